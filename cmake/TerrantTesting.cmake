@@ -1,0 +1,125 @@
+# Test registration helpers. Every test runs through CTest with an offscreen
+# Qt platform, a UTF-8 locale and its own HOME below the build folder, so
+# nothing touches the real per-user folder.
+find_package(GTest REQUIRED)
+find_program(XVFB_RUN xvfb-run)
+
+set(TERRANT_TEST_HOME_ROOT ${CMAKE_BINARY_DIR}/test-home)
+
+function(_terrant_test_env name out)
+    set(home ${TERRANT_TEST_HOME_ROOT}/${name})
+    file(MAKE_DIRECTORY ${home})
+    set(env
+        "QT_QPA_PLATFORM=offscreen"
+        "LANG=C.UTF-8"
+        "LC_ALL=C.UTF-8"
+        "HOME=${home}"
+        "TERRANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        "TERRANT_BINARY_DIR=${CMAKE_BINARY_DIR}"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    set(${out} ${env} PARENT_SCOPE)
+endfunction()
+
+# terrant_add_test(NAME n SOURCES s... [LIBS l...] [QTEST] [XVFB] [LEAKS]
+#                  [ENV k=v...] [ARGS a...] [TIMEOUT sec] [LABELS l...])
+# A gtest executable (linked with gtest_main) unless QTEST is given, in which
+# case the sources provide their own main (QTEST_MAIN). LEAKS turns on
+# LeakSanitizer in sanitizer builds; Qt tests leave it off (Qt's own caches).
+function(terrant_add_test)
+    cmake_parse_arguments(T "QTEST;XVFB;LEAKS" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;ARGS;LABELS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_compile_definitions(${T_NAME} PRIVATE
+        TERRANT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+        TERRANT_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+    if(T_QTEST)
+        target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt5::Test)
+    else()
+        target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    endif()
+    set(cmd $<TARGET_FILE:${T_NAME}>)
+    if(T_XVFB)
+        if(NOT XVFB_RUN)
+            message(WARNING "xvfb-run not found: ${T_NAME} is not registered")
+            return()
+        endif()
+        set(cmd ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${cmd})
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${cmd} ${T_ARGS} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    _terrant_test_env(${T_NAME} env)
+    if(T_XVFB)
+        list(REMOVE_ITEM env "QT_QPA_PLATFORM=offscreen")
+        list(APPEND env "QT_QPA_PLATFORM=xcb")
+    endif()
+    if(T_LEAKS)
+        list(APPEND env "ASAN_OPTIONS=detect_leaks=1")
+    else()
+        list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+    endif()
+    list(APPEND env ${T_ENV})
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
+    if(T_TIMEOUT)
+        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    else()
+        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300)
+    endif()
+    if(T_LABELS)
+        set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+endfunction()
+
+# terrant_add_command_test(NAME n COMMAND c... [ENV k=v...] [LEAKS] [TIMEOUT s])
+# A test that runs a command (a program under test, a shell or Tcl script).
+function(terrant_add_command_test)
+    cmake_parse_arguments(T "LEAKS" "NAME;TIMEOUT;WORKING_DIRECTORY" "COMMAND;ENV;LABELS" ${ARGN})
+    if(NOT T_WORKING_DIRECTORY)
+        set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${T_COMMAND} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    _terrant_test_env(${T_NAME} env)
+    if(T_LEAKS)
+        list(APPEND env "ASAN_OPTIONS=detect_leaks=1")
+    else()
+        list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+    endif()
+    list(APPEND env ${T_ENV})
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
+    if(T_TIMEOUT)
+        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    else()
+        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300)
+    endif()
+endfunction()
+
+# terrant_glob_tests(LIBS l... [PREFIX p] [LEAKS])
+# Registers every test_*.cpp (GoogleTest) and tst_*.cpp (QtTest) of the
+# current folder as its own test, then adds every sub-folder that has a
+# CMakeLists.txt. Test names are <prefix>_<file stem>.
+function(terrant_glob_tests)
+    cmake_parse_arguments(G "LEAKS" "PREFIX" "LIBS" ${ARGN})
+    if(NOT G_PREFIX)
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+        string(REPLACE "/" "_" G_PREFIX "${rel}")
+    endif()
+    set(leaks "")
+    if(G_LEAKS)
+        set(leaks LEAKS)
+    endif()
+    file(GLOB gtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+    foreach(src ${gtests})
+        get_filename_component(stem ${src} NAME_WE)
+        terrant_add_test(NAME ${G_PREFIX}_${stem} SOURCES ${src} LIBS ${G_LIBS} ${leaks})
+    endforeach()
+    file(GLOB qtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(src ${qtests})
+        get_filename_component(stem ${src} NAME_WE)
+        terrant_add_test(NAME ${G_PREFIX}_${stem} SOURCES ${src} LIBS ${G_LIBS} QTEST ${leaks})
+    endforeach()
+    file(GLOB subs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(sub ${subs})
+        if(IS_DIRECTORY ${sub} AND EXISTS ${sub}/CMakeLists.txt)
+            add_subdirectory(${sub})
+        endif()
+    endforeach()
+endfunction()
