@@ -21,12 +21,7 @@ DetailedMessageBox::DetailedMessageBox(QWidget* parent, QMessageBox::Icon icon, 
     : QDialog(parent, dialogFlags)
 {
     setupDialog(icon, header, text, detailedDesc, buttonDetails);
-    _buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    QPushButton* ok = _buttonBox->button(QDialogButtonBox::Ok);
-    ok->setText(button0);
-    ok->setDefault(true);
-    _buttonLabels = QStringList{button0};
+    setupButtons({button0});
     setupLayout();
 }
 
@@ -37,14 +32,7 @@ DetailedMessageBox::DetailedMessageBox(QWidget* parent, QMessageBox::Icon icon, 
     : QDialog(parent, dialogFlags)
 {
     setupDialog(icon, header, text, detailedDesc, buttonDetails);
-    _buttonBox = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, this);
-    connect(_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    QPushButton* yes = _buttonBox->button(QDialogButtonBox::Yes);
-    yes->setText(button0);
-    yes->setDefault(true);
-    _buttonBox->button(QDialogButtonBox::No)->setText(button1);
-    _buttonLabels = QStringList{button0, button1};
+    setupButtons({button0, button1});
     setupLayout();
 }
 
@@ -55,20 +43,35 @@ DetailedMessageBox::DetailedMessageBox(QWidget* parent, QMessageBox::Icon icon, 
     : QDialog(parent, dialogFlags)
 {
     setupDialog(icon, header, text, detailedDesc, buttonDetails);
-    _buttonBox = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No
-                                          | QDialogButtonBox::Cancel, this);
-    connect(_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    QPushButton* yes = _buttonBox->button(QDialogButtonBox::Yes);
-    yes->setText(button0);
-    yes->setDefault(true);
-    _buttonBox->button(QDialogButtonBox::No)->setText(button1);
-    QPushButton* cancel = _buttonBox->button(QDialogButtonBox::Cancel);
-    cancel->setText(button2);
-    // Runs after the button box has rejected the dialog: Cancel ends with 2, No with 0.
-    connect(cancel, &QPushButton::clicked, this, [this] { setResult(2); });
-    _buttonLabels = QStringList{button0, button1, button2};
+    setupButtons({button0, button1, button2});
     setupLayout();
+}
+
+void DetailedMessageBox::setupButtons(const QStringList& labels)
+{
+    _buttonLabels = labels;
+    if (labels.size() == 1) {
+        _buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    } else {
+        QDialogButtonBox::StandardButtons buttons = QDialogButtonBox::Yes | QDialogButtonBox::No;
+        if (labels.size() > 2)
+            buttons |= QDialogButtonBox::Cancel;
+        _buttonBox = new QDialogButtonBox(buttons, this);
+        connect(_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+    connect(_buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    QPushButton* first = _buttonBox->button(labels.size() == 1 ? QDialogButtonBox::Ok : QDialogButtonBox::Yes);
+    first->setText(labels.value(0));
+    first->setDefault(true);
+    if (labels.size() > 1)
+        _buttonBox->button(QDialogButtonBox::No)->setText(labels.value(1));
+    if (labels.size() > 2) {
+        QPushButton* cancel = _buttonBox->button(QDialogButtonBox::Cancel);
+        cancel->setText(labels.value(2));
+        // Runs after the button box has rejected the dialog: Cancel ends with 2, No with 0.
+        connect(cancel, &QPushButton::clicked, this, [this] { setResult(2); });
+    }
 }
 
 int DetailedMessageBox::exec()

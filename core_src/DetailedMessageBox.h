@@ -36,6 +36,8 @@ private:
     QPixmap pixmapIcon(QMessageBox::Icon icon);
     void setupDialog(QMessageBox::Icon icon, const QString& header, const QString& text,
                      const QString& detailedDesc, const QString& buttonDetails);
+    // Ok, Yes/No or Yes/No/Cancel for one, two or three labels.
+    void setupButtons(const QStringList& labels);
     void setupLayout();
 
     QLabel* _iconLabel = nullptr;
