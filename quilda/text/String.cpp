@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "strUtil.h"
+
 namespace {
 
 template <typename Pred>
@@ -101,32 +103,32 @@ bool String::isSpacer() const
 
 bool String::charIsWord(const char& c)
 {
-    return charIsName(c) || charIsNumber(c);
+    return ::charIsWord(c);
 }
 
 bool String::charIsLower(const char& c)
 {
-    return c >= 'a' && c <= 'z';
+    return ::charIsLower(c);
 }
 
 bool String::charIsUpper(const char& c)
 {
-    return c >= 'A' && c <= 'Z';
+    return ::charIsUpper(c);
 }
 
 bool String::charIsNumber(const char& c)
 {
-    return c >= '0' && c <= '9';
+    return ::charIsNumber(c);
 }
 
 bool String::charIsSpacer(const char& c)
 {
-    return (c >= 9 && c <= 13) || c == ' ';
+    return ::charIsSpacer(c);
 }
 
 bool String::charIsName(const char& c)
 {
-    return charIsLower(c) || charIsUpper(c) || c == '_';
+    return ::charIsName(c);
 }
 
 String String::sub(std::size_t pos, std::size_t n) const

@@ -1,11 +1,10 @@
 // Pattern operations of String: literal and whole-word patterns, pattern
 // texts compiled as regular expressions, and compiled regular expressions.
 
-#include <cstring>
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 
-#include "QuildaAlloc.h"
 #include "String.h"
 #include "strUtil.h"
 
@@ -694,15 +693,9 @@ String newCorrectNameTcl(const String& name)
 
 char* newCorrectNameDot(const char* name)
 {
-    if (!name)
-        return nullptr;
-    char* out = newString(std::strlen(name));
-    std::size_t to = 0;
-    for (const char* p = name; *p; ++p) {
-        if (*p != '[' && *p != ']')
-            out[to++] = *p;
-    }
-    out[to] = '\0';
+    char* withoutOpen = strCopyAndRemoveAll(name, "[", 0);
+    char* out = strCopyAndRemoveAll(withoutOpen, "]", 0);
+    std::free(withoutOpen);
     return out;
 }
 

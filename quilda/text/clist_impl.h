@@ -50,6 +50,18 @@ void unlink(L* list, N* node)
     --list->count;
 }
 
+// Unlinks and returns the given end node (head or tail); null on an empty
+// or missing list.
+template <typename L, typename N>
+N* take(L* list, N* L::*end)
+{
+    if (!list || !(list->*end))
+        return nullptr;
+    N* node = list->*end;
+    unlink(list, node);
+    return node;
+}
+
 // The node at a 0-based index: forward from the head in the first half,
 // backward from the tail otherwise.
 template <typename L>

@@ -147,20 +147,12 @@ void io_list_rappend(clist_io* target, const clist_io* source)
 
 CellPort* io_list_pop_front(clist_io* list)
 {
-    if (!list || !list->head)
-        return nullptr;
-    CellPort* port = list->head;
-    clist::unlink(list, port);
-    return port;
+    return clist::take(list, &clist_io::head);
 }
 
 CellPort* io_list_pop_back(clist_io* list)
 {
-    if (!list || !list->tail)
-        return nullptr;
-    CellPort* port = list->tail;
-    clist::unlink(list, port);
-    return port;
+    return clist::take(list, &clist_io::tail);
 }
 
 CellPort* io_list_remove_at(clist_io* list, unsigned index)

@@ -129,20 +129,12 @@ void pchar_list_move_back(clist_pchar* list, pchar* node)
 
 pchar* pchar_list_pop_front(clist_pchar* list)
 {
-    if (!list || !list->head)
-        return nullptr;
-    pchar* node = list->head;
-    clist::unlink(list, node);
-    return node;
+    return clist::take(list, &clist_pchar::head);
 }
 
 pchar* pchar_list_pop_back(clist_pchar* list)
 {
-    if (!list || !list->tail)
-        return nullptr;
-    pchar* node = list->tail;
-    clist::unlink(list, node);
-    return node;
+    return clist::take(list, &clist_pchar::tail);
 }
 
 void pchar_list_append(clist_pchar* target, const clist_pchar* source)

@@ -387,16 +387,8 @@ char* newCorrectNameVerilog(const char* name)
 
 char* newCorrectName(const char* name)
 {
-    if (!name)
-        return nullptr;
-    char* out = newString(std::strlen(name));
-    std::size_t to = 0;
-    for (const char* p = name; *p; ++p) {
-        if (*p == '\\')
-            continue;
-        out[to++] = (*p == '[' || *p == ']') ? '_' : *p;
-    }
-    out[to] = '\0';
+    char* out = strCopyAndRemoveAll(name, "\\", 0);
+    correctName(out);
     return out;
 }
 

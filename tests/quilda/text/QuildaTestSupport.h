@@ -5,6 +5,9 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "QuildaAlloc.h"
 #include "QuildaExit.h"
@@ -49,3 +52,26 @@ public:
 private:
     QuildaAllocFailHook previous;
 };
+
+// The texts of a plain list (clist_pchar, clist_io) walking forward, with
+// `text(node)` naming a node ("<null>" for a null text). Also checks that
+// the backward walk, the count and the end links agree.
+template <typename L, typename Text>
+std::vector<std::string> walkList(const L* list, Text text)
+{
+    std::vector<std::string> fwd, back;
+    auto name = [&](const auto* n) { const char* t = text(n); return std::string(t ? t : "<null>"); };
+    for (auto n = list->head; n; n = n->next)
+        fwd.push_back(name(n));
+    for (auto n = list->tail; n; n = n->prev)
+        back.insert(back.begin(), name(n));
+    EXPECT_EQ(fwd, back);
+    EXPECT_EQ(fwd.size(), list->count);
+    EXPECT_EQ(list->head == nullptr, list->count == 0);
+    EXPECT_EQ(list->tail == nullptr, list->count == 0);
+    if (list->head) {
+        EXPECT_EQ(list->head->prev, nullptr);
+        EXPECT_EQ(list->tail->next, nullptr);
+    }
+    return fwd;
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "QuildaTestSupport.h"
 #include "clist_io.h"
 #include "clist_pchar.h"
 #include "strUtil.h"
@@ -31,23 +32,9 @@ clist_io* listOf(std::initializer_list<const char*> names)
     return list;
 }
 
-// Names walking forward; checks the backward walk, count and end links.
-Strings walk(const clist_io* list)
+std::vector<std::string> walk(const clist_io* list)
 {
-    Strings fwd, back;
-    for (const CellPort* p = list->head; p; p = p->next)
-        fwd.push_back(p->name ? p->name : "<null>");
-    for (const CellPort* p = list->tail; p; p = p->prev)
-        back.insert(back.begin(), p->name ? p->name : "<null>");
-    EXPECT_EQ(fwd, back);
-    EXPECT_EQ(fwd.size(), list->count);
-    EXPECT_EQ(list->head == nullptr, list->count == 0);
-    EXPECT_EQ(list->tail == nullptr, list->count == 0);
-    if (list->head) {
-        EXPECT_EQ(list->head->prev, nullptr);
-        EXPECT_EQ(list->tail->next, nullptr);
-    }
-    return fwd;
+    return walkList(list, [](const CellPort* n) { return n->name; });
 }
 
 void setRanges(CellPort* p, std::initializer_list<std::pair<int, int>> ranges)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "StringList.h"
+#include "QuildaTestSupport.h"
 #include "clist_pchar.h"
 
 namespace {
@@ -19,24 +20,9 @@ clist_pchar* listOf(std::initializer_list<const char*> texts)
     return list;
 }
 
-// The strings walking forward; also checks the backward walk, the count and
-// the end links.
 std::vector<std::string> walk(const clist_pchar* list)
 {
-    std::vector<std::string> fwd, back;
-    for (const pchar* n = list->head; n; n = n->next)
-        fwd.push_back(n->str ? n->str : "<null>");
-    for (const pchar* n = list->tail; n; n = n->prev)
-        back.insert(back.begin(), n->str ? n->str : "<null>");
-    EXPECT_EQ(fwd, back);
-    EXPECT_EQ(fwd.size(), list->count);
-    EXPECT_EQ(list->head == nullptr, list->count == 0);
-    EXPECT_EQ(list->tail == nullptr, list->count == 0);
-    if (list->head) {
-        EXPECT_EQ(list->head->prev, nullptr);
-        EXPECT_EQ(list->tail->next, nullptr);
-    }
-    return fwd;
+    return walkList(list, [](const pchar* n) { return n->str; });
 }
 
 using Strings = std::vector<std::string>;
