@@ -1,6 +1,7 @@
 // String operations on compiled ECMAScript patterns.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <vector>
 
@@ -84,53 +85,32 @@ TEST(StringRegExp, SearchForAllAndSplit)
 TEST(StringRegExp, ReplaceAndRemove)
 {
     const std::regex ws("\\s+");
-    String a = T;
-    a.removeFirst(std::regex("^\\s+\\w+"));
-    EXPECT_EQ(a, " bcd cde \t ");
-    String b = T;
-    b.removeAll(ws);
-    EXPECT_EQ(b, "abcbcdcde");
-    String c = T;
-    c.replace(ws, "|", 0);
-    EXPECT_EQ(c, "|abc bcd cde \t ");
-    String d = T;
-    d.replaceFirst(ws, "|");
-    EXPECT_EQ(d, "|abc bcd cde \t ");
-    String e = T;
-    e.replace(ws, "|", 5);
-    EXPECT_EQ(e, " \t abc|bcd cde \t ");
-    String f = T;
-    f.replaceAll(ws, "|");
-    EXPECT_EQ(f, "|abc|bcd|cde|");
-    String g("caaat aa");
-    g.replaceAll(std::regex("a+"), "b");
-    EXPECT_EQ(g, "cbt b");
-    String h("a");
-    h.replaceAll(std::regex("a"), "aa");
-    EXPECT_EQ(h, "aa");
-    String i("aabb");
-    i.removeAll(std::regex("ab"));
-    EXPECT_EQ(i, "ab");
-    String empty;
-    empty.replaceFirst(std::regex(".*"), "x");
-    EXPECT_EQ(empty, "");
-    String j("abc");
-    j.replaceLast(std::regex("x"), "y");
-    EXPECT_EQ(j, "abc");
-    String k("a1b2c3");
-    k.replaceLast(std::regex("[0-9]"), "#");
-    EXPECT_EQ(k, "a1b2c#");
-    k.removeLast(std::regex("[a-z]"));
-    EXPECT_EQ(k, "a1b2#");
-    String l("x.y");
-    l.replaceAll(std::regex("\\."), "$1"); // replacement text is literal
-    EXPECT_EQ(l, "x$1y");
-    String m("abc");
-    m.replace(std::regex("b"), "X", npos);
-    EXPECT_EQ(m, "abc");
-    String n("aaa");
-    n.replaceAll(std::regex("x*"), ""); // an empty pattern match must not hang
-    EXPECT_EQ(n, "aaa");
+    using Edit = std::function<void(String&)>;
+    struct Row { String text; Edit edit; const char* expected; };
+    const Row rows[] = {
+        {T, [](String& s) { s.removeFirst(std::regex("^\\s+\\w+")); }, " bcd cde \t "},
+        {T, [&](String& s) { s.removeAll(ws); }, "abcbcdcde"},
+        {T, [&](String& s) { s.replace(ws, "|", 0); }, "|abc bcd cde \t "},
+        {T, [&](String& s) { s.replaceFirst(ws, "|"); }, "|abc bcd cde \t "},
+        {T, [&](String& s) { s.replace(ws, "|", 5); }, " \t abc|bcd cde \t "},
+        {T, [&](String& s) { s.replaceAll(ws, "|"); }, "|abc|bcd|cde|"},
+        {"caaat aa", [](String& s) { s.replaceAll(std::regex("a+"), "b"); }, "cbt b"},
+        {"a", [](String& s) { s.replaceAll(std::regex("a"), "aa"); }, "aa"},
+        {"aabb", [](String& s) { s.removeAll(std::regex("ab")); }, "ab"},
+        {"", [](String& s) { s.replaceFirst(std::regex(".*"), "x"); }, ""},
+        {"abc", [](String& s) { s.replaceLast(std::regex("x"), "y"); }, "abc"},
+        {"a1b2c3", [](String& s) { s.replaceLast(std::regex("[0-9]"), "#"); }, "a1b2c#"},
+        {"a1b2c3", [](String& s) { s.removeLast(std::regex("[a-z]")); }, "a1b23"},
+        {"x.y", [](String& s) { s.replaceAll(std::regex("\\."), "$1"); }, "x$1y"}, // the text is literal
+        {"abc", [](String& s) { s.replace(std::regex("b"), "X", npos); }, "abc"},
+        {"aaa", [](String& s) { s.replaceAll(std::regex("x*"), ""); }, "aaa"}, // empty matches must not hang
+        {"aaa", [](String& s) { s.removeAll(std::regex("x*")); }, "aaa"},
+    };
+    for (const Row& r : rows) {
+        String s = r.text;
+        r.edit(s);
+        EXPECT_EQ(s, r.expected) << "on '" << r.text << "'";
+    }
 }
 
 TEST(StringRegExp, WholeTextEquality)
