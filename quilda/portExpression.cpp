@@ -106,6 +106,19 @@ void appendBusBits(clist_io* list, const CellPort* bus)
         appendPort(list, bit.c_str(), bus->name);
 }
 
+// Deletes the port list on the way out unless it was released.
+struct ListGuard
+{
+    clist_io* list;
+    ~ListGuard() { io_list_delete(&list); }
+    clist_io* release()
+    {
+        clist_io* kept = list;
+        list = nullptr;
+        return kept;
+    }
+};
+
 } // namespace
 
 StringList splitStringForVars(const String& text, const String& delimiterSet, int keepDelimiters)
@@ -214,7 +227,8 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
         text.split(StringList{String("("), String(";"), String(","), String(")")}, String::DropDelim);
     if (pieces.empty())
         return nullptr;
-    clist_io* result = create_clist_io();
+    ListGuard guard{create_clist_io()};
+    clist_io* result = guard.list;
     bool rangesSeen = false;
     bool hasFrontRange = false;
     Range frontRange{0, 0};
@@ -222,7 +236,6 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
     auto countBits = [&](long long bits) {
         bitCount += bits;
         if (bitCount > maxLiteralWidth) {
-            io_list_delete(&result);
             syntaxError(api, text);
         }
     };
@@ -238,7 +251,6 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
                 const StringList bounds = word.split(String(":"), String::DropDelim);
                 Range r{0, 0};
                 if (bounds.size() != 2 || !readBound(bounds.front(), r.left) || !readBound(bounds.back(), r.right)) {
-                    io_list_delete(&result);
                     syntaxError(api, text);
                 }
                 if (!name.empty())
@@ -251,7 +263,6 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
             } else if (word.isNumber()) {
                 Range r{0, 0};
                 if (declare) {
-                    io_list_delete(&result);
                     syntaxError(api, text);
                 }
                 if (readBound(word, r.left)) {
@@ -263,14 +274,12 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
                 rangesSeen = true;
             } else {
                 if (!name.empty()) {
-                    io_list_delete(&result);
                     syntaxError(api, text);
                 }
                 name = word;
             }
         }
         if (!name.empty() && numberTooLarge) {
-            io_list_delete(&result);
             syntaxError(api, text);
         }
         if (!name.empty() && (!dims.empty() || hasFrontRange)) {
@@ -284,7 +293,6 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
                     break;
             }
             if (ranges.size() > 15 || bits > maxLiteralWidth) {
-                io_list_delete(&result);
                 syntaxError(api, text);
             }
             countBits(bits);
@@ -297,10 +305,8 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
         } else if (!name.empty()) {
             if (name.contains("'")) {
                 const StringList nets = VerilogValue(name).toVddGnd();
-                if (nets.empty()) {
-                    io_list_delete(&result);
+                if (nets.empty())
                     return nullptr;
-                }
                 countBits(static_cast<long long>(nets.size()));
                 for (const String& net : nets)
                     appendPort(result, net.c_str(), nullptr);
@@ -312,16 +318,14 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
             }
         } else if (rangesSeen && width != 0) {
             const StringList nets = convertBinaryToVDDGNDArray(convertDecToBin(piece, width));
-            if (nets.empty()) {
-                io_list_delete(&result);
+            if (nets.empty())
                 return nullptr;
-            }
             countBits(static_cast<long long>(nets.size()));
             for (const String& net : nets)
                 appendPort(result, net.c_str(), nullptr);
         }
     }
-    return result;
+    return guard.release();
 }
 
 StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat)
