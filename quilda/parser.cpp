@@ -18,11 +18,7 @@ unsigned CURRENT_LINE_NUMBER = 0;
 
 namespace {
 
-const StringList& whiteSeparators()
-{
-    static const StringList separators{String(" "), String("\t"), String("\n"), String("\r")};
-    return separators;
-}
+const char* const whiteSeparators = " \t\n\r";
 
 bool isWhite(char c)
 {
@@ -111,9 +107,7 @@ void ensureWire(QuildaApi* api, const char* name)
 // A module statement's name (the word after "module").
 String moduleNameOf(const String& line)
 {
-    const StringList words = line.split(
-        StringList{String(" "), String("\t"), String("\n"), String("\r"), String("("), String(";"), String("#")},
-        String::DropDelim);
+    const StringList words = splitAtCharacters(line, " \t\n\r(;#");
     return words.size() > 1 ? *std::next(words.begin()) : String();
 }
 
@@ -129,7 +123,7 @@ void refuseFurtherModules(QuildaApi* api, FILE* file)
     unsigned firstLine = 0;
     String line;
     while (readNetlistLine(file, line)) {
-        const StringList words = line.split(whiteSeparators(), String::DropDelim);
+        const StringList words = splitAtCharacters(line, whiteSeparators);
         if (words.empty() || !isModuleKeyword(words.front()))
             continue;
         if (names.size() == 1)
@@ -258,7 +252,7 @@ void finishRead(QuildaApi* api)
 // at "endmodule".
 bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleSeen)
 {
-    const StringList words = line.split(whiteSeparators(), String::DropDelim);
+    const StringList words = splitAtCharacters(line, whiteSeparators);
     if (words.empty())
         return true;
     const String& first = words.front();
@@ -285,10 +279,7 @@ bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleS
     } else if (first == "endmodule") {
         return false;
     } else {
-        const StringList pieces =
-            line.split(StringList{String(" "), String("\n"), String("\t"), String("("), String(")"), String(";"),
-                                  String("{"), String("}"), String("\r")},
-                       String::DropDelim);
+        const StringList pieces = splitAtCharacters(line, " \n\t();{}\r");
         if (pieces.empty())
             return true;
         if (debugMode())
@@ -353,10 +344,11 @@ bool readNetlistLine(FILE* file, String& line)
 String gatherStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError)
 {
     String text = first;
-    while (!text.contains(";")) {
+    for (bool ended = text.find(';') != std::string::npos; !ended;) {
         String next;
         if (!readNetlistLine(file, next))
             syntaxError(api, shownOnError ? *shownOnError : text);
+        ended = next.find(';') != std::string::npos;
         text += next;
     }
     return text;
@@ -466,11 +458,9 @@ void getModuleName(QuildaApi* api, const String& line, FILE* file)
     if (debugMode())
         std::printf("Parsing module name ---> ");
     const String text = gatherStatement(api, line, file);
-    if (text.split(StringList{String("("), String(")")}, String::DropDelim).size() < 3)
+    if (splitAtCharacters(text, "()").size() < 3)
         syntaxError(api, text);
-    StringList words = text.split(StringList{String(" "), String("("), String(","), String(")"), String(";"),
-                                             String("\t"), String("\n"), String("\r")},
-                                  String::DropDelim);
+    StringList words = splitAtCharacters(text, " (,);\t\n\r");
     words.pop_front();
     if (words.empty())
         syntaxError(api, text);
@@ -553,7 +543,7 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
             node = io_list_get_by_name(api->moduleNodes, bit->busName);
         if (node) {
             node->direction = direction;
-            if (io_list_get_by_name(api->declaredBuses, node->name))
+            if (api->findDeclaredBus(node->name))
                 node->isBus = 1;
         }
         ensureWire(api, bit->name);

@@ -223,8 +223,7 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
 {
     if (text.empty())
         return nullptr;
-    const StringList pieces =
-        text.split(StringList{String("("), String(";"), String(","), String(")")}, String::DropDelim);
+    const StringList pieces = splitAtCharacters(text, "(;,)");
     if (pieces.empty())
         return nullptr;
     ListGuard guard{create_clist_io()};
@@ -310,8 +309,7 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
                 countBits(static_cast<long long>(nets.size()));
                 for (const String& net : nets)
                     appendPort(result, net.c_str(), nullptr);
-            } else if (const CellPort* bus =
-                           api && api->declaredBuses ? io_list_get_by_name(api->declaredBuses, name.c_str()) : nullptr) {
+            } else if (const CellPort* bus = api ? api->findDeclaredBus(name.c_str()) : nullptr) {
                 appendBusBits(result, bus);
             } else {
                 appendPort(result, name.c_str(), nullptr);
@@ -378,8 +376,7 @@ StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int
     StringList names;
     if (text.empty())
         return names;
-    const StringList pieces = text.split(
-        StringList{String(","), String(";"), String("\n"), String("\r"), String("{"), String("}")}, String::DropDelim);
+    const StringList pieces = splitAtCharacters(text, ",;\n\r{}");
     for (const String& piece : pieces) {
         clist_io* bits = convertVariableToWiresVerilog(api, piece, 0, width);
         if (!bits)
@@ -389,6 +386,21 @@ StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int
         io_list_delete(&bits);
     }
     return names;
+}
+
+StringList splitAtCharacters(const String& text, const char* characters)
+{
+    StringList pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of(characters, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            pieces.push_back(text.sub(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
 }
 
 bool isAPortsArray(const String& text)

@@ -7,6 +7,8 @@
 // reached through g_api.
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "AddElementCommandData.h"
@@ -161,4 +163,13 @@ public:
     // (kinds 1 and 2: the LUT and DFF templates); the empty template when
     // none matches.
     TemplateData getTemplateByLibCell(int type, const String& name) const;
+
+    // The first bus of declaredBuses with that name, or null. Looked up in
+    // an index that follows the list as it grows.
+    const CellPort* findDeclaredBus(const char* name);
+
+private:
+    std::unordered_map<std::string, const CellPort*> declaredBusIndex;
+    const CellPort* indexedBusTail = nullptr;
+    std::uint32_t indexedBusCount = 0;
 };

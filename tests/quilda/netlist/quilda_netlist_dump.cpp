@@ -363,7 +363,7 @@ std::string lutExpression(const CellInstance& e, VerilogNames& names)
         }
         const CellPort* port = io_list_get_by_name(e.inputs, t.c_str());
         if (!port)
-            usage("function of " + e.name + " names no input " + t);
+            usage("function of " + std::string(e.name) + " names no input " + t);
         out += (negated ? "~" : "") + names(port->wireName) + " ";
     }
     return out;
