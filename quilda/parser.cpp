@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <sys/types.h>
 
@@ -19,11 +20,6 @@ unsigned CURRENT_LINE_NUMBER = 0;
 namespace {
 
 const char* const whiteSeparators = " \t\n\r";
-
-bool isWhite(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // Removes line and block comments (a block comment may span lines); escaped
 // names and quoted texts are read over, so "//" inside them stays.
@@ -48,7 +44,7 @@ String stripComments(const std::string& raw)
         }
         const char c = raw[i];
         if (c == '\\') {
-            while (i < length && !isWhite(raw[i]))
+            while (i < length && !String::charIsSpacer(raw[i]))
                 out += raw[i++];
             continue;
         }
@@ -93,6 +89,27 @@ const char* directionKeyword(unsigned direction)
 [[noreturn]] void syntaxError(QuildaApi* api, const String& text)
 {
     parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, text.c_str()));
+}
+
+// The bits of a declaration statement without its keyword; a declaration
+// that gives no bit, or a bit named like one of the keywords, is a syntax
+// error.
+clist_io* declaredBits(QuildaApi* api, const String& statement, const String& keyword,
+                       std::initializer_list<const char*> keywords)
+{
+    String declaration = statement;
+    declaration.removeFirst(keyword);
+    clist_io* bits = convertVariableToWiresVerilog(api, declaration, 1, 0);
+    bool bad = !bits || bits->count == 0;
+    for (const CellPort* p = bits ? bits->head : nullptr; p && !bad; p = p->next) {
+        for (const char* word : keywords)
+            bad = bad || strEqualToString(p->name, word, 1);
+    }
+    if (bad) {
+        io_list_delete(&bits);
+        syntaxError(api, statement);
+    }
+    return bits;
 }
 
 void ensureWire(QuildaApi* api, const char* name)
@@ -358,7 +375,7 @@ std::size_t openingParenthesis(const String& text, std::size_t from)
 {
     for (std::size_t i = from; i < text.size(); ++i) {
         if (text[i] == '\\') {
-            while (i < text.size() && !isWhite(text[i]))
+            while (i < text.size() && !String::charIsSpacer(text[i]))
                 ++i;
         } else if (text[i] == '"') {
             for (++i; i < text.size() && text[i] != '"'; ++i) {
@@ -378,7 +395,7 @@ std::size_t matchingParenthesis(const String& text, std::size_t open)
     for (std::size_t i = open; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\\') {
-            while (i < text.size() && !isWhite(text[i]))
+            while (i < text.size() && !String::charIsSpacer(text[i]))
                 ++i;
         } else if (c == '"') {
             for (++i; i < text.size() && text[i] != '"'; ++i) {
@@ -515,18 +532,7 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
     if (debugMode())
         std::printf("Getting %s port ---> ", ioDirectionToStr(direction));
     const String statement = fromHeader ? text : gatherStatement(api, text, file);
-    String declaration = statement;
-    declaration.removeFirst(String(directionKeyword(direction)));
-    clist_io* bits = convertVariableToWiresVerilog(api, declaration, 1, 0);
-    bool bad = !bits || bits->count == 0;
-    for (const CellPort* p = bits ? bits->head : nullptr; p && !bad; p = p->next) {
-        bad = strEqualToString(p->name, "input", 1) || strEqualToString(p->name, "output", 1) ||
-              strEqualToString(p->name, "inout", 1);
-    }
-    if (bad) {
-        io_list_delete(&bits);
-        syntaxError(api, statement);
-    }
+    clist_io* bits = declaredBits(api, statement, String(directionKeyword(direction)), {"input", "output", "inout"});
     for (const CellPort* bit = bits->head; bit; bit = bit->next) {
         CellPort* port = new CellPort();
         port->direction = direction;
@@ -564,18 +570,7 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
     if (debugMode())
         std::printf("Getting input ---> ");
     const String statement = gatherStatement(api, line, file);
-    String declaration = statement;
-    declaration.removeFirst(keyword);
-    clist_io* bits = convertVariableToWiresVerilog(api, declaration, 1, 0);
-    bool bad = !bits || bits->count == 0;
-    for (const CellPort* p = bits ? bits->head : nullptr; p && !bad; p = p->next) {
-        bad = strEqualToString(p->name, "reg", 1) || strEqualToString(p->name, "wire", 1) ||
-              strEqualToString(p->name, "tri", 1);
-    }
-    if (bad) {
-        io_list_delete(&bits);
-        syntaxError(api, statement);
-    }
+    clist_io* bits = declaredBits(api, statement, keyword, {"reg", "wire", "tri"});
     for (const CellPort* bit = bits->head; bit; bit = bit->next)
         ensureWire(api, bit->name);
     io_list_delete(&bits);

@@ -3,14 +3,13 @@
 // present state, data, reset, set and clock event.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "NetlistTestSupport.h"
 #include "parser.h"
 #include "quilda_api.h"
 
@@ -45,16 +44,6 @@ Cell describe(const std::string& type)
         c.reset = letters[1];
     }
     return c;
-}
-
-TemplateData::PinData pin(const char* name, const char* cellName, int direction, int role)
-{
-    TemplateData::PinData p;
-    p.name = String(name);
-    p.cellName = String(cellName);
-    p.direction = direction;
-    p.role = role;
-    return p;
 }
 
 // The function text as a Verilog expression over the testbench's signals.
@@ -167,11 +156,11 @@ TEST(FlipFlops, NextStateFunctionsMatchTheCellModels)
     api->leCells.push_back(String("LE"));
     api->maxLutInputs = 4;
     api->dffTemplate.instanceType = 1;
-    api->dffTemplate.pins.push_back(pin("clk", "CLK", 1, CellPort::CLOCK));
-    api->dffTemplate.pins.push_back(pin("d", "D", 1, CellPort::DATA));
-    api->dffTemplate.pins.push_back(pin("rst", "RST", 1, CellPort::RESET));
-    api->dffTemplate.pins.push_back(pin("set", "SET", 1, CellPort::SET));
-    api->dffTemplate.pins.push_back(pin("q", "Q", 2, CellPort::DATA));
+    api->dffTemplate.pins.push_back(templatePin("clk", "CLK", 1, CellPort::CLOCK));
+    api->dffTemplate.pins.push_back(templatePin("d", "D", 1, CellPort::DATA));
+    api->dffTemplate.pins.push_back(templatePin("rst", "RST", 1, CellPort::RESET));
+    api->dffTemplate.pins.push_back(templatePin("set", "SET", 1, CellPort::SET));
+    api->dffTemplate.pins.push_back(templatePin("q", "Q", 2, CellPort::DATA));
 
     std::string netlist = "module top(c, d, r, s);\n";
     for (const char* type : types) {
@@ -207,15 +196,9 @@ TEST(FlipFlops, NextStateFunctionsMatchTheCellModels)
     const std::string dir = std::string(TERRANT_BINARY_DIR) + "/quilda_flip_flops";
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
     std::ofstream(dir + "/tb.v") << tb.str();
-    const std::string command = "iverilog -g2005 -o '" + dir + "/sim' '" + dir + "/tb.v' /usr/share/yosys/simcells.v" +
-                                " && vvp -n '" + dir + "/sim'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const Outcome run = runCommand("iverilog -g2005 -o '" + dir + "/sim' '" + dir + "/tb.v' /usr/share/yosys/simcells.v" +
+                                   " && vvp -n '" + dir + "/sim'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string& out = run.out;
     EXPECT_NE(out.find("checked 640 errors 0"), std::string::npos) << out;
 }

@@ -3,8 +3,6 @@
 // DES and square-root examples through the dump tool.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "NetlistTestSupport.h"
 #include "QuildaTestSupport.h"
 #include "VerilogValue.h"
 #include "parser.h"
@@ -23,27 +22,6 @@
 namespace {
 
 const std::string dataDir = std::string(TEST_DATA_DIR) + "/data/";
-
-struct Outcome
-{
-    int status;
-    std::string out;
-    bool destroyed = false; // the reader destroyed the mapper object
-};
-
-Outcome runCommand(const std::string& command)
-{
-    Outcome run{-1, std::string()};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 // The dump tool on a netlist (a .gz fixture is unpacked first).
 Outcome dump(const std::string& netlist, const std::string& setup, const std::string& options = std::string())
@@ -76,16 +54,6 @@ bool endsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-TemplateData::PinData pin(const char* name, const char* cellName, int direction, int role = CellPort::DATA)
-{
-    TemplateData::PinData p;
-    p.name = String(name);
-    p.cellName = String(cellName);
-    p.direction = direction;
-    p.role = role;
-    return p;
-}
-
 struct ReaderTest : ::testing::Test
 {
     void SetUp() override
@@ -104,16 +72,16 @@ struct ReaderTest : ::testing::Test
         api->lutTemplate.libCell = String("LUT4");
         api->lutTemplate.instanceType = CellInstance::LE;
         for (auto [name, cell] : {std::pair{"a", "I0"}, {"b", "I1"}, {"c", "I2"}, {"d", "I3"}})
-            api->lutTemplate.pins.push_back(pin(name, cell, 1));
-        api->lutTemplate.pins.push_back(pin("y", "O", 2));
+            api->lutTemplate.pins.push_back(templatePin(name, cell, 1));
+        api->lutTemplate.pins.push_back(templatePin("y", "O", 2));
         api->dffTemplate.cell = String("LE");
         api->dffTemplate.libCell = String("DFF");
         api->dffTemplate.instanceType = CellInstance::LE;
-        api->dffTemplate.pins.push_back(pin("clk", "CLK", 1, CellPort::CLOCK));
-        api->dffTemplate.pins.push_back(pin("d", "D", 1, CellPort::DATA));
-        api->dffTemplate.pins.push_back(pin("rst", "RST", 1, CellPort::RESET));
-        api->dffTemplate.pins.push_back(pin("set", "SET", 1, CellPort::SET));
-        api->dffTemplate.pins.push_back(pin("q", "Q", 2, CellPort::DATA));
+        api->dffTemplate.pins.push_back(templatePin("clk", "CLK", 1, CellPort::CLOCK));
+        api->dffTemplate.pins.push_back(templatePin("d", "D", 1, CellPort::DATA));
+        api->dffTemplate.pins.push_back(templatePin("rst", "RST", 1, CellPort::RESET));
+        api->dffTemplate.pins.push_back(templatePin("set", "SET", 1, CellPort::SET));
+        api->dffTemplate.pins.push_back(templatePin("q", "Q", 2, CellPort::DATA));
     }
     void TearDown() override
     {
@@ -453,9 +421,9 @@ TEST_F(ReaderTest, FlipFlopErrors)
     SetUp();
 
     api->dffTemplate.pins.clear();
-    api->dffTemplate.pins.push_back(pin("clk", "CLK", 1, CellPort::CLOCK));
-    api->dffTemplate.pins.push_back(pin("d", "D", 1, CellPort::DATA));
-    api->dffTemplate.pins.push_back(pin("q", "Q", 2, CellPort::DATA));
+    api->dffTemplate.pins.push_back(templatePin("clk", "CLK", 1, CellPort::CLOCK));
+    api->dffTemplate.pins.push_back(templatePin("d", "D", 1, CellPort::DATA));
+    api->dffTemplate.pins.push_back(templatePin("q", "Q", 2, CellPort::DATA));
     run = readFatal("module top(c, d, r, q);\n  \\$_DFF_PP0_  _1_ (\n    .C(c),\n    .D(d),\n    .Q(q),\n    .R(r)\n"
                     "  );\nendmodule\n");
     EXPECT_EQ(run.status, 1);
@@ -570,8 +538,8 @@ TEST_F(ReaderTest, IoCellsAndNbAdjustments)
     io.libCell = String("IBUF");
     io.cell = String("IOC");
     io.instanceType = CellInstance::IO;
-    io.pins.push_back(pin("I", "PAD", 1));
-    io.pins.push_back(pin("O", "O", 2));
+    io.pins.push_back(templatePin("I", "PAD", 1));
+    io.pins.push_back(templatePin("O", "O", 2));
     api->ioTemplates.push_back(io);
     api->libraryCells.push_back(libraryCell("LEC", CellInstance::LE, {{"d", 1}, {"s", 1}, {"r", 1}, {"y", 2}}));
     api->libraryCells.back().inputs->tail->role = CellPort::RESET;
