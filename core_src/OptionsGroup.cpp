@@ -1,0 +1,33 @@
+#include "OptionsGroup.h"
+
+#include "ConfigLine.h"
+#include "ProgramData.h"
+
+#include <QRegularExpression>
+
+OptionsGroup::OptionsGroup(const QStringList& lines)
+{
+    initFromConfig(lines);
+}
+
+void OptionsGroup::initFromConfig(const QStringList& lines)
+{
+    static const QRegularExpression headerRx(QStringLiteral("\\boptions_group\\b"));
+    static const QRegularExpression headerSeparators(QStringLiteral("[ \\[\\]\\t]"));
+    for (const QString& line : lines) {
+        if (headerRx.match(line).hasMatch()) {
+            const QString piece = ConfigLine::secondPiece(line, headerSeparators);
+            if (!piece.isNull())
+                name = piece.simplified();
+            continue;
+        }
+        if (!line.contains(QLatin1Char('=')))
+            continue;
+        const QString key = ConfigLine::key(line);
+        const QString text = evaluateConfigValue(ConfigLine::value(line));
+        if (key == QLatin1String("shown_name"))
+            shown_name = text;
+        else if (key == QLatin1String("shown_name_rus"))
+            shown_name_rus = text;
+    }
+}
