@@ -1,6 +1,7 @@
 #include "CellGroup.h"
 
 #include "CellBus.h"
+#include "CellPinList.h"
 #include "CellPinNames.h"
 #include "CellWorkMode.h"
 #include "LibCell.h"
@@ -55,12 +56,7 @@ LibCell* CellGroup::getCellByName(const QString& cellName) const
 
 QList<CellPin*>* CellGroup::pinList(PinDirection direction)
 {
-    switch (direction) {
-    case DIRECTION_INPUT: return &inputPins;
-    case DIRECTION_OUTPUT: return &outputPins;
-    case DIRECTION_INOUT: return &inoutPins;
-    default: return nullptr;
-    }
+    return CellPinList::forDirection(direction, &inputPins, &outputPins, &inoutPins);
 }
 
 PinDirection CellGroup::getPinDirection(const QString& pinName) const
@@ -123,24 +119,9 @@ void CellGroup::addPin(const QString& pinName, PinDirection direction)
     if (!list)
         return;
 
-    if (CellPinNames::hasUnderscoreSuffix(pinName)) {
-        for (int i = 0; i < list->size(); ++i) {
-            CellPin* entry = list->at(i);
-            if (CellBus* bus = entry->asBus()) {
-                if (bus->matchesPin(pinName)) {
-                    bus->addPin(pinName);
-                    return;
-                }
-            } else if (entry->type == PIN_TYPE_PIN && entry->matchesPin(pinName)) {
-                auto* bus = new CellBus(CellPinNames::withoutUnderscoreSuffix(entry->name), direction, false);
-                list->removeAt(i);
-                bus->addPin(entry);
-                bus->addPin(pinName);
-                list->append(bus);
-                return;
-            }
-        }
-    }
+    if (CellPinNames::hasUnderscoreSuffix(pinName)
+        && CellPinList::addToBus(list, pinName, direction, CellPinNames::withoutUnderscoreSuffix))
+        return;
 
     CellPinNames::Range range;
     if (pinName.contains(QLatin1Char(':')) && CellPinNames::parseRange(pinName, &range)) {

@@ -233,6 +233,17 @@ QList<CellGroup*> CellLibraryLoader::parseCellGroups(const QList<QStringList>& b
 
 void CellLibraryLoader::parseLibCells(const QStringList& lines, CellGroup* group, QStringList* errors) const
 {
+    parseDeclaredCells(lines, group, group->libCells, errors);
+}
+
+void CellLibraryLoader::parseLibIpCells(const QStringList& lines, CellGroup* group, const QList<LibCell*>& ipCells) const
+{
+    parseDeclaredCells(lines, group, ipCells, nullptr);
+}
+
+void CellLibraryLoader::parseDeclaredCells(const QStringList& lines, CellGroup* group,
+                                           const QList<LibCell*>& definedCells, QStringList* errors) const
+{
     LibCell* cell = nullptr;
     int depth = 0;
     bool inPinOptions = false;
@@ -244,16 +255,13 @@ void CellLibraryLoader::parseLibCells(const QStringList& lines, CellGroup* group
             inPinOptions = false;
             depth = 0;
             const QString name = secondItem(line);
-            LibCell* defined = nullptr;
-            for (LibCell* candidate : group->libCells) {
-                if (candidate->name == name) {
-                    defined = candidate;
+            for (LibCell* defined : definedCells) {
+                if (defined->name == name) {
+                    cell = LibCell::sharedCopy(defined, group);
                     break;
                 }
             }
-            if (defined)
-                cell = LibCell::sharedCopy(defined, group);
-            else if (errors)
+            if (!cell && errors)
                 errors->append(QStringLiteral("--\"%1\"").arg(name));
         } else if (!cell) {
             continue;
@@ -269,45 +277,6 @@ void CellLibraryLoader::parseLibCells(const QStringList& lines, CellGroup* group
                 parsePinOption(pinOptionLines, cell);
             else
                 inPinOptions = true;
-        } else {
-            QString key;
-            QString raw;
-            if (splitKeyLine(line, &key, &raw)) {
-                if (key == QLatin1String("shown_name_eng"))
-                    cell->shown_name_eng = evaluate(raw);
-                else if (key == QLatin1String("shown_name_rus"))
-                    cell->shown_name_rus = evaluate(raw);
-            }
-        }
-        if (!cell)
-            continue;
-        depth += braceBalance(line);
-        if (depth <= 0) {
-            group->definedlibCells << cell;
-            cell = nullptr;
-        }
-    }
-    delete cell;
-}
-
-void CellLibraryLoader::parseLibIpCells(const QStringList& lines, CellGroup* group, const QList<LibCell*>& ipCells) const
-{
-    LibCell* cell = nullptr;
-    int depth = 0;
-    for (const QString& line : lines) {
-        if (isKeywordLine(line, QStringLiteral("cell"))) {
-            delete cell;
-            cell = nullptr;
-            depth = 0;
-            const QString name = secondItem(line);
-            for (LibCell* candidate : ipCells) {
-                if (candidate->name == name) {
-                    cell = LibCell::sharedCopy(candidate, group);
-                    break;
-                }
-            }
-        } else if (!cell) {
-            continue;
         } else {
             QString key;
             QString raw;

@@ -71,5 +71,10 @@ public:
     QString evaluate(const QString& raw) const;
 
 private:
+    // Declared cells of a group: shared copies of the cells of
+    // `definedCells`; with `errors`, a cell not among them is reported.
+    void parseDeclaredCells(const QStringList& lines, CellGroup* group, const QList<LibCell*>& definedCells,
+                            QStringList* errors) const;
+
     Evaluator evaluator;
 };

@@ -2,6 +2,7 @@
 
 #include "CellBus.h"
 #include "CellModuleRecord.h"
+#include "CellPinList.h"
 #include "CellPinNames.h"
 
 LibCell::LibCell(const QString& name, CellGroup* group)
@@ -35,12 +36,7 @@ LibCell* LibCell::sharedCopy(LibCell* source, CellGroup* group)
 
 QList<CellPin*>* LibCell::pinList(PinDirection direction)
 {
-    switch (direction) {
-    case DIRECTION_INPUT: return &inputPins;
-    case DIRECTION_OUTPUT: return &outputPins;
-    case DIRECTION_INOUT: return &inoutPins;
-    default: return nullptr;
-    }
+    return CellPinList::forDirection(direction, &inputPins, &outputPins, &inoutPins);
 }
 
 bool LibCell::containsPin(const QString& pinName) const
@@ -112,61 +108,32 @@ void LibCell::addPin(const QString& pinName, PinDirection direction)
         return;
 
     // A bit: joins a bus of its name, or forms one with a sibling pin.
-    if (CellPinNames::hasIndexSuffix(pinName)) {
-        for (int i = 0; i < list->size(); ++i) {
-            CellPin* entry = list->at(i);
-            if (CellBus* bus = entry->asBus()) {
-                if (bus->matchesPin(pinName)) {
-                    if (!containsPin(bus->name))
-                        bus->addPin(pinName);
-                    return;
-                }
-            } else if (entry->type == PIN_TYPE_PIN && entry->matchesPin(pinName)) {
-                auto* bus = new CellBus(CellPinNames::withoutIndexSuffix(entry->name), direction, false);
-                list->removeAt(i);
-                bus->addPin(entry);
-                bus->addPin(pinName);
-                list->append(bus);
-                return;
-            }
-        }
-    }
+    if (CellPinNames::hasIndexSuffix(pinName)
+        && CellPinList::addToBus(list, pinName, direction, CellPinNames::withoutIndexSuffix,
+                                 [this](const CellBus* bus) { return !containsPin(bus->name); }))
+        return;
 
     // A range: its bits join a matching bus or pin, or form a new bus.
     CellPinNames::Range range;
     if (pinName.contains(QLatin1Char(':')) && CellPinNames::parseRange(pinName, &range)) {
         if (range.width() > CellPinNames::maxBusWidth)
             return;
-        const QString tested = QString(pinName).remove(QLatin1Char(':'));
-        for (int i = 0; i < list->size(); ++i) {
-            CellPin* entry = list->at(i);
-            if (CellBus* bus = entry->asBus()) {
-                if (bus->matchesPin(tested)) {
-                    if (!containsPin(bus->name)) {
-                        for (const QString& bit : CellPinNames::rangeBitNames(range))
-                            bus->addPin(bit);
-                    }
-                    return;
-                }
-            } else if (entry->type == PIN_TYPE_PIN && entry->matchesPin(tested)) {
-                const QString base = CellPinNames::withoutIndexSuffix(entry->name);
-                auto* bus = new CellBus(base, direction, false);
-                list->removeAt(i);
-                bus->addPin(entry);
-                CellPinNames::Range renamed = range;
-                renamed.busName = base;
-                for (const QString& bit : CellPinNames::rangeBitNames(renamed))
-                    bus->addPin(bit);
-                list->append(bus);
+        const CellPinList::BusMatch match = CellPinList::findBusFor(*list, QString(pinName).remove(QLatin1Char(':')));
+        CellBus* bus = match.bus;
+        if (bus) {
+            if (containsPin(bus->name))
                 return;
-            }
+        } else if (match.siblingIndex >= 0) {
+            range.busName = CellPinNames::withoutIndexSuffix(list->at(match.siblingIndex)->name);
+            bus = CellPinList::mergeIntoBus(list, match.siblingIndex, range.busName, direction);
+        } else {
+            if (containsPin(range.busName))
+                return;
+            bus = new CellBus(range.busName, direction, true);
+            list->append(bus);
         }
-        if (containsPin(range.busName))
-            return;
-        auto* bus = new CellBus(range.busName, direction, true);
         for (const QString& bit : CellPinNames::rangeBitNames(range))
             bus->addPin(bit);
-        list->append(bus);
         return;
     }
 
