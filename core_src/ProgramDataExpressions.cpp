@@ -26,7 +26,7 @@ const QString listSeparator = QStringLiteral(";;");
 
 // How deep references may nest and how many one evaluation may read.
 constexpr int maxReferenceDepth = 64;
-constexpr int maxReferenceReads = 20000;
+constexpr int maxReferenceReads = 5000;
 
 bool isDoubleText(const QString& text)
 {
@@ -38,9 +38,20 @@ QString formatDouble(double value)
     return QString::number(value, 'g', 6);
 }
 
+// A number text as a 32-bit integer. A text that does not convert reads as
+// 0 ("1e3"), except a decimal integer beyond the 32-bit range, which fails
+// like any other overflow.
+bool readInteger(const QString& text, qint64* value)
+{
+    static const QRegularExpression decimal(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok || !decimal.match(text).hasMatch();
+}
+
 // Arithmetic on two number texts: doubles when either holds "." or ",",
-// else 32-bit integers (a text that does not convert reads as 0). Division
-// by zero, overflow and INT_MIN / -1 fail instead of wrapping or trapping.
+// else 32-bit integers. Division by zero, overflow and INT_MIN / -1 fail
+// instead of wrapping or trapping.
 bool computeNumbers(QChar op, const QString& a, const QString& b, QString* out)
 {
     if (isDoubleText(a) || isDoubleText(b)) {
@@ -56,8 +67,10 @@ bool computeNumbers(QChar op, const QString& a, const QString& b, QString* out)
         *out = formatDouble(r);
         return true;
     }
-    const qint64 x = a.toInt();
-    const qint64 y = b.toInt();
+    qint64 x = 0;
+    qint64 y = 0;
+    if (!readInteger(a, &x) || !readInteger(b, &y))
+        return false;
     qint64 r = 0;
     switch (op.toLatin1()) {
     case '+': r = x + y; break;
@@ -81,9 +94,10 @@ bool negateNumber(const QString& value, QString* out)
         *out = formatDouble(-value.toDouble());
         return true;
     }
-    const qint64 r = -static_cast<qint64>(value.toInt());
-    if (r > INT_MAX)
+    qint64 x = 0;
+    if (!readInteger(value, &x) || -x > INT_MAX)
         return false;
+    const qint64 r = -x;
     *out = QString::number(r);
     return true;
 }
