@@ -576,40 +576,36 @@ def _(c):
     c.poly([(15.5, 29.5), (16, 25.5), (19, 28)], OUT)
 
 
-@icon("SaveIO")
-def _(c):
+# Icons made of a motif with a text badge in the lower right corner.
+def _small_floppy(c):
     floppy(c, 2, 2, 22)
-    badge(c, "IO", ORANGE)
 
 
-@icon("SaveIP")
-def _(c):
-    floppy(c, 2, 2, 22)
-    badge(c, "IP", PURPLE)
-
-
-@icon("SaveMacro")
-def _(c):
-    floppy(c, 2, 2, 22)
-    badge(c, "M", TEAL)
-
-
-@icon("LoadInout")
-def _(c):
+def _small_folder(c):
     folder(c, 1, 4, 27, 22)
-    badge(c, "IO", ORANGE)
 
 
-@icon("LoadIP")
-def _(c):
-    folder(c, 1, 4, 27, 22)
-    badge(c, "IP", PURPLE)
+def _small_play(c):
+    play(c, 3, 2, 20, 24)
 
 
-@icon("LoadMacro")
-def _(c):
-    folder(c, 1, 4, 27, 22)
-    badge(c, "M", TEAL)
+def _badged(motif, text, col):
+    def draw(c):
+        motif(c)
+        badge(c, text, col)
+    return draw
+
+
+for _name, _motif, _text, _col in (
+        ("SaveIO", _small_floppy, "IO", ORANGE),
+        ("SaveIP", _small_floppy, "IP", PURPLE),
+        ("SaveMacro", _small_floppy, "M", TEAL),
+        ("LoadInout", _small_folder, "IO", ORANGE),
+        ("LoadIP", _small_folder, "IP", PURPLE),
+        ("LoadMacro", _small_folder, "M", TEAL),
+        ("RunLS", _small_play, "LS", DBLUE),
+        ("RunPS", _small_play, "PS", PURPLE)):
+    icon(_name)(_badged(_motif, _text, _col))
 
 
 @icon("Open")
@@ -697,18 +693,6 @@ def _(c):
 @icon("Run")
 def _(c):
     play(c, 8, 4, 27, 28)
-
-
-@icon("RunLS")
-def _(c):
-    play(c, 3, 2, 20, 24)
-    badge(c, "LS", DBLUE)
-
-
-@icon("RunPS")
-def _(c):
-    play(c, 3, 2, 20, 24)
-    badge(c, "PS", PURPLE)
 
 
 @icon("Remove")
