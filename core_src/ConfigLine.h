@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
 // Small text helpers shared by the readers of the installation configuration.
 namespace ConfigLine {
 
@@ -39,6 +42,32 @@ inline QString headerName(const QString& line)
 {
     static const QRegularExpression separators(QStringLiteral("[ {}]"));
     return secondPiece(line, separators);
+}
+
+// Fields of a record by their key (or reference word).
+template <typename T>
+using Fields = std::initializer_list<std::pair<const char*, T*>>;
+using TextFields = Fields<QString>;
+
+// The field named `key`, or null.
+template <typename T = QString>
+T* fieldOf(const QString& key, Fields<T> fields)
+{
+    for (const auto& field : fields) {
+        if (key == QLatin1String(field.first))
+            return field.second;
+    }
+    return nullptr;
+}
+
+// Stores `value` in the text field named `key`; false when no field has
+// that name.
+inline bool store(const QString& key, const QString& value, TextFields fields)
+{
+    QString* field = fieldOf(key, fields);
+    if (field)
+        *field = value;
+    return field != nullptr;
 }
 
 // Flags and integer keys: a decimal integer; anything else reads as 0.

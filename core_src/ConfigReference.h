@@ -31,38 +31,10 @@ struct ConfigReference {
     ReturnType second = UNDEFINED_TYPE;
 
     static ConfigReference none() { return ConfigReference(); }
-    static ConfigReference field(QString* text)
-    {
-        ConfigReference r;
-        r.first = text;
-        r.second = text ? QSTRING : UNDEFINED_TYPE;
-        return r;
-    }
-    static ConfigReference field(QStringList* list)
-    {
-        ConfigReference r;
-        r.first = list;
-        r.second = list ? QSTRINGLIST : UNDEFINED_TYPE;
-        return r;
-    }
-    static ConfigReference derived(const QString& text)
-    {
-        auto value = std::make_shared<QString>(text);
-        ConfigReference r;
-        r.first = value.get();
-        r.second = QSTRING;
-        r.owner = value;
-        return r;
-    }
-    static ConfigReference derived(const QStringList& list)
-    {
-        auto value = std::make_shared<QStringList>(list);
-        ConfigReference r;
-        r.first = value.get();
-        r.second = QSTRINGLIST;
-        r.owner = value;
-        return r;
-    }
+    static ConfigReference field(QString* text) { return make(text, QSTRING); }
+    static ConfigReference field(QStringList* list) { return make(list, QSTRINGLIST); }
+    static ConfigReference derived(const QString& text) { return makeOwned(text, QSTRING); }
+    static ConfigReference derived(const QStringList& list) { return makeOwned(list, QSTRINGLIST); }
 
     bool isNone() const { return second == UNDEFINED_TYPE || !first; }
     bool isDerived() const { return static_cast<bool>(owner); }
@@ -70,5 +42,21 @@ struct ConfigReference {
     QStringList* list() const { return second == QSTRINGLIST ? static_cast<QStringList*>(first) : nullptr; }
 
 private:
+    static ConfigReference make(void* value, ReturnType type)
+    {
+        ConfigReference r;
+        r.first = value;
+        r.second = value ? type : UNDEFINED_TYPE;
+        return r;
+    }
+    template <typename T>
+    static ConfigReference makeOwned(const T& value, ReturnType type)
+    {
+        auto owned = std::make_shared<T>(value);
+        ConfigReference r = make(owned.get(), type);
+        r.owner = owned;
+        return r;
+    }
+
     std::shared_ptr<void> owner;
 };

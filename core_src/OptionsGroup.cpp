@@ -23,11 +23,7 @@ void OptionsGroup::initFromConfig(const QStringList& lines)
         }
         if (!line.contains(QLatin1Char('=')))
             continue;
-        const QString key = ConfigLine::key(line);
-        const QString text = evaluateConfigValue(ConfigLine::value(line));
-        if (key == QLatin1String("shown_name"))
-            shown_name = text;
-        else if (key == QLatin1String("shown_name_rus"))
-            shown_name_rus = text;
+        ConfigLine::store(ConfigLine::key(line), evaluateConfigValue(ConfigLine::value(line)),
+                          {{"shown_name", &shown_name}, {"shown_name_rus", &shown_name_rus}});
     }
 }

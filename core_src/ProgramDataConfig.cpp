@@ -378,32 +378,19 @@ ExternalToolData* ProgramData::parseTool(const QStringList& lines)
             continue;
         const KeyLine k = splitKeyLine(line, true);
         const QString text = evaluateWithFallback(k.raw);
-        if (k.key == QLatin1String("showing_name"))
-            tool->showing_name = text;
-        else if (k.key == QLatin1String("description"))
-            tool->description = text;
-        else if (k.key == QLatin1String("description_rus"))
-            tool->description_alt = text;
-        else if (k.key == QLatin1String("type"))
-            tool->type = text;
-        else if (k.key == QLatin1String("working_dir"))
-            tool->working_dir = text;
-        else if (k.key == QLatin1String("root_dir"))
-            tool->root_dir = text;
-        else if (k.key == QLatin1String("exec"))
-            tool->exec = text;
-        else if (k.key == QLatin1String("icon"))
-            tool->icon = text;
-        else if (k.key == QLatin1String("output_filename_template"))
-            tool->output_filename_template = text;
-        else if (k.key == QLatin1String("input_filename_template"))
-            tool->input_filename_template = text;
-        else if (k.key == QLatin1String("script_template"))
-            tool->script_template = text;
-        else if (k.key == QLatin1String("call_string"))
-            tool->callString = text;
-        else if (k.key == QLatin1String("direct_call"))
-            tool->direct_call = text;
+        ConfigLine::store(k.key, text, {{"showing_name", &tool->showing_name},
+                                        {"description", &tool->description},
+                                        {"description_rus", &tool->description_alt},
+                                        {"type", &tool->type},
+                                        {"working_dir", &tool->working_dir},
+                                        {"root_dir", &tool->root_dir},
+                                        {"exec", &tool->exec},
+                                        {"icon", &tool->icon},
+                                        {"output_filename_template", &tool->output_filename_template},
+                                        {"input_filename_template", &tool->input_filename_template},
+                                        {"script_template", &tool->script_template},
+                                        {"call_string", &tool->callString},
+                                        {"direct_call", &tool->direct_call}});
     }
     return tool;
 }
@@ -424,26 +411,19 @@ CompilerData* ProgramData::parseCompilerData(const QStringList& lines)
             continue;
         const KeyLine k = splitKeyLine(line, false);
         const QString text = evaluateWithFallback(k.raw);
-        if (k.key == QLatin1String("shown_name"))
-            compiler->shown_name = text;
-        else if (k.key == QLatin1String("exec_path"))
-            compiler->exec_path = text;
-        else if (k.key == QLatin1String("default_script_template"))
-            compiler->default_script_template = text;
-        else if (k.key == QLatin1String("gen_proc_name"))
-            compiler->gen_proc_name = text;
-        else if (k.key == QLatin1String("script_option"))
-            compiler->script_option = text;
-        else if (k.key == QLatin1String("result_suffix"))
-            compiler->result_suffix = text;
-        else if (k.key == QLatin1String("working_dir"))
-            compiler->working_dir = text;
-        else if (k.key == QLatin1String("kel_option"))
-            compiler->kel_option = text;
-        else if (k.key == QLatin1String("has_lut_flow"))
+        if (k.key == QLatin1String("has_lut_flow"))
             compiler->has_lut_flow = ConfigLine::isOn(text);
         else if (k.key == QLatin1String("has_lib_flow"))
             compiler->has_lib_flow = ConfigLine::isOn(text);
+        else
+            ConfigLine::store(k.key, text, {{"shown_name", &compiler->shown_name},
+                                            {"exec_path", &compiler->exec_path},
+                                            {"default_script_template", &compiler->default_script_template},
+                                            {"gen_proc_name", &compiler->gen_proc_name},
+                                            {"script_option", &compiler->script_option},
+                                            {"result_suffix", &compiler->result_suffix},
+                                            {"working_dir", &compiler->working_dir},
+                                            {"kel_option", &compiler->kel_option}});
     }
     compiler->default_path = compiler->exec_path;
     return compiler;
@@ -535,27 +515,19 @@ KelProjectData* ProgramData::parseKelProjectData(const QStringList& lines, const
         } else if (k.key == QLatin1String("core_library_dir")) {
             core->core_library_dir = absolutePath(text, configDir);
             libraryDirSet = true;
-        } else if (k.key == QLatin1String("core_le_liberty")) {
-            core->core_le_liberty = libraryFile(text);
-        } else if (k.key == QLatin1String("core_io_liberty")) {
-            core->core_io_liberty = libraryFile(text);
-        } else if (k.key == QLatin1String("core_another_liberty")) {
+        } else if (QString* file = ConfigLine::fieldOf(k.key, {{"core_le_liberty", &core->core_le_liberty},
+                                                               {"core_io_liberty", &core->core_io_liberty},
+                                                               {"core_le_tcl", &core->core_le_tcl},
+                                                               {"core_io_tcl", &core->core_io_tcl},
+                                                               {"core_le_verilog", &core->core_le_verilog},
+                                                               {"core_io_verilog", &core->core_io_verilog}})) {
+            *file = libraryFile(text);
+        } else if (QStringList* files = ConfigLine::fieldOf<QStringList>(
+                       k.key, {{"core_another_liberty", &core->core_another_libertys},
+                               {"core_another_tcl", &core->core_another_tcls},
+                               {"core_another_verilog", &core->core_another_verilogs}})) {
             if (!text.isEmpty())
-                core->core_another_libertys << libraryFile(text);
-        } else if (k.key == QLatin1String("core_le_tcl")) {
-            core->core_le_tcl = libraryFile(text);
-        } else if (k.key == QLatin1String("core_io_tcl")) {
-            core->core_io_tcl = libraryFile(text);
-        } else if (k.key == QLatin1String("core_another_tcl")) {
-            if (!text.isEmpty())
-                core->core_another_tcls << libraryFile(text);
-        } else if (k.key == QLatin1String("core_le_verilog")) {
-            core->core_le_verilog = libraryFile(text);
-        } else if (k.key == QLatin1String("core_io_verilog")) {
-            core->core_io_verilog = libraryFile(text);
-        } else if (k.key == QLatin1String("core_another_verilog")) {
-            if (!text.isEmpty())
-                core->core_another_verilogs << libraryFile(text);
+                *files << libraryFile(text);
         } else if (k.key == QLatin1String("core_cell_defines")) {
             core->core_cell_defines = absolutePath(text, configDir);
         } else if (k.key == QLatin1String("core_flows")) {
@@ -614,56 +586,41 @@ KelProjectChip* ProgramData::parseKelProjectChip(const QStringList& lines, const
                 continue;
             }
             const QString text = evaluateWithFallback(k.raw);
-            if (k.key == QLatin1String("chip_project"))
-                chip->chip_project = text;
-            else if (k.key == QLatin1String("chip_family"))
-                chip->chip_family = text;
-            else if (k.key == QLatin1String("chip_manufacturer"))
-                chip->chip_manufacturer = text;
-            else if (k.key == QLatin1String("chip_param_le"))
-                chip->chip_param_le = text;
-            else if (k.key == QLatin1String("chip_param_io"))
-                chip->chip_param_io = text;
-            else if (k.key == QLatin1String("chip_param_current"))
-                chip->chip_param_current = text;
-            else if (k.key == QLatin1String("chip_param_voltage"))
-                chip->chip_param_voltage = text;
-            else if (k.key == QLatin1String("chip_param_temperature"))
-                chip->chip_param_temperature = text;
-            else if (k.key == QLatin1String("chip_param_power_consumption"))
-                chip->chip_param_power_consumption = text;
-            else if (k.key == QLatin1String("chip_core_script"))
-                chip->chip_core_script = text;
-            else if (k.key == QLatin1String("chip_index"))
-                chip->chip_index = absolutePath(text, configDir);
-            else if (k.key == QLatin1String("chip_place"))
-                chip->chip_place = absolutePath(text, configDir);
-            else if (k.key == QLatin1String("chip_ext"))
-                chip->chip_ext = absolutePath(text, configDir);
-            else if (k.key == QLatin1String("chip_spfiles_dir"))
-                chip->chip_spfiles_dir = absolutePath(text, configDir);
-            else if (k.key == QLatin1String("chip_num_of_inputs"))
-                chip->chip_num_of_inputs = text;
+            if (ConfigLine::store(k.key, text, {{"chip_project", &chip->chip_project},
+                                                {"chip_family", &chip->chip_family},
+                                                {"chip_manufacturer", &chip->chip_manufacturer},
+                                                {"chip_param_le", &chip->chip_param_le},
+                                                {"chip_param_io", &chip->chip_param_io},
+                                                {"chip_param_current", &chip->chip_param_current},
+                                                {"chip_param_voltage", &chip->chip_param_voltage},
+                                                {"chip_param_temperature", &chip->chip_param_temperature},
+                                                {"chip_param_power_consumption", &chip->chip_param_power_consumption},
+                                                {"chip_core_script", &chip->chip_core_script},
+                                                {"chip_num_of_inputs", &chip->chip_num_of_inputs},
+                                                {"chip_library_reference", &chip->chip_library_reference}}))
+                continue;
+            if (QString* file = ConfigLine::fieldOf(k.key, {{"chip_index", &chip->chip_index},
+                                                            {"chip_place", &chip->chip_place},
+                                                            {"chip_ext", &chip->chip_ext},
+                                                            {"chip_spfiles_dir", &chip->chip_spfiles_dir}}))
+                *file = absolutePath(text, configDir);
             else if (k.key == QLatin1String("chip_not_editable_cells"))
                 appendList(chip->chip_not_editable_cells, text);
             else if (k.key == QLatin1String("chip_ip_lock_positions"))
                 chip->chip_ip_lock_positions = text == QLatin1String("1");
             else if (k.key == QLatin1String("excluded_options"))
                 chip->excludedOptionsList = k.raw.split(blanks, Qt::SkipEmptyParts);
-            else if (k.key == QLatin1String("chip_library_reference"))
-                chip->chip_library_reference = text;
             else if (k.key == QLatin1String("chip_io_input_names") || k.key == QLatin1String("chip_io_output_names")) {
                 chip->chip_specialized_ios = true;
                 if (!text.isEmpty())
                     appendList(k.key == QLatin1String("chip_io_input_names") ? chip->chip_io_input_names
                                                                               : chip->chip_io_output_names, text);
-            } else if (!text.isEmpty()) {
-                if (k.key == QLatin1String("chip_le_types"))
-                    appendList(chip->chip_le_types, text);
-                else if (k.key == QLatin1String("chip_io_types"))
-                    appendList(chip->chip_io_types, text);
-                else if (k.key == QLatin1String("chip_another_types"))
-                    appendList(chip->chip_another_types, text);
+            } else if (QStringList* list = ConfigLine::fieldOf<QStringList>(
+                           k.key, {{"chip_le_types", &chip->chip_le_types},
+                                   {"chip_io_types", &chip->chip_io_types},
+                                   {"chip_another_types", &chip->chip_another_types}})) {
+                if (!text.isEmpty())
+                    appendList(*list, text);
             }
             continue;
         }

@@ -3,6 +3,7 @@
 #include "ProgramData.h"
 
 #include "CompilerData.h"
+#include "ConfigLine.h"
 #include "ExternalToolData.h"
 #include "KelProjectChip.h"
 #include "KelProjectData.h"
@@ -26,7 +27,7 @@ const QString listSeparator = QStringLiteral(";;");
 
 // How deep references may nest and how many one evaluation may read.
 constexpr int maxReferenceDepth = 64;
-constexpr int maxReferenceReads = 20000;
+constexpr int maxReferenceReads = 5000;
 
 bool isDoubleText(const QString& text)
 {
@@ -38,9 +39,20 @@ QString formatDouble(double value)
     return QString::number(value, 'g', 6);
 }
 
+// A number text as a 32-bit integer. A text that does not convert reads as
+// 0 ("1e3"), except a decimal integer beyond the 32-bit range, which fails
+// like any other overflow.
+bool readInteger(const QString& text, qint64* value)
+{
+    static const QRegularExpression decimal(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok || !decimal.match(text).hasMatch();
+}
+
 // Arithmetic on two number texts: doubles when either holds "." or ",",
-// else 32-bit integers (a text that does not convert reads as 0). Division
-// by zero, overflow and INT_MIN / -1 fail instead of wrapping or trapping.
+// else 32-bit integers. Division by zero, overflow and INT_MIN / -1 fail
+// instead of wrapping or trapping.
 bool computeNumbers(QChar op, const QString& a, const QString& b, QString* out)
 {
     if (isDoubleText(a) || isDoubleText(b)) {
@@ -56,8 +68,10 @@ bool computeNumbers(QChar op, const QString& a, const QString& b, QString* out)
         *out = formatDouble(r);
         return true;
     }
-    const qint64 x = a.toInt();
-    const qint64 y = b.toInt();
+    qint64 x = 0;
+    qint64 y = 0;
+    if (!readInteger(a, &x) || !readInteger(b, &y))
+        return false;
     qint64 r = 0;
     switch (op.toLatin1()) {
     case '+': r = x + y; break;
@@ -81,9 +95,10 @@ bool negateNumber(const QString& value, QString* out)
         *out = formatDouble(-value.toDouble());
         return true;
     }
-    const qint64 r = -static_cast<qint64>(value.toInt());
-    if (r > INT_MAX)
+    qint64 x = 0;
+    if (!readInteger(value, &x) || -x > INT_MAX)
         return false;
+    const qint64 r = -x;
     *out = QString::number(r);
     return true;
 }
@@ -753,40 +768,31 @@ ConfigReference ProgramData::getProjectReference(const QString& var)
     const QString& word = parts.first();
     const QString rest = joinReference(parts.mid(1));
 
-    if (word == QLatin1String("name"))
-        return ConfigReference::field(&p->projectName);
-    if (word == QLatin1String("directory") || word == QLatin1String("dir"))
-        return ConfigReference::field(&p->workingDirectory);
-    if (word == QLatin1String("backup_directory"))
-        return ConfigReference::field(&p->backupDirectory);
-    if (word == QLatin1String("full_path"))
-        return ConfigReference::field(&p->fullPath);
-    if (word == QLatin1String("cell_file"))
-        return ConfigReference::field(&p->cellsTclFile);
-    if (word == QLatin1String("synthesis_tool"))
-        return ConfigReference::field(&p->synthesisTool);
+    if (QString* field = ConfigLine::fieldOf(word, {{"name", &p->projectName},
+                                                   {"directory", &p->workingDirectory},
+                                                   {"dir", &p->workingDirectory},
+                                                   {"backup_directory", &p->backupDirectory},
+                                                   {"full_path", &p->fullPath},
+                                                   {"cell_file", &p->cellsTclFile},
+                                                   {"synthesis_tool", &p->synthesisTool},
+                                                   {"creation_time", &p->creationTime},
+                                                   {"creation_date", &p->creationDate},
+                                                   {"last_change_date", &p->lastChangeDate},
+                                                   {"last_change_time", &p->lastChangeTime}}))
+        return ConfigReference::field(field);
     if (word == QLatin1String("flow"))
         return ConfigReference::derived(FlowToString(p->flow));
-    if (word == QLatin1String("creation_time"))
-        return ConfigReference::field(&p->creationTime);
-    if (word == QLatin1String("creation_date"))
-        return ConfigReference::field(&p->creationDate);
-    if (word == QLatin1String("last_change_date"))
-        return ConfigReference::field(&p->lastChangeDate);
-    if (word == QLatin1String("last_change_time"))
-        return ConfigReference::field(&p->lastChangeTime);
     if (word == QLatin1String("top_changed"))
         return ConfigReference::derived(QString::number(p->topChanged));
-    if (word == QLatin1String("cells_liberty_file"))
-        return fieldList(&p->cellsLibertyFiles, parts, 1);
-    if (word == QLatin1String("simulate_file_addition") || word == QLatin1String("ivl_additional_file"))
-        return fieldList(&p->additionalIcarusFiles, parts, 1);
-    if (word == QLatin1String("ghdl_additional_file"))
-        return fieldList(&p->additionalGhdlFiles, parts, 1);
-    if (word == QLatin1String("cvc_file_addition") || word == QLatin1String("cvc_additional_file"))
-        return fieldList(&p->additionalCvcFiles, parts, 1);
-    if (word == QLatin1String("tab_file"))
-        return fieldList(&p->openedFiles, parts, 1);
+    if (QStringList* list = ConfigLine::fieldOf<QStringList>(
+            word, {{"cells_liberty_file", &p->cellsLibertyFiles},
+                   {"simulate_file_addition", &p->additionalIcarusFiles},
+                   {"ivl_additional_file", &p->additionalIcarusFiles},
+                   {"ghdl_additional_file", &p->additionalGhdlFiles},
+                   {"cvc_file_addition", &p->additionalCvcFiles},
+                   {"cvc_additional_file", &p->additionalCvcFiles},
+                   {"tab_file", &p->openedFiles}}))
+        return fieldList(list, parts, 1);
     if (partWord(word).contains(QLatin1String("sub_directory")) || partWord(word).contains(QLatin1String("subdir")))
         return getSubDirectoryReference(joinReference(parts), nullptr);
     if (word == QLatin1String("all_files")) {
@@ -841,14 +847,12 @@ ConfigReference ProgramData::getSubDirectoryReference(const QString& var, SubDir
     }
     SubDirectoryData* kind = data->data();
     const QString& word = parts.at(0);
-    if (word == QLatin1String("name"))
-        return ConfigReference::field(&kind->name);
-    if (word == QLatin1String("shown_name_eng"))
-        return ConfigReference::field(&kind->shown_name_eng);
-    if (word == QLatin1String("shown_name_rus"))
-        return ConfigReference::field(&kind->shown_name_rus);
-    if (word == QLatin1String("directory") || word == QLatin1String("dir"))
-        return ConfigReference::field(&kind->directory);
+    if (QString* field = ConfigLine::fieldOf(word, {{"name", &kind->name},
+                                                   {"shown_name_eng", &kind->shown_name_eng},
+                                                   {"shown_name_rus", &kind->shown_name_rus},
+                                                   {"directory", &kind->directory},
+                                                   {"dir", &kind->directory}}))
+        return ConfigReference::field(field);
     if (word == QLatin1String("extensions"))
         return fieldList(&kind->extensions, parts, 1);
     return ConfigReference::none();
@@ -863,34 +867,23 @@ ConfigReference ProgramData::getKelProjectReference(const QString& var, KelProje
                             [this](const QString& rest, KelProjectData* c) { return getKelProjectReference(rest, c); });
     }
     const QString& word = parts.at(0);
-    if (word == QLatin1String("name"))
-        return ConfigReference::field(&data->core_name);
-    if (word == QLatin1String("path"))
-        return ConfigReference::field(&data->core_path);
-    if (word == QLatin1String("executable"))
-        return ConfigReference::field(&data->core_executable);
-    if (word == QLatin1String("library_dir"))
-        return ConfigReference::field(&data->core_library_dir);
-    if (word == QLatin1String("le_liberty"))
-        return ConfigReference::field(&data->core_le_liberty);
-    if (word == QLatin1String("io_liberty"))
-        return ConfigReference::field(&data->core_io_liberty);
-    if (word == QLatin1String("le_tcl"))
-        return ConfigReference::field(&data->core_le_tcl);
-    if (word == QLatin1String("io_tcl"))
-        return ConfigReference::field(&data->core_io_tcl);
-    if (word == QLatin1String("le_verilog"))
-        return ConfigReference::field(&data->core_le_verilog);
-    if (word == QLatin1String("io_verilog"))
-        return ConfigReference::field(&data->core_io_verilog);
-    if (word == QLatin1String("cell_defines"))
-        return ConfigReference::field(&data->core_cell_defines);
-    if (word == QLatin1String("another_tcl"))
-        return fieldList(&data->core_another_tcls, parts, 1);
-    if (word == QLatin1String("another_verilog"))
-        return fieldList(&data->core_another_verilogs, parts, 1);
-    if (word == QLatin1String("another_liberty"))
-        return fieldList(&data->core_another_libertys, parts, 1);
+    if (QString* field = ConfigLine::fieldOf(word, {{"name", &data->core_name},
+                                                   {"path", &data->core_path},
+                                                   {"executable", &data->core_executable},
+                                                   {"library_dir", &data->core_library_dir},
+                                                   {"le_liberty", &data->core_le_liberty},
+                                                   {"io_liberty", &data->core_io_liberty},
+                                                   {"le_tcl", &data->core_le_tcl},
+                                                   {"io_tcl", &data->core_io_tcl},
+                                                   {"le_verilog", &data->core_le_verilog},
+                                                   {"io_verilog", &data->core_io_verilog},
+                                                   {"cell_defines", &data->core_cell_defines}}))
+        return ConfigReference::field(field);
+    if (QStringList* list = ConfigLine::fieldOf<QStringList>(
+            word, {{"another_tcl", &data->core_another_tcls},
+                   {"another_verilog", &data->core_another_verilogs},
+                   {"another_liberty", &data->core_another_libertys}}))
+        return fieldList(list, parts, 1);
     if (word == QLatin1String("flows")) {
         QStringList flows;
         for (FlowType flow : data->core_flows) {
@@ -910,36 +903,29 @@ ConfigReference ProgramData::getChipReference(const QString& var, KelProjectChip
         return ConfigReference::none();
     const QStringList parts = splitReference(var);
     const QString& word = parts.at(0);
-    const QList<QPair<const char*, QString*>> texts = {
-        {"project", &chip->chip_project},
-        {"name", &chip->chip_name},
-        {"family", &chip->chip_family},
-        {"manufacturer", &chip->chip_manufacturer},
-        {"param_le", &chip->chip_param_le},
-        {"param_io", &chip->chip_param_io},
-        {"param_current", &chip->chip_param_current},
-        {"param_voltage", &chip->chip_param_voltage},
-        {"param_temperature", &chip->chip_param_temperature},
-        {"param_power_consumption", &chip->chip_param_power_consumption},
-        {"core_script", &chip->chip_core_script},
-        {"index", &chip->chip_index},
-        {"place", &chip->chip_place},
-        {"ext", &chip->chip_ext},
-        {"num_of_inputs", &chip->chip_num_of_inputs},
-        {"spfiles_dir", &chip->chip_spfiles_dir},
-    };
-    for (const auto& text : texts) {
-        if (word == QLatin1String(text.first))
-            return ConfigReference::field(text.second);
-    }
-    if (word == QLatin1String("not_editable_cells"))
-        return fieldList(&chip->chip_not_editable_cells, parts, 1);
-    if (word == QLatin1String("le_types"))
-        return fieldList(&chip->chip_le_types, parts, 1);
-    if (word == QLatin1String("io_types"))
-        return fieldList(&chip->chip_io_types, parts, 1);
-    if (word == QLatin1String("another_types"))
-        return fieldList(&chip->chip_another_types, parts, 1);
+    if (QString* field = ConfigLine::fieldOf(word, {{"project", &chip->chip_project},
+                                                    {"name", &chip->chip_name},
+                                                    {"family", &chip->chip_family},
+                                                    {"manufacturer", &chip->chip_manufacturer},
+                                                    {"param_le", &chip->chip_param_le},
+                                                    {"param_io", &chip->chip_param_io},
+                                                    {"param_current", &chip->chip_param_current},
+                                                    {"param_voltage", &chip->chip_param_voltage},
+                                                    {"param_temperature", &chip->chip_param_temperature},
+                                                    {"param_power_consumption", &chip->chip_param_power_consumption},
+                                                    {"core_script", &chip->chip_core_script},
+                                                    {"index", &chip->chip_index},
+                                                    {"place", &chip->chip_place},
+                                                    {"ext", &chip->chip_ext},
+                                                    {"num_of_inputs", &chip->chip_num_of_inputs},
+                                                    {"spfiles_dir", &chip->chip_spfiles_dir}}))
+        return ConfigReference::field(field);
+    if (QStringList* list = ConfigLine::fieldOf<QStringList>(
+            word, {{"not_editable_cells", &chip->chip_not_editable_cells},
+                   {"le_types", &chip->chip_le_types},
+                   {"io_types", &chip->chip_io_types},
+                   {"another_types", &chip->chip_another_types}}))
+        return fieldList(list, parts, 1);
     if (partWord(word).contains(QLatin1String("option")))
         return getOptionReference(var, chip, CHIP, nullptr);
     return ConfigReference::none();
@@ -956,23 +942,18 @@ ConfigReference ProgramData::getToolReference(const QString& var, ExternalToolDa
                             [this](const QString& rest, ExternalToolData* t) { return getToolReference(rest, t); });
     }
     const QString& word = parts.at(0);
-    const QList<QPair<const char*, QString*>> texts = {
-        {"showing_name", &data->showing_name},
-        {"working_dir", &data->working_dir},
-        {"type", &data->type},
-        {"root_dir", &data->root_dir},
-        {"exec", &data->exec},
-        {"output_filename_template", &data->output_filename_template},
-        {"input_filename_template", &data->input_filename_template},
-        {"script_template", &data->script_template},
-        {"description", &data->description},
-        {"description_alt", &data->description_alt},
-        {"call_string", &data->callString},
-    };
-    for (const auto& text : texts) {
-        if (word == QLatin1String(text.first))
-            return ConfigReference::field(text.second);
-    }
+    if (QString* field = ConfigLine::fieldOf(word, {{"showing_name", &data->showing_name},
+                                                    {"working_dir", &data->working_dir},
+                                                    {"type", &data->type},
+                                                    {"root_dir", &data->root_dir},
+                                                    {"exec", &data->exec},
+                                                    {"output_filename_template", &data->output_filename_template},
+                                                    {"input_filename_template", &data->input_filename_template},
+                                                    {"script_template", &data->script_template},
+                                                    {"description", &data->description},
+                                                    {"description_alt", &data->description_alt},
+                                                    {"call_string", &data->callString}}))
+        return ConfigReference::field(field);
     if (partWord(word).contains(QLatin1String("option")))
         return getOptionReference(var, data, TOOL, nullptr);
     return ConfigReference::none();
@@ -989,21 +970,16 @@ ConfigReference ProgramData::getCompilerReference(const QString& var, CompilerDa
                             [this](const QString& rest, CompilerData* c) { return getCompilerReference(rest, c); });
     }
     const QString& word = parts.at(0);
-    const QList<QPair<const char*, QString*>> texts = {
-        {"showing_name", &data->shown_name},
-        {"working_dir", &data->working_dir},
-        {"exec_path", &data->exec_path},
-        {"default_path", &data->default_path},
-        {"default_script_template", &data->default_script_template},
-        {"script_generating_procedure_name", &data->gen_proc_name},
-        {"script_option", &data->script_option},
-        {"result_suffix", &data->result_suffix},
-        {"tesmor_option", &data->kel_option},
-    };
-    for (const auto& text : texts) {
-        if (word == QLatin1String(text.first))
-            return ConfigReference::field(text.second);
-    }
+    if (QString* field = ConfigLine::fieldOf(word, {{"showing_name", &data->shown_name},
+                                                    {"working_dir", &data->working_dir},
+                                                    {"exec_path", &data->exec_path},
+                                                    {"default_path", &data->default_path},
+                                                    {"default_script_template", &data->default_script_template},
+                                                    {"script_generating_procedure_name", &data->gen_proc_name},
+                                                    {"script_option", &data->script_option},
+                                                    {"result_suffix", &data->result_suffix},
+                                                    {"tesmor_option", &data->kel_option}}))
+        return ConfigReference::field(field);
     if (partWord(word).contains(QLatin1String("option")))
         return getOptionReference(var, data, COMPILER, nullptr);
     return ConfigReference::none();
@@ -1032,31 +1008,26 @@ ConfigReference ProgramData::getOptionReference(const QString& var, void* data, 
                             });
     }
     const QString& word = parts.at(0);
-    if (word == QLatin1String("signature") || word == QLatin1String("name"))
-        return ConfigReference::field(&option->signature);
-    if (word == QLatin1String("data_type") || word == QLatin1String("type"))
-        return ConfigReference::field(&option->data_type);
-    const QList<QPair<const char*, QString*>> texts = {
-        {"off_on_empty", &option->off_on_empty},
-        {"values_range", &option->values_range},
-        {"default_value", &option->default_value},
-        {"default_state", &option->default_state},
-        {"strong_value", &option->strong_value},
-        {"without_signature", &option->without_signature},
-        {"quotes", &option->quotes},
-        {"is_static", &option->is_static},
-        {"source", &option->source},
-        {"filter", &option->filter},
-        {"desc_short_eng", &option->desc_short_eng},
-        {"desc_short_rus", &option->desc_short_rus},
-        {"desc_full_eng", &option->desc_full_eng},
-        {"desc_full_rus", &option->desc_full_rus},
-        {"value", &option->value},
-        {"state", &option->state},
-    };
-    for (const auto& text : texts) {
-        if (word == QLatin1String(text.first))
-            return ConfigReference::field(text.second);
-    }
+    if (QString* field = ConfigLine::fieldOf(word, {{"signature", &option->signature},
+                                                    {"name", &option->signature},
+                                                    {"data_type", &option->data_type},
+                                                    {"type", &option->data_type},
+                                                    {"off_on_empty", &option->off_on_empty},
+                                                    {"values_range", &option->values_range},
+                                                    {"default_value", &option->default_value},
+                                                    {"default_state", &option->default_state},
+                                                    {"strong_value", &option->strong_value},
+                                                    {"without_signature", &option->without_signature},
+                                                    {"quotes", &option->quotes},
+                                                    {"is_static", &option->is_static},
+                                                    {"source", &option->source},
+                                                    {"filter", &option->filter},
+                                                    {"desc_short_eng", &option->desc_short_eng},
+                                                    {"desc_short_rus", &option->desc_short_rus},
+                                                    {"desc_full_eng", &option->desc_full_eng},
+                                                    {"desc_full_rus", &option->desc_full_rus},
+                                                    {"value", &option->value},
+                                                    {"state", &option->state}}))
+        return ConfigReference::field(field);
     return ConfigReference::none();
 }

@@ -63,55 +63,36 @@ void ToolOption::initFromConfig(const QStringList& lines)
 
         const QString key = ConfigLine::key(line);
         const QString text = evaluateConfigValue(ConfigLine::value(line));
-        if (key == QLatin1String("type"))
-            data_type = text;
-        else if (key == QLatin1String("values_range"))
-            values_range = text;
-        else if (key == QLatin1String("default_value"))
-            default_value = text;
-        else if (key == QLatin1String("default_state"))
-            default_state = text;
-        else if (key == QLatin1String("strong_value"))
-            strong_value = text;
-        else if (key == QLatin1String("option_group"))
-            option_group = text;
-        else if (key == QLatin1String("off_on_empty"))
-            off_on_empty = text;
-        else if (key == QLatin1String("desc_short_eng"))
-            desc_short_eng = text;
-        else if (key == QLatin1String("desc_short_rus"))
-            desc_short_rus = text;
-        else if (key == QLatin1String("desc_full_eng"))
-            desc_full_eng = text;
-        else if (key == QLatin1String("desc_full_rus"))
-            desc_full_rus = text;
-        else if (key == QLatin1String("is_static"))
-            is_static = text;
-        else if (key == QLatin1String("without_signature"))
-            without_signature = text;
-        else if (key == QLatin1String("not_editable"))
-            not_editable = text;
-        else if (key == QLatin1String("source"))
-            source = text;
-        else if (key == QLatin1String("quotes"))
-            quotes = text;
-        else if (key == QLatin1String("add_to_clear_run"))
-            add_to_clear_run = text;
-        else if (key == QLatin1String("gen_script_option"))
-            gen_script_option = text;
-        else if (key == QLatin1String("filter")) {
+        if (key == QLatin1String("filter")) {
             explorer_filter = text;
             filter = filterToPattern(text);
+        } else {
+            ConfigLine::store(key, text, {{"type", &data_type},
+                                          {"values_range", &values_range},
+                                          {"default_value", &default_value},
+                                          {"default_state", &default_state},
+                                          {"strong_value", &strong_value},
+                                          {"option_group", &option_group},
+                                          {"off_on_empty", &off_on_empty},
+                                          {"desc_short_eng", &desc_short_eng},
+                                          {"desc_short_rus", &desc_short_rus},
+                                          {"desc_full_eng", &desc_full_eng},
+                                          {"desc_full_rus", &desc_full_rus},
+                                          {"is_static", &is_static},
+                                          {"without_signature", &without_signature},
+                                          {"not_editable", &not_editable},
+                                          {"source", &source},
+                                          {"quotes", &quotes},
+                                          {"add_to_clear_run", &add_to_clear_run},
+                                          {"gen_script_option", &gen_script_option}});
         }
 
         if (data_type == QLatin1String("files_list")) {
             if (key == QLatin1String("filter"))
                 filter = text;
         } else if (data_type == QLatin1String("files_tree")) {
-            if (key == QLatin1String("opened_files_destination_group"))
-                opened_files_destination_group = text;
-            else if (key == QLatin1String("checkable"))
-                checkable = text;
+            ConfigLine::store(key, text, {{"opened_files_destination_group", &opened_files_destination_group},
+                                          {"checkable", &checkable}});
         }
     }
 

@@ -482,6 +482,17 @@ TEST(ConfigReader, ChipRecordAndLookups)
     EXPECT_TRUE(data->getKelProjectChipsByFamily(QStringLiteral("Z")).isEmpty());
 }
 
+TEST(ConfigReader, BraceOnTheNextLineLeavesTheHeaderNameUnread)
+{
+    ConfigTree tree;
+    tree.write(QStringLiteral("configs/config.ini"),
+               QStringLiteral("project K\n{\n    core_name = N\n}\nchip X\n{\n    chip_project = N\n}\n"));
+    auto data = tree.load();
+    ASSERT_EQ(data->getKelProjectDataList().size(), 1);
+    EXPECT_EQ(data->getKelProjectDataList().at(0)->core_name, QStringLiteral("N"));
+    EXPECT_EQ(chipNames(*data), QStringList{QString()});
+}
+
 TEST(ConfigReader, ChipsSelectTheCoreGroupsAndTheIpGroupKeepsItsName)
 {
     ConfigTree tree;
