@@ -74,8 +74,11 @@ NotifierState::NotifierState(QCoreApplication* qapp)
     timer->setSingleShot(true);
     timeNotifier = new TclTimeNotifier;
     QObject::connect(timer, &QTimer::timeout, timeNotifier, &TclTimeNotifier::gong);
+    // Every pass of the Qt loop gives deferred Tcl work its chance.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, timeNotifier,
+                         &TclTimeNotifier::serviceDeferred);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, timeNotifier,
                          &TclTimeNotifier::serviceDeferred);
     }
 }
@@ -150,21 +153,22 @@ int WaitForEvent(const Tcl_Time* timePtr)
 {
     if (!notifier || !notifier->timer)
         return -1;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return -1;
+    // 1 when Qt handled an event (its slots may have changed what Tcl waits
+    // for), 0 when nothing happened: `update` repeats while this is 1.
     if (timePtr) {
         // Rounded up, so the wait never ends just before the Tcl timer is due.
         const int ms = toMilliseconds(timePtr, true);
-        if (ms == 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            return 1;
-        }
+        if (ms == 0)
+            return dispatcher->processEvents(QEventLoop::AllEvents) ? 1 : 0;
         QTimer bound;
         bound.setSingleShot(true);
         bound.start(ms);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        return 1;
+        return dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents) ? 1 : 0;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return 1;
+    return dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents) ? 1 : 0;
 }
 
 // ---- File handlers -----------------------------------------------------------------

@@ -37,8 +37,8 @@ public:
 public slots:
     // The Tcl timer is due: service Tcl's events.
     void gong();
-    // The Qt loop is about to block: service what Tcl could not service
-    // while it was inside its own event processing.
+    // A pass of the Qt loop: service what Tcl could not service while it
+    // was inside its own event processing.
     void serviceDeferred();
 };
 
