@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextStream>
+#include <QTimer>
 
 namespace {
 
@@ -54,6 +55,10 @@ QConsole::QConsole(QWidget* parent, const QString& welcomeText)
       completionColor(Qt::darkMagenta),
       commandColor(Qt::darkGreen)
 {
+    outputTimer = new QTimer(this);
+    outputTimer->setSingleShot(true);
+    outputTimer->setInterval(0);
+    connect(outputTimer, &QTimer::timeout, this, &QConsole::flushOutput);
     setObjectName(QStringLiteral("TclConsole"));
     setLineWrapMode(QTextEdit::NoWrap);
     setAcceptRichText(false);
@@ -67,6 +72,7 @@ QConsole::~QConsole() = default;
 void QConsole::reset(const QString& welcomeText)
 {
     QTextEdit::clear();
+    pendingOutput.clear();
     promptActive = false;
     outputLineOpen = false;
     promptParagraph = 0;
@@ -108,6 +114,7 @@ void QConsole::setPrompt(const QString& newPrompt, bool display)
 
 void QConsole::displayPrompt()
 {
+    flushOutput();
     moveCursorToEnd();
     if (!textCursor().block().text().isEmpty()) {
         // The prompt always starts its own line.
@@ -133,6 +140,7 @@ int QConsole::execCommand(const QString& command, bool writeCommand, bool showPr
     correctPathName(cmd);
     emit commandWillBeExecuted(cmd);
 
+    flushOutput();
     if (writeCommand) {
         if (!promptActive || !getCurrentCommand().isEmpty()) {
             if (promptActive)
@@ -181,6 +189,7 @@ void QConsole::sendMessage(const QString& command)
 {
     QString text = command;
     correctPathName(text);
+    flushOutput();
 
     // Drop the prompt line with whatever is typed on it.
     QTextCursor cursor(document());
@@ -313,6 +322,7 @@ void QConsole::moveCursorToEnd()
 
 void QConsole::appendParagraph(const QString& text)
 {
+    flushOutput();
     StickToBottom stick(verticalScrollBar());
     const QTextCharFormat format = currentCharFormat();
     QTextCursor cursor(document());
@@ -327,18 +337,36 @@ void QConsole::writeOutput(const QString& text, const QColor& color)
 {
     if (text.isEmpty())
         return;
+    if (!pendingOutput.isEmpty() && pendingOutput.last().color == color)
+        pendingOutput.last().text += text;
+    else
+        pendingOutput.append(PendingOutput{text, color});
+    if (!outputTimer->isActive())
+        outputTimer->start();
+}
+
+void QConsole::flushOutput()
+{
+    outputTimer->stop();
+    const QList<PendingOutput> pending = std::move(pendingOutput);
+    pendingOutput.clear();
+    for (const PendingOutput& piece : pending)
+        insertOutput(piece.text, piece.color);
+}
+
+void QConsole::insertOutput(const QString& text, const QColor& color)
+{
     StickToBottom stick(verticalScrollBar());
     const bool undo = isUndoRedoEnabled();
     setUndoRedoEnabled(false);
 
     QTextCharFormat format = currentCharFormat();
     format.setForeground(color);
-    QStringList lines = text.split(QLatin1Char('\n'));
     const bool endsLine = text.endsWith(QLatin1Char('\n'));
-    if (endsLine)
-        lines.removeLast();
+    const QString shown = endsLine ? text.left(text.size() - 1) : text;
 
     QTextCursor cursor(document());
+    cursor.beginEditBlock();
     if (promptActive) {
         // Above the prompt line: continue the open output line there, or
         // open a new line right before the prompt.
@@ -355,11 +383,9 @@ void QConsole::writeOutput(const QString& text, const QColor& color)
         if (!outputLineOpen && !document()->isEmpty())
             cursor.insertBlock(textCursor().blockFormat(), format);
     }
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            cursor.insertBlock(cursor.blockFormat(), format);
-        cursor.insertText(lines.at(i), format);
-    }
+    // Line feeds become new paragraphs.
+    cursor.insertText(shown, format);
+    cursor.endEditBlock();
     if (promptActive)
         promptParagraph = cursor.blockNumber() + 1;
     outputLineOpen = !endsLine;
@@ -384,7 +410,13 @@ void QConsole::keyPressEvent(QKeyEvent* event)
         if (event->matches(QKeySequence::Copy)) {
             copy();
         } else {
-            QTextEdit::keyPressEvent(event);
+            // Word and line deletions would remove earlier output.
+            const bool deletes = event->matches(QKeySequence::DeleteStartOfWord)
+                              || event->matches(QKeySequence::DeleteEndOfWord)
+                              || event->matches(QKeySequence::DeleteEndOfLine)
+                              || event->matches(QKeySequence::DeleteCompleteLine);
+            if (!deletes || isSelectionInEditionZone())
+                QTextEdit::keyPressEvent(event);
             return;
         }
     }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTextEdit>
 
 class QMimeData;
+class QTimer;
 
 // A command console on a QTextEdit. The document holds a welcome text, the
 // output of earlier commands and, at its end, a prompt followed by the command
@@ -99,8 +101,11 @@ protected:
     // Shows text written by the program while it runs (an output channel):
     // every write continues the open output line, each line feed starts a
     // new one. While the console waits at its prompt the text goes above the
-    // prompt line, so a half-typed command stays as it is.
+    // prompt line, so a half-typed command stays as it is. Writes are
+    // gathered and shown on the next pass of the event loop or before
+    // anything else is added to the document, whichever comes first.
     void writeOutput(const QString& text, const QColor& color);
+    void flushOutput();
 
     // The typed command: the edit zone's text, from the end of the prompt to
     // the end of the document (several lines while a command is incomplete).
@@ -137,6 +142,15 @@ private:
     void appendParagraph(const QString& text);
     void moveCursorToEnd();
     int promptEndPosition() const;
+
+    void insertOutput(const QString& text, const QColor& color);
+
+    struct PendingOutput {
+        QString text;
+        QColor color;
+    };
+    QList<PendingOutput> pendingOutput;
+    QTimer* outputTimer = nullptr;
 
     // The prompt line is the last thing in the document and nothing runs.
     bool promptActive = false;

@@ -57,6 +57,7 @@ public:
     QStringList historyEntries() const { return history; }
     QStringList script() const { return recordedScript; }
     void output(const QString& text, const QColor& color) { writeOutput(text, color); }
+    void flush() { flushOutput(); }
 
     // Colour of the first character of the line holding `text`.
     QColor colorOf(const QString& text) const
@@ -344,7 +345,11 @@ void TestQConsole::outputStreamsAndStaysAbovePrompt()
     c.type("half");
     c.output("x", Qt::blue);
     c.output("y\nz\n", Qt::blue);
-    QCOMPARE(c.lines().mid(7), QStringList({"xy", "z", ">>> half"}));
+    QCOMPARE(c.lastLine(), QStringLiteral(">>> half"));
+    QTRY_COMPARE(c.lines().mid(7), QStringList({"xy", "z", ">>> half"}));
+    c.output("w", Qt::red);
+    c.flush();
+    QCOMPARE(c.lines().mid(7), QStringList({"xy", "z", "w", ">>> half"}));
     c.type("!");
     c.key(Qt::Key_Return);
     QCOMPARE(c.interpreted.last(), QStringLiteral("half!"));
@@ -391,7 +396,11 @@ void TestQConsole::copyKeysInOldOutput()
     QApplication::clipboard()->clear();
     c.key(Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Welcome"));
-    QCOMPARE(c.lines().first(), QStringLiteral("Welcome"));
+    // Word and line deletions leave earlier output alone.
+    c.key(Qt::Key_Backspace, Qt::ControlModifier);
+    c.key(Qt::Key_Delete, Qt::ControlModifier);
+    c.key(Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(c.lines(), QStringList({"Welcome", ">>> "}));
 }
 
 void TestQConsole::saveScript()
