@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMap>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
@@ -58,6 +59,8 @@ public:
     QStringList script() const { return recordedScript; }
     void output(const QString& text, const QColor& color) { writeOutput(text, color); }
     void flush() { flushOutput(); }
+    using QConsole::dragMoveEvent;
+    using QConsole::dropEvent;
 
     // Colour of the first character of the line holding `text`.
     QColor colorOf(const QString& text) const
@@ -106,6 +109,7 @@ private slots:
     void outputStreamsAndStaysAbovePrompt();
     void clipboardRespectsEditZone();
     void copyKeysInOldOutput();
+    void dragAndDrop();
     void saveScript();
     void resetEmptiesHistory();
 };
@@ -401,6 +405,32 @@ void TestQConsole::copyKeysInOldOutput()
     c.key(Qt::Key_Delete, Qt::ControlModifier);
     c.key(Qt::Key_K, Qt::ControlModifier);
     QCOMPARE(c.lines(), QStringList({"Welcome", ">>> "}));
+}
+
+void TestQConsole::dragAndDrop()
+{
+    ScriptedConsole c;
+    c.resize(400, 200);
+    c.show();
+    c.type("cmd ");
+    QMimeData mime;
+    mime.setText("dropped");
+    const QPoint inOutput = c.cursorRect(QTextCursor(c.document())).center();
+    const QPoint inZone = c.cursorRect().center();
+
+    QDragMoveEvent overOutput(inOutput, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    c.dragMoveEvent(&overOutput);
+    QVERIFY(!overOutput.isAccepted());
+    QDragMoveEvent overZone(inZone, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    c.dragMoveEvent(&overZone);
+    QVERIFY(overZone.isAccepted());
+
+    QDropEvent outside(inOutput, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    c.dropEvent(&outside);
+    QCOMPARE(c.lines(), QStringList({"Welcome", ">>> cmd "}));
+    QDropEvent inside(inZone, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    c.dropEvent(&inside);
+    QCOMPARE(c.lines(), QStringList({"Welcome", ">>> cmd dropped"}));
 }
 
 void TestQConsole::saveScript()
