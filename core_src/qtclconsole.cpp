@@ -13,46 +13,24 @@ bool QtclConsole::destroyed = false;
 
 namespace {
 
-Tcl_ChannelType consoleOutputChannelType = {
-    "console1",
-    TCL_CHANNEL_VERSION_4,
-    closeProcedureForBothTcl_ChannelType,
-    inputproc,
-    ConsoleOutput,
-    nullptr,        // seek
-    setoptionproc,
-    nullptr,        // get option
-    watchproc,
-    nullptr,        // get handle
-    nullptr,        // close2
-    nullptr,        // block mode
-    nullptr,        // flush
-    nullptr,        // handler
-    nullptr,        // wide seek
-    nullptr,        // thread action
-    nullptr,        // truncate
-};
+// Write-only console channel; every slot not given stays empty. Tcl 8.6
+// refuses channel types without a watch procedure, so both have one.
+Tcl_ChannelType channelType(const char* name, Tcl_DriverInputProc* input, Tcl_DriverOutputProc* output,
+                            Tcl_DriverSetOptionProc* setOption)
+{
+    Tcl_ChannelType type = {};
+    type.typeName = name;
+    type.version = TCL_CHANNEL_VERSION_4;
+    type.closeProc = closeProcedureForBothTcl_ChannelType;
+    type.inputProc = input;
+    type.outputProc = output;
+    type.setOptionProc = setOption;
+    type.watchProc = watchproc;
+    return type;
+}
 
-// Tcl 8.6 refuses channel types without a watch procedure.
-Tcl_ChannelType consoleErrorChannelType = {
-    "console2",
-    TCL_CHANNEL_VERSION_4,
-    closeProcedureForBothTcl_ChannelType,
-    nullptr,        // input
-    ConsoleError,
-    nullptr,        // seek
-    nullptr,        // set option
-    nullptr,        // get option
-    watchproc,
-    nullptr,        // get handle
-    nullptr,        // close2
-    nullptr,        // block mode
-    nullptr,        // flush
-    nullptr,        // handler
-    nullptr,        // wide seek
-    nullptr,        // thread action
-    nullptr,        // truncate
-};
+const Tcl_ChannelType consoleOutputChannelType = channelType("console1", inputproc, ConsoleOutput, setoptionproc);
+const Tcl_ChannelType consoleErrorChannelType = channelType("console2", nullptr, ConsoleError, nullptr);
 
 QString linkedTclVersion()
 {
@@ -70,6 +48,18 @@ QString withLinkedVersion(QString text)
     static const QRegularExpression version(QStringLiteral("\\(Tcl ver [^)]*\\)"));
     text.replace(version, QStringLiteral("(Tcl ver %1)").arg(linkedTclVersion()));
     return text;
+}
+
+void appendResult(Tcl_Interp* interp, const QString& text)
+{
+    Tcl_AppendResult(interp, text.toUtf8().constData(), static_cast<char*>(nullptr));
+}
+
+// "Usage: <command as typed><form>\n" as the result; TCL_ERROR.
+int usageError(Tcl_Interp* interp, const char* command, const char* form)
+{
+    appendResult(interp, QStringLiteral("Usage: %1%2\n").arg(QString::fromUtf8(command), QLatin1String(form)));
+    return TCL_ERROR;
 }
 
 }
@@ -221,27 +211,18 @@ QStringList QtclConsole::suggestCommand(const QString& cmd, QString& prefix)
 int QtclConsole::showHistory(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
     Tcl_ResetResult(interp);
-    if (argc != 1) {
-        const QByteArray usage = QStringLiteral("Usage: %1\n").arg(QString::fromUtf8(argv[0])).toUtf8();
-        Tcl_AppendResult(interp, usage.constData(), static_cast<char*>(nullptr));
-        return TCL_ERROR;
-    }
-    for (int i = 0; i < history.size(); ++i) {
-        const QByteArray line = QStringLiteral("%1\t%2\n").arg(i + 1).arg(history.at(i)).toUtf8();
-        Tcl_AppendResult(interp, line.constData(), static_cast<char*>(nullptr));
-    }
+    if (argc != 1)
+        return usageError(interp, argv[0], "");
+    for (int i = 0; i < history.size(); ++i)
+        appendResult(interp, QStringLiteral("%1\t%2\n").arg(i + 1).arg(history.at(i)));
     return TCL_OK;
 }
 
 int QtclConsole::setPrompt(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
     Tcl_ResetResult(interp);
-    if (argc != 2) {
-        const QByteArray usage =
-            QStringLiteral("Usage: %1 new_prompt\n").arg(QString::fromUtf8(argv[0])).toUtf8();
-        Tcl_AppendResult(interp, usage.constData(), static_cast<char*>(nullptr));
-        return TCL_ERROR;
-    }
+    if (argc != 2)
+        return usageError(interp, argv[0], " new_prompt");
     QConsole::setPrompt(QString::fromUtf8(argv[1]), false);
     return TCL_OK;
 }
@@ -249,12 +230,8 @@ int QtclConsole::setPrompt(ClientData, Tcl_Interp* interp, int argc, const char*
 int QtclConsole::saveScript(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
     Tcl_ResetResult(interp);
-    if (argc != 2) {
-        const QByteArray usage =
-            QStringLiteral("Usage: %1 script_file_name\n").arg(QString::fromUtf8(argv[0])).toUtf8();
-        Tcl_AppendResult(interp, usage.constData(), static_cast<char*>(nullptr));
-        return TCL_ERROR;
-    }
+    if (argc != 2)
+        return usageError(interp, argv[0], " script_file_name");
     return QConsole::saveScript(QString::fromUtf8(argv[1])) == 0 ? TCL_OK : TCL_ERROR;
 }
 

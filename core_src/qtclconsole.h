@@ -29,9 +29,12 @@ public:
 
     Tcl_Interp* getInterp();
 
+public slots:
     // Empties the console, its history and recorded script; writes no prompt
     // (call displayPrompt).
     void clear();
+
+public:
 
     bool isCommandComplete(const QString& command) override;
     // Evaluates one command line. A second evaluation while one runs (from a
