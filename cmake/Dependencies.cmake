@@ -27,3 +27,15 @@ set_target_properties(QScintilla::QScintilla PROPERTIES
     IMPORTED_LOCATION "${QSCINTILLA_LIBRARY}"
     INTERFACE_INCLUDE_DIRECTORIES "${QSCINTILLA_INCLUDE_DIR}"
     INTERFACE_LINK_LIBRARIES "Qt5::Widgets")
+
+# terrant_autogen_tracks_glob(<target> <sources...>)
+# moc's scan re-runs only when a file it already knows changes, so a Q_OBJECT
+# header added to a globbed folder after the first build would never be
+# moc'ed (undefined vtable/typeinfo at link time). Writing the file list into
+# a configure dependency of the folder makes the scan re-run when it changes.
+function(terrant_autogen_tracks_glob target)
+    string(REPLACE ";" "\n" list "${ARGN}")
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    file(CONFIGURE OUTPUT ${out} CONTENT "${list}\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${out})
+endfunction()
