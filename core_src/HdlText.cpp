@@ -1,5 +1,7 @@
 #include "HdlText.h"
 
+#include "utils.h"
+
 bool HdlText::isWordChar(QChar c)
 {
     const ushort u = c.unicode();
@@ -8,9 +10,7 @@ bool HdlText::isWordChar(QChar c)
 
 bool HdlText::isIdentifierChar(QChar c)
 {
-    if (c.unicode() < 0x80)
-        return isWordChar(c) || c == QLatin1Char('$');
-    return c.isLetterOrNumber();
+    return charIsWord(c) || c == QLatin1Char('$');
 }
 
 int HdlText::findKeyword(const QString& text, const QString& keyword, int from)

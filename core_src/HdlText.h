@@ -8,8 +8,7 @@ class HdlText
 public:
     // A character of a regular-expression word (ASCII letter, digit, "_").
     static bool isWordChar(QChar c);
-    // A character that may stand inside a Verilog identifier: a word
-    // character, "$", or a letter or number above ASCII.
+    // A character that may stand inside an identifier (charIsWord) or "$".
     static bool isIdentifierChar(QChar c);
 
     // Whether `text` holds `keyword` between word boundaries, as the pattern

@@ -26,13 +26,6 @@ HdlConstruction* newUnit(HdlConstruction::ModuleType type, VerilogFileData* reco
     return unit;
 }
 
-// One name per unit in the index: the one registered last.
-void registerUnit(HdlParser::ModulesHash& hash, HdlConstruction* unit)
-{
-    hash.remove(unit->name);
-    hash.insert(unit->name, unit);
-}
-
 // Splits at blank runs; a blank run followed by a bracketed part up to the
 // last "]" that is followed by blanks cuts that part out (a range before the
 // name of a function).
@@ -286,8 +279,7 @@ void VerilogParser::parseVerilogForDefines(QString buf, ModulesHash& modulesHash
                 defineData = pending.release();
                 defineData->name = word.trimmed();
                 data->defines.append(defineData);
-                registerUnit(modulesHashMap, defineData);
-                substitution.invalidate();
+                substitution.registerUnit(modulesHashMap, defineData);
             }
             state = PARSER_DEFINE_VAR;
         }
@@ -314,8 +306,7 @@ HDLFileData* VerilogParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* 
     auto registerIn = [&](HdlUnitList& list, UnitPtr& unit) {
         HdlConstruction* u = unit.release();
         list.append(u);
-        registerUnit(modulesHashMap, u);
-        substitution.invalidate();
+        substitution.registerUnit(modulesHashMap, u);
     };
 
     UnitPtr md; // the open unit, dropped if never registered
@@ -482,10 +473,12 @@ HDLFileData* VerilogParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* 
             m.remove(0, end + endLength);
         }
         if (md && md->type == HdlConstruction::MODULE
-            && (HdlText::hasKeyword(m, QStringLiteral("function")) || HdlText::hasKeyword(m, QStringLiteral("task")))
-            && !HdlText::hasKeyword(m, QStringLiteral("import")) && !HdlText::hasKeyword(m, QStringLiteral("export"))
-            && !HdlText::hasKeyword(m, QStringLiteral("extern"))) {
-            inSubroutine = !HdlText::hasKeyword(m, QStringLiteral("endfunction"))
+            && (HdlText::hasKeyword(m, QStringLiteral("function")) || HdlText::hasKeyword(m, QStringLiteral("task")))) {
+            // Imported and extern prototypes have no body.
+            const bool prototype = HdlText::hasKeyword(m, QStringLiteral("import"))
+                                || HdlText::hasKeyword(m, QStringLiteral("export"))
+                                || HdlText::hasKeyword(m, QStringLiteral("extern"));
+            inSubroutine = !prototype && !HdlText::hasKeyword(m, QStringLiteral("endfunction"))
                         && !HdlText::hasKeyword(m, QStringLiteral("endtask"));
             continue;
         }

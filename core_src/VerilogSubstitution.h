@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include "HdlParser.h"
@@ -12,7 +13,7 @@ class ValuebleConstruction;
 // names of the current unit's parameters, then the names of the defines
 // (and local parameters) of the folder's index, are replaced by their
 // values. Only whole identifiers are replaced; the backtick of a macro use
-// goes with the macro's name.
+// goes with the macro's name. Index units are tried in name order.
 class VerilogSubstitution
 {
 public:
@@ -21,17 +22,20 @@ public:
     explicit VerilogSubstitution(const HdlParser::ModulesHash& modulesHashMap);
 
     // `md`'s parameters first (when `md` is given), then the index's units of
-    // the admitted kinds in name order; `skip` is never used as a source.
+    // the admitted kinds; `skip` is never used as a source.
     QString apply(const QString& text, const HdlConstruction* md, Kinds kinds,
-                  const HdlConstruction* skip = nullptr);
+                  const HdlConstruction* skip = nullptr) const;
 
-    // To be called whenever the index changes.
-    void invalidate() { valid = false; }
+    // Registers `unit` under its name in the index, as the parsers keep it
+    // (every entry under the name goes first), and follows the change.
+    void registerUnit(HdlParser::ModulesHash& modulesHashMap, HdlConstruction* unit);
 
 private:
-    void refresh();
+    void add(HdlConstruction* unit);
+    void remove(HdlConstruction* unit);
 
-    const HdlParser::ModulesHash& hash;
-    QList<ValuebleConstruction*> valued; // defines and local parameters, by name
-    bool valid = false;
+    // Defines and local parameters of the index by name; names that are not
+    // plain identifiers (function-like macros) are also listed apart.
+    QMap<QString, QList<ValuebleConstruction*>> byName;
+    QMap<QString, int> specialNames;
 };
