@@ -118,6 +118,10 @@ int main(int argc, char** argv)
     QStringList files = app.arguments().mid(1);
     const bool reparse = files.removeAll(QStringLiteral("--reparse")) > 0;
     QTextStream out(stdout);
+    if (files.isEmpty()) {
+        QTextStream(stderr) << "usage: hdl_dump [--reparse] FILE...\n";
+        return 2;
+    }
 
     HdlParser::ModulesHash index;
     QList<HDLFileData*> records;
