@@ -267,13 +267,7 @@ TEST(VerilogParser, HostileInputEndsCleanly)
         wide += "function [ x ] ";
     sources << wide;
 
-    for (const QByteArray& source : sources) {
-        SourceFolder folder;
-        HDLFileData* record = folder.add(QStringLiteral("h.v"), source);
-        ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->type, Verilog);
-        folder.parse(QStringLiteral("h.v")); // and once more into the same record
-    }
+    expectCleanParses(QStringLiteral("h.v"), sources, Verilog);
 
     SourceFolder folder;
     HDLFileData* record = folder.add(QStringLiteral("n.v"), nulSource);
