@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "HdlConstruction.h"
@@ -383,6 +384,12 @@ HDLFileData* VerilogParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* 
             if (k == pieces.size() - 1)
                 return false;
             md->name = k < 0 ? pieces.value(0) : pieces.at(k + 1);
+            // A port or parameter list written against the name is not part
+            // of it ("interface bus_if(input clk)").
+            static const QRegularExpression listStart(QStringLiteral("[(#]"));
+            const int list = md->name.indexOf(listStart);
+            if (list > 0)
+                md->name.truncate(list);
             return true;
         };
         if (HdlText::hasKeyword(m, QStringLiteral("interface"))
