@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Enums.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class ChipPvt;
+class KelProjectChip;
+class KelProjectData;
+class ProgramData;
+class SubDirectory;
+class SubDirectoryData;
+
+// Stand-in for the open project: only the members and operations that the
+// configuration model uses (references into the project, option resets on
+// clear, the variable order of a chip choice). The project model replaces
+// this file; keep it small.
+class ProjectData
+{
+public:
+    // A null program data ends the process. The stand-in reads no project
+    // file: `path` is ignored.
+    ProjectData(ProgramData* data, const QString& path);
+    ~ProjectData();
+    ProjectData(const ProjectData&) = delete;
+    ProjectData& operator=(const ProjectData&) = delete;
+
+    // Empties the project and resets the external-tool and general options.
+    void clear();
+    // Chooses the chip and applies the option backups and "$" redefinitions
+    // in their order of precedence.
+    void setChip(const QString& chip);
+
+    KelProjectData* getKelProjectData() const { return kelProjectData; }
+    KelProjectChip* getKelProjectChipData() const { return kelProjectChip; }
+
+    ProgramData* p_data = nullptr;
+    KelProjectData* kelProjectData = nullptr;
+    KelProjectChip* kelProjectChip = nullptr;
+    QString projectName;
+    QString fullPath;
+    QString workingDirectory;
+    QString backupDirectory;
+    QString creationTime;
+    QString creationDate;
+    QString lastChangeTime;
+    QString lastChangeDate;
+    QStringList additionalIcarusFiles;
+    QStringList additionalGhdlFiles;
+    QStringList additionalCvcFiles;
+    QStringList cellsLibertyFiles;
+    QString cellsTclFile;
+    int topChanged = 0;
+    QMap<QString, QString> variablesMap;
+    FlowType flow = NONE_FLOW_TYPE;
+    QString synthesisTool;
+    ChipPvt* pvt = nullptr;
+    QList<SubDirectory*> subDirectories;
+    QStringList openedFiles;
+
+private:
+    void initSubDirectories();
+
+    QList<SubDirectoryData*> builtInKinds;
+};

@@ -1,0 +1,103 @@
+#include "CellPort.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "QuildaAlloc.h"
+#include "QuildaExit.h"
+#include "strUtil.h"
+
+CellPort::CellPort()
+    : direction(0), pinKind(0), isBus(0), isBusBit(0), role(0), dimensionCount(0), frontArray(0)
+{
+}
+
+CellPort::CellPort(const CellPort& other)
+    : name(strCopy(other.name)),
+      busName(strCopy(other.busName)),
+      direction(other.direction),
+      pinKind(other.pinKind),
+      isBus(other.isBus),
+      isBusBit(other.isBusBit),
+      role(other.role),
+      dimensionCount(other.dimensionCount),
+      frontArray(other.frontArray),
+      wireName(strCopy(other.wireName)),
+      cellName(strCopy(other.cellName))
+{
+    brackets[0] = other.brackets[0];
+    brackets[1] = other.brackets[1];
+    if (dimensionCount >= 1 && other.arrayDims) {
+        arrayDims = static_cast<std::int32_t**>(quildaAlloc(sizeof(std::int32_t*) * dimensionCount));
+        for (unsigned i = 0; i < dimensionCount; ++i) {
+            arrayDims[i] = static_cast<std::int32_t*>(quildaAlloc(sizeof(std::int32_t) * 2));
+            arrayDims[i][0] = other.arrayDims[i][0];
+            arrayDims[i][1] = other.arrayDims[i][1];
+        }
+    }
+}
+
+CellPort::~CellPort()
+{
+    std::free(name);
+    std::free(busName);
+    std::free(wireName);
+    std::free(cellName);
+    if (arrayDims) {
+        if (dimensionCount == 0)
+            quildaExit(1, "Error: Array dimensions size is 0 and can't be removed in a right way.\n");
+        for (unsigned i = 0; i < dimensionCount; ++i)
+            std::free(arrayDims[i]);
+        std::free(arrayDims);
+    }
+}
+
+namespace {
+const char* orError(const char* text)
+{
+    return std::string_view(text) == "UNKNOWN" ? "ERROR" : text;
+}
+const char* orNull(const char* s)
+{
+    return s ? s : "(null)";
+}
+}
+
+void CellPort::print() const
+{
+    static const char rule[] = "************************************************************";
+    std::printf("\nIO data printing:\n%s\n", rule);
+    std::printf("\tName     : %s\n", orNull(name));
+    std::printf("\tDirection: %s\n", orError(ioDirectionToStr(direction)));
+    std::printf("\tType     : %s\n", orError(ioTypeToStr(role)));
+    std::printf("\tisBus    : %d\n", static_cast<int>(isBus));
+    std::printf("\tWire     : %s\n", orNull(wireName));
+    std::printf("\tLEwire   : %s\n", orNull(cellName));
+    std::printf("\nFront arr: %d\n", static_cast<int>(frontArray));
+    std::printf("\tDimension: %d\n", static_cast<int>(dimensionCount));
+    for (unsigned i = 0; arrayDims && i < dimensionCount; ++i)
+        std::printf("\t\tArray %d: [%d:%d]\n", static_cast<int>(i), arrayDims[i][0], arrayDims[i][1]);
+    std::printf("%s\n", rule);
+}
+
+const char* ioTypeToStr(unsigned role)
+{
+    switch (role) {
+    case CellPort::DATA: return "DATA";
+    case CellPort::CLOCK: return "CLOCK";
+    case CellPort::RESET: return "RESET";
+    case CellPort::SET: return "SET";
+    default: return "UNKNOWN";
+    }
+}
+
+const char* ioDirectionToStr(unsigned direction)
+{
+    switch (direction) {
+    case CellPort::INPUT: return "INPUT";
+    case CellPort::OUTPUT: return "OUTPUT";
+    case CellPort::INOUT: return "INOUT";
+    default: return "UNKNOWN";
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+// One pin or port of the netlist model, and at the same time a node of a
+// clist_io. Strings are owned and allocated with malloc (null allowed). The
+// range table `arrayDims` holds `dimensionCount` pointers, each to its own
+// malloc'd pair {left, right}; table and pairs are freed with the port.
+class CellPort
+{
+public:
+    enum Direction { INPUT = 1, OUTPUT = 2, INOUT = 3 };           // 0: not set
+    enum Role { DATA = 1, CLOCK = 2, RESET = 3, SET = 4 };          // 0: not set
+
+    char* name = nullptr;
+    char* busName = nullptr; // the bus of a bus bit
+    unsigned direction : 3;
+    unsigned pinKind : 3;    // filled by the cell-library readers; 0 elsewhere
+    unsigned isBus : 1;      // stands for a whole bus; arrayDims holds its ranges
+    unsigned isBusBit : 1;   // one bit of the bus named by busName
+    unsigned role : 4;
+    unsigned dimensionCount : 4;
+    unsigned frontArray : 1; // the last range was written in front of the name
+    char brackets[2] = {0, 0}; // "[]" or "<>"
+    char* wireName = nullptr;
+    char* cellName = nullptr; // the cell-side pin name
+    std::int32_t** arrayDims = nullptr;
+    CellPort* next = nullptr;
+    CellPort* prev = nullptr;
+
+    CellPort();
+    // Deep copy: strings, flag bits, brackets and ranges; the copy is unlinked.
+    CellPort(const CellPort& other);
+    CellPort& operator=(const CellPort&) = delete;
+    // Frees the strings and the ranges. It does not unlink the port: erase
+    // linked ports through their list.
+    ~CellPort();
+
+    void print() const;
+};
+
+const char* ioTypeToStr(unsigned role);
+const char* ioDirectionToStr(unsigned direction);

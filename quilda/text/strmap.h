@@ -1,0 +1,60 @@
+#pragma once
+
+// A separately chained hash map from zero-terminated strings to untyped
+// pointers with a bucket count fixed at creation. The bucket of a key is its
+// djb2 hash (bytes taken as signed) modulo the bucket count; enumeration
+// visits the buckets in index order and each bucket's entries in insertion
+// order. Entries are never removed. A lookup index over all entries keeps
+// lookups fast however long the buckets grow; it does not change any order.
+
+#include <cstdint>
+#include <cstdio>
+
+struct clist_pchar;
+
+typedef void (*sm_release_fn)(void** value);                          // frees *value, may clear the slot
+typedef void (*sm_print_fn)(const char* key, void* value, FILE* stream); // prints one entry
+typedef void (*sm_enum_fn)(const char* key, void* value, void* userData);
+
+typedef struct sm_entry
+{
+    char* key; // the map's own copy
+    void* value;
+} sm_entry;
+
+typedef struct sm_bucket
+{
+    std::uint32_t count; // entries in insertion order
+    std::uint32_t capacity;
+    sm_entry* entries;
+} sm_bucket;
+
+typedef struct sm_slot sm_slot;
+
+typedef struct strmap
+{
+    std::uint32_t bucketCount;
+    sm_release_fn releaseValue;
+    sm_print_fn printEntry;
+    sm_bucket* buckets;
+    // Lookup index: open addressing over (hash, position in its bucket).
+    std::uint32_t slotCount;
+    std::uint32_t slotsUsed;
+    sm_slot* slots;
+} strmap;
+
+// djb2 over the key's bytes taken as signed 8-bit values, 32-bit wrap-around.
+std::uint32_t sm_hash(const char* key);
+
+strmap* sm_new(std::uint32_t bucketCount);
+strmap* sm_new_wf(std::uint32_t bucketCount, sm_release_fn releaseValue, sm_print_fn printEntry);
+void sm_delete(strmap* map);
+void* sm_get(const strmap* map, const char* key);
+int sm_exists(const strmap* map, const char* key);
+int sm_put(strmap* map, const char* key, void* value);
+int sm_enum(const strmap* map, sm_enum_fn callback, void* userData);
+void sm_clear_value(strmap* map, const char* key);
+std::uint32_t sm_get_count(const strmap* map);
+clist_pchar* sm_keys(const strmap* map);
+int sm_print(const strmap* map);
+void sm_dump(const strmap* map, FILE* stream);
