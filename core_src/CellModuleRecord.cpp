@@ -1,18 +1,24 @@
 #include "CellModuleRecord.h"
 
-// The HDL record types are not part of the core library yet: until they are,
-// cells carry no module record and library files no file record.
+#include "HDLFileData.h"
+#include "HdlConstruction.h"
 
-HdlConstruction* createCellModuleRecord(const QString&, HDLFileData*)
+HdlConstruction* createCellModuleRecord(const QString& cellName, HDLFileData* file)
 {
-    return nullptr;
+    auto* record = new HdlConstruction(HdlConstruction::MODULE);
+    record->name = cellName;
+    record->level = -1;
+    record->definitionFileData = file;
+    record->descriptionFileData = file;
+    return record;
 }
 
-void destroyCellModuleRecord(HdlConstruction*)
+void destroyCellModuleRecord(HdlConstruction* record)
 {
+    delete record;
 }
 
-HDLFileData* createLibraryFileRecord(const QString&)
+HDLFileData* createLibraryFileRecord(const QString& path)
 {
-    return nullptr;
+    return new HDLFileData(path);
 }

@@ -4,6 +4,7 @@
 #include "CellLibraryCommands.h"
 #include "CellLibraryDump.h"
 #include "CellLibraryLoader.h"
+#include "HDLFileData.h"
 
 #include <QTextStream>
 
@@ -27,5 +28,6 @@ int main(int argc, char** argv)
     for (const QString& error : result.cellErrors)
         out << "error " << error << "\n";
     qDeleteAll(result.groups);
+    qDeleteAll(result.fileDatas);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "CellLibraryCommands.h"
 #include "CellLibraryDump.h"
 #include "CellLibraryLoader.h"
+#include "HDLFileData.h"
+#include "HdlConstruction.h"
 #include "LibCell.h"
 #include "commandsHandler.h"
 
@@ -44,7 +46,15 @@ protected:
         Tcl_UnsetVar(interp(), "ZkPinInfo", TCL_GLOBAL_ONLY);
         Tcl_UnsetVar(interp(), "sourced", TCL_GLOBAL_ONLY);
     }
-    void TearDown() override { qDeleteAll(result.groups); }
+    void TearDown() override { release(result); }
+
+    // Groups first: their module records refer to the file records.
+    static void release(CellLibraryLoader::Result& r)
+    {
+        qDeleteAll(r.groups);
+        qDeleteAll(r.fileDatas);
+        r = CellLibraryLoader::Result();
+    }
 
     QString write(const QString& name, const QString& text)
     {
@@ -100,7 +110,7 @@ TEST_F(Library, DeclaredCellsWithoutDefinitionAreReported)
     EXPECT_EQ(group(1)->name, QStringLiteral("Soft IP"));
     EXPECT_TRUE(group(1)->definedlibCells.isEmpty());
 
-    qDeleteAll(result.groups);
+    release(result);
     write("le.tcl", "zk_lib_cell LUT4 LE {} {}\nzk_lib_cell LUT9 LE {} {}\n");
     load("cells.def", {"le.tcl"});
     EXPECT_TRUE(result.cellErrors.isEmpty());
@@ -117,8 +127,10 @@ TEST_F(Library, DeclaredAndDefinedCellsSharePins)
           "    }\n"
           "  }\n"
           "}\n");
+    write("cells.def", readText(dir.filePath("cells.def")) + "ip_cell_group IP {\n  cell ADD {\n  }\n}\n");
     write("le.tcl", "set ZkPinInfo(LE) {A:I Y:O}\nzk_lib_cell LUT4 LE {A=a Y=y} {INIT=16'h0000}\n");
-    load("cells.def", {"le.tcl"});
+    write("ip.tcl", "zk_lib_ip ADD {A=a} {zk_inst u0 LUT4 {A=a}} {}\n");
+    load("cells.def", {"le.tcl", "ip.tcl"});
     CellGroup* le = group(0);
     ASSERT_EQ(le->definedlibCells.size(), 1);
     ASSERT_EQ(le->libCells.size(), 1);
@@ -130,6 +142,23 @@ TEST_F(Library, DeclaredAndDefinedCellsSharePins)
     EXPECT_EQ(declared->innerPins, defined->innerPins);
     EXPECT_EQ(defined->innerPins.first()->value, QStringLiteral("16'h8000"));
     EXPECT_EQ(le->getCellByName(QStringLiteral("LUT4")), declared);
+
+    // One module record per defined cell, in the file record of its library.
+    ASSERT_EQ(result.fileDatas.size(), 2);
+    const HDLFileData* leFile = result.fileDatas.first();
+    EXPECT_EQ(leFile->absoluteFilePath, dir.filePath("le.tcl"));
+    EXPECT_EQ(leFile->filename, QStringLiteral("le.tcl"));
+    ASSERT_NE(defined->data, nullptr);
+    EXPECT_EQ(declared->data, defined->data);
+    EXPECT_EQ(defined->data->name, QStringLiteral("LUT4"));
+    EXPECT_EQ(defined->data->type, HdlConstruction::MODULE);
+    EXPECT_EQ(defined->data->level, -1);
+    EXPECT_EQ(defined->data->definitionFileData, leFile);
+    EXPECT_EQ(defined->data->descriptionFileData, leFile);
+    EXPECT_EQ(defined->data->configurationFileData, nullptr);
+    EXPECT_TRUE(defined->data->ports.isEmpty());
+    ASSERT_EQ(group(1)->libCells.size(), 1);
+    EXPECT_EQ(group(1)->libCells.first()->data->definitionFileData, result.fileDatas.at(1));
 }
 
 TEST_F(Library, OneLineBlocksDoNotSwallowTheNextLine)
@@ -215,7 +244,7 @@ TEST_F(Library, EveryCoreReadsItsPinListsAgain)
     load("cells.def", {"b.tcl"});
     EXPECT_EQ(first.groups.first()->libCells.first()->inputPins.first()->name, QStringLiteral("A"));
     EXPECT_EQ(group(0)->libCells.first()->inputPins.first()->name, QStringLiteral("B"));
-    qDeleteAll(first.groups);
+    release(first);
 }
 
 // After loading the commands find no context: typed in a console they fail
@@ -247,8 +276,7 @@ TEST_F(Library, BrokenFilesGiveWhatCanBeRead)
         load("cells.def", {"le.tcl"});
         for (CellGroup* g : result.groups)
             EXPECT_FALSE(g->name.isEmpty()) << text;
-        qDeleteAll(result.groups);
-        result.groups.clear();
+        release(result);
     }
 
     QFile binary(dir.filePath("cells.def"));
