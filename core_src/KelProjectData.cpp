@@ -1,5 +1,6 @@
 #include "KelProjectData.h"
 
+#include "CellGroup.h"
 #include "KelProjectChip.h"
 #include "ToolOption.h"
 
@@ -7,4 +8,5 @@ KelProjectData::~KelProjectData()
 {
     qDeleteAll(core_chips);
     qDeleteAll(core_options);
+    qDeleteAll(core_cell_groups);
 }

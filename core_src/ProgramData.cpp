@@ -1,5 +1,6 @@
 #include "ProgramData.h"
 
+#include "CellLibraryCommands.h"
 #include "CompilerData.h"
 #include "ExternalToolData.h"
 #include "KelProjectChip.h"
@@ -26,6 +27,7 @@ ProgramData::ProgramData(const QString& programDir)
 {
     globalProgramData = this;
     interp = CommandsHandler::getInstance(nullptr)->tclInterp();
+    registerCellLibraryCommands();
     locale = new Locale();
 #ifdef Q_OS_WIN
     operatingSystem = Windows;
@@ -177,6 +179,8 @@ void ProgramData::parseCellDefines(KelProjectData* core)
 {
     if (cellDefinesParser)
         cellDefinesParser(this, core);
+    else
+        readCellLibrary(core);
 }
 
 // ---- Variables and option state ---------------------------------------------

@@ -16,12 +16,14 @@
 #include <tcl.h>
 
 class CellGroup;
+class CellPin;
 class ChipPvt;
 class CompilerData;
 class ExternalToolData;
 class HistoryData;
 class KelProjectChip;
 class KelProjectData;
+class LibCell;
 class Locale;
 class OptionsGroup;
 struct ProgramIcons;
@@ -121,10 +123,16 @@ public:
     QStringList getKelProjectChipNamesByFamily(const QString& family) const;
 
     // The cell library of a core, read at the end of its "project" block.
-    // Runs `cellDefinesParser` when one is installed; the cell-library
-    // reader takes this place.
+    // Runs `cellDefinesParser` when one is installed, else reads the core's
+    // cell-defines and library files (ProgramDataCells.cpp).
     void parseCellDefines(KelProjectData* core);
     std::function<void(ProgramData*, KelProjectData*)> cellDefinesParser;
+
+    // ---- Cell library (ProgramDataCells.cpp) -----------------------------
+    // Pins of a cell from the lines of its zk_lib_cell block.
+    void parseInputsForCell(LibCell* cell, const QStringList& lines);
+    // Stores a value on a pin or spreads it over the bits of a bus.
+    static void setValueForPin(CellPin* pin, const QString& range, const QString& value);
 
     // ---- Variables and option state --------------------------------------
     // Applies the open project's variables in reference order. Only option
@@ -167,6 +175,7 @@ private:
     void readAssignment(const QString& line);
     void readInclude(const QString& line);
     void attachChip(KelProjectChip* chip);
+    void readCellLibrary(KelProjectData* core);
 
     // Expression evaluation.
     static bool tokenIsList(const QString& val);
