@@ -20,9 +20,6 @@ ProjectData::ProjectData(ProgramData* data, const QString& path)
 {
     if (!p_data)
         fatalExit(1, QStringLiteral("A project needs the program data."));
-    watcher = new QFileSystemWatcher();
-    QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, p_data,
-                     &ProgramData::slotProjectDirectoryChanged);
     clear();
     initSubDirectories();
     if (!path.isEmpty())
@@ -53,8 +50,18 @@ int ProjectData::load(const QString& path)
     projectName = path.mid(slash + 1).remove(QStringLiteral(".zkprj"));
     fullPath = path;
     if (!workingDirectory.isEmpty() && QFileInfo(workingDirectory).isDir())
-        watcher->addPath(workingDirectory);
+        watchFolder(workingDirectory);
     return 0;
+}
+
+void ProjectData::watchFolder(const QString& folder)
+{
+    if (!watcher) {
+        watcher = new QFileSystemWatcher();
+        QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, p_data,
+                         &ProgramData::slotProjectDirectoryChanged);
+    }
+    watcher->addPath(folder);
 }
 
 void ProjectData::addCellsLibertyFile(const QString& file)

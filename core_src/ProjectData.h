@@ -76,6 +76,9 @@ public:
 
 private:
     void initSubDirectories();
+    // Folder changes go to ProgramData::slotProjectDirectoryChanged (the
+    // watcher is made on first use).
+    void watchFolder(const QString& folder);
 
     QList<SubDirectoryData*> builtInKinds;
     QFileSystemWatcher* watcher = nullptr;
