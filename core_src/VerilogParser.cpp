@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "HdlConstruction.h"
@@ -331,7 +332,7 @@ HDLFileData* VerilogParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* 
             }
         };
 
-        // (a) closing keywords
+        // Closing keywords
         if (md && md->type == HdlConstruction::MODULE && HdlText::hasKeyword(m, QStringLiteral("endmodule"))) {
             registerIn(record->modules, md);
             removeWord(QStringLiteral("endmodule"));
@@ -348,7 +349,7 @@ HDLFileData* VerilogParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* 
             removeWord(QStringLiteral("endfunction"));
         }
 
-        // (b) module header
+        // Module header
         const bool isModule = HdlText::hasKeyword(m, QStringLiteral("module"));
         if (isModule || HdlText::hasKeyword(m, QStringLiteral("macromodule"))) {
             const QString keyword = isModule ? QStringLiteral("module") : QStringLiteral("macromodule");
@@ -374,7 +375,7 @@ HDLFileData* VerilogParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* 
             continue;
         }
 
-        // (c), (d), (e) interface, package, function: named by the word
+        // Interface, package, file-level function: named by the word
         // after the keyword
         auto openNamed = [&](HdlConstruction::ModuleType type, const QString& keyword) {
             md.reset(newUnit(type, record));
@@ -383,6 +384,12 @@ HDLFileData* VerilogParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* 
             if (k == pieces.size() - 1)
                 return false;
             md->name = k < 0 ? pieces.value(0) : pieces.at(k + 1);
+            // A port or parameter list written against the name is not part
+            // of it ("interface bus_if(input clk)").
+            static const QRegularExpression listStart(QStringLiteral("[(#]"));
+            const int list = md->name.indexOf(listStart);
+            if (list > 0)
+                md->name.truncate(list);
             return true;
         };
         if (HdlText::hasKeyword(m, QStringLiteral("interface"))
@@ -395,68 +402,19 @@ HDLFileData* VerilogParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* 
             && !openNamed(HdlConstruction::FUNCTION, QStringLiteral("function")))
             return record;
 
-        // (f) file-level local parameters
+        // File-level local parameters, registered one by one (a value may
+        // use the ones before it).
         if (!md && HdlText::hasKeyword(m, QStringLiteral("localparam"))) {
-            const QStringList pieces =
-                VerilogPortReader::scanPieces(s + QLatin1Char(';'), true, true, nullptr);
-            ParserState state = PARSER_NONE;
-            for (const QString& piece : pieces) {
-                ValuebleConstruction* lp = static_cast<ValuebleConstruction*>(
-                    md && md->type == HdlConstruction::LOCAL_PARAM ? md.get() : nullptr);
-                switch (state) {
-                case PARSER_NONE:
-                    if (piece == QLatin1String("localparam")) {
-                        md.reset(newUnit(HdlConstruction::LOCAL_PARAM, record));
-                        state = PARSER_PARAM_START;
-                    }
-                    break;
-                case PARSER_PARAM_START:
-                case PARSER_PARAM_NEXT:
-                case PARSER_BUS_END:
-                    if (piece == QLatin1String("[")) {
-                        state = PARSER_BUS_START;
-                    } else if (lp) {
-                        lp->name = piece;
-                        state = PARSER_PARAM_NAME;
-                    }
-                    break;
-                case PARSER_BUS_START:
-                    if (piece == QLatin1String("]"))
-                        state = PARSER_BUS_END;
-                    break;
-                case PARSER_PARAM_NAME:
-                    if (piece == QLatin1String("="))
-                        state = PARSER_PARAM_ASSIGN;
-                    else if (piece == QLatin1String("["))
-                        state = PARSER_BUS_START;
-                    else if (lp && piece != QLatin1String(",") && piece != QLatin1String(";"))
-                        lp->name = piece; // the last word before "=" is the name
-                    break;
-                case PARSER_PARAM_ASSIGN:
-                    if (lp)
-                        lp->value = piece;
-                    state = PARSER_PARAM_VALUE;
-                    break;
-                case PARSER_PARAM_VALUE:
-                    if (lp && (piece == QLatin1String(",") || piece == QLatin1String(";"))
-                        && VerilogPortReader::nesting(lp->value) <= 0) {
-                        lp->value = substitution.apply(lp->value, nullptr, VerilogSubstitution::DefinesAndLocalParams,
-                                                       lp);
-                        registerIn(record->modules, md);
-                        if (piece == QLatin1String(","))
-                            md.reset(newUnit(HdlConstruction::LOCAL_PARAM, record));
-                        state = PARSER_PARAM_NEXT;
-                    } else if (lp) {
-                        lp->value += piece;
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
+            VerilogPortReader::readAssignments(s, QStringLiteral("localparam"), true, [&](HdlParam& param) {
+                UnitPtr unit(newUnit(HdlConstruction::LOCAL_PARAM, record));
+                auto* lp = static_cast<ValuebleConstruction*>(unit.get());
+                lp->name = param.name;
+                lp->value = substitution.apply(param.value, nullptr, VerilogSubstitution::DefinesAndLocalParams);
+                registerIn(record->modules, unit);
+            });
         }
 
-        // (g) parameter statement, (h) port declaration; the arguments of a
+        // Parameter statements and port declarations; the arguments of a
         // function or task of the module are not its ports.
         if (md && md->type == HdlConstruction::MODULE && inSubroutine) {
             int end = HdlText::findKeyword(m, QStringLiteral("endfunction"), 0);

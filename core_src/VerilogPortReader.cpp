@@ -21,11 +21,6 @@ bool isPortTypeWord(const QString& piece)
     return words.contains(piece);
 }
 
-bool isRangePiece(const QString& piece)
-{
-    return piece.contains(QLatin1Char('[')) || piece.contains(QLatin1Char(']'));
-}
-
 QString withoutBackslashes(QString name)
 {
     return name.remove(QLatin1Char('\\'));
@@ -143,75 +138,40 @@ QStringList VerilogPortReader::scanPieces(const QString& text, bool equalsIsPiec
     return pieces;
 }
 
-void VerilogPortReader::readHeaderParameters(const QString& token, HdlConstruction* md,
-                                             VerilogSubstitution& substitution)
+void VerilogPortReader::readAssignments(const QString& text, const QString& keyword, bool keywordFirst,
+                                        const std::function<void(HdlParam&)>& done)
 {
-    if (!md)
-        return;
-    const QStringList pieces = splitPieces(token + QLatin1Char(';'), QStringLiteral(";=,"));
-    ParserState state = PARSER_PARAM_NEXT;
+    const QStringList pieces = splitPieces(text + QLatin1Char(';'), QStringLiteral(",;=[]"));
+    ParserState state = keywordFirst ? PARSER_NONE : PARSER_PARAM_NEXT;
     HdlParam param;
-    int rangeDepth = 0; // inside a packed range written before the name
     for (const QString& piece : pieces) {
-        const bool naming = state == PARSER_PARAM_START || state == PARSER_PARAM_TYPE || state == PARSER_PARAM_NAME;
-        if (state == PARSER_PARAM_NEXT && piece == QLatin1String("parameter")) {
-            param = HdlParam();
-            state = PARSER_PARAM_START;
-        } else if (naming && (rangeDepth > 0 || isRangePiece(piece))) {
-            rangeDepth = qMax(0, rangeDepth + piece.count(QLatin1Char('[')) - piece.count(QLatin1Char(']')));
-        } else if (naming && isParamTypeWord(piece)) {
-            state = PARSER_PARAM_TYPE;
-        } else if (state != PARSER_PARAM_VALUE && piece == QLatin1String("=")) {
-            state = PARSER_PARAM_ASSIGN;
-        } else if (naming) {
-            // The last word before "=" names the parameter (type words and
-            // ranges stand before it).
-            param.name = piece.trimmed();
-            state = PARSER_PARAM_NAME;
-        } else if (state == PARSER_PARAM_ASSIGN) {
-            param.value = piece.trimmed();
-            state = PARSER_PARAM_VALUE;
-        } else if (state == PARSER_PARAM_VALUE) {
-            if ((piece == QLatin1String(",") || piece == QLatin1String(";")) && nesting(param.value) <= 0) {
-                param.value = substitution.apply(param.value, md, VerilogSubstitution::DefinesAndLocalParams);
-                md->params.append(param);
+        if (state == PARSER_NONE) {
+            if (piece == keyword) {
                 param = HdlParam();
-                state = PARSER_PARAM_NEXT;
-            } else {
-                param.value += piece;
+                state = PARSER_PARAM_START;
             }
-        } else if (state == PARSER_PARAM_NEXT && piece != QLatin1String(",") && piece != QLatin1String(";")) {
-            param = HdlParam();
-            param.name = piece.trimmed();
-            state = PARSER_PARAM_NAME;
+            continue;
         }
-    }
-}
-
-void VerilogPortReader::readParameterStatement(const QString& statement, HdlConstruction* md,
-                                               VerilogSubstitution& substitution)
-{
-    if (!md)
-        return;
-    const QStringList pieces = splitPieces(statement + QLatin1Char(';'), QStringLiteral(",;=[]"));
-    ParserState state = PARSER_PARAM_NEXT;
-    HdlParam param;
-    for (const QString& piece : pieces) {
         if (state == PARSER_PARAM_NEXT) {
             param = HdlParam();
-            if (piece == QLatin1String("parameter")) {
-                state = PARSER_PARAM_START;
-                continue;
-            }
             state = PARSER_PARAM_START;
+            if (piece == keyword)
+                continue;
         }
         switch (state) {
         case PARSER_PARAM_START:
+        case PARSER_PARAM_TYPE:
+        case PARSER_PARAM_NAME:
+        case PARSER_BUS_END:
+            // Type words and ranges may stand before the name: the last
+            // word before "=" names the parameter.
             if (piece == QLatin1String("["))
                 state = PARSER_BUS_START;
+            else if (piece == QLatin1String("="))
+                state = param.name.isEmpty() ? state : PARSER_PARAM_ASSIGN;
             else if (isParamTypeWord(piece))
                 state = PARSER_PARAM_TYPE;
-            else {
+            else if (piece != QLatin1String(",") && piece != QLatin1String(";")) {
                 param.name = piece.trimmed();
                 state = PARSER_PARAM_NAME;
             }
@@ -222,35 +182,13 @@ void VerilogPortReader::readParameterStatement(const QString& statement, HdlCons
             else
                 param.busRange = piece;
             break;
-        case PARSER_PARAM_TYPE:
-        case PARSER_BUS_END:
-            if (piece == QLatin1String("[")) {
-                state = PARSER_BUS_START;
-            } else if (piece == QLatin1String("=") && !param.name.isEmpty()) {
-                state = PARSER_PARAM_ASSIGN;
-            } else {
-                param.name = piece.trimmed();
-                state = PARSER_PARAM_NAME;
-            }
-            break;
-        case PARSER_PARAM_NAME:
-            if (piece == QLatin1String("="))
-                state = PARSER_PARAM_ASSIGN;
-            else if (piece == QLatin1String("["))
-                state = PARSER_BUS_START;
-            else if (isParamTypeWord(piece))
-                state = PARSER_PARAM_TYPE;
-            else if (piece != QLatin1String(",") && piece != QLatin1String(";"))
-                param.name = piece.trimmed(); // the last word before "=" is the name
-            break;
         case PARSER_PARAM_ASSIGN:
             param.value = piece.trimmed();
             state = PARSER_PARAM_VALUE;
             break;
         case PARSER_PARAM_VALUE:
             if ((piece == QLatin1String(",") || piece == QLatin1String(";")) && nesting(param.value) <= 0) {
-                param.value = substitution.apply(param.value, md, VerilogSubstitution::DefinesAndLocalParams);
-                md->params.append(param);
+                done(param);
                 state = PARSER_PARAM_NEXT;
             } else {
                 param.value += piece;
@@ -260,6 +198,29 @@ void VerilogPortReader::readParameterStatement(const QString& statement, HdlCons
             break;
         }
     }
+}
+
+void VerilogPortReader::readHeaderParameters(const QString& token, HdlConstruction* md,
+                                             VerilogSubstitution& substitution)
+{
+    if (!md)
+        return;
+    readAssignments(token, QStringLiteral("parameter"), false, [&](HdlParam& param) {
+        param.busRange.clear(); // kept for body parameters only
+        param.value = substitution.apply(param.value, md, VerilogSubstitution::DefinesAndLocalParams);
+        md->params.append(param);
+    });
+}
+
+void VerilogPortReader::readParameterStatement(const QString& statement, HdlConstruction* md,
+                                               VerilogSubstitution& substitution)
+{
+    if (!md)
+        return;
+    readAssignments(statement, QStringLiteral("parameter"), false, [&](HdlParam& param) {
+        param.value = substitution.apply(param.value, md, VerilogSubstitution::DefinesAndLocalParams);
+        md->params.append(param);
+    });
 }
 
 void VerilogPortReader::readPorts(const QString& text, HdlConstruction* md, VerilogSubstitution& substitution,

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+#include "HdlParam.h"
+
 class HdlConstruction;
 class VerilogSubstitution;
 
@@ -27,6 +31,12 @@ public:
     static void readPorts(const QString& text, HdlConstruction* md, VerilogSubstitution& substitution,
                           PortOrigin origin);
 
+    // Reads "keyword [type] [range] name = value, name = value" and calls
+    // `done` for every parameter with its value (not yet substituted). With
+    // `keywordFirst` nothing counts before the keyword; otherwise a list may
+    // go on without repeating it.
+    static void readAssignments(const QString& text, const QString& keyword, bool keywordFirst,
+                                const std::function<void(HdlParam&)>& done);
     // Cuts a port-reader text into pieces: names, "[", the range text, "]",
     // "," and ";" (and "=" with `equalsIsPiece`). Blanks inside brackets are
     // dropped, or end the word with `blankEndsWordInBrackets`. `inBus` tells

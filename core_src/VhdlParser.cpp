@@ -359,6 +359,20 @@ HDLFileData* VhdlParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* dat
         created.append(unit);
         return unit;
     };
+    // The unit a statement names: found by the lookup rule, else the open
+    // unit, else a new one.
+    auto take = [&](const QString& name, Rule rule, HdlConstruction::ModuleType type) {
+        HdlConstruction* unit = lookup(name, rule);
+        if (!unit)
+            unit = current;
+        return unit ? unit : make(type, name);
+    };
+    // The record lists the unit, the index holds it, and no unit is open.
+    auto claim = [&](HdlUnitList& list, HdlConstruction* unit) {
+        listIn(list, unit);
+        enter(unit);
+        current = nullptr;
+    };
     // Units made here that no list of the record took are dropped.
     auto finish = [&]() {
         QList<HdlConstruction*> orphans;
@@ -375,7 +389,7 @@ HDLFileData* VhdlParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* dat
         const QString L = S.toLower();
         const QStringList W = S.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 
-        // 6a: end of the current unit ("end <name>" or "end entity")
+        // End of the open unit ("end <name>" or "end entity")
         if (current && !current->name.isEmpty() && L.contains(QLatin1String("end"))
             && (followsKeyword(L, QStringLiteral("end"), current->name.toLower())
                 || followsKeyword(L, QStringLiteral("end"), QStringLiteral("entity")))) {
@@ -387,7 +401,7 @@ HDLFileData* VhdlParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* dat
             current = nullptr;
         }
 
-        // 6b: entity declaration. "label : entity lib.name" is an
+        // Entity declaration. "label : entity lib.name" is an
         // instantiation and "use entity" a binding, not a declaration.
         if (L.contains(QLatin1String("entity"))) {
             const int i = indexOfWord(W, QStringLiteral("entity"));
@@ -411,30 +425,24 @@ HDLFileData* VhdlParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* dat
             }
         }
 
-        // 6c: port clause of the current unit
+        // Port clause of the open unit
         if (current && HdlText::hasKeyword(L, QStringLiteral("port")))
             readPortClause(st, current);
 
-        // 6d: architecture
+        // Architecture
         if (L.contains(QLatin1String("architecture")) && L.contains(QLatin1String("of"))) {
             const int o = indexOfWord(W, QStringLiteral("of"));
             if (o >= 0) {
                 if (o + 1 >= W.size())
                     return finish();
                 const QString name = W.at(o + 1);
-                HdlConstruction* unit = lookup(name, A);
-                if (!unit)
-                    unit = current;
-                if (!unit)
-                    unit = make(HdlConstruction::MODULE, name);
+                HdlConstruction* unit = take(name, A, HdlConstruction::MODULE);
                 unit->descriptionFileData = record;
-                listIn(record->modules, unit);
-                enter(unit);
-                current = nullptr;
+                claim(record->modules, unit);
             }
         }
 
-        // 6e: package declaration
+        // Package declaration
         if (L.contains(QLatin1String("package"))) {
             const int i = indexOfWord(W, QStringLiteral("package"));
             const bool body = indexOfWord(W, QStringLiteral("body")) >= 0;
@@ -445,20 +453,14 @@ HDLFileData* VhdlParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* dat
                 if (i + 1 >= W.size())
                     return finish();
                 const QString name = W.at(i + 1);
-                HdlConstruction* unit = lookup(name, A);
-                if (!unit)
-                    unit = current;
-                if (!unit)
-                    unit = make(HdlConstruction::PACKAGE, name);
+                HdlConstruction* unit = take(name, A, HdlConstruction::PACKAGE);
                 unit->definitionFileData = record;
                 unit->descriptionFileData = record;
-                listIn(record->vhdlPackages, unit);
-                enter(unit);
-                current = nullptr;
+                claim(record->vhdlPackages, unit);
             }
         }
 
-        // 6f: package body
+        // Package body
         if (followsKeyword(L, QStringLiteral("package"), QStringLiteral("body"))) {
             const int b = indexOfWord(W, QStringLiteral("body"));
             const int p = indexOfWord(W, QStringLiteral("package"));
@@ -466,19 +468,13 @@ HDLFileData* VhdlParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* dat
                 if (b + 1 >= W.size())
                     return finish();
                 const QString name = W.at(b + 1);
-                HdlConstruction* unit = lookup(name, B);
-                if (!unit)
-                    unit = current;
-                if (!unit)
-                    unit = make(HdlConstruction::PACKAGE, name);
+                HdlConstruction* unit = take(name, B, HdlConstruction::PACKAGE);
                 unit->descriptionFileData = record;
-                listIn(record->vhdlPackages, unit);
-                enter(unit);
-                current = nullptr;
+                claim(record->vhdlPackages, unit);
             }
         }
 
-        // 6g: configuration
+        // Configuration
         if (L.contains(QLatin1String("configuration"))) {
             const int o = indexOfWord(W, QStringLiteral("of"));
             if (o < 0)
@@ -487,15 +483,9 @@ HDLFileData* VhdlParser::parseFile(ModulesHash& modulesHashMap, HDLFileData* dat
             if (o + 1 >= W.size() || o + 1 < c)
                 return finish();
             const QString name = W.at(o + 1);
-            HdlConstruction* unit = lookup(name, A);
-            if (!unit)
-                unit = current;
-            if (!unit)
-                unit = make(HdlConstruction::MODULE, name);
+            HdlConstruction* unit = take(name, A, HdlConstruction::MODULE);
             unit->configurationFileData = record;
-            listIn(record->modules, unit);
-            enter(unit);
-            current = nullptr;
+            claim(record->modules, unit);
         }
     }
     return finish();

@@ -117,6 +117,20 @@ inline QString valueOf(const HdlConstruction* unit)
     return valued ? valued->value : QString();
 }
 
+// Parses each source twice (new record, then the same record again) and
+// checks that a record of `type` comes back; under the sanitizers any
+// memory fault fails the test.
+inline void expectCleanParses(const QString& fileName, const QList<QByteArray>& sources, FileType type)
+{
+    for (const QByteArray& source : sources) {
+        SourceFolder folder;
+        HDLFileData* record = folder.add(fileName, source);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->type, type);
+        EXPECT_EQ(folder.parse(fileName), record);
+    }
+}
+
 // One line per unit, for table tests:
 //   "module m params(W=8, P[3:0]=2) ports(clk in, d in bus v[8-1:0] a[0:3])"
 // A port shows its direction, "bus" when isBus, and its packed range (v),

@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Hdl, VerilogSource, ::testing::Values(
         {"module m params(WIDTH=8, W2=8) ports(a in bus v[8-1:0], b in bus v[2:0])", "define W=2"}},
     SourceCase{"interfaces and packages",
         "interface bus_if (input clk);\n  logic a;\nendinterface\npackage p;\n  function int f(int x); return x; endfunction\n"
-        "endpackage\n",
-        {"interface bus_if", "package p"}},
+        "endpackage\ninterface glued#(parameter W = 1)(input clk);\nendinterface\n",
+        {"interface bus_if", "package p", "interface glued"}},
     SourceCase{"default values, macro defaults and directives in a port list",
         "`define D1 = 1'b1\nmodule m (input E `D1, input [15:0] M `DV(16'h 0000),\n`ifdef X\n  input F = 1'b0,\n`endif\n"
         "  output Q);\nendmodule\n",
@@ -267,13 +267,7 @@ TEST(VerilogParser, HostileInputEndsCleanly)
         wide += "function [ x ] ";
     sources << wide;
 
-    for (const QByteArray& source : sources) {
-        SourceFolder folder;
-        HDLFileData* record = folder.add(QStringLiteral("h.v"), source);
-        ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->type, Verilog);
-        folder.parse(QStringLiteral("h.v")); // and once more into the same record
-    }
+    expectCleanParses(QStringLiteral("h.v"), sources, Verilog);
 
     SourceFolder folder;
     HDLFileData* record = folder.add(QStringLiteral("n.v"), nulSource);

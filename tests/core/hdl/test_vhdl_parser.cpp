@@ -176,12 +176,7 @@ TEST(VhdlParser, HostileInputEndsCleanly)
     for (int i = 0; i < 30000; ++i)
         words += "entity architecture of package body configuration port end is ; ( ) : ";
     sources << words;
-    for (const QByteArray& source : sources) {
-        SourceFolder folder;
-        HDLFileData* record = folder.add(QStringLiteral("h.vhd"), source);
-        ASSERT_NE(record, nullptr);
-        folder.parse(QStringLiteral("h.vhd"));
-    }
+    expectCleanParses(QStringLiteral("h.vhd"), sources, VHDL);
 }
 
 } // namespace
