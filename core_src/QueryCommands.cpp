@@ -75,6 +75,22 @@ LibCell* userCell(ProjectData* project, const QString& name)
     return nullptr;
 }
 
+// One element per input pin, then per output pin of the user cell named by
+// the argument; fails when there is no such cell.
+Lookup cellPins(const std::function<QString(const CellPin* pin, const QString& direction)>& element)
+{
+    return [element](ProjectData* project, const QString& cellName, QStringList* result) {
+        const LibCell* cell = userCell(project, cellName);
+        if (!cell)
+            return false;
+        for (const CellPin* pin : cell->inputPins)
+            *result << element(pin, QStringLiteral("input"));
+        for (const CellPin* pin : cell->outputPins)
+            *result << element(pin, QStringLiteral("output"));
+        return true;
+    };
+}
+
 // One field of every PVT corner of the chip; fails without corners.
 Lookup everyCorner(QString ChipPvt::*field)
 {
@@ -136,29 +152,13 @@ int cmd_zk_get_cells_by_group(ClientData, Tcl_Interp* interp, int argc, const ch
 int cmd_zk_get_cell_pin_names(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
     return run({"zk_get_cell_pin_names", 2, 2, QString()}, interp, argc, argv,
-               [](ProjectData* project, const QString& cellName, QStringList* result) {
-                   const LibCell* cell = userCell(project, cellName);
-                   if (!cell)
-                       return false;
-                   for (const CellPin* pin : cell->inputPins + cell->outputPins)
-                       *result << pin->name;
-                   return true;
-               });
+               cellPins([](const CellPin* pin, const QString&) { return pin->name; }));
 }
 
 int cmd_zk_get_cell_pin_dirs(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
     return run({"zk_get_cell_pin_dirs", 2, 2, QString()}, interp, argc, argv,
-               [](ProjectData* project, const QString& cellName, QStringList* result) {
-                   const LibCell* cell = userCell(project, cellName);
-                   if (!cell)
-                       return false;
-                   for (int i = 0; i < cell->inputPins.size(); ++i)
-                       *result << QStringLiteral("input");
-                   for (int i = 0; i < cell->outputPins.size(); ++i)
-                       *result << QStringLiteral("output");
-                   return true;
-               });
+               cellPins([](const CellPin*, const QString& direction) { return direction; }));
 }
 
 int cmd_zk_get_project_dir(ClientData, Tcl_Interp* interp, int argc, const char** argv)
