@@ -1,0 +1,8 @@
+#include "CompilerData.h"
+
+#include "ToolOption.h"
+
+CompilerData::~CompilerData()
+{
+    qDeleteAll(options);
+}

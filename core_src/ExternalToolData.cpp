@@ -1,0 +1,8 @@
+#include "ExternalToolData.h"
+
+#include "ToolOption.h"
+
+ExternalToolData::~ExternalToolData()
+{
+    qDeleteAll(options);
+}

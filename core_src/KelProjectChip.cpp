@@ -1,0 +1,10 @@
+#include "KelProjectChip.h"
+
+#include "ChipPvt.h"
+#include "ToolOption.h"
+
+KelProjectChip::~KelProjectChip()
+{
+    qDeleteAll(chip_pvts);
+    qDeleteAll(chip_options);
+}

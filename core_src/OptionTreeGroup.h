@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A "group" block inside a file-tree option: one top-level entry of the tree.
+class OptionTreeGroup
+{
+public:
+    OptionTreeGroup() = default;
+    explicit OptionTreeGroup(const QStringList& lines);
+
+    void initFromConfig(const QStringList& lines);
+
+    QString getName() const { return name; }
+    QString getAltName() const { return altName; }
+    QString getFilter() const { return filter; }
+    QString getFrom() const { return from; }
+    QString getParent() const { return parent; }
+    QString getAuto_selection() const { return auto_selection; }
+    QString getOpen_button() const { return open_button; }
+    QString getVariants() const { return variants; }
+    QString getValue() const { return value; }
+
+    QString name;
+    QString altName;
+    QString filter;
+    QString from;
+    QString parent;
+    QString auto_selection = QStringLiteral("0");
+    QString open_button = QStringLiteral("0");
+    QString variants;
+    QString value;
+};

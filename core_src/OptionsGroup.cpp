@@ -1,0 +1,29 @@
+#include "OptionsGroup.h"
+
+#include "ConfigLine.h"
+#include "ProgramData.h"
+
+#include <QRegularExpression>
+
+OptionsGroup::OptionsGroup(const QStringList& lines)
+{
+    initFromConfig(lines);
+}
+
+void OptionsGroup::initFromConfig(const QStringList& lines)
+{
+    static const QRegularExpression headerRx(QStringLiteral("\\boptions_group\\b"));
+    static const QRegularExpression headerSeparators(QStringLiteral("[ \\[\\]\\t]"));
+    for (const QString& line : lines) {
+        if (headerRx.match(line).hasMatch()) {
+            const QString piece = ConfigLine::secondPiece(line, headerSeparators);
+            if (!piece.isNull())
+                name = piece.simplified();
+            continue;
+        }
+        if (!line.contains(QLatin1Char('=')))
+            continue;
+        ConfigLine::store(ConfigLine::key(line), evaluateConfigValue(ConfigLine::value(line)),
+                          {{"shown_name", &shown_name}, {"shown_name_rus", &shown_name_rus}});
+    }
+}

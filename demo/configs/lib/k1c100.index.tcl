@@ -1,0 +1,1 @@
+# Cell index of the K1C100 chip.

@@ -1,0 +1,1 @@
+# Placement sites of the K1C100 chip.

@@ -1,0 +1,549 @@
+// The installation configuration reader: lines, blocks, includes,
+// assignments and the messages of broken configurations.
+
+#include "ConfigFixture.h"
+
+#include "CellGroup.h"
+#include "ChipPvt.h"
+#include "CompilerData.h"
+#include "ExternalToolData.h"
+#include "KelProjectChip.h"
+#include "KelProjectData.h"
+#include "OptionTreeGroup.h"
+#include "OptionsGroup.h"
+#include "ProgramToolsData.h"
+#include "SubDirectoryData.h"
+#include "ToolOption.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+
+#include <tcl.h>
+
+namespace {
+
+QStringList toolNames(ProgramData& data)
+{
+    QStringList names;
+    for (ExternalToolData* tool : data.__getToolsData())
+        names << tool->name;
+    return names;
+}
+
+QStringList chipNames(ProgramData& data)
+{
+    QStringList names;
+    for (KelProjectData* core : data.getKelProjectDataList()) {
+        for (KelProjectChip* chip : core->core_chips)
+            names << chip->chip_name;
+    }
+    return names;
+}
+
+struct ClassificationCase {
+    const char* name;
+    const char* body;
+    const char* tools;   // tool names read, joined with ","
+    const char* chips;   // chip names read
+};
+
+class BlockClassification : public ::testing::TestWithParam<ClassificationCase> {};
+
+TEST_P(BlockClassification, ReadsTheExpectedBlocks)
+{
+    const ClassificationCase& c = GetParam();
+    ConfigTree tree;
+    auto data = tree.loadWithCore(QString::fromUtf8(c.body));
+    EXPECT_EQ(toolNames(*data).join(QLatin1Char(',')).toStdString(), c.tools);
+    EXPECT_EQ(chipNames(*data).join(QLatin1Char(',')).toStdString(), c.chips);
+    EXPECT_TRUE(tree.dialogs.requests.isEmpty()) << tree.dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BlockClassification,
+    ::testing::Values(
+        ClassificationCase{"underscoreIsPartOfTheWord", "tool_x {\n    exec = a\n}\n", "", ""},
+        ClassificationCase{"hyphenIsAWordBoundary", "my-tool gtk {\n    exec = a\n}\n", "gtk", ""},
+        ClassificationCase{"assignmentWithChipWord", "label = chip K1 {\n", "", ""},
+        ClassificationCase{"chipPvtIsNotChip", "chip_pvt x {\n}\n", "", ""},
+        ClassificationCase{"toolClosedOnLastLine", "tool t {\n    exec = e\n}", "t", ""},
+        ClassificationCase{"oneLineToolOnLastLine", "tool t { }", "t", ""},
+        ClassificationCase{"oneLineBlocksKeepNextLine",
+                           "tool a { }\ntool b {\n}\nsub_directory s { }\ntool c {\n}\n", "a,b,c", ""},
+        ClassificationCase{"unclosedBlockRunsToTheEnd", "tool t {\n    exec = e\n    tool u {\n", "t", ""}),
+    [](const ::testing::TestParamInfo<ClassificationCase>& info) { return std::string(info.param.name); });
+
+TEST(ConfigReader, OneLineChipWithoutCoreIsReportedByName)
+{
+    ConfigTree tree;
+    auto data = tree.loadWithCore(QStringLiteral("chip X { }\ntool t {\n}\n"));
+    EXPECT_EQ(tree.dialogs.texts(), QStringList{QStringLiteral("There is no project for chip <b>X</b>.")});
+    EXPECT_EQ(toolNames(*data), QStringList{QStringLiteral("t")});
+}
+
+TEST(ConfigReader, ChipBlockExcludesItsClosingLine)
+{
+    // A key on the line that closes a chip is not part of the chip; a tool
+    // keeps its closing line.
+    ConfigTree tree;
+    auto data = tree.loadWithCore(QStringLiteral(
+        "chip X {\n    chip_project = C\n    chip_family = F }\n"
+        "tool t {\n    exec = e }\n"));
+    KelProjectChip* chip = data->getKelProjectChipByName(QStringLiteral("X"));
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->chip_family, QString());
+    ASSERT_EQ(data->__getToolsData().size(), 1);
+    EXPECT_EQ(data->__getToolsData().at(0)->exec, QStringLiteral("e }"));
+}
+
+TEST(ConfigReader, Assignments)
+{
+    ConfigTree tree;
+    auto data = tree.loadWithCore(QStringLiteral(
+        "tool t {\n}\n"
+        "$tool(t).call_string = a=b\n"
+        "$tool(t).description = \"x#y\"\n"
+        "$tool(t).exec = /opt/ghdl_exec/ghdl   # comment\n"
+        "variable V = first\n"
+        "variable V = second = ignored\n"
+        "variable\t W = w\n"
+        "variable = lonely\n"
+        "ee = 1\n"));
+    ExternalToolData* tool = data->__getToolsData().value(0);
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->callString, QStringLiteral("b"));
+    EXPECT_EQ(tool->description, QStringLiteral("\"x"));
+    EXPECT_EQ(tool->exec, QStringLiteral("/opt/ghdl_exec/ghdl"));
+    EXPECT_EQ(data->getToolsData()->GHDLExecPath, QStringLiteral("/opt/ghdl_exec/ghdl"));
+    EXPECT_EQ(data->getVariableRedefinitions().size(), 3);
+    EXPECT_EQ(data->getVariableRedefinitions().at(0).second, QStringLiteral("b"));
+    EXPECT_EQ(data->getValue(QStringLiteral("$V")), QStringLiteral("second"));
+    EXPECT_EQ(data->getValue(QStringLiteral("$W")), QStringLiteral("w"));
+    EXPECT_EQ(data->getOtherVariables().size(), 2);
+    EXPECT_TRUE(data->getEe());
+
+    ConfigTree tree2;
+    auto cleared = tree2.loadWithCore(QStringLiteral("ee = 1\nee_mod = 0\n"));
+    EXPECT_FALSE(cleared->getEe());
+}
+
+TEST(ConfigReader, SimulatorKeysAndTheirBackup)
+{
+    ConfigTree tree;
+    auto data = tree.loadWithCore(QStringLiteral(
+        "icarus_exec = iv\nicarus_vvp_exec = vv\nicarus_ivl_dir = /ivl\ncvc_exec = cvc\nslang_exec = sl\n"
+        "ghdl_exec = gh\n"));
+    const ProgramToolsData* t = data->getToolsData();
+    EXPECT_EQ(QStringList({t->IcarusVerilogExecPath, t->IcarusVVPExecPath, t->IcarusIVLDirPath, t->CvcExecPath,
+                           t->SlangExecPath, t->GHDLExecPath}),
+              QStringList({"iv", "vv", "/ivl", "cvc", "sl", "gh"}));
+    const ProgramToolsData* b = data->getToolsDataBackup();
+    EXPECT_EQ(QStringList({b->IcarusVerilogExecPath, b->IcarusVVPExecPath, b->IcarusIVLDirPath, b->CvcExecPath}),
+              QStringList({"iv", "vv", "/ivl", ""}));
+}
+
+TEST(ConfigReader, IncludesResolveAgainstTheTopFolderInLineOrder)
+{
+    ConfigTree tree;
+    tree.write(QStringLiteral("configs/config.ini"),
+               QStringLiteral("include tool.ini\n"
+                              "  include sub/a.ini   project-k1.ini\n"
+                              "tool last {\n}\n"));
+    tree.write(QStringLiteral("configs/tool.ini"), QStringLiteral("tool first {\n}\n"));
+    tree.write(QStringLiteral("configs/sub/a.ini"), QStringLiteral("tool a {\n}\ninclude c.ini\n"));
+    tree.write(QStringLiteral("configs/c.ini"), QStringLiteral("tool c {\n}\n"));
+    tree.write(QStringLiteral("configs/sub/c.ini"), QStringLiteral("tool wrong_c {\n}\n"));
+    tree.write(QStringLiteral("configs/project-k1.ini"), QStringLiteral("project K1 {\n}\n"));
+    // An indented include line must not read a file named "include".
+    tree.write(QStringLiteral("configs/include"), QStringLiteral("tool wrong_include {\n}\n"));
+    auto data = tree.load();
+
+    EXPECT_EQ(toolNames(*data), QStringList({"first", "a", "c", "last"}));
+    ASSERT_EQ(data->getKelProjectDataList().size(), 1);
+    EXPECT_EQ(data->getKelProjectDataList().at(0)->core_path, tree.path(QStringLiteral("configs/project-k1.ini")));
+    EXPECT_TRUE(tree.dialogs.requests.isEmpty());
+
+    ExternalToolData* a = data->__getToolsData().at(1);
+    EXPECT_EQ(a->configFile, tree.path(QStringLiteral("configs/sub/a.ini")));
+    EXPECT_EQ(a->configDir, tree.path(QStringLiteral("configs/sub")));
+    EXPECT_EQ(data->getConfigFiles().size(), 5);
+}
+
+TEST(ConfigReader, IncludeCyclesEnd)
+{
+    ConfigTree tree;
+    tree.write(QStringLiteral("configs/config.ini"),
+               QStringLiteral("include config.ini\ninclude a.ini\nproject K {\n}\n"));
+    tree.write(QStringLiteral("configs/a.ini"), QStringLiteral("tool a {\n}\ninclude a.ini b.ini\n"));
+    tree.write(QStringLiteral("configs/b.ini"), QStringLiteral("include ./a.ini ../configs/config.ini\ntool b {\n}\n"));
+    auto data = tree.load();
+    EXPECT_EQ(toolNames(*data), QStringList({"a", "b"}));
+    EXPECT_EQ(data->getConfigFiles().size(), 3);
+    EXPECT_EQ(data->getKelProjectDataList().size(), 1);
+}
+
+TEST(ConfigReader, NoCoreEndsThroughTheFatalExit)
+{
+    ConfigTree tree;
+    FatalExitCatcher catcher;
+    tree.write(QStringLiteral("configs/config.ini"), QStringLiteral("include tools.ini\n"));
+    tree.write(QStringLiteral("configs/tools.ini"), QStringLiteral("tool t {\n}\n"));
+    try {
+        tree.load();
+        FAIL() << "no fatal exit";
+    } catch (const FatalExitCalled& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    ASSERT_EQ(tree.dialogs.requests.size(), 1);
+    const DialogRequest& box = tree.dialogs.requests.at(0);
+    EXPECT_EQ(box.icon, int(QMessageBox::Critical));
+    EXPECT_EQ(box.title, QStringLiteral("Error"));
+    EXPECT_EQ(box.text, QStringLiteral("There is no any Tesmor data loaded."));
+    EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
+}
+
+TEST(ConfigReader, MissingConfigurationReadsNothing)
+{
+    // An unreadable file is skipped without any message; the top-level core
+    // check only runs for a file that was read.
+    ConfigTree tree;
+    ProgramData data(tree.path(QStringLiteral("bin")));
+    data.readConfiguration(tree.path(QStringLiteral("configs/none.ini")));
+    EXPECT_TRUE(data.getConfigFiles().isEmpty());
+    EXPECT_TRUE(tree.dialogs.requests.isEmpty());
+}
+
+TEST(ConfigReader, ChipOfAnUnknownCoreIsReportedAndDropped)
+{
+    ConfigTree tree;
+    tree.write(QStringLiteral("configs/config.ini"),
+               QStringLiteral("chip EARLY {\n    chip_project = K\n}\n"
+                              "project K {\n}\n"
+                              "chip LOST {\n    chip_project = NOPE\n}\n"
+                              "chip OK {\n    chip_project = K\n}\n"));
+    auto data = tree.load();
+    EXPECT_EQ(chipNames(*data), QStringList{QStringLiteral("OK")});
+    ASSERT_EQ(tree.dialogs.requests.size(), 2);
+    for (const DialogRequest& box : tree.dialogs.requests) {
+        EXPECT_EQ(box.icon, int(QMessageBox::Critical));
+        EXPECT_EQ(box.title, QStringLiteral("Error"));
+        EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
+    }
+    EXPECT_EQ(tree.dialogs.texts(), QStringList({"There is no project for chip <b>EARLY</b>.",
+                                                 "There is no project for chip <b>LOST</b>."}));
+}
+
+TEST(ConfigReader, SynthesisToolRecord)
+{
+    ConfigTree tree;
+    tree.write(QStringLiteral("configs/t [x]/gen.tcl"), QStringLiteral("proc demo_gen_proc {} { return ok }\n"));
+    auto data = tree.loadWithCore(QStringLiteral(
+        "compiler yosys {\n"
+        "    shown_name = Yosys compiler\n"
+        "    exec_path = yosys\n"
+        "    default_script_template = t [x]/gen.tcl\n"
+        "    gen_proc_name = demo_gen_proc\n"
+        "    script_option = -s\n"
+        "    script_option {\n"
+        "        type = string\n"
+        "    }\n"
+        "    option -a {\n"
+        "        type = files_tree\n"
+        "        group g {\n"
+        "            name = n\n"
+        "        }\n"
+        "        group h { name = m }\n"
+        "        desc_short_eng = after\n"
+        "    }\n"
+        "    option -one { }\n"
+        "    has_lut_flow = 2\n"
+        "    has_lib_flow = x\n"
+        "}\n"
+        "compiler other {\n    shown_name = yosys\n}\n"));
+    ASSERT_EQ(data->getCompilersData().size(), 2);
+    CompilerData* c = data->getCompilersData().at(0);
+    EXPECT_EQ(c->name, QStringLiteral("yosys"));
+    EXPECT_EQ(c->shown_name, QStringLiteral("Yosys compiler"));
+    EXPECT_EQ(c->exec_path, tree.path(QStringLiteral("configs/yosys")));
+    EXPECT_EQ(c->default_path, QStringLiteral("yosys"));
+    EXPECT_EQ(c->script_option, QStringLiteral("-s"));
+    EXPECT_TRUE(c->has_lut_flow);
+    EXPECT_FALSE(c->has_lib_flow);
+    ASSERT_EQ(c->options.size(), 3);
+    // "script_option {" starts an option (the text "option" stands in it);
+    // its header names nothing.
+    EXPECT_EQ(c->options.at(0)->signature, QString());
+    EXPECT_EQ(c->options.at(0)->data_type, QStringLiteral("string"));
+    EXPECT_EQ(c->options.at(1)->signature, QStringLiteral("-a"));
+    // Only "=" lines reach a synthesis-tool option: no tree groups.
+    EXPECT_TRUE(c->options.at(1)->groups.isEmpty());
+    EXPECT_EQ(c->options.at(1)->desc_short_eng, QStringLiteral("after"));
+    EXPECT_EQ(c->options.at(2)->signature, QStringLiteral("-one"));
+    EXPECT_EQ(c->options.at(1)->configFile, c->configFile);
+
+    EXPECT_EQ(data->getCompilerDataByName(QStringLiteral("yosys")), c);
+    EXPECT_EQ(data->getCompilerDataByName(QStringLiteral("Yosys compiler")), c);
+    EXPECT_EQ(data->getCompilerDataByName(QStringLiteral("other")), data->getCompilersData().at(1));
+    EXPECT_EQ(data->getCompilerDataByName(QStringLiteral("nothing")), nullptr);
+
+    // The ".tcl" template was sourced, although its path holds "[" and a blank.
+    EXPECT_EQ(Tcl_Eval(data->getTclInterp(), "demo_gen_proc"), TCL_OK);
+}
+
+TEST(ConfigReader, ToolRecord)
+{
+    ConfigTree tree;
+    auto data = tree.loadWithCore(QStringLiteral(
+        "tool gtk {\n"
+        "    showing_name = Wave viewer\n"
+        "    description = a tool for waves\n"
+        "    description_rus = rus\n"
+        "    type = GTKWave\n"
+        "    working_dir = w\n"
+        "    root_dir = r\n"
+        "    exec = e\n"
+        "    icon = i.png\n"
+        "    output_filename_template = o\n"
+        "    input_filename_template = in\n"
+        "    script_template = s\n"
+        "    call_string = %1 -x\n"
+        "    direct_call = 1\n"
+        "    option -t {\n"
+        "        type = files_tree\n"
+        "        group g {\n"
+        "            name = n\n"
+        "        }\n"
+        "    }\n"
+        "    option -one { }\n"
+        "    unknown = 1\n"
+        "}\n"
+        "tool plain {\n}\n"));
+    ASSERT_EQ(data->__getToolsData().size(), 2);
+    ExternalToolData* t = data->__getToolsData().at(0);
+    EXPECT_EQ(t->name, QStringLiteral("gtk"));
+    EXPECT_EQ(QStringList({t->showing_name, t->description, t->description_alt, t->type, t->working_dir,
+                           t->root_dir, t->exec, t->icon, t->output_filename_template, t->input_filename_template,
+                           t->script_template, t->callString, t->direct_call}),
+              QStringList({"Wave viewer", "a tool for waves", "rus", "GTKWave", "w", "r", "e", "i.png", "o", "in",
+                           "s", "%1 -x", "1"}));
+    ASSERT_EQ(t->options.size(), 2);
+    // A tool option gets its nested brace lines: the tree group is read.
+    ASSERT_EQ(t->options.at(0)->groups.size(), 1);
+    EXPECT_EQ(t->options.at(0)->groups.at(0)->getName(), QStringLiteral("n"));
+    EXPECT_EQ(t->options.at(1)->signature, QStringLiteral("-one"));
+    EXPECT_TRUE(data->__getToolsData().at(1)->options.isEmpty());
+}
+
+TEST(ConfigReader, SubDirectoryKinds)
+{
+    ProgramData data(QStringLiteral("/nowhere/bin"));
+    auto parse = [&data](const QString& text) {
+        return std::unique_ptr<SubDirectoryData>(data.parseSubDirectory(text.split(QLatin1Char('\n'))));
+    };
+    auto kind = parse(QStringLiteral("sub_directory docs {\n shown_name_eng = Docs\n dir = doc\n"
+                                     " exts = (*.txt), (*.md)\n simulate_flow = 1\n top_enabled = 3\n"
+                                     " add_project_dir = 0\n}"));
+    EXPECT_EQ(kind->name, QStringLiteral("docs"));
+    EXPECT_EQ(kind->directory, QStringLiteral("doc"));
+    EXPECT_EQ(kind->extensions, QStringList({"*.txt", "*.md"}));
+    EXPECT_EQ(kind->auto_extensions, kind->extensions);
+    EXPECT_TRUE(kind->simulate_flow && kind->top_enabled && kind->auto_update);
+    EXPECT_FALSE(kind->add_project_dir || kind->parse_enabled);
+
+    // auto_update then auto_exts: on again; the other order: off.
+    auto onAgain = parse(QStringLiteral("sub_directory a {\n auto_update = 0\n auto_exts = (*.v)\n}"));
+    EXPECT_TRUE(onAgain->auto_update);
+    auto off = parse(QStringLiteral("sub_directory a {\n auto_exts = (*.v)\n auto_update = 0\n exts = *.x\n}"));
+    EXPECT_FALSE(off->auto_update);
+    EXPECT_EQ(off->auto_extensions, QStringList{QStringLiteral("*.v")});
+}
+
+TEST(ConfigReader, CoreRecord)
+{
+    ConfigTree tree;
+    tree.write(QStringLiteral("configs/config.ini"),
+               QStringLiteral("variable NOTHING = \n"
+                              "project K {\n"
+                              "    core_le_tcl = early.tcl\n"
+                              "    core_library_dir = lib\n"
+                              "    core_io_tcl = io.tcl\n"
+                              "    core_le_liberty = /abs/le.lib\n"
+                              "    core_another_tcl = a.tcl\n"
+                              "    core_another_tcl = $NOTHING\n"
+                              "    core_another_tcl = b.tcl\n"
+                              "    core_another_liberty = x.lib\n"
+                              "    core_cell_defines = cells.def\n"
+                              "    core_executable = $nothing_here\n"
+                              "    core_flows = LUT; lut {LIB}\n"
+                              "    core_flows = LUT\n"
+                              "    excluded_options = -a   -b\n"
+                              "    $tool(t).exec = core_exec\n"
+                              "    option -o {\n"
+                              "        type = int\n"
+                              "    }\n"
+                              "}\n"
+                              "project {\n"
+                              "    core_name = Named\n"
+                              "}\n"));
+    int cellDefinesCalls = 0;
+    auto data = std::make_unique<ProgramData>(tree.path(QStringLiteral("bin")));
+    data->cellDefinesParser = [&cellDefinesCalls](ProgramData*, KelProjectData*) { ++cellDefinesCalls; };
+    data->readConfiguration(tree.path(QStringLiteral("configs/config.ini")));
+
+    ASSERT_EQ(data->getKelProjectDataList().size(), 2);
+    KelProjectData* k = data->getKelProjectDataList().at(0);
+    const QString configs = tree.path(QStringLiteral("configs"));
+    EXPECT_EQ(k->core_name, QStringLiteral("K"));
+    EXPECT_EQ(k->core_le_tcl, configs + QStringLiteral("/early.tcl"));
+    EXPECT_EQ(k->core_library_dir, configs + QStringLiteral("/lib"));
+    EXPECT_EQ(k->core_io_tcl, configs + QStringLiteral("/lib/io.tcl"));
+    EXPECT_EQ(k->core_le_liberty, QStringLiteral("/abs/le.lib"));
+    EXPECT_EQ(k->core_another_tcls, QStringList({configs + "/lib/a.tcl", configs + "/lib/b.tcl"}));
+    EXPECT_EQ(k->core_another_libertys, QStringList{configs + "/lib/x.lib"});
+    EXPECT_EQ(k->core_cell_defines, configs + QStringLiteral("/cells.def"));
+    EXPECT_EQ(k->core_executable, QString()); // a core keeps an empty evaluation
+    EXPECT_EQ(k->core_flows, QList<FlowType>({LUT, LIB, LUT}));
+    EXPECT_EQ(k->excludedOptionsList, QStringList({"-a", "-b"}));
+    ASSERT_EQ(k->variableRedefinitionList.size(), 1);
+    EXPECT_EQ(k->variableRedefinitionList.at(0).second, QStringLiteral("core_exec"));
+    ASSERT_EQ(k->core_options.size(), 1);
+    EXPECT_EQ(k->core_options.at(0)->data_type, QStringLiteral("int"));
+    EXPECT_EQ(k->core_options.at(0)->configDir, configs);
+    EXPECT_EQ(k->core_path, tree.path(QStringLiteral("configs/config.ini")));
+    EXPECT_EQ(data->getKelProjectDataList().at(1)->core_name, QStringLiteral("Named"));
+    EXPECT_EQ(cellDefinesCalls, 1);
+}
+
+TEST(ConfigReader, ChipRecordAndLookups)
+{
+    ConfigTree tree;
+    auto data = tree.loadWithCore(QStringLiteral(
+        "project D {\n}\n"
+        "chip A1 {\n"
+        "    chip_project = C\n"
+        "    chip_family = B\n"
+        "    chip_core_script = $nothing_here\n"
+        "    chip_index = idx.tcl\n"
+        "    chip_le_types = LE, LE2\n"
+        "    chip_le_types = LE3\n"
+        "    chip_io_input_names = \n"
+        "    chip_not_editable_cells = a b,c\n"
+        "    chip_ip_lock_positions = 1\n"
+        "    excluded_options = -x\n"
+        "    $tool(t).exec = chip_exec\n"
+        "    option -o {\n"
+        "        type = string\n"
+        "        group g {\n"
+        "            name = n\n"
+        "        }\n"
+        "    }\n"
+        "    chip_pvt slow {\n"
+        "        name = ss_V0.9_Tm40\n"
+        "        dir = $nothing_here\n"
+        "    }\n"
+        "    chip_pvt odd {\n"
+        "        name = corner_Vx_T\n"
+        "    }\n"
+        "    chip_pvt one { }\n"
+        "    chip_family = B\n"
+        "}\n"
+        "chip A2 {\n    chip_project = D\n    chip_family = A\n}\n"
+        "chip A3 {\n    chip_project = C\n    chip_family = B\n}\n"));
+    KelProjectChip* chip = data->getKelProjectChipByName(QStringLiteral("A1"));
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->chip_core_script, QStringLiteral("$nothing_here")); // a chip falls back to the raw text
+    EXPECT_EQ(chip->chip_index, tree.path(QStringLiteral("configs/idx.tcl")));
+    EXPECT_EQ(chip->chip_le_types, QStringList({"LE", "LE2", "LE3"}));
+    EXPECT_TRUE(chip->chip_specialized_ios);
+    EXPECT_TRUE(chip->chip_io_input_names.isEmpty());
+    EXPECT_EQ(chip->chip_not_editable_cells, QStringList({"a", "b", "c"}));
+    EXPECT_TRUE(chip->chip_ip_lock_positions);
+    EXPECT_EQ(chip->excludedOptionsList, QStringList{QStringLiteral("-x")});
+    ASSERT_EQ(chip->variableRedefinitionList.size(), 1);
+    ASSERT_EQ(chip->chip_options.size(), 1);
+    EXPECT_EQ(chip->chip_options.at(0)->data_type, QStringLiteral("string"));
+
+    ASSERT_EQ(chip->chip_pvts.size(), 3);
+    const ChipPvt* slow = chip->chip_pvts.at(0);
+    EXPECT_EQ(slow->signature, QStringLiteral("slow"));
+    EXPECT_EQ(slow->voltage, QStringLiteral("0.9"));
+    EXPECT_EQ(slow->temperature, QStringLiteral("m40"));
+    EXPECT_EQ(slow->dir, QStringLiteral("$nothing_here"));
+    EXPECT_EQ(chip->chip_pvts.at(1)->voltage, QString());
+    EXPECT_EQ(chip->chip_pvts.at(1)->temperature, QString());
+    EXPECT_EQ(chip->chip_pvts.at(2)->signature, QStringLiteral("one"));
+
+    EXPECT_EQ(data->getKelProjectByChipName(QStringLiteral("A2"))->core_name, QStringLiteral("D"));
+    EXPECT_EQ(data->getKelProjectByChipName(QStringLiteral("none")), nullptr);
+    EXPECT_EQ(data->getKelProjectChipFamilyNames(), QStringList({"B", "A"}));
+    EXPECT_EQ(data->getKelProjectChipNamesByFamily(QStringLiteral("B")), QStringList({"A1", "A3"}));
+    EXPECT_EQ(data->getKelProjectChipsByFamily(QStringLiteral("A")).size(), 1);
+    EXPECT_TRUE(data->getKelProjectChipsByFamily(QStringLiteral("Z")).isEmpty());
+}
+
+TEST(ConfigReader, BraceOnTheNextLineLeavesTheHeaderNameUnread)
+{
+    ConfigTree tree;
+    tree.write(QStringLiteral("configs/config.ini"),
+               QStringLiteral("project K\n{\n    core_name = N\n}\nchip X\n{\n    chip_project = N\n}\n"));
+    auto data = tree.load();
+    ASSERT_EQ(data->getKelProjectDataList().size(), 1);
+    EXPECT_EQ(data->getKelProjectDataList().at(0)->core_name, QStringLiteral("N"));
+    EXPECT_EQ(chipNames(*data), QStringList{QString()});
+}
+
+TEST(ConfigReader, ChipsSelectTheCoreGroupsAndTheIpGroupKeepsItsName)
+{
+    ConfigTree tree;
+    tree.write(QStringLiteral("configs/config.ini"),
+               QStringLiteral("project K {\n    core_cell_defines = cells.def\n}\n"
+                              "chip C1 {\n    chip_project = K\n    chip_le_types = LE\n    chip_io_types = IO\n}\n"
+                              "chip C2 {\n    chip_project = K\n    chip_le_types = LE2\n"
+                              "    chip_another_types = RAM\n}\n"
+                              "chip C3 {\n    chip_project = K\n}\n"));
+    QList<CellGroup*> groups;
+    auto data = std::make_unique<ProgramData>(tree.path(QStringLiteral("bin")));
+    data->cellDefinesParser = [&groups](ProgramData*, KelProjectData* core) {
+        for (const char* name : {"LE", "IO", "RAM", "Soft IP"}) {
+            auto* group = new CellGroup();
+            group->name = QLatin1String(name);
+            group->ipCellGroup = group->name == QLatin1String("Soft IP");
+            groups << group;
+            core->core_cell_groups << group;
+        }
+    };
+    data->readConfiguration(tree.path(QStringLiteral("configs/config.ini")));
+
+    auto names = [](const KelProjectChip* chip) {
+        QStringList n;
+        for (const CellGroup* g : chip->chip_cell_groups)
+            n << g->name;
+        return n;
+    };
+    EXPECT_EQ(names(data->getKelProjectChipByName(QStringLiteral("C1"))), QStringList({"LE", "IO", "Soft IP"}));
+    EXPECT_EQ(names(data->getKelProjectChipByName(QStringLiteral("C2"))), QStringList({"RAM", "Soft IP"}));
+    EXPECT_EQ(names(data->getKelProjectChipByName(QStringLiteral("C3"))), QStringList{QStringLiteral("Soft IP")});
+}
+
+TEST(ConfigReader, GeneralOptionsAndGroups)
+{
+    ConfigTree tree;
+    auto data = tree.loadWithCore(QStringLiteral(
+        "general_option -top {\n    type = module\n    option_group = g\n}\n"
+        "general_option -v { }\n"
+        "options_group\tg [x] {\n    shown_name = G\n    shown_name_rus = Г\n}\n"
+        "options_group h { }\n"));
+    ASSERT_EQ(data->getGeneralOptions().size(), 2);
+    ToolOption* top = data->getGeneralOptions().at(0);
+    EXPECT_EQ(top->signature, QStringLiteral("-top"));
+    EXPECT_EQ(top->option_group, QStringLiteral("g"));
+    EXPECT_EQ(top->configFile, tree.path(QStringLiteral("configs/config.ini")));
+    EXPECT_EQ(data->getGeneralOptions().at(1)->signature, QStringLiteral("-v"));
+    ASSERT_EQ(data->getOptionsGroups().size(), 2);
+    const OptionsGroup* g = data->getOptionsGroups().at(0);
+    EXPECT_EQ(QStringList({g->getName(), g->getShownName(), g->getShownNameRus()}), QStringList({"g", "G", "Г"}));
+    EXPECT_EQ(data->getOptionsGroups().at(1)->getName(), QStringLiteral("h"));
+}
+
+}
