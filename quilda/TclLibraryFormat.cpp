@@ -194,8 +194,13 @@ StringList parseTclConfigFlags(CellInstance& element, const String& name, const 
         String message = String("Error: Tcl flags parsing: Flag '") + name + "' is too wide.\n";
         quildaExit(1, message.c_str());
     }
-    String bits;
-    for (char c : digits) {
+    // Exactly hi-lo+1 binary digits are the value written in base 2 (a
+    // hexadecimal value of a bus wider than one bit never has that many
+    // digits); anything else is hexadecimal.
+    const bool binary = width > 1 && static_cast<long long>(digits.size()) == width &&
+                        digits.find_first_not_of("01") == String::npos;
+    String bits = binary ? digits : String();
+    for (char c : binary ? String() : digits) {
         int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
         if (digit < 0)
             continue;

@@ -27,7 +27,8 @@ constexpr long long maxPinExpansion = 1 << 16;
 // One flag item "name=value" of a flag block (value with "_" removed): a
 // plain name takes the decimal value (non-zero is 1); "base<hi:lo>" takes
 // hexadecimal digits, four bits each, most significant first, padded on the
-// left or cut to the trailing hi-lo+1 bits, and sets base<hi> ... base<lo>.
+// left or cut to the trailing hi-lo+1 bits, and sets base<hi> ... base<lo>;
+// a value of exactly hi-lo+1 (more than one) binary digits is read in base 2.
 // Returns the names of the flags set, in the order set. A malformed item
 // prints its error and ends the process with status 1.
 StringList parseTclConfigFlags(CellInstance& element, const String& name, const String& value);

@@ -366,13 +366,12 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
             String value = eq == String::npos ? String() : item.sub(eq + 1);
             value.removeAll(String("_"));
             StringList set = parseTclConfigFlags(element, name, value);
-            if (!element.flags.empty()) {
-                const Variable<bool>& last = element.flags.back();
-                if (debug())
-                    std::printf("\tflag: %s : %u;\n", last.name.c_str(), last.value ? 1u : 0u);
-                if (last.name == "data3" && last.value)
-                    element.width = (element.width + 1) & 7;
+            if (debug()) {
+                for (const String& flag : set)
+                    std::printf("\tflag: %s : %u;\n", flag.c_str(), element.flags.getByName(flag)->value ? 1u : 0u);
             }
+            if (!element.flags.empty() && element.flags.back().name == "data3" && element.flags.back().value)
+                element.width = (element.width + 1) & 7;
             for (const String& flag : set) {
                 std::size_t at = flag.find(prefix);
                 if (at == String::npos)
