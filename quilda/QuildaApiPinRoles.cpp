@@ -5,20 +5,11 @@
 
 #include "parser.h"
 #include "TemplateParser.h"
+#include "ScopedPortList.h"
 #include "quilda_api.h"
 #include "strUtil.h"
 
 namespace {
-
-// Owns a port list for the time of one command.
-struct PortList
-{
-    clist_io* list = create_clist_io();
-    PortList() = default;
-    PortList(const PortList&) = delete;
-    PortList& operator=(const PortList&) = delete;
-    ~PortList() { io_list_delete(&list); }
-};
 
 bool isOption(const char* word, const char* longForm, const char* shortForm)
 {
@@ -55,7 +46,7 @@ int storeSupplySet(QuildaApi& api, List<TemplateData>& target, TemplateData::Typ
 int QuildaApi::setPinRole(int argc, const char* const* argv)
 {
     CellInstanceList entries;
-    PortList rolePins;
+    ScopedPortList rolePins;
     int i = 1;
     while (i < argc) {
         const char* word = argv[i];

@@ -5,9 +5,39 @@
 
 namespace {
 
-String firstOf(const StringList& list)
+// The words parsed into a template of the kind: without a cell it takes the
+// first of `defaultCells` (when given), and its instance type is set unless
+// `instanceType` is -1.
+TemplateData completedTemplate(QuildaApi& api, int argc, const char* const* argv, TemplateData::Type type,
+                               int instanceType, const StringList* defaultCells)
 {
-    return list.empty() ? String() : list.front();
+    TemplateData t = parseTemplate(&api, argc, argv);
+    if (t.cell.empty() && defaultCells && !defaultCells->empty())
+        t.cell = defaultCells->front();
+    if (instanceType >= 0)
+        t.instanceType = instanceType;
+    t.type = type;
+    return t;
+}
+
+// The LUT template for kind 1, the DFF template for kind 2, else null.
+const TemplateData* lutOrDff(const QuildaApi& api, int type)
+{
+    return type == TemplateData::LUT ? &api.lutTemplate : type == TemplateData::DFF ? &api.dffTemplate : nullptr;
+}
+
+// A copy of the first template of a kind 3 to 9 that passes, else the
+// empty template.
+template <typename Pass>
+TemplateData firstTemplate(const QuildaApi& api, int type, Pass pass)
+{
+    if (const List<TemplateData>* list = api.templatesOfType(type)) {
+        for (const TemplateData& t : *list) {
+            if (pass(t))
+                return t;
+        }
+    }
+    return TemplateData();
 }
 
 } // namespace
@@ -28,33 +58,19 @@ const List<TemplateData>* QuildaApi::templatesOfType(int type) const
 
 int QuildaApi::setLutTemplate(int argc, const char* const* argv)
 {
-    TemplateData t = parseTemplate(this, argc, argv);
-    if (t.cell.empty())
-        t.cell = firstOf(leCells);
-    t.instanceType = 1;
-    t.type = TemplateData::LUT;
-    lutTemplate = t;
+    lutTemplate = completedTemplate(*this, argc, argv, TemplateData::LUT, 1, &leCells);
     return 0;
 }
 
 int QuildaApi::setDffTemplate(int argc, const char* const* argv)
 {
-    TemplateData t = parseTemplate(this, argc, argv);
-    if (t.cell.empty())
-        t.cell = firstOf(leCells);
-    t.instanceType = 1;
-    t.type = TemplateData::DFF;
-    dffTemplate = t;
+    dffTemplate = completedTemplate(*this, argc, argv, TemplateData::DFF, 1, &leCells);
     return 0;
 }
 
 int QuildaApi::addIoTemplate(int argc, const char* const* argv)
 {
-    TemplateData t = parseTemplate(this, argc, argv);
-    if (t.cell.empty())
-        t.cell = firstOf(ioCells);
-    t.instanceType = 2;
-    t.type = TemplateData::IO;
+    TemplateData t = completedTemplate(*this, argc, argv, TemplateData::IO, 2, &ioCells);
     ioTemplates.push_back(t);
     if (t.isDefault) {
         t.type = TemplateData::DEFAULT_IO;
@@ -65,107 +81,75 @@ int QuildaApi::addIoTemplate(int argc, const char* const* argv)
 
 int QuildaApi::addIoControlTemplate(int argc, const char* const* argv)
 {
-    TemplateData t = parseTemplate(this, argc, argv);
+    TemplateData t = completedTemplate(*this, argc, argv, TemplateData::IO_CONTROL_TEMPLATE, 4, nullptr);
     if (t.cell.empty() && t.libCell.empty())
-        parserFatal(this, "Error: zkm_addIoControlTemplate command: Cell and library cell are not specified. You need specify "
-                 "at least one of these fields.\n");
-    t.instanceType = 4;
-    t.type = TemplateData::IO_CONTROL_TEMPLATE;
+        parserFatal(this, "Error: zkm_addIoControlTemplate command: Cell and library cell are not specified. You "
+                          "need specify at least one of these fields.\n");
     ioControlTemplates.push_back(t);
     return 0;
 }
 
 int QuildaApi::addIoControl(int argc, const char* const* argv)
 {
-    TemplateData t = parseTemplate(this, argc, argv);
-    t.type = TemplateData::IO_CONTROL;
-    ioControls.push_back(t);
+    ioControls.push_back(completedTemplate(*this, argc, argv, TemplateData::IO_CONTROL, -1, nullptr));
     return 0;
 }
 
 int QuildaApi::bindIoToPorts(int argc, const char* const* argv)
 {
-    TemplateData t = parseTemplate(this, argc, argv);
-    if (t.cell.empty())
-        t.cell = firstOf(ioCells);
-    t.instanceType = 2;
-    t.type = TemplateData::BOUND_IO;
-    boundIos.push_back(t);
+    boundIos.push_back(completedTemplate(*this, argc, argv, TemplateData::BOUND_IO, 2, &ioCells));
     return 0;
 }
 
-TemplateData QuildaApi::getTemplateByLibCellOrCell(int type, const String& name) const
+TemplateData QuildaApi::getTemplateByLibCell(int type, const String& name) const
 {
-    if (type == TemplateData::LUT)
-        return lutTemplate;
-    if (type == TemplateData::DFF)
-        return dffTemplate;
-    const List<TemplateData>* list = templatesOfType(type);
-    if (!list)
-        return TemplateData();
-    for (const TemplateData& t : *list) {
-        if (t.keyType == 2 && t.libCell == name)
-            return t;
-    }
-    for (const TemplateData& t : *list) {
-        if (t.keyType == 1 && t.cell == name)
-            return t;
-    }
-    return TemplateData();
+    if (const TemplateData* single = lutOrDff(*this, type))
+        return *single;
+    return firstTemplate(*this, type, [&](const TemplateData& t) { return t.keyType != 1 && t.libCell == name; });
 }
 
 TemplateData QuildaApi::getTemplateByCell(int type, const String& name) const
 {
-    if (type == TemplateData::LUT)
-        return lutTemplate;
-    if (type == TemplateData::DFF)
-        return dffTemplate;
-    if (const List<TemplateData>* list = templatesOfType(type)) {
-        for (const TemplateData& t : *list) {
-            if (t.keyType != 2 && t.cell == name)
-                return t;
-        }
-    }
-    return TemplateData();
+    if (const TemplateData* single = lutOrDff(*this, type))
+        return *single;
+    return firstTemplate(*this, type, [&](const TemplateData& t) { return t.keyType != 2 && t.cell == name; });
+}
+
+TemplateData QuildaApi::getTemplateByLibCellOrCell(int type, const String& name) const
+{
+    if (const TemplateData* single = lutOrDff(*this, type))
+        return *single;
+    TemplateData byLibCell =
+        firstTemplate(*this, type, [&](const TemplateData& t) { return t.keyType == 2 && t.libCell == name; });
+    if (byLibCell.type != 0)
+        return byLibCell;
+    return firstTemplate(*this, type, [&](const TemplateData& t) { return t.keyType == 1 && t.cell == name; });
 }
 
 TemplateData QuildaApi::getTemplateByRoleDir(int type, int role, int direction,
                                              const StringList& excludedLibCells) const
 {
-    if (const List<TemplateData>* list = templatesOfType(type)) {
-        for (const TemplateData& t : *list) {
-            if (t.keyType == 1 || t.direction != direction || t.role != role)
-                continue;
-            bool excluded = false;
-            for (const String& s : excludedLibCells)
-                excluded = excluded || s == t.libCell;
-            if (!excluded)
-                return t;
+    return firstTemplate(*this, type, [&](const TemplateData& t) {
+        if (t.keyType == 1 || t.direction != direction || t.role != role)
+            return false;
+        for (const String& s : excludedLibCells) {
+            if (s == t.libCell)
+                return false;
         }
-    }
-    return TemplateData();
+        return true;
+    });
 }
 
 TemplateData QuildaApi::getTemplateByLibCellRole(int type, const String& name, int role) const
 {
-    if (const List<TemplateData>* list = templatesOfType(type)) {
-        for (const TemplateData& t : *list) {
-            if (t.keyType != 1 && t.libCell == name && t.role == role)
-                return t;
-        }
-    }
-    return TemplateData();
+    return firstTemplate(*this, type,
+                         [&](const TemplateData& t) { return t.keyType != 1 && t.libCell == name && t.role == role; });
 }
 
 TemplateData QuildaApi::getTemplateByCellRole(int type, const String& name, int role) const
 {
-    if (const List<TemplateData>* list = templatesOfType(type)) {
-        for (const TemplateData& t : *list) {
-            if (t.keyType != 2 && t.cell == name && t.role == role)
-                return t;
-        }
-    }
-    return TemplateData();
+    return firstTemplate(*this, type,
+                         [&](const TemplateData& t) { return t.keyType != 2 && t.cell == name && t.role == role; });
 }
 
 StringList QuildaApi::getTemplateLibCells(int type) const

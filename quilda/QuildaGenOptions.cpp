@@ -50,6 +50,26 @@ bool skipped(const char* word)
     return !word || std::strlen(word) < 2 || word[0] != '-';
 }
 
+// Walks the option words of a generator command. `other(i)` may take the
+// word at i (and further words) itself and returns true when it did; every
+// value option that got a value is handed to `take`; unknown options warn.
+template <typename Take, typename Other>
+void walkOptions(const char* command, const ValueOption* options, int count, int argc, const char* const* argv,
+                 Take take, Other other)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (skipped(argv[i]) || other(i))
+            continue;
+        String value;
+        bool hasValue = false;
+        int id = matchValueOption(options, count, argc, argv, i, value, hasValue);
+        if (id < 0)
+            std::printf("Warning: %s: Unknown option: %s\n", command, argv[i]);
+        else if (hasValue)
+            take(id, value);
+    }
+}
+
 } // namespace
 
 ZkFilesOptions parseGenZkFilesOptions(QuildaApi& api, int argc, const char* const* argv)
@@ -58,25 +78,17 @@ ZkFilesOptions parseGenZkFilesOptions(QuildaApi& api, int argc, const char* cons
     static const ValueOption options[] = {
         {"--library", "-l", true, Library}, {"--netlist", "-n", true, Netlist}, {"--clk", "-c", true, Clock}};
     ZkFilesOptions result;
-    for (int i = 1; i < argc; ++i) {
-        if (skipped(argv[i]))
-            continue;
-        String value;
-        bool hasValue = false;
-        int id = matchValueOption(options, 3, argc, argv, i, value, hasValue);
-        if (id < 0) {
-            std::printf("Warning: zkm_genZkFiles: Unknown option: %s\n", argv[i]);
-            continue;
-        }
-        if (!hasValue)
-            continue;
-        if (id == Library)
-            result.library = value;
-        else if (id == Netlist)
-            result.netlist = value;
-        else
-            api.add_clock_input(value);
-    }
+    walkOptions(
+        "zkm_genZkFiles", options, 3, argc, argv,
+        [&](int id, const String& value) {
+            if (id == Library)
+                result.library = value;
+            else if (id == Netlist)
+                result.netlist = value;
+            else
+                api.add_clock_input(value);
+        },
+        [](int&) { return false; });
     if (result.library.empty())
         result.library = defaultOutputName(api, ".quilda.lib.tcl");
     if (result.netlist.empty())
@@ -93,31 +105,24 @@ VerilogOptions parseGenVerilogOptions(const QuildaApi& api, int argc, const char
                                           {"--testbench", "-t", true, Testbench},
                                           {"--mode", "-m", false, Mode}};
     VerilogOptions result;
-    for (int i = 1; i < argc; ++i) {
-        if (skipped(argv[i]))
-            continue;
-        if (std::strcmp(argv[i], "--vlib") == 0 || std::strcmp(argv[i], "-v") == 0) {
+    walkOptions(
+        "zkm_genVerilog", options, 5, argc, argv,
+        [&](int id, const String& value) {
+            switch (id) {
+            case Library: result.library = value; break;
+            case GeneratedLibrary: result.generatedLibrary = value; break;
+            case Netlist: result.netlist = value; break;
+            case Testbench: result.testbench = value; break;
+            default: result.mode = static_cast<int>(std::strtoll(value.c_str(), nullptr, 10) & 0xF); break;
+            }
+        },
+        [&](int& i) {
+            if (std::strcmp(argv[i], "--vlib") != 0 && std::strcmp(argv[i], "-v") != 0)
+                return false;
             while (i + 1 < argc && argv[i + 1][0] != '-')
                 result.verilogLibraries.push_back(String(argv[++i]));
-            continue;
-        }
-        String value;
-        bool hasValue = false;
-        int id = matchValueOption(options, 5, argc, argv, i, value, hasValue);
-        if (id < 0) {
-            std::printf("Warning: zkm_genVerilog: Unknown option: %s\n", argv[i]);
-            continue;
-        }
-        if (!hasValue)
-            continue;
-        switch (id) {
-        case Library: result.library = value; break;
-        case GeneratedLibrary: result.generatedLibrary = value; break;
-        case Netlist: result.netlist = value; break;
-        case Testbench: result.testbench = value; break;
-        default: result.mode = static_cast<int>(std::strtoll(value.c_str(), nullptr, 10) & 0xF); break;
-        }
-    }
+            return true;
+        });
     if (result.library.empty())
         result.library = defaultOutputName(api, ".quilda.lib.v");
     if (result.generatedLibrary.empty())

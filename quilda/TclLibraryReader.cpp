@@ -10,6 +10,7 @@
 #include "parser.h"
 #include "TclLibraryFormat.h"
 #include "portExpression.h"
+#include "ScopedPortList.h"
 #include "quilda_api.h"
 #include "strUtil.h"
 #include "tableFlags.h"
@@ -43,16 +44,6 @@ public:
 private:
     int m_count = 0;
     const char** m_items = nullptr;
-};
-
-// Owns a port list for the time of one command.
-struct PortList
-{
-    clist_io* list = create_clist_io();
-    PortList() = default;
-    PortList(const PortList&) = delete;
-    PortList& operator=(const PortList&) = delete;
-    ~PortList() { io_list_delete(&list); }
 };
 
 bool listHas(const StringList& list, const String& name)
@@ -115,6 +106,21 @@ bool splitEntry(const String& entry, String& pins, String& rest)
     pins = entry.sub(0, static_cast<std::size_t>(colon));
     rest = entry.sub(static_cast<std::size_t>(colon) + 1);
     return true;
+}
+
+// Calls `visit(name, text)` for every one-bit name of every entry
+// "<pins>:<text>" of the Tcl list.
+template <typename Visit>
+void forEachEntryName(QuildaApi* api, Tcl_Interp* tcl, const char* list, Visit visit)
+{
+    TclItems entries(tcl, list);
+    for (int i = 0; i < entries.size(); ++i) {
+        String expression, text;
+        if (!splitEntry(String(entries[i]), expression, text))
+            continue;
+        for (const String& name : convertVariableToWiresTcl(api, expression))
+            visit(name, text);
+    }
 }
 
 const char* globalArray(Tcl_Interp* interp, const char* array, const String& key)
@@ -192,7 +198,7 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
     element.cell = argv[2];
     const String& type = element.type;
     const String& cell = element.cell;
-    PortList pins;
+    ScopedPortList pins;
 
     if (listHas(ioCells, cell))
         element.kind = CellInstance::IO;
@@ -231,34 +237,28 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
 
     // Pin directions from ZkPinInfo(<cell>).
     if (const char* pinInfo = globalArray(tcl, "ZkPinInfo", cell)) {
-        TclItems entries(tcl, pinInfo);
-        for (int i = 0; i < entries.size(); ++i) {
-            String expression, letter;
-            if (!splitEntry(String(entries[i]), expression, letter))
-                continue;
-            for (const String& name : convertVariableToWiresTcl(this, expression)) {
-                CellPort* pin = io_list_get_by_name(pins.list, name.c_str());
-                if (!pin)
-                    pin = io_list_get_by_busName(pins.list, name.c_str());
-                if (!pin)
-                    continue;
-                pin->role = CellPort::DATA;
-                pin->pinKind = 1;
-                if (letter == "I") {
-                    pin->direction = CellPort::INPUT;
-                    copyTo(element.inputs, pin);
-                } else if (letter == "O") {
-                    pin->direction = CellPort::OUTPUT;
-                    copyTo(element.outputs, pin);
-                } else if (letter == "B") {
-                    pin->direction = CellPort::INOUT;
-                    copyTo(element.inputs, pin);
-                }
-                if (pin->direction == 0 && warn())
-                    std::printf("Warning: Library reading: Element '%s': There is no pin '%s' in ZkPinInfo list.\n",
-                                type.c_str(), pin->name);
+        forEachEntryName(this, tcl, pinInfo, [&](const String& name, const String& letter) {
+            CellPort* pin = io_list_get_by_name(pins.list, name.c_str());
+            if (!pin)
+                pin = io_list_get_by_busName(pins.list, name.c_str());
+            if (!pin)
+                return;
+            pin->role = CellPort::DATA;
+            pin->pinKind = 1;
+            if (letter == "I") {
+                pin->direction = CellPort::INPUT;
+                copyTo(element.inputs, pin);
+            } else if (letter == "O") {
+                pin->direction = CellPort::OUTPUT;
+                copyTo(element.outputs, pin);
+            } else if (letter == "B") {
+                pin->direction = CellPort::INOUT;
+                copyTo(element.inputs, pin);
             }
-        }
+            if (pin->direction == 0 && warn())
+                std::printf("Warning: Library reading: Element '%s': There is no pin '%s' in ZkPinInfo list.\n",
+                            type.c_str(), pin->name);
+        });
     } else if (warn()) {
         std::printf("Warning: Library reading: Element '%s': ZkPinInfo for '%s' cell not found.\n", type.c_str(),
                     cell.c_str());
@@ -287,23 +287,17 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
 
     // The pad pins of ZkPortInfo(<cell>) give the element its direction.
     if (const char* portInfo = globalArray(tcl, "ZkPortInfo", cell)) {
-        TclItems entries(tcl, portInfo);
-        for (int i = 0; i < entries.size(); ++i) {
-            String expression, rest;
-            if (!splitEntry(String(entries[i]), expression, rest))
-                continue;
-            for (const String& name : convertVariableToWiresTcl(this, expression)) {
-                if (CellPort* in = io_list_get_by_cellName(element.inputs, name.c_str())) {
-                    if (element.direction == 0)
-                        element.direction = in->direction == CellPort::INOUT ? CellPort::INOUT : CellPort::INPUT;
-                    in->pinKind = 2;
-                } else if (CellPort* out = io_list_get_by_cellName(element.outputs, name.c_str())) {
-                    if (element.direction == 0)
-                        element.direction = CellPort::OUTPUT;
-                    out->pinKind = 2;
-                }
+        forEachEntryName(this, tcl, portInfo, [&](const String& name, const String&) {
+            if (CellPort* in = io_list_get_by_cellName(element.inputs, name.c_str())) {
+                if (element.direction == 0)
+                    element.direction = in->direction == CellPort::INOUT ? CellPort::INOUT : CellPort::INPUT;
+                in->pinKind = 2;
+            } else if (CellPort* out = io_list_get_by_cellName(element.outputs, name.c_str())) {
+                if (element.direction == 0)
+                    element.direction = CellPort::OUTPUT;
+                out->pinKind = 2;
             }
-        }
+        });
     }
 
     // Every other pin is an input.
@@ -440,7 +434,7 @@ int QuildaApi::add_ip_item(Tcl_Interp* tcl, int, const char* const* argv)
     ip.type = argv[1];
     ip.kind = CellInstance::IP;
     const String& type = ip.type;
-    PortList pins;
+    ScopedPortList pins;
     if (debug())
         std::printf("Item:\n\ttype: %s;\n", type.c_str());
     {
