@@ -57,16 +57,19 @@ set entries {zkm_script zkm_setWorkingMode zkm_addLib zkm_setMaxLutInputs zkm_se
     zkm_setPinRole zkm_nbSetResynthesisEnabled zkm_setInoutTypeData zkm_setInoutData
     zkm_setGlobalToLogicEnabled zkm_setLibValuesFormat zkm_setLibPinsFormat zkm_exportDotFile}
 check "31 entries" [llength $entries] 31
+set words {}
 set script ""
-set expectedShell ""
 foreach name $entries {
-    lassign [runQuilda [list --tcl-help $name]] status entry
-    checkFramed "entry $name" $entry
-    check "entry $name: two closing frames" [string range $entry end-[expr {2 * [string length $frame]} - 1] end] \
-        "$frame$frame"
+    lappend words --tcl-help $name
     append script "help $name\n"
-    append expectedShell $entry
 }
+lassign [runQuilda $words] status allEntries
+checkFramed "all entries" $allEntries
+set closing "\n$frame$frame"
+check "31 entries, each closed by two frames" \
+    [expr {([string length $allEntries] - [string length [string map [list $closing ""] $allEntries]]) / [string length $closing]}] 31
+check "no unknown entry" [string first WARNING $allEntries] -1
+set expectedShell $allEntries
 append script "puts rc=\[catch {zkm_help zkm_read zkm_script}\]\n"
 append expectedShell $read "rc=0\n"
 check "help in the shell" [runScript help $script] [list 0 $expectedShell]
