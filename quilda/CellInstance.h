@@ -1,0 +1,81 @@
+#pragma once
+
+// One element of Quilda's netlist model (a LUT, register, IO cell, macro,
+// black box or joined logic element of the mapped design) or, with the same
+// layout, one element of the loaded cell library (a library cell or an IP
+// block). A plain value type: it owns everything it refers to, copies deeply
+// and compares by its identity texts (name, type, cell and table).
+
+#include <cstdint>
+#include <utility>
+
+#include "CellInstanceList.h"
+#include "List.h"
+#include "String.h"
+#include "StringList.h"
+#include "VariableList.h"
+#include "clist_io.h"
+
+// How the cell-library writer renders pin blocks.
+enum PinsFormat { PIN = 0, BUS = 1 };
+// How the cell-library writer renders flag values.
+enum ValueFormat { NO_FORMAT = -1, BIN = 0, OCT = 1, HEX = 2, DEC = 3 };
+
+// One side of one pin while joinPins groups bus bits.
+struct VarData
+{
+    String base;   // the name without its bit part
+    long long bit; // the bit number, -1 without one
+    String text;   // the whole name
+};
+
+class CellInstance
+{
+public:
+    enum Type { LE = 1, IO = 2, IP = 3, MACRO = 4, BLACK_BOX = 5 }; // 0: not classified
+
+    String name;
+    String type;
+    String cell;
+    clist_io* inputs;
+    clist_io* outputs;
+    VariableList<String> pins;                 // named texts, e.g. the parameter block
+    String table;                              // LUT truth table, character i for combination i
+    List<std::pair<String, String>> functions; // (output name, expression)
+    VariableList<bool> flags;                  // configuration flags
+    unsigned role : 4;                         // CellPort::Role; 6 ground driver, 7 supply driver
+    unsigned direction : 4;                    // CellPort::Direction (IO cells)
+    unsigned kind : 4;                         // Type
+    unsigned usesReg : 1;
+    unsigned usesLut : 1;
+    unsigned libItem : 1;
+    unsigned marked : 1;
+    unsigned width : 6; // LUT input count
+    std::uint32_t markGlobalIndex;
+    std::uint32_t markIndex;
+    CellInstanceList components;   // joined LUT and register copies, most recent first
+    CellInstanceList subInstances; // internal instances of an IP block
+    StringList ipItems;            // items of an IP block's fourth declaration block
+
+    CellInstance();
+    CellInstance(const CellInstance& other);
+    CellInstance(CellInstance&& other) noexcept;
+    CellInstance& operator=(const CellInstance& other);
+    CellInstance& operator=(CellInstance&& other) noexcept;
+    ~CellInstance();
+
+    // Equal name, type, cell and table; nothing else is compared.
+    bool operator==(const CellInstance& other) const;
+    bool operator!=(const CellInstance& other) const { return !(*this == other); }
+
+    void print() const;
+
+    // (element pin, cell pin) pairs of the pin block of a library declaration.
+    List<std::pair<String, String>> joinPins(String elementBus, String elementBit, String cellBus,
+                                             String cellBit, PinsFormat format) const;
+    // (flag, value) pairs of the flag block of a library declaration.
+    List<std::pair<String, String>> joinFlags(String bus, String bit, ValueFormat format) const;
+
+private:
+    void copyScalars(const CellInstance& other);
+};

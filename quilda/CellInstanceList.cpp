@@ -1,0 +1,409 @@
+#include "CellInstanceList.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+CellInstanceList::CellInstanceList() = default;
+
+CellInstanceList::CellInstanceList(const CellInstanceList& other) : List<CellInstance>()
+{
+    copyFrom(other);
+}
+
+CellInstanceList::CellInstanceList(CellInstanceList&& other) noexcept : List<CellInstance>()
+{
+    takeFrom(other);
+}
+
+CellInstanceList& CellInstanceList::operator=(const CellInstanceList& other)
+{
+    if (this != &other) {
+        CellInstanceList copy(other);
+        takeFrom(copy);
+    }
+    return *this;
+}
+
+CellInstanceList& CellInstanceList::operator=(CellInstanceList&& other) noexcept
+{
+    if (this != &other)
+        takeFrom(other);
+    return *this;
+}
+
+CellInstanceList::~CellInstanceList() = default;
+
+void CellInstanceList::copyFrom(const CellInstanceList& other)
+{
+    for (const CellInstance& element : other)
+        List<CellInstance>::push_back(element);
+    resetMap();
+}
+
+void CellInstanceList::takeFrom(CellInstanceList& other)
+{
+    // Nodes move with their addresses, so the indexes stay valid.
+    List<CellInstance>::clear();
+    std::list<CellInstance>::splice(end(), other);
+    nameIndex = std::move(other.nameIndex);
+    typeIndex = std::move(other.typeIndex);
+    cellIndex = std::move(other.cellIndex);
+    other.nameIndex.clear();
+    other.typeIndex.clear();
+    other.cellIndex.clear();
+}
+
+void CellInstanceList::push_back(const CellInstance& element)
+{
+    List<CellInstance>::push_back(element);
+    mapVar(&back());
+}
+
+void CellInstanceList::append(const CellInstanceList& other)
+{
+    if (&other == this) {
+        const CellInstanceList copy(other);
+        append(copy);
+        return;
+    }
+    for (const CellInstance& element : other)
+        push_back(element);
+}
+
+void CellInstanceList::mapVar(CellInstance* element)
+{
+    if (!element)
+        return;
+    nameIndex.emplace(element->name, element);
+    typeIndex[element->type].push_back(element);
+    cellIndex[element->cell].push_back(element);
+}
+
+void CellInstanceList::indexRemoveFirstEqual(Index& index, const std::string& key, const CellInstance& element)
+{
+    auto it = index.find(key);
+    if (it == index.end())
+        return;
+    auto& entries = it->second;
+    auto found = std::find_if(entries.begin(), entries.end(), [&](const CellInstance* e) { return *e == element; });
+    if (found != entries.end())
+        entries.erase(found);
+    if (entries.empty())
+        index.erase(it);
+}
+
+void CellInstanceList::indexRemoveElement(Index& index, const std::string& key, const CellInstance* element)
+{
+    auto it = index.find(key);
+    if (it == index.end())
+        return;
+    auto& entries = it->second;
+    entries.erase(std::remove(entries.begin(), entries.end(), element), entries.end());
+    if (entries.empty())
+        index.erase(it);
+}
+
+void CellInstanceList::unmapVar(const CellInstance& element)
+{
+    nameIndex.erase(element.name);
+    indexRemoveFirstEqual(typeIndex, element.type, element);
+    indexRemoveFirstEqual(cellIndex, element.cell, element);
+}
+
+void CellInstanceList::remove(const CellInstance& element)
+{
+    // Copy the key texts first: the argument may be one of the removed elements.
+    const CellInstance key = element;
+    std::set<const CellInstance*> removed;
+    for (const CellInstance& e : *this) {
+        if (e == key)
+            removed.insert(&e);
+    }
+    if (removed.empty())
+        return;
+    auto named = nameIndex.find(key.name);
+    const bool nameEntryRemoved = named != nameIndex.end() && removed.count(named->second);
+    for (auto it = begin(); it != end();) {
+        if (!removed.count(&*it)) {
+            ++it;
+            continue;
+        }
+        indexRemoveElement(typeIndex, it->type, &*it);
+        indexRemoveElement(cellIndex, it->cell, &*it);
+        it = erase(it);
+    }
+    if (nameEntryRemoved) {
+        nameIndex.erase(key.name);
+        // Another element of that name takes the entry over.
+        for (CellInstance& e : *this) {
+            if (e.name == key.name) {
+                nameIndex.emplace(e.name, &e);
+                break;
+            }
+        }
+    }
+}
+
+void CellInstanceList::resetMap()
+{
+    nameIndex.clear();
+    typeIndex.clear();
+    cellIndex.clear();
+    for (CellInstance& element : *this)
+        mapVar(&element);
+}
+
+void CellInstanceList::clear()
+{
+    List<CellInstance>::clear();
+    nameIndex.clear();
+    typeIndex.clear();
+    cellIndex.clear();
+}
+
+void CellInstanceList::sortByName()
+{
+    std::list<CellInstance>::sort([](const CellInstance& a, const CellInstance& b) { return a.name < b.name; });
+    resetMap();
+}
+
+void CellInstanceList::sortByMarkGlobalIndex()
+{
+    std::list<CellInstance>::sort(
+        [](const CellInstance& a, const CellInstance& b) { return a.markGlobalIndex < b.markGlobalIndex; });
+    resetMap();
+}
+
+void CellInstanceList::sortByType()
+{
+    std::list<CellInstance>::sort([](const CellInstance& a, const CellInstance& b) { return a.type < b.type; });
+    resetMap();
+}
+
+void CellInstanceList::sortByCell()
+{
+    std::list<CellInstance>::sort([](const CellInstance& a, const CellInstance& b) { return a.cell < b.cell; });
+    resetMap();
+}
+
+void CellInstanceList::sortByMarkIndex()
+{
+    std::list<CellInstance>::sort(
+        [](const CellInstance& a, const CellInstance& b) { return a.markIndex < b.markIndex; });
+    resetMap();
+}
+
+CellInstance* CellInstanceList::add(const CellInstance& element)
+{
+    if (CellInstance* existing = getByName(element.name)) {
+        *existing = element;
+        return existing;
+    }
+    push_back(element);
+    return &back();
+}
+
+CellInstance* CellInstanceList::getByName(const String& name)
+{
+    auto it = nameIndex.find(name);
+    return it == nameIndex.end() ? nullptr : it->second;
+}
+
+const CellInstance* CellInstanceList::getByNameC(const String& name) const
+{
+    auto it = nameIndex.find(name);
+    return it == nameIndex.end() ? nullptr : it->second;
+}
+
+CellInstance* CellInstanceList::get(const String& name)
+{
+    if (CellInstance* element = getByName(name))
+        return element;
+    throw std::out_of_range("Variable with a given name does not exist in the container");
+}
+
+bool CellInstanceList::hasName(const String& name) const
+{
+    return nameIndex.count(name) != 0;
+}
+
+bool CellInstanceList::hasCell(const String& cell) const
+{
+    return cellIndex.count(cell) != 0;
+}
+
+bool CellInstanceList::hasType(const String& type) const
+{
+    return typeIndex.count(type) != 0;
+}
+
+CellInstance* CellInstanceList::getByType(const String& type)
+{
+    auto it = typeIndex.find(type);
+    return it == typeIndex.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+CellInstance* CellInstanceList::getByCell(const String& cell)
+{
+    auto it = cellIndex.find(cell);
+    return it == cellIndex.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+List<CellInstance*> CellInstanceList::getByTypeAll(const String& type)
+{
+    List<CellInstance*> result;
+    auto it = typeIndex.find(type);
+    if (it != typeIndex.end())
+        result.assign(it->second.begin(), it->second.end());
+    return result;
+}
+
+List<CellInstance*> CellInstanceList::getByCellAll(const String& cell)
+{
+    List<CellInstance*> result;
+    auto it = cellIndex.find(cell);
+    if (it != cellIndex.end())
+        result.assign(it->second.begin(), it->second.end());
+    return result;
+}
+
+CellInstance* CellInstanceList::getByTypeAndRole(const String& type, unsigned role)
+{
+    for (CellInstance* e : getByTypeAll(type)) {
+        if (e->role == role)
+            return e;
+    }
+    return nullptr;
+}
+
+CellInstance* CellInstanceList::getByCellAndRole(const String& cell, unsigned role)
+{
+    for (CellInstance* e : getByCellAll(cell)) {
+        if (e->role == role)
+            return e;
+    }
+    return nullptr;
+}
+
+CellInstance* CellInstanceList::getByPartialName(const String& text)
+{
+    for (CellInstance& e : *this) {
+        if (e.name.contains(text, String::Plain))
+            return &e;
+    }
+    return nullptr;
+}
+
+CellInstance* CellInstanceList::getByPartialType(const String& text)
+{
+    for (CellInstance& e : *this) {
+        if (e.type.contains(text, String::Plain))
+            return &e;
+    }
+    return nullptr;
+}
+
+CellInstance* CellInstanceList::getByRole(unsigned role)
+{
+    for (CellInstance& e : *this) {
+        if (e.role == role)
+            return &e;
+    }
+    return nullptr;
+}
+
+CellInstance* CellInstanceList::getByRoleAndCellType(unsigned role, unsigned kind)
+{
+    for (CellInstance& e : *this) {
+        if (e.role == role && e.kind == kind)
+            return &e;
+    }
+    return nullptr;
+}
+
+CellInstance* CellInstanceList::getIo(unsigned role, unsigned direction, StringList excludedTypes)
+{
+    for (CellInstance& e : *this) {
+        if (e.kind != CellInstance::IO || e.role != role || e.direction != direction)
+            continue;
+        if (std::find(excludedTypes.begin(), excludedTypes.end(), e.type) != excludedTypes.end())
+            continue;
+        return &e;
+    }
+    return nullptr;
+}
+
+CellInstance* CellInstanceList::getCombinational()
+{
+    for (CellInstance& e : *this) {
+        if (e.usesLut)
+            return &e;
+    }
+    return nullptr;
+}
+
+CellInstance* CellInstanceList::getSequential()
+{
+    for (CellInstance& e : *this) {
+        if (e.usesReg)
+            return &e;
+    }
+    return nullptr;
+}
+
+StringList CellInstanceList::getNames() const
+{
+    std::set<std::string> names;
+    for (const CellInstance& e : *this)
+        names.insert(e.name);
+    StringList result;
+    for (const std::string& n : names)
+        result.push_back(String(n));
+    return result;
+}
+
+StringList CellInstanceList::getTypes() const
+{
+    StringList result;
+    for (const auto& entry : typeIndex)
+        result.push_back(String(entry.first));
+    return result;
+}
+
+StringList CellInstanceList::getCells() const
+{
+    StringList result;
+    for (const auto& entry : cellIndex)
+        result.push_back(String(entry.first));
+    return result;
+}
+
+CellInstanceList CellInstanceList::getUniqsByType(bool descendIp, bool descendJoined, bool withBlackBoxes)
+{
+    CellInstanceList result;
+    auto takeNew = [&](CellInstanceList& nested) {
+        CellInstanceList uniques = nested.getUniqsByType(descendIp, descendJoined, withBlackBoxes);
+        for (const CellInstance& e : uniques) {
+            if (result.hasType(e.type))
+                continue;
+            if (!withBlackBoxes && e.kind == CellInstance::BLACK_BOX)
+                continue;
+            result.push_back(e);
+        }
+    };
+    for (const String& type : getTypes()) {
+        CellInstance* e = getByType(type);
+        if (!e)
+            continue;
+        if (!withBlackBoxes && e->kind == CellInstance::BLACK_BOX)
+            continue;
+        if (!result.hasType(type))
+            result.push_back(*e);
+        if (descendIp && !e->subInstances.empty())
+            takeNew(e->subInstances);
+        if (descendJoined && !e->components.empty())
+            takeNew(e->components);
+    }
+    return result;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// The reader of gate-level Verilog netlists as yosys writes them
+// (write_verilog -noexpr -noattr, one flattened module): module header,
+// port and net declarations, assigns, the synthesizer's own cells ($lut,
+// flip-flops, latches) and instances of library cells or black boxes, read
+// into the mapper object. Line-driven: comments are removed, lines holding
+// unsupported constructs are refused, and the first word of the line on
+// which a statement begins decides how it is read. Every error prints its
+// message on standard output and ends the program with status 1.
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "CellInstance.h"
+#include "String.h"
+#include "StringList.h"
+#include "clist_io.h"
+
+class QuildaApi;
+
+// Lines read by the reader and its handlers in the current file.
+extern unsigned CURRENT_LINE_NUMBER;
+
+int parseFile(QuildaApi* api, FILE* file);
+void checkForUnsupportedConstructions(QuildaApi* api, const String& line);
+void getModuleName(QuildaApi* api, const String& line, FILE* file);
+void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction, int fromHeader);
+void getWire(QuildaApi* api, const String& line, FILE* file, const String& keyword);
+void getAssign(QuildaApi* api, const String& line);
+// The bit pairs of an assign (name = destination bit, wireName = source
+// bit), owned by the caller; null for an empty text.
+clist_io* convertAssignStringToAssignPairs(QuildaApi* api, const String& text);
+
+// Synthesizer cells. `line` is the line on which the cell begins.
+CellInstance getYosysElement(QuildaApi* api, FILE* file, const String& line);
+CellInstance getLUT(QuildaApi* api, FILE* file, const String& line);
+CellInstance getDFF(QuildaApi* api, FILE* file, const String& line);
+void clearLutFromUnusedPorts(CellInstance& element);
+int checkLutForUnconnectedPorts(QuildaApi* api, CellInstance& element);
+
+// Library instances and black boxes.
+CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line);
+void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& tokens, CellInstance& element);
+void importElementPortsFromString(QuildaApi* api, const String& line, CellInstance& element);
+
+// ---- Reader internals shared by the statement handlers ----------------------
+
+struct ReaderState
+{
+    bool inBlockComment = false;
+    // maxLutInputs was 0 when the read began: it becomes the widest LUT's
+    // input count, and the LUTs are completed at the end of the read.
+    bool lutInputsFromNetlist = false;
+    bool lastLutDeferred = false;
+    std::vector<std::pair<CellInstance*, String>> deferredLuts; // stored element, table as read
+};
+ReaderState& readerState();
+
+// printf-style text.
+String formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Prints the message, destroys the mapper object when one is given, and
+// ends the program with status 1.
+[[noreturn]] void parserFatal(QuildaApi* apiToDestroy, const String& message);
+// Reads the next line (counted; comments removed, its line end kept);
+// false at the end of the file.
+bool readNetlistLine(FILE* file, String& line);
+// The statement that begins with `first`, extended by further lines until
+// it holds ";". At the end of the file: the syntax-error message with
+// `shownOnError` (the text so far when null), and the program ends.
+String gatherStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError = nullptr);
+// Position of the ")" matching the "(" at `open` (escaped names and quoted
+// texts skipped), npos when there is none.
+std::size_t matchingParenthesis(const String& text, std::size_t open);
+// Position of the first "(" outside escaped names and quoted texts from `from`.
+std::size_t openingParenthesis(const String& text, std::size_t from = 0);
+// The LUT element's table, flags, type, function and mode flags once the
+// LUT input count is known; the table is the one read from the netlist.
+void completeLut(QuildaApi* api, CellInstance& element, const String& tableAsRead);

@@ -1,0 +1,474 @@
+// Instances of library cells and black boxes, and the connection lines of
+// the synthesizer's cells.
+#include <cstring>
+#include <regex>
+#include <vector>
+
+#include "parser.h"
+#include "portExpression.h"
+#include "quilda_api.h"
+#include "strUtil.h"
+#include "tableFlags.h"
+
+namespace {
+
+using Tokens = std::vector<String>;
+
+bool isPin(const String& token)
+{
+    return !token.empty() && token[0] == '.';
+}
+
+void setWire(CellPort* port, const String& wireName)
+{
+    std::free(port->wireName);
+    port->wireName = strCopy(wireName.c_str());
+}
+
+StringList expand(QuildaApi* api, const String& expression)
+{
+    StringList names;
+    clist_io* bits = convertVariableToWiresVerilog(api, expression, 0, 0);
+    for (const CellPort* p = bits ? bits->head : nullptr; p; p = p->next)
+        names.push_back(String(p->name));
+    io_list_delete(&bits);
+    return names;
+}
+
+// The wires to ports of `list` that have none yet, in list order; false when
+// the ports run out first.
+bool fillFreePorts(clist_io* list, StringList& wires)
+{
+    for (CellPort* p = list->head; p && !wires.empty(); p = p->next) {
+        if (p->wireName)
+            continue;
+        setWire(p, wires.front());
+        wires.pop_front();
+    }
+    return wires.empty();
+}
+
+// A pin found by name or as the first bit of a bus of that name.
+struct PinLookup
+{
+    CellPort* port = nullptr;
+    bool bus = false;
+};
+
+PinLookup findPin(CellInstance& element, const String& pin)
+{
+    for (clist_io* list : {element.inputs, element.outputs}) {
+        if (CellPort* p = io_list_get_by_name(list, pin.c_str()))
+            return {p, false};
+        if (CellPort* p = io_list_get_by_busName(list, pin.c_str()))
+            return {p, true};
+    }
+    return {};
+}
+
+void generateWire(QuildaApi* api, CellPort* port)
+{
+    setWire(port, formatText("%s_%u", "UNCONNECTED", api->unconnectedCount));
+    ++api->unconnectedCount;
+}
+
+CellPort* appendInput(CellInstance& element, const String& name, const char* busName)
+{
+    CellPort* port = new CellPort();
+    port->name = strCopy(name.c_str());
+    port->direction = CellPort::INPUT;
+    if (busName) {
+        port->isBusBit = 1;
+        port->busName = strCopy(busName);
+    }
+    io_list_move_back(element.inputs, port);
+    return port;
+}
+
+[[noreturn]] void parsingVariable(QuildaApi* api, const String& line)
+{
+    parserFatal(api, formatText("Error: Parsing variable: '%s'\n", line.c_str()));
+}
+
+[[noreturn]] void cannotFindPin(QuildaApi* api, const String& pin, const CellInstance& element)
+{
+    parserFatal(api, formatText("Error: cannot find pin '%s' in unit '%s'\n", pin.c_str(), element.name.c_str()));
+}
+
+// The pin's wires by its first letter (a synthesizer cell built from a
+// template with roles); false when no port takes them.
+bool connectByLetter(QuildaApi* api, CellInstance& element, char letter, StringList wires, const String& line)
+{
+    if (letter == 'A' || letter == 'Y') {
+        if (!fillFreePorts(letter == 'A' ? element.inputs : element.outputs, wires))
+            parsingVariable(api, line);
+        return true;
+    }
+    CellPort* port = nullptr;
+    switch (letter) {
+    case 'C':
+    case 'E':
+        port = io_list_get_by_role(element.inputs, CellPort::CLOCK);
+        break;
+    case 'D':
+        port = io_list_get_by_role(element.inputs, CellPort::DATA);
+        break;
+    case 'Q':
+        port = io_list_get_by_role(element.outputs, CellPort::DATA);
+        break;
+    case 'R':
+        port = io_list_get_by_role(element.inputs, CellPort::RESET);
+        break;
+    case 'S':
+        port = io_list_get_by_role(element.inputs, CellPort::SET);
+        break;
+    default:
+        break;
+    }
+    if (!port)
+        return false;
+    if (!wires.empty())
+        setWire(port, wires.front());
+    return true;
+}
+
+// Connects a pin found by name (first wire) or as a bus (its bits in turn).
+void connectFound(const PinLookup& found, const String& pin, StringList wires)
+{
+    if (!found.bus) {
+        if (!wires.empty())
+            setWire(found.port, wires.front());
+        return;
+    }
+    for (CellPort* p = found.port; p && !wires.empty() && strEqualToString(p->busName, pin.c_str(), 1); p = p->next) {
+        setWire(p, wires.front());
+        wires.pop_front();
+    }
+}
+
+void adjustForNb(QuildaApi* api, CellInstance& element)
+{
+    for (CellPort* p = element.inputs->head; p;) {
+        CellPort* next = p->next;
+        const bool isD = strEqualToString(p->name, "d", 1);
+        if (isD)
+            p->role = CellPort::DATA;
+        if (p->role == CellPort::CLOCK)
+            element.usesReg = 1;
+        if (p->role == CellPort::RESET) {
+            std::free(p->cellName);
+            p->cellName = strCopy("A");
+            element.usesLut = 1;
+            element.flags.setValueOrCreate(String("c_GR"), true);
+            if (!api->tableFlagTemplate.empty()) {
+                for (int i = 0; i < 8; ++i)
+                    element.flags.setValueOrCreate(getTableFlag(api->tableFlagTemplate, i), i == 4);
+            }
+        }
+        if (isD && strEqualToString(p->wireName, "GND", 1)) {
+            element.flags.setValueOrCreate(String("c_IN"), true);
+            element.flags.setValueOrCreate(String("c_F"), true);
+        }
+        if (strEqualToString(p->name, "s", 1) && strEqualToString(p->wireName, "GND", 1)) {
+            io_list_erase(element.inputs, p);
+            element.flags.setValueOrCreate(String("c_LS"), false);
+        }
+        p = next;
+    }
+}
+
+void setIoDirection(QuildaApi* api, CellInstance& element)
+{
+    if (element.kind != CellInstance::IO || element.direction || element.usesReg || element.usesLut ||
+        element.libItem || element.marked)
+        return;
+    const CellPort* in = element.inputs->head;
+    const CellPort* out = element.outputs->head;
+    if (in && in->wireName && io_list_get_by_name(api->modulePorts, in->wireName))
+        element.direction = CellPort::INPUT;
+    else if (out && out->wireName && io_list_get_by_name(api->modulePorts, out->wireName))
+        element.direction = CellPort::OUTPUT;
+}
+
+// Index of the ")" token matching the "(" token at `open`; npos when none.
+std::size_t closingToken(const Tokens& tokens, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t i = open; i < tokens.size(); ++i) {
+        if (tokens[i] == "(")
+            ++depth;
+        else if (tokens[i] == ")" && --depth == 0)
+            return i;
+    }
+    return String::npos;
+}
+
+// The wires of the expression tokens between `from` and `to` (excluded).
+StringList expressionWires(QuildaApi* api, const Tokens& tokens, std::size_t from, std::size_t to)
+{
+    StringList wires;
+    for (std::size_t k = from; k < to; ++k) {
+        const String& t = tokens[k];
+        if (t == "{" || t == "}" || t == "," || t == "(" || t == ")")
+            continue;
+        for (const String& w : expand(api, t))
+            wires.push_back(w);
+    }
+    return wires;
+}
+
+// Parameter block "#( .P(value), ... )": the pairs, and the block removed
+// from the statement.
+VariableList<String> takeParameters(QuildaApi* api, String& statement)
+{
+    VariableList<String> parameters;
+    const std::size_t open = openingParenthesis(statement);
+    if (open == String::npos)
+        return parameters;
+    std::size_t hash = open;
+    while (hash > 0 && (statement[hash - 1] == ' ' || statement[hash - 1] == '\t' || statement[hash - 1] == '\n' ||
+                        statement[hash - 1] == '\r'))
+        --hash;
+    if (hash == 0 || statement[hash - 1] != '#')
+        return parameters;
+    --hash;
+    const std::size_t close = matchingParenthesis(statement, open);
+    if (close == String::npos)
+        parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
+                                    statement.c_str()));
+    const StringList list = splitStringForElementWiresVerilog(statement.sub(open, close - open + 1));
+    const Tokens tokens(list.begin(), list.end());
+    for (std::size_t i = 0; i + 3 < tokens.size(); ++i) {
+        if (tokens[i] == ".")
+            parameters.add(tokens[i + 1], tokens[i + 3]);
+    }
+    statement.std::string::replace(hash, close - hash + 1, " ");
+    return parameters;
+}
+
+} // namespace
+
+void importElementPortsFromString(QuildaApi* api, const String& line, CellInstance& element)
+{
+    StringList list = line.split(StringList{String(" "), String(","), String("("), String(")"), String("{"),
+                                            String("}"), String("\n"), String("\t"), String("\r"), String(";")},
+                                 String::DropDelim);
+    static const std::regex bitSelect("\\[[A-Za-z0-9_]+\\]");
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (!it->startsWith("\\"))
+            continue;
+        for (auto next = std::next(it); next != list.end() && std::regex_match(*next, bitSelect);
+             next = std::next(it)) {
+            *it += " " + *next;
+            list.erase(next);
+        }
+    }
+    const Tokens tokens(list.begin(), list.end());
+    if (tokens.empty())
+        return;
+    if (tokens.size() == 1)
+        parserFatal(api, formatText("Error: Parsing failed: incorrect node count for unit '%s'.\n", element.name.c_str()));
+
+    if (isPin(tokens[0])) {
+        const String pin = tokens[0].sub(1);
+        const char letter = pin.empty() ? '\0' : pin[0];
+        if (tokens.size() == 2) {
+            const StringList wires = expand(api, tokens[1]);
+            const PinLookup found = findPin(element, pin);
+            if (found.port) {
+                connectFound(found, pin, wires);
+                return;
+            }
+            if (element.libItem && element.kind != CellInstance::BLACK_BOX)
+                cannotFindPin(api, pin, element);
+            if (!connectByLetter(api, element, letter, wires, line) && api->blackBoxMode) {
+                CellPort* port = appendInput(element, pin, nullptr);
+                if (!wires.empty())
+                    setWire(port, wires.front());
+            }
+            return;
+        }
+        if ((letter != 'A' && letter != 'Y') || element.libItem)
+            cannotFindPin(api, pin, element);
+        StringList wires;
+        for (std::size_t k = 1; k < tokens.size() && !isPin(tokens[k]); ++k) {
+            for (const String& w : expand(api, tokens[k]))
+                wires.push_back(w);
+        }
+        if (!fillFreePorts(letter == 'A' ? element.inputs : element.outputs, wires))
+            parsingVariable(api, line);
+        return;
+    }
+
+    for (std::size_t k = 1; k < tokens.size();) {
+        if (!isPin(tokens[k])) {
+            StringList wires = expand(api, tokens[k]);
+            if (!fillFreePorts(element.inputs, wires) && !fillFreePorts(element.outputs, wires))
+                parsingVariable(api, line);
+            ++k;
+            continue;
+        }
+        const String pin = tokens[k].sub(1);
+        const char letter = pin.empty() ? '\0' : pin[0];
+        if (k + 1 >= tokens.size())
+            break;
+        const PinLookup found = findPin(element, pin);
+        if (found.port) {
+            connectFound(found, pin, expand(api, tokens[k + 1]));
+            k += 2;
+            continue;
+        }
+        if (element.libItem)
+            cannotFindPin(api, pin, element);
+        if (letter == 'A' || letter == 'Y') {
+            StringList wires;
+            for (++k; k < tokens.size() && !isPin(tokens[k]); ++k) {
+                for (const String& w : expand(api, tokens[k]))
+                    wires.push_back(w);
+            }
+            if (!fillFreePorts(letter == 'A' ? element.inputs : element.outputs, wires))
+                parsingVariable(api, line);
+            continue;
+        }
+        if (letter != 'E')
+            connectByLetter(api, element, letter, expand(api, tokens[k + 1]), line);
+        k += 2;
+    }
+}
+
+void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellInstance& element)
+{
+    if (!api || list.empty())
+        return;
+    const Tokens tokens(list.begin(), list.end());
+    bool named = false;
+    for (const String& t : tokens)
+        named = named || t == ".";
+    if (!named) {
+        // Positional connections are not supported.
+        parserFatal(api, formatText("Error: Parsing | %u: Incorrect wires list for '%s' element\n", CURRENT_LINE_NUMBER,
+                                    element.name.c_str()));
+    }
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i] != ".")
+            continue;
+        const String pin = i + 1 < tokens.size() ? tokens[i + 1] : String();
+        PinLookup found = pin.empty() ? PinLookup() : findPin(element, pin);
+        const bool blackBox = element.kind == CellInstance::BLACK_BOX;
+        if (!found.port && !(blackBox && !pin.empty()))
+            parserFatal(api, formatText("Error: Parsing | %u: Can't find pin '%s' of '%s' element. Check the library.\n",
+                                        CURRENT_LINE_NUMBER, pin.c_str(), element.name.c_str()));
+        const std::size_t close = i + 2 < tokens.size() && tokens[i + 2] == "(" ? closingToken(tokens, i + 2)
+                                                                                : String::npos;
+        if (close == String::npos)
+            parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
+                                        list.join(String(" ")).c_str()));
+        StringList wires = expressionWires(api, tokens, i + 3, close);
+        i = close;
+        if (!found.port) {
+            // A black box gets the pins its instance names, as inputs.
+            if (wires.size() <= 1) {
+                CellPort* port = appendInput(element, pin, nullptr);
+                if (!wires.empty())
+                    setWire(port, wires.front());
+                continue;
+            }
+            int bit = static_cast<int>(wires.size());
+            for (const String& w : wires)
+                setWire(appendInput(element, pin + "[" + String(--bit) + "]", pin.c_str()), w);
+            continue;
+        }
+        if (!found.bus) {
+            if (wires.size() > 1)
+                parserFatal(api, formatText("Error: Parsing | %u: Incorrect wires list size while parsing pin '%s' of "
+                                            "'%s' element. \nPorts size: 1\nWires size: %d\n",
+                                            CURRENT_LINE_NUMBER, pin.c_str(), element.name.c_str(),
+                                            static_cast<int>(wires.size())));
+            if (wires.empty())
+                generateWire(api, found.port);
+            else
+                setWire(found.port, wires.front());
+            continue;
+        }
+        CellPort* p = found.port;
+        if (wires.empty()) {
+            for (; p && strEqualToString(p->busName, pin.c_str(), 1); p = p->next)
+                generateWire(api, p);
+            continue;
+        }
+        for (; p && !wires.empty() && strEqualToString(p->busName, pin.c_str(), 1); p = p->next) {
+            setWire(p, wires.front());
+            wires.pop_front();
+        }
+        if (!wires.empty())
+            parserFatal(api, formatText("Error: Parsing | %u: Incorrect wires list size for element '%s'\n",
+                                        CURRENT_LINE_NUMBER, element.name.c_str()));
+    }
+    for (CellPort* p = element.inputs->head; p; p = p->next) {
+        if (!p->wireName)
+            generateWire(api, p);
+    }
+}
+
+CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line)
+{
+    if (line.empty())
+        return CellInstance();
+    api->libInstanceRead = 1;
+    if (debugMode())
+        std::printf("Parsing external lib unit ---> ");
+    String statement = gatherStatement(api, line, file);
+    VariableList<String> parameters = takeParameters(api, statement);
+
+    const StringList head = statement.split(StringList{String("("), String(")")}, String::DropDelim);
+    if (!head.empty() && splitStringForVerilogVars(head.front(), 0).size() < 2)
+        parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
+                                    statement.c_str()));
+    const StringList words = statement.split(StringList{String(" "), String("("), String(")"), String(";"),
+                                                        String("\t"), String("\n"), String("\r")},
+                                             String::DropDelim);
+    if (words.size() < 2)
+        parserFatal(api, formatText("Error: Parsing | %u: Syntax error in:\n'%s'\n", CURRENT_LINE_NUMBER,
+                                    statement.c_str()));
+    const String type = words.front();
+    const String name = *std::next(words.begin());
+
+    CellInstance element;
+    if (CellInstance* cell = api->libraryCells.getByType(type)) {
+        element = *cell;
+    } else if (TemplateData io = api->getTemplateByLibCell(TemplateData::IO, type); io.type != 0) {
+        element = io.toInstance();
+    } else if (g_workingMode == SKETCH) {
+        element = api->dffTemplate.toInstance();
+    } else if (!api->blackBoxMode) {
+        parserFatal(api, formatText("Error: Parsing | %u: element with type '%s' wasn't load from TCL library or it "
+                                    "doesn't exist there!\n",
+                                    CURRENT_LINE_NUMBER, type.c_str()));
+    } else {
+        element.type = type;
+        element.kind = CellInstance::BLACK_BOX;
+        std::printf("Try to pass %s as blackbox...\n", name.c_str());
+    }
+    element.name = name;
+    element.pins = parameters;
+
+    statement.removeAll(String("\t"));
+    const std::size_t open = openingParenthesis(statement);
+    const std::size_t close = open == String::npos ? String::npos : matchingParenthesis(statement, open);
+    if (open != String::npos) {
+        const StringList tokens = splitStringForElementWiresVerilog(
+            close == String::npos ? statement.sub(open) : statement.sub(open, close - open + 1));
+        if (!tokens.empty())
+            assignWiresToPins_ForLibunit(api, tokens, element);
+    }
+    if (g_workingMode == NB && element.kind != CellInstance::IP && element.kind != CellInstance::BLACK_BOX)
+        adjustForNb(api, element);
+    setIoDirection(api, element);
+    checkLutForUnconnectedPorts(api, element);
+    if (debugMode()) {
+        std::printf("[OK]\n");
+        std::printf("import [LIB]: %s %s\n", element.type.c_str(), element.name.c_str());
+        element.print();
+    }
+    return element;
+}

@@ -1,0 +1,403 @@
+#include "portExpression.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "QuildaAlloc.h"
+#include "VerilogValue.h"
+#include "parser.h"
+#include "quilda_api.h"
+#include "strUtil.h"
+
+namespace {
+
+struct Range
+{
+    std::int32_t left;
+    std::int32_t right;
+};
+
+bool isWhite(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The characters of a character-class body.
+std::string classCharacters(const String& body)
+{
+    std::string set;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        char c = body[i];
+        if (c == '\\' && i + 1 < body.size()) {
+            c = body[++i];
+            if (c == 't')
+                c = '\t';
+            else if (c == 'n')
+                c = '\n';
+            else if (c == 'r')
+                c = '\r';
+        }
+        set += c;
+    }
+    return set;
+}
+
+[[noreturn]] void syntaxError(QuildaApi* api, const String& text)
+{
+    parserFatal(api, formatText("Error: Parsing | %u: syntax error in:\n%s\n", CURRENT_LINE_NUMBER, text.c_str()));
+}
+
+// A bound of a range: an optional sign and decimal digits within 32 bits.
+bool readBound(String text, std::int32_t& bound)
+{
+    text.simplify();
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    if (i >= text.size() || text.size() - i > 10)
+        return false;
+    for (std::size_t k = i; k < text.size(); ++k) {
+        if (!String::charIsNumber(text[k]))
+            return false;
+    }
+    const long long value = std::stoll(text);
+    if (value < INT32_MIN || value > INT32_MAX)
+        return false;
+    bound = static_cast<std::int32_t>(value);
+    return true;
+}
+
+long long rangeWidth(const Range& r)
+{
+    return (r.left > r.right ? static_cast<long long>(r.left) - r.right : static_cast<long long>(r.right) - r.left) + 1;
+}
+
+CellPort* newBusDescriptor(const String& name, const std::vector<Range>& ranges, bool front)
+{
+    CellPort* bus = new CellPort();
+    bus->name = strCopy(name.c_str());
+    bus->isBus = 1;
+    bus->frontArray = front ? 1 : 0;
+    bus->dimensionCount = static_cast<unsigned>(ranges.size());
+    bus->arrayDims = static_cast<std::int32_t**>(quildaAlloc(ranges.size() * sizeof(std::int32_t*)));
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        bus->arrayDims[i] = static_cast<std::int32_t*>(quildaAlloc(2 * sizeof(std::int32_t)));
+        bus->arrayDims[i][0] = ranges[i].left;
+        bus->arrayDims[i][1] = ranges[i].right;
+    }
+    return bus;
+}
+
+void appendPort(clist_io* list, const char* name, const char* busName)
+{
+    CellPort* port = new CellPort();
+    port->name = strCopy(name);
+    if (busName) {
+        port->isBusBit = 1;
+        port->busName = strCopy(busName);
+    }
+    io_list_move_back(list, port);
+}
+
+void appendBusBits(clist_io* list, const CellPort* bus)
+{
+    for (const String& bit : splitBusIoToWires(bus, String("[%d]")))
+        appendPort(list, bit.c_str(), bus->name);
+}
+
+} // namespace
+
+StringList splitStringForVars(const String& text, const String& delimiterSet, int keepDelimiters)
+{
+    const std::string set = classCharacters(delimiterSet);
+    auto nextDelimiter = [&](std::size_t from) { return text.find_first_of(set, from); };
+    StringList pieces;
+    std::size_t prev = std::string::npos;
+    bool appended = false;
+    for (std::size_t d = nextDelimiter(0); d != std::string::npos;) {
+        if (text[d] == '\\') {
+            std::size_t white = d + 1;
+            while (white < text.size() && !isWhite(text[white]))
+                ++white;
+            if (white >= text.size())
+                break;
+            d = white;
+        }
+        std::size_t start = 0;
+        if (prev != std::string::npos)
+            start = keepDelimiters ? prev : prev + 1;
+        if (d > start) {
+            pieces.push_back(text.sub(start, d - start));
+            appended = true;
+        }
+        prev = d;
+        d = nextDelimiter(prev + 1);
+    }
+    if (!appended && prev == std::string::npos) {
+        pieces.push_back(text);
+        return pieces;
+    }
+    const std::size_t tail = keepDelimiters ? prev : prev + 1;
+    if (tail < text.size())
+        pieces.push_back(text.sub(tail));
+    return pieces;
+}
+
+StringList splitStringForVerilogVars(const String& text, int keepDelimiters)
+{
+    return splitStringForVars(text, String("\\[\\] \\\\\\t\\n\\r"), keepDelimiters);
+}
+
+StringList splitStringForTclVars(const String& text, int keepDelimiters)
+{
+    return splitStringForVars(text, String("\\[\\]<> \\\\\\t\\n\\r"), keepDelimiters);
+}
+
+StringList splitStringForElementWiresVerilog(const String& text)
+{
+    StringList tokens;
+    if (text.empty())
+        return tokens;
+    std::string word;
+    bool inWord = false;
+    bool escaped = false;
+    auto endWord = [&]() {
+        if (inWord && !word.empty())
+            tokens.push_back(String(word));
+        word.clear();
+        inWord = false;
+        escaped = false;
+    };
+    for (char c : text) {
+        if (c == '\\') {
+            word = "\\";
+            inWord = true;
+            escaped = true;
+        } else if (c == '{' || c == '}' || c == '(' || c == ')' || c == ',' || c == '.' || c == ';') {
+            if (escaped) {
+                word += c;
+            } else {
+                endWord();
+                tokens.push_back(String(c));
+            }
+        } else if (isWhite(c)) {
+            endWord();
+        } else if (inWord) {
+            word += c;
+        } else if (String::charIsWord(c) || c == '"' || c == '\'' || c == ':' || c == '[' || c == ']') {
+            word = std::string(1, c);
+            inWord = true;
+        }
+    }
+    endWord();
+
+    // Bit selects written apart from their names join them.
+    for (auto it = std::next(tokens.begin()); it != tokens.end();) {
+        auto before = std::prev(it);
+        const bool nameBefore = !before->empty() && ((*before)[0] == '\\' || String::charIsWord((*before)[0]));
+        if (!it->empty() && (*it)[0] == '[' && nameBefore) {
+            *before += (*before)[0] == '\\' ? " " + *it : *it;
+            it = tokens.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return tokens;
+}
+
+clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int declare, int width)
+{
+    if (text.empty())
+        return nullptr;
+    const StringList pieces =
+        text.split(StringList{String("("), String(";"), String(","), String(")")}, String::DropDelim);
+    if (pieces.empty())
+        return nullptr;
+    clist_io* result = create_clist_io();
+    bool rangesSeen = false;
+    bool hasFrontRange = false;
+    Range frontRange{0, 0};
+    long long bitCount = 0;
+    auto countBits = [&](long long bits) {
+        bitCount += bits;
+        if (bitCount > maxLiteralWidth) {
+            io_list_delete(&result);
+            syntaxError(api, text);
+        }
+    };
+    for (const String& piece : pieces) {
+        const StringList words = splitStringForVerilogVars(piece, 0);
+        if (words.empty())
+            continue;
+        String name;
+        std::vector<Range> dims;
+        bool numberTooLarge = false;
+        for (const String& word : words) {
+            if (word.contains(":") && !word.startsWith("\\")) {
+                const StringList bounds = word.split(String(":"), String::DropDelim);
+                Range r{0, 0};
+                if (bounds.size() != 2 || !readBound(bounds.front(), r.left) || !readBound(bounds.back(), r.right)) {
+                    io_list_delete(&result);
+                    syntaxError(api, text);
+                }
+                if (!name.empty())
+                    dims.push_back(r);
+                else {
+                    frontRange = r;
+                    hasFrontRange = true;
+                }
+                rangesSeen = true;
+            } else if (word.isNumber()) {
+                Range r{0, 0};
+                if (declare) {
+                    io_list_delete(&result);
+                    syntaxError(api, text);
+                }
+                if (readBound(word, r.left)) {
+                    r.right = r.left;
+                    dims.push_back(r);
+                } else {
+                    numberTooLarge = true; // fine for a constant, not as an index
+                }
+                rangesSeen = true;
+            } else {
+                if (!name.empty()) {
+                    io_list_delete(&result);
+                    syntaxError(api, text);
+                }
+                name = word;
+            }
+        }
+        if (!name.empty() && numberTooLarge) {
+            io_list_delete(&result);
+            syntaxError(api, text);
+        }
+        if (!name.empty() && (!dims.empty() || hasFrontRange)) {
+            std::vector<Range> ranges = dims;
+            if (hasFrontRange)
+                ranges.push_back(frontRange);
+            long long bits = 1;
+            for (const Range& r : ranges) {
+                bits *= rangeWidth(r);
+                if (bits > maxLiteralWidth)
+                    break;
+            }
+            if (ranges.size() > 15 || bits > maxLiteralWidth) {
+                io_list_delete(&result);
+                syntaxError(api, text);
+            }
+            countBits(bits);
+            CellPort* bus = newBusDescriptor(name, ranges, hasFrontRange);
+            appendBusBits(result, bus);
+            if (declare && api && api->declaredBuses)
+                io_list_move_back(api->declaredBuses, bus);
+            else
+                delete bus;
+        } else if (!name.empty()) {
+            if (name.contains("'")) {
+                const StringList nets = VerilogValue(name).toVddGnd();
+                if (nets.empty()) {
+                    io_list_delete(&result);
+                    return nullptr;
+                }
+                countBits(static_cast<long long>(nets.size()));
+                for (const String& net : nets)
+                    appendPort(result, net.c_str(), nullptr);
+            } else if (const CellPort* bus =
+                           api && api->declaredBuses ? io_list_get_by_name(api->declaredBuses, name.c_str()) : nullptr) {
+                appendBusBits(result, bus);
+            } else {
+                appendPort(result, name.c_str(), nullptr);
+            }
+        } else if (rangesSeen && width != 0) {
+            const StringList nets = convertBinaryToVDDGNDArray(convertDecToBin(piece, width));
+            if (nets.empty()) {
+                io_list_delete(&result);
+                return nullptr;
+            }
+            countBits(static_cast<long long>(nets.size()));
+            for (const String& net : nets)
+                appendPort(result, net.c_str(), nullptr);
+        }
+    }
+    return result;
+}
+
+StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat)
+{
+    StringList names;
+    if (!bus || !bus->name)
+        return names;
+    std::string prefix = bus->name;
+    if (prefix[0] == '\\' && prefix.back() != ' ')
+        prefix += ' ';
+    const unsigned count = bus->dimensionCount;
+    if (count == 0 || !bus->arrayDims) {
+        names.push_back(String(bus->name));
+        return names;
+    }
+    auto formatIndex = [&](std::int32_t index) {
+        std::string text = indexFormat;
+        const std::size_t at = text.find("%d");
+        if (at != std::string::npos)
+            text.replace(at, 2, std::to_string(index));
+        return text;
+    };
+    std::vector<std::int32_t> current(count);
+    for (unsigned i = 0; i < count; ++i)
+        current[i] = bus->arrayDims[i][0];
+    while (true) {
+        std::string name = prefix;
+        for (unsigned i = 0; i < count; ++i)
+            name += formatIndex(current[i]);
+        names.push_back(String(name));
+        // Odometer: the last range runs fastest.
+        unsigned i = count;
+        while (i > 0) {
+            --i;
+            const std::int32_t left = bus->arrayDims[i][0];
+            const std::int32_t right = bus->arrayDims[i][1];
+            if (current[i] != right) {
+                current[i] += left > right ? -1 : 1;
+                break;
+            }
+            current[i] = left;
+            if (i == 0)
+                return names;
+        }
+    }
+}
+
+StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int width)
+{
+    StringList names;
+    if (text.empty())
+        return names;
+    const StringList pieces = text.split(
+        StringList{String(","), String(";"), String("\n"), String("\r"), String("{"), String("}")}, String::DropDelim);
+    for (const String& piece : pieces) {
+        clist_io* bits = convertVariableToWiresVerilog(api, piece, 0, width);
+        if (!bits)
+            continue;
+        for (const CellPort* p = bits->head; p; p = p->next)
+            names.push_back(String(p->name));
+        io_list_delete(&bits);
+    }
+    return names;
+}
+
+bool isAPortsArray(const String& text)
+{
+    return text.contains(":") && ((text.contains("[") && text.contains("]")) || (text.contains("<") && text.contains(">")));
+}
+
+bool isASinglePort(const String& text)
+{
+    if (text.contains(":"))
+        return false;
+    const bool square = text.contains("[") && text.contains("]");
+    const bool angle = text.contains("<") && text.contains(">");
+    const bool none = !text.contains("[") && !text.contains("]") && !text.contains("<") && !text.contains(">");
+    return square || angle || none;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// Port and net expressions of the gate-level netlist turned into one-bit
+// wire names. Bit i of a bus b is "b[i]"; a bit of an escaped bus "\b" is
+// "\b [i]"; a bit of a multi-dimensional bus carries one index per dimension
+// ("m[1][7]"); constant bits are the supply nets "VDD" and "GND".
+
+#include "String.h"
+#include "StringList.h"
+#include "clist_io.h"
+
+class QuildaApi;
+
+// Cuts a name list at the characters of `delimiterSet` (the body of a
+// regular-expression character class: "\\[", "\\]", "\\\\", "\\t", "\\n" and
+// "\\r" stand for those characters); an escaped identifier stays one piece.
+StringList splitStringForVars(const String& text, const String& delimiterSet, int keepDelimiters);
+StringList splitStringForVerilogVars(const String& text, int keepDelimiters);
+StringList splitStringForTclVars(const String& text, int keepDelimiters);
+// Tokens of the connection list of an instance.
+StringList splitStringForElementWiresVerilog(const String& text);
+// The one-bit wires of a declaration (declare 1: buses are entered into the
+// mapper's declaredBuses) or of an expression (declare 0; a bare number is
+// sized to `width` bits). Null for an empty text or a constant without bits;
+// the caller owns the list. Syntax errors end the program.
+clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int declare, int width);
+// The wire names of every bit of a bus descriptor, the first range slowest.
+StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat);
+// The wire names of a comma-separated list or concatenation.
+StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int width);
+bool isAPortsArray(const String& text);
+bool isASinglePort(const String& text);

@@ -1,0 +1,164 @@
+#pragma once
+
+// The mapper's single working object: the settings made by the shell
+// commands, the target's cell lists and templates, the loaded cell library,
+// the netlist read from a gate-level Verilog file (ports, nets, wire table,
+// elements) and the statistics of the mapping. There is one at a time,
+// reached through g_api.
+
+#include <cstdint>
+#include <utility>
+
+#include "AddElementCommandData.h"
+#include "CellInstance.h"
+#include "CellInstanceList.h"
+#include "List.h"
+#include "SearchTree.h"
+#include "String.h"
+#include "StringList.h"
+#include "TemplateData.h"
+#include "Vector.h"
+#include "clist_io.h"
+#include "strmap.h"
+
+typedef struct Tcl_Interp Tcl_Interp;
+
+// The target architecture family.
+enum WorkingMode { SKETCH = 0, ZK = 1, NB = 2, NF = 3, NJ5 = 4, NB2 = 5, K47 = 6, WQ = 7 };
+
+// log_mode bits.
+enum LogModeBits { LOG_DEBUG = 1, LOG_HIDE_WARNINGS = 2 };
+
+class QuildaApi;
+
+extern QuildaApi* g_api;
+extern int g_workingMode; // a copy of the working mode, read by the passes
+extern int log_mode;      // LogModeBits
+
+inline bool debugMode()
+{
+    return (log_mode & LOG_DEBUG) != 0;
+}
+inline bool warningsHidden()
+{
+    return (log_mode & LOG_HIDE_WARNINGS) != 0;
+}
+
+class QuildaApi
+{
+public:
+    int workingMode;          // -1 until set_workingMode
+    String netlistFile;       // the netlist of the last successful read
+    String moduleName;
+    StringList ioCells;
+    StringList leCells;
+    StringList macroCells;
+    StringList controlCells;
+    StringList globalResetNames;
+    StringList localClockPorts;
+    CellInstanceList elements;     // LUTs, registers, library LEs, IP blocks, black boxes
+    CellInstanceList libraryCells; // cells and IP blocks of the loaded cell library
+    CellInstanceList ioElements;
+    CellInstanceList macros;
+    CellInstanceList pinRoles;
+    CellInstanceList parsedElements;
+    clist_io* modulePorts;   // one port per declared port bit
+    clist_io* declaredBuses; // one bus port per declared bus
+    clist_io* assigns;       // one port per assigned bit: name = destination, wireName = source
+    clist_io* clocks;
+    clist_io* resets;
+    clist_io* sets;
+    clist_io* inoutTypeData;
+    clist_io* inoutData;
+    strmap* wireTable;       // net name to wire
+    clist_io* moduleNodes;   // the names of the module header, in order
+    int joinMode;            // -1: not set
+    int maxClocks;
+    std::uint32_t maxLutInputs; // 0: taken from the netlist
+    unsigned setsAsClocks : 1;
+    unsigned resetsAsClocks : 1;
+    unsigned prototypeMode : 1;
+    unsigned addBuffers : 1;
+    unsigned noLutRead : 1;       // no LUT cell read yet
+    unsigned libInstanceRead : 1; // an instance statement was read
+    unsigned hasUserClocks : 1;
+    unsigned libraryMode : 2;
+    unsigned blackBoxMode : 1;
+    unsigned hasInoutTypeData : 1;
+    unsigned globalToLogicEnabled : 1;
+    unsigned feedbacksEnabled : 1;
+    unsigned ioProcMode : 2;
+    unsigned verilogGenMode : 4;
+    unsigned nbResynthesisEnabled : 1;
+    unsigned mappingMode : 2;
+    unsigned clockDriverJoin : 1;
+    int skipZeroFlags;
+    std::uint32_t maxLeGlobalWires;
+    std::uint32_t maxLeGlobalWireConnections;
+    // Statistics.
+    std::uint32_t inputCount;
+    std::uint32_t outputCount;
+    std::uint32_t inoutCount;
+    std::uint32_t ioCount;
+    std::uint32_t inputIoCount;
+    std::uint32_t outputIoCount;
+    std::uint32_t inoutIoCount;
+    std::uint32_t lutCount;
+    std::uint32_t regCount;
+    std::uint32_t libraryElementCount;
+    std::uint32_t macroCount;
+    std::uint32_t ipCount;
+    std::uint32_t blackBoxCount;
+    std::uint32_t lutRegCount;
+    std::uint32_t lutRegAdvancedCount;
+    std::uint32_t lutRegFreeCount;
+    std::uint32_t feedbackCount;
+    std::uint32_t wireCount;
+    std::uint32_t connectionCount;
+    std::uint32_t unconnectedCount; // number of the next generated UNCONNECTED_ wire
+    String tableFlagTemplate;       // truth-table flag names; "#" stands for the index
+    String globalResetNet;
+    CellPort* secondaryOutput;
+    TemplateData lutTemplate;
+    TemplateData dffTemplate;
+    List<TemplateData> ioControls;
+    List<TemplateData> boundIos;
+    List<TemplateData> defaultIoTemplates;
+    List<TemplateData> ioTemplates;
+    List<TemplateData> ioControlTemplates;
+    List<TemplateData> supplyNetTemplates;
+    List<TemplateData> noSupplyNetTemplates;
+    ValueFormat valueFormat;
+    PinsFormat pinsFormat;
+    Vector<AddElementCommandData> addedBuffers;
+    List<std::pair<String, String>> lutPinAliases; // (LUT pin, alias)
+    Tcl_Interp* interp;
+    SearchTree unsupportedWords; // keywords that mark a statement as unsupported
+    SearchTree unsupportedMarks; // compiler-directive marks
+
+    explicit QuildaApi(Tcl_Interp* interp = nullptr);
+    QuildaApi(const QuildaApi&) = delete;
+    QuildaApi& operator=(const QuildaApi&) = delete;
+    ~QuildaApi();
+
+    int set_workingMode(WorkingMode mode);
+    int set_libraryMode(int mode);
+    int set_joinMode(unsigned bits);
+    int set_maxLutInputs(unsigned count);
+    int add_clock_input(const String& wireName);
+    int setIoCells(int argc, const char* const* argv);
+    int setLeCells(int argc, const char* const* argv);
+    int setMacroCells(int argc, const char* const* argv);
+    int setControlCells(int argc, const char* const* argv);
+    int setLocalClockPorts(int argc, const char* const* argv);
+    int setTableFlagTemplate(const String& text);
+    int addToClockList(int argc, const char* const* argv);
+    int setInoutTypeData(const char* node, const char* type, const char* port);
+    int setInoutData(const char* node, const char* cell);
+    int setSecondaryOutput(const String& text);
+
+    // A copy of the template of that kind whose library cell is the name
+    // (kinds 1 and 2: the LUT and DFF templates); the empty template when
+    // none matches.
+    TemplateData getTemplateByLibCell(int type, const String& name) const;
+};
