@@ -65,4 +65,17 @@ public:
     // kind, flags, role and direction, and one port per pin entry (outputs for
     // direction 2, inputs otherwise). The name stays empty.
     CellInstance toInstance() const;
+
+    // Roles of the "--specs" words applied to the matching pins of an
+    // element of this template (nothing unless instTypeSuitable), or to one pin.
+    void setPinRoles(CellInstance& instance) const;
+    void setPinRole(CellPort* port) const;
+    // The first entry whose cell pin is the name (match 1), else whose pin is
+    // (match 2), takes the role or the map value; nothing without one.
+    void addPinRole(const String& pinName, std::int32_t pinRole);
+    void addMap(const String& pinName, const String& value);
+    // 1 when an entry's cell pin is the name, else 2 when an entry's pin is, else 0.
+    int pinDestType(const String& pinName) const;
+    // The key matches: keyType 1 and the same cell, or keyType 2 and the same type.
+    bool instTypeSuitable(const CellInstance& instance) const;
 };

@@ -347,21 +347,3 @@ int QuildaApi::setSecondaryOutput(const String& text)
     secondaryOutput = port;
     return 0;
 }
-
-TemplateData QuildaApi::getTemplateByLibCell(int type, const String& name) const
-{
-    if (type == TemplateData::LUT)
-        return lutTemplate;
-    if (type == TemplateData::DFF)
-        return dffTemplate;
-    const List<TemplateData>* lists[] = {&ioTemplates,        &ioControlTemplates, &ioControls,
-                                         &boundIos,           &defaultIoTemplates, &supplyNetTemplates,
-                                         &noSupplyNetTemplates};
-    if (type < TemplateData::IO || type > TemplateData::NO_SUPPLY_NET)
-        return TemplateData();
-    for (const TemplateData& t : *lists[type - TemplateData::IO]) {
-        if (t.keyType != 1 && t.libCell == name)
-            return t;
-    }
-    return TemplateData();
-}

@@ -161,4 +161,36 @@ public:
     // (kinds 1 and 2: the LUT and DFF templates); the empty template when
     // none matches.
     TemplateData getTemplateByLibCell(int type, const String& name) const;
+
+    // Template commands (argv[0] the command name); each returns 0, a
+    // malformed word ends the program.
+    int setLutTemplate(int argc, const char* const* argv);
+    int setDffTemplate(int argc, const char* const* argv);
+    int addIoTemplate(int argc, const char* const* argv);
+    int addIoControlTemplate(int argc, const char* const* argv);
+    int addIoControl(int argc, const char* const* argv);
+    int bindIoToPorts(int argc, const char* const* argv);
+    // Template lookups: a copy of the first template of the kind that
+    // passes, else the empty template. Kinds 1 and 2 answer the by-name
+    // lookups with the LUT or DFF template whatever the name.
+    TemplateData getTemplateByLibCellOrCell(int type, const String& name) const; // library cell first, then cell
+    TemplateData getTemplateByCell(int type, const String& name) const;
+    TemplateData getTemplateByRoleDir(int type, int role, int direction, const StringList& excludedLibCells) const;
+    TemplateData getTemplateByLibCellRole(int type, const String& name, int role) const;
+    TemplateData getTemplateByCellRole(int type, const String& name, int role) const;
+    StringList getTemplateLibCells(int type) const; // kinds 3 to 9
+    // The list of the templates of a kind 3 to 9; null for other kinds.
+    const List<TemplateData>* templatesOfType(int type) const;
+
+    // Pin roles (zkm_setPinRole) and supply-net pin sets; the sets return 1
+    // when refused with a warning.
+    int setPinRole(int argc, const char* const* argv);
+    int setPinsWithSupplyNet(int argc, const char* const* argv);
+    int setPinsWithoutSupplyNet(int argc, const char* const* argv);
+
+    // The cell-library commands zk_lib_cell and zk_lib_ip: one library
+    // element or IP block appended to libraryCells; a malformed item ends
+    // the program.
+    int add_lib_item(Tcl_Interp* interp, int argc, const char* const* argv);
+    int add_ip_item(Tcl_Interp* interp, int argc, const char* const* argv);
 };

@@ -1,0 +1,43 @@
+// Placeholders of the mapping flow, the writers and the buffer requests
+// until they are built: each reports that the operation is not available.
+#include "QuildaFlow.h"
+
+#include <cstdio>
+
+namespace {
+int notAvailable(const char* command)
+{
+    std::printf("Error: %s: Not available in this build.\n", command);
+    return 1;
+}
+}
+
+int flowReadData(QuildaApi&, const String&)
+{
+    return notAvailable("zkm_read");
+}
+
+int flowMakeLibrary(QuildaApi&, const String&)
+{
+    return notAvailable("zkm_genZkFiles");
+}
+
+int flowMakeNetlist(QuildaApi&, const String&)
+{
+    return notAvailable("zkm_genZkFiles");
+}
+
+int flowGenVerilog(QuildaApi&, const String&, const String&, const String&, const String&, const StringList&)
+{
+    return notAvailable("zkm_genVerilog");
+}
+
+int flowGenDot(QuildaApi&, const String&)
+{
+    return notAvailable("zkm_genDot");
+}
+
+int flowAddBuffer(QuildaApi&, int, const char* const*)
+{
+    return notAvailable("zkm_addBuffer");
+}

@@ -1,0 +1,219 @@
+# Every shell command with good and bad words: its return code and the exact
+# lines it prints. All cases run in order in one quilda process, so the
+# mapper object made by one case is there for the next.
+source [file join [file dirname [info script]] harness.tcl]
+
+set cases {}
+# A command line, its expected return code and its expected output.
+proc case {command rc output} {
+    lappend ::cases [list $command $rc $output]
+}
+set frame "[string repeat * 80]\n\n"
+
+# No mapper object yet.
+case {zkm_read top.v} 1 "Error: zkm_read: Mode not set.\n"
+case {zkm_read} 1 "Error: zkm_read: Not enough arguments.\n"
+case {zkm_genZkFiles -l x.tcl} 1 "Error: zkm_genZkFiles: Mode not set.\n"
+case {zkm_genVerilog} 1 "Error: zkm_genVerilog: No data to export.\n"
+case {zkm_genDot} 1 "Error: zkm_genDot: There is no data to export.\n"
+case {zkm_destroy} 0 "\n g_api is already NULL."
+
+# Switch commands: no word is "1"; a second word warns; other words are refused.
+foreach {command warning error} {
+    zkm_activateDebugMode "Too much arguments. Should be 1 or 0." "Incorrect value. Should be '0', '1' or empty."
+    zkm_hideWarnings "Too much arguments. Should be 1 or 0." "Incorrect value. Should be '0', '1' or empty."
+    zkm_setBlackBoxMode "Too much arguments." "Incorrect value. Should be '0', '1' or empty."
+    zkm_addBuffers "Too much arguments." "Incorrect value. Should be '0', '1' or empty."
+    zkm_prototype "Too much arguments. Should be 1 or 0." "Incorrect argument. Should be '0', '1' or empty."
+    zkm_setIoProcUsingMode "Too much arguments. Should be 1 or 0." "Incorrect argument. Should be '0', '1' or empty."
+    zkm_passXAsVdd "Too much arguments. Should be 1 or 0." "Incorrect argument. Should be '0', '1' or empty."
+    zkm_passXAsGnd "Too much arguments. Should be 1 or 0." "Incorrect argument. Should be '0', '1' or empty."
+    zkm_passZAsVdd "Too much arguments. Should be 1 or 0." "Incorrect argument. Should be '0', '1' or empty."
+    zkm_passZAsGnd "Too much arguments. Should be 1 or 0." "Incorrect argument. Should be '0', '1' or empty."
+    zkm_joinWithClockDriverDisabled "Too much arguments. Should be 1 or 0." "Incorrect argument. Should be '0', '1' or empty."
+    zkm_setFeedbacksEnabled "Too much arguments. Should be 1 or 0." "Incorrect argument. Should be '0', '1' or empty."
+    zkm_setGlobalToLogicEnabled "Too much arguments. Should be 1 or 0." "Incorrect argument. Should be '0', '1' or empty."
+    zkm_nbSetResynthesisEnabled "Too much arguments. Should be 1 or 0." "Incorrect argument. Should be '0', '1' or empty."
+    zkm_setLibSkipZeroFlags "Too much arguments. Should be 1 or 0." "Incorrect argument. Should be '0', '1' or empty."
+} {
+    set name [expr {$command eq "zkm_setLibSkipZeroFlags" ? "zkm_cmd_setLibSkipZeroFlags" : $command}]
+    case "$command" 0 ""
+    case "$command 1" 0 ""
+    case "$command 2" 1 "Error: $name: $error\n"
+    case "$command yes" 1 "Error: $name: $error\n"
+    case "$command 1 0" 0 "Warning: $name: $warning\n"
+    case "$command 0 1" 0 "Warning: $name: $warning\n"
+}
+# A refused switch still made the mapper object.
+case {zkm_destroy} 0 "  Destroy ---> \[OK\]\n"
+case {zkm_prototype 2} 1 "Error: zkm_prototype: Incorrect argument. Should be '0', '1' or empty.\n"
+case {zkm_destroy} 0 "  Destroy ---> \[OK\]\n"
+
+# Count commands: negative values are refused before the object is made.
+foreach command {zkm_setMaxClocksNumber zkm_setMaxLEGlobalWires zkm_setMaxLEGlobalWireConnections} {
+    case "$command -1" 1 "Error: $command: Value can't be negative.\n"
+    case {zkm_destroy} 0 "\n g_api is already NULL."
+    case "$command" 0 ""
+    case "$command 5" 0 ""
+    case "$command abc" 0 ""
+    case "$command 3 -4" 0 "Warning: $command: Too much arguments.\n"
+    case {zkm_destroy} 0 "  Destroy ---> \[OK\]\n"
+}
+case {zkm_setMaxLutInputs} 0 " Set inps ---> \[AUTO\]\n"
+case {zkm_setMaxLutInputs 4} 0 " Set inps ---> \[OK\] : 4\n"
+case {zkm_setMaxLutInputs 06} 0 " Set inps ---> \[OK\] : 06\n"
+case {zkm_setMaxLutInputs 1} 1 "Error: zkm_setMaxLutInputs: Value can't be less than 2.\n Set inps ---> \[FAILED\]\n"
+case {zkm_setMaxLutInputs abc} 1 "Error: zkm_setMaxLutInputs: Value can't be less than 2.\n Set inps ---> \[FAILED\]\n"
+case {zkm_setMaxLutInputs -3} 1 "Error: zkm_setMaxLutInputs: Value can't be negative.\n"
+case {zkm_setMaxLutInputs 4 5} 0 "Warning: zkm_setMaxLutInputs: Too much arguments.\n Set inps ---> \[OK\] : 4\n"
+
+foreach bits {0 17 31 32 63} {
+    case "zkm_setJoinMode $bits" 0 ""
+}
+foreach bits {64 -1 1000} {
+    case "zkm_setJoinMode $bits" 1 \
+        "Error: zkm_setJoinMode: Flag value can't be more than 31 or less then 0.\n Set inps ---> \[FAILED\]\n"
+}
+case {zkm_setJoinMode} 0 ""
+case {zkm_setJoinMode 1 2} 0 "Warning: zkm_setJoinMode: too much arguments.\n"
+
+case {zkm_setWorkingMode NB2} 0 ""
+case {zkm_setWorkingMode zk} 0 ""
+case {zkm_setWorkingMode} 0 ""
+case {zkm_setWorkingMode zk nb} 0 "Warning: zkm_setWorkingMode: Too much arguments.\n"
+
+case {zkm_setMappingMode} 1 "Error: zkm_setMappingMode: Incorrect number of arguments. Should be 1."
+case {zkm_setMappingMode 0 1} 1 "Error: zkm_setMappingMode: Incorrect number of arguments. Should be 1."
+case {zkm_setMappingMode 3} 1 "Error: zkm_setMappingMode: Incorrect argument. Should be: '0' - without mapping, '1' - map if possible, '2' - for only library elements (error if not possible)."
+foreach mode {0 1 2} {
+    case "zkm_setMappingMode $mode" 0 ""
+}
+
+foreach mode {0 1 2 3} {
+    case "zkm_setLibraryMode $mode" 0 ""
+}
+case {zkm_setLibraryMode} 0 ""
+case {zkm_setLibraryMode 1 2} 0 "Warning: zkm_setLibraryMode: Too much arguments.\n"
+case {zkm_setLibraryMode 7} 1 "Error: Setting library mode: Mode must be 0, 1, 2 or 3.\n"
+case {zkm_setLibraryMode -1} 1 "Error: Setting library mode: Mode must be 0, 1, 2 or 3.\n"
+
+foreach word {p pin b bus} {
+    case "zkm_setLibPinsFormat $word" 0 ""
+}
+case {zkm_setLibPinsFormat} 1 "Error: zkm_setLibPinsFormat: Wrong arguments list. Should be 2. Call 'zkm_help zkm_setLibPinsFormat' for additional information.\n"
+case {zkm_setLibPinsFormat PIN} 1 "Error: zkm_setLibPinsFormat: Unknown format 'PIN'. Call 'zkm_help zkm_setLibPinsFormat' for additional information.\n"
+foreach word {n no_format b bin o oct h hex d dec} {
+    case "zkm_setLibValuesFormat $word" 0 ""
+}
+case {zkm_setLibValuesFormat h x} 1 "Error: zkm_setLibValuesFormat: Wrong arguments list. Should be 2. Call 'zkm_help zkm_setLibValuesFormat' for additional information.\n"
+case {zkm_setLibValuesFormat HEX} 1 "Error: zkm_setLibValuesFormat: Unknown format 'HEX'. Call 'zkm_help zkm_setLibValuesFormat' for additional information.\n"
+
+# Cell-list commands.
+foreach command {zkm_setIoCells zkm_setLeCells zkm_setMacroCells zkm_setControlCells} {
+    case "$command" 1 "Error: zkm_setCells: not enough arguments. Should be 1 or more names.\n"
+    case "$command A" 0 ""
+    case "$command B C" 0 ""
+}
+case {zkm_setAsClock} 0 ""
+case {zkm_setAsClock clk {} rst} 0 ""
+case {zkm_setLocalClockPorts} 1 "Error: zkm_setLocalClockPorts: Wrong arguments list.\n"
+case {zkm_setLocalClockPorts CK CK2} 0 ""
+case {zkm_addToClockList} 1 "Error: zkm_addToClockList: Not enough arguments. Should be 1.\n"
+case {zkm_addToClockList -r -s --set --reset x -} 0 ""
+case {zkm_addToClockList -x} 0 "\nWARNING: Unknow command: -x\n"
+
+# Data commands.
+case {zkm_setInoutTypeData a} 1 "Error: zkm_setInoutTypeData: Wrong arguments list.\n"
+case {zkm_setInoutTypeData a b c d} 1 "Error: zkm_setInoutTypeData: Wrong arguments list.\n"
+case {zkm_setInoutTypeData a b} 0 ""
+case {zkm_setInoutTypeData a b c} 0 ""
+case {zkm_setInoutData a} 1 "Error: zkm_setInoutData: Wrong arguments list.\n"
+case {zkm_setInoutData a b} 0 ""
+case {zkm_setSecondaryOutput o=LE=P} 0 ""
+case {zkm_setSecondaryOutput} 0 ""
+case {zkm_setSecondaryOutput a b} 1 "Error: zkm_setSecondaryOutput: Too much arguments. Should be 1.\n"
+case {zkm_setTableFlagTemplate} 1 "Error: zkm_setTableFlagTemplate: Not enough arguments. Should be 1.\n"
+case {zkm_setTableFlagTemplate a b} 1 "Error: zkm_setTableFlagTemplate: Not enough arguments. Should be 1.\n"
+case {zkm_setTableFlagTemplate {INIT[#]}} 0 ""
+
+# Template commands: good words, unknown options, and the word-count checks.
+case {zkm_setLutTemplate} 1 "Error: zkm_setLutTemplate: Not enough arguments. Should be 2 or more.\n"
+case {zkm_setLutTemplate -c LE -i a=A b=B -o y=Y -f F1=0 F2} 0 ""
+case {zkm_setLutTemplate -c LE --bogus x -i a=A} 0 "\nWARNING: Unknow command: --bogus\n"
+case {zkm_setLutTemplate -c LE -d} 0 ""
+case {zkm_setDffTemplate} 1 "Error: zkm_setDffTemplate: Not enough arguments. Should be 2 or more.\n"
+case {zkm_setDffTemplate -c LE -i d=D clk=CLK r=R -o q=Q -s clk=clock r=reset} 0 ""
+case {zkm_setDffTemplate -c LE -d -r clock -x} 0 "\nWARNING: Unknow command: -x\n"
+case {zkm_addIoTemplate} 1 "zkm_addIoTemplate: Not enough arguments. Should be 2 or more."
+case {zkm_addIoTemplate -lc IBUF -c IO -d in -r clock -i a=A -o x=X --default} 0 ""
+case {zkm_addIoTemplate -lc OBUF -d out -r 0 --single -ctrl CTRL -inv A} 0 ""
+case {zkm_addIoControlTemplate} 1 "zkm_addIoControlTemplate: Not enough arguments. Should be 2 or more."
+case {zkm_addIoControlTemplate -c CTRL -d o} 0 ""
+case {zkm_addIoControl} 1 "zkm_addIoControl: Not enough arguments. Should be 2 or more."
+case {zkm_addIoControl -lc OBUF -i OE=BUFX.O -m OE=I} 0 ""
+case {zkm_bindIoToPorts -c IO -mp} 1 "Error: zkm_bindIoToPorts: Not enough arguments. Should be 2 or more.\n"
+case {zkm_bindIoToPorts -lc IBUF -mp a b} 0 ""
+case {zkm_addBuffer a} 1 "zkm_addBuffer: Not enough arguments. Should be at least 3."
+
+# Pin roles and supply-net pin sets.
+case {zkm_setPinRole} 1 "Error: zkm_setPinRole: Not enough arguments. Should be 2 or more.\n"
+case {zkm_setPinRole -lc DFFR --role CK=clk R=rst} 0 ""
+case {zkm_setPinRole --role D=d --libcell A B} 0 ""
+case {zkm_setPinRole -r D=d} 0 ""
+case {zkm_setPinsWithSupplyNet -c} 1 "Error: zkm_setPinsWithSupplyNet: Not enough arguments. Should be 2 or more.\n"
+case {zkm_setPinsWithSupplyNet -c LE -r gnd -i A B.*} 0 ""
+case {zkm_setPinsWithSupplyNet -c LE -r clock -i A} 1 "Warning: zkm_setPinWithSupplyNet command: Role is missing."
+case {zkm_setPinsWithSupplyNet -r vdd -i A} 1 "Warning: zkm_setPinWithSupplyNet command: Cell name is missing."
+case {zkm_setPinsWithoutSupplyNet -c} 1 "Error: zkm_setPinsWithoutSupplyNet: Not enough arguments. Should be 2 or more.\n"
+case {zkm_setPinsWithoutSupplyNet -c LE -r 1 -o Y} 0 ""
+case {zkm_setPinsWithoutSupplyNet -c LE -i Y} 1 "Warning: zkm_setPinWithoutSupplyNet command: Role is missing."
+case {zkm_hideWarnings} 0 ""
+case {zkm_setPinsWithoutSupplyNet -i Y} 1 ""
+case {zkm_hideWarnings 0} 0 ""
+
+# Library commands.
+case {zk_lib_cell A B C} 1 "Error: zk_lib_cell: Wrong arguments list.\n"
+case {zk_lib_cell A B C D E F G} 1 "Error: zk_lib_cell: Wrong arguments list.\n"
+case {zk_lib_ip A B C} 1 "Error: zk_lib_ip: Wrong arguments list.\n"
+case {zkm_addLib} 1 "Error: zkm_addLib: Wrong arguments list.\n"
+case {zkm_addLib missing.tcl} 1 "  TCL Lib ---> \[FAILED\] : missing.tcl\n"
+case {zkm_readCDL a b} 1 "Error: zkm_readCDL: Wrong arguments list.\n"
+case {zkm_readCDL missing.tcl} 1 "  TCL Lib ---> \[FAILED\]\n"
+set inner [file join $tmpdir inner.tcl]
+writeFile $inner "puts inner\n"
+case [list zkm_script $inner] 0 "\tScript\ninner\n\n   Script ---> \[OK\]\n"
+case {zkm_script missing.tcl} 1 "\tScript\n   Script ---> \[FAILED\]\n"
+case {zkm_script} 1 "\tScript\n   Script ---> \[FAILED\]\n"
+
+# Generators with a mapper object but nothing read.
+case {zkm_genDot a b} 1 "Error: zkm_genDot: Wrong arguments list.\n"
+case {zkm_genDot {}} 1 "Error: zkm_genDot: There is no data to export.\n"
+
+# Help.
+case {help zkm_hideWarnings} 0 "\nWARNING: Unknow command: zkm_hideWarnings;\n$frame"
+case {zkm_help zkm_genDot extra} 0 "\nWARNING: Unknow command: zkm_genDot;\n$frame"
+
+case {zkm_destroy} 0 "  Destroy ---> \[OK\]\n"
+case {zkm_destroy} 0 "\n g_api is already NULL."
+
+set script ""
+set index 0
+foreach c $cases {
+    append script "puts {@@case $index}\nputs \"@@rc \[catch {[lindex $c 0]}\]\"\n"
+    incr index
+}
+lassign [runScript commands $script] status out
+check "status" $status 0
+set chunks [lrange [split [string map [list "@@case " \x01] $out] \x01] 1 end]
+check "all cases ran" [llength $chunks] [llength $cases]
+foreach chunk $chunks {
+    if {![regexp {^(\d+)\n(.*)@@rc (\d+)\n$} $chunk -> index text rc]} {
+        check "case output" $chunk "<case marker>"
+        continue
+    }
+    lassign [lindex $cases $index] command expectedRc expectedText
+    check "$command: rc" $rc $expectedRc
+    check "$command: output" $text $expectedText
+}
+
+finish
