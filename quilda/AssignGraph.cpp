@@ -1,0 +1,139 @@
+#include "AssignGraph.h"
+
+#include <deque>
+#include <unordered_set>
+
+#include "quilda_api.h"
+
+namespace {
+
+QuildaApi* scopeApi = nullptr;
+const AssignGraph* scopeGraph = nullptr;
+
+bool isSupply(const std::string& name)
+{
+    return name == "VDD" || name == "GND";
+}
+
+} // namespace
+
+AssignGraph::AssignGraph(const clist_io* assigns)
+{
+    if (!assigns)
+        return;
+    m_entries.reserve(assigns->count);
+    for (const CellPort* p = assigns->head; p; p = p->next) {
+        const std::uint32_t at = static_cast<std::uint32_t>(m_entries.size());
+        m_entries.emplace_back(p->name ? p->name : "", p->wireName ? p->wireName : "");
+        // Entries without a name or a wire match nothing.
+        if (p->name)
+            m_byName[p->name].push_back(at);
+        if (p->wireName)
+            m_byWire[p->wireName].push_back(at);
+    }
+}
+
+const std::vector<std::uint32_t>& AssignGraph::positions(const Index& index, const std::string& key)
+{
+    static const std::vector<std::uint32_t> none;
+    auto it = index.find(key);
+    return it == index.end() ? none : it->second;
+}
+
+StringList AssignGraph::forward(const String& name) const
+{
+    StringList result;
+    std::unordered_set<std::string> found;
+    std::deque<std::string> queue{name};
+    while (!queue.empty()) {
+        const std::string front = queue.front();
+        queue.pop_front();
+        for (std::uint32_t at : positions(m_byWire, front)) {
+            const std::string& next = m_entries[at].first;
+            if (next == name || !found.insert(next).second)
+                continue;
+            queue.push_back(next);
+            result.push_back(String(next));
+        }
+    }
+    return result;
+}
+
+StringList AssignGraph::backward(const String& name) const
+{
+    StringList result;
+    std::unordered_set<std::string> found;
+    std::deque<std::string> queue{name};
+    while (!queue.empty()) {
+        const std::string front = queue.front();
+        queue.pop_front();
+        for (std::uint32_t at : positions(m_byName, front)) {
+            const std::string& next = m_entries[at].second;
+            if (next == name || !found.insert(next).second)
+                continue;
+            queue.push_back(next);
+            result.push_back(String(next));
+        }
+    }
+    return result;
+}
+
+StringList AssignGraph::group(const String& name) const
+{
+    StringList result;
+    std::unordered_set<std::string> seen{name}; // in the queue or in the result
+    std::deque<std::string> queue{name};
+    while (!queue.empty()) {
+        const std::string front = queue.front();
+        const bool frontIsSupply = isSupply(front);
+        // The entries naming the front or fed by it, in assign-list order.
+        const std::vector<std::uint32_t>& named = positions(m_byName, front);
+        const std::vector<std::uint32_t>& fed = positions(m_byWire, front);
+        std::size_t i = 0, j = 0;
+        while (i < named.size() || j < fed.size()) {
+            std::string candidate;
+            bool toResult = false;
+            if (j == fed.size() || (i < named.size() && named[i] <= fed[j])) {
+                const std::uint32_t at = named[i++];
+                if (j < fed.size() && fed[j] == at)
+                    ++j; // an entry naming the front is not looked at as fed by it
+                candidate = m_entries[at].second;
+                toResult = isSupply(candidate);
+            } else {
+                candidate = m_entries[fed[j++]].first;
+                toResult = frontIsSupply;
+            }
+            if (!seen.insert(candidate).second)
+                continue;
+            if (toResult)
+                result.push_back(String(candidate));
+            else
+                queue.push_back(candidate);
+        }
+        queue.pop_front();
+        result.push_back(String(front));
+    }
+    result.remove(String(name));
+    return result;
+}
+
+const AssignGraph& AssignGraph::of(QuildaApi* api, std::unique_ptr<AssignGraph>& local)
+{
+    if (api && api == scopeApi && scopeGraph)
+        return *scopeGraph;
+    local = std::make_unique<AssignGraph>(api ? api->assigns : nullptr);
+    return *local;
+}
+
+AssignGraph::Scope::Scope(QuildaApi* api, const AssignGraph& graph)
+    : m_previousApi(scopeApi), m_previousGraph(scopeGraph)
+{
+    scopeApi = api;
+    scopeGraph = &graph;
+}
+
+AssignGraph::Scope::~Scope()
+{
+    scopeApi = m_previousApi;
+    scopeGraph = m_previousGraph;
+}
