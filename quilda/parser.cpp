@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <sys/types.h>
 
@@ -18,16 +19,7 @@ unsigned CURRENT_LINE_NUMBER = 0;
 
 namespace {
 
-const StringList& whiteSeparators()
-{
-    static const StringList separators{String(" "), String("\t"), String("\n"), String("\r")};
-    return separators;
-}
-
-bool isWhite(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+const char* const whiteSeparators = " \t\n\r";
 
 // Removes line and block comments (a block comment may span lines); escaped
 // names and quoted texts are read over, so "//" inside them stays.
@@ -52,7 +44,7 @@ String stripComments(const std::string& raw)
         }
         const char c = raw[i];
         if (c == '\\') {
-            while (i < length && !isWhite(raw[i]))
+            while (i < length && !String::charIsSpacer(raw[i]))
                 out += raw[i++];
             continue;
         }
@@ -99,6 +91,27 @@ const char* directionKeyword(unsigned direction)
     parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, text.c_str()));
 }
 
+// The bits of a declaration statement without its keyword; a declaration
+// that gives no bit, or a bit named like one of the keywords, is a syntax
+// error.
+clist_io* declaredBits(QuildaApi* api, const String& statement, const String& keyword,
+                       std::initializer_list<const char*> keywords)
+{
+    String declaration = statement;
+    declaration.removeFirst(keyword);
+    clist_io* bits = convertVariableToWiresVerilog(api, declaration, 1, 0);
+    bool bad = !bits || bits->count == 0;
+    for (const CellPort* p = bits ? bits->head : nullptr; p && !bad; p = p->next) {
+        for (const char* word : keywords)
+            bad = bad || strEqualToString(p->name, word, 1);
+    }
+    if (bad) {
+        io_list_delete(&bits);
+        syntaxError(api, statement);
+    }
+    return bits;
+}
+
 void ensureWire(QuildaApi* api, const char* name)
 {
     if (!name || sm_get(api->wireTable, name))
@@ -111,9 +124,7 @@ void ensureWire(QuildaApi* api, const char* name)
 // A module statement's name (the word after "module").
 String moduleNameOf(const String& line)
 {
-    const StringList words = line.split(
-        StringList{String(" "), String("\t"), String("\n"), String("\r"), String("("), String(";"), String("#")},
-        String::DropDelim);
+    const StringList words = splitAtCharacters(line, " \t\n\r(;#");
     return words.size() > 1 ? *std::next(words.begin()) : String();
 }
 
@@ -129,7 +140,7 @@ void refuseFurtherModules(QuildaApi* api, FILE* file)
     unsigned firstLine = 0;
     String line;
     while (readNetlistLine(file, line)) {
-        const StringList words = line.split(whiteSeparators(), String::DropDelim);
+        const StringList words = splitAtCharacters(line, whiteSeparators);
         if (words.empty() || !isModuleKeyword(words.front()))
             continue;
         if (names.size() == 1)
@@ -258,7 +269,7 @@ void finishRead(QuildaApi* api)
 // at "endmodule".
 bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleSeen)
 {
-    const StringList words = line.split(whiteSeparators(), String::DropDelim);
+    const StringList words = splitAtCharacters(line, whiteSeparators);
     if (words.empty())
         return true;
     const String& first = words.front();
@@ -285,10 +296,7 @@ bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleS
     } else if (first == "endmodule") {
         return false;
     } else {
-        const StringList pieces =
-            line.split(StringList{String(" "), String("\n"), String("\t"), String("("), String(")"), String(";"),
-                                  String("{"), String("}"), String("\r")},
-                       String::DropDelim);
+        const StringList pieces = splitAtCharacters(line, " \n\t();{}\r");
         if (pieces.empty())
             return true;
         if (debugMode())
@@ -353,10 +361,11 @@ bool readNetlistLine(FILE* file, String& line)
 String gatherStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError)
 {
     String text = first;
-    while (!text.contains(";")) {
+    for (bool ended = text.find(';') != std::string::npos; !ended;) {
         String next;
         if (!readNetlistLine(file, next))
             syntaxError(api, shownOnError ? *shownOnError : text);
+        ended = next.find(';') != std::string::npos;
         text += next;
     }
     return text;
@@ -366,7 +375,7 @@ std::size_t openingParenthesis(const String& text, std::size_t from)
 {
     for (std::size_t i = from; i < text.size(); ++i) {
         if (text[i] == '\\') {
-            while (i < text.size() && !isWhite(text[i]))
+            while (i < text.size() && !String::charIsSpacer(text[i]))
                 ++i;
         } else if (text[i] == '"') {
             for (++i; i < text.size() && text[i] != '"'; ++i) {
@@ -386,7 +395,7 @@ std::size_t matchingParenthesis(const String& text, std::size_t open)
     for (std::size_t i = open; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\\') {
-            while (i < text.size() && !isWhite(text[i]))
+            while (i < text.size() && !String::charIsSpacer(text[i]))
                 ++i;
         } else if (c == '"') {
             for (++i; i < text.size() && text[i] != '"'; ++i) {
@@ -466,11 +475,9 @@ void getModuleName(QuildaApi* api, const String& line, FILE* file)
     if (debugMode())
         std::printf("Parsing module name ---> ");
     const String text = gatherStatement(api, line, file);
-    if (text.split(StringList{String("("), String(")")}, String::DropDelim).size() < 3)
+    if (splitAtCharacters(text, "()").size() < 3)
         syntaxError(api, text);
-    StringList words = text.split(StringList{String(" "), String("("), String(","), String(")"), String(";"),
-                                             String("\t"), String("\n"), String("\r")},
-                                  String::DropDelim);
+    StringList words = splitAtCharacters(text, " (,);\t\n\r");
     words.pop_front();
     if (words.empty())
         syntaxError(api, text);
@@ -525,18 +532,7 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
     if (debugMode())
         std::printf("Getting %s port ---> ", ioDirectionToStr(direction));
     const String statement = fromHeader ? text : gatherStatement(api, text, file);
-    String declaration = statement;
-    declaration.removeFirst(String(directionKeyword(direction)));
-    clist_io* bits = convertVariableToWiresVerilog(api, declaration, 1, 0);
-    bool bad = !bits || bits->count == 0;
-    for (const CellPort* p = bits ? bits->head : nullptr; p && !bad; p = p->next) {
-        bad = strEqualToString(p->name, "input", 1) || strEqualToString(p->name, "output", 1) ||
-              strEqualToString(p->name, "inout", 1);
-    }
-    if (bad) {
-        io_list_delete(&bits);
-        syntaxError(api, statement);
-    }
+    clist_io* bits = declaredBits(api, statement, String(directionKeyword(direction)), {"input", "output", "inout"});
     for (const CellPort* bit = bits->head; bit; bit = bit->next) {
         CellPort* port = new CellPort();
         port->direction = direction;
@@ -553,7 +549,7 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
             node = io_list_get_by_name(api->moduleNodes, bit->busName);
         if (node) {
             node->direction = direction;
-            if (io_list_get_by_name(api->declaredBuses, node->name))
+            if (api->findDeclaredBus(node->name))
                 node->isBus = 1;
         }
         ensureWire(api, bit->name);
@@ -574,18 +570,7 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
     if (debugMode())
         std::printf("Getting input ---> ");
     const String statement = gatherStatement(api, line, file);
-    String declaration = statement;
-    declaration.removeFirst(keyword);
-    clist_io* bits = convertVariableToWiresVerilog(api, declaration, 1, 0);
-    bool bad = !bits || bits->count == 0;
-    for (const CellPort* p = bits ? bits->head : nullptr; p && !bad; p = p->next) {
-        bad = strEqualToString(p->name, "reg", 1) || strEqualToString(p->name, "wire", 1) ||
-              strEqualToString(p->name, "tri", 1);
-    }
-    if (bad) {
-        io_list_delete(&bits);
-        syntaxError(api, statement);
-    }
+    clist_io* bits = declaredBits(api, statement, keyword, {"reg", "wire", "tri"});
     for (const CellPort* bit = bits->head; bit; bit = bit->next)
         ensureWire(api, bit->name);
     io_list_delete(&bits);

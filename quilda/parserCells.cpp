@@ -24,14 +24,9 @@ struct CellStatement
 // Tables are never widened beyond 2^24 entries.
 const unsigned maxLutTableInputs = 24;
 
-bool isWhite(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 std::size_t skipWhite(const String& text, std::size_t i)
 {
-    while (i < text.size() && isWhite(text[i]))
+    while (i < text.size() && String::charIsSpacer(text[i]))
         ++i;
     return i;
 }
@@ -42,7 +37,7 @@ String nameAt(const String& text, std::size_t& i)
 {
     const std::size_t start = i;
     const bool escaped = i < text.size() && text[i] == '\\';
-    while (i < text.size() && !isWhite(text[i]) && (escaped || text[i] != '('))
+    while (i < text.size() && !String::charIsSpacer(text[i]) && (escaped || text[i] != '('))
         ++i;
     return text.sub(start, i - start);
 }
@@ -87,7 +82,7 @@ StringList splitConnections(const String& block)
         if (i < block.size()) {
             const char c = block[i];
             if (c == '\\') {
-                while (i < block.size() && !isWhite(block[i]))
+                while (i < block.size() && !String::charIsSpacer(block[i]))
                     ++i;
                 if (i == block.size())
                     --i;

@@ -250,9 +250,7 @@ VariableList<String> takeParameters(QuildaApi* api, String& statement)
 
 void importElementPortsFromString(QuildaApi* api, const String& line, CellInstance& element)
 {
-    StringList list = line.split(StringList{String(" "), String(","), String("("), String(")"), String("{"),
-                                            String("}"), String("\n"), String("\t"), String("\r"), String(";")},
-                                 String::DropDelim);
+    StringList list = splitAtCharacters(line, " ,(){}\n\t\r;");
     static const std::regex bitSelect("\\[[A-Za-z0-9_]+\\]");
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (!it->startsWith("\\"))
@@ -420,13 +418,11 @@ CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line)
     String statement = gatherStatement(api, line, file);
     VariableList<String> parameters = takeParameters(api, statement);
 
-    const StringList head = statement.split(StringList{String("("), String(")")}, String::DropDelim);
+    const StringList head = splitAtCharacters(statement, "()");
     if (!head.empty() && splitStringForVerilogVars(head.front(), 0).size() < 2)
         parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
                                     statement.c_str()));
-    const StringList words = statement.split(StringList{String(" "), String("("), String(")"), String(";"),
-                                                        String("\t"), String("\n"), String("\r")},
-                                             String::DropDelim);
+    const StringList words = splitAtCharacters(statement, " ();\t\n\r");
     if (words.size() < 2)
         parserFatal(api, formatText("Error: Parsing | %u: Syntax error in:\n'%s'\n", CURRENT_LINE_NUMBER,
                                     statement.c_str()));

@@ -106,6 +106,19 @@ void appendBusBits(clist_io* list, const CellPort* bus)
         appendPort(list, bit.c_str(), bus->name);
 }
 
+// Deletes the port list on the way out unless it was released.
+struct ListGuard
+{
+    clist_io* list;
+    ~ListGuard() { io_list_delete(&list); }
+    clist_io* release()
+    {
+        clist_io* kept = list;
+        list = nullptr;
+        return kept;
+    }
+};
+
 } // namespace
 
 StringList splitStringForVars(const String& text, const String& delimiterSet, int keepDelimiters)
@@ -210,11 +223,11 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
 {
     if (text.empty())
         return nullptr;
-    const StringList pieces =
-        text.split(StringList{String("("), String(";"), String(","), String(")")}, String::DropDelim);
+    const StringList pieces = splitAtCharacters(text, "(;,)");
     if (pieces.empty())
         return nullptr;
-    clist_io* result = create_clist_io();
+    ListGuard guard{create_clist_io()};
+    clist_io* result = guard.list;
     bool rangesSeen = false;
     bool hasFrontRange = false;
     Range frontRange{0, 0};
@@ -222,7 +235,6 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
     auto countBits = [&](long long bits) {
         bitCount += bits;
         if (bitCount > maxLiteralWidth) {
-            io_list_delete(&result);
             syntaxError(api, text);
         }
     };
@@ -238,7 +250,6 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
                 const StringList bounds = word.split(String(":"), String::DropDelim);
                 Range r{0, 0};
                 if (bounds.size() != 2 || !readBound(bounds.front(), r.left) || !readBound(bounds.back(), r.right)) {
-                    io_list_delete(&result);
                     syntaxError(api, text);
                 }
                 if (!name.empty())
@@ -251,7 +262,6 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
             } else if (word.isNumber()) {
                 Range r{0, 0};
                 if (declare) {
-                    io_list_delete(&result);
                     syntaxError(api, text);
                 }
                 if (readBound(word, r.left)) {
@@ -263,14 +273,12 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
                 rangesSeen = true;
             } else {
                 if (!name.empty()) {
-                    io_list_delete(&result);
                     syntaxError(api, text);
                 }
                 name = word;
             }
         }
         if (!name.empty() && numberTooLarge) {
-            io_list_delete(&result);
             syntaxError(api, text);
         }
         if (!name.empty() && (!dims.empty() || hasFrontRange)) {
@@ -284,7 +292,6 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
                     break;
             }
             if (ranges.size() > 15 || bits > maxLiteralWidth) {
-                io_list_delete(&result);
                 syntaxError(api, text);
             }
             countBits(bits);
@@ -297,31 +304,26 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
         } else if (!name.empty()) {
             if (name.contains("'")) {
                 const StringList nets = VerilogValue(name).toVddGnd();
-                if (nets.empty()) {
-                    io_list_delete(&result);
+                if (nets.empty())
                     return nullptr;
-                }
                 countBits(static_cast<long long>(nets.size()));
                 for (const String& net : nets)
                     appendPort(result, net.c_str(), nullptr);
-            } else if (const CellPort* bus =
-                           api && api->declaredBuses ? io_list_get_by_name(api->declaredBuses, name.c_str()) : nullptr) {
+            } else if (const CellPort* bus = api ? api->findDeclaredBus(name.c_str()) : nullptr) {
                 appendBusBits(result, bus);
             } else {
                 appendPort(result, name.c_str(), nullptr);
             }
         } else if (rangesSeen && width != 0) {
             const StringList nets = convertBinaryToVDDGNDArray(convertDecToBin(piece, width));
-            if (nets.empty()) {
-                io_list_delete(&result);
+            if (nets.empty())
                 return nullptr;
-            }
             countBits(static_cast<long long>(nets.size()));
             for (const String& net : nets)
                 appendPort(result, net.c_str(), nullptr);
         }
     }
-    return result;
+    return guard.release();
 }
 
 StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat)
@@ -374,8 +376,7 @@ StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int
     StringList names;
     if (text.empty())
         return names;
-    const StringList pieces = text.split(
-        StringList{String(","), String(";"), String("\n"), String("\r"), String("{"), String("}")}, String::DropDelim);
+    const StringList pieces = splitAtCharacters(text, ",;\n\r{}");
     for (const String& piece : pieces) {
         clist_io* bits = convertVariableToWiresVerilog(api, piece, 0, width);
         if (!bits)
@@ -385,6 +386,21 @@ StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int
         io_list_delete(&bits);
     }
     return names;
+}
+
+StringList splitAtCharacters(const String& text, const char* characters)
+{
+    StringList pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of(characters, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            pieces.push_back(text.sub(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
 }
 
 bool isAPortsArray(const String& text)

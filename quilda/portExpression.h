@@ -28,5 +28,8 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
 StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat);
 // The wire names of a comma-separated list or concatenation.
 StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int width);
+// The pieces between any of the characters (empty pieces dropped); the
+// same as String::split with one-character separators, in one pass.
+StringList splitAtCharacters(const String& text, const char* characters);
 bool isAPortsArray(const String& text);
 bool isASinglePort(const String& text);

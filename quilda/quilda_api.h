@@ -7,6 +7,8 @@
 // reached through g_api.
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "AddElementCommandData.h"
@@ -200,4 +202,13 @@ public:
     unsigned read_data(const String& file);
     int make_library(const String& file);
     int make_netlist(const String& file);
+
+    // The first bus of declaredBuses with that name, or null. Looked up in
+    // an index that follows the list as it grows.
+    const CellPort* findDeclaredBus(const char* name);
+
+private:
+    std::unordered_map<std::string, const CellPort*> declaredBusIndex;
+    const CellPort* indexedBusTail = nullptr;
+    std::uint32_t indexedBusCount = 0;
 };

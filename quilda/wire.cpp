@@ -300,10 +300,13 @@ void reconnectPort(QuildaApi* api, CellInstance* element, CellPort* port, const 
     const char* newName = kept.c_str();
     if (port->wireName && api && api->wireTable) {
         if (wire* old = static_cast<wire*>(sm_get(api->wireTable, port->wireName))) {
-            if (old->driver == element)
-                old->unsetDriver(old);
-            else
+            // By the side of the port: an element may drive and load one wire.
+            if (io_list_has(element->outputs, port)) {
+                if (old->driver == element)
+                    old->unsetDriver(old);
+            } else {
                 old->disconnectLoad(old, element, port);
+            }
             for (CellInstance& sub : element->subInstances) {
                 if (CellPort* in = io_list_get_by_wire(sub.inputs, old->name))
                     setPortWire(in, newName);

@@ -1,0 +1,238 @@
+// Wires and the wire table.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "CellInstance.h"
+#include "quilda_api.h"
+#include "strUtil.h"
+#include "strmap.h"
+#include "wire.h"
+
+namespace {
+
+CellPort* addPort(clist_io* list, const char* name, const char* wireName)
+{
+    CellPort* port = new CellPort();
+    port->name = strCopy(name);
+    port->wireName = strCopy(wireName);
+    io_list_move_back(list, port);
+    return port;
+}
+
+CellInstance element(const char* name, std::initializer_list<std::pair<const char*, const char*>> inputs,
+                     std::initializer_list<std::pair<const char*, const char*>> outputs)
+{
+    CellInstance e;
+    e.name = String(name);
+    for (const auto& in : inputs)
+        addPort(e.inputs, in.first, in.second);
+    for (const auto& out : outputs)
+        addPort(e.outputs, out.first, out.second);
+    return e;
+}
+
+struct WireTest : ::testing::Test
+{
+    void SetUp() override { api = std::make_unique<QuildaApi>(); }
+    void TearDown() override
+    {
+        api.reset();
+        g_api = nullptr;
+    }
+    wire* get(const char* name) { return static_cast<wire*>(sm_get(api->wireTable, name)); }
+    std::unique_ptr<QuildaApi> api;
+};
+
+struct WireHolder
+{
+    wire* w = create_wire();
+    ~WireHolder() { delete_wire(&w); }
+};
+
+} // namespace
+
+TEST(Wire, LoadTablesGrow)
+{
+    WireHolder h;
+    wire* w = h.w;
+    w->set_name(w, "n");
+    EXPECT_EQ(w->loadCapacity, 10u);
+    EXPECT_EQ(w->driverPort, 0);
+    std::vector<CellInstance> loads;
+    for (int i = 0; i < 26; ++i)
+        loads.push_back(element(("e" + std::to_string(i)).c_str(), {{"a", "n"}}, {}));
+    for (int i = 0; i < 26; ++i) {
+        EXPECT_EQ(w->connectLoad(w, &loads[i], loads[i].inputs->head), 1);
+        if (i == 9)
+            EXPECT_EQ(w->loadCapacity, 10u);
+        if (i == 10)
+            EXPECT_EQ(w->loadCapacity, 25u);
+    }
+    EXPECT_EQ(w->loadCapacity, 62u);
+    EXPECT_EQ(w->loadCount, 26u);
+}
+
+TEST(Wire, LoadsAndDrivers)
+{
+    WireHolder h;
+    wire* w = h.w;
+    w->set_name(w, "n");
+    CellInstance twoPins = element("u", {{"a", "n"}, {"b", "m"}, {"c", "n"}}, {{"y", "x"}, {"z", "n"}});
+    CellInstance other = element("v", {{"a", "n"}}, {});
+
+    EXPECT_EQ(w->connectLoad(w, &twoPins, nullptr), 1);
+    EXPECT_EQ(w->loadCount, 2u);
+    EXPECT_EQ(w->loadPorts[0], 0);
+    EXPECT_EQ(w->loadPorts[1], 2);
+    EXPECT_EQ(w->connectLoad(w, &twoPins, twoPins.inputs->head), 0) << "duplicate";
+    EXPECT_EQ(w->connectLoad(w, &twoPins, twoPins.inputs->head->next), 0) << "port on another wire";
+    EXPECT_EQ(w->connectLoad(w, nullptr, nullptr), 0) << "no element";
+    EXPECT_EQ(w->connectLoad(w, &other, other.inputs->head), 1);
+    EXPECT_EQ(w->loadCount, 3u);
+
+    EXPECT_EQ(w->setDriver(w, &twoPins), 1);
+    EXPECT_EQ(w->driver, &twoPins);
+    CellInstance noOutput = element("d", {}, {{"q", "other"}});
+    EXPECT_EQ(w->setDriver(w, &noOutput), 1) << "no port on the wire: the output count";
+    w->unsetDriver(w);
+    EXPECT_EQ(w->driver, nullptr);
+    EXPECT_EQ(w->driverPort, -1);
+
+    // Removing one port's entry, then all of an element's, keeps the order.
+    EXPECT_EQ(w->disconnectLoad(w, &twoPins, twoPins.inputs->tail), 1);
+    EXPECT_EQ(w->loadCount, 2u);
+    EXPECT_EQ(w->loads[0], &twoPins);
+    EXPECT_EQ(w->loads[1], &other);
+    EXPECT_EQ(w->connectLoad(w, &twoPins, twoPins.inputs->tail), 1);
+    EXPECT_EQ(w->disconnectLoad(w, &twoPins, nullptr), 1);
+    EXPECT_EQ(w->loadCount, 1u);
+    EXPECT_EQ(w->loads[0], &other);
+    EXPECT_EQ(w->disconnectLoad(w, &twoPins, nullptr), 0);
+    EXPECT_EQ(w->disconnectLoad(w, nullptr, nullptr), 0);
+}
+
+TEST(Wire, CopyRebuildsLoadsAndDriver)
+{
+    WireHolder h;
+    wire* w = h.w;
+    w->set_name(w, "n");
+    CellInstance a = element("a", {{"i", "n"}, {"j", "n"}}, {});
+    CellInstance d = element("d", {}, {{"o", "x"}, {"p", "n"}});
+    w->connectLoad(w, &a, nullptr);
+    w->setDriver(w, &d);
+    wire* copy = copy_wire(w);
+    EXPECT_STREQ(copy->name, "n");
+    EXPECT_EQ(copy->driver, &d);
+    EXPECT_EQ(copy->driverPort, 1);
+    EXPECT_EQ(copy->loadCount, 2u);
+    delete_wire(&copy);
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(copy_wire(nullptr), nullptr);
+}
+
+TEST(Wire, PrintCallback)
+{
+    WireHolder h;
+    h.w->set_name(h.w, "net");
+    testing::internal::CaptureStdout();
+    sm_print_wire("key", h.w, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("Wire name :                    net\n") + "\tWire driver :         None\n" +
+                  "\tWire load list :\n" + "\t                      None\n");
+}
+
+TEST_F(WireTest, EnteringElements)
+{
+    api->elements.push_back(element("g", {{"a", "n1"}, {"b", "n2"}}, {{"y", "n3"}}));
+    CellInstance* g = &api->elements.back();
+    addLutPortsToWireTable(api.get(), g);
+    addLutPortsToWireTable(api.get(), g); // a second time changes nothing
+    ASSERT_NE(get("n1"), nullptr);
+    EXPECT_EQ(get("n1")->loadCount, 1u);
+    EXPECT_EQ(get("n2")->loads[0], g);
+    EXPECT_EQ(get("n3")->driver, g);
+
+    removeLutFromWireTable(api.get(), g);
+    EXPECT_EQ(get("n1")->loadCount, 0u);
+    EXPECT_EQ(get("n3")->driver, nullptr);
+    EXPECT_STREQ(g->inputs->head->wireName, "n1");
+    addLutPortsToWireTable(api.get(), g);
+    EXPECT_EQ(get("n1")->loadCount, 1u);
+    removeLutFromWireTable(nullptr, g);
+}
+
+TEST_F(WireTest, ReconnectingPorts)
+{
+    api->elements.push_back(element("g", {{"a", "n1"}}, {{"y", "old"}}));
+    CellInstance* g = &api->elements.back();
+    addLutPortsToWireTable(api.get(), g);
+
+    // Reconnecting the driving port leaves the old wire undriven in the table.
+    WireHolder fresh;
+    fresh.w->set_name(fresh.w, "new");
+    connectWireToPin(g, g->outputs->head, fresh.w);
+    EXPECT_STREQ(g->outputs->head->wireName, "new");
+    ASSERT_NE(get("old"), nullptr);
+    EXPECT_EQ(get("old")->driver, nullptr);
+    ASSERT_NE(get("new"), nullptr);
+    EXPECT_NE(get("new"), fresh.w) << "the table makes its own wire";
+    EXPECT_EQ(get("new")->driver, g);
+
+    connectWireToPin(g, g->inputs->head, fresh.w);
+    EXPECT_EQ(get("n1")->loadCount, 0u);
+    EXPECT_EQ(get("new")->loadCount, 1u);
+
+    CellInstance stranger = element("s", {{"a", "z"}}, {});
+    connectWireToPin(g, stranger.inputs->head, fresh.w); // not a port of g
+    EXPECT_STREQ(stranger.inputs->head->wireName, "z");
+
+    connectWireToPinByName(g, "missing", "created");
+    EXPECT_NE(get("created"), nullptr);
+    connectWireToPinByName(g, "a", "n1");
+    EXPECT_EQ(get("n1")->loads[0], g);
+    EXPECT_EQ(get("new")->loadCount, 0u);
+}
+
+TEST_F(WireTest, ReconnectingRenamesInsideIpBlocks)
+{
+    CellInstance ip = element("ip", {{"a", "old"}}, {});
+    CellInstance inner = element("inner", {{"x", "old"}, {"w", "old"}}, {{"o", "old"}});
+    ip.subInstances.push_back(inner);
+    api->elements.push_back(ip);
+    CellInstance* stored = &api->elements.back();
+    addLutPortsToWireTable(api.get(), stored);
+    connectWireToPinByName(stored, "a", "new");
+    const CellInstance& sub = stored->subInstances.front();
+    EXPECT_STREQ(sub.inputs->head->wireName, "new");
+    EXPECT_STREQ(sub.inputs->head->next->wireName, "old") << "only the first input";
+    EXPECT_STREQ(sub.outputs->head->wireName, "new");
+}
+
+TEST_F(WireTest, RenameKeepsTheTableKey)
+{
+    api->elements.push_back(element("u", {{"a", "n"}, {"b", "n"}}, {}));
+    api->elements.push_back(element("d", {}, {{"y", "n"}}));
+    for (CellInstance& e : api->elements)
+        addLutPortsToWireTable(api.get(), &e);
+    wire* w = get("n");
+    w->rename(w, "m");
+    EXPECT_STREQ(w->name, "m");
+    EXPECT_STREQ(api->elements.front().inputs->head->wireName, "m");
+    EXPECT_STREQ(api->elements.front().inputs->tail->wireName, "m");
+    EXPECT_STREQ(api->elements.back().outputs->head->wireName, "m");
+    EXPECT_EQ(get("n"), w);
+    EXPECT_EQ(get("m"), nullptr);
+    w->rename(w, nullptr);
+    EXPECT_STREQ(w->name, "m");
+}
+
+TEST_F(WireTest, LutPinAliases)
+{
+    api->set_workingMode(NB2);
+    EXPECT_EQ(getAliasForLutPin(api.get(), String("C")), "CTRC");
+    EXPECT_EQ(getAliasForLutPin(api.get(), String("B")), "CTRB");
+    EXPECT_EQ(getAliasForLutPin(api.get(), String("c")), "");
+    EXPECT_EQ(getAliasForLutPin(nullptr, String("C")), "");
+    g_workingMode = SKETCH;
+}
