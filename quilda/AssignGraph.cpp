@@ -117,6 +117,64 @@ StringList AssignGraph::group(const String& name) const
     return result;
 }
 
+const AssignGraph::Parts& AssignGraph::parts() const
+{
+    if (m_parts)
+        return *m_parts;
+    m_parts = std::make_unique<Parts>();
+    Parts& p = *m_parts;
+    std::vector<std::uint32_t> parent;
+    auto id = [&](const std::string& name) {
+        auto [it, added] = p.partOf.emplace(name, static_cast<std::uint32_t>(parent.size()));
+        if (added)
+            parent.push_back(it->second);
+        return it->second;
+    };
+    auto root = [&](std::uint32_t x) {
+        while (parent[x] != x)
+            x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    for (const auto& [name, source] : m_entries) {
+        if (!isSupply(name) && !isSupply(source)) {
+            const std::uint32_t a = root(id(name));
+            const std::uint32_t b = root(id(source));
+            parent[a] = b;
+        }
+        else if (!isSupply(name))
+            id(name);
+        else if (!isSupply(source))
+            id(source);
+    }
+    p.supplies.assign(parent.size(), 0);
+    for (const auto& [name, source] : m_entries) {
+        const bool nameSupply = isSupply(name);
+        if (nameSupply == isSupply(source))
+            continue;
+        const std::string& supply = nameSupply ? name : source;
+        p.supplies[root(p.partOf[nameSupply ? source : name])] |= supply == "VDD" ? 1 : 2;
+    }
+    for (auto& [name, part] : p.partOf)
+        part = root(part);
+    return p;
+}
+
+bool AssignGraph::groupHas(const String& name, const String& supply) const
+{
+    if (isSupply(name)) {
+        for (const String& member : group(name)) {
+            if (member == supply)
+                return true;
+        }
+        return false;
+    }
+    const Parts& p = parts();
+    auto it = p.partOf.find(name);
+    if (it == p.partOf.end())
+        return false;
+    return (p.supplies[it->second] & (supply == "VDD" ? 1 : supply == "GND" ? 2 : 0)) != 0;
+}
+
 const AssignGraph& AssignGraph::of(QuildaApi* api, std::unique_ptr<AssignGraph>& local)
 {
     if (api && api == scopeApi && scopeGraph)

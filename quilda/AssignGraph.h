@@ -33,6 +33,9 @@ public:
     // Every name joined to the net in either direction, breadth first; the
     // supply nets "VDD" and "GND" are members but are not walked through.
     StringList group(const String& name) const;
+    // Whether group(name) holds the supply net "VDD" or "GND"; answered from
+    // the connected parts of the graph, which are found once.
+    bool groupHas(const String& name, const String& supply) const;
 
     // The graph of the current mapping run of the mapper object, else a new
     // one (owned by `local`).
@@ -61,4 +64,14 @@ private:
     Index m_byWire; // positions of the entries with that wire, ascending
 
     static const std::vector<std::uint32_t>& positions(const Index& index, const std::string& key);
+
+    // Connected parts of the graph without the supply nets: part of every
+    // other name, and per part whether it touches VDD (bit 1) or GND (bit 2).
+    struct Parts
+    {
+        std::unordered_map<std::string, std::uint32_t> partOf;
+        std::vector<unsigned char> supplies;
+    };
+    mutable std::unique_ptr<Parts> m_parts;
+    const Parts& parts() const;
 };

@@ -137,6 +137,14 @@ StringList getAllAssignedWires(QuildaApi* api, const char* name)
     return AssignGraph::of(api, local).group(String(name));
 }
 
+bool assignGroupHas(QuildaApi* api, const char* name, const char* supply)
+{
+    if (!api || !name || !supply)
+        return false;
+    std::unique_ptr<AssignGraph> local;
+    return AssignGraph::of(api, local).groupHas(String(name), String(supply));
+}
+
 bool checkWireHasAssignedLoads(QuildaApi* api, const char* name)
 {
     if (!api || !name)
@@ -209,9 +217,8 @@ void sm_accept_assign_func(const char* key, void* value, void* userData)
     wire* w = static_cast<wire*>(value);
     if (!w || !key || !api)
         return;
-    const StringList names = getAllAssignedWires(api, key);
-    if (has(names, "GND"))
+    if (assignGroupHas(api, key, "GND"))
         moveLoadsTo(api, w, "GND");
-    else if (has(names, "VDD"))
+    else if (assignGroupHas(api, key, "VDD"))
         moveLoadsTo(api, w, "VDD");
 }

@@ -42,6 +42,8 @@ StringList getAssignedRootWireNames(QuildaApi* api, const char* name);
 // The net's whole assign group, breadth first, without the net; supply nets
 // are members but the walk does not pass through them.
 StringList getAllAssignedWires(QuildaApi* api, const char* name);
+// Whether the group of the net holds the supply net "VDD" or "GND".
+bool assignGroupHas(QuildaApi* api, const char* name, const char* supply);
 bool checkWireHasAssignedLoads(QuildaApi* api, const char* name);
 bool checkWireHasAssignedDriver(QuildaApi* api, const char* name);
 // The driver of the first wire of the group that has one (the net itself

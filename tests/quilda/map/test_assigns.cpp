@@ -46,6 +46,14 @@ TEST(AssignGraph, Walks)
     EXPECT_EQ(g.backward(String("p")), names({"q"}));
     EXPECT_EQ(g.group(String("p")), names({"q"}));
     EXPECT_TRUE(g.group(String("nothing")).empty());
+    // The quick supply test agrees with the walk for every name.
+    for (const char* n : {"a", "y", "z", "w", "n", "m", "n2", "p", "q", "VDD", "GND", "nothing"}) {
+        for (const char* supply : {"VDD", "GND"}) {
+            const StringList group = g.group(String(n));
+            const bool walked = std::find(group.begin(), group.end(), String(supply)) != group.end();
+            EXPECT_EQ(g.groupHas(String(n), String(supply)), walked) << n << " " << supply;
+        }
+    }
 }
 
 using Assign = MapTest;
