@@ -40,16 +40,19 @@ const std::vector<std::uint32_t>& AssignGraph::positions(const Index& index, con
     return it == index.end() ? none : it->second;
 }
 
-StringList AssignGraph::forward(const String& name) const
+StringList AssignGraph::walk(const String& name, bool forward) const
 {
+    // Forward: the entries fed by the front give their names; backward: the
+    // entries naming the front give their wires.
+    const Index& index = forward ? m_byWire : m_byName;
     StringList result;
     std::unordered_set<std::string> found;
     std::deque<std::string> queue{name};
     while (!queue.empty()) {
         const std::string front = queue.front();
         queue.pop_front();
-        for (std::uint32_t at : positions(m_byWire, front)) {
-            const std::string& next = m_entries[at].first;
+        for (std::uint32_t at : positions(index, front)) {
+            const std::string& next = forward ? m_entries[at].first : m_entries[at].second;
             if (next == name || !found.insert(next).second)
                 continue;
             queue.push_back(next);
@@ -59,23 +62,14 @@ StringList AssignGraph::forward(const String& name) const
     return result;
 }
 
+StringList AssignGraph::forward(const String& name) const
+{
+    return walk(name, true);
+}
+
 StringList AssignGraph::backward(const String& name) const
 {
-    StringList result;
-    std::unordered_set<std::string> found;
-    std::deque<std::string> queue{name};
-    while (!queue.empty()) {
-        const std::string front = queue.front();
-        queue.pop_front();
-        for (std::uint32_t at : positions(m_byName, front)) {
-            const std::string& next = m_entries[at].second;
-            if (next == name || !found.insert(next).second)
-                continue;
-            queue.push_back(next);
-            result.push_back(String(next));
-        }
-    }
-    return result;
+    return walk(name, false);
 }
 
 StringList AssignGraph::group(const String& name) const

@@ -64,6 +64,7 @@ private:
     Index m_byWire; // positions of the entries with that wire, ascending
 
     static const std::vector<std::uint32_t>& positions(const Index& index, const std::string& key);
+    StringList walk(const String& name, bool forward) const;
 
     // Connected parts of the graph without the supply nets: part of every
     // other name, and per part whether it touches VDD (bit 1) or GND (bit 2).

@@ -1,5 +1,6 @@
 #include "SafeOutputFile.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +27,23 @@ SafeOutputFile::SafeOutputFile(const String& target)
         return;
     }
     m_temporary = pattern;
+}
+
+int SafeOutputFile::writeFile(const String& target, const char* emptyNameMessage,
+                              const std::function<void(SafeOutputFile&)>& write)
+{
+    if (target.empty()) {
+        std::printf("%s\n", emptyNameMessage);
+        return 1;
+    }
+    SafeOutputFile out(target);
+    if (out.stream())
+        write(out);
+    if (!out.commit()) {
+        std::printf("Error: Unable to write file: %s\n", target.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 SafeOutputFile::~SafeOutputFile()

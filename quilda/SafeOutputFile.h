@@ -5,6 +5,7 @@
 // half-way leaves the earlier file (or none) instead of a truncated one.
 
 #include <cstdio>
+#include <functional>
 
 #include "String.h"
 
@@ -24,6 +25,12 @@ public:
     bool commit();
     // Closes and removes the temporary file.
     void discard();
+
+    // Writes the target through `write`: 0 when it was written, 1 after
+    // printing `emptyNameMessage` (an empty name) or "Error: Unable to write
+    // file: <name>" (it cannot be made or written).
+    static int writeFile(const String& target, const char* emptyNameMessage,
+                         const std::function<void(SafeOutputFile&)>& write);
 
 private:
     String m_target;

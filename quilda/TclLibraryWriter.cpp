@@ -224,20 +224,9 @@ int QuildaApi::make_library(const String& file)
 {
     if (debugMode())
         std::printf("TCL library generating...\n");
-    if (file.empty()) {
-        std::printf("Error: File name is empty!\n");
+    if (SafeOutputFile::writeFile(file, "Error: File name is empty!",
+                                  [this](SafeOutputFile& out) { TclLibraryWriter(this, out.stream()).write(); }) != 0)
         return 1;
-    }
-    SafeOutputFile out(file);
-    if (!out.stream()) {
-        std::printf("Error: Unable to write file: %s\n", file.c_str());
-        return 1;
-    }
-    TclLibraryWriter(this, out.stream()).write();
-    if (!out.commit()) {
-        std::printf("Error: Unable to write file: %s\n", file.c_str());
-        return 1;
-    }
     if (debugMode())
         std::printf("Info:: TCL library generating is successful: %s\n", file.c_str());
     return 0;

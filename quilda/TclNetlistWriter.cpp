@@ -269,20 +269,9 @@ int QuildaApi::make_netlist(const String& file)
 {
     if (debugMode())
         std::printf("TCL netlist generating...\n");
-    if (file.empty()) {
-        std::printf("File name is empty!\n");
+    if (SafeOutputFile::writeFile(file, "File name is empty!",
+                                  [this](SafeOutputFile& out) { TclNetlistWriter(this, out).write(); }) != 0)
         return 1;
-    }
-    SafeOutputFile out(file);
-    if (!out.stream()) {
-        std::printf("Error: Unable to write file: %s\n", file.c_str());
-        return 1;
-    }
-    TclNetlistWriter(this, out).write();
-    if (!out.commit()) {
-        std::printf("Error: Unable to write file: %s\n", file.c_str());
-        return 1;
-    }
     if (debugMode())
         std::printf("Info:: TCL netlist generating is successful: %s\n", file.c_str());
     return 0;

@@ -5,6 +5,7 @@
 
 #include "AssignGraph.h"
 #include "CellInstance.h"
+#include "PinRoleCounts.h"
 #include "QuildaFlow.h"
 #include "fileUtil.h"
 #include "mappingPasses.h"
@@ -63,47 +64,20 @@ CellInstanceList completeSubInstances(QuildaApi* api, CellInstance& block)
     return completed;
 }
 
-unsigned ipPortRole(QuildaApi* api, unsigned clockPins, unsigned resetPins, unsigned setPins, unsigned dataPins)
-{
-    unsigned clock = clockPins;
-    unsigned data = dataPins;
-    (api->resetsAsClocks ? clock : data) += resetPins;
-    (api->setsAsClocks ? clock : data) += setPins;
-    if (api->globalToLogicEnabled ? data < clock : (clock > 0 && data == 0))
-        return CellPort::CLOCK;
-    if (resetPins > dataPins && resetPins > setPins)
-        return CellPort::RESET;
-    if (setPins > dataPins && setPins > resetPins)
-        return CellPort::SET;
-    return CellPort::DATA;
-}
-
 // Roles and directions of the block's input ports from the pins of its
 // sub-instances on their inner nets.
 void settleIpPorts(QuildaApi* api, CellInstance& block)
 {
     for (CellPort* port = block.inputs->head; port;) {
         CellPort* next = port->next;
-        unsigned clock = 0, reset = 0, set = 0, data = 0;
+        PinRoleCounts counts;
         bool isInput = false;
         const String net(port->cellName);
         for (const CellInstance& sub : block.subInstances) {
             for (const CellPort* pin = sub.inputs->head; pin; pin = pin->next) {
                 if (!pin->wireName || net != pin->wireName)
                     continue;
-                switch (pin->role) {
-                case CellPort::CLOCK:
-                    ++clock;
-                    break;
-                case CellPort::RESET:
-                    ++reset;
-                    break;
-                case CellPort::SET:
-                    ++set;
-                    break;
-                default:
-                    ++data;
-                }
+                counts.count(pin->role);
                 isInput = true;
             }
             for (const CellPort* pin = sub.outputs->head; pin; pin = pin->next) {
@@ -111,7 +85,7 @@ void settleIpPorts(QuildaApi* api, CellInstance& block)
                     isInput = false;
             }
         }
-        port->role = ipPortRole(api, clock, reset, set, data) & 0xF;
+        port->role = counts.role(api->resetsAsClocks, api->setsAsClocks, api->globalToLogicEnabled, true) & 0xF;
         if (isInput) {
             port->direction = CellPort::INPUT;
         } else {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CellInstance.h"
+#include "PinRoleCounts.h"
 #include "mappingPasses.h"
 #include "parser.h"
 #include "quilda_api.h"
@@ -12,31 +13,6 @@
 namespace {
 
 enum { GND_ROLE = 6, VDD_ROLE = 7 };
-
-struct PinCounts
-{
-    unsigned clock = 0;
-    unsigned reset = 0;
-    unsigned set = 0;
-    unsigned data = 0;
-
-    void count(unsigned role)
-    {
-        switch (role) {
-        case CellPort::CLOCK:
-            ++clock;
-            break;
-        case CellPort::RESET:
-            ++reset;
-            break;
-        case CellPort::SET:
-            ++set;
-            break;
-        default:
-            ++data;
-        }
-    }
-};
 
 bool has(const StringList& list, const char* name)
 {
@@ -132,7 +108,7 @@ void decidePort(QuildaApi* api, CellPort* port)
     forward.push_back(String(port->name));
     StringList backward = getAssignedRootWireNames(api, port->name);
     backward.push_back(String(port->name));
-    PinCounts counts;
+    PinRoleCounts counts;
 
     if (port->direction == CellPort::INPUT || port->direction == CellPort::OUTPUT) {
         const StringList& tied = port->direction == CellPort::INPUT ? forward : backward;
@@ -174,25 +150,10 @@ void decidePort(QuildaApi* api, CellPort* port)
             break;
     }
 
-    unsigned clock = counts.clock;
-    unsigned data = counts.data;
-    if (api->resetsAsClocks)
-        clock += counts.reset;
-    else
-        data += counts.reset;
-    if (api->setsAsClocks)
-        clock += counts.set;
-    else
-        data += counts.set;
-    if (clock != 0 && (api->globalToLogicEnabled || data == 0)) {
-        port->role = CellPort::CLOCK;
-        appendOnce(api->clocks, port->name, CellPort::CLOCK);
-    } else if (counts.reset > counts.data && counts.reset > counts.set) {
-        port->role = CellPort::RESET;
-        appendOnce(api->resets, port->name, CellPort::RESET);
-    } else if (counts.set > counts.data && counts.set > counts.reset) {
-        port->role = CellPort::SET;
-        appendOnce(api->sets, port->name, CellPort::SET);
+    const unsigned role = counts.role(api->resetsAsClocks, api->setsAsClocks, api->globalToLogicEnabled, false);
+    if (clist_io* list = listOfRole(api, role)) {
+        port->role = role;
+        appendOnce(list, port->name, role);
     } else {
         removeAllNamed(api->clocks, port->name);
         removeAllNamed(api->resets, port->name);

@@ -84,26 +84,28 @@ lassign [runTimed $dir map_sketch.tcl] status out
 check "no clock limit: finishes" $status 0
 check "no clock limit: netlist" [file exists [file join $dir cnt.quilda.tcl]] 1
 
-# 3. Hostile names: a black-box type "\foo[exit] ", names holding "}", "$",
-# quotes and brackets. The files evaluate and run nothing.
-set dir [file join $tmpdir hostile]
-file mkdir $dir
-file copy [file join $here data adversarial.v] [file join $demo sketch_lib.tcl] $dir
-writeFile [file join $dir map.tcl] {
-zkm_setWorkingMode ZK
-zkm_setMappingMode 0
-zkm_setBlackBoxMode 1
-zkm_setIoCells IOB
+# Settings of the scripts below, after their working mode.
+set settings {zkm_setIoCells IOB
 zkm_setLeCells LE
 zkm_setTableFlagTemplate "INIT<#>"
 zkm_setLutTemplate -c LE -i I0=I0 I1=I1 I2=I2 I3=I3 -o O=O
 zkm_setDffTemplate -c LE -i d=D clk=CLK r=R s=S -o q=Q -s clk=clock r=reset s=set
 zkm_addIoTemplate -lc ibuf -d in -r data
 zkm_addIoTemplate -lc obuf -d out -r data
-zkm_addLib sketch_lib.tcl
+zkm_addLib sketch_lib.tcl}
+
+# 3. Hostile names: a black-box type "\foo[exit] ", names holding "}", "$",
+# quotes and brackets. The files evaluate and run nothing.
+set dir [file join $tmpdir hostile]
+file mkdir $dir
+file copy [file join $here data adversarial.v] [file join $demo sketch_lib.tcl] $dir
+writeFile [file join $dir map.tcl] "zkm_setWorkingMode ZK
+zkm_setMappingMode 0
+zkm_setBlackBoxMode 1
+$settings
 zkm_read adversarial.v
 zkm_genZkFiles
-}
+"
 lassign [runTimed $dir map.tcl] status out
 check "hostile: status" $status 0
 check "hostile: evaluates" [tclshEval [file join $dir adv.quilda.tcl] [file join $dir adv.quilda.lib.tcl]] \
@@ -115,22 +117,14 @@ set dir [file join $tmpdir mode2]
 file mkdir $dir
 file copy [file join $demo sketch_lib.tcl] $dir
 writeFile [file join $dir dff.v] "module m(clk, q);\n  input clk;\n  output q;\n  \\\$_DFF_P_  f (\n    .C(clk),\n    .D(1'b0),\n    .Q(q)\n  );\nendmodule\n"
-writeFile [file join $dir map.tcl] {
-zkm_setWorkingMode
+writeFile [file join $dir map.tcl] "zkm_setWorkingMode
 zkm_setMappingMode 2
-zkm_setIoCells IOB
-zkm_setLeCells LE
-zkm_setTableFlagTemplate "INIT<#>"
-zkm_setLutTemplate -c LE -i I0=I0 I1=I1 I2=I2 I3=I3 -o O=O
-zkm_setDffTemplate -c LE -i d=D clk=CLK r=R s=S -o q=Q -s clk=clock r=reset s=set
-zkm_addIoTemplate -lc ibuf -d in -r data
 zkm_addIoTemplate -lc ibuf -d in -r clock
-zkm_addIoTemplate -lc obuf -d out -r data
-zkm_addLib sketch_lib.tcl
-zk_lib_cell dffp LE {d=D clk=CLK q=Q} {} {+f "q = !/clk & q | /clk & d"}
+$settings
+zk_lib_cell dffp LE {d=D clk=CLK q=Q} {} {+f \"q = !/clk & q | /clk & d\"}
 zkm_read dff.v
-puts "not reached"
-}
+puts {not reached}
+"
 lassign [runTimed $dir map.tcl] status out
 check "mapping mode 2: status" $status 1
 check "mapping mode 2: message" [lindex [split $out \n] end] \
