@@ -1,13 +1,19 @@
 #include "ProgramData.h"
 
+#include "CellLibraryCommands.h"
 #include "CompilerData.h"
 #include "ExternalToolData.h"
 #include "KelProjectChip.h"
 #include "KelProjectData.h"
 #include "Locale.h"
 #include "OptionsGroup.h"
+#include "HistoryData.h"
+#include "ProgramIcons.h"
+#include "ProgramStartup.h"
 #include "ProgramToolsData.h"
 #include "ProjectData.h"
+#include "StyleData.h"
+#include "UserData.h"
 #include "SubDirectoryData.h"
 #include "ToolOption.h"
 #include "commandsHandler.h"
@@ -22,51 +28,73 @@ QString evaluateConfigValue(const QString& raw)
     return globalProgramData ? globalProgramData->evaluateWithFallback(raw) : raw;
 }
 
-ProgramData::ProgramData(const QString& programDir)
+ProgramData::ProgramData()
+    : ProgramData(new ProgramStartup())
+{
+}
+
+ProgramData::ProgramData(ProgramStartup* programStartup)
+    : startup(programStartup)
 {
     globalProgramData = this;
-    interp = CommandsHandler::getInstance(nullptr)->tclInterp();
-    locale = new Locale();
-#ifdef Q_OS_WIN
-    operatingSystem = Windows;
-#else
-    operatingSystem = Linux;
-#endif
+    try {
+        startup->run(this);
+    } catch (...) {
+        // A fatal-exit handler that throws (tests) unwinds the constructor.
+        release();
+        throw;
+    }
+}
 
-    appDir = programDir;
-    cadDir = QStringLiteral("%1/..").arg(appDir);
-    homeDir = QStringLiteral("%1/TERRANT").arg(QDir::homePath());
-    iconsDir = QStringLiteral(":/RC/icons");
-    stylesDir = QStringLiteral(":/RC/styles");
-    const QString historyBase = QStringLiteral("%1/history").arg(homeDir);
-    historyFilePath = historyBase + (QFileInfo::exists(historyBase + QStringLiteral(".json"))
-                                         ? QStringLiteral(".json") : QStringLiteral(".hst"));
-    programConfigDirPath = QStringLiteral("%1/configs").arg(cadDir);
-    programConfigFilePath = QStringLiteral("%1/configs/config.ini").arg(cadDir);
-    usersManualFilePath = QStringLiteral("%1/src/docs/VARLO_MANUAL_RU.htm").arg(cadDir);
-    userManualResourceDir = QStringLiteral("%1/src/docs/VARLO_MANUAL_RU.files").arg(cadDir);
-    userManualResourceFilePath = QStringLiteral("%1/filelist.xml").arg(userManualResourceDir);
-    documentsDir = QStringLiteral("%1/src/docs").arg(cadDir);
-    userSettingsFilePath = QStringLiteral("%1/user_settings.cfg").arg(homeDir);
-    windowStateFilePath = QStringLiteral("%1/win_state.ws").arg(homeDir);
-    manualFilename = QStringLiteral("Terrant_manual.pdf");
-
-    toolsData = new ProgramToolsData();
+ProgramData::ProgramData(const QString& programDir)
+    : startup(new ProgramStartup())
+{
+    globalProgramData = this;
+    initInterpreter();
+    registerCellLibraryCommands();
+    initLocale();
+    setPaths(programDir);
+    initSystem();
+    initToolsData();
 }
 
 ProgramData::~ProgramData()
 {
+    release();
+}
+
+void ProgramData::release()
+{
+    delete historyData;
+    historyData = nullptr;
     delete projectData;
+    projectData = nullptr;
+    delete userData;
+    userData = nullptr;
     qDeleteAll(kelProjects);
+    kelProjects.clear();
     qDeleteAll(__toolsData);
+    __toolsData.clear();
     qDeleteAll(compilersData);
+    compilersData.clear();
     qDeleteAll(subDirectoriesData);
+    subDirectoriesData.clear();
     qDeleteAll(generalOptions);
+    generalOptions.clear();
     qDeleteAll(optionsGroups);
+    optionsGroups.clear();
     qDeleteAll(otherVariablesMap);
+    otherVariablesMap.clear();
+    qDeleteAll(styles);
+    styles.clear();
+    delete icons;
+    icons = nullptr;
     delete toolsData;
+    toolsData = nullptr;
     delete toolsDataBackup;
+    toolsDataBackup = nullptr;
     delete locale;
+    locale = nullptr;
     if (globalProgramData == this)
         globalProgramData = nullptr;
 }
@@ -75,14 +103,19 @@ void ProgramData::readConfiguration(const QString& configFilePath)
 {
     programConfigFilePath = configFilePath;
     programConfigDirPath = QFileInfo(configFilePath).absolutePath();
+    loadConfiguration();
+    if (!projectData)
+        initProject();
+}
+
+void ProgramData::loadConfiguration()
+{
     try {
-        load(configFilePath);
+        load(programConfigFilePath);
     } catch (...) {
         includeStack.clear();
         throw;
     }
-    if (!projectData)
-        setProjectData(new ProjectData(this, QString()));
 }
 
 void ProgramData::setProjectData(ProjectData* project)
@@ -177,6 +210,8 @@ void ProgramData::parseCellDefines(KelProjectData* core)
 {
     if (cellDefinesParser)
         cellDefinesParser(this, core);
+    else
+        readCellLibrary(core);
 }
 
 // ---- Variables and option state ---------------------------------------------

@@ -3,6 +3,7 @@
 #include "ConfigReference.h"
 #include "Enums.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -10,20 +11,27 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
+#include <memory>
 
 #include <tcl.h>
 
 class CellGroup;
+class CellPin;
 class ChipPvt;
 class CompilerData;
 class ExternalToolData;
 class HistoryData;
 class KelProjectChip;
+class HdlConstruction;
 class KelProjectData;
+class LibCell;
 class Locale;
+class ModulePort;
 class OptionsGroup;
+class ProgramStartup;
 struct ProgramIcons;
 class ProgramToolsData;
 class ProjectData;
@@ -36,7 +44,8 @@ class UserData;
 // The program-wide model: the installation configuration (tools, synthesis
 // tools, sub-directory kinds, cores and chips, general options and option
 // groups, free variables), its expression language and references, the
-// option state, and the open project.
+// option state, the UI texts, the user settings, the project history, the
+// icons and style sheets, and the open project.
 class ProgramData : public QObject
 {
     Q_OBJECT
@@ -46,11 +55,19 @@ public:
     enum WorkMode { DEFAULT_MODE = 0, PIN_PLANNER_MODE = 1 };
     enum EEMode { NO_EEMODE = 0, DG_EEMOD = 1 };
 
+    // Runs Terrant's whole start-up (ProgramStartup). Ends the process
+    // through fatalExit() when the per-user folder cannot be created, no
+    // configuration is found or it defines no core.
+    ProgramData();
+    // Runs the start-up `startup` (owned from now on); a program with its own
+    // start-up passes a subclass of ProgramStartup.
+    explicit ProgramData(ProgramStartup* startup);
     // The model without any start-up step that needs a window or per-user
     // files: members initialised, the interpreter of the command registry
-    // taken, the UI texts built and the installation paths computed from
-    // `appDir` (the program folder; its parent is the installation root).
-    // readConfiguration() then reads a configuration.
+    // taken, the cell-library commands registered, the UI texts built and
+    // the installation paths computed from `appDir` (the program folder; its
+    // parent is the installation root). readConfiguration() then reads a
+    // configuration.
     explicit ProgramData(const QString& appDir);
     ~ProgramData() override;
 
@@ -59,6 +76,65 @@ public:
     // configuration without any core ends the process through fatalExit().
     void readConfiguration(const QString& configFilePath);
 
+    // ---- Start-up operations, in the order ProgramStartup runs them -------
+    // The registry's interpreter, initialised, with every Tcl event serviced.
+    void initInterpreter();
+    void initLocale();
+    // Installation and per-user paths from the application's folder; creates
+    // the per-user folder (fatal when it cannot be created).
+    void initPaths();
+    // The configuration file: "configs/config.ini" under the installation
+    // root, else "configs/config.ini" or "config.ini" in the program folder
+    // (fatal when there is none).
+    void findConfigurationFile();
+    void initSystem();
+    // Icons and style sheets of the built-in resources.
+    void initResources();
+    // Empty simulator paths and no external tools, before the configuration.
+    void initToolsData();
+    // Reads programConfigFilePath.
+    void loadConfiguration();
+    // The detailed warning about configured cells without a library
+    // definition; nothing when there are none.
+    void showCellsErrors();
+    void initUserData(const QString& path);
+    // Warns about library files named by the configuration that cannot be read.
+    void checkAllFilesAccessible();
+    // The empty current project.
+    void initProject();
+    void initHistory(const QString& path);
+    void initScreenSize();
+    // Side of the square tool-bar icon for a screen of that height.
+    static int toolBarIconSide(int screenHeight);
+
+    // ---- Project, language and window state ------------------------------
+    // Opens a project file into a new project. 0: it replaced the current
+    // one; 1: it could not be loaded and the current one stays.
+    int loadProject(const QString& path);
+    // 0 English, 1 Russian (also stored in the user settings); other values
+    // change nothing.
+    void setCurrentLanguage(int language);
+    // Replaces the window-state file with `state` (atomically); nothing
+    // happens when it cannot be written.
+    void saveWindowState(const QByteArray& state);
+    // The stored state bytes, empty when there are none.
+    QByteArray loadWindowState() const;
+    // Sound hook at the end of a flow run; does nothing.
+    void stopSound() {}
+
+    // ---- Module ports ----------------------------------------------------
+    // The module's ports matching `type` and `role` (NONE_PORT / NONE_ROLE
+    // match any), bus ports replaced by their bit names, in port order.
+    // `errors`, when given, receives a message for each refused port.
+    QStringList getModulePorts(HdlConstruction* module, PortType type, PortRole role,
+                               QStringList* errors = nullptr);
+    // New single-bit records of `port` (owned by the caller), optionally
+    // restricted by one index span per dimension, outermost first. A port
+    // wider than maxExpandedBusBits (BusLimits.h; after the spans) gives an
+    // empty list and a message in `error`.
+    QList<ModulePort*> convertBusToIndividualPins(ModulePort port, QVector<QPair<int, int>> ids,
+                                                  QString* error = nullptr);
+
     // ---- Accessors --------------------------------------------------------
     Tcl_Interp* getTclInterp() const { return interp; }
     OSystem getSystem() const { return operatingSystem; }
@@ -66,6 +142,7 @@ public:
     void setWorkMode(WorkMode workMode) { mode = workMode; }
     QString getHistoryFilePath() const { return historyFilePath; }
     QString getUserSettingsFilePath() const { return userSettingsFilePath; }
+    QString getWindowStateFilePath() const { return windowStateFilePath; }
     QString getAppDir() const { return appDir; }
     QString getHomeDir() const { return homeDir; }
     QString getUserProjectsDirPath() const { return userProjectsDirPath; }
@@ -121,10 +198,16 @@ public:
     QStringList getKelProjectChipNamesByFamily(const QString& family) const;
 
     // The cell library of a core, read at the end of its "project" block.
-    // Runs `cellDefinesParser` when one is installed; the cell-library
-    // reader takes this place.
+    // Runs `cellDefinesParser` when one is installed, else reads the core's
+    // cell-defines and library files (ProgramDataCells.cpp).
     void parseCellDefines(KelProjectData* core);
     std::function<void(ProgramData*, KelProjectData*)> cellDefinesParser;
+
+    // ---- Cell library (ProgramDataCells.cpp) -----------------------------
+    // Pins of a cell from the lines of its zk_lib_cell block.
+    void parseInputsForCell(LibCell* cell, const QStringList& lines);
+    // Stores a value on a pin or spreads it over the bits of a bus.
+    static void setValueForPin(CellPin* pin, const QString& range, const QString& value);
 
     // ---- Variables and option state --------------------------------------
     // Applies the open project's variables in reference order. Only option
@@ -161,12 +244,24 @@ public:
     // The tokens of a configuration expression.
     static QStringList spitStringToConfigTokens(const QString& evalString);
 
+signals:
+    void signalProjectDirectoryChanged(const QString& path);
+
+public slots:
+    void slotProjectDirectoryChanged(const QString& path);
+
 private:
+    // Installation and per-user paths from `programDir`.
+    void setPaths(const QString& programDir);
+    // Frees what the model owns.
+    void release();
+
     // Configuration reader.
     void load(const QString& filePath);
     void readAssignment(const QString& line);
     void readInclude(const QString& line);
     void attachChip(KelProjectChip* chip);
+    void readCellLibrary(KelProjectData* core);
 
     // Expression evaluation.
     static bool tokenIsList(const QString& val);
@@ -225,6 +320,7 @@ private:
     QSize toolBarIconBaseSize = QSize(-1, -1);
     QList<QPair<QString, QStringList>> cellsErrors;
 
+    std::unique_ptr<ProgramStartup> startup;
     // Canonical paths of the configuration files being read (include stack).
     QStringList includeStack;
     // State of the running evaluation (see enterEvaluation).

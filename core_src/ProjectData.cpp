@@ -3,25 +3,71 @@
 #include "FatalExit.h"
 #include "KelProjectChip.h"
 #include "KelProjectData.h"
+#include "LibCell.h"
+#include "Locale.h"
 #include "ProgramData.h"
 #include "SubDirectory.h"
 #include "SubDirectoryData.h"
 #include "ToolOption.h"
+#include "messageBox.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 
 ProjectData::ProjectData(ProgramData* data, const QString& path)
     : p_data(data)
 {
-    Q_UNUSED(path);
     if (!p_data)
         fatalExit(1, QStringLiteral("A project needs the program data."));
     clear();
     initSubDirectories();
+    if (!path.isEmpty())
+        load(path);
 }
 
 ProjectData::~ProjectData()
 {
+    delete watcher;
+    qDeleteAll(userCells);
     qDeleteAll(subDirectories);
     qDeleteAll(builtInKinds);
+}
+
+int ProjectData::load(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const Locale* texts = p_data->getLocale();
+        if (texts)
+            messageBox(nullptr, QMessageBox::Critical, texts->messages.Error,
+                       texts->messages.ErrorWhileLoadingProject, texts->buttons.Ok);
+        clear();
+        return 1;
+    }
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    workingDirectory = slash < 0 ? QString() : path.left(slash);
+    projectName = path.mid(slash + 1).remove(QStringLiteral(".zkprj"));
+    fullPath = path;
+    if (!workingDirectory.isEmpty() && QFileInfo(workingDirectory).isDir())
+        watchFolder(workingDirectory);
+    return 0;
+}
+
+void ProjectData::watchFolder(const QString& folder)
+{
+    if (!watcher) {
+        watcher = new QFileSystemWatcher();
+        QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, p_data,
+                         &ProgramData::slotProjectDirectoryChanged);
+    }
+    watcher->addPath(folder);
+}
+
+void ProjectData::addCellsLibertyFile(const QString& file)
+{
+    cellsLibertyFiles << file;
+    projectChanged = true;
 }
 
 void ProjectData::initSubDirectories()
@@ -56,6 +102,8 @@ void ProjectData::clear()
     additionalGhdlFiles.clear();
     additionalCvcFiles.clear();
     cellsLibertyFiles.clear();
+    qDeleteAll(userCells);
+    userCells.clear();
     topChanged = 0;
     flow = NONE_FLOW_TYPE;
     for (SubDirectory* dir : subDirectories)
@@ -63,6 +111,12 @@ void ProjectData::clear()
     p_data->resetOptionsValues();
     p_data->resetGeneralOptions();
     variablesMap.clear();
+    projectChanged = false;
+    if (watcher) {
+        const QStringList watched = watcher->directories() + watcher->files();
+        if (!watched.isEmpty())
+            watcher->removePaths(watched);
+    }
 }
 
 void ProjectData::setChip(const QString& chip)

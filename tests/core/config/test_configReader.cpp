@@ -524,8 +524,6 @@ TEST(ConfigReader, ChipsSelectTheCoreGroupsAndTheIpGroupKeepsItsName)
     EXPECT_EQ(names(data->getKelProjectChipByName(QStringLiteral("C1"))), QStringList({"LE", "IO", "Soft IP"}));
     EXPECT_EQ(names(data->getKelProjectChipByName(QStringLiteral("C2"))), QStringList({"RAM", "Soft IP"}));
     EXPECT_EQ(names(data->getKelProjectChipByName(QStringLiteral("C3"))), QStringList{QStringLiteral("Soft IP")});
-    data.reset();
-    qDeleteAll(groups);
 }
 
 TEST(ConfigReader, GeneralOptionsAndGroups)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// Text tests shared by the HDL parsers.
+class HdlText
+{
+public:
+    // A character of a regular-expression word (ASCII letter, digit, "_").
+    static bool isWordChar(QChar c);
+    // A character that may stand inside an identifier (charIsWord) or "$".
+    static bool isIdentifierChar(QChar c);
+
+    // Whether `text` holds `keyword` between word boundaries, as the pattern
+    // "\bkeyword\b" would match (case-sensitive).
+    static bool hasKeyword(const QString& text, const QString& keyword);
+    // Start of the first such occurrence at or after `from`, or -1.
+    static int findKeyword(const QString& text, const QString& keyword, int from);
+    // Removes every occurrence of `keyword` between word boundaries.
+    static void removeKeyword(QString& text, const QString& keyword);
+
+    // Replaces every whole-identifier occurrence of `name` in `text` by
+    // `value`: an occurrence next to an identifier character on a side where
+    // `name` itself ends in one is part of a longer name and stays. Returns
+    // false and leaves `text` unchanged when the result would exceed
+    // `maxLength` characters. A `prefix` character right in front of an
+    // occurrence (the backtick of a macro use) is replaced with it.
+    static bool replaceIdentifier(QString& text, const QString& name, const QString& value,
+                                  int maxLength, QChar prefix = QChar());
+
+    // Longest text that substitution may produce (guards against macro
+    // values that double with every level).
+    static constexpr int MaxSubstitutedLength = 65536;
+};

@@ -1,0 +1,8 @@
+#include "InstanceLibData.h"
+
+#include "InoutData.h"
+
+InstanceLibData::~InstanceLibData()
+{
+    qDeleteAll(pins);
+}

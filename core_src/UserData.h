@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFont>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class ProgramData;
+
+// The settings of one user of a windowed program, kept in a small text file
+// of "key=value" lines: language, default projects folder, the editor,
+// application and console fonts, the application style and free variables
+// (names beginning with "$" are configuration references, which the values
+// override). Every setter but setOtherVar rewrites the file.
+//
+// File format: a line's key is the text before its first "=", compared
+// exactly. A value is either plain (up to a "#" comment; with more "=" the
+// text after the last one) or a double-quoted text in which \" and \\ stand
+// for a quote and a backslash. The writer quotes values that would not come
+// back whole as plain text ("#", "=", a leading quote, surrounding blanks).
+class UserData
+{
+public:
+    using VariablesList = QList<QPair<QString, QString>>;
+
+    // With a non-empty `path` the settings are loaded at once.
+    UserData(const QString& path, ProgramData* programData);
+
+    void initDefaults();
+    // Defaults, then the file; a file that exists ends with its style applied
+    // (which rewrites it).
+    void load();
+    // Writes the whole file atomically; nothing happens when it cannot be written.
+    void saveFile();
+
+    // Sets or appends a free variable; a "$" name is also assigned to the
+    // configuration. Does not save.
+    void setOtherVar(const QString& name, const QString& value);
+
+    void setLanguage(const QString& language);
+    void setDefaultProjectsDir(const QString& dir);
+    // Fonts in the text form of QFont::toString.
+    void setEditorFont(const QString& font);
+    void setApplicationFont(const QString& font);
+    void setConsoleFont(const QString& font);
+
+    // Applies the style sheet of that name (or a built-in Qt style, else
+    // "Fusion") with the application font, records the style and saves.
+    void setApplicationStyle(const QString& style);
+    // The style sheet of an accessible style record of that name, or empty.
+    QByteArray readStyleData(const QString& style) const;
+
+    QString getDefaultProjectsDir() const { return defaultProjectsDir; }
+    QString getLanguage() const { return language; }
+    QString getApplicationStyle() const { return applicationStyle; }
+    QFont getEditorFont() const { return editorFont; }
+    QFont getApplicationFont() const { return applicationFont; }
+    QFont getConsoleFont() const { return consoleFont; }
+    VariablesList getOtherVarsList() const { return otherVarsList; }
+    QFont getDefaultEditorFont() const { return defaultEditorFont; }
+    QFont getDefaultApplicationFont() const { return defaultApplicationFont; }
+    QFont getDefaultConsoleFont() const { return defaultConsoleFont; }
+
+    // Settings-file value text of `value` (quoted when needed).
+    static QString encodeValue(const QString& value);
+
+private:
+    // Reads one line of the file.
+    void readLine(const QString& line);
+    // Makes `font` the application's font when an application exists.
+    void applyApplicationFont() const;
+
+    ProgramData* programData = nullptr;
+    QString filepath;
+    int useAdvancedMode = 0;
+    QString defaultProjectsDir;
+    QString defaultChipFamily;
+    QString defaultChip;
+    QString language;
+    QFont editorFont;
+    QFont applicationFont;
+    QFont consoleFont;
+    QString applicationStyle;
+    VariablesList otherVarsList;
+    QFont defaultEditorFont;
+    QFont defaultApplicationFont;
+    QFont defaultConsoleFont;
+};

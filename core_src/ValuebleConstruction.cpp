@@ -1,0 +1,8 @@
+#include "ValuebleConstruction.h"
+
+ValuebleConstruction::ValuebleConstruction(ModuleType type)
+    : HdlConstruction(type)
+{
+}
+
+ValuebleConstruction::~ValuebleConstruction() = default;

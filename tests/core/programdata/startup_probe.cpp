@@ -1,0 +1,88 @@
+// Creates the program data with the whole start-up, in the installation tree
+// the binary was copied into, and prints what it found. Dialogs are answered
+// at once and printed to stderr, as are fatal exits.
+//   startup_probe [second]   "second": a program whose start-up registers no
+//                            commands, shows no cells message and keeps its
+//                            own per-user files
+#include "HistoryData.h"
+#include "Locale.h"
+#include "ProgramData.h"
+#include "ProgramStartup.h"
+#include "StyleData.h"
+#include "UserData.h"
+
+#include "DialogSeam.h"
+#include "FatalExit.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+#include <cstring>
+
+namespace {
+
+class SecondProgramStartup : public ProgramStartup
+{
+public:
+    QString userSettingsFileName() const override { return QStringLiteral("user_settings_p.cfg"); }
+    QString windowStateFileName() const override { return QStringLiteral("win_state_p.ws"); }
+
+protected:
+    void registerCommands(ProgramData*) override {}
+    void reportCellsErrors(ProgramData*) override {}
+};
+
+QString tcl(ProgramData* data, const char* script)
+{
+    Tcl_Eval(data->getTclInterp(), script);
+    return QString::fromUtf8(Tcl_GetStringResult(data->getTclInterp()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const bool second = argc > 1 && std::strcmp(argv[1], "second") == 0;
+
+    DialogSeam::setAnswerer([](const DialogRequest& request) {
+        QTextStream err(stderr);
+        err << "DIALOG " << request.kind << ' ' << request.title << " | " << request.text << '\n';
+        if (!request.details.isEmpty())
+            err << "DETAILS " << QString(request.details).replace(QLatin1Char('\n'), QLatin1String("\\n")) << '\n';
+        return DialogAnswer();
+    });
+    setFatalExitHandler([](int status, const QString& message) {
+        QTextStream(stderr) << "FATAL " << status << ' ' << message << '\n';
+    });
+
+    ProgramData* data = second ? new ProgramData(new SecondProgramStartup()) : new ProgramData();
+
+    QStringList styles;
+    for (const StyleData* style : data->getStyles())
+        styles << style->name;
+    QTextStream out(stdout);
+    out << "appDir=" << data->getAppDir() << '\n'
+        << "configFile=" << data->getProgramConfigFilePath() << '\n'
+        << "configDir=" << data->getProgramConfigDirPath() << '\n'
+        << "system=" << data->getSystem() << '\n'
+        << "homeDir=" << data->getHomeDir() << '\n'
+        << "settingsFile=" << data->getUserSettingsFilePath() << '\n'
+        << "windowStateFile=" << data->getWindowStateFilePath() << '\n'
+        << "historyFile=" << data->getHistoryFilePath() << '\n'
+        << "history=" << data->getHistoryData()->getHistory().size() << '\n'
+        << "language=" << data->getLocale()->currentLanguage() << '\n'
+        << "style=" << data->getUserData()->getApplicationStyle() << '\n'
+        << "projectsDir=" << data->getUserProjectsDirPath() << '\n'
+        << "screen=" << data->getPrimaryScreenSize().width() << 'x' << data->getPrimaryScreenSize().height() << '\n'
+        << "iconSize=" << data->getToolBarIconBaseSize().width() << 'x' << data->getToolBarIconBaseSize().height()
+        << '\n'
+        << "styles=" << styles.join(QLatin1Char(',')) << '\n'
+        << "cores=" << data->getKelProjectDataList().size() << '\n'
+        << "cellsErrors=" << data->getCellsErrors().size() << '\n'
+        << "project=" << (data->getProjectData() ? "yes" : "no") << '\n'
+        << "zk_lib_cell=" << tcl(data, "info commands zk_lib_cell") << '\n';
+    out.flush();
+    delete data;
+    return 0;
+}

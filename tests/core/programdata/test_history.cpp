@@ -1,0 +1,227 @@
+// Project history: the JSON file, the older line file, and the operations.
+#include "../config/ConfigFixture.h"
+#include "QtPrinters.h"
+
+#include "HistoryData.h"
+#include "Locale.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList paths(const HistoryData& history)
+{
+    QStringList list;
+    for (const HistoryUnit& unit : history.getHistory())
+        list << unit.path();
+    return list;
+}
+
+class History : public ::testing::Test
+{
+protected:
+    ConfigTree tree;
+    std::unique_ptr<ProgramData> data;
+
+    void SetUp() override
+    {
+        data = tree.loadWithCore(QStringLiteral("chip X1 {\n    chip_project = C\n}\n"));
+        tree.dialogs.requests.clear();
+    }
+
+    QString file(const QString& name) const { return tree.path(name); }
+};
+
+TEST_F(History, FileIsTheIndentedSortedJsonOfTheList)
+{
+    HistoryData history(data.get(), file("history.json"));
+    history.addUnit("/work/alu/alu.zkprj", "X1");
+    history.addUnit("/work/Ядро #2/cpu.zkprj", "unknown");
+
+    const QString text = readText(file("history.json"));
+    QProcess jq;
+    jq.start("jq", {"-S", "--indent", "4", ".", file("history.json")});
+    ASSERT_TRUE(jq.waitForFinished(30000));
+    ASSERT_EQ(jq.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(jq.readAllStandardOutput()), text);
+
+    const QRegularExpression entry(
+        "        \\{\n"
+        "            \"chip\": \"X1\",\n"
+        "            \"core\": \"C\",\n"
+        "            \"lastOpen\": \"\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\",\n"
+        "            \"name\": \"alu\",\n"
+        "            \"path\": \"/work/alu/alu.zkprj\"\n"
+        "        \\},\n");
+    EXPECT_TRUE(entry.match(text).hasMatch()) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("{\n    \"projects\": [\n"));
+
+    // The same list comes back, the "#" path whole and the unknown chip without core.
+    HistoryData again(data.get(), file("history.json"));
+    ASSERT_EQ(again.getHistory().size(), 2);
+    EXPECT_EQ(again.getHistory().at(1).path(), "/work/Ядро #2/cpu.zkprj");
+    EXPECT_EQ(again.getHistory().at(1).name(), "cpu");
+    EXPECT_EQ(again.getHistory().at(1).coreName(), "");
+    EXPECT_EQ(again.getHistory().at(0).toString(), history.getHistory().at(0).toString());
+    EXPECT_TRUE(tree.dialogs.requests.isEmpty());
+}
+
+TEST_F(History, AddingAgainMovesTheEntryToTheEnd)
+{
+    HistoryData history(data.get(), file("history.json"));
+    for (int i = 0; i < 100; ++i)
+        history.addUnit(QStringLiteral("/p/%1.zkprj").arg(i), "X1");
+    history.addUnit("/p/0.zkprj", "X1");
+    ASSERT_EQ(history.getHistory().size(), 100);
+    EXPECT_EQ(history.getHistory().last().path(), "/p/0.zkprj");
+    EXPECT_EQ(history.getHistory().first().path(), "/p/1.zkprj");
+
+    // Names from either separator.
+    history.addUnit("C:\\designs\\alu.zkprj", "X1");
+    history.addUnit("/designs//alu.zkprj/", "X1");
+    EXPECT_EQ(history.getHistory().at(100).name(), "alu");
+    EXPECT_EQ(history.getHistory().at(101).name(), "alu");
+}
+
+TEST_F(History, RemoveAndSetChip)
+{
+    HistoryData history(data.get(), file("history.json"));
+    history.addUnit("/a.zkprj", "unknown");
+    history.addUnit("/b.zkprj", "X1");
+    const QString date = history.getHistory().at(0).lastOpenDate();
+
+    history.setChip("/a.zkprj", "X1");
+    EXPECT_EQ(paths(history), QStringList({"/a.zkprj", "/b.zkprj"}));
+    EXPECT_EQ(history.getHistory().at(0).chipName(), "X1");
+    EXPECT_EQ(history.getHistory().at(0).coreName(), "C");
+    EXPECT_EQ(history.getHistory().at(0).lastOpenDate(), date);
+
+    // An unknown path writes nothing.
+    QFile::remove(file("history.json"));
+    history.setChip("/none.zkprj", "X1");
+    EXPECT_FALSE(QFile::exists(file("history.json")));
+
+    // removeUnit rewrites the file whether or not it found the path.
+    EXPECT_EQ(history.removeUnit("/none.zkprj"), 0);
+    EXPECT_TRUE(QFile::exists(file("history.json")));
+    EXPECT_EQ(history.removeUnit("/a.zkprj"), 1);
+    EXPECT_EQ(paths(HistoryData(data.get(), file("history.json"))), QStringList{"/b.zkprj"});
+    EXPECT_EQ(QDir(tree.root()).entryList({"history*"}), QStringList{"history.json"});
+}
+
+TEST_F(History, EmptyPathOrChipIsRefused)
+{
+    HistoryData history(data.get(), file("history.json"));
+    history.addUnit("", "X1");
+    history.addUnit("/a.zkprj", "");
+    EXPECT_TRUE(history.getHistory().isEmpty());
+    ASSERT_EQ(tree.dialogs.requests.size(), 2);
+    EXPECT_EQ(tree.dialogs.requests.at(0).text, "Project can't be added to history.");
+    EXPECT_EQ(tree.dialogs.requests.at(0).title, "Error");
+}
+
+TEST_F(History, LegacyFileIsReadAndReplacedOnTheFirstSave)
+{
+    tree.write("history.hst",
+               "#alu#01.02.2024 10:11:12#X1#/work/alu.zkprj\n"
+               "\n"
+               "  #only#three#marks  \n"
+               "#cpu#02.02.2024 09:00:00#Z9#/work/cpu.zkprj#extra\n"
+               "#short#date#X1#\n");
+    HistoryData history(data.get(), file("history.hst"));
+    ASSERT_EQ(history.getHistory().size(), 3);
+    const HistoryUnit& alu = history.getHistory().at(0);
+    EXPECT_EQ(alu.name(), "alu");
+    EXPECT_EQ(alu.lastOpenDate(), "01.02.2024 10:11:12");
+    EXPECT_EQ(alu.chipName(), "X1");
+    EXPECT_EQ(alu.coreName(), "C");
+    EXPECT_EQ(alu.path(), "/work/alu.zkprj");
+    EXPECT_EQ(history.getHistory().at(1).path(), "/work/cpu.zkprj");
+    EXPECT_EQ(history.getHistory().at(1).coreName(), "");
+    EXPECT_EQ(history.getHistory().at(2).path(), "");
+
+    history.addUnit("/work/new.zkprj", "X1");
+    EXPECT_EQ(history.getFilePath(), file("history.json"));
+    EXPECT_TRUE(QFile::exists(file("history.hst")));
+    HistoryData json(data.get(), file("history.json"));
+    EXPECT_EQ(paths(json), QStringList({"/work/alu.zkprj", "/work/cpu.zkprj", "", "/work/new.zkprj"}));
+}
+
+TEST_F(History, EntriesTolerateMissingAndForeignMembers)
+{
+    tree.write("history.json",
+               "{\"other\": 1, \"projects\": [{\"name\": \"a\", \"chip\": 5, \"path\": \"/a\"}, 7, {}]}");
+    HistoryData history(data.get(), file("history.json"));
+    ASSERT_EQ(history.getHistory().size(), 3);
+    EXPECT_EQ(history.getHistory().at(0).name(), "a");
+    EXPECT_EQ(history.getHistory().at(0).chipName(), "");
+    EXPECT_EQ(history.getHistory().at(1).toString(), "####");
+    EXPECT_TRUE(tree.dialogs.requests.isEmpty());
+
+    HistoryUnit unit(QJsonDocument::fromJson("{\"name\":\"n\",\"core\":\"K\"}").object());
+    HistoryUnit sameButCore(QJsonDocument::fromJson("{\"name\":\"n\",\"core\":\"L\"}").object());
+    EXPECT_TRUE(unit == sameButCore);
+}
+
+TEST_F(History, UnreadableFileIsKeptAsideAndReported)
+{
+    const QString broken = "{\"projects\": [ {\"name\": \"lost\"";
+    tree.write("history.json", broken);
+    tree.write("history.json.unreadable", "older");
+    {
+        HistoryData history(data.get(), file("history.json"));
+        EXPECT_TRUE(history.getHistory().isEmpty());
+        ASSERT_EQ(tree.dialogs.requests.size(), 1);
+        EXPECT_EQ(tree.dialogs.requests.at(0).title, "Warning");
+        EXPECT_EQ(tree.dialogs.requests.at(0).text,
+                  "The project history can't be read: <br><b>" + file("history.json")
+                      + "</b><br>It has been kept as: <br><b>" + file("history.json.unreadable.1") + "</b>");
+        history.addUnit("/a.zkprj", "X1");
+    }
+    EXPECT_EQ(readText(file("history.json.unreadable.1")), broken);
+    EXPECT_EQ(readText(file("history.json.unreadable")), "older");
+    EXPECT_EQ(paths(HistoryData(data.get(), file("history.json"))), QStringList{"/a.zkprj"});
+
+    // A document that is not an object is no history either; an empty file is.
+    tree.write("history.json", "[1, 2]");
+    HistoryData notAnObject(data.get(), file("history.json"));
+    EXPECT_TRUE(QFile::exists(file("history.json.unreadable.2")));
+    tree.dialogs.requests.clear();
+    tree.write("history.json", "  \n");
+    HistoryData empty(data.get(), file("history.json"));
+    EXPECT_TRUE(tree.dialogs.requests.isEmpty());
+    EXPECT_TRUE(QFile::exists(file("history.json")));
+}
+
+TEST_F(History, MissingFileIsCreatedOrEndsTheProgram)
+{
+    HistoryData created(data.get(), file("history.hst"));
+    EXPECT_TRUE(QFile::exists(file("history.hst")));
+    EXPECT_TRUE(created.getHistory().isEmpty());
+
+    FatalExitCatcher catcher;
+    const QString impossible = file("no/such/folder/history.hst");
+    try {
+        HistoryData history(data.get(), impossible);
+        FAIL() << "no fatal exit";
+    } catch (const FatalExitCalled& exit) {
+        EXPECT_EQ(exit.status, 1);
+        EXPECT_EQ(exit.message, "Unable to create the file: <br><b>" + impossible + "</b>");
+    }
+    ASSERT_EQ(tree.dialogs.requests.size(), 1);
+    EXPECT_EQ(tree.dialogs.requests.at(0).title, "Error");
+}
+
+} // namespace

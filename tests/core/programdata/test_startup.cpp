@@ -1,0 +1,247 @@
+// The whole start-up, run by a probe program copied into a temporary
+// installation tree (the program folder is where the binary really lies),
+// with HOME in a temporary folder.
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeText(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+struct ProbeRun {
+    int code = -1;
+    QString out;
+    QString err;
+    QMap<QString, QString> facts;
+
+    QStringList dialogs() const
+    {
+        QStringList lines;
+        for (const QString& line : err.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("DIALOG ")))
+                lines << line.mid(7);
+        }
+        return lines;
+    }
+};
+
+class InstallTree
+{
+public:
+    QTemporaryDir dir;
+
+    QString inst() const { return dir.filePath(QStringLiteral("inst")); }
+    QString bin() const { return inst() + QStringLiteral("/bin"); }
+    QString home() const { return dir.filePath(QStringLiteral("home")); }
+    QString userDir() const { return home() + QStringLiteral("/TERRANT"); }
+
+    // The demo installation without its programs.
+    void copyDemo()
+    {
+        const QString demo = QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs");
+        QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            const QString target = inst() + QStringLiteral("/configs/") + QDir(demo).relativeFilePath(source);
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            ASSERT_TRUE(QFile::copy(source, target)) << target.toStdString();
+        }
+    }
+
+    void installProbe()
+    {
+        QDir().mkpath(bin());
+        QDir().mkpath(home());
+        const QString target = bin() + QStringLiteral("/startup_probe");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(STARTUP_PROBE), target));
+        QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
+    }
+
+    ProbeRun run(const QStringList& args = {}, const QString& homeDir = QString()) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), homeDir.isEmpty() ? home() : homeDir);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(bin() + QStringLiteral("/startup_probe"), args);
+        ProbeRun result;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            return result;
+        }
+        result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        for (const QString& line : result.out.split(QLatin1Char('\n'))) {
+            const int eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                result.facts.insert(line.left(eq), line.mid(eq + 1));
+        }
+        return result;
+    }
+};
+
+TEST(Startup, FirstStartInACopiedInstallation)
+{
+    InstallTree tree;
+    tree.copyDemo();
+    tree.installProbe();
+
+    const ProbeRun first = tree.run();
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_EQ(first.dialogs(), QStringList()) << first.err.toStdString();
+    EXPECT_EQ(first.facts.value("appDir"), tree.bin());
+    EXPECT_EQ(first.facts.value("configFile"), tree.bin() + "/../configs/config.ini");
+    EXPECT_EQ(first.facts.value("configDir"), tree.bin() + "/../configs");
+    EXPECT_EQ(first.facts.value("system"), "2");
+    EXPECT_EQ(first.facts.value("cores"), "1");
+    EXPECT_EQ(first.facts.value("cellsErrors"), "0");
+    EXPECT_EQ(first.facts.value("project"), "yes");
+    EXPECT_EQ(first.facts.value("zk_lib_cell"), "zk_lib_cell");
+    EXPECT_EQ(first.facts.value("homeDir"), tree.userDir());
+    EXPECT_EQ(first.facts.value("styles"), "Dark Neon,Dark,Fusion,Light");
+    // Offscreen screens are 800 x 600.
+    EXPECT_EQ(first.facts.value("screen"), "800x600");
+    EXPECT_EQ(first.facts.value("iconSize"), "12x12");
+
+    // The settings file of a first start, with the home folder offered for projects.
+    EXPECT_EQ(first.facts.value("settingsFile"), tree.userDir() + "/user_settings.cfg");
+    EXPECT_EQ(first.facts.value("style"), "Fusion");
+    EXPECT_EQ(first.facts.value("language"), "0");
+    EXPECT_EQ(first.facts.value("projectsDir"), tree.home());
+    const QStringList settings = readText(tree.userDir() + "/user_settings.cfg").split('\n');
+    ASSERT_GE(settings.size(), 6);
+    EXPECT_EQ(settings.at(0), "language=eng");
+    EXPECT_EQ(settings.at(1), "defaultProjectsDir=" + tree.home());
+    EXPECT_TRUE(settings.at(2).startsWith("editorFont=Courier,10,"));
+    EXPECT_TRUE(settings.at(3).startsWith("applicationFont="));
+    EXPECT_TRUE(settings.at(4).startsWith("consoleFont=Courier,10,"));
+    EXPECT_EQ(settings.at(5), "applicationStyle=Fusion");
+
+    // No history yet: the older file name, created empty.
+    EXPECT_EQ(first.facts.value("historyFile"), tree.userDir() + "/history.hst");
+    EXPECT_TRUE(QFileInfo(tree.userDir() + "/history.hst").isFile());
+    EXPECT_EQ(first.facts.value("history"), "0");
+
+    // The next start reads the settings (and rewrites them in the writer's form).
+    writeText(tree.userDir() + "/user_settings.cfg",
+              "language=rus # Russian UI\napplicationStyle=Dark\ndefaultProjectsDir=/work/language_course\n");
+    const ProbeRun second = tree.run();
+    ASSERT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_EQ(second.facts.value("language"), "1");
+    EXPECT_EQ(second.facts.value("style"), "Dark");
+    EXPECT_EQ(second.facts.value("projectsDir"), "/work/language_course");
+    EXPECT_TRUE(readText(tree.userDir() + "/user_settings.cfg")
+                    .startsWith("language=rus\ndefaultProjectsDir=/work/language_course\n"));
+}
+
+TEST(Startup, ConfigurationSearchOrder)
+{
+    const QString core = QStringLiteral("project C {\n}\n");
+    struct Case {
+        const char* file;            // relative to the installation root
+        const char* expectedFile;    // relative to the program folder
+        const char* expectedDir;
+    };
+    const Case cases[] = {
+        {"configs/config.ini", "/../configs/config.ini", "/../configs"},
+        {"bin/configs/config.ini", "/configs/config.ini", "/configs"},
+        {"bin/config.ini", "/config.ini", ""},
+    };
+    for (const Case& c : cases) {
+        InstallTree tree;
+        tree.installProbe();
+        writeText(tree.inst() + "/" + c.file, core);
+        const ProbeRun run = tree.run();
+        ASSERT_EQ(run.code, 0) << c.file << run.err.toStdString();
+        EXPECT_EQ(run.facts.value("configFile"), tree.bin() + c.expectedFile) << c.file;
+        EXPECT_EQ(run.facts.value("configDir"), tree.bin() + c.expectedDir) << c.file;
+    }
+}
+
+TEST(Startup, NoConfigurationEndsWithStatusOne)
+{
+    InstallTree tree;
+    tree.installProbe();
+    const ProbeRun run = tree.run();
+    EXPECT_EQ(run.code, 1);
+    const QString text = "File doesn't exist: <br><b>" + tree.bin() + "/../configs/config.ini";
+    EXPECT_EQ(run.dialogs(), QStringList{"0 Error | " + text});
+    EXPECT_TRUE(run.err.contains("FATAL 1 " + text)) << run.err.toStdString();
+    // The per-user folder exists before the configuration is looked for.
+    EXPECT_TRUE(QFileInfo(tree.userDir()).isDir());
+}
+
+TEST(Startup, PerUserFolderThatCannotBeCreatedEndsWithStatusOne)
+{
+    InstallTree tree;
+    tree.copyDemo();
+    tree.installProbe();
+    const QString notAFolder = tree.dir.filePath("plain-file");
+    writeText(notAFolder, "x");
+    const ProbeRun run = tree.run({}, notAFolder);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.dialogs(),
+              QStringList{"0 Error | Unable to create the directory: <br><b>" + notAFolder + "/TERRANT</b>"});
+}
+
+TEST(Startup, CellsMessageLibraryCheckAndASecondProgramsSteps)
+{
+    InstallTree tree;
+    tree.copyDemo();
+    tree.installProbe();
+    const QString defines = tree.inst() + "/configs/k1_cells.def";
+    writeText(defines, readText(defines).replace("    cell DFF {", "    cell MISSING {\n    }\n    cell DFF {"));
+    ASSERT_TRUE(QFile::remove(tree.inst() + "/configs/lib/k1_le.lib"));
+
+    const ProbeRun terrant = tree.run();
+    ASSERT_EQ(terrant.code, 0) << terrant.err.toStdString();
+    const QStringList dialogs = terrant.dialogs();
+    ASSERT_EQ(dialogs.size(), 2) << terrant.err.toStdString();
+    EXPECT_EQ(dialogs.at(0),
+              "1 Warning | Cells from configuration files don't have a corresponding library definition.");
+    EXPECT_EQ(dialogs.at(1), "1 Warning | Can't access some files.<br><br>");
+    EXPECT_TRUE(terrant.err.contains("DETAILS " + tree.inst() + "/configs/k1_cells.def\\n--\"MISSING\"\\n\n"))
+        << terrant.err.toStdString();
+    EXPECT_TRUE(terrant.err.contains("DETAILS k1_le.lib:\\n" + tree.inst() + "/configs/lib/k1_le.lib"));
+    EXPECT_EQ(terrant.facts.value("cellsErrors"), "1");
+
+    // A program whose start-up registers no cell-library commands, shows no
+    // cells message and keeps its own settings and window-state files.
+    QFile::remove(tree.userDir() + "/user_settings.cfg");
+    const ProbeRun second = tree.run({"second"});
+    ASSERT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_EQ(second.dialogs(), QStringList{"1 Warning | Can't access some files.<br><br>"});
+    EXPECT_EQ(second.facts.value("zk_lib_cell"), "");
+    EXPECT_EQ(second.facts.value("cellsErrors"), "1");
+    EXPECT_EQ(second.facts.value("settingsFile"), tree.userDir() + "/user_settings_p.cfg");
+    EXPECT_EQ(second.facts.value("windowStateFile"), tree.userDir() + "/win_state_p.ws");
+    EXPECT_TRUE(QFileInfo(tree.userDir() + "/user_settings_p.cfg").isFile());
+    EXPECT_FALSE(QFileInfo(tree.userDir() + "/user_settings.cfg").exists());
+}
+
+} // namespace
