@@ -21,30 +21,22 @@ struct Assigns
     clist_io* list = create_clist_io();
 };
 
-StringList names(std::initializer_list<const char*> items)
-{
-    StringList list;
-    for (const char* s : items)
-        list.push_back(String(s));
-    return list;
-}
-
 } // namespace
 
 TEST(AssignGraph, Walks)
 {
     Assigns a{{"y", "a"}, {"z", "y"}, {"w", "a"}, {"n", "VDD"}, {"m", "VDD"}, {"n2", "n"}, {"p", "q"}, {"q", "p"}};
     const AssignGraph g(a.list);
-    EXPECT_EQ(g.forward(String("a")), names({"y", "w", "z"}));
-    EXPECT_EQ(g.backward(String("z")), names({"y", "a"}));
-    EXPECT_EQ(g.group(String("z")), names({"y", "a", "w"}));
+    EXPECT_EQ(g.forward(String("a")), (StringList{"y", "w", "z"}));
+    EXPECT_EQ(g.backward(String("z")), (StringList{"y", "a"}));
+    EXPECT_EQ(g.group(String("z")), (StringList{"y", "a", "w"}));
     // A supply net is a member where it is met, but not walked through.
-    EXPECT_EQ(g.group(String("n")), names({"VDD", "n2"}));
-    EXPECT_EQ(g.group(String("VDD")), names({"n", "m"}));
+    EXPECT_EQ(g.group(String("n")), (StringList{"VDD", "n2"}));
+    EXPECT_EQ(g.group(String("VDD")), (StringList{"n", "m"}));
     // A cycle ends: each walk gives the other name once.
-    EXPECT_EQ(g.forward(String("p")), names({"q"}));
-    EXPECT_EQ(g.backward(String("p")), names({"q"}));
-    EXPECT_EQ(g.group(String("p")), names({"q"}));
+    EXPECT_EQ(g.forward(String("p")), (StringList{"q"}));
+    EXPECT_EQ(g.backward(String("p")), (StringList{"q"}));
+    EXPECT_EQ(g.group(String("p")), (StringList{"q"}));
     EXPECT_TRUE(g.group(String("nothing")).empty());
     // The quick supply test agrees with the walk for every name.
     for (const char* n : {"a", "y", "z", "w", "n", "m", "n2", "p", "q", "VDD", "GND", "nothing"}) {
