@@ -1,5 +1,5 @@
-// Placeholders of the mapping flow, the writers and the buffer requests
-// until they are built: each reports that the operation is not available.
+// Placeholders of the Verilog and dot writers and the buffer requests until
+// they are built: each reports that the operation is not available.
 #include "QuildaFlow.h"
 
 #include <cstdio>
@@ -10,21 +10,6 @@ int notAvailable(const char* command)
     std::printf("Error: %s: Not available in this build.\n", command);
     return 1;
 }
-}
-
-int flowReadData(QuildaApi&, const String&)
-{
-    return notAvailable("zkm_read");
-}
-
-int flowMakeLibrary(QuildaApi&, const String&)
-{
-    return notAvailable("zkm_genZkFiles");
-}
-
-int flowMakeNetlist(QuildaApi&, const String&)
-{
-    return notAvailable("zkm_genZkFiles");
 }
 
 int flowGenVerilog(QuildaApi&, const String&, const String&, const String&, const String&, const StringList&)

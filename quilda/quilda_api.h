@@ -196,6 +196,13 @@ public:
     int add_lib_item(Tcl_Interp* interp, int argc, const char* const* argv);
     int add_ip_item(Tcl_Interp* interp, int argc, const char* const* argv);
 
+    // zkm_read: reads the netlist and runs the mapping flow; 0 on success,
+    // 1 after its message. zkm_genZkFiles: the Tcl cell library and the Tcl
+    // netlist; 0 when written, 1 after the message.
+    unsigned read_data(const String& file);
+    int make_library(const String& file);
+    int make_netlist(const String& file);
+
     // The first bus of declaredBuses with that name, or null. Looked up in
     // an index that follows the list as it grows.
     const CellPort* findDeclaredBus(const char* name);

@@ -1,0 +1,61 @@
+#include "TclWords.h"
+
+#include <tcl.h>
+
+String tclWord(const String& text)
+{
+    int flags = 0;
+    const int length = static_cast<int>(text.size());
+    const int room = Tcl_ScanCountedElement(text.data(), length, &flags);
+    std::string word(static_cast<std::size_t>(room) + 1, '\0');
+    const int written = Tcl_ConvertCountedElement(text.data(), length, &word[0], flags);
+    word.resize(static_cast<std::size_t>(written));
+    return String(std::move(word));
+}
+
+String tclBraced(const String& text)
+{
+    const String word = tclWord(text);
+    if (word == text || word == "{" + text + "}")
+        return "{" + text + "}";
+    return word;
+}
+
+String tclListItem(const String& text)
+{
+    if (text.empty())
+        return String("{}");
+    for (char c : text) {
+        switch (c) {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case '\v':
+        case '\f':
+        case '{':
+        case '}':
+        case '"':
+        case '\\':
+            return tclWord(text);
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+String tclCommentText(const String& text)
+{
+    String out = text;
+    for (char& c : out) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    std::size_t backslashes = 0;
+    while (backslashes < out.size() && out[out.size() - 1 - backslashes] == '\\')
+        ++backslashes;
+    if (backslashes % 2 == 1)
+        out += ' ';
+    return out;
+}

@@ -1,0 +1,49 @@
+// Wire, connection and feedback counts of the netlist header.
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "CellInstance.h"
+#include "mappingPasses.h"
+#include "quilda_api.h"
+#include "wire.h"
+
+void countFeedbacks(QuildaApi* api)
+{
+    if (!api)
+        return;
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    auto collect = [&](const clist_io* pins) {
+        for (const CellPort* p = pins->head; p; p = p->next) {
+            const std::string name = p->wireName ? p->wireName : "";
+            if (seen.insert(name).second)
+                names.push_back(name);
+        }
+    };
+    for (const CellInstance& e : api->elements) {
+        collect(e.inputs);
+        collect(e.outputs);
+    }
+    for (const CellInstance& io : api->ioElements) {
+        if (io.direction == CellPort::OUTPUT)
+            collect(io.inputs);
+        else if (io.direction == CellPort::INPUT)
+            collect(io.outputs);
+    }
+    std::uint32_t connections = 0;
+    std::uint32_t feedbacks = 0;
+    for (const std::string& name : names) {
+        const wire* w = findWire(api, name.c_str());
+        if (!w || w->loadCount == 0)
+            continue;
+        connections += w->loadCount;
+        for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+            if (w->driver && w->loads[i] == w->driver)
+                ++feedbacks;
+        }
+    }
+    api->wireCount = static_cast<std::uint32_t>(names.size());
+    api->connectionCount = connections;
+    api->feedbackCount = feedbacks;
+}

@@ -1,0 +1,263 @@
+// Global control signals: the roles of the module ports and the clock,
+// reset and set lists.
+#include <cstdio>
+
+#include "CellInstance.h"
+#include "PinRoleCounts.h"
+#include "mappingPasses.h"
+#include "parser.h"
+#include "quilda_api.h"
+#include "strUtil.h"
+#include "wire.h"
+
+namespace {
+
+enum { GND_ROLE = 6, VDD_ROLE = 7 };
+
+bool has(const StringList& list, const char* name)
+{
+    for (const String& s : list) {
+        if (s == name)
+            return true;
+    }
+    return false;
+}
+
+bool isModulePort(QuildaApi* api, const String& name)
+{
+    return io_list_get_by_name(api->modulePorts, name.c_str()) != nullptr;
+}
+
+clist_io* listOfRole(QuildaApi* api, unsigned role)
+{
+    switch (role) {
+    case CellPort::CLOCK:
+        return api->clocks;
+    case CellPort::RESET:
+        return api->resets;
+    case CellPort::SET:
+        return api->sets;
+    default:
+        return nullptr;
+    }
+}
+
+void appendEntry(clist_io* list, const char* name, unsigned direction, unsigned role)
+{
+    CellPort* entry = new CellPort();
+    entry->name = strCopy(name);
+    entry->direction = direction & 0x7;
+    entry->role = role & 0xF;
+    io_list_move_back(list, entry);
+}
+
+void appendOnce(clist_io* list, const char* name, unsigned role)
+{
+    if (!io_list_get_by_name(list, name))
+        appendEntry(list, name, CellPort::INPUT, role);
+}
+
+void removeAllNamed(clist_io* list, const char* name)
+{
+    while (CellPort* entry = io_list_get_by_name(list, name))
+        io_list_erase(list, entry);
+}
+
+// The net an IO cell faces the logic with.
+const char* inwardNet(const CellInstance& io)
+{
+    if (io.direction == CellPort::INPUT)
+        return io.outputs->head ? io.outputs->head->wireName : nullptr;
+    if (io.direction == CellPort::OUTPUT)
+        return io.inputs->head ? io.inputs->head->wireName : nullptr;
+    return nullptr;
+}
+
+// An IO cell met on the net of port P. True when the walk over P's names
+// goes on with the next name.
+bool checkIoCell(QuildaApi* api, CellPort* port, const String& net, CellInstance* io, bool inwardPins)
+{
+    if (isModulePort(api, net) && inwardPins)
+        return true;
+    if (io->direction != port->direction && io->direction != CellPort::INOUT)
+        parserFatal(api, formatText("Error: IO cell ('%s') and module port ('%s') have different directions.\n",
+                                    io->name.c_str(), port->name));
+    if (io->role == 0) {
+        if (port->role == 0) {
+            io->role = CellPort::DATA;
+            port->role = CellPort::DATA;
+            if (!warningsHidden())
+                std::printf("Warning: unknown data type of element '%s' and module pin '%s'. Switched to Data type.\n",
+                            io->name.c_str(), port->name);
+        } else {
+            io->role = port->role;
+            if (!warningsHidden())
+                std::printf("Warning: unknown data type of element '%s'. Switched to module pin '%s' data type.\n",
+                            io->name.c_str(), port->name);
+        }
+    } else {
+        port->role = io->role;
+    }
+    return false;
+}
+
+// Step 2 for one port: counts the pins its nets reach and decides its role.
+void decidePort(QuildaApi* api, CellPort* port)
+{
+    StringList forward = getAssignedWireNames(api, port->name);
+    forward.push_back(String(port->name));
+    StringList backward = getAssignedRootWireNames(api, port->name);
+    backward.push_back(String(port->name));
+    PinRoleCounts counts;
+
+    if (port->direction == CellPort::INPUT || port->direction == CellPort::OUTPUT) {
+        const StringList& tied = port->direction == CellPort::INPUT ? forward : backward;
+        if (has(tied, "GND")) {
+            port->role = GND_ROLE;
+            return;
+        }
+        if (has(tied, "VDD")) {
+            port->role = VDD_ROLE;
+            return;
+        }
+    }
+    for (const String& net : forward) {
+        if (port->direction == CellPort::INOUT)
+            break;
+        wire* w = findWire(api, net.c_str());
+        if (!w)
+            break;
+        bool goOn = true;
+        if (port->direction == CellPort::INPUT) {
+            for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+                CellInstance* load = w->loads[i];
+                if (load && load->kind == CellInstance::IO) {
+                    goOn = checkIoCell(api, port, net, load, load->outputs->count > 0);
+                    break;
+                }
+                if (const CellPort* pin = loadPin(w, i))
+                    counts.count(pin->role);
+            }
+        } else if (CellInstance* driver = w->driver) {
+            for (const CellPort* out = driver->outputs->head; out; out = out->next) {
+                if (out->wireName && net == out->wireName)
+                    counts.count(out->role);
+            }
+            if (driver->kind == CellInstance::IO)
+                goOn = checkIoCell(api, port, net, driver, driver->inputs->count > 0);
+        }
+        if (!goOn)
+            break;
+    }
+
+    const unsigned role = counts.role(api->resetsAsClocks, api->setsAsClocks, api->globalToLogicEnabled, false);
+    if (clist_io* list = listOfRole(api, role)) {
+        port->role = role;
+        appendOnce(list, port->name, role);
+    } else {
+        removeAllNamed(api->clocks, port->name);
+        removeAllNamed(api->resets, port->name);
+        removeAllNamed(api->sets, port->name);
+        port->role = CellPort::DATA;
+    }
+}
+
+// The list a role of an inout type entry is kept in: resets and sets
+// count as clocks when zkm_addToClockList asks for it.
+clist_io* controlListOf(QuildaApi* api, unsigned role)
+{
+    if ((role == CellPort::RESET && api->resetsAsClocks) || (role == CellPort::SET && api->setsAsClocks))
+        return api->clocks;
+    return listOfRole(api, role);
+}
+
+void applyInoutTypeData(QuildaApi* api)
+{
+    for (CellPort* port = api->modulePorts->head; port; port = port->next) {
+        const CellPort* entry = io_list_get_by_name(api->inoutTypeData, port->name);
+        if (!entry || !entry->wireName)
+            continue;
+        const CellInstance* element = api->libraryCells.getByType(String(entry->wireName));
+        if (!element || element->role == port->role)
+            continue;
+        if (clist_io* old = controlListOf(api, port->role))
+            removeAllNamed(old, port->name);
+        if (clist_io* target = controlListOf(api, element->role)) {
+            const bool asClock = target == api->clocks;
+            appendEntry(target, port->name, element->direction, asClock ? CellPort::CLOCK : element->role);
+        }
+        if (!(port->role != CellPort::DATA && element->role == CellPort::DATA))
+            std::printf("Warning: Module node (%s) type and IO (%s) type from inout file doesn't match.\n", port->name,
+                        entry->wireName);
+        if (element->role != 0) {
+            port->role = element->role;
+            port->direction = element->direction & 0x7;
+        }
+    }
+}
+
+std::uint32_t loadsOf(QuildaApi* api, const CellPort* entry)
+{
+    const wire* w = findWire(api, entry->name);
+    return w ? w->loadCount : 0;
+}
+
+// Brings clocks with more loads forward, so that the first maxClocks
+// entries get the clock IO cells. Ends at the first ordered pair; a list
+// of fewer than two entries, or no limit, is left as it is.
+void orderClocks(QuildaApi* api)
+{
+    clist_io* clocks = api->clocks;
+    if (api->maxClocks <= 0 || clocks->count < 2 || clocks->count <= static_cast<std::uint32_t>(api->maxClocks))
+        return;
+    CellPort* current = clocks->head;
+    while (true) {
+        if (!current || !current->next) {
+            current = clocks->head; // restart at the head
+            continue;
+        }
+        CellPort* next = current->next;
+        if (loadsOf(api, next) <= loadsOf(api, current))
+            return;
+        io_list_swap(clocks, current, next);
+        current = current->next; // the entry that now follows the pair
+    }
+}
+
+} // namespace
+
+void findGlobalControlSignals(QuildaApi* api)
+{
+    if (!api)
+        return;
+    if (debugMode())
+        std::printf("Detecting global control signals...\n");
+    for (const CellInstance& io : api->ioElements) {
+        clist_io* list = listOfRole(api, io.role);
+        if (!list)
+            continue;
+        const char* net = inwardNet(io);
+        CellPort* entry = new CellPort();
+        entry->name = net ? strCopy(net) : nullptr;
+        entry->direction = io.direction & 0x7;
+        entry->role = io.role & 0xF;
+        io_list_move_back(list, entry);
+    }
+    for (CellPort* port = api->modulePorts->head; port; port = port->next) {
+        if (port->name)
+            decidePort(api, port);
+    }
+    for (CellPort* port = api->modulePorts->head; port; port = port->next) {
+        if (port->direction != CellPort::OUTPUT || !port->name)
+            continue;
+        for (const String& root : getAssignedRootWireNames(api, port->name)) {
+            if (const CellPort* other = io_list_get_by_name(api->modulePorts, root.c_str()))
+                port->role = other->role;
+        }
+    }
+    if (api->hasInoutTypeData)
+        applyInoutTypeData(api);
+    orderClocks(api);
+    if (debugMode())
+        std::printf("Detecting global control signals is successful.\n");
+}

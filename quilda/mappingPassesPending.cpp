@@ -1,0 +1,24 @@
+// Passes of the mapping flow that later stages build: LUT and flip-flop
+// joining, the NB-family preparation, feedback handling, IO control buffers
+// and the additional buffers of zkm_addBuffer. The flow already calls them
+// in their places; for now they leave the design as it is.
+#include "mappingPasses.h"
+
+void join(QuildaApi*) {}
+
+void checkTypeOfDff_NB(QuildaApi*, CellInstance*) {}
+
+void checkForGlobalReset_NB(QuildaApi*) {}
+
+void checkForClockLogic_NB(QuildaApi*) {}
+
+void checkForSetIO(QuildaApi*) {}
+
+void moveFeedbacksInside_wiresEnumFunc(const char*, void*, void*) {}
+
+StringList createControlBuffer_fromControlList(QuildaApi*, const char*, CellInstance*)
+{
+    return StringList();
+}
+
+void sm_add_buf_func(const char*, void*, void*) {}
