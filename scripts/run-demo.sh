@@ -14,3 +14,8 @@ cmake --build "$BUILD" -j "$(nproc)"
 "$BUILD/terrant_src/terrant" --version
 "$BUILD/varlo/varlo" --version
 "$BUILD/quilda/quilda" --version
+
+# Map the demo counter onto the demo cell library and show the netlist written.
+"$BUILD/quilda/quilda" demo/quilda/map_sketch.tcl
+echo "---- demo/quilda/cnt.quilda.tcl ----"
+cat demo/quilda/cnt.quilda.tcl
