@@ -54,13 +54,9 @@ void takeNet(CellInstance* element, const char* net, bool verbose)
         debugLine("\t\tCreating new type...");
     element->type += "_OL";
     debugLine("\t\tSettings as Driver...");
-    QuildaApi* api = g_api;
-    wire* w = findWire(api, net);
-    if (!w) {
-        w = create_wire();
-        w->set_name(w, net);
-        sm_put(api->wireTable, net, w);
-    }
+    wire* w = wireNamed(g_api, net);
+    if (!w)
+        return;
     w->unsetDriver(w);
     w->setDriver(w, element);
 }

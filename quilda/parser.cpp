@@ -112,15 +112,6 @@ clist_io* declaredBits(QuildaApi* api, const String& statement, const String& ke
     return bits;
 }
 
-void ensureWire(QuildaApi* api, const char* name)
-{
-    if (!name || sm_get(api->wireTable, name))
-        return;
-    wire* w = create_wire();
-    w->set_name(w, name);
-    sm_put(api->wireTable, name, w);
-}
-
 // A module statement's name (the word after "module").
 String moduleNameOf(const String& line)
 {
@@ -513,7 +504,7 @@ void getModuleName(QuildaApi* api, const String& line, FILE* file)
         CellPort* node = new CellPort();
         node->name = strCopy(word.c_str());
         io_list_move_back(api->moduleNodes, node);
-        ensureWire(api, word.c_str());
+        wireNamed(api, word.c_str());
     }
     if (declarations) {
         for (std::size_t k = 0; k < keywords.size(); ++k) {
@@ -552,7 +543,7 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
             if (api->findDeclaredBus(node->name))
                 node->isBus = 1;
         }
-        ensureWire(api, bit->name);
+        wireNamed(api, bit->name);
         if (direction == CellPort::INPUT)
             ++api->inputCount;
         else if (direction == CellPort::OUTPUT)
@@ -572,7 +563,7 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
     const String statement = gatherStatement(api, line, file);
     clist_io* bits = declaredBits(api, statement, keyword, {"reg", "wire", "tri"});
     for (const CellPort* bit = bits->head; bit; bit = bit->next)
-        ensureWire(api, bit->name);
+        wireNamed(api, bit->name);
     io_list_delete(&bits);
     if (debugMode())
         std::printf("[OK]\n");

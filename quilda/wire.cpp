@@ -259,35 +259,30 @@ void sm_print_wire(const char*, void* value, FILE* stream)
         std::fprintf(stream, "\t%26s\n", w->loads[i] ? w->loads[i]->name.c_str() : "");
 }
 
+wire* wireNamed(QuildaApi* api, const char* name)
+{
+    if (!api || !api->wireTable || !name)
+        return nullptr;
+    wire* w = static_cast<wire*>(sm_get(api->wireTable, name));
+    if (!w) {
+        w = create_wire();
+        w->set_name(w, name);
+        sm_put(api->wireTable, name, w);
+    }
+    return w;
+}
+
 void addLutPortsToWireTable(QuildaApi* api, CellInstance* element)
 {
     if (!api || !element || !api->wireTable)
         return;
     for (CellPort* port = element->inputs->head; port; port = port->next) {
-        if (!port->wireName)
-            continue;
-        wire* w = static_cast<wire*>(sm_get(api->wireTable, port->wireName));
-        if (w) {
+        if (wire* w = wireNamed(api, port->wireName))
             w->connectLoad(w, element, port);
-            continue;
-        }
-        w = create_wire();
-        w->set_name(w, port->wireName);
-        w->connectLoad(w, element, port);
-        sm_put(api->wireTable, port->wireName, w);
     }
     for (CellPort* port = element->outputs->head; port; port = port->next) {
-        if (!port->wireName)
-            continue;
-        wire* w = static_cast<wire*>(sm_get(api->wireTable, port->wireName));
-        if (w) {
+        if (wire* w = wireNamed(api, port->wireName))
             w->setDriver(w, element);
-            continue;
-        }
-        w = create_wire();
-        w->set_name(w, port->wireName);
-        w->setDriver(w, element);
-        sm_put(api->wireTable, port->wireName, w);
     }
 }
 
@@ -332,12 +327,7 @@ void connectWireToPinByName(CellInstance* element, const char* pinName, const ch
 {
     if (!element || !pinName || !wireName || !g_api || !g_api->wireTable)
         return;
-    wire* w = static_cast<wire*>(sm_get(g_api->wireTable, wireName));
-    if (!w) {
-        w = create_wire();
-        w->set_name(w, wireName);
-        sm_put(g_api->wireTable, wireName, w);
-    }
+    wireNamed(g_api, wireName);
     CellPort* port = io_list_get_by_name(element->inputs, pinName);
     if (!port)
         port = io_list_get_by_name(element->outputs, pinName);
