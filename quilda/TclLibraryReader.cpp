@@ -14,6 +14,7 @@
 #include "quilda_api.h"
 #include "strUtil.h"
 #include "tableFlags.h"
+#include "wire.h"
 
 namespace {
 
@@ -478,8 +479,7 @@ int QuildaApi::add_ip_item(Tcl_Interp* tcl, int, const char* const* argv)
                     if (!pin)
                         parserFatal(this, formatText("Error: Library reading: IP '%s': Can't find port '%s' of '%s' instance.\n",
                                                       type.c_str(), pinName.c_str(), instance.c_str()));
-                    std::free(pin->wireName);
-                    pin->wireName = strCopy(net.c_str());
+                    setPortWire(pin, net);
                     CellPort* ipPin = io_list_get_by_cellName(pins.list, net.c_str());
                     if (ipPin && !io_list_get_by_name(ip.inputs, ipPin->name) &&
                         !io_list_get_by_name(ip.outputs, ipPin->name)) {

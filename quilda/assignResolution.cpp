@@ -52,8 +52,7 @@ void moveLoadsTo(QuildaApi* api, wire* w, const char* supply)
         CellPort* pin = loadPin(w, 0);
         w->disconnectLoad(w, load, pin ? pin : nullptr);
         if (pin) {
-            std::free(pin->wireName);
-            pin->wireName = strCopy(supply);
+            setPortWire(pin, supply);
             addLutPortsToWireTable(api, load);
         }
         if (w->loadCount >= before)

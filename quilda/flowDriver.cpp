@@ -55,8 +55,7 @@ CellInstanceList completeSubInstances(QuildaApi* api, CellInstance& block)
                 if (!target)
                     parserFatal(api, formatText("Error: IP Check: Can't find io with name '%s' for IP '%s'.",
                                                 pin->name ? pin->name : "", block.type.c_str()));
-                std::free(target->wireName);
-                target->wireName = strCopy(pin->wireName);
+                setPortWire(target, pin->wireName);
             }
         }
         completed.push_back(copy);

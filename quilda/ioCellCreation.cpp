@@ -192,8 +192,7 @@ void moveLoads(QuildaApi* api, const char* portWire, const char* internal, const
         for (CellInstance& sub : load->subInstances) {
             for (CellPort* pin = sub.inputs->head; pin; pin = pin->next) {
                 if (same(pin->wireName, portWire)) {
-                    std::free(pin->wireName);
-                    pin->wireName = strCopy(internal);
+                    setPortWire(pin, internal);
                 }
             }
         }
@@ -264,8 +263,7 @@ CellInstance* ioBehindInputAssign(QuildaApi* api, const char* name, const CellPo
             if (!isModulePortWire(api, pin->wireName) && findWire(api, pin->wireName)) {
                 wire* old = findWire(api, pin->wireName);
                 old->disconnectLoad(old, io, pin);
-                std::free(pin->wireName);
-                pin->wireName = strCopy(name);
+                setPortWire(pin, name);
                 addLutPortsToWireTable(api, io);
                 return io;
             }
@@ -295,8 +293,7 @@ CellInstance* ioBehindOutputAssign(QuildaApi* api, const char* name, const CellP
     if (!old || isModulePortWire(api, out->wireName))
         return nullptr;
     old->unsetDriver(old);
-    std::free(out->wireName);
-    out->wireName = strCopy(name);
+    setPortWire(out, name);
     addLutPortsToWireTable(api, io);
     return io;
 }
@@ -516,8 +513,7 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const
         cell.cell = api->ioCells.front();
     String internal;
     if (CellPort* pad = padPin(api, name, cell, entries)) {
-        std::free(pad->wireName);
-        pad->wireName = strCopy(name);
+        setPortWire(pad, name);
         const clist_io* coreSide = cell.direction == CellPort::OUTPUT  ? cell.inputs
                                    : cell.direction == CellPort::INPUT ? cell.outputs
                                                                        : nullptr;
@@ -537,8 +533,7 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const
         else if (element.direction == CellPort::OUTPUT)
             internal = ioWireName(String("ZK_O_"), String(name));
         if (CellPort* core = coreSide ? coreSide->head : nullptr) {
-            std::free(core->wireName);
-            core->wireName = strCopy(internal.c_str());
+            setPortWire(core, internal);
         }
     } else if (!isSupplyRole(port->role)) {
         ioFatal(api, formatText("Error: Creating IO for '%s': Can't find suitable IO pin of '%s' element.", name,
@@ -789,8 +784,7 @@ StringList createControlBuffer_fromIoTemplate(QuildaApi* api, const char*, CellI
     auto setWire = [](CellPort* pin, const String& name) {
         if (!pin)
             return;
-        std::free(pin->wireName);
-        pin->wireName = strCopy(name.c_str());
+        setPortWire(pin, name);
     };
     if (io->direction == CellPort::INPUT || io->direction == CellPort::OUTPUT) {
         buffer.name = io->name + "_CONTROL";

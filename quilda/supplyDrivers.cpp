@@ -81,8 +81,7 @@ CellInstance constantLut(QuildaApi* api, const SupplyPart& part)
     CellInstance lut = api->lutTemplate.toInstance();
     CellPort* out = lut.outputs->head;
     if (out) {
-        std::free(out->wireName);
-        out->wireName = strCopy(part.local);
+        setPortWire(out, part.local);
     }
     clearLutFromUnusedPorts(lut);
     addFlags(lut);
@@ -102,8 +101,7 @@ CellInstance libraryDriver(const CellInstance& libraryElement, const SupplyPart&
     CellInstance driver(libraryElement);
     driver.name = part.driver;
     if (CellPort* out = driver.outputs->head) {
-        std::free(out->wireName);
-        out->wireName = strCopy(part.local);
+        setPortWire(out, part.local);
     }
     return driver;
 }
@@ -136,14 +134,6 @@ void createDriver(QuildaApi* api, const SupplyPart& part)
     }
     api->elements.push_back(lut);
     addLutPortsToWireTable(api, &api->elements.back());
-}
-
-void setWire(CellPort* pin, const String& name)
-{
-    if (!pin)
-        return;
-    std::free(pin->wireName);
-    pin->wireName = strCopy(name.c_str());
 }
 
 bool libraryHasType(QuildaApi* api, const char* type)
@@ -210,8 +200,8 @@ CellInstance* createBufferBeforeLUT(QuildaApi* api, CellInstance* lut, CellPort*
         library = api->libraryCells.getByPartialType(bufferType);
     if (library) {
         CellInstance buffer(*library);
-        setWire(buffer.inputs->head, source);
-        setWire(buffer.outputs->head, net);
+        setPortWire(buffer.inputs->head, source);
+        setPortWire(buffer.outputs->head, net);
         buffer.name = addSuffixToWire(api, net, String("_BUF"));
         ++api->libraryElementCount;
         api->elements.push_back(buffer);
@@ -219,8 +209,8 @@ CellInstance* createBufferBeforeLUT(QuildaApi* api, CellInstance* lut, CellPort*
         CellInstance buffer = api->lutTemplate.toInstance();
         addFlags(buffer);
         buffer.width = 1;
-        setWire(buffer.inputs->head, source);
-        setWire(buffer.outputs->head, net);
+        setPortWire(buffer.inputs->head, source);
+        setPortWire(buffer.outputs->head, net);
         clearLutFromUnusedPorts(buffer);
         checkLutGroundingFlags(buffer);
         const CellPort* in = buffer.inputs->head;

@@ -64,12 +64,6 @@ void removeLoadAt(wire* w, std::uint32_t index)
     --w->loadCount;
 }
 
-void setPortWire(CellPort* port, const char* name)
-{
-    std::free(port->wireName);
-    port->wireName = strCopy(name);
-}
-
 bool portOfElement(CellInstance* element, CellPort* port)
 {
     return io_list_has(element->inputs, port) || io_list_has(element->outputs, port);
@@ -257,6 +251,15 @@ void sm_print_wire(const char*, void* value, FILE* stream)
         std::fprintf(stream, "\t%26s\n", "None");
     for (std::uint32_t i = 0; i < w->loadCount; ++i)
         std::fprintf(stream, "\t%26s\n", w->loads[i] ? w->loads[i]->name.c_str() : "");
+}
+
+void setPortWire(CellPort* port, const char* name)
+{
+    if (!port)
+        return;
+    char* copy = strCopy(name); // the name may be the port's own
+    std::free(port->wireName);
+    port->wireName = copy;
 }
 
 wire* wireNamed(QuildaApi* api, const char* name)
