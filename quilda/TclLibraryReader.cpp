@@ -47,15 +47,6 @@ private:
     const char** m_items = nullptr;
 };
 
-bool listHas(const StringList& list, const String& name)
-{
-    for (const String& s : list) {
-        if (s == name)
-            return true;
-    }
-    return false;
-}
-
 // One item "<pins>=<pins>" of a pin or port block: one pin per pair of
 // one-bit names, appended to `pins`. False when the item is malformed.
 bool readPinItem(QuildaApi* api, const String& item, clist_io* pins)

@@ -14,15 +14,6 @@
 
 namespace {
 
-bool listHas(const StringList& list, const String& text)
-{
-    for (const String& s : list) {
-        if (s == text)
-            return true;
-    }
-    return false;
-}
-
 // A function "+f" item: in double quotes as usual, list-quoted when it
 // holds characters that would change in quotes.
 String functionItem(const std::pair<String, String>& function)

@@ -12,15 +12,6 @@
 
 namespace {
 
-bool has(const StringList& list, const char* name)
-{
-    for (const String& s : list) {
-        if (s == name)
-            return true;
-    }
-    return false;
-}
-
 // The group of the net with the net itself appended.
 StringList groupWithSelf(QuildaApi* api, const char* name)
 {
@@ -195,8 +186,8 @@ void acceptAssigns(QuildaApi* api)
         if (!port->name)
             continue;
         const StringList names = groupWithSelf(api, port->name);
-        const bool vdd = has(names, "VDD");
-        if (vdd || has(names, "GND")) {
+        const bool vdd = listHas(names, "VDD");
+        if (vdd || listHas(names, "GND")) {
             tiePort(api, names, vdd ? "VDD" : "GND");
             continue;
         }

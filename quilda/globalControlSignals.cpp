@@ -14,15 +14,6 @@ namespace {
 
 enum { GND_ROLE = 6, VDD_ROLE = 7 };
 
-bool has(const StringList& list, const char* name)
-{
-    for (const String& s : list) {
-        if (s == name)
-            return true;
-    }
-    return false;
-}
-
 bool isModulePort(QuildaApi* api, const String& name)
 {
     return io_list_get_by_name(api->modulePorts, name.c_str()) != nullptr;
@@ -112,11 +103,11 @@ void decidePort(QuildaApi* api, CellPort* port)
 
     if (port->direction == CellPort::INPUT || port->direction == CellPort::OUTPUT) {
         const StringList& tied = port->direction == CellPort::INPUT ? forward : backward;
-        if (has(tied, "GND")) {
+        if (listHas(tied, "GND")) {
             port->role = GND_ROLE;
             return;
         }
-        if (has(tied, "VDD")) {
+        if (listHas(tied, "VDD")) {
             port->role = VDD_ROLE;
             return;
         }

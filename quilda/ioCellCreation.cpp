@@ -18,15 +18,6 @@ namespace {
 
 enum { GND_ROLE = 6, VDD_ROLE = 7 };
 
-bool has(const StringList& list, const String& name)
-{
-    for (const String& s : list) {
-        if (s == name)
-            return true;
-    }
-    return false;
-}
-
 bool same(const char* a, const char* b)
 {
     return a && b && String(a) == b;
@@ -318,10 +309,10 @@ CellInstance* ioForInout(QuildaApi* api, const char* name, const CellPort* port,
         return nullptr;
     const CellPort* noted = nullptr;
     for (CellPort* p = api->modulePorts->head; p && !noted; p = p->next) {
-        if (p->name && has(assigned, String(p->name)))
+        if (p->name && listHas(assigned, String(p->name)))
             noted = p;
     }
-    const unsigned supply = has(assigned, String("VDD")) ? VDD_ROLE : has(assigned, String("GND")) ? GND_ROLE : 0;
+    const unsigned supply = listHas(assigned, String("VDD")) ? VDD_ROLE : listHas(assigned, String("GND")) ? GND_ROLE : 0;
     if (supply) {
         element = checkSuitableIOTemplate(api, name, CellPort::OUTPUT, supply);
         if (!element)
@@ -337,9 +328,9 @@ CellInstance* ioForInout(QuildaApi* api, const char* name, const CellPort* port,
             direction = CellPort::INPUT;
         else if (noted && noted->direction == CellPort::INPUT)
             direction = CellPort::OUTPUT;
-        else if (noted && has(getAssignedWireNames(api, name), String(noted->name)))
+        else if (noted && listHas(getAssignedWireNames(api, name), String(noted->name)))
             direction = CellPort::INPUT;
-        else if (noted && has(getAssignedRootWireNames(api, name), String(noted->name)))
+        else if (noted && listHas(getAssignedRootWireNames(api, name), String(noted->name)))
             direction = CellPort::OUTPUT;
         if (direction)
             element = checkSuitableIOTemplate(api, name, direction, port->role);
@@ -522,9 +513,9 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const
             internal = "GND";
         else if (port->role == VDD_ROLE && hasCoreSide)
             internal = "VDD";
-        else if (has(assigned, String("VDD")))
+        else if (listHas(assigned, String("VDD")))
             internal = "VDD";
-        else if (has(assigned, String("GND")))
+        else if (listHas(assigned, String("GND")))
             internal = "GND";
         else if (element.role == CellPort::CLOCK)
             internal = ioWireName(String("ZK_C_"), String(name));
@@ -606,9 +597,9 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
         return nullptr;
     const String portName(name);
     const StringList group = getAllAssignedWires(api, name);
-    if (has(group, String("VDD")))
+    if (listHas(group, String("VDD")))
         role = VDD_ROLE;
-    else if (has(group, String("GND")))
+    else if (listHas(group, String("GND")))
         role = GND_ROLE;
     unsigned r = role, d = direction;
     const CellPort* port = modulePort(api, name);
@@ -765,7 +756,7 @@ StringList createControlBuffer_fromIoTemplate(QuildaApi* api, const char*, CellI
     const String outWire(ioOut ? ioOut->wireName : nullptr);
 
     auto qualifies = [&](const CellInstance* c) {
-        return c && ((has(api->controlCells, c->cell) && !c->marked && c->direction == io->direction) ||
+        return c && ((listHas(api->controlCells, c->cell) && !c->marked && c->direction == io->direction) ||
                      c->type == control->type);
     };
     if (io->direction == CellPort::INPUT) {
