@@ -406,9 +406,9 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
         if (element.functions.size() == 1 && element.inputs->count == 0) {
             const String& expression = element.functions.front().second;
             if (expression == "0")
-                element.role = 6;
+                element.role = CellPort::GROUND;
             else if (expression == "1")
-                element.role = 7;
+                element.role = CellPort::SUPPLY;
         }
     }
     if (debug())

@@ -12,8 +12,6 @@
 
 namespace {
 
-enum { GND_ROLE = 6, VDD_ROLE = 7 };
-
 bool isModulePort(QuildaApi* api, const String& name)
 {
     return io_list_get_by_name(api->modulePorts, name.c_str()) != nullptr;
@@ -104,11 +102,11 @@ void decidePort(QuildaApi* api, CellPort* port)
     if (port->direction == CellPort::INPUT || port->direction == CellPort::OUTPUT) {
         const StringList& tied = port->direction == CellPort::INPUT ? forward : backward;
         if (listHas(tied, "GND")) {
-            port->role = GND_ROLE;
+            port->role = CellPort::GROUND;
             return;
         }
         if (listHas(tied, "VDD")) {
-            port->role = VDD_ROLE;
+            port->role = CellPort::SUPPLY;
             return;
         }
     }

@@ -16,8 +16,6 @@
 
 namespace {
 
-enum { GND_ROLE = 6, VDD_ROLE = 7 };
-
 bool same(const char* a, const char* b)
 {
     return a && b && String(a) == b;
@@ -25,7 +23,7 @@ bool same(const char* a, const char* b)
 
 bool isSupplyRole(unsigned role)
 {
-    return role == GND_ROLE || role == VDD_ROLE;
+    return role == CellPort::GROUND || role == CellPort::SUPPLY;
 }
 
 [[noreturn]] void ioFatal(QuildaApi* api, const String& message)
@@ -312,7 +310,7 @@ CellInstance* ioForInout(QuildaApi* api, const char* name, const CellPort* port,
         if (p->name && listHas(assigned, String(p->name)))
             noted = p;
     }
-    const unsigned supply = listHas(assigned, String("VDD")) ? VDD_ROLE : listHas(assigned, String("GND")) ? GND_ROLE : 0;
+    const unsigned supply = listHas(assigned, String("VDD")) ? CellPort::SUPPLY : listHas(assigned, String("GND")) ? CellPort::GROUND : 0;
     if (supply) {
         element = checkSuitableIOTemplate(api, name, CellPort::OUTPUT, supply);
         if (!element)
@@ -509,9 +507,9 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const
                                    : cell.direction == CellPort::INPUT ? cell.outputs
                                                                        : nullptr;
         const bool hasCoreSide = coreSide && coreSide->count > 0;
-        if (port->role == GND_ROLE && hasCoreSide)
+        if (port->role == CellPort::GROUND && hasCoreSide)
             internal = "GND";
-        else if (port->role == VDD_ROLE && hasCoreSide)
+        else if (port->role == CellPort::SUPPLY && hasCoreSide)
             internal = "VDD";
         else if (listHas(assigned, String("VDD")))
             internal = "VDD";
@@ -598,9 +596,9 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
     const String portName(name);
     const StringList group = getAllAssignedWires(api, name);
     if (listHas(group, String("VDD")))
-        role = VDD_ROLE;
+        role = CellPort::SUPPLY;
     else if (listHas(group, String("GND")))
-        role = GND_ROLE;
+        role = CellPort::GROUND;
     unsigned r = role, d = direction;
     const CellPort* port = modulePort(api, name);
 

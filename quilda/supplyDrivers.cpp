@@ -51,7 +51,7 @@ bool deliveredByIoCells(QuildaApi* api, const SupplyPart& part, const StringList
 
 int supplyNetExist(QuildaApi* api, const SupplyPart& part, const CellInstance* element, const CellPort* pin)
 {
-    return part.role == 6 ? gndSupplyNetExist(api, element, pin) : vddSupplyNetExist(api, element, pin);
+    return part.role == CellPort::GROUND ? gndSupplyNetExist(api, element, pin) : vddSupplyNetExist(api, element, pin);
 }
 
 // Moves the load pins of the constant net that no supply-net pin set ties
