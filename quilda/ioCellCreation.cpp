@@ -16,11 +16,6 @@
 
 namespace {
 
-bool same(const char* a, const char* b)
-{
-    return a && b && String(a) == b;
-}
-
 bool isSupplyRole(unsigned role)
 {
     return role == CellPort::GROUND || role == CellPort::SUPPLY;
@@ -175,12 +170,12 @@ void moveLoads(QuildaApi* api, const char* portWire, const char* internal, const
     for (CellInstance* load : loads) {
         from->disconnectLoad(from, load, nullptr);
         for (CellPort* pin = load->inputs->head; pin; pin = pin->next) {
-            if (same(pin->wireName, portWire))
+            if (strEqualToString(pin->wireName, portWire, 1))
                 connectPinToWire(load, pin, internal);
         }
         for (CellInstance& sub : load->subInstances) {
             for (CellPort* pin = sub.inputs->head; pin; pin = pin->next) {
-                if (same(pin->wireName, portWire)) {
+                if (strEqualToString(pin->wireName, portWire, 1)) {
                     setPortWire(pin, internal);
                 }
             }
@@ -237,7 +232,7 @@ CellInstance* ioBehindInputAssign(QuildaApi* api, const char* name, const CellPo
         for (auto& [io, pin] : loads) {
             if (!io || io->kind != CellInstance::IO || !pin)
                 continue;
-            if (same(pin->wireName, name)) {
+            if (strEqualToString(pin->wireName, name, 1)) {
                 if (io->direction == CellPort::INPUT) {
                     if (fitsRole(io, port))
                         return io;
@@ -269,7 +264,7 @@ CellInstance* ioBehindOutputAssign(QuildaApi* api, const char* name, const CellP
     CellPort* out = getWireAssignedDriverOutputIo(api, name);
     if (!io || !out || io->kind != CellInstance::IO)
         return nullptr;
-    if (same(out->wireName, name)) {
+    if (strEqualToString(out->wireName, name, 1)) {
         if (io->direction == CellPort::OUTPUT && fitsRole(io, port))
             return io;
         if (io->direction == CellPort::INOUT && out->direction == CellPort::INOUT && fitsRole(io, port))
@@ -380,7 +375,8 @@ CellInstance* sharedCell(QuildaApi* api, const char* name, const char* node, con
 {
     CellInstance* shared = nullptr;
     for (CellPort* e = api->inoutData->head; e; e = e->next) {
-        if (same(e->wireName, entries.cell->wireName) && !same(e->name, node) && e->cellName && *e->cellName) {
+        if (strEqualToString(e->wireName, entries.cell->wireName, 1) && !strEqualToString(e->name, node, 1) &&
+            e->cellName && *e->cellName) {
             shared = api->ioElements.getByName(String(e->cellName));
             break;
         }
@@ -453,12 +449,12 @@ std::unique_ptr<CellInstance> fromInoutData(QuildaApi* api, const char* name, Ce
                                                                    : nullptr;
     const char* internal = inward ? inward->wireName : nullptr;
     wire* portWire = findWire(api, name);
-    if (portWire && portWire->loadCount > 0 && internal && findWire(api, internal) && !same(internal, "VDD") &&
-        !same(internal, "GND")) {
+    if (portWire && portWire->loadCount > 0 && internal && findWire(api, internal) &&
+        !strEqualToString(internal, "VDD", 1) && !strEqualToString(internal, "GND", 1)) {
         moveLoads(api, name, internal, shared);
         if (CellInstance* driver = portWire->driver) {
             for (CellPort* pin = driver->inputs->head; pin; pin = pin->next) {
-                if (same(pin->wireName, name))
+                if (strEqualToString(pin->wireName, name, 1))
                     connectPinToWire(driver, pin, internal);
             }
         }
@@ -538,7 +534,7 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const
     if (stored->direction == CellPort::OUTPUT && !internal.empty() && portWire && portWire->driver) {
         CellInstance* driver = portWire->driver;
         for (CellPort* out = driver->outputs->head; out; out = out->next) {
-            if (same(out->wireName, name)) {
+            if (strEqualToString(out->wireName, name, 1)) {
                 connectPinToWire(driver, out, internal.c_str());
                 break;
             }

@@ -14,11 +14,6 @@ namespace {
 
 const std::uint32_t initialLoadCapacity = 10;
 
-bool sameText(const char* a, const char* b)
-{
-    return a && b && std::strcmp(a, b) == 0;
-}
-
 bool hasLoad(const wire* w, const CellInstance* element, std::int32_t port)
 {
     for (std::uint32_t i = 0; i < w->loadCount; ++i) {
@@ -125,7 +120,7 @@ int setDriver_wire(wire* w, CellInstance* element)
     w->driver = element;
     std::int32_t index = 0;
     for (CellPort* port = element->outputs->head; port; port = port->next, ++index) {
-        if (sameText(port->wireName, w->name))
+        if (strEqualToString(port->wireName, w->name, 1))
             break;
     }
     w->driverPort = index;
@@ -149,7 +144,7 @@ int connectLoad_wire(wire* w, CellInstance* element, CellPort* port)
         return 0;
     }
     if (port) {
-        if (!sameText(port->wireName, w->name))
+        if (!strEqualToString(port->wireName, w->name, 1))
             return 0;
         const int index = io_list_index_of(element->inputs, port);
         if (index < 0 || hasLoad(w, element, index))
@@ -158,7 +153,7 @@ int connectLoad_wire(wire* w, CellInstance* element, CellPort* port)
     }
     std::int32_t index = 0;
     for (CellPort* p = element->inputs->head; p; p = p->next, ++index) {
-        if (!sameText(p->wireName, w->name))
+        if (!strEqualToString(p->wireName, w->name, 1))
             continue;
         if (hasLoad(w, element, index))
             return 0;
