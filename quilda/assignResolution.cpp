@@ -184,8 +184,7 @@ void acceptAssigns(QuildaApi* api)
 {
     if (!api)
         return;
-    if (debugMode())
-        std::printf("Assigns processing...\n");
+    debugLine("Assigns processing...");
     for (CellPort* port = api->modulePorts->head; port; port = port->next) {
         if (!port->name)
             continue;
@@ -201,8 +200,7 @@ void acceptAssigns(QuildaApi* api)
             gatherInputAliases(api, port->name);
     }
     sm_enum(api->wireTable, sm_accept_assign_func, api);
-    if (debugMode())
-        std::printf("Assigns processing is successful.\n");
+    debugLine("Assigns processing is successful.");
 }
 
 void sm_accept_assign_func(const char* key, void* value, void* userData)

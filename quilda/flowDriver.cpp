@@ -23,12 +23,6 @@ struct FileCloser
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-void debugLine(const char* text)
-{
-    if (debugMode())
-        std::printf("%s\n", text);
-}
-
 // Something of a netlist is in the object already.
 bool netlistLoaded(const QuildaApi& api)
 {

@@ -219,8 +219,7 @@ void findGlobalControlSignals(QuildaApi* api)
 {
     if (!api)
         return;
-    if (debugMode())
-        std::printf("Detecting global control signals...\n");
+    debugLine("Detecting global control signals...");
     for (const CellInstance& io : api->ioElements) {
         clist_io* list = listOfRole(api, io.role);
         if (!list)
@@ -247,6 +246,5 @@ void findGlobalControlSignals(QuildaApi* api)
     if (api->hasInoutTypeData)
         applyInoutTypeData(api);
     orderClocks(api);
-    if (debugMode())
-        std::printf("Detecting global control signals is successful.\n");
+    debugLine("Detecting global control signals is successful.");
 }

@@ -11,12 +11,6 @@
 
 namespace {
 
-void debugLine(const char* text)
-{
-    if (debugMode())
-        std::printf("%s\n", text);
-}
-
 bool flagIs(const CellInstance& element, const char* name, bool value)
 {
     const Variable<bool>* flag = element.flags.getByNameC(String(name));

@@ -157,7 +157,6 @@ String inverse_table_inp(const String& table, unsigned inputCount, unsigned inpu
                 std::swap(copy[p], copy[q]);
         }
     }
-    if (debugMode())
-        std::printf("[OK]\n");
+    debugLine("[OK]");
     return copy;
 }

@@ -249,8 +249,7 @@ void finishRead(QuildaApi* api)
             if (debugMode())
                 std::printf("Instance: %s(%s)\n", e.name.c_str(), e.type.c_str());
         }
-        if (debugMode())
-            std::printf("Creating LUTs types is successful.\n");
+        debugLine("Creating LUTs types is successful.");
     }
     if (retyped)
         api->elements.resetMap();
@@ -408,8 +407,7 @@ int parseFile(QuildaApi* api, FILE* file)
     CURRENT_LINE_NUMBER = 0;
     readerState() = ReaderState();
     readerState().lutInputsFromNetlist = api->maxLutInputs == 0;
-    if (debugMode())
-        std::printf("Parsing Verilog...\n");
+    debugLine("Parsing Verilog...");
     String line;
     bool moduleSeen = false;
     bool endSeen = false;
@@ -514,8 +512,7 @@ void getModuleName(QuildaApi* api, const String& line, FILE* file)
             getPort(api, text.sub(keywords[k].at, end - keywords[k].at), file, keywords[k].direction, 1);
         }
     }
-    if (debugMode())
-        std::printf("[OK]\n");
+    debugLine("[OK]");
 }
 
 void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction, int fromHeader)
@@ -552,8 +549,7 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
             ++api->inoutCount;
     }
     io_list_delete(&bits);
-    if (debugMode())
-        std::printf("[OK]\n");
+    debugLine("[OK]");
 }
 
 void getWire(QuildaApi* api, const String& line, FILE* file, const String& keyword)
@@ -565,8 +561,7 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
     for (const CellPort* bit = bits->head; bit; bit = bit->next)
         wireNamed(api, bit->name);
     io_list_delete(&bits);
-    if (debugMode())
-        std::printf("[OK]\n");
+    debugLine("[OK]");
 }
 
 void getAssign(QuildaApi* api, const String& line)

@@ -39,8 +39,7 @@ void deleteList(clist_io*& list, const char* line)
 {
     if (!list)
         return;
-    if (debugMode())
-        std::printf("%s\n", line);
+    debugLine(line);
     io_list_delete(&list);
 }
 
@@ -139,14 +138,12 @@ QuildaApi::QuildaApi(Tcl_Interp* tclInterp)
     unsupportedWords.setVariants(keywords);
     unsupportedMarks.setVariants(StringList{String("`")});
     g_api = this;
-    if (debugMode())
-        std::printf("Creating API is successful.\n");
+    debugLine("Creating API is successful.");
 }
 
 QuildaApi::~QuildaApi()
 {
-    if (debugMode())
-        std::printf("Destroying API... \n");
+    debugLine("Destroying API... ");
     deleteList(moduleNodes, "\tNodes list...");
     deleteList(declaredBuses, "\tBusses list...");
     deleteList(modulePorts, "\tModule inputs list...");
@@ -157,14 +154,12 @@ QuildaApi::~QuildaApi()
     deleteList(inoutTypeData, "\tInout data...");
     deleteList(inoutData, "\tInout data...");
     if (secondaryOutput) {
-        if (debugMode())
-            std::printf("\tSecondary output...\n");
+        debugLine("\tSecondary output...");
         delete secondaryOutput;
         secondaryOutput = nullptr;
     }
     if (wireTable) {
-        if (debugMode())
-            std::printf("\tWires table...\n");
+        debugLine("\tWires table...");
         sm_delete(wireTable);
         wireTable = nullptr;
     }
@@ -239,8 +234,7 @@ int QuildaApi::add_clock_input(const String& wireName)
     port->role = CellPort::CLOCK;
     io_list_move_back(clocks, port);
     hasUserClocks = 1;
-    if (debugMode())
-        std::printf("[OK]\n");
+    debugLine("[OK]");
     return 0;
 }
 

@@ -159,8 +159,7 @@ void createVddAndGndLuts(QuildaApi* api)
 {
     if (!api)
         return;
-    if (debugMode())
-        std::printf("Creating VDD and GND elements...\n");
+    debugLine("Creating VDD and GND elements...");
     StringList excluded;
     for (const TemplateData& t : api->boundIos) {
         if (!t.libCell.empty())
@@ -179,8 +178,7 @@ void createVddAndGndLuts(QuildaApi* api)
         if (findWire(api, part.local))
             createDriver(api, part);
     }
-    if (debugMode())
-        std::printf("Creating VDD and GND elements is successful.\n");
+    debugLine("Creating VDD and GND elements is successful.");
 }
 
 CellInstance* createBufferBeforeLUT(QuildaApi* api, CellInstance* lut, CellPort* pin, const String& bufferType,
