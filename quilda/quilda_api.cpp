@@ -58,6 +58,19 @@ void warnInout(const char* text)
         std::printf("Warning: Can't set inout data. %s\n", text);
 }
 
+// The target list and both texts of an inout entry are there; else the
+// warning of the first one missing.
+bool inoutArguments(const clist_io* target, const char* node, const char* value, const char* valueMissing)
+{
+    const char* missing = !target ? "Core not initialized or target list is NULL."
+                          : !node ? "Node name is empty."
+                          : !value ? valueMissing
+                                   : nullptr;
+    if (missing)
+        warnInout(missing);
+    return !missing;
+}
+
 } // namespace
 
 QuildaApi::QuildaApi(Tcl_Interp* tclInterp)
@@ -292,18 +305,8 @@ int QuildaApi::addToClockList(int argc, const char* const* argv)
 
 int QuildaApi::setInoutTypeData(const char* node, const char* type, const char* port)
 {
-    if (!inoutTypeData) {
-        warnInout("Core not initialized or target list is NULL.");
+    if (!inoutArguments(inoutTypeData, node, type, "Type is empty."))
         return 1;
-    }
-    if (!node) {
-        warnInout("Node name is empty.");
-        return 1;
-    }
-    if (!type) {
-        warnInout("Type is empty.");
-        return 1;
-    }
     io_list_move_back(inoutTypeData, newPort(node, type, port));
     hasInoutTypeData = 1;
     return 0;
@@ -311,18 +314,8 @@ int QuildaApi::setInoutTypeData(const char* node, const char* type, const char* 
 
 int QuildaApi::setInoutData(const char* node, const char* cell)
 {
-    if (!inoutData) {
-        warnInout("Core not initialized or target list is NULL.");
+    if (!inoutArguments(inoutData, node, cell, "Cell is empty."))
         return 1;
-    }
-    if (!node) {
-        warnInout("Node name is empty.");
-        return 1;
-    }
-    if (!cell) {
-        warnInout("Cell is empty.");
-        return 1;
-    }
     io_list_move_back(inoutData, newPort(node, cell, nullptr));
     return 0;
 }
