@@ -6,6 +6,7 @@
 #include "CellModuleRecord.h"
 #include "CellPin.h"
 #include "CellPinNames.h"
+#include "ConfigLine.h"
 #include "LibCell.h"
 #include "commandsHandler.h"
 
@@ -311,14 +312,14 @@ void CellLibraryLoader::parseInputsForCell(LibCell* cell, const QStringList& lin
         }
         if (block > 1 || !line.contains(QLatin1Char('=')))
             continue;
-        const QString name = line.section(QLatin1Char('='), 0, 0).simplified();
+        const QString name = ConfigLine::key(line);
         if (block == 0) {
             if (!cell->cellGroup)
                 continue;
             for (const QString& part : CellPinNames::splitPinExpression(name))
                 cell->addPin(part, cell->cellGroup->getConnectionDirection(part));
         } else {
-            const QString value = evaluate(line.section(QLatin1Char('='), -1).simplified());
+            const QString value = evaluate(ConfigLine::value(line));
             cell->addPin(name, DIRECTION_INNER);
             if (CellPin* pin = cell->getPinByName(name))
                 pin->value = value;

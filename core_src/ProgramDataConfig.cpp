@@ -99,17 +99,9 @@ struct KeyLine {
 
 KeyLine splitKeyLine(const QString& line, bool simplifyKey)
 {
-    KeyLine k;
-    k.key = line.section(QLatin1Char('='), 0, 0);
-    k.raw = line.section(QLatin1Char('='), -1);
-    if (simplifyKey) {
-        k.key = k.key.simplified();
-        k.raw = k.raw.simplified();
-    } else {
-        k.key = k.key.trimmed();
-        k.raw = k.raw.trimmed();
-    }
-    return k;
+    if (simplifyKey)
+        return {ConfigLine::key(line), ConfigLine::value(line)};
+    return {line.section(QLatin1Char('='), 0, 0).trimmed(), line.section(QLatin1Char('='), -1).trimmed()};
 }
 
 // Collects the lines of the "option" sub-blocks of a tool, synthesis-tool or
@@ -305,8 +297,8 @@ void ProgramData::readInclude(const QString& line)
 
 void ProgramData::readAssignment(const QString& line)
 {
-    const QString name = line.section(QLatin1Char('='), 0, 0).simplified();
-    const QString value = line.section(QLatin1Char('='), -1).simplified();
+    const QString name = ConfigLine::key(line);
+    const QString value = ConfigLine::value(line);
     const QString text = evaluateWithFallback(value);
 
     if (name.startsWith(QLatin1Char('$'))) {
