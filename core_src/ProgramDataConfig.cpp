@@ -43,18 +43,18 @@ LineKind classify(const QString& line)
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     if (line.split(blanks, Qt::SkipEmptyParts).value(0) == QLatin1String("include"))
         return LineKind::Include;
-    static const QList<QPair<QRegularExpression, LineKind>> keywords = {
-        {QRegularExpression(QStringLiteral("\\btool\\b")), LineKind::Tool},
-        {QRegularExpression(QStringLiteral("\\bcompiler\\b")), LineKind::Compiler},
-        {QRegularExpression(QStringLiteral("\\bsub_directory\\b")), LineKind::SubDirectory},
-        {QRegularExpression(QStringLiteral("\\bproject\\b")), LineKind::Project},
-        {QRegularExpression(QStringLiteral("\\bchip\\b")), LineKind::Chip},
-        {QRegularExpression(QStringLiteral("\\bgeneral_option\\b")), LineKind::GeneralOption},
-        {QRegularExpression(QStringLiteral("\\boptions_group\\b")), LineKind::OptionsGroup},
-        {QRegularExpression(QStringLiteral("\\binclude\\b")), LineKind::Include},
+    static const QList<QPair<QString, LineKind>> keywords = {
+        {QStringLiteral("tool"), LineKind::Tool},
+        {QStringLiteral("compiler"), LineKind::Compiler},
+        {QStringLiteral("sub_directory"), LineKind::SubDirectory},
+        {QStringLiteral("project"), LineKind::Project},
+        {QStringLiteral("chip"), LineKind::Chip},
+        {QStringLiteral("general_option"), LineKind::GeneralOption},
+        {QStringLiteral("options_group"), LineKind::OptionsGroup},
+        {QStringLiteral("include"), LineKind::Include},
     };
     for (const auto& keyword : keywords) {
-        if (keyword.first.match(line).hasMatch())
+        if (ConfigLine::hasWord(line, keyword.first))
             return keyword.second;
     }
     return LineKind::Ignored;
@@ -121,10 +121,9 @@ public:
     // collection. Finished options are appended to `options`.
     bool take(const QString& line, QList<ToolOption*>& options)
     {
-        static const QRegularExpression optionWord(QStringLiteral("\\boption\\b"));
         const bool opening = line.contains(QLatin1Char('{'));
         const bool closing = line.contains(QLatin1Char('}'));
-        const bool starts = opening && (toolRules ? optionWord.match(line).hasMatch()
+        const bool starts = opening && (toolRules ? ConfigLine::hasWord(line, QStringLiteral("option"))
                                                   : line.contains(QLatin1String("option")));
         if (starts) {
             level = 0;
@@ -541,7 +540,6 @@ KelProjectData* ProgramData::parseKelProjectData(const QStringList& lines, const
 
 KelProjectChip* ProgramData::parseKelProjectChip(const QStringList& lines, const QString& configDir)
 {
-    static const QRegularExpression optionWord(QStringLiteral("\\boption\\b"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     auto* chip = new KelProjectChip();
     bool cornerOn = false;
@@ -618,7 +616,7 @@ KelProjectChip* ProgramData::parseKelProjectChip(const QStringList& lines, const
         }
 
         const bool cornerStart = opening && line.contains(QLatin1String("chip_pvt"));
-        const bool optionStart = opening && !cornerStart && optionWord.match(line).hasMatch();
+        const bool optionStart = opening && !cornerStart && ConfigLine::hasWord(line, QStringLiteral("option"));
         if (cornerStart || optionStart) {
             collected = QStringList{line};
             level = 0;
