@@ -44,6 +44,12 @@ bool closesOnOpeningLine(const QString& line)
     return open >= 0 && line.indexOf(QLatin1Char('}'), open) > open && braceBalance(line) <= 0;
 }
 
+QStringList bracketList(const QString& value)
+{
+    static const QRegularExpression brackets(QStringLiteral("(\\[+)|(\\]+)"));
+    return QString(value).remove(brackets).split(QLatin1Char(','));
+}
+
 bool splitKeyLine(const QString& line, QString* key, QString* value)
 {
     const int eq = line.indexOf(QLatin1Char('='));

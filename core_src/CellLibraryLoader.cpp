@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 
 using namespace CellDefinesSyntax;
@@ -165,8 +164,7 @@ QList<CellGroup*> CellLibraryLoader::parseCellGroups(const QList<QStringList>& b
             else if (key == QLatin1String("image"))
                 group->imagePath = value;
             else if (key == QLatin1String("ports")) {
-                static const QRegularExpression brackets(QStringLiteral("(\\[+)|(\\]+)"));
-                for (const QString& item : QString(value).remove(brackets).split(QLatin1Char(','))) {
+                for (const QString& item : bracketList(value)) {
                     const int eq = item.indexOf(QLatin1Char('='));
                     if (eq < 0)
                         continue;
