@@ -30,7 +30,4 @@ QStringList bracketList(const QString& value);
 // simplified). False when the line has no "=".
 bool splitKeyLine(const QString& line, QString* key, QString* value);
 
-// The line without its comment ("#" to the end).
-QString withoutComment(const QString& line);
-
 } // namespace CellDefinesSyntax

@@ -66,7 +66,7 @@ bool CellLibraryLoader::readGroupBlocks(const QString& path, QList<QStringList>*
     int depth = 0;
     QString line;
     while (in.readLineInto(&line)) {
-        line = withoutComment(line);
+        line = ConfigLine::withoutComment(line);
         if ((isKeywordLine(line, QStringLiteral("cell_group")) || isKeywordLine(line, QStringLiteral("ip_cell_group")))
             && line.contains(QLatin1Char('{'))) {
             block = QStringList{line};

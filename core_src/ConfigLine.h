@@ -12,6 +12,13 @@
 // Small text helpers shared by the readers of the installation configuration.
 namespace ConfigLine {
 
+// The line without its comment ("#" to the end).
+inline QString withoutComment(const QString& line)
+{
+    const int hash = line.indexOf(QLatin1Char('#'));
+    return hash < 0 ? line : line.left(hash);
+}
+
 // The key of a key line: the text before the first "=", simplified.
 inline QString key(const QString& line)
 {

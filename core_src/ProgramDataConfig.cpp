@@ -27,14 +27,6 @@ namespace {
 enum class LineKind { Ignored, Assignment, Include, Tool, Compiler, SubDirectory, Project, Chip,
                       GeneralOption, OptionsGroup };
 
-QString stripComment(QString line)
-{
-    const int hash = line.indexOf(QLatin1Char('#'));
-    if (hash >= 0)
-        line.truncate(hash);
-    return line;
-}
-
 LineKind classify(const QString& line)
 {
     if (line.contains(QLatin1Char('=')))
@@ -69,7 +61,7 @@ QStringList gatherBlock(const QStringList& lines, int& index, const QString& fir
     QStringList block;
     int depth = 0;
     for (int j = index; j < lines.size(); ++j) {
-        const QString line = j == index ? first : stripComment(lines.at(j));
+        const QString line = j == index ? first : ConfigLine::withoutComment(lines.at(j));
         const bool opening = line.contains(QLatin1Char('{'));
         const bool closing = line.contains(QLatin1Char('}'));
         if (opening)
@@ -210,7 +202,7 @@ void ProgramData::load(const QString& filePath)
 
     const QString folder = QFileInfo(filePath).absolutePath();
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = stripComment(lines.at(i));
+        const QString line = ConfigLine::withoutComment(lines.at(i));
         switch (classify(line)) {
         case LineKind::Ignored:
             break;
