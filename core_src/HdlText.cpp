@@ -33,7 +33,7 @@ int HdlText::findKeyword(const QString& text, const QString& keyword, int from)
 
 bool HdlText::hasKeyword(const QString& text, const QString& keyword)
 {
-    return text.contains(keyword) && findKeyword(text, keyword, 0) >= 0;
+    return findKeyword(text, keyword, 0) >= 0;
 }
 
 bool HdlText::replaceIdentifier(QString& text, const QString& name, const QString& value,
