@@ -1,5 +1,7 @@
 #include "CellDefinesSyntax.h"
 
+#include "ConfigLine.h"
+
 #include <QRegularExpression>
 
 namespace CellDefinesSyntax {
@@ -22,15 +24,13 @@ bool isKeywordLine(const QString& line, const QString& keyword)
 QString secondItem(const QString& line)
 {
     static const QRegularExpression separators(QStringLiteral("[\\s{}]+"));
-    const QStringList items = line.split(separators, Qt::SkipEmptyParts);
-    return items.size() > 1 ? items.at(1).simplified() : QString();
+    return ConfigLine::secondPiece(line, separators).simplified();
 }
 
 QString quotedSecondItem(const QString& line)
 {
     static const QRegularExpression separators(QStringLiteral("[\"{}]"));
-    QStringList items = line.split(separators, Qt::SkipEmptyParts);
-    return items.size() > 1 ? items.at(1).simplified() : QString();
+    return ConfigLine::secondPiece(line, separators).simplified();
 }
 
 int braceBalance(const QString& line)
@@ -44,6 +44,12 @@ bool closesOnOpeningLine(const QString& line)
     return open >= 0 && line.indexOf(QLatin1Char('}'), open) > open && braceBalance(line) <= 0;
 }
 
+QStringList bracketList(const QString& value)
+{
+    static const QRegularExpression brackets(QStringLiteral("(\\[+)|(\\]+)"));
+    return QString(value).remove(brackets).split(QLatin1Char(','));
+}
+
 bool splitKeyLine(const QString& line, QString* key, QString* value)
 {
     const int eq = line.indexOf(QLatin1Char('='));
@@ -52,12 +58,6 @@ bool splitKeyLine(const QString& line, QString* key, QString* value)
     *key = line.left(eq).simplified();
     *value = line.mid(eq + 1).simplified();
     return true;
-}
-
-QString withoutComment(const QString& line)
-{
-    const int hash = line.indexOf(QLatin1Char('#'));
-    return hash < 0 ? line : line.left(hash);
 }
 
 } // namespace CellDefinesSyntax

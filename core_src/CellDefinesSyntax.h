@@ -23,11 +23,11 @@ int braceBalance(const QString& line);
 // A sub-block whose opening line also holds its closing brace.
 bool closesOnOpeningLine(const QString& line);
 
+// "[a, b]": runs of brackets removed, split at "," (items kept as they are).
+QStringList bracketList(const QString& value);
+
 // Key and raw value of a key line (texts before and after the first "=",
 // simplified). False when the line has no "=".
 bool splitKeyLine(const QString& line, QString* key, QString* value);
-
-// The line without its comment ("#" to the end).
-QString withoutComment(const QString& line);
 
 } // namespace CellDefinesSyntax

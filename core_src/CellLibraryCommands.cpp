@@ -4,6 +4,7 @@
 #include "CellGroup.h"
 #include "CellModuleRecord.h"
 #include "CellPinNames.h"
+#include "ConfigLine.h"
 #include "LibCell.h"
 #include "commandsHandler.h"
 
@@ -54,16 +55,6 @@ QStringList items(const QString& text)
     for (const QString& element : listElements(text))
         out << element.split(QLatin1Char('+'), Qt::SkipEmptyParts);
     return out;
-}
-
-QString leftOfItem(const QString& item)
-{
-    return item.section(QLatin1Char('='), 0, 0).simplified();
-}
-
-QString rightOfItem(const QString& item)
-{
-    return item.section(QLatin1Char('='), -1).simplified();
 }
 
 struct PinInfoEntry {
@@ -153,9 +144,9 @@ int cmd_zk_lib_cell(ClientData, Tcl_Interp* interp, int argc, const char** argv)
         if (!item.contains(QLatin1Char('=')))
             continue;
         bool wide = false;
-        connections << CellPinNames::splitPinExpression(leftOfItem(item), &wide);
+        connections << CellPinNames::splitPinExpression(ConfigLine::key(item), &wide);
         if (wide)
-            return fail(interp, tooWideMessage(QStringLiteral("zk_lib_cell"), leftOfItem(item)));
+            return fail(interp, tooWideMessage(QStringLiteral("zk_lib_cell"), ConfigLine::key(item)));
     }
     const bool readPins = !parsedCellGroups.contains(groupName);
     QList<PinInfoEntry> pinInfo;
@@ -194,10 +185,10 @@ int cmd_zk_lib_cell(ClientData, Tcl_Interp* interp, int argc, const char** argv)
     for (const QString& item : innerItems) {
         if (!item.contains(QLatin1Char('=')))
             continue;
-        const QString name = leftOfItem(item);
+        const QString name = ConfigLine::key(item);
         cell->addPin(name, DIRECTION_INNER);
         if (CellPin* pin = cell->getPinByName(name))
-            pin->value = rightOfItem(item);
+            pin->value = ConfigLine::value(item);
     }
     return TCL_OK;
 }
@@ -218,7 +209,7 @@ int cmd_zk_lib_ip(ClientData, Tcl_Interp* interp, int argc, const char** argv)
         if (!item.contains(QLatin1Char('=')))
             continue;
         bool wide = false;
-        const auto pairs = bitPairs(leftOfItem(item), rightOfItem(item), &wide);
+        const auto pairs = bitPairs(ConfigLine::key(item), ConfigLine::value(item), &wide);
         if (wide)
             return fail(interp, tooWideMessage(QStringLiteral("zk_lib_ip"), item));
         for (const auto& pair : pairs) {

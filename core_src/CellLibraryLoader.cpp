@@ -6,12 +6,12 @@
 #include "CellModuleRecord.h"
 #include "CellPin.h"
 #include "CellPinNames.h"
+#include "ConfigLine.h"
 #include "LibCell.h"
 #include "commandsHandler.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 
 using namespace CellDefinesSyntax;
@@ -66,7 +66,7 @@ bool CellLibraryLoader::readGroupBlocks(const QString& path, QList<QStringList>*
     int depth = 0;
     QString line;
     while (in.readLineInto(&line)) {
-        line = withoutComment(line);
+        line = ConfigLine::withoutComment(line);
         if ((isKeywordLine(line, QStringLiteral("cell_group")) || isKeywordLine(line, QStringLiteral("ip_cell_group")))
             && line.contains(QLatin1Char('{'))) {
             block = QStringList{line};
@@ -164,8 +164,7 @@ QList<CellGroup*> CellLibraryLoader::parseCellGroups(const QList<QStringList>& b
             else if (key == QLatin1String("image"))
                 group->imagePath = value;
             else if (key == QLatin1String("ports")) {
-                static const QRegularExpression brackets(QStringLiteral("(\\[+)|(\\]+)"));
-                for (const QString& item : QString(value).remove(brackets).split(QLatin1Char(','))) {
+                for (const QString& item : bracketList(value)) {
                     const int eq = item.indexOf(QLatin1Char('='));
                     if (eq < 0)
                         continue;
@@ -311,14 +310,14 @@ void CellLibraryLoader::parseInputsForCell(LibCell* cell, const QStringList& lin
         }
         if (block > 1 || !line.contains(QLatin1Char('=')))
             continue;
-        const QString name = line.section(QLatin1Char('='), 0, 0).simplified();
+        const QString name = ConfigLine::key(line);
         if (block == 0) {
             if (!cell->cellGroup)
                 continue;
             for (const QString& part : CellPinNames::splitPinExpression(name))
                 cell->addPin(part, cell->cellGroup->getConnectionDirection(part));
         } else {
-            const QString value = evaluate(line.section(QLatin1Char('='), -1).simplified());
+            const QString value = evaluate(ConfigLine::value(line));
             cell->addPin(name, DIRECTION_INNER);
             if (CellPin* pin = cell->getPinByName(name))
                 pin->value = value;

@@ -19,13 +19,6 @@ using namespace CellDefinesSyntax;
 
 namespace {
 
-// "[a, b]": runs of brackets removed, split at "," (items kept as they are).
-QStringList bracketList(const QString& value)
-{
-    static const QRegularExpression brackets(QStringLiteral("(\\[+)|(\\]+)"));
-    return QString(value).remove(brackets).split(QLatin1Char(','));
-}
-
 // "[1, 2]": brackets and white space removed, split at ",".
 QStringList cleanedList(const QString& value)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HdlText.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,13 @@
 
 // Small text helpers shared by the readers of the installation configuration.
 namespace ConfigLine {
+
+// The line without its comment ("#" to the end).
+inline QString withoutComment(const QString& line)
+{
+    const int hash = line.indexOf(QLatin1Char('#'));
+    return hash < 0 ? line : line.left(hash);
+}
 
 // The key of a key line: the text before the first "=", simplified.
 inline QString key(const QString& line)
@@ -22,11 +31,11 @@ inline QString value(const QString& line)
     return line.section(QLatin1Char('='), -1).simplified();
 }
 
-// Whether `line` holds `word` as a whole word (case-sensitive).
+// Whether `line` holds `word` as a whole word (case-sensitive), as the
+// pattern "\bword\b" would find it.
 inline bool hasWord(const QString& line, const QString& word)
 {
-    const QRegularExpression rx(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(word)));
-    return rx.match(line).hasMatch();
+    return HdlText::hasKeyword(line, word);
 }
 
 // The second piece of `line` split at `separators` (empty pieces dropped),

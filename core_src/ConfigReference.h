@@ -36,7 +36,6 @@ struct ConfigReference {
     static ConfigReference derived(const QString& text) { return makeOwned(text, QSTRING); }
     static ConfigReference derived(const QStringList& list) { return makeOwned(list, QSTRINGLIST); }
 
-    bool isNone() const { return second == UNDEFINED_TYPE || !first; }
     bool isDerived() const { return static_cast<bool>(owner); }
     QString* text() const { return second == QSTRING ? static_cast<QString*>(first) : nullptr; }
     QStringList* list() const { return second == QSTRINGLIST ? static_cast<QStringList*>(first) : nullptr; }

@@ -33,16 +33,7 @@ int HdlText::findKeyword(const QString& text, const QString& keyword, int from)
 
 bool HdlText::hasKeyword(const QString& text, const QString& keyword)
 {
-    return text.contains(keyword) && findKeyword(text, keyword, 0) >= 0;
-}
-
-void HdlText::removeKeyword(QString& text, const QString& keyword)
-{
-    int pos = findKeyword(text, keyword, 0);
-    while (pos >= 0) {
-        text.remove(pos, keyword.size());
-        pos = findKeyword(text, keyword, pos);
-    }
+    return findKeyword(text, keyword, 0) >= 0;
 }
 
 bool HdlText::replaceIdentifier(QString& text, const QString& name, const QString& value,

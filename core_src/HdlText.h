@@ -16,8 +16,6 @@ public:
     static bool hasKeyword(const QString& text, const QString& keyword);
     // Start of the first such occurrence at or after `from`, or -1.
     static int findKeyword(const QString& text, const QString& keyword, int from);
-    // Removes every occurrence of `keyword` between word boundaries.
-    static void removeKeyword(QString& text, const QString& keyword);
 
     // Replaces every whole-identifier occurrence of `name` in `text` by
     // `value`: an occurrence next to an identifier character on a side where

@@ -53,8 +53,6 @@ public:
     const_iterator end() const { return items.cend(); }
     const_iterator cbegin() const { return items.cbegin(); }
     const_iterator cend() const { return items.cend(); }
-    const_iterator constBegin() const { return items.cbegin(); }
-    const_iterator constEnd() const { return items.cend(); }
 
     const QList<HdlConstruction*>& toList() const { return items; }
     operator const QList<HdlConstruction*>&() const { return items; }

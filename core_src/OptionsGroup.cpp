@@ -12,10 +12,9 @@ OptionsGroup::OptionsGroup(const QStringList& lines)
 
 void OptionsGroup::initFromConfig(const QStringList& lines)
 {
-    static const QRegularExpression headerRx(QStringLiteral("\\boptions_group\\b"));
     static const QRegularExpression headerSeparators(QStringLiteral("[ \\[\\]\\t]"));
     for (const QString& line : lines) {
-        if (headerRx.match(line).hasMatch()) {
+        if (ConfigLine::hasWord(line, QStringLiteral("options_group"))) {
             const QString piece = ConfigLine::secondPiece(line, headerSeparators);
             if (!piece.isNull())
                 name = piece.simplified();

@@ -27,14 +27,6 @@ namespace {
 enum class LineKind { Ignored, Assignment, Include, Tool, Compiler, SubDirectory, Project, Chip,
                       GeneralOption, OptionsGroup };
 
-QString stripComment(QString line)
-{
-    const int hash = line.indexOf(QLatin1Char('#'));
-    if (hash >= 0)
-        line.truncate(hash);
-    return line;
-}
-
 LineKind classify(const QString& line)
 {
     if (line.contains(QLatin1Char('=')))
@@ -43,18 +35,18 @@ LineKind classify(const QString& line)
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     if (line.split(blanks, Qt::SkipEmptyParts).value(0) == QLatin1String("include"))
         return LineKind::Include;
-    static const QList<QPair<QRegularExpression, LineKind>> keywords = {
-        {QRegularExpression(QStringLiteral("\\btool\\b")), LineKind::Tool},
-        {QRegularExpression(QStringLiteral("\\bcompiler\\b")), LineKind::Compiler},
-        {QRegularExpression(QStringLiteral("\\bsub_directory\\b")), LineKind::SubDirectory},
-        {QRegularExpression(QStringLiteral("\\bproject\\b")), LineKind::Project},
-        {QRegularExpression(QStringLiteral("\\bchip\\b")), LineKind::Chip},
-        {QRegularExpression(QStringLiteral("\\bgeneral_option\\b")), LineKind::GeneralOption},
-        {QRegularExpression(QStringLiteral("\\boptions_group\\b")), LineKind::OptionsGroup},
-        {QRegularExpression(QStringLiteral("\\binclude\\b")), LineKind::Include},
+    static const QList<QPair<QString, LineKind>> keywords = {
+        {QStringLiteral("tool"), LineKind::Tool},
+        {QStringLiteral("compiler"), LineKind::Compiler},
+        {QStringLiteral("sub_directory"), LineKind::SubDirectory},
+        {QStringLiteral("project"), LineKind::Project},
+        {QStringLiteral("chip"), LineKind::Chip},
+        {QStringLiteral("general_option"), LineKind::GeneralOption},
+        {QStringLiteral("options_group"), LineKind::OptionsGroup},
+        {QStringLiteral("include"), LineKind::Include},
     };
     for (const auto& keyword : keywords) {
-        if (keyword.first.match(line).hasMatch())
+        if (ConfigLine::hasWord(line, keyword.first))
             return keyword.second;
     }
     return LineKind::Ignored;
@@ -69,7 +61,7 @@ QStringList gatherBlock(const QStringList& lines, int& index, const QString& fir
     QStringList block;
     int depth = 0;
     for (int j = index; j < lines.size(); ++j) {
-        const QString line = j == index ? first : stripComment(lines.at(j));
+        const QString line = j == index ? first : ConfigLine::withoutComment(lines.at(j));
         const bool opening = line.contains(QLatin1Char('{'));
         const bool closing = line.contains(QLatin1Char('}'));
         if (opening)
@@ -99,17 +91,9 @@ struct KeyLine {
 
 KeyLine splitKeyLine(const QString& line, bool simplifyKey)
 {
-    KeyLine k;
-    k.key = line.section(QLatin1Char('='), 0, 0);
-    k.raw = line.section(QLatin1Char('='), -1);
-    if (simplifyKey) {
-        k.key = k.key.simplified();
-        k.raw = k.raw.simplified();
-    } else {
-        k.key = k.key.trimmed();
-        k.raw = k.raw.trimmed();
-    }
-    return k;
+    if (simplifyKey)
+        return {ConfigLine::key(line), ConfigLine::value(line)};
+    return {line.section(QLatin1Char('='), 0, 0).trimmed(), line.section(QLatin1Char('='), -1).trimmed()};
 }
 
 // Collects the lines of the "option" sub-blocks of a tool, synthesis-tool or
@@ -129,10 +113,9 @@ public:
     // collection. Finished options are appended to `options`.
     bool take(const QString& line, QList<ToolOption*>& options)
     {
-        static const QRegularExpression optionWord(QStringLiteral("\\boption\\b"));
         const bool opening = line.contains(QLatin1Char('{'));
         const bool closing = line.contains(QLatin1Char('}'));
-        const bool starts = opening && (toolRules ? optionWord.match(line).hasMatch()
+        const bool starts = opening && (toolRules ? ConfigLine::hasWord(line, QStringLiteral("option"))
                                                   : line.contains(QLatin1String("option")));
         if (starts) {
             level = 0;
@@ -219,7 +202,7 @@ void ProgramData::load(const QString& filePath)
 
     const QString folder = QFileInfo(filePath).absolutePath();
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = stripComment(lines.at(i));
+        const QString line = ConfigLine::withoutComment(lines.at(i));
         switch (classify(line)) {
         case LineKind::Ignored:
             break;
@@ -305,8 +288,8 @@ void ProgramData::readInclude(const QString& line)
 
 void ProgramData::readAssignment(const QString& line)
 {
-    const QString name = line.section(QLatin1Char('='), 0, 0).simplified();
-    const QString value = line.section(QLatin1Char('='), -1).simplified();
+    const QString name = ConfigLine::key(line);
+    const QString value = ConfigLine::value(line);
     const QString text = evaluateWithFallback(value);
 
     if (name.startsWith(QLatin1Char('$'))) {
@@ -549,7 +532,6 @@ KelProjectData* ProgramData::parseKelProjectData(const QStringList& lines, const
 
 KelProjectChip* ProgramData::parseKelProjectChip(const QStringList& lines, const QString& configDir)
 {
-    static const QRegularExpression optionWord(QStringLiteral("\\boption\\b"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     auto* chip = new KelProjectChip();
     bool cornerOn = false;
@@ -626,7 +608,7 @@ KelProjectChip* ProgramData::parseKelProjectChip(const QStringList& lines, const
         }
 
         const bool cornerStart = opening && line.contains(QLatin1String("chip_pvt"));
-        const bool optionStart = opening && !cornerStart && optionWord.match(line).hasMatch();
+        const bool optionStart = opening && !cornerStart && ConfigLine::hasWord(line, QStringLiteral("option"));
         if (cornerStart || optionStart) {
             collected = QStringList{line};
             level = 0;

@@ -19,9 +19,7 @@ ToolOption::~ToolOption()
 
 void ToolOption::initFromConfig(const QStringList& lines)
 {
-    static const QRegularExpression headerRx(QStringLiteral("(\\boption\\b)|(\\bgeneral_option\\b)"));
     static const QRegularExpression headerSeparators(QStringLiteral("[ \\[\\]]"));
-    static const QRegularExpression groupRx(QStringLiteral("\\bgroup\\b"));
 
     bool inGroup = false;
     QStringList groupLines;
@@ -29,7 +27,9 @@ void ToolOption::initFromConfig(const QStringList& lines)
     bool headerSeen = !signature.isEmpty();
 
     for (const QString& line : lines) {
-        if (!headerSeen && headerRx.match(line).hasMatch()) {
+        if (!headerSeen
+            && (ConfigLine::hasWord(line, QStringLiteral("option"))
+                || ConfigLine::hasWord(line, QStringLiteral("general_option")))) {
             // A header without a name leaves the signature empty; the option
             // then writes its value only.
             headerSeen = true;
@@ -42,7 +42,7 @@ void ToolOption::initFromConfig(const QStringList& lines)
         if (inGroup || !keyLine) {
             if (inGroup && keyLine) {
                 groupLines << line;
-            } else if (groupRx.match(line).hasMatch() && line.contains(QLatin1Char('{'))) {
+            } else if (ConfigLine::hasWord(line, QStringLiteral("group")) && line.contains(QLatin1Char('{'))) {
                 groupLines = QStringList{line};
                 inGroup = true;
             } else if (line.contains(QLatin1Char('{'))) {

@@ -31,7 +31,7 @@ int storeSupplySet(QuildaApi& api, List<TemplateData>& target, TemplateData::Typ
             std::printf("Warning: %s command: Cell name is missing.", command);
         return 1;
     }
-    if (t.role != 6 && t.role != 7) {
+    if (t.role != CellPort::GROUND && t.role != CellPort::SUPPLY) {
         if (!warningsHidden())
             std::printf("Warning: %s command: Role is missing.", command);
         return 1;

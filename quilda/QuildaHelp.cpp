@@ -193,43 +193,41 @@ Lines joinModeLines()
             text("zkm_setJoinMode 2  --- enables joining only by CLOCK input")};
 }
 
+// A file-name option of the generate commands: "--library < name >  Set
+// library name ..." over "-l  < name >  argument.", then an empty line.
+void fileNameBlock(Lines& out, const char* longOpt, const char* shortOpt, const char* placeholder, const char* what)
+{
+    out.push_back({kText, padded(longOpt, 10) + placeholder + "     Set " + what + " name with name specified in"});
+    out.push_back({kShort, padded(shortOpt, 9) + placeholder + "     argument."});
+    out.push_back(empty());
+}
+
 Lines genZkFilesLines()
 {
-    return {text("Generate ZK-files(library and netlist) and set user filenames. By default"),
-            empty(),
-            text("filenames is: '(module_name)_lib.tcl' and '(module_name)_netl.tcl'"),
-            empty(),
-            text("Options list:"),
-            empty(),
-            text("--library < library_name >     Set library name with name specified in"),
-            {kShort, "-l       < library_name >     argument."},
-            empty(),
-            text("--netlist < library_name >     Set netlist name with name specified in"),
-            {kShort, "-n       < library_name >     argument."},
-            empty(),
-            text("--join                         Enable joining LUTs with DFFs."),
-            {kShort, "-j"}};
+    Lines l = {text("Generate ZK-files(library and netlist) and set user filenames. By default"), empty(),
+               text("filenames is: '(module_name)_lib.tcl' and '(module_name)_netl.tcl'"), empty(),
+               text("Options list:"), empty()};
+    fileNameBlock(l, "--library", "-l", "< library_name >", "library");
+    fileNameBlock(l, "--netlist", "-n", "< library_name >", "netlist");
+    l.push_back(text("--join                         Enable joining LUTs with DFFs."));
+    l.push_back({kShort, "-j"});
+    return l;
 }
 
 Lines genVerilogLines()
 {
-    return {text("Generate Verilog files for modelling (library, netlist and testbench)."),
-            text("By default filenames is: '(module_name)_lib_test.v',"),
-            text("'(module_name)_netl_test.v' and '(module_name)_tb_test.v'."),
-            empty(),
-            text("Options list:"),
-            empty(),
-            text("--library < library_name >     Set library name with name specified in"),
-            {kShort, "-l       < library_name >     argument."},
-            empty(),
-            text("--netlist < netlist_name >     Set netlist name with name specified in"),
-            {kShort, "-n       < netlist_name >     argument."},
-            empty(),
-            text("--testbench< sim_name     >    Generate testbench with name specified in"),
-            {kShort, "-tb       < sim_name     >    agrument or with default name."},
-            empty(),
-            text("--vlib     < lib_files_list >  Add verilog libraries."),
-            {kShort, "-v"}};
+    Lines l = {text("Generate Verilog files for modelling (library, netlist and testbench)."),
+               text("By default filenames is: '(module_name)_lib_test.v',"),
+               text("'(module_name)_netl_test.v' and '(module_name)_tb_test.v'."), empty(), text("Options list:"),
+               empty()};
+    fileNameBlock(l, "--library", "-l", "< library_name >", "library");
+    fileNameBlock(l, "--netlist", "-n", "< netlist_name >", "netlist");
+    l.push_back(text("--testbench< sim_name     >    Generate testbench with name specified in"));
+    l.push_back({kShort, "-tb       < sim_name     >    agrument or with default name."});
+    l.push_back(empty());
+    l.push_back(text("--vlib     < lib_files_list >  Add verilog libraries."));
+    l.push_back({kShort, "-v"});
+    return l;
 }
 
 const std::vector<Entry>& entries()

@@ -27,11 +27,6 @@ bool leadingInt(const String& text, long long& value)
     return end != s && errno != ERANGE && value >= INT_MIN && value <= INT_MAX;
 }
 
-bool allDigits(const String& text)
-{
-    return text.isNumber();
-}
-
 struct Range
 {
     long long from;
@@ -89,7 +84,7 @@ StringList convertVariableToWiresTcl(QuildaApi* api, const String& expression, b
     const String format = expression.contains(String("<")) ? String("<%d>") : String("[%d]");
     for (const String& part : expression.split(StringList{String(","), String(";")})) {
         StringList tokens = splitStringForTclVars(part, 0);
-        if (tokens.size() == 1 && allDigits(tokens.front())) {
+        if (tokens.size() == 1 && tokens.front().isNumber()) {
             result.push_back(tokens.front());
             return result;
         }
@@ -113,7 +108,7 @@ StringList convertVariableToWiresTcl(QuildaApi* api, const String& expression, b
                     dims.push_back({from, to});
                 }
                 ranged = true;
-            } else if (allDigits(token)) {
+            } else if (token.isNumber()) {
                 long long n = 0;
                 if (!leadingInt(token, n)) {
                     ok = false;

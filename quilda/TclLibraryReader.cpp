@@ -14,6 +14,7 @@
 #include "quilda_api.h"
 #include "strUtil.h"
 #include "tableFlags.h"
+#include "wire.h"
 
 namespace {
 
@@ -45,15 +46,6 @@ private:
     int m_count = 0;
     const char** m_items = nullptr;
 };
-
-bool listHas(const StringList& list, const String& name)
-{
-    for (const String& s : list) {
-        if (s == name)
-            return true;
-    }
-    return false;
-}
 
 // One item "<pins>=<pins>" of a pin or port block: one pin per pair of
 // one-bit names, appended to `pins`. False when the item is malformed.
@@ -414,9 +406,9 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
         if (element.functions.size() == 1 && element.inputs->count == 0) {
             const String& expression = element.functions.front().second;
             if (expression == "0")
-                element.role = 6;
+                element.role = CellPort::GROUND;
             else if (expression == "1")
-                element.role = 7;
+                element.role = CellPort::SUPPLY;
         }
     }
     if (debug())
@@ -478,8 +470,7 @@ int QuildaApi::add_ip_item(Tcl_Interp* tcl, int, const char* const* argv)
                     if (!pin)
                         parserFatal(this, formatText("Error: Library reading: IP '%s': Can't find port '%s' of '%s' instance.\n",
                                                       type.c_str(), pinName.c_str(), instance.c_str()));
-                    std::free(pin->wireName);
-                    pin->wireName = strCopy(net.c_str());
+                    setPortWire(pin, net);
                     CellPort* ipPin = io_list_get_by_cellName(pins.list, net.c_str());
                     if (ipPin && !io_list_get_by_name(ip.inputs, ipPin->name) &&
                         !io_list_get_by_name(ip.outputs, ipPin->name)) {

@@ -14,15 +14,6 @@
 
 namespace {
 
-bool listHas(const StringList& list, const String& text)
-{
-    for (const String& s : list) {
-        if (s == text)
-            return true;
-    }
-    return false;
-}
-
 // A function "+f" item: in double quotes as usual, list-quoted when it
 // holds characters that would change in quotes.
 String functionItem(const std::pair<String, String>& function)
@@ -70,8 +61,7 @@ public:
             working.append(m_api->libraryCells);
         CellInstanceList set = working.getUniqsByType(true, m_api->libraryMode >= 2, true);
         set.resetMap();
-        if (debugMode())
-            std::printf("[OK]\n");
+        debugLine("[OK]");
 
         const String mode = formatMode(fullLibrary ? "Full library (not only used elements)"
                                                    : "Only elements used in netlist");
@@ -105,8 +95,7 @@ private:
 
     void writeBufferCells()
     {
-        if (debugMode())
-            std::printf("Writing library buffers...\n");
+        debugLine("Writing library buffers...");
         StringList written;
         for (const CellInstance& io : m_api->ioElements) {
             const CellInstance* library = m_api->libraryCells.getByType(io.type);
@@ -124,8 +113,7 @@ private:
             std::fputs("#\n", m_file);
             writeLibCell(m_file, io, pins, flags);
         }
-        if (debugMode())
-            std::printf("Writing library buffers is successful.\n");
+        debugLine("Writing library buffers is successful.");
     }
 
     void writeCellInfo(const CellInstanceList& set, const char* array)
@@ -181,8 +169,7 @@ private:
                                            m_api->pinsFormat))
             pins += pinLine(pair.first, pair.second);
         writeLibCell(m_file, e, pins, flagBlock(e));
-        if (debugMode())
-            std::printf("[OK]\n");
+        debugLine("[OK]");
     }
 
     void writeIp(const CellInstance& ip)
@@ -213,8 +200,7 @@ private:
         tuples += "\n";
         std::fprintf(m_file, "zk_lib_ip %s %s %s %s\n", tclWord(ip.type).c_str(), tclBraced(pins).c_str(),
                      tclBraced(body).c_str(), tclBraced(tuples).c_str());
-        if (debugMode())
-            std::printf("[OK]\n");
+        debugLine("[OK]");
     }
 };
 
@@ -222,8 +208,7 @@ private:
 
 int QuildaApi::make_library(const String& file)
 {
-    if (debugMode())
-        std::printf("TCL library generating...\n");
+    debugLine("TCL library generating...");
     if (SafeOutputFile::writeFile(file, "Error: File name is empty!",
                                   [this](SafeOutputFile& out) { TclLibraryWriter(this, out.stream()).write(); }) != 0)
         return 1;

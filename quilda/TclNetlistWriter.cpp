@@ -267,8 +267,7 @@ private:
 
 int QuildaApi::make_netlist(const String& file)
 {
-    if (debugMode())
-        std::printf("TCL netlist generating...\n");
+    debugLine("TCL netlist generating...");
     if (SafeOutputFile::writeFile(file, "File name is empty!",
                                   [this](SafeOutputFile& out) { TclNetlistWriter(this, out).write(); }) != 0)
         return 1;

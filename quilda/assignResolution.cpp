@@ -12,15 +12,6 @@
 
 namespace {
 
-bool has(const StringList& list, const char* name)
-{
-    for (const String& s : list) {
-        if (s == name)
-            return true;
-    }
-    return false;
-}
-
 // The group of the net with the net itself appended.
 StringList groupWithSelf(QuildaApi* api, const char* name)
 {
@@ -50,14 +41,31 @@ void moveLoadsTo(QuildaApi* api, wire* w, const char* supply)
         const std::uint32_t before = w->loadCount;
         CellInstance* load = w->loads[0];
         CellPort* pin = loadPin(w, 0);
-        w->disconnectLoad(w, load, pin ? pin : nullptr);
+        w->disconnectLoad(w, load, pin);
         if (pin) {
-            std::free(pin->wireName);
-            pin->wireName = strCopy(supply);
+            setPortWire(pin, supply);
             addLutPortsToWireTable(api, load);
         }
         if (w->loadCount >= before)
             break; // an entry that cannot be taken out
+    }
+}
+
+// Hands each load of the wire, with its pin (null when it has none), to
+// `move`; a load that stays on the wire is taken off (a pin that cannot be
+// moved), and one that cannot be taken off ends the walk.
+template <typename Move>
+void moveEachLoad(wire* w, Move move)
+{
+    while (w->loadCount > 0) {
+        const std::uint32_t before = w->loadCount;
+        CellInstance* load = w->loads[0];
+        CellPort* pin = loadPin(w, 0);
+        move(load, pin);
+        if (w->loadCount >= before)
+            w->disconnectLoad(w, load, pin);
+        if (w->loadCount >= before)
+            break;
     }
 }
 
@@ -69,17 +77,10 @@ void tiePort(QuildaApi* api, const StringList& names, const char* constant)
         wire* w = findWire(api, n.c_str());
         if (!w)
             continue;
-        while (w->loadCount > 0) {
-            const std::uint32_t before = w->loadCount;
-            CellInstance* load = w->loads[0];
-            CellPort* pin = loadPin(w, 0);
+        moveEachLoad(w, [&](CellInstance* load, CellPort* pin) {
             if (pin && pin->name)
                 connectWireToPinByName(load, pin->name, constant);
-            if (w->loadCount >= before)
-                w->disconnectLoad(w, load, pin); // a pin that cannot be named
-            if (w->loadCount >= before)
-                break;
-        }
+        });
         if (CellPort* out = driverPin(w)) {
             if (out->wireName && n == out->wireName)
                 connectPinToWire(w->driver, out, constant);
@@ -97,17 +98,10 @@ void gatherInputAliases(QuildaApi* api, const char* port)
         wire* w = findWire(api, alias.c_str());
         if (!w || w == own)
             continue;
-        while (w->loadCount > 0) {
-            const std::uint32_t before = w->loadCount;
-            CellInstance* load = w->loads[0];
-            CellPort* pin = loadPin(w, 0);
+        moveEachLoad(w, [&](CellInstance* load, CellPort* pin) {
             if (pin)
                 connectPinToWire(load, pin, port);
-            if (w->loadCount >= before)
-                w->disconnectLoad(w, load, pin);
-            if (w->loadCount >= before)
-                break;
-        }
+        });
     }
 }
 
@@ -190,14 +184,13 @@ void acceptAssigns(QuildaApi* api)
 {
     if (!api)
         return;
-    if (debugMode())
-        std::printf("Assigns processing...\n");
+    debugLine("Assigns processing...");
     for (CellPort* port = api->modulePorts->head; port; port = port->next) {
         if (!port->name)
             continue;
         const StringList names = groupWithSelf(api, port->name);
-        const bool vdd = has(names, "VDD");
-        if (vdd || has(names, "GND")) {
+        const bool vdd = listHas(names, "VDD");
+        if (vdd || listHas(names, "GND")) {
             tiePort(api, names, vdd ? "VDD" : "GND");
             continue;
         }
@@ -207,8 +200,7 @@ void acceptAssigns(QuildaApi* api)
             gatherInputAliases(api, port->name);
     }
     sm_enum(api->wireTable, sm_accept_assign_func, api);
-    if (debugMode())
-        std::printf("Assigns processing is successful.\n");
+    debugLine("Assigns processing is successful.");
 }
 
 void sm_accept_assign_func(const char* key, void* value, void* userData)

@@ -23,12 +23,6 @@ struct FileCloser
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-void debugLine(const char* text)
-{
-    if (debugMode())
-        std::printf("%s\n", text);
-}
-
 // Something of a netlist is in the object already.
 bool netlistLoaded(const QuildaApi& api)
 {
@@ -55,8 +49,7 @@ CellInstanceList completeSubInstances(QuildaApi* api, CellInstance& block)
                 if (!target)
                     parserFatal(api, formatText("Error: IP Check: Can't find io with name '%s' for IP '%s'.",
                                                 pin->name ? pin->name : "", block.type.c_str()));
-                std::free(target->wireName);
-                target->wireName = strCopy(pin->wireName);
+                setPortWire(target, pin->wireName);
             }
         }
         completed.push_back(copy);

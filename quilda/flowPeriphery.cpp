@@ -12,11 +12,6 @@
 
 namespace {
 
-bool same(const char* a, const char* b)
-{
-    return a && b && String(a) == b;
-}
-
 CellInstance* elementNamed(QuildaApi* api, const String& name)
 {
     if (CellInstance* e = api->elements.getByName(name))

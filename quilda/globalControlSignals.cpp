@@ -12,17 +12,6 @@
 
 namespace {
 
-enum { GND_ROLE = 6, VDD_ROLE = 7 };
-
-bool has(const StringList& list, const char* name)
-{
-    for (const String& s : list) {
-        if (s == name)
-            return true;
-    }
-    return false;
-}
-
 bool isModulePort(QuildaApi* api, const String& name)
 {
     return io_list_get_by_name(api->modulePorts, name.c_str()) != nullptr;
@@ -112,12 +101,12 @@ void decidePort(QuildaApi* api, CellPort* port)
 
     if (port->direction == CellPort::INPUT || port->direction == CellPort::OUTPUT) {
         const StringList& tied = port->direction == CellPort::INPUT ? forward : backward;
-        if (has(tied, "GND")) {
-            port->role = GND_ROLE;
+        if (listHas(tied, "GND")) {
+            port->role = CellPort::GROUND;
             return;
         }
-        if (has(tied, "VDD")) {
-            port->role = VDD_ROLE;
+        if (listHas(tied, "VDD")) {
+            port->role = CellPort::SUPPLY;
             return;
         }
     }
@@ -230,8 +219,7 @@ void findGlobalControlSignals(QuildaApi* api)
 {
     if (!api)
         return;
-    if (debugMode())
-        std::printf("Detecting global control signals...\n");
+    debugLine("Detecting global control signals...");
     for (const CellInstance& io : api->ioElements) {
         clist_io* list = listOfRole(api, io.role);
         if (!list)
@@ -258,6 +246,5 @@ void findGlobalControlSignals(QuildaApi* api)
     if (api->hasInoutTypeData)
         applyInoutTypeData(api);
     orderClocks(api);
-    if (debugMode())
-        std::printf("Detecting global control signals is successful.\n");
+    debugLine("Detecting global control signals is successful.");
 }

@@ -16,25 +16,9 @@
 
 namespace {
 
-enum { GND_ROLE = 6, VDD_ROLE = 7 };
-
-bool has(const StringList& list, const String& name)
-{
-    for (const String& s : list) {
-        if (s == name)
-            return true;
-    }
-    return false;
-}
-
-bool same(const char* a, const char* b)
-{
-    return a && b && String(a) == b;
-}
-
 bool isSupplyRole(unsigned role)
 {
-    return role == GND_ROLE || role == VDD_ROLE;
+    return role == CellPort::GROUND || role == CellPort::SUPPLY;
 }
 
 [[noreturn]] void ioFatal(QuildaApi* api, const String& message)
@@ -186,14 +170,13 @@ void moveLoads(QuildaApi* api, const char* portWire, const char* internal, const
     for (CellInstance* load : loads) {
         from->disconnectLoad(from, load, nullptr);
         for (CellPort* pin = load->inputs->head; pin; pin = pin->next) {
-            if (same(pin->wireName, portWire))
+            if (strEqualToString(pin->wireName, portWire, 1))
                 connectPinToWire(load, pin, internal);
         }
         for (CellInstance& sub : load->subInstances) {
             for (CellPort* pin = sub.inputs->head; pin; pin = pin->next) {
-                if (same(pin->wireName, portWire)) {
-                    std::free(pin->wireName);
-                    pin->wireName = strCopy(internal);
+                if (strEqualToString(pin->wireName, portWire, 1)) {
+                    setPortWire(pin, internal);
                 }
             }
         }
@@ -249,7 +232,7 @@ CellInstance* ioBehindInputAssign(QuildaApi* api, const char* name, const CellPo
         for (auto& [io, pin] : loads) {
             if (!io || io->kind != CellInstance::IO || !pin)
                 continue;
-            if (same(pin->wireName, name)) {
+            if (strEqualToString(pin->wireName, name, 1)) {
                 if (io->direction == CellPort::INPUT) {
                     if (fitsRole(io, port))
                         return io;
@@ -264,8 +247,7 @@ CellInstance* ioBehindInputAssign(QuildaApi* api, const char* name, const CellPo
             if (!isModulePortWire(api, pin->wireName) && findWire(api, pin->wireName)) {
                 wire* old = findWire(api, pin->wireName);
                 old->disconnectLoad(old, io, pin);
-                std::free(pin->wireName);
-                pin->wireName = strCopy(name);
+                setPortWire(pin, name);
                 addLutPortsToWireTable(api, io);
                 return io;
             }
@@ -282,7 +264,7 @@ CellInstance* ioBehindOutputAssign(QuildaApi* api, const char* name, const CellP
     CellPort* out = getWireAssignedDriverOutputIo(api, name);
     if (!io || !out || io->kind != CellInstance::IO)
         return nullptr;
-    if (same(out->wireName, name)) {
+    if (strEqualToString(out->wireName, name, 1)) {
         if (io->direction == CellPort::OUTPUT && fitsRole(io, port))
             return io;
         if (io->direction == CellPort::INOUT && out->direction == CellPort::INOUT && fitsRole(io, port))
@@ -295,8 +277,7 @@ CellInstance* ioBehindOutputAssign(QuildaApi* api, const char* name, const CellP
     if (!old || isModulePortWire(api, out->wireName))
         return nullptr;
     old->unsetDriver(old);
-    std::free(out->wireName);
-    out->wireName = strCopy(name);
+    setPortWire(out, name);
     addLutPortsToWireTable(api, io);
     return io;
 }
@@ -321,10 +302,10 @@ CellInstance* ioForInout(QuildaApi* api, const char* name, const CellPort* port,
         return nullptr;
     const CellPort* noted = nullptr;
     for (CellPort* p = api->modulePorts->head; p && !noted; p = p->next) {
-        if (p->name && has(assigned, String(p->name)))
+        if (p->name && listHas(assigned, String(p->name)))
             noted = p;
     }
-    const unsigned supply = has(assigned, String("VDD")) ? VDD_ROLE : has(assigned, String("GND")) ? GND_ROLE : 0;
+    const unsigned supply = listHas(assigned, String("VDD")) ? CellPort::SUPPLY : listHas(assigned, String("GND")) ? CellPort::GROUND : 0;
     if (supply) {
         element = checkSuitableIOTemplate(api, name, CellPort::OUTPUT, supply);
         if (!element)
@@ -340,9 +321,9 @@ CellInstance* ioForInout(QuildaApi* api, const char* name, const CellPort* port,
             direction = CellPort::INPUT;
         else if (noted && noted->direction == CellPort::INPUT)
             direction = CellPort::OUTPUT;
-        else if (noted && has(getAssignedWireNames(api, name), String(noted->name)))
+        else if (noted && listHas(getAssignedWireNames(api, name), String(noted->name)))
             direction = CellPort::INPUT;
-        else if (noted && has(getAssignedRootWireNames(api, name), String(noted->name)))
+        else if (noted && listHas(getAssignedRootWireNames(api, name), String(noted->name)))
             direction = CellPort::OUTPUT;
         if (direction)
             element = checkSuitableIOTemplate(api, name, direction, port->role);
@@ -394,7 +375,8 @@ CellInstance* sharedCell(QuildaApi* api, const char* name, const char* node, con
 {
     CellInstance* shared = nullptr;
     for (CellPort* e = api->inoutData->head; e; e = e->next) {
-        if (same(e->wireName, entries.cell->wireName) && !same(e->name, node) && e->cellName && *e->cellName) {
+        if (strEqualToString(e->wireName, entries.cell->wireName, 1) && !strEqualToString(e->name, node, 1) &&
+            e->cellName && *e->cellName) {
             shared = api->ioElements.getByName(String(e->cellName));
             break;
         }
@@ -467,12 +449,12 @@ std::unique_ptr<CellInstance> fromInoutData(QuildaApi* api, const char* name, Ce
                                                                    : nullptr;
     const char* internal = inward ? inward->wireName : nullptr;
     wire* portWire = findWire(api, name);
-    if (portWire && portWire->loadCount > 0 && internal && findWire(api, internal) && !same(internal, "VDD") &&
-        !same(internal, "GND")) {
+    if (portWire && portWire->loadCount > 0 && internal && findWire(api, internal) &&
+        !strEqualToString(internal, "VDD", 1) && !strEqualToString(internal, "GND", 1)) {
         moveLoads(api, name, internal, shared);
         if (CellInstance* driver = portWire->driver) {
             for (CellPort* pin = driver->inputs->head; pin; pin = pin->next) {
-                if (same(pin->wireName, name))
+                if (strEqualToString(pin->wireName, name, 1))
                     connectPinToWire(driver, pin, internal);
             }
         }
@@ -516,19 +498,18 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const
         cell.cell = api->ioCells.front();
     String internal;
     if (CellPort* pad = padPin(api, name, cell, entries)) {
-        std::free(pad->wireName);
-        pad->wireName = strCopy(name);
+        setPortWire(pad, name);
         const clist_io* coreSide = cell.direction == CellPort::OUTPUT  ? cell.inputs
                                    : cell.direction == CellPort::INPUT ? cell.outputs
                                                                        : nullptr;
         const bool hasCoreSide = coreSide && coreSide->count > 0;
-        if (port->role == GND_ROLE && hasCoreSide)
+        if (port->role == CellPort::GROUND && hasCoreSide)
             internal = "GND";
-        else if (port->role == VDD_ROLE && hasCoreSide)
+        else if (port->role == CellPort::SUPPLY && hasCoreSide)
             internal = "VDD";
-        else if (has(assigned, String("VDD")))
+        else if (listHas(assigned, String("VDD")))
             internal = "VDD";
-        else if (has(assigned, String("GND")))
+        else if (listHas(assigned, String("GND")))
             internal = "GND";
         else if (element.role == CellPort::CLOCK)
             internal = ioWireName(String("ZK_C_"), String(name));
@@ -537,8 +518,7 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const
         else if (element.direction == CellPort::OUTPUT)
             internal = ioWireName(String("ZK_O_"), String(name));
         if (CellPort* core = coreSide ? coreSide->head : nullptr) {
-            std::free(core->wireName);
-            core->wireName = strCopy(internal.c_str());
+            setPortWire(core, internal);
         }
     } else if (!isSupplyRole(port->role)) {
         ioFatal(api, formatText("Error: Creating IO for '%s': Can't find suitable IO pin of '%s' element.", name,
@@ -554,7 +534,7 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const
     if (stored->direction == CellPort::OUTPUT && !internal.empty() && portWire && portWire->driver) {
         CellInstance* driver = portWire->driver;
         for (CellPort* out = driver->outputs->head; out; out = out->next) {
-            if (same(out->wireName, name)) {
+            if (strEqualToString(out->wireName, name, 1)) {
                 connectPinToWire(driver, out, internal.c_str());
                 break;
             }
@@ -611,10 +591,10 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
         return nullptr;
     const String portName(name);
     const StringList group = getAllAssignedWires(api, name);
-    if (has(group, String("VDD")))
-        role = VDD_ROLE;
-    else if (has(group, String("GND")))
-        role = GND_ROLE;
+    if (listHas(group, String("VDD")))
+        role = CellPort::SUPPLY;
+    else if (listHas(group, String("GND")))
+        role = CellPort::GROUND;
     unsigned r = role, d = direction;
     const CellPort* port = modulePort(api, name);
 
@@ -770,7 +750,7 @@ StringList createControlBuffer_fromIoTemplate(QuildaApi* api, const char*, CellI
     const String outWire(ioOut ? ioOut->wireName : nullptr);
 
     auto qualifies = [&](const CellInstance* c) {
-        return c && ((has(api->controlCells, c->cell) && !c->marked && c->direction == io->direction) ||
+        return c && ((listHas(api->controlCells, c->cell) && !c->marked && c->direction == io->direction) ||
                      c->type == control->type);
     };
     if (io->direction == CellPort::INPUT) {
@@ -789,8 +769,7 @@ StringList createControlBuffer_fromIoTemplate(QuildaApi* api, const char*, CellI
     auto setWire = [](CellPort* pin, const String& name) {
         if (!pin)
             return;
-        std::free(pin->wireName);
-        pin->wireName = strCopy(name.c_str());
+        setPortWire(pin, name);
     };
     if (io->direction == CellPort::INPUT || io->direction == CellPort::OUTPUT) {
         buffer.name = io->name + "_CONTROL";

@@ -15,8 +15,7 @@ void addAll(CellInstance& element, std::initializer_list<std::pair<const char*, 
         std::printf("Adding cell flags (%s) ---> ", element.name.c_str());
     for (const auto& flag : defaults)
         element.flags.add(String(flag.first), flag.second);
-    if (debugMode())
-        std::printf("[OK]\n");
+    debugLine("[OK]");
 }
 
 } // namespace

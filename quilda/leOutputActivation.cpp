@@ -11,12 +11,6 @@
 
 namespace {
 
-void debugLine(const char* text)
-{
-    if (debugMode())
-        std::printf("%s\n", text);
-}
-
 bool flagIs(const CellInstance& element, const char* name, bool value)
 {
     const Variable<bool>* flag = element.flags.getByNameC(String(name));
@@ -54,13 +48,9 @@ void takeNet(CellInstance* element, const char* net, bool verbose)
         debugLine("\t\tCreating new type...");
     element->type += "_OL";
     debugLine("\t\tSettings as Driver...");
-    QuildaApi* api = g_api;
-    wire* w = findWire(api, net);
-    if (!w) {
-        w = create_wire();
-        w->set_name(w, net);
-        sm_put(api->wireTable, net, w);
-    }
+    wire* w = wireNamed(g_api, net);
+    if (!w)
+        return;
     w->unsetDriver(w);
     w->setDriver(w, element);
 }

@@ -6,14 +6,10 @@
 #include "CellInstance.h"
 #include "mappingPasses.h"
 #include "quilda_api.h"
+#include "strUtil.h"
 #include "tableFlags.h"
 
 namespace {
-
-bool same(const char* a, const char* b)
-{
-    return a && b && String(a) == b;
-}
 
 // Every port of `ports` has a port of the same name and cell pin in `other`.
 bool portsFit(const clist_io* ports, const clist_io* other)
@@ -22,7 +18,7 @@ bool portsFit(const clist_io* ports, const clist_io* other)
         return false;
     for (const CellPort* p = ports->head; p; p = p->next) {
         const CellPort* q = io_list_get_by_name(other, p->name);
-        if (!q || !same(p->cellName, q->cellName))
+        if (!q || !strEqualToString(p->cellName, q->cellName, 1))
             return false;
     }
     return true;
@@ -161,7 +157,6 @@ String inverse_table_inp(const String& table, unsigned inputCount, unsigned inpu
                 std::swap(copy[p], copy[q]);
         }
     }
-    if (debugMode())
-        std::printf("[OK]\n");
+    debugLine("[OK]");
     return copy;
 }

@@ -112,15 +112,6 @@ clist_io* declaredBits(QuildaApi* api, const String& statement, const String& ke
     return bits;
 }
 
-void ensureWire(QuildaApi* api, const char* name)
-{
-    if (!name || sm_get(api->wireTable, name))
-        return;
-    wire* w = create_wire();
-    w->set_name(w, name);
-    sm_put(api->wireTable, name, w);
-}
-
 // A module statement's name (the word after "module").
 String moduleNameOf(const String& line)
 {
@@ -258,8 +249,7 @@ void finishRead(QuildaApi* api)
             if (debugMode())
                 std::printf("Instance: %s(%s)\n", e.name.c_str(), e.type.c_str());
         }
-        if (debugMode())
-            std::printf("Creating LUTs types is successful.\n");
+        debugLine("Creating LUTs types is successful.");
     }
     if (retyped)
         api->elements.resetMap();
@@ -417,8 +407,7 @@ int parseFile(QuildaApi* api, FILE* file)
     CURRENT_LINE_NUMBER = 0;
     readerState() = ReaderState();
     readerState().lutInputsFromNetlist = api->maxLutInputs == 0;
-    if (debugMode())
-        std::printf("Parsing Verilog...\n");
+    debugLine("Parsing Verilog...");
     String line;
     bool moduleSeen = false;
     bool endSeen = false;
@@ -513,7 +502,7 @@ void getModuleName(QuildaApi* api, const String& line, FILE* file)
         CellPort* node = new CellPort();
         node->name = strCopy(word.c_str());
         io_list_move_back(api->moduleNodes, node);
-        ensureWire(api, word.c_str());
+        wireNamed(api, word.c_str());
     }
     if (declarations) {
         for (std::size_t k = 0; k < keywords.size(); ++k) {
@@ -523,8 +512,7 @@ void getModuleName(QuildaApi* api, const String& line, FILE* file)
             getPort(api, text.sub(keywords[k].at, end - keywords[k].at), file, keywords[k].direction, 1);
         }
     }
-    if (debugMode())
-        std::printf("[OK]\n");
+    debugLine("[OK]");
 }
 
 void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction, int fromHeader)
@@ -552,7 +540,7 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
             if (api->findDeclaredBus(node->name))
                 node->isBus = 1;
         }
-        ensureWire(api, bit->name);
+        wireNamed(api, bit->name);
         if (direction == CellPort::INPUT)
             ++api->inputCount;
         else if (direction == CellPort::OUTPUT)
@@ -561,8 +549,7 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
             ++api->inoutCount;
     }
     io_list_delete(&bits);
-    if (debugMode())
-        std::printf("[OK]\n");
+    debugLine("[OK]");
 }
 
 void getWire(QuildaApi* api, const String& line, FILE* file, const String& keyword)
@@ -572,10 +559,9 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
     const String statement = gatherStatement(api, line, file);
     clist_io* bits = declaredBits(api, statement, keyword, {"reg", "wire", "tri"});
     for (const CellPort* bit = bits->head; bit; bit = bit->next)
-        ensureWire(api, bit->name);
+        wireNamed(api, bit->name);
     io_list_delete(&bits);
-    if (debugMode())
-        std::printf("[OK]\n");
+    debugLine("[OK]");
 }
 
 void getAssign(QuildaApi* api, const String& line)

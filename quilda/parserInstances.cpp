@@ -9,6 +9,7 @@
 #include "quilda_api.h"
 #include "strUtil.h"
 #include "tableFlags.h"
+#include "wire.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ using Tokens = std::vector<String>;
 bool isPin(const String& token)
 {
     return !token.empty() && token[0] == '.';
-}
-
-void setWire(CellPort* port, const String& wireName)
-{
-    std::free(port->wireName);
-    port->wireName = strCopy(wireName.c_str());
 }
 
 StringList expand(QuildaApi* api, const String& expression)
@@ -42,7 +37,7 @@ bool fillFreePorts(clist_io* list, StringList& wires)
     for (CellPort* p = list->head; p && !wires.empty(); p = p->next) {
         if (p->wireName)
             continue;
-        setWire(p, wires.front());
+        setPortWire(p, wires.front());
         wires.pop_front();
     }
     return wires.empty();
@@ -68,7 +63,7 @@ PinLookup findPin(CellInstance& element, const String& pin)
 
 void generateWire(QuildaApi* api, CellPort* port)
 {
-    setWire(port, formatText("%s_%u", "UNCONNECTED", api->unconnectedCount));
+    setPortWire(port, formatText("%s_%u", "UNCONNECTED", api->unconnectedCount));
     ++api->unconnectedCount;
 }
 
@@ -128,7 +123,7 @@ bool connectByLetter(QuildaApi* api, CellInstance& element, char letter, StringL
     if (!port)
         return false;
     if (!wires.empty())
-        setWire(port, wires.front());
+        setPortWire(port, wires.front());
     return true;
 }
 
@@ -137,11 +132,11 @@ void connectFound(const PinLookup& found, const String& pin, StringList wires)
 {
     if (!found.bus) {
         if (!wires.empty())
-            setWire(found.port, wires.front());
+            setPortWire(found.port, wires.front());
         return;
     }
     for (CellPort* p = found.port; p && !wires.empty() && strEqualToString(p->busName, pin.c_str(), 1); p = p->next) {
-        setWire(p, wires.front());
+        setPortWire(p, wires.front());
         wires.pop_front();
     }
 }
@@ -282,7 +277,7 @@ void importElementPortsFromString(QuildaApi* api, const String& line, CellInstan
             if (!connectByLetter(api, element, letter, wires, line) && api->blackBoxMode) {
                 CellPort* port = appendInput(element, pin, nullptr);
                 if (!wires.empty())
-                    setWire(port, wires.front());
+                    setPortWire(port, wires.front());
             }
             return;
         }
@@ -368,12 +363,12 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
             if (wires.size() <= 1) {
                 CellPort* port = appendInput(element, pin, nullptr);
                 if (!wires.empty())
-                    setWire(port, wires.front());
+                    setPortWire(port, wires.front());
                 continue;
             }
             int bit = static_cast<int>(wires.size());
             for (const String& w : wires)
-                setWire(appendInput(element, pin + "[" + String(--bit) + "]", pin.c_str()), w);
+                setPortWire(appendInput(element, pin + "[" + String(--bit) + "]", pin.c_str()), w);
             continue;
         }
         if (!found.bus) {
@@ -385,7 +380,7 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
             if (wires.empty())
                 generateWire(api, found.port);
             else
-                setWire(found.port, wires.front());
+                setPortWire(found.port, wires.front());
             continue;
         }
         CellPort* p = found.port;
@@ -395,7 +390,7 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
             continue;
         }
         for (; p && !wires.empty() && strEqualToString(p->busName, pin.c_str(), 1); p = p->next) {
-            setWire(p, wires.front());
+            setPortWire(p, wires.front());
             wires.pop_front();
         }
         if (!wires.empty())

@@ -29,13 +29,7 @@ void connectPinToWire(CellInstance* element, CellPort* pin, const char* wireName
 {
     if (!element || !pin || !wireName || !g_api || !g_api->wireTable)
         return;
-    wire* w = findWire(g_api, wireName);
-    if (!w) {
-        w = create_wire();
-        w->set_name(w, wireName);
-        sm_put(g_api->wireTable, wireName, w);
-    }
-    connectWireToPin(element, pin, w);
+    connectWireToPin(element, pin, wireNamed(g_api, wireName));
 }
 
 CellInstance* storeByKind(QuildaApi* api, const CellInstance& element)

@@ -238,6 +238,15 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
             syntaxError(api, text);
         }
     };
+    // Constant bits as supply nets; false when there are none.
+    auto appendNets = [&](const StringList& nets) {
+        if (nets.empty())
+            return false;
+        countBits(static_cast<long long>(nets.size()));
+        for (const String& net : nets)
+            appendPort(result, net.c_str(), nullptr);
+        return true;
+    };
     for (const String& piece : pieces) {
         const StringList words = splitStringForVerilogVars(piece, 0);
         if (words.empty())
@@ -303,24 +312,16 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
                 delete bus;
         } else if (!name.empty()) {
             if (name.contains("'")) {
-                const StringList nets = VerilogValue(name).toVddGnd();
-                if (nets.empty())
+                if (!appendNets(VerilogValue(name).toVddGnd()))
                     return nullptr;
-                countBits(static_cast<long long>(nets.size()));
-                for (const String& net : nets)
-                    appendPort(result, net.c_str(), nullptr);
             } else if (const CellPort* bus = api ? api->findDeclaredBus(name.c_str()) : nullptr) {
                 appendBusBits(result, bus);
             } else {
                 appendPort(result, name.c_str(), nullptr);
             }
         } else if (rangesSeen && width != 0) {
-            const StringList nets = convertBinaryToVDDGNDArray(convertDecToBin(piece, width));
-            if (nets.empty())
+            if (!appendNets(convertBinaryToVDDGNDArray(convertDecToBin(piece, width))))
                 return nullptr;
-            countBits(static_cast<long long>(nets.size()));
-            for (const String& net : nets)
-                appendPort(result, net.c_str(), nullptr);
         }
     }
     return guard.release();

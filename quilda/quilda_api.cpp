@@ -39,8 +39,7 @@ void deleteList(clist_io*& list, const char* line)
 {
     if (!list)
         return;
-    if (debugMode())
-        std::printf("%s\n", line);
+    debugLine(line);
     io_list_delete(&list);
 }
 
@@ -57,6 +56,19 @@ void warnInout(const char* text)
 {
     if (!warningsHidden())
         std::printf("Warning: Can't set inout data. %s\n", text);
+}
+
+// The target list and both texts of an inout entry are there; else the
+// warning of the first one missing.
+bool inoutArguments(const clist_io* target, const char* node, const char* value, const char* valueMissing)
+{
+    const char* missing = !target ? "Core not initialized or target list is NULL."
+                          : !node ? "Node name is empty."
+                          : !value ? valueMissing
+                                   : nullptr;
+    if (missing)
+        warnInout(missing);
+    return !missing;
 }
 
 } // namespace
@@ -139,14 +151,12 @@ QuildaApi::QuildaApi(Tcl_Interp* tclInterp)
     unsupportedWords.setVariants(keywords);
     unsupportedMarks.setVariants(StringList{String("`")});
     g_api = this;
-    if (debugMode())
-        std::printf("Creating API is successful.\n");
+    debugLine("Creating API is successful.");
 }
 
 QuildaApi::~QuildaApi()
 {
-    if (debugMode())
-        std::printf("Destroying API... \n");
+    debugLine("Destroying API... ");
     deleteList(moduleNodes, "\tNodes list...");
     deleteList(declaredBuses, "\tBusses list...");
     deleteList(modulePorts, "\tModule inputs list...");
@@ -157,14 +167,12 @@ QuildaApi::~QuildaApi()
     deleteList(inoutTypeData, "\tInout data...");
     deleteList(inoutData, "\tInout data...");
     if (secondaryOutput) {
-        if (debugMode())
-            std::printf("\tSecondary output...\n");
+        debugLine("\tSecondary output...");
         delete secondaryOutput;
         secondaryOutput = nullptr;
     }
     if (wireTable) {
-        if (debugMode())
-            std::printf("\tWires table...\n");
+        debugLine("\tWires table...");
         sm_delete(wireTable);
         wireTable = nullptr;
     }
@@ -239,8 +247,7 @@ int QuildaApi::add_clock_input(const String& wireName)
     port->role = CellPort::CLOCK;
     io_list_move_back(clocks, port);
     hasUserClocks = 1;
-    if (debugMode())
-        std::printf("[OK]\n");
+    debugLine("[OK]");
     return 0;
 }
 
@@ -298,18 +305,8 @@ int QuildaApi::addToClockList(int argc, const char* const* argv)
 
 int QuildaApi::setInoutTypeData(const char* node, const char* type, const char* port)
 {
-    if (!inoutTypeData) {
-        warnInout("Core not initialized or target list is NULL.");
+    if (!inoutArguments(inoutTypeData, node, type, "Type is empty."))
         return 1;
-    }
-    if (!node) {
-        warnInout("Node name is empty.");
-        return 1;
-    }
-    if (!type) {
-        warnInout("Type is empty.");
-        return 1;
-    }
     io_list_move_back(inoutTypeData, newPort(node, type, port));
     hasInoutTypeData = 1;
     return 0;
@@ -317,18 +314,8 @@ int QuildaApi::setInoutTypeData(const char* node, const char* type, const char* 
 
 int QuildaApi::setInoutData(const char* node, const char* cell)
 {
-    if (!inoutData) {
-        warnInout("Core not initialized or target list is NULL.");
+    if (!inoutArguments(inoutData, node, cell, "Cell is empty."))
         return 1;
-    }
-    if (!node) {
-        warnInout("Node name is empty.");
-        return 1;
-    }
-    if (!cell) {
-        warnInout("Cell is empty.");
-        return 1;
-    }
     io_list_move_back(inoutData, newPort(node, cell, nullptr));
     return 0;
 }

@@ -7,6 +7,7 @@
 // reached through g_api.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -40,6 +41,12 @@ extern int log_mode;      // LogModeBits
 inline bool debugMode()
 {
     return (log_mode & LOG_DEBUG) != 0;
+}
+// Prints the line (and a line end) in debug mode.
+inline void debugLine(const char* text)
+{
+    if (debugMode())
+        std::printf("%s\n", text);
 }
 inline bool warningsHidden()
 {

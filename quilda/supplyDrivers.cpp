@@ -51,7 +51,7 @@ bool deliveredByIoCells(QuildaApi* api, const SupplyPart& part, const StringList
 
 int supplyNetExist(QuildaApi* api, const SupplyPart& part, const CellInstance* element, const CellPort* pin)
 {
-    return part.role == 6 ? gndSupplyNetExist(api, element, pin) : vddSupplyNetExist(api, element, pin);
+    return part.role == CellPort::GROUND ? gndSupplyNetExist(api, element, pin) : vddSupplyNetExist(api, element, pin);
 }
 
 // Moves the load pins of the constant net that no supply-net pin set ties
@@ -81,8 +81,7 @@ CellInstance constantLut(QuildaApi* api, const SupplyPart& part)
     CellInstance lut = api->lutTemplate.toInstance();
     CellPort* out = lut.outputs->head;
     if (out) {
-        std::free(out->wireName);
-        out->wireName = strCopy(part.local);
+        setPortWire(out, part.local);
     }
     clearLutFromUnusedPorts(lut);
     addFlags(lut);
@@ -102,8 +101,7 @@ CellInstance libraryDriver(const CellInstance& libraryElement, const SupplyPart&
     CellInstance driver(libraryElement);
     driver.name = part.driver;
     if (CellPort* out = driver.outputs->head) {
-        std::free(out->wireName);
-        out->wireName = strCopy(part.local);
+        setPortWire(out, part.local);
     }
     return driver;
 }
@@ -138,14 +136,6 @@ void createDriver(QuildaApi* api, const SupplyPart& part)
     addLutPortsToWireTable(api, &api->elements.back());
 }
 
-void setWire(CellPort* pin, const String& name)
-{
-    if (!pin)
-        return;
-    std::free(pin->wireName);
-    pin->wireName = strCopy(name.c_str());
-}
-
 bool libraryHasType(QuildaApi* api, const char* type)
 {
     return api->libraryCells.getByType(String(type)) != nullptr;
@@ -169,8 +159,7 @@ void createVddAndGndLuts(QuildaApi* api)
 {
     if (!api)
         return;
-    if (debugMode())
-        std::printf("Creating VDD and GND elements...\n");
+    debugLine("Creating VDD and GND elements...");
     StringList excluded;
     for (const TemplateData& t : api->boundIos) {
         if (!t.libCell.empty())
@@ -189,8 +178,7 @@ void createVddAndGndLuts(QuildaApi* api)
         if (findWire(api, part.local))
             createDriver(api, part);
     }
-    if (debugMode())
-        std::printf("Creating VDD and GND elements is successful.\n");
+    debugLine("Creating VDD and GND elements is successful.");
 }
 
 CellInstance* createBufferBeforeLUT(QuildaApi* api, CellInstance* lut, CellPort* pin, const String& bufferType,
@@ -210,8 +198,8 @@ CellInstance* createBufferBeforeLUT(QuildaApi* api, CellInstance* lut, CellPort*
         library = api->libraryCells.getByPartialType(bufferType);
     if (library) {
         CellInstance buffer(*library);
-        setWire(buffer.inputs->head, source);
-        setWire(buffer.outputs->head, net);
+        setPortWire(buffer.inputs->head, source);
+        setPortWire(buffer.outputs->head, net);
         buffer.name = addSuffixToWire(api, net, String("_BUF"));
         ++api->libraryElementCount;
         api->elements.push_back(buffer);
@@ -219,8 +207,8 @@ CellInstance* createBufferBeforeLUT(QuildaApi* api, CellInstance* lut, CellPort*
         CellInstance buffer = api->lutTemplate.toInstance();
         addFlags(buffer);
         buffer.width = 1;
-        setWire(buffer.inputs->head, source);
-        setWire(buffer.outputs->head, net);
+        setPortWire(buffer.inputs->head, source);
+        setPortWire(buffer.outputs->head, net);
         clearLutFromUnusedPorts(buffer);
         checkLutGroundingFlags(buffer);
         const CellPort* in = buffer.inputs->head;

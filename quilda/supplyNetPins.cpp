@@ -36,10 +36,10 @@ int supplyNetExist(QuildaApi* api, const CellInstance* element, const CellPort* 
 
 int gndSupplyNetExist(QuildaApi* api, const CellInstance* element, const CellPort* pin)
 {
-    return supplyNetExist(api, element, pin, 6);
+    return supplyNetExist(api, element, pin, CellPort::GROUND);
 }
 
 int vddSupplyNetExist(QuildaApi* api, const CellInstance* element, const CellPort* pin)
 {
-    return supplyNetExist(api, element, pin, 7);
+    return supplyNetExist(api, element, pin, CellPort::SUPPLY);
 }

@@ -153,8 +153,7 @@ String ftable2func(CellInstance& element, unsigned count)
     }
     if (compensated)
         compensateLutInversion(g_api, element);
-    if (debugMode())
-        std::printf("[OK]\n");
+    debugLine("[OK]");
     return function;
 }
 

@@ -14,11 +14,6 @@ namespace {
 
 const std::uint32_t initialLoadCapacity = 10;
 
-bool sameText(const char* a, const char* b)
-{
-    return a && b && std::strcmp(a, b) == 0;
-}
-
 bool hasLoad(const wire* w, const CellInstance* element, std::int32_t port)
 {
     for (std::uint32_t i = 0; i < w->loadCount; ++i) {
@@ -62,12 +57,6 @@ void removeLoadAt(wire* w, std::uint32_t index)
         w->loadPorts[i - 1] = w->loadPorts[i];
     }
     --w->loadCount;
-}
-
-void setPortWire(CellPort* port, const char* name)
-{
-    std::free(port->wireName);
-    port->wireName = strCopy(name);
 }
 
 bool portOfElement(CellInstance* element, CellPort* port)
@@ -131,7 +120,7 @@ int setDriver_wire(wire* w, CellInstance* element)
     w->driver = element;
     std::int32_t index = 0;
     for (CellPort* port = element->outputs->head; port; port = port->next, ++index) {
-        if (sameText(port->wireName, w->name))
+        if (strEqualToString(port->wireName, w->name, 1))
             break;
     }
     w->driverPort = index;
@@ -155,7 +144,7 @@ int connectLoad_wire(wire* w, CellInstance* element, CellPort* port)
         return 0;
     }
     if (port) {
-        if (!sameText(port->wireName, w->name))
+        if (!strEqualToString(port->wireName, w->name, 1))
             return 0;
         const int index = io_list_index_of(element->inputs, port);
         if (index < 0 || hasLoad(w, element, index))
@@ -164,7 +153,7 @@ int connectLoad_wire(wire* w, CellInstance* element, CellPort* port)
     }
     std::int32_t index = 0;
     for (CellPort* p = element->inputs->head; p; p = p->next, ++index) {
-        if (!sameText(p->wireName, w->name))
+        if (!strEqualToString(p->wireName, w->name, 1))
             continue;
         if (hasLoad(w, element, index))
             return 0;
@@ -259,35 +248,39 @@ void sm_print_wire(const char*, void* value, FILE* stream)
         std::fprintf(stream, "\t%26s\n", w->loads[i] ? w->loads[i]->name.c_str() : "");
 }
 
+void setPortWire(CellPort* port, const char* name)
+{
+    if (!port)
+        return;
+    char* copy = strCopy(name); // the name may be the port's own
+    std::free(port->wireName);
+    port->wireName = copy;
+}
+
+wire* wireNamed(QuildaApi* api, const char* name)
+{
+    if (!api || !api->wireTable || !name)
+        return nullptr;
+    wire* w = static_cast<wire*>(sm_get(api->wireTable, name));
+    if (!w) {
+        w = create_wire();
+        w->set_name(w, name);
+        sm_put(api->wireTable, name, w);
+    }
+    return w;
+}
+
 void addLutPortsToWireTable(QuildaApi* api, CellInstance* element)
 {
     if (!api || !element || !api->wireTable)
         return;
     for (CellPort* port = element->inputs->head; port; port = port->next) {
-        if (!port->wireName)
-            continue;
-        wire* w = static_cast<wire*>(sm_get(api->wireTable, port->wireName));
-        if (w) {
+        if (wire* w = wireNamed(api, port->wireName))
             w->connectLoad(w, element, port);
-            continue;
-        }
-        w = create_wire();
-        w->set_name(w, port->wireName);
-        w->connectLoad(w, element, port);
-        sm_put(api->wireTable, port->wireName, w);
     }
     for (CellPort* port = element->outputs->head; port; port = port->next) {
-        if (!port->wireName)
-            continue;
-        wire* w = static_cast<wire*>(sm_get(api->wireTable, port->wireName));
-        if (w) {
+        if (wire* w = wireNamed(api, port->wireName))
             w->setDriver(w, element);
-            continue;
-        }
-        w = create_wire();
-        w->set_name(w, port->wireName);
-        w->setDriver(w, element);
-        sm_put(api->wireTable, port->wireName, w);
     }
 }
 
@@ -332,12 +325,7 @@ void connectWireToPinByName(CellInstance* element, const char* pinName, const ch
 {
     if (!element || !pinName || !wireName || !g_api || !g_api->wireTable)
         return;
-    wire* w = static_cast<wire*>(sm_get(g_api->wireTable, wireName));
-    if (!w) {
-        w = create_wire();
-        w->set_name(w, wireName);
-        sm_put(g_api->wireTable, wireName, w);
-    }
+    wireNamed(g_api, wireName);
     CellPort* port = io_list_get_by_name(element->inputs, pinName);
     if (!port)
         port = io_list_get_by_name(element->outputs, pinName);

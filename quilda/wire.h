@@ -55,7 +55,18 @@ wire* copy_wire(const wire* w);
 void sm_del_wire(void** value);
 void sm_print_wire(const char* key, void* value, FILE* stream);
 
+// Sets the port's wire name to a copy of `name` (null clears it); the wire
+// table is not touched.
+void setPortWire(CellPort* port, const char* name);
+inline void setPortWire(CellPort* port, const String& name)
+{
+    setPortWire(port, name.c_str());
+}
+
 // Wire-table helpers. Those without an api argument use g_api.
+// The wire of that name in the table, created and entered when missing;
+// null without a table or a name.
+wire* wireNamed(QuildaApi* api, const char* name);
 void addLutPortsToWireTable(QuildaApi* api, CellInstance* element);
 // Reconnects a port of the element to the wire of the given wire's name; the
 // wire object passed stays the caller's (only its name is used).

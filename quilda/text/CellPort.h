@@ -10,7 +10,8 @@ class CellPort
 {
 public:
     enum Direction { INPUT = 1, OUTPUT = 2, INOUT = 3 };           // 0: not set
-    enum Role { DATA = 1, CLOCK = 2, RESET = 3, SET = 4 };          // 0: not set
+    // 0: not set; 5 is the enable role of templates.
+    enum Role { DATA = 1, CLOCK = 2, RESET = 3, SET = 4, GROUND = 6, SUPPLY = 7 };
 
     char* name = nullptr;
     char* busName = nullptr; // the bus of a bus bit

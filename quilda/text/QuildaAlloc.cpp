@@ -40,14 +40,6 @@ void* quildaAlloc(std::size_t size)
     return block;
 }
 
-void* quildaRealloc(void* block, std::size_t size)
-{
-    void* grown = quildaTryRealloc(block, size);
-    if (!grown)
-        quildaOutOfMemory();
-    return grown;
-}
-
 QuildaAllocFailHook setQuildaAllocFailHook(QuildaAllocFailHook hook)
 {
     QuildaAllocFailHook previous = std::move(failHook());

@@ -12,7 +12,6 @@ void* quildaTryRealloc(void* block, std::size_t size);
 
 // The same, but memory exhaustion ends the program (quildaOutOfMemory()).
 void* quildaAlloc(std::size_t size);
-void* quildaRealloc(void* block, std::size_t size);
 
 // Test hook: while installed, an allocation of `size` bytes fails whenever
 // the hook returns true. An empty function removes it. Returns the previous

@@ -1,5 +1,7 @@
 #include "StringList.h"
 
+#include <algorithm>
+
 StringList::StringList(const String& characters)
 {
     for (char c : characters)
@@ -56,6 +58,11 @@ bool StringList::has(const std::regex& pattern) const
 bool StringList::hasPart(const std::regex& pattern) const
 {
     return has(pattern);
+}
+
+bool listHas(const StringList& list, const String& item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
 }
 
 namespace {

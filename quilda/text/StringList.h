@@ -37,6 +37,9 @@ public:
     bool hasPart(const std::regex& pattern) const;
 };
 
+// Whether some item equals the text byte for byte.
+bool listHas(const StringList& list, const String& item);
+
 // Moves a list position `count` items towards the end (+) or the front (-);
 // a count of 0 or less leaves it unchanged.
 std::list<String>::iterator operator+(std::list<String>::iterator it, int count);

@@ -113,6 +113,24 @@ List<SR> allEarliestMatches(const String& text, const Patterns& patterns, std::s
     return all;
 }
 
+// Replaces every match from the start, each search resuming behind the text
+// put in (one byte further after an empty match replaced by nothing).
+// `find(pos)` gives the next match, `replacement(match)` the text put in.
+template <typename Find, typename Replacement>
+void replaceEach(String& text, Find find, Replacement replacement)
+{
+    for (SR r = find(0); r.found;) {
+        const String& inserted = replacement(r);
+        text.replace(r.index, r.length, inserted);
+        std::size_t next = r.index + inserted.size();
+        if (r.length == 0 && inserted.empty())
+            ++next;
+        if (next > text.size())
+            break;
+        r = find(next);
+    }
+}
+
 bool wholeMatch(const String& occurrence, const String& marker)
 {
     return occurrence == marker;
@@ -277,15 +295,8 @@ void String::replaceAll(const String& pattern, const String& text, SearchMode mo
 {
     if (empty() || pattern.empty())
         return;
-    for (SR r = search(pattern, 0, mode); r.found;) {
-        std::string::replace(r.index, r.length, text);
-        std::size_t next = r.index + text.size();
-        if (r.length == 0 && text.empty())
-            ++next;
-        if (next > size())
-            break;
-        r = search(pattern, next, mode);
-    }
+    replaceEach(*this, [&](std::size_t pos) { return search(pattern, pos, mode); },
+                [&](const SR&) -> const String& { return text; });
 }
 
 void String::removeFirst(const String& pattern)
@@ -447,17 +458,11 @@ void String::swap(const std::list<std::pair<String, String>>& pairs, SearchMode 
         patterns.push_back(p.first);
         patterns.push_back(p.second);
     }
-    for (SR r = searchForFirst(patterns, 0, mode); r.found;) {
-        auto it = partner.find(r.match);
-        const String inserted = it == partner.end() ? String() : it->second;
-        std::string::replace(r.index, r.length, inserted);
-        std::size_t next = r.index + inserted.size();
-        if (r.length == 0 && inserted.empty())
-            ++next;
-        if (next > size())
-            break;
-        r = searchForFirst(patterns, next, mode);
-    }
+    replaceEach(*this, [&](std::size_t pos) { return searchForFirst(patterns, pos, mode); },
+                [&](const SR& r) {
+                    auto it = partner.find(r.match);
+                    return it == partner.end() ? String() : it->second;
+                });
 }
 
 String String::subBetween(const String& start, const String& end, std::size_t pos, const SubBetweenMode& mode) const
@@ -546,15 +551,8 @@ void String::replaceAll(const std::regex& pattern, const String& text, SearchMod
 {
     if (empty())
         return;
-    for (SR r = search(pattern, 0, Plain); r.found;) {
-        std::string::replace(r.index, r.length, text);
-        std::size_t next = r.index + text.size();
-        if (r.length == 0 && text.empty())
-            ++next;
-        if (next > size())
-            break;
-        r = search(pattern, next, Plain);
-    }
+    replaceEach(*this, [&](std::size_t pos) { return search(pattern, pos, Plain); },
+                [&](const SR&) -> const String& { return text; });
 }
 
 void String::removeFirst(const std::regex& pattern)
