@@ -44,11 +44,12 @@ inline std::string scratchPath(const std::string& name)
     return scratchDir() + "/" + name;
 }
 
+// Nothing is written where the path cannot be opened (a folder of that name).
 inline void writeFile(const std::string& path, const std::string& text)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
-        std::abort();
+        return;
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
 }

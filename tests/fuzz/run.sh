@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs each harness for a bounded time on its seed corpus, two jobs at most.
-#   run.sh BUILD_DIR [SECONDS] [HARNESS...]
+# Runs the harnesses one after the other, each for a bounded time on its seed
+# corpus (start two of these at most on a shared machine).
+#   [MAX_LEN=N] run.sh BUILD_DIR [SECONDS] [HARNESS...]
 # BUILD_DIR is a build configured with clang, -DTERRANT_FUZZ=ON and
 # -DTERRANT_SANITIZE=ON. Corpora, logs and crash files go to
 # BUILD_DIR/fuzz-work/<harness>/.
@@ -19,6 +20,6 @@ for h in $HARNESSES; do
     mkdir -p "$dir/corpus" "$dir/artifacts"
     echo "fuzz_$h: ${SECONDS_EACH}s, log in $dir/log"
     "$BUILD/tests/fuzz/fuzz_$h" "$dir/corpus" "$WORK/seeds/$h" -max_total_time="$SECONDS_EACH" \
-        -timeout=20 -rss_limit_mb=4096 -max_len=65536 -artifact_prefix="$dir/artifacts/" \
+        -timeout=20 -rss_limit_mb=4096 -max_len="${MAX_LEN:-65536}" -artifact_prefix="$dir/artifacts/" \
         -print_final_stats=1 > "$dir/log" 2>&1 || echo "fuzz_$h stopped: see $dir/log"
 done
