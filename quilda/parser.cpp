@@ -417,6 +417,7 @@ int parseFile(QuildaApi* api, FILE* file)
     CURRENT_LINE_NUMBER = 0;
     readerState() = ReaderState();
     readerState().lutInputsFromNetlist = api->maxLutInputs == 0;
+    readerState().reading = true;
     if (debugMode())
         std::printf("Parsing Verilog...\n");
     String line;
