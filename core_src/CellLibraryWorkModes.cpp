@@ -290,6 +290,25 @@ void CellLibraryLoader::parsePinOption(const QStringList& lines, LibCell* cell) 
     }
 }
 
+namespace {
+
+// A decimal sized literal with no more than its last `bits` decimal digits:
+// the low `bits` bits of a number are those of its last `bits` decimal
+// digits (2^bits divides 10^bits). Other values come back as they are.
+QString lowDecimalDigits(const QString& value, qint64 bits)
+{
+    const int apostrophe = value.indexOf(QLatin1Char('\''));
+    if (apostrophe < 0 || apostrophe + 1 >= value.size() || value.at(apostrophe + 1).toLower() != QLatin1Char('d'))
+        return value;
+    const QString digits = value.mid(apostrophe + 2).trimmed();
+    static const QRegularExpression decimal(QStringLiteral("^[0-9]+$"));
+    if (bits < 0 || digits.size() <= bits || !decimal.match(digits).hasMatch())
+        return value;
+    return value.left(apostrophe + 2) + digits.right(int(bits));
+}
+
+} // namespace
+
 void CellLibraryLoader::setValueForPin(CellPin* pin, const QString& range, const QString& value)
 {
     if (!pin)
@@ -305,7 +324,9 @@ void CellLibraryLoader::setValueForPin(CellPin* pin, const QString& range, const
     static const QRegularExpression sizedLiteral(QStringLiteral("^[0-9]+'[bodhBODH][0-9A-Fa-f]+"));
     const bool sized = sizedLiteral.match(value).hasMatch();
     int n = 0;
-    const QString digits = sized ? pinValueToIntStr(value, n) : QString();
+    // Bits above the bus's width are never read: a long decimal literal is
+    // converted from the digits those bits depend on.
+    const QString digits = sized ? pinValueToIntStr(lowDecimalDigits(value, qint64(bus->width) + 1), n) : QString();
     // Bit k of the value (k = 0 is the least significant); "0" beyond the
     // declared width or the digits written.
     auto valueBit = [&](qint64 k) -> QString {

@@ -326,6 +326,7 @@ private:
     // State of the running evaluation (see enterEvaluation).
     int evalDepth = 0;
     int evalReads = 0;
+    qint64 evalWork = 0;
     bool evalFailed = false;
     QStringList evalStack;
 };

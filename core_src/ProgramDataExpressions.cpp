@@ -28,6 +28,10 @@ const QString listSeparator = QStringLiteral(";;");
 // How deep references may nest and how many one evaluation may read.
 constexpr int maxReferenceDepth = 64;
 constexpr int maxReferenceReads = 5000;
+// Characters of accumulated and operand values that one evaluation may go
+// through: each operator step rereads the accumulated value, so a long
+// expression over a list would otherwise cost the square of its length.
+constexpr qint64 maxEvaluationWork = qint64(1) << 22;
 
 bool isDoubleText(const QString& text)
 {
@@ -343,6 +347,7 @@ bool ProgramData::enterEvaluation()
     if (evalDepth == 0) {
         evalFailed = false;
         evalReads = 0;
+        evalWork = 0;
         evalStack.clear();
     }
     ++evalDepth;
@@ -374,6 +379,11 @@ QString ProgramData::evaluateConfigString(const QString& str)
     for (int i = 0; i < tokens.size() && !evalFailed; ++i) {
         const QString& token = tokens.at(i);
         QString value = token.startsWith(QLatin1Char('$')) ? getValue(token) : token;
+        evalWork += value.size() + prevValue.size();
+        if (evalWork > maxEvaluationWork) {
+            evalFailed = true;
+            break;
+        }
         const bool curIsNumber = tokenIsNumber(value);
         const bool curIsList = tokenIsList(value);
         const bool curIsOperator = tokenIsOperator(token);

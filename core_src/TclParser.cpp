@@ -25,10 +25,11 @@ const PortList portLists[] = {
 
 // Removes every occurrence of `keyword` that is not followed by a word
 // character (so "set zk_clock" leaves "set zk_clock_out" alone); returns
-// whether there was one.
+// whether there was one. One pass over the line, whatever it holds.
 bool takeKeyword(QString& line, const QString& keyword)
 {
-    bool found = false;
+    QString kept;
+    int from = 0;
     int pos = line.indexOf(keyword);
     while (pos >= 0) {
         const int end = pos + keyword.size();
@@ -36,11 +37,15 @@ bool takeKeyword(QString& line, const QString& keyword)
             pos = line.indexOf(keyword, pos + 1);
             continue;
         }
-        line.remove(pos, keyword.size());
-        found = true;
-        pos = line.indexOf(keyword, pos);
+        kept += line.midRef(from, pos - from);
+        from = end;
+        pos = line.indexOf(keyword, end);
     }
-    return found;
+    if (from == 0)
+        return false;
+    kept += line.midRef(from);
+    line = kept;
+    return true;
 }
 }
 

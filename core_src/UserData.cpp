@@ -176,16 +176,13 @@ void UserData::saveFile()
 
 void UserData::setOtherVar(const QString& name, const QString& value)
 {
-    bool found = false;
-    for (auto& pair : otherVarsList) {
-        if (pair.first == name) {
-            pair.second = value;
-            found = true;
-            break;
-        }
-    }
-    if (!found)
+    const auto known = otherVarIndex.constFind(name);
+    if (known != otherVarIndex.constEnd()) {
+        otherVarsList[known.value()].second = value;
+    } else {
+        otherVarIndex.insert(name, otherVarsList.size());
         otherVarsList.append({name, value});
+    }
     if (programData && name.startsWith(QLatin1Char('$')))
         programData->setValue(name, value);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -83,6 +84,8 @@ private:
     QFont consoleFont;
     QString applicationStyle;
     VariablesList otherVarsList;
+    // Position of each free variable in otherVarsList.
+    QHash<QString, int> otherVarIndex;
     QFont defaultEditorFont;
     QFont defaultApplicationFont;
     QFont defaultConsoleFont;

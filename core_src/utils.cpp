@@ -10,6 +10,9 @@
 #include <QScreen>
 #include <QSet>
 #include <QUrl>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 const QRegularExpression& separatorRx()
@@ -258,24 +261,38 @@ bool charIsWord(const QChar& c)
 
 namespace {
 // Base-2 digits of a decimal digit string of any length, without leading zeros.
-QString decimalToBinary(QString digits)
+// The number is held in limbs of nine decimal digits and divided by 2^32
+// per pass, so a long literal costs passes of 32 bits, not of one.
+QString decimalToBinary(const QString& digits)
 {
-    QString bits;
-    while (!digits.isEmpty()) {
-        // Divide by two, digit by digit, keeping the remainder.
-        QString quotient;
-        int carry = 0;
-        for (const QChar d : qAsConst(digits)) {
-            const int value = carry * 10 + d.digitValue();
-            const int q = value / 2;
-            carry = value % 2;
-            if (!quotient.isEmpty() || q != 0)
-                quotient.append(QChar('0' + q));
-        }
-        bits.prepend(QChar('0' + carry));
-        digits = quotient;
+    constexpr quint32 limbBase = 1000000000;
+    QVector<quint32> limbs; // most significant first
+    const int head = digits.size() % 9;
+    for (int at = 0; at < digits.size();) {
+        const int length = at == 0 && head ? head : 9;
+        quint32 limb = 0;
+        for (int i = at; i < at + length; ++i)
+            limb = limb * 10 + quint32(digits.at(i).digitValue());
+        limbs << limb;
+        at += length;
     }
-    return bits;
+    QString reversed; // least significant bit first
+    int first = 0;    // first non-zero limb
+    while (first < limbs.size()) {
+        quint64 remainder = 0;
+        for (int i = first; i < limbs.size(); ++i) {
+            const quint64 value = remainder * limbBase + limbs[i];
+            limbs[i] = quint32(value >> 32);
+            remainder = value & 0xFFFFFFFFu;
+        }
+        while (first < limbs.size() && limbs[first] == 0)
+            ++first;
+        for (int b = 0; b < 32; ++b)
+            reversed.append(QChar('0' + int((remainder >> b) & 1)));
+    }
+    std::reverse(reversed.begin(), reversed.end());
+    const int firstOne = reversed.indexOf(QLatin1Char('1'));
+    return firstOne < 0 ? QString() : reversed.mid(firstOne);
 }
 
 // Base-2 digits of a hex or octal digit string of any length.

@@ -407,6 +407,7 @@ int parseFile(QuildaApi* api, FILE* file)
     CURRENT_LINE_NUMBER = 0;
     readerState() = ReaderState();
     readerState().lutInputsFromNetlist = api->maxLutInputs == 0;
+    readerState().reading = true;
     debugLine("Parsing Verilog...");
     String line;
     bool moduleSeen = false;

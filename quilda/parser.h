@@ -55,7 +55,15 @@ struct ReaderState
     bool lutInputsFromNetlist = false;
     bool lastLutDeferred = false;
     std::vector<std::pair<CellInstance*, String>> deferredLuts; // stored element, table as read
+    // While a netlist is read: the bits its declarations and expressions
+    // have expanded to so far (see maxNetlistBits).
+    bool reading = false;
+    long long expandedBits = 0;
 };
+// Bits that the declarations and expressions of one netlist may expand to
+// in all: each becomes a record, so a short file naming wide buses again and
+// again would otherwise fill the memory.
+constexpr long long maxNetlistBits = 1LL << 24;
 ReaderState& readerState();
 
 // printf-style text.

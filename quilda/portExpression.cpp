@@ -106,6 +106,28 @@ void appendBusBits(clist_io* list, const CellPort* bus)
         appendPort(list, bit.c_str(), bus->name);
 }
 
+long long busBitCount(const CellPort* bus)
+{
+    long long bits = 1;
+    for (unsigned i = 0; bus->arrayDims && i < bus->dimensionCount && bits <= maxNetlistBits; ++i)
+        bits *= rangeWidth(Range{bus->arrayDims[i][0], bus->arrayDims[i][1]});
+    return bits;
+}
+
+// Counts bits expanded while a netlist is read; past maxNetlistBits the read
+// stops with its message.
+void spendNetlistBits(QuildaApi* api, long long bits)
+{
+    ReaderState& state = readerState();
+    if (!state.reading)
+        return;
+    state.expandedBits += bits;
+    if (state.expandedBits > maxNetlistBits)
+        parserFatal(api, formatText("Error: Parsing | %u: The netlist expands to more than %lld bits; Quilda reads "
+                                    "netlists of up to %lld bits.\n",
+                                    CURRENT_LINE_NUMBER, maxNetlistBits, maxNetlistBits));
+}
+
 // Deletes the port list on the way out unless it was released.
 struct ListGuard
 {
@@ -237,6 +259,7 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
         if (bitCount > maxLiteralWidth) {
             syntaxError(api, text);
         }
+        spendNetlistBits(api, bits);
     };
     // Constant bits as supply nets; false when there are none.
     auto appendNets = [&](const StringList& nets) {
@@ -312,9 +335,13 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
                 delete bus;
         } else if (!name.empty()) {
             if (name.contains("'")) {
+                if (declare) {
+                    syntaxError(api, text); // a constant declared as a net
+                }
                 if (!appendNets(VerilogValue(name).toVddGnd()))
                     return nullptr;
             } else if (const CellPort* bus = api ? api->findDeclaredBus(name.c_str()) : nullptr) {
+                spendNetlistBits(api, busBitCount(bus));
                 appendBusBits(result, bus);
             } else {
                 appendPort(result, name.c_str(), nullptr);

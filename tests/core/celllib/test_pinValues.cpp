@@ -69,9 +69,22 @@ const ValueCase kValueCases[] = {
     {"-5:-1", "4'b1111", "bus= D_0= D_1= D_2= D_3="},
     {" 3 : 0 ", "4'b0001", "bus=4'b0001 D_0=1 D_1=0 D_2=0 D_3=0"},
     {"", "99999999999'b1", "bus=99999999999'b1 D_0=0 D_1=0 D_2=0 D_3=0"},
+    {"", "8'd1267650600228229401496703205377", "bus=8'd1267650600228229401496703205377 D_0=1 D_1=0 D_2=0 D_3=0"},
+    {"3:0", "4'd1606938044258990275541962092341162602522202993782792835301375",
+     "bus=4'd1606938044258990275541962092341162602522202993782792835301375 D_0=1 D_1=1 D_2=1 D_3=1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SetValueForPin, ::testing::ValuesIn(kValueCases));
+
+// A decimal literal of any length is read from the digits the bus's bits
+// depend on (a long one used to take minutes).
+TEST(SetValueForPin, LongDecimalLiterals)
+{
+    BusCell b;
+    const QString value = QStringLiteral("300001'd") + QString(300000, QLatin1Char('7'));
+    CellLibraryLoader::setValueForPin(b.bus, QString(), value);
+    EXPECT_EQ(b.state(), QStringLiteral("bus=") + value + QStringLiteral(" D_0=1 D_1=0 D_2=0 D_3=0"));
+}
 
 TEST(SetValueForPin, PlainPinsAndBitsNamedWithBrackets)
 {

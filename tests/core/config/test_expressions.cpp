@@ -131,6 +131,28 @@ TEST(Evaluation, ManyNestedReferencesEndQuickly)
     EXPECT_EQ(data->getValue(QStringLiteral("$v38")), QStringLiteral("xx"));
 }
 
+TEST(Evaluation, LongExpressionsEndQuickly)
+{
+    // Every "+" used to reread the whole list built so far.
+    ConfigTree tree;
+    tree.write(QStringLiteral("configs/config.ini"), QStringLiteral("project C {\n}\nvariable l = \n"));
+    auto data = tree.load();
+    data->setValue(QStringLiteral("$l"), QStringLiteral("a;;b"));
+    QString expression = QStringLiteral("$l");
+    for (int i = 0; i < 100000; ++i)
+        expression += QStringLiteral(" + x");
+    EXPECT_EQ(data->evaluateConfigString(expression), QString());
+    QString nested = QStringLiteral("$l + ") + QString(QStringLiteral("( ")).repeated(20000) + QStringLiteral("x")
+                     + QString(QStringLiteral(" )")).repeated(20000);
+    EXPECT_EQ(data->evaluateConfigString(nested), QString());
+    // Expressions of a sensible length still evaluate.
+    expression = QStringLiteral("$l");
+    for (int i = 0; i < 500; ++i)
+        expression += QStringLiteral(" + x");
+    EXPECT_EQ(data->evaluateConfigString(expression),
+              QStringLiteral("a;;b") + QString(QStringLiteral(";;x")).repeated(500));
+}
+
 struct StoredCase {
     const char* name;
     Vars vars;

@@ -253,6 +253,9 @@ TEST(PinValueToIntStr, Table)
         {"64'hFFFFFFFFFFFFFFFF", QString(64, '1'), 64},
         {"64'd18446744073709551615", QString(64, '1'), 64},
         {"128'o1" + QString(42, '0'), "1" + QString(126, '0'), 128},
+        {"101'd1267650600228229401496703205376", "1" + QString(100, '0'), 101},
+        {"200'd1606938044258990275541962092341162602522202993782792835301375", QString(200, '1'), 200},
+        {"99'd000000000000000000000000000000000000005", "101", 99},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in.toStdString());
@@ -260,6 +263,13 @@ TEST(PinValueToIntStr, Table)
         EXPECT_EQ(pinValueToIntStr(c.in, bits), c.out);
         EXPECT_EQ(bits, c.bits);
     }
+    // Long decimal literals: 10^20000 has 66439 bits, the last 20000 of them 0.
+    int bits = 0;
+    const QString power = pinValueToIntStr(QStringLiteral("66439'd1") + QString(20000, '0'), bits);
+    EXPECT_EQ(power.size(), 66439);
+    EXPECT_TRUE(power.startsWith(QStringLiteral("10111100111101000111")));
+    EXPECT_TRUE(power.endsWith(QString(20000, '0')));
+    EXPECT_EQ(power.indexOf(QLatin1Char('1'), power.size() - 20001), power.size() - 20001);
     for (const QString plain : {"5", "'hFF", "8'", "8'x1", "h'FF", ""}) {
         SCOPED_TRACE(plain.toStdString());
         int bits = 77;

@@ -46,6 +46,21 @@ TEST(TclNetlist, LinesAndComments)
     EXPECT_EQ(ports(record), (QStringList{"a in a[0:0]", "x out a[0:0]", "c1 in role2 a[0:0]", "c2 in role2 a[0:0]"}));
 }
 
+// Many port lists on one line are read in one pass over it (the line used
+// to be shifted once per list: minutes for a line of a few megabytes).
+TEST(TclNetlist, ManyListsOnOneLine)
+{
+    SourceFolder folder;
+    QByteArray line;
+    for (int i = 0; i < 200000; ++i)
+        line += "set zk_input a" + QByteArray::number(i) + " ";
+    HDLFileData* record = folder.add(QStringLiteral("wide.quilda.tcl"), line + "\n");
+    const QList<ModulePort>& ports = record->modules.first()->ports;
+    ASSERT_EQ(ports.size(), 200000);
+    EXPECT_EQ(describePort(ports.first()), QStringLiteral("a0 in a[0:0]"));
+    EXPECT_EQ(describePort(ports.last()), QStringLiteral("a199999 in a[0:0]"));
+}
+
 TEST(TclNetlist, ReadingAgainReplacesTheUnit)
 {
     SourceFolder folder;

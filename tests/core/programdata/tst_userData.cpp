@@ -126,6 +126,26 @@ private slots:
         QCOMPARE(freeVars(again), vars);
     }
 
+    // Free variables are found by name: a file of many of them reads in
+    // linear time (each line used to search all the earlier ones).
+    void manyFreeVariables()
+    {
+        QString text;
+        for (int i = 0; i < 200000; ++i)
+            text += QStringLiteral("v%1=a%1\n").arg(i);
+        text += QStringLiteral("v7=again\n");
+        writeText(settingsPath(), text);
+        UserData settings(settingsPath(), data.get());
+        const UserData::VariablesList vars = settings.getOtherVarsList();
+        QCOMPARE(vars.size(), 200000);
+        QCOMPARE(vars.at(7), qMakePair(QStringLiteral("v7"), QStringLiteral("again")));
+        QCOMPARE(vars.last(), qMakePair(QStringLiteral("v199999"), QStringLiteral("a199999")));
+        settings.setOtherVar(QStringLiteral("v8"), QStringLiteral("set"));
+        settings.setOtherVar(QStringLiteral("new"), QStringLiteral("n"));
+        QCOMPARE(settings.getOtherVarsList().at(8).second, QStringLiteral("set"));
+        QCOMPARE(settings.getOtherVarsList().last(), qMakePair(QStringLiteral("new"), QStringLiteral("n")));
+    }
+
     void valuesRoundTrip()
     {
         const QStringList values = {"/home/u/#projects", "a=b", "  padded  ", "\"quoted\"", "C:\\x\\y",

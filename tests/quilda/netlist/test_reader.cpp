@@ -14,6 +14,7 @@
 #include "QuildaTestSupport.h"
 #include "VerilogValue.h"
 #include "parser.h"
+#include "portExpression.h"
 #include "quilda_api.h"
 #include "strUtil.h"
 #include "strmap.h"
@@ -593,12 +594,50 @@ TEST_F(ReaderTest, FatalErrors)
          "the netlist of the top module only, flattened (yosys: synth -flatten).\n"},
         {"module top(a, b, y);\n  wire a;\n\n  wire b;\n  \\$lut #(\n    .LUT(4'h8),\n    .WIDTH(32'd2)\n  ) _1_ (\n",
          "Error: Parsing | 8: Syntax error in: \n  \\$lut #(\n\n"},
+        // A constant declared as a net (it was expanded into millions of nets).
+        {"module top(a);\n  input 9551615'd4;\nendmodule\n", "Error: Parsing | 2: syntax error in:\n   9551615'd4;\n\n"},
+        {"module top(a);\n  wire w, 4'b0101;\nendmodule\n", "Error: Parsing | 2: syntax error in:\n   w, 4'b0101;\n\n"},
     };
     for (const auto& [netlist, message] : cases) {
         const Outcome run = readFatal(netlist);
         EXPECT_EQ(run.status, 1) << netlist;
         EXPECT_EQ(run.out, message) << netlist;
     }
+}
+
+// Each bit a netlist names becomes a record: all the bits that one read
+// expands to are bounded, wide buses named again and again included.
+TEST_F(ReaderTest, ExpandedBitsAreBounded)
+{
+    read("module top(a);\n  input [7:0] a;\nendmodule\n");
+    QuildaExitCatcher catcher;
+    ReaderState& state = readerState();
+    state.reading = true;
+    state.expandedBits = maxNetlistBits - 12;
+    clist_io* bits = convertVariableToWiresVerilog(api, String("b[3:0]"), 0, 0);
+    EXPECT_EQ(bits->count, 4u);
+    io_list_delete(&bits);
+    bits = convertVariableToWiresVerilog(api, String("a"), 0, 0); // the declared bus, 8 bits
+    EXPECT_EQ(bits->count, 8u);
+    io_list_delete(&bits);
+    testing::internal::CaptureStdout();
+    try {
+        convertVariableToWiresVerilog(api, String("a"), 0, 0);
+        ADD_FAILURE() << "no fatal error";
+    } catch (const QuildaExitCalled& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: Parsing | 3: The netlist expands to more than 16777216 bits; Quilda reads netlists of up to "
+              "16777216 bits.\n");
+    EXPECT_EQ(g_api, nullptr);
+    api = new QuildaApi();
+    configure();
+    // Outside a read nothing is counted.
+    EXPECT_FALSE(readerState().reading);
+    bits = convertVariableToWiresVerilog(api, String("b[3:0]"), 0, 0);
+    EXPECT_EQ(bits->count, 4u);
+    io_list_delete(&bits);
 }
 
 TEST_F(ReaderTest, LineNumbersCountStatementLines)

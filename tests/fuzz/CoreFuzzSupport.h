@@ -1,0 +1,78 @@
+#pragma once
+// The core library's side of the harnesses: an offscreen application,
+// dialogs answered at once, fatal exits that unwind, a bounded interpreter
+// without the commands that reach outside the process, and a model loaded
+// from the demo installation.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+#include "DialogSeam.h"
+#include "FatalExit.h"
+#include "FuzzSupport.h"
+#include "ProgramData.h"
+#include "commandsHandler.h"
+
+namespace fuzz {
+
+struct FatalStop : std::runtime_error
+{
+    FatalStop() : std::runtime_error("fatal exit") {}
+};
+
+inline Tcl_Interp* coreInterp()
+{
+    return CommandsHandler::getInstance()->tclInterp();
+}
+
+inline void coreInit()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+    DialogSeam::setAnswerer([](const DialogRequest&) { return DialogAnswer(); });
+    setFatalExitHandler([](int, const QString&) { throw FatalStop(); });
+    Tcl_Interp* interp = coreInterp();
+    // Library files are Tcl programs; these commands would reach files,
+    // processes or the network, or wait for events.
+    Tcl_Eval(interp, "foreach c {exec open socket cd load file glob source interp vwait update after pwd "
+                     "fconfigure chan close puts gets read seek exit} {catch {rename $c {}}}");
+    renewCommandLimit(interp);
+}
+
+// A model with the demo installation's configuration (its folder copied
+// into the scratch folder once).
+inline std::unique_ptr<ProgramData> demoModel()
+{
+    const QString root = QString::fromStdString(scratchPath("demo"));
+    static const bool copied = [&] {
+        const QString from = QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs");
+        QDir().mkpath(root + QStringLiteral("/bin"));
+        for (const QString& name : {QStringLiteral("config.ini"), QStringLiteral("tools.ini"),
+                                    QStringLiteral("k1_cells.def"), QStringLiteral("templates/yosys.sc"),
+                                    QStringLiteral("lib/k1_le.tcl"), QStringLiteral("lib/k1_io.tcl"),
+                                    QStringLiteral("lib/k1_ram.tcl"), QStringLiteral("lib/k1_le.lib"),
+                                    QStringLiteral("lib/k1c100.index.tcl"), QStringLiteral("lib/k1c100.place.tcl")}) {
+            const QString target = root + QStringLiteral("/configs/") + name;
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::copy(from + QLatin1Char('/') + name, target);
+        }
+        return true;
+    }();
+    (void)copied;
+    auto data = std::make_unique<ProgramData>(root + QStringLiteral("/bin"));
+    data->readConfiguration(root + QStringLiteral("/configs/config.ini"));
+    return data;
+}
+
+} // namespace fuzz

@@ -1,0 +1,97 @@
+#pragma once
+// Helpers shared by the libFuzzer harnesses: a private scratch folder, input
+// written to files, input split into parts, and a Tcl interpreter that
+// cannot leave the process or loop for ever.
+
+#include <tcl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ftw.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fuzz {
+
+// A folder of this process below TMPDIR (or /tmp), made on first use.
+inline const std::string& scratchDir()
+{
+    static const std::string dir = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/terrant-fuzz-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data()))
+            std::abort();
+        // Removed at exit (the path is kept apart from the string, which
+        // is destroyed first).
+        static std::vector<char> kept;
+        kept = buffer;
+        std::atexit([] {
+            nftw(kept.data(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
+                 FTW_DEPTH | FTW_PHYS);
+        });
+        return std::string(buffer.data());
+    }();
+    return dir;
+}
+
+inline std::string scratchPath(const std::string& name)
+{
+    return scratchDir() + "/" + name;
+}
+
+// Nothing is written where the path cannot be opened (a folder of that name).
+inline void writeFile(const std::string& path, const std::string& text)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return;
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+// The input split at lines holding only `marker` (e.g. "----").
+inline std::vector<std::string> splitParts(const std::string& text, const std::string& marker)
+{
+    std::vector<std::string> parts(1);
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line == marker)
+            parts.emplace_back();
+        else
+            parts.back() += line + (end == std::string::npos ? "" : "\n");
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return parts;
+}
+
+// Allows `commands` more commands from now on.
+inline void renewCommandLimit(Tcl_Interp* interp, int commands = 200000)
+{
+    Tcl_LimitTypeReset(interp, TCL_LIMIT_COMMANDS);
+    Tcl_Eval(interp, "info cmdcount");
+    int count = 0;
+    Tcl_GetIntFromObj(nullptr, Tcl_GetObjResult(interp), &count);
+    Tcl_ResetResult(interp);
+    Tcl_LimitSetCommands(interp, count + commands);
+    Tcl_LimitTypeSet(interp, TCL_LIMIT_COMMANDS);
+}
+
+// Bounds the work of scripts evaluated in `interp` (library files are Tcl
+// programs: a loop in one is the file's own business, not a reader fault)
+// and takes "exit" away from them.
+inline void tameInterpreter(Tcl_Interp* interp)
+{
+    Tcl_Eval(interp, "catch {rename exit {}}");
+    renewCommandLimit(interp);
+}
+
+} // namespace fuzz

@@ -1,0 +1,49 @@
+// A core's cell library: the cell-defines file (the first part of the
+// input) and the library Tcl files (the further parts, separated by lines
+// "----"), with values evaluated by the demo installation's model.
+#include "CellGroup.h"
+#include "CellLibraryCommands.h"
+#include "CellLibraryLoader.h"
+#include "HDLFileData.h"
+#include "CoreFuzzSupport.h"
+
+namespace {
+
+std::unique_ptr<ProgramData> model;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::coreInit();
+    model = fuzz::demoModel();
+    registerCellLibraryCommands();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> parts = fuzz::splitParts(input, "----");
+    const std::string defines = fuzz::scratchPath("cells.def");
+    fuzz::writeFile(defines, parts[0]);
+    QStringList files;
+    for (std::size_t i = 1; i < parts.size() && i < 8; ++i) {
+        const std::string path = fuzz::scratchPath("lib" + std::to_string(i) + ".tcl");
+        fuzz::writeFile(path, parts[i]);
+        files << QString::fromStdString(path);
+    }
+    Tcl_Interp* interp = fuzz::coreInterp();
+    Tcl_UnsetVar(interp, "ZkPinInfo", TCL_GLOBAL_ONLY);
+    Tcl_UnsetVar(interp, "ZkPortInfo", TCL_GLOBAL_ONLY);
+    fuzz::renewCommandLimit(interp);
+    try {
+        CellLibraryLoader loader([](const QString& raw) { return model->evaluateConfigString(raw); });
+        CellLibraryLoader::Result result = loader.load(QString::fromStdString(defines), files);
+        qDeleteAll(result.groups);
+        qDeleteAll(result.fileDatas);
+    } catch (const fuzz::FatalStop&) {
+    }
+    Tcl_ResetResult(interp);
+    return 0;
+}

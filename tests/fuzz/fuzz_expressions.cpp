@@ -1,0 +1,41 @@
+// Configuration expressions and references against the demo installation:
+// the first byte picks evaluateConfigString, calculateValue or getValue,
+// the rest is the text.
+#include "CoreFuzzSupport.h"
+
+namespace {
+
+std::unique_ptr<ProgramData> model;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::coreInit();
+    model = fuzz::demoModel();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data) + 1, static_cast<int>(size - 1));
+    try {
+        switch (data[0] % 3) {
+        case 0:
+            model->evaluateConfigString(text);
+            break;
+        case 1: {
+            bool error = false;
+            model->calculateValue(text, &error);
+            break;
+        }
+        default:
+            model->getValue(text);
+            break;
+        }
+    } catch (const fuzz::FatalStop&) {
+    }
+    return 0;
+}

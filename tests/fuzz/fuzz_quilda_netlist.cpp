@@ -1,0 +1,71 @@
+// Quilda's gate-level Verilog reader, alone or followed by the mapping flow.
+// The first byte picks the settings: bit 0 runs the whole zkm_read flow,
+// bit 1 takes the LUT input count from the netlist, bit 2 turns black boxes
+// on, bit 3 reads x as VDD. The rest is the netlist.
+#include <string>
+
+#include "QuildaFuzzSupport.h"
+
+namespace {
+
+Tcl_Interp* interp = nullptr;
+
+const char* const setup =
+    "zkm_hideWarnings\n"
+    "zkm_setWorkingMode\n"
+    "zkm_setJoinMode 31\n"
+    "zkm_setMaxClocksNumber 4\n"
+    "zkm_setMappingMode 0\n"
+    "zkm_setIoCells IOB\n"
+    "zkm_setLeCells LE\n"
+    "zkm_setMacroCells RAMC\n"
+    "zkm_setTableFlagTemplate {INIT<#>}\n"
+    "zkm_setLutTemplate -c LE -i I0=I0 I1=I1 I2=I2 I3=I3 -o O=O\n"
+    "zkm_setDffTemplate -c LE -i d=D clk=CLK r=R s=S -o q=Q -s clk=clock r=reset s=set\n"
+    "zkm_setSecondaryOutput O=LO\n"
+    "zkm_addIoTemplate -lc ibuf -d in  -r data\n"
+    "zkm_addIoTemplate -lc ibuf -d in  -r clock\n"
+    "zkm_addIoTemplate -lc obuf -d out -r data\n"
+    "zkm_addLib " TERRANT_SOURCE_DIR "/demo/quilda/sketch_lib.tcl\n";
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    interp = fuzz::quildaInit();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const unsigned flags = data[0];
+    const std::string netlist(reinterpret_cast<const char*>(data) + 1, size - 1);
+    fuzz::quildaRun(interp, [&] {
+        if (Tcl_Eval(interp, setup) != TCL_OK)
+            std::abort();
+        QuildaApi* api = ensureApi(interp);
+        if (flags & 2)
+            api->maxLutInputs = 0;
+        api->blackBoxMode = (flags & 4) != 0;
+        xValue = (flags & 8) ? 1 : 0;
+        if (flags & 1) {
+            const std::string path = fuzz::scratchPath("netlist.v");
+            fuzz::writeFile(path, netlist);
+            api->read_data(String(path));
+        } else {
+            FILE* file = fmemopen(const_cast<char*>(netlist.data()), netlist.size(), "r");
+            if (!file)
+                return; // fmemopen refuses an empty buffer
+            try {
+                parseFile(api, file);
+            } catch (...) {
+                std::fclose(file);
+                throw;
+            }
+            std::fclose(file);
+        }
+    });
+    return 0;
+}

@@ -1,0 +1,87 @@
+#!/bin/sh
+# Builds the seed corpora of the harnesses into OUT/<harness>/ from the
+# project's demo installation and test fixtures and from the Verilog and
+# VHDL sources that yosys and ghdl install.
+#   make-seeds.sh OUT
+set -e
+SRC=$(cd "$(dirname "$0")/../.." && pwd)
+OUT=${1:?usage: make-seeds.sh OUT}
+mkdir -p "$OUT"
+n=0
+# seed HARNESS PREFIX-BYTE(octal, or "" for none) FILE...
+seed() {
+    h=$1; p=$2; shift 2
+    mkdir -p "$OUT/$h"
+    for f in "$@"; do
+        [ -f "$f" ] || continue
+        n=$((n + 1))
+        case "$f" in
+        *.gz) { [ -n "$p" ] && printf "\\$p"; zcat "$f" | head -c 200000; } > "$OUT/$h/seed$n" ;;
+        *) { [ -n "$p" ] && printf "\\$p"; head -c 200000 "$f"; } > "$OUT/$h/seed$n" ;;
+        esac
+    done
+}
+# join HARNESS NAME FILE... : files separated by "----" lines, each headed
+# "== NAME" when NAMED is set.
+join() {
+    h=$1; name=$2; shift 2
+    mkdir -p "$OUT/$h"
+    first=1
+    for f in "$@"; do
+        [ $first = 1 ] || echo "----"
+        first=0
+        case "$f" in
+        "== "*) echo "$f" ;;
+        *) cat "$f" ;;
+        esac
+    done > "$OUT/$h/$name"
+}
+
+NL="$SRC/tests/quilda/netlist/data"
+for p in 000 001 002 005; do
+    seed quilda_netlist $p "$NL"/*.v "$NL"/*.v.gz "$SRC/tests/quilda/map/data/adversarial.v" "$SRC/demo/quilda/cnt.gate.v"
+done
+seed quilda_netlist 000 /usr/share/yosys/*.v
+
+seed quilda_shell "" "$SRC/demo/quilda/sketch_lib.tcl" "$SRC/tests/quilda/shell/libraries/cells.tcl" \
+    "$SRC"/demo/configs/lib/*.tcl "$SRC"/tests/quilda/shell/*.tcl
+join quilda_shell demo "$SRC/demo/quilda/map_sketch.tcl" "$SRC/demo/quilda/cnt.gate.v"
+sed '/^zkm_addLib/d; /^zkm_read/d; /^zkm_genZkFiles/d; /^zkm_destroy/d' "$SRC/demo/quilda/map_sketch.tcl" > "$OUT/map.tcl"
+cat "$OUT/map.tcl" "$SRC/demo/quilda/sketch_lib.tcl" > "$OUT/maplib.tcl"
+join quilda_shell demo_with_lib "$OUT/maplib.tcl" "$SRC/demo/quilda/cnt.gate.v"
+rm -f "$OUT/map.tcl" "$OUT/maplib.tcl"
+
+C="$SRC/demo/configs"
+join config demo "$C/config.ini" "== tools.ini" "$C/tools.ini" "== k1_cells.def" "$C/k1_cells.def" \
+    "== lib/k1_le.tcl" "$C/lib/k1_le.tcl" "== lib/k1_io.tcl" "$C/lib/k1_io.tcl" "== lib/k1_ram.tcl" "$C/lib/k1_ram.tcl"
+join config tools_only "$C/tools.ini"
+seed config "" "$C/config.ini"
+
+mkdir -p "$OUT/expressions"
+i=0
+grep -ho '=.*' "$C/config.ini" "$C/tools.ini" "$C/k1_cells.def" | sed 's/^= *//' | sort -u | while IFS= read -r line; do
+    i=$((i + 1))
+    for p in 000 001 002; do printf "\\$p%s" "$line" > "$OUT/expressions/e$i-$p"; done
+done
+for e in '$bin + "/x"' '(1+2)*3-$chip_param_le' '$tool(gtkwave).root_dir' '$project(K1).core_flows' '16/(2-2)' \
+         '$chip(K1C100).chip_pvt(typ).dir' '[0, 100]'; do
+    for p in 000 001 002; do printf "\\$p%s" "$e" > "$OUT/expressions/x$(printf '%s' "$e$p" | md5sum | cut -c1-8)"; done
+done
+
+join celllib demo "$C/k1_cells.def" "$C/lib/k1_le.tcl" "$C/lib/k1_io.tcl" "$C/lib/k1_ram.tcl"
+D="$SRC/tests/core/celllib/data/full"
+join celllib full "$D/cells.def" "$D/lib.tcl" "$D/other.tcl"
+
+H="$SRC/tests/core/hdl/data"
+seed hdl 000 "$H/mixed.v" "$SRC/demo/quilda/cnt.v" /usr/share/yosys/*.v
+seed hdl 001 "$H/mixed.v"
+seed hdl 002 "$H/mixed.vhd" /usr/lib/ghdl/src/ieee2008/*.vhdl
+seed hdl 003 "$H/top.quilda.tcl" "$SRC/tests/quilda/map/data/cnt.quilda.tcl.header"
+
+mkdir -p "$OUT/usersettings"
+printf '\000language=rus\neditorFont=Courier,11,-1,5,50,0,0,0,0,0\napplicationStyle=Dark\n$TOP_LIB="lib\\"x"\nfree=1 # c\n' \
+    > "$OUT/usersettings/settings"
+printf '\001{"projects":[{"name":"a","lastOpen":"01.02.2024 10:11:12","chip":"K1C100","core":"K1","path":"/p/a.zkprj"},{"path":"/b","chip":"K1C100"}]}' \
+    > "$OUT/usersettings/json"
+printf '\002#alu#01.02.2024 10:11:12#K1C100#/work/alu.zkprj\n  #only#three#marks\n#cpu#02.02.2024 09:00:00#Z9#/w/cpu.zkprj#extra\n' \
+    > "$OUT/usersettings/hst"
