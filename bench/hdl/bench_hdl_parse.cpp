@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "HDLFileData.h"
-#include "HdlParser.h"
-#include "HdlParserFactory.h"
+#include "hdl/HDLFileData.h"
+#include "hdl/HdlParser.h"
+#include "hdl/HdlParserFactory.h"
 
 namespace {
 

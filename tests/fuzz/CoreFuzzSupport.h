@@ -14,11 +14,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "DialogSeam.h"
-#include "FatalExit.h"
+#include "foundation/commandsHandler.h"
+#include "foundation/FatalExit.h"
 #include "FuzzSupport.h"
-#include "ProgramData.h"
-#include "commandsHandler.h"
+#include "programdata/ProgramData.h"
+#include "ui/DialogSeam.h"
 
 namespace fuzz {
 

@@ -12,11 +12,11 @@
 #include <tcl.h>
 
 #include "FuzzSupport.h"
+#include "parser.h"
+#include "quilda_api.h"
 #include "QuildaCommands.h"
 #include "QuildaExit.h"
 #include "VerilogValue.h"
-#include "parser.h"
-#include "quilda_api.h"
 
 namespace fuzz {
 

@@ -1,11 +1,11 @@
 // A core's cell library: the cell-defines file (the first part of the
 // input) and the library Tcl files (the further parts, separated by lines
 // "----"), with values evaluated by the demo installation's model.
-#include "CellGroup.h"
-#include "CellLibraryCommands.h"
-#include "CellLibraryLoader.h"
-#include "HDLFileData.h"
+#include "celllib/CellGroup.h"
+#include "celllib/CellLibraryCommands.h"
+#include "celllib/CellLibraryLoader.h"
 #include "CoreFuzzSupport.h"
+#include "hdl/HDLFileData.h"
 
 namespace {
 

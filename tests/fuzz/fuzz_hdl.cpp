@@ -1,10 +1,10 @@
 // The HDL parsers: the first byte picks the kind of file (Verilog,
 // SystemVerilog, VHDL, Tcl netlist), the rest is its text. The file is
 // parsed into a new record, then again into the same record.
-#include "HDLFileData.h"
-#include "HdlParser.h"
-#include "HdlParserFactory.h"
 #include "CoreFuzzSupport.h"
+#include "hdl/HDLFileData.h"
+#include "hdl/HdlParser.h"
+#include "hdl/HdlParserFactory.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

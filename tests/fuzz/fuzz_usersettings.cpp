@@ -2,9 +2,9 @@
 // JSON or the older line-based history; the rest is the file.
 #include <QDir>
 
-#include "HistoryData.h"
-#include "UserData.h"
 #include "CoreFuzzSupport.h"
+#include "programdata/HistoryData.h"
+#include "programdata/UserData.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "DialogSeam.h"
-#include "FatalExit.h"
+#include "foundation/FatalExit.h"
+#include "ui/DialogSeam.h"
 
 // Thrown by the fatal-exit handler that FatalExitCatcher installs.
 struct FatalExitCalled : std::runtime_error {

@@ -2,12 +2,12 @@
 // Text form of a cell library, for comparing loaded libraries with
 // checked-in expectations.
 
-#include "CellBus.h"
-#include "CellGroup.h"
-#include "CellWorkMode.h"
-#include "FuncWorkMode.h"
-#include "LibCell.h"
-#include "LinkWorkMode.h"
+#include "celllib/CellBus.h"
+#include "celllib/CellGroup.h"
+#include "celllib/CellWorkMode.h"
+#include "celllib/FuncWorkMode.h"
+#include "celllib/LibCell.h"
+#include "celllib/LinkWorkMode.h"
 
 #include <QStringList>
 

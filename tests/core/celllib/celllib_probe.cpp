@@ -1,10 +1,10 @@
 // Prints the cell library loaded from a cell-defines file and library Tcl
 // files: celllib_probe CELLS.def [LIBRARY.tcl ...]
-#include "CellGroup.h"
-#include "CellLibraryCommands.h"
+#include "celllib/CellGroup.h"
+#include "celllib/CellLibraryCommands.h"
+#include "celllib/CellLibraryLoader.h"
 #include "CellLibraryDump.h"
-#include "CellLibraryLoader.h"
-#include "HDLFileData.h"
+#include "hdl/HDLFileData.h"
 
 #include <QTextStream>
 

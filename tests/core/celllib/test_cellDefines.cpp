@@ -1,12 +1,12 @@
-#include "CellBus.h"
-#include "CellGroup.h"
-#include "CellLibraryCommands.h"
+#include "celllib/CellBus.h"
+#include "celllib/CellGroup.h"
+#include "celllib/CellLibraryCommands.h"
+#include "celllib/CellLibraryLoader.h"
+#include "celllib/LibCell.h"
 #include "CellLibraryDump.h"
-#include "CellLibraryLoader.h"
-#include "HDLFileData.h"
-#include "HdlConstruction.h"
-#include "LibCell.h"
-#include "commandsHandler.h"
+#include "foundation/commandsHandler.h"
+#include "hdl/HdlConstruction.h"
+#include "hdl/HDLFileData.h"
 
 #include <gtest/gtest.h>
 

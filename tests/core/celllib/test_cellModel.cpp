@@ -1,8 +1,8 @@
-#include "CellBus.h"
-#include "CellGroup.h"
+#include "celllib/CellBus.h"
+#include "celllib/CellGroup.h"
+#include "celllib/CellPinNames.h"
+#include "celllib/LibCell.h"
 #include "CellLibraryDump.h"
-#include "CellPinNames.h"
-#include "LibCell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Loads the bundled demo installation and compares a listing of its cell
 // library with the checked-in expectation (demo_celllib.expected).
 
-#include "CellGroup.h"
+#include "celllib/CellGroup.h"
 #include "CellLibraryDump.h"
-#include "KelProjectChip.h"
-#include "KelProjectData.h"
-#include "ProgramData.h"
+#include "config/KelProjectChip.h"
+#include "config/KelProjectData.h"
+#include "programdata/ProgramData.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

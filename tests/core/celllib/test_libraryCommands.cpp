@@ -1,9 +1,9 @@
-#include "CellBus.h"
-#include "CellGroup.h"
-#include "CellLibraryCommands.h"
+#include "celllib/CellBus.h"
+#include "celllib/CellGroup.h"
+#include "celllib/CellLibraryCommands.h"
+#include "celllib/LibCell.h"
 #include "CellLibraryDump.h"
-#include "LibCell.h"
-#include "commandsHandler.h"
+#include "foundation/commandsHandler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CellBus.h"
-#include "CellLibraryLoader.h"
-#include "LibCell.h"
+#include "celllib/CellBus.h"
+#include "celllib/CellLibraryLoader.h"
+#include "celllib/LibCell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "CellBus.h"
-#include "CellGroup.h"
-#include "CellLibraryLoader.h"
-#include "CellWorkMode.h"
-#include "FuncWorkMode.h"
-#include "LibCell.h"
-#include "LinkWorkMode.h"
+#include "celllib/CellBus.h"
+#include "celllib/CellGroup.h"
+#include "celllib/CellLibraryLoader.h"
+#include "celllib/CellWorkMode.h"
+#include "celllib/FuncWorkMode.h"
+#include "celllib/LibCell.h"
+#include "celllib/LinkWorkMode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small installation trees for the configuration tests.
 
-#include "ProgramData.h"
+#include "programdata/ProgramData.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -3,17 +3,17 @@
 
 #include "ConfigFixture.h"
 
-#include "CellGroup.h"
-#include "ChipPvt.h"
-#include "CompilerData.h"
-#include "ExternalToolData.h"
-#include "KelProjectChip.h"
-#include "KelProjectData.h"
-#include "OptionTreeGroup.h"
-#include "OptionsGroup.h"
-#include "ProgramToolsData.h"
-#include "SubDirectoryData.h"
-#include "ToolOption.h"
+#include "celllib/CellGroup.h"
+#include "config/ChipPvt.h"
+#include "config/CompilerData.h"
+#include "config/ExternalToolData.h"
+#include "config/KelProjectChip.h"
+#include "config/KelProjectData.h"
+#include "config/OptionsGroup.h"
+#include "config/OptionTreeGroup.h"
+#include "config/ProgramToolsData.h"
+#include "config/SubDirectoryData.h"
+#include "config/ToolOption.h"
 
 #include <gtest/gtest.h>
 

@@ -2,18 +2,18 @@
 // with the checked-in expectation (demo_model.expected; "$ROOT" stands for
 // the demo folder).
 
-#include "ChipPvt.h"
-#include "CompilerData.h"
-#include "ExternalToolData.h"
-#include "KelProjectChip.h"
-#include "KelProjectData.h"
-#include "OptionsGroup.h"
-#include "ProgramData.h"
-#include "ProgramToolsData.h"
-#include "SubDirectoryData.h"
+#include "config/ChipPvt.h"
+#include "config/CompilerData.h"
+#include "config/ExternalToolData.h"
+#include "config/KelProjectChip.h"
+#include "config/KelProjectData.h"
+#include "config/OptionsGroup.h"
+#include "config/ProgramToolsData.h"
+#include "config/SubDirectoryData.h"
+#include "config/ToolOption.h"
+#include "foundation/utils.h"
+#include "programdata/ProgramData.h"
 #include "TestSupport.h"
-#include "ToolOption.h"
-#include "utils.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 
 #include "ConfigFixture.h"
 
-#include "CompilerData.h"
-#include "ExternalToolData.h"
-#include "KelProjectChip.h"
-#include "KelProjectData.h"
-#include "ProjectData.h"
-#include "ToolOption.h"
+#include "config/CompilerData.h"
+#include "config/ExternalToolData.h"
+#include "config/KelProjectChip.h"
+#include "config/KelProjectData.h"
+#include "config/ToolOption.h"
+#include "programdata/ProjectData.h"
 
 #include <gtest/gtest.h>
 

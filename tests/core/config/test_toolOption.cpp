@@ -1,10 +1,10 @@
 // Tool options: headers, keys, file filters, variants, tree groups and the
 // default backup.
 
-#include "OptionTreeGroup.h"
-#include "OptionsGroup.h"
-#include "ProgramData.h"
-#include "ToolOption.h"
+#include "config/OptionsGroup.h"
+#include "config/OptionTreeGroup.h"
+#include "config/ToolOption.h"
+#include "programdata/ProgramData.h"
 
 #include <gtest/gtest.h>
 

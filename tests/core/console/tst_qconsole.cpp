@@ -1,6 +1,6 @@
 // The console widget with a scripted interpreter: edit zone, keys, history,
 // completion, results, messages, output and the recorded script.
-#include "qconsole.h"
+#include "console/qconsole.h"
 
 #include <QApplication>
 #include <QClipboard>

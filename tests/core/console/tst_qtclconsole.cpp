@@ -2,9 +2,9 @@
 // three commands, completion and the busy guard. The console exists once per
 // process, so every case runs on the same console, in order; the last one
 // destroys it.
-#include "commandsHandler.h"
-#include "qtclconsole.h"
-#include "tclnotify.h"
+#include "console/qtclconsole.h"
+#include "console/tclnotify.h"
+#include "foundation/commandsHandler.h"
 
 #include <QApplication>
 #include <QFile>

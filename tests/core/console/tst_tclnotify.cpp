@@ -1,7 +1,7 @@
 // The Tcl notifier on the Qt event loop: timers, idle callbacks, pipes,
 // sockets, file handlers driven directly, and waits that do not spin.
-#include "commandsHandler.h"
-#include "tclnotify.h"
+#include "console/tclnotify.h"
+#include "foundation/commandsHandler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

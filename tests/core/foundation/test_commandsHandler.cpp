@@ -1,5 +1,5 @@
-#include "TclCallBack.h"
-#include "commandsHandler.h"
+#include "foundation/commandsHandler.h"
+#include "foundation/TclCallBack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "utils.h"
+#include "foundation/utils.h"
+#include "ui/WidgetHelpers.h"
 
 #include "TestSupport.h"
 

@@ -10,13 +10,13 @@
 
 #include <memory>
 
-#include "HDLFileData.h"
-#include "HdlConstruction.h"
-#include "HdlParser.h"
-#include "HdlParserFactory.h"
-#include "ValuebleConstruction.h"
-#include "VerilogFileData.h"
-#include "VhdlFileData.h"
+#include "hdl/HdlConstruction.h"
+#include "hdl/HDLFileData.h"
+#include "hdl/HdlParser.h"
+#include "hdl/HdlParserFactory.h"
+#include "hdl/ValuebleConstruction.h"
+#include "hdl/VerilogFileData.h"
+#include "hdl/VhdlFileData.h"
 
 class SourceFolder
 {

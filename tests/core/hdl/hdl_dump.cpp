@@ -15,12 +15,12 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "HDLFileData.h"
-#include "HdlConstruction.h"
-#include "HdlParserFactory.h"
-#include "ValuebleConstruction.h"
-#include "VerilogFileData.h"
-#include "VhdlFileData.h"
+#include "hdl/HdlConstruction.h"
+#include "hdl/HDLFileData.h"
+#include "hdl/HdlParserFactory.h"
+#include "hdl/ValuebleConstruction.h"
+#include "hdl/VerilogFileData.h"
+#include "hdl/VhdlFileData.h"
 
 namespace {
 

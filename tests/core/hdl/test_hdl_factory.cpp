@@ -5,11 +5,11 @@
 
 #include <stdexcept>
 
+#include "hdl/SystemVerilogParser.h"
+#include "hdl/TclParser.h"
+#include "hdl/VerilogParser.h"
+#include "hdl/VhdlParser.h"
 #include "HdlTestSupport.h"
-#include "SystemVerilogParser.h"
-#include "TclParser.h"
-#include "VerilogParser.h"
-#include "VhdlParser.h"
 
 namespace {
 

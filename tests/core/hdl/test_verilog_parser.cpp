@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "hdl/VerilogParser.h"
 #include "HdlTestSupport.h"
-#include "VerilogParser.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "hdl/VhdlParser.h"
 #include "HdlTestSupport.h"
-#include "VhdlParser.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Locale.h"
+#include "locale/Locale.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 //   startup_probe [second]   "second": a program whose start-up registers no
 //                            commands, shows no cells message and keeps its
 //                            own per-user files
-#include "HistoryData.h"
-#include "Locale.h"
-#include "ProgramData.h"
-#include "ProgramStartup.h"
-#include "StyleData.h"
-#include "UserData.h"
+#include "locale/Locale.h"
+#include "programdata/HistoryData.h"
+#include "programdata/ProgramData.h"
+#include "programdata/ProgramStartup.h"
+#include "programdata/StyleData.h"
+#include "programdata/UserData.h"
 
-#include "DialogSeam.h"
-#include "FatalExit.h"
+#include "foundation/FatalExit.h"
+#include "ui/DialogSeam.h"
 
 #include <QApplication>
 #include <QTextStream>

@@ -2,8 +2,8 @@
 #include "../config/ConfigFixture.h"
 #include "QtPrinters.h"
 
-#include "HistoryData.h"
-#include "Locale.h"
+#include "locale/Locale.h"
+#include "programdata/HistoryData.h"
 
 #include <gtest/gtest.h>
 

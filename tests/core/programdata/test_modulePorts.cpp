@@ -1,9 +1,9 @@
 // Module ports split into single bits.
 #include "QtPrinters.h"
 
-#include "HdlConstruction.h"
-#include "ModulePort.h"
-#include "ProgramData.h"
+#include "hdl/HdlConstruction.h"
+#include "hdl/ModulePort.h"
+#include "programdata/ProgramData.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // rectangle tests.
 #include "QtPrinters.h"
 
-#include "InoutData.h"
-#include "InstanceData.h"
-#include "InstanceLibData.h"
-#include "MacroBlock.h"
-#include "Rect.h"
-#include "UnitedInstanceData.h"
+#include "foundation/Rect.h"
+#include "hdl/MacroBlock.h"
+#include "placement/InoutData.h"
+#include "placement/InstanceData.h"
+#include "placement/InstanceLibData.h"
+#include "placement/UnitedInstanceData.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // stand-in of the main window.
 #include "QtPrinters.h"
 
-#include "CellGroup.h"
-#include "ChipPvt.h"
-#include "KelProjectChip.h"
-#include "LibCell.h"
-#include "ProgramData.h"
-#include "ProjectData.h"
-#include "QueryCommands.h"
-#include "QueryCommandsHost.h"
+#include "celllib/CellGroup.h"
+#include "celllib/LibCell.h"
+#include "config/ChipPvt.h"
+#include "config/KelProjectChip.h"
+#include "programdata/ProgramData.h"
+#include "programdata/ProjectData.h"
+#include "programdata/QueryCommands.h"
+#include "programdata/QueryCommandsHost.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Program data after start-up: window state, language switch, project
 // replacement, the directory-change signal, resources and the tool-bar icon
 // size.
-#include "Locale.h"
-#include "ProgramData.h"
-#include "ProgramIcons.h"
-#include "ProjectData.h"
-#include "StyleData.h"
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "programdata/ProjectData.h"
+#include "programdata/StyleData.h"
+#include "programdata/UserData.h"
+#include "resources/ProgramIcons.h"
 #include "TestSupport.h"
-#include "UserData.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // the configuration, fonts and application styles.
 #include "../config/ConfigFixture.h"
 
-#include "ExternalToolData.h"
-#include "UserData.h"
+#include "config/ExternalToolData.h"
+#include "programdata/UserData.h"
 
 #include <QApplication>
 #include <QFile>

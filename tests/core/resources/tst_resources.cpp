@@ -1,6 +1,6 @@
-#include "CoreResources.h"
-#include "ProgramIcons.h"
-#include "StyleData.h"
+#include "programdata/StyleData.h"
+#include "resources/CoreResources.h"
+#include "resources/ProgramIcons.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,0 +1,62 @@
+# Module libraries declared in one table per source tree.
+#
+# A modules table (e.g. core_src/modules.txt) has one line per module:
+#     <folder> <layer> uses=<module>,... links=<library>,...
+# `uses` names the modules of the same table whose headers the module
+# includes; `links` names outside libraries (Qt, Tcl, ...). Each folder's
+# CMakeLists.txt calls terrant_module() with its explicit source list; the
+# target is <prefix>_<folder> and links exactly what its line declares.
+# scripts/check-modules.py reads the same table.
+
+# terrant_read_modules(<table> <prefix>)
+# Reads the table into MODULES_<prefix> (the folders, in table order) and
+# MODULE_<prefix>_<folder>_{LAYER,USES,LINKS} in the caller's scope.
+function(terrant_read_modules table prefix)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+    file(STRINGS ${table} lines)
+    set(names "")
+    foreach(line ${lines})
+        string(STRIP "${line}" line)
+        if(line STREQUAL "" OR line MATCHES "^#")
+            continue()
+        endif()
+        string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+        list(GET fields 0 name)
+        list(GET fields 1 layer)
+        set(uses "")
+        set(links "")
+        foreach(f ${fields})
+            if(f MATCHES "^uses=(.*)$")
+                string(REPLACE "," ";" uses "${CMAKE_MATCH_1}")
+            elseif(f MATCHES "^links=(.*)$")
+                string(REPLACE "," ";" links "${CMAKE_MATCH_1}")
+            endif()
+        endforeach()
+        list(APPEND names ${name})
+        set(MODULE_${prefix}_${name}_LAYER ${layer} PARENT_SCOPE)
+        set(MODULE_${prefix}_${name}_USES "${uses}" PARENT_SCOPE)
+        set(MODULE_${prefix}_${name}_LINKS "${links}" PARENT_SCOPE)
+    endforeach()
+    set(MODULES_${prefix} ${names} PARENT_SCOPE)
+endfunction()
+
+# terrant_module(<prefix> SOURCES <file>...)
+# The static library <prefix>_<folder> of the current folder, linking the
+# modules and libraries its table line declares.
+function(terrant_module prefix)
+    cmake_parse_arguments(M "" "" "SOURCES" ${ARGN})
+    get_filename_component(name ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    if(NOT DEFINED MODULE_${prefix}_${name}_LAYER)
+        message(FATAL_ERROR "Module ${name} is not declared in the ${prefix} modules table")
+    endif()
+    set(target ${prefix}_${name})
+    add_library(${target} STATIC ${M_SOURCES})
+    target_include_directories(${target} PUBLIC ${MODULES_ROOT_${prefix}} ${CMAKE_BINARY_DIR}/generated)
+    foreach(dep ${MODULE_${prefix}_${name}_USES})
+        target_link_libraries(${target} PUBLIC ${prefix}_${dep})
+    endforeach()
+    target_link_libraries(${target} PUBLIC ${MODULE_${prefix}_${name}_LINKS})
+    if(TARGET terrant_warnings)
+        target_link_libraries(${target} PRIVATE terrant_warnings)
+    endif()
+endfunction()

@@ -1,8 +1,0 @@
-#include "CompilerData.h"
-
-#include "ToolOption.h"
-
-CompilerData::~CompilerData()
-{
-    qDeleteAll(options);
-}

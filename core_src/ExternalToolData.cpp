@@ -1,8 +1,0 @@
-#include "ExternalToolData.h"
-
-#include "ToolOption.h"
-
-ExternalToolData::~ExternalToolData()
-{
-    qDeleteAll(options);
-}

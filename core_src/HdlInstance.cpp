@@ -1,9 +1,0 @@
-#include "HdlInstance.h"
-
-HdlInstance::HdlInstance()
-    : cellType(CELL_NONE)
-    , instance(nullptr)
-{
-}
-
-HdlInstance::~HdlInstance() = default;

@@ -1,8 +1,0 @@
-#include "InstanceLibData.h"
-
-#include "InoutData.h"
-
-InstanceLibData::~InstanceLibData()
-{
-    qDeleteAll(pins);
-}

@@ -1,7 +1,0 @@
-#include "UnitedInstanceData.h"
-
-UnitedInstanceData::UnitedInstanceData()
-{
-    instType = INSTANCE_UNITED;
-    typeCanBeChanged = false;
-}

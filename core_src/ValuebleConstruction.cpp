@@ -1,8 +1,0 @@
-#include "ValuebleConstruction.h"
-
-ValuebleConstruction::ValuebleConstruction(ModuleType type)
-    : HdlConstruction(type)
-{
-}
-
-ValuebleConstruction::~ValuebleConstruction() = default;

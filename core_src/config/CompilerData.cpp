@@ -1,0 +1,8 @@
+#include "config/CompilerData.h"
+
+#include "config/ToolOption.h"
+
+CompilerData::~CompilerData()
+{
+    qDeleteAll(options);
+}

@@ -1,0 +1,8 @@
+#include "config/ExternalToolData.h"
+
+#include "config/ToolOption.h"
+
+ExternalToolData::~ExternalToolData()
+{
+    qDeleteAll(options);
+}

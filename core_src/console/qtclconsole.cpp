@@ -1,0 +1,274 @@
+#include "console/qtclconsole.h"
+
+#include "foundation/commandsHandler.h"
+#include "foundation/TclCallBack.h"
+
+#include <QRegularExpression>
+#include <QTextCodec>
+
+#include <cerrno>
+
+QtclConsole* QtclConsole::theInstance = nullptr;
+bool QtclConsole::destroyed = false;
+
+namespace {
+
+// Write-only console channel; every slot not given stays empty. Tcl 8.6
+// refuses channel types without a watch procedure, so both have one.
+Tcl_ChannelType channelType(const char* name, Tcl_DriverInputProc* input, Tcl_DriverOutputProc* output,
+                            Tcl_DriverSetOptionProc* setOption)
+{
+    Tcl_ChannelType type = {};
+    type.typeName = name;
+    type.version = TCL_CHANNEL_VERSION_4;
+    type.closeProc = closeProcedureForBothTcl_ChannelType;
+    type.inputProc = input;
+    type.outputProc = output;
+    type.setOptionProc = setOption;
+    type.watchProc = watchproc;
+    return type;
+}
+
+const Tcl_ChannelType consoleOutputChannelType = channelType("console1", inputproc, ConsoleOutput, setoptionproc);
+const Tcl_ChannelType consoleErrorChannelType = channelType("console2", nullptr, ConsoleError, nullptr);
+
+QString linkedTclVersion()
+{
+    Tcl_Interp* interp = CommandsHandler::getInstance()->tclInterp();
+    QString version;
+    if (Tcl_EvalEx(interp, "info patchlevel", -1, TCL_EVAL_GLOBAL) == TCL_OK)
+        version = QString::fromUtf8(Tcl_GetStringResult(interp));
+    Tcl_ResetResult(interp);
+    return version.isEmpty() ? QStringLiteral(TCL_PATCH_LEVEL) : version;
+}
+
+// The version named in "(Tcl ver X)" becomes the linked one.
+QString withLinkedVersion(QString text)
+{
+    static const QRegularExpression version(QStringLiteral("\\(Tcl ver [^)]*\\)"));
+    text.replace(version, QStringLiteral("(Tcl ver %1)").arg(linkedTclVersion()));
+    return text;
+}
+
+void appendResult(Tcl_Interp* interp, const QString& text)
+{
+    Tcl_AppendResult(interp, text.toUtf8().constData(), static_cast<char*>(nullptr));
+}
+
+// "Usage: <command as typed><form>\n" as the result; TCL_ERROR.
+int usageError(Tcl_Interp* interp, const char* command, const char* form)
+{
+    appendResult(interp, QStringLiteral("Usage: %1%2\n").arg(QString::fromUtf8(command), QLatin1String(form)));
+    return TCL_ERROR;
+}
+
+}
+
+QtclConsole* QtclConsole::getInstance(QWidget* parent, const QString& welcomeText)
+{
+    if (!theInstance && !destroyed)
+        theInstance = new QtclConsole(parent, welcomeText);
+    return theInstance;
+}
+
+QString QtclConsole::defaultWelcomeText()
+{
+    return QStringLiteral("Tcl console (Tcl ver %1);\n").arg(linkedTclVersion());
+}
+
+QtclConsole::QtclConsole(QWidget* parent, const QString& welcomeText)
+    : QConsole(parent, withLinkedVersion(welcomeText))
+{
+    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    outDecoder.reset(utf8->makeDecoder());
+    errDecoder.reset(utf8->makeDecoder());
+
+    TclCallBack<QtclConsole>::registerMethod(this, "history", &QtclConsole::showHistory,
+                                             "Shows the commands history", nullptr);
+    TclCallBack<QtclConsole>::registerMethod(this, "set_prompt", &QtclConsole::setPrompt,
+                                             "Set a new prompt", nullptr);
+    TclCallBack<QtclConsole>::registerMethod(this, "save_script", &QtclConsole::saveScript,
+                                             "Saves a script of executed commands", nullptr);
+    interp = CommandsHandler::getInstance(nullptr)->tclInterp();
+
+    theInstance = this;
+    installChannel(&consoleOutputChannelType, "stdout", TCL_STDOUT);
+    installChannel(&consoleErrorChannelType, "stderr", TCL_STDERR);
+
+    setPrompt(QStringLiteral(">>> "), true);
+}
+
+QtclConsole::~QtclConsole()
+{
+    TclCallBack<QtclConsole>::unregisterAll();
+    theInstance = nullptr;
+    destroyed = true;
+}
+
+void QtclConsole::installChannel(const Tcl_ChannelType* type, const char* name, int channel)
+{
+    Tcl_Channel chan = Tcl_CreateChannel(type, name, reinterpret_cast<ClientData>(static_cast<intptr_t>(channel)),
+                                         TCL_WRITABLE);
+    if (!chan)
+        return;
+    Tcl_SetChannelOption(nullptr, chan, "-translation", "lf");
+    Tcl_SetChannelOption(nullptr, chan, "-buffering", "none");
+    Tcl_SetChannelOption(nullptr, chan, "-encoding", "utf-8");
+
+    Tcl_SetStdChannel(chan, channel);
+    // The interpreter may already know the previous standard channel under
+    // this name; it stays open for the process but leaves the interpreter.
+    Tcl_Channel previous = Tcl_GetChannel(interp, name, nullptr);
+    Tcl_ResetResult(interp);
+    if (previous && previous != chan)
+        Tcl_DetachChannel(interp, previous);
+    if (previous != chan)
+        Tcl_RegisterChannel(interp, chan);
+}
+
+Tcl_Interp* QtclConsole::getInterp()
+{
+    return interp;
+}
+
+void QtclConsole::clear()
+{
+    reset(QString());
+}
+
+void QtclConsole::channelWrite(int channel, const char* buf, int length)
+{
+    QtclConsole* console = theInstance;
+    if (!console || length <= 0)
+        return;
+    const bool isError = channel == TCL_STDERR;
+    QTextDecoder* decoder = isError ? console->errDecoder.get() : console->outDecoder.get();
+    const QString text = decoder->toUnicode(buf, length);
+    console->writeOutput(text, isError ? console->errorColor : console->infoColor);
+}
+
+bool QtclConsole::isCommandComplete(const QString& command)
+{
+    return Tcl_CommandComplete(command.toUtf8().constData()) != 0;
+}
+
+QString QtclConsole::interpretCommand(const QString& command, int* res)
+{
+    int localRes = 0;
+    if (!res)
+        res = &localRes;
+    if (!mutex.tryLock()) {
+        *res = 1;
+        return QStringLiteral("Command cannot be executed!");
+    }
+    if (command.isEmpty()) {
+        mutex.unlock();
+        return QString();
+    }
+    const QString evaluated = command == QLatin1String("exit") ? QStringLiteral("dbgExit") : command;
+    *res = Tcl_EvalEx(interp, evaluated.toUtf8().constData(), -1, 0);
+    QString text = QString::fromUtf8(Tcl_GetStringResult(interp));
+    if (*res == TCL_ERROR)
+        text.prepend(QStringLiteral("[ERROR]: "));
+    QConsole::interpretCommand(evaluated, res);
+    mutex.unlock();
+    return text;
+}
+
+QStringList QtclConsole::suggestCommand(const QString& cmd, QString& prefix)
+{
+    prefix.clear();
+    QString word = cmd;
+    static const QRegularExpression wordStart(QStringLiteral("[\\[{;\\n]"));
+    const int at = cmd.lastIndexOf(wordStart);
+    if (at >= 0) {
+        word = cmd.mid(at + 1);
+        prefix = cmd.left(at + 1);
+    }
+
+    // The pattern is one argument of `info commands`: typed text is never
+    // evaluated as a script.
+    const QByteArray pattern = (word + QLatin1Char('*')).toUtf8();
+    Tcl_Obj* objv[3] = {Tcl_NewStringObj("info", -1), Tcl_NewStringObj("commands", -1),
+                        Tcl_NewStringObj(pattern.constData(), pattern.size())};
+    for (Tcl_Obj* obj : objv)
+        Tcl_IncrRefCount(obj);
+    QStringList candidates;
+    if (Tcl_EvalObjv(interp, 3, objv, TCL_EVAL_GLOBAL) == TCL_OK) {
+        int count = 0;
+        Tcl_Obj** elements = nullptr;
+        if (Tcl_ListObjGetElements(interp, Tcl_GetObjResult(interp), &count, &elements) == TCL_OK) {
+            for (int i = 0; i < count; ++i)
+                candidates.append(QString::fromUtf8(Tcl_GetString(elements[i])));
+        }
+    }
+    for (Tcl_Obj* obj : objv)
+        Tcl_DecrRefCount(obj);
+    Tcl_ResetResult(interp);
+    return candidates;
+}
+
+int QtclConsole::showHistory(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    Tcl_ResetResult(interp);
+    if (argc != 1)
+        return usageError(interp, argv[0], "");
+    for (int i = 0; i < history.size(); ++i)
+        appendResult(interp, QStringLiteral("%1\t%2\n").arg(i + 1).arg(history.at(i)));
+    return TCL_OK;
+}
+
+int QtclConsole::setPrompt(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    Tcl_ResetResult(interp);
+    if (argc != 2)
+        return usageError(interp, argv[0], " new_prompt");
+    QConsole::setPrompt(QString::fromUtf8(argv[1]), false);
+    return TCL_OK;
+}
+
+int QtclConsole::saveScript(ClientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    Tcl_ResetResult(interp);
+    if (argc != 2)
+        return usageError(interp, argv[0], " script_file_name");
+    return QConsole::saveScript(QString::fromUtf8(argv[1])) == 0 ? TCL_OK : TCL_ERROR;
+}
+
+// ---- Channel driver -----------------------------------------------------------
+
+int ConsoleOutput(ClientData, const char* buf, int toWrite, int* errorCode)
+{
+    *errorCode = 0;
+    Tcl_SetErrno(0);
+    QtclConsole::channelWrite(TCL_STDOUT, buf, toWrite);
+    return toWrite;
+}
+
+int ConsoleError(ClientData, const char* buf, int toWrite, int* errorCode)
+{
+    *errorCode = 0;
+    Tcl_SetErrno(0);
+    QtclConsole::channelWrite(TCL_STDERR, buf, toWrite);
+    return toWrite;
+}
+
+int closeProcedureForBothTcl_ChannelType(ClientData, Tcl_Interp*)
+{
+    return EINVAL;
+}
+
+int inputproc(ClientData, char*, int, int* errorCode)
+{
+    *errorCode = EINVAL;
+    return -1;
+}
+
+int setoptionproc(ClientData, Tcl_Interp*, const char*, const char*)
+{
+    return TCL_OK;
+}
+
+void watchproc(ClientData, int)
+{
+}

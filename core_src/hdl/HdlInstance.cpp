@@ -1,0 +1,9 @@
+#include "hdl/HdlInstance.h"
+
+HdlInstance::HdlInstance()
+    : cellType(CELL_NONE)
+    , instance(nullptr)
+{
+}
+
+HdlInstance::~HdlInstance() = default;

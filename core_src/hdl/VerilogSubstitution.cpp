@@ -1,0 +1,129 @@
+#include "hdl/VerilogSubstitution.h"
+
+#include <functional>
+#include <queue>
+#include <vector>
+
+#include "foundation/HdlText.h"
+#include "hdl/HdlConstruction.h"
+#include "hdl/ValuebleConstruction.h"
+
+namespace {
+bool isValued(const HdlConstruction* unit)
+{
+    return unit && (unit->type == HdlConstruction::DEFINE || unit->type == HdlConstruction::LOCAL_PARAM);
+}
+
+bool isPlainIdentifier(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (!HdlText::isIdentifierChar(c))
+            return false;
+    return true;
+}
+
+// Every maximal run of identifier characters in `text`.
+QStringList identifiers(const QString& text)
+{
+    QStringList found;
+    int start = -1;
+    for (int i = 0; i <= text.size(); ++i) {
+        const bool inside = i < text.size() && HdlText::isIdentifierChar(text.at(i));
+        if (inside && start < 0)
+            start = i;
+        else if (!inside && start >= 0) {
+            found << text.mid(start, i - start);
+            start = -1;
+        }
+    }
+    return found;
+}
+}
+
+VerilogSubstitution::VerilogSubstitution(const HdlParser::ModulesHash& modulesHashMap)
+{
+    for (auto it = modulesHashMap.cbegin(); it != modulesHashMap.cend(); ++it)
+        add(it.value());
+}
+
+void VerilogSubstitution::add(HdlConstruction* unit)
+{
+    auto* valued = isValued(unit) ? dynamic_cast<ValuebleConstruction*>(unit) : nullptr;
+    if (!valued || valued->name.isEmpty())
+        return;
+    byName[valued->name].append(valued);
+    if (!isPlainIdentifier(valued->name))
+        ++specialNames[valued->name];
+}
+
+void VerilogSubstitution::remove(HdlConstruction* unit)
+{
+    auto* valued = isValued(unit) ? dynamic_cast<ValuebleConstruction*>(unit) : nullptr;
+    if (!valued)
+        return;
+    auto it = byName.find(valued->name);
+    if (it == byName.end() || !it->removeOne(valued))
+        return;
+    if (it->isEmpty())
+        byName.erase(it);
+    auto special = specialNames.find(valued->name);
+    if (special != specialNames.end() && --special.value() <= 0)
+        specialNames.erase(special);
+}
+
+void VerilogSubstitution::registerUnit(HdlParser::ModulesHash& modulesHashMap, HdlConstruction* unit)
+{
+    for (HdlConstruction* old : modulesHashMap.values(unit->name))
+        remove(old);
+    modulesHashMap.remove(unit->name);
+    modulesHashMap.insert(unit->name, unit);
+    add(unit);
+}
+
+QString VerilogSubstitution::apply(const QString& text, const HdlConstruction* md, Kinds kinds,
+                                   const HdlConstruction* skip) const
+{
+    QString result = text;
+    if (md) {
+        for (const HdlParam& param : md->params)
+            HdlText::replaceIdentifier(result, param.name, param.value, HdlText::MaxSubstitutedLength);
+    }
+    if (byName.isEmpty())
+        return result;
+
+    // Names are tried in order; only names that occur in the text can
+    // change it, so the candidates are the identifiers of the text (found
+    // again after every change) and the names that are no identifiers.
+    std::priority_queue<QString, std::vector<QString>, std::greater<QString>> candidates;
+    auto collect = [&](const QString* after) {
+        for (const QString& word : identifiers(result))
+            if ((!after || word > *after) && byName.contains(word))
+                candidates.push(word);
+    };
+    collect(nullptr);
+    for (auto it = specialNames.cbegin(); it != specialNames.cend(); ++it)
+        candidates.push(it.key());
+
+    QString done;
+    bool started = false;
+    while (!candidates.empty()) {
+        const QString name = candidates.top();
+        candidates.pop();
+        if (started && name <= done)
+            continue;
+        started = true;
+        done = name;
+        const QString before = result;
+        for (const ValuebleConstruction* unit : byName.value(name)) {
+            if (unit == skip || (unit->type == HdlConstruction::LOCAL_PARAM && kinds != DefinesAndLocalParams))
+                continue;
+            const QChar prefix = unit->type == HdlConstruction::DEFINE ? QLatin1Char('`') : QChar();
+            HdlText::replaceIdentifier(result, unit->name, unit->value, HdlText::MaxSubstitutedLength, prefix);
+        }
+        if (result != before)
+            collect(&done);
+    }
+    return result;
+}

@@ -1,0 +1,8 @@
+#include "placement/InstanceLibData.h"
+
+#include "placement/InoutData.h"
+
+InstanceLibData::~InstanceLibData()
+{
+    qDeleteAll(pins);
+}

@@ -1,0 +1,7 @@
+#include "placement/UnitedInstanceData.h"
+
+UnitedInstanceData::UnitedInstanceData()
+{
+    instType = INSTANCE_UNITED;
+    typeCanBeChanged = false;
+}

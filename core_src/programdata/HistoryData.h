@@ -1,0 +1,59 @@
+#pragma once
+
+#include "programdata/HistoryUnit.h"
+
+#include <QList>
+#include <QString>
+
+class Locale;
+class ProgramData;
+
+// The user's recently opened projects, oldest opening first, kept in the
+// per-user history file: "history.json", or the older line-based
+// "history.hst", which is read and replaced by "history.json" on the first
+// save. Every change is written at once (atomically).
+//
+// A "history.json" that cannot be read as a history is not overwritten: it
+// is renamed with the suffix ".unreadable" (".unreadable.N" when taken) and
+// reported, and the history starts empty.
+class HistoryData
+{
+public:
+    // Creates the file empty when it does not exist (fatal when it cannot be
+    // created), then loads it.
+    HistoryData(ProgramData* data, const QString& path);
+
+    const QList<HistoryUnit>& getHistory() const { return historyUnits; }
+    // The current history file (".json" after the first save).
+    QString getFilePath() const { return filepath; }
+
+    // Records an opening of the project now, at the end of the list; an
+    // empty path or chip is refused with a message.
+    void addUnit(const QString& projectPath, const QString& projectChip);
+    // Removes the first entry of that path: 1, or 0 when there is none.
+    // Saves in both cases.
+    int removeUnit(const QString& projectPath);
+    // New chip (and its core) of the first entry of that path; nothing when
+    // there is none.
+    void setChip(const QString& projectPath, const QString& projectChip);
+
+    void save();
+    void load();
+    void loadFromJson();
+    void loadFromFile();
+
+private:
+    const Locale& texts() const;
+    // Name of the core that owns a chip of that name, or empty.
+    QString coreOfChip(const QString& chip) const;
+    void completeCore(HistoryUnit& unit) const;
+    // Moves an unreadable history file aside and reports it.
+    void keepUnreadableFile();
+    void criticalBox(const QString& text) const;
+
+    QString filepath;
+    QList<HistoryUnit> historyUnits;
+    ProgramData* programData = nullptr;
+    // The unreadable file could not be moved aside: never overwrite it.
+    bool writeProtected = false;
+};

@@ -1,0 +1,290 @@
+#include "programdata/ProgramData.h"
+
+#include "celllib/CellLibraryCommands.h"
+#include "config/CompilerData.h"
+#include "config/ExternalToolData.h"
+#include "config/KelProjectChip.h"
+#include "config/KelProjectData.h"
+#include "config/OptionsGroup.h"
+#include "config/ProgramToolsData.h"
+#include "config/SubDirectoryData.h"
+#include "config/ToolOption.h"
+#include "foundation/commandsHandler.h"
+#include "locale/Locale.h"
+#include "programdata/HistoryData.h"
+#include "programdata/ProgramStartup.h"
+#include "programdata/ProjectData.h"
+#include "programdata/StyleData.h"
+#include "programdata/UserData.h"
+#include "resources/ProgramIcons.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+ProgramData* globalProgramData = nullptr;
+
+QString evaluateConfigValue(const QString& raw)
+{
+    return globalProgramData ? globalProgramData->evaluateWithFallback(raw) : raw;
+}
+
+ProgramData::ProgramData()
+    : ProgramData(new ProgramStartup())
+{
+}
+
+ProgramData::ProgramData(ProgramStartup* programStartup)
+    : startup(programStartup)
+{
+    globalProgramData = this;
+    try {
+        startup->run(this);
+    } catch (...) {
+        // A fatal-exit handler that throws (tests) unwinds the constructor.
+        release();
+        throw;
+    }
+}
+
+ProgramData::ProgramData(const QString& programDir)
+    : startup(new ProgramStartup())
+{
+    globalProgramData = this;
+    initInterpreter();
+    registerCellLibraryCommands();
+    initLocale();
+    setPaths(programDir);
+    initSystem();
+    initToolsData();
+}
+
+ProgramData::~ProgramData()
+{
+    release();
+}
+
+void ProgramData::release()
+{
+    delete historyData;
+    historyData = nullptr;
+    delete projectData;
+    projectData = nullptr;
+    delete userData;
+    userData = nullptr;
+    qDeleteAll(kelProjects);
+    kelProjects.clear();
+    qDeleteAll(__toolsData);
+    __toolsData.clear();
+    qDeleteAll(compilersData);
+    compilersData.clear();
+    qDeleteAll(subDirectoriesData);
+    subDirectoriesData.clear();
+    qDeleteAll(generalOptions);
+    generalOptions.clear();
+    qDeleteAll(optionsGroups);
+    optionsGroups.clear();
+    qDeleteAll(otherVariablesMap);
+    otherVariablesMap.clear();
+    qDeleteAll(styles);
+    styles.clear();
+    delete icons;
+    icons = nullptr;
+    delete toolsData;
+    toolsData = nullptr;
+    delete toolsDataBackup;
+    toolsDataBackup = nullptr;
+    delete locale;
+    locale = nullptr;
+    if (globalProgramData == this)
+        globalProgramData = nullptr;
+}
+
+void ProgramData::readConfiguration(const QString& configFilePath)
+{
+    programConfigFilePath = configFilePath;
+    programConfigDirPath = QFileInfo(configFilePath).absolutePath();
+    loadConfiguration();
+    if (!projectData)
+        initProject();
+}
+
+void ProgramData::loadConfiguration()
+{
+    try {
+        load(programConfigFilePath);
+    } catch (...) {
+        includeStack.clear();
+        throw;
+    }
+}
+
+void ProgramData::setProjectData(ProjectData* project)
+{
+    if (project == projectData)
+        return;
+    ProjectData* previous = projectData;
+    projectData = project;
+    if (previous) {
+        previous->clear();
+        delete previous;
+    }
+}
+
+// ---- Lookups ---------------------------------------------------------------
+
+CompilerData* ProgramData::getCompilerDataByName(const QString& name) const
+{
+    for (CompilerData* compiler : compilersData) {
+        if (compiler->name == name || compiler->shown_name == name)
+            return compiler;
+    }
+    return nullptr;
+}
+
+KelProjectData* ProgramData::getKelProjectByName(const QString& name) const
+{
+    for (KelProjectData* core : kelProjects) {
+        if (core->core_name == name)
+            return core;
+    }
+    return nullptr;
+}
+
+KelProjectData* ProgramData::getKelProjectByChipName(const QString& chipName) const
+{
+    for (KelProjectData* core : kelProjects) {
+        for (KelProjectChip* chip : core->core_chips) {
+            if (chip->chip_name == chipName)
+                return core;
+        }
+    }
+    return nullptr;
+}
+
+KelProjectChip* ProgramData::getKelProjectChipByName(const QString& chipName) const
+{
+    for (KelProjectData* core : kelProjects) {
+        for (KelProjectChip* chip : core->core_chips) {
+            if (chip->chip_name == chipName)
+                return chip;
+        }
+    }
+    return nullptr;
+}
+
+QList<KelProjectChip*> ProgramData::getKelProjectChipsByFamily(const QString& family) const
+{
+    QList<KelProjectChip*> chips;
+    for (KelProjectData* core : kelProjects) {
+        for (KelProjectChip* chip : core->core_chips) {
+            if (chip->chip_family == family)
+                chips << chip;
+        }
+    }
+    return chips;
+}
+
+QStringList ProgramData::getKelProjectChipFamilyNames() const
+{
+    QStringList families;
+    for (KelProjectData* core : kelProjects) {
+        for (KelProjectChip* chip : core->core_chips) {
+            if (!families.contains(chip->chip_family))
+                families << chip->chip_family;
+        }
+    }
+    return families;
+}
+
+QStringList ProgramData::getKelProjectChipNamesByFamily(const QString& family) const
+{
+    QStringList names;
+    for (KelProjectChip* chip : getKelProjectChipsByFamily(family)) {
+        if (!names.contains(chip->chip_name))
+            names << chip->chip_name;
+    }
+    return names;
+}
+
+void ProgramData::parseCellDefines(KelProjectData* core)
+{
+    if (cellDefinesParser)
+        cellDefinesParser(this, core);
+    else
+        readCellLibrary(core);
+}
+
+// ---- Variables and option state ---------------------------------------------
+
+void ProgramData::applyProjectVariables()
+{
+    if (!projectData)
+        return;
+    for (auto it = projectData->variablesMap.cbegin(); it != projectData->variablesMap.cend(); ++it) {
+        const ConfigReference ref = getReference(it.key(), true);
+        if (!ref.isDerived() && isOptionValueOrState(ref.first))
+            setValue(it.key(), it.value());
+    }
+}
+
+void ProgramData::applyVariablesRedefinitions()
+{
+    for (const auto& pair : variableRedefinitionList)
+        setValue(pair.first, pair.second);
+}
+
+void ProgramData::resetOptionsValues()
+{
+    for (ExternalToolData* tool : __toolsData) {
+        for (ToolOption* option : tool->options) {
+            option->value = option->default_value;
+            option->state = option->default_state;
+        }
+    }
+}
+
+void ProgramData::resetGeneralOptions()
+{
+    for (ToolOption* option : generalOptions) {
+        option->value = option->default_value;
+        option->state = option->default_state;
+    }
+}
+
+void ProgramData::applyGeneralOptionsBackup()
+{
+    for (ToolOption* option : generalOptions)
+        option->applyDefaultBackup();
+}
+
+bool ProgramData::isOptionValueOrState(const void* field) const
+{
+    if (!field)
+        return false;
+    auto holds = [field](const QList<ToolOption*>& options) {
+        for (ToolOption* option : options) {
+            if (field == &option->value || field == &option->state)
+                return true;
+        }
+        return false;
+    };
+    if (holds(generalOptions))
+        return true;
+    for (ExternalToolData* tool : __toolsData) {
+        if (holds(tool->options))
+            return true;
+    }
+    for (CompilerData* compiler : compilersData) {
+        if (holds(compiler->options))
+            return true;
+    }
+    for (KelProjectData* core : kelProjects) {
+        if (holds(core->core_options))
+            return true;
+        for (KelProjectChip* chip : core->core_chips) {
+            if (holds(chip->chip_options))
+                return true;
+        }
+    }
+    return false;
+}

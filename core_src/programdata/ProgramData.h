@@ -1,0 +1,339 @@
+#pragma once
+
+#include "config/ConfigReference.h"
+#include "foundation/Enums.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+#include <tcl.h>
+
+class CellGroup;
+class CellPin;
+class ChipPvt;
+class CompilerData;
+class ExternalToolData;
+class HistoryData;
+class KelProjectChip;
+class HdlConstruction;
+class KelProjectData;
+class LibCell;
+class Locale;
+class ModulePort;
+class OptionsGroup;
+class ProgramStartup;
+struct ProgramIcons;
+class ProgramToolsData;
+class ProjectData;
+struct StyleData;
+class SubDirectory;
+class SubDirectoryData;
+class ToolOption;
+class UserData;
+
+// The program-wide model: the installation configuration (tools, synthesis
+// tools, sub-directory kinds, cores and chips, general options and option
+// groups, free variables), its expression language and references, the
+// option state, the UI texts, the user settings, the project history, the
+// icons and style sheets, and the open project.
+class ProgramData : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum OSystem { UndefinedOS = 0, Windows = 1, Linux = 2 };
+    enum WorkMode { DEFAULT_MODE = 0, PIN_PLANNER_MODE = 1 };
+    enum EEMode { NO_EEMODE = 0, DG_EEMOD = 1 };
+
+    // Runs Terrant's whole start-up (ProgramStartup). Ends the process
+    // through fatalExit() when the per-user folder cannot be created, no
+    // configuration is found or it defines no core.
+    ProgramData();
+    // Runs the start-up `startup` (owned from now on); a program with its own
+    // start-up passes a subclass of ProgramStartup.
+    explicit ProgramData(ProgramStartup* startup);
+    // The model without any start-up step that needs a window or per-user
+    // files: members initialised, the interpreter of the command registry
+    // taken, the cell-library commands registered, the UI texts built and
+    // the installation paths computed from `appDir` (the program folder; its
+    // parent is the installation root). readConfiguration() then reads a
+    // configuration.
+    explicit ProgramData(const QString& appDir);
+    ~ProgramData() override;
+
+    // Reads the installation configuration `configFilePath` (include lines
+    // resolve against its folder) and creates the empty project. A
+    // configuration without any core ends the process through fatalExit().
+    void readConfiguration(const QString& configFilePath);
+
+    // ---- Start-up operations, in the order ProgramStartup runs them -------
+    // The registry's interpreter, initialised, with every Tcl event serviced.
+    void initInterpreter();
+    void initLocale();
+    // Installation and per-user paths from the application's folder; creates
+    // the per-user folder (fatal when it cannot be created).
+    void initPaths();
+    // The configuration file: "configs/config.ini" under the installation
+    // root, else "configs/config.ini" or "config.ini" in the program folder
+    // (fatal when there is none).
+    void findConfigurationFile();
+    void initSystem();
+    // Icons and style sheets of the built-in resources.
+    void initResources();
+    // Empty simulator paths and no external tools, before the configuration.
+    void initToolsData();
+    // Reads programConfigFilePath.
+    void loadConfiguration();
+    // The detailed warning about configured cells without a library
+    // definition; nothing when there are none.
+    void showCellsErrors();
+    void initUserData(const QString& path);
+    // Warns about library files named by the configuration that cannot be read.
+    void checkAllFilesAccessible();
+    // The empty current project.
+    void initProject();
+    void initHistory(const QString& path);
+    void initScreenSize();
+    // Side of the square tool-bar icon for a screen of that height.
+    static int toolBarIconSide(int screenHeight);
+
+    // ---- Project, language and window state ------------------------------
+    // Opens a project file into a new project. 0: it replaced the current
+    // one; 1: it could not be loaded and the current one stays.
+    int loadProject(const QString& path);
+    // 0 English, 1 Russian (also stored in the user settings); other values
+    // change nothing.
+    void setCurrentLanguage(int language);
+    // Replaces the window-state file with `state` (atomically); nothing
+    // happens when it cannot be written.
+    void saveWindowState(const QByteArray& state);
+    // The stored state bytes, empty when there are none.
+    QByteArray loadWindowState() const;
+    // Sound hook at the end of a flow run; does nothing.
+    void stopSound() {}
+
+    // ---- Module ports ----------------------------------------------------
+    // The module's ports matching `type` and `role` (NONE_PORT / NONE_ROLE
+    // match any), bus ports replaced by their bit names, in port order.
+    // `errors`, when given, receives a message for each refused port.
+    QStringList getModulePorts(HdlConstruction* module, PortType type, PortRole role,
+                               QStringList* errors = nullptr);
+    // New single-bit records of `port` (owned by the caller), optionally
+    // restricted by one index span per dimension, outermost first. A port
+    // wider than maxExpandedBusBits (BusLimits.h; after the spans) gives an
+    // empty list and a message in `error`.
+    QList<ModulePort*> convertBusToIndividualPins(ModulePort port, QVector<QPair<int, int>> ids,
+                                                  QString* error = nullptr);
+
+    // ---- Accessors --------------------------------------------------------
+    Tcl_Interp* getTclInterp() const { return interp; }
+    OSystem getSystem() const { return operatingSystem; }
+    WorkMode getWorkMode() const { return mode; }
+    void setWorkMode(WorkMode workMode) { mode = workMode; }
+    QString getHistoryFilePath() const { return historyFilePath; }
+    QString getUserSettingsFilePath() const { return userSettingsFilePath; }
+    QString getWindowStateFilePath() const { return windowStateFilePath; }
+    QString getAppDir() const { return appDir; }
+    QString getHomeDir() const { return homeDir; }
+    QString getUserProjectsDirPath() const { return userProjectsDirPath; }
+    QString getProgramConfigDirPath() const { return programConfigDirPath; }
+    QString getProgramConfigFilePath() const { return programConfigFilePath; }
+    QString getDocumentsDir() const { return documentsDir; }
+    QString getManualFilename() const { return manualFilename; }
+    QString getUsersManualFilePath() const { return usersManualFilePath; }
+    QString getUserManualResourceFilePath() const { return userManualResourceFilePath; }
+    QString getUserManualResourceDir() const { return userManualResourceDir; }
+    Locale* getLocale() const { return locale; }
+    UserData* getUserData() const { return userData; }
+    ProgramIcons* getIcons() const { return icons; }
+    ProgramToolsData* getToolsData() const { return toolsData; }
+    QList<ExternalToolData*> __getToolsData() const { return __toolsData; }
+    ProgramToolsData* getToolsDataBackup() const { return toolsDataBackup; }
+    HistoryData* getHistoryData() const { return historyData; }
+    ProjectData* getProjectData() const { return projectData; }
+    QList<StyleData*> getStyles() const { return styles; }
+    QList<KelProjectData*> getKelProjectDataList() const { return kelProjects; }
+    QList<CompilerData*> getCompilersData() const { return compilersData; }
+    QList<SubDirectoryData*> getSubDirectoriesData() const { return subDirectoriesData; }
+    QList<ToolOption*> getGeneralOptions() const { return generalOptions; }
+    QList<OptionsGroup*> getOptionsGroups() const { return optionsGroups; }
+    bool getEe() const { return ee; }
+    EEMode getEeMode() const { return eeMode; }
+    QSize getPrimaryScreenSize() const { return primaryScreenSize; }
+    QSize getToolBarIconBaseSize() const { return toolBarIconBaseSize; }
+    QStringList getConfigFiles() const { return configFiles; }
+    QMap<QString, QString*> getOtherVariables() const { return otherVariablesMap; }
+    QList<QPair<QString, QString>> getVariableRedefinitions() const { return variableRedefinitionList; }
+    QList<QPair<QString, QStringList>> getCellsErrors() const { return cellsErrors; }
+
+    // Makes `project` the open project (owned from now on); the previous one
+    // is cleared and deleted.
+    void setProjectData(ProjectData* project);
+
+    // ---- Records of tools, synthesis tools and sub-directory kinds -------
+    ExternalToolData* parseTool(const QStringList& lines);
+    CompilerData* parseCompilerData(const QStringList& lines);
+    SubDirectoryData* parseSubDirectory(const QStringList& lines);
+    CompilerData* getCompilerDataByName(const QString& name) const;
+
+    // ---- Cores, chips and PVT corners ------------------------------------
+    KelProjectData* parseKelProjectData(const QStringList& lines, const QString& configDir);
+    KelProjectChip* parseKelProjectChip(const QStringList& lines, const QString& configDir);
+    ChipPvt* parseChipPvt(const QStringList& lines);
+    KelProjectData* getKelProjectByName(const QString& name) const;
+    KelProjectData* getKelProjectByChipName(const QString& chipName) const;
+    KelProjectChip* getKelProjectChipByName(const QString& chipName) const;
+    QList<KelProjectChip*> getKelProjectChipsByFamily(const QString& family) const;
+    QStringList getKelProjectChipFamilyNames() const;
+    QStringList getKelProjectChipNamesByFamily(const QString& family) const;
+
+    // The cell library of a core, read at the end of its "project" block.
+    // Runs `cellDefinesParser` when one is installed, else reads the core's
+    // cell-defines and library files (ProgramDataCells.cpp).
+    void parseCellDefines(KelProjectData* core);
+    std::function<void(ProgramData*, KelProjectData*)> cellDefinesParser;
+
+    // ---- Cell library (ProgramDataCells.cpp) -----------------------------
+    // Pins of a cell from the lines of its zk_lib_cell block.
+    void parseInputsForCell(LibCell* cell, const QStringList& lines);
+    // Stores a value on a pin or spreads it over the bits of a bus.
+    static void setValueForPin(CellPin* pin, const QString& range, const QString& value);
+
+    // ---- Variables and option state --------------------------------------
+    // Applies the open project's variables in reference order. Only option
+    // values and states are taken from a project file; references to other
+    // fields (executables, call strings, paths) are left alone.
+    void applyProjectVariables();
+    void applyVariablesRedefinitions();
+    void resetOptionsValues();
+    void resetGeneralOptions();
+    void applyGeneralOptionsBackup();
+
+    // ---- Expressions and references --------------------------------------
+    QString evaluateConfigString(const QString& str);
+    // Evaluates a configuration value; an empty result falls back to `raw`.
+    QString evaluateWithFallback(const QString& raw);
+    // Integer value of an arithmetic expression (bus bounds); `*error` tells
+    // whether it failed.
+    int calculateValue(const QString& str, bool* error);
+    ConfigReference checkValue(const ConfigReference& refPair);
+
+    QString getValue(const QString& var);
+    void setValue(const QString& var, const QString& val);
+    ConfigReference getReference(const QString& var, bool first);
+    ConfigReference getProgramReference(const QString& var);
+    ConfigReference getConfigReference(const QString& var);
+    ConfigReference getProjectReference(const QString& var);
+    ConfigReference getKelProjectReference(const QString& var, KelProjectData* data);
+    ConfigReference getChipReference(const QString& var, KelProjectChip* chip);
+    ConfigReference getSubDirectoryReference(const QString& var, SubDirectory* data);
+    ConfigReference getToolReference(const QString& var, ExternalToolData* data);
+    ConfigReference getCompilerReference(const QString& var, CompilerData* data);
+    ConfigReference getOptionReference(const QString& var, void* data, OptionParent par, ToolOption* option);
+
+    // The tokens of a configuration expression.
+    static QStringList spitStringToConfigTokens(const QString& evalString);
+
+signals:
+    void signalProjectDirectoryChanged(const QString& path);
+
+public slots:
+    void slotProjectDirectoryChanged(const QString& path);
+
+private:
+    // Installation and per-user paths from `programDir`.
+    void setPaths(const QString& programDir);
+    // Frees what the model owns.
+    void release();
+
+    // Configuration reader.
+    void load(const QString& filePath);
+    void readAssignment(const QString& line);
+    void readInclude(const QString& line);
+    void attachChip(KelProjectChip* chip);
+    void readCellLibrary(KelProjectData* core);
+
+    // Expression evaluation.
+    static bool tokenIsList(const QString& val);
+    static bool tokenIsNumber(const QString& val);
+    static bool tokenIsNumbersList(const QString& val);
+    static bool tokenIsOperator(const QString& val);
+    QStringList evaluateStoredExpression(const QString& expression);
+    bool applyOperator(QString& op, QString& prevValue, const QString& value, bool curIsNumber,
+                       bool curIsList);
+    // Resolution guard: one top-level evaluation may nest references only so
+    // deep and read only so many; a reference that is read again while it is
+    // being read (a cycle) fails the whole evaluation.
+    bool enterEvaluation();
+    QString leaveEvaluation(const QString& result);
+    bool isOptionValueOrState(const void* field) const;
+
+    Tcl_Interp* interp = nullptr;
+    OSystem operatingSystem = UndefinedOS;
+    WorkMode mode = DEFAULT_MODE;
+    QList<KelProjectData*> kelProjects;
+    QList<ExternalToolData*> __toolsData;
+    QList<CompilerData*> compilersData;
+    QList<SubDirectoryData*> subDirectoriesData;
+    QList<ToolOption*> generalOptions;
+    QList<OptionsGroup*> optionsGroups;
+    ProgramToolsData* toolsData = nullptr;
+    ProgramToolsData* toolsDataBackup = nullptr;
+    HistoryData* historyData = nullptr;
+    QStringList configFiles;
+    QString appDir;
+    QString cadDir;
+    QString homeDir;
+    QString historyFilePath;
+    QString userSettingsFilePath;
+    QString windowStateFilePath;
+    QString programConfigDirPath;
+    QString programConfigFilePath;
+    QString userProjectsDirPath;
+    QString usersManualFilePath;
+    QString userManualResourceFilePath;
+    QString userManualResourceDir;
+    QString documentsDir;
+    QString manualFilename;
+    QString iconsDir;
+    QString stylesDir;
+    Locale* locale = nullptr;
+    UserData* userData = nullptr;
+    ProgramIcons* icons = nullptr;
+    ProjectData* projectData = nullptr;
+    QList<StyleData*> styles;
+    bool ee = false;
+    EEMode eeMode = DG_EEMOD;
+    QMap<QString, QString*> otherVariablesMap;
+    QList<QPair<QString, QString>> variableRedefinitionList;
+    QSize primaryScreenSize = QSize(-1, -1);
+    QSize toolBarIconBaseSize = QSize(-1, -1);
+    QList<QPair<QString, QStringList>> cellsErrors;
+
+    std::unique_ptr<ProgramStartup> startup;
+    // Canonical paths of the configuration files being read (include stack).
+    QStringList includeStack;
+    // State of the running evaluation (see enterEvaluation).
+    int evalDepth = 0;
+    int evalReads = 0;
+    qint64 evalWork = 0;
+    bool evalFailed = false;
+    QStringList evalStack;
+};
+
+// The one program data; set by its constructor.
+extern ProgramData* globalProgramData;
+
+// Evaluates a configuration value through globalProgramData; an empty result
+// (or no program data) gives `raw`.
+QString evaluateConfigValue(const QString& raw);

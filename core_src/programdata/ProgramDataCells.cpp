@@ -1,0 +1,33 @@
+// ProgramData: the cell library of the cores.
+#include "programdata/ProgramData.h"
+
+#include "celllib/CellLibraryLoader.h"
+#include "config/KelProjectData.h"
+
+void ProgramData::readCellLibrary(KelProjectData* core)
+{
+    QStringList libraryFiles;
+    if (!core->core_le_tcl.isEmpty())
+        libraryFiles << core->core_le_tcl;
+    if (!core->core_io_tcl.isEmpty())
+        libraryFiles << core->core_io_tcl;
+    libraryFiles << core->core_another_tcls;
+
+    CellLibraryLoader loader([this](const QString& raw) { return evaluateConfigString(raw); });
+    const CellLibraryLoader::Result result = loader.load(core->core_cell_defines, libraryFiles);
+    core->core_cell_groups << result.groups;
+    core->core_file_datas << result.fileDatas;
+    if (!result.cellErrors.isEmpty())
+        cellsErrors.append({core->core_cell_defines, result.cellErrors});
+}
+
+void ProgramData::parseInputsForCell(LibCell* cell, const QStringList& lines)
+{
+    CellLibraryLoader loader([this](const QString& raw) { return evaluateConfigString(raw); });
+    loader.parseInputsForCell(cell, lines);
+}
+
+void ProgramData::setValueForPin(CellPin* pin, const QString& range, const QString& value)
+{
+    CellLibraryLoader::setValueForPin(pin, range, value);
+}

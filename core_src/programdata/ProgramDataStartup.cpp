@@ -1,0 +1,245 @@
+// ProgramData: start-up operations, paths, language, project replacement and
+// the window-state file.
+#include "programdata/ProgramData.h"
+
+#include "celllib/CellGroup.h"
+#include "config/ExternalToolData.h"
+#include "config/KelProjectChip.h"
+#include "config/KelProjectData.h"
+#include "config/ProgramToolsData.h"
+#include "foundation/commandsHandler.h"
+#include "foundation/FatalExit.h"
+#include "foundation/utils.h"
+#include "locale/Locale.h"
+#include "programdata/HistoryData.h"
+#include "programdata/ProgramStartup.h"
+#include "programdata/ProjectData.h"
+#include "programdata/StyleData.h"
+#include "programdata/UserData.h"
+#include "resources/CoreResources.h"
+#include "resources/ProgramIcons.h"
+#include "ui/DetailedMessageBox.h"
+#include "ui/messageBox.h"
+#include "ui/WidgetHelpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QScreen>
+
+void ProgramData::setPaths(const QString& programDir)
+{
+    appDir = programDir;
+    cadDir = QStringLiteral("%1/..").arg(appDir);
+    homeDir = QStringLiteral("%1/TERRANT").arg(QDir::homePath());
+    iconsDir = QStringLiteral(":/RC/icons");
+    stylesDir = QStringLiteral(":/RC/styles");
+    const QString historyBase = QStringLiteral("%1/history").arg(homeDir);
+    historyFilePath = historyBase + (QFileInfo::exists(historyBase + QStringLiteral(".json"))
+                                         ? QStringLiteral(".json") : QStringLiteral(".hst"));
+    programConfigDirPath = QStringLiteral("%1/configs").arg(cadDir);
+    programConfigFilePath = QStringLiteral("%1/configs/config.ini").arg(cadDir);
+    usersManualFilePath = QStringLiteral("%1/src/docs/VARLO_MANUAL_RU.htm").arg(cadDir);
+    userManualResourceDir = QStringLiteral("%1/src/docs/VARLO_MANUAL_RU.files").arg(cadDir);
+    userManualResourceFilePath = QStringLiteral("%1/filelist.xml").arg(userManualResourceDir);
+    documentsDir = QStringLiteral("%1/src/docs").arg(cadDir);
+    userSettingsFilePath = QStringLiteral("%1/%2").arg(homeDir, startup->userSettingsFileName());
+    windowStateFilePath = QStringLiteral("%1/%2").arg(homeDir, startup->windowStateFileName());
+    manualFilename = QStringLiteral("Terrant_manual.pdf");
+}
+
+void ProgramData::initInterpreter()
+{
+    interp = CommandsHandler::getInstance(nullptr)->tclInterp();
+    Tcl_Init(interp);
+    Tcl_SetServiceMode(TCL_SERVICE_ALL);
+}
+
+void ProgramData::initLocale()
+{
+    delete locale;
+    locale = new Locale();
+}
+
+void ProgramData::initPaths()
+{
+    setPaths(QCoreApplication::applicationDirPath());
+    if (QDir().mkpath(homeDir))
+        return;
+    const QString text = locale->messages.DirectoryCannotBeCreated1.arg(homeDir);
+    messageBox(nullptr, QMessageBox::Critical, locale->messages.Error, text, locale->buttons.Ok);
+    fatalExit(1, text);
+}
+
+void ProgramData::findConfigurationFile()
+{
+    const QString first = programConfigFilePath;
+    if (QFileInfo(first).isFile())
+        return;
+    const QString inProgramConfigs = QStringLiteral("%1/configs/config.ini").arg(appDir);
+    if (QFileInfo(inProgramConfigs).isFile()) {
+        programConfigFilePath = inProgramConfigs;
+        programConfigDirPath = QStringLiteral("%1/configs").arg(appDir);
+        return;
+    }
+    const QString inProgramDir = QStringLiteral("%1/config.ini").arg(appDir);
+    if (QFileInfo(inProgramDir).isFile()) {
+        programConfigFilePath = inProgramDir;
+        programConfigDirPath = appDir;
+        return;
+    }
+    const QString text = locale->messages.FileNotExist1.arg(first);
+    messageBox(nullptr, QMessageBox::Critical, locale->messages.Error, text, locale->buttons.Ok);
+    fatalExit(1, text);
+}
+
+void ProgramData::initSystem()
+{
+#ifdef Q_OS_WIN
+    operatingSystem = Windows;
+#else
+    operatingSystem = Linux;
+#endif
+}
+
+void ProgramData::initResources()
+{
+    initCoreResources();
+    if (!icons)
+        icons = loadProgramIcons(iconsDir);
+    styles += loadStyles(stylesDir);
+}
+
+void ProgramData::initToolsData()
+{
+    delete toolsData;
+    toolsData = new ProgramToolsData();
+    qDeleteAll(__toolsData);
+    __toolsData.clear();
+}
+
+void ProgramData::showCellsErrors()
+{
+    if (cellsErrors.isEmpty())
+        return;
+    QString details;
+    for (const auto& entry : cellsErrors)
+        details += entry.first + QLatin1Char('\n') + entry.second.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    DetailedMessageBox box(nullptr, QMessageBox::Warning, locale->messages.Warning, locale->messages.Warning_Cells,
+                           details, locale->buttons.Ok, locale->buttons.ShowDetails);
+    box.exec();
+}
+
+void ProgramData::initUserData(const QString& path)
+{
+    const bool existed = QFileInfo::exists(path);
+    // The first start offers the user's home folder for projects.
+    if (userProjectsDirPath.isEmpty())
+        userProjectsDirPath = QDir::homePath();
+    delete userData;
+    userData = new UserData(path, this);
+    if (!existed) {
+        userData->setApplicationStyle(QStringLiteral("Fusion"));
+        if (!QFileInfo::exists(path))
+            messageBox(nullptr, QMessageBox::Critical, locale->messages.Error,
+                       locale->messages.CannotOpenFile1.arg(path), locale->buttons.Ok);
+    }
+    userProjectsDirPath = userData->getDefaultProjectsDir();
+    locale->setLanguage(userData->getLanguage() == QLatin1String("rus") ? 1 : 0);
+}
+
+void ProgramData::checkAllFilesAccessible()
+{
+    QStringList files;
+    for (KelProjectData* core : kelProjects) {
+        files << core->core_le_liberty << core->core_io_liberty << core->core_another_libertys
+              << core->core_le_tcl << core->core_io_tcl << core->core_another_tcls
+              << core->core_le_verilog << core->core_io_verilog << core->core_another_verilogs
+              << core->core_cell_defines;
+        for (KelProjectChip* chip : core->core_chips)
+            files << chip->chip_index << chip->chip_place << chip->chip_spfiles_dir << chip->chip_ext;
+        for (CellGroup* group : core->core_cell_groups)
+            files << group->scriptPath << group->funcScriptPath;
+    }
+    files.removeAll(QString());
+    checkFilesAccessible(files, locale->messages.Warning, locale->messages.CannotAccessSomeFiles,
+                         locale->buttons.Ok, locale->buttons.ShowDetails);
+}
+
+void ProgramData::initProject()
+{
+    setProjectData(new ProjectData(this, QString()));
+}
+
+void ProgramData::initHistory(const QString& path)
+{
+    delete historyData;
+    historyData = nullptr;
+    historyData = new HistoryData(this, path);
+}
+
+int ProgramData::toolBarIconSide(int screenHeight)
+{
+    return screenHeight * 2 / 100;
+}
+
+void ProgramData::initScreenSize()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect geometry = screen->geometry();
+    const int width = geometry.right() - geometry.left() + 1;
+    const int height = geometry.bottom() - geometry.top() + 1;
+    primaryScreenSize = QSize(width, height);
+    const int side = toolBarIconSide(height);
+    toolBarIconBaseSize = QSize(side, side);
+}
+
+int ProgramData::loadProject(const QString& path)
+{
+    auto* project = new ProjectData(this, QString());
+    if (project->load(path) == 1) {
+        project->clear();
+        delete project;
+        return 1;
+    }
+    setProjectData(project);
+    return 0;
+}
+
+void ProgramData::setCurrentLanguage(int language)
+{
+    if (userData && language == 0)
+        userData->setLanguage(QStringLiteral("eng"));
+    else if (userData && language == 1)
+        userData->setLanguage(QStringLiteral("rus"));
+    locale->setLanguage(language);
+}
+
+void ProgramData::saveWindowState(const QByteArray& state)
+{
+    QSaveFile file(windowStateFilePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(state);
+    file.commit();
+}
+
+QByteArray ProgramData::loadWindowState() const
+{
+    QFile file(windowStateFilePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void ProgramData::slotProjectDirectoryChanged(const QString& path)
+{
+    emit signalProjectDirectoryChanged(path);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Helpers that show a window or paint: the unreadable-files warning, opening
+// a folder in the file browser and two style helpers.
+
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+// When any of `files` is unreadable, shows one warning dialog listing them
+// (modal, no parent) and returns 1; otherwise shows nothing and returns 0.
+int checkFilesAccessible(QStringList files, QString errorHeader, QString errorMessage,
+                         QString button0, QString buttonDetails);
+
+// Opens an existing folder in the system file browser.
+void OpenDirectory(QString dir);
+
+// ---- Style ----------------------------------------------------------------
+
+// The centred square of `pic` cut to a circle, `size` logical pixels wide.
+QPixmap roundPixmap(const QPixmap& pic, int size);
+// Style-sheet font declaration, e.g. `font:  normal 10pt "Courier"`.
+QString fontToQss(QFont f);

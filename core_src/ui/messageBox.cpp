@@ -1,0 +1,51 @@
+#include "ui/messageBox.h"
+
+#include "ui/DialogSeam.h"
+
+#include <QPushButton>
+
+namespace {
+int runMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header,
+                  const QString& text, const QStringList& labels)
+{
+    if (DialogSeam::hasAnswerer()) {
+        DialogRequest request;
+        request.kind = DialogRequest::MessageBox;
+        request.icon = icon;
+        request.title = header;
+        request.text = text;
+        request.buttons = labels;
+        return DialogSeam::ask(request).result;
+    }
+
+    QMessageBox box(parent);
+    QList<QAbstractButton*> buttons;
+    for (const QString& label : labels)
+        buttons.append(box.addButton(label, QMessageBox::RejectRole));
+    box.setText(text);
+    box.setIcon(icon);
+    box.setWindowTitle(header);
+    // exec() returns an opaque value for custom buttons; the clicked button
+    // tells which label was chosen.
+    box.exec();
+    return buttons.indexOf(box.clickedButton());
+}
+}
+
+int messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header, const QString& text,
+               const QString& button0)
+{
+    return runMessageBox(parent, icon, header, text, {button0});
+}
+
+int messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header, const QString& text,
+               const QString& button0, const QString& button1)
+{
+    return runMessageBox(parent, icon, header, text, {button0, button1});
+}
+
+int messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header, const QString& text,
+               const QString& button0, const QString& button1, const QString& button2)
+{
+    return runMessageBox(parent, icon, header, text, {button0, button1, button2});
+}
