@@ -5,7 +5,7 @@ set root $env(TERRANT_SOURCE_DIR)
 set work [file join [pwd] map_des_work]
 file delete -force $work
 file mkdir $work
-set in [open [file join $root tests/quilda/netlist/data/des_lut4.v.gz] rb]
+set in [open [file join $root tests/quilda/reader/data/des_lut4.v.gz] rb]
 set text [zlib gunzip [read $in]]
 close $in
 set out [open [file join $work des_lut4.v] wb]

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "NetlistTestSupport.h"
-#include "QuildaTestSupport.h"
+#include "../text/QuildaTestSupport.h"
 #include "VerilogValue.h"
 #include "parser.h"
 #include "portExpression.h"

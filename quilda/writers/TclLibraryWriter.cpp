@@ -6,7 +6,7 @@
 #include <tcl.h>
 
 #include "CellInstance.h"
-#include "QuildaFlow.h"
+#include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "TclWords.h"
 #include "fileStamps.h"

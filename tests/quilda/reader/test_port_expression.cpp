@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "QuildaTestSupport.h"
+#include "../text/QuildaTestSupport.h"
 #include "VerilogValue.h"
 #include "portExpression.h"
 #include "quilda_api.h"

@@ -10,6 +10,7 @@
 #include "QuildaFlow.h"
 #include "QuildaGenOptions.h"
 #include "QuildaHelp.h"
+#include "QuildaWriters.h"
 #include "VerilogValue.h"
 #include "quilda_api.h"
 #include "strUtil.h"

@@ -1,6 +1,6 @@
-// Placeholders of the Verilog and dot writers and the buffer requests until
-// they are built: each reports that the operation is not available.
-#include "QuildaFlow.h"
+// Placeholders of the Verilog and dot writers until they are built: each
+// reports that the operation is not available.
+#include "QuildaWriters.h"
 
 #include <cstdio>
 
@@ -20,9 +20,4 @@ int flowGenVerilog(QuildaApi&, const String&, const String&, const String&, cons
 int flowGenDot(QuildaApi&, const String&)
 {
     return notAvailable("zkm_genDot");
-}
-
-int flowAddBuffer(QuildaApi&, int, const char* const*)
-{
-    return notAvailable("zkm_addBuffer");
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "CellInstance.h"
-#include "QuildaShellFixture.h"
+#include "../shell/QuildaShellFixture.h"
 #include "TemplateParser.h"
 #include "strUtil.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
-// The operations behind the reading and generator commands of the shell:
-// the mapping flow, the writers and the buffer requests. Each returns 0 on
+// The writers behind the shell's generator commands. Each returns 0 on
 // success and 1 after printing its own message.
 
 #include "String.h"
@@ -9,8 +8,6 @@
 
 class QuildaApi;
 
-// Reads the netlist file and maps it (zkm_read).
-int flowReadData(QuildaApi& api, const String& file);
 // Writes the Tcl cell library (zkm_genZkFiles).
 int flowMakeLibrary(QuildaApi& api, const String& file);
 // Writes the Tcl netlist (zkm_genZkFiles).
@@ -20,5 +17,3 @@ int flowGenVerilog(QuildaApi& api, const String& libraryFile, const String& gene
                    const String& netlistFile, const String& testbenchFile, const StringList& verilogLibraries);
 // Writes the dot graph (zkm_genDot).
 int flowGenDot(QuildaApi& api, const String& file);
-// Records a buffer request (zkm_addBuffer).
-int flowAddBuffer(QuildaApi& api, int argc, const char* const* argv);

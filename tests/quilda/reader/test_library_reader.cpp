@@ -6,7 +6,7 @@
 
 #include "CellInstance.h"
 #include "QuildaAlloc.h"
-#include "QuildaShellFixture.h"
+#include "../shell/QuildaShellFixture.h"
 #include "TclLibraryFormat.h"
 #include "strUtil.h"
 
@@ -182,7 +182,7 @@ TEST_F(LibraryReader, FlagItems)
 TEST_F(LibraryReader, SampleLibrary)
 {
     run("zkm_setLeCells LE; zkm_setIoCells IO; zkm_setWorkingMode zk; zkm_setTableFlagTemplate {c_LUT<#>}");
-    run("zkm_hideWarnings; zkm_addLib " + std::string(TEST_DATA_DIR) + "/libraries/cells.tcl");
+    run("zkm_hideWarnings; zkm_addLib " + std::string(TEST_DATA_DIR) + "/../shell/libraries/cells.tcl");
     CellInstanceList& lib = api().libraryCells;
     ASSERT_EQ(lib.size(), 6u);
 

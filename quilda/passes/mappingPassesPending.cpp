@@ -2,7 +2,10 @@
 // joining, the NB-family preparation, feedback handling, IO control buffers
 // and the additional buffers of zkm_addBuffer. The flow already calls them
 // in their places; for now they leave the design as it is.
+#include "QuildaFlow.h"
 #include "mappingPasses.h"
+
+#include <cstdio>
 
 void join(QuildaApi*) {}
 
@@ -22,3 +25,9 @@ StringList createControlBuffer_fromControlList(QuildaApi*, const char*, CellInst
 }
 
 void sm_add_buf_func(const char*, void*, void*) {}
+
+int flowAddBuffer(QuildaApi&, int, const char* const*)
+{
+    std::printf("Error: %s: Not available in this build.\n", "zkm_addBuffer");
+    return 1;
+}

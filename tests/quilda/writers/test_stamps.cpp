@@ -1,7 +1,7 @@
 // The comment box of generated files: credits, statistics, frame.
 #include <cstdlib>
 
-#include "MapTestSupport.h"
+#include "../passes/MapTestSupport.h"
 #include "fileStamps.h"
 #include "version.h"
 

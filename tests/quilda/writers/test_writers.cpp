@@ -1,7 +1,7 @@
 // The Tcl netlist and Tcl cell-library writers.
 #include <dirent.h>
 
-#include "MapTestSupport.h"
+#include "../passes/MapTestSupport.h"
 #include "TclWords.h"
 #include "strUtil.h"
 
