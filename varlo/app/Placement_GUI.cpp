@@ -51,9 +51,7 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     chipCells.setReporter(this);
 
     // The chip view takes the centre once it exists; until then an empty one.
-    auto* centre = new QWidget(this);
-    centre->setObjectName(QStringLiteral("Scene"));
-    setCentralWidget(centre);
+    setCentralWidget(new QWidget(this));
 
     statusBarWidget = new QStatusBar(this);
     setStatusBar(statusBarWidget);
