@@ -9,7 +9,9 @@
 #include "ProgramData.h"
 #include "ProgramIcons.h"
 #include "qtclconsole.h"
+#include "messageBox.h"
 #include "tclnotify.h"
+#include "utils.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -158,19 +160,73 @@ void Placement_GUI::setWorkMode(int pinPlanner)
 void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList placementFiles, QString chipName,
                                         QString libraryFile, QString topModule)
 {
-    Q_UNUSED(inputFiles) Q_UNUSED(libraryFile) Q_UNUSED(topModule)
+    Q_UNUSED(topModule)
+    const Locale* locale = data->getLocale();
+    // Stage 1: the chip.
     KelProjectChip* found = data->getKelProjectChipByName(chipName);
-    if (!found && !currentChip) {
+    if (found && currentChip) {
+        const int answer = messageBox(this, QMessageBox::Question, locale->messages.Question,
+                                      locale->messages.Question_DoYouReallyWantToLoad1AllUnsavedChangesWillBeLost.arg(
+                                          found->chip_name),
+                                      locale->buttons.Yes, locale->buttons.No);
+        if (answer == 0) {
+            placementFilePath.clear();
+            takeChip(found);
+        }
+    } else if (found) {
+        takeChip(found);
+    } else if (!currentChip) {
         const QStringList families = data->getKelProjectChipFamilyNames();
         if (families.size() == 1) {
             const QList<KelProjectChip*> chips = data->getKelProjectChipsByFamily(families.first());
             if (chips.size() == 1)
-                found = chips.first();
+                takeChip(chips.first());
         }
     }
-    if (found && !currentChip)
-        takeChip(found);
+    const bool pinPlanner = data->getWorkMode() == ProgramData::PIN_PLANNER_MODE;
+    if (pinPlanner && !currentChip)
+        return;
+
+    // Stage 2: whether a library load looks for the circuit's placement.
     offerPlacementAfterLibrary = placementFiles.isEmpty() || !QFileInfo::exists(placementFiles.first());
+
+    // Stage 3.
+    if (!pinPlanner) {
+        if (inputFiles.isEmpty() || !QFileInfo::exists(inputFiles.first()))
+            return;
+        circuitFilePath = inputFiles.first();
+        const QStringList pieces = QFileInfo(circuitFilePath).fileName().split(QLatin1Char('.'));
+        circuitName = pieces.first();
+        circuitSuffix = pieces.last();
+        // Loading the netlist and its library comes with the circuit model.
+        offerPlacementAfterLibrary = true;
+        return;
+    }
+    if (!libraryFile.isEmpty()) {
+        offerPlacementAfterLibrary = false;
+        loadTclFile(libraryFile, TCL_FILE_LIBRARY);
+        offerPlacementAfterLibrary = true;
+    }
+    if (inputFiles.isEmpty()) {
+        slotMessageToConsole(locale->messages.Info + QStringLiteral(": ") + locale->messages.NoInputFilesSelected);
+        return;
+    }
+    for (const QString& file : QStringList(inputFiles)) {
+        const int access = isFileAccessible(file);
+        if (access == 0)
+            continue;
+        if (access == 2 || access == 3) {
+            const QString text = access == 2 ? locale->messages.FileNotExist1 : locale->messages.CannotOpenFile1;
+            slotMessageToConsole(locale->messages.Warning + QStringLiteral(": ") + withoutTags(text.arg(file)));
+        }
+        inputFiles.removeOne(file);
+    }
+    if (inputFiles.isEmpty()) {
+        slotMessageToConsole(locale->messages.Error + QStringLiteral(": ") + locale->messages.NoInputFilesSelected);
+        return;
+    }
+    // Reading the HDL files comes with the HDL netlist reader.
+    offerPlacementAfterLibrary = true;
 }
 
 void Placement_GUI::takeChip(KelProjectChip* chip)

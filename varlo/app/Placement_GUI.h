@@ -35,8 +35,8 @@ public:
     static Placement_GUI* getInstance();
 
     void setWorkMode(int pinPlanner);
-    // Applies the command line once: opens the named chip, or the only
-    // configured one.
+    // Applies the command line once: opens the named chip (or the only
+    // configured one), then checks the circuit files it names.
     void openFromCommandLine(QStringList inputFiles, QStringList placementFiles, QString chipName,
                              QString libraryFile, QString topModule);
     // Sources one Tcl file of the given kind inside the loading dialog.
@@ -59,6 +59,9 @@ public:
     unsigned loadedElements() const { return loadedElementCount; }
     int lastResult() const { return *lastTclResult; }
     KelProjectChip* chip() const { return currentChip; }
+    QString circuit() const { return circuitName; }
+    QString circuitFileSuffix() const { return circuitSuffix; }
+    bool offersPlacementAfterLibrary() const { return offerPlacementAfterLibrary; }
 
     // VarloCommandHost
     void messageToConsole(const QString& text) override { slotMessageToConsole(text); }

@@ -21,22 +21,49 @@ CellsQuadTree::CellsQuadTree(const Rect& area, const QList<CellsGroup*>& groups,
     , depth(nodeDepth)
     , maxDepth(maximumDepth)
 {
+    QVector<CellObject*> candidates;
+    for (const CellsGroup* group : groups) {
+        for (CellObject* cell : group->cells) {
+            if (overlaps(*cell->hitRect, rect))
+                candidates.append(cell);
+        }
+    }
+    build(candidates);
+}
+
+CellsQuadTree::CellsQuadTree(const Rect& area, int nodeDepth, int maximumDepth)
+    : rect(area.bottomLeft, area.topRight, 0)
+    , depth(nodeDepth)
+    , maxDepth(maximumDepth)
+{
+}
+
+void CellsQuadTree::build(const QVector<CellObject*>& candidates)
+{
     if (depth < maxDepth) {
         const float x1 = float(rect.bottomLeft.x), y1 = float(rect.bottomLeft.y);
         const float x2 = float(rect.topRight.x), y2 = float(rect.topRight.y);
         const float midY = (y2 - y1) * 0.5f + y1;
         const float midX = (x2 - x1) * 0.5f + x1;
-        upperLeft = new CellsQuadTree(Rect(x1, midY, midX, y2), groups, depth + 1, maxDepth);
-        upperRight = new CellsQuadTree(Rect(midX, midY, x2, y2), groups, depth + 1, maxDepth);
-        lowerLeft = new CellsQuadTree(Rect(x1, y1, midX, midY), groups, depth + 1, maxDepth);
-        lowerRight = new CellsQuadTree(Rect(midX, y1, x2, midY), groups, depth + 1, maxDepth);
+        const Rect areas[4] = {Rect(x1, midY, midX, y2), Rect(midX, midY, x2, y2), Rect(x1, y1, midX, midY),
+                               Rect(midX, y1, x2, midY)};
+        CellsQuadTree** children[4] = {&upperLeft, &upperRight, &lowerLeft, &lowerRight};
+        for (int i = 0; i < 4; ++i) {
+            QVector<CellObject*> inChild;
+            for (CellObject* cell : candidates) {
+                if (overlaps(*cell->hitRect, areas[i]))
+                    inChild.append(cell);
+            }
+            *children[i] = new CellsQuadTree(areas[i], depth + 1, maxDepth);
+            (*children[i])->build(inChild);
+        }
         cells << upperLeft->cells << upperRight->cells << lowerLeft->cells << lowerRight->cells;
     }
-    for (const CellsGroup* group : groups) {
-        for (CellObject* cell : group->cells) {
-            if (cell->hitRect->insideRect(&rect) != 0)
-                cells.append(cell);
-        }
+    // A cell matches when it lies in the node, holds a node corner or has a
+    // corner in it.
+    for (CellObject* cell : candidates) {
+        if (cell->hitRect->insideRect(&rect) != 0)
+            cells.append(cell);
     }
 }
 

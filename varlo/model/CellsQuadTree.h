@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QVector>
 
 class CellObject;
 class CellsGroup;
@@ -41,6 +42,11 @@ public:
     qint32 maxDepth = 0;
 
 private:
+    // An empty node; build() fills it.
+    CellsQuadTree(const Rect& area, int depth, int maxDepth);
+    // `candidates`: the cells, in group order, that overlap this node (a cell
+    // that does not overlap it cannot match it).
+    void build(const QVector<CellObject*>& candidates);
     bool isLeaf() const { return depth >= maxDepth || !upperLeft; }
     void collect(const Rect& query, QList<CellObject*>* out, QSet<CellObject*>* seen) const;
 };

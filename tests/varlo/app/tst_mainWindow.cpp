@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestSupport.h"
+
 namespace {
 
 QString consoleText()
@@ -217,6 +219,39 @@ private slots:
         QCOMPARE(chip->cellAt(138, 100)->data->name, QString("ram1"));
         QVERIFY(!chip->cellAt(19, 19));
         QVERIFY(!consoleText().contains("not found"));
+    }
+
+    void commandLineAfterTheChip()
+    {
+        // The chip named again: asked first; "No" keeps everything.
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer.result = 1;
+        KelProjectChip* chip = window->chip();
+        window->openFromCommandLine({}, {}, "K1C100", QString(), QString());
+        QCOMPARE(dialogs.texts(), QStringList("Do you really want to load K1C100? All unsaved changes will be lost."));
+        QCOMPARE(window->chip(), chip);
+        QCOMPARE(window->chipModel()->cellCount(), 118);
+
+        // Default mode: the circuit's name and suffix from its file name.
+        QTemporaryDir dir;
+        writeFile(dir.filePath("cnt.quilda.tcl"), "");
+        window->openFromCommandLine({dir.filePath("cnt.quilda.tcl")}, {dir.filePath("missing.place.tcl")}, QString(),
+                                    QString(), QString());
+        QCOMPARE(window->circuit(), QString("cnt"));
+        QCOMPARE(window->circuitFileSuffix(), QString("tcl"));
+        QVERIFY(window->offersPlacementAfterLibrary());
+
+        // Pin-planner mode: files that cannot be read are reported and dropped.
+        window->setWorkMode(1);
+        window->slotClearConsole(true);
+        window->openFromCommandLine({}, {}, QString(), QString(), QString());
+        QVERIFY(consoleText().contains("Info: No input files selected.\n"));
+        window->openFromCommandLine({"/no/such/top.v", QString()}, {}, QString(), QString(), "top");
+        const QString text = consoleText();
+        const int missing = text.indexOf("Warning: File doesn't exist: /no/such/top.v\n");
+        QVERIFY(missing > 0);
+        QVERIFY(text.indexOf("Error: No input files selected.\n") > missing);
+        window->setWorkMode(0);
     }
 
     void closeSavesTheLayout()

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -82,4 +83,55 @@ TEST_F(Fixture, CellsInReturnsEachCoveredCellOnce)
     EXPECT_EQ(names(tree->cellsIn(Rect(-10, -10, 110, 110))).size(), 3);
     EXPECT_TRUE(tree->cellsIn(Rect(200, 200, 300, 300)).isEmpty());
     EXPECT_TRUE(tree->cellsIn(Rect(30, 30, 40, 40)).isEmpty());
+}
+
+namespace {
+
+// The node lists as the index defines them, computed the slow way: the
+// children's lists, then every cell that lies in the node, holds a node
+// corner or has a corner in it.
+QList<CellObject*> expectedList(const CellsQuadTree* node, const QList<CellObject*>& all)
+{
+    QList<CellObject*> out;
+    if (node->upperLeft) {
+        for (const CellsQuadTree* child : {node->upperLeft, node->upperRight, node->lowerLeft, node->lowerRight})
+            out << expectedList(child, all);
+    }
+    for (CellObject* c : all) {
+        if (c->hitRect->insideRect(&node->rect) != 0)
+            out << c;
+    }
+    return out;
+}
+
+void checkNodes(const CellsQuadTree* node, const QList<CellObject*>& all, int* checked)
+{
+    ASSERT_EQ(node->cells, expectedList(node, all)) << "depth " << node->depth;
+    ++*checked;
+    if (node->upperLeft) {
+        for (const CellsQuadTree* child : {node->upperLeft, node->upperRight, node->lowerLeft, node->lowerRight})
+            checkNodes(child, all, checked);
+    }
+}
+
+} // namespace
+
+// Random cells of every size, long thin ones crossing whole nodes among them.
+TEST(CellsQuadTree, NodeListsMatchTheirDefinition)
+{
+    std::srand(7);
+    CellsGroup a(nullptr), b(nullptr);
+    auto coordinate = [] { return float(std::rand() % 1200) / 10.0f - 10.0f; };
+    for (int i = 0; i < 300; ++i) {
+        const float x = coordinate(), y = coordinate();
+        const float w = i % 10 == 0 ? 90.0f : float(std::rand() % 80) / 10.0f;
+        const float h = i % 10 == 5 ? 90.0f : float(std::rand() % 80) / 10.0f;
+        (i % 3 ? a : b).addCell(cell(QString::number(i), x, y, x + w, y + h));
+    }
+    QList<CellObject*> all = a.cells;
+    all << b.cells;
+    CellsQuadTree tree(Rect(0, 0, 100, 100), {&a, &b}, 1, 4);
+    int checked = 0;
+    checkNodes(&tree, all, &checked);
+    EXPECT_EQ(checked, 85);
 }
