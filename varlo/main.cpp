@@ -1,15 +1,52 @@
+#include "CommandLine.h"
+#include "CoreResources.h"
+#include "Placement_GUI.h"
+
 #include <QApplication>
+#include <QBitmap>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QSplashScreen>
 #include <cstdio>
-#include <cstring>
 
 #include "version.h"
 
-int main(int argc, char* argv[])
+int qMain(int argc, char* argv[])
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
+    if (isVersionQuery(argc, argv)) {
         std::printf("VARLO %s\n", VARLO_VERSION);
         return 0;
     }
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "varlo: no display. Set DISPLAY, or QT_QPA_PLATFORM=offscreen to run without one.\n");
+        return 1;
+    }
     QApplication app(argc, argv);
-    return 0;
+    initCoreResources();
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
+
+    QPixmap image(QStringLiteral(":/RC/icons/wq-icon.png"), "PNG");
+    QSplashScreen splash(image);
+    splash.setMask(image.mask());
+    splash.show();
+    QCoreApplication::processEvents();
+
+    Placement_GUI window(nullptr);
+    window.showMaximized();
+    splash.finish(&window);
+
+    QStringList words;
+    for (int i = 1; i < QCoreApplication::arguments().size(); ++i)
+        words << QCoreApplication::arguments().at(i);
+    const CommandLine line = parseCommandLine(words);
+    window.setWorkMode(line.pinPlanner ? 1 : 0);
+    window.openFromCommandLine(line.inputFiles, line.placementFiles, line.chipName, line.libraryFile,
+                               line.topModule);
+    return app.exec();
+}
+
+int main(int argc, char* argv[])
+{
+    return qMain(argc, argv);
 }

@@ -248,6 +248,12 @@ Locale::Locale()
     setEnglish();
 }
 
+Locale::Locale(std::vector<LocaleOverride> programTexts)
+    : overrides(std::move(programTexts))
+{
+    setEnglish();
+}
+
 int Locale::currentLanguage() const
 {
     return language;
@@ -283,5 +289,11 @@ void Locale::apply(int lang)
             *m.list(*this) = russian ? m.russianList() : m.englishList();
         else
             *m.text(*this) = QString::fromUtf8(russian ? m.russian : m.english);
+    }
+    for (const LocaleOverride &o : overrides) {
+        for (const LocaleMember &m : members()) {
+            if (m.text && qstrcmp(m.path, o.path) == 0)
+                *m.text(*this) = QString::fromUtf8(russian ? o.russian : o.english);
+        }
     }
 }

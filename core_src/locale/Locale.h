@@ -209,8 +209,16 @@ struct LocaleMember {
     bool assignedIn(int lang) const { return sets == BothSets || (sets == EnglishSet && lang == 0); }
 };
 
+// A text member that one program fills differently from the shared sets.
+struct LocaleOverride {
+    const char *path;     // as LocaleMember::path
+    const char *english;  // UTF-8
+    const char *russian;  // UTF-8
+};
+
 class Locale {
     int language = 0;
+    std::vector<LocaleOverride> overrides;
 
 public:
     LocaleMessages messages;
@@ -235,6 +243,9 @@ public:
 
     // Starts with the English set.
     Locale();
+    // The shared sets with `programTexts` replacing their members in both
+    // languages; starts with the English set.
+    explicit Locale(std::vector<LocaleOverride> programTexts);
 
     // 0 English, 1 Russian.
     int currentLanguage() const;

@@ -79,7 +79,8 @@ public:
     // ---- Start-up operations, in the order ProgramStartup runs them -------
     // The registry's interpreter, initialised, with every Tcl event serviced.
     void initInterpreter();
-    void initLocale();
+    // The UI texts: `table` (owned from now on), or the shared table when null.
+    void initLocale(Locale* table = nullptr);
     // Installation and per-user paths from the application's folder; creates
     // the per-user folder (fatal when it cannot be created).
     void initPaths();

@@ -58,10 +58,10 @@ void ProgramData::initInterpreter()
     Tcl_SetServiceMode(TCL_SERVICE_ALL);
 }
 
-void ProgramData::initLocale()
+void ProgramData::initLocale(Locale* table)
 {
     delete locale;
-    locale = new Locale();
+    locale = table ? table : new Locale();
 }
 
 void ProgramData::initPaths()

@@ -1,0 +1,195 @@
+// Varlo's Tcl commands in a fresh interpreter, against a chip model.
+#include "CellData.h"
+#include "CellObject.h"
+#include "CellsGroup.h"
+#include "ChipCommandHost.h"
+#include "ChipModel.h"
+#include "ChipReporter.h"
+#include "Rect.h"
+#include "VarloCommands.h"
+#include "commandsHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Host : ChipCommandHost, ChipReporter {
+    ChipModel model {this};
+    QStringList messages;
+    int clears = 0;
+    QList<QPair<bool, QList<QByteArray>>> instances, libraries;
+    QList<QByteArray> mapped;
+
+    Host() : ChipCommandHost(nullptr) { chip = &model; }
+    void messageToConsole(const QString& text) override { messages << text; }
+    void clearConsole(bool prompt) override { clears += prompt ? 100 : 1; }
+    void message(const QString& text) override { messages << text; }
+    void loadingText(const QString&) override {}
+    void addInstance(bool ip, const QList<QByteArray>& words) override { instances.append({ip, words}); }
+    void setInstanceLibrary(bool ip, const QList<QByteArray>& words) override { libraries.append({ip, words}); }
+    void mapInstToCellByName(const QByteArray& inst, const QByteArray& cell) override { mapped << inst << cell; }
+};
+
+// One host per process, registered once (the interpreter is process-wide).
+Host& host()
+{
+    static Host* h = [] {
+        auto* created = new Host();
+        registerVarloCommands(created);
+        return created;
+    }();
+    return *h;
+}
+
+int eval(const QString& script)
+{
+    host();
+    return Tcl_EvalEx(CommandsHandler::getInstance()->tclInterp(), script.toUtf8().constData(), -1, TCL_EVAL_GLOBAL);
+}
+
+QString result()
+{
+    return QString::fromUtf8(Tcl_GetStringResult(CommandsHandler::getInstance()->tclInterp()));
+}
+
+struct Commands : ::testing::Test {
+    void SetUp() override
+    {
+        host().messages.clear();
+        host().model.reset();
+        host().instances.clear();
+        host().libraries.clear();
+        host().mapped.clear();
+        host().clears = 0;
+    }
+};
+
+} // namespace
+
+TEST_F(Commands, HelpListsTheTwelveCommands)
+{
+    ASSERT_EQ(eval("help"), TCL_OK);
+    const QString help = result();
+    const char* lines[][2] = {
+        {"zk_set_param", "sets parameter to cell"}, {"zk_box", "sets cell parameters"},
+        {"zk_place", "places LE"},                  {"zk_place_io", "places IO"},
+        {"zk_place_macro", "places macro"},         {"zk_place_internal_macro", "places macro"},
+        {"zk_inst", "getting instance"},            {"zk_ip", "getting IP instance"},
+        {"zk_lib_cell", "get instance library info"}, {"zk_lib_ip", "get instance library ip info"},
+        {"zk_map_inst", "place instance in cell"},  {"clear", "clear console"},
+    };
+    for (const auto& line : lines) {
+        const QRegularExpression pattern(QStringLiteral("\\n%1: +%2\\n").arg(line[0], QRegularExpression::escape(line[1])));
+        EXPECT_TRUE(pattern.match(help).hasMatch()) << line[0];
+    }
+}
+
+// Wrong word counts: status 1, the exact message with the command line and
+// its trailing blank, and the operation not called.
+TEST_F(Commands, ArityMessages)
+{
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"zk_map_inst u1", "Error: zk_map_inst - wrong command arguments number. Should be 3.\nzk_map_inst u1 "},
+        {"zk_set_param a", "Error: zk_set_param - wrong command arguments number. Should be 3.\nzk_set_param a "},
+        {"zk_box t 1 2 3", "Error: zk_box - wrong command arguments number. Should be 6.\nzk_box t 1 2 3 "},
+        {"zk_place a 1 2 3 4 5", "Error: zk_place - wrong command arguments number. Should be 8.\nzk_place a 1 2 3 4 5 "},
+        {"zk_place_io", "Error: zk_place_io - wrong command arguments number. Should be 8.\nzk_place_io "},
+        {"zk_place_macro a 1 2 3 4 5 6 7",
+         "Error: zk_place_macro - wrong command arguments number. Should be 8.\nzk_place_macro a 1 2 3 4 5 6 7 "},
+        {"zk_place_internal_macro a 1 2 3 4 5 T",
+         "Error: zk_place_internal_macro - wrong command arguments number. Should be 10.\n"
+         "zk_place_internal_macro a 1 2 3 4 5 T "},
+        {"zk_inst a b", "Error: zk_inst - wrong command arguments number. Should be 4 or 5.\nzk_inst a b "},
+        {"zk_inst a b c d e", "Error: zk_inst - wrong command arguments number. Should be 4 or 5.\nzk_inst a b c d e "},
+        {"zk_ip a", "Error: zk_ip - wrong command arguments number. Should be 4 or 5.\nzk_ip a "},
+        {"zk_lib_cell a b c", "Error: zk_lib_cell - wrong command arguments number. Should be 5 or 6.\nzk_lib_cell a b c "},
+        {"zk_lib_ip a b c", "Error: zk_lib_ip - wrong command arguments number. Should be 5.\nzk_lib_ip a b c "},
+        {"zk_lib_ip a b c d e", "Error: zk_lib_ip - wrong command arguments number. Should be 5.\nzk_lib_ip a b c d e "},
+        {"zk_map_inst {\xc3\xa9 x}",
+         "Error: zk_map_inst - wrong command arguments number. Should be 3.\nzk_map_inst \xc3\xa9 x "},
+    };
+    for (const auto& k : cases) {
+        host().messages.clear();
+        EXPECT_EQ(eval(QString::fromUtf8(k.script)), TCL_ERROR) << k.script;
+        EXPECT_EQ(host().messages, QStringList(QString::fromUtf8(k.message))) << k.script;
+    }
+    EXPECT_TRUE(host().instances.isEmpty());
+    EXPECT_TRUE(host().libraries.isEmpty());
+    EXPECT_EQ(host().model.cellCount(), 0);
+}
+
+TEST_F(Commands, RightCountsReachTheOperations)
+{
+    EXPECT_EQ(eval("zk_inst a b c; zk_inst a b c d; zk_ip p q r"), TCL_OK);
+    ASSERT_EQ(host().instances.size(), 3);
+    EXPECT_FALSE(host().instances[1].first);
+    EXPECT_EQ(host().instances[1].second, (QList<QByteArray>{"a", "b", "c", "d"}));
+    EXPECT_TRUE(host().instances[2].first);
+    EXPECT_EQ(eval("zk_lib_cell a b c d; zk_lib_cell a b c d e; zk_lib_ip a b c d"), TCL_OK);
+    EXPECT_EQ(host().libraries.size(), 3);
+    EXPECT_EQ(eval("zk_map_inst u1 cell_7"), TCL_OK);
+    EXPECT_EQ(host().mapped, (QList<QByteArray>{"u1", "cell_7"}));
+    EXPECT_EQ(eval("clear"), TCL_OK);
+    EXPECT_EQ(eval("clear x y"), TCL_OK);
+    EXPECT_EQ(host().clears, 2);   // never asks for a prompt
+    EXPECT_TRUE(host().messages.isEmpty());
+}
+
+// A chip index and place pair sourced from files: the worked example, the
+// first box winning, the ignored words of the internal macro and the
+// once-per-type warnings.
+TEST_F(Commands, ChipFilesBuildTheCells)
+{
+    QTemporaryDir dir;
+    QFile index(dir.filePath("t.index.tcl"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("zk_set_param max_le_size 2\nzk_set_param labMaxI 4\nzk_set_param labMaxJ 3\n"
+                "zk_box T 0 0 10 8\nzk_box T 0 0 99 99\nzk_box M 0 0 5 5\n");
+    index.close();
+    QFile place(dir.filePath("t.place.tcl"));
+    ASSERT_TRUE(place.open(QIODevice::WriteOnly));
+    place.write("zk_place a 30 40 0 9 7 T\nzk_place b 30 40 1 0 0 T\n"
+                "zk_place_internal_macro m 0 0 0 1 1 {not a number} [list x y] M\n"
+                "zk_place x1 1 1 0 0 0 XX\nzk_place x2 2 2 0 0 1 XX\nzk_place_io io1 0 0 0 0 0 XX\n"
+                "zk_place_io io2 0 0 0 0 0 PAD\nzk_place_macro r1 0 0 0 0 0 PAD\n");
+    place.close();
+    ASSERT_EQ(eval("source " + index.fileName() + "; source " + place.fileName()), TCL_OK) << result().toStdString();
+    const ChipModel& chip = host().model;
+    const CellObject* a = chip.group("T")->byName.value("a");
+    EXPECT_EQ(a->rect->bottomLeft.x, 30);
+    EXPECT_EQ(a->rect->topRight.x, 40);
+    EXPECT_EQ(a->rect->topRight.y, 48);
+    EXPECT_EQ(a->data->tileColumn, 4);
+    EXPECT_EQ(a->data->blockRow, 2);
+    const CellObject* b = chip.group("T")->byName.value("b");
+    EXPECT_EQ(b->rect->bottomLeft.x, 22);
+    EXPECT_EQ(b->rect->topRight.y, 50);
+    const CellObject* m = chip.group("M")->byName.value("m");
+    EXPECT_EQ(m->rect->topRight.x, 5);
+    EXPECT_EQ(m->data->column, 1);
+    EXPECT_EQ(chip.group("XX")->cells.size(), 3);
+    EXPECT_EQ(chip.group("PAD")->cells.size(), 2);
+    EXPECT_EQ(host().messages, QStringList({"[WARNING]: Box for cell type \"XX\" not found.",
+                                            "[WARNING]: Box for data type \"PAD\" not found."}));
+    EXPECT_EQ(chip.interchangeableTypes(), QStringList({"T", "M", "XX"}));
+}
+
+// Grid parameters of 0 or text: the logic cell is refused with a clear error
+// and the command fails with its execution message.
+TEST_F(Commands, ZeroGridParameterFailsTheCommand)
+{
+    EXPECT_EQ(eval("zk_set_param labMaxJ zero"), TCL_OK);
+    EXPECT_EQ(host().model.description().labMaxJ, 0);
+    EXPECT_EQ(eval("zk_place a 0 0 0 4 4 LE"), TCL_ERROR);
+    ASSERT_EQ(host().messages.size(), 2);
+    EXPECT_TRUE(host().messages[0].contains("labMaxJ (0)")) << host().messages[0].toStdString();
+    EXPECT_EQ(host().messages[1], "Error: zk_place - execution code: 2\nzk_place a 0 0 0 4 4 LE ");
+    EXPECT_EQ(host().model.cellCount(), 0);
+    EXPECT_EQ(eval("zk_place_io p 0 0 0 4 4 IO"), TCL_OK);
+}

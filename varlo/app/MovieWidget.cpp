@@ -1,0 +1,95 @@
+#include "MovieWidget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMovie>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <QVBoxLayout>
+
+MovieWidget::MovieWidget(QWidget* parent)
+    : QDialog(parent)
+{
+    setModal(true);
+    setObjectName(QStringLiteral("LoadingWidget"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setMargin(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    animationLabel = new QLabel(this);
+    auto* loadingLabel = new QLabel(QStringLiteral("...Loading..."), this);
+    titleLabel = new QLabel(this);
+    for (QLabel* label : {animationLabel, loadingLabel, titleLabel}) {
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        layout->addWidget(label, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    }
+    animation = new QMovie(QStringLiteral(":/RC/icons/Loading.gif"), QByteArray(), this);
+    animation->setScaledSize(QSize(50, 50));
+    animationLabel->setMovie(animation);
+    if (qApp->styleSheet().isEmpty()) {
+        setStyleSheet(QStringLiteral("QWidget { background : white }"));
+        for (QLabel* label : {animationLabel, loadingLabel, titleLabel})
+            label->setStyleSheet(QStringLiteral("QLabel { background : white }"));
+    }
+    setWindowFlags(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground, true);
+}
+
+MovieWidget::~MovieWidget() = default;
+
+QString MovieWidget::titleText(TclFileType kind, unsigned count, const QString& text)
+{
+    const char* pattern = nullptr;
+    switch (kind) {
+    case TCL_FILE_NETLIST: pattern = "Netlist: %1 elements%2"; break;
+    case TCL_FILE_LIBRARY: pattern = "Library: %1 elements%2"; break;
+    case TCL_FILE_CHIP_PLACE: pattern = "Place: %1 elements%2"; break;
+    case TCL_FILE_CHIP_INDEX: pattern = "Index: %1 elements%2"; break;
+    case TCL_FILE_PLACEMENT: pattern = "Placement: %1 elements%2"; break;
+    case TCL_FILE_HDL: return QStringLiteral("Verilog: %1").arg(text);
+    default: return QString();
+    }
+    return QString::fromLatin1(pattern).arg(count).arg(text);
+}
+
+QString MovieWidget::titleText() const
+{
+    return titleLabel->text();
+}
+
+void MovieWidget::slotShow(QWidget*)
+{
+    if (!isVisible()) {
+        show();
+        if (parentWidget())
+            centerOnScreen();
+        animation->start();
+    }
+    show();
+    QApplication::processEvents();
+}
+
+void MovieWidget::slotClose()
+{
+    animation->stop();
+    close();
+}
+
+void MovieWidget::slotSetTitleText(TclFileType kind, unsigned int count, QString text)
+{
+    titleLabel->setText(titleText(kind, count, text));
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, width(), height()), 5, 5, Qt::AbsoluteSize);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    centerOnScreen();
+    QApplication::processEvents();
+}
+
+void MovieWidget::centerOnScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    move(screen->geometry().center() - rect().center());
+}

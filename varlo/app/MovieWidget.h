@@ -1,0 +1,35 @@
+#pragma once
+
+#include "TclFileType.h"
+
+#include <QDialog>
+
+class QLabel;
+class QMovie;
+
+// The modal, frameless loading dialog: an animation, "...Loading..." and the
+// kind of file with the number of elements read so far.
+class MovieWidget : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit MovieWidget(QWidget* parent = nullptr);
+    ~MovieWidget() override;
+
+    // The title line for a progress report.
+    static QString titleText(TclFileType kind, unsigned count, const QString& text);
+    QString titleText() const;
+
+public slots:
+    void slotShow(QWidget* unused);
+    void slotClose();
+    void slotSetTitleText(TclFileType kind, unsigned int count, QString text);
+
+private:
+    void centerOnScreen();
+
+    QMovie* animation = nullptr;
+    QLabel* animationLabel = nullptr;
+    QLabel* titleLabel = nullptr;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What Varlo's Tcl commands call: the main window, or a test's stand-in.
+// The chip operations return 0 on success, else the code the command
+// reports. The circuit operations receive the words after the command name
+// unconverted; they report their own problems.
+class VarloCommandHost
+{
+public:
+    virtual ~VarloCommandHost() = default;
+
+    virtual void messageToConsole(const QString& text) = 0;
+    virtual void clearConsole(bool displayCommandPrompt) = 0;
+
+    virtual int setChipParameter(const QString& name, const QString& value) = 0;
+    virtual int addChipBox(const QString& type, int o1, int o2, int o3, int o4) = 0;
+    virtual int placeLogicCell(const QString& name, int x, int y, int orientation, int column, int row,
+                               const QString& type) = 0;
+    virtual int placeIoCell(const QString& name, int x, int y, int orientation, int column, int row,
+                            const QString& type) = 0;
+    virtual int placeMacroCell(const QString& name, int x, int y, int orientation, int column, int row,
+                               const QString& type, bool internal) = 0;
+
+    // zk_inst and zk_ip.
+    virtual void addInstance(bool ip, const QList<QByteArray>& words) { Q_UNUSED(ip) Q_UNUSED(words) }
+    // zk_lib_cell and zk_lib_ip.
+    virtual void setInstanceLibrary(bool ip, const QList<QByteArray>& words) { Q_UNUSED(ip) Q_UNUSED(words) }
+    // zk_map_inst.
+    virtual void mapInstToCellByName(const QByteArray& instance, const QByteArray& cell)
+    {
+        Q_UNUSED(instance) Q_UNUSED(cell)
+    }
+};

@@ -1,0 +1,206 @@
+#include "VarloCommands.h"
+
+#include "VarloCommandHost.h"
+#include "commandsHandler.h"
+
+#include <QString>
+
+namespace {
+
+VarloCommandHost* hostOf(ClientData data)
+{
+    return static_cast<VarloCommandHost*>(data);
+}
+
+// Every word followed by one space.
+QString commandLine(int argc, const char** argv)
+{
+    QString line;
+    for (int i = 0; i < argc; ++i)
+        line += QString::fromUtf8(argv[i]) + QLatin1Char(' ');
+    return line;
+}
+
+// Reports a wrong word count; `counts` is the text after "Should be ".
+bool wrongArity(ClientData data, int argc, const char** argv, const char* name, const char* counts)
+{
+    if (VarloCommandHost* host = hostOf(data)) {
+        host->messageToConsole(QStringLiteral("Error: %1 - wrong command arguments number. Should be %2.\n%3")
+                                   .arg(QLatin1String(name), QLatin1String(counts), commandLine(argc, argv)));
+    }
+    return true;
+}
+
+int executionResult(ClientData data, int code, int argc, const char** argv)
+{
+    if (code == 0)
+        return TCL_OK;
+    hostOf(data)->messageToConsole(QStringLiteral("Error: %1 - execution code: %2\n%3")
+                                       .arg(QString::fromUtf8(argv[0])).arg(code).arg(commandLine(argc, argv)));
+    return TCL_ERROR;
+}
+
+QString text(const char* word)
+{
+    return QString::fromLocal8Bit(word);
+}
+
+// A decimal integer; anything else reads as 0.
+int number(const char* word)
+{
+    bool ok = false;
+    const int value = QString::fromLocal8Bit(word).toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+QList<QByteArray> wordsAfterName(int argc, const char** argv)
+{
+    QList<QByteArray> words;
+    for (int i = 1; i < argc; ++i)
+        words.append(QByteArray(argv[i]));
+    return words;
+}
+
+enum PlaceKind { Logic, Io, Macro, InternalMacro };
+
+int place(ClientData data, int argc, const char** argv, PlaceKind kind)
+{
+    VarloCommandHost* host = hostOf(data);
+    const QString name = text(argv[1]);
+    const int x = number(argv[2]), y = number(argv[3]), orientation = number(argv[4]);
+    const int column = number(argv[5]), row = number(argv[6]);
+    int code = 0;
+    switch (kind) {
+    case Logic: code = host->placeLogicCell(name, x, y, orientation, column, row, text(argv[7])); break;
+    case Io: code = host->placeIoCell(name, x, y, orientation, column, row, text(argv[7])); break;
+    case Macro: code = host->placeMacroCell(name, x, y, orientation, column, row, text(argv[7]), false); break;
+    case InternalMacro:
+        code = host->placeMacroCell(name, x, y, orientation, column, row, text(argv[9]), true);
+        break;
+    }
+    return executionResult(data, code, argc, argv);
+}
+
+} // namespace
+
+namespace varlo {
+
+int cmd_zk_set_param(ClientData data, Tcl_Interp*, int argc, const char** argv)
+{
+    if (argc != 3 && wrongArity(data, argc, argv, "zk_set_param", "3"))
+        return TCL_ERROR;
+    return executionResult(data, hostOf(data)->setChipParameter(text(argv[1]), text(argv[2])), argc, argv);
+}
+
+int cmd_zk_box(ClientData data, Tcl_Interp*, int argc, const char** argv)
+{
+    if (argc != 6 && wrongArity(data, argc, argv, "zk_box", "6"))
+        return TCL_ERROR;
+    const int code = hostOf(data)->addChipBox(text(argv[1]), number(argv[2]), number(argv[3]), number(argv[4]),
+                                              number(argv[5]));
+    return executionResult(data, code, argc, argv);
+}
+
+int cmd_zk_place(ClientData data, Tcl_Interp*, int argc, const char** argv)
+{
+    if (argc != 8 && wrongArity(data, argc, argv, "zk_place", "8"))
+        return TCL_ERROR;
+    return place(data, argc, argv, Logic);
+}
+
+int cmd_zk_place_io(ClientData data, Tcl_Interp*, int argc, const char** argv)
+{
+    if (argc != 8 && wrongArity(data, argc, argv, "zk_place_io", "8"))
+        return TCL_ERROR;
+    return place(data, argc, argv, Io);
+}
+
+int cmd_zk_place_macro(ClientData data, Tcl_Interp*, int argc, const char** argv)
+{
+    if (argc != 8 && wrongArity(data, argc, argv, "zk_place_macro", "8"))
+        return TCL_ERROR;
+    return place(data, argc, argv, Macro);
+}
+
+int cmd_zk_place_internal_macro(ClientData data, Tcl_Interp*, int argc, const char** argv)
+{
+    if (argc != 10 && wrongArity(data, argc, argv, "zk_place_internal_macro", "10"))
+        return TCL_ERROR;
+    return place(data, argc, argv, InternalMacro);
+}
+
+int cmd_zk_inst(ClientData data, Tcl_Interp*, int argc, const char** argv)
+{
+    if (argc != 4 && argc != 5 && wrongArity(data, argc, argv, "zk_inst", "4 or 5"))
+        return TCL_ERROR;
+    hostOf(data)->addInstance(false, wordsAfterName(argc, argv));
+    return TCL_OK;
+}
+
+int cmd_zk_ip(ClientData data, Tcl_Interp*, int argc, const char** argv)
+{
+    if (argc != 4 && argc != 5 && wrongArity(data, argc, argv, "zk_ip", "4 or 5"))
+        return TCL_ERROR;
+    hostOf(data)->addInstance(true, wordsAfterName(argc, argv));
+    return TCL_OK;
+}
+
+int cmd_zk_lib_cell(ClientData data, Tcl_Interp*, int argc, const char** argv)
+{
+    if (argc != 5 && argc != 6 && wrongArity(data, argc, argv, "zk_lib_cell", "5 or 6"))
+        return TCL_ERROR;
+    hostOf(data)->setInstanceLibrary(false, wordsAfterName(argc, argv));
+    return TCL_OK;
+}
+
+int cmd_zk_lib_ip(ClientData data, Tcl_Interp*, int argc, const char** argv)
+{
+    if (argc != 5 && wrongArity(data, argc, argv, "zk_lib_ip", "5"))
+        return TCL_ERROR;
+    hostOf(data)->setInstanceLibrary(true, wordsAfterName(argc, argv));
+    return TCL_OK;
+}
+
+int cmd_zk_map_inst(ClientData data, Tcl_Interp*, int argc, const char** argv)
+{
+    if (argc != 3 && wrongArity(data, argc, argv, "zk_map_inst", "3"))
+        return TCL_ERROR;
+    hostOf(data)->mapInstToCellByName(QByteArray(argv[1]), QByteArray(argv[2]));
+    return TCL_OK;
+}
+
+int cmd_clear(ClientData data, Tcl_Interp*, int, const char**)
+{
+    if (VarloCommandHost* host = hostOf(data))
+        host->clearConsole(false);
+    return TCL_OK;
+}
+
+} // namespace varlo
+
+void registerVarloCommands(VarloCommandHost* host)
+{
+    using namespace varlo;
+    struct Entry {
+        const char* name;
+        CommandsHandler::commandType proc;
+        const char* help;
+    };
+    static const Entry table[] = {
+        {"zk_set_param", cmd_zk_set_param, "sets parameter to cell"},
+        {"zk_box", cmd_zk_box, "sets cell parameters"},
+        {"zk_place", cmd_zk_place, "places LE"},
+        {"zk_place_io", cmd_zk_place_io, "places IO"},
+        {"zk_place_macro", cmd_zk_place_macro, "places macro"},
+        {"zk_place_internal_macro", cmd_zk_place_internal_macro, "places macro"},
+        {"zk_inst", cmd_zk_inst, "getting instance"},
+        {"zk_ip", cmd_zk_ip, "getting IP instance"},
+        {"zk_lib_cell", cmd_zk_lib_cell, "get instance library info"},
+        {"zk_lib_ip", cmd_zk_lib_ip, "get instance library ip info"},
+        {"zk_map_inst", cmd_zk_map_inst, "place instance in cell"},
+        {"clear", cmd_clear, "clear console"},
+    };
+    CommandsHandler* registry = CommandsHandler::getInstance();
+    for (const Entry& e : table)
+        registry->regFunc(e.name, e.proc, e.help, host);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <tcl.h>
+
+class VarloCommandHost;
+
+// Registers Varlo's twelve Tcl commands, with their help texts, in the
+// command registry's interpreter; each reaches `host` through its client data.
+void registerVarloCommands(VarloCommandHost* host);
+
+namespace varlo {
+
+// The command procedures. Each checks its word count, prints the arity
+// message and returns 1 on a mismatch, else calls its host operation.
+int cmd_zk_set_param(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+int cmd_zk_box(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+int cmd_zk_place(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+int cmd_zk_place_io(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+int cmd_zk_place_macro(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+int cmd_zk_place_internal_macro(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+int cmd_zk_inst(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+int cmd_zk_ip(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+int cmd_zk_lib_cell(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+int cmd_zk_lib_ip(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+int cmd_zk_map_inst(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+int cmd_clear(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+
+} // namespace varlo

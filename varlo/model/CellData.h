@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The description of one chip cell as the chip commands declare it: name,
+// type, anchor and orientation, the placed box's corners before
+// normalisation, grid index, and the external names given later.
+class CellData : public QObject
+{
+    Q_OBJECT
+
+public:
+    CellData() = default;
+
+    // Appends `alias` (duplicates kept) and shows the aliases as
+    // "[a | b | ...]".
+    void addAlias(const QString& alias);
+
+    QString type;
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int x = 0;
+    int y = 0;
+    QString displayText;
+    QStringList aliases;
+    QString name;
+    int orientation = 0;
+    int column = 0;
+    int row = 0;
+    int blockColumn = 0;
+    int blockRow = 0;
+    int tileColumn = 0;
+    int tileRow = 0;
+};

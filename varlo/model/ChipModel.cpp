@@ -1,0 +1,167 @@
+#include "ChipModel.h"
+
+#include "CellData.h"
+#include "CellObject.h"
+#include "CellsGroup.h"
+#include "CellsQuadTree.h"
+#include "ChipReporter.h"
+
+ChipModel::ChipModel(ChipReporter* chipReporter)
+    : reporter(chipReporter)
+{
+}
+
+ChipModel::~ChipModel()
+{
+    clearCells();
+}
+
+void ChipModel::reset()
+{
+    chip.reset();
+    clearCells();
+}
+
+void ChipModel::clearCells()
+{
+    if (index)
+        index->clear();
+    index.reset();
+    for (CellsGroup* group : cellGroups) {
+        group->clear();
+        delete group;
+    }
+    cellGroups.clear();
+    groupsByType.clear();
+    cellsByIndex.clear();
+    interchangeable.clear();
+    rect = Rect();
+    rectValid = false;
+}
+
+void ChipModel::setChipParameter(const QString& name, const QString& value)
+{
+    chip.setParameter(name, value);
+}
+
+void ChipModel::addChipBox(const QString& type, int o1, int o2, int o3, int o4)
+{
+    chip.addBox(type, o1, o2, o3, o4);
+}
+
+int ChipModel::placeCell(CellKind kind, const QString& name, int x, int y, int orientation, int column, int row,
+                         const QString& type)
+{
+    auto* data = new CellData();
+    data->name = name;
+    data->displayText = name;
+    data->x = x;
+    data->y = y;
+    data->orientation = orientation;
+    data->column = column;
+    data->row = row;
+    data->type = type;
+    if (kind == LogicCell) {
+        // 64-bit, so that no product or quotient overflows.
+        const qint64 blockWidth = qint64(chip.max_le_size) * chip.labMaxI;
+        if (blockWidth == 0 || chip.labMaxJ == 0) {
+            delete data;
+            if (reporter)
+                reporter->message(QStringLiteral(
+                    "Error: zk_place - cell \"%1\" not placed: the grid parameters max_le_size (%2), labMaxI (%3) "
+                    "and labMaxJ (%4) must be non-zero numbers.")
+                    .arg(name).arg(chip.max_le_size).arg(chip.labMaxI).arg(chip.labMaxJ));
+            return GridParameterZero;
+        }
+        data->blockColumn = int(column / blockWidth);
+        data->blockRow = int(qint64(row) / chip.labMaxJ);
+        data->tileColumn = int(qint64(column) / chip.max_le_size);
+        data->tileRow = row;
+    }
+
+    int x1 = x, y1 = y, x2 = x, y2 = y;
+    if (const ChipBox* box = chip.boxOf(type)) {
+        boxOffsetByOrientation(x1, y1, x2, y2, box->offsets, orientation);
+    } else if (!chip.warnedTypes.contains(type)) {
+        chip.warnedTypes.append(type);
+        if (reporter) {
+            const QString text = kind == LogicCell ? QStringLiteral("[WARNING]: Box for cell type \"%1\" not found.")
+                                                   : QStringLiteral("[WARNING]: Box for data type \"%1\" not found.");
+            reporter->message(text.arg(type));
+        }
+    }
+    data->x1 = float(x1);
+    data->y1 = float(y1);
+    data->x2 = float(x2);
+    data->y2 = float(y2);
+
+    auto* cellRect = new Rect(Point2D(x1, y1), Point2D(x2, y2), 0);
+    chip.extend(x, y);
+    chip.extend(x1, y1);
+    chip.extend(x2, y2);
+
+    auto* cell = new CellObject(cellRect, 1, data);
+    if (notEditable.contains(name))
+        cell->setEditable(false);
+    addCell(cell);
+    if ((kind == LogicCell || kind == InternalMacroCell) && !interchangeable.contains(type))
+        interchangeable.append(type);
+    if (reporter)
+        reporter->loadingText(QStringLiteral("\n(%1)").arg(name));
+    return 0;
+}
+
+bool ChipModel::addCell(CellObject* cell)
+{
+    const Rect* r = cell->rect;
+    if (rectValid) {
+        rect.setBottomLeft(Point2D(qMin(rect.bottomLeft.x, r->bottomLeft.x), qMin(rect.bottomLeft.y, r->bottomLeft.y)));
+        rect.setTopRight(Point2D(qMax(rect.topRight.x, r->topRight.x), qMax(rect.topRight.y, r->topRight.y)));
+    } else {
+        rect = Rect(r->bottomLeft, r->topRight, 0);
+        rectValid = true;
+    }
+
+    const QString& type = cell->data->type;
+    CellsGroup* group = groupsByType.value(type);
+    if (group && group->byName.contains(cell->data->name)) {
+        // The scene keeps the first cell of a name; the repeat is freed.
+        cell->reset();
+        delete cell;
+        return false;
+    }
+    if (!group) {
+        group = new CellsGroup(nullptr, &cellColors);
+        group->type = type;
+        cellGroups.append(group);
+        groupsByType.insert(type, group);
+    }
+    group->addCell(cell);
+    cellsByIndex.insert(qMakePair(cell->data->column, cell->data->row), cell);
+    return true;
+}
+
+void ChipModel::buildCellIndex()
+{
+    if (index)
+        index->clear();
+    index.reset(new CellsQuadTree(rect, cellGroups, 1, 4));
+}
+
+CellObject* ChipModel::cellAt(double x, double y) const
+{
+    return index ? index->cellAt(Point2D(x, y)) : nullptr;
+}
+
+QList<CellObject*> ChipModel::cellsIn(const Rect& query) const
+{
+    return index ? index->cellsIn(query) : QList<CellObject*>();
+}
+
+int ChipModel::cellCount() const
+{
+    int n = 0;
+    for (const CellsGroup* group : cellGroups)
+        n += group->cells.size();
+    return n;
+}

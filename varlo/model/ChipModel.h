@@ -1,0 +1,84 @@
+#pragma once
+
+#include "CellColors.h"
+#include "ChipDescription.h"
+#include "Rect.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CellObject;
+class CellsGroup;
+class CellsQuadTree;
+class ChipReporter;
+
+// The cells of the open chip as the chip description commands build them:
+// the description state, one group per cell type, the chip rectangle and the
+// hit-test index.
+class ChipModel
+{
+public:
+    enum CellKind { LogicCell, IoCell, MacroCell, InternalMacroCell };
+    // Result of a placement that could not compute the grid values.
+    static constexpr int GridParameterZero = 2;
+
+    explicit ChipModel(ChipReporter* reporter = nullptr);
+    ~ChipModel();
+    ChipModel(const ChipModel&) = delete;
+    ChipModel& operator=(const ChipModel&) = delete;
+
+    void setReporter(ChipReporter* r) { reporter = r; }
+    // Names of the cells the current chip lists as not editable.
+    void setNotEditableCells(const QStringList& names) { notEditable = names; }
+
+    // Empties everything before a new chip is read.
+    void reset();
+
+    void setChipParameter(const QString& name, const QString& value);
+    void addChipBox(const QString& type, int o1, int o2, int o3, int o4);
+    // Creates one cell; returns 0, or GridParameterZero (reported, nothing
+    // created) for a logic cell while a grid divisor is 0.
+    int placeCell(CellKind kind, const QString& name, int x, int y, int orientation, int column, int row,
+                  const QString& type);
+
+    // Adds a built cell to the group of its type; a cell whose name its group
+    // already holds is deleted and false returned.
+    bool addCell(CellObject* cell);
+    // Builds the hit-test index over the chip rectangle (root depth 1,
+    // maximum depth 4).
+    void buildCellIndex();
+    const CellsQuadTree* cellIndex() const { return index.get(); }
+
+    CellObject* cellAt(double x, double y) const;
+    QList<CellObject*> cellsIn(const Rect& query) const;
+    int cellCount() const;
+
+    const ChipDescription& description() const { return chip; }
+    const QList<CellsGroup*>& groups() const { return cellGroups; }
+    CellsGroup* group(const QString& type) const { return groupsByType.value(type); }
+    const QStringList& interchangeableTypes() const { return interchangeable; }
+    const Rect& chipRect() const { return rect; }
+    bool chipRectValid() const { return rectValid; }
+    const CellColors& colors() const { return cellColors; }
+    CellColors& colors() { return cellColors; }
+
+private:
+    void clearCells();
+
+    ChipReporter* reporter;
+    ChipDescription chip;
+    CellColors cellColors;
+    QStringList notEditable;
+    QList<CellsGroup*> cellGroups;
+    QMap<QString, CellsGroup*> groupsByType;
+    QMap<QPair<int, int>, CellObject*> cellsByIndex;
+    QStringList interchangeable;
+    Rect rect;
+    bool rectValid = false;
+    std::unique_ptr<CellsQuadTree> index;
+};
