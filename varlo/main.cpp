@@ -1,5 +1,5 @@
 #include "CommandLine.h"
-#include "CoreResources.h"
+#include "resources/CoreResources.h"
 #include "Placement_GUI.h"
 
 #include <QApplication>

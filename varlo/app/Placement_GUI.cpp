@@ -4,14 +4,14 @@
 #include "VarloCommands.h"
 #include "VarloStartup.h"
 
-#include "KelProjectChip.h"
-#include "Locale.h"
-#include "ProgramData.h"
-#include "ProgramIcons.h"
-#include "qtclconsole.h"
-#include "messageBox.h"
-#include "tclnotify.h"
-#include "utils.h"
+#include "config/KelProjectChip.h"
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "resources/ProgramIcons.h"
+#include "console/qtclconsole.h"
+#include "ui/messageBox.h"
+#include "console/tclnotify.h"
+#include "foundation/utils.h"
 
 #include <QApplication>
 #include <QCloseEvent>

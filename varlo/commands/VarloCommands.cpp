@@ -1,7 +1,7 @@
 #include "VarloCommands.h"
 
 #include "VarloCommandHost.h"
-#include "commandsHandler.h"
+#include "foundation/commandsHandler.h"
 
 #include <QString>
 

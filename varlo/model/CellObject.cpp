@@ -2,8 +2,8 @@
 
 #include "CellColors.h"
 #include "CellData.h"
-#include "InstanceData.h"
-#include "Rect.h"
+#include "placement/InstanceData.h"
+#include "foundation/Rect.h"
 
 CellObject::CellObject(Rect* cellRect, int cellTag, CellData* cellData)
     : rect(cellRect)

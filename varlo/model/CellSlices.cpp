@@ -2,7 +2,7 @@
 
 #include "CellColors.h"
 #include "CellObject.h"
-#include "Rect.h"
+#include "foundation/Rect.h"
 
 namespace {
 

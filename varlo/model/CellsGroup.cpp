@@ -5,7 +5,7 @@
 #include "CellData.h"
 #include "CellObject.h"
 #include "CellSlices.h"
-#include "InstanceData.h"
+#include "placement/InstanceData.h"
 
 #include <vector>
 

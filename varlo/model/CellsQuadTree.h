@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Rect.h"
+#include "foundation/Rect.h"
 
 #include <QList>
 #include <QSet>

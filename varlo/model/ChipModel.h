@@ -2,7 +2,7 @@
 
 #include "CellColors.h"
 #include "ChipDescription.h"
-#include "Rect.h"
+#include "foundation/Rect.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "VarloStartup.h"
 
-#include "ProgramData.h"
+#include "programdata/ProgramData.h"
 #include "VarloTexts.h"
 
 QString VarloStartup::userSettingsFileName() const

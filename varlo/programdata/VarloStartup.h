@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramStartup.h"
+#include "programdata/ProgramStartup.h"
 
 // Varlo's start-up of the shared program data: no Tcl command is registered
 // (the main window's console registers Varlo's own later), the cell-library

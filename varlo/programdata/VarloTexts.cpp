@@ -1,6 +1,6 @@
 #include "VarloTexts.h"
 
-#include "Locale.h"
+#include "locale/Locale.h"
 
 const std::vector<LocaleOverride>& varloTextOverrides()
 {

@@ -5,11 +5,11 @@
 #include "CellObject.h"
 #include "CellsGroup.h"
 #include "CellsQuadTree.h"
-#include "KelProjectChip.h"
+#include "config/KelProjectChip.h"
 #include "MovieWidget.h"
 #include "Placement_GUI.h"
-#include "ProgramData.h"
-#include "qtclconsole.h"
+#include "programdata/ProgramData.h"
+#include "console/qtclconsole.h"
 
 #include <QDockWidget>
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "ChipCommandHost.h"
 #include "ChipModel.h"
 #include "ChipReporter.h"
-#include "Rect.h"
+#include "foundation/Rect.h"
 #include "VarloCommands.h"
-#include "commandsHandler.h"
+#include "foundation/commandsHandler.h"
 
 #include <gtest/gtest.h>
 

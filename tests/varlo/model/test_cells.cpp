@@ -5,8 +5,8 @@
 #include "CellObject.h"
 #include "CellSlices.h"
 #include "CellsGroup.h"
-#include "InstanceData.h"
-#include "Rect.h"
+#include "placement/InstanceData.h"
+#include "foundation/Rect.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "CellsGroup.h"
 #include "ChipModel.h"
 #include "ChipReporter.h"
-#include "Rect.h"
+#include "foundation/Rect.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "CellObject.h"
 #include "CellsGroup.h"
 #include "CellsQuadTree.h"
-#include "Rect.h"
+#include "foundation/Rect.h"
 
 #include <gtest/gtest.h>
 

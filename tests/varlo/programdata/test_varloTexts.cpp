@@ -1,5 +1,5 @@
 // Varlo's UI texts against Terrant's, member by member, in both languages.
-#include "Locale.h"
+#include "locale/Locale.h"
 #include "VarloTexts.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // copied into and prints what it found. Dialogs are answered at once and
 // printed to stderr, as are fatal exits.
 //   varlo_startup_probe [save]   "save": also writes a window state
-#include "Locale.h"
-#include "ProgramData.h"
-#include "UserData.h"
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "programdata/UserData.h"
 #include "VarloStartup.h"
 
-#include "DialogSeam.h"
-#include "FatalExit.h"
+#include "ui/DialogSeam.h"
+#include "foundation/FatalExit.h"
 
 #include <QApplication>
 #include <QTextStream>
