@@ -237,6 +237,8 @@ QString SCodeEditor::saveAs(const QString& dir)
 
 bool SCodeEditor::checkFileCanBeOpened() const
 {
+    if (filePath.isEmpty())
+        return false;
     QFile file(filePath);
     const bool ok = file.open(QIODevice::ReadWrite | QIODevice::Text);
     file.close();
