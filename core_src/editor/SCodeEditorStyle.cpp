@@ -139,6 +139,8 @@ void SCodeEditor::setStyle(const QString& style)
 
 void SCodeEditor::updateStyle()
 {
+    // An editor not shown yet takes the sheet's colours when it is polished.
+    ensurePolished();
     applyHighlighter();
 }
 
