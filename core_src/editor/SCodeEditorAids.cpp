@@ -162,8 +162,12 @@ void SCodeEditor::showCompletion(const QByteArray& prefix, const QStringList& wo
 
 void SCodeEditor::keyPressEvent(QKeyEvent* e)
 {
-    if (e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_Space)
+    if (e->modifiers() == Qt::ControlModifier && e->key() == Qt::Key_Space) {
         showCompletion(completionPrefix(), completionWords());
+        // QScintilla would type the space.
+        e->accept();
+        return;
+    }
     ScintillaEdit::keyPressEvent(e);
 }
 
