@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 // Scintilla's own lexer names for the languages the editor knows.
 const QSet<QString>& knownLexers()
@@ -212,8 +214,39 @@ void ScintillaEdit::endUndoAction()
     send(SCI_ENDUNDOACTION);
 }
 
+// Scintilla folds only ASCII letters when it ignores case: a text with other
+// letters is searched through QString's case folding instead.
+ScintillaEdit::sptr_t ScintillaEdit::foldedSearch(sptr_t start, sptr_t end, const QByteArray& what, bool wholeWord)
+{
+    const bool forward = start <= end;
+    const sptr_t low = qMin(start, end);
+    const QString hay = QString::fromUtf8(textRange(low, qMax(start, end)));
+    const QString needle = QString::fromUtf8(what);
+    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    int at = forward ? hay.indexOf(needle, 0, Qt::CaseInsensitive)
+                     : hay.lastIndexOf(needle, -1, Qt::CaseInsensitive);
+    while (at >= 0 && wholeWord) {
+        const int after = at + needle.size();
+        const bool startsWord = at == 0 || !isWordChar(hay.at(at - 1));
+        const bool endsWord = after >= hay.size() || !isWordChar(hay.at(after));
+        if (startsWord && endsWord)
+            break;
+        at = forward ? hay.indexOf(needle, at + 1, Qt::CaseInsensitive)
+                     : (at == 0 ? -1 : hay.lastIndexOf(needle, at - 1, Qt::CaseInsensitive));
+    }
+    if (at < 0)
+        return -1;
+    const sptr_t matchStart = low + hay.leftRef(at).toUtf8().size();
+    const sptr_t matchEnd = matchStart + hay.midRef(at, needle.size()).toUtf8().size();
+    send(SCI_SETTARGETRANGE, matchStart, matchEnd);
+    return matchStart;
+}
+
 ScintillaEdit::sptr_t ScintillaEdit::searchInTarget(sptr_t start, sptr_t end, const QByteArray& what, int flags)
 {
+    const bool plainIgnoringCase = !(flags & (SCFIND_MATCHCASE | SCFIND_REGEXP));
+    if (plainIgnoringCase && std::any_of(what.begin(), what.end(), [](char c) { return c & 0x80; }))
+        return foldedSearch(start, end, what, flags & SCFIND_WHOLEWORD);
     send(SCI_SETSEARCHFLAGS, flags);
     send(SCI_SETTARGETRANGE, start, end);
     return SendScintilla(SCI_SEARCHINTARGET, static_cast<uintptr_t>(what.size()), what.constData());

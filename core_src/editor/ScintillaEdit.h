@@ -103,5 +103,7 @@ private slots:
                     int foldNow, int foldPrev, int token, int annotationLinesAdded);
 
 private:
+    sptr_t foldedSearch(sptr_t start, sptr_t end, const QByteArray& what, bool wholeWord);
+
     QByteArray lastAutoCList;
 };

@@ -62,6 +62,13 @@ private slots:
         QTest::newRow("empty text") << t << 2 << 2 << "" << int(SCodeEditor::Next) << false << false << 0 << "2-2";
         QTest::newRow("cyrillic") << QString::fromUtf8("а б Вход вход") << 0 << 0 << QString::fromUtf8("вход")
                                   << int(SCodeEditor::Next) << true << false << 2 << "15-23";
+        QTest::newRow("cyrillic, any case") << QString::fromUtf8("а б Вход вход") << 0 << 0 << QString::fromUtf8("ВХОД")
+                                            << int(SCodeEditor::Next) << false << false << 2 << "6-14";
+        QTest::newRow("cyrillic, any case, backwards") << QString::fromUtf8("а б Вход вход") << 0 << 0
+                                                       << QString::fromUtf8("ВХОД") << int(SCodeEditor::Previous)
+                                                       << false << false << 2 << "15-23";
+        QTest::newRow("accented, any case") << QString::fromUtf8("x café") << 0 << 0 << QString::fromUtf8("CAFÉ")
+                                            << int(SCodeEditor::Standard) << false << false << 2 << "2-7";
     }
 
     void findText()
@@ -99,6 +106,8 @@ private slots:
         QTest::newRow("empty match, one character further") << QString::fromUtf8("бв") << "x*" << "-" << false << true
                                                              << QString::fromUtf8("-б-в");
         QTest::newRow("tagged expression") << "a_reg b_reg" << "([a-z]+)_reg" << "\\1_q" << false << true << "a_q b_q";
+        QTest::newRow("cyrillic, any case") << QString::fromUtf8("Вход вход") << QString::fromUtf8("ВХОД") << "x" << false
+                                            << false << "x x";
         QTest::newRow("line ends") << "a\nb\n" << "\n" << " " << false << false << "a b ";
         QTest::newRow("empty search text") << "abc" << "" << "x" << false << false << "abc";
     }
@@ -232,7 +241,7 @@ private slots:
         editor.resize(600, 300);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
-        setText(editor, "clk CLK clk_en clk\nclk\n");
+        setText(editor, QString::fromUtf8("clk CLK clk_en clk\nclk\nвход ВХОД входы\n"));
         editor.setSel(0, 3);
         editor.slotUpdateUI(0);
         const auto marked = [&](int pos) { return editor.send(SCodeEditor::SCI_INDICATORVALUEAT, 1, pos); };
@@ -241,9 +250,15 @@ private slots:
         QCOMPARE(marked(8), 0);
         QCOMPARE(marked(15), 1);
         QCOMPARE(marked(19), 1);
-        editor.setSel(2, 2);
+        const int cyr = int(editor.text().toUtf8().indexOf("\xd0\xb2"));
+        editor.setSel(cyr, cyr + 8);
         editor.slotUpdateUI(0);
         QCOMPARE(marked(4), 0);
+        QCOMPARE(marked(cyr + 9), 1);
+        QCOMPARE(marked(cyr + 18), 0);
+        editor.setSel(2, 2);
+        editor.slotUpdateUI(0);
+        QCOMPARE(marked(cyr + 9), 0);
     }
 
     void marginsAndFolding()
