@@ -105,8 +105,11 @@ bool SCodeEditor::loadText(const QByteArray& bytes)
 {
     const DecodedText decoded = decodeTextFile(bytes);
     codecName = decoded.saveCodec;
-    const QByteArray utf8 = decoded.text.toUtf8();
-    whileWritable([&] { appendBytes(utf8); });
+    // The load cannot be undone: no copy of the text in the undo history.
+    send(SCI_SETUNDOCOLLECTION, 0);
+    send(SCI_ALLOCATE, decoded.utf8.size() + 1);
+    whileWritable([&] { appendBytes(decoded.utf8); });
+    send(SCI_SETUNDOCOLLECTION, 1);
     emptyUndoBuffer();
     return decoded.lossless;
 }

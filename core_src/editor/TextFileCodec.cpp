@@ -46,9 +46,45 @@ bool looksCyrillic(const QByteArray& bytes)
 }
 }
 
+bool isValidUtf8(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        unsigned int min;
+        unsigned int value;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1; min = 0x80; value = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2; min = 0x800; value = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3; min = 0x10000; value = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            value = (value << 6) | (p[i] & 0x3F);
+        }
+        if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
 QByteArray detectTextCodec(const QByteArray& bytes)
 {
-    if (invalidCount(QTextCodec::codecForName("UTF-8"), bytes) == 0)
+    if (isValidUtf8(bytes))
         return "UTF-8";
     if (!looksCyrillic(bytes))
         return "ISO-8859-1";
@@ -60,11 +96,20 @@ QByteArray detectTextCodec(const QByteArray& bytes)
 DecodedText decodeTextFile(const QByteArray& bytes)
 {
     DecodedText result;
-    QTextCodec* bomCodec = QTextCodec::codecForUtfText(bytes, nullptr);
-    if (bomCodec) {
+    static const QByteArray utf8Mark("\xef\xbb\xbf");
+    const bool utf8WithMark = bytes.startsWith(utf8Mark);
+    QTextCodec* bomCodec = utf8WithMark ? nullptr : QTextCodec::codecForUtfText(bytes, nullptr);
+    if (utf8WithMark || (!bomCodec && isValidUtf8(bytes))) {
+        // Valid UTF-8 goes to the document as it is.
+        result.codec = result.saveCodec = "UTF-8";
+        result.utf8 = utf8WithMark ? bytes.mid(utf8Mark.size()) : bytes;
+        result.lossless = !utf8WithMark || isValidUtf8(result.utf8);
+        if (!result.lossless)
+            result.utf8 = QString::fromUtf8(result.utf8).toUtf8();
+    } else if (bomCodec) {
         // The codec skips its own mark.
         QTextCodec::ConverterState state;
-        result.text = bomCodec->toUnicode(bytes.constData(), bytes.size(), &state);
+        result.utf8 = bomCodec->toUnicode(bytes.constData(), bytes.size(), &state).toUtf8();
         result.codec = bomCodec->name();
         result.saveCodec = "UTF-8";
         result.lossless = state.invalidChars == 0;
@@ -72,12 +117,11 @@ DecodedText decodeTextFile(const QByteArray& bytes)
         result.codec = detectTextCodec(bytes);
         result.saveCodec = result.codec;
         QTextCodec* codec = QTextCodec::codecForName(result.codec);
-        const int invalid = invalidCount(codec, bytes, &result.text);
-        result.lossless = invalid == 0;
-        if (result.lossless && result.codec != "UTF-8")
-            result.lossless = codec->fromUnicode(result.text) == bytes;
+        QString text;
+        result.lossless = invalidCount(codec, bytes, &text) == 0 && codec->fromUnicode(text) == bytes;
+        result.utf8 = text.toUtf8();
     }
-    result.text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    result.utf8.replace("\r\n", "\n");
     return result;
 }
 

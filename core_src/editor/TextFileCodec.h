@@ -5,11 +5,17 @@
 
 // How the editor reads the bytes of a text file and writes its text back.
 struct DecodedText {
-    QString text;          // CR LF line ends turned into LF, no byte-order mark
+    QByteArray utf8;       // the text in UTF-8: CR LF turned into LF, no byte-order mark
     QByteArray codec;      // codec the bytes were read with
     QByteArray saveCodec;  // codec the text is written back with
     bool lossless = true;  // writing back gives the same bytes (up to CR LF and the mark)
+
+    QString text() const { return QString::fromUtf8(utf8); }
 };
+
+// True for well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool isValidUtf8(const QByteArray& bytes);
 
 // "UTF-8" for valid UTF-8; otherwise a single-byte codec: "Windows-1251" when
 // the non-ASCII bytes look like Cyrillic words ("KOI8-R" should that decoder

@@ -38,7 +38,7 @@ TEST(TextFileCodec, DecodesTheKnownEncodings)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const DecodedText d = decodeTextFile(c.bytes);
-        EXPECT_EQ(d.text, c.text);
+        EXPECT_EQ(d.text(), c.text);
         EXPECT_EQ(d.codec, QByteArray(c.codec));
         EXPECT_EQ(d.saveCodec, QByteArray(c.saveCodec));
         EXPECT_TRUE(d.lossless);
@@ -65,16 +65,16 @@ TEST(TextFileCodec, WritesBackTheSameBytes)
     for (const QByteArray& bytes : files) {
         const DecodedText d = decodeTextFile(bytes);
         QByteArray codec = d.saveCodec;
-        EXPECT_EQ(encodeTextFile(d.text, codec), bytes);
+        EXPECT_EQ(encodeTextFile(d.text(), codec), bytes);
         EXPECT_EQ(codec, d.saveCodec);
     }
     const QByteArray ghdl = readFile("/usr/lib/ghdl/src/std/v08/standard.vhdl");
     if (!ghdl.isEmpty()) {
         const DecodedText d = decodeTextFile(ghdl);
         EXPECT_EQ(d.codec, QByteArray("ISO-8859-1"));
-        EXPECT_TRUE(d.text.contains(QString::fromUtf8("'¡'")));
+        EXPECT_TRUE(d.text().contains(QString::fromUtf8("'¡'")));
         QByteArray codec = d.saveCodec;
-        EXPECT_EQ(encodeTextFile(d.text, codec), ghdl);
+        EXPECT_EQ(encodeTextFile(d.text(), codec), ghdl);
     }
 }
 
@@ -86,6 +86,21 @@ TEST(TextFileCodec, TextTheCodecCannotHoldIsWrittenAsUtf8)
     codec = "no such codec";
     EXPECT_EQ(encodeTextFile("x\n", codec), QByteArray("x\n"));
     EXPECT_EQ(codec, QByteArray("UTF-8"));
+}
+
+TEST(TextFileCodec, Utf8Validation)
+{
+    const struct {
+        QByteArray bytes;
+        bool valid;
+    } cases[] = {
+        {"", true}, {"plain", true}, {"\xd0\x90", true}, {"\xe2\x82\xac", true}, {"\xf0\x9f\x98\x80", true},
+        {"\xef\xbf\xbf", true}, {"\xc0\x80", false}, {"\xe0\x80\x80", false}, {"\xed\xa0\x80", false},
+        {"\xf4\x90\x80\x80", false}, {"\xd0", false}, {"\xe2\x82", false}, {"\x80", false},
+        {"\xd0\x41", false}, {"\xff", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes.toHex().constData();
 }
 
 TEST(TextFileCodec, DetectionAndFallbackDecoding)
