@@ -290,7 +290,7 @@ void SCodeEditor::slotExternalFileChange(const QString& path)
 
 void SCodeEditor::append(const QString& s)
 {
-    const QByteArray bytes = s.toLocal8Bit();
+    const QByteArray bytes = s.toUtf8();
     whileWritable([&] { appendBytes(bytes); });
 }
 

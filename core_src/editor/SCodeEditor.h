@@ -103,6 +103,7 @@ public:
     void setLexer(const Lexer& lexer);
     Lexer language() const { return currentLanguage; }
     static void setStyle(const QString& style);
+    using QWidget::setStyle;
     void setFont(const QFont& font);
     void setWordWrap(int mode);
     void setHiddenCharactersVisible(bool visible);

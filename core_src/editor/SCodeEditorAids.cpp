@@ -1,6 +1,7 @@
 #include "SCodeEditor.h"
 
 #include "HeaderBanner.h"
+#include "TextFileCodec.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -151,7 +152,7 @@ void SCodeEditor::showCompletion(const QByteArray& prefix, const QStringList& wo
     if (prefix.isEmpty()) {
         shown = words;
     } else {
-        const QString p = QString::fromUtf8(prefix);
+        const QString p = utf8Text(prefix);
         for (const QString& word : words) {
             if (word.startsWith(p, Qt::CaseSensitive))
                 shown << word;
@@ -180,7 +181,7 @@ void SCodeEditor::slotCharAdded(int chr)
         if (line > 0) {
             static const QRegularExpression indent(QStringLiteral("^[ \t]+"));
             const QString previous =
-                QString::fromUtf8(textRange(positionFromLine(line - 1), lineEndPosition(line - 1)));
+                utf8Text(textRange(positionFromLine(line - 1), lineEndPosition(line - 1)));
             const QRegularExpressionMatch match = indent.match(previous);
             if (match.hasMatch()) {
                 const QByteArray ws = match.captured(0).toUtf8();
@@ -193,7 +194,7 @@ void SCodeEditor::slotCharAdded(int chr)
     const QByteArray prefix = completionPrefix();
     if (prefix.isEmpty() || autoCActive())
         return;
-    const QString p = QString::fromUtf8(prefix);
+    const QString p = utf8Text(prefix);
     QStringList words;
     for (const QString& word : completionWords()) {
         if (word.startsWith(p, Qt::CaseSensitive))

@@ -185,7 +185,7 @@ void SCodeEditor::applyHighlighter()
     for (int set = 0; set <= 7; ++set) {
         const QStringList words = currentLanguage.getKeyWords(set);
         if (!words.isEmpty())
-            setKeyWords(set, words.join(QLatin1Char(' ')).toLocal8Bit());
+            setKeyWords(set, words.join(QLatin1Char(' ')).toUtf8());
     }
     if (console)
         return;

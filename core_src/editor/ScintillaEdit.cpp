@@ -1,5 +1,7 @@
 #include "ScintillaEdit.h"
 
+#include "TextFileCodec.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -76,7 +78,7 @@ QByteArray ScintillaEdit::getText() const
 
 QString ScintillaEdit::text() const
 {
-    return QString::fromUtf8(getText());
+    return utf8Text(getText());
 }
 
 void ScintillaEdit::appendBytes(const QByteArray& bytes)
@@ -220,8 +222,8 @@ ScintillaEdit::sptr_t ScintillaEdit::foldedSearch(sptr_t start, sptr_t end, cons
 {
     const bool forward = start <= end;
     const sptr_t low = qMin(start, end);
-    const QString hay = QString::fromUtf8(textRange(low, qMax(start, end)));
-    const QString needle = QString::fromUtf8(what);
+    const QString hay = utf8Text(textRange(low, qMax(start, end)));
+    const QString needle = utf8Text(what);
     const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
     int at = forward ? hay.indexOf(needle, 0, Qt::CaseInsensitive)
                      : hay.lastIndexOf(needle, -1, Qt::CaseInsensitive);

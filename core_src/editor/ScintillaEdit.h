@@ -57,7 +57,9 @@ public:
     sptr_t positionAfter(sptr_t pos) const;
     sptr_t wordStartPosition(sptr_t pos) const;
     void ensureVisible(sptr_t line);
+    // Scintilla's focus flag; QWidget's setFocus stays available.
     void setFocus(bool focus);
+    using QWidget::setFocus;
 
     void undo();
     void redo();

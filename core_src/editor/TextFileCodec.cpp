@@ -46,6 +46,12 @@ bool looksCyrillic(const QByteArray& bytes)
 }
 }
 
+QString utf8Text(const QByteArray& bytes)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+}
+
 bool isValidUtf8(const QByteArray& bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -105,7 +111,7 @@ DecodedText decodeTextFile(const QByteArray& bytes)
         result.utf8 = utf8WithMark ? bytes.mid(utf8Mark.size()) : bytes;
         result.lossless = !utf8WithMark || isValidUtf8(result.utf8);
         if (!result.lossless)
-            result.utf8 = QString::fromUtf8(result.utf8).toUtf8();
+            result.utf8 = utf8Text(result.utf8).toUtf8();
     } else if (bomCodec) {
         // The codec skips its own mark.
         QTextCodec::ConverterState state;

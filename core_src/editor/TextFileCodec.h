@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+// The whole byte array as UTF-8: NUL bytes and a leading U+FEFF included
+// (Qt 5's QString::fromUtf8 stops at a NUL or drops the leading mark).
+QString utf8Text(const QByteArray& bytes);
+
 // How the editor reads the bytes of a text file and writes its text back.
 struct DecodedText {
     QByteArray utf8;       // the text in UTF-8: CR LF turned into LF, no byte-order mark
@@ -10,7 +14,7 @@ struct DecodedText {
     QByteArray saveCodec;  // codec the text is written back with
     bool lossless = true;  // writing back gives the same bytes (up to CR LF and the mark)
 
-    QString text() const { return QString::fromUtf8(utf8); }
+    QString text() const { return utf8Text(utf8); }
 };
 
 // True for well-formed UTF-8 (no overlong forms, surrogates or values past

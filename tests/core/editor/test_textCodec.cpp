@@ -34,6 +34,8 @@ TEST(TextFileCodec, DecodesTheKnownEncodings)
         {"utf-16le with mark", QByteArray("\xff\xfe" "a\0\r\0\n\0", 8), "a\n", "UTF-16LE", "UTF-8"},
         {"lone cr kept", "a\rb\r\n", "a\rb\n", "UTF-8", "UTF-8"},
         {"empty", "", "", "UTF-8", "UTF-8"},
+        {"three marks", "\xef\xbb\xbf\xef\xbb\xbf\xef\xbb\xbfx", QString(2, QChar(0xFEFF)) + "x", "UTF-8", "UTF-8"},
+        {"nul bytes", QByteArray("a\0b", 3), QString::fromUtf8("a\0b", 3), "UTF-8", "UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -53,6 +53,9 @@ private slots:
         QTest::newRow("utf-8 with mark") << QByteArray("\xef\xbb\xbfmodule m;\nendmodule\n")
                                          << QString("module m;\nendmodule\n")
                                          << QByteArray("module m;\nendmodule\n");
+        QTest::newRow("nul bytes") << QByteArray("a\0b\n", 4) << QString::fromUtf8("a\0b\n", 4) << QByteArray("a\0b\n", 4);
+        QTest::newRow("latin-1 nul") << QByteArray("\xef\xbb\0\0x\r\n", 7) << QString::fromLatin1("\xef\xbb\0\0x\n", 6)
+                                     << QByteArray("\xef\xbb\0\0x\n", 6);
         QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << QString("a\nb\n") << QByteArray("a\nb\n");
         QTest::newRow("cp1251 crlf") << QByteArray("\xc0\xe1\xe2\r\n") << QString::fromUtf8("Абв\n")
                                      << QByteArray("\xc0\xe1\xe2\n");

@@ -231,6 +231,10 @@ private slots:
         QCOMPARE(editor.send(SCodeEditor::SCI_STYLEGETSIZE, 5), 14);
         QCOMPARE(editor.font().pointSize(), 14);
 
+        editor.setFocus(true);
+        QCOMPARE(editor.send(SCodeEditor::SCI_GETFOCUS), 1);
+        editor.setFocus();                      // QWidget's, still reachable
+
         SCodeEditor::setStyle("Dark");
         QCOMPARE(SCodeEditor::currentStyle, QString("Dark"));
     }
