@@ -36,6 +36,7 @@ struct DialogAnswer {
     int result = 0;         // button position / exec() result
     QStringList paths;      // chosen files or folder; empty = cancelled
     bool handled = true;    // OpenUrl: whether the desktop accepted it
+    QString selectedFilter; // save dialogs: the chosen name filter; empty = the first
 };
 
 class DialogSeam

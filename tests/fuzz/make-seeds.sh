@@ -85,3 +85,9 @@ printf '\001{"projects":[{"name":"a","lastOpen":"01.02.2024 10:11:12","chip":"K1
     > "$OUT/usersettings/json"
 printf '\002#alu#01.02.2024 10:11:12#K1C100#/work/alu.zkprj\n  #only#three#marks\n#cpu#02.02.2024 09:00:00#Z9#/w/cpu.zkprj#extra\n' \
     > "$OUT/usersettings/hst"
+
+seed textfile "" /usr/share/yosys/simlib.v /usr/lib/ghdl/src/std/v08/standard.vhdl /usr/share/tcltk/tcl8.6/clock.tcl
+printf '\357\273\277module m;\r\nendmodule\r\n' > "$OUT/textfile/utf8bom"
+printf '\300\341\342\r\n-- \361\341\360\356\361\n' > "$OUT/textfile/cp1251"
+printf '\377\376a\000\r\000\n\000' > "$OUT/textfile/utf16"
+printf '\357\273\277caf\351\n' > "$OUT/textfile/badmark"

@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {133, 0}}, // 132 historical texts and the unreadable-history message
+        {"messages", {135, 0}}, // 132 historical texts, the unreadable-history message and the editor's two
         {"buttons", {34, 0}},
         {"mainWindow", {3, 0}},
         {"mainWindow.menuesAndActions", {141, 0}},
@@ -181,7 +181,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 653u);
+    EXPECT_EQ(Locale::members().size(), 655u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 

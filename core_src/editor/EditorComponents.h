@@ -1,0 +1,42 @@
+#pragma once
+
+// Colour roles of the code editor; the style sheets set them through the
+// editor's colour properties.
+enum class EditorComponents : int {
+    Default = 0,
+    Comment = 1,
+    Number = 2,
+    String = 3,
+    Operator = 4,
+    Identifier = 5,
+    Keyword = 6,
+    Keyword2 = 7,
+    Keyword3 = 8,
+    Keyword4 = 9,
+    Keyword5 = 10,
+    Preprocessor = 11,
+    Error = 12,
+    Warning = 13,
+    Ok = 14,
+    Background = 15,
+    Selection = 16,
+    CurrentLine = 17,
+    ScintillaMargin = 1001,
+    ScintillaControlChar = 1004,
+    ScintillaIndentGuide = 1005,
+    ScintillaUrlHighlight = 1006,
+    ScintillaOccurrencesHighlight = 1007,
+    ScintillaPaper = 1008,
+    ScintillaCurrentLine = 1009,
+    ScintillaEdge = 1010,
+    ScintillaFoldingColor = 1011,
+    ScintillaFoldingBackColor = 1012,
+    ScintillaCurrentFoldingColor = 1013,
+    ScintillaDisabledForegroundColor = 1015,
+    ScintillaDisabledBackgroundColor = 1016,
+    ScintillaLineNumber = 1017,
+    ScintillaLineNumberArea = 1018,
+    ScintillaCaret = 1019,
+    ScintillaFoldingMargin = 1020,
+    ScintillaFoldingMarginHighlight = 1021
+};

@@ -1,0 +1,325 @@
+#include "SCodeEditor.h"
+
+#include "locale/Locale.h"
+#include "SaveFileDialog.h"
+#include "TextFileCodec.h"
+#include "ui/messageBox.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QScrollBar>
+
+const LexersFabric SCodeEditor::lexersFabric;
+
+namespace {
+const char* const kSaveAsFilter =
+    "All (*);;Verilog (*.v);;System Verilog (*.sv);;VHDL (*.vhd);; Text (*.txt)";
+}
+
+SCodeEditor::SCodeEditor(QWidget* parent, bool isConsole) : ScintillaEdit(parent), console(isConsole)
+{
+    setObjectName(QStringLiteral("SCodeEditor"));
+    seedColorScheme();
+    // Only text changes reach the modification handler.
+    send(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
+
+    if (console) {
+        setReadOnly(true);
+        needToScrollDown = true;
+        installLexer(QStringLiteral("verilog"));
+        setLexer(lexersFabric.getLexer(QStringLiteral("console")));
+    }
+
+    send(SCI_SETMULTIPLESELECTION, 1);
+    send(SCI_SETADDITIONALSELECTIONTYPING, 1);
+    send(SCI_SETMULTIPASTE, SC_MULTIPASTE_EACH);
+    send(SCI_SETVIRTUALSPACEOPTIONS, SCVS_RECTANGULARSELECTION);
+    send(SCI_SETCODEPAGE, SC_CP_UTF8);
+    send(SCI_SETSCROLLWIDTHTRACKING, 1);
+
+    if (!console) {
+        send(SCI_SETMARGINS, 6);
+        send(SCI_SETMARGINWIDTHN, 1, 0);
+        send(SCI_SETMARGINTYPEN, 5, SC_MARGIN_RTEXT);
+        send(SCI_SETWRAPVISUALFLAGS, SC_WRAPVISUALFLAG_MARGIN);
+    }
+
+    send(SCI_SETENDATLASTLINE, 1);
+    send(SCI_SETEOLMODE, SC_EOL_LF);
+    send(SCI_SETCARETWIDTH, 2);
+    setFont(QFont(QStringLiteral("Courier")));
+    send(SCI_SETTABWIDTH, 4);
+    send(SCI_INDICSETSTYLE, 1, INDIC_FULLBOX);
+    send(SCI_INDICSETHOVERSTYLE, 1, INDIC_FULLBOX);
+    send(SCI_INDICSETALPHA, 1, 120);
+    send(SCI_INDICSETUNDER, 1, 1);
+    send(SCI_SETFONTQUALITY, SC_EFF_QUALITY_LCD_OPTIMIZED);
+
+    connect(this, &ScintillaEdit::modified, this, &SCodeEditor::slotModified);
+    connect(this, &ScintillaEdit::charAdded, this, &SCodeEditor::slotCharAdded);
+    connect(this, &ScintillaEdit::updateUi, this, &SCodeEditor::slotUpdateUI);
+    connect(this, &ScintillaEdit::marginClicked, this, &SCodeEditor::slotMarginClicked);
+}
+
+SCodeEditor::~SCodeEditor() = default;
+
+void SCodeEditor::setLocaleData(const Locale* locale)
+{
+    localeData = locale;
+}
+
+const Locale& SCodeEditor::texts() const
+{
+    if (localeData)
+        return *localeData;
+    static const Locale english;
+    return english;
+}
+
+template <class F> void SCodeEditor::whileWritable(F change)
+{
+    const bool wasReadOnly = readOnly();
+    if (wasReadOnly)
+        setReadOnly(false);
+    change();
+    if (wasReadOnly)
+        setReadOnly(true);
+}
+
+QByteArray SCodeEditor::getValidCodec(const QByteArray& text) const
+{
+    return detectTextCodec(text);
+}
+
+QString SCodeEditor::convertToUnicode(const QByteArray& text) const
+{
+    return convertBytesToUnicode(text);
+}
+
+bool SCodeEditor::loadText(const QByteArray& bytes)
+{
+    const DecodedText decoded = decodeTextFile(bytes);
+    codecName = decoded.saveCodec;
+    // The load cannot be undone: no copy of the text in the undo history.
+    send(SCI_SETUNDOCOLLECTION, 0);
+    send(SCI_ALLOCATE, decoded.utf8.size() + 1);
+    whileWritable([&] { appendBytes(decoded.utf8); });
+    send(SCI_SETUNDOCOLLECTION, 1);
+    emptyUndoBuffer();
+    return decoded.lossless;
+}
+
+// A file that is not valid text in its codec would be changed by a save: it
+// is shown read-only until a valid file is loaded.
+void SCodeEditor::applyEncodingGuard(bool lossless)
+{
+    lossyText = !lossless;
+    if (!lossless) {
+        if (!readOnly()) {
+            setReadOnly(true);
+            readOnlyForEncoding = true;
+        }
+        const Locale& t = texts();
+        messageBox(this, QMessageBox::Warning, t.messages.Warning,
+                   t.messages.FileOpenedReadOnly12.arg(filePath, QString::fromLatin1(codecName)), t.buttons.Ok);
+    } else if (readOnlyForEncoding) {
+        setReadOnly(false);
+        readOnlyForEncoding = false;
+    }
+}
+
+void SCodeEditor::installLexerForFile()
+{
+    const Lexer lexer = lexersFabric.getLexerForFile(filePath);
+    installLexer(lexer.getName());
+    setLexer(lexer);
+}
+
+void SCodeEditor::openFile(const QString& filepath)
+{
+    if (filepath.isEmpty())
+        return;
+    QFile file(filepath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    stopFileWatcher();
+    filePath = filepath;
+    clear();
+    const bool lossless = loadText(bytes);
+    if (!console) {
+        installLexerForFile();
+        startFileWatcher();
+    }
+    applyEncodingGuard(lossless);
+}
+
+void SCodeEditor::reloadFile()
+{
+    if (filePath.isEmpty())
+        return;
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    const bool wasBlocked = blockSignals(true);
+    stopFileWatcher();
+    whileWritable([this] { clearAll(); });
+    const bool lossless = loadText(bytes);
+    textModified = false;
+    originalFileChanged = false;
+    if (!console) {
+        if (lexersFabric.getLexerForFile(filePath).getName() != currentLanguage.getName())
+            installLexerForFile();
+        startFileWatcher();
+    }
+    updateLineNumberMarginVisibility();
+    blockSignals(wasBlocked);
+    applyEncodingGuard(lossless);
+    emit fileReloaded();
+}
+
+QString SCodeEditor::save(const QString& dir, const QString& newFileName)
+{
+    const QString target = newFileName.isEmpty() ? filePath : newFileName;
+    if (target.isEmpty())
+        return saveAs(dir);
+
+    const Locale& t = texts();
+    if (lossyText) {
+        messageBox(this, QMessageBox::Critical, t.messages.Error,
+                   t.messages.FileOpenedReadOnly12.arg(filePath, QString::fromLatin1(codecName)), t.buttons.Ok);
+        return QString();
+    }
+
+    stopFileWatcher();
+    QByteArray codec = codecName;
+    const QByteArray bytes = encodeTextFile(text(), codec);
+    QSaveFile file(target);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!written) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        if (!originalFileChanged)
+            startFileWatcher();
+        messageBox(this, QMessageBox::Critical, t.messages.Error,
+                   t.messages.FileCannotBeSaved12.arg(target, reason), t.buttons.Ok);
+        return QString();
+    }
+    filePath = target;
+    codecName = codec;
+    textModified = false;
+    originalFileChanged = false;
+    startFileWatcher();
+    emit fileReloaded();
+    return filePath;
+}
+
+QString SCodeEditor::saveAs(const QString& dir)
+{
+    const QString startDir = filePath.isEmpty() ? dir : filePath.left(filePath.lastIndexOf('/'));
+    SaveFileDialog dialog(this);
+    const QString answer = dialog.getFileName(QStringLiteral("Save As"), startDir, QString::fromLatin1(kSaveAsFilter));
+    if (answer.isEmpty())
+        return QString();
+    if (answer == filePath) {
+        save(QString(), QString());
+        return QString();
+    }
+    return save(QString(), answer);
+}
+
+bool SCodeEditor::checkFileCanBeOpened() const
+{
+    if (filePath.isEmpty())
+        return false;
+    QFile file(filePath);
+    const bool ok = file.open(QIODevice::ReadWrite | QIODevice::Text);
+    file.close();
+    return ok;
+}
+
+void SCodeEditor::slotModified(int type, int, int, int linesAdded, const QByteArray&, int, int, int)
+{
+    if (linesAdded != 0) {
+        updateLineNumberMarginVisibility();
+        if (needToScrollDown)
+            verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    }
+    if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) {
+        textModified = true;
+        emit textChanged();
+    }
+}
+
+void SCodeEditor::startFileWatcher()
+{
+    if (!fileWatcher) {
+        fileWatcher = new QFileSystemWatcher(this);
+        connect(fileWatcher, &QFileSystemWatcher::fileChanged, this, &SCodeEditor::slotExternalFileChange);
+    }
+    stopFileWatcher();
+    if (!filePath.isEmpty())
+        fileWatcher->addPath(filePath);
+}
+
+void SCodeEditor::stopFileWatcher()
+{
+    if (fileWatcher && !fileWatcher->files().isEmpty())
+        fileWatcher->removePaths(fileWatcher->files());
+}
+
+void SCodeEditor::slotExternalFileChange(const QString& path)
+{
+    stopFileWatcher();
+    originalFileChanged = true;
+    if (QFileInfo::exists(path))
+        emit signalOriginalFileChanged();
+    else
+        emit signalOriginalFileRemoved();
+}
+
+void SCodeEditor::append(const QString& s)
+{
+    const QByteArray bytes = s.toUtf8();
+    whileWritable([&] { appendBytes(bytes); });
+}
+
+void SCodeEditor::clear()
+{
+    whileWritable([this] { clearAll(); });
+    if (console)
+        needToScrollDown = true;
+}
+
+void SCodeEditor::scrollContentsBy(int dx, int dy)
+{
+    if (console) {
+        if (dy > 0)
+            needToScrollDown = false;
+        else if (dy < 0 && verticalScrollBar()->value() == verticalScrollBar()->maximum())
+            needToScrollDown = true;
+    }
+    ScintillaEdit::scrollContentsBy(dx, dy);
+}
+
+void SCodeEditor::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasUrls())
+        e->ignore();
+}
+
+void SCodeEditor::dropEvent(QDropEvent* e)
+{
+    if (e->mimeData()->hasUrls())
+        e->ignore();
+}
