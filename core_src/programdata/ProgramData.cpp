@@ -14,9 +14,9 @@
 #include "programdata/ConfigExpressions.h"
 #include "programdata/HistoryData.h"
 #include "programdata/ProjectData.h"
-#include "programdata/StyleData.h"
 #include "programdata/UserData.h"
 #include "resources/ProgramIcons.h"
+#include "resources/StyleData.h"
 
 #include <QDir>
 #include <QFileInfo>

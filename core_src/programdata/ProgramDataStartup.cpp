@@ -13,10 +13,10 @@
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
 #include "programdata/ProjectData.h"
-#include "programdata/StyleData.h"
 #include "programdata/UserData.h"
 #include "resources/CoreResources.h"
 #include "resources/ProgramIcons.h"
+#include "resources/StyleData.h"
 
 #include <QCoreApplication>
 #include <QDir>

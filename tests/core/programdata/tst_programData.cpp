@@ -4,9 +4,9 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectData.h"
-#include "programdata/StyleData.h"
 #include "programdata/UserData.h"
 #include "resources/ProgramIcons.h"
+#include "resources/StyleData.h"
 #include "TestSupport.h"
 
 #include <QDir>
