@@ -21,6 +21,8 @@ Fails, naming both sides, on:
     written at configure time) reaches a forbidden library;
   - with --archive or --archive-root, and --forbidden-symbols-from: a module
     archive that needs a symbol a forbidden shared library defines;
+  - with --doc: a design document whose module table (layer and uses of
+    each module) differs from the modules table;
   - with --binaries-in: an executable in those folders that records a
     forbidden shared library as needed.
 Exit status 0 when clean, 1 with one line per fault on stderr otherwise.
@@ -261,6 +263,31 @@ def check_binaries(folders, forbidden_sonames):
     return errors
 
 
+def check_doc(table, doc):
+    """The module table of a design document (rows "| `name` | layer | uses |")
+    against the modules table."""
+    errors = []
+    rows = {}
+    with open(doc, encoding='utf-8') as f:
+        for line in f:
+            m = re.match(r'^\|\s*`([\w-]+)`\s*\|\s*(\w+)\s*\|([^|]*)\|', line)
+            if m and m.group(1) in table.modules or (m and m.group(2) in table.layers):
+                uses = sorted(re.findall(r'[\w-]+', m.group(3)))
+                rows[m.group(1)] = (m.group(2), uses)
+    for name, m in sorted(table.modules.items()):
+        if name not in rows:
+            errors.append('%s: module %s is missing from the module table' % (doc, name))
+            continue
+        layer, uses = rows[name]
+        if layer != m['layer'] or uses != sorted(m['uses']):
+            errors.append('%s: module %s reads %s uses=%s, the modules table says %s uses=%s'
+                          % (doc, name, layer, ','.join(uses) or '-', m['layer'],
+                             ','.join(sorted(m['uses'])) or '-'))
+    for name in sorted(set(rows) - set(table.modules)):
+        errors.append('%s: module %s is not in the modules table' % (doc, name))
+    return errors
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument('--root', required=True, help='folder holding the module folders')
@@ -276,6 +303,7 @@ def main():
                     help='folder whose executables must not need a forbidden shared library')
     ap.add_argument('--forbidden-soname', action='append', default=[],
                     help='shared-library name prefix for --binaries-in (e.g. libQt5Widgets.so)')
+    ap.add_argument('--doc', help='design document whose module table must match the modules table')
     args = ap.parse_args()
 
     table = Table(args.modules)
@@ -283,6 +311,8 @@ def main():
     errors += check_tree(args.root, table)
     if args.links:
         errors += check_links(table, args.prefix, args.links)
+    if args.doc:
+        errors += check_doc(table, args.doc)
     archives = list(args.archive)
     if args.archive_root:
         for name in sorted(table.modules):
