@@ -8,8 +8,8 @@
 #include "config/ToolOption.h"
 #include "foundation/FatalExit.h"
 #include "locale/Locale.h"
+#include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
-#include "ui/messageBox.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,8 +40,9 @@ int ProjectData::load(const QString& path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         const Locale* texts = p_data->getLocale();
         if (texts)
-            messageBox(nullptr, QMessageBox::Critical, texts->messages.Error,
-                       texts->messages.ErrorWhileLoadingProject, texts->buttons.Ok);
+            p_data->reporter()->report({Problem::Critical, texts->messages.Error,
+                                        texts->messages.ErrorWhileLoadingProject, QString(), {texts->buttons.Ok},
+                                        QString()});
         clear();
         return 1;
     }
@@ -133,7 +134,7 @@ void ProjectData::setChip(const QString& chip)
         option->applyDefaultBackup();
     p_data->applyVariablesRedefinitions();
     for (const auto& pair : kelProjectData->variableRedefinitionList)
-        p_data->setValue(pair.first, pair.second);
+        p_data->expressions().setValue(pair.first, pair.second);
     for (const auto& pair : kelProjectChip->variableRedefinitionList)
-        p_data->setValue(pair.first, pair.second);
+        p_data->expressions().setValue(pair.first, pair.second);
 }

@@ -6,6 +6,7 @@
 #include "celllib/CellLibraryLoader.h"
 #include "CoreFuzzSupport.h"
 #include "hdl/HDLFileData.h"
+#include "programdata/ConfigExpressions.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Tcl_UnsetVar(interp, "ZkPortInfo", TCL_GLOBAL_ONLY);
     fuzz::renewCommandLimit(interp);
     try {
-        CellLibraryLoader loader([](const QString& raw) { return model->evaluateConfigString(raw); });
+        CellLibraryLoader loader([](const QString& raw) { return model->expressions().evaluateConfigString(raw); });
         CellLibraryLoader::Result result = loader.load(QString::fromStdString(defines), files);
         qDeleteAll(result.groups);
         qDeleteAll(result.fileDatas);
