@@ -680,17 +680,15 @@ int zkm_cmd_genVerilog(ClientData, Tcl_Interp*, int argc, const char* argv[])
     }
     VerilogOptions options = parseGenVerilogOptions(*g_api, argc, argv);
     g_api->verilogGenMode = static_cast<unsigned>(options.mode) & 0xF;
+    StringList written;
     if (flowGenVerilog(*g_api, options.library, options.generatedLibrary, options.netlist, options.testbench,
-                       options.verilogLibraries) != 0) {
+                       options.verilogLibraries, &written) != 0) {
         std::printf("  Verilog ---> [FAILED]\n");
         return TCL_ERROR;
     }
     std::printf("  Verilog ---> [OK] : ");
-    const String* files[] = {&options.netlist, &options.library, &options.generatedLibrary, &options.testbench};
-    for (int bit = 0; bit < 4; ++bit) {
-        if (options.mode & (1 << bit))
-            std::printf("%s ", files[bit]->c_str());
-    }
+    for (const String& file : written)
+        std::printf("%s ", file.c_str());
     std::printf("\n");
     return TCL_OK;
 }

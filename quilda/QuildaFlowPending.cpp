@@ -1,5 +1,5 @@
-// Placeholders of the Verilog and dot writers and the buffer requests until
-// they are built: each reports that the operation is not available.
+// Placeholder of the buffer requests until they are built: it reports that
+// the operation is not available.
 #include "QuildaFlow.h"
 
 #include <cstdio>
@@ -10,16 +10,6 @@ int notAvailable(const char* command)
     std::printf("Error: %s: Not available in this build.\n", command);
     return 1;
 }
-}
-
-int flowGenVerilog(QuildaApi&, const String&, const String&, const String&, const String&, const StringList&)
-{
-    return notAvailable("zkm_genVerilog");
-}
-
-int flowGenDot(QuildaApi&, const String&)
-{
-    return notAvailable("zkm_genDot");
 }
 
 int flowAddBuffer(QuildaApi&, int, const char* const*)

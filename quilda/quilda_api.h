@@ -209,6 +209,13 @@ public:
     unsigned read_data(const String& file);
     int make_library(const String& file);
     int make_netlist(const String& file);
+    // zkm_genVerilog: the files whose bits are set in verilogGenMode; 0 when
+    // each was written or skipped, 1 after the message. The paths written
+    // are appended to `written`.
+    int gen_verilog(const String& sourceLibrary, const String& generatedLibrary, const String& netlist,
+                    const String& testbench, StringList* written = nullptr);
+    // zkm_genDot: the dot graph; 0 when written, 1 after the message.
+    unsigned gen_dot(const String& file);
 
     // The first bus of declaredBuses with that name, or null. Looked up in
     // an index that follows the list as it grows.
