@@ -53,6 +53,8 @@ check "counter: output" [lrange [split $out \n] 3 end] [list \
     "  Parsing ---> \[OK\] : ./cnt.gate.v" \
     "  Library ---> \[OK\] : ./cnt.quilda.lib.tcl" \
     "  Netlist ---> \[OK\] : ./cnt.quilda.tcl" \
+    "  Verilog ---> \[OK\] : ./cnt.quilda.v ./cnt.quilda.glib.v ./cnt.quilda.tb.v " \
+    "  Dot     ---> \[OK\] : ./cnt.quilda.gv" \
     "  Destroy ---> \[OK\]"]
 set golden [readLines [file join $here data cnt.quilda.tcl.header] 41]
 check "counter: header" [readLines [file join $dir cnt.quilda.tcl] 41] [string map [list @VERSION@ $version] $golden]
