@@ -5,6 +5,7 @@
 
 #include "../map/MapTestSupport.h"
 #include "DotGraphWriter.h"
+#include "strUtil.h"
 
 namespace {
 
@@ -100,26 +101,64 @@ TEST_F(DotGraph, Failures)
     EXPECT_EQ(generate("missing/c.gv", TCL_ERROR), "Unable to open file\n  Dot ---> [FAILED]\n");
 }
 
-// A shift register of 200000 flip-flops, read without the mapping passes
-// (they take minutes on it): the walk from the data port is as deep as the
-// chain, which a recursive walk does not survive under the sanitizer.
+// A shift register of 200000 flip-flops, built in the mapper object (the
+// reader and the mapping passes take minutes at this size): the walk from
+// the data port is as deep as the chain, which a recursive walk does not
+// survive under the sanitizer.
 TEST_F(DotGraph, LongShiftRegister)
 {
     const int stages = 200000;
-    std::string body = "  wire [" + std::to_string(stages - 1) + ":0] s;\n";
-    body.reserve(static_cast<std::size_t>(stages) * 80);
-    for (int i = 0; i < stages; ++i)
-        body += dffCell("r" + std::to_string(i), "clk", i ? "s[" + std::to_string(i - 1) + "]" : "d",
-                        i + 1 < stages ? "s[" + std::to_string(i) + "]" : "q");
-    readOnly(moduleText("sr", {"input clk", "input d", "output q"}, body));
+    QuildaApi& a = api();
+    a.moduleName = "sr";
+    for (const char* name : {"clk", "d", "q"}) {
+        CellPort* port = new CellPort();
+        port->name = strCopy(name);
+        port->wireName = strCopy(name);
+        port->direction = name[0] == 'q' ? CellPort::OUTPUT : CellPort::INPUT;
+        io_list_move_back(a.modulePorts, port);
+    }
+    auto pin = [](const char* name, const std::string& net) {
+        CellPort* p = new CellPort();
+        p->name = strCopy(name);
+        p->wireName = strCopy(net.c_str());
+        return p;
+    };
+    for (int i = 0; i < stages; ++i) {
+        CellInstance ff;
+        ff.name = "r" + std::to_string(i);
+        ff.type = "_DFF_P_";
+        ff.kind = CellInstance::LE;
+        ff.usesReg = 1;
+        io_list_move_back(ff.inputs, pin("d", i ? "s[" + std::to_string(i - 1) + "]" : "d"));
+        io_list_move_back(ff.outputs, pin("q", i + 1 < stages ? "s[" + std::to_string(i) + "]" : "q"));
+        a.elements.push_back(ff);
+        addLutPortsToWireTable(&a, &a.elements.back());
+    }
+    // One clock net with every flip-flop as a load (entered directly: the
+    // wire's own check for repeated loads is quadratic).
+    wire* clock = wireNamed(&a, "clk");
+    clock->loads = static_cast<CellInstance**>(std::realloc(clock->loads, sizeof(CellInstance*) * stages));
+    clock->loadPorts = static_cast<std::int32_t*>(std::realloc(clock->loadPorts, sizeof(std::int32_t) * stages));
+    for (CellInstance& ff : a.elements) {
+        io_list_move_back(ff.inputs, pin("clk", "clk"));
+        clock->loads[clock->loadCount] = &ff;
+        clock->loadPorts[clock->loadCount++] = 1;
+    }
+    clock->loadCapacity = stages;
+
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(g_api->gen_dot(String(path("sr.gv"))), 0u);
+    ASSERT_EQ(a.gen_dot(String(path("sr.gv"))), 0u);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::string counts;
     ASSERT_EQ(shell("gc -n -e '" + path("sr.gv") + "'", &counts), 0) << counts;
-    // 3 port nodes and the flip-flops; each stage one data edge and one
-    // clock edge, and the edges from the ports d and clk and to q.
-    EXPECT_NE(counts.find(std::to_string(stages + 3) + " " + std::to_string(2 * stages + 1)), std::string::npos)
-        << counts;
+    // Nodes: the 3 port bits and the flip-flops; edges: the chain from d to
+    // q and the clock of each stage.
+    long nodes = 0, edges = 0;
+    ASSERT_EQ(std::sscanf(counts.c_str(), "%ld %ld", &nodes, &edges), 2) << counts;
+    EXPECT_EQ(nodes, 3L + stages);
+    EXPECT_EQ(edges, 2L * stages + 1);
+    // The first walk ran down the whole chain from r0; the port pass then
+    // set every further load of the clock net back to level 1.
+    EXPECT_EQ(a.elements.back().markGlobalIndex, 1u);
     std::printf("dot graph of %d stages: %.2f s\n", stages, seconds);
 }

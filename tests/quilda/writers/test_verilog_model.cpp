@@ -6,21 +6,13 @@
 
 namespace {
 
-std::string chainNetlist()
-{
-    return moduleText("chain", {"input in1", "output out1"},
-                      "  wire n1;\n  wire n2;\n" + lutCell("l1", "2'h1", "in1", "n1") + lutCell("l2", "2'h1", "n1", "n2") +
-                          lutCell("l3", "2'h1", "n2", "out1"));
-}
-
-// The demo library with the bus-pin cell of the equivalence tests.
+// The settings and libraries of the bus-pin equivalence test.
 std::string busPinSettings()
 {
-    return "zkm_setWorkingMode\nzkm_setMappingMode 0\nzkm_setIoCells IOB\nzkm_setLeCells LE MC\n"
-           "zkm_setLutTemplate -c LE -i I0=I0 I1=I1 I2=I2 I3=I3 -o O=O\n"
-           "zkm_setDffTemplate -c LE -i d=D clk=CLK -o q=Q -s clk=clock\n"
-           "zkm_addIoTemplate -lc ibuf -d in -r data\nzkm_addIoTemplate -lc obuf -d out -r data\n"
-           "zkm_addLib {" + std::string(TEST_DATA_DIR) + "/data/buspins_lib.tcl}\n";
+    const std::string data = std::string(TEST_DATA_DIR) + "/data/";
+    std::string settings = readText(data + "buspins_map.tcl");
+    settings.erase(settings.rfind("zkm_addLib"));
+    return settings + "zkm_addLib {" + demoFile("sketch_lib.tcl") + "}\nzkm_addLib {" + data + "buspins_lib.tcl}\n";
 }
 
 } // namespace
@@ -101,7 +93,7 @@ TEST_F(VerilogModel, UnwritableFileStopsTheRun)
     while (std::fgets(line, sizeof line, ls))
         listing += line;
     pclose(ls);
-    EXPECT_EQ(listing, "lib.tcl\nm.v\nnet.v\n") << "no temporary file is left";
+    EXPECT_EQ(listing, "m.v\nnet.v\n") << "no temporary file is left";
 }
 
 TEST_F(VerilogModel, TestbenchDrivesEveryInputBitInTurn)
@@ -152,7 +144,7 @@ TEST_F(VerilogModel, NetlistTexts)
         "}");
     generate("1");
     EXPECT_NE(readText(path("m.v")).find("\tMUX2 #(.INIT(4'h1), .MODE(\"x\")) u1 (.A( { ZK_I_s[1] , ZK_I_s[0] } ), "
-                                         ".D( { ZK_I_s[0] , VDD } ), .Y(ZK_O_y) );\n"),
+                                         ".D( { ZK_I_s[0] , VDD_local } ), .Y(ZK_O_y) );\n"),
               std::string::npos)
         << readText(path("m.v"));
 }
