@@ -1,8 +1,9 @@
 // Models of the cells that the Verilog model instantiates but does not
 // define, for the demo library of demo/quilda/sketch_lib.tcl: its IO cells
 // (functions "O = I") and the flip-flops as the mapper names them (the
-// yosys type without "$", pins named by the DFF template d, clk, r, s, q).
-// The flip-flops wrap yosys's own cells of simcells.v.
+// yosys type without "$", pins named by the DFF template d, clk, r, q),
+// written after the cells of yosys's simcells.v. The equivalence runs
+// simulate them against simcells.v itself, which the reference netlist uses.
 module ibuf (input I, output O);
   assign O = I;
 endmodule
@@ -11,26 +12,30 @@ module obuf (input I, output O);
   assign O = I;
 endmodule
 
-module _DFF_P_ (input d, input clk, output q);
-  \$_DFF_P_ f (.C(clk), .D(d), .Q(q));
+module _DFF_P_ (input d, input clk, output reg q);
+  always @(posedge clk) q <= d;
 endmodule
 
-module _DFF_N_ (input d, input clk, output q);
-  \$_DFF_N_ f (.C(clk), .D(d), .Q(q));
+module _DFF_N_ (input d, input clk, output reg q);
+  always @(negedge clk) q <= d;
 endmodule
 
-module _DFF_PP0_ (input d, input clk, input r, output q);
-  \$_DFF_PP0_ f (.C(clk), .D(d), .R(r), .Q(q));
+module _DFF_PP0_ (input d, input clk, input r, output reg q);
+  always @(posedge clk or posedge r)
+    if (r) q <= 1'b0; else q <= d;
 endmodule
 
-module _DFF_PP1_ (input d, input clk, input r, output q);
-  \$_DFF_PP1_ f (.C(clk), .D(d), .R(r), .Q(q));
+module _DFF_PP1_ (input d, input clk, input r, output reg q);
+  always @(posedge clk or posedge r)
+    if (r) q <= 1'b1; else q <= d;
 endmodule
 
-module _DFF_PN0_ (input d, input clk, input r, output q);
-  \$_DFF_PN0_ f (.C(clk), .D(d), .R(r), .Q(q));
+module _DFF_PN0_ (input d, input clk, input r, output reg q);
+  always @(posedge clk or negedge r)
+    if (!r) q <= 1'b0; else q <= d;
 endmodule
 
-module _DFF_PN1_ (input d, input clk, input r, output q);
-  \$_DFF_PN1_ f (.C(clk), .D(d), .R(r), .Q(q));
+module _DFF_PN1_ (input d, input clk, input r, output reg q);
+  always @(posedge clk or negedge r)
+    if (!r) q <= 1'b1; else q <= d;
 endmodule
