@@ -66,7 +66,7 @@ TEST_F(DotGraph, ChainRanksByLevel)
     // call writes the same graph.
     std::string order;
     for (const CellInstance& e : g_api->elements)
-        order += e.name + ":" + std::to_string(e.markGlobalIndex) + " ";
+        order += std::string(e.name) + ":" + std::to_string(e.markGlobalIndex) + " ";
     EXPECT_EQ(order, "l1:1 l2:2 l3:3 ");
     generate("c2.gv");
     EXPECT_EQ(readText(path("c2.gv")).substr(text.find("digraph")), text.substr(text.find("digraph")));
