@@ -5,7 +5,7 @@
 
 #include "../map/MapTestSupport.h"
 #include "DotGraphWriter.h"
-#include "strUtil.h"
+#include "ShiftRegisterModel.h"
 
 namespace {
 
@@ -101,50 +101,14 @@ TEST_F(DotGraph, Failures)
     EXPECT_EQ(generate("missing/c.gv", TCL_ERROR), "Unable to open file\n  Dot ---> [FAILED]\n");
 }
 
-// A shift register of 200000 flip-flops, built in the mapper object (the
-// reader and the mapping passes take minutes at this size): the walk from
-// the data port is as deep as the chain, which a recursive walk does not
-// survive under the sanitizer.
+// A shift register of 200000 flip-flops: the walk from the first input is
+// as deep as the chain, which a recursive walk does not survive under the
+// sanitizer.
 TEST_F(DotGraph, LongShiftRegister)
 {
     const int stages = 200000;
     QuildaApi& a = api();
-    a.moduleName = "sr";
-    for (const char* name : {"clk", "d", "q"}) {
-        CellPort* port = new CellPort();
-        port->name = strCopy(name);
-        port->wireName = strCopy(name);
-        port->direction = name[0] == 'q' ? CellPort::OUTPUT : CellPort::INPUT;
-        io_list_move_back(a.modulePorts, port);
-    }
-    auto pin = [](const char* name, const std::string& net) {
-        CellPort* p = new CellPort();
-        p->name = strCopy(name);
-        p->wireName = strCopy(net.c_str());
-        return p;
-    };
-    for (int i = 0; i < stages; ++i) {
-        CellInstance ff;
-        ff.name = "r" + std::to_string(i);
-        ff.type = "_DFF_P_";
-        ff.kind = CellInstance::LE;
-        ff.usesReg = 1;
-        io_list_move_back(ff.inputs, pin("d", i ? "s[" + std::to_string(i - 1) + "]" : "d"));
-        io_list_move_back(ff.outputs, pin("q", i + 1 < stages ? "s[" + std::to_string(i) + "]" : "q"));
-        a.elements.push_back(ff);
-        addLutPortsToWireTable(&a, &a.elements.back());
-    }
-    // One clock net with every flip-flop as a load (entered directly: the
-    // wire's own check for repeated loads is quadratic).
-    wire* clock = wireNamed(&a, "clk");
-    clock->loads = static_cast<CellInstance**>(std::realloc(clock->loads, sizeof(CellInstance*) * stages));
-    clock->loadPorts = static_cast<std::int32_t*>(std::realloc(clock->loadPorts, sizeof(std::int32_t) * stages));
-    for (CellInstance& ff : a.elements) {
-        io_list_move_back(ff.inputs, pin("clk", "clk"));
-        clock->loads[clock->loadCount] = &ff;
-        clock->loadPorts[clock->loadCount++] = 1;
-    }
-    clock->loadCapacity = stages;
+    buildShiftRegister(a, stages);
 
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(a.gen_dot(String(path("sr.gv"))), 0u);
