@@ -10,7 +10,7 @@
 set -e
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 QUILDA=${1:-$ROOT/build/release/quilda/quilda}
-NETLIST=${2:-$ROOT/tests/quilda/netlist/data/des_lut4.v.gz}
+NETLIST=${2:-$ROOT/tests/quilda/reader/data/des_lut4.v.gz}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CellInstance.h"
-#include "QuildaFlow.h"
+#include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "VerilogText.h"
 #include "clist_io.h"

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "CellInstance.h"
-#include "QuildaFlow.h"
+#include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "VerilogText.h"
 #include "LutVerilogModule.h"

@@ -37,9 +37,9 @@ join() {
     done > "$OUT/$h/$name"
 }
 
-NL="$SRC/tests/quilda/netlist/data"
+NL="$SRC/tests/quilda/reader/data"
 for p in 000 001 002 005; do
-    seed quilda_netlist $p "$NL"/*.v "$NL"/*.v.gz "$SRC/tests/quilda/map/data/adversarial.v" "$SRC/demo/quilda/cnt.gate.v"
+    seed quilda_netlist $p "$NL"/*.v "$NL"/*.v.gz "$SRC/tests/quilda/passes/data/adversarial.v" "$SRC/demo/quilda/cnt.gate.v"
 done
 seed quilda_netlist 000 /usr/share/yosys/*.v
 
@@ -76,7 +76,7 @@ H="$SRC/tests/core/hdl/data"
 seed hdl 000 "$H/mixed.v" "$SRC/demo/quilda/cnt.v" /usr/share/yosys/*.v
 seed hdl 001 "$H/mixed.v"
 seed hdl 002 "$H/mixed.vhd" /usr/lib/ghdl/src/ieee2008/*.vhdl
-seed hdl 003 "$H/top.quilda.tcl" "$SRC/tests/quilda/map/data/cnt.quilda.tcl.header"
+seed hdl 003 "$H/top.quilda.tcl" "$SRC/tests/quilda/passes/data/cnt.quilda.tcl.header"
 
 mkdir -p "$OUT/usersettings"
 printf '\000language=rus\neditorFont=Courier,11,-1,5,50,0,0,0,0,0\napplicationStyle=Dark\n$TOP_LIB="lib\\"x"\nfree=1 # c\n' \

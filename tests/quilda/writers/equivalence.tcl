@@ -93,7 +93,7 @@ foreach f {lib.v glib.v} {
         lappend sources $f
     }
 }
-set models [list $opt(--models) /usr/share/yosys/simcells.v [file join $root tests quilda netlist data lut_model.v]]
+set models [list $opt(--models) /usr/share/yosys/simcells.v [file join $root tests quilda reader data lut_model.v]]
 
 # The model's own testbench runs to its end and dumps its waveform.
 if {$opt(--testbench)} {

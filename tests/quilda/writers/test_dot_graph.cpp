@@ -3,7 +3,7 @@
 // recursive walk.
 #include <chrono>
 
-#include "../map/MapTestSupport.h"
+#include "../passes/MapTestSupport.h"
 #include "DotGraphWriter.h"
 #include "ShiftRegisterModel.h"
 
@@ -84,7 +84,7 @@ TEST_F(DotGraph, NamesAreQuoted)
     EXPECT_NE(readText(path("node.gv")).find("digraph \"node\" {"), std::string::npos);
     run("zkm_destroy");
 
-    map(readText(std::string(TERRANT_SOURCE_DIR) + "/tests/quilda/map/data/adversarial.v"),
+    map(readText(std::string(TERRANT_SOURCE_DIR) + "/tests/quilda/passes/data/adversarial.v"),
         "zkm_setBlackBoxMode 1\n" + sketchSettings("ZK"));
     generate("adv.gv");
     accepted("adv.gv");

@@ -2,7 +2,7 @@
 // failure path, the testbench and the wire section.
 #include <unistd.h>
 
-#include "../map/MapTestSupport.h"
+#include "../passes/MapTestSupport.h"
 
 namespace {
 

@@ -1,0 +1,364 @@
+#include "wire.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "CellInstance.h"
+#include "QuildaAlloc.h"
+#include "clist_io.h"
+#include "quilda_api.h"
+#include "strUtil.h"
+#include "strmap.h"
+
+namespace {
+
+const std::uint32_t initialLoadCapacity = 10;
+
+bool hasLoad(const wire* w, const CellInstance* element, std::int32_t port)
+{
+    for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+        if (w->loads[i] == element && w->loadPorts[i] == port)
+            return true;
+    }
+    return false;
+}
+
+// Appends one load entry, enlarging both tables when they are full.
+int appendLoad(wire* w, CellInstance* element, std::int32_t port)
+{
+    if (w->loadCount >= w->loadCapacity) {
+        std::uint32_t capacity = static_cast<std::uint32_t>(w->loadCapacity * w->growthFactor);
+        if (capacity <= w->loadCapacity)
+            capacity = w->loadCapacity + 1;
+        void* loads = quildaTryRealloc(w->loads, capacity * sizeof(CellInstance*));
+        if (!loads) {
+            std::fputs("ERROR: Realloc failed", stderr);
+            return 0;
+        }
+        w->loads = static_cast<CellInstance**>(loads);
+        void* ports = quildaTryRealloc(w->loadPorts, capacity * sizeof(std::int32_t));
+        if (!ports) {
+            std::fputs("ERROR: Realloc failed", stderr);
+            return 0;
+        }
+        w->loadPorts = static_cast<std::int32_t*>(ports);
+        w->loadCapacity = capacity;
+    }
+    w->loads[w->loadCount] = element;
+    w->loadPorts[w->loadCount] = port;
+    ++w->loadCount;
+    return 1;
+}
+
+void removeLoadAt(wire* w, std::uint32_t index)
+{
+    for (std::uint32_t i = index + 1; i < w->loadCount; ++i) {
+        w->loads[i - 1] = w->loads[i];
+        w->loadPorts[i - 1] = w->loadPorts[i];
+    }
+    --w->loadCount;
+}
+
+bool portOfElement(CellInstance* element, CellPort* port)
+{
+    return io_list_has(element->inputs, port) || io_list_has(element->outputs, port);
+}
+
+} // namespace
+
+wire* create_wire()
+{
+    wire* w = static_cast<wire*>(quildaAlloc(sizeof(wire)));
+    w->name = nullptr;
+    w->driver = nullptr;
+    w->loadCount = 0;
+    w->loadCapacity = initialLoadCapacity;
+    w->growthFactor = 2.5f;
+    w->driverPort = 0;
+    w->loads = static_cast<CellInstance**>(quildaAlloc(initialLoadCapacity * sizeof(CellInstance*)));
+    w->loadPorts = static_cast<std::int32_t*>(quildaAlloc(initialLoadCapacity * sizeof(std::int32_t)));
+    w->set_name = set_name_wire;
+    w->rename = rename_wire;
+    w->setDriver = setDriver_wire;
+    w->unsetDriver = unsetDriver_wire;
+    w->connectLoad = connectLoad_wire;
+    w->disconnectLoad = disconnectLoad_wire;
+    return w;
+}
+
+void set_name_wire(wire* w, const char* name)
+{
+    if (!w)
+        return;
+    std::free(w->name);
+    w->name = (name && *name) ? strCopy(name) : nullptr;
+}
+
+void rename_wire(wire* w, const char* name)
+{
+    if (!w || !name)
+        return;
+    set_name_wire(w, name);
+    for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+        if (!w->loads[i] || w->loadPorts[i] < 0)
+            continue;
+        if (CellPort* port = io_list_get_at(w->loads[i]->inputs, static_cast<unsigned>(w->loadPorts[i])))
+            setPortWire(port, name);
+    }
+    if (w->driver && w->driverPort >= 0) {
+        if (CellPort* port = io_list_get_at(w->driver->outputs, static_cast<unsigned>(w->driverPort)))
+            setPortWire(port, name);
+    }
+}
+
+int setDriver_wire(wire* w, CellInstance* element)
+{
+    if (!element) {
+        std::fprintf(stderr, "Warning: Unexpeted empty driver in wire %s.\n", w->name ? w->name : "");
+        return w->driverPort;
+    }
+    w->driver = element;
+    std::int32_t index = 0;
+    for (CellPort* port = element->outputs->head; port; port = port->next, ++index) {
+        if (strEqualToString(port->wireName, w->name, 1))
+            break;
+    }
+    w->driverPort = index;
+    return index;
+}
+
+void unsetDriver_wire(wire* w)
+{
+    w->driver = nullptr;
+    w->driverPort = -1;
+}
+
+int connectLoad_wire(wire* w, CellInstance* element, CellPort* port)
+{
+    if (!element) {
+        std::fputs("ERROR: Unexpeted empty load CellInstance.\n", stderr);
+        return 0;
+    }
+    if (w->loadCount > 0 && !w->loadPorts) {
+        std::fputs("ERROR: Unexpected empty connection list", stderr);
+        return 0;
+    }
+    if (port) {
+        if (!strEqualToString(port->wireName, w->name, 1))
+            return 0;
+        const int index = io_list_index_of(element->inputs, port);
+        if (index < 0 || hasLoad(w, element, index))
+            return 0;
+        return appendLoad(w, element, index);
+    }
+    std::int32_t index = 0;
+    for (CellPort* p = element->inputs->head; p; p = p->next, ++index) {
+        if (!strEqualToString(p->wireName, w->name, 1))
+            continue;
+        if (hasLoad(w, element, index))
+            return 0;
+        if (!appendLoad(w, element, index))
+            return 0;
+    }
+    return 1;
+}
+
+int disconnectLoad_wire(wire* w, CellInstance* element, CellPort* port)
+{
+    if (!element) {
+        std::fputs("ERROR: Empty CellInstance to disconnect\n", stderr);
+        return 0;
+    }
+    if (w->loadCount == 0)
+        return 0;
+    if (port) {
+        for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+            if (w->loads[i] != element || w->loadPorts[i] < 0)
+                continue;
+            if (io_list_get_at(element->inputs, static_cast<unsigned>(w->loadPorts[i])) == port) {
+                removeLoadAt(w, i);
+                return 1;
+            }
+        }
+        return 0;
+    }
+    int removed = 0;
+    for (std::uint32_t i = 0; i < w->loadCount;) {
+        if (w->loads[i] == element) {
+            removeLoadAt(w, i);
+            removed = 1;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
+}
+
+void delete_wire(wire** w)
+{
+    if (!w || !*w)
+        return;
+    std::free((*w)->name);
+    std::free((*w)->loads);
+    std::free((*w)->loadPorts);
+    std::free(*w);
+    *w = nullptr;
+}
+
+wire* share_wire(wire* w)
+{
+    return w;
+}
+
+wire* copy_wire(const wire* w)
+{
+    if (!w)
+        return nullptr;
+    wire* copy = create_wire();
+    copy->set_name(copy, w->name);
+    copy->setDriver(copy, w->driver);
+    copy->growthFactor = w->growthFactor;
+    for (std::uint32_t i = 0; i < w->loadCount; ++i)
+        copy->connectLoad(copy, w->loads[i], nullptr);
+    return copy;
+}
+
+void sm_del_wire(void** value)
+{
+    if (!value || !*value)
+        return;
+    wire* w = static_cast<wire*>(*value);
+    delete_wire(&w);
+    *value = nullptr;
+}
+
+void sm_print_wire(const char*, void* value, FILE* stream)
+{
+    if (!stream)
+        stream = stdout;
+    const wire* w = static_cast<const wire*>(value);
+    if (!w)
+        return;
+    std::fprintf(stream, "Wire name :%23s\n", w->name ? w->name : "");
+    std::fprintf(stream, "\tWire driver :%13s\n", w->driver ? w->driver->name.c_str() : "None");
+    std::fprintf(stream, "\tWire load list :\n");
+    if (w->loadCount == 0)
+        std::fprintf(stream, "\t%26s\n", "None");
+    for (std::uint32_t i = 0; i < w->loadCount; ++i)
+        std::fprintf(stream, "\t%26s\n", w->loads[i] ? w->loads[i]->name.c_str() : "");
+}
+
+void setPortWire(CellPort* port, const char* name)
+{
+    if (!port)
+        return;
+    char* copy = strCopy(name); // the name may be the port's own
+    std::free(port->wireName);
+    port->wireName = copy;
+}
+
+wire* wireNamed(QuildaApi* api, const char* name)
+{
+    if (!api || !api->wireTable || !name)
+        return nullptr;
+    wire* w = static_cast<wire*>(sm_get(api->wireTable, name));
+    if (!w) {
+        w = create_wire();
+        w->set_name(w, name);
+        sm_put(api->wireTable, name, w);
+    }
+    return w;
+}
+
+void addLutPortsToWireTable(QuildaApi* api, CellInstance* element)
+{
+    if (!api || !element || !api->wireTable)
+        return;
+    for (CellPort* port = element->inputs->head; port; port = port->next) {
+        if (wire* w = wireNamed(api, port->wireName))
+            w->connectLoad(w, element, port);
+    }
+    for (CellPort* port = element->outputs->head; port; port = port->next) {
+        if (wire* w = wireNamed(api, port->wireName))
+            w->setDriver(w, element);
+    }
+}
+
+namespace {
+
+// Steps 1 to 3 of reconnecting a port to the wire named `newName`.
+void reconnectPort(QuildaApi* api, CellInstance* element, CellPort* port, const char* wireName)
+{
+    const std::string kept(wireName); // the name may live in a port rewritten below
+    const char* newName = kept.c_str();
+    if (port->wireName && api && api->wireTable) {
+        if (wire* old = static_cast<wire*>(sm_get(api->wireTable, port->wireName))) {
+            // By the side of the port: an element may drive and load one wire.
+            if (io_list_has(element->outputs, port)) {
+                if (old->driver == element)
+                    old->unsetDriver(old);
+            } else {
+                old->disconnectLoad(old, element, port);
+            }
+            for (CellInstance& sub : element->subInstances) {
+                if (CellPort* in = io_list_get_by_wire(sub.inputs, old->name))
+                    setPortWire(in, newName);
+                if (CellPort* out = io_list_get_by_wire(sub.outputs, old->name))
+                    setPortWire(out, newName);
+            }
+        }
+    }
+    setPortWire(port, newName);
+    addLutPortsToWireTable(api, element);
+}
+
+} // namespace
+
+void connectWireToPin(QuildaApi* api, CellInstance* element, CellPort* port, wire* w)
+{
+    if (!element || !port || !w || !w->name || !portOfElement(element, port))
+        return;
+    reconnectPort(api, element, port, w->name);
+}
+
+void connectWireToPinByName(QuildaApi* api, CellInstance* element, const char* pinName, const char* wireName)
+{
+    if (!element || !pinName || !wireName || !api || !api->wireTable)
+        return;
+    wireNamed(api, wireName);
+    CellPort* port = io_list_get_by_name(element->inputs, pinName);
+    if (!port)
+        port = io_list_get_by_name(element->outputs, pinName);
+    if (!port)
+        return;
+    reconnectPort(api, element, port, wireName);
+}
+
+void removeLutFromWireTable(QuildaApi* api, CellInstance* element)
+{
+    if (!api || !element || !api->wireTable)
+        return;
+    for (CellPort* port = element->inputs->head; port; port = port->next) {
+        if (!port->wireName)
+            continue;
+        if (wire* w = static_cast<wire*>(sm_get(api->wireTable, port->wireName)))
+            w->disconnectLoad(w, element, port);
+    }
+    for (CellPort* port = element->outputs->head; port; port = port->next) {
+        if (!port->wireName)
+            continue;
+        if (wire* w = static_cast<wire*>(sm_get(api->wireTable, port->wireName)))
+            w->unsetDriver(w);
+    }
+}
+
+String getAliasForLutPin(QuildaApi* api, const String& pinName)
+{
+    if (!api)
+        return String();
+    for (const auto& pair : api->lutPinAliases) {
+        if (pair.first == pinName)
+            return pair.second;
+    }
+    return String();
+}

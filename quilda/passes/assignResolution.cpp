@@ -1,0 +1,216 @@
+// Assign resolution: walks over the assign statements of the netlist and
+// the pass that folds them into the wire table.
+#include <cstdio>
+#include <memory>
+
+#include "AssignGraph.h"
+#include "CellInstance.h"
+#include "mappingPasses.h"
+#include "quilda_api.h"
+#include "strUtil.h"
+#include "wire.h"
+
+namespace {
+
+// The group of the net with the net itself appended.
+StringList groupWithSelf(QuildaApi* api, const char* name)
+{
+    StringList names = getAllAssignedWires(api, name);
+    names.push_back(String(name));
+    return names;
+}
+
+// The first wire of the group (the net itself last) that has a driver;
+// with `needPin` also a driving output pin.
+wire* assignedDriverWire(QuildaApi* api, const char* name, bool needPin)
+{
+    if (!api || !name)
+        return nullptr;
+    for (const String& n : groupWithSelf(api, name)) {
+        wire* w = findWire(api, n.c_str());
+        if (w && w->driver && (!needPin || driverPin(w)))
+            return w;
+    }
+    return nullptr;
+}
+
+// Moves every load of the wire onto the supply net, pin by pin.
+void moveLoadsTo(QuildaApi* api, wire* w, const char* supply)
+{
+    while (w->loadCount > 0) {
+        const std::uint32_t before = w->loadCount;
+        CellInstance* load = w->loads[0];
+        CellPort* pin = loadPin(w, 0);
+        w->disconnectLoad(w, load, pin);
+        if (pin) {
+            setPortWire(pin, supply);
+            addLutPortsToWireTable(api, load);
+        }
+        if (w->loadCount >= before)
+            break; // an entry that cannot be taken out
+    }
+}
+
+// Hands each load of the wire, with its pin (null when it has none), to
+// `move`; a load that stays on the wire is taken off (a pin that cannot be
+// moved), and one that cannot be taken off ends the walk.
+template <typename Move>
+void moveEachLoad(wire* w, Move move)
+{
+    while (w->loadCount > 0) {
+        const std::uint32_t before = w->loadCount;
+        CellInstance* load = w->loads[0];
+        CellPort* pin = loadPin(w, 0);
+        move(load, pin);
+        if (w->loadCount >= before)
+            w->disconnectLoad(w, load, pin);
+        if (w->loadCount >= before)
+            break;
+    }
+}
+
+void tiePort(QuildaApi* api, const StringList& names, const char* constant)
+{
+    for (const String& n : names) {
+        if (n == "VDD" || n == "GND")
+            continue;
+        wire* w = findWire(api, n.c_str());
+        if (!w)
+            continue;
+        moveEachLoad(w, [&](CellInstance* load, CellPort* pin) {
+            if (pin && pin->name)
+                connectWireToPinByName(api, load, pin->name, constant);
+        });
+        if (CellPort* out = driverPin(w)) {
+            if (out->wireName && n == out->wireName)
+                connectPinToWire(api, w->driver, out, constant);
+        }
+    }
+}
+
+// The loads of every alias of an input port move onto the port's own net.
+void gatherInputAliases(QuildaApi* api, const char* port)
+{
+    wire* own = findWire(api, port);
+    if (!own)
+        return;
+    for (const String& alias : getAssignedWireNames(api, port)) {
+        wire* w = findWire(api, alias.c_str());
+        if (!w || w == own)
+            continue;
+        moveEachLoad(w, [&](CellInstance* load, CellPort* pin) {
+            if (pin)
+                connectPinToWire(api, load, pin, port);
+        });
+    }
+}
+
+} // namespace
+
+StringList getAssignedWireNames(QuildaApi* api, const char* name)
+{
+    if (!api || !name)
+        return StringList();
+    std::unique_ptr<AssignGraph> local;
+    return AssignGraph::of(api, local).forward(String(name));
+}
+
+StringList getAssignedRootWireNames(QuildaApi* api, const char* name)
+{
+    if (!api || !name)
+        return StringList();
+    std::unique_ptr<AssignGraph> local;
+    return AssignGraph::of(api, local).backward(String(name));
+}
+
+StringList getAllAssignedWires(QuildaApi* api, const char* name)
+{
+    if (!api || !name)
+        return StringList();
+    std::unique_ptr<AssignGraph> local;
+    return AssignGraph::of(api, local).group(String(name));
+}
+
+bool assignGroupHas(QuildaApi* api, const char* name, const char* supply)
+{
+    if (!api || !name || !supply)
+        return false;
+    std::unique_ptr<AssignGraph> local;
+    return AssignGraph::of(api, local).groupHas(String(name), String(supply));
+}
+
+bool checkWireHasAssignedLoads(QuildaApi* api, const char* name)
+{
+    if (!api || !name)
+        return false;
+    for (const String& n : groupWithSelf(api, name)) {
+        // The loads of a supply net count only when it is asked about itself.
+        if ((n == "VDD" || n == "GND") && n != name)
+            continue;
+        const wire* w = findWire(api, n.c_str());
+        if (w && w->loadCount > 0)
+            return true;
+    }
+    return false;
+}
+
+bool checkWireHasAssignedDriver(QuildaApi* api, const char* name)
+{
+    if (!api || !name)
+        return false;
+    const String asked(name);
+    for (const String& n : groupWithSelf(api, name)) {
+        if ((asked == "VDD" || asked == "GND") && n == asked)
+            continue;
+        const wire* w = findWire(api, n.c_str());
+        if (w && w->driver)
+            return true;
+    }
+    return false;
+}
+
+CellInstance* getWireAssignedDriver(QuildaApi* api, const char* name)
+{
+    wire* w = assignedDriverWire(api, name, false);
+    return w ? w->driver : nullptr;
+}
+
+CellPort* getWireAssignedDriverOutputIo(QuildaApi* api, const char* name)
+{
+    return driverPin(assignedDriverWire(api, name, true));
+}
+
+void acceptAssigns(QuildaApi* api)
+{
+    if (!api)
+        return;
+    debugLine("Assigns processing...");
+    for (CellPort* port = api->modulePorts->head; port; port = port->next) {
+        if (!port->name)
+            continue;
+        const StringList names = groupWithSelf(api, port->name);
+        const bool vdd = listHas(names, "VDD");
+        if (vdd || listHas(names, "GND")) {
+            tiePort(api, names, vdd ? "VDD" : "GND");
+            continue;
+        }
+        // An output port fed from another port keeps its loads; the
+        // periphery connects the two ports through their IO cells.
+        if (port->direction == CellPort::INPUT)
+            gatherInputAliases(api, port->name);
+    }
+    sm_enum(api->wireTable, sm_accept_assign_func, api);
+    debugLine("Assigns processing is successful.");
+}
+
+void sm_accept_assign_func(const char* key, void* value, void* userData)
+{
+    QuildaApi* api = static_cast<QuildaApi*>(userData);
+    wire* w = static_cast<wire*>(value);
+    if (!w || !key || !api)
+        return;
+    if (assignGroupHas(api, key, "GND"))
+        moveLoadsTo(api, w, "GND");
+    else if (assignGroupHas(api, key, "VDD"))
+        moveLoadsTo(api, w, "VDD");
+}

@@ -1,0 +1,207 @@
+// The periphery of the mapped design: IO cells for the module ports, their
+// control buffers, ports fed through from other ports, output cells fed
+// through assigns, and the clock rewiring of working modes K47 and WQ.
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "CellInstance.h"
+#include "mappingPasses.h"
+#include "quilda_api.h"
+#include "wire.h"
+
+namespace {
+
+CellInstance* elementNamed(QuildaApi* api, const String& name)
+{
+    if (CellInstance* e = api->elements.getByName(name))
+        return e;
+    if (CellInstance* e = api->ioElements.getByName(name))
+        return e;
+    return api->macros.getByName(name);
+}
+
+StringList controlBuffers(QuildaApi* api, const char* name, CellInstance* io)
+{
+    StringList names = createControlBuffer_fromIoTemplate(api, name, io);
+    if (names.empty())
+        names = createControlBuffer_fromControlList(api, name, io);
+    return names;
+}
+
+// The wire with which an IO cell faces the logic.
+const char* inwardWire(const CellInstance* io)
+{
+    if (!io)
+        return nullptr;
+    if (io->direction == CellPort::OUTPUT)
+        return io->inputs->head ? io->inputs->head->wireName : nullptr;
+    return io->outputs->head ? io->outputs->head->wireName : nullptr;
+}
+
+bool isIoWithInputs(const CellInstance* e)
+{
+    return e && e->kind == CellInstance::IO && e->inputs->count > 0;
+}
+
+// The wire the outer side of a feed-through connects to.
+const char* sourceWire(QuildaApi* api, const CellInstance* inner, const StringList& innerBuffers, const char* root)
+{
+    if (innerBuffers.empty()) {
+        const char* inward = inwardWire(inner);
+        return inward ? inward : root;
+    }
+    for (const String& name : innerBuffers) {
+        const CellInstance* buffer = elementNamed(api, name);
+        if (!buffer)
+            continue;
+        const char* found = nullptr;
+        if (buffer->direction == CellPort::OUTPUT && buffer->inputs->head)
+            found = buffer->inputs->head->wireName;
+        else if (buffer->direction == CellPort::INPUT && buffer->outputs->head)
+            found = buffer->outputs->head->wireName;
+        else
+            found = inwardWire(inner);
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+void connectFirstInput(QuildaApi* api, CellInstance* element, const char* wireName)
+{
+    if (element && element->inputs->head && element->inputs->head->name && wireName)
+        connectWireToPinByName(api, element, element->inputs->head->name, wireName);
+}
+
+// Port P fed from module port R through assigns.
+void feedThrough(QuildaApi* api, const char* p, const char* r)
+{
+    wire* portWire = findWire(api, p);
+    wire* rootWire = findWire(api, r);
+    if (!portWire || !rootWire)
+        return;
+    CellInstance* outer = isIoWithInputs(portWire->driver) ? portWire->driver : nullptr;
+    CellInstance* inner = nullptr;
+    for (std::uint32_t i = 0; i < rootWire->loadCount && !inner; ++i) {
+        CellInstance* load = rootWire->loads[i];
+        if (load && load->kind == CellInstance::IO && load->outputs->count > 0)
+            inner = load;
+    }
+    if (!inner)
+        inner = rootWire->driver;
+    const StringList innerBuffers = inner ? controlBuffers(api, r, inner) : StringList();
+    const StringList outerBuffers = outer ? controlBuffers(api, p, outer) : StringList();
+    if (!outer)
+        return;
+    if (outerBuffers.empty()) {
+        if (outer->direction == CellPort::OUTPUT)
+            connectFirstInput(api, outer, sourceWire(api, inner, innerBuffers, r));
+        return;
+    }
+    for (const String& name : outerBuffers) {
+        CellInstance* buffer = elementNamed(api, name);
+        if (!buffer || buffer->direction == CellPort::INPUT)
+            continue;
+        CellInstance* target = buffer->inputs->head ? buffer : outer;
+        connectFirstInput(api, target, sourceWire(api, inner, innerBuffers, r));
+    }
+}
+
+// An output port whose IO cell is still open on the inside gets the driver
+// found through the port's assigns.
+void connectAssignedOutput(QuildaApi* api, const char* m)
+{
+    wire* portWire = findWire(api, m);
+    CellInstance* d = portWire ? portWire->driver : nullptr;
+    if (!isIoWithInputs(d))
+        return;
+    const wire* w = findWire(api, d->inputs->head->wireName);
+    CellInstance* c = w ? w->driver : nullptr;
+    CellInstance* target = d;
+    if (c && (c->direction == d->direction || d->direction == CellPort::INOUT) && c->role == d->role &&
+        c->inputs->count > 0) {
+        target = c;
+        const wire* cw = findWire(api, c->inputs->head->wireName);
+        if (cw && cw->driver)
+            return;
+    } else if (w && w->driver) {
+        return;
+    }
+    if (!checkWireHasAssignedDriver(api, m))
+        return;
+    CellInstance* driver = getWireAssignedDriver(api, m);
+    const CellPort* out = getWireAssignedDriverOutputIo(api, m);
+    if (!driver || !out || driver == d)
+        return;
+    connectFirstInput(api, target, out->wireName);
+}
+
+} // namespace
+
+void createPeriphery(QuildaApi* api)
+{
+    std::vector<std::pair<String, CellInstance*>> cells;
+    for (CellPort* port = api->modulePorts->head; port; port = port->next) {
+        if (port->name)
+            cells.emplace_back(String(port->name), createIOCell(api, port->name));
+    }
+    for (auto& [name, io] : cells) {
+        if (io)
+            controlBuffers(api, name.c_str(), io);
+    }
+    for (CellPort* port = api->modulePorts->head; port; port = port->next) {
+        if (!port->name)
+            continue;
+        const String p(port->name);
+        for (const String& r : getAssignedRootWireNames(api, p.c_str())) {
+            if (io_list_get_by_name(api->modulePorts, r.c_str()))
+                feedThrough(api, p.c_str(), r.c_str());
+        }
+    }
+    for (CellPort* port = api->modulePorts->head; port; port = port->next) {
+        if (port->name)
+            connectAssignedOutput(api, port->name);
+    }
+}
+
+void rewireChainedClocks(QuildaApi* api)
+{
+    for (CellPort* port = api->modulePorts->head; port; port = port->next) {
+        if (port->role != CellPort::CLOCK || !port->name)
+            continue;
+        const wire* portWire = findWire(api, port->name);
+        if (!portWire)
+            continue;
+        CellInstance* first = nullptr;
+        for (std::uint32_t i = 0; i < portWire->loadCount && !first; ++i) {
+            CellInstance* load = portWire->loads[i];
+            if (load && load->kind == CellInstance::IO && load->direction == CellPort::INPUT)
+                first = load;
+        }
+        const CellPort* firstOut = first ? first->outputs->head : nullptr;
+        const wire* firstWire = firstOut ? findWire(api, firstOut->wireName) : nullptr;
+        if (!firstWire || firstWire->loadCount == 0)
+            continue;
+        CellInstance* chained = nullptr;
+        for (std::uint32_t i = 0; i < firstWire->loadCount && !chained; ++i) {
+            CellInstance* load = firstWire->loads[i];
+            if (load && load->kind == CellInstance::IO && load->direction == first->direction &&
+                load->role == first->role)
+                chained = load;
+        }
+        const CellPort* chainedOut = chained ? chained->outputs->head : nullptr;
+        wire* chainedWire = chainedOut ? findWire(api, chainedOut->wireName) : nullptr;
+        if (!chainedWire)
+            continue;
+        const String target(firstOut->wireName);
+        std::vector<std::pair<CellInstance*, CellPort*>> clockLoads;
+        for (std::uint32_t i = 0; i < chainedWire->loadCount; ++i) {
+            CellPort* pin = loadPin(chainedWire, i);
+            if (pin && pin->role == CellPort::CLOCK)
+                clockLoads.emplace_back(chainedWire->loads[i], pin);
+        }
+        for (auto& [load, pin] : clockLoads)
+            connectPinToWire(api, load, pin, target.c_str());
+    }
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+// The passes of the mapping flow that zkm_read runs (QuildaApi::read_data)
+// and the helpers they share. Every pass works on the mapper object in
+// place; fatal conditions print their message, destroy the mapper object
+// and end the program with status 1.
+
+#include <cstdint>
+#include <memory>
+
+#include "String.h"
+#include "StringList.h"
+
+class CellInstance;
+class CellPort;
+class QuildaApi;
+struct wire;
+
+// Lowers a statistics counter by one; a counter at 0 stays 0.
+inline void lowerCount(std::uint32_t& counter)
+{
+    if (counter > 0)
+        --counter;
+}
+
+// The wire of that name in the wire table, or null.
+wire* findWire(QuildaApi* api, const char* name);
+// The input pin through which the wire's load at that position loads it.
+CellPort* loadPin(const wire* w, std::uint32_t position);
+// The output pin through which the wire's driver drives it.
+CellPort* driverPin(const wire* w);
+
+// ---- Assigns ------------------------------------------------------------
+// Names joined to a net through the assign statements of the netlist. The
+// walks list each name once, in the order found; "VDD" and "GND" are the
+// supply nets.
+
+// Names that receive the net's value (forward walk), without the net.
+StringList getAssignedWireNames(QuildaApi* api, const char* name);
+// Names the net receives its value from, nearest first, without the net.
+StringList getAssignedRootWireNames(QuildaApi* api, const char* name);
+// The net's whole assign group, breadth first, without the net; supply nets
+// are members but the walk does not pass through them.
+StringList getAllAssignedWires(QuildaApi* api, const char* name);
+// Whether the group of the net holds the supply net "VDD" or "GND".
+bool assignGroupHas(QuildaApi* api, const char* name, const char* supply);
+bool checkWireHasAssignedLoads(QuildaApi* api, const char* name);
+bool checkWireHasAssignedDriver(QuildaApi* api, const char* name);
+// The driver of the first wire of the group that has one (the net itself
+// last), and that driver's output pin on the wire.
+CellInstance* getWireAssignedDriver(QuildaApi* api, const char* name);
+CellPort* getWireAssignedDriverOutputIo(QuildaApi* api, const char* name);
+// Folds assigns into the wire table for module ports and constant nets.
+void acceptAssigns(QuildaApi* api);
+void sm_accept_assign_func(const char* key, void* value, void* userData);
+
+// ---- Global control signals ---------------------------------------------
+// Roles of the module ports from the pins their nets reach; fills the
+// clock, reset and set lists and orders the clocks for zkm_setMaxClocksNumber.
+void findGlobalControlSignals(QuildaApi* api);
+
+// ---- IO cells -----------------------------------------------------------
+// The IO cell serving the module port: a new copy stored in ioElements, an
+// IO cell of the netlist, or null when the port shares another port's cell.
+CellInstance* createIOCell(QuildaApi* api, const char* name);
+// A copy of the library IO element to use for the port, or null.
+std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char* name, unsigned direction, unsigned role);
+// The control buffer named by the IO cell's IO template (empty or one name).
+StringList createControlBuffer_fromIoTemplate(QuildaApi* api, const char* name, CellInstance* io);
+// The name given to the IO cell of a port, and to its core-side wire
+// ("ZK_C_", "ZK_I_" or "ZK_O_").
+String ioCellName(const String& portName);
+String ioWireName(const String& prefix, const String& portName);
+// Stores an element made by a pass in the list of its kind (LE, IP and black
+// box in elements, IO cells in ioElements, macros in macros) and enters it
+// into the wire table; null for other kinds.
+CellInstance* storeByKind(QuildaApi* api, const CellInstance& element);
+// Puts the pin on the wire of that name, creating the wire when missing.
+void connectPinToWire(QuildaApi* api, CellInstance* element, CellPort* pin, const char* wireName);
+
+// ---- Periphery ----------------------------------------------------------
+// IO cells for every port, their control buffers, feed-through ports and
+// output cells fed through assigns.
+void createPeriphery(QuildaApi* api);
+// Working modes K47 and WQ: clock loads behind chained input IO cells move
+// to the first cell's output.
+void rewireChainedClocks(QuildaApi* api);
+
+// ---- Supply drivers and LUT input buffers --------------------------------
+// Moves constant loads onto GND_local / VDD_local and drives them from
+// GND_buf / VDD_buf, unless IO cells deliver the constant.
+void createVddAndGndLuts(QuildaApi* api);
+// Puts a buffer between the pin's wire and the pin; the buffer stored in
+// elements, or null when the pin has no wire in the table.
+CellInstance* createBufferBeforeLUT(QuildaApi* api, CellInstance* lut, CellPort* pin, const String& bufferType,
+                                    const String& suffix);
+// Names of the element's input pins on the wire, in pin order.
+StringList getAllPortNamesWithWire(const CellInstance* element, const char* wireName);
+// Whether the supply-net pin sets tie the pin to GND / VDD (1) or not (0).
+int gndSupplyNetExist(QuildaApi* api, const CellInstance* element, const CellPort* pin);
+int vddSupplyNetExist(QuildaApi* api, const CellInstance* element, const CellPort* pin);
+// The name with the suffix inserted after its base (d[2] + _X gives d_X[2]);
+// empty for an empty name.
+String addSuffixToWire(QuildaApi* api, const String& name, const String& suffix);
+
+// ---- Truth-table flags and library equivalence ---------------------------
+// The first library element that can stand for the element, or null.
+CellInstance* findEquivalentLibraryElement(QuildaApi* api, CellInstance& element);
+// Grounding flags of the unused LUT inputs for the working mode.
+void checkLutGroundingFlags(CellInstance& element);
+// The first min(2^inputCount, length) characters of the table with one
+// input inverted.
+String inverse_table_inp(const String& table, unsigned inputCount, unsigned input);
+
+// ---- Logic output of a joined logic element ------------------------------
+// Gives the element a secondary output on the net and makes it the net's
+// driver. False, with a warning, when no zkm_setSecondaryOutput was given:
+// the caller must then give up the join.
+bool activateLogicOutputInLE(QuildaApi* api, CellInstance* element, const char* net);
+bool activateLogicOutputInLE_ZK(QuildaApi* api, CellInstance* element, const char* net);
+bool activateLogicOutputInLE_NB(QuildaApi* api, CellInstance* element, const char* net);
+
+// ---- Passes of later stages ------------------------------------------------
+// Joining, NB-family preparation, feedbacks, IO control buffers and
+// additional buffers. Until they are built they leave the design unchanged.
+void join(QuildaApi* api);
+void checkTypeOfDff_NB(QuildaApi* api, CellInstance* element);
+void checkForGlobalReset_NB(QuildaApi* api);
+void checkForClockLogic_NB(QuildaApi* api);
+void checkForSetIO(QuildaApi* api);
+void moveFeedbacksInside_wiresEnumFunc(const char* key, void* value, void* userData);
+StringList createControlBuffer_fromControlList(QuildaApi* api, const char* name, CellInstance* io);
+void sm_add_buf_func(const char* key, void* value, void* userData);
+
+// Wire, connection and feedback statistics of the netlist header.
+void countFeedbacks(QuildaApi* api);
+
+// Completes the IP blocks of the loaded cell library: sub-instances become
+// copies of their library elements, block ports get roles and directions.
+void checkIpBlocks(QuildaApi* api);

@@ -1,0 +1,604 @@
+#include "parser.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <stdexcept>
+#include <sys/types.h>
+
+#include "QuildaExit.h"
+#include "portExpression.h"
+#include "quilda_api.h"
+#include "strUtil.h"
+#include "strmap.h"
+#include "truthTable.h"
+#include "wire.h"
+
+unsigned CURRENT_LINE_NUMBER = 0;
+
+namespace {
+
+const char* const whiteSeparators = " \t\n\r";
+
+// Removes line and block comments (a block comment may span lines); escaped
+// names and quoted texts are read over, so "//" inside them stays.
+String stripComments(const std::string& raw)
+{
+    ReaderState& state = readerState();
+    std::string out;
+    out.reserve(raw.size());
+    const bool lineEnd = !raw.empty() && raw.back() == '\n';
+    const std::size_t length = lineEnd ? raw.size() - 1 : raw.size();
+    std::size_t i = 0;
+    while (i < length) {
+        if (state.inBlockComment) {
+            const std::size_t close = raw.find("*/", i);
+            if (close == std::string::npos || close + 2 > length) {
+                i = length;
+                break;
+            }
+            state.inBlockComment = false;
+            i = close + 2;
+            continue;
+        }
+        const char c = raw[i];
+        if (c == '\\') {
+            while (i < length && !String::charIsSpacer(raw[i]))
+                out += raw[i++];
+            continue;
+        }
+        if (c == '"') {
+            out += raw[i++];
+            while (i < length && raw[i] != '"') {
+                if (raw[i] == '\\' && i + 1 < length)
+                    out += raw[i++];
+                out += raw[i++];
+            }
+            if (i < length)
+                out += raw[i++];
+            continue;
+        }
+        if (c == '/' && i + 1 < length && raw[i + 1] == '/')
+            break;
+        if (c == '/' && i + 1 < length && raw[i + 1] == '*') {
+            state.inBlockComment = true;
+            i += 2;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    if (lineEnd)
+        out += '\n';
+    return String(std::move(out));
+}
+
+const char* directionKeyword(unsigned direction)
+{
+    switch (direction) {
+    case CellPort::INPUT:
+        return "input";
+    case CellPort::OUTPUT:
+        return "output";
+    default:
+        return "inout";
+    }
+}
+
+[[noreturn]] void syntaxError(QuildaApi* api, const String& text)
+{
+    parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, text.c_str()));
+}
+
+// The bits of a declaration statement without its keyword; a declaration
+// that gives no bit, or a bit named like one of the keywords, is a syntax
+// error.
+clist_io* declaredBits(QuildaApi* api, const String& statement, const String& keyword,
+                       std::initializer_list<const char*> keywords)
+{
+    String declaration = statement;
+    declaration.removeFirst(keyword);
+    clist_io* bits = convertVariableToWiresVerilog(api, declaration, 1, 0);
+    bool bad = !bits || bits->count == 0;
+    for (const CellPort* p = bits ? bits->head : nullptr; p && !bad; p = p->next) {
+        for (const char* word : keywords)
+            bad = bad || strEqualToString(p->name, word, 1);
+    }
+    if (bad) {
+        io_list_delete(&bits);
+        syntaxError(api, statement);
+    }
+    return bits;
+}
+
+// A module statement's name (the word after "module").
+String moduleNameOf(const String& line)
+{
+    const StringList words = splitAtCharacters(line, " \t\n\r(;#");
+    return words.size() > 1 ? *std::next(words.begin()) : String();
+}
+
+bool isModuleKeyword(const String& word)
+{
+    return word == "module" || word == "macromodule";
+}
+
+// After the module: refuses a netlist that holds further modules.
+void refuseFurtherModules(QuildaApi* api, FILE* file)
+{
+    StringList names{api->moduleName};
+    unsigned firstLine = 0;
+    String line;
+    while (readNetlistLine(file, line)) {
+        const StringList words = splitAtCharacters(line, whiteSeparators);
+        if (words.empty() || !isModuleKeyword(words.front()))
+            continue;
+        if (names.size() == 1)
+            firstLine = CURRENT_LINE_NUMBER;
+        names.push_back(moduleNameOf(line));
+    }
+    if (names.size() == 1)
+        return;
+    parserFatal(api, formatText("Error: Parsing | %u: The netlist holds %u modules (%s); Quilda reads one flattened "
+                                "module. Write the netlist of the top module only, flattened (yosys: synth -flatten).\n",
+                                firstLine, static_cast<unsigned>(names.size()), names.join(String(", ")).c_str()));
+}
+
+// Reports a wire that a new element drives while another element already does.
+void warnSecondDriver(QuildaApi* api, const CellInstance& element)
+{
+    if (warningsHidden())
+        return;
+    for (const CellPort* p = element.outputs->head; p; p = p->next) {
+        if (!p->wireName)
+            continue;
+        const wire* w = static_cast<const wire*>(sm_get(api->wireTable, p->wireName));
+        if (w && w->driver && w->driver->name != element.name)
+            std::printf("Warning: Parsing | %u: wire '%s' is driven by '%s' and by '%s'.\n", CURRENT_LINE_NUMBER,
+                        p->wireName, w->driver->name.c_str(), element.name.c_str());
+    }
+}
+
+CellInstance* file(QuildaApi* api, CellInstanceList& list, const CellInstance& element)
+{
+    warnSecondDriver(api, element);
+    list.push_back(element);
+    CellInstance* stored = &list.back();
+    addLutPortsToWireTable(api, stored);
+    return stored;
+}
+
+void fileSynthesizerCell(QuildaApi* api, const CellInstance& element, const String& line)
+{
+    if (element.type.empty())
+        parserFatal(nullptr, formatText("Error: Parsing | %u: Return NULL while reading instance!\n\nSTRING: \"%s\"\n\n",
+                                        CURRENT_LINE_NUMBER, line.c_str()));
+    if (element.usesLut)
+        ++api->lutCount;
+    if (element.usesReg)
+        ++api->regCount;
+    CellInstance* stored = file(api, api->elements, element);
+    ReaderState& state = readerState();
+    if (state.lastLutDeferred)
+        state.deferredLuts.emplace_back(stored, stored->table);
+    state.lastLutDeferred = false;
+}
+
+void fileInstance(QuildaApi* api, CellInstance element)
+{
+    if (element.type.empty())
+        return;
+    switch (element.kind) {
+    case CellInstance::LE:
+        ++api->libraryElementCount;
+        if (element.usesReg)
+            ++api->regCount;
+        file(api, api->elements, element);
+        return;
+    case CellInstance::IO:
+        ++api->ioCount;
+        if (element.direction == CellPort::INPUT)
+            ++api->inputIoCount;
+        else if (element.direction == CellPort::OUTPUT)
+            ++api->outputIoCount;
+        else if (element.direction == CellPort::INOUT)
+            ++api->inoutIoCount;
+        file(api, api->ioElements, element);
+        return;
+    case CellInstance::IP:
+        ++api->ipCount;
+        file(api, api->elements, element);
+        return;
+    case CellInstance::MACRO:
+        ++api->macroCount;
+        file(api, api->macros, element);
+        return;
+    case CellInstance::BLACK_BOX:
+        ++api->blackBoxCount;
+        file(api, api->elements, element);
+        return;
+    default:
+        if (!warningsHidden())
+            std::printf("Warning: Parsing | %u: '%s(%s)' - unknown destination cell type. Element marked as blackbox.\n",
+                        CURRENT_LINE_NUMBER, element.name.c_str(), element.type.c_str());
+        element.kind = CellInstance::BLACK_BOX;
+        ++api->blackBoxCount;
+        file(api, api->elements, element);
+        return;
+    }
+}
+
+void finishRead(QuildaApi* api)
+{
+    ReaderState& state = readerState();
+    for (auto& deferred : state.deferredLuts)
+        completeLut(api, *deferred.first, deferred.second);
+    bool retyped = !state.deferredLuts.empty();
+    state.deferredLuts.clear();
+    if (api->maxLutInputs == 0) {
+        if (debugMode())
+            std::printf("Creating LUTs types... ");
+        for (CellInstance& e : api->elements) {
+            if (e.usesReg || e.libItem || e.kind == CellInstance::BLACK_BOX)
+                continue;
+            char* type = ftable2type(e);
+            e.type = String(type);
+            std::free(type);
+            retyped = true;
+            if (debugMode())
+                std::printf("Instance: %s(%s)\n", e.name.c_str(), e.type.c_str());
+        }
+        debugLine("Creating LUTs types is successful.");
+    }
+    if (retyped)
+        api->elements.resetMap();
+}
+
+// One statement, by the first word of the line on which it begins. False
+// at "endmodule".
+bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleSeen)
+{
+    const StringList words = splitAtCharacters(line, whiteSeparators);
+    if (words.empty())
+        return true;
+    const String& first = words.front();
+    if (first == "module") {
+        if (moduleSeen)
+            parserFatal(api, formatText("Error: Parsing | %u: The netlist holds more than one module (%s, %s); Quilda "
+                                        "reads one flattened module. Write the netlist of the top module only, "
+                                        "flattened (yosys: synth -flatten).\n",
+                                        CURRENT_LINE_NUMBER, api->moduleName.c_str(), moduleNameOf(line).c_str()));
+        moduleSeen = true;
+        getModuleName(api, line, file);
+    } else if (first == "input") {
+        getPort(api, line, file, CellPort::INPUT, 0);
+    } else if (first == "output") {
+        getPort(api, line, file, CellPort::OUTPUT, 0);
+    } else if (first == "inout") {
+        getPort(api, line, file, CellPort::INOUT, 0);
+    } else if (first == "wire" || first == "reg" || first == "tri") {
+        getWire(api, line, file, first);
+    } else if (first.contains("\\$")) {
+        fileSynthesizerCell(api, getYosysElement(api, file, line), line);
+    } else if (first == "assign") {
+        getAssign(api, line);
+    } else if (first == "endmodule") {
+        return false;
+    } else {
+        const StringList pieces = splitAtCharacters(line, " \n\t();{}\r");
+        if (pieces.empty())
+            return true;
+        if (debugMode())
+            std::printf("Trying to parse string: %s\n", line.c_str());
+        fileInstance(api, getExtLibUnit(api, file, line));
+    }
+    return true;
+}
+
+} // namespace
+
+ReaderState& readerState()
+{
+    static ReaderState state;
+    return state;
+}
+
+String formatText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(&text[0], text.size() + 1, format, args);
+    va_end(args);
+    return String(std::move(text));
+}
+
+void parserFatal(QuildaApi* apiToDestroy, const String& message)
+{
+    std::fputs(message.c_str(), stdout);
+    std::fflush(stdout);
+    if (apiToDestroy)
+        destroyMapper(apiToDestroy);
+    readerState() = ReaderState();
+    quildaExit(1);
+}
+
+bool readNetlistLine(FILE* file, String& line)
+{
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    const ssize_t length = ::getline(&buffer, &capacity, file);
+    if (length < 0) {
+        std::free(buffer);
+        return false;
+    }
+    ++CURRENT_LINE_NUMBER;
+    const std::string raw(buffer, static_cast<std::size_t>(length));
+    std::free(buffer);
+    line = stripComments(raw);
+    return true;
+}
+
+String gatherStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError)
+{
+    String text = first;
+    for (bool ended = text.find(';') != std::string::npos; !ended;) {
+        String next;
+        if (!readNetlistLine(file, next))
+            syntaxError(api, shownOnError ? *shownOnError : text);
+        ended = next.find(';') != std::string::npos;
+        text += next;
+    }
+    return text;
+}
+
+std::size_t openingParenthesis(const String& text, std::size_t from)
+{
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            while (i < text.size() && !String::charIsSpacer(text[i]))
+                ++i;
+        } else if (text[i] == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\')
+                    ++i;
+            }
+        } else if (text[i] == '(') {
+            return i;
+        }
+    }
+    return String::npos;
+}
+
+std::size_t matchingParenthesis(const String& text, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            while (i < text.size() && !String::charIsSpacer(text[i]))
+                ++i;
+        } else if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\')
+                    ++i;
+            }
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0)
+                return i;
+        }
+    }
+    return String::npos;
+}
+
+int parseFile(QuildaApi* api, FILE* file)
+{
+    CURRENT_LINE_NUMBER = 0;
+    readerState() = ReaderState();
+    readerState().lutInputsFromNetlist = api->maxLutInputs == 0;
+    readerState().reading = true;
+    debugLine("Parsing Verilog...");
+    String line;
+    bool moduleSeen = false;
+    bool endSeen = false;
+    while (readNetlistLine(file, line)) {
+        checkForUnsupportedConstructions(api, line);
+        try {
+            if (!readStatement(api, file, line, moduleSeen)) {
+                endSeen = true;
+                break;
+            }
+        } catch (const std::logic_error& e) {
+            // Numbers without digits, beyond 64 bits or absurdly wide.
+            parserFatal(api, formatText("Error: Parsing | %u: Cannot read the value in:\n%s\n(%s)\n",
+                                        CURRENT_LINE_NUMBER, line.c_str(), e.what()));
+        }
+    }
+    if (endSeen)
+        refuseFurtherModules(api, file);
+    finishRead(api);
+    readerState() = ReaderState();
+    return 0;
+}
+
+void checkForUnsupportedConstructions(QuildaApi* api, const String& line)
+{
+    if (line.empty() || !api)
+        return;
+    String copy = line;
+    for (std::size_t at = copy.find('\\'); at != std::string::npos; at = copy.find('\\')) {
+        std::size_t end = at + 1;
+        while (end < copy.size() && copy[end] != ' ' && copy[end] != '\t' && copy[end] != '\n' && copy[end] != '\r')
+            ++end;
+        copy.erase(at, end < copy.size() ? end - at + 1 : std::string::npos);
+    }
+    SearchResult hit = api->unsupportedWords.searchIn(copy, 0, String::WholeWords);
+    if (!hit.found)
+        hit = api->unsupportedMarks.searchIn(copy, 0, String::Plain);
+    if (!hit.found)
+        return;
+    String text = copy;
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    std::string marker(text.size(), '~');
+    if (hit.index < marker.size())
+        marker[hit.index] = '^';
+    parserFatal(nullptr, formatText("Error: Parsing | %u:%u: String contains unsupported construction ('%s'):\n\n%s\n%s\n\n"
+                                    "Maybe unsynthesized description has been loaded.\n",
+                                    CURRENT_LINE_NUMBER, static_cast<unsigned>(hit.index + 1), hit.match.c_str(),
+                                    text.c_str(), marker.c_str()));
+}
+
+void getModuleName(QuildaApi* api, const String& line, FILE* file)
+{
+    if (debugMode())
+        std::printf("Parsing module name ---> ");
+    const String text = gatherStatement(api, line, file);
+    if (splitAtCharacters(text, "()").size() < 3)
+        syntaxError(api, text);
+    StringList words = splitAtCharacters(text, " (,);\t\n\r");
+    words.pop_front();
+    if (words.empty())
+        syntaxError(api, text);
+    api->moduleName = words.front();
+    words.pop_front();
+
+    struct Keyword
+    {
+        std::size_t at;
+        unsigned direction;
+    };
+    std::vector<Keyword> keywords;
+    for (std::size_t from = 0;;) {
+        Keyword best{String::npos, 0};
+        for (unsigned direction : {unsigned(CellPort::INPUT), unsigned(CellPort::OUTPUT), unsigned(CellPort::INOUT)}) {
+            const std::size_t at = text.indexOf(String(directionKeyword(direction)), from, String::WholeWords);
+            if (at < best.at)
+                best = Keyword{at, direction};
+        }
+        if (best.at == String::npos)
+            break;
+        keywords.push_back(best);
+        from = best.at + std::strlen(directionKeyword(best.direction));
+    }
+
+    bool declarations = false;
+    for (const String& word : words) {
+        if (word.contains("input", String::WholeWords) || word.contains("output", String::WholeWords) ||
+            word.contains("inout", String::WholeWords)) {
+            declarations = true;
+            break;
+        }
+        CellPort* node = new CellPort();
+        node->name = strCopy(word.c_str());
+        io_list_move_back(api->moduleNodes, node);
+        wireNamed(api, word.c_str());
+    }
+    if (declarations) {
+        for (std::size_t k = 0; k < keywords.size(); ++k) {
+            std::size_t end = k + 1 < keywords.size() ? keywords[k + 1].at : text.find(')', keywords[k].at);
+            if (end == String::npos)
+                end = text.size();
+            getPort(api, text.sub(keywords[k].at, end - keywords[k].at), file, keywords[k].direction, 1);
+        }
+    }
+    debugLine("[OK]");
+}
+
+void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction, int fromHeader)
+{
+    if (debugMode())
+        std::printf("Getting %s port ---> ", ioDirectionToStr(direction));
+    const String statement = fromHeader ? text : gatherStatement(api, text, file);
+    clist_io* bits = declaredBits(api, statement, String(directionKeyword(direction)), {"input", "output", "inout"});
+    for (const CellPort* bit = bits->head; bit; bit = bit->next) {
+        CellPort* port = new CellPort();
+        port->direction = direction;
+        port->role = CellPort::DATA;
+        port->name = strCopy(bit->name);
+        port->wireName = strCopy(bit->name);
+        port->isBus = bit->isBus;
+        port->isBusBit = bit->isBusBit;
+        port->frontArray = bit->frontArray;
+        port->busName = strCopy(bit->busName);
+        io_list_move_back(api->modulePorts, port);
+        CellPort* node = io_list_get_by_name(api->moduleNodes, bit->name);
+        if (!node)
+            node = io_list_get_by_name(api->moduleNodes, bit->busName);
+        if (node) {
+            node->direction = direction;
+            if (api->findDeclaredBus(node->name))
+                node->isBus = 1;
+        }
+        wireNamed(api, bit->name);
+        if (direction == CellPort::INPUT)
+            ++api->inputCount;
+        else if (direction == CellPort::OUTPUT)
+            ++api->outputCount;
+        else
+            ++api->inoutCount;
+    }
+    io_list_delete(&bits);
+    debugLine("[OK]");
+}
+
+void getWire(QuildaApi* api, const String& line, FILE* file, const String& keyword)
+{
+    if (debugMode())
+        std::printf("Getting input ---> ");
+    const String statement = gatherStatement(api, line, file);
+    clist_io* bits = declaredBits(api, statement, keyword, {"reg", "wire", "tri"});
+    for (const CellPort* bit = bits->head; bit; bit = bit->next)
+        wireNamed(api, bit->name);
+    io_list_delete(&bits);
+    debugLine("[OK]");
+}
+
+void getAssign(QuildaApi* api, const String& line)
+{
+    if (line.empty())
+        parserFatal(api, String("Error: assign string is empty"));
+    clist_io* pairs = convertAssignStringToAssignPairs(api, line);
+    if (pairs) {
+        io_list_append(api->assigns, pairs);
+        io_list_delete(&pairs);
+    }
+}
+
+clist_io* convertAssignStringToAssignPairs(QuildaApi* api, const String& text)
+{
+    if (text.empty())
+        return nullptr;
+    String statement = text;
+    const std::size_t keyword = statement.indexOf(String("assign"), 0, String::WholeWords);
+    if (keyword != String::npos)
+        statement.erase(keyword, 7);
+    const std::size_t equals = statement.find('=');
+    if (equals == std::string::npos)
+        parserFatal(api, formatText("Error: assign parsing failed on:\n%s", text.c_str()));
+    const String destination = statement.sub(0, equals);
+    const String source = equals + 2 <= statement.size() ? statement.sub(equals + 2) : String();
+    const StringList destinationBits = convertVariablesStringToWires(api, destination, 0);
+    const StringList sourceBits =
+        convertVariablesStringToWires(api, source, static_cast<int>(destinationBits.size()));
+    if (destinationBits.size() != sourceBits.size())
+        parserFatal(api, formatText("Error: Incorrect size of assigned list.\n%s", text.c_str()));
+    clist_io* pairs = create_clist_io();
+    auto src = sourceBits.begin();
+    for (const String& bit : destinationBits) {
+        CellPort* port = new CellPort();
+        port->name = strCopy(bit.c_str());
+        port->wireName = strCopy(src->c_str());
+        io_list_move_back(pairs, port);
+        ++src;
+    }
+    return pairs;
+}

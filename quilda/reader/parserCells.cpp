@@ -1,0 +1,371 @@
+// The synthesizer's own cells: $lut and the supported flip-flops and latches.
+#include <cstdlib>
+#include <cstring>
+
+#include "VerilogValue.h"
+#include "leFlags.h"
+#include "parser.h"
+#include "portExpression.h"
+#include "quilda_api.h"
+#include "strUtil.h"
+#include "tableFlags.h"
+#include "truthTable.h"
+
+namespace {
+
+// A cell statement: CELL [#( parameters )] NAME ( connections );
+struct CellStatement
+{
+    String parameters;  // inside the parameter block
+    String name;
+    String connections; // inside the connection block
+};
+
+// Tables are never widened beyond 2^24 entries.
+const unsigned maxLutTableInputs = 24;
+
+std::size_t skipWhite(const String& text, std::size_t i)
+{
+    while (i < text.size() && String::charIsSpacer(text[i]))
+        ++i;
+    return i;
+}
+
+// The name at `i`: an escaped name runs to white space, another one also
+// stops at "(".
+String nameAt(const String& text, std::size_t& i)
+{
+    const std::size_t start = i;
+    const bool escaped = i < text.size() && text[i] == '\\';
+    while (i < text.size() && !String::charIsSpacer(text[i]) && (escaped || text[i] != '('))
+        ++i;
+    return text.sub(start, i - start);
+}
+
+[[noreturn]] void syntaxError(QuildaApi* api, const String& shown)
+{
+    parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, shown.c_str()));
+}
+
+CellStatement readCellStatement(QuildaApi* api, const String& statement, const String& shownOnError)
+{
+    CellStatement cell;
+    std::size_t i = skipWhite(statement, 0);
+    nameAt(statement, i); // the cell type
+    i = skipWhite(statement, i);
+    if (i < statement.size() && statement[i] == '#') {
+        const std::size_t open = skipWhite(statement, i + 1);
+        const std::size_t close = open < statement.size() && statement[open] == '(' ? matchingParenthesis(statement, open)
+                                                                                     : String::npos;
+        if (close == String::npos)
+            syntaxError(api, shownOnError);
+        cell.parameters = statement.sub(open + 1, close - open - 1);
+        i = skipWhite(statement, close + 1);
+    }
+    cell.name = nameAt(statement, i);
+    const std::size_t open = openingParenthesis(statement, i);
+    const std::size_t close = open == String::npos ? String::npos : matchingParenthesis(statement, open);
+    if (cell.name.empty() || close == String::npos)
+        syntaxError(api, shownOnError);
+    cell.connections = statement.sub(open + 1, close - open - 1);
+    return cell;
+}
+
+// The connections of a block, one ".PIN(expression)" each, cut at the
+// commas that stand outside parentheses, braces, escaped names and quotes.
+StringList splitConnections(const String& block)
+{
+    StringList parts;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= block.size(); ++i) {
+        if (i < block.size()) {
+            const char c = block[i];
+            if (c == '\\') {
+                while (i < block.size() && !String::charIsSpacer(block[i]))
+                    ++i;
+                if (i == block.size())
+                    --i;
+                continue;
+            }
+            if (c == '"') {
+                for (++i; i < block.size() && block[i] != '"'; ++i) {
+                    if (block[i] == '\\')
+                        ++i;
+                }
+                continue;
+            }
+            if (c == '(' || c == '{') {
+                ++depth;
+                continue;
+            }
+            if (c == ')' || c == '}') {
+                --depth;
+                continue;
+            }
+            if (c != ',' || depth > 0)
+                continue;
+        }
+        String part = block.sub(start, i - start);
+        part.simplify();
+        if (!part.empty())
+            parts.push_back(part);
+        start = i + 1;
+    }
+    return parts;
+}
+
+void importConnections(QuildaApi* api, const String& block, CellInstance& element)
+{
+    for (const String& connection : splitConnections(block))
+        importElementPortsFromString(api, connection, element);
+}
+
+// The value of the ".LUT(...)" parameter; empty when there is none.
+String lutParameter(const String& parameters)
+{
+    const StringList tokens = splitStringForElementWiresVerilog(parameters);
+    for (auto it = tokens.begin(); it != tokens.end(); ++it) {
+        auto name = std::next(it);
+        if (*it != "." || name == tokens.end() || *name != "LUT")
+            continue;
+        auto open = std::next(name);
+        if (open == tokens.end() || *open != "(" || std::next(open) == tokens.end())
+            return String();
+        return *std::next(open);
+    }
+    return String();
+}
+
+const String& firstLeCell(QuildaApi* api)
+{
+    if (api->leCells.empty())
+        parserFatal(api, formatText("Error: Parsing | %u: No LE cells are set (zkm_setLeCells).\n", CURRENT_LINE_NUMBER));
+    return api->leCells.front();
+}
+
+// Each entry of a table shorter than 2^inputs repeated so that the read
+// inputs become the high-order inputs.
+String widenTable(const String& table, unsigned inputs)
+{
+    if (inputs > maxLutTableInputs)
+        return table;
+    const unsigned long long entries = 1ULL << inputs;
+    if (table.empty() || table.size() >= entries || entries % table.size() != 0)
+        return table;
+    const unsigned long long repeat = entries / table.size();
+    std::string wide;
+    wide.reserve(entries);
+    for (char c : table)
+        wide.append(repeat, c);
+    return String(std::move(wide));
+}
+
+// Widening, table flags and the generated type of a LUT of `inputs` inputs.
+void fillLutTable(QuildaApi* api, CellInstance& element, const String& tableAsRead, unsigned inputs)
+{
+    element.table = widenTable(tableAsRead, inputs);
+    if (!api->tableFlagTemplate.empty()) {
+        for (std::size_t i = element.table.size(); i-- > 0;)
+            element.flags.setValueOrCreate(getTableFlag(api->tableFlagTemplate, static_cast<int>(i)),
+                                           element.table[i] == '1');
+    }
+    if (inputs > maxLutTableInputs || element.table.size() != (1ULL << inputs))
+        std::printf("WARNING LUT TABLE!\n");
+    // Named as read with all the template's inputs.
+    CellInstance probe = api->lutTemplate.toInstance();
+    probe.table = element.table;
+    char* type = ftable2type(probe);
+    element.type = String(type);
+    std::free(type);
+}
+
+void addLutFunction(QuildaApi* api, CellInstance& element)
+{
+    const char* output = element.outputs->head ? element.outputs->head->name : nullptr;
+    element.functions.emplace_back(String(output), ftable2func(api, element, api->maxLutInputs));
+    addFlags(element);
+}
+
+struct NextState
+{
+    const char* type;
+    const char* function;
+};
+
+// %1 clock, %2 output (present state), %3 data, %4 reset, %5 set. "/" marks
+// a rising edge, "\" a falling edge, a bare clock a latch enable. Reset has
+// priority over set, as in yosys's cell models.
+const NextState nextStates[] = {
+    {"_DLATCH_P_", "!%1 & %2 | %1 & %3"},
+    {"_DLATCH_N_", "%1 & %2 | !%1 & %3"},
+    {"_DFF_N_", "!\\%1 & %2 | \\%1 & %3"},
+    {"_DFF_P_", "!/%1 & %2 | /%1 & %3"},
+    {"_DFF_NN0_", "(!\\%1 & %2 | \\%1 & %3) & %4"},
+    {"_DFF_NN1_", "(!\\%1 & %2 | \\%1 & %3) | !%4"},
+    {"_DFF_NP0_", "(!\\%1 & %2 | \\%1 & %3) & !%4"},
+    {"_DFF_NP1_", "(!\\%1 & %2 | \\%1 & %3) | %4"},
+    {"_DFF_PN0_", "(!/%1 & %2 | /%1 & %3) & %4"},
+    {"_DFF_PN1_", "(!/%1 & %2 | /%1 & %3) | !%4"},
+    {"_DFF_PP0_", "(!/%1 & %2 | /%1 & %3) & !%4"},
+    {"_DFF_PP1_", "(!/%1 & %2 | /%1 & %3) | %4"},
+    {"_DFFSR_NNN_", "((!\\%1 & %2 | \\%1 & %3) | !%5) & %4"},
+    {"_DFFSR_NNP_", "((!\\%1 & %2 | \\%1 & %3) | !%5) & !%4"},
+    {"_DFFSR_NPN_", "((!\\%1 & %2 | \\%1 & %3) | %5) & %4"},
+    {"_DFFSR_NPP_", "((!\\%1 & %2 | \\%1 & %3) | %5) & !%4"},
+    {"_DFFSR_PNN_", "((!/%1 & %2 | /%1 & %3) | !%5) & %4"},
+    {"_DFFSR_PNP_", "((!/%1 & %2 | /%1 & %3) | !%5) & !%4"},
+    {"_DFFSR_PPN_", "((!/%1 & %2 | /%1 & %3) | %5) & %4"},
+    {"_DFFSR_PPP_", "((!/%1 & %2 | /%1 & %3) | %5) & !%4"},
+};
+
+} // namespace
+
+CellInstance getYosysElement(QuildaApi* api, FILE* file, const String& line)
+{
+    if (line.contains("\\$lut"))
+        return getLUT(api, file, line);
+    if (line.contains("\\$_DFF") || line.contains("\\$_DLATCH"))
+        return getDFF(api, file, line);
+    return CellInstance();
+}
+
+CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)
+{
+    ReaderState& state = readerState();
+    api->noLutRead = 0;
+    CellInstance element = api->lutTemplate.toInstance();
+    if (debugMode())
+        std::printf("Parsing instance ---> ");
+    const String statement = gatherStatement(api, line, file, &line);
+    const CellStatement cell = readCellStatement(api, statement, line);
+    const String parameter = lutParameter(cell.parameters);
+    const VerilogValue value(parameter);
+    if (value.kind != VerilogValue::Integer || value.bits.empty())
+        syntaxError(api, statement);
+    const String table = value.toTable();
+    const unsigned width = str2Ninp(table);
+    element.width = width;
+    element.name = cell.name;
+
+    const bool deferred = state.lutInputsFromNetlist;
+    if (!deferred && api->maxLutInputs == 0)
+        api->maxLutInputs = width;
+    if (deferred) {
+        // Completed at the end of the read, when the widest LUT is known.
+        if (width > api->maxLutInputs)
+            api->maxLutInputs = width;
+        element.table = table;
+    } else if (width > api->maxLutInputs) {
+        parserFatal(api, formatText("Error: Parsing | %u: lut width is greater than maximum: LUT '%s' has %u inputs, "
+                                    "the maximum is %u.\n",
+                                    CURRENT_LINE_NUMBER, cell.name.c_str(), width, api->maxLutInputs));
+    } else {
+        fillLutTable(api, element, table, api->maxLutInputs);
+    }
+    element.usesLut = 1;
+    element.cell = firstLeCell(api);
+    element.kind = CellInstance::LE;
+    importConnections(api, cell.connections, element);
+    clearLutFromUnusedPorts(element);
+    if (!deferred)
+        addLutFunction(api, element);
+    state.lastLutDeferred = deferred;
+    if (debugMode()) {
+        std::printf("[OK]\n");
+        std::printf("imported [LUT]: %s %s\n", element.type.c_str(), element.name.c_str());
+        element.print();
+    }
+    return element;
+}
+
+void completeLut(QuildaApi* api, CellInstance& element, const String& tableAsRead)
+{
+    fillLutTable(api, element, tableAsRead, api->maxLutInputs);
+    addLutFunction(api, element);
+}
+
+CellInstance getDFF(QuildaApi* api, FILE* file, const String& line)
+{
+    std::size_t i = skipWhite(line, 0);
+    String type = nameAt(line, i);
+    if (type.startsWith("\\$"))
+        type.erase(0, 2);
+    i = skipWhite(line, i);
+    const String name = nameAt(line, i);
+    if (type.empty() || name.empty())
+        syntaxError(api, line);
+
+    CellInstance element = api->dffTemplate.toInstance();
+    element.type = type;
+    element.name = name;
+    element.cell = firstLeCell(api);
+    element.usesReg = 1;
+    element.usesLut = 0;
+    if (debugMode()) {
+        std::printf("Parsing DFF ---> ");
+        std::printf("%s %s\n", type.c_str(), name.c_str());
+        std::printf("parsing inputs & outputs...");
+    }
+    const String statement = gatherStatement(api, line, file, &line);
+    const CellStatement cell = readCellStatement(api, statement, line);
+    importConnections(api, cell.connections, element);
+
+    const CellPort* data = io_list_get_by_role(element.inputs, CellPort::DATA);
+    const CellPort* clock = io_list_get_by_role(element.inputs, CellPort::CLOCK);
+    const CellPort* reset = io_list_get_by_role(element.inputs, CellPort::RESET);
+    const CellPort* set = io_list_get_by_role(element.inputs, CellPort::SET);
+    const CellPort* output = io_list_get_by_role(element.outputs, CellPort::DATA);
+    const NextState* found = nullptr;
+    for (const NextState& candidate : nextStates) {
+        if (type == candidate.type) {
+            found = &candidate;
+            break;
+        }
+    }
+    if (!found)
+        parserFatal(api, formatText("Error: Parsing | %u: Unknown element type: %s(%s).\n", CURRENT_LINE_NUMBER,
+                                    type.c_str(), name.c_str()));
+    const String pattern(found->function);
+    const bool needsReset = pattern.contains("%4");
+    const bool needsSet = pattern.contains("%5");
+    if (!clock || !data || !output || !clock->name || !data->name || !output->name ||
+        (needsReset && (!reset || !reset->name)) || (needsSet && (!set || !set->name)))
+        parserFatal(api, formatText("Error: Parsing | %u: Element %s(%s) cannot be parsed because DFF template does "
+                                    "not have one or more required ports.\n",
+                                    CURRENT_LINE_NUMBER, name.c_str(), type.c_str()));
+    String function = pattern.arg(String(clock->name)).arg(String(output->name)).arg(String(data->name));
+    if (needsReset)
+        function = function.arg(String(reset->name));
+    if (needsSet)
+        function = function.arg(String(set->name));
+    const char* firstOutput = element.outputs->head ? element.outputs->head->name : nullptr;
+    element.functions.emplace_back(String(firstOutput), function);
+    clearLutFromUnusedPorts(element);
+    return element;
+}
+
+void clearLutFromUnusedPorts(CellInstance& element)
+{
+    for (clist_io* list : {element.inputs, element.outputs}) {
+        for (CellPort* p = list->head; p;) {
+            CellPort* next = p->next;
+            if (!p->wireName)
+                io_list_erase(list, p);
+            p = next;
+        }
+    }
+}
+
+int checkLutForUnconnectedPorts(QuildaApi* api, CellInstance& element)
+{
+    for (clist_io* list : {element.inputs, element.outputs}) {
+        for (CellPort* p = list->head; p; p = p->next) {
+            if (p->wireName)
+                continue;
+            p->wireName = strCopy(formatText("%s_%u", "UNCONNECTED", api->unconnectedCount).c_str());
+            ++api->unconnectedCount;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,282 @@
+// The Tcl netlist (zkm_genZkFiles): the mapped design as a Tcl script of
+// port lists and zk_inst / zk_ip / zk_io commands.
+#include <cstdio>
+#include <stdexcept>
+
+#include <tcl.h>
+
+#include "CellInstance.h"
+#include "QuildaWriters.h"
+#include "SafeOutputFile.h"
+#include "TclWords.h"
+#include "VerilogValue.h"
+#include "fileStamps.h"
+#include "parser.h"
+#include "quilda_api.h"
+
+namespace {
+
+String tclName(const char* name)
+{
+    return newCorrectNameTcl(String(name));
+}
+
+String pinItem(const CellPort* pin, const char* unconnected)
+{
+    const char* wire = pin->wireName ? pin->wireName : unconnected;
+    return tclListItem(tclName(pin->name) + "=" + tclName(wire));
+}
+
+// One parameter "name=value "; empty for an empty string value.
+String parameterItem(const Variable<String>& parameter)
+{
+    const String name = tclName(parameter.name.c_str());
+    VerilogValue value;
+    value.text = parameter.value;
+    try {
+        value.parse();
+    } catch (const std::exception&) {
+        value.kind = VerilogValue::Other;
+    }
+    String text;
+    switch (value.kind) {
+    case VerilogValue::Quoted:
+        text = parameter.value.sub(1, parameter.value.size() - 2);
+        if (text.empty())
+            return String();
+        break;
+    case VerilogValue::Integer:
+        text = String(value.value.integer);
+        break;
+    case VerilogValue::Real: {
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, "%f", value.value.real);
+        text = buffer;
+        break;
+    }
+    default:
+        text = parameter.value;
+    }
+    return tclListItem(name + "=" + text) + " ";
+}
+
+class TclNetlistWriter
+{
+public:
+    TclNetlistWriter(QuildaApi* api, SafeOutputFile& out) : m_api(api), m_out(out), m_file(out.stream()) {}
+
+    void write()
+    {
+        write_box_head(m_file, "#", "##    Type          Tcl netlist", nullptr);
+        netlist_stats_write_stamp(m_api, m_file, "#");
+        write_box_tail(m_file, "#", "##        Tcl netlist.", nullptr);
+        writePortLists();
+        writeIoSections();
+        netlist_write_Macro();
+        netlist_write_LUTs();
+        netlist_write_IPs();
+    }
+
+private:
+    QuildaApi* m_api;
+    SafeOutputFile& m_out;
+    FILE* m_file;
+    String m_ioCommand; // found on the first IO line
+
+    static void progress(const char* text)
+    {
+        if (debugMode())
+            std::printf("%s", text);
+    }
+
+    bool countsAsClock(const CellPort* port) const
+    {
+        return port->role == CellPort::CLOCK || (port->role == CellPort::SET && m_api->setsAsClocks) ||
+               (port->role == CellPort::RESET && m_api->resetsAsClocks);
+    }
+
+    template <typename Take>
+    void portList(const char* progressText, const char* section, const char* variable, Take take)
+    {
+        progress(progressText);
+        String items;
+        for (const CellPort* port = m_api->modulePorts->head; port; port = port->next) {
+            if (take(port))
+                items += tclListItem(tclName(port->name)) + " ";
+        }
+        if (!items.empty())
+            std::fprintf(m_file, "\n%s\nset %s %s\n", section, variable, tclBraced(" " + items).c_str());
+        progress("[OK]\n");
+    }
+
+    void writePortLists()
+    {
+        portList("Writing netlist inputs list ---> ", "#INPUT LIST", "zk_input", [&](const CellPort* p) {
+            return p->direction == CellPort::INPUT && p->role != CellPort::CLOCK;
+        });
+        portList("Writing netlist outputs list ---> ", "#OUTPUT LIST", "zk_output", [&](const CellPort* p) {
+            return p->direction == CellPort::OUTPUT && p->role != CellPort::CLOCK;
+        });
+        portList("Writing netlist inouts list ---> ", "#INOUTS LIST", "zk_inout",
+                 [&](const CellPort* p) { return p->direction == CellPort::INOUT; });
+        portList("Writing netlist clocks list ---> ", "#CLOCK LIST", "zk_clock",
+                 [&](const CellPort* p) { return p->direction == CellPort::INPUT && countsAsClock(p); });
+        portList("Writing netlist out clocks list ---> ", "#CLOCK OUT LIST", "zk_clock_out",
+                 [&](const CellPort* p) { return p->direction == CellPort::OUTPUT && countsAsClock(p); });
+    }
+
+    // zk_inst, or in IO-procedure mode 1 zk_io, which the interpreter must
+    // know; without it the run ends and no netlist file is left.
+    const String& ioCommand()
+    {
+        if (!m_ioCommand.empty())
+            return m_ioCommand;
+        if (m_api->ioProcMode != 1) {
+            m_ioCommand = "zk_inst";
+            return m_ioCommand;
+        }
+        Tcl_Interp* interp = m_api->interp;
+        if (interp && Tcl_Eval(interp, "info procs zk_io") == TCL_OK &&
+            String(Tcl_GetStringResult(interp)).contains(String("zk_io"))) {
+            m_ioCommand = "zk_io";
+            return m_ioCommand;
+        }
+        m_out.discard();
+        parserFatal(m_api, "Error: 'zk_io' procedure not found.");
+    }
+
+    void netlist_write_ioData(const CellInstance& io, unsigned direction, unsigned role)
+    {
+        String pins;
+        for (const CellPort* pin = io.inputs->head; pin; pin = pin->next)
+            pins += pinItem(pin, "") + " ";
+        for (const CellPort* pin = io.outputs->head; pin; pin = pin->next) {
+            if (pin != io.outputs->head)
+                pins += " ";
+            pins += pinItem(pin, "");
+        }
+        const char* flags = "{inout_io=1}";
+        if (role == CellPort::CLOCK && direction == CellPort::INPUT)
+            flags = "{clk_inp_io=1}";
+        else if (role == CellPort::CLOCK && direction == CellPort::OUTPUT)
+            flags = "{clk_out_io=1}";
+        else if (role != CellPort::CLOCK && direction == CellPort::INPUT)
+            flags = "{inp_io=1}";
+        else if (role != CellPort::CLOCK && direction == CellPort::OUTPUT)
+            flags = "{out_io=1}";
+        std::fprintf(m_file, "%s %s %s %s %s\n", ioCommand().c_str(), tclBraced(tclName(io.name.c_str())).c_str(),
+                     tclWord(io.type).c_str(), tclBraced(pins).c_str(), flags);
+    }
+
+    template <typename Take>
+    void ioSection(const char* progressText, const char* section, Take take, bool clocks)
+    {
+        progress(progressText);
+        bool headed = false;
+        for (const CellInstance& io : m_api->ioElements) {
+            if (!take(io))
+                continue;
+            if (!headed)
+                std::fprintf(m_file, "\n%s\n", section);
+            headed = true;
+            if (clocks)
+                netlist_write_ioData(io, io.direction, io.role);
+            else
+                netlist_write_ioData(io, io.direction, CellPort::DATA);
+        }
+        progress("[OK]\n");
+    }
+
+    void writeIoSections()
+    {
+        auto notClock = [](const CellInstance& io, unsigned direction) {
+            return io.direction == direction && io.role != CellPort::CLOCK;
+        };
+        ioSection("Writing netlist input IOs list ---> ", "#INPUT IOs",
+                  [&](const CellInstance& io) { return notClock(io, CellPort::INPUT); }, false);
+        ioSection("Writing netlist output IOs list ---> ", "#OUTPUT IOs",
+                  [&](const CellInstance& io) { return notClock(io, CellPort::OUTPUT); }, false);
+        ioSection("Writing netlist inout IOs list ---> ", "#INOUT IOs",
+                  [&](const CellInstance& io) { return notClock(io, CellPort::INOUT); }, false);
+        ioSection("Writing netlist clock IOs list ---> ", "#CLOCK IOs",
+                  [&](const CellInstance& io) { return io.role == CellPort::CLOCK; }, true);
+    }
+
+    void elementLine(const char* command, const CellInstance& e)
+    {
+        String pins(" ");
+        for (const CellPort* pin = e.inputs->tail; pin; pin = pin->prev)
+            pins += pinItem(pin, "GND") + " ";
+        for (const CellPort* pin = e.outputs->tail; pin; pin = pin->prev)
+            pins += pinItem(pin, "XXX") + " ";
+        std::fprintf(m_file, "%s %s %s %s", command, tclBraced(tclName(e.name.c_str())).c_str(), tclWord(e.type).c_str(),
+                     tclBraced(pins).c_str());
+        if (!e.pins.empty()) {
+            String parameters(" ");
+            for (const Variable<String>& parameter : e.pins)
+                parameters += parameterItem(parameter);
+            std::fprintf(m_file, " %s", tclBraced(parameters).c_str());
+        }
+        std::fputs("\n", m_file);
+    }
+
+    template <typename Take>
+    void elementSection(const CellInstanceList& list, const char* section, const char* command, Take take)
+    {
+        bool headed = false;
+        for (const CellInstance& e : list) {
+            if (debugMode())
+                std::printf("\tLUT: %s ---> ", e.name.c_str());
+            if (!take(e))
+                continue;
+            if (!headed)
+                std::fprintf(m_file, "\n%s\n", section);
+            headed = true;
+            elementLine(command, e);
+            progress("[OK]\n");
+        }
+    }
+
+    void netlist_write_Macro()
+    {
+        progress("Writing netlist LUTs...\n");
+        elementSection(m_api->macros, "#MACROs", "zk_inst",
+                       [](const CellInstance& e) { return e.kind == CellInstance::MACRO; });
+        progress("Writing netlist LUTs is successful.\n");
+    }
+
+    void netlist_write_LUTs()
+    {
+        progress("Writing netlist LUTs...\n");
+        elementSection(m_api->elements, "#LUTs", "zk_inst", [](const CellInstance& e) {
+            return e.kind == CellInstance::LE || e.kind == CellInstance::BLACK_BOX;
+        });
+        progress("Writing netlist LUTs is successful.\n");
+    }
+
+    void netlist_write_IPs()
+    {
+        progress("Writing netlist IPs...\n");
+        elementSection(m_api->elements, "#IPs", "zk_ip",
+                       [](const CellInstance& e) { return e.kind == CellInstance::IP; });
+        progress("Writing netlist IPs is successful.\n");
+    }
+};
+
+} // namespace
+
+int QuildaApi::make_netlist(const String& file)
+{
+    debugLine("TCL netlist generating...");
+    if (SafeOutputFile::writeFile(file, "File name is empty!",
+                                  [this](SafeOutputFile& out) { TclNetlistWriter(this, out).write(); }) != 0)
+        return 1;
+    if (debugMode())
+        std::printf("Info:: TCL netlist generating is successful: %s\n", file.c_str());
+    return 0;
+}
+
+int flowMakeNetlist(QuildaApi& api, const String& file)
+{
+    return api.make_netlist(file);
+}

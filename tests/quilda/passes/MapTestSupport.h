@@ -1,0 +1,161 @@
+#pragma once
+// Runs Quilda's mapping flow in the test process: netlists and libraries
+// written to a folder of the test, the standard SKETCH settings of the demo
+// script, and lookups into the mapped design.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "../shell/QuildaShellFixture.h"
+#include "CellInstance.h"
+#include "mappingPasses.h"
+#include "parser.h"
+#include "wire.h"
+
+// The settings of demo/quilda/map_sketch.tcl before its library and netlist.
+inline std::string sketchSettings(const std::string& mode = "")
+{
+    return "zkm_setWorkingMode " + mode + "\n"
+           "zkm_setJoinMode 31\n"
+           "zkm_setMaxClocksNumber 4\n"
+           "zkm_setMappingMode 0\n"
+           "zkm_setIoCells IOB\n"
+           "zkm_setLeCells LE\n"
+           "zkm_setTableFlagTemplate \"INIT<#>\"\n"
+           "zkm_setLutTemplate -c LE -i I0=I0 I1=I1 I2=I2 I3=I3 -o O=O\n"
+           "zkm_setDffTemplate -c LE -i d=D clk=CLK r=R s=S -o q=Q -s clk=clock r=reset s=set\n"
+           "zkm_setSecondaryOutput O=LO\n"
+           "zkm_addIoTemplate -lc ibuf -d in -r data\n"
+           "zkm_addIoTemplate -lc ibuf -d in -r clock\n"
+           "zkm_addIoTemplate -lc obuf -d out -r data\n";
+}
+
+// What a read with these settings prints first: the join they ask for is not
+// built yet, so the results below are those of a design without joins.
+const std::string joinSkipped =
+    "Warning: Mapping: Pass 'join' (asked for by zkm_setJoinMode 31) is not available in this build; skipped.\n";
+
+inline std::string demoFile(const char* name)
+{
+    return std::string(TERRANT_SOURCE_DIR) + "/demo/quilda/" + name;
+}
+
+inline std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Netlist pieces as yosys writes them.
+inline std::string lutCell(const std::string& name, const std::string& lut, const std::string& inputs,
+                           const std::string& output)
+{
+    return "  \\$lut  #(\n    .LUT(" + lut + "),\n    .WIDTH(32'd1)\n  ) " + name + " (\n    .A(" + inputs +
+           "),\n    .Y(" + output + ")\n  );\n";
+}
+
+// A $_DFF_PP0_ (clock, data, output, reset) or, without reset, a $_DFF_P_.
+inline std::string dffCell(const std::string& name, const std::string& clock, const std::string& data,
+                           const std::string& q, const std::string& reset = "")
+{
+    std::string text = "  \\$_DFF_" + std::string(reset.empty() ? "P_" : "PP0_") + "  " + name + " (\n    .C(" + clock +
+                       "),\n    .D(" + data + "),\n    .Q(" + q + ")";
+    if (!reset.empty())
+        text += ",\n    .R(" + reset + ")";
+    return text + "\n  );\n";
+}
+
+// A module with the port declarations ("input a", "output [1:0] q", ...),
+// wire declarations and body.
+inline std::string moduleText(const std::string& name, std::initializer_list<std::string> ports,
+                              const std::string& body)
+{
+    std::string header, declarations;
+    for (const std::string& p : ports) {
+        const std::string portName = p.substr(p.rfind(' ') + 1);
+        header += (header.empty() ? "" : ", ") + portName;
+        declarations += "  " + p + ";\n";
+    }
+    return "module " + name + "(" + header + ");\n" + declarations + body + "endmodule\n";
+}
+
+class MapTest : public QuildaShellTest
+{
+protected:
+    void SetUp() override
+    {
+        QuildaShellTest::SetUp();
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::string(TERRANT_BINARY_DIR) + "/test-map/" + info->test_suite_name() + "." + info->name();
+        std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path(name), std::ios::binary) << text;
+        return path(name);
+    }
+
+    // The settings, the demo library (or `library`), then zkm_read of the
+    // netlist text; returns what the commands printed.
+    std::string map(const std::string& netlist, const std::string& settings = sketchSettings(),
+                    const std::string& library = "")
+    {
+        const std::string lib = library.empty() ? demoFile("sketch_lib.tcl") : write("lib.tcl", library);
+        std::string out;
+        const std::string script = settings + "zkm_addLib {" + lib + "}\nzkm_read {" + write("net.v", netlist) + "}\n";
+        EXPECT_EQ(eval(script, &out), TCL_OK) << out << Tcl_GetStringResult(interp);
+        return out;
+    }
+
+    // The settings and library, then only the netlist reader: the passes
+    // can be run one by one afterwards.
+    void readOnly(const std::string& netlist, const std::string& settings = sketchSettings(),
+                  const std::string& library = "")
+    {
+        const std::string lib = library.empty() ? demoFile("sketch_lib.tcl") : write("lib.tcl", library);
+        run(settings + "zkm_addLib {" + lib + "}");
+        FILE* f = std::fopen(write("net.v", netlist).c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        std::fflush(stdout);
+        testing::internal::CaptureStdout();
+        parseFile(g_api, f);
+        testing::internal::GetCapturedStdout();
+        std::fclose(f);
+    }
+
+    // Writes both Tcl files; returns the netlist text.
+    std::string writeFiles()
+    {
+        std::string out;
+        EXPECT_EQ(eval("zkm_genZkFiles -n {" + path("out.quilda.tcl") + "} -l {" + path("out.quilda.lib.tcl") + "}",
+                       &out),
+                  TCL_OK)
+            << out;
+        return readText(path("out.quilda.tcl"));
+    }
+
+    CellInstance* element(const char* name) { return g_api->elements.getByName(String(name)); }
+    CellInstance* io(const char* name) { return g_api->ioElements.getByName(String(name)); }
+    wire* net(const char* name) { return findWire(g_api, name); }
+
+    // The wire of the element's pin of that name.
+    static std::string pinWire(const CellInstance* e, const char* pin)
+    {
+        if (!e)
+            return "<no element>";
+        const CellPort* p = io_list_get_by_name(e->inputs, pin);
+        if (!p)
+            p = io_list_get_by_name(e->outputs, pin);
+        return !p ? "<no pin>" : p->wireName ? p->wireName : "<no wire>";
+    }
+
+    std::string dir;
+};

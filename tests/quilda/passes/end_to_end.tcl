@@ -1,0 +1,215 @@
+# The quilda program on the demo counter and on a netlist of hostile names:
+# the written files, their header, and their evaluation by tclsh8.6.
+source [file join [file dirname [info script]] .. shell harness.tcl]
+set here [file dirname [file normalize [info script]]]
+
+set demo [file normalize [file join $here .. .. .. demo quilda]]
+set version [lindex [lindex [runQuilda -v] 1] 1]
+
+# A copy of the demo folder, so that the files are written outside the sources.
+proc demoCopy {name} {
+    global demo tmpdir
+    set dir [file join $tmpdir $name]
+    file mkdir $dir
+    foreach f {cnt.gate.v sketch_lib.tcl map_sketch.tcl} {
+        file copy -force [file join $demo $f] $dir
+    }
+    return $dir
+}
+
+# Runs quilda on the script under `timeout 10`; returns {status output}.
+proc runTimed {dir script} {
+    global quilda
+    set old [pwd]
+    cd $dir
+    set status [catch {exec timeout 10 $quilda $script 2>@1} out opts]
+    cd $old
+    if {$status} {
+        set status [lindex [dict get $opts -errorcode] 2]
+        regsub {\nchild process exited abnormally$} $out {} out
+    }
+    return [list $status $out]
+}
+
+proc tclshEval {args} {
+    set status [catch {exec tclsh8.6 [file join $::here data stubs.tcl] {*}$args 2>@1} out]
+    return [list $status $out]
+}
+
+proc readLines {path count} {
+    set f [open $path]
+    set lines [lrange [split [read $f] \n] 0 $count-1]
+    close $f
+    return $lines
+}
+
+# The figures of a Tcl netlist's header, counted from its own body (the
+# demo templates: LUT output O, flip-flop output q, IO cells I -> O): the
+# zk_inst lines of each section, the port lists, and the nets of the logic
+# side with their loads.
+proc pinDict {pins} {
+    set d {}
+    foreach word $pins {
+        set at [string first = $word]
+        dict set d [string range $word 0 $at-1] [string range $word $at+1 end]
+    }
+    return $d
+}
+
+proc netlistCensus {path} {
+    set f [open $path]
+    set text [read $f]
+    close $f
+    set section ""
+    array set count {in 0 out 0 lut 0 reg 0 lutreg 0}
+    set pins {}
+    foreach line [split $text \n] {
+        if {[string match "#*" $line] && ![string match "##*" $line]} {
+            set section $line
+            continue
+        }
+        if {![string match "zk_inst *" $line]} continue
+        set inst [pinDict [lindex $line 3]]
+        switch -- $section {
+            "#INPUT IOs" - "#CLOCK IOs" {
+                incr count(in)
+                lappend pins [list O [dict get $inst O]]
+            }
+            "#OUTPUT IOs" {
+                incr count(out)
+                lappend pins [list I [dict get $inst I]]
+            }
+            "#LUTs" {
+                set lut [dict exists $inst O]
+                set reg [dict exists $inst q]
+                incr count([expr {$lut && $reg ? "lutreg" : $reg ? "reg" : "lut"}])
+                dict for {pin net} $inst {
+                    lappend pins [list $pin $net]
+                }
+            }
+        }
+    }
+    set nets {}
+    set loads 0
+    foreach p $pins {
+        lassign $p pin net
+        dict set nets $net 1
+    }
+    # Loads: every input pin of an instance on one of these nets.
+    foreach line [split $text \n] {
+        if {![string match "zk_inst *" $line]} continue
+        dict for {pin net} [pinDict [lindex $line 3]] {
+            if {$pin ni {O q} && [dict exists $nets $net]} {
+                incr loads
+            }
+        }
+    }
+    regexp {set zk_input \{([^\}]*)\}} $text -> inputs
+    regexp {set zk_output \{([^\}]*)\}} $text -> outputs
+    regexp {set zk_clock \{([^\}]*)\}} $text -> clocks
+    set ports [expr {[llength $inputs] + [llength $clocks] + [llength $outputs]}]
+    set logic [expr {$count(lut) + $count(reg) + $count(lutreg)}]
+    set io [expr {$count(in) + $count(out)}]
+    return [list @WIRES@ [dict size $nets] @CONNECTIONS@ $loads @PORTS@ $ports \
+        @INPUTS@ [expr {[llength $inputs] + [llength $clocks]}] @OUTPUTS@ [llength $outputs] \
+        @ELEMENTS@ [expr {$logic + $io}] @IO@ $io @INPUT_IO@ $count(in) @OUTPUT_IO@ $count(out) \
+        @LOGIC@ $logic @LUT_ONLY@ $count(lut) @REG_ONLY@ $count(reg)]
+}
+
+# 1. The demo script, dated by SOURCE_DATE_EPOCH.
+set env(SOURCE_DATE_EPOCH) 0
+set dir [demoCopy counter]
+lassign [runTimed $dir map_sketch.tcl] status out
+check "counter: status" $status 0
+# The demo asks for join mode 31; the join pass is not built yet, so it warns
+# and the files below are those of a design without joins.
+check "counter: output" [lrange [split $out \n] 3 end] [list \
+    "  TCL Lib ---> \[OK\] : ./sketch_lib.tcl" \
+    "Warning: Mapping: Pass 'join' (asked for by zkm_setJoinMode 31) is not available in this build; skipped." \
+    "  Parsing ---> \[OK\] : ./cnt.gate.v" \
+    "  Library ---> \[OK\] : ./cnt.quilda.lib.tcl" \
+    "  Netlist ---> \[OK\] : ./cnt.quilda.tcl" \
+    "  Verilog ---> \[OK\] : ./cnt.quilda.v ./cnt.quilda.glib.v ./cnt.quilda.tb.v " \
+    "  Dot     ---> \[OK\] : ./cnt.quilda.gv" \
+    "  Destroy ---> \[OK\]"]
+set golden [readLines [file join $here data cnt.quilda.tcl.header] 41]
+set census [netlistCensus [file join $dir cnt.quilda.tcl]]
+check "counter: census" $census {@WIRES@ 17 @CONNECTIONS@ 43 @PORTS@ 10 @INPUTS@ 5 @OUTPUTS@ 5 @ELEMENTS@ 22\
+    @IO@ 10 @INPUT_IO@ 5 @OUTPUT_IO@ 5 @LOGIC@ 12 @LUT_ONLY@ 8 @REG_ONLY@ 4}
+check "counter: header" [readLines [file join $dir cnt.quilda.tcl] 41] \
+    [string map [list @VERSION@ $version {*}$census] $golden]
+set f [open [file join $dir cnt.quilda.tcl]]
+set text [read $f]
+close $f
+regexp {\n#LUTs\n(.*)$} $text -> luts
+set names {}
+foreach line [split [string trim $luts] \n] {
+    lappend names [lindex $line 1]
+}
+check "counter: one zk_inst per LUT and flip-flop" [lsort $names] \
+    [lsort {_07_ _08_ _09_ _10_ _11_ _12_ _13_ _14_ r_reg[0] r_reg[1] r_reg[2] r_reg[3]}]
+unset env(SOURCE_DATE_EPOCH)
+
+check "counter: tclsh8.6 evaluates both files" \
+    [tclshEval [file join $dir cnt.quilda.tcl] [file join $dir cnt.quilda.lib.tcl]] [list 0 [join {
+        "zk_inst 22" "zk_lib_cell 11" "zk_input  a\[1\] a\[0\] en rst " "zk_output  q\[3\] q\[2\] q\[1\] q\[0\] y "
+        "zk_clock  clk "} \n]]
+
+# 2. Without zkm_setMaxClocksNumber: one clock and no limit.
+set dir [demoCopy noLimit]
+set f [open [file join $dir map_sketch.tcl]]
+set script [read $f]
+close $f
+regsub -line {^zkm_setMaxClocksNumber.*$} $script {} script
+writeFile [file join $dir map_sketch.tcl] $script
+lassign [runTimed $dir map_sketch.tcl] status out
+check "no clock limit: finishes" $status 0
+check "no clock limit: netlist" [file exists [file join $dir cnt.quilda.tcl]] 1
+
+# Settings of the scripts below, after their working mode.
+set settings {zkm_setIoCells IOB
+zkm_setLeCells LE
+zkm_setTableFlagTemplate "INIT<#>"
+zkm_setLutTemplate -c LE -i I0=I0 I1=I1 I2=I2 I3=I3 -o O=O
+zkm_setDffTemplate -c LE -i d=D clk=CLK r=R s=S -o q=Q -s clk=clock r=reset s=set
+zkm_addIoTemplate -lc ibuf -d in -r data
+zkm_addIoTemplate -lc obuf -d out -r data
+zkm_addLib sketch_lib.tcl}
+
+# 3. Hostile names: a black-box type "\foo[exit] ", names holding "}", "$",
+# quotes and brackets. The files evaluate and run nothing.
+set dir [file join $tmpdir hostile]
+file mkdir $dir
+file copy [file join $here data adversarial.v] [file join $demo sketch_lib.tcl] $dir
+writeFile [file join $dir map.tcl] "zkm_setWorkingMode ZK
+zkm_setMappingMode 0
+zkm_setBlackBoxMode 1
+$settings
+zkm_read adversarial.v
+zkm_genZkFiles
+"
+lassign [runTimed $dir map.tcl] status out
+check "hostile: status" $status 0
+check "hostile: evaluates" [tclshEval [file join $dir adv.quilda.tcl] [file join $dir adv.quilda.lib.tcl]] \
+    [list 0 [join {"zk_inst 6" "zk_lib_cell 5" "zk_input  a " "zk_output  y p\$q\[exit\] "} \n]]
+
+# 4. Mapping mode 2: the flip-flop maps to the library, its constant input
+# finds no library constant.
+set dir [file join $tmpdir mode2]
+file mkdir $dir
+file copy [file join $demo sketch_lib.tcl] $dir
+writeFile [file join $dir dff.v] "module m(clk, q);\n  input clk;\n  output q;\n  \\\$_DFF_P_  f (\n    .C(clk),\n    .D(1'b0),\n    .Q(q)\n  );\nendmodule\n"
+writeFile [file join $dir map.tcl] "zkm_setWorkingMode
+zkm_setMappingMode 2
+zkm_addIoTemplate -lc ibuf -d in -r clock
+$settings
+zk_lib_cell dffp LE {d=D clk=CLK q=Q} {} {+f \"q = !/clk & q | /clk & d\"}
+zkm_read dff.v
+puts {not reached}
+"
+lassign [runTimed $dir map.tcl] status out
+check "mapping mode 2: status" $status 1
+check "mapping mode 2: message" [lindex [split $out \n] end] \
+    "Error: Creating GND instance: GND instance not found in library."
+
+finish

@@ -1,0 +1,239 @@
+// The mapping flow of zkm_read on the demo counter and on small netlists:
+// its periphery, its exits and the library mapping.
+#include "MapTestSupport.h"
+#include "MappingFlow.h"
+
+using Flow = MapTest;
+
+namespace {
+
+std::string counter()
+{
+    return readText(demoFile("cnt.gate.v"));
+}
+
+} // namespace
+
+TEST_F(Flow, CounterPeriphery)
+{
+    map(counter());
+    QuildaApi& a = *g_api;
+    // Every port has its IO cell; the loads of the input ports moved inside.
+    for (const char* port : {"clk", "rst", "en", "a[1]", "a[0]", "q[3]", "q[2]", "q[1]", "q[0]", "y"}) {
+        const std::string name = std::string(port).find('[') == std::string::npos ? std::string("ZK_BUF_") + port
+                                                                                 : std::string("\\ZK_BUF_") + port;
+        EXPECT_NE(io(name.c_str()), nullptr) << port;
+    }
+    EXPECT_EQ(a.ioElements.size(), 10u);
+    EXPECT_EQ(pinWire(io("ZK_BUF_clk"), "O"), "ZK_C_clk");
+    EXPECT_EQ(pinWire(io("\\ZK_BUF_a[0]"), "I"), "a[0]");
+    EXPECT_EQ(pinWire(io("\\ZK_BUF_a[0]"), "O"), "ZK_I_a[0]");
+    ASSERT_NE(net("a[0]"), nullptr);
+    EXPECT_EQ(net("a[0]")->loadCount, 1u);
+    EXPECT_EQ(net("clk")->loadCount, 1u);
+    EXPECT_EQ(net("ZK_C_clk")->loadCount, 4u);
+    for (const char* reg : {"\\r_reg[0]", "\\r_reg[3]"}) {
+        EXPECT_EQ(pinWire(element(reg), "clk"), "ZK_C_clk");
+        EXPECT_EQ(pinWire(element(reg), "r"), "ZK_I_rst");
+    }
+    // q[k] is driven only through "assign q = r;": its cell reads r[k].
+    EXPECT_EQ(pinWire(io("\\ZK_BUF_q[2]"), "I"), "r[2]");
+    EXPECT_EQ(pinWire(io("\\ZK_BUF_q[2]"), "O"), "q[2]");
+    // y: the LUT now drives ZK_O_y, the cell drives y.
+    EXPECT_EQ(pinWire(element("_07_"), "O"), "ZK_O_y");
+    EXPECT_EQ(net("y")->driver, io("ZK_BUF_y"));
+    EXPECT_EQ(net("ZK_O_y")->driver, element("_07_"));
+    // Roles: clk is the clock, rst a reset whose IO cell is a data cell.
+    EXPECT_EQ(io_list_get_by_name(a.modulePorts, "clk")->role, unsigned(CellPort::CLOCK));
+    EXPECT_EQ(io("ZK_BUF_clk")->role, unsigned(CellPort::CLOCK));
+    EXPECT_NE(io_list_get_by_name(a.resets, "rst"), nullptr);
+    EXPECT_EQ(io_list_get_by_name(a.modulePorts, "rst")->role, unsigned(CellPort::DATA));
+    EXPECT_EQ(a.ioCount, 10u);
+    EXPECT_EQ(a.inputIoCount, 5u);
+    EXPECT_EQ(a.outputIoCount, 5u);
+    EXPECT_EQ(String(a.netlistFile), String(path("net.v")));
+}
+
+TEST_F(Flow, ExitPaths)
+{
+    const String netlist(write("n.v", counter()));
+    struct Case
+    {
+        const char* name;
+        std::string settings;
+        const char* message;
+    } cases[] = {
+        {"no IO cells", "zkm_setLeCells LE", "Error: Cells list for IOs not setted. Use next command: zkm_setIoCells <list>\n"},
+        {"no LE cells", "zkm_setIoCells IOB",
+         "Error: Cells list for LEs is not setted. Use next command: zkm_setLeCells <list>\n"},
+        {"mapping mode 2", sketchSettings() + "zkm_setMappingMode 2\nzkm_addLib {" + demoFile("sketch_lib.tcl") + "}",
+         "Error: Mapping: Suitable library element for element '_07_' not found.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("zkm_setWorkingMode\n" + c.settings);
+        auto [status, out] = expectStop([&] { g_api->read_data(netlist); });
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_EQ(out.find("Error"), out.rfind("Error")) << "one message only: " << out;
+        EXPECT_EQ(g_api, nullptr);
+    }
+}
+
+TEST_F(Flow, FileNamesThatCannotBeRead)
+{
+    std::string out;
+    run("zkm_setWorkingMode");
+    EXPECT_EQ(eval("zkm_read {}", &out), TCL_ERROR);
+    EXPECT_EQ(out, "Incorrect file name!\n  Parsing ---> [FAILED]\n");
+    EXPECT_EQ(eval("zkm_read {" + dir + "}", &out), TCL_ERROR);
+    EXPECT_EQ(out, "Error: File not exists or it is a directory:\n" + dir + "\n  Parsing ---> [FAILED]\n");
+    EXPECT_EQ(eval("zkm_read {" + path("missing.v") + "}", &out), TCL_ERROR);
+    EXPECT_NE(out.find("File not exists"), std::string::npos);
+}
+
+TEST_F(Flow, SecondReadIsRefused)
+{
+    map(counter());
+    const std::size_t elements = g_api->elements.size();
+    std::string out;
+    EXPECT_EQ(eval("zkm_read {" + path("net.v") + "}", &out), TCL_ERROR);
+    EXPECT_EQ(out, "Error: zkm_read: A netlist has already been read. Call zkm_destroy before reading another "
+                   "one.\n  Parsing ---> [FAILED]\n");
+    EXPECT_EQ(g_api->elements.size(), elements);
+    EXPECT_EQ(g_api->ioElements.size(), 10u);
+}
+
+TEST_F(Flow, LibraryMapping)
+{
+    const std::string netlist = "module m(a, b, y);\n  input a;\n  input b;\n  output y;\n" +
+                                lutCell("l1", "4'h8", "{ a, b }", "y") + "endmodule\n";
+    // A library element with the LUT's pins and table stands for it.
+    const std::string library = readText(demoFile("sketch_lib.tcl")) +
+                                "zk_lib_cell and2 LE {\n\tI0=I0\n\tI1=I1\n\tO=O\n} {\n\tINIT<15:12>=F\n} {\n}\n";
+    map(netlist, sketchSettings() + "zkm_setMappingMode 1\n", library);
+    CellInstance* lut = element("l1");
+    ASSERT_NE(lut, nullptr);
+    EXPECT_EQ(lut->table, String("0000000000001111"));
+    EXPECT_EQ(lut->type, String("and2")) << lut->table;
+    EXPECT_TRUE(lut->libItem);
+    EXPECT_EQ(g_api->lutCount, 0u);
+    EXPECT_EQ(g_api->libraryElementCount, 1u);
+}
+
+TEST_F(Flow, MappingModeOneKeepsUnmappedElementsWithAWarning)
+{
+    const std::string netlist = "module m(a, y);\n  input a;\n  output y;\n" + lutCell("l1", "2'h1", "a", "y") +
+                                "endmodule\n";
+    const std::string out = map(netlist, sketchSettings() + "zkm_setMappingMode 1\n");
+    EXPECT_NE(out.find("Warning: Mapping: Suitable library element for element 'l1' not found.\n"), std::string::npos);
+    EXPECT_FALSE(element("l1")->libItem);
+    EXPECT_EQ(g_api->lutCount, 1u);
+}
+
+// A library element with pins only never takes over a LUT: the LUT would
+// lose its table and its function.
+TEST_F(Flow, BareLibraryElementDoesNotEraseLogic)
+{
+    const std::string netlist = "module m(a, y);\n  input a;\n  output y;\n" + lutCell("l1", "2'h1", "a", "y") +
+                                "endmodule\n";
+    const std::string library =
+        readText(demoFile("sketch_lib.tcl")) + "zk_lib_cell LUT4 LE {\n\tI0=I0\n\tO=O\n} {\n} {\n}\n";
+    map(netlist, sketchSettings() + "zkm_setMappingMode 1\n", library);
+    CellInstance* lut = element("l1");
+    ASSERT_NE(lut, nullptr);
+    EXPECT_NE(lut->type, String("LUT4"));
+    EXPECT_EQ(lut->table.size(), 16u);
+    ASSERT_EQ(lut->functions.size(), 1u);
+    EXPECT_FALSE(lut->functions.front().second.empty());
+}
+
+TEST_F(Flow, IpBlockPortsTakeRolesAndDirectionsFromTheirInstances)
+{
+    // Inner nets: n1 is read by u1 and driven by u2 (an output); n2 reaches
+    // three clock pins and one data pin; n4 is read, driven, then read again
+    // (the last mark wins: an input).
+    const std::string library = readText(demoFile("sketch_lib.tcl")) +
+                                "zk_lib_cell dff LE {\n\td=D\n\tclk=CLK\n\tq=Q\n} {\n} {\n}\n"
+                                "zk_lib_ip blk {\n\tP1=n1\n\tP2=n2\n\tP4=n4\n} {\n"
+                                "\tzk_inst u1 dff { d=n1 clk=n2 q=x1 }\n"
+                                "\tzk_inst u2 dff { d=n4 clk=n2 q=n1 }\n"
+                                "\tzk_inst u3 dff { d=n2 clk=n2 q=n4 }\n"
+                                "\tzk_inst u4 dff { d=n4 clk=x2 q=x3 }\n} {\n}\n";
+    write("lib.tcl", library);
+    run(sketchSettings() + "zkm_addLib {" + path("lib.tcl") + "}");
+    for (bool toLogic : {false, true}) {
+        SCOPED_TRACE(toLogic);
+        CellInstanceList saved = g_api->libraryCells;
+        g_api->globalToLogicEnabled = toLogic;
+        checkIpBlocks(g_api);
+        const CellInstance* blk = g_api->libraryCells.getByType(String("blk"));
+        ASSERT_NE(blk, nullptr);
+        EXPECT_EQ(blk->subInstances.size(), 4u);
+        const CellPort* p1 = io_list_get_by_cellName(blk->outputs, "n1");
+        ASSERT_NE(p1, nullptr);
+        EXPECT_EQ(p1->direction, unsigned(CellPort::OUTPUT));
+        const CellPort* p2 = io_list_get_by_cellName(blk->inputs, "n2");
+        ASSERT_NE(p2, nullptr);
+        EXPECT_EQ(p2->role, unsigned(toLogic ? CellPort::CLOCK : CellPort::DATA));
+        EXPECT_NE(io_list_get_by_cellName(blk->inputs, "n4"), nullptr);
+        g_api->libraryCells = saved;
+    }
+}
+
+// The flow runs its passes in the documented order.
+TEST_F(Flow, PassTableOrder)
+{
+    std::vector<std::string> names;
+    for (const MappingPass* pass = mappingFlow; pass->name; ++pass)
+        names.push_back(pass->name);
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "findGlobalControlSignals", "acceptAssigns", "checkTypeOfDff_NB", "checkForGlobalReset_NB",
+                         "checkForClockLogic_NB", "checkForSetIO", "rebuildElementIndex", "join",
+                         "rebuildElementIndex", "checkLutGroundingFlags", "moveFeedbacksInside", "mapToLibrary",
+                         "createControlBuffer_fromControlList", "createPeriphery", "createVddAndGndLuts",
+                         "rewireChainedClocks", "sm_add_buf_func", "sortByName", "countFeedbacks",
+                         "compensateLutInversion"}));
+}
+
+// A pass not built yet that a setting asks for is named once per read, with
+// the setting; without such a setting the read says nothing of it.
+TEST_F(Flow, PassesNotBuiltWarnOnce)
+{
+    const std::string noJoin = "zkm_setJoinMode 0\n";
+    struct Case
+    {
+        const char* name;
+        std::string settings;
+        std::vector<std::string> warned; // passes named, in order
+    } cases[] = {
+        {"demo settings", sketchSettings(), {"join (asked for by zkm_setJoinMode 31)"}},
+        {"no join", sketchSettings() + noJoin, {}},
+        {"join mode 4", sketchSettings() + "zkm_setJoinMode 4\n", {"join (asked for by zkm_setJoinMode 4)"}},
+        {"NB",
+         sketchSettings("NB") + "zkm_setMaxLutInputs 4\n" + noJoin,
+         {"checkTypeOfDff_NB (asked for by working mode NB)", "checkForGlobalReset_NB (asked for by working mode NB)",
+          "checkForClockLogic_NB (asked for by working mode NB)", "checkForSetIO (asked for by working mode NB)"}},
+        {"NB2",
+         sketchSettings("NB2") + "zkm_setMaxLutInputs 4\n" + noJoin,
+         {"checkForGlobalReset_NB (asked for by working mode NB2)",
+          "checkForClockLogic_NB (asked for by working mode NB2)", "checkForSetIO (asked for by working mode NB2)"}},
+        {"IO controls", sketchSettings() + noJoin + "zkm_addIoControl -c IOB -lc ibuf -d in -r data\n",
+         {"createControlBuffer_fromControlList (asked for by zkm_addIoControl)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("zkm_destroy");
+        const std::string out = map(counter(), c.settings);
+        std::vector<std::string> warned;
+        const std::string head = "Warning: Mapping: Pass '";
+        for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+            const std::size_t end = out.find(" is not available in this build; skipped.\n", at);
+            ASSERT_NE(end, std::string::npos) << out;
+            std::string what = out.substr(at + head.size(), end - at - head.size());
+            what.erase(what.find('\''), 1);
+            warned.push_back(what);
+        }
+        EXPECT_EQ(warned, c.warned) << out;
+    }
+}
