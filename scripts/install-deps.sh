@@ -8,7 +8,7 @@ tcl8.6-dev tcl8.6 tcllib
 libqscintilla2-qt5-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth libgl1-mesa-dri libglu1-mesa-dev
-yosys iverilog ghdl gtkwave
+yosys iverilog ghdl gtkwave graphviz
 python3 jq locales"
 missing=""
 for p in $PKGS; do

@@ -1,6 +1,8 @@
 # Maps the counter of cnt.v (cnt.gate.v, written by yosys) in SKETCH mode
 # onto the small cell library of sketch_lib.tcl. The files are written next
-# to the netlist: cnt.quilda.lib.tcl and cnt.quilda.tcl.
+# to the netlist: cnt.quilda.lib.tcl and cnt.quilda.tcl, the Verilog model
+# cnt.quilda.v with its generated library cnt.quilda.glib.v and testbench
+# cnt.quilda.tb.v, and the graph cnt.quilda.gv.
 set here [file dirname [info script]]
 zkm_setWorkingMode                       ;# SKETCH: at most 4 LUT inputs
 zkm_setJoinMode 31                       ;# data/clock/set/reset/multiple joins, no free join
@@ -18,4 +20,6 @@ zkm_addIoTemplate -lc obuf -d out -r data
 zkm_addLib [file join $here sketch_lib.tcl]
 zkm_read   [file join $here cnt.gate.v]
 zkm_genZkFiles
+zkm_genVerilog --mode 15                 ;# netlist, libraries and testbench
+zkm_genDot
 zkm_destroy

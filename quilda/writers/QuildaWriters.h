@@ -12,8 +12,10 @@ class QuildaApi;
 int flowMakeLibrary(QuildaApi& api, const String& file);
 // Writes the Tcl netlist (zkm_genZkFiles).
 int flowMakeNetlist(QuildaApi& api, const String& file);
-// Writes the Verilog files whose bits are set in api.verilogGenMode (zkm_genVerilog).
+// Writes the Verilog files whose bits are set in api.verilogGenMode
+// (zkm_genVerilog); the paths of the files written are appended to `written`.
 int flowGenVerilog(QuildaApi& api, const String& libraryFile, const String& generatedLibraryFile,
-                   const String& netlistFile, const String& testbenchFile, const StringList& verilogLibraries);
+                   const String& netlistFile, const String& testbenchFile, const StringList& verilogLibraries,
+                   StringList* written);
 // Writes the dot graph (zkm_genDot).
 int flowGenDot(QuildaApi& api, const String& file);

@@ -46,7 +46,7 @@ seed quilda_netlist 000 /usr/share/yosys/*.v
 seed quilda_shell "" "$SRC/demo/quilda/sketch_lib.tcl" "$SRC/tests/quilda/shell/libraries/cells.tcl" \
     "$SRC"/demo/configs/lib/*.tcl "$SRC"/tests/quilda/shell/*.tcl
 join quilda_shell demo "$SRC/demo/quilda/map_sketch.tcl" "$SRC/demo/quilda/cnt.gate.v"
-sed '/^zkm_addLib/d; /^zkm_read/d; /^zkm_genZkFiles/d; /^zkm_destroy/d' "$SRC/demo/quilda/map_sketch.tcl" > "$OUT/map.tcl"
+sed '/^zkm_addLib/d; /^zkm_read/d; /^zkm_gen/d; /^zkm_destroy/d' "$SRC/demo/quilda/map_sketch.tcl" > "$OUT/map.tcl"
 cat "$OUT/map.tcl" "$SRC/demo/quilda/sketch_lib.tcl" > "$OUT/maplib.tcl"
 join quilda_shell demo_with_lib "$OUT/maplib.tcl" "$SRC/demo/quilda/cnt.gate.v"
 rm -f "$OUT/map.tcl" "$OUT/maplib.tcl"

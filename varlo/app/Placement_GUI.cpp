@@ -47,7 +47,8 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     , exitHandler([](int code) { QCoreApplication::exit(code); })
 {
     qRegisterMetaType<TclFileType>("TclFileType");
-    data = new ProgramData(new VarloStartup());
+    data = new ProgramData(&reporter, &look);
+    VarloStartup().run(data);
     instance = this;
     lastTclResult = new int(0);
     chipCells.setReporter(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/MessageBoxReporter.h"
+#include "ui/WidgetApplicationLook.h"
 #include "ChipCommandHost.h"
 #include "ChipModel.h"
 #include "ChipReporter.h"
@@ -93,6 +95,8 @@ private:
 
     static Placement_GUI* instance;
 
+    MessageBoxReporter reporter;
+    WidgetApplicationLook look;
     ProgramData* data = nullptr;
     ChipModel chipCells;
     QDockWidget* consoleDockWidget = nullptr;

@@ -3,6 +3,7 @@
 // and the console's output path.
 #include "editor/SCodeEditor.h"
 #include "TestSupport.h"
+#include "DialogTestSupport.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

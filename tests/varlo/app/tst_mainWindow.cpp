@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include "TestSupport.h"
+#include "DialogTestSupport.h"
 
 namespace {
 

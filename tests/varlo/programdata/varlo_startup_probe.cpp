@@ -2,6 +2,8 @@
 // copied into and prints what it found. Dialogs are answered at once and
 // printed to stderr, as are fatal exits.
 //   varlo_startup_probe [save]   "save": also writes a window state
+#include "ui/MessageBoxReporter.h"
+#include "ui/WidgetApplicationLook.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/UserData.h"
@@ -25,7 +27,10 @@ int main(int argc, char** argv)
     setFatalExitHandler([](int status, const QString& message) {
         QTextStream(stderr) << "FATAL " << status << ' ' << message << '\n';
     });
-    auto* data = new ProgramData(new VarloStartup());
+    MessageBoxReporter reporter;
+    WidgetApplicationLook look;
+    auto* data = new ProgramData(&reporter, &look);
+    VarloStartup().run(data);
     if (argc > 1 && std::strcmp(argv[1], "save") == 0)
         data->saveWindowState("layout");
     Tcl_Eval(data->getTclInterp(), "info commands zk_*");

@@ -1,0 +1,295 @@
+#include "DotGraphWriter.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "CellInstance.h"
+#include "QuildaWriters.h"
+#include "SafeOutputFile.h"
+#include "VerilogText.h"
+#include "clist_io.h"
+#include "fileStamps.h"
+#include "mappingPasses.h"
+#include "quilda_api.h"
+#include "wire.h"
+
+namespace {
+
+// A quoted DOT string that reads back as the name: quotes and backslashes
+// escaped (a trailing backslash would escape the closing quote).
+std::string quoted(const char* name)
+{
+    std::string text = "\"";
+    for (const char* c = name ? name : ""; *c; ++c) {
+        if (*c == '"' || *c == '\\')
+            text += '\\';
+        text += (*c == '\n' || *c == '\r') ? ' ' : *c;
+    }
+    if (text.back() == '\\')
+        text += ' ';
+    return text + "\"";
+}
+
+// Text inside a record label (itself inside a quoted DOT string): the
+// characters that structure a record are escaped.
+std::string recordText(const char* name)
+{
+    std::string text;
+    for (const char* c = name ? name : ""; *c; ++c) {
+        switch (*c) {
+        case '{': case '}': case '|': case '<': case '>': case ' ': case '\\':
+            text += '\\';
+            text += *c;
+            break;
+        case '"':
+            text += "\\\"";
+            break;
+        case '\n': case '\r':
+            text += "\\ ";
+            break;
+        default:
+            text += *c;
+        }
+    }
+    return text;
+}
+
+std::string fields(const clist_io* pins)
+{
+    std::string text;
+    for (const CellPort* p = pins->head; p; p = p->next) {
+        if (p != pins->head)
+            text += "|";
+        text += "<" + recordText(p->name) + ">" + recordText(p->name);
+    }
+    return text;
+}
+
+std::string endpoint(const CellInstance* element, const CellPort* pin)
+{
+    std::string text = quoted(element->name.c_str());
+    if (pin && pin->name)
+        text += ":" + quoted(pin->name);
+    return text;
+}
+
+} // namespace
+
+void DotGraphWriter::setFlag(CellInstance* element)
+{
+    m_flagged.insert(element);
+    if (m_elements.count(element))
+        m_flaggedElements.push_back(element);
+}
+
+void DotGraphWriter::waveLut(CellInstance* start)
+{
+    if (m_elements.empty()) {
+        for (const CellInstance& e : m_api.elements)
+            m_elements.insert(&e);
+    }
+    struct Frame
+    {
+        CellInstance* element;
+        CellPort* pin;       // the output pin being walked
+        wire* net;           // its wire, null before the pin is looked at
+        std::uint32_t load;  // the next load of the wire
+    };
+    std::vector<Frame> stack;
+    stack.push_back({start, start->outputs->head, nullptr, 0});
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (!f.net) {
+            while (f.pin && !(f.net = findWire(&m_api, f.pin->wireName)))
+                f.pin = f.pin->next;
+            if (!f.pin) {
+                // A walk from a level-0 element leaves the logic unvisited
+                // for the next one.
+                if (f.element->markGlobalIndex == 0) {
+                    for (const CellInstance* e : m_flaggedElements)
+                        m_flagged.erase(e);
+                    m_flaggedElements.clear();
+                }
+                stack.pop_back();
+                continue;
+            }
+            f.load = 0;
+        }
+        if (f.load >= f.net->loadCount) {
+            f.pin = f.pin->next;
+            f.net = nullptr;
+            continue;
+        }
+        CellInstance* load = f.net->loads[f.load++];
+        if (!load || m_flagged.count(load))
+            continue;
+        setFlag(load);
+        CellInstance* x = f.element;
+        if (x->markIndex >= load->markIndex) {
+            if (x->markGlobalIndex >= load->markGlobalIndex)
+                load->markGlobalIndex = x->markGlobalIndex + 1;
+            load->markIndex = load->usesReg ? 0 : x->markIndex + 1;
+            stack.push_back({load, load->outputs->head, nullptr, 0});
+        }
+    }
+}
+
+void DotGraphWriter::computeLevels()
+{
+    m_elements.clear();
+    for (const CellInstance& e : m_api.elements)
+        m_elements.insert(&e);
+    for (CellInstance& io : m_api.ioElements) {
+        if (io.direction == CellPort::INPUT)
+            waveLut(&io);
+    }
+    for (const CellPort* port = m_api.modulePorts->head; port; port = port->next) {
+        const wire* net = findWire(&m_api, port->name);
+        for (std::uint32_t i = 0; net && i < net->loadCount; ++i) {
+            CellInstance* load = net->loads[i];
+            if (!load)
+                continue;
+            if (load->kind == CellInstance::LE) {
+                setFlag(load);
+                load->markGlobalIndex = 1;
+                load->markIndex = 1;
+            } else if (load->kind == CellInstance::IO) {
+                setFlag(load);
+                load->markGlobalIndex = 0;
+                load->markIndex = 0;
+            }
+            waveLut(load);
+        }
+    }
+    m_api.elements.sortByMarkGlobalIndex();
+}
+
+void DotGraphWriter::writeElement(FILE* file, const CellInstance& element, std::vector<const char*>& wires)
+{
+    std::fprintf(file, "\t%s[ label=\"{ {%s}|%s|{%s} }\" ]\n", quoted(element.name.c_str()).c_str(),
+                 fields(element.inputs).c_str(), recordText(element.name.c_str()).c_str(),
+                 fields(element.outputs).c_str());
+    for (const clist_io* pins : {element.inputs, element.outputs}) {
+        for (const CellPort* p = pins->head; p; p = p->next) {
+            if (p->wireName)
+                wires.push_back(p->wireName);
+        }
+    }
+}
+
+void DotGraphWriter::writeEdges(FILE* file, const std::vector<const char*>& wires)
+{
+    std::unordered_set<std::string> done;
+    for (const char* name : wires) {
+        if (!done.insert(name).second)
+            continue;
+        const wire* net = findWire(&m_api, name);
+        if (!net)
+            continue;
+        const std::string label = " [label=" + quoted(name) + "]\n";
+        if (net->driver && net->loadCount == 0) {
+            std::fprintf(file, "\t%s -> %s%s", endpoint(net->driver, driverPin(net)).c_str(), quoted(name).c_str(),
+                         label.c_str());
+            continue;
+        }
+        const std::string from = net->driver ? endpoint(net->driver, driverPin(net)) : quoted(name);
+        for (std::uint32_t i = 0; i < net->loadCount; ++i) {
+            if (net->loads[i])
+                std::fprintf(file, "\t%s -> %s%s", from.c_str(), endpoint(net->loads[i], loadPin(net, i)).c_str(),
+                             label.c_str());
+        }
+    }
+}
+
+void DotGraphWriter::writeRanks(FILE* file)
+{
+    std::vector<const CellInstance*> inputIos, otherInputs, outputIos, otherOutputs;
+    std::map<std::uint32_t, std::vector<const CellInstance*>> levels;
+    for (const CellInstanceList* list : {&m_api.ioElements, &m_api.elements, &m_api.macros}) {
+        for (const CellInstance& e : *list) {
+            const bool io = e.kind == CellInstance::IO;
+            if (e.direction == CellPort::INPUT || e.direction == CellPort::INOUT)
+                (io ? inputIos : otherInputs).push_back(&e);
+            else if (e.direction == CellPort::OUTPUT)
+                (io ? outputIos : otherOutputs).push_back(&e);
+            else
+                levels[e.markGlobalIndex].push_back(&e);
+        }
+    }
+    auto ports = [&](bool inputs) {
+        std::fputs("\t{ rank = same;", file);
+        for (const CellPort* p = m_api.modulePorts->head; p; p = p->next) {
+            const bool input = p->direction == CellPort::INPUT || p->direction == CellPort::INOUT;
+            if (inputs ? input : p->direction == CellPort::OUTPUT)
+                std::fprintf(file, " %s;", quoted(p->name).c_str());
+        }
+        std::fputs("}\n", file);
+    };
+    auto group = [&](const std::vector<const CellInstance*>& members) {
+        if (members.empty())
+            return;
+        std::fputs("\t{ rank = same;", file);
+        for (const CellInstance* e : members)
+            std::fprintf(file, " %s;", quoted(e->name.c_str()).c_str());
+        std::fputs(" } \n", file);
+    };
+    ports(true);
+    group(inputIos);
+    group(otherInputs);
+    for (const auto& level : levels)
+        group(level.second);
+    group(otherOutputs);
+    group(outputIos);
+    ports(false);
+}
+
+void DotGraphWriter::write(FILE* file)
+{
+    write_box_head(file, "//", "##    Type          Graphviz DOT file", nullptr);
+    netlist_stats_write_stamp(&m_api, file, "//");
+    write_box_tail(file, "//", "##        Graphviz DOT file for circuit's graph", "##        visualization");
+    computeLevels();
+    std::fprintf(file, "digraph %s {\n\tgraph[rankdir=LR];\n\tnode[shape=record];\n",
+                 quoted(m_api.moduleName.c_str()).c_str());
+    for (const CellPort* p = m_api.modulePorts->head; p; p = p->next)
+        std::fprintf(file, "\t%s [label=%s shape=cds]\n", quoted(p->name).c_str(), quoted(p->name).c_str());
+    std::fputs("\n", file);
+    std::vector<const char*> wires;
+    for (const CellInstance& io : m_api.ioElements)
+        writeElement(file, io, wires);
+    std::fputs("\n", file);
+    for (const CellInstanceList* list : {&m_api.elements, &m_api.macros}) {
+        for (const CellInstance& e : *list)
+            writeElement(file, e, wires);
+    }
+    std::fputs("\n", file);
+    writeEdges(file, wires);
+    std::fputs("\n", file);
+    writeRanks(file);
+    std::fputs("}\n", file);
+}
+
+unsigned QuildaApi::gen_dot(const String& file)
+{
+    if (file.empty()) {
+        std::printf("File name was not set!\n");
+        return 1;
+    }
+    SafeOutputFile out(file);
+    if (!out.stream()) {
+        std::printf("Unable to open file\n");
+        return 1;
+    }
+    DotGraphWriter(*this).write(out.stream());
+    if (!out.commit()) {
+        std::printf("Unable to open file\n");
+        return 1;
+    }
+    return 0;
+}
+
+int flowGenDot(QuildaApi& api, const String& file)
+{
+    return static_cast<int>(api.gen_dot(file));
+}

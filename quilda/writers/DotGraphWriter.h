@@ -1,0 +1,42 @@
+#pragma once
+
+// The Graphviz graph of the mapped design (zkm_genDot): one record node per
+// element with its pins as fields, one node per port bit, one edge per
+// connection, and rank groups that line the nodes up by logic level.
+// Computing the levels leaves the marks on the elements and the element
+// list sorted by level.
+
+#include <cstdio>
+#include <unordered_set>
+#include <vector>
+
+class CellInstance;
+class QuildaApi;
+
+class DotGraphWriter
+{
+public:
+    explicit DotGraphWriter(QuildaApi& api) : m_api(api) {}
+
+    // The levels (markGlobalIndex) and stage counts (markIndex) of the walk
+    // from the inputs; then sorts the element list by level.
+    void computeLevels();
+    void write(FILE* file);
+
+    // The walk from one element along its output wires: depth first, each
+    // element reached at most once per walk from a level-0 element. Runs on
+    // a stack of its own, so a chain of any length cannot overflow the
+    // call stack.
+    void waveLut(CellInstance* start);
+
+private:
+    void setFlag(CellInstance* element);
+    void writeElement(FILE* file, const CellInstance& element, std::vector<const char*>& wires);
+    void writeEdges(FILE* file, const std::vector<const char*>& wires);
+    void writeRanks(FILE* file);
+
+    QuildaApi& m_api;
+    std::unordered_set<const CellInstance*> m_elements; // the members of the element list
+    std::unordered_set<const CellInstance*> m_flagged;  // reached in the current walk
+    std::vector<const CellInstance*> m_flaggedElements; // of those, the members of the element list
+};

@@ -1,0 +1,422 @@
+#include "VerilogModelWriter.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+#include "CellInstance.h"
+#include "QuildaWriters.h"
+#include "SafeOutputFile.h"
+#include "VerilogText.h"
+#include "LutVerilogModule.h"
+#include "clist_io.h"
+#include "fileStamps.h"
+#include "quilda_api.h"
+#include "strmap.h"
+
+namespace {
+
+const char* const prefix = "//";
+
+// The declaration text of a port of the module header: its ranges around
+// its name, the one written in front of the name first.
+String portText(QuildaApi& api, const CellPort* port)
+{
+    const String name = verilogIdentifier(String(port->name));
+    const CellPort* bus = port->isBus ? api.findDeclaredBus(port->name) : nullptr;
+    if (!bus || bus->dimensionCount == 0 || !bus->arrayDims)
+        return name;
+    auto range = [&](unsigned k) {
+        return "[" + std::to_string(bus->arrayDims[k][0]) + ":" + std::to_string(bus->arrayDims[k][1]) + "]";
+    };
+    const unsigned count = bus->dimensionCount;
+    if (!bus->frontArray) {
+        String text = name;
+        for (unsigned k = 0; k < count; ++k)
+            text += " " + range(k);
+        return text;
+    }
+    String text = range(count - 1) + " " + name;
+    for (unsigned k = 0; k + 1 < count; ++k)
+        text += " " + range(k);
+    return text;
+}
+
+String netOf(const CellPort* pin)
+{
+    return pin->wireName ? verilogNet(String(pin->wireName)) : String();
+}
+
+void collectWires(const CellInstanceList& list, OrderedNames& names)
+{
+    for (const CellInstance& e : list) {
+        for (const clist_io* pins : {e.inputs, e.outputs}) {
+            for (const CellPort* p = pins->head; p; p = p->next) {
+                if (p->wireName)
+                    names.add(String(p->wireName));
+            }
+        }
+    }
+}
+
+// The parameters of every element of the list of that type, appended to
+// the target's parameters.
+void appendParameters(CellInstanceList& list, const String& type, VariableList<String>& target)
+{
+    for (CellInstance* e : list.getByTypeAll(type))
+        target.append(e->pins);
+}
+
+void warnSequential(const CellInstance& element)
+{
+    if (element.usesReg && !element.usesLut)
+        return;
+    if (!warningsHidden())
+        std::printf("Warning: zkm_genVerilog: No module written for '%s': its function is sequential.\n",
+                    element.type.c_str());
+}
+
+} // namespace
+
+void VerilogModelWriter::writePort(FILE* file, const CellPort* port)
+{
+    const char* format = port->direction == CellPort::INPUT    ? "\tinput %s;\n"
+                         : port->direction == CellPort::INOUT  ? "\tinout %s;\n"
+                         : port->direction == CellPort::OUTPUT ? "\toutput %s;\n"
+                                                               : nullptr;
+    if (format)
+        std::fprintf(file, format, portText(m_api, port).c_str());
+}
+
+void VerilogModelWriter::writeWires(FILE* file)
+{
+    // Every net of an element, a macro or an IO cell that is no port.
+    OrderedNames collected;
+    collectWires(m_api.elements, collected);
+    collectWires(m_api.macros, collected);
+    collectWires(m_api.ioElements, collected);
+    for (const char* supply : {"VDD", "GND"}) {
+        if (sm_get(m_api.wireTable, supply))
+            collected.add(String(supply));
+    }
+    std::unordered_set<std::string> ports;
+    for (const CellPort* p = m_api.moduleNodes->head; p; p = p->next) {
+        if (p->name)
+            ports.insert(p->name);
+    }
+    for (const CellPort* p = m_api.modulePorts->head; p; p = p->next) {
+        if (p->name)
+            ports.insert(p->name);
+    }
+
+    struct Bus
+    {
+        std::vector<std::pair<long long, long long>> ranges; // (largest, smallest)
+    };
+    std::vector<String> plain;
+    std::vector<String> busOrder;
+    std::map<std::string, Bus> buses;
+    for (const String& name : collected.names()) {
+        if (ports.count(name))
+            continue;
+        String base;
+        std::vector<long long> indices;
+        if (!splitNetName(name, base, indices)) {
+            plain.push_back(verilogIdentifier(name));
+            continue;
+        }
+        if (ports.count(base))
+            continue;
+        auto found = buses.find(base);
+        if (found == buses.end()) {
+            Bus bus;
+            for (std::size_t k = 0; k < indices.size() && k < 15; ++k)
+                bus.ranges.emplace_back(indices[k], indices[k]);
+            buses.emplace(base, bus);
+            busOrder.push_back(base);
+            continue;
+        }
+        for (std::size_t k = 0; k < indices.size() && k < found->second.ranges.size(); ++k) {
+            auto& range = found->second.ranges[k];
+            range.first = std::max(range.first, indices[k]);
+            range.second = std::min(range.second, indices[k]);
+        }
+    }
+    // A bus used bit by bit is a vector over the indices used; further
+    // indices make it an array of such vectors.
+    for (const String& base : busOrder) {
+        const auto& ranges = buses[base].ranges;
+        auto range = [](const std::pair<long long, long long>& r) {
+            return "[" + std::to_string(r.first) + ":" + std::to_string(r.second) + "]";
+        };
+        String text = range(ranges.back()) + " " + verilogIdentifier(base);
+        for (std::size_t k = 0; k + 1 < ranges.size(); ++k)
+            text += (k ? "" : " ") + range(ranges[k]);
+        plain.push_back(text);
+    }
+    if (!plain.empty()) {
+        std::fputs("\n\t//WIRES\n", file);
+        for (const String& text : plain)
+            std::fprintf(file, "\twire %s;\n", text.c_str());
+    }
+    std::fputs("\n", file);
+}
+
+void VerilogModelWriter::writeInstance(FILE* file, const CellInstance& element)
+{
+    const String type = verilogIdentifier(element.type);
+    const String name = verilogIdentifier(element.name);
+    if (!element.pins.empty()) {
+        String parameters;
+        for (const Variable<String>& parameter : element.pins)
+            parameters += (parameters.empty() ? "." : ", .") + verilogIdentifier(parameter.name) + "(" +
+                          parameter.value + ")";
+        std::fprintf(file, "\t%s #(%s) %s (", type.c_str(), parameters.c_str(), name.c_str());
+    } else {
+        std::fprintf(file, "\t%s %s (", type.c_str(), name.c_str());
+    }
+    std::vector<PinGroup> groups = groupPins(element.inputs);
+    const std::vector<PinGroup> outputs = groupPins(element.outputs);
+    groups.insert(groups.end(), outputs.begin(), outputs.end());
+    std::fprintf(file, "%s );\n", connectionList(groups, netOf).c_str());
+}
+
+void VerilogModelWriter::writeNetlist(FILE* file)
+{
+    write_box_head(file, prefix, "##    Type          Verilog netlist", nullptr);
+    netlist_stats_write_stamp(&m_api, file, prefix);
+    write_box_tail(file, prefix, "##        Verilog netlist", nullptr);
+    std::fputs("//Project top module\n", file);
+    String header;
+    for (const CellPort* p = m_api.moduleNodes->head; p; p = p->next)
+        header += (header.empty() ? "" : ", ") + verilogIdentifier(String(p->name));
+    std::fprintf(file, "module %s(%s);\n", verilogIdentifier(m_api.moduleName).c_str(), header.c_str());
+    auto ports = [&](unsigned direction) {
+        for (const CellPort* p = m_api.moduleNodes->head; p; p = p->next) {
+            if (p->direction == direction)
+                writePort(file, p);
+        }
+    };
+    std::fputs("\n\t//INPUTS\n", file);
+    ports(CellPort::INPUT);
+    if (m_api.inoutCount) {
+        std::fputs("\n\t//INOUTS\n", file);
+        ports(CellPort::INOUT);
+    }
+    std::fputs("\n\t//OUTPUTS\n", file);
+    ports(CellPort::OUTPUT);
+    writeWires(file);
+    const struct
+    {
+        const char* title;
+        const CellInstanceList& list;
+    } sections[] = {{"\n\t//IOs\n", m_api.ioElements}, {"\n\t//LUTs\n", m_api.elements}, {"\n\t//Macro\n", m_api.macros}};
+    for (const auto& section : sections) {
+        if (section.list.empty())
+            continue;
+        std::fputs(section.title, file);
+        for (const CellInstance& e : section.list)
+            writeInstance(file, e);
+    }
+    if (sm_get(m_api.wireTable, "VDD"))
+        std::fputs("\tassign VDD = 1'b1;\n", file);
+    if (sm_get(m_api.wireTable, "GND"))
+        std::fputs("\tassign GND = 1'b0;\n", file);
+    std::fputs("\nendmodule\n\n", file);
+}
+
+bool VerilogModelWriter::wantsSourceLibrary() const
+{
+    return m_api.libInstanceRead;
+}
+
+bool VerilogModelWriter::wantsGeneratedLibrary() const
+{
+    if (m_api.noLutRead && m_api.lutRegCount == 0)
+        return false;
+    if (m_api.lutRegCount != 0)
+        return true;
+    for (const CellInstance& e : m_api.elements) {
+        if (!e.libItem)
+            return true;
+        for (const CellInstance& inner : e.components) {
+            if (!inner.libItem)
+                return true;
+        }
+    }
+    return false;
+}
+
+CellInstanceList VerilogModelWriter::sourceLibraryElements()
+{
+    CellInstanceList list;
+    auto consider = [&](const CellInstance& e) {
+        if (e.libItem && !list.hasType(e.type))
+            list.push_back(e);
+    };
+    for (const CellInstance& e : m_api.elements) {
+        if (e.kind == CellInstance::MACRO)
+            continue;
+        if (e.components.empty()) {
+            consider(e);
+            continue;
+        }
+        for (const CellInstance& inner : e.components)
+            consider(inner);
+    }
+    return list;
+}
+
+CellInstanceList VerilogModelWriter::generatedLibraryElements()
+{
+    CellInstanceList list;
+    auto add = [&](const CellInstance& e) {
+        CellInstance copy = e;
+        appendParameters(m_api.elements, e.type, copy.pins);
+        list.push_back(copy);
+    };
+    for (const CellInstance& e : m_api.elements) {
+        if (!e.components.empty()) {
+            for (const CellInstance& inner : e.components) {
+                if (!inner.libItem && !list.hasType(inner.type))
+                    add(inner);
+            }
+        } else if (!e.libItem && !list.hasType(e.type)) {
+            add(e);
+        }
+    }
+    for (const CellInstance& e : m_api.elements) {
+        if (e.components.empty() || list.hasType(e.type))
+            continue;
+        CellInstance copy = e;
+        appendParameters(m_api.elements, e.type, copy.pins);
+        for (CellInstance& inner : copy.components) {
+            for (CellInstanceList* source : {&m_api.elements, &m_api.parsedElements}) {
+                for (CellInstance* same : source->getByTypeAll(inner.type)) {
+                    inner.pins.append(same->pins);
+                    copy.pins.append(same->pins);
+                }
+            }
+        }
+        list.push_back(copy);
+    }
+    return list;
+}
+
+void VerilogModelWriter::writeModules(FILE* file, const CellInstanceList& list)
+{
+    for (const CellInstance& e : list) {
+        if (!e.components.empty())
+            lutToVerilog_CombinedElement(e, file);
+        else if (hasCombinationalModel(e))
+            lutToVerilog_CombinationalLogic(e, file);
+        else
+            warnSequential(e);
+    }
+}
+
+void VerilogModelWriter::writeSourceLibrary(FILE* file)
+{
+    const CellInstanceList list = sourceLibraryElements();
+    write_box_head(file, prefix, "##    Type          Verilog library", nullptr);
+    if (!list.empty())
+        library_stats_write_stamp(&m_api, file, list, prefix);
+    write_box_tail(file, prefix, "##        Verilog library only with source library elements", nullptr);
+    writeModules(file, list);
+}
+
+void VerilogModelWriter::writeGeneratedLibrary(FILE* file)
+{
+    const CellInstanceList list = generatedLibraryElements();
+    write_box_head(file, prefix, "##    Type          Verilog library", nullptr);
+    if (!list.empty())
+        library_stats_write_stamp(&m_api, file, list, prefix);
+    write_box_tail(file, prefix, "##        Verilog library only with generated library", "##        elements");
+    writeModules(file, list);
+}
+
+void VerilogModelWriter::writeTestbench(FILE* file)
+{
+    write_box_head(file, prefix, "##    Type          Verilog testbench", nullptr);
+    write_box_tail(file, prefix, "##        Verilog testbench", nullptr);
+    const String bench = verilogIdentifier(m_api.moduleName + "_tb");
+    std::fprintf(file, "`timescale 1ns/1ps\nmodule %s();\n\n", bench.c_str());
+    // Whole ports: one declaration each, connected by name.
+    const struct
+    {
+        unsigned direction;
+        const char* format;
+    } declarations[] = {{CellPort::INPUT, "\treg %s;\n"}, {CellPort::INOUT, "\twire %s;\n"},
+                        {CellPort::OUTPUT, "\twire %s;\n"}};
+    for (const auto& d : declarations) {
+        for (const CellPort* p = m_api.moduleNodes->head; p; p = p->next) {
+            if (p->direction == d.direction)
+                std::fprintf(file, d.format, portText(m_api, p).c_str());
+        }
+    }
+    std::fputs("\n", file);
+    std::fprintf(file, "\t%s DUT(\n", verilogIdentifier(m_api.moduleName).c_str());
+    String connections;
+    for (unsigned direction : {unsigned(CellPort::INPUT), unsigned(CellPort::OUTPUT)}) {
+        for (const CellPort* p = m_api.moduleNodes->head; p; p = p->next) {
+            if (p->direction != direction)
+                continue;
+            const String name = verilogIdentifier(String(p->name));
+            connections += (connections.empty() ? "" : ",\n") + ("\t\t." + name + "(" + name + ")");
+        }
+    }
+    std::fprintf(file, "%s\t);\n\n", connections.c_str());
+    std::fprintf(file, "\tinitial begin\n\t\t$dumpfile(\"test.vcd\");\n\t\t$dumpvars(0, %s);\n", bench.c_str());
+    std::vector<String> inputs;
+    for (const CellPort* p = m_api.modulePorts->head; p; p = p->next) {
+        if (p->direction == CellPort::INPUT && p->name)
+            inputs.push_back(verilogNet(String(p->name)));
+    }
+    for (const String& bit : inputs)
+        std::fprintf(file, "\t\t%s = 0;\n", bit.c_str());
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        std::fputs("\t\t#50\n", file);
+        if (k)
+            std::fprintf(file, "\t\t%s = 0;\n", inputs[k - 1].c_str());
+        std::fprintf(file, "\t\t%s = 1;\n", inputs[k].c_str());
+    }
+    std::fputs("\tend\n\nendmodule\n", file);
+}
+
+int QuildaApi::gen_verilog(const String& sourceLibrary, const String& generatedLibrary, const String& netlist,
+                           const String& testbench, StringList* written)
+{
+    VerilogModelWriter writer(*this);
+    const struct
+    {
+        unsigned bit;
+        const String& path;
+        bool wanted;
+        void (VerilogModelWriter::*write)(FILE*);
+    } files[] = {
+        {1, netlist, true, &VerilogModelWriter::writeNetlist},
+        {2, sourceLibrary, writer.wantsSourceLibrary(), &VerilogModelWriter::writeSourceLibrary},
+        {4, generatedLibrary, writer.wantsGeneratedLibrary(), &VerilogModelWriter::writeGeneratedLibrary},
+        {8, testbench, true, &VerilogModelWriter::writeTestbench},
+    };
+    for (const auto& f : files) {
+        if (!(verilogGenMode & f.bit) || !f.wanted)
+            continue;
+        SafeOutputFile out(f.path);
+        if (out.stream())
+            (writer.*f.write)(out.stream());
+        if (!out.commit()) {
+            std::printf("Error: Unable to write Verilog file: %s\n", f.path.c_str());
+            return 1;
+        }
+        if (written)
+            written->push_back(f.path);
+    }
+    return 0;
+}
+
+int flowGenVerilog(QuildaApi& api, const String& libraryFile, const String& generatedLibraryFile,
+                   const String& netlistFile, const String& testbenchFile, const StringList&, StringList* written)
+{
+    return api.gen_verilog(libraryFile, generatedLibraryFile, netlistFile, testbenchFile, written);
+}

@@ -1,0 +1,230 @@
+# Maps a yosys netlist with the demo settings, writes the Verilog model and
+# simulates it against the netlist itself under random stimulus: yosys's
+# flip-flop cells (simcells.v) on both sides, yosys's $lut through the
+# stand-in of the netlist tests, the IO cells and flip-flop types of the
+# demo library from data/sketch_models.v. Ends with the line
+# "equivalent: N checks, 0 mismatches" (with --mutate, one LUT of the model
+# is changed first and the end line is "mutation caught: N mismatches").
+# Run by quilda itself:
+#   quilda equivalence.tcl NAME (--netlist FILE[.gz] | --rtl FILE --top TOP)
+#          [--clock C] [--reset R] [--cycles N] [--warmup N] [--mutate]
+#          [--testbench] [--dot "NODES EDGES"|-] [--settings FILE] [--lib FILE] [--models FILE]
+#          [--ref-cells "CELL..." --ref-models FILE]
+set root $env(TERRANT_SOURCE_DIR)
+set data [file join $root tests quilda writers data]
+array set opt [list --clock "" --reset "" --cycles 200 --warmup 4 --mutate 0 --testbench 0 --dot "" \
+    --settings [file join $root demo quilda map_sketch.tcl] --lib "" --models [file join $data sketch_models.v] \
+    --netlist "" --rtl "" --top "" --ref-cells "" --ref-models ""]
+set name [lindex $argv 0]
+for {set i 1} {$i < [llength $argv]} {incr i} {
+    set word [lindex $argv $i]
+    if {$word in {--mutate --testbench}} {
+        set opt($word) 1
+    } else {
+        set opt($word) [lindex $argv [incr i]]
+    }
+}
+
+proc fail {text} {
+    puts "FAIL: $text"
+    exit 1
+}
+proc readText {path} {
+    set f [open $path rb]
+    set text [read $f]
+    close $f
+    if {[string match *.gz $path]} {
+        set text [zlib gunzip $text]
+    }
+    return $text
+}
+proc writeText {path text} {
+    set f [open $path wb]
+    puts -nonewline $f $text
+    close $f
+}
+proc run {args} {
+    if {[catch {exec {*}$args 2>@1} out]} {
+        fail "[lindex $args 0]: $out"
+    }
+    return $out
+}
+
+set work [file join [pwd] $name]
+file delete -force $work
+file mkdir $work
+cd $work
+
+# The netlist: given, or made from RTL by the documented yosys recipe.
+if {$opt(--rtl) ne ""} {
+    file copy $opt(--rtl) rtl.v
+    run yosys -q -p "read_verilog rtl.v; synth -top $opt(--top) -flatten -noabc;\
+        dfflegalize -cell \$_DFF_?_ 01 -cell \$_DFF_???_ 01 -cell \$_DFFSR_???_ 01 -cell \$_DLATCH_?_ 01;\
+        abc -fast -lut 4; opt_clean; write_verilog -noexpr -noattr ref.v"
+} else {
+    writeText ref.v [readText $opt(--netlist)]
+}
+
+# The mapping: the settings of the map script, up to its library.
+set script [open $opt(--settings)]
+foreach line [split [read $script] \n] {
+    if {[string match zkm_addLib* $line]} break
+    if {[string match "set here*" $line]} continue
+    eval $line
+}
+close $script
+zkm_addLib [file join $root demo quilda sketch_lib.tcl]
+if {$opt(--lib) ne ""} {
+    zkm_addLib $opt(--lib)
+}
+if {[catch {zkm_read ref.v}]} {
+    fail "zkm_read"
+}
+if {[catch {zkm_genVerilog -n model.v -l lib.v -g glib.v -t tb.v --mode 15}]} {
+    fail "zkm_genVerilog"
+}
+if {$opt(--dot) ne "" && [catch {zkm_genDot model.gv}]} {
+    fail "zkm_genDot"
+}
+zkm_destroy
+set sources [list model.v]
+foreach f {lib.v glib.v} {
+    if {[file exists $f]} {
+        lappend sources $f
+    }
+}
+set models [list $opt(--models) /usr/share/yosys/simcells.v [file join $root tests quilda reader data lut_model.v]]
+
+# The model's own testbench runs to its end and dumps its waveform.
+if {$opt(--testbench)} {
+    run iverilog -g2005 -o tbsim tb.v {*}$sources {*}$models
+    run vvp -n tbsim
+    if {![file exists test.vcd]} {
+        fail "the testbench wrote no test.vcd"
+    }
+    puts "testbench: test.vcd written"
+}
+
+# Graphviz reads the graph, with the node and edge counts given (hand
+# counted: port bits, instances and nets driven but read by nobody; one
+# edge per loaded pin and per unread driven net), or at least one node per
+# port bit and instance of the model.
+if {$opt(--dot) ne ""} {
+    run nop model.gv
+    set counts [run gc -n -e model.gv]
+    set modelText [readText model.v]
+    set instances [regexp -all -line {^\t\S+ (#\(.*\) )?\S+ +\(.*\);$} $modelText]
+    set ports [regexp -all -line {^\t"[^\n]*" \[label="[^\n]*" shape=cds\]$} [readText model.gv]]
+    lassign $counts nodes edges
+    if {$opt(--dot) eq "-"} {
+        if {$nodes < $instances + $ports} {
+            fail "graph nodes: $nodes, expected $instances instances and $ports port bits"
+        }
+    } elseif {[list $nodes $edges] ne $opt(--dot)} {
+        fail "graph: $nodes nodes and $edges edges, expected $opt(--dot)"
+    }
+    puts "graph: $nodes nodes ($instances instances, $ports port bits), $edges edges"
+}
+
+# One LUT of the model changed: one literal of one product flipped.
+if {$opt(--mutate)} {
+    set text [readText glib.v]
+    if {![regsub {(\n\tassign [^\n]*?)!} $text {\1} text]} {
+        fail "no LUT to mutate"
+    }
+    writeText glib.v $text
+}
+
+# The reference: the netlist under another module name.
+set refText [readText ref.v]
+if {![regexp -line {^module\s+(\S+?)\s*\(} $refText -> top]} {
+    fail "no module in the netlist"
+}
+regsub -line "^module\\s+[string map {\\ \\\\ $ \\$} $top]\\s*\\(" $refText "module ${top}_ref(" refText
+# Library cells of the reference take their models from --ref-models under
+# the name with "_ref" (the model defines the cells under their own names).
+foreach cell $opt(--ref-cells) {
+    regsub -all -line "^(\\s*)${cell}(\\s)" $refText "\\1${cell}_ref\\2" refText
+}
+writeText ref.v $refText
+
+# The comparing testbench: inputs random each cycle (the reset high in the
+# first two and then now and again), outputs compared after every clock.
+set inputs {}
+set outputs {}
+foreach {- dir range port} [regexp -all -inline -line {^\s*(input|output|inout)\s+(\[[^\]]*\])?\s*(\S+)\s*;} $refText] {
+    switch $dir {
+        input {lappend inputs $port $range}
+        output {lappend outputs $port $range}
+        inout {fail "inout port $port"}
+    }
+}
+set tb "`timescale 1ns/1ps\nmodule equiv_tb;\n"
+set connRef {}
+set connModel {}
+foreach {port range} $inputs {
+    append tb "  reg $range $port;\n"
+    lappend connRef ".$port\($port\)"
+    lappend connModel ".$port\($port\)"
+}
+foreach {port range} $outputs {
+    append tb "  wire $range ${port}_ref, ${port}_model;\n"
+    lappend connRef ".$port\(${port}_ref\)"
+    lappend connModel ".$port\(${port}_model\)"
+}
+append tb "  ${top}_ref ref([join $connRef {, }]);\n  $top model([join $connModel {, }]);\n"
+append tb "  integer i, checks, mismatches;\n  initial begin\n    checks = 0; mismatches = 0;\n"
+if {$opt(--clock) ne ""} {
+    append tb "    $opt(--clock) = 0;\n"
+}
+append tb "    for (i = 0; i < $opt(--cycles); i = i + 1) begin\n"
+foreach {port range} $inputs {
+    if {$port eq $opt(--clock)} continue
+    if {$port eq $opt(--reset)} {
+        append tb "      $port = (i < 2) || (\$random % 23 == 0);\n"
+        continue
+    }
+    append tb "      $port = {\$random, \$random, \$random};\n"
+}
+if {$opt(--clock) ne ""} {
+    append tb "      #5 $opt(--clock) = 1;\n      #4;\n"
+} else {
+    append tb "      #9;\n"
+}
+append tb "      if (i >= $opt(--warmup)) begin\n"
+foreach {port range} $outputs {
+    append tb "        checks = checks + 1;\n"
+    append tb "        if (${port}_ref !== ${port}_model) begin\n          mismatches = mismatches + 1;\n"
+    append tb "          if (mismatches < 5) \$display(\"cycle %0d $port: %b / %b\", i, ${port}_ref, ${port}_model);\n"
+    append tb "        end\n"
+}
+append tb "      end\n"
+if {$opt(--clock) ne ""} {
+    append tb "      #1 $opt(--clock) = 0;\n"
+} else {
+    append tb "      #1;\n"
+}
+append tb "    end\n    \$display(\"%0d checks, %0d mismatches\", checks, mismatches);\n    \$finish;\n  end\nendmodule\n"
+writeText equiv_tb.v $tb
+
+if {$opt(--ref-models) ne ""} {
+    lappend models $opt(--ref-models)
+}
+run iverilog -g2005 -o sim equiv_tb.v ref.v {*}$sources {*}$models
+set out [run vvp -n sim]
+puts $out
+if {![regexp {(\d+) checks, (\d+) mismatches} $out -> checks mismatches]} {
+    fail "the simulation stopped early"
+}
+if {$opt(--mutate)} {
+    if {$mismatches == 0} {
+        fail "the mutated LUT went unnoticed"
+    }
+    puts "mutation caught: $mismatches mismatches"
+} elseif {$checks > 0 && $mismatches == 0} {
+    puts "equivalent: $checks checks, 0 mismatches"
+} else {
+    fail "$mismatches mismatches"
+}
+cd ..
+file delete -force $work
