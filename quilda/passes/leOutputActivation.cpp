@@ -102,6 +102,11 @@ bool activateCommon(CellInstance* element, const char* net, bool verbose, bool n
 
 } // namespace
 
+bool logicOutputAvailable(CellInstance* element)
+{
+    return secondaryOutputSet(element);
+}
+
 bool activateLogicOutputInLE_ZK(CellInstance* element, const char* net)
 {
     return activateCommon(element, net, true, false);

@@ -142,16 +142,27 @@ void netlist_stats_write_stamp(QuildaApi* api, FILE* file, const char* prefix)
     if (debugMode())
         std::printf("Writing netlist header ---> ");
     const QuildaApi& a = *api;
+    // The logic figures are a census of the elements as they stand now.
     std::uint32_t ipLogic = 0;
+    std::uint32_t lutOnly = 0;
+    std::uint32_t regOnly = 0;
+    std::uint32_t lutReg = 0;
     for (const CellInstance& e : a.elements) {
         if (e.kind == CellInstance::IP)
             ipLogic += static_cast<std::uint32_t>(e.subInstances.size());
+        if (e.kind != CellInstance::LE)
+            continue;
+        if (e.usesReg && e.usesLut)
+            ++lutReg;
+        else if (e.usesReg)
+            ++regOnly;
+        else
+            ++lutOnly;
     }
     const std::uint32_t ports = a.inputCount + a.outputCount + a.inoutCount;
-    const std::uint32_t lutOnly = difference(std::uint64_t(a.lutCount) + a.libraryElementCount, a.regCount);
-    const std::uint32_t simple = difference(a.lutRegCount, a.lutRegFreeCount, a.lutRegAdvancedCount);
-    const std::uint32_t logic = a.lutCount + a.libraryElementCount + a.lutRegCount + ipLogic;
-    const std::uint32_t logicShown = a.lutCount + a.libraryElementCount + a.lutRegCount + a.ipCount;
+    const std::uint32_t simple = difference(lutReg, a.lutRegFreeCount, a.lutRegAdvancedCount);
+    const std::uint32_t logic = lutOnly + regOnly + lutReg + ipLogic;
+    const std::uint32_t logicShown = lutOnly + regOnly + lutReg + a.ipCount;
     const std::uint32_t elements = logic + a.macroCount + a.ioCount;
 
     empty(file, prefix);
@@ -205,10 +216,10 @@ void netlist_stats_write_stamp(QuildaApi* api, FILE* file, const char* prefix)
         std::fprintf(file, "%s##            + - IP(Logic)       %u(%u)                   \n", prefix, a.ipCount, ipLogic);
     if (lutOnly)
         std::fprintf(file, "%s##            + - LUT-Only        %u                       \n", prefix, lutOnly);
-    if (a.regCount)
-        std::fprintf(file, "%s##            + - REG-Only        %u                       \n", prefix, a.regCount);
-    if (a.lutRegCount) {
-        std::fprintf(file, "%s##            + - LUT+REG         %u                       \n", prefix, a.lutRegCount);
+    if (regOnly)
+        std::fprintf(file, "%s##            + - REG-Only        %u                       \n", prefix, regOnly);
+    if (lutReg) {
+        std::fprintf(file, "%s##            + - LUT+REG         %u                       \n", prefix, lutReg);
         std::fprintf(file, "%s##                |                                        \n", prefix);
     }
     if (simple)

@@ -64,13 +64,14 @@ set names {}
 foreach line [split [string trim $luts] \n] {
     lappend names [lindex $line 1]
 }
-check "counter: one zk_inst per LUT and flip-flop" [lsort $names] \
-    [lsort {_07_ _08_ _09_ _10_ _11_ _12_ _13_ _14_ r_reg[0] r_reg[1] r_reg[2] r_reg[3]}]
+# Each flip-flop is joined with the LUT of its data input.
+check "counter: one zk_inst per free LUT and joined element" [lsort $names] \
+    [lsort {_07_ _08_ _11_ _13_ r_reg[0]_x__09_ r_reg[1]_x__10_ r_reg[2]_x__12_ r_reg[3]_x__14_}]
 unset env(SOURCE_DATE_EPOCH)
 
 check "counter: tclsh8.6 evaluates both files" \
     [tclshEval [file join $dir cnt.quilda.tcl] [file join $dir cnt.quilda.lib.tcl]] [list 0 [join {
-        "zk_inst 22" "zk_lib_cell 11" "zk_input  a\[1\] a\[0\] en rst " "zk_output  q\[3\] q\[2\] q\[1\] q\[0\] y "
+        "zk_inst 18" "zk_lib_cell 10" "zk_input  a\[1\] a\[0\] en rst " "zk_output  q\[3\] q\[2\] q\[1\] q\[0\] y "
         "zk_clock  clk "} \n]]
 
 # 2. Without zkm_setMaxClocksNumber: one clock and no limit.

@@ -15,7 +15,7 @@ std::string counter()
 
 TEST_F(Flow, CounterPeriphery)
 {
-    map(counter());
+    map(counter(), withJoinMode(sketchSettings(), 0));
     QuildaApi& a = *g_api;
     // Every port has its IO cell; the loads of the input ports moved inside.
     for (const char* port : {"clk", "rst", "en", "a[1]", "a[0]", "q[3]", "q[2]", "q[1]", "q[0]", "y"}) {
