@@ -76,7 +76,7 @@ bool rebuildAfterExchange(QuildaApi* api, CellInstance& c)
             lut = &inner;
             oldLutType = inner.type;
         }
-        const String expression = ftable2func(inner, api->maxLutInputs);
+        const String expression = ftable2func(api, inner, api->maxLutInputs);
         if (inner.functions.empty())
             inner.functions.emplace_back(String(inner.outputs->head ? inner.outputs->head->name : ""), expression);
         else

@@ -117,7 +117,7 @@ int joinRandom(QuildaApi* api, CellInstance* dff, CellInstance* lut)
     debugLine("\t\t\tDisconnecting DFF...");
     const CellPort* lutOutput = lut->outputs->head;
     wire* lutWire = lutOutput ? findWire(api, lutOutput->wireName) : nullptr;
-    if (!lutWire || !logicOutputAvailable(dff))
+    if (!lutWire || !logicOutputAvailable(api, dff))
         return 1;
     const String lutWireName(lutWire->name);
 
@@ -147,14 +147,14 @@ int joinRandom(QuildaApi* api, CellInstance* dff, CellInstance* lut)
     if (withFlags)
         copyTableFlags(api, *dff, *lut);
     if (g_workingMode == NB)
-        activateLogicOutputInLE(dff, lutWireName.c_str());
+        activateLogicOutputInLE(api, dff, lutWireName.c_str());
     if (withFlags)
         dff->flags.append(lut->flags);
     settleFlags(*dff);
     markJoined(*dff);
     rename(*dff, *lut, "_rand_");
     if (g_workingMode != NB)
-        activateLogicOutputInLE(dff, lutWireName.c_str());
+        activateLogicOutputInLE(api, dff, lutWireName.c_str());
     debugLine("\t\t\tDisconnecting instance...");
     reconnectAppended(api, *dff, *lut, firstNew);
     debugLine("\t\tJoining is successful.");

@@ -195,7 +195,7 @@ int multipleJoin(JoinRun& run, wire* w, CellInstance* dff, CellInstance* lut)
     if (!api->clockDriverJoin && feedsLocalClock(api, w))
         return 1;
     // The LUT's output stays in use as a logic output of the first element.
-    if (!logicOutputAvailable(dff))
+    if (!logicOutputAvailable(api, dff))
         return 1;
     struct Load
     {
@@ -250,7 +250,7 @@ int multipleJoin(JoinRun& run, wire* w, CellInstance* dff, CellInstance* lut)
     CellInstance* first = joined.front();
     debugLine("\tCopying old wire name...");
     const String kept(lut->outputs->head && lut->outputs->head->wireName ? lut->outputs->head->wireName : "");
-    activateLogicOutputInLE(first, kept.c_str());
+    activateLogicOutputInLE(api, first, kept.c_str());
     uncount(api, *lut);
     if (debugMode())
         std::printf("\t\tErasing instance (%s) ---> ", lut->name.c_str());

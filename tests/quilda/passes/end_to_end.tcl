@@ -43,11 +43,95 @@ proc readLines {path count} {
     return $lines
 }
 
+# The figures of a Tcl netlist's header, counted from its own body (the
+# demo templates: LUT output O, flip-flop output q, IO cells I -> O): the
+# zk_inst lines of each section, the port lists, and the nets of the logic
+# side with their loads.
+proc pinDict {pins} {
+    set d {}
+    foreach word $pins {
+        set at [string first = $word]
+        dict set d [string range $word 0 $at-1] [string range $word $at+1 end]
+    }
+    return $d
+}
+
+proc netlistCensus {path} {
+    set f [open $path]
+    set text [read $f]
+    close $f
+    set section ""
+    array set count {in 0 out 0 lut 0 reg 0 lutreg 0}
+    set pins {}
+    foreach line [split $text \n] {
+        if {[string match "#*" $line] && ![string match "##*" $line]} {
+            set section $line
+            continue
+        }
+        if {![string match "zk_inst *" $line]} continue
+        set inst [pinDict [lindex $line 3]]
+        switch -- $section {
+            "#INPUT IOs" - "#CLOCK IOs" {
+                incr count(in)
+                lappend pins [list O [dict get $inst O]]
+            }
+            "#OUTPUT IOs" {
+                incr count(out)
+                lappend pins [list I [dict get $inst I]]
+            }
+            "#LUTs" {
+                # A joined element reads LUT inputs besides its register pins.
+                set lut [expr {[dict exists $inst O] || [llength [lsearch -all -regexp [dict keys $inst] {^I[0-3]$}]] > 0}]
+                set reg [dict exists $inst q]
+                incr count([expr {$lut && $reg ? "lutreg" : $reg ? "reg" : "lut"}])
+                dict for {pin net} $inst {
+                    lappend pins [list $pin $net]
+                }
+            }
+        }
+    }
+    set nets {}
+    set loads 0
+    foreach p $pins {
+        lassign $p pin net
+        dict set nets $net 1
+    }
+    # Loads: every input pin of an instance on one of these nets; a
+    # feedback is a load on a net the same instance drives.
+    set feedbacks 0
+    foreach line [split $text \n] {
+        if {![string match "zk_inst *" $line]} continue
+        set inst [pinDict [lindex $line 3]]
+        set driven {}
+        dict for {pin net} $inst {
+            if {$pin in {O q}} {lappend driven $net}
+        }
+        dict for {pin net} $inst {
+            if {$pin ni {O q} && [dict exists $nets $net]} {
+                incr loads
+                if {$net in $driven} {incr feedbacks}
+            }
+        }
+    }
+    regexp {set zk_input \{([^\}]*)\}} $text -> inputs
+    regexp {set zk_output \{([^\}]*)\}} $text -> outputs
+    regexp {set zk_clock \{([^\}]*)\}} $text -> clocks
+    set ports [expr {[llength $inputs] + [llength $clocks] + [llength $outputs]}]
+    set logic [expr {$count(lut) + $count(reg) + $count(lutreg)}]
+    set io [expr {$count(in) + $count(out)}]
+    return [list @WIRES@ [dict size $nets] @CONNECTIONS@ $loads @FEEDBACKS@ $feedbacks @PORTS@ $ports \
+        @INPUTS@ [expr {[llength $inputs] + [llength $clocks]}] @OUTPUTS@ [llength $outputs] \
+        @ELEMENTS@ [expr {$logic + $io}] @IO@ $io @INPUT_IO@ $count(in) @OUTPUT_IO@ $count(out) \
+        @LOGIC@ $logic @LUT_ONLY@ $count(lut) @REG_ONLY@ $count(reg) @LUT_REG@ $count(lutreg)]
+}
+
 # 1. The demo script, dated by SOURCE_DATE_EPOCH.
 set env(SOURCE_DATE_EPOCH) 0
 set dir [demoCopy counter]
 lassign [runTimed $dir map_sketch.tcl] status out
 check "counter: status" $status 0
+# The demo asks for join mode 31: each flip-flop is joined with the LUT of
+# its data input, and each joined bit reads its own register (a feedback).
 check "counter: output" [lrange [split $out \n] 3 end] [list \
     "  TCL Lib ---> \[OK\] : ./sketch_lib.tcl" \
     "  Parsing ---> \[OK\] : ./cnt.gate.v" \
@@ -55,7 +139,11 @@ check "counter: output" [lrange [split $out \n] 3 end] [list \
     "  Netlist ---> \[OK\] : ./cnt.quilda.tcl" \
     "  Destroy ---> \[OK\]"]
 set golden [readLines [file join $here data cnt.quilda.tcl.header] 41]
-check "counter: header" [readLines [file join $dir cnt.quilda.tcl] 41] [string map [list @VERSION@ $version] $golden]
+set census [netlistCensus [file join $dir cnt.quilda.tcl]]
+check "counter: census" $census {@WIRES@ 13 @CONNECTIONS@ 39 @FEEDBACKS@ 4 @PORTS@ 10 @INPUTS@ 5 @OUTPUTS@ 5\
+    @ELEMENTS@ 18 @IO@ 10 @INPUT_IO@ 5 @OUTPUT_IO@ 5 @LOGIC@ 8 @LUT_ONLY@ 4 @REG_ONLY@ 0 @LUT_REG@ 4}
+check "counter: header" [readLines [file join $dir cnt.quilda.tcl] 41] \
+    [string map [list @VERSION@ $version {*}$census] $golden]
 set f [open [file join $dir cnt.quilda.tcl]]
 set text [read $f]
 close $f
