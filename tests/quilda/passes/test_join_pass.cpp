@@ -55,6 +55,15 @@ TEST_F(JoinPass, CounterInSketchGivesFourSimpleJoins)
         ASSERT_EQ(e->components.size(), 2u);
         EXPECT_EQ(e->components.front().name, lut);
         EXPECT_TRUE(e->components.back().usesReg && !e->components.back().usesLut);
+        // The inner copies followed the periphery's rewiring: their inputs
+        // read the element's nets or the one net between LUT and register.
+        for (const CellInstance& inner : e->components) {
+            for (const CellPort* p = inner.inputs->head; p; p = p->next) {
+                const bool outer = io_list_get_by_wire(e->inputs, p->wireName) ||
+                                   io_list_get_by_wire(e->outputs, p->wireName);
+                EXPECT_TRUE(outer || !net(p->wireName) || net(p->wireName)->loadCount == 0) << p->wireName;
+            }
+        }
     }
     EXPECT_EQ(wireTableProblems(g_api), "");
     const std::string netlist = writeFiles();
