@@ -1,7 +1,8 @@
 #!/bin/sh
 # Time and peak memory of Quilda mapping the DES LUT4 netlist in SKETCH
 # mode (zkm_read, then zkm_genZkFiles), next to the time yosys takes to read
-# and write the same netlist.
+# and write the same netlist. The join pass is the difference of zkm_read
+# with the demo's join mode and with joining off.
 #
 #   bench/quilda/map_des.sh [quilda program] [netlist, .v or .v.gz]
 #
@@ -41,8 +42,13 @@ puts [format "quilda peak memory:    %8.1f MiB" [expr {[peak] / 1024.0}]]
 TCL
 
 echo "netlist: $NETLIST ($(wc -c < "$WORK/des_lut4.v") bytes)"
-"$QUILDA" "$WORK/map.tcl" | grep -E '^quilda|Error|FAILED'
+"$QUILDA" "$WORK/map.tcl" | grep -E '^quilda|Error|FAILED' | tee "$WORK/joined.txt"
 grep -c '^zk_inst' "$WORK/des.quilda.tcl" | sed 's/^/zk_inst lines:         /'
+sed -e 's/^zkm_setJoinMode .*/zkm_setJoinMode 0/' "$WORK/map.tcl" > "$WORK/nojoin.tcl"
+"$QUILDA" "$WORK/nojoin.tcl" | grep 'zkm_read' > "$WORK/plain.txt"
+awk '/zkm_read/ { t[FILENAME] = $(NF - 1) } END {
+    printf "quilda join pass:      %8.3f s (zkm_read without joins %.3f s)\n", t[ARGV[1]] - t[ARGV[2]], t[ARGV[2]] }' \
+    "$WORK/joined.txt" "$WORK/plain.txt"
 
 start=$(date +%s.%N)
 yosys -q -p "read_verilog $WORK/des_lut4.v; write_verilog -noattr $WORK/x.v"

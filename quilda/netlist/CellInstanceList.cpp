@@ -145,6 +145,15 @@ void CellInstanceList::remove(const CellInstance& element)
     }
 }
 
+void CellInstanceList::removeElements(const std::unordered_set<const CellInstance*>& elements)
+{
+    if (elements.empty())
+        return;
+    for (auto it = begin(); it != end();)
+        it = elements.count(&*it) ? erase(it) : std::next(it);
+    resetMap();
+}
+
 void CellInstanceList::resetMap()
 {
     nameIndex.clear();

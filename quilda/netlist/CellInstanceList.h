@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "List.h"
@@ -40,6 +41,9 @@ public:
     void unmapVar(const CellInstance& element);
     // Removes every element equal to the given one (name, type, cell, table).
     void remove(const CellInstance& element);
+    // Removes the elements of the set (by address) in one sweep and rebuilds
+    // the indexes.
+    void removeElements(const std::unordered_set<const CellInstance*>& elements);
     void resetMap();
     void clear();
 

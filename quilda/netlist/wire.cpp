@@ -306,6 +306,16 @@ void reconnectPort(QuildaApi* api, CellInstance* element, CellPort* port, const 
                 if (CellPort* out = io_list_get_by_wire(sub.outputs, old->name))
                     setPortWire(out, newName);
             }
+            // The inner copies of a joined element follow its pins, on the
+            // side of the port (an inner input may share the net of the
+            // register output).
+            const bool output = io_list_has(element->outputs, port);
+            for (CellInstance& inner : element->components) {
+                for (CellPort* p = (output ? inner.outputs : inner.inputs)->head; p; p = p->next) {
+                    if (p->wireName && std::strcmp(p->wireName, old->name) == 0)
+                        setPortWire(p, newName);
+                }
+            }
         }
     }
     setPortWire(port, newName);

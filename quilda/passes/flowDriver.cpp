@@ -221,11 +221,6 @@ String workingModeSetting(const QuildaApi& api)
     return formatText("working mode %s", api.workingMode == NB ? "NB" : "NB2");
 }
 
-String joinSetting(const QuildaApi& api)
-{
-    return formatText("zkm_setJoinMode %d", api.joinMode);
-}
-
 String ioControlsSetting(const QuildaApi&)
 {
     return String("zkm_addIoControl");
@@ -246,12 +241,10 @@ const MappingPass mappingFlow[] = {
     {"checkForClockLogic_NB", modeBit(NB) | modeBit(NB2), nullptr, checkForClockLogic_NB, false, workingModeSetting},
     {"checkForSetIO", modeBit(NB) | modeBit(NB2), nullptr, checkForSetIO, false, workingModeSetting},
     {"rebuildElementIndex", anyWorkingMode, nullptr, rebuildElementIndex, true, nullptr},
-    {"join", anyWorkingMode, joinAsked, join, false, joinSetting},
+    {"join", anyWorkingMode, joinAsked, join, true, nullptr},
     {"rebuildElementIndex", anyWorkingMode, nullptr, rebuildElementIndex, true, nullptr},
     {"checkLutGroundingFlags", anyWorkingMode, nullptr, groundingFlags, true, nullptr},
-    // Moves feedbacks into joined elements: nothing to do while join is not
-    // built (which warns), so it stays silent.
-    {"moveFeedbacksInside", anyWorkingMode, feedbacksAsked, feedbacks, false, nullptr},
+    {"moveFeedbacksInside", anyWorkingMode, feedbacksAsked, feedbacks, true, nullptr},
     {"mapToLibrary", anyWorkingMode, libraryMappingAsked, mapToLibrary, true, nullptr},
     // The control buffers of zkm_addIoControl are made inside createPeriphery.
     {"createControlBuffer_fromControlList", anyWorkingMode, ioControlsAsked, nullptr, false, ioControlsSetting},

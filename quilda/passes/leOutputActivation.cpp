@@ -101,6 +101,11 @@ bool activateCommon(QuildaApi* api, CellInstance* element, const char* net, bool
 
 } // namespace
 
+bool logicOutputAvailable(QuildaApi* api, CellInstance* element)
+{
+    return secondaryOutputSet(api, element);
+}
+
 bool activateLogicOutputInLE_ZK(QuildaApi* api, CellInstance* element, const char* net)
 {
     return activateCommon(api, element, net, true, false);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "String.h"
 #include "StringList.h"
@@ -117,18 +118,30 @@ String inverse_table_inp(const String& table, unsigned inputCount, unsigned inpu
 // driver. False, with a warning, when no zkm_setSecondaryOutput was given:
 // the caller must then give up the join.
 bool activateLogicOutputInLE(QuildaApi* api, CellInstance* element, const char* net);
+// Whether a logic output can be given; false with the warning above.
+bool logicOutputAvailable(QuildaApi* api, CellInstance* element);
 bool activateLogicOutputInLE_ZK(QuildaApi* api, CellInstance* element, const char* net);
 bool activateLogicOutputInLE_NB(QuildaApi* api, CellInstance* element, const char* net);
 
-// ---- Passes of later stages ------------------------------------------------
-// Joining, NB-family preparation, feedbacks, IO control buffers and
-// additional buffers. Until they are built they leave the design unchanged.
+// ---- Joining and feedbacks ------------------------------------------------
+// Packs LUTs and lone flip-flops into logic elements by the join mode.
 void join(QuildaApi* api);
+// 1 when joining the two would exceed a global-wire limit (after the
+// warning), 0 otherwise.
+int checkGlobalSignalLimitBeforeJoining(QuildaApi* api, const CellInstance* dff, const CellInstance* lut);
+// The free LUT for a free join of the flip-flop, or null. Every element the
+// search marks (markIndex 1) is added to `marked` when given.
+CellInstance* getClosestLut(QuildaApi* api, CellInstance* dff, std::vector<CellInstance*>* marked = nullptr);
+// Wire-table callback of the feedback pass (userData: the mapper object).
+void moveFeedbacksInside_wiresEnumFunc(const char* key, void* value, void* userData);
+
+// ---- Passes of later stages ------------------------------------------------
+// NB-family preparation, IO control buffers and additional buffers. Until
+// they are built they leave the design unchanged.
 void checkTypeOfDff_NB(QuildaApi* api, CellInstance* element);
 void checkForGlobalReset_NB(QuildaApi* api);
 void checkForClockLogic_NB(QuildaApi* api);
 void checkForSetIO(QuildaApi* api);
-void moveFeedbacksInside_wiresEnumFunc(const char* key, void* value, void* userData);
 StringList createControlBuffer_fromControlList(QuildaApi* api, const char* name, CellInstance* io);
 void sm_add_buf_func(const char* key, void* value, void* userData);
 

@@ -1,13 +1,11 @@
-// Passes of the mapping flow that later stages build: LUT and flip-flop
-// joining, the NB-family preparation, feedback handling, IO control buffers
+// Passes of the mapping flow that later stages build: the NB-family
+// preparation, IO control buffers
 // and the additional buffers of zkm_addBuffer. The flow already calls them
 // in their places; for now they leave the design as it is.
 #include "QuildaFlow.h"
 #include "mappingPasses.h"
 
 #include <cstdio>
-
-void join(QuildaApi*) {}
 
 void checkTypeOfDff_NB(QuildaApi*, CellInstance*) {}
 
@@ -16,8 +14,6 @@ void checkForGlobalReset_NB(QuildaApi*) {}
 void checkForClockLogic_NB(QuildaApi*) {}
 
 void checkForSetIO(QuildaApi*) {}
-
-void moveFeedbacksInside_wiresEnumFunc(const char*, void*, void*) {}
 
 StringList createControlBuffer_fromControlList(QuildaApi*, const char*, CellInstance*)
 {

@@ -4,6 +4,7 @@
 // script, and lookups into the mapped design.
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -33,10 +34,14 @@ inline std::string sketchSettings(const std::string& mode = "")
            "zkm_addIoTemplate -lc obuf -d out -r data\n";
 }
 
-// What a read with these settings prints first: the join they ask for is not
-// built yet, so the results below are those of a design without joins.
-const std::string joinSkipped =
-    "Warning: Mapping: Pass 'join' (asked for by zkm_setJoinMode 31) is not available in this build; skipped.\n";
+// The settings with another join mode.
+inline std::string withJoinMode(std::string settings, int joinMode)
+{
+    const std::size_t at = settings.find("zkm_setJoinMode 31");
+    if (at != std::string::npos)
+        settings.replace(at, 18, "zkm_setJoinMode " + std::to_string(joinMode));
+    return settings;
+}
 
 inline std::string demoFile(const char* name)
 {
@@ -82,6 +87,58 @@ inline std::string moduleText(const std::string& name, std::initializer_list<std
         declarations += "  " + p + ";\n";
     }
     return "module " + name + "(" + header + ");\n" + declarations + body + "endmodule\n";
+}
+
+// Problems of the wire table against the pins of the elements, one line
+// each: a pin whose wire does not list it, a driver or load that no pin
+// stands for, a duplicate load. Empty when the two agree.
+inline std::string wireTableProblems(QuildaApi* api)
+{
+    std::string problems;
+    std::set<const CellInstance*> known;
+    for (CellInstanceList* list : {&api->elements, &api->ioElements, &api->macros}) {
+        for (CellInstance& e : *list) {
+            known.insert(&e);
+            int index = 0;
+            for (CellPort* p = e.inputs->head; p; p = p->next, ++index) {
+                const wire* w = p->wireName ? findWire(api, p->wireName) : nullptr;
+                bool listed = false;
+                for (std::uint32_t i = 0; w && i < w->loadCount; ++i)
+                    listed |= w->loads[i] == &e && w->loadPorts[i] == index;
+                if (p->wireName && !listed)
+                    problems += e.name + ": input " + p->name + " not a load of " + p->wireName + "\n";
+            }
+            for (CellPort* p = e.outputs->head; p; p = p->next) {
+                const wire* w = p->wireName ? findWire(api, p->wireName) : nullptr;
+                if (p->wireName && (!w || w->driver != &e))
+                    problems += e.name + ": output " + p->name + " not the driver of " + p->wireName + "\n";
+            }
+        }
+    }
+    std::pair<std::set<const CellInstance*>*, std::string*> state(&known, &problems);
+    sm_enum(
+        api->wireTable,
+        [](const char* name, void* value, void* data) {
+            auto* state = static_cast<std::pair<std::set<const CellInstance*>*, std::string*>*>(data);
+            const wire* w = static_cast<const wire*>(value);
+            std::string& out = *state->second;
+            if (w->driver) {
+                const CellPort* p = io_list_get_at(w->driver->outputs, static_cast<unsigned>(w->driverPort));
+                if (!state->first->count(w->driver) || !p || !p->wireName || std::string(p->wireName) != name)
+                    out += std::string(name) + ": driver without its pin\n";
+            }
+            std::set<std::pair<const CellInstance*, int>> seen;
+            for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+                const CellInstance* e = w->loads[i];
+                const CellPort* p = state->first->count(e) ? io_list_get_at(e->inputs, w->loadPorts[i]) : nullptr;
+                if (!p || !p->wireName || std::string(p->wireName) != name)
+                    out += std::string(name) + ": load without its pin\n";
+                if (!seen.insert({e, w->loadPorts[i]}).second)
+                    out += std::string(name) + ": duplicate load\n";
+            }
+        },
+        &state);
+    return problems;
 }
 
 class MapTest : public QuildaShellTest

@@ -80,7 +80,8 @@ proc netlistCensus {path} {
                 lappend pins [list I [dict get $inst I]]
             }
             "#LUTs" {
-                set lut [dict exists $inst O]
+                # A joined element reads LUT inputs besides its register pins.
+                set lut [expr {[dict exists $inst O] || [llength [lsearch -all -regexp [dict keys $inst] {^I[0-3]$}]] > 0}]
                 set reg [dict exists $inst q]
                 incr count([expr {$lut && $reg ? "lutreg" : $reg ? "reg" : "lut"}])
                 dict for {pin net} $inst {
@@ -95,12 +96,20 @@ proc netlistCensus {path} {
         lassign $p pin net
         dict set nets $net 1
     }
-    # Loads: every input pin of an instance on one of these nets.
+    # Loads: every input pin of an instance on one of these nets; a
+    # feedback is a load on a net the same instance drives.
+    set feedbacks 0
     foreach line [split $text \n] {
         if {![string match "zk_inst *" $line]} continue
-        dict for {pin net} [pinDict [lindex $line 3]] {
+        set inst [pinDict [lindex $line 3]]
+        set driven {}
+        dict for {pin net} $inst {
+            if {$pin in {O q}} {lappend driven $net}
+        }
+        dict for {pin net} $inst {
             if {$pin ni {O q} && [dict exists $nets $net]} {
                 incr loads
+                if {$net in $driven} {incr feedbacks}
             }
         }
     }
@@ -110,10 +119,10 @@ proc netlistCensus {path} {
     set ports [expr {[llength $inputs] + [llength $clocks] + [llength $outputs]}]
     set logic [expr {$count(lut) + $count(reg) + $count(lutreg)}]
     set io [expr {$count(in) + $count(out)}]
-    return [list @WIRES@ [dict size $nets] @CONNECTIONS@ $loads @PORTS@ $ports \
+    return [list @WIRES@ [dict size $nets] @CONNECTIONS@ $loads @FEEDBACKS@ $feedbacks @PORTS@ $ports \
         @INPUTS@ [expr {[llength $inputs] + [llength $clocks]}] @OUTPUTS@ [llength $outputs] \
         @ELEMENTS@ [expr {$logic + $io}] @IO@ $io @INPUT_IO@ $count(in) @OUTPUT_IO@ $count(out) \
-        @LOGIC@ $logic @LUT_ONLY@ $count(lut) @REG_ONLY@ $count(reg)]
+        @LOGIC@ $logic @LUT_ONLY@ $count(lut) @REG_ONLY@ $count(reg) @LUT_REG@ $count(lutreg)]
 }
 
 # 1. The demo script, dated by SOURCE_DATE_EPOCH.
@@ -121,11 +130,10 @@ set env(SOURCE_DATE_EPOCH) 0
 set dir [demoCopy counter]
 lassign [runTimed $dir map_sketch.tcl] status out
 check "counter: status" $status 0
-# The demo asks for join mode 31; the join pass is not built yet, so it warns
-# and the files below are those of a design without joins.
+# The demo asks for join mode 31: each flip-flop is joined with the LUT of
+# its data input, and each joined bit reads its own register (a feedback).
 check "counter: output" [lrange [split $out \n] 3 end] [list \
     "  TCL Lib ---> \[OK\] : ./sketch_lib.tcl" \
-    "Warning: Mapping: Pass 'join' (asked for by zkm_setJoinMode 31) is not available in this build; skipped." \
     "  Parsing ---> \[OK\] : ./cnt.gate.v" \
     "  Library ---> \[OK\] : ./cnt.quilda.lib.tcl" \
     "  Netlist ---> \[OK\] : ./cnt.quilda.tcl" \
@@ -134,8 +142,8 @@ check "counter: output" [lrange [split $out \n] 3 end] [list \
     "  Destroy ---> \[OK\]"]
 set golden [readLines [file join $here data cnt.quilda.tcl.header] 41]
 set census [netlistCensus [file join $dir cnt.quilda.tcl]]
-check "counter: census" $census {@WIRES@ 17 @CONNECTIONS@ 43 @PORTS@ 10 @INPUTS@ 5 @OUTPUTS@ 5 @ELEMENTS@ 22\
-    @IO@ 10 @INPUT_IO@ 5 @OUTPUT_IO@ 5 @LOGIC@ 12 @LUT_ONLY@ 8 @REG_ONLY@ 4}
+check "counter: census" $census {@WIRES@ 13 @CONNECTIONS@ 39 @FEEDBACKS@ 4 @PORTS@ 10 @INPUTS@ 5 @OUTPUTS@ 5\
+    @ELEMENTS@ 18 @IO@ 10 @INPUT_IO@ 5 @OUTPUT_IO@ 5 @LOGIC@ 8 @LUT_ONLY@ 4 @REG_ONLY@ 0 @LUT_REG@ 4}
 check "counter: header" [readLines [file join $dir cnt.quilda.tcl] 41] \
     [string map [list @VERSION@ $version {*}$census] $golden]
 set f [open [file join $dir cnt.quilda.tcl]]
@@ -146,13 +154,14 @@ set names {}
 foreach line [split [string trim $luts] \n] {
     lappend names [lindex $line 1]
 }
-check "counter: one zk_inst per LUT and flip-flop" [lsort $names] \
-    [lsort {_07_ _08_ _09_ _10_ _11_ _12_ _13_ _14_ r_reg[0] r_reg[1] r_reg[2] r_reg[3]}]
+# Each flip-flop is joined with the LUT of its data input.
+check "counter: one zk_inst per free LUT and joined element" [lsort $names] \
+    [lsort {_07_ _08_ _11_ _13_ r_reg[0]_x__09_ r_reg[1]_x__10_ r_reg[2]_x__12_ r_reg[3]_x__14_}]
 unset env(SOURCE_DATE_EPOCH)
 
 check "counter: tclsh8.6 evaluates both files" \
     [tclshEval [file join $dir cnt.quilda.tcl] [file join $dir cnt.quilda.lib.tcl]] [list 0 [join {
-        "zk_inst 22" "zk_lib_cell 11" "zk_input  a\[1\] a\[0\] en rst " "zk_output  q\[3\] q\[2\] q\[1\] q\[0\] y "
+        "zk_inst 18" "zk_lib_cell 10" "zk_input  a\[1\] a\[0\] en rst " "zk_output  q\[3\] q\[2\] q\[1\] q\[0\] y "
         "zk_clock  clk "} \n]]
 
 # 2. Without zkm_setMaxClocksNumber: one clock and no limit.

@@ -1,7 +1,7 @@
 # Maps the DES LUT4 netlist in SKETCH mode with the demo library and checks
 # that the whole design reaches the Tcl netlist: every LUT and flip-flop as a
-# zk_inst line and an IO cell for every port bit. The demo settings ask for
-# join mode 31, which is not built yet (the read warns): no element is joined.
+# zk_inst line (a joined element standing for one of each) and an IO cell
+# for every port bit.
 set root $env(TERRANT_SOURCE_DIR)
 set work [file join [pwd] map_des_work]
 file delete -force $work
@@ -30,11 +30,13 @@ set f [open [file join $work des.quilda.tcl]]
 set netlist [read $f]
 close $f
 set insts [regexp -all -line {^zk_inst } $netlist]
-# 129 input bits (one of them the clock) and 64 output bits get IO cells.
-set expected [expr {$luts + 512 + 129 + 64}]
-if {$insts != $expected} {
-    puts "FAIL: $insts zk_inst lines, expected $expected ($luts LUTs)"
+# 129 input bits (one of them the clock) and 64 output bits get IO cells;
+# a joined element stands for one LUT and one flip-flop.
+set joined [regexp -all -line {^zk_inst \{[^\}]*_x_} $netlist]
+set expected [expr {$luts + 512 + 129 + 64 - $joined}]
+if {$insts != $expected || $joined == 0} {
+    puts "FAIL: $insts zk_inst lines, expected $expected ($luts LUTs, $joined joined)"
     exit 1
 }
-puts "ok: $insts zk_inst lines ($luts LUTs)"
+puts "ok: $insts zk_inst lines ($luts LUTs, $joined joined)"
 file delete -force $work

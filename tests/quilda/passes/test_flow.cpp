@@ -16,7 +16,7 @@ std::string counter()
 
 TEST_F(Flow, CounterPeriphery)
 {
-    map(counter());
+    map(counter(), withJoinMode(sketchSettings(), 0));
     QuildaApi& a = *g_api;
     // Every port has its IO cell; the loads of the input ports moved inside.
     for (const char* port : {"clk", "rst", "en", "a[1]", "a[0]", "q[3]", "q[2]", "q[1]", "q[0]", "y"}) {
@@ -207,9 +207,8 @@ TEST_F(Flow, PassesNotBuiltWarnOnce)
         std::string settings;
         std::vector<std::string> warned; // passes named, in order
     } cases[] = {
-        {"demo settings", sketchSettings(), {"join (asked for by zkm_setJoinMode 31)"}},
+        {"demo settings", sketchSettings(), {}},
         {"no join", sketchSettings() + noJoin, {}},
-        {"join mode 4", sketchSettings() + "zkm_setJoinMode 4\n", {"join (asked for by zkm_setJoinMode 4)"}},
         {"NB",
          sketchSettings("NB") + "zkm_setMaxLutInputs 4\n" + noJoin,
          {"checkTypeOfDff_NB (asked for by working mode NB)", "checkForGlobalReset_NB (asked for by working mode NB)",

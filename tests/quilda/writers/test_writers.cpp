@@ -76,7 +76,7 @@ using NetlistWriter = MapTest;
 
 TEST_F(NetlistWriter, CounterSections)
 {
-    map(counter());
+    map(counter(), withJoinMode(sketchSettings(), 0)); // the flip-flops stand alone
     const std::string text = writeFiles();
     EXPECT_EQ(section(text, "#INPUT LIST"), "set zk_input { a[1] a[0] en rst }");
     EXPECT_EQ(section(text, "#OUTPUT LIST"), "set zk_output { q[3] q[2] q[1] q[0] y }");
@@ -161,7 +161,7 @@ using LibraryWriter = MapTest;
 
 TEST_F(LibraryWriter, SketchBlocks)
 {
-    map(counter());
+    map(counter(), withJoinMode(sketchSettings(), 0));
     writeFiles();
     const std::string text = readText(path("out.quilda.lib.tcl"));
     EXPECT_NE(text.find("###    Mode          Only elements used in netlist                                     \n"),

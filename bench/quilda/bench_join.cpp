@@ -1,0 +1,107 @@
+// Free joins as netlists grow: n lone flip-flops on one clock, each feeding
+// a free LUT, joined with join mode 0x20. The pass must stay near linear:
+// 10^5 pairs in well under 10 times the time of 10^4.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "CellInstance.h"
+#include "QuildaAlloc.h"
+#include "mappingPasses.h"
+#include "quilda_api.h"
+#include "strUtil.h"
+#include "wire.h"
+
+namespace {
+
+CellPort* pin(const char* name, const char* cellName, const std::string& wireName, unsigned role)
+{
+    CellPort* p = new CellPort();
+    p->name = strCopy(name);
+    p->cellName = strCopy(cellName);
+    p->wireName = strCopy(wireName.c_str());
+    p->role = role;
+    return p;
+}
+
+// q_i = DFF(d_i) on clk, y_i = LUT(q_i, e_i).
+void buildDesign(QuildaApi& api, int n)
+{
+    g_workingMode = SKETCH;
+    api.set_workingMode(SKETCH);
+    api.joinMode = 0x20;
+    api.setSecondaryOutput(String("O=LO"));
+    api.tableFlagTemplate = "INIT<#>";
+    for (int i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i);
+        CellInstance f;
+        f.name = "f" + k;
+        f.type = "_DFF_P_";
+        f.cell = "LE";
+        f.kind = CellInstance::LE;
+        f.usesReg = 1;
+        io_list_move_back(f.inputs, pin("clk", "CLK", "clk", CellPort::CLOCK));
+        io_list_move_back(f.inputs, pin("d", "D", "d" + k, CellPort::DATA));
+        io_list_move_back(f.outputs, pin("q", "Q", "q" + k, CellPort::DATA));
+        f.functions.emplace_back(String("q"), String("!/clk & q | /clk & d"));
+        CellInstance l;
+        l.name = "l" + k;
+        l.type = "cell_in2I1I0_6";
+        l.cell = "LE";
+        l.kind = CellInstance::LE;
+        l.usesLut = 1;
+        io_list_move_back(l.inputs, pin("I0", "I0", "q" + k, CellPort::DATA));
+        io_list_move_back(l.inputs, pin("I1", "I1", "e" + k, CellPort::DATA));
+        io_list_move_back(l.outputs, pin("O", "O", "y" + k, CellPort::DATA));
+        l.table = "0110000000000000";
+        l.functions.emplace_back(String("O"), String("I0 & !I1 | !I0 & I1"));
+        api.elements.push_back(f);
+        api.elements.push_back(l);
+    }
+    // The clock's loads in one go: entering them one by one checks each
+    // against all before it.
+    wire* clk = wireNamed(&api, "clk");
+    clk->loads = static_cast<CellInstance**>(quildaTryRealloc(clk->loads, n * sizeof(CellInstance*)));
+    clk->loadPorts = static_cast<std::int32_t*>(quildaTryRealloc(clk->loadPorts, n * sizeof(std::int32_t)));
+    clk->loadCapacity = static_cast<std::uint32_t>(n);
+    for (CellInstance& e : api.elements) {
+        if (e.usesReg) {
+            clk->loads[clk->loadCount] = &e;
+            clk->loadPorts[clk->loadCount++] = 0;
+        }
+        for (CellPort* p = e.inputs->head; p; p = p->next) {
+            if (std::string(p->wireName) != "clk") {
+                wire* w = wireNamed(&api, p->wireName);
+                w->connectLoad(w, &e, p);
+            }
+        }
+        for (CellPort* p = e.outputs->head; p; p = p->next) {
+            wire* w = wireNamed(&api, p->wireName);
+            w->setDriver(w, &e);
+        }
+    }
+}
+
+void BM_FreeJoins(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QuildaApi* api = new QuildaApi();
+        g_api = api;
+        buildDesign(*api, n);
+        state.ResumeTiming();
+        join(api);
+        state.PauseTiming();
+        if (api->lutRegFreeCount != static_cast<std::uint32_t>(n))
+            state.SkipWithError("not every pair was joined");
+        g_api = nullptr;
+        delete api;
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_FreeJoins)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+
+} // namespace
