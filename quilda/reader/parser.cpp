@@ -116,7 +116,7 @@ clist_io* declaredBits(QuildaApi* api, const String& statement, const String& ke
 String moduleNameOf(const String& line)
 {
     const StringList words = splitAtCharacters(line, " \t\n\r(;#");
-    return words.size() > 1 ? *std::next(words.begin()) : String();
+    return words.size() > 1 ? unescaped(*std::next(words.begin())) : String();
 }
 
 bool isModuleKeyword(const String& word)
@@ -351,11 +351,11 @@ bool readNetlistLine(FILE* file, String& line)
 String gatherStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError)
 {
     String text = first;
-    for (bool ended = text.find(';') != std::string::npos; !ended;) {
+    for (bool ended = findOutsideEscapes(text, ";") != String::npos; !ended;) {
         String next;
         if (!readNetlistLine(file, next))
             syntaxError(api, shownOnError ? *shownOnError : text);
-        ended = next.find(';') != std::string::npos;
+        ended = findOutsideEscapes(next, ";") != String::npos;
         text += next;
     }
     return text;
@@ -402,7 +402,7 @@ std::size_t matchingParenthesis(const String& text, std::size_t open)
     return String::npos;
 }
 
-int parseFile(QuildaApi* api, FILE* file)
+int parseFile(QuildaApi* api, FILE* file, const char* path)
 {
     CURRENT_LINE_NUMBER = 0;
     readerState() = ReaderState();
@@ -425,8 +425,11 @@ int parseFile(QuildaApi* api, FILE* file)
                                         CURRENT_LINE_NUMBER, line.c_str(), e.what()));
         }
     }
-    if (endSeen)
-        refuseFurtherModules(api, file);
+    if (!endSeen || !moduleSeen)
+        parserFatal(api, formatText("Error: Parsing | %u: The netlist '%s' holds no complete module: it is empty or "
+                                    "ends before 'endmodule'.\n",
+                                    CURRENT_LINE_NUMBER, path ? path : "-"));
+    refuseFurtherModules(api, file);
     finishRead(api);
     readerState() = ReaderState();
     return 0;
@@ -471,7 +474,7 @@ void getModuleName(QuildaApi* api, const String& line, FILE* file)
     words.pop_front();
     if (words.empty())
         syntaxError(api, text);
-    api->moduleName = words.front();
+    api->moduleName = unescaped(words.front());
     words.pop_front();
 
     struct Keyword
@@ -584,7 +587,7 @@ clist_io* convertAssignStringToAssignPairs(QuildaApi* api, const String& text)
     const std::size_t keyword = statement.indexOf(String("assign"), 0, String::WholeWords);
     if (keyword != String::npos)
         statement.erase(keyword, 7);
-    const std::size_t equals = statement.find('=');
+    const std::size_t equals = findOutsideEscapes(statement, "=");
     if (equals == std::string::npos)
         parserFatal(api, formatText("Error: assign parsing failed on:\n%s", text.c_str()));
     const String destination = statement.sub(0, equals);

@@ -3,8 +3,9 @@
 # it against the netlist itself over random vectors: flip-flops from yosys's
 # simcells.v; $lut from yosys's simlib.v for the square root, and for DES
 # from a one-line stand-in (simlib's $lut takes minutes to elaborate 4500
-# times), which the square-root run also checks against simlib.
-#   compare_with_yosys.sh DUMP_TOOL DATA_DIR des|sqrt
+# times), which the square-root run also checks against simlib. hier is a
+# flattened hierarchy whose LUTs take part-selects of escaped bus names.
+#   compare_with_yosys.sh DUMP_TOOL DATA_DIR des|sqrt|hier
 set -e
 tool=$1
 data=$2
@@ -17,6 +18,9 @@ cycles=250
 if [ "$design" = sqrt ]; then
     reset="--reset reset"
     cycles=400
+elif [ "$design" = hier ]; then
+    reset="--reset rst"
+    cycles=300
 fi
 "$tool" --setup "$data/lut4_sketch.setup" --summary --verilog "$work/model.v" \
     --testbench "$work/tb.v" --clock clk $reset --cycles $cycles --warmup 40 "$work/ref.v"
