@@ -7,8 +7,13 @@
 #include "wire.h"
 
 QuildaApi* g_api = nullptr;
-int g_workingMode = SKETCH;
-int log_mode = 0;
+
+void destroyMapper(QuildaApi* api)
+{
+    if (g_api == api)
+        g_api = nullptr;
+    delete api;
+}
 
 namespace {
 

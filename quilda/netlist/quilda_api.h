@@ -3,8 +3,8 @@
 // The mapper's single working object: the settings made by the shell
 // commands, the target's cell lists and templates, the loaded cell library,
 // the netlist read from a gate-level Verilog file (ports, nets, wire table,
-// elements) and the statistics of the mapping. There is one at a time,
-// reached through g_api.
+// elements) and the statistics of the mapping. There is one at a time (see
+// g_api).
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "CellInstance.h"
 #include "CellInstanceList.h"
 #include "List.h"
+#include "QuildaSwitches.h"
 #include "SearchTree.h"
 #include "String.h"
 #include "StringList.h"
@@ -26,32 +27,17 @@
 
 typedef struct Tcl_Interp Tcl_Interp;
 
-// The target architecture family.
-enum WorkingMode { SKETCH = 0, ZK = 1, NB = 2, NF = 3, NJ5 = 4, NB2 = 5, K47 = 6, WQ = 7 };
-
-// log_mode bits.
-enum LogModeBits { LOG_DEBUG = 1, LOG_HIDE_WARNINGS = 2 };
-
 class QuildaApi;
 
+// The slot of the one mapper object, null at start. The constructor makes
+// the new object the one it holds; destroyMapper (zkm_destroy and the fatal
+// errors that destroy the object) empties it. Nothing else reads it: the
+// shell's commands receive the slot as their Tcl client data and pass the
+// object on explicitly.
 extern QuildaApi* g_api;
-extern int g_workingMode; // a copy of the working mode, read by the passes
-extern int log_mode;      // LogModeBits
 
-inline bool debugMode()
-{
-    return (log_mode & LOG_DEBUG) != 0;
-}
-// Prints the line (and a line end) in debug mode.
-inline void debugLine(const char* text)
-{
-    if (debugMode())
-        std::printf("%s\n", text);
-}
-inline bool warningsHidden()
-{
-    return (log_mode & LOG_HIDE_WARNINGS) != 0;
-}
+// Deletes the mapper object and empties its slot.
+void destroyMapper(QuildaApi* api);
 
 class QuildaApi
 {

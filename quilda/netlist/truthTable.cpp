@@ -89,15 +89,15 @@ char* ftable2type(CellInstance& element)
     return strCopy(name.c_str());
 }
 
-String int2ftable(unsigned combination, unsigned long long mask, unsigned count)
+String int2ftable(QuildaApi* api, unsigned combination, unsigned long long mask, unsigned count)
 {
     CellInstance lut;
-    if (g_api)
-        lut = g_api->lutTemplate.toInstance();
+    if (api)
+        lut = api->lutTemplate.toInstance();
     return productTerm(lut, combination, mask, count);
 }
 
-String ftable2func(CellInstance& element, unsigned count)
+String ftable2func(QuildaApi* api, CellInstance& element, unsigned count)
 {
     if (element.table.empty())
         return String();
@@ -105,27 +105,27 @@ String ftable2func(CellInstance& element, unsigned count)
         std::printf("Creating func from table (%s) ---> ", element.name.c_str());
     const bool compensated = element.libItem != 0;
     if (compensated)
-        compensateLutInversion(g_api, element);
+        compensateLutInversion(api, element);
 
     CellInstance lut;
-    if (g_api)
-        lut = g_api->lutTemplate.toInstance();
+    if (api)
+        lut = api->lutTemplate.toInstance();
     unsigned long long mask = 0;
     std::list<std::pair<String, String>> names; // (template pin, port name)
-    for (unsigned i = 0; g_api && i < g_api->maxLutInputs; ++i) {
+    for (unsigned i = 0; api && i < api->maxLutInputs; ++i) {
         const CellPort* pin = io_list_get_at(lut.inputs, i);
         if (!pin)
             continue;
         const CellPort* port = io_list_get_by_cellName(element.inputs, pin->cellName);
         if (!port) {
-            const String alias = getAliasForLutPin(g_api, String(pin->cellName));
+            const String alias = getAliasForLutPin(api, String(pin->cellName));
             if (!alias.empty())
                 port = io_list_get_by_cellName(element.inputs, alias.c_str());
         }
         if (!port)
             continue;
         names.emplace_back(String(pin->cellName), String(port->name));
-        const unsigned bit = g_api->maxLutInputs - 1 - i;
+        const unsigned bit = api->maxLutInputs - 1 - i;
         if (bit < 64)
             mask |= 1ULL << bit;
     }
@@ -152,7 +152,7 @@ String ftable2func(CellInstance& element, unsigned count)
         function.swap(names, String::WholeWords);
     }
     if (compensated)
-        compensateLutInversion(g_api, element);
+        compensateLutInversion(api, element);
     debugLine("[OK]");
     return function;
 }
@@ -173,7 +173,7 @@ void invertInputs(QuildaApi* api, CellInstance& element)
         if (i < element.table.size() && element.table[i] == '1')
             reversed[r] = '1';
     }
-    const unsigned n = g_api ? g_api->maxLutInputs : 0;
+    const unsigned n = api ? api->maxLutInputs : 0;
     if (n >= 32)
         return;
     const std::size_t entries = std::size_t(1) << n;

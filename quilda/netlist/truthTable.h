@@ -17,10 +17,10 @@ char* binstr2hexstr(const char* bits);
 // "cell_in<inputs><input names, last first>_<hex table>"; released with free().
 char* ftable2type(CellInstance& element);
 // One product term "( a & !b )" of the LUT template's cell pins.
-String int2ftable(unsigned combination, unsigned long long mask, unsigned count);
+String int2ftable(QuildaApi* api, unsigned combination, unsigned long long mask, unsigned count);
 // The function text of the element's output as a sum of products of its
 // input port names; "0" and "1" for constant tables, empty for no table.
-String ftable2func(CellInstance& element, unsigned count);
+String ftable2func(QuildaApi* api, CellInstance& element, unsigned count);
 // Reverses the order of the element's inputs in its table and refreshes
 // its table flags.
 void invertInputs(QuildaApi* api, CellInstance& element);

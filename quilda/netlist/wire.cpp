@@ -314,24 +314,24 @@ void reconnectPort(QuildaApi* api, CellInstance* element, CellPort* port, const 
 
 } // namespace
 
-void connectWireToPin(CellInstance* element, CellPort* port, wire* w)
+void connectWireToPin(QuildaApi* api, CellInstance* element, CellPort* port, wire* w)
 {
     if (!element || !port || !w || !w->name || !portOfElement(element, port))
         return;
-    reconnectPort(g_api, element, port, w->name);
+    reconnectPort(api, element, port, w->name);
 }
 
-void connectWireToPinByName(CellInstance* element, const char* pinName, const char* wireName)
+void connectWireToPinByName(QuildaApi* api, CellInstance* element, const char* pinName, const char* wireName)
 {
-    if (!element || !pinName || !wireName || !g_api || !g_api->wireTable)
+    if (!element || !pinName || !wireName || !api || !api->wireTable)
         return;
-    wireNamed(g_api, wireName);
+    wireNamed(api, wireName);
     CellPort* port = io_list_get_by_name(element->inputs, pinName);
     if (!port)
         port = io_list_get_by_name(element->outputs, pinName);
     if (!port)
         return;
-    reconnectPort(g_api, element, port, wireName);
+    reconnectPort(api, element, port, wireName);
 }
 
 void removeLutFromWireTable(QuildaApi* api, CellInstance* element)

@@ -63,14 +63,14 @@ inline void setPortWire(CellPort* port, const String& name)
     setPortWire(port, name.c_str());
 }
 
-// Wire-table helpers. Those without an api argument use g_api.
+// Wire-table helpers on the wire table of the given mapper object.
 // The wire of that name in the table, created and entered when missing;
 // null without a table or a name.
 wire* wireNamed(QuildaApi* api, const char* name);
 void addLutPortsToWireTable(QuildaApi* api, CellInstance* element);
 // Reconnects a port of the element to the wire of the given wire's name; the
 // wire object passed stays the caller's (only its name is used).
-void connectWireToPin(CellInstance* element, CellPort* port, wire* w);
-void connectWireToPinByName(CellInstance* element, const char* pinName, const char* wireName);
+void connectWireToPin(QuildaApi* api, CellInstance* element, CellPort* port, wire* w);
+void connectWireToPinByName(QuildaApi* api, CellInstance* element, const char* pinName, const char* wireName);
 void removeLutFromWireTable(QuildaApi* api, CellInstance* element);
 String getAliasForLutPin(QuildaApi* api, const String& pinName);

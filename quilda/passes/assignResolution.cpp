@@ -79,11 +79,11 @@ void tiePort(QuildaApi* api, const StringList& names, const char* constant)
             continue;
         moveEachLoad(w, [&](CellInstance* load, CellPort* pin) {
             if (pin && pin->name)
-                connectWireToPinByName(load, pin->name, constant);
+                connectWireToPinByName(api, load, pin->name, constant);
         });
         if (CellPort* out = driverPin(w)) {
             if (out->wireName && n == out->wireName)
-                connectPinToWire(w->driver, out, constant);
+                connectPinToWire(api, w->driver, out, constant);
         }
     }
 }
@@ -100,7 +100,7 @@ void gatherInputAliases(QuildaApi* api, const char* port)
             continue;
         moveEachLoad(w, [&](CellInstance* load, CellPort* pin) {
             if (pin)
-                connectPinToWire(load, pin, port);
+                connectPinToWire(api, load, pin, port);
         });
     }
 }
@@ -205,7 +205,7 @@ void acceptAssigns(QuildaApi* api)
 
 void sm_accept_assign_func(const char* key, void* value, void* userData)
 {
-    QuildaApi* api = userData ? static_cast<QuildaApi*>(userData) : g_api;
+    QuildaApi* api = static_cast<QuildaApi*>(userData);
     wire* w = static_cast<wire*>(value);
     if (!w || !key || !api)
         return;

@@ -5,6 +5,7 @@
 
 #include "AssignGraph.h"
 #include "CellInstance.h"
+#include "MappingFlow.h"
 #include "PinRoleCounts.h"
 #include "QuildaFlow.h"
 #include "fileUtil.h"
@@ -121,7 +122,168 @@ void mapToLibrary(QuildaApi* api)
     api->elements.resetMap();
 }
 
+// ---- Rows of the flow -------------------------------------------------------
+
+void checkDffTypesNb(QuildaApi* api)
+{
+    debugLine("Dff types checking...");
+    for (CellInstance& element : api->elements) {
+        if (element.usesReg)
+            checkTypeOfDff_NB(api, &element);
+    }
+    debugLine("Dff types checking is successful.");
+}
+
+void groundingFlags(QuildaApi* api)
+{
+    debugLine("Grounding flags check...");
+    for (CellInstance& element : api->elements)
+        checkLutGroundingFlags(element);
+    debugLine("Grounding flags check is successful.");
+}
+
+void periphery(QuildaApi* api)
+{
+    debugLine("Peripheria generating...");
+    createPeriphery(api);
+    debugLine("Peripheria generating is successful.");
+    api->elements.resetMap();
+}
+
+void chainedClocks(QuildaApi* api)
+{
+    rewireChainedClocks(api);
+    api->elements.resetMap();
+}
+
+void feedbacks(QuildaApi* api)
+{
+    debugLine("Feedbacks processing...");
+    sm_enum(api->wireTable, moveFeedbacksInside_wiresEnumFunc, api);
+    debugLine("Feedbacks processing is successful.");
+    api->elements.resetMap();
+}
+
+void addedBuffers(QuildaApi* api)
+{
+    for (const AddElementCommandData& request : api->addedBuffers) {
+        AddElementCommandData copy = request;
+        sm_enum(api->wireTable, sm_add_buf_func, &copy);
+    }
+}
+
+void sortIoElements(QuildaApi* api)
+{
+    api->ioElements.sortByName();
+}
+
+void lutInversion(QuildaApi* api)
+{
+    for (CellInstance& element : api->elements) {
+        if (element.usesLut && !element.libItem)
+            compensateLutInversion(api, element);
+    }
+    api->elements.resetMap();
+}
+
+void rebuildElementIndex(QuildaApi* api)
+{
+    api->elements.resetMap();
+}
+
+bool joinAsked(const QuildaApi& api)
+{
+    return api.joinMode != 0;
+}
+
+bool feedbacksAsked(const QuildaApi& api)
+{
+    return api.feedbacksEnabled && api.mappingMode != 2;
+}
+
+bool libraryMappingAsked(const QuildaApi& api)
+{
+    return api.mappingMode != 0;
+}
+
+bool ioControlsAsked(const QuildaApi& api)
+{
+    return !api.ioControls.empty();
+}
+
+bool buffersAsked(const QuildaApi& api)
+{
+    return !api.addedBuffers.empty();
+}
+
+String workingModeSetting(const QuildaApi& api)
+{
+    return formatText("working mode %s", api.workingMode == NB ? "NB" : "NB2");
+}
+
+String joinSetting(const QuildaApi& api)
+{
+    return formatText("zkm_setJoinMode %d", api.joinMode);
+}
+
+String ioControlsSetting(const QuildaApi&)
+{
+    return String("zkm_addIoControl");
+}
+
+String buffersSetting(const QuildaApi&)
+{
+    return String("zkm_addBuffer");
+}
+
 } // namespace
+
+const MappingPass mappingFlow[] = {
+    {"findGlobalControlSignals", anyWorkingMode, nullptr, findGlobalControlSignals, true, nullptr},
+    {"acceptAssigns", anyWorkingMode, nullptr, acceptAssigns, true, nullptr},
+    {"checkTypeOfDff_NB", modeBit(NB), nullptr, checkDffTypesNb, false, workingModeSetting},
+    {"checkForGlobalReset_NB", modeBit(NB) | modeBit(NB2), nullptr, checkForGlobalReset_NB, false, workingModeSetting},
+    {"checkForClockLogic_NB", modeBit(NB) | modeBit(NB2), nullptr, checkForClockLogic_NB, false, workingModeSetting},
+    {"checkForSetIO", modeBit(NB) | modeBit(NB2), nullptr, checkForSetIO, false, workingModeSetting},
+    {"rebuildElementIndex", anyWorkingMode, nullptr, rebuildElementIndex, true, nullptr},
+    {"join", anyWorkingMode, joinAsked, join, false, joinSetting},
+    {"rebuildElementIndex", anyWorkingMode, nullptr, rebuildElementIndex, true, nullptr},
+    {"checkLutGroundingFlags", anyWorkingMode, nullptr, groundingFlags, true, nullptr},
+    // Moves feedbacks into joined elements: nothing to do while join is not
+    // built (which warns), so it stays silent.
+    {"moveFeedbacksInside", anyWorkingMode, feedbacksAsked, feedbacks, false, nullptr},
+    {"mapToLibrary", anyWorkingMode, libraryMappingAsked, mapToLibrary, true, nullptr},
+    // The control buffers of zkm_addIoControl are made inside createPeriphery.
+    {"createControlBuffer_fromControlList", anyWorkingMode, ioControlsAsked, nullptr, false, ioControlsSetting},
+    {"createPeriphery", anyWorkingMode, nullptr, periphery, true, nullptr},
+    {"createVddAndGndLuts", anyWorkingMode, nullptr, createVddAndGndLuts, true, nullptr},
+    {"rewireChainedClocks", modeBit(K47) | modeBit(WQ), nullptr, chainedClocks, true, nullptr},
+    {"sm_add_buf_func", anyWorkingMode, buffersAsked, addedBuffers, false, buffersSetting},
+    {"sortByName", anyWorkingMode, nullptr, sortIoElements, true, nullptr},
+    {"countFeedbacks", anyWorkingMode, nullptr, countFeedbacks, true, nullptr},
+    {"compensateLutInversion", anyWorkingMode, nullptr, lutInversion, true, nullptr},
+    {nullptr, 0, nullptr, nullptr, false, nullptr},
+};
+
+bool passIsDue(const MappingPass& pass, const QuildaApi& api)
+{
+    const bool modeMatches = pass.modes == anyWorkingMode ||
+                             (api.workingMode >= 0 && api.workingMode < 32 && (pass.modes & modeBit(api.workingMode)));
+    return modeMatches && (!pass.askedFor || pass.askedFor(api));
+}
+
+void runMappingFlow(QuildaApi* api)
+{
+    for (const MappingPass* pass = mappingFlow; pass->name; ++pass) {
+        if (!passIsDue(*pass, *api))
+            continue;
+        if (!pass->built && pass->setting)
+            std::printf("Warning: Mapping: Pass '%s' (asked for by %s) is not available in this build; skipped.\n",
+                        pass->name, pass->setting(*api).c_str());
+        if (pass->run)
+            pass->run(api);
+    }
+}
 
 void checkIpBlocks(QuildaApi* api)
 {
@@ -178,63 +340,9 @@ unsigned QuildaApi::read_data(const String& file)
     const AssignGraph assignGraph(assigns);
     const AssignGraph::Scope assignScope(this, assignGraph);
 
-    findGlobalControlSignals(this);
-    acceptAssigns(this);
-    if (workingMode == NB) {
-        debugLine("Dff types checking...");
-        for (CellInstance& element : elements) {
-            if (element.usesReg)
-                checkTypeOfDff_NB(this, &element);
-        }
-        debugLine("Dff types checking is successful.");
-    }
-    if (workingMode == NB || workingMode == NB2) {
-        checkForGlobalReset_NB(this);
-        checkForClockLogic_NB(this);
-        checkForSetIO(this);
-    }
-    elements.resetMap();
-    if (joinMode != 0)
-        join(this);
-    elements.resetMap();
-
-    debugLine("Grounding flags check...");
-    for (CellInstance& element : elements)
-        checkLutGroundingFlags(element);
-    debugLine("Grounding flags check is successful.");
-
-    if (feedbacksEnabled && mappingMode != 2) {
-        debugLine("Feedbacks processing...");
-        sm_enum(wireTable, moveFeedbacksInside_wiresEnumFunc, this);
-        debugLine("Feedbacks processing is successful.");
-        elements.resetMap();
-    }
-    if (mappingMode != 0)
-        mapToLibrary(this);
-
-    debugLine("Peripheria generating...");
-    createPeriphery(this);
-    debugLine("Peripheria generating is successful.");
-    elements.resetMap();
-
-    createVddAndGndLuts(this);
-    if (workingMode == K47 || workingMode == WQ) {
-        rewireChainedClocks(this);
-        elements.resetMap();
-    }
-    for (const AddElementCommandData& request : addedBuffers) {
-        AddElementCommandData copy = request;
-        sm_enum(wireTable, sm_add_buf_func, &copy);
-    }
-    ioElements.sortByName();
-    countFeedbacks(this);
+    runMappingFlow(this);
     netlistFile = file;
     in.reset();
-    for (CellInstance& element : elements) {
-        if (element.usesLut && !element.libItem)
-            compensateLutInversion(this, element);
-    }
-    elements.resetMap();
     if (debugMode())
         std::printf("Info:: Parsing is successful: %s\n", file.c_str());
     return 0;

@@ -68,10 +68,10 @@ const char* sourceWire(QuildaApi* api, const CellInstance* inner, const StringLi
     return nullptr;
 }
 
-void connectFirstInput(CellInstance* element, const char* wireName)
+void connectFirstInput(QuildaApi* api, CellInstance* element, const char* wireName)
 {
     if (element && element->inputs->head && element->inputs->head->name && wireName)
-        connectWireToPinByName(element, element->inputs->head->name, wireName);
+        connectWireToPinByName(api, element, element->inputs->head->name, wireName);
 }
 
 // Port P fed from module port R through assigns.
@@ -96,7 +96,7 @@ void feedThrough(QuildaApi* api, const char* p, const char* r)
         return;
     if (outerBuffers.empty()) {
         if (outer->direction == CellPort::OUTPUT)
-            connectFirstInput(outer, sourceWire(api, inner, innerBuffers, r));
+            connectFirstInput(api, outer, sourceWire(api, inner, innerBuffers, r));
         return;
     }
     for (const String& name : outerBuffers) {
@@ -104,7 +104,7 @@ void feedThrough(QuildaApi* api, const char* p, const char* r)
         if (!buffer || buffer->direction == CellPort::INPUT)
             continue;
         CellInstance* target = buffer->inputs->head ? buffer : outer;
-        connectFirstInput(target, sourceWire(api, inner, innerBuffers, r));
+        connectFirstInput(api, target, sourceWire(api, inner, innerBuffers, r));
     }
 }
 
@@ -134,7 +134,7 @@ void connectAssignedOutput(QuildaApi* api, const char* m)
     const CellPort* out = getWireAssignedDriverOutputIo(api, m);
     if (!driver || !out || driver == d)
         return;
-    connectFirstInput(target, out->wireName);
+    connectFirstInput(api, target, out->wireName);
 }
 
 } // namespace
@@ -202,6 +202,6 @@ void rewireChainedClocks(QuildaApi* api)
                 clockLoads.emplace_back(chainedWire->loads[i], pin);
         }
         for (auto& [load, pin] : clockLoads)
-            connectPinToWire(load, pin, target.c_str());
+            connectPinToWire(api, load, pin, target.c_str());
     }
 }

@@ -171,7 +171,7 @@ void moveLoads(QuildaApi* api, const char* portWire, const char* internal, const
         from->disconnectLoad(from, load, nullptr);
         for (CellPort* pin = load->inputs->head; pin; pin = pin->next) {
             if (strEqualToString(pin->wireName, portWire, 1))
-                connectPinToWire(load, pin, internal);
+                connectPinToWire(api, load, pin, internal);
         }
         for (CellInstance& sub : load->subInstances) {
             for (CellPort* pin = sub.inputs->head; pin; pin = pin->next) {
@@ -395,7 +395,7 @@ CellInstance* sharedCell(QuildaApi* api, const char* name, const char* node, con
         ioFatal(api, formatText("Error: Creating IO for '%s': Incorrect inout data. Pin '%s' of IO already has wire '%s'.",
                                 name, pin->name ? pin->name : "", pin->wireName));
     if (pin && pin->name)
-        connectWireToPinByName(shared, pin->name, node);
+        connectWireToPinByName(api, shared, pin->name, node);
     return shared;
 }
 
@@ -455,7 +455,7 @@ std::unique_ptr<CellInstance> fromInoutData(QuildaApi* api, const char* name, Ce
         if (CellInstance* driver = portWire->driver) {
             for (CellPort* pin = driver->inputs->head; pin; pin = pin->next) {
                 if (strEqualToString(pin->wireName, name, 1))
-                    connectPinToWire(driver, pin, internal);
+                    connectPinToWire(api, driver, pin, internal);
             }
         }
     }
@@ -535,7 +535,7 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const
         CellInstance* driver = portWire->driver;
         for (CellPort* out = driver->outputs->head; out; out = out->next) {
             if (strEqualToString(out->wireName, name, 1)) {
-                connectPinToWire(driver, out, internal.c_str());
+                connectPinToWire(api, driver, out, internal.c_str());
                 break;
             }
         }
@@ -781,13 +781,13 @@ StringList createControlBuffer_fromIoTemplate(QuildaApi* api, const char*, CellI
                 setWire(buffer.inputs->head, controlWire);
                 setWire(buffer.outputs->head, outWire);
                 if (ioOut)
-                    connectPinToWire(io, ioOut, controlWire.c_str());
+                    connectPinToWire(api, io, ioOut, controlWire.c_str());
             }
         } else {
             setWire(buffer.inputs->head, inWire);
             setWire(buffer.outputs->head, controlWire);
             if (ioIn)
-                connectPinToWire(io, ioIn, controlWire.c_str());
+                connectPinToWire(api, io, ioIn, controlWire.c_str());
         }
         buffer.role = io->role;
         buffer.direction = io->direction;

@@ -18,9 +18,8 @@ bool flagIs(const CellInstance& element, const char* name, bool value)
 }
 
 // Steps 1 and 2: the output port and the secondary function.
-void addOutputAndFunction(CellInstance* element, const char* net, bool verbose)
+void addOutputAndFunction(QuildaApi* api, CellInstance* element, const char* net, bool verbose)
 {
-    QuildaApi* api = g_api;
     const CellPort* secondary = api->secondaryOutput;
     if (verbose)
         debugLine("\t\tCreating output port...");
@@ -37,18 +36,18 @@ void addOutputAndFunction(CellInstance* element, const char* net, bool verbose)
     if (!element->components.empty() && element->table.empty() && !element->components.front().functions.empty())
         expression = element->components.front().functions.front().second;
     if (expression.empty())
-        expression = ftable2func(*element, api->maxLutInputs);
+        expression = ftable2func(api, *element, api->maxLutInputs);
     element->functions.emplace_back(String(secondary->name), expression);
 }
 
 // Steps 3 and 4: the type and the driver of the net.
-void takeNet(CellInstance* element, const char* net, bool verbose)
+void takeNet(QuildaApi* api, CellInstance* element, const char* net, bool verbose)
 {
     if (verbose)
         debugLine("\t\tCreating new type...");
     element->type += "_OL";
     debugLine("\t\tSettings as Driver...");
-    wire* w = wireNamed(g_api, net);
+    wire* w = wireNamed(api, net);
     if (!w)
         return;
     w->unsetDriver(w);
@@ -70,9 +69,9 @@ void rewriteNb(CellInstance* element)
         second.replaceAll(String("b"), String("c"), String::WholeWords);
 }
 
-bool secondaryOutputSet(CellInstance* element)
+bool secondaryOutputSet(QuildaApi* api, CellInstance* element)
 {
-    if (g_api && g_api->secondaryOutput)
+    if (api && api->secondaryOutput)
         return true;
     if (!warningsHidden())
         std::printf("Warning: Joining: Secondary output not set (zkm_setSecondaryOutput). Logic output of '%s' can't be "
@@ -81,20 +80,20 @@ bool secondaryOutputSet(CellInstance* element)
     return false;
 }
 
-bool activateCommon(CellInstance* element, const char* net, bool verbose, bool nbRewrite)
+bool activateCommon(QuildaApi* api, CellInstance* element, const char* net, bool verbose, bool nbRewrite)
 {
-    if (!element || !net || !secondaryOutputSet(element))
+    if (!element || !net || !secondaryOutputSet(api, element))
         return false;
     if (verbose)
         debugLine("\tActivating logic output...");
-    addOutputAndFunction(element, net, verbose);
+    addOutputAndFunction(api, element, net, verbose);
     if (nbRewrite) {
         debugLine("\t\tBuilding function...");
         rewriteNb(element);
     } else if (verbose && g_workingMode == NB2) {
         debugLine("\t\tBuilding function...");
     }
-    takeNet(element, net, verbose);
+    takeNet(api, element, net, verbose);
     if (verbose)
         debugLine("\tSecondary logic activation is successfull.");
     return true;
@@ -102,31 +101,31 @@ bool activateCommon(CellInstance* element, const char* net, bool verbose, bool n
 
 } // namespace
 
-bool activateLogicOutputInLE_ZK(CellInstance* element, const char* net)
+bool activateLogicOutputInLE_ZK(QuildaApi* api, CellInstance* element, const char* net)
 {
-    return activateCommon(element, net, true, false);
+    return activateCommon(api, element, net, true, false);
 }
 
-bool activateLogicOutputInLE_NB(CellInstance* element, const char* net)
+bool activateLogicOutputInLE_NB(QuildaApi* api, CellInstance* element, const char* net)
 {
-    return activateCommon(element, net, true, true);
+    return activateCommon(api, element, net, true, true);
 }
 
-bool activateLogicOutputInLE(CellInstance* element, const char* net)
+bool activateLogicOutputInLE(QuildaApi* api, CellInstance* element, const char* net)
 {
     switch (g_workingMode) {
     case SKETCH:
-        return activateCommon(element, net, false, false);
+        return activateCommon(api, element, net, false, false);
     case ZK:
     case NJ5:
     case K47:
-        return activateLogicOutputInLE_ZK(element, net);
+        return activateLogicOutputInLE_ZK(api, element, net);
     case NB:
-        return activateLogicOutputInLE_NB(element, net);
+        return activateLogicOutputInLE_NB(api, element, net);
     case NB2:
-        return activateCommon(element, net, true, false);
+        return activateCommon(api, element, net, true, false);
     case WQ:
-        if (!activateCommon(element, net, true, false))
+        if (!activateCommon(api, element, net, true, false))
             return false;
         element->flags.add(String("c_lutout"), true);
         return true;

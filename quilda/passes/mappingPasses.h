@@ -76,7 +76,7 @@ String ioWireName(const String& prefix, const String& portName);
 // into the wire table; null for other kinds.
 CellInstance* storeByKind(QuildaApi* api, const CellInstance& element);
 // Puts the pin on the wire of that name, creating the wire when missing.
-void connectPinToWire(CellInstance* element, CellPort* pin, const char* wireName);
+void connectPinToWire(QuildaApi* api, CellInstance* element, CellPort* pin, const char* wireName);
 
 // ---- Periphery ----------------------------------------------------------
 // IO cells for every port, their control buffers, feed-through ports and
@@ -116,9 +116,9 @@ String inverse_table_inp(const String& table, unsigned inputCount, unsigned inpu
 // Gives the element a secondary output on the net and makes it the net's
 // driver. False, with a warning, when no zkm_setSecondaryOutput was given:
 // the caller must then give up the join.
-bool activateLogicOutputInLE(CellInstance* element, const char* net);
-bool activateLogicOutputInLE_ZK(CellInstance* element, const char* net);
-bool activateLogicOutputInLE_NB(CellInstance* element, const char* net);
+bool activateLogicOutputInLE(QuildaApi* api, CellInstance* element, const char* net);
+bool activateLogicOutputInLE_ZK(QuildaApi* api, CellInstance* element, const char* net);
+bool activateLogicOutputInLE_NB(QuildaApi* api, CellInstance* element, const char* net);
 
 // ---- Passes of later stages ------------------------------------------------
 // Joining, NB-family preparation, feedbacks, IO control buffers and

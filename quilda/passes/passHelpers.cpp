@@ -25,11 +25,11 @@ CellPort* driverPin(const wire* w)
     return io_list_get_at(w->driver->outputs, static_cast<unsigned>(w->driverPort));
 }
 
-void connectPinToWire(CellInstance* element, CellPort* pin, const char* wireName)
+void connectPinToWire(QuildaApi* api, CellInstance* element, CellPort* pin, const char* wireName)
 {
-    if (!element || !pin || !wireName || !g_api || !g_api->wireTable)
+    if (!element || !pin || !wireName || !api || !api->wireTable)
         return;
-    connectWireToPin(element, pin, wireNamed(g_api, wireName));
+    connectWireToPin(api, element, pin, wireNamed(api, wireName));
 }
 
 CellInstance* storeByKind(QuildaApi* api, const CellInstance& element)

@@ -67,7 +67,7 @@ void moveConstantLoads(QuildaApi* api, const SupplyPart& part, wire* constant)
             const CellPort* pin = io_list_get_by_name(load->inputs, pinName.c_str());
             if (supplyNetExist(api, part, load, pin) != 0)
                 continue;
-            connectWireToPinByName(load, pinName.c_str(), part.local);
+            connectWireToPinByName(api, load, pinName.c_str(), part.local);
             moved = true;
         }
         if (!moved || constant->loadCount >= before)
@@ -92,7 +92,7 @@ CellInstance constantLut(QuildaApi* api, const SupplyPart& part)
             lut.flags.add(flag, part.flagValue);
         lut.table.push_back(part.tableChar);
     }
-    lut.functions.emplace_back(String(out ? out->name : nullptr), ftable2func(lut, api->maxLutInputs));
+    lut.functions.emplace_back(String(out ? out->name : nullptr), ftable2func(api, lut, api->maxLutInputs));
     return lut;
 }
 
@@ -233,6 +233,6 @@ CellInstance* createBufferBeforeLUT(QuildaApi* api, CellInstance* lut, CellPort*
     }
     CellInstance* stored = &api->elements.back();
     addLutPortsToWireTable(api, stored);
-    connectPinToWire(lut, pin, net.c_str());
+    connectPinToWire(api, lut, pin, net.c_str());
     return stored;
 }

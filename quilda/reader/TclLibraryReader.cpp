@@ -170,12 +170,12 @@ void applyRoleEntry(const clist_io* entryPins, clist_io* elementPins)
 
 bool debug()
 {
-    return (log_mode & LOG_DEBUG) != 0;
+    return debugMode();
 }
 
 bool warn()
 {
-    return (log_mode & LOG_HIDE_WARNINGS) == 0;
+    return !warningsHidden();
 }
 
 } // namespace

@@ -323,11 +323,8 @@ void parserFatal(QuildaApi* apiToDestroy, const String& message)
 {
     std::fputs(message.c_str(), stdout);
     std::fflush(stdout);
-    if (apiToDestroy) {
-        if (g_api == apiToDestroy)
-            g_api = nullptr;
-        delete apiToDestroy;
-    }
+    if (apiToDestroy)
+        destroyMapper(apiToDestroy);
     readerState() = ReaderState();
     quildaExit(1);
 }

@@ -183,7 +183,7 @@ void fillLutTable(QuildaApi* api, CellInstance& element, const String& tableAsRe
 void addLutFunction(QuildaApi* api, CellInstance& element)
 {
     const char* output = element.outputs->head ? element.outputs->head->name : nullptr;
-    element.functions.emplace_back(String(output), ftable2func(element, api->maxLutInputs));
+    element.functions.emplace_back(String(output), ftable2func(api, element, api->maxLutInputs));
     addFlags(element);
 }
 

@@ -46,9 +46,9 @@ struct Switch
     void (*apply)(QuildaApi& api, bool on);
 };
 
-int runSwitch(const Switch& s, Tcl_Interp* interp, int argc, const char* argv[])
+int runSwitch(const Switch& s, ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    QuildaApi* api = ensureApi(interp);
+    QuildaApi* api = ensureApi(clientData, interp);
     if (argc > 2)
         std::printf("%s\n", s.warning);
     const char* arg = argc >= 2 ? argv[1] : "1";
@@ -63,24 +63,16 @@ int runSwitch(const Switch& s, Tcl_Interp* interp, int argc, const char* argv[])
     return TCL_OK;
 }
 
-void setLogBit(int bit, bool on)
-{
-    if (on)
-        log_mode |= bit;
-    else
-        log_mode &= ~bit;
-}
-
 #define SWITCH_COMMAND(proc, warningText, errorText, body)                                                    \
-    int proc(ClientData, Tcl_Interp* interp, int argc, const char* argv[])                                    \
+    int proc(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])                         \
     {                                                                                                         \
         static const Switch s = {warningText, errorText, [](QuildaApi & api, bool on) { (void)api; body; }}; \
-        return runSwitch(s, interp, argc, argv);                                                              \
+        return runSwitch(s, clientData, interp, argc, argv);                                                  \
     }
 
 // Count commands: a missing argument is 0, a negative one is refused before
 // the mapper object is made.
-int runCount(const char* command, Tcl_Interp* interp, int argc, const char* argv[], std::uint32_t QuildaApi::*field,
+int runCount(const char* command, ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[], std::uint32_t QuildaApi::*field,
              int QuildaApi::*intField)
 {
     if (argc > 2)
@@ -90,7 +82,7 @@ int runCount(const char* command, Tcl_Interp* interp, int argc, const char* argv
         std::printf("Error: %s: Value can't be negative.\n", command);
         return TCL_ERROR;
     }
-    QuildaApi* api = ensureApi(interp);
+    QuildaApi* api = ensureApi(clientData, interp);
     if (field)
         api->*field = static_cast<std::uint32_t>(value);
     else
@@ -99,13 +91,13 @@ int runCount(const char* command, Tcl_Interp* interp, int argc, const char* argv
 }
 
 // Evaluates a cell-library file (zkm_addLib, zkm_readCDL).
-int evalLibraryFile(const char* command, bool nameInResult, Tcl_Interp* interp, int argc, const char* argv[])
+int evalLibraryFile(const char* command, bool nameInResult, ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc != 2) {
         std::printf("Error: %s: Wrong arguments list.\n", command);
         return TCL_ERROR;
     }
-    ensureApi(interp);
+    ensureApi(clientData, interp);
     int code = Tcl_EvalFile(interp, argv[1]);
     const char* status = code == TCL_OK ? "[OK]" : "[FAILED]";
     if (nameInResult)
@@ -117,14 +109,14 @@ int evalLibraryFile(const char* command, bool nameInResult, Tcl_Interp* interp, 
 
 // Forwarding commands: the word count is checked, then the operation runs
 // and its result is the command's.
-int forward(Tcl_Interp* interp, int argc, const char* argv[], int minWords, const char* message,
+int forward(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[], int minWords, const char* message,
             int (QuildaApi::*operation)(int, const char* const*))
 {
     if (argc < minWords) {
         std::fputs(message, stdout);
         return TCL_ERROR;
     }
-    QuildaApi* api = ensureApi(interp);
+    QuildaApi* api = ensureApi(clientData, interp);
     return (api->*operation)(argc, argv) == 0 ? TCL_OK : TCL_ERROR;
 }
 
@@ -136,10 +128,10 @@ struct FormatWord
     int value;
 };
 
-int setFormat(const char* command, const FormatWord* words, int count, Tcl_Interp* interp, int argc,
+int setFormat(const char* command, const FormatWord* words, int count, ClientData clientData, Tcl_Interp* interp, int argc,
               const char* argv[], void (*store)(QuildaApi&, int))
 {
-    QuildaApi* api = ensureApi(interp);
+    QuildaApi* api = ensureApi(clientData, interp);
     if (argc != 2) {
         std::printf("Error: %s: Wrong arguments list. Should be 2. Call 'zkm_help %s' for additional information.\n",
                     command, command);
@@ -167,66 +159,69 @@ int runAndFlush(ClientData clientData, Tcl_Interp* interp, int argc, const char*
 
 } // namespace
 
+// The client data of every command: the slot of the one mapper object.
+static const ClientData mapperSlot = &g_api;
+
 const TclProcRow tcl_procs[] = {
-    {"zkm_activateDebugMode", zkm_cmd_activateDebugMode, nullptr, nullptr},
-    {"zkm_hideWarnings", zkm_cmd_hideWarnings, nullptr, nullptr},
-    {"zkm_setLibraryMode", zkm_cmd_setLibraryMode, nullptr, nullptr},
-    {"zkm_setBlackBoxMode", zkm_cmd_setBlackBoxMode, nullptr, nullptr},
-    {"zkm_readCDL", zkm_cmd_readCDL, nullptr, nullptr},
-    {"zkm_setWorkingMode", zkm_cmd_setWorkingMode, nullptr, nullptr},
-    {"zkm_setJoinMode", zkm_cmd_setJoinMode, nullptr, nullptr},
-    {"zkm_setMaxLutInputs", zkm_cmd_setMaxLutInputs, nullptr, nullptr},
-    {"zkm_setMaxLEGlobalWires", zkm_cmd_setMaxLEGlobalWires, nullptr, nullptr},
-    {"zkm_setMaxLEGlobalWireConnections", zkm_cmd_setMaxLEGlobalWireConnections, nullptr, nullptr},
-    {"zkm_setMaxClocksNumber", zkm_cmd_setMaxClocksNumber, nullptr, nullptr},
-    {"zkm_setAsClock", zkm_cmd_setAsClock, nullptr, nullptr},
-    {"zkm_addBuffers", zkm_cmd_addBuffers, nullptr, nullptr},
-    {"zkm_script", zkm_cmd_script, nullptr, nullptr},
-    {"zkm_destroy", zkm_cmd_destroy, nullptr, nullptr},
-    {"zkm_read", zkm_cmd_read, nullptr, nullptr},
-    {"zkm_genZkFiles", zkm_cmd_genZkFiles, nullptr, nullptr},
-    {"zkm_genVerilog", zkm_cmd_genVerilog, nullptr, nullptr},
-    {"zkm_addLib", zkm_cmd_addLib, nullptr, nullptr},
-    {"zkm_setTableFlagTemplate", zkm_cmd_setTableFlagTemplate, nullptr, nullptr},
-    {"zkm_setIoCells", zkm_cmd_setCells, nullptr, nullptr},
-    {"zkm_setLeCells", zkm_cmd_setCells, nullptr, nullptr},
-    {"zkm_setMacroCells", zkm_cmd_setCells, nullptr, nullptr},
-    {"zkm_setControlCells", zkm_cmd_setCells, nullptr, nullptr},
-    {"zkm_setLutTemplate", zkm_cmd_setLutTemplate, nullptr, nullptr},
-    {"zkm_setDffTemplate", zkm_cmd_setDffTemplate, nullptr, nullptr},
-    {"zkm_addIoTemplate", zkm_cmd_addIoTemplate, nullptr, nullptr},
-    {"zkm_addIoControlTemplate", zkm_cmd_addIoControlTemplate, nullptr, nullptr},
-    {"zkm_addIoControl", zkm_cmd_addIoControl, nullptr, nullptr},
-    {"zkm_addBuffer", zkm_cmd_addBuffer, nullptr, nullptr},
-    {"zkm_bindIoToPorts", zkm_cmd_bindIoToPorts, nullptr, nullptr},
-    {"zkm_setPinsWithSupplyNet", zkm_cmd_setPinsWithSupplyNet, nullptr, nullptr},
-    {"zkm_setPinsWithoutSupplyNet", zkm_cmd_setPinsWithoutSupplyNet, nullptr, nullptr},
-    {"zkm_setPinRole", zkm_cmd_setPinRole, nullptr, nullptr},
-    {"zkm_addToClockList", zkm_cmd_addToClockList, nullptr, nullptr},
-    {"zkm_setSecondaryOutput", zkm_cmd_setSecondaryOutput, nullptr, nullptr},
-    {"zkm_nbSetResynthesisEnabled", zkm_cmd_nbSetResynthesisEnabled, nullptr, nullptr},
-    {"zkm_setMappingMode", zkm_cmd_setMappingMode, nullptr, nullptr},
-    {"zkm_setInoutTypeData", zkm_cmd_setInoutTypeData, nullptr, nullptr},
-    {"zkm_setInoutData", zkm_cmd_setInoutData, nullptr, nullptr},
-    {"zkm_setGlobalToLogicEnabled", zkm_cmd_setGlobalToLogicEnabled, nullptr, nullptr},
-    {"zkm_setFeedbacksEnabled", zkm_cmd_setFeedbacksEnabled, nullptr, nullptr},
-    {"zkm_joinWithClockDriverDisabled", zkm_cmd_joinWithClockDriverDisabled, nullptr, nullptr},
-    {"zkm_passZAsGnd", zkm_cmd_passZAsGnd, nullptr, nullptr},
-    {"zkm_passZAsVdd", zkm_cmd_passZAsVdd, nullptr, nullptr},
-    {"zkm_passXAsGnd", zkm_cmd_passXAsGnd, nullptr, nullptr},
-    {"zkm_passXAsVdd", zkm_cmd_passXAsVdd, nullptr, nullptr},
-    {"zkm_setIoProcUsingMode", zkm_cmd_setIoProcUsingMode, nullptr, nullptr},
-    {"zkm_setLocalClockPorts", zkm_cmd_setLocalClockPorts, nullptr, nullptr},
-    {"zk_lib_cell", zkm_cmd_lib_cell, nullptr, nullptr},
-    {"zk_lib_ip", zkm_cmd_lib_ip, nullptr, nullptr},
-    {"zkm_genDot", zkm_cmd_genDot, nullptr, nullptr},
-    {"zkm_prototype", zkm_cmd_prototype, nullptr, nullptr},
-    {"zkm_setLibPinsFormat", zkm_cmd_setLibPinsFormat, nullptr, nullptr},
-    {"zkm_setLibValuesFormat", zkm_cmd_setLibValuesFormat, nullptr, nullptr},
-    {"zkm_setLibSkipZeroFlags", zkm_cmd_setLibSkipZeroFlags, nullptr, nullptr},
-    {"zkm_help", zkm_help, nullptr, nullptr},
-    {"help", zkm_help, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr},
+    {"zkm_activateDebugMode", zkm_cmd_activateDebugMode, mapperSlot, nullptr},
+    {"zkm_hideWarnings", zkm_cmd_hideWarnings, mapperSlot, nullptr},
+    {"zkm_setLibraryMode", zkm_cmd_setLibraryMode, mapperSlot, nullptr},
+    {"zkm_setBlackBoxMode", zkm_cmd_setBlackBoxMode, mapperSlot, nullptr},
+    {"zkm_readCDL", zkm_cmd_readCDL, mapperSlot, nullptr},
+    {"zkm_setWorkingMode", zkm_cmd_setWorkingMode, mapperSlot, nullptr},
+    {"zkm_setJoinMode", zkm_cmd_setJoinMode, mapperSlot, nullptr},
+    {"zkm_setMaxLutInputs", zkm_cmd_setMaxLutInputs, mapperSlot, nullptr},
+    {"zkm_setMaxLEGlobalWires", zkm_cmd_setMaxLEGlobalWires, mapperSlot, nullptr},
+    {"zkm_setMaxLEGlobalWireConnections", zkm_cmd_setMaxLEGlobalWireConnections, mapperSlot, nullptr},
+    {"zkm_setMaxClocksNumber", zkm_cmd_setMaxClocksNumber, mapperSlot, nullptr},
+    {"zkm_setAsClock", zkm_cmd_setAsClock, mapperSlot, nullptr},
+    {"zkm_addBuffers", zkm_cmd_addBuffers, mapperSlot, nullptr},
+    {"zkm_script", zkm_cmd_script, mapperSlot, nullptr},
+    {"zkm_destroy", zkm_cmd_destroy, mapperSlot, nullptr},
+    {"zkm_read", zkm_cmd_read, mapperSlot, nullptr},
+    {"zkm_genZkFiles", zkm_cmd_genZkFiles, mapperSlot, nullptr},
+    {"zkm_genVerilog", zkm_cmd_genVerilog, mapperSlot, nullptr},
+    {"zkm_addLib", zkm_cmd_addLib, mapperSlot, nullptr},
+    {"zkm_setTableFlagTemplate", zkm_cmd_setTableFlagTemplate, mapperSlot, nullptr},
+    {"zkm_setIoCells", zkm_cmd_setCells, mapperSlot, nullptr},
+    {"zkm_setLeCells", zkm_cmd_setCells, mapperSlot, nullptr},
+    {"zkm_setMacroCells", zkm_cmd_setCells, mapperSlot, nullptr},
+    {"zkm_setControlCells", zkm_cmd_setCells, mapperSlot, nullptr},
+    {"zkm_setLutTemplate", zkm_cmd_setLutTemplate, mapperSlot, nullptr},
+    {"zkm_setDffTemplate", zkm_cmd_setDffTemplate, mapperSlot, nullptr},
+    {"zkm_addIoTemplate", zkm_cmd_addIoTemplate, mapperSlot, nullptr},
+    {"zkm_addIoControlTemplate", zkm_cmd_addIoControlTemplate, mapperSlot, nullptr},
+    {"zkm_addIoControl", zkm_cmd_addIoControl, mapperSlot, nullptr},
+    {"zkm_addBuffer", zkm_cmd_addBuffer, mapperSlot, nullptr},
+    {"zkm_bindIoToPorts", zkm_cmd_bindIoToPorts, mapperSlot, nullptr},
+    {"zkm_setPinsWithSupplyNet", zkm_cmd_setPinsWithSupplyNet, mapperSlot, nullptr},
+    {"zkm_setPinsWithoutSupplyNet", zkm_cmd_setPinsWithoutSupplyNet, mapperSlot, nullptr},
+    {"zkm_setPinRole", zkm_cmd_setPinRole, mapperSlot, nullptr},
+    {"zkm_addToClockList", zkm_cmd_addToClockList, mapperSlot, nullptr},
+    {"zkm_setSecondaryOutput", zkm_cmd_setSecondaryOutput, mapperSlot, nullptr},
+    {"zkm_nbSetResynthesisEnabled", zkm_cmd_nbSetResynthesisEnabled, mapperSlot, nullptr},
+    {"zkm_setMappingMode", zkm_cmd_setMappingMode, mapperSlot, nullptr},
+    {"zkm_setInoutTypeData", zkm_cmd_setInoutTypeData, mapperSlot, nullptr},
+    {"zkm_setInoutData", zkm_cmd_setInoutData, mapperSlot, nullptr},
+    {"zkm_setGlobalToLogicEnabled", zkm_cmd_setGlobalToLogicEnabled, mapperSlot, nullptr},
+    {"zkm_setFeedbacksEnabled", zkm_cmd_setFeedbacksEnabled, mapperSlot, nullptr},
+    {"zkm_joinWithClockDriverDisabled", zkm_cmd_joinWithClockDriverDisabled, mapperSlot, nullptr},
+    {"zkm_passZAsGnd", zkm_cmd_passZAsGnd, mapperSlot, nullptr},
+    {"zkm_passZAsVdd", zkm_cmd_passZAsVdd, mapperSlot, nullptr},
+    {"zkm_passXAsGnd", zkm_cmd_passXAsGnd, mapperSlot, nullptr},
+    {"zkm_passXAsVdd", zkm_cmd_passXAsVdd, mapperSlot, nullptr},
+    {"zkm_setIoProcUsingMode", zkm_cmd_setIoProcUsingMode, mapperSlot, nullptr},
+    {"zkm_setLocalClockPorts", zkm_cmd_setLocalClockPorts, mapperSlot, nullptr},
+    {"zk_lib_cell", zkm_cmd_lib_cell, mapperSlot, nullptr},
+    {"zk_lib_ip", zkm_cmd_lib_ip, mapperSlot, nullptr},
+    {"zkm_genDot", zkm_cmd_genDot, mapperSlot, nullptr},
+    {"zkm_prototype", zkm_cmd_prototype, mapperSlot, nullptr},
+    {"zkm_setLibPinsFormat", zkm_cmd_setLibPinsFormat, mapperSlot, nullptr},
+    {"zkm_setLibValuesFormat", zkm_cmd_setLibValuesFormat, mapperSlot, nullptr},
+    {"zkm_setLibSkipZeroFlags", zkm_cmd_setLibSkipZeroFlags, mapperSlot, nullptr},
+    {"zkm_help", zkm_help, mapperSlot, nullptr},
+    {"help", zkm_help, mapperSlot, nullptr},
+    {nullptr, nullptr, mapperSlot, nullptr},
 };
 
 void registerQuildaCommands(Tcl_Interp* interp)
@@ -235,11 +230,17 @@ void registerQuildaCommands(Tcl_Interp* interp)
         Tcl_CreateCommand(interp, row->name, runAndFlush, const_cast<TclProcRow*>(row), row->deleteProc);
 }
 
-QuildaApi* ensureApi(Tcl_Interp* interp)
+QuildaApi* mapperOf(ClientData clientData)
 {
-    if (!g_api)
-        g_api = new QuildaApi(interp);
-    return g_api;
+    return *static_cast<QuildaApi**>(clientData);
+}
+
+QuildaApi* ensureApi(ClientData clientData, Tcl_Interp* interp)
+{
+    QuildaApi*& slot = *static_cast<QuildaApi**>(clientData);
+    if (!slot)
+        slot = new QuildaApi(interp);
+    return slot;
 }
 
 String defaultOutputName(const QuildaApi& api, const char* ending)
@@ -262,10 +263,10 @@ String defaultOutputName(const QuildaApi& api, const char* ending)
 
 SWITCH_COMMAND(zkm_cmd_activateDebugMode, "Warning: zkm_activateDebugMode: Too much arguments. Should be 1 or 0.",
                "Error: zkm_activateDebugMode: Incorrect value. Should be '0', '1' or empty.",
-               setLogBit(LOG_DEBUG, on))
+               setLogModeBit(LOG_DEBUG, on))
 SWITCH_COMMAND(zkm_cmd_hideWarnings, "Warning: zkm_hideWarnings: Too much arguments. Should be 1 or 0.",
                "Error: zkm_hideWarnings: Incorrect value. Should be '0', '1' or empty.",
-               setLogBit(LOG_HIDE_WARNINGS, on))
+               setLogModeBit(LOG_HIDE_WARNINGS, on))
 SWITCH_COMMAND(zkm_cmd_setBlackBoxMode, "Warning: zkm_setBlackBoxMode: Too much arguments.",
                "Error: zkm_setBlackBoxMode: Incorrect value. Should be '0', '1' or empty.", api.blackBoxMode = on)
 SWITCH_COMMAND(zkm_cmd_addBuffers, "Warning: zkm_addBuffers: Too much arguments.",
@@ -304,28 +305,28 @@ SWITCH_COMMAND(zkm_cmd_setLibSkipZeroFlags, "Warning: zkm_cmd_setLibSkipZeroFlag
 
 // Count commands.
 
-int zkm_cmd_setMaxClocksNumber(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setMaxClocksNumber(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return runCount("zkm_setMaxClocksNumber", interp, argc, argv, nullptr, &QuildaApi::maxClocks);
+    return runCount("zkm_setMaxClocksNumber", clientData, interp, argc, argv, nullptr, &QuildaApi::maxClocks);
 }
 
-int zkm_cmd_setMaxLEGlobalWires(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setMaxLEGlobalWires(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return runCount("zkm_setMaxLEGlobalWires", interp, argc, argv, &QuildaApi::maxLeGlobalWires, nullptr);
+    return runCount("zkm_setMaxLEGlobalWires", clientData, interp, argc, argv, &QuildaApi::maxLeGlobalWires, nullptr);
 }
 
-int zkm_cmd_setMaxLEGlobalWireConnections(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setMaxLEGlobalWireConnections(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return runCount("zkm_setMaxLEGlobalWireConnections", interp, argc, argv, &QuildaApi::maxLeGlobalWireConnections,
+    return runCount("zkm_setMaxLEGlobalWireConnections", clientData, interp, argc, argv, &QuildaApi::maxLeGlobalWireConnections,
                     nullptr);
 }
 
-int zkm_cmd_setMaxLutInputs(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setMaxLutInputs(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc > 2)
         std::printf("Warning: zkm_setMaxLutInputs: Too much arguments.\n");
     if (argc < 2) {
-        ensureApi(interp)->maxLutInputs = 0;
+        ensureApi(clientData, interp)->maxLutInputs = 0;
         std::printf(" Set inps ---> [AUTO]\n");
         return TCL_OK;
     }
@@ -339,12 +340,12 @@ int zkm_cmd_setMaxLutInputs(ClientData, Tcl_Interp* interp, int argc, const char
         std::printf(" Set inps ---> [FAILED]\n");
         return TCL_ERROR;
     }
-    ensureApi(interp)->set_maxLutInputs(static_cast<unsigned>(count));
+    ensureApi(clientData, interp)->set_maxLutInputs(static_cast<unsigned>(count));
     std::printf(" Set inps ---> [OK] : %s\n", argv[1]);
     return TCL_OK;
 }
 
-int zkm_cmd_setJoinMode(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setJoinMode(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     unsigned bits = 0;
     if (argc > 2) {
@@ -357,11 +358,11 @@ int zkm_cmd_setJoinMode(ClientData, Tcl_Interp* interp, int argc, const char* ar
             return TCL_ERROR;
         }
     }
-    ensureApi(interp)->set_joinMode(bits);
+    ensureApi(clientData, interp)->set_joinMode(bits);
     return TCL_OK;
 }
 
-int zkm_cmd_setWorkingMode(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setWorkingMode(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     static const struct
     {
@@ -385,11 +386,11 @@ int zkm_cmd_setWorkingMode(ClientData, Tcl_Interp* interp, int argc, const char*
             quildaExit(1, message.c_str());
         }
     }
-    ensureApi(interp)->set_workingMode(mode);
+    ensureApi(clientData, interp)->set_workingMode(mode);
     return TCL_OK;
 }
 
-int zkm_cmd_setMappingMode(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setMappingMode(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc != 2) {
         std::printf("Error: zkm_setMappingMode: Incorrect number of arguments. Should be 1.");
@@ -401,43 +402,43 @@ int zkm_cmd_setMappingMode(ClientData, Tcl_Interp* interp, int argc, const char*
                     "possible, '2' - for only library elements (error if not possible).");
         return TCL_ERROR;
     }
-    ensureApi(interp)->mappingMode = static_cast<unsigned>(mode);
+    ensureApi(clientData, interp)->mappingMode = static_cast<unsigned>(mode);
     return TCL_OK;
 }
 
-int zkm_cmd_setLibraryMode(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setLibraryMode(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc > 2)
         std::printf("Warning: zkm_setLibraryMode: Too much arguments.\n");
-    QuildaApi* api = ensureApi(interp);
+    QuildaApi* api = ensureApi(clientData, interp);
     int mode = argc >= 2 ? readInt(argv[1]) : 0;
     return api->set_libraryMode(mode) == 0 ? TCL_OK : TCL_ERROR;
 }
 
-int zkm_cmd_setLibPinsFormat(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setLibPinsFormat(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     static const FormatWord words[] = {{"p", "pin", PIN}, {"b", "bus", BUS}};
-    return setFormat("zkm_setLibPinsFormat", words, 2, interp, argc, argv,
+    return setFormat("zkm_setLibPinsFormat", words, 2, clientData, interp, argc, argv,
                      [](QuildaApi& api, int v) { api.pinsFormat = static_cast<PinsFormat>(v); });
 }
 
-int zkm_cmd_setLibValuesFormat(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setLibValuesFormat(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     static const FormatWord words[] = {
         {"n", "no_format", NO_FORMAT}, {"b", "bin", BIN}, {"o", "oct", OCT}, {"h", "hex", HEX}, {"d", "dec", DEC}};
-    return setFormat("zkm_setLibValuesFormat", words, 5, interp, argc, argv,
+    return setFormat("zkm_setLibValuesFormat", words, 5, clientData, interp, argc, argv,
                      [](QuildaApi& api, int v) { api.valueFormat = static_cast<ValueFormat>(v); });
 }
 
 // List commands.
 
-int zkm_cmd_setCells(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setCells(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc < 2) {
         std::printf("Error: zkm_setCells: not enough arguments. Should be 1 or more names.\n");
         return TCL_ERROR;
     }
-    QuildaApi* api = ensureApi(interp);
+    QuildaApi* api = ensureApi(clientData, interp);
     int result = 0;
     if (is(argv[0], "zkm_setIoCells"))
         result = api->setIoCells(argc, argv);
@@ -450,9 +451,9 @@ int zkm_cmd_setCells(ClientData, Tcl_Interp* interp, int argc, const char* argv[
     return result == 0 ? TCL_OK : TCL_ERROR;
 }
 
-int zkm_cmd_setAsClock(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setAsClock(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    QuildaApi* api = ensureApi(interp);
+    QuildaApi* api = ensureApi(clientData, interp);
     for (int i = 1; i < argc; ++i) {
         if (argv[i] && *argv[i])
             api->add_clock_input(String(argv[i]));
@@ -460,9 +461,9 @@ int zkm_cmd_setAsClock(ClientData, Tcl_Interp* interp, int argc, const char* arg
     return TCL_OK;
 }
 
-int zkm_cmd_setLocalClockPorts(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setLocalClockPorts(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    QuildaApi* api = ensureApi(interp);
+    QuildaApi* api = ensureApi(clientData, interp);
     if (argc < 2) {
         std::printf("Error: zkm_setLocalClockPorts: Wrong arguments list.\n");
         return TCL_ERROR;
@@ -470,20 +471,20 @@ int zkm_cmd_setLocalClockPorts(ClientData, Tcl_Interp* interp, int argc, const c
     return api->setLocalClockPorts(argc, argv) == 0 ? TCL_OK : TCL_ERROR;
 }
 
-int zkm_cmd_addToClockList(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_addToClockList(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc < 2) {
         std::printf("Error: zkm_addToClockList: Not enough arguments. Should be 1.\n");
         return TCL_ERROR;
     }
-    return ensureApi(interp)->addToClockList(argc, argv) == 0 ? TCL_OK : TCL_ERROR;
+    return ensureApi(clientData, interp)->addToClockList(argc, argv) == 0 ? TCL_OK : TCL_ERROR;
 }
 
 // Data commands.
 
-int zkm_cmd_setInoutTypeData(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setInoutTypeData(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    QuildaApi* api = ensureApi(interp);
+    QuildaApi* api = ensureApi(clientData, interp);
     if (argc != 3 && argc != 4) {
         std::printf("Error: zkm_setInoutTypeData: Wrong arguments list.\n");
         return TCL_ERROR;
@@ -491,9 +492,9 @@ int zkm_cmd_setInoutTypeData(ClientData, Tcl_Interp* interp, int argc, const cha
     return api->setInoutTypeData(argv[1], argv[2], argc == 4 ? argv[3] : nullptr) == 0 ? TCL_OK : TCL_ERROR;
 }
 
-int zkm_cmd_setInoutData(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setInoutData(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    QuildaApi* api = ensureApi(interp);
+    QuildaApi* api = ensureApi(clientData, interp);
     if (argc != 3) {
         std::printf("Error: zkm_setInoutData: Wrong arguments list.\n");
         return TCL_ERROR;
@@ -501,96 +502,96 @@ int zkm_cmd_setInoutData(ClientData, Tcl_Interp* interp, int argc, const char* a
     return api->setInoutData(argv[1], argv[2]) == 0 ? TCL_OK : TCL_ERROR;
 }
 
-int zkm_cmd_setSecondaryOutput(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setSecondaryOutput(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc > 2) {
         std::printf("Error: zkm_setSecondaryOutput: Too much arguments. Should be 1.\n");
         return TCL_ERROR;
     }
-    ensureApi(interp)->setSecondaryOutput(String(argc == 2 ? argv[1] : ""));
+    ensureApi(clientData, interp)->setSecondaryOutput(String(argc == 2 ? argv[1] : ""));
     return TCL_OK;
 }
 
-int zkm_cmd_setTableFlagTemplate(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setTableFlagTemplate(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc != 2) {
         std::printf("Error: zkm_setTableFlagTemplate: Not enough arguments. Should be 1.\n");
         return TCL_ERROR;
     }
-    ensureApi(interp)->setTableFlagTemplate(String(argv[1]));
+    ensureApi(clientData, interp)->setTableFlagTemplate(String(argv[1]));
     return TCL_OK;
 }
 
 // Forwarding commands.
 
-int zkm_cmd_setLutTemplate(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setLutTemplate(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(interp, argc, argv, 2, "Error: zkm_setLutTemplate: Not enough arguments. Should be 2 or more.\n",
+    return forward(clientData, interp, argc, argv, 2, "Error: zkm_setLutTemplate: Not enough arguments. Should be 2 or more.\n",
                    &QuildaApi::setLutTemplate);
 }
 
-int zkm_cmd_setDffTemplate(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setDffTemplate(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(interp, argc, argv, 2, "Error: zkm_setDffTemplate: Not enough arguments. Should be 2 or more.\n",
+    return forward(clientData, interp, argc, argv, 2, "Error: zkm_setDffTemplate: Not enough arguments. Should be 2 or more.\n",
                    &QuildaApi::setDffTemplate);
 }
 
-int zkm_cmd_addIoTemplate(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_addIoTemplate(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(interp, argc, argv, 2, "zkm_addIoTemplate: Not enough arguments. Should be 2 or more.",
+    return forward(clientData, interp, argc, argv, 2, "zkm_addIoTemplate: Not enough arguments. Should be 2 or more.",
                    &QuildaApi::addIoTemplate);
 }
 
-int zkm_cmd_addIoControlTemplate(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_addIoControlTemplate(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(interp, argc, argv, 2, "zkm_addIoControlTemplate: Not enough arguments. Should be 2 or more.",
+    return forward(clientData, interp, argc, argv, 2, "zkm_addIoControlTemplate: Not enough arguments. Should be 2 or more.",
                    &QuildaApi::addIoControlTemplate);
 }
 
-int zkm_cmd_addIoControl(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_addIoControl(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(interp, argc, argv, 2, "zkm_addIoControl: Not enough arguments. Should be 2 or more.",
+    return forward(clientData, interp, argc, argv, 2, "zkm_addIoControl: Not enough arguments. Should be 2 or more.",
                    &QuildaApi::addIoControl);
 }
 
-int zkm_cmd_bindIoToPorts(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_bindIoToPorts(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(interp, argc, argv, 5, "Error: zkm_bindIoToPorts: Not enough arguments. Should be 2 or more.\n",
+    return forward(clientData, interp, argc, argv, 5, "Error: zkm_bindIoToPorts: Not enough arguments. Should be 2 or more.\n",
                    &QuildaApi::bindIoToPorts);
 }
 
-int zkm_cmd_addBuffer(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_addBuffer(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc < 3) {
         std::fputs("zkm_addBuffer: Not enough arguments. Should be at least 3.", stdout);
         return TCL_ERROR;
     }
-    return flowAddBuffer(*ensureApi(interp), argc, argv) == 0 ? TCL_OK : TCL_ERROR;
+    return flowAddBuffer(*ensureApi(clientData, interp), argc, argv) == 0 ? TCL_OK : TCL_ERROR;
 }
 
-int zkm_cmd_setPinRole(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setPinRole(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(interp, argc, argv, 2, "Error: zkm_setPinRole: Not enough arguments. Should be 2 or more.\n",
+    return forward(clientData, interp, argc, argv, 2, "Error: zkm_setPinRole: Not enough arguments. Should be 2 or more.\n",
                    &QuildaApi::setPinRole);
 }
 
-int zkm_cmd_setPinsWithSupplyNet(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setPinsWithSupplyNet(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(interp, argc, argv, 3,
+    return forward(clientData, interp, argc, argv, 3,
                    "Error: zkm_setPinsWithSupplyNet: Not enough arguments. Should be 2 or more.\n",
                    &QuildaApi::setPinsWithSupplyNet);
 }
 
-int zkm_cmd_setPinsWithoutSupplyNet(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_setPinsWithoutSupplyNet(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(interp, argc, argv, 3,
+    return forward(clientData, interp, argc, argv, 3,
                    "Error: zkm_setPinsWithoutSupplyNet: Not enough arguments. Should be 2 or more.\n",
                    &QuildaApi::setPinsWithoutSupplyNet);
 }
 
-int zkm_cmd_lib_cell(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_lib_cell(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    QuildaApi* api = ensureApi(interp);
+    QuildaApi* api = ensureApi(clientData, interp);
     if (argc != 5 && argc != 6) {
         std::printf("Error: zk_lib_cell: Wrong arguments list.\n");
         return TCL_ERROR;
@@ -598,9 +599,9 @@ int zkm_cmd_lib_cell(ClientData, Tcl_Interp* interp, int argc, const char* argv[
     return api->add_lib_item(interp, argc, argv) == 0 ? TCL_OK : TCL_ERROR;
 }
 
-int zkm_cmd_lib_ip(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_lib_ip(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    QuildaApi* api = ensureApi(interp);
+    QuildaApi* api = ensureApi(clientData, interp);
     if (argc != 5) {
         std::printf("Error: zk_lib_ip: Wrong arguments list.\n");
         return TCL_ERROR;
@@ -610,7 +611,7 @@ int zkm_cmd_lib_ip(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 
 // File commands.
 
-int zkm_cmd_script(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_script(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     std::printf("\tScript\n");
     if (argc != 2 || Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
@@ -623,27 +624,28 @@ int zkm_cmd_script(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
     return TCL_OK;
 }
 
-int zkm_cmd_addLib(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_addLib(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return evalLibraryFile("zkm_addLib", true, interp, argc, argv);
+    return evalLibraryFile("zkm_addLib", true, clientData, interp, argc, argv);
 }
 
-int zkm_cmd_readCDL(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_readCDL(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return evalLibraryFile("zkm_readCDL", false, interp, argc, argv);
+    return evalLibraryFile("zkm_readCDL", false, clientData, interp, argc, argv);
 }
 
-int zkm_cmd_read(ClientData, Tcl_Interp*, int argc, const char* argv[])
+int zkm_cmd_read(ClientData clientData, Tcl_Interp*, int argc, const char* argv[])
 {
+    QuildaApi* api = mapperOf(clientData);
     if (argc < 2) {
         std::printf("Error: zkm_read: Not enough arguments.\n");
         return TCL_ERROR;
     }
-    if (!g_api) {
+    if (!api) {
         std::printf("Error: zkm_read: Mode not set.\n");
         return TCL_ERROR;
     }
-    if (flowReadData(*g_api, String(argv[1])) == 0) {
+    if (flowReadData(*api, String(argv[1])) == 0) {
         std::printf("  Parsing ---> [OK] : %s\n", argv[1]);
         return TCL_OK;
     }
@@ -653,19 +655,20 @@ int zkm_cmd_read(ClientData, Tcl_Interp*, int argc, const char* argv[])
 
 // Generator commands.
 
-int zkm_cmd_genZkFiles(ClientData, Tcl_Interp*, int argc, const char* argv[])
+int zkm_cmd_genZkFiles(ClientData clientData, Tcl_Interp*, int argc, const char* argv[])
 {
-    if (!g_api) {
+    QuildaApi* api = mapperOf(clientData);
+    if (!api) {
         std::printf("Error: zkm_genZkFiles: Mode not set.\n");
         return TCL_ERROR;
     }
-    ZkFilesOptions options = parseGenZkFilesOptions(*g_api, argc, argv);
-    if (flowMakeLibrary(*g_api, options.library) != 0) {
+    ZkFilesOptions options = parseGenZkFilesOptions(*api, argc, argv);
+    if (flowMakeLibrary(*api, options.library) != 0) {
         std::printf("  Library ---> [FAILED]\n");
         return TCL_ERROR;
     }
     std::printf("  Library ---> [OK] : %s\n", options.library.c_str());
-    if (flowMakeNetlist(*g_api, options.netlist) != 0) {
+    if (flowMakeNetlist(*api, options.netlist) != 0) {
         std::printf("  Netlist ---> [FAILED]\n");
         return TCL_ERROR;
     }
@@ -673,15 +676,16 @@ int zkm_cmd_genZkFiles(ClientData, Tcl_Interp*, int argc, const char* argv[])
     return TCL_OK;
 }
 
-int zkm_cmd_genVerilog(ClientData, Tcl_Interp*, int argc, const char* argv[])
+int zkm_cmd_genVerilog(ClientData clientData, Tcl_Interp*, int argc, const char* argv[])
 {
-    if (!g_api) {
+    QuildaApi* api = mapperOf(clientData);
+    if (!api) {
         std::printf("Error: zkm_genVerilog: No data to export.\n");
         return TCL_ERROR;
     }
-    VerilogOptions options = parseGenVerilogOptions(*g_api, argc, argv);
-    g_api->verilogGenMode = static_cast<unsigned>(options.mode) & 0xF;
-    if (flowGenVerilog(*g_api, options.library, options.generatedLibrary, options.netlist, options.testbench,
+    VerilogOptions options = parseGenVerilogOptions(*api, argc, argv);
+    api->verilogGenMode = static_cast<unsigned>(options.mode) & 0xF;
+    if (flowGenVerilog(*api, options.library, options.generatedLibrary, options.netlist, options.testbench,
                        options.verilogLibraries) != 0) {
         std::printf("  Verilog ---> [FAILED]\n");
         return TCL_ERROR;
@@ -696,9 +700,10 @@ int zkm_cmd_genVerilog(ClientData, Tcl_Interp*, int argc, const char* argv[])
     return TCL_OK;
 }
 
-int zkm_cmd_genDot(ClientData, Tcl_Interp*, int argc, const char* argv[])
+int zkm_cmd_genDot(ClientData clientData, Tcl_Interp*, int argc, const char* argv[])
 {
-    if (!g_api) {
+    QuildaApi* api = mapperOf(clientData);
+    if (!api) {
         std::printf("Error: zkm_genDot: There is no data to export.\n");
         return TCL_ERROR;
     }
@@ -708,13 +713,13 @@ int zkm_cmd_genDot(ClientData, Tcl_Interp*, int argc, const char* argv[])
     }
     String file = argc == 2 ? String(argv[1]) : String();
     if (file.empty()) {
-        if (g_api->moduleName.empty()) {
+        if (api->moduleName.empty()) {
             std::printf("Error: zkm_genDot: There is no data to export.\n");
             return TCL_ERROR;
         }
-        file = defaultOutputName(*g_api, ".quilda.gv");
+        file = defaultOutputName(*api, ".quilda.gv");
     }
-    if (flowGenDot(*g_api, file) != 0) {
+    if (flowGenDot(*api, file) != 0) {
         std::printf("  Dot ---> [FAILED]\n");
         return TCL_ERROR;
     }
@@ -722,15 +727,15 @@ int zkm_cmd_genDot(ClientData, Tcl_Interp*, int argc, const char* argv[])
     return TCL_OK;
 }
 
-int zkm_cmd_destroy(ClientData, Tcl_Interp*, int, const char*[])
+int zkm_cmd_destroy(ClientData clientData, Tcl_Interp*, int, const char*[])
 {
-    if (!g_api) {
+    QuildaApi* api = mapperOf(clientData);
+    if (!api) {
         std::printf("\n g_api is already NULL.");
         return TCL_OK;
     }
-    QuildaApi* api = g_api;
-    g_api = nullptr;
-    delete api;
+    *static_cast<QuildaApi**>(clientData) = nullptr;
+    destroyMapper(api);
     std::printf("  Destroy ---> [OK]\n");
     return TCL_OK;
 }

@@ -28,8 +28,11 @@ extern const TclProcRow tcl_procs[];
 // Tcl's own channel writes keep their order.
 void registerQuildaCommands(Tcl_Interp* interp);
 
-// The mapper object, created on the interpreter when there is none yet.
-QuildaApi* ensureApi(Tcl_Interp* interp);
+// A command's client data is the slot of the mapper object (see g_api).
+// The object in the slot, null when there is none.
+QuildaApi* mapperOf(ClientData clientData);
+// The object in the slot, created on the interpreter when there is none yet.
+QuildaApi* ensureApi(ClientData clientData, Tcl_Interp* interp);
 
 // The default name of a generated file: the folder of the netlist read, the
 // module name (characters that cannot stand in a file name replaced by "_")

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::quildaRun(interp, [&] {
         if (Tcl_Eval(interp, setup) != TCL_OK)
             std::abort();
-        QuildaApi* api = ensureApi(interp);
+        QuildaApi* api = ensureApi(&g_api, interp);
         if (flags & 2)
             api->maxLutInputs = 0;
         api->blackBoxMode = (flags & 4) != 0;

@@ -228,7 +228,7 @@ struct TableTest : ::testing::Test
 
 String functionOf(CellInstance element, unsigned count)
 {
-    return ftable2func(element, count);
+    return ftable2func(g_api, element, count);
 }
 
 String owned(char* text)
@@ -341,23 +341,23 @@ TEST_F(TableTest, FunctionTexts)
 {
     setTemplate({"I0", "I1"});
     api->maxLutInputs = 2;
-    EXPECT_EQ(int2ftable(1, 3, 2), "( !I0 & I1 )");
-    EXPECT_EQ(int2ftable(2, 3, 2), "( I0 & !I1 )");
+    EXPECT_EQ(int2ftable(g_api, 1, 3, 2), "( !I0 & I1 )");
+    EXPECT_EQ(int2ftable(g_api, 2, 3, 2), "( I0 & !I1 )");
     CellInstance ab = lut({{"a", "I0"}, {"b", "I1"}}, "0110");
-    EXPECT_EQ(ftable2func(ab, 2), "( !a & b ) | ( a & !b )");
+    EXPECT_EQ(ftable2func(g_api, ab, 2), "( !a & b ) | ( a & !b )");
     CellInstance swapped = lut({{"b", "I0"}, {"a", "I1"}}, "1000");
-    EXPECT_EQ(ftable2func(swapped, 2), "( !b & !a )");
+    EXPECT_EQ(ftable2func(g_api, swapped, 2), "( !b & !a )");
     EXPECT_EQ(functionOf(lut({{"a", "I0"}}, "0000"), 2), "0");
     EXPECT_EQ(functionOf(lut({{"a", "I0"}}, "1111"), 2), "1");
     EXPECT_EQ(functionOf(lut({{"a", "I0"}}, ""), 2), "");
     EXPECT_EQ(functionOf(lut({{"a", "I0"}}, "0111"), 2), "( !a ) | ( a )");
     // A port named like another template pin is exchanged, not renamed twice.
     CellInstance crossed = lut({{"I1", "I0"}, {"I0", "I1"}}, "0100");
-    EXPECT_EQ(ftable2func(crossed, 2), "( !I1 & I0 )");
+    EXPECT_EQ(ftable2func(g_api, crossed, 2), "( !I1 & I0 )");
 
     setTemplate({"A", "B", "C"});
     api->maxLutInputs = 3;
-    EXPECT_EQ(int2ftable(5, 5, 3), "( A & C )");
+    EXPECT_EQ(int2ftable(g_api, 5, 5, 3), "( A & C )");
     EXPECT_EQ(functionOf(lut({{"x1", "A"}, {"x2", "B"}, {"x3", "C"}}, "00000001"), 3), "( x1 & x2 & x3 )");
 
     // A template pin missing from the element is looked up under its alias.
@@ -374,7 +374,7 @@ TEST_F(TableTest, RandomFunctionsEvaluateToTheirTables)
         for (char& c : table)
             c = random() & 1 ? '1' : '0';
         CellInstance e = lut({{"a", "I0"}, {"b", "I1"}, {"c", "I2"}, {"d", "I3"}}, table.c_str());
-        const std::string function = ftable2func(e, 4);
+        const std::string function = ftable2func(g_api, e, 4);
         for (unsigned i = 0; i < 16; ++i) {
             std::map<std::string, bool> values;
             for (unsigned k = 0; k < 4; ++k)
@@ -439,6 +439,6 @@ TEST_F(TableTest, InversionCompensation)
     api->lutTemplate.invertedPins = StringList{"I3"};
     CellInstance library = lut({{"a", "I0"}, {"b", "I1"}, {"c", "I2"}, {"d", "I3"}}, "0100000000000000");
     library.libItem = 1;
-    EXPECT_EQ(ftable2func(library, 4), "( !a & !b & !c & !d )");
+    EXPECT_EQ(ftable2func(g_api, library, 4), "( !a & !b & !c & !d )");
     EXPECT_EQ(library.table, "0100000000000000");
 }

@@ -171,7 +171,7 @@ TEST_F(WireTest, ReconnectingPorts)
     // Reconnecting the driving port leaves the old wire undriven in the table.
     WireHolder fresh;
     fresh.w->set_name(fresh.w, "new");
-    connectWireToPin(g, g->outputs->head, fresh.w);
+    connectWireToPin(g_api, g, g->outputs->head, fresh.w);
     EXPECT_STREQ(g->outputs->head->wireName, "new");
     ASSERT_NE(get("old"), nullptr);
     EXPECT_EQ(get("old")->driver, nullptr);
@@ -179,17 +179,17 @@ TEST_F(WireTest, ReconnectingPorts)
     EXPECT_NE(get("new"), fresh.w) << "the table makes its own wire";
     EXPECT_EQ(get("new")->driver, g);
 
-    connectWireToPin(g, g->inputs->head, fresh.w);
+    connectWireToPin(g_api, g, g->inputs->head, fresh.w);
     EXPECT_EQ(get("n1")->loadCount, 0u);
     EXPECT_EQ(get("new")->loadCount, 1u);
 
     CellInstance stranger = element("s", {{"a", "z"}}, {});
-    connectWireToPin(g, stranger.inputs->head, fresh.w); // not a port of g
+    connectWireToPin(g_api, g, stranger.inputs->head, fresh.w); // not a port of g
     EXPECT_STREQ(stranger.inputs->head->wireName, "z");
 
-    connectWireToPinByName(g, "missing", "created");
+    connectWireToPinByName(g_api, g, "missing", "created");
     EXPECT_NE(get("created"), nullptr);
-    connectWireToPinByName(g, "a", "n1");
+    connectWireToPinByName(g_api, g, "a", "n1");
     EXPECT_EQ(get("n1")->loads[0], g);
     EXPECT_EQ(get("new")->loadCount, 0u);
 }
@@ -202,7 +202,7 @@ TEST_F(WireTest, ReconnectingRenamesInsideIpBlocks)
     api->elements.push_back(ip);
     CellInstance* stored = &api->elements.back();
     addLutPortsToWireTable(api.get(), stored);
-    connectWireToPinByName(stored, "a", "new");
+    connectWireToPinByName(g_api, stored, "a", "new");
     const CellInstance& sub = stored->subInstances.front();
     EXPECT_STREQ(sub.inputs->head->wireName, "new");
     EXPECT_STREQ(sub.inputs->head->next->wireName, "old") << "only the first input";

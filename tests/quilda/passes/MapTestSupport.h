@@ -33,6 +33,11 @@ inline std::string sketchSettings(const std::string& mode = "")
            "zkm_addIoTemplate -lc obuf -d out -r data\n";
 }
 
+// What a read with these settings prints first: the join they ask for is not
+// built yet, so the results below are those of a design without joins.
+const std::string joinSkipped =
+    "Warning: Mapping: Pass 'join' (asked for by zkm_setJoinMode 31) is not available in this build; skipped.\n";
+
 inline std::string demoFile(const char* name)
 {
     return std::string(TERRANT_SOURCE_DIR) + "/demo/quilda/" + name;

@@ -48,8 +48,11 @@ set env(SOURCE_DATE_EPOCH) 0
 set dir [demoCopy counter]
 lassign [runTimed $dir map_sketch.tcl] status out
 check "counter: status" $status 0
+# The demo asks for join mode 31; the join pass is not built yet, so it warns
+# and the files below are those of a design without joins.
 check "counter: output" [lrange [split $out \n] 3 end] [list \
     "  TCL Lib ---> \[OK\] : ./sketch_lib.tcl" \
+    "Warning: Mapping: Pass 'join' (asked for by zkm_setJoinMode 31) is not available in this build; skipped." \
     "  Parsing ---> \[OK\] : ./cnt.gate.v" \
     "  Library ---> \[OK\] : ./cnt.quilda.lib.tcl" \
     "  Netlist ---> \[OK\] : ./cnt.quilda.tcl" \

@@ -1,6 +1,7 @@
 # Maps the DES LUT4 netlist in SKETCH mode with the demo library and checks
 # that the whole design reaches the Tcl netlist: every LUT and flip-flop as a
-# zk_inst line and an IO cell for every port bit.
+# zk_inst line and an IO cell for every port bit. The demo settings ask for
+# join mode 31, which is not built yet (the read warns): no element is joined.
 set root $env(TERRANT_SOURCE_DIR)
 set work [file join [pwd] map_des_work]
 file delete -force $work

@@ -97,12 +97,12 @@ TEST_F(Assign, SupplyNetsInTheChecks)
     EXPECT_FALSE(checkWireHasAssignedDriver(g_api, "t"));
     // Give VDD a driver: a net tied to it now has one; VDD itself does not
     // count its own driver.
-    connectWireToPinByName(element("l1"), "O", "VDD");
+    connectWireToPinByName(g_api, element("l1"), "O", "VDD");
     EXPECT_TRUE(checkWireHasAssignedDriver(g_api, "t"));
     EXPECT_FALSE(checkWireHasAssignedDriver(g_api, "VDD"));
     // The loads of VDD count only when VDD itself is asked about.
     EXPECT_TRUE(checkWireHasAssignedLoads(g_api, "t"));
-    connectWireToPinByName(element("l1"), "I0", "VDD");
+    connectWireToPinByName(g_api, element("l1"), "I0", "VDD");
     EXPECT_FALSE(checkWireHasAssignedLoads(g_api, "t"));
     EXPECT_TRUE(checkWireHasAssignedLoads(g_api, "VDD"));
 }

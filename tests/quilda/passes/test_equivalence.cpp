@@ -156,7 +156,7 @@ TEST_F(Activation, SecondaryOutput)
     g_api->maxLutInputs = 2;
     CellInstance e = twoInputs("lutreg", "0110");
     e.functions.emplace_back(String("q"), String("!/clk & q | /clk & d"));
-    ASSERT_TRUE(activateLogicOutputInLE(&e, "n1"));
+    ASSERT_TRUE(activateLogicOutputInLE(g_api, &e, "n1"));
     EXPECT_EQ(e.outputs->count, 2u);
     EXPECT_STREQ(e.outputs->tail->name, "LO");
     EXPECT_STREQ(e.outputs->tail->cellName, "LOUT");
@@ -166,7 +166,7 @@ TEST_F(Activation, SecondaryOutput)
     // A second activation: a second port and function, the driver replaced.
     CellInstance other = twoInputs("x", "0001");
     addLutPortsToWireTable(g_api, &other);
-    ASSERT_TRUE(activateLogicOutputInLE(&e, "n1"));
+    ASSERT_TRUE(activateLogicOutputInLE(g_api, &e, "n1"));
     EXPECT_EQ(e.type, String("lutreg_OL_OL"));
     EXPECT_EQ(e.outputs->count, 3u);
     EXPECT_EQ(e.functions.size(), 3u);
@@ -178,7 +178,7 @@ TEST_F(Activation, WithoutSecondaryOutputTheJoinIsRefused)
     CellInstance e = twoInputs("lutreg", "0110");
     std::string out;
     testing::internal::CaptureStdout();
-    const bool activated = activateLogicOutputInLE(&e, "n1");
+    const bool activated = activateLogicOutputInLE(g_api, &e, "n1");
     out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(activated);
     EXPECT_EQ(out, "Warning: Joining: Secondary output not set (zkm_setSecondaryOutput). Logic output of 'e' can't be "
@@ -202,7 +202,7 @@ TEST_F(Activation, NbRewrite)
         e.flags.add(String("c_IN"), true);
         e.components.push_back(twoInputs("lut", "", "b | d"));
         e.functions.emplace_back(String("q"), String(first));
-        ASSERT_TRUE(activateLogicOutputInLE(&e, "n"));
+        ASSERT_TRUE(activateLogicOutputInLE(g_api, &e, "n"));
         EXPECT_EQ(e.functions.back().second, String(first == std::string("a & d") ? "c | d" : "b | d"));
         removeLutFromWireTable(g_api, &e);
     }

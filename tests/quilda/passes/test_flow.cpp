@@ -1,6 +1,7 @@
 // The mapping flow of zkm_read on the demo counter and on small netlists:
 // its periphery, its exits and the library mapping.
 #include "MapTestSupport.h"
+#include "MappingFlow.h"
 
 using Flow = MapTest;
 
@@ -177,5 +178,62 @@ TEST_F(Flow, IpBlockPortsTakeRolesAndDirectionsFromTheirInstances)
         EXPECT_EQ(p2->role, unsigned(toLogic ? CellPort::CLOCK : CellPort::DATA));
         EXPECT_NE(io_list_get_by_cellName(blk->inputs, "n4"), nullptr);
         g_api->libraryCells = saved;
+    }
+}
+
+// The flow runs its passes in the documented order.
+TEST_F(Flow, PassTableOrder)
+{
+    std::vector<std::string> names;
+    for (const MappingPass* pass = mappingFlow; pass->name; ++pass)
+        names.push_back(pass->name);
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "findGlobalControlSignals", "acceptAssigns", "checkTypeOfDff_NB", "checkForGlobalReset_NB",
+                         "checkForClockLogic_NB", "checkForSetIO", "rebuildElementIndex", "join",
+                         "rebuildElementIndex", "checkLutGroundingFlags", "moveFeedbacksInside", "mapToLibrary",
+                         "createControlBuffer_fromControlList", "createPeriphery", "createVddAndGndLuts",
+                         "rewireChainedClocks", "sm_add_buf_func", "sortByName", "countFeedbacks",
+                         "compensateLutInversion"}));
+}
+
+// A pass not built yet that a setting asks for is named once per read, with
+// the setting; without such a setting the read says nothing of it.
+TEST_F(Flow, PassesNotBuiltWarnOnce)
+{
+    const std::string noJoin = "zkm_setJoinMode 0\n";
+    struct Case
+    {
+        const char* name;
+        std::string settings;
+        std::vector<std::string> warned; // passes named, in order
+    } cases[] = {
+        {"demo settings", sketchSettings(), {"join (asked for by zkm_setJoinMode 31)"}},
+        {"no join", sketchSettings() + noJoin, {}},
+        {"join mode 4", sketchSettings() + "zkm_setJoinMode 4\n", {"join (asked for by zkm_setJoinMode 4)"}},
+        {"NB",
+         sketchSettings("NB") + "zkm_setMaxLutInputs 4\n" + noJoin,
+         {"checkTypeOfDff_NB (asked for by working mode NB)", "checkForGlobalReset_NB (asked for by working mode NB)",
+          "checkForClockLogic_NB (asked for by working mode NB)", "checkForSetIO (asked for by working mode NB)"}},
+        {"NB2",
+         sketchSettings("NB2") + "zkm_setMaxLutInputs 4\n" + noJoin,
+         {"checkForGlobalReset_NB (asked for by working mode NB2)",
+          "checkForClockLogic_NB (asked for by working mode NB2)", "checkForSetIO (asked for by working mode NB2)"}},
+        {"IO controls", sketchSettings() + noJoin + "zkm_addIoControl -c IOB -lc ibuf -d in -r data\n",
+         {"createControlBuffer_fromControlList (asked for by zkm_addIoControl)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("zkm_destroy");
+        const std::string out = map(counter(), c.settings);
+        std::vector<std::string> warned;
+        const std::string head = "Warning: Mapping: Pass '";
+        for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+            const std::size_t end = out.find(" is not available in this build; skipped.\n", at);
+            ASSERT_NE(end, std::string::npos) << out;
+            std::string what = out.substr(at + head.size(), end - at - head.size());
+            what.erase(what.find('\''), 1);
+            warned.push_back(what);
+        }
+        EXPECT_EQ(warned, c.warned) << out;
     }
 }

@@ -33,7 +33,7 @@ TEST_F(IoCells, TemplateWhoseLibraryCellIsMissing)
         "zkm_addLib {" + demoFile("sketch_lib.tcl") + "}");
     auto [status, out] = expectStop([&] { g_api->read_data(String(netlist)); });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "Warning: Creating IO for 'a': Templates check: Can't find IO cell (nosuch) in library for port 'a'. "
+    EXPECT_EQ(out, joinSkipped + "Warning: Creating IO for 'a': Templates check: Can't find IO cell (nosuch) in library for port 'a'. "
                    "Trying to use template's data only.\n"
                    "Error: Creating IO for 'a': IO cell for port 'a' can't be created. There is no template or library "
                    "element that fits perfectly.\n");
@@ -42,7 +42,7 @@ TEST_F(IoCells, TemplateWhoseLibraryCellIsMissing)
         demoFile("sketch_lib.tcl") + "}");
     std::tie(status, out) = expectStop([&] { g_api->read_data(String(netlist)); });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "Error: Creating IO for 'a': Binded IOs check: Can't find IO cell (nosuch) in library for port "
+    EXPECT_EQ(out, joinSkipped + "Error: Creating IO for 'a': Binded IOs check: Can't find IO cell (nosuch) in library for port "
                    "'a'.\n");
 }
 

@@ -91,7 +91,7 @@ TEST_F(Supply, MappingModeTwoWithoutALibraryConstant)
     run(sketchSettings() + "zkm_setMappingMode 2\nzkm_addLib {" + path("lib.tcl") + "}");
     auto [status, out] = expectStop([&] { g_api->read_data(String(netlist)); });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "Error: Creating GND instance: GND instance not found in library.\n");
+    EXPECT_EQ(out, joinSkipped + "Error: Creating GND instance: GND instance not found in library.\n");
 }
 
 TEST_F(Supply, ConstantDeliveredByIoCells)

@@ -58,7 +58,7 @@ protected:
 
     QuildaApi& api()
     {
-        return *ensureApi(interp);
+        return *ensureApi(&g_api, interp);
     }
 
     Tcl_Interp* interp = nullptr;

@@ -135,6 +135,30 @@ TEST_F(ShellCommands, DestroyEndsTheObjectButNotTheGlobals)
     EXPECT_FALSE(api().blackBoxMode);
 }
 
+// Every command works on the object in the slot it is given as client data.
+TEST_F(ShellCommands, CommandsUseTheSlotInTheirClientData)
+{
+    QuildaApi* mine = new QuildaApi(interp);
+    g_api = nullptr;
+    const char* count[] = {"zkm_setMaxClocksNumber", "5"};
+    ASSERT_EQ(zkm_cmd_setMaxClocksNumber(&mine, interp, 2, count), TCL_OK);
+    EXPECT_EQ(mine->maxClocks, 5);
+    const char* mode[] = {"zkm_setJoinMode", "3"};
+    ASSERT_EQ(zkm_cmd_setJoinMode(&mine, interp, 2, mode), TCL_OK);
+    EXPECT_EQ(mine->joinMode, 3);
+    EXPECT_EQ(g_api, nullptr);
+    const char* destroy[] = {"zkm_destroy"};
+    ASSERT_EQ(zkm_cmd_destroy(&mine, interp, 1, destroy), TCL_OK);
+    EXPECT_EQ(mine, nullptr);
+
+    QuildaApi* empty = nullptr;
+    const char* read[] = {"zkm_read", "x.v"};
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zkm_cmd_read(&empty, interp, 2, read), TCL_ERROR);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: zkm_read: Mode not set.\n");
+}
+
 TEST_F(ShellCommands, ZkFilesOptions)
 {
     api().netlistFile = "/work/designs/top.v";
