@@ -171,7 +171,9 @@ CellInstance* file(QuildaApi* api, CellInstanceList& list, const CellInstance& e
 
 void fileSynthesizerCell(QuildaApi* api, const CellInstance& element, const String& line)
 {
-    if (element.type.empty())
+    ReaderState& state = readerState();
+    // A deferred LUT gets its type when the widest LUT is known.
+    if (element.type.empty() && !(element.usesLut && state.lastLutDeferred))
         parserFatal(nullptr, formatText("Error: Parsing | %u: Return NULL while reading instance!\n\nSTRING: \"%s\"\n\n",
                                         CURRENT_LINE_NUMBER, line.c_str()));
     if (element.usesLut)
@@ -179,7 +181,6 @@ void fileSynthesizerCell(QuildaApi* api, const CellInstance& element, const Stri
     if (element.usesReg)
         ++api->regCount;
     CellInstance* stored = file(api, api->elements, element);
-    ReaderState& state = readerState();
     if (state.lastLutDeferred)
         state.deferredLuts.emplace_back(stored, stored->table);
     state.lastLutDeferred = false;

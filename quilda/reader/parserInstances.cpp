@@ -14,6 +14,13 @@ namespace {
 
 using Tokens = std::vector<String>;
 
+std::size_t skipWhite(const String& text, std::size_t i)
+{
+    while (i < text.size() && String::charIsSpacer(text[i]))
+        ++i;
+    return i;
+}
+
 bool isPin(const String& token)
 {
     return !token.empty() && token[0] == '.';
@@ -236,11 +243,25 @@ VariableList<String> takeParameters(QuildaApi* api, String& statement)
     if (close == String::npos)
         parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
                                     statement.c_str()));
-    const StringList list = splitStringForElementWiresVerilog(statement.sub(open, close - open + 1));
-    const Tokens tokens(list.begin(), list.end());
-    for (std::size_t i = 0; i + 3 < tokens.size(); ++i) {
-        if (tokens[i] == ".")
-            parameters.add(tokens[i + 1], tokens[i + 3]);
+    // ".NAME(value)" pairs; the value is kept as written (signs, reals,
+    // strings, literals of any width).
+    const String block = statement.sub(open + 1, close - open - 1);
+    for (std::size_t dot = findOutsideEscapes(block, "."); dot != String::npos;) {
+        std::size_t at = dot + 1;
+        while (at < block.size() && (String::charIsWord(block[at]) || block[at] == '$'))
+            ++at;
+        const String name = block.sub(dot + 1, at - dot - 1);
+        at = skipWhite(block, at);
+        const std::size_t end = at < block.size() && block[at] == '(' ? matchingParenthesis(block, at) : String::npos;
+        if (name.empty() || end == String::npos)
+            parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
+                                        statement.c_str()));
+        std::size_t first = skipWhite(block, at + 1);
+        std::size_t last = end;
+        while (last > first && String::charIsSpacer(block[last - 1]))
+            --last;
+        parameters.add(name, block.sub(first, last - first));
+        dot = findOutsideEscapes(block, ".", end + 1);
     }
     statement.std::string::replace(hash, close - hash + 1, " ");
     return parameters;
@@ -253,13 +274,6 @@ struct Connection
     String pin;
     StringList primaries;
 };
-
-std::size_t skipWhite(const String& text, std::size_t i)
-{
-    while (i < text.size() && String::charIsSpacer(text[i]))
-        ++i;
-    return i;
-}
 
 // A name or constant at `i` with the selects that follow it; an escaped name
 // runs to white space and keeps one blank before its selects ("\\u.r [1:0]").

@@ -46,14 +46,9 @@ String parameterItem(const Variable<String>& parameter)
             return String();
         break;
     case VerilogValue::Integer:
-        text = String(value.value.integer);
+        // Decimal while the value fits in 63 bits; wider literals as written.
+        text = value.bits.empty() || value.toBits().size() < 64 ? String(value.value.integer) : parameter.value;
         break;
-    case VerilogValue::Real: {
-        char buffer[512];
-        std::snprintf(buffer, sizeof buffer, "%f", value.value.real);
-        text = buffer;
-        break;
-    }
     default:
         text = parameter.value;
     }

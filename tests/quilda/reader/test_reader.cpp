@@ -618,6 +618,25 @@ TEST_F(ReaderTest, EscapedTypeModuleAndInstanceNames)
     EXPECT_EQ(hash->pins.size(), 0u);
 }
 
+// Parameter values are kept as the text that was read.
+TEST_F(ReaderTest, ParameterValuesKeptAsWritten)
+{
+    api->set_workingMode(ZK);
+    api->libraryCells.push_back(libraryCell("bb", CellInstance::LE, {{"I", 1}, {"O", 2}}));
+    const std::string init = "256'h" + std::string(63, 'f') + "e";
+    read("module top(a, y);\n  bb #(\n    .INIT(" + init + "),\n    .M(-7),\n    .R(1.5),\n    .E(1e-9),\n"
+         "    .S(\"a, b.(c)\")\n  ) x1 (.I(a), .O(y));\nendmodule\n");
+    ASSERT_EQ(api->elements.size(), 1u);
+    const CellInstance& x1 = api->elements.front();
+    const std::pair<const char*, std::string> expected[] = {
+        {"INIT", init}, {"M", "-7"}, {"R", "1.5"}, {"E", "1e-9"}, {"S", "\"a, b.(c)\""}};
+    EXPECT_EQ(x1.pins.size(), 5u);
+    for (const auto& [name, value] : expected) {
+        ASSERT_NE(x1.pins.getByNameC(String(name)), nullptr) << name;
+        EXPECT_EQ(x1.pins.getByNameC(String(name))->value, value) << name;
+    }
+}
+
 TEST_F(ReaderTest, IoCellsAndNbAdjustments)
 {
     TemplateData io;

@@ -111,13 +111,18 @@ TEST_F(NetlistWriter, PinsParametersAndClockLists)
     e.pins.add(String("S"), String("\"\""));
     e.pins.add(String("N"), String("\"abc\""));
     e.pins.add(String("R"), String("1.5"));
+    // Values that do not fit 63 bits, signs and reals stay as written.
+    e.pins.add(String("INIT"), String("256'h" + std::string(64, 'f')));
+    e.pins.add(String("M"), String("-7"));
+    e.pins.add(String("T"), String("1e-9"));
     g_api->elements.push_back(e);
     e.name = "e2";
     e.pins.clear();
     e.pins.add(String("S"), String("\"\""));
     g_api->elements.push_back(e);
     const std::string text = writeFiles();
-    EXPECT_NE(text.find("zk_inst {e$1} T { C=GND B=n2 A=n1 Y=XXX } { W=8 N=abc R=1.500000 }\n"), std::string::npos)
+    EXPECT_NE(text.find("zk_inst {e$1} T { C=GND B=n2 A=n1 Y=XXX } { W=8 N=abc R=1.5 INIT=256'h" + std::string(64, 'f') +
+                        " M=-7 T=1e-9 }\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("zk_inst {e2} T { C=GND B=n2 A=n1 Y=XXX } { }\n"), std::string::npos) << text;
     // A reset port that counts as a clock stands in both lists.
