@@ -686,15 +686,16 @@ int zkm_cmd_genZkFiles(ClientData clientData, Tcl_Interp*, int argc, const char*
             return TCL_ERROR;
         }
     }
-    if (flowMakeLibrary(*api, options.library) != 0) {
+    const int failed = flowMakeZkFiles(*api, options.library, options.netlist);
+    if (failed == 1) {
         std::printf("  Library ---> [FAILED]\n");
         return TCL_ERROR;
     }
-    std::printf("  Library ---> [OK] : %s\n", options.library.c_str());
-    if (flowMakeNetlist(*api, options.netlist) != 0) {
-        std::printf("  Netlist ---> [FAILED]\n");
+    if (failed == 2) {
+        std::printf("  Netlist ---> [FAILED] : neither file was replaced\n");
         return TCL_ERROR;
     }
+    std::printf("  Library ---> [OK] : %s\n", options.library.c_str());
     std::printf("  Netlist ---> [OK] : %s\n", options.netlist.c_str());
     return TCL_OK;
 }

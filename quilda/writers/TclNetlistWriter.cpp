@@ -275,3 +275,43 @@ int flowMakeNetlist(QuildaApi& api, const String& file)
 {
     return api.make_netlist(file);
 }
+
+void writeTclNetlist(QuildaApi& api, SafeOutputFile& out)
+{
+    TclNetlistWriter(&api, out).write();
+}
+
+int flowMakeZkFiles(QuildaApi& api, const String& libraryFile, const String& netlistFile)
+{
+    if (libraryFile.empty()) {
+        std::printf("Error: File name is empty!\n");
+        return 1;
+    }
+    if (netlistFile.empty()) {
+        std::printf("File name is empty!\n");
+        return 2;
+    }
+    SafeOutputFile library(libraryFile);
+    if (library.stream())
+        writeTclLibrary(api, library);
+    if (!library.complete()) {
+        library.reportFailure();
+        return 1;
+    }
+    SafeOutputFile netlist(netlistFile);
+    if (netlist.stream())
+        writeTclNetlist(api, netlist);
+    if (!netlist.complete()) {
+        netlist.reportFailure();
+        return 2;
+    }
+    if (!library.commit()) {
+        library.reportFailure();
+        return 1;
+    }
+    if (!netlist.commit()) {
+        netlist.reportFailure();
+        return 2;
+    }
+    return 0;
+}
