@@ -291,27 +291,23 @@ int flowMakeZkFiles(QuildaApi& api, const String& libraryFile, const String& net
         std::printf("File name is empty!\n");
         return 2;
     }
+    auto failed = [](const SafeOutputFile& file, int code) {
+        file.reportFailure();
+        return code;
+    };
     SafeOutputFile library(libraryFile);
     if (library.stream())
         writeTclLibrary(api, library);
-    if (!library.complete()) {
-        library.reportFailure();
-        return 1;
-    }
+    if (!library.complete())
+        return failed(library, 1);
     SafeOutputFile netlist(netlistFile);
     if (netlist.stream())
         writeTclNetlist(api, netlist);
-    if (!netlist.complete()) {
-        netlist.reportFailure();
-        return 2;
-    }
-    if (!library.commit()) {
-        library.reportFailure();
-        return 1;
-    }
-    if (!netlist.commit()) {
-        netlist.reportFailure();
-        return 2;
-    }
+    if (!netlist.complete())
+        return failed(netlist, 2);
+    if (!library.commit())
+        return failed(library, 1);
+    if (!netlist.commit())
+        return failed(netlist, 2);
     return 0;
 }
