@@ -135,6 +135,54 @@ void library_stats_write_stamp(QuildaApi*, FILE* file, const CellInstanceList& l
     rule(file, prefix);
 }
 
+NetlistCensus netlistCensus(const QuildaApi& api)
+{
+    NetlistCensus c;
+    for (const CellPort* p = api.modulePorts->head; p; p = p->next) {
+        if (p->direction == CellPort::INPUT)
+            ++c.inputs;
+        else if (p->direction == CellPort::OUTPUT)
+            ++c.outputs;
+        else if (p->direction == CellPort::INOUT)
+            ++c.inouts;
+    }
+    for (const CellInstance& io : api.ioElements) {
+        ++c.io;
+        if (io.direction == CellPort::INPUT)
+            ++c.inputIo;
+        else if (io.direction == CellPort::OUTPUT)
+            ++c.outputIo;
+        else if (io.direction == CellPort::INOUT)
+            ++c.inoutIo;
+    }
+    for (const CellInstance& m : api.macros) {
+        if (m.kind == CellInstance::MACRO)
+            ++c.macros;
+    }
+    for (const CellInstance& e : api.elements) {
+        switch (e.kind) {
+        case CellInstance::LE:
+            if (e.usesReg && e.usesLut)
+                ++c.lutReg;
+            else if (e.usesReg)
+                ++c.regOnly;
+            else
+                ++c.lutOnly; // LUTs and library logic
+            break;
+        case CellInstance::IP:
+            ++c.ip;
+            c.ipLogic += static_cast<std::uint32_t>(e.subInstances.size());
+            break;
+        case CellInstance::BLACK_BOX:
+            ++c.blackBoxes;
+            break;
+        default:
+            break;
+        }
+    }
+    return c;
+}
+
 void netlist_stats_write_stamp(QuildaApi* api, FILE* file, const char* prefix)
 {
     if (!file || !api)
@@ -142,17 +190,12 @@ void netlist_stats_write_stamp(QuildaApi* api, FILE* file, const char* prefix)
     if (debugMode())
         std::printf("Writing netlist header ---> ");
     const QuildaApi& a = *api;
-    std::uint32_t ipLogic = 0;
-    for (const CellInstance& e : a.elements) {
-        if (e.kind == CellInstance::IP)
-            ipLogic += static_cast<std::uint32_t>(e.subInstances.size());
-    }
-    const std::uint32_t ports = a.inputCount + a.outputCount + a.inoutCount;
-    const std::uint32_t lutOnly = difference(std::uint64_t(a.lutCount) + a.libraryElementCount, a.regCount);
-    const std::uint32_t simple = difference(a.lutRegCount, a.lutRegFreeCount, a.lutRegAdvancedCount);
-    const std::uint32_t logic = a.lutCount + a.libraryElementCount + a.lutRegCount + ipLogic;
-    const std::uint32_t logicShown = a.lutCount + a.libraryElementCount + a.lutRegCount + a.ipCount;
-    const std::uint32_t elements = logic + a.macroCount + a.ioCount;
+    const NetlistCensus c = netlistCensus(a);
+    const std::uint32_t ports = c.inputs + c.outputs + c.inouts;
+    // The kinds of LUT+REG come from the join, which the elements do not record.
+    const std::uint32_t simple = difference(c.lutReg, a.lutRegFreeCount, a.lutRegAdvancedCount);
+    const std::uint32_t logic = c.logic();
+    const std::uint32_t elements = c.elements();
 
     empty(file, prefix);
     std::fprintf(file, "%s##    Module (%s)                                          \n", prefix,
@@ -169,46 +212,46 @@ void netlist_stats_write_stamp(QuildaApi* api, FILE* file, const char* prefix)
         std::fprintf(file, "%s##    + - Ports                   %u                       \n", prefix, ports);
         std::fprintf(file, "%s##    |   |                                                \n", prefix);
     }
-    if (a.inputCount)
-        std::fprintf(file, "%s##    |   + - inputs              %u                       \n", prefix, a.inputCount);
-    if (a.outputCount)
-        std::fprintf(file, "%s##    |   + - outputs             %u                       \n", prefix, a.outputCount);
-    if (a.inoutCount)
-        std::fprintf(file, "%s##    |   + - inouts              %u                       \n", prefix, a.inoutCount);
-    if (logicShown + a.macroCount + a.ioCount != 0) {
+    if (c.inputs)
+        std::fprintf(file, "%s##    |   + - inputs              %u                       \n", prefix, c.inputs);
+    if (c.outputs)
+        std::fprintf(file, "%s##    |   + - outputs             %u                       \n", prefix, c.outputs);
+    if (c.inouts)
+        std::fprintf(file, "%s##    |   + - inouts              %u                       \n", prefix, c.inouts);
+    if (elements != 0) {
         std::fprintf(file, "%s##    |                                                    \n", prefix);
         std::fprintf(file, "%s##    + - Elements                %u                       \n", prefix, elements);
     }
-    if (a.macroCount) {
+    if (c.macros) {
         std::fprintf(file, "%s##        |                                                \n", prefix);
-        std::fprintf(file, "%s##        + - Macro               %u                       \n", prefix, a.macroCount);
+        std::fprintf(file, "%s##        + - Macro               %u                       \n", prefix, c.macros);
     }
-    if (a.blackBoxCount)
-        std::fprintf(file, "%s##        + - Black Boxes         %u                       \n", prefix, a.blackBoxCount);
-    if (a.ioCount) {
+    if (c.blackBoxes)
+        std::fprintf(file, "%s##        + - Black Boxes         %u                       \n", prefix, c.blackBoxes);
+    if (c.io) {
         std::fprintf(file, "%s##        |                                                \n", prefix);
-        std::fprintf(file, "%s##        + - IO                  %u                       \n", prefix, a.ioCount);
+        std::fprintf(file, "%s##        + - IO                  %u                       \n", prefix, c.io);
         std::fprintf(file, "%s##        |   |                                            \n", prefix);
     }
-    if (a.inputIoCount)
-        std::fprintf(file, "%s##        |   + - input           %u                       \n", prefix, a.inputIoCount);
-    if (a.outputIoCount)
-        std::fprintf(file, "%s##        |   + - output          %u                       \n", prefix, a.outputIoCount);
-    if (a.inoutIoCount)
-        std::fprintf(file, "%s##        |   + - inout           %u                       \n", prefix, a.inoutIoCount);
-    if (logicShown) {
+    if (c.inputIo)
+        std::fprintf(file, "%s##        |   + - input           %u                       \n", prefix, c.inputIo);
+    if (c.outputIo)
+        std::fprintf(file, "%s##        |   + - output          %u                       \n", prefix, c.outputIo);
+    if (c.inoutIo)
+        std::fprintf(file, "%s##        |   + - inout           %u                       \n", prefix, c.inoutIo);
+    if (logic) {
         std::fprintf(file, "%s##        |                                                \n", prefix);
         std::fprintf(file, "%s##        + - Logic               %u                       \n", prefix, logic);
         std::fprintf(file, "%s##            |                                            \n", prefix);
     }
-    if (a.ipCount)
-        std::fprintf(file, "%s##            + - IP(Logic)       %u(%u)                   \n", prefix, a.ipCount, ipLogic);
-    if (lutOnly)
-        std::fprintf(file, "%s##            + - LUT-Only        %u                       \n", prefix, lutOnly);
-    if (a.regCount)
-        std::fprintf(file, "%s##            + - REG-Only        %u                       \n", prefix, a.regCount);
-    if (a.lutRegCount) {
-        std::fprintf(file, "%s##            + - LUT+REG         %u                       \n", prefix, a.lutRegCount);
+    if (c.ip)
+        std::fprintf(file, "%s##            + - IP(Logic)       %u(%u)                   \n", prefix, c.ip, c.ipLogic);
+    if (c.lutOnly)
+        std::fprintf(file, "%s##            + - LUT-Only        %u                       \n", prefix, c.lutOnly);
+    if (c.regOnly)
+        std::fprintf(file, "%s##            + - REG-Only        %u                       \n", prefix, c.regOnly);
+    if (c.lutReg) {
+        std::fprintf(file, "%s##            + - LUT+REG         %u                       \n", prefix, c.lutReg);
         std::fprintf(file, "%s##                |                                        \n", prefix);
     }
     if (simple)

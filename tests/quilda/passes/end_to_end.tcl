@@ -43,6 +43,79 @@ proc readLines {path count} {
     return $lines
 }
 
+# The figures of a Tcl netlist's header, counted from its own body (the
+# demo templates: LUT output O, flip-flop output q, IO cells I -> O): the
+# zk_inst lines of each section, the port lists, and the nets of the logic
+# side with their loads.
+proc pinDict {pins} {
+    set d {}
+    foreach word $pins {
+        set at [string first = $word]
+        dict set d [string range $word 0 $at-1] [string range $word $at+1 end]
+    }
+    return $d
+}
+
+proc netlistCensus {path} {
+    set f [open $path]
+    set text [read $f]
+    close $f
+    set section ""
+    array set count {in 0 out 0 lut 0 reg 0 lutreg 0}
+    set pins {}
+    foreach line [split $text \n] {
+        if {[string match "#*" $line] && ![string match "##*" $line]} {
+            set section $line
+            continue
+        }
+        if {![string match "zk_inst *" $line]} continue
+        set inst [pinDict [lindex $line 3]]
+        switch -- $section {
+            "#INPUT IOs" - "#CLOCK IOs" {
+                incr count(in)
+                lappend pins [list O [dict get $inst O]]
+            }
+            "#OUTPUT IOs" {
+                incr count(out)
+                lappend pins [list I [dict get $inst I]]
+            }
+            "#LUTs" {
+                set lut [dict exists $inst O]
+                set reg [dict exists $inst q]
+                incr count([expr {$lut && $reg ? "lutreg" : $reg ? "reg" : "lut"}])
+                dict for {pin net} $inst {
+                    lappend pins [list $pin $net]
+                }
+            }
+        }
+    }
+    set nets {}
+    set loads 0
+    foreach p $pins {
+        lassign $p pin net
+        dict set nets $net 1
+    }
+    # Loads: every input pin of an instance on one of these nets.
+    foreach line [split $text \n] {
+        if {![string match "zk_inst *" $line]} continue
+        dict for {pin net} [pinDict [lindex $line 3]] {
+            if {$pin ni {O q} && [dict exists $nets $net]} {
+                incr loads
+            }
+        }
+    }
+    regexp {set zk_input \{([^\}]*)\}} $text -> inputs
+    regexp {set zk_output \{([^\}]*)\}} $text -> outputs
+    regexp {set zk_clock \{([^\}]*)\}} $text -> clocks
+    set ports [expr {[llength $inputs] + [llength $clocks] + [llength $outputs]}]
+    set logic [expr {$count(lut) + $count(reg) + $count(lutreg)}]
+    set io [expr {$count(in) + $count(out)}]
+    return [list @WIRES@ [dict size $nets] @CONNECTIONS@ $loads @PORTS@ $ports \
+        @INPUTS@ [expr {[llength $inputs] + [llength $clocks]}] @OUTPUTS@ [llength $outputs] \
+        @ELEMENTS@ [expr {$logic + $io}] @IO@ $io @INPUT_IO@ $count(in) @OUTPUT_IO@ $count(out) \
+        @LOGIC@ $logic @LUT_ONLY@ $count(lut) @REG_ONLY@ $count(reg)]
+}
+
 # 1. The demo script, dated by SOURCE_DATE_EPOCH.
 set env(SOURCE_DATE_EPOCH) 0
 set dir [demoCopy counter]
@@ -58,7 +131,11 @@ check "counter: output" [lrange [split $out \n] 3 end] [list \
     "  Netlist ---> \[OK\] : ./cnt.quilda.tcl" \
     "  Destroy ---> \[OK\]"]
 set golden [readLines [file join $here data cnt.quilda.tcl.header] 41]
-check "counter: header" [readLines [file join $dir cnt.quilda.tcl] 41] [string map [list @VERSION@ $version] $golden]
+set census [netlistCensus [file join $dir cnt.quilda.tcl]]
+check "counter: census" $census {@WIRES@ 17 @CONNECTIONS@ 43 @PORTS@ 10 @INPUTS@ 5 @OUTPUTS@ 5 @ELEMENTS@ 22\
+    @IO@ 10 @INPUT_IO@ 5 @OUTPUT_IO@ 5 @LOGIC@ 12 @LUT_ONLY@ 8 @REG_ONLY@ 4}
+check "counter: header" [readLines [file join $dir cnt.quilda.tcl] 41] \
+    [string map [list @VERSION@ $version {*}$census] $golden]
 set f [open [file join $dir cnt.quilda.tcl]]
 set text [read $f]
 close $f

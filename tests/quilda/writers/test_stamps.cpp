@@ -92,13 +92,21 @@ TEST_F(NetlistStats, Blocks)
     for (int i = 0; i < 3; ++i)
         ip.subInstances.push_back(CellInstance());
     a.elements.push_back(ip);
-    a.ipCount = 1;
     std::string text = stats();
     EXPECT_NE(text.find("###        + - Logic               3                       \n"), std::string::npos) << text;
     EXPECT_NE(text.find("###            + - IP(Logic)       1(3)                   \n"), std::string::npos) << text;
-    // Counts that do not add up give no line instead of a wrapped number.
-    a.regCount = 2;
-    a.lutRegCount = 1;
+    // The figures come from the elements, not from the counters of the flow.
+    CellInstance le;
+    le.kind = CellInstance::LE;
+    le.usesLut = le.usesReg = true;
+    a.elements.push_back(le);
+    a.regCount = 7;
+    a.lutCount = 9;
+    text = stats();
+    EXPECT_NE(text.find("###    + - Elements                4                       \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("###            + - LUT+REG         1                       \n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("REG-Only"), std::string::npos) << text;
+    // LUT+REG kinds that do not add up give no line instead of a wrapped number.
     a.lutRegFreeCount = 2;
     text = stats();
     EXPECT_EQ(text.find("LUT-Only"), std::string::npos) << text;
