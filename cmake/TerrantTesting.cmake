@@ -5,6 +5,8 @@ find_package(GTest REQUIRED)
 find_program(XVFB_RUN xvfb-run)
 
 set(TERRANT_TEST_HOME_ROOT ${CMAKE_BINARY_DIR}/test-home)
+# Multiplies every test's time limit, for machines shared with other heavy work.
+set(TERRANT_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor applied to every test time-out")
 
 function(_terrant_test_env name out)
     set(home ${TERRANT_TEST_HOME_ROOT}/${name})
@@ -34,9 +36,12 @@ function(_terrant_test_properties name leaks timeout labels extra_env)
         list(FILTER env EXCLUDE REGEX "^${key}=")
         list(APPEND env "${entry}")
     endforeach()
+    # Every test is done well within a minute, also in the sanitizer build on
+    # two cores; the few heavy ones set their own limit and the label slow.
     if(NOT timeout)
-        set(timeout 300)
+        set(timeout 60)
     endif()
+    math(EXPR timeout "${timeout} * ${TERRANT_TEST_TIMEOUT_SCALE}")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
     if(labels)
         set_tests_properties(${name} PROPERTIES LABELS "${labels}")
@@ -77,14 +82,24 @@ function(terrant_add_test)
     _terrant_test_properties(${T_NAME} "${T_LEAKS}" "${T_TIMEOUT}" "${T_LABELS}" "${extra_env}")
 endfunction()
 
-# terrant_add_command_test(NAME n COMMAND c... [ENV k=v...] [LEAKS] [TIMEOUT s])
+# terrant_add_command_test(NAME n COMMAND c... [END regex] [ENV k=v...] [LEAKS]
+#                          [TIMEOUT s] [LABELS l...] [WORKING_DIRECTORY d])
 # A test that runs a command (a program under test, a shell or Tcl script).
+# With END it passes only when the command exits with 0 and printed a line
+# matching END (the harness's end report), so a script that returns early
+# fails. Tcl scripts must give END.
 function(terrant_add_command_test)
-    cmake_parse_arguments(T "LEAKS" "NAME;TIMEOUT;WORKING_DIRECTORY" "COMMAND;ENV;LABELS" ${ARGN})
+    cmake_parse_arguments(T "LEAKS" "NAME;TIMEOUT;WORKING_DIRECTORY;END" "COMMAND;ENV;LABELS" ${ARGN})
     if(NOT T_WORKING_DIRECTORY)
         set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endif()
-    add_test(NAME ${T_NAME} COMMAND ${T_COMMAND} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    set(command ${T_COMMAND})
+    if(T_END)
+        set(command ${CMAKE_COMMAND} -DEND=${T_END} -P ${CMAKE_SOURCE_DIR}/cmake/RunToEnd.cmake ${T_COMMAND})
+    elseif(T_COMMAND MATCHES "\\.tcl(;|$)")
+        message(FATAL_ERROR "${T_NAME}: a Tcl-script test needs END, the line its harness prints at its end")
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${command} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
     _terrant_test_properties(${T_NAME} "${T_LEAKS}" "${T_TIMEOUT}" "${T_LABELS}" "${T_ENV}")
 endfunction()
 

@@ -3,8 +3,8 @@
 // The mapper's single working object: the settings made by the shell
 // commands, the target's cell lists and templates, the loaded cell library,
 // the netlist read from a gate-level Verilog file (ports, nets, wire table,
-// elements) and the statistics of the mapping. There is one at a time (see
-// g_api).
+// elements) and the statistics of the mapping. There is one at a time, held
+// in the slot declared below.
 
 #include <cstdint>
 #include <cstdio>

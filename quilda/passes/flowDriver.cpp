@@ -1,5 +1,5 @@
 // The mapping flow of zkm_read: reads the netlist into the mapper object and
-// runs every mapping pass in its fixed order.
+// walks the table of mapping passes (MappingFlow.h).
 #include <cstdio>
 #include <memory>
 

@@ -28,7 +28,7 @@ extern const TclProcRow tcl_procs[];
 // Tcl's own channel writes keep their order.
 void registerQuildaCommands(Tcl_Interp* interp);
 
-// A command's client data is the slot of the mapper object (see g_api).
+// A command's client data is the slot of the mapper object (quilda_api.h).
 // The object in the slot, null when there is none.
 QuildaApi* mapperOf(ClientData clientData);
 // The object in the slot, created on the interpreter when there is none yet.

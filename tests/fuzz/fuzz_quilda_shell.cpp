@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const std::string path = fuzz::scratchPath("shell.v");
             fuzz::writeFile(path, parts[1]);
             const char* argv[] = {"zkm_read", path.c_str()};
-            zkm_cmd_read(nullptr, interp, 2, argv);
+            zkm_cmd_read(&g_api, interp, 2, argv);
         }
     });
     return 0;

@@ -42,7 +42,7 @@ for p in 000 001 002 005; do
     seed quilda_netlist $p "$NL"/*.v "$NL"/*.v.gz "$SRC/tests/quilda/passes/data/adversarial.v" "$SRC/demo/quilda/cnt.gate.v"
 done
 seed quilda_netlist 000 /usr/share/yosys/*.v
-cp "$SRC"/tests/fuzz/regressions/quilda_netlist/* "$OUT/quilda_netlist/"
+cp "$SRC"/tests/fuzz/crashes/quilda_netlist/* "$OUT/quilda_netlist/"
 # Large seeds (30 KB and more): a wide constant, a long concatenation of
 # escaped names, a LUT table of many digits.
 {

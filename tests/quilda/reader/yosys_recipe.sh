@@ -18,3 +18,4 @@ luts=$(grep -c '\$lut' des_lut4.v)
 cat summary.txt
 grep -q "^luts $luts registers 512 " summary.txt
 grep -q "^inputs 129 outputs 64 inouts 0$" summary.txt
+echo "recipe ok"
