@@ -9,8 +9,11 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
+#include <QVector>
 
 namespace {
 
@@ -23,8 +26,7 @@ const QString kApplicationStyle = QStringLiteral("applicationStyle");
 
 
 // The value after "key=": a quoted text (closed) is taken whole and
-// unescaped; otherwise the text up to a "#" comment, after its last "=",
-// trimmed.
+// unescaped; otherwise the text up to a "#" comment, trimmed.
 QString decodeValue(const QString& rest)
 {
     const QString text = rest.trimmed();
@@ -49,7 +51,7 @@ QString decodeValue(const QString& rest)
     const int comment = plain.indexOf(QLatin1Char('#'));
     if (comment >= 0)
         plain.truncate(comment);
-    return plain.split(QLatin1Char('=')).last().trimmed();
+    return plain.trimmed();
 }
 
 } // namespace
@@ -86,16 +88,24 @@ void UserData::initDefaults()
 void UserData::load()
 {
     initDefaults();
+    fileLines.clear();
     QFile file(filepath);
     if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    while (!file.atEnd())
-        readLine(QString::fromUtf8(file.readLine()));
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine());
+        if (line.endsWith(QLatin1Char('\n')))
+            line.chop(1);
+        fileLines << line;
+        readLine(line);
+    }
     file.close();
 
     if (applicationStyle.isEmpty())
         applicationStyle = QStringLiteral("Light");
+    loading = true;
     setApplicationStyle(applicationStyle);
+    loading = false;
 }
 
 void UserData::readLine(const QString& line)
@@ -150,25 +160,59 @@ QString UserData::encodeValue(const QString& value)
 
 void UserData::saveFile()
 {
-    QSaveFile file(filepath);
-    if (filepath.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (loading || filepath.isEmpty())
         return;
-    QString text;
-    auto line = [&text](const QString& key, const QString& value) {
-        text += key + QLatin1Char('=') + UserData::encodeValue(value) + QLatin1Char('\n');
-    };
+    QVector<QPair<QString, QString>> values;
     if (!language.isEmpty())
-        line(kLanguage, language);
+        values.append({kLanguage, language});
     if (!defaultProjectsDir.isEmpty())
-        line(kDefaultProjectsDir, defaultProjectsDir);
-    line(kEditorFont, editorFont.toString());
-    line(kApplicationFont, applicationFont.toString());
-    line(kConsoleFont, consoleFont.toString());
-    line(kApplicationStyle, applicationStyle);
+        values.append({kDefaultProjectsDir, defaultProjectsDir});
+    values.append({kEditorFont, editorFont.toString()});
+    values.append({kApplicationFont, applicationFont.toString()});
+    values.append({kConsoleFont, consoleFont.toString()});
+    values.append({kApplicationStyle, applicationStyle});
     for (const auto& pair : otherVarsList)
-        line(pair.first, pair.second);
-    file.write(text.toUtf8());
-    file.commit();
+        values.append(pair);
+    QHash<QString, QString> valueOf;
+    for (const auto& pair : values)
+        valueOf.insert(pair.first, pair.second);
+
+    QStringList lines;
+    QSet<QString> present;
+    for (const QString& original : fileLines) {
+        const int equals = original.indexOf(QLatin1Char('='));
+        const QString keyPart = equals < 0 ? QString() : original.left(equals);
+        const QString key = keyPart.trimmed();
+        const auto value = valueOf.constFind(key);
+        if (equals < 0 || keyPart.contains(QLatin1Char('#')) || value == valueOf.constEnd()) {
+            lines << original;
+            continue;
+        }
+        present.insert(key);
+        const QString rest = original.mid(equals + 1).trimmed();
+        if (decodeValue(rest) == value.value()) {
+            lines << original;
+            continue;
+        }
+        QString line = key + QLatin1Char('=') + encodeValue(value.value());
+        const int comment = rest.startsWith(QLatin1Char('"')) ? -1 : rest.indexOf(QLatin1Char('#'));
+        if (comment >= 0)
+            line += QLatin1Char(' ') + rest.mid(comment);
+        lines << line;
+    }
+    for (const auto& pair : values) {
+        if (!present.contains(pair.first)) {
+            lines << pair.first + QLatin1Char('=') + encodeValue(pair.second);
+            present.insert(pair.first);
+        }
+    }
+
+    QSaveFile file(filepath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (file.commit())
+        fileLines = lines;
 }
 
 void UserData::setOtherVar(const QString& name, const QString& value)

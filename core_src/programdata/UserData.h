@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 class ApplicationLook;
 class ProgramData;
@@ -91,4 +92,9 @@ private:
     QFont defaultEditorFont;
     QFont defaultApplicationFont;
     QFont defaultConsoleFont;
+    // The file's lines as read: a save keeps comments, unknown lines and
+    // trailing comments, and rewrites only the values that changed.
+    QStringList fileLines;
+    // Set while the file is read: reading never writes it.
+    bool loading = false;
 };

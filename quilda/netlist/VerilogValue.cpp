@@ -1,7 +1,7 @@
 #include "VerilogValue.h"
 
 #include <algorithm>
-#include <regex>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -10,8 +10,76 @@ std::int16_t zValue = 0;
 
 namespace {
 
-const std::regex integerPattern("[\\+\\-]?\\d+(('s?[obd][0-9xXzZ_]+)|('s?h[0-9a-fA-FxXzZ_]+))?");
-const std::regex realPattern("[\\+\\-]?\\d+(\\.\\d+)?([eE][+\\-]\\d+)?");
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Decimal digits from `i`; false when there are none.
+bool skipDigits(const std::string& text, std::size_t& i)
+{
+    const std::size_t start = i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    return i > start;
+}
+
+std::size_t skipSign(const std::string& text)
+{
+    return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+}
+
+// [+-]digits['[s]{o,b,d}digits | '[s]h hexdigits]: scanned by hand, a
+// regular expression recurses per character and overflows the stack on
+// long constants.
+bool isIntegerText(const std::string& text)
+{
+    std::size_t i = skipSign(text);
+    if (!skipDigits(text, i))
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i++] != '\'')
+        return false;
+    if (i < text.size() && text[i] == 's')
+        ++i;
+    if (i >= text.size())
+        return false;
+    const char base = text[i++];
+    if (base != 'o' && base != 'b' && base != 'd' && base != 'h')
+        return false;
+    if (i >= text.size())
+        return false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool hex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!isDigit(c) && !(base == 'h' && hex) && !std::strchr("xXzZ_", c))
+            return false;
+    }
+    return true;
+}
+
+// [+-]digits[.digits][{e,E}{+,-}digits]
+bool isRealText(const std::string& text)
+{
+    std::size_t i = skipSign(text);
+    if (!skipDigits(text, i))
+        return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (!skipDigits(text, i))
+            return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i >= text.size() || (text[i] != '+' && text[i] != '-'))
+            return false;
+        ++i;
+        if (!skipDigits(text, i))
+            return false;
+    }
+    return i == text.size();
+}
 
 bool isUnknownDigit(char c)
 {
@@ -167,11 +235,11 @@ void VerilogValue::parse()
     value.integer = 0;
     if (text.startsWith("\"") && text.endsWith("\"")) {
         kind = Quoted;
-    } else if (std::regex_match(text.begin(), text.end(), integerPattern)) {
+    } else if (isIntegerText(text)) {
         negative = text.startsWith("-");
         kind = Integer;
         parseAsInteger();
-    } else if (std::regex_match(text.begin(), text.end(), realPattern)) {
+    } else if (isRealText(text)) {
         negative = text.startsWith("-");
         kind = Real;
         parseAsReal();

@@ -6,6 +6,10 @@
 
 #include "String.h"
 
+// The widest LUT a table may describe: 2^16 entries, each with its table
+// flag; wider tables no longer fit the combination counters' use.
+constexpr unsigned maxLutInputsLimit = 16;
+
 class CellInstance;
 class QuildaApi;
 

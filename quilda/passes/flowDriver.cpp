@@ -322,7 +322,7 @@ unsigned QuildaApi::read_data(const String& file)
     if (addBuffers && ioTemplates.empty())
         std::printf("Error: Input IO type not setted. Use next command: zkm_addIoTemplate -lc <library cell> -d in "
                     "-r data\n");
-    if (parseFile(this, in.get()) == 1) {
+    if (parseFile(this, in.get(), file.c_str()) == 1) {
         std::printf("Error: Parsing failed: %s\n", file.c_str());
         return 1;
     }

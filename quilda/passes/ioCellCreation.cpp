@@ -558,17 +558,9 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const
 
 String ioCellName(const String& portName)
 {
-    String name;
-    if (portName.find('\\') == String::npos) {
-        name = String("ZK_BUF_") + portName;
-    } else {
-        for (char c : portName) {
-            if (c == '\\')
-                name += "\\ZK_BUF_";
-            else
-                name += c;
-        }
-    }
+    // Only a leading backslash escapes the name; others belong to it.
+    String name = !portName.empty() && portName[0] == '\\' ? String("\\ZK_BUF_") + portName.sub(1)
+                                                              : String("ZK_BUF_") + portName;
     if ((name.contains(String("[")) || name.contains(String("]"))) && name[0] != '\\')
         name.prepend(String("\\"));
     return name;
@@ -576,12 +568,9 @@ String ioCellName(const String& portName)
 
 String ioWireName(const String& prefix, const String& portName)
 {
-    const std::size_t slash = portName.find('\\');
-    if (slash == String::npos)
+    if (portName.empty() || portName[0] != '\\')
         return prefix + portName;
-    String name = portName;
-    name.std::string::replace(slash, 1, "\\" + prefix);
-    return name;
+    return String("\\") + prefix + portName.sub(1);
 }
 
 std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char* name, unsigned direction,

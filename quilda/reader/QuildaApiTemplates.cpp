@@ -3,15 +3,17 @@
 #include "TemplateParser.h"
 #include "quilda_api.h"
 
+#include <cstdio>
+
 namespace {
 
 // The words parsed into a template of the kind: without a cell it takes the
 // first of `defaultCells` (when given), and its instance type is set unless
 // `instanceType` is -1.
 TemplateData completedTemplate(QuildaApi& api, int argc, const char* const* argv, TemplateData::Type type,
-                               int instanceType, const StringList* defaultCells)
+                               int instanceType, const StringList* defaultCells, String* strayWord = nullptr)
 {
-    TemplateData t = parseTemplate(&api, argc, argv);
+    TemplateData t = parseTemplate(&api, argc, argv, strayWord);
     if (t.cell.empty() && defaultCells && !defaultCells->empty())
         t.cell = defaultCells->front();
     if (instanceType >= 0)
@@ -20,18 +22,30 @@ TemplateData completedTemplate(QuildaApi& api, int argc, const char* const* argv
     return t;
 }
 
+// Replaces the template unless a word stands where an option belongs.
+int replaceTemplate(QuildaApi& api, TemplateData& kept, int argc, const char* const* argv, TemplateData::Type type)
+{
+    String stray;
+    TemplateData t = completedTemplate(api, argc, argv, type, 1, &api.leCells, &stray);
+    if (!stray.empty()) {
+        std::printf("Error: %s: Unexpected word '%s': options start with '-'. The template is kept.\n", argv[0],
+                    stray.c_str());
+        return 1;
+    }
+    kept = t;
+    return 0;
+}
+
 } // namespace
 
 int QuildaApi::setLutTemplate(int argc, const char* const* argv)
 {
-    lutTemplate = completedTemplate(*this, argc, argv, TemplateData::LUT, 1, &leCells);
-    return 0;
+    return replaceTemplate(*this, lutTemplate, argc, argv, TemplateData::LUT);
 }
 
 int QuildaApi::setDffTemplate(int argc, const char* const* argv)
 {
-    dffTemplate = completedTemplate(*this, argc, argv, TemplateData::DFF, 1, &leCells);
-    return 0;
+    return replaceTemplate(*this, dffTemplate, argc, argv, TemplateData::DFF);
 }
 
 int QuildaApi::addIoTemplate(int argc, const char* const* argv)

@@ -158,20 +158,26 @@ int templateDirectionFromWord(const String& word)
     return 0;
 }
 
-TemplateData parseTemplate(QuildaApi* api, int argc, const char* const* argv)
+TemplateData parseTemplate(QuildaApi* api, int argc, const char* const* argv, String* strayWord)
 {
     TemplateData t;
     if (argc < 2)
         return t;
     const bool ioControl = argv[0] && std::strcmp(argv[0], "zkm_addIoControl") == 0;
+    bool afterUnknownOption = false;
     int i = 1;
     while (i < argc) {
         const char* word = argv[i];
         if (std::strlen(word) < 2 || !startsOption(word)) {
+            // The word after an unknown option is taken as its value.
+            if (!afterUnknownOption && strayWord && strayWord->empty())
+                *strayWord = String(word);
+            afterUnknownOption = false;
             ++i;
             continue;
         }
         Option option = optionOf(word);
+        afterUnknownOption = option == None;
         switch (option) {
         case None:
             std::printf("\nWARNING: Unknow command: %s\n", word);

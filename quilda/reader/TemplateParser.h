@@ -15,7 +15,9 @@ class QuildaApi;
 // A template filled from the words (argv[0] is the command name). A
 // malformed word prints its error, destroys the mapper object and ends the
 // process with status 1; an unknown option only warns.
-TemplateData parseTemplate(QuildaApi* api, int argc, const char* const* argv);
+// `strayWord`, when given, receives the first word that stands where an
+// option belongs.
+TemplateData parseTemplate(QuildaApi* api, int argc, const char* const* argv, String* strayWord = nullptr);
 
 // Role keywords: "d"/"data" 1, "c"/"clk"/"clock" 2, "r"/"rst"/"reset"/"clr"/
 // "clear" 3, "s"/"set" 4, "e"/"ena"/"enable" 5, "0"/"gnd" 6, "1"/"vdd" 7.

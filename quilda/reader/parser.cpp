@@ -116,7 +116,7 @@ clist_io* declaredBits(QuildaApi* api, const String& statement, const String& ke
 String moduleNameOf(const String& line)
 {
     const StringList words = splitAtCharacters(line, " \t\n\r(;#");
-    return words.size() > 1 ? *std::next(words.begin()) : String();
+    return words.size() > 1 ? unescaped(*std::next(words.begin())) : String();
 }
 
 bool isModuleKeyword(const String& word)
@@ -171,7 +171,9 @@ CellInstance* file(QuildaApi* api, CellInstanceList& list, const CellInstance& e
 
 void fileSynthesizerCell(QuildaApi* api, const CellInstance& element, const String& line)
 {
-    if (element.type.empty())
+    ReaderState& state = readerState();
+    // A deferred LUT gets its type when the widest LUT is known.
+    if (element.type.empty() && !(element.usesLut && state.lastLutDeferred))
         parserFatal(nullptr, formatText("Error: Parsing | %u: Return NULL while reading instance!\n\nSTRING: \"%s\"\n\n",
                                         CURRENT_LINE_NUMBER, line.c_str()));
     if (element.usesLut)
@@ -179,7 +181,6 @@ void fileSynthesizerCell(QuildaApi* api, const CellInstance& element, const Stri
     if (element.usesReg)
         ++api->regCount;
     CellInstance* stored = file(api, api->elements, element);
-    ReaderState& state = readerState();
     if (state.lastLutDeferred)
         state.deferredLuts.emplace_back(stored, stored->table);
     state.lastLutDeferred = false;
@@ -348,11 +349,11 @@ bool readNetlistLine(FILE* file, String& line)
 String gatherStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError)
 {
     String text = first;
-    for (bool ended = text.find(';') != std::string::npos; !ended;) {
+    for (bool ended = findOutsideEscapes(text, ";") != String::npos; !ended;) {
         String next;
         if (!readNetlistLine(file, next))
             syntaxError(api, shownOnError ? *shownOnError : text);
-        ended = next.find(';') != std::string::npos;
+        ended = findOutsideEscapes(next, ";") != String::npos;
         text += next;
     }
     return text;
@@ -399,7 +400,7 @@ std::size_t matchingParenthesis(const String& text, std::size_t open)
     return String::npos;
 }
 
-int parseFile(QuildaApi* api, FILE* file)
+int parseFile(QuildaApi* api, FILE* file, const char* path)
 {
     CURRENT_LINE_NUMBER = 0;
     readerState() = ReaderState();
@@ -422,8 +423,11 @@ int parseFile(QuildaApi* api, FILE* file)
                                         CURRENT_LINE_NUMBER, line.c_str(), e.what()));
         }
     }
-    if (endSeen)
-        refuseFurtherModules(api, file);
+    if (!endSeen || !moduleSeen)
+        parserFatal(api, formatText("Error: Parsing | %u: The netlist '%s' holds no complete module: it is empty or "
+                                    "ends before 'endmodule'.\n",
+                                    CURRENT_LINE_NUMBER, path ? path : "-"));
+    refuseFurtherModules(api, file);
     finishRead(api);
     readerState() = ReaderState();
     return 0;
@@ -468,7 +472,7 @@ void getModuleName(QuildaApi* api, const String& line, FILE* file)
     words.pop_front();
     if (words.empty())
         syntaxError(api, text);
-    api->moduleName = words.front();
+    api->moduleName = unescaped(words.front());
     words.pop_front();
 
     struct Keyword
@@ -581,7 +585,7 @@ clist_io* convertAssignStringToAssignPairs(QuildaApi* api, const String& text)
     const std::size_t keyword = statement.indexOf(String("assign"), 0, String::WholeWords);
     if (keyword != String::npos)
         statement.erase(keyword, 7);
-    const std::size_t equals = statement.find('=');
+    const std::size_t equals = findOutsideEscapes(statement, "=");
     if (equals == std::string::npos)
         parserFatal(api, formatText("Error: assign parsing failed on:\n%s", text.c_str()));
     const String destination = statement.sub(0, equals);

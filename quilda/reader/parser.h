@@ -23,7 +23,8 @@ class QuildaApi;
 // Lines read by the reader and its handlers in the current file.
 extern unsigned CURRENT_LINE_NUMBER;
 
-int parseFile(QuildaApi* api, FILE* file);
+// `path` names the file in messages.
+int parseFile(QuildaApi* api, FILE* file, const char* path = nullptr);
 void checkForUnsupportedConstructions(QuildaApi* api, const String& line);
 void getModuleName(QuildaApi* api, const String& line, FILE* file);
 void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction, int fromHeader);

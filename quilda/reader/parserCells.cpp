@@ -21,8 +21,7 @@ struct CellStatement
     String connections; // inside the connection block
 };
 
-// Tables are never widened beyond 2^24 entries.
-const unsigned maxLutTableInputs = 24;
+const unsigned maxLutTableInputs = maxLutInputsLimit;
 
 std::size_t skipWhite(const String& text, std::size_t i)
 {
@@ -248,6 +247,10 @@ CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)
     element.width = width;
     element.name = cell.name;
 
+    if (width > maxLutInputsLimit)
+        parserFatal(api, formatText("Error: Parsing | %u: LUT '%s' has %u inputs; Quilda maps LUTs of up to %u "
+                                    "inputs.\n",
+                                    CURRENT_LINE_NUMBER, cell.name.c_str(), width, maxLutInputsLimit));
     const bool deferred = state.lutInputsFromNetlist;
     if (!deferred && api->maxLutInputs == 0)
         api->maxLutInputs = width;

@@ -1,7 +1,6 @@
 // Instances of library cells and black boxes, and the connection lines of
 // the synthesizer's cells.
 #include <cstring>
-#include <regex>
 #include <vector>
 
 #include "parser.h"
@@ -14,6 +13,13 @@
 namespace {
 
 using Tokens = std::vector<String>;
+
+std::size_t skipWhite(const String& text, std::size_t i)
+{
+    while (i < text.size() && String::charIsSpacer(text[i]))
+        ++i;
+    return i;
+}
 
 bool isPin(const String& token)
 {
@@ -227,105 +233,141 @@ VariableList<String> takeParameters(QuildaApi* api, String& statement)
     if (hash == 0 || statement[hash - 1] != '#')
         return parameters;
     --hash;
+    // A "#" that ends an escaped name ("\\u# (") belongs to the name.
+    std::size_t word = hash;
+    while (word > 0 && !String::charIsSpacer(statement[word - 1]))
+        --word;
+    if (statement[word] == '\\')
+        return parameters;
     const std::size_t close = matchingParenthesis(statement, open);
     if (close == String::npos)
         parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
                                     statement.c_str()));
-    const StringList list = splitStringForElementWiresVerilog(statement.sub(open, close - open + 1));
-    const Tokens tokens(list.begin(), list.end());
-    for (std::size_t i = 0; i + 3 < tokens.size(); ++i) {
-        if (tokens[i] == ".")
-            parameters.add(tokens[i + 1], tokens[i + 3]);
+    // ".NAME(value)" pairs; the value is kept as written (signs, reals,
+    // strings, literals of any width).
+    const String block = statement.sub(open + 1, close - open - 1);
+    for (std::size_t dot = findOutsideEscapes(block, "."); dot != String::npos;) {
+        std::size_t at = dot + 1;
+        while (at < block.size() && (String::charIsWord(block[at]) || block[at] == '$'))
+            ++at;
+        const String name = block.sub(dot + 1, at - dot - 1);
+        at = skipWhite(block, at);
+        const std::size_t end = at < block.size() && block[at] == '(' ? matchingParenthesis(block, at) : String::npos;
+        if (name.empty() || end == String::npos)
+            parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
+                                        statement.c_str()));
+        std::size_t first = skipWhite(block, at + 1);
+        std::size_t last = end;
+        while (last > first && String::charIsSpacer(block[last - 1]))
+            --last;
+        parameters.add(name, block.sub(first, last - first));
+        dot = findOutsideEscapes(block, ".", end + 1);
     }
     statement.std::string::replace(hash, close - hash + 1, " ");
     return parameters;
+}
+
+// One connection of a synthesizer cell, ".PIN(expression)": the pin and the
+// primaries of the expression (a name with its selects, or a constant).
+struct Connection
+{
+    String pin;
+    StringList primaries;
+};
+
+// A name or constant at `i` with the selects that follow it; an escaped name
+// runs to white space and keeps one blank before its selects ("\\u.r [1:0]").
+bool readPrimary(const String& text, std::size_t& i, String& primary)
+{
+    const std::size_t start = i;
+    const bool escaped = i < text.size() && text[i] == '\\';
+    while (i < text.size() && !String::charIsSpacer(text[i]) &&
+           (escaped || !std::strchr(",{}()[", text[i])))
+        ++i;
+    if (i == start || (escaped && i == start + 1))
+        return false;
+    primary = text.sub(start, i - start);
+    for (std::size_t at = skipWhite(text, i); at < text.size() && text[at] == '['; at = skipWhite(text, i)) {
+        const std::size_t close = text.find(']', at);
+        if (close == String::npos)
+            return false;
+        primary += (escaped ? " " : "") + text.sub(at, close - at + 1);
+        i = close + 1;
+    }
+    return true;
+}
+
+bool readConnection(const String& text, Connection& out)
+{
+    std::size_t i = skipWhite(text, 0);
+    if (i >= text.size() || text[i] != '.')
+        return false;
+    ++i;
+    const std::size_t pinStart = i;
+    while (i < text.size() && (text[i] == '\\' ? i == pinStart : String::charIsWord(text[i]) || text[i] == '$'))
+        ++i;
+    if (i < text.size() && text[pinStart] == '\\') {
+        while (i < text.size() && !String::charIsSpacer(text[i]))
+            ++i;
+    }
+    out.pin = text.sub(pinStart, i - pinStart);
+    if (out.pin.startsWith("\\"))
+        out.pin.erase(0, 1);
+    i = skipWhite(text, i);
+    if (out.pin.empty() || i >= text.size() || text[i] != '(')
+        return false;
+    i = skipWhite(text, i + 1);
+    String primary;
+    if (i < text.size() && text[i] == '{') {
+        for (i = skipWhite(text, i + 1);; i = skipWhite(text, i + 1)) {
+            if (!readPrimary(text, i, primary))
+                return false;
+            out.primaries.push_back(primary);
+            i = skipWhite(text, i);
+            if (i < text.size() && text[i] == '}')
+                break;
+            if (i >= text.size() || text[i] != ',')
+                return false;
+        }
+        i = skipWhite(text, i + 1);
+    } else if (i < text.size() && text[i] != ')') {
+        if (!readPrimary(text, i, primary))
+            return false;
+        out.primaries.push_back(primary);
+        i = skipWhite(text, i);
+    }
+    if (i >= text.size() || text[i] != ')')
+        return false;
+    return skipWhite(text, i + 1) == text.size();
 }
 
 } // namespace
 
 void importElementPortsFromString(QuildaApi* api, const String& line, CellInstance& element)
 {
-    StringList list = splitAtCharacters(line, " ,(){}\n\t\r;");
-    static const std::regex bitSelect("\\[[A-Za-z0-9_]+\\]");
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (!it->startsWith("\\"))
-            continue;
-        for (auto next = std::next(it); next != list.end() && std::regex_match(*next, bitSelect);
-             next = std::next(it)) {
-            *it += " " + *next;
-            list.erase(next);
-        }
-    }
-    const Tokens tokens(list.begin(), list.end());
-    if (tokens.empty())
-        return;
-    if (tokens.size() == 1)
+    Connection connection;
+    if (!readConnection(line, connection))
+        parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, line.c_str()));
+    if (connection.primaries.empty())
         parserFatal(api, formatText("Error: Parsing failed: incorrect node count for unit '%s'.\n", element.name.c_str()));
-
-    if (isPin(tokens[0])) {
-        const String pin = tokens[0].sub(1);
-        const char letter = pin.empty() ? '\0' : pin[0];
-        if (tokens.size() == 2) {
-            const StringList wires = expand(api, tokens[1]);
-            const PinLookup found = findPin(element, pin);
-            if (found.port) {
-                connectFound(found, pin, wires);
-                return;
-            }
-            if (element.libItem && element.kind != CellInstance::BLACK_BOX)
-                cannotFindPin(api, pin, element);
-            if (!connectByLetter(api, element, letter, wires, line) && api->blackBoxMode) {
-                CellPort* port = appendInput(element, pin, nullptr);
-                if (!wires.empty())
-                    setPortWire(port, wires.front());
-            }
-            return;
-        }
-        if ((letter != 'A' && letter != 'Y') || element.libItem)
-            cannotFindPin(api, pin, element);
-        StringList wires;
-        for (std::size_t k = 1; k < tokens.size() && !isPin(tokens[k]); ++k) {
-            for (const String& w : expand(api, tokens[k]))
-                wires.push_back(w);
-        }
-        if (!fillFreePorts(letter == 'A' ? element.inputs : element.outputs, wires))
-            parsingVariable(api, line);
+    const String& pin = connection.pin;
+    const char letter = pin.empty() ? '\0' : pin[0];
+    StringList wires;
+    for (const String& primary : connection.primaries) {
+        for (const String& w : expand(api, primary))
+            wires.push_back(w);
+    }
+    const PinLookup found = findPin(element, pin);
+    if (found.port) {
+        connectFound(found, pin, wires);
         return;
     }
-
-    for (std::size_t k = 1; k < tokens.size();) {
-        if (!isPin(tokens[k])) {
-            StringList wires = expand(api, tokens[k]);
-            if (!fillFreePorts(element.inputs, wires) && !fillFreePorts(element.outputs, wires))
-                parsingVariable(api, line);
-            ++k;
-            continue;
-        }
-        const String pin = tokens[k].sub(1);
-        const char letter = pin.empty() ? '\0' : pin[0];
-        if (k + 1 >= tokens.size())
-            break;
-        const PinLookup found = findPin(element, pin);
-        if (found.port) {
-            connectFound(found, pin, expand(api, tokens[k + 1]));
-            k += 2;
-            continue;
-        }
-        if (element.libItem)
-            cannotFindPin(api, pin, element);
-        if (letter == 'A' || letter == 'Y') {
-            StringList wires;
-            for (++k; k < tokens.size() && !isPin(tokens[k]); ++k) {
-                for (const String& w : expand(api, tokens[k]))
-                    wires.push_back(w);
-            }
-            if (!fillFreePorts(letter == 'A' ? element.inputs : element.outputs, wires))
-                parsingVariable(api, line);
-            continue;
-        }
-        if (letter != 'E')
-            connectByLetter(api, element, letter, expand(api, tokens[k + 1]), line);
-        k += 2;
+    if (element.libItem && element.kind != CellInstance::BLACK_BOX)
+        cannotFindPin(api, pin, element);
+    if (!connectByLetter(api, element, letter, wires, line) && api->blackBoxMode) {
+        CellPort* port = appendInput(element, pin, nullptr);
+        if (!wires.empty())
+            setPortWire(port, wires.front());
     }
 }
 
@@ -421,7 +463,7 @@ CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line)
     if (words.size() < 2)
         parserFatal(api, formatText("Error: Parsing | %u: Syntax error in:\n'%s'\n", CURRENT_LINE_NUMBER,
                                     statement.c_str()));
-    const String type = words.front();
+    const String type = unescaped(words.front());
     const String name = *std::next(words.begin());
 
     CellInstance element;
@@ -429,8 +471,6 @@ CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line)
         element = *cell;
     } else if (TemplateData io = api->getTemplateByLibCell(TemplateData::IO, type); io.type != 0) {
         element = io.toInstance();
-    } else if (g_workingMode == SKETCH) {
-        element = api->dffTemplate.toInstance();
     } else if (!api->blackBoxMode) {
         parserFatal(api, formatText("Error: Parsing | %u: element with type '%s' wasn't load from TCL library or it "
                                     "doesn't exist there!\n",

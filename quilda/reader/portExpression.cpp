@@ -1,6 +1,7 @@
 #include "portExpression.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -334,7 +335,7 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
             else
                 delete bus;
         } else if (!name.empty()) {
-            if (name.contains("'")) {
+            if (name.contains("'") && !name.startsWith("\\")) {
                 if (declare) {
                     syntaxError(api, text); // a constant declared as a net
                 }
@@ -416,12 +417,26 @@ StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int
     return names;
 }
 
+std::size_t findOutsideEscapes(const String& text, const char* characters, std::size_t from)
+{
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            while (i + 1 < text.size() && !isWhite(text[i + 1]))
+                ++i;
+            continue;
+        }
+        if (std::strchr(characters, text[i]))
+            return i;
+    }
+    return String::npos;
+}
+
 StringList splitAtCharacters(const String& text, const char* characters)
 {
     StringList pieces;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find_first_of(characters, start);
+        std::size_t end = findOutsideEscapes(text, characters, start);
         if (end == std::string::npos)
             end = text.size();
         if (end > start)
@@ -429,6 +444,11 @@ StringList splitAtCharacters(const String& text, const char* characters)
         start = end + 1;
     }
     return pieces;
+}
+
+String unescaped(const String& name)
+{
+    return name.startsWith("\\") ? name.sub(1) : name;
 }
 
 bool isAPortsArray(const String& text)

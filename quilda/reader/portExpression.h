@@ -28,8 +28,13 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
 StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat);
 // The wire names of a comma-separated list or concatenation.
 StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int width);
-// The pieces between any of the characters (empty pieces dropped); the
-// same as String::split with one-character separators, in one pass.
+// The pieces between any of the characters (empty pieces dropped); an
+// escaped name (from "\\" to white space) is never cut.
 StringList splitAtCharacters(const String& text, const char* characters);
+// Position of the first of the characters from `from` outside escaped
+// names; npos when there is none.
+std::size_t findOutsideEscapes(const String& text, const char* characters, std::size_t from = 0);
+// An escaped name without its escape ("\\cnt" is "cnt"); other text as it is.
+String unescaped(const String& name);
 bool isAPortsArray(const String& text);
 bool isASinglePort(const String& text);

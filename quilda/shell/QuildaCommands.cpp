@@ -12,7 +12,9 @@
 #include "QuildaHelp.h"
 #include "QuildaWriters.h"
 #include "VerilogValue.h"
+#include "fileUtil.h"
 #include "quilda_api.h"
+#include "truthTable.h"
 #include "strUtil.h"
 
 namespace {
@@ -340,6 +342,12 @@ int zkm_cmd_setMaxLutInputs(ClientData clientData, Tcl_Interp* interp, int argc,
         std::printf(" Set inps ---> [FAILED]\n");
         return TCL_ERROR;
     }
+    if (count > static_cast<int>(maxLutInputsLimit)) {
+        std::printf("Error: zkm_setMaxLutInputs: Value can't be more than %u (the widest LUT table Quilda holds).\n",
+                    maxLutInputsLimit);
+        std::printf(" Set inps ---> [FAILED]\n");
+        return TCL_ERROR;
+    }
     ensureApi(clientData, interp)->set_maxLutInputs(static_cast<unsigned>(count));
     std::printf(" Set inps ---> [OK] : %s\n", argv[1]);
     return TCL_OK;
@@ -662,16 +670,32 @@ int zkm_cmd_genZkFiles(ClientData clientData, Tcl_Interp*, int argc, const char*
         std::printf("Error: zkm_genZkFiles: Mode not set.\n");
         return TCL_ERROR;
     }
+    if (api->netlistFile.empty()) {
+        std::printf("Error: zkm_genZkFiles: No netlist has been read (zkm_read).\n");
+        return TCL_ERROR;
+    }
     ZkFilesOptions options = parseGenZkFilesOptions(*api, argc, argv);
-    if (flowMakeLibrary(*api, options.library) != 0) {
+    if (filesAreOne(options.library.c_str(), options.netlist.c_str())) {
+        std::printf("Error: zkm_genZkFiles: The library and the netlist name one file: %s\n", options.library.c_str());
+        return TCL_ERROR;
+    }
+    for (const String* output : {&options.library, &options.netlist}) {
+        if (filesAreOne(output->c_str(), api->netlistFile.c_str())) {
+            std::printf("Error: zkm_genZkFiles: %s is the netlist that was read; it is not overwritten.\n",
+                        output->c_str());
+            return TCL_ERROR;
+        }
+    }
+    const int failed = flowMakeZkFiles(*api, options.library, options.netlist);
+    if (failed == 1) {
         std::printf("  Library ---> [FAILED]\n");
         return TCL_ERROR;
     }
-    std::printf("  Library ---> [OK] : %s\n", options.library.c_str());
-    if (flowMakeNetlist(*api, options.netlist) != 0) {
-        std::printf("  Netlist ---> [FAILED]\n");
+    if (failed == 2) {
+        std::printf("  Netlist ---> [FAILED] : neither file was replaced\n");
         return TCL_ERROR;
     }
+    std::printf("  Library ---> [OK] : %s\n", options.library.c_str());
     std::printf("  Netlist ---> [OK] : %s\n", options.netlist.c_str());
     return TCL_OK;
 }

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "QuildaCommands.h"
+#include "QuildaExit.h"
 #include "QuildaHelp.h"
+#include "SafeOutputFile.h"
 #include "quilda_api.h"
 #include "version.h"
 
@@ -100,6 +102,8 @@ int quildaMain(int argc, char* argv[])
     // Lines of the commands and of Tcl's own channel must reach a pipe in
     // the order they were written.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    installQuildaNewHandler();
+    installOutputCleanup();
     log_mode = 0;
     if (argc > 1 && argv[1][0] == '-')
         return processOptions(argc, argv);

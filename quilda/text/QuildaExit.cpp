@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace {
 QuildaExitHandler& currentHandler()
@@ -31,4 +32,9 @@ QuildaExitHandler setQuildaExitHandler(QuildaExitHandler handler)
 void quildaOutOfMemory()
 {
     quildaExit(3, "\nERROR: newString(): memory allocation problem.\n");
+}
+
+void installQuildaNewHandler()
+{
+    std::set_new_handler([] { quildaOutOfMemory(); });
 }

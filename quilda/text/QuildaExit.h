@@ -20,3 +20,7 @@ QuildaExitHandler setQuildaExitHandler(QuildaExitHandler handler);
 // Memory exhaustion: prints "\nERROR: newString(): memory allocation
 // problem." and a line end, and stops with status 3.
 [[noreturn]] void quildaOutOfMemory();
+
+// Makes memory exhaustion in operator new end the same way (status 3)
+// instead of an uncaught std::bad_alloc.
+void installQuildaNewHandler();

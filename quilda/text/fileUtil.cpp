@@ -3,6 +3,9 @@
 
 #include "fileUtil.h"
 
+#include <cstdlib>
+#include <string>
+
 #include <sys/stat.h>
 
 namespace {
@@ -40,4 +43,34 @@ std::uint64_t fileSize(FILE* stream)
     const off_t size = ::ftello(stream);
     ::fseeko(stream, 0, SEEK_SET);
     return size < 0 ? 0 : static_cast<std::uint64_t>(size);
+}
+
+namespace {
+
+// The real folder of the name joined with its last part.
+std::string canonicalName(const char* path)
+{
+    std::string name(path);
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : name.substr(0, slash ? slash : 1);
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real)
+        return name;
+    std::string out = std::string(real) + "/" + last;
+    std::free(real);
+    return out;
+}
+
+} // namespace
+
+int filesAreOne(const char* a, const char* b)
+{
+    if (!a || !b)
+        return 0;
+    struct stat sa;
+    struct stat sb;
+    if (::stat(a, &sa) == 0 && ::stat(b, &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+    return canonicalName(a) == canonicalName(b) ? 1 : 0;
 }

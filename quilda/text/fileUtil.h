@@ -8,6 +8,9 @@
 int fileIsDirectory(const char* path);
 int fileIsRegular(const char* path);
 int fileExists(const char* path);
+// 1 when the two names lead to one file: the same existing file, or (for a
+// file not made yet) the same name in the same real folder.
+int filesAreOne(const char* a, const char* b);
 
 // Size in bytes of an open file; the stream is left at its start. A null
 // stream prints an error and gives 0.

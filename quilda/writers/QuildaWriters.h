@@ -7,11 +7,20 @@
 #include "StringList.h"
 
 class QuildaApi;
+class SafeOutputFile;
+
+// The Tcl cell library and netlist written into an open output file.
+void writeTclLibrary(QuildaApi& api, SafeOutputFile& out);
+void writeTclNetlist(QuildaApi& api, SafeOutputFile& out);
 
 // Writes the Tcl cell library (zkm_genZkFiles).
 int flowMakeLibrary(QuildaApi& api, const String& file);
 // Writes the Tcl netlist (zkm_genZkFiles).
 int flowMakeNetlist(QuildaApi& api, const String& file);
+// Writes both Tcl files of zkm_genZkFiles to temporary files and renames
+// them only when both are complete: 0 when both were written, 1 when the
+// library and 2 when the netlist failed (neither target is then changed).
+int flowMakeZkFiles(QuildaApi& api, const String& libraryFile, const String& netlistFile);
 // Writes the Verilog files whose bits are set in api.verilogGenMode
 // (zkm_genVerilog); the paths of the files written are appended to `written`.
 int flowGenVerilog(QuildaApi& api, const String& libraryFile, const String& generatedLibraryFile,

@@ -1,29 +1,135 @@
 #include "SafeOutputFile.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Temporary files alive now, for the signal handler: fixed slots, so that
+// the handler only reads memory and calls unlink().
+constexpr int maxLiveFiles = 8;
+constexpr std::size_t maxPath = 4096;
+char liveFiles[maxLiveFiles][maxPath];
+volatile std::sig_atomic_t liveUsed[maxLiveFiles];
+
+void remember(const std::string& path)
+{
+    if (path.size() >= maxPath)
+        return;
+    for (int i = 0; i < maxLiveFiles; ++i) {
+        if (!liveUsed[i]) {
+            std::memcpy(liveFiles[i], path.c_str(), path.size() + 1);
+            liveUsed[i] = 1;
+            return;
+        }
+    }
+}
+
+void forget(const std::string& path)
+{
+    for (int i = 0; i < maxLiveFiles; ++i) {
+        if (liveUsed[i] && path == liveFiles[i]) {
+            liveUsed[i] = 0;
+            return;
+        }
+    }
+}
+
+void removeLiveFiles(int signalNumber)
+{
+    for (int i = 0; i < maxLiveFiles; ++i) {
+        if (liveUsed[i])
+            unlink(liveFiles[i]);
+        liveUsed[i] = 0;
+    }
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+// The file a name leads to: a symbolic link is followed (it is written
+// through, not replaced); a missing target keeps the name.
+std::string resolvedTarget(const String& target)
+{
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return target;
+    char* real = realpath(target.c_str(), nullptr);
+    if (real) {
+        std::string out(real);
+        std::free(real);
+        return out;
+    }
+    // A dangling link: its text, relative to the link's folder.
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = readlink(target.c_str(), &link[0], link.size());
+    if (n <= 0)
+        return target;
+    link.resize(static_cast<std::size_t>(n));
+    const std::size_t slash = target.rfind('/');
+    if (link[0] == '/' || slash == std::string::npos)
+        return link;
+    return target.substr(0, slash + 1) + link;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return path.substr(0, slash + 1);
+}
+
+} // namespace
+
+void installOutputCleanup()
+{
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signalNumber, removeLiveFiles);
+}
 
 SafeOutputFile::SafeOutputFile(const String& target)
     : m_target(target)
 {
     if (target.empty())
         return;
-    std::string pattern = target + ".XXXXXX";
+    m_path = resolvedTarget(target);
+    struct stat st;
+    const bool exists = stat(m_path.c_str(), &st) == 0;
+    // Write-protected as rm(1) sees it: no write bit, even for root.
+    if (exists && (access(m_path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        m_refusal = "Error: " + target + " is write-protected; it is not replaced.";
+        return;
+    }
+    // A short name, so that it fits beside a target of the longest name.
+    std::string pattern = folderOf(m_path) + ".quilda-XXXXXX";
     const int fd = mkstemp(&pattern[0]);
     if (fd < 0)
         return;
-    // mkstemp makes the file private; the target gets the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    remember(pattern);
+    // mkstemp makes the file private; the target keeps its mode, a new one
+    // gets the usual permissions.
+    mode_t mode = 0;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
     m_stream = fdopen(fd, "w");
     if (!m_stream) {
         close(fd);
         unlink(pattern.c_str());
+        forget(pattern);
         return;
     }
     m_temporary = pattern;
@@ -39,8 +145,8 @@ int SafeOutputFile::writeFile(const String& target, const char* emptyNameMessage
     SafeOutputFile out(target);
     if (out.stream())
         write(out);
-    if (!out.commit()) {
-        std::printf("Error: Unable to write file: %s\n", target.c_str());
+    if (!out.complete() || !out.commit()) {
+        out.reportFailure();
         return 1;
     }
     return 0;
@@ -51,20 +157,39 @@ SafeOutputFile::~SafeOutputFile()
     discard();
 }
 
-bool SafeOutputFile::commit()
+bool SafeOutputFile::complete()
 {
     if (!m_stream)
-        return false;
+        return m_closed;
     const bool written = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
     const bool closed = std::fclose(m_stream) == 0;
     m_stream = nullptr;
-    if (!written || !closed || std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        unlink(m_temporary.c_str());
-        m_temporary.clear();
+    m_closed = written && closed;
+    if (!m_closed)
+        discard();
+    return m_closed;
+}
+
+bool SafeOutputFile::commit()
+{
+    if (!complete())
+        return false;
+    if (std::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        discard();
         return false;
     }
+    forget(m_temporary);
     m_temporary.clear();
+    m_closed = false;
     return true;
+}
+
+void SafeOutputFile::reportFailure() const
+{
+    if (!m_refusal.empty())
+        std::printf("%s\n", m_refusal.c_str());
+    else
+        std::printf("Error: Unable to write file: %s\n", m_target.c_str());
 }
 
 void SafeOutputFile::discard()
@@ -73,8 +198,10 @@ void SafeOutputFile::discard()
         std::fclose(m_stream);
         m_stream = nullptr;
     }
+    m_closed = false;
     if (!m_temporary.empty()) {
         unlink(m_temporary.c_str());
+        forget(m_temporary);
         m_temporary.clear();
     }
 }

@@ -221,3 +221,8 @@ int flowMakeLibrary(QuildaApi& api, const String& file)
 {
     return api.make_library(file);
 }
+
+void writeTclLibrary(QuildaApi& api, SafeOutputFile& out)
+{
+    TclLibraryWriter(&api, out.stream()).write();
+}

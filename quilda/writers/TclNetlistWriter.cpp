@@ -1,7 +1,12 @@
 // The Tcl netlist (zkm_genZkFiles): the mapped design as a Tcl script of
 // port lists and zk_inst / zk_ip / zk_io commands.
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include <tcl.h>
 
@@ -12,7 +17,9 @@
 #include "VerilogValue.h"
 #include "fileStamps.h"
 #include "parser.h"
+#include "clist_pchar.h"
 #include "quilda_api.h"
+#include "strmap.h"
 
 namespace {
 
@@ -21,10 +28,72 @@ String tclName(const char* name)
     return newCorrectNameTcl(String(name));
 }
 
-String pinItem(const CellPort* pin, const char* unconnected)
+// The names nets are written under. A name that must change to stay legal
+// ("\\$n ", "\\a[0] ") and then equals another net's name gets a suffix
+// ("n_1"), with a warning: two nets never share one written name. Names
+// that need no change keep theirs; the others are settled in sorted order.
+class NetNames
+{
+public:
+    explicit NetNames(const QuildaApi* api)
+    {
+        std::vector<std::string> nets;
+        if (clist_pchar* keys = api && api->wireTable ? sm_keys(api->wireTable) : nullptr) {
+            for (const pchar* k = keys->head; k; k = k->next) {
+                if (k->str)
+                    nets.emplace_back(k->str);
+            }
+            pchar_list_delete(&keys);
+        }
+        for (const CellPort* p = api ? api->modulePorts->head : nullptr; p; p = p->next) {
+            if (p->name)
+                nets.emplace_back(p->name);
+        }
+        std::sort(nets.begin(), nets.end());
+        nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
+        std::vector<const std::string*> changed;
+        for (const std::string& net : nets) {
+            const std::string written = tclName(net.c_str());
+            if (written == net)
+                settle(net, written);
+            else
+                changed.push_back(&net);
+        }
+        for (const std::string* net : changed) {
+            const std::string legal = tclName(net->c_str());
+            std::string written = legal;
+            for (unsigned n = 1; m_taken.count(written); ++n)
+                written = legal + "_" + std::to_string(n);
+            if (written != legal && !warningsHidden())
+                std::printf("Warning: Writing netlist: net '%s' is written as '%s' ('%s' names another net).\n",
+                            net->c_str(), written.c_str(), legal.c_str());
+            settle(*net, written);
+        }
+    }
+
+    String operator()(const char* net) const
+    {
+        if (!net)
+            return String();
+        const auto it = m_written.find(net);
+        return it == m_written.end() ? tclName(net) : String(it->second);
+    }
+
+private:
+    std::unordered_map<std::string, std::string> m_written;
+    std::unordered_set<std::string> m_taken;
+
+    void settle(const std::string& net, const std::string& written)
+    {
+        m_written.emplace(net, written);
+        m_taken.insert(written);
+    }
+};
+
+String pinItem(const CellPort* pin, const char* unconnected, const NetNames& nets)
 {
     const char* wire = pin->wireName ? pin->wireName : unconnected;
-    return tclListItem(tclName(pin->name) + "=" + tclName(wire));
+    return tclListItem(tclName(pin->name) + "=" + nets(wire));
 }
 
 // One parameter "name=value "; empty for an empty string value.
@@ -46,14 +115,9 @@ String parameterItem(const Variable<String>& parameter)
             return String();
         break;
     case VerilogValue::Integer:
-        text = String(value.value.integer);
+        // Decimal while the value fits in 63 bits; wider literals as written.
+        text = value.bits.empty() || value.toBits().size() < 64 ? String(value.value.integer) : parameter.value;
         break;
-    case VerilogValue::Real: {
-        char buffer[512];
-        std::snprintf(buffer, sizeof buffer, "%f", value.value.real);
-        text = buffer;
-        break;
-    }
     default:
         text = parameter.value;
     }
@@ -63,7 +127,7 @@ String parameterItem(const Variable<String>& parameter)
 class TclNetlistWriter
 {
 public:
-    TclNetlistWriter(QuildaApi* api, SafeOutputFile& out) : m_api(api), m_out(out), m_file(out.stream()) {}
+    TclNetlistWriter(QuildaApi* api, SafeOutputFile& out) : m_api(api), m_out(out), m_file(out.stream()), m_nets(api) {}
 
     void write()
     {
@@ -82,6 +146,7 @@ private:
     SafeOutputFile& m_out;
     FILE* m_file;
     String m_ioCommand; // found on the first IO line
+    NetNames m_nets;
 
     static void progress(const char* text)
     {
@@ -102,7 +167,7 @@ private:
         String items;
         for (const CellPort* port = m_api->modulePorts->head; port; port = port->next) {
             if (take(port))
-                items += tclListItem(tclName(port->name)) + " ";
+                items += tclListItem(m_nets(port->name)) + " ";
         }
         if (!items.empty())
             std::fprintf(m_file, "\n%s\nset %s %s\n", section, variable, tclBraced(" " + items).c_str());
@@ -149,11 +214,11 @@ private:
     {
         String pins;
         for (const CellPort* pin = io.inputs->head; pin; pin = pin->next)
-            pins += pinItem(pin, "") + " ";
+            pins += pinItem(pin, "", m_nets) + " ";
         for (const CellPort* pin = io.outputs->head; pin; pin = pin->next) {
             if (pin != io.outputs->head)
                 pins += " ";
-            pins += pinItem(pin, "");
+            pins += pinItem(pin, "", m_nets);
         }
         const char* flags = "{inout_io=1}";
         if (role == CellPort::CLOCK && direction == CellPort::INPUT)
@@ -206,9 +271,9 @@ private:
     {
         String pins(" ");
         for (const CellPort* pin = e.inputs->tail; pin; pin = pin->prev)
-            pins += pinItem(pin, "GND") + " ";
+            pins += pinItem(pin, "GND", m_nets) + " ";
         for (const CellPort* pin = e.outputs->tail; pin; pin = pin->prev)
-            pins += pinItem(pin, "XXX") + " ";
+            pins += pinItem(pin, "XXX", m_nets) + " ";
         std::fprintf(m_file, "%s %s %s %s", command, tclBraced(tclName(e.name.c_str())).c_str(), tclWord(e.type).c_str(),
                      tclBraced(pins).c_str());
         if (!e.pins.empty()) {
@@ -279,4 +344,40 @@ int QuildaApi::make_netlist(const String& file)
 int flowMakeNetlist(QuildaApi& api, const String& file)
 {
     return api.make_netlist(file);
+}
+
+void writeTclNetlist(QuildaApi& api, SafeOutputFile& out)
+{
+    TclNetlistWriter(&api, out).write();
+}
+
+int flowMakeZkFiles(QuildaApi& api, const String& libraryFile, const String& netlistFile)
+{
+    if (libraryFile.empty()) {
+        std::printf("Error: File name is empty!\n");
+        return 1;
+    }
+    if (netlistFile.empty()) {
+        std::printf("File name is empty!\n");
+        return 2;
+    }
+    auto failed = [](const SafeOutputFile& file, int code) {
+        file.reportFailure();
+        return code;
+    };
+    SafeOutputFile library(libraryFile);
+    if (library.stream())
+        writeTclLibrary(api, library);
+    if (!library.complete())
+        return failed(library, 1);
+    SafeOutputFile netlist(netlistFile);
+    if (netlist.stream())
+        writeTclNetlist(api, netlist);
+    if (!netlist.complete())
+        return failed(netlist, 2);
+    if (!library.commit())
+        return failed(library, 1);
+    if (!netlist.commit())
+        return failed(netlist, 2);
+    return 0;
 }

@@ -42,6 +42,25 @@ for p in 000 001 002 005; do
     seed quilda_netlist $p "$NL"/*.v "$NL"/*.v.gz "$SRC/tests/quilda/passes/data/adversarial.v" "$SRC/demo/quilda/cnt.gate.v"
 done
 seed quilda_netlist 000 /usr/share/yosys/*.v
+cp "$SRC"/tests/fuzz/crashes/quilda_netlist/* "$OUT/quilda_netlist/"
+# Large seeds (30 KB and more): a wide constant, a long concatenation of
+# escaped names, a LUT table of many digits.
+{
+    printf '\000module top(a, y);\n  input a;\n  output [39999:0] y;\n  assign y = 40000'"'"'h'
+    head -c 10000 /dev/zero | tr '\0' 'a'
+    printf ';\nendmodule\n'
+} > "$OUT/quilda_netlist/large-constant"
+{
+    printf '\000module top(y);\n  output [3000:0] y;\n  assign y = {'
+    i=0
+    while [ $i -lt 3000 ]; do printf ' \\n%d,x ,' $i; i=$((i + 1)); done
+    printf ' \\end };\nendmodule\n'
+} > "$OUT/quilda_netlist/large-concatenation"
+{
+    printf '\002module top(a, y);\n  input [3:0] a;\n  output y;\n  \\$lut  #(\n    .LUT(131072'"'"'h'
+    head -c 32768 /dev/zero | tr '\0' '9'
+    printf '),\n    .WIDTH(32'"'"'d17)\n  ) _1_ (\n    .A({ a, a, a, a, a[0] }),\n    .Y(y)\n  );\nendmodule\n'
+} > "$OUT/quilda_netlist/large-lut"
 
 seed quilda_shell "" "$SRC/demo/quilda/sketch_lib.tcl" "$SRC/tests/quilda/shell/libraries/cells.tcl" \
     "$SRC"/demo/configs/lib/*.tcl "$SRC"/tests/quilda/shell/*.tcl

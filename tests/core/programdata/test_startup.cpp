@@ -147,16 +147,15 @@ TEST(Startup, FirstStartInACopiedInstallation)
     EXPECT_TRUE(QFileInfo(tree.userDir() + "/history.hst").isFile());
     EXPECT_EQ(first.facts.value("history"), "0");
 
-    // The next start reads the settings (and rewrites them in the writer's form).
-    writeText(tree.userDir() + "/user_settings.cfg",
-              "language=rus # Russian UI\napplicationStyle=Dark\ndefaultProjectsDir=/work/language_course\n");
+    // The next start reads the settings and leaves the file as it is.
+    const QString written = "language=rus # Russian UI\napplicationStyle=Dark\ndefaultProjectsDir=/work/language_course\n";
+    writeText(tree.userDir() + "/user_settings.cfg", written);
     const ProbeRun second = tree.run();
     ASSERT_EQ(second.code, 0) << second.err.toStdString();
     EXPECT_EQ(second.facts.value("language"), "1");
     EXPECT_EQ(second.facts.value("style"), "Dark");
     EXPECT_EQ(second.facts.value("projectsDir"), "/work/language_course");
-    EXPECT_TRUE(readText(tree.userDir() + "/user_settings.cfg")
-                    .startsWith("language=rus\ndefaultProjectsDir=/work/language_course\n"));
+    EXPECT_EQ(readText(tree.userDir() + "/user_settings.cfg"), written);
 }
 
 TEST(Startup, ConfigurationSearchOrder)

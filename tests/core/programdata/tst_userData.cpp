@@ -94,7 +94,9 @@ private slots:
             << "$tool(x).exec=/opt/applicationStyle/bin/x\n" << "eng" << "" << "Light"
             << "$tool(x).exec -> /opt/applicationStyle/bin/x";
         QTest::newRow("keys are case-sensitive") << "Language=rus\n" << "eng" << "" << "Light" << "Language -> rus";
-        QTest::newRow("several =") << "extra=a=b\n" << "eng" << "" << "Light" << "extra -> b";
+        QTest::newRow("several =") << "extra=a=b\n" << "eng" << "" << "Light" << "extra -> a=b";
+        QTest::newRow("path with =") << "$tool(x).exec=/opt/a=b/bin # note\n" << "eng" << "" << "Light"
+                                     << "$tool(x).exec -> /opt/a=b/bin";
         QTest::newRow("key without =") << "language\napplicationStyle\n" << "eng" << "" << "Light" << "";
         QTest::newRow("commented line") << "# language=rus\n" << "eng" << "" << "Light" << "";
         QTest::newRow("empty style") << "applicationStyle=\n" << "eng" << "" << "Light" << "";
@@ -123,9 +125,10 @@ private slots:
         QCOMPARE(settings.getApplicationStyle(), style);
         QCOMPARE(freeVars(settings), vars);
 
-        // Loading rewrote the file; it reads back the same.
+        // Loading does not write the file.
+        QCOMPARE(readText(settingsPath()), file);
         UserData again(settingsPath(), data.get());
-        QCOMPARE(again.getLanguage(), language.isEmpty() ? QStringLiteral("eng") : language);
+        QCOMPARE(again.getLanguage(), language);
         QCOMPARE(again.getDefaultProjectsDir(), projectsDir);
         QCOMPARE(freeVars(again), vars);
     }
@@ -172,25 +175,38 @@ private slots:
 
     void writerForm()
     {
-        writeText(settingsPath(), QStringLiteral("# my settings\n$tool(Wish).exec=/opt/tcl/bin/wish\n"
-                                                 "language=rus\nnot a setting\napplicationStyle=Fusion\n"));
+        const QString file = QStringLiteral("# my settings\n$tool(Wish).exec=/opt/tcl/bin/wish\n"
+                                            "language=rus # Russian UI\nnot a setting\napplicationStyle=Fusion\n"
+                                            "$tool(x).exec=/opt/a=b/bin\n");
+        writeText(settingsPath(), file);
         UserData settings(settingsPath(), data.get());
-        // The "$" variable reached the configured tool.
+        // The "$" variable reached the configured tool; reading wrote nothing.
         QCOMPARE(data->__getToolsData().first()->exec, QStringLiteral("/opt/tcl/bin/wish"));
+        QCOMPARE(readText(settingsPath()), file);
+
+        // A change keeps comments, unknown lines, trailing comments and
+        // values whole; settings not in the file are added at its end.
+        settings.setLanguage(QStringLiteral("eng"));
         const QStringList lines = readText(settingsPath()).split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 7);
-        QCOMPARE(lines.at(0), QStringLiteral("language=rus"));
-        QVERIFY(lines.at(1).startsWith(QLatin1String("editorFont=")));
-        QVERIFY(lines.at(2).startsWith(QLatin1String("applicationFont=")));
-        QVERIFY(lines.at(3).startsWith(QLatin1String("consoleFont=")));
-        QCOMPARE(lines.at(4), QStringLiteral("applicationStyle=Fusion"));
-        QCOMPARE(lines.at(5), QStringLiteral("$tool(Wish).exec=/opt/tcl/bin/wish"));
-        QCOMPARE(lines.at(6), QString());
+        QCOMPARE(lines.size(), 10);
+        QCOMPARE(lines.mid(0, 6), (QStringList{QStringLiteral("# my settings"),
+                                               QStringLiteral("$tool(Wish).exec=/opt/tcl/bin/wish"),
+                                               QStringLiteral("language=eng # Russian UI"),
+                                               QStringLiteral("not a setting"),
+                                               QStringLiteral("applicationStyle=Fusion"),
+                                               QStringLiteral("$tool(x).exec=/opt/a=b/bin")}));
+        QVERIFY(lines.at(6).startsWith(QLatin1String("editorFont=")));
+        QVERIFY(lines.at(7).startsWith(QLatin1String("applicationFont=")));
+        QVERIFY(lines.at(8).startsWith(QLatin1String("consoleFont=")));
+        QCOMPARE(lines.at(9), QString());
 
         settings.setEditorFont(QStringLiteral("Monospace,12,-1,5,50,0,0,0,0,0"));
         UserData again(settingsPath(), data.get());
+        QCOMPARE(again.getLanguage(), QStringLiteral("eng"));
         QCOMPARE(again.getEditorFont().family(), QStringLiteral("Monospace"));
         QCOMPARE(again.getEditorFont().pointSize(), 12);
+        QVERIFY(freeVars(again).contains(QStringLiteral("$tool(x).exec -> /opt/a=b/bin")));
+        QCOMPARE(readText(settingsPath()).count(QStringLiteral("editorFont=")), 1);
     }
 
     void applicationStyles()

@@ -94,6 +94,23 @@ TEST(VerilogValue, Literals)
     EXPECT_EQ(wide.value.integer, 1);
 }
 
+// Constants of any length up to the bit bound are read (the 40,000-digit
+// ones overflowed the stack of a pattern match); wider ones are refused.
+TEST(VerilogValue, LongLiterals)
+{
+    const std::string digits(40000, 'f');
+    const VerilogValue hex{String("160000'h" + digits)};
+    EXPECT_EQ(hex.kind, VerilogValue::Integer);
+    EXPECT_EQ(hex.toBits().size(), 160000u);
+    EXPECT_EQ(hex.toTable(), std::string(160000, '1'));
+    const VerilogValue binary{String("160000'b" + std::string(160000, '0'))};
+    EXPECT_EQ(binary.toBits().size(), 160000u);
+    EXPECT_EQ(VerilogValue(String(std::string(300, '1') + ".5")).kind, VerilogValue::Real);
+    EXPECT_EQ(VerilogValue(String("8'h" + digits + "g")).kind, VerilogValue::Other);
+    const std::string tooWide = std::to_string(maxLiteralWidth + 1) + "'h" + digits;
+    EXPECT_THROW(VerilogValue{String(tooWide)}, std::length_error);
+}
+
 TEST(VerilogValue, CopiesKeepTheirBits)
 {
     const VerilogValue v{String("8'hA5")};

@@ -221,4 +221,40 @@ check "mapping mode 2: status" $status 1
 check "mapping mode 2: message" [lindex [split $out \n] end] \
     "Error: Creating GND instance: GND instance not found in library."
 
+# 5. Commands that gave wrong files or lost settings: the demo script with
+# one line added after zkm_setWorkingMode (or before zkm_genZkFiles); the
+# status, the last line printed, and whether the netlist is written.
+proc demoVariant {name after line} {
+    set dir [demoCopy $name]
+    set f [open [file join $dir map_sketch.tcl]]
+    set script [read $f]
+    close $f
+    regsub -line "^$after.*\$" $script "&\n$line" script
+    writeFile [file join $dir map_sketch.tcl] $script
+    return $dir
+}
+foreach {name after line status last written} {
+    autoLutInputs zkm_setWorkingMode {zkm_setMaxLutInputs} 0 "  Destroy ---> \[OK\]" 1
+    lutInputs8 zkm_setWorkingMode {zkm_setMaxLutInputs 8} 0 "  Destroy ---> \[OK\]" 1
+    lutInputs17 zkm_setWorkingMode {zkm_setMaxLutInputs 17} 1 " Set inps ---> \[FAILED\]" 0
+    lutInputsHuge zkm_setWorkingMode {zkm_setMaxLutInputs 2147483648} 1 " Set inps ---> \[FAILED\]" 0
+    badLutTemplate {zkm_setDffTemplate} {catch {zkm_setLutTemplate abc}} 0 "  Destroy ---> \[OK\]" 1
+    badDffTemplate {zkm_setDffTemplate} {catch {zkm_setDffTemplate 1}} 0 "  Destroy ---> \[OK\]" 1
+    noNetlist zkm_setDffTemplate {zkm_genZkFiles} 1 "Error: zkm_genZkFiles: No netlist has been read (zkm_read)." 0
+    oneFile {zkm_read } {zkm_genZkFiles -l x.tcl -n ./x.tcl} 1 "Error: zkm_genZkFiles: The library and the netlist name one file: x.tcl" 0
+    inputNetlist {zkm_read } {zkm_genZkFiles -n cnt.gate.v} 1 "Error: zkm_genZkFiles: cnt.gate.v is the netlist that was read; it is not overwritten." 0
+} {
+    set dir [demoVariant $name $after $line]
+    set netlistBefore [readLines [file join $dir cnt.gate.v] 1000]
+    lassign [runTimed $dir map_sketch.tcl] got out
+    check "$name: status" $got $status
+    check "$name: prints" [expr {[string first $last $out] >= 0}] 1
+    check "$name: netlist written" [file exists [file join $dir cnt.quilda.tcl]] $written
+    check "$name: no hidden files" [glob -nocomplain -directory $dir -types hidden .quilda*] {}
+    check "$name: input netlist kept" [readLines [file join $dir cnt.gate.v] 1000] $netlistBefore
+    if {$written} {
+        check "$name: evaluates" [lindex [tclshEval [file join $dir cnt.quilda.tcl] [file join $dir cnt.quilda.lib.tcl]] 0] 0
+    }
+}
+
 finish

@@ -9,7 +9,8 @@ TEST(IoCellNames, Table)
     EXPECT_EQ(ioCellName(String("a")), String("ZK_BUF_a"));
     EXPECT_EQ(ioCellName(String("a[3]")), String("\\ZK_BUF_a[3]"));
     EXPECT_EQ(ioCellName(String("\\x.y ")), String("\\ZK_BUF_x.y "));
-    EXPECT_EQ(ioCellName(String("\\b\\c ")), String("\\ZK_BUF_b\\ZK_BUF_c "));
+    // A backslash inside an escaped name is part of the name.
+    EXPECT_EQ(ioCellName(String("\\b\\c ")), String("\\ZK_BUF_b\\c "));
     EXPECT_EQ(ioWireName(String("ZK_I_"), String("a[3]")), String("ZK_I_a[3]"));
     EXPECT_EQ(ioWireName(String("ZK_C_"), String("\\b\\c ")), String("\\ZK_C_b\\c "));
 }

@@ -3,12 +3,13 @@
 # it against the netlist itself over random vectors: flip-flops from yosys's
 # simcells.v; $lut from yosys's simlib.v for the square root, and for DES
 # from a one-line stand-in (simlib's $lut takes minutes to elaborate 4500
-# times), which the square-root run also checks against simlib.
+# times), which the square-root run also checks against simlib. hier is a
+# flattened hierarchy whose LUTs take part-selects of escaped bus names.
 # DES is a 16-stage pipeline: 17 cycles fill it, the next 64 are compared
 # (each cycle fresh random text and key through every LUT). With "mutated"
 # one LUT of the model loses one product term (one truth-table entry wrong)
 # and the run must see mismatches: the short run still catches a wrong LUT.
-#   compare_with_yosys.sh DUMP_TOOL DATA_DIR des|sqrt [mutated]
+#   compare_with_yosys.sh DUMP_TOOL DATA_DIR des|sqrt|hier [mutated]
 set -e
 tool=$1
 data=$2
@@ -23,6 +24,10 @@ warmup=17
 if [ "$design" = sqrt ]; then
     reset="--reset reset"
     cycles=400
+    warmup=40
+elif [ "$design" = hier ]; then
+    reset="--reset rst"
+    cycles=300
     warmup=40
 fi
 "$tool" --setup "$data/lut4_sketch.setup" --summary --verilog "$work/model.v" \

@@ -528,7 +528,7 @@ int main(int argc, char** argv)
     FILE* file = std::fopen(netlist.c_str(), "r");
     if (!file)
         usage("cannot open " + netlist);
-    parseFile(api, file);
+    parseFile(api, file, netlist.c_str());
     std::fclose(file);
     if (summary)
         printCounters(api);

@@ -324,12 +324,29 @@ TEST_F(ReaderTest, Assigns)
 
 TEST_F(ReaderTest, EmptyAndStrayLines)
 {
-    read("");
-    EXPECT_TRUE(api->moduleName.empty());
-    EXPECT_EQ(api->elements.size(), 0u);
     read("module top(a);\n  );\n  }\n\nendmodule\nthis is not read\n");
     EXPECT_EQ(api->moduleName, "top");
     EXPECT_EQ(api->elements.size(), 0u);
+}
+
+// A netlist must hold a whole module: empty or cut short at a statement
+// boundary, it is refused instead of mapping with undriven outputs.
+TEST_F(ReaderTest, IncompleteNetlistsAreRefused)
+{
+    const std::pair<const char*, unsigned> cases[] = {
+        {"", 0},
+        {"\n// only a comment\n", 2},
+        {"module top(a, y);\n  input a;\n  output y;\n", 3},
+        {"module top(a, y);\n  input a;\n  output y;\n  assign y = a;\n", 4},
+        {"endmodule\n", 1},
+    };
+    for (const auto& [text, line] : cases) {
+        const Outcome run = readFatal(text);
+        EXPECT_EQ(run.status, 1) << text;
+        EXPECT_EQ(run.out, "Error: Parsing | " + std::to_string(line) +
+                               ": The netlist '-' holds no complete module: it is empty or ends before 'endmodule'.\n")
+            << text;
+    }
 }
 
 // ---- Synthesizer cells ---------------------------------------------------------
@@ -354,6 +371,58 @@ TEST_F(ReaderTest, LutCells)
     EXPECT_FALSE(api->noLutRead);
     EXPECT_EQ(getWire("y")->driver, &lut);
     EXPECT_EQ(api->elements.getByType(String("cell_in4dcba_F000")), &lut);
+}
+
+// LUT connections as yosys writes them for flattened hierarchies: a select
+// of an escaped bus takes the selected bits only, and an escaped name runs
+// to white space whatever it holds. Wires by hand from the text.
+TEST_F(ReaderTest, EscapedNamesInConnections)
+{
+    const std::string header = "module top(a, b, y);\n  input a, b;\n  output y;\n  wire [3:0] \\u.r ;\n"
+                               "  wire [7:0] \\g[0].u.count_instr ;\n";
+    const std::pair<const char*, Strings> cases[] = {
+        {".A(\\u.r [2:1])", {"\\u.r [2]", "\\u.r [1]"}},
+        {".A(\\u.r [3])", {"\\u.r [3]"}},
+        {".A({ a, \\g[0].u.count_instr [1:0], b })", {"a", "\\g[0].u.count_instr [1]", "\\g[0].u.count_instr [0]", "b"}},
+        {".A({ \\u.r [0], \\u.r [3:1] })", {"\\u.r [0]", "\\u.r [3]", "\\u.r [2]", "\\u.r [1]"}},
+        {".A({ \\a,b , \\c{d} , \\e(f) , \\g;h  })", {"\\a,b", "\\c{d}", "\\e(f)", "\\g;h"}},
+        {".A(\\n'1 )", {"\\n'1"}},
+        {".A({ \\x} , \\y) })", {"\\x}", "\\y)"}},
+    };
+    for (const auto& [connection, wires] : cases) {
+        TearDown();
+        SetUp();
+        read(header + "  \\$lut  #(\n    .LUT(4'h8),\n    .WIDTH(32'd" + std::to_string(wires.size()) + ")\n  ) _1_ (\n    " +
+             connection + ",\n    .Y(\\o,ut )\n  );\nendmodule\n");
+        ASSERT_EQ(api->elements.size(), 1u) << connection;
+        const CellInstance& lut = api->elements.front();
+        EXPECT_EQ(portNames(lut.inputs, true), wires) << connection;
+        EXPECT_EQ(portNames(lut.outputs, true), (Strings{"\\o,ut"})) << connection;
+        EXPECT_EQ(getWire("\\o,ut")->driver, &lut) << connection;
+    }
+}
+
+// Connection lists that are not ".PIN(expression)" are refused with the line
+// instead of losing a connection.
+TEST_F(ReaderTest, BrokenConnectionListsAreRefused)
+{
+    const char* cases[] = {
+        ".A({ a, b ),\n    .Y(y)",
+        ".A({ a, b }) junk,\n    .Y(y)",
+        "junk,\n    .A(a),\n    .Y(y)",
+        ".A({ a, b }),\n    .Y(y) z",
+        ".A({ a b }),\n    .Y(y)",
+        ".A(\\u.r [1),\n    .Y(y)",
+        "A(a),\n    .Y(y)",
+    };
+    for (const char* connections : cases) {
+        const Outcome run = readFatal(std::string("module top(a, b, y);\n  \\$lut  #(\n    .LUT(4'h8),\n    .WIDTH(32'd2)\n"
+                                                  "  ) _1_ (\n    ") +
+                                      connections + "\n  );\nendmodule\n");
+        EXPECT_EQ(run.status, 1) << connections;
+        EXPECT_EQ(run.out.rfind("Error: Parsing | ", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("Syntax error in"), std::string::npos) << run.out;
+    }
 }
 
 TEST_F(ReaderTest, LutInputsTakenFromTheWidestLut)
@@ -508,12 +577,12 @@ TEST_F(ReaderTest, LibraryInstanceErrors)
 
 TEST_F(ReaderTest, CellsMissingFromTheLibrary)
 {
-    // SKETCH: the element of the DFF template.
-    read("module top(a);\n  XYZ u (.clk(c), .d(a), .q(o));\nendmodule\n");
-    const CellInstance* sketch = api->elements.getByName(String("u"));
-    ASSERT_NE(sketch, nullptr);
-    EXPECT_EQ(sketch->type, "DFF");
-    EXPECT_EQ(portNames(sketch->inputs, true), (Strings{"c", "a", "UNCONNECTED_0", "UNCONNECTED_1"}));
+    // SKETCH too: a missing cell is refused, even when its pins carry the
+    // flip-flop template's pin names.
+    const Outcome sketch = readFatal("module top(a);\n  XYZ u (.clk(c), .d(a), .q(o));\nendmodule\n");
+    EXPECT_EQ(sketch.status, 1);
+    EXPECT_EQ(sketch.out, "Error: Parsing | 2: element with type 'XYZ' wasn't load from TCL library or it doesn't exist "
+                          "there!\n");
 
     TearDown();
     SetUp();
@@ -529,6 +598,43 @@ TEST_F(ReaderTest, CellsMissingFromTheLibrary)
     EXPECT_EQ(portNames(box->inputs), (Strings{"P", "B[1]", "B[0]", "N"}));
     EXPECT_EQ(portNames(box->inputs, true), (Strings{"a", "x", "y", "UNCONNECTED_0"}));
     EXPECT_EQ(api->blackBoxCount, 1u);
+}
+
+// Escaped names of types, modules and instances mean the name without the
+// escape; a "#" at the end of an escaped instance name is part of the name.
+TEST_F(ReaderTest, EscapedTypeModuleAndInstanceNames)
+{
+    api->set_workingMode(ZK);
+    api->libraryCells.push_back(libraryCell("bb", CellInstance::LE, {{"I", 1}, {"O", 2}}));
+    read("module \\cnt (a, y);\n  \\bb  x1 (.I(a), .O(m));\n  bb x2 (.I(m), .O(y));\n  bb \\u# (.I(a), .O(n));\nendmodule\n");
+    EXPECT_EQ(api->moduleName, "cnt");
+    ASSERT_EQ(api->elements.size(), 3u);
+    for (const CellInstance& e : api->elements)
+        EXPECT_EQ(e.type, "bb") << e.name;
+    const CellInstance* hash = api->elements.getByName(String("\\u#"));
+    ASSERT_NE(hash, nullptr);
+    EXPECT_EQ(portNames(hash->inputs, true), (Strings{"a"}));
+    EXPECT_EQ(portNames(hash->outputs, true), (Strings{"n"}));
+    EXPECT_EQ(hash->pins.size(), 0u);
+}
+
+// Parameter values are kept as the text that was read.
+TEST_F(ReaderTest, ParameterValuesKeptAsWritten)
+{
+    api->set_workingMode(ZK);
+    api->libraryCells.push_back(libraryCell("bb", CellInstance::LE, {{"I", 1}, {"O", 2}}));
+    const std::string init = "256'h" + std::string(63, 'f') + "e";
+    read("module top(a, y);\n  bb #(\n    .INIT(" + init + "),\n    .M(-7),\n    .R(1.5),\n    .E(1e-9),\n"
+         "    .S(\"a, b.(c)\")\n  ) x1 (.I(a), .O(y));\nendmodule\n");
+    ASSERT_EQ(api->elements.size(), 1u);
+    const CellInstance& x1 = api->elements.front();
+    const std::pair<const char*, std::string> expected[] = {
+        {"INIT", init}, {"M", "-7"}, {"R", "1.5"}, {"E", "1e-9"}, {"S", "\"a, b.(c)\""}};
+    EXPECT_EQ(x1.pins.size(), 5u);
+    for (const auto& [name, value] : expected) {
+        ASSERT_NE(x1.pins.getByNameC(String(name)), nullptr) << name;
+        EXPECT_EQ(x1.pins.getByNameC(String(name))->value, value) << name;
+    }
 }
 
 TEST_F(ReaderTest, IoCellsAndNbAdjustments)

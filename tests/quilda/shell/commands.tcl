@@ -66,6 +66,10 @@ case {zkm_setMaxLutInputs 1} 1 "Error: zkm_setMaxLutInputs: Value can't be less 
 case {zkm_setMaxLutInputs abc} 1 "Error: zkm_setMaxLutInputs: Value can't be less than 2.\n Set inps ---> \[FAILED\]\n"
 case {zkm_setMaxLutInputs -3} 1 "Error: zkm_setMaxLutInputs: Value can't be negative.\n"
 case {zkm_setMaxLutInputs 4 5} 0 "Warning: zkm_setMaxLutInputs: Too much arguments.\n Set inps ---> \[OK\] : 4\n"
+case {zkm_setMaxLutInputs 16} 0 " Set inps ---> \[OK\] : 16\n"
+foreach value {17 32 2147483648} {
+    case "zkm_setMaxLutInputs $value" 1 "Error: zkm_setMaxLutInputs: Value can't be more than 16 (the widest LUT table Quilda holds).\n Set inps ---> \[FAILED\]\n"
+}
 
 foreach bits {0 17 31 32 63} {
     case "zkm_setJoinMode $bits" 0 ""
@@ -144,6 +148,8 @@ case {zkm_setLutTemplate -c LE -d} 0 ""
 case {zkm_setDffTemplate} 1 "Error: zkm_setDffTemplate: Not enough arguments. Should be 2 or more.\n"
 case {zkm_setDffTemplate -c LE -i d=D clk=CLK r=R -o q=Q -s clk=clock r=reset} 0 ""
 case {zkm_setDffTemplate -c LE -d -r clock -x} 0 "\nWARNING: Unknow command: -x\n"
+case {zkm_setLutTemplate abc} 1 "Error: zkm_setLutTemplate: Unexpected word 'abc': options start with '-'. The template is kept.\n"
+case {zkm_setDffTemplate 1} 1 "Error: zkm_setDffTemplate: Unexpected word '1': options start with '-'. The template is kept.\n"
 case {zkm_addIoTemplate} 1 "zkm_addIoTemplate: Not enough arguments. Should be 2 or more."
 case {zkm_addIoTemplate -lc IBUF -c IO -d in -r clock -i a=A -o x=X --default} 0 ""
 case {zkm_addIoTemplate -lc OBUF -d out -r 0 --single -ctrl CTRL -inv A} 0 ""

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <unistd.h>
 
 #include "CellPort.h"
@@ -41,6 +42,17 @@ TEST(QuildaExitDeathTest, MemoryExhaustionExitsWith3)
             setQuildaAllocFailHook([](std::size_t) { return true; });
             char* s = newString(16);
             std::free(s);
+        },
+        testing::ExitedWithCode(3), "^\nERROR: newString\\(\\): memory allocation problem\\.\n$");
+}
+
+TEST(QuildaExitDeathTest, NewHandlerExitsWith3)
+{
+    EXPECT_EXIT(
+        {
+            stdoutToStderr();
+            installQuildaNewHandler();
+            std::get_new_handler()();
         },
         testing::ExitedWithCode(3), "^\nERROR: newString\\(\\): memory allocation problem\\.\n$");
 }

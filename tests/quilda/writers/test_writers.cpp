@@ -93,6 +93,33 @@ TEST_F(NetlistWriter, CounterSections)
         << luts;
 }
 
+// Nets whose names must change to stay legal keep apart from the nets that
+// already bear the changed name: "\$n " beside n, "\a[0] " beside bit 0 of a.
+TEST_F(NetlistWriter, ChangedNetNamesStayDistinct)
+{
+    map(moduleText("m", {"input [1:0] a", "input n", "output y"},
+                   "  wire \\$n ;\n  wire \\a[0] ;\n" + lutCell("l1", "2'h1", "{ a[0], n }", "\\$n ") +
+                       lutCell("l2", "2'h1", "{ \\$n , a[1] }", "\\a[0] ") +
+                       lutCell("l3", "2'h1", "{ \\a[0] , n }", "y")));
+    std::string out;
+    ASSERT_EQ(eval("zkm_genZkFiles -n {" + path("out.quilda.tcl") + "} -l {" + path("out.quilda.lib.tcl") + "}", &out),
+              TCL_OK)
+        << out;
+    EXPECT_NE(out.find("Warning: Writing netlist: net '\\$n' is written as 'n_1' ('n' names another net).\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Warning: Writing netlist: net '\\a[0]' is written as 'a[0]_1' ('a[0]' names another net).\n"),
+              std::string::npos)
+        << out;
+    const std::string luts = section(readText(path("out.quilda.tcl")), "#LUTs");
+    for (const char* lut : {"{l1}", "{l2}", "{l3}"}) {
+        const std::size_t at = luts.find(lut);
+        ASSERT_NE(at, std::string::npos) << lut << "\n" << luts;
+    }
+    EXPECT_NE(luts.find("=n_1 "), std::string::npos) << luts;
+    EXPECT_NE(luts.find("=a[0]_1 "), std::string::npos) << luts;
+}
+
 TEST_F(NetlistWriter, PinsParametersAndClockLists)
 {
     map(moduleText("m", {"input a", "input r", "output y"}, lutCell("l", "2'h1", "a", "y")),
@@ -111,13 +138,18 @@ TEST_F(NetlistWriter, PinsParametersAndClockLists)
     e.pins.add(String("S"), String("\"\""));
     e.pins.add(String("N"), String("\"abc\""));
     e.pins.add(String("R"), String("1.5"));
+    // Values that do not fit 63 bits, signs and reals stay as written.
+    e.pins.add(String("INIT"), String("256'h" + std::string(64, 'f')));
+    e.pins.add(String("M"), String("-7"));
+    e.pins.add(String("T"), String("1e-9"));
     g_api->elements.push_back(e);
     e.name = "e2";
     e.pins.clear();
     e.pins.add(String("S"), String("\"\""));
     g_api->elements.push_back(e);
     const std::string text = writeFiles();
-    EXPECT_NE(text.find("zk_inst {e$1} T { C=GND B=n2 A=n1 Y=XXX } { W=8 N=abc R=1.500000 }\n"), std::string::npos)
+    EXPECT_NE(text.find("zk_inst {e$1} T { C=GND B=n2 A=n1 Y=XXX } { W=8 N=abc R=1.5 INIT=256'h" + std::string(64, 'f') +
+                        " M=-7 T=1e-9 }\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("zk_inst {e2} T { C=GND B=n2 A=n1 Y=XXX } { }\n"), std::string::npos) << text;
     // A reset port that counts as a clock stands in both lists.

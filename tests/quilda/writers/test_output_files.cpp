@@ -1,0 +1,111 @@
+// The two Tcl files of zkm_genZkFiles as files: written as a pair, modes
+// and links kept, write-protected files refused, long names, and no
+// temporary file left after a failure or a signal.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "../passes/MapTestSupport.h"
+#include "SafeOutputFile.h"
+
+namespace {
+
+std::vector<std::string> hiddenFiles(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > 2 && name[0] == '.')
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+using OutputFiles = MapTest;
+
+} // namespace
+
+TEST_F(OutputFiles, PairIsReplacedOnlyWhenBothAreWritten)
+{
+    map(readText(demoFile("cnt.gate.v")));
+    write("out.lib.tcl", "old library\n");
+    write("out.tcl", "old netlist\n");
+    std::string out;
+    EXPECT_EQ(eval("zkm_genZkFiles -l {" + path("out.lib.tcl") + "} -n {" + path("no/dir/out.tcl") + "}", &out),
+              TCL_ERROR);
+    EXPECT_EQ(out, "Error: Unable to write file: " + path("no/dir/out.tcl") +
+                       "\n  Netlist ---> [FAILED] : neither file was replaced\n");
+    EXPECT_EQ(readText(path("out.lib.tcl")), "old library\n");
+    EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+
+    EXPECT_EQ(eval("zkm_genZkFiles -l {" + path("out.lib.tcl") + "} -n {" + path("out.tcl") + "}", &out), TCL_OK) << out;
+    EXPECT_NE(readText(path("out.lib.tcl")), "old library\n");
+    EXPECT_NE(readText(path("out.tcl")), "old netlist\n");
+    EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+}
+
+TEST_F(OutputFiles, ModesLinksProtectionAndLongNames)
+{
+    map(readText(demoFile("cnt.gate.v")));
+    auto gen = [&](const std::string& library, const std::string& netlist, std::string* out) {
+        return eval("zkm_genZkFiles -l {" + library + "} -n {" + netlist + "}", out);
+    };
+    std::string out;
+    // An existing file keeps its mode.
+    write("kept.lib.tcl", "old\n");
+    chmod(path("kept.lib.tcl").c_str(), 0640);
+    ASSERT_EQ(gen(path("kept.lib.tcl"), path("kept.tcl"), &out), TCL_OK) << out;
+    EXPECT_EQ(modeOf(path("kept.lib.tcl")), 0640u);
+    EXPECT_NE(readText(path("kept.lib.tcl")), "old\n");
+
+    // A write-protected file is refused and left as it is.
+    write("ro.tcl", "read only\n");
+    chmod(path("ro.tcl").c_str(), 0444);
+    EXPECT_EQ(gen(path("ro.lib.tcl"), path("ro.tcl"), &out), TCL_ERROR);
+    EXPECT_EQ(out, "Error: " + path("ro.tcl") + " is write-protected; it is not replaced.\n"
+                   "  Netlist ---> [FAILED] : neither file was replaced\n");
+    EXPECT_EQ(readText(path("ro.tcl")), "read only\n");
+    EXPECT_EQ(access(path("ro.lib.tcl").c_str(), F_OK), -1);
+
+    // A symbolic link is written through and stays a link.
+    write("real.tcl", "old\n");
+    ASSERT_EQ(symlink("real.tcl", path("link.tcl").c_str()), 0);
+    ASSERT_EQ(gen(path("link.lib.tcl"), path("link.tcl"), &out), TCL_OK) << out;
+    struct stat st {};
+    ASSERT_EQ(lstat(path("link.tcl").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(readText(path("real.tcl")).find("zk_inst"), std::string::npos);
+
+    // A name of 252 characters.
+    const std::string name(252, 'n');
+    ASSERT_EQ(gen(path("long.lib.tcl"), path(name), &out), TCL_OK) << out;
+    EXPECT_NE(readText(path(name)).find("zk_inst"), std::string::npos);
+    EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+}
+
+TEST_F(OutputFiles, SignalRemovesTheTemporaryFile)
+{
+    const std::string target = path("signalled.tcl");
+    EXPECT_EXIT(
+        {
+            installOutputCleanup();
+            SafeOutputFile file{String(target)};
+            std::fputs("half", file.stream());
+            std::raise(SIGTERM);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+    EXPECT_EQ(access(target.c_str(), F_OK), -1);
+}
