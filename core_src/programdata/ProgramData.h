@@ -34,7 +34,7 @@ class OptionsGroup;
 class ProgramStartup;
 struct ProgramIcons;
 class ProgramToolsData;
-class ProjectData;
+class ProjectBase;
 struct StyleData;
 class SubDirectory;
 class SubDirectoryData;
@@ -160,7 +160,7 @@ public:
     QList<ExternalToolData*> __getToolsData() const { return __toolsData; }
     ProgramToolsData* getToolsDataBackup() const { return toolsDataBackup; }
     HistoryData* getHistoryData() const { return historyData; }
-    ProjectData* getProjectData() const { return projectData; }
+    ProjectBase* getProjectData() const { return projectData; }
     QList<StyleData*> getStyles() const { return styles; }
     QList<KelProjectData*> getKelProjectDataList() const { return kelProjects; }
     QList<CompilerData*> getCompilersData() const { return compilersData; }
@@ -178,7 +178,13 @@ public:
 
     // Makes `project` the open project (owned from now on); the previous one
     // is cleared and deleted.
-    void setProjectData(ProjectData* project);
+    void setProjectData(ProjectBase* project);
+    // Makes the empty projects of initProject and loadProject; the program
+    // installs the project model's factory at start-up. Without one a
+    // ProjectBase is made.
+    using ProjectFactory = std::function<ProjectBase*(ProgramData*)>;
+    void setProjectFactory(ProjectFactory factory) { projectFactory = std::move(factory); }
+    ProjectBase* newProject();
 
     // ---- Records of tools, synthesis tools and sub-directory kinds -------
     ExternalToolData* parseTool(const QStringList& lines);
@@ -310,7 +316,7 @@ private:
     Locale* locale = nullptr;
     UserData* userData = nullptr;
     ProgramIcons* icons = nullptr;
-    ProjectData* projectData = nullptr;
+    ProjectBase* projectData = nullptr;
     QList<StyleData*> styles;
     bool ee = false;
     EEMode eeMode = DG_EEMOD;
@@ -321,6 +327,7 @@ private:
     QList<QPair<QString, QStringList>> cellsErrors;
 
     std::unique_ptr<ProgramStartup> startup;
+    ProjectFactory projectFactory;
     // Canonical paths of the configuration files being read (include stack).
     QStringList includeStack;
     // State of the running evaluation (see enterEvaluation).

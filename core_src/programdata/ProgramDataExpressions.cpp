@@ -7,12 +7,12 @@
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
 #include "config/ProgramToolsData.h"
-#include "config/SubDirectory.h"
-#include "config/SubDirectoryData.h"
+#include "sources/SubDirectory.h"
+#include "sources/SubDirectoryData.h"
 #include "config/ToolOption.h"
 #include "foundation/ConfigLine.h"
 #include "foundation/utils.h"
-#include "programdata/ProjectData.h"
+#include "programdata/ProjectBase.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -769,7 +769,7 @@ ConfigReference ProgramData::getProjectReference(const QString& var)
 {
     if (!projectData)
         return ConfigReference::none();
-    ProjectData* p = projectData;
+    ProjectBase* p = projectData;
     QStringList parts = splitReference(var);
     while (!parts.isEmpty() && parts.first() == QLatin1String("project"))
         parts.removeFirst();

@@ -13,7 +13,7 @@
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
 #include "programdata/ProgramStartup.h"
-#include "programdata/ProjectData.h"
+#include "programdata/ProjectBase.h"
 #include "programdata/StyleData.h"
 #include "programdata/UserData.h"
 #include "resources/CoreResources.h"
@@ -171,7 +171,7 @@ void ProgramData::checkAllFilesAccessible()
 
 void ProgramData::initProject()
 {
-    setProjectData(new ProjectData(this, QString()));
+    setProjectData(newProject());
 }
 
 void ProgramData::initHistory(const QString& path)
@@ -203,7 +203,7 @@ void ProgramData::initScreenSize()
 
 int ProgramData::loadProject(const QString& path)
 {
-    auto* project = new ProjectData(this, QString());
+    ProjectBase* project = newProject();
     if (project->load(path) == 1) {
         project->clear();
         delete project;

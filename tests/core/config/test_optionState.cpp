@@ -8,7 +8,7 @@
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
 #include "config/ToolOption.h"
-#include "programdata/ProjectData.h"
+#include "programdata/ProjectBase.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ protected:
 
     ConfigTree tree;
     std::unique_ptr<ProgramData> data;
-    ProjectData* project = nullptr;
+    ProjectBase* project = nullptr;
     ExternalToolData* tool = nullptr;
     ToolOption* toolOption = nullptr;
 };
@@ -160,7 +160,7 @@ TEST_F(OptionState, UnknownChipLeavesTheProjectWithoutCore)
 TEST(ProjectStandIn, NeedsTheProgramData)
 {
     FatalExitCatcher catcher;
-    EXPECT_THROW(ProjectData(nullptr, QString()), FatalExitCalled);
+    EXPECT_THROW(ProjectBase(nullptr, QString()), FatalExitCalled);
 }
 
 }
