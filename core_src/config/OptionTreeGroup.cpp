@@ -1,19 +1,19 @@
 #include "config/OptionTreeGroup.h"
 
+#include "config/ConfigValueEvaluator.h"
 #include "foundation/ConfigLine.h"
-#include "programdata/ProgramData.h"
 
-OptionTreeGroup::OptionTreeGroup(const QStringList& lines)
+OptionTreeGroup::OptionTreeGroup(const QStringList& lines, ConfigValueEvaluator* evaluator)
 {
-    initFromConfig(lines);
+    initFromConfig(lines, evaluator);
 }
 
-void OptionTreeGroup::initFromConfig(const QStringList& lines)
+void OptionTreeGroup::initFromConfig(const QStringList& lines, ConfigValueEvaluator* evaluator)
 {
     for (const QString& line : lines) {
         if (!line.contains(QLatin1Char('=')))
             continue;
-        ConfigLine::store(ConfigLine::key(line), evaluateConfigValue(ConfigLine::value(line)),
+        ConfigLine::store(ConfigLine::key(line), evaluateConfigValue(evaluator, ConfigLine::value(line)),
                           {{"name", &name},
                            {"alt_name", &altName},
                            {"filter", &filter},

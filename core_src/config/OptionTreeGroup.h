@@ -3,14 +3,17 @@
 #include <QString>
 #include <QStringList>
 
+class ConfigValueEvaluator;
+
 // A "group" block inside a file-tree option: one top-level entry of the tree.
 class OptionTreeGroup
 {
 public:
     OptionTreeGroup() = default;
-    explicit OptionTreeGroup(const QStringList& lines);
+    // Values are evaluated by `evaluator` (kept as written without one).
+    OptionTreeGroup(const QStringList& lines, ConfigValueEvaluator* evaluator);
 
-    void initFromConfig(const QStringList& lines);
+    void initFromConfig(const QStringList& lines, ConfigValueEvaluator* evaluator);
 
     QString getName() const { return name; }
     QString getAltName() const { return altName; }

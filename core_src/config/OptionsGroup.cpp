@@ -1,16 +1,16 @@
 #include "config/OptionsGroup.h"
 
+#include "config/ConfigValueEvaluator.h"
 #include "foundation/ConfigLine.h"
-#include "programdata/ProgramData.h"
 
 #include <QRegularExpression>
 
-OptionsGroup::OptionsGroup(const QStringList& lines)
+OptionsGroup::OptionsGroup(const QStringList& lines, ConfigValueEvaluator* evaluator)
 {
-    initFromConfig(lines);
+    initFromConfig(lines, evaluator);
 }
 
-void OptionsGroup::initFromConfig(const QStringList& lines)
+void OptionsGroup::initFromConfig(const QStringList& lines, ConfigValueEvaluator* evaluator)
 {
     static const QRegularExpression headerSeparators(QStringLiteral("[ \\[\\]\\t]"));
     for (const QString& line : lines) {
@@ -22,7 +22,7 @@ void OptionsGroup::initFromConfig(const QStringList& lines)
         }
         if (!line.contains(QLatin1Char('=')))
             continue;
-        ConfigLine::store(ConfigLine::key(line), evaluateConfigValue(ConfigLine::value(line)),
+        ConfigLine::store(ConfigLine::key(line), evaluateConfigValue(evaluator, ConfigLine::value(line)),
                           {{"shown_name", &shown_name}, {"shown_name_rus", &shown_name_rus}});
     }
 }

@@ -3,15 +3,18 @@
 #include <QString>
 #include <QStringList>
 
+class ConfigValueEvaluator;
+
 // A named group of options ("options_group" block); options name it in
 // their "option_group" key.
 class OptionsGroup
 {
 public:
     OptionsGroup() = default;
-    explicit OptionsGroup(const QStringList& lines);
+    // Values are evaluated by `evaluator` (kept as written without one).
+    OptionsGroup(const QStringList& lines, ConfigValueEvaluator* evaluator);
 
-    void initFromConfig(const QStringList& lines);
+    void initFromConfig(const QStringList& lines, ConfigValueEvaluator* evaluator);
 
     QString getName() const { return name; }
     QString getShownName() const { return shown_name; }

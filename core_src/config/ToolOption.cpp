@@ -1,14 +1,14 @@
 #include "config/ToolOption.h"
 
+#include "config/ConfigValueEvaluator.h"
 #include "config/OptionTreeGroup.h"
 #include "foundation/ConfigLine.h"
-#include "programdata/ProgramData.h"
 
 #include <QRegularExpression>
 
-ToolOption::ToolOption(const QStringList& lines)
+ToolOption::ToolOption(const QStringList& lines, ConfigValueEvaluator* evaluator)
 {
-    initFromConfig(lines);
+    initFromConfig(lines, evaluator);
 }
 
 ToolOption::~ToolOption()
@@ -17,7 +17,7 @@ ToolOption::~ToolOption()
     qDeleteAll(ownedGroups);
 }
 
-void ToolOption::initFromConfig(const QStringList& lines)
+void ToolOption::initFromConfig(const QStringList& lines, ConfigValueEvaluator* evaluator)
 {
     static const QRegularExpression headerSeparators(QStringLiteral("[ \\[\\]]"));
 
@@ -52,7 +52,7 @@ void ToolOption::initFromConfig(const QStringList& lines)
                 if (depth > 0) {
                     depth = inGroup ? depth - 1 : 0;
                 } else if (inGroup) {
-                    auto* group = new OptionTreeGroup(groupLines);
+                    auto* group = new OptionTreeGroup(groupLines, evaluator);
                     ownedGroups << group;
                     groups << group;
                     inGroup = false;
@@ -62,7 +62,7 @@ void ToolOption::initFromConfig(const QStringList& lines)
         }
 
         const QString key = ConfigLine::key(line);
-        const QString text = evaluateConfigValue(ConfigLine::value(line));
+        const QString text = evaluateConfigValue(evaluator, ConfigLine::value(line));
         if (key == QLatin1String("filter")) {
             explorer_filter = text;
             filter = filterToPattern(text);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class ConfigValueEvaluator;
 class OptionTreeGroup;
 
 // One option of an external tool, a synthesis tool, a core, a chip or of the
@@ -14,13 +15,14 @@ class ToolOption
 {
 public:
     ToolOption() = default;
-    explicit ToolOption(const QStringList& lines);
+    // Values are evaluated by `evaluator` (kept as written without one).
+    ToolOption(const QStringList& lines, ConfigValueEvaluator* evaluator);
     ~ToolOption();
     ToolOption(const ToolOption&) = delete;
     ToolOption& operator=(const ToolOption&) = delete;
 
     // Reads the lines of one option block (header line first).
-    void initFromConfig(const QStringList& lines);
+    void initFromConfig(const QStringList& lines, ConfigValueEvaluator* evaluator);
     // Fills `variants` from `values_range` of a "variant" option.
     void createVariantsList();
     void makeDefaultBackup();

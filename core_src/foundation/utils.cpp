@@ -161,6 +161,19 @@ int isFileAccessible(QString file)
     return 0;
 }
 
+QString unreadableFilesDetails(const QStringList& files)
+{
+    QString details;
+    for (const QString& file : files) {
+        if (isFileAccessible(file) == 0)
+            continue;
+        const QStringList pieces = file.split(separatorRx(), Qt::SkipEmptyParts);
+        const QString name = pieces.isEmpty() ? QString() : pieces.last();
+        details += QStringLiteral("%1:\n%2\n\n").arg(name, file);
+    }
+    return details;
+}
+
 // ---- Strings --------------------------------------------------------------
 
 QStringList splitCallString(const QString& str, bool forUser)

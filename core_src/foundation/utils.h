@@ -39,6 +39,10 @@ QStringList getFiles(QDir dir, bool recursively);
 // 0 readable, 1 empty name, 2 nothing there, 3 there but not readable.
 int isFileAccessible(QString file);
 
+// For the files of `files` that cannot be read, "name:\npath\n\n" each,
+// in order; empty when all can be read.
+QString unreadableFilesDetails(const QStringList& files);
+
 // ---- Strings --------------------------------------------------------------
 
 // The arguments of a command-line text. A double quote opens a quoted

@@ -4,7 +4,6 @@
 #include "foundation/FatalExit.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
-#include "ui/messageBox.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -40,9 +39,16 @@ const Locale& HistoryData::texts() const
     return programData && programData->getLocale() ? *programData->getLocale() : english;
 }
 
+void HistoryData::report(Problem::Severity severity, const QString& title, const QString& text) const
+{
+    static StderrReporter headless;
+    ProblemReporter* reporter = programData ? programData->reporter() : &headless;
+    reporter->report({severity, title, text, QString(), {texts().buttons.Ok}, QString()});
+}
+
 void HistoryData::criticalBox(const QString& text) const
 {
-    messageBox(nullptr, QMessageBox::Critical, texts().messages.Error, text, texts().buttons.Ok);
+    report(Problem::Critical, texts().messages.Error, text);
 }
 
 QString HistoryData::coreOfChip(const QString& chip) const
@@ -99,8 +105,7 @@ void HistoryData::keepUnreadableFile()
         criticalBox(texts().messages.CannotOpenFile1.arg(filepath));
         return;
     }
-    messageBox(nullptr, QMessageBox::Warning, texts().messages.Warning,
-               texts().messages.HistoryFileUnreadable12.arg(filepath, kept), texts().buttons.Ok);
+    report(Problem::Warning, texts().messages.Warning, texts().messages.HistoryFileUnreadable12.arg(filepath, kept));
 }
 
 void HistoryData::loadFromFile()

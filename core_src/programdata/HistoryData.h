@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ProblemReporter.h"
 #include "programdata/HistoryUnit.h"
 
 #include <QList>
@@ -49,6 +50,7 @@ private:
     void completeCore(HistoryUnit& unit) const;
     // Moves an unreadable history file aside and reports it.
     void keepUnreadableFile();
+    void report(Problem::Severity severity, const QString& title, const QString& text) const;
     void criticalBox(const QString& text) const;
 
     QString filepath;

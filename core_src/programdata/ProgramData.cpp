@@ -11,8 +11,8 @@
 #include "config/ToolOption.h"
 #include "foundation/commandsHandler.h"
 #include "locale/Locale.h"
+#include "programdata/ConfigExpressions.h"
 #include "programdata/HistoryData.h"
-#include "programdata/ProgramStartup.h"
 #include "programdata/ProjectBase.h"
 #include "programdata/StyleData.h"
 #include "programdata/UserData.h"
@@ -21,39 +21,18 @@
 #include <QDir>
 #include <QFileInfo>
 
-ProgramData* globalProgramData = nullptr;
-
-QString evaluateConfigValue(const QString& raw)
+ProgramData::ProgramData(ProblemReporter* reporter, ApplicationLook* applicationLook)
+    : problems(reporter), look(applicationLook), exprs(std::make_unique<ConfigExpressions>(*this))
 {
-    return globalProgramData ? globalProgramData->evaluateWithFallback(raw) : raw;
-}
-
-ProgramData::ProgramData()
-    : ProgramData(new ProgramStartup())
-{
-}
-
-ProgramData::ProgramData(ProgramStartup* programStartup)
-    : startup(programStartup)
-{
-    globalProgramData = this;
-    try {
-        startup->run(this);
-    } catch (...) {
-        // A fatal-exit handler that throws (tests) unwinds the constructor.
-        release();
-        throw;
-    }
 }
 
 ProgramData::ProgramData(const QString& programDir)
-    : startup(new ProgramStartup())
+    : exprs(std::make_unique<ConfigExpressions>(*this))
 {
-    globalProgramData = this;
     initInterpreter();
     registerCellLibraryCommands();
     initLocale();
-    setPaths(programDir);
+    setPaths(programDir, QStringLiteral("user_settings.cfg"), QStringLiteral("win_state.ws"));
     initSystem();
     initToolsData();
 }
@@ -95,8 +74,11 @@ void ProgramData::release()
     toolsDataBackup = nullptr;
     delete locale;
     locale = nullptr;
-    if (globalProgramData == this)
-        globalProgramData = nullptr;
+}
+
+ProblemReporter* ProgramData::reporter() const
+{
+    return problems ? problems : &stderrReporter;
 }
 
 void ProgramData::readConfiguration(const QString& configFilePath)
@@ -226,16 +208,16 @@ void ProgramData::applyProjectVariables()
     if (!projectData)
         return;
     for (auto it = projectData->variablesMap.cbegin(); it != projectData->variablesMap.cend(); ++it) {
-        const ConfigReference ref = getReference(it.key(), true);
+        const ConfigReference ref = exprs->getReference(it.key(), true);
         if (!ref.isDerived() && isOptionValueOrState(ref.first))
-            setValue(it.key(), it.value());
+            exprs->setValue(it.key(), it.value());
     }
 }
 
 void ProgramData::applyVariablesRedefinitions()
 {
     for (const auto& pair : variableRedefinitionList)
-        setValue(pair.first, pair.second);
+        exprs->setValue(pair.first, pair.second);
 }
 
 void ProgramData::resetOptionsValues()

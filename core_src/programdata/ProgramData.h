@@ -2,6 +2,7 @@
 
 #include "config/ConfigReference.h"
 #include "foundation/Enums.h"
+#include "foundation/ProblemReporter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,7 +32,9 @@ class LibCell;
 class Locale;
 class ModulePort;
 class OptionsGroup;
-class ProgramStartup;
+class ApplicationLook;
+class ConfigExpressions;
+class ProblemReporter;
 struct ProgramIcons;
 class ProgramToolsData;
 class ProjectBase;
@@ -55,13 +58,12 @@ public:
     enum WorkMode { DEFAULT_MODE = 0, PIN_PLANNER_MODE = 1 };
     enum EEMode { NO_EEMODE = 0, DG_EEMOD = 1 };
 
-    // Runs Terrant's whole start-up (ProgramStartup). Ends the process
-    // through fatalExit() when the per-user folder cannot be created, no
-    // configuration is found or it defines no core.
-    ProgramData();
-    // Runs the start-up `startup` (owned from now on); a program with its own
-    // start-up passes a subclass of ProgramStartup.
-    explicit ProgramData(ProgramStartup* startup);
+    // An empty model for a start-up to fill: ProgramStartup::run() (or a
+    // program's own subclass) runs the start-up operations below in order.
+    // Problems go to `reporter` and the application's style and font to
+    // `look` (both not owned, may be null: problems then go to stderr and
+    // the look is left alone).
+    ProgramData(ProblemReporter* reporter, ApplicationLook* look);
     // The model without any start-up step that needs a window or per-user
     // files: members initialised, the interpreter of the command registry
     // taken, the cell-library commands registered, the UI texts built and
@@ -80,9 +82,10 @@ public:
     // The registry's interpreter, initialised, with every Tcl event serviced.
     void initInterpreter();
     void initLocale();
-    // Installation and per-user paths from the application's folder; creates
-    // the per-user folder (fatal when it cannot be created).
-    void initPaths();
+    // Installation and per-user paths from the application's folder, with
+    // the per-user file names of the start-up; creates the per-user folder
+    // (fatal when it cannot be created).
+    void initPaths(const QString& settingsFileName, const QString& stateFileName);
     // The configuration file: "configs/config.ini" under the installation
     // root, else "configs/config.ini" or "config.ini" in the program folder
     // (fatal when there is none).
@@ -154,6 +157,13 @@ public:
     QString getUserManualResourceFilePath() const { return userManualResourceFilePath; }
     QString getUserManualResourceDir() const { return userManualResourceDir; }
     Locale* getLocale() const { return locale; }
+    // Where problems go; never null (stderr when none was given).
+    ProblemReporter* reporter() const;
+    void setReporter(ProblemReporter* problemReporter) { problems = problemReporter; }
+    ApplicationLook* applicationLook() const { return look; }
+    void setApplicationLook(ApplicationLook* applicationLook) { look = applicationLook; }
+    // The expression language over this model.
+    ConfigExpressions& expressions() const { return *exprs; }
     UserData* getUserData() const { return userData; }
     ProgramIcons* getIcons() const { return icons; }
     ProgramToolsData* getToolsData() const { return toolsData; }
@@ -225,31 +235,6 @@ public:
     void resetGeneralOptions();
     void applyGeneralOptionsBackup();
 
-    // ---- Expressions and references --------------------------------------
-    QString evaluateConfigString(const QString& str);
-    // Evaluates a configuration value; an empty result falls back to `raw`.
-    QString evaluateWithFallback(const QString& raw);
-    // Integer value of an arithmetic expression (bus bounds); `*error` tells
-    // whether it failed.
-    int calculateValue(const QString& str, bool* error);
-    ConfigReference checkValue(const ConfigReference& refPair);
-
-    QString getValue(const QString& var);
-    void setValue(const QString& var, const QString& val);
-    ConfigReference getReference(const QString& var, bool first);
-    ConfigReference getProgramReference(const QString& var);
-    ConfigReference getConfigReference(const QString& var);
-    ConfigReference getProjectReference(const QString& var);
-    ConfigReference getKelProjectReference(const QString& var, KelProjectData* data);
-    ConfigReference getChipReference(const QString& var, KelProjectChip* chip);
-    ConfigReference getSubDirectoryReference(const QString& var, SubDirectory* data);
-    ConfigReference getToolReference(const QString& var, ExternalToolData* data);
-    ConfigReference getCompilerReference(const QString& var, CompilerData* data);
-    ConfigReference getOptionReference(const QString& var, void* data, OptionParent par, ToolOption* option);
-
-    // The tokens of a configuration expression.
-    static QStringList spitStringToConfigTokens(const QString& evalString);
-
 signals:
     void signalProjectDirectoryChanged(const QString& path);
 
@@ -258,9 +243,13 @@ public slots:
 
 private:
     // Installation and per-user paths from `programDir`.
-    void setPaths(const QString& programDir);
+    void setPaths(const QString& programDir, const QString& settingsFileName, const QString& stateFileName);
+    // A critical box with `text` and the Ok button.
+    void reportError(const QString& text);
     // Frees what the model owns.
     void release();
+    // Whether `field` is the value or state of an option.
+    bool isOptionValueOrState(const void* field) const;
 
     // Configuration reader.
     void load(const QString& filePath);
@@ -268,21 +257,6 @@ private:
     void readInclude(const QString& line);
     void attachChip(KelProjectChip* chip);
     void readCellLibrary(KelProjectData* core);
-
-    // Expression evaluation.
-    static bool tokenIsList(const QString& val);
-    static bool tokenIsNumber(const QString& val);
-    static bool tokenIsNumbersList(const QString& val);
-    static bool tokenIsOperator(const QString& val);
-    QStringList evaluateStoredExpression(const QString& expression);
-    bool applyOperator(QString& op, QString& prevValue, const QString& value, bool curIsNumber,
-                       bool curIsList);
-    // Resolution guard: one top-level evaluation may nest references only so
-    // deep and read only so many; a reference that is read again while it is
-    // being read (a cycle) fails the whole evaluation.
-    bool enterEvaluation();
-    QString leaveEvaluation(const QString& result);
-    bool isOptionValueOrState(const void* field) const;
 
     Tcl_Interp* interp = nullptr;
     OSystem operatingSystem = UndefinedOS;
@@ -326,21 +300,13 @@ private:
     QSize toolBarIconBaseSize = QSize(-1, -1);
     QList<QPair<QString, QStringList>> cellsErrors;
 
-    std::unique_ptr<ProgramStartup> startup;
     ProjectFactory projectFactory;
     // Canonical paths of the configuration files being read (include stack).
     QStringList includeStack;
-    // State of the running evaluation (see enterEvaluation).
-    int evalDepth = 0;
-    int evalReads = 0;
-    qint64 evalWork = 0;
-    bool evalFailed = false;
-    QStringList evalStack;
+    ProblemReporter* problems = nullptr;
+    mutable StderrReporter stderrReporter;
+    ApplicationLook* look = nullptr;
+    std::unique_ptr<ConfigExpressions> exprs;
+
+    friend class ConfigExpressions;
 };
-
-// The one program data; set by its constructor.
-extern ProgramData* globalProgramData;
-
-// Evaluates a configuration value through globalProgramData; an empty result
-// (or no program data) gives `raw`.
-QString evaluateConfigValue(const QString& raw);

@@ -1,4 +1,5 @@
 // ProgramData: the cell library of the cores.
+#include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
 
 #include "celllib/CellLibraryLoader.h"
@@ -13,7 +14,7 @@ void ProgramData::readCellLibrary(KelProjectData* core)
         libraryFiles << core->core_io_tcl;
     libraryFiles << core->core_another_tcls;
 
-    CellLibraryLoader loader([this](const QString& raw) { return evaluateConfigString(raw); });
+    CellLibraryLoader loader([this](const QString& raw) { return exprs->evaluateConfigString(raw); });
     const CellLibraryLoader::Result result = loader.load(core->core_cell_defines, libraryFiles);
     core->core_cell_groups << result.groups;
     core->core_file_datas << result.fileDatas;
@@ -23,7 +24,7 @@ void ProgramData::readCellLibrary(KelProjectData* core)
 
 void ProgramData::parseInputsForCell(LibCell* cell, const QStringList& lines)
 {
-    CellLibraryLoader loader([this](const QString& raw) { return evaluateConfigString(raw); });
+    CellLibraryLoader loader([this](const QString& raw) { return exprs->evaluateConfigString(raw); });
     loader.parseInputsForCell(cell, lines);
 }
 

@@ -1,5 +1,6 @@
 // The installation configuration reader and the parsers of its blocks.
 
+#include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
 
 #include "celllib/CellGroup.h"
@@ -15,7 +16,6 @@
 #include "foundation/ConfigLine.h"
 #include "foundation/FatalExit.h"
 #include "foundation/utils.h"
-#include "ui/messageBox.h"
 #include "locale/Locale.h"
 
 #include <QFile>
@@ -106,7 +106,7 @@ public:
     // and "{", and every line inside is handed over. Otherwise (synthesis
     // tools, cores): the text "option" anywhere starts it, and only lines
     // with "=" and no brace are handed over.
-    explicit OptionCollector(bool toolRules) : toolRules(toolRules) {}
+    OptionCollector(bool toolRules, ConfigValueEvaluator* evaluator) : toolRules(toolRules), evaluator(evaluator) {}
 
     bool collecting() const { return on; }
 
@@ -122,7 +122,7 @@ public:
             level = 0;
             if (closing) {
                 // A one-line option block carries nothing but its header.
-                options << new ToolOption(QStringList{line});
+                options << new ToolOption(QStringList{line}, evaluator);
                 on = false;
             } else {
                 collected = QStringList{line};
@@ -141,7 +141,7 @@ public:
                 if (toolRules)
                     collected << line;
             } else {
-                options << new ToolOption(collected);
+                options << new ToolOption(collected, evaluator);
                 on = false;
                 level = 0;
             }
@@ -157,6 +157,7 @@ public:
 
 private:
     bool toolRules;
+    ConfigValueEvaluator* evaluator;
     bool on = false;
     int level = 0;
     QStringList collected;
@@ -249,14 +250,14 @@ void ProgramData::load(const QString& filePath)
             break;
         }
         case LineKind::GeneralOption: {
-            auto* option = new ToolOption(gatherBlock(lines, i, line, false));
+            auto* option = new ToolOption(gatherBlock(lines, i, line, false), exprs.get());
             generalOptions << option;
             option->configFile = filePath;
             option->configDir = folder;
             break;
         }
         case LineKind::OptionsGroup:
-            optionsGroups << new OptionsGroup(gatherBlock(lines, i, line, false));
+            optionsGroups << new OptionsGroup(gatherBlock(lines, i, line, false), exprs.get());
             break;
         }
     }
@@ -266,8 +267,7 @@ void ProgramData::load(const QString& filePath)
         return; // included files may hold no core: the top file decides
 
     if (kelProjects.isEmpty()) {
-        messageBox(nullptr, QMessageBox::Critical, locale->messages.Error,
-                   locale->messages.ThereIsNoAnyCoreData, locale->buttons.Ok);
+        reportError(locale->messages.ThereIsNoAnyCoreData);
         fatalExit(1, locale->messages.ThereIsNoAnyCoreData);
     }
     delete toolsDataBackup;
@@ -291,11 +291,11 @@ void ProgramData::readAssignment(const QString& line)
 {
     const QString name = ConfigLine::key(line);
     const QString value = ConfigLine::value(line);
-    const QString text = evaluateWithFallback(value);
+    const QString text = exprs->evaluateWithFallback(value);
 
     if (name.startsWith(QLatin1Char('$'))) {
         variableRedefinitionList << qMakePair(name, value);
-        setValue(name, value);
+        exprs->setValue(name, value);
     }
 
     if (line.contains(QLatin1String("icarus_exec"))) {
@@ -331,8 +331,7 @@ void ProgramData::attachChip(KelProjectChip* chip)
 {
     KelProjectData* core = getKelProjectByName(chip->chip_project);
     if (!core) {
-        messageBox(nullptr, QMessageBox::Critical, locale->messages.Error,
-                   locale->messages.ThereIsNoProjectForChip1.arg(chip->chip_name), locale->buttons.Ok);
+        reportError(locale->messages.ThereIsNoProjectForChip1.arg(chip->chip_name));
         delete chip;
         return;
     }
@@ -350,7 +349,7 @@ void ProgramData::attachChip(KelProjectChip* chip)
 ExternalToolData* ProgramData::parseTool(const QStringList& lines)
 {
     auto* tool = new ExternalToolData();
-    OptionCollector options(true);
+    OptionCollector options(true, exprs.get());
     for (const QString& line : lines) {
         if (tool->name.isEmpty() && ConfigLine::hasWord(line, QStringLiteral("tool"))) {
             const QString name = ConfigLine::headerName(line);
@@ -361,7 +360,7 @@ ExternalToolData* ProgramData::parseTool(const QStringList& lines)
         if (options.take(line, tool->options) || !line.contains(QLatin1Char('=')))
             continue;
         const KeyLine k = splitKeyLine(line, true);
-        const QString text = evaluateWithFallback(k.raw);
+        const QString text = exprs->evaluateWithFallback(k.raw);
         ConfigLine::store(k.key, text, {{"showing_name", &tool->showing_name},
                                         {"description", &tool->description},
                                         {"description_rus", &tool->description_alt},
@@ -382,7 +381,7 @@ ExternalToolData* ProgramData::parseTool(const QStringList& lines)
 CompilerData* ProgramData::parseCompilerData(const QStringList& lines)
 {
     auto* compiler = new CompilerData();
-    OptionCollector options(false);
+    OptionCollector options(false, exprs.get());
     for (const QString& line : lines) {
         // A value may hold the word "compiler" ("shown_name = Yosys compiler").
         if (!line.contains(QLatin1Char('=')) && ConfigLine::hasWord(line, QStringLiteral("compiler"))) {
@@ -394,7 +393,7 @@ CompilerData* ProgramData::parseCompilerData(const QStringList& lines)
         if (options.take(line, compiler->options) || !line.contains(QLatin1Char('=')))
             continue;
         const KeyLine k = splitKeyLine(line, false);
-        const QString text = evaluateWithFallback(k.raw);
+        const QString text = exprs->evaluateWithFallback(k.raw);
         if (k.key == QLatin1String("has_lut_flow"))
             compiler->has_lut_flow = ConfigLine::isOn(text);
         else if (k.key == QLatin1String("has_lib_flow"))
@@ -431,7 +430,7 @@ SubDirectoryData* ProgramData::parseSubDirectory(const QStringList& lines)
         if (!line.contains(QLatin1Char('=')))
             continue;
         const KeyLine k = splitKeyLine(line, true);
-        const QString text = evaluateWithFallback(k.raw);
+        const QString text = exprs->evaluateWithFallback(k.raw);
         if (k.key == QLatin1String("shown_name_eng")) {
             kind->shown_name_eng = text;
         } else if (k.key == QLatin1String("shown_name_rus")) {
@@ -466,7 +465,7 @@ KelProjectData* ProgramData::parseKelProjectData(const QStringList& lines, const
     static const QRegularExpression flowSeparators(QStringLiteral("[ {},;]"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     auto* core = new KelProjectData();
-    OptionCollector options(false);
+    OptionCollector options(false, exprs.get());
     bool libraryDirSet = false;
     auto libraryFile = [&](const QString& text) {
         return absolutePath(text, libraryDirSet ? core->core_library_dir : configDir);
@@ -489,7 +488,7 @@ KelProjectData* ProgramData::parseKelProjectData(const QStringList& lines, const
             core->variableRedefinitionList << qMakePair(k.key, k.raw);
             continue;
         }
-        const QString text = evaluateConfigString(k.raw);
+        const QString text = exprs->evaluateConfigString(k.raw);
         if (k.key == QLatin1String("core_name")) {
             core->core_name = text;
         } else if (k.key == QLatin1String("core_path")) {
@@ -544,7 +543,7 @@ KelProjectChip* ProgramData::parseKelProjectChip(const QStringList& lines, const
         cornerOn = false;
     };
     auto finishOption = [&]() {
-        chip->chip_options << new ToolOption(collected);
+        chip->chip_options << new ToolOption(collected, exprs.get());
         cornerOn = optionOn = false;
     };
     auto appendList = [](QStringList& list, const QString& text) {
@@ -568,7 +567,7 @@ KelProjectChip* ProgramData::parseKelProjectChip(const QStringList& lines, const
                 chip->variableRedefinitionList << qMakePair(k.key, k.raw);
                 continue;
             }
-            const QString text = evaluateWithFallback(k.raw);
+            const QString text = exprs->evaluateWithFallback(k.raw);
             if (ConfigLine::store(k.key, text, {{"chip_project", &chip->chip_project},
                                                 {"chip_family", &chip->chip_family},
                                                 {"chip_manufacturer", &chip->chip_manufacturer},
@@ -669,9 +668,9 @@ ChipPvt* ProgramData::parseChipPvt(const QStringList& lines)
         }
         const KeyLine k = splitKeyLine(line, true);
         if (k.key == QLatin1String("name"))
-            pvt->name = evaluateWithFallback(k.raw);
+            pvt->name = exprs->evaluateWithFallback(k.raw);
         else if (k.key == QLatin1String("dir"))
-            pvt->dir = evaluateWithFallback(k.raw);
+            pvt->dir = exprs->evaluateWithFallback(k.raw);
     }
     pvt->voltage = voltageRx.match(pvt->name).captured(0).remove(QLatin1Char('V'));
     pvt->temperature = temperatureRx.match(pvt->name).captured(0).remove(QLatin1Char('T'));

@@ -1,4 +1,5 @@
 // ProgramData: module ports split into single bits.
+#include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
 
 #include "foundation/BusLimits.h"
@@ -67,7 +68,7 @@ QList<ModulePort*> ProgramData::convertBusToIndividualPins(ModulePort port, QVec
             continue;
         }
         bool failed = false;
-        bounds[i] = calculateValue(*texts[i], &failed);
+        bounds[i] = exprs->calculateValue(*texts[i], &failed);
         if (failed)
             return {};
     }

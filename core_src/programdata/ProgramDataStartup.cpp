@@ -12,15 +12,11 @@
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
-#include "programdata/ProgramStartup.h"
 #include "programdata/ProjectBase.h"
 #include "programdata/StyleData.h"
 #include "programdata/UserData.h"
 #include "resources/CoreResources.h"
 #include "resources/ProgramIcons.h"
-#include "ui/DetailedMessageBox.h"
-#include "ui/messageBox.h"
-#include "ui/WidgetHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +26,8 @@
 #include <QSaveFile>
 #include <QScreen>
 
-void ProgramData::setPaths(const QString& programDir)
+void ProgramData::setPaths(const QString& programDir, const QString& settingsFileName,
+                           const QString& stateFileName)
 {
     appDir = programDir;
     cadDir = QStringLiteral("%1/..").arg(appDir);
@@ -46,9 +43,14 @@ void ProgramData::setPaths(const QString& programDir)
     userManualResourceDir = QStringLiteral("%1/src/docs/VARLO_MANUAL_RU.files").arg(cadDir);
     userManualResourceFilePath = QStringLiteral("%1/filelist.xml").arg(userManualResourceDir);
     documentsDir = QStringLiteral("%1/src/docs").arg(cadDir);
-    userSettingsFilePath = QStringLiteral("%1/%2").arg(homeDir, startup->userSettingsFileName());
-    windowStateFilePath = QStringLiteral("%1/%2").arg(homeDir, startup->windowStateFileName());
+    userSettingsFilePath = QStringLiteral("%1/%2").arg(homeDir, settingsFileName);
+    windowStateFilePath = QStringLiteral("%1/%2").arg(homeDir, stateFileName);
     manualFilename = QStringLiteral("Terrant_manual.pdf");
+}
+
+void ProgramData::reportError(const QString& text)
+{
+    reporter()->report({Problem::Critical, locale->messages.Error, text, QString(), {locale->buttons.Ok}, QString()});
 }
 
 void ProgramData::initInterpreter()
@@ -64,13 +66,13 @@ void ProgramData::initLocale()
     locale = new Locale();
 }
 
-void ProgramData::initPaths()
+void ProgramData::initPaths(const QString& settingsFileName, const QString& stateFileName)
 {
-    setPaths(QCoreApplication::applicationDirPath());
+    setPaths(QCoreApplication::applicationDirPath(), settingsFileName, stateFileName);
     if (QDir().mkpath(homeDir))
         return;
     const QString text = locale->messages.DirectoryCannotBeCreated1.arg(homeDir);
-    messageBox(nullptr, QMessageBox::Critical, locale->messages.Error, text, locale->buttons.Ok);
+    reportError(text);
     fatalExit(1, text);
 }
 
@@ -92,7 +94,7 @@ void ProgramData::findConfigurationFile()
         return;
     }
     const QString text = locale->messages.FileNotExist1.arg(first);
-    messageBox(nullptr, QMessageBox::Critical, locale->messages.Error, text, locale->buttons.Ok);
+    reportError(text);
     fatalExit(1, text);
 }
 
@@ -128,9 +130,8 @@ void ProgramData::showCellsErrors()
     QString details;
     for (const auto& entry : cellsErrors)
         details += entry.first + QLatin1Char('\n') + entry.second.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    DetailedMessageBox box(nullptr, QMessageBox::Warning, locale->messages.Warning, locale->messages.Warning_Cells,
-                           details, locale->buttons.Ok, locale->buttons.ShowDetails);
-    box.exec();
+    reporter()->report({Problem::Warning, locale->messages.Warning, locale->messages.Warning_Cells, details,
+                        {locale->buttons.Ok}, locale->buttons.ShowDetails});
 }
 
 void ProgramData::initUserData(const QString& path)
@@ -144,8 +145,7 @@ void ProgramData::initUserData(const QString& path)
     if (!existed) {
         userData->setApplicationStyle(QStringLiteral("Fusion"));
         if (!QFileInfo::exists(path))
-            messageBox(nullptr, QMessageBox::Critical, locale->messages.Error,
-                       locale->messages.CannotOpenFile1.arg(path), locale->buttons.Ok);
+            reportError(locale->messages.CannotOpenFile1.arg(path));
     }
     userProjectsDirPath = userData->getDefaultProjectsDir();
     locale->setLanguage(userData->getLanguage() == QLatin1String("rus") ? 1 : 0);
@@ -165,8 +165,11 @@ void ProgramData::checkAllFilesAccessible()
             files << group->scriptPath << group->funcScriptPath;
     }
     files.removeAll(QString());
-    checkFilesAccessible(files, locale->messages.Warning, locale->messages.CannotAccessSomeFiles,
-                         locale->buttons.Ok, locale->buttons.ShowDetails);
+    const QString details = unreadableFilesDetails(files);
+    if (!details.isEmpty())
+        reporter()->report({Problem::Warning, locale->messages.Warning,
+                            locale->messages.CannotAccessSomeFiles + QStringLiteral("<br><br>"), details,
+                            {locale->buttons.Ok}, locale->buttons.ShowDetails});
 }
 
 void ProgramData::initProject()

@@ -48,7 +48,7 @@ void ProgramStartup::initLocale(ProgramData* data)
 
 void ProgramStartup::initPaths(ProgramData* data)
 {
-    data->initPaths();
+    data->initPaths(userSettingsFileName(), windowStateFileName());
 }
 
 void ProgramStartup::findConfiguration(ProgramData* data)

@@ -4,8 +4,8 @@
 
 class ProgramData;
 
-// The start-up of the program-wide model, run once by ProgramData's
-// constructor. run() calls the steps below in their fixed order; each step
+// The start-up of the program-wide model, run once on an empty ProgramData
+// (ProgramData(reporter, look)). run() calls the steps below in their fixed order; each step
 // is virtual, so a program whose start-up differs derives from this class
 // and overrides only the steps (and per-user file names) that differ. This
 // class is Terrant's start-up.

@@ -7,11 +7,11 @@
 #include "config/ToolOption.h"
 #include "foundation/FatalExit.h"
 #include "locale/Locale.h"
+#include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
 #include "sources/HdlSubDirectory.h"
 #include "sources/SubDirectory.h"
 #include "sources/SubDirectoryData.h"
-#include "ui/messageBox.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,8 +42,9 @@ int ProjectBase::load(const QString& path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         const Locale* texts = p_data->getLocale();
         if (texts)
-            messageBox(nullptr, QMessageBox::Critical, texts->messages.Error,
-                       texts->messages.ErrorWhileLoadingProject, texts->buttons.Ok);
+            p_data->reporter()->report({Problem::Critical, texts->messages.Error,
+                                        texts->messages.ErrorWhileLoadingProject, QString(), {texts->buttons.Ok},
+                                        QString()});
         clear();
         return 1;
     }
@@ -189,7 +190,7 @@ void ProjectBase::setChip(const QString& chip)
         option->applyDefaultBackup();
     p_data->applyVariablesRedefinitions();
     for (const auto& pair : kelProjectData->variableRedefinitionList)
-        p_data->setValue(pair.first, pair.second);
+        p_data->expressions().setValue(pair.first, pair.second);
     for (const auto& pair : kelProjectChip->variableRedefinitionList)
-        p_data->setValue(pair.first, pair.second);
+        p_data->expressions().setValue(pair.first, pair.second);
 }

@@ -1,14 +1,15 @@
 #include "programdata/UserData.h"
 
 #include "foundation/utils.h"
+#include "programdata/ConfigExpressions.h"
+#include "programdata/ApplicationLook.h"
 #include "programdata/ProgramData.h"
 #include "programdata/StyleData.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStyleFactory>
 #include <QTextStream>
 
 namespace {
@@ -20,10 +21,6 @@ const QString kApplicationFont = QStringLiteral("applicationFont");
 const QString kConsoleFont = QStringLiteral("consoleFont");
 const QString kApplicationStyle = QStringLiteral("applicationStyle");
 
-QApplication* widgetApplication()
-{
-    return qobject_cast<QApplication*>(QCoreApplication::instance());
-}
 
 // The value after "key=": a quoted text (closed) is taken whole and
 // unescaped; otherwise the text up to a "#" comment, after its last "=",
@@ -184,7 +181,7 @@ void UserData::setOtherVar(const QString& name, const QString& value)
         otherVarsList.append({name, value});
     }
     if (programData && name.startsWith(QLatin1Char('$')))
-        programData->setValue(name, value);
+        programData->expressions().setValue(name, value);
 }
 
 void UserData::setLanguage(const QString& lang)
@@ -217,10 +214,15 @@ void UserData::setConsoleFont(const QString& font)
     saveFile();
 }
 
+ApplicationLook* UserData::look() const
+{
+    return programData ? programData->applicationLook() : nullptr;
+}
+
 void UserData::applyApplicationFont() const
 {
-    if (widgetApplication())
-        QApplication::setFont(applicationFont);
+    if (ApplicationLook* l = look())
+        l->setFont(applicationFont);
 }
 
 QByteArray UserData::readStyleData(const QString& style) const
@@ -240,7 +242,7 @@ QByteArray UserData::readStyleData(const QString& style) const
 
 void UserData::setApplicationStyle(const QString& style)
 {
-    QApplication* app = widgetApplication();
+    ApplicationLook* app = look();
     if (programData) {
         for (const StyleData* record : programData->getStyles()) {
             if (record->name != style || isFileAccessible(record->fullpath) != 0)
@@ -249,7 +251,7 @@ void UserData::setApplicationStyle(const QString& style)
             if (sheet.isEmpty())
                 break;
             if (app) {
-                QApplication::setStyle(QStyleFactory::create(record->baseStyle));
+                app->setStyle(record->baseStyle);
                 app->setStyleSheet(sheet);
             }
             applicationStyle = record->name;
@@ -258,9 +260,8 @@ void UserData::setApplicationStyle(const QString& style)
             return;
         }
     }
-    if (QStyleFactory::keys().contains(style)) {
-        if (app)
-            QApplication::setStyle(QStyleFactory::create(style));
+    if (app && app->styleNames().contains(style)) {
+        app->setStyle(style);
         applicationStyle = style;
         applyApplicationFont();
         saveFile();

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 
+class ApplicationLook;
 class ProgramData;
 
 // The settings of one user of a windowed program, kept in a small text file
@@ -71,6 +72,7 @@ private:
     void readLine(const QString& line);
     // Makes `font` the application's font when an application exists.
     void applyApplicationFont() const;
+    ApplicationLook* look() const;
 
     ProgramData* programData = nullptr;
     QString filepath;

@@ -11,7 +11,8 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "project/HierarchyWorker.h"
-#include "project/ProjectPrompter.h"
+#include "foundation/ProblemReporter.h"
+#include "project/ChipChooser.h"
 #include "sources/HdlSubDirectory.h"
 #include "sources/SubDirectoryData.h"
 #include "sources/TopModuleSearch.h"
@@ -47,16 +48,14 @@ ProjectData* ProjectData::of(const ProgramData* data)
 
 int ProjectData::report(int severity, const QString& title, const QString& text, const QStringList& buttons)
 {
-    if (prompter_)
-        return prompter_->report(static_cast<ProjectPrompter::Severity>(severity), title, text, buttons);
-    qWarning().noquote() << title << ":" << text;
-    return 0;
+    return p_data->reporter()->report(
+        {static_cast<Problem::Severity>(severity), title, text, QString(), buttons, QString()});
 }
 
 int ProjectData::critical(const QString& text)
 {
     const Locale* texts = p_data->getLocale();
-    return report(ProjectPrompter::Critical, texts ? texts->messages.Error : QStringLiteral("Error"), text,
+    return report(Problem::Critical, texts ? texts->messages.Error : QStringLiteral("Error"), text,
                   {texts ? texts->buttons.Ok : QStringLiteral("OK")});
 }
 
@@ -84,11 +83,11 @@ void ProjectData::setChip(const QString& chip)
         kelProjectChip = nullptr;
         const Locale* texts = p_data->getLocale();
         const int answer = report(
-            ProjectPrompter::Question, texts ? texts->messages.Question : QStringLiteral("Question"),
+            Problem::Question, texts ? texts->messages.Question : QStringLiteral("Question"),
             texts ? texts->messages.Question_CannotFindDataForChipDoYouWantToChooseAnother : QString(),
             {texts ? texts->buttons.Yes : QStringLiteral("Yes"), texts ? texts->buttons.No : QStringLiteral("No")});
-        if (answer == 0 && prompter_) {
-            const QString chosen = prompter_->chooseChip();
+        if (answer == 0 && chipChooser) {
+            const QString chosen = chipChooser->chooseChip();
             if (!chosen.isEmpty())
                 setChip(chosen);
         }

@@ -13,7 +13,7 @@ class HdlConstruction;
 class HdlLibrary;
 class CellGroup;
 class HierarchyWorker;
-class ProjectPrompter;
+class ChipChooser;
 
 // The open project: its file with backups, creation, the setters with their
 // side effects, the user cells and the module hierarchy.
@@ -39,8 +39,9 @@ public:
     // The open project of `data` when it is a project model, else null.
     static ProjectData* of(const ProgramData* data);
 
-    void setPrompter(ProjectPrompter* prompter) { prompter_ = prompter; }
-    ProjectPrompter* prompter() const { return prompter_; }
+    // The chip-settings dialog of setChip's question; none: the question's
+    // Yes chooses nothing.
+    void setChipChooser(ChipChooser* chooser) { chipChooser = chooser; }
 
     // ---- Reset, chip, corner, flow and tool ------------------------------
     void clear() override;
@@ -144,7 +145,7 @@ private:
     // Links `unit` below `parent` once and raises its level.
     static void linkChild(HdlConstruction* parent, HdlConstruction* unit);
 
-    ProjectPrompter* prompter_ = nullptr;
+    ChipChooser* chipChooser = nullptr;
     QStringList hierarchyKeys;
     HierarchyWorker* worker = nullptr;
     // Files scanned during the running rebuild; a file is scanned once.

@@ -13,7 +13,7 @@
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
 #include "programdata/ProgramData.h"
-#include "project/ProjectPrompter.h"
+#include "foundation/ProblemReporter.h"
 #include "sources/HdlLibrary.h"
 #include "sources/HdlSubDirectory.h"
 #include "sources/SubDirectoryData.h"
@@ -461,7 +461,7 @@ void ProjectData::restoreFromBackup(const QString& dir)
             bool usable = false;
             if (QFileInfo::exists(target)) {
                 const int answer = report(
-                    ProjectPrompter::Question, texts ? texts->messages.Question : QStringLiteral("Question"),
+                    Problem::Question, texts ? texts->messages.Question : QStringLiteral("Question"),
                     (texts ? texts->messages.Question_File1WasFoundInProjectDirAndBackupDir : QStringLiteral("%1"))
                         .arg(name),
                     {texts ? texts->buttons.UseFromProjectDir : QString(),

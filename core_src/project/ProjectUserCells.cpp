@@ -6,7 +6,7 @@
 #include "config/KelProjectChip.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
-#include "project/ProjectPrompter.h"
+#include "foundation/ProblemReporter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,13 +22,13 @@ void ProjectData::parseCellFiles()
     const QString title = texts ? texts->messages.Warning : QStringLiteral("Warning");
     const QStringList ok{texts ? texts->buttons.Ok : QStringLiteral("OK")};
     if (!QFileInfo::exists(cellsTclFile)) {
-        report(ProjectPrompter::Warning, title, (texts ? texts->messages.FileNotExist1 : QStringLiteral("%1")).arg(cellsTclFile), ok);
+        report(Problem::Warning, title, (texts ? texts->messages.FileNotExist1 : QStringLiteral("%1")).arg(cellsTclFile), ok);
         cellsTclFile.clear();
         return;
     }
     QFile file(cellsTclFile);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        report(ProjectPrompter::Warning, title, (texts ? texts->messages.CannotOpenFile1 : QStringLiteral("%1")).arg(cellsTclFile), ok);
+        report(Problem::Warning, title, (texts ? texts->messages.CannotOpenFile1 : QStringLiteral("%1")).arg(cellsTclFile), ok);
         cellsTclFile.clear();
         return;
     }

@@ -7,28 +7,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QUrl>
 
 int checkFilesAccessible(QStringList files, QString errorHeader, QString errorMessage,
                          QString button0, QString buttonDetails)
 {
-    QStringList unreadable;
-    for (const QString& file : files) {
-        if (isFileAccessible(file) != 0)
-            unreadable.append(file);
-    }
-    if (unreadable.isEmpty())
+    const QString details = unreadableFilesDetails(files);
+    if (details.isEmpty())
         return 0;
-
-    static const QRegularExpression separatorRx(QStringLiteral("[\\\\/]"));
-    QString details;
-    for (const QString& file : unreadable) {
-        const QStringList pieces = file.split(separatorRx, Qt::SkipEmptyParts);
-        const QString name = pieces.isEmpty() ? QString() : pieces.last();
-        details += QStringLiteral("%1:\n%2\n\n").arg(name, file);
-    }
     DetailedMessageBox box(nullptr, QMessageBox::Warning, errorHeader,
                            errorMessage + QStringLiteral("<br><br>"), details, button0, buttonDetails);
     box.exec();

@@ -16,11 +16,18 @@
 
 #include "foundation/commandsHandler.h"
 #include "foundation/FatalExit.h"
+#include "foundation/ProblemReporter.h"
 #include "FuzzSupport.h"
 #include "programdata/ProgramData.h"
 #include "ui/DialogSeam.h"
 
 namespace fuzz {
+
+// Problems of the model are part of the fuzzed behaviour, not output.
+struct SilentReporter : ProblemReporter
+{
+    int report(const Problem&) override { return 0; }
+};
 
 struct FatalStop : std::runtime_error
 {
@@ -70,7 +77,9 @@ inline std::unique_ptr<ProgramData> demoModel()
         return true;
     }();
     (void)copied;
+    static SilentReporter silent;
     auto data = std::make_unique<ProgramData>(root + QStringLiteral("/bin"));
+    data->setReporter(&silent);
     data->readConfiguration(root + QStringLiteral("/configs/config.ini"));
     return data;
 }

@@ -2,6 +2,7 @@
 // input) and the library Tcl files (the further parts, separated by lines
 // "----"), with values evaluated by the demo installation's model.
 #include "celllib/CellGroup.h"
+#include "programdata/ConfigExpressions.h"
 #include "celllib/CellLibraryCommands.h"
 #include "celllib/CellLibraryLoader.h"
 #include "CoreFuzzSupport.h"
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Tcl_UnsetVar(interp, "ZkPortInfo", TCL_GLOBAL_ONLY);
     fuzz::renewCommandLimit(interp);
     try {
-        CellLibraryLoader loader([](const QString& raw) { return model->evaluateConfigString(raw); });
+        CellLibraryLoader loader([](const QString& raw) { return model->expressions().evaluateConfigString(raw); });
         CellLibraryLoader::Result result = loader.load(QString::fromStdString(defines), files);
         qDeleteAll(result.groups);
         qDeleteAll(result.fileDatas);

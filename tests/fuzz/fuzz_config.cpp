@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "CoreFuzzSupport.h"
+#include "programdata/ConfigExpressions.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ProgramData model(root + QStringLiteral("/bin"));
         model.readConfiguration(root + QStringLiteral("/configs/config.ini"));
         for (const char* expression : {"$bin + '/x'", "$root", "$tool(gtkwave).root_dir", "$TOP_LIB"})
-            model.evaluateConfigString(QString::fromLatin1(expression));
+            model.expressions().evaluateConfigString(QString::fromLatin1(expression));
     } catch (const fuzz::FatalStop&) {
     }
     Tcl_ResetResult(fuzz::coreInterp());

@@ -2,6 +2,7 @@
 // the first byte picks evaluateConfigString, calculateValue or getValue,
 // the rest is the text.
 #include "CoreFuzzSupport.h"
+#include "programdata/ConfigExpressions.h"
 
 namespace {
 
@@ -24,15 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         switch (data[0] % 3) {
         case 0:
-            model->evaluateConfigString(text);
+            model->expressions().evaluateConfigString(text);
             break;
         case 1: {
             bool error = false;
-            model->calculateValue(text, &error);
+            model->expressions().calculateValue(text, &error);
             break;
         }
         default:
-            model->getValue(text);
+            model->expressions().getValue(text);
             break;
         }
     } catch (const fuzz::FatalStop&) {

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the core, Terrant and Varlo tests.
+// Helpers shared by the core, Terrant and Varlo tests; widget-free, so
+// headless model tests can use them (DialogTestSupport.h has the dialogs).
 
 #include <QList>
 #include <QString>
@@ -7,7 +8,7 @@
 #include <stdexcept>
 
 #include "foundation/FatalExit.h"
-#include "ui/DialogSeam.h"
+#include "foundation/ProblemReporter.h"
 
 // Thrown by the fatal-exit handler that FatalExitCatcher installs.
 struct FatalExitCalled : std::runtime_error {
@@ -33,32 +34,25 @@ private:
     FatalExitHandler previous;
 };
 
-// While alive, every dialog request is recorded and answered from a script
-// (by default: result 0, no paths).
-class ScriptedDialogs
+// Records every reported problem and answers from a script (by default
+// the first button). Set it on the model under test.
+class RecordingReporter : public ProblemReporter
 {
 public:
-    QList<DialogRequest> requests;
-    QList<DialogAnswer> answers;   // consumed in order; default answer when empty
-    DialogAnswer defaultAnswer;
+    QList<Problem> problems;
+    QList<int> answers;   // consumed in order; 0 when empty
 
-    ScriptedDialogs()
+    int report(const Problem& problem) override
     {
-        previous = DialogSeam::setAnswerer([this](const DialogRequest& r) {
-            requests.append(r);
-            return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
-        });
+        problems.append(problem);
+        return answers.isEmpty() ? 0 : answers.takeFirst();
     }
-    ~ScriptedDialogs() { DialogSeam::setAnswerer(previous); }
 
     QStringList texts() const
     {
         QStringList out;
-        for (const DialogRequest& r : requests)
-            out << r.text;
+        for (const Problem& p : problems)
+            out << p.text;
         return out;
     }
-
-private:
-    DialogSeam::Answerer previous;
 };

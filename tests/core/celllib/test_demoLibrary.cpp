@@ -16,11 +16,12 @@ namespace {
 
 TEST(DemoInstallation, CellLibraryMatchesExpectation)
 {
-    ScriptedDialogs dialogs;
     const QString root = QStringLiteral(TERRANT_SOURCE_DIR "/demo");
     ProgramData data(root + QStringLiteral("/bin"));
+    RecordingReporter reports;
+    data.setReporter(&reports);
     data.readConfiguration(root + QStringLiteral("/configs/config.ini"));
-    EXPECT_TRUE(dialogs.requests.isEmpty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.problems.isEmpty()) << reports.texts().join(QLatin1Char('\n')).toStdString();
 
     QString actual;
     for (const KelProjectData* core : data.getKelProjectDataList()) {

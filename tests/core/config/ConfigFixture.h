@@ -18,7 +18,7 @@ class ConfigTree
 {
 public:
     QTemporaryDir dir;
-    ScriptedDialogs dialogs;
+    RecordingReporter reports;
 
     QString root() const { return dir.path(); }
     QString path(const QString& relative) const { return dir.filePath(relative); }
@@ -35,6 +35,7 @@ public:
     std::unique_ptr<ProgramData> load(const QString& configRelative = QStringLiteral("configs/config.ini"))
     {
         auto data = std::make_unique<ProgramData>(path(QStringLiteral("bin")));
+        data->setReporter(&reports);
         data->readConfiguration(path(configRelative));
         return data;
     }

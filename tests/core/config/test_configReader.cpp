@@ -2,6 +2,7 @@
 // assignments and the messages of broken configurations.
 
 #include "ConfigFixture.h"
+#include "programdata/ConfigExpressions.h"
 
 #include "celllib/CellGroup.h"
 #include "config/ChipPvt.h"
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QMessageBox>
 
 #include <tcl.h>
 
@@ -57,7 +57,7 @@ TEST_P(BlockClassification, ReadsTheExpectedBlocks)
     auto data = tree.loadWithCore(QString::fromUtf8(c.body));
     EXPECT_EQ(toolNames(*data).join(QLatin1Char(',')).toStdString(), c.tools);
     EXPECT_EQ(chipNames(*data).join(QLatin1Char(',')).toStdString(), c.chips);
-    EXPECT_TRUE(tree.dialogs.requests.isEmpty()) << tree.dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(tree.reports.problems.isEmpty()) << tree.reports.texts().join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,7 +78,7 @@ TEST(ConfigReader, OneLineChipWithoutCoreIsReportedByName)
 {
     ConfigTree tree;
     auto data = tree.loadWithCore(QStringLiteral("chip X { }\ntool t {\n}\n"));
-    EXPECT_EQ(tree.dialogs.texts(), QStringList{QStringLiteral("There is no project for chip <b>X</b>.")});
+    EXPECT_EQ(tree.reports.texts(), QStringList{QStringLiteral("There is no project for chip <b>X</b>.")});
     EXPECT_EQ(toolNames(*data), QStringList{QStringLiteral("t")});
 }
 
@@ -118,8 +118,8 @@ TEST(ConfigReader, Assignments)
     EXPECT_EQ(data->getToolsData()->GHDLExecPath, QStringLiteral("/opt/ghdl_exec/ghdl"));
     EXPECT_EQ(data->getVariableRedefinitions().size(), 3);
     EXPECT_EQ(data->getVariableRedefinitions().at(0).second, QStringLiteral("b"));
-    EXPECT_EQ(data->getValue(QStringLiteral("$V")), QStringLiteral("second"));
-    EXPECT_EQ(data->getValue(QStringLiteral("$W")), QStringLiteral("w"));
+    EXPECT_EQ(data->expressions().getValue(QStringLiteral("$V")), QStringLiteral("second"));
+    EXPECT_EQ(data->expressions().getValue(QStringLiteral("$W")), QStringLiteral("w"));
     EXPECT_EQ(data->getOtherVariables().size(), 2);
     EXPECT_TRUE(data->getEe());
 
@@ -162,7 +162,7 @@ TEST(ConfigReader, IncludesResolveAgainstTheTopFolderInLineOrder)
     EXPECT_EQ(toolNames(*data), QStringList({"first", "a", "c", "last"}));
     ASSERT_EQ(data->getKelProjectDataList().size(), 1);
     EXPECT_EQ(data->getKelProjectDataList().at(0)->core_path, tree.path(QStringLiteral("configs/project-k1.ini")));
-    EXPECT_TRUE(tree.dialogs.requests.isEmpty());
+    EXPECT_TRUE(tree.reports.problems.isEmpty());
 
     ExternalToolData* a = data->__getToolsData().at(1);
     EXPECT_EQ(a->configFile, tree.path(QStringLiteral("configs/sub/a.ini")));
@@ -195,9 +195,9 @@ TEST(ConfigReader, NoCoreEndsThroughTheFatalExit)
     } catch (const FatalExitCalled& e) {
         EXPECT_EQ(e.status, 1);
     }
-    ASSERT_EQ(tree.dialogs.requests.size(), 1);
-    const DialogRequest& box = tree.dialogs.requests.at(0);
-    EXPECT_EQ(box.icon, int(QMessageBox::Critical));
+    ASSERT_EQ(tree.reports.problems.size(), 1);
+    const Problem& box = tree.reports.problems.at(0);
+    EXPECT_EQ(box.severity, Problem::Critical);
     EXPECT_EQ(box.title, QStringLiteral("Error"));
     EXPECT_EQ(box.text, QStringLiteral("There is no any Tesmor data loaded."));
     EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
@@ -211,7 +211,7 @@ TEST(ConfigReader, MissingConfigurationReadsNothing)
     ProgramData data(tree.path(QStringLiteral("bin")));
     data.readConfiguration(tree.path(QStringLiteral("configs/none.ini")));
     EXPECT_TRUE(data.getConfigFiles().isEmpty());
-    EXPECT_TRUE(tree.dialogs.requests.isEmpty());
+    EXPECT_TRUE(tree.reports.problems.isEmpty());
 }
 
 TEST(ConfigReader, ChipOfAnUnknownCoreIsReportedAndDropped)
@@ -224,13 +224,13 @@ TEST(ConfigReader, ChipOfAnUnknownCoreIsReportedAndDropped)
                               "chip OK {\n    chip_project = K\n}\n"));
     auto data = tree.load();
     EXPECT_EQ(chipNames(*data), QStringList{QStringLiteral("OK")});
-    ASSERT_EQ(tree.dialogs.requests.size(), 2);
-    for (const DialogRequest& box : tree.dialogs.requests) {
-        EXPECT_EQ(box.icon, int(QMessageBox::Critical));
+    ASSERT_EQ(tree.reports.problems.size(), 2);
+    for (const Problem& box : tree.reports.problems) {
+        EXPECT_EQ(box.severity, Problem::Critical);
         EXPECT_EQ(box.title, QStringLiteral("Error"));
         EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
     }
-    EXPECT_EQ(tree.dialogs.texts(), QStringList({"There is no project for chip <b>EARLY</b>.",
+    EXPECT_EQ(tree.reports.texts(), QStringList({"There is no project for chip <b>EARLY</b>.",
                                                  "There is no project for chip <b>LOST</b>."}));
 }
 

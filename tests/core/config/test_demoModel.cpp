@@ -12,6 +12,7 @@
 #include "sources/SubDirectoryData.h"
 #include "config/ToolOption.h"
 #include "foundation/utils.h"
+#include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
 #include "TestSupport.h"
 
@@ -143,17 +144,18 @@ QString listing(ProgramData& data)
         QStringLiteral("$subdir(constraints).extensions"),
     };
     for (const QString& r : references)
-        s << "  " << r << " = " << data.getValue(r) << "\n";
+        s << "  " << r << " = " << data.expressions().getValue(r) << "\n";
     return out;
 }
 
 TEST(DemoInstallation, ModelMatchesExpectation)
 {
-    ScriptedDialogs dialogs;
     const QString root = QStringLiteral(TERRANT_SOURCE_DIR "/demo");
     ProgramData data(root + QStringLiteral("/bin"));
+    RecordingReporter reports;
+    data.setReporter(&reports);
     data.readConfiguration(root + QStringLiteral("/configs/config.ini"));
-    EXPECT_TRUE(dialogs.requests.isEmpty()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(reports.problems.isEmpty()) << reports.texts().join(QLatin1Char('\n')).toStdString();
 
     const QString actual = listing(data).replace(root, QStringLiteral("$ROOT"));
     QFile expectedFile(QStringLiteral(TEST_DATA_DIR "/demo_model.expected"));

@@ -3,6 +3,7 @@
 // expressions of bus bounds.
 
 #include "ConfigFixture.h"
+#include "programdata/ConfigExpressions.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ public:
     void set(const Vars& vars)
     {
         for (const auto& v : vars)
-            data->setValue(QStringLiteral("$") + QLatin1String(v.first), QString::fromUtf8(v.second));
+            data->expressions().setValue(QStringLiteral("$") + QLatin1String(v.first), QString::fromUtf8(v.second));
     }
 
     ConfigTree tree;
@@ -54,7 +55,7 @@ TEST_P(Evaluation, GivesTheExpectedText)
     const EvalCase& c = GetParam();
     Operands operands;
     operands.set(c.vars);
-    EXPECT_EQ(operands.data->evaluateConfigString(QString::fromUtf8(c.expression)).toStdString(), c.expected);
+    EXPECT_EQ(operands.data->expressions().evaluateConfigString(QString::fromUtf8(c.expression)).toStdString(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,14 +122,14 @@ TEST(Evaluation, ManyNestedReferencesEndQuickly)
     tree.write(QStringLiteral("configs/config.ini"), text);
     auto data = tree.load();
     for (int i = 0; i < 39; ++i)
-        data->setValue(QStringLiteral("$v%1").arg(i), QStringLiteral("$v%1+$v%1").arg(i + 1));
-    data->setValue(QStringLiteral("$v39"), QStringLiteral("x"));
+        data->expressions().setValue(QStringLiteral("$v%1").arg(i), QStringLiteral("$v%1+$v%1").arg(i + 1));
+    data->expressions().setValue(QStringLiteral("$v39"), QStringLiteral("x"));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(data->getValue(QStringLiteral("$v0")), QString());
+    EXPECT_EQ(data->expressions().getValue(QStringLiteral("$v0")), QString());
     EXPECT_LT(timer.elapsed(), 30000);
     // A legitimate chain still evaluates afterwards.
-    EXPECT_EQ(data->getValue(QStringLiteral("$v38")), QStringLiteral("xx"));
+    EXPECT_EQ(data->expressions().getValue(QStringLiteral("$v38")), QStringLiteral("xx"));
 }
 
 TEST(Evaluation, LongExpressionsEndQuickly)
@@ -137,19 +138,19 @@ TEST(Evaluation, LongExpressionsEndQuickly)
     ConfigTree tree;
     tree.write(QStringLiteral("configs/config.ini"), QStringLiteral("project C {\n}\nvariable l = \n"));
     auto data = tree.load();
-    data->setValue(QStringLiteral("$l"), QStringLiteral("a;;b"));
+    data->expressions().setValue(QStringLiteral("$l"), QStringLiteral("a;;b"));
     QString expression = QStringLiteral("$l");
     for (int i = 0; i < 100000; ++i)
         expression += QStringLiteral(" + x");
-    EXPECT_EQ(data->evaluateConfigString(expression), QString());
+    EXPECT_EQ(data->expressions().evaluateConfigString(expression), QString());
     QString nested = QStringLiteral("$l + ") + QString(QStringLiteral("( ")).repeated(20000) + QStringLiteral("x")
                      + QString(QStringLiteral(" )")).repeated(20000);
-    EXPECT_EQ(data->evaluateConfigString(nested), QString());
+    EXPECT_EQ(data->expressions().evaluateConfigString(nested), QString());
     // Expressions of a sensible length still evaluate.
     expression = QStringLiteral("$l");
     for (int i = 0; i < 500; ++i)
         expression += QStringLiteral(" + x");
-    EXPECT_EQ(data->evaluateConfigString(expression),
+    EXPECT_EQ(data->expressions().evaluateConfigString(expression),
               QStringLiteral("a;;b") + QString(QStringLiteral(";;x")).repeated(500));
 }
 
@@ -167,8 +168,8 @@ TEST_P(StoredValue, IsEvaluatedWhenRead)
     const StoredCase& c = GetParam();
     Operands operands;
     operands.set(c.vars);
-    operands.data->setValue(QStringLiteral("$s"), QString::fromUtf8(c.stored));
-    EXPECT_EQ(operands.data->getValue(QStringLiteral("$s")).toStdString(), c.expected);
+    operands.data->expressions().setValue(QStringLiteral("$s"), QString::fromUtf8(c.stored));
+    EXPECT_EQ(operands.data->expressions().getValue(QStringLiteral("$s")).toStdString(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,7 +201,7 @@ TEST(Tokenizer, CutsExpressionsIntoTokens)
         {"$яблоко.1 , :=", {"$яблоко.1"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ProgramData::spitStringToConfigTokens(c.first), c.second) << c.first.toStdString();
+        EXPECT_EQ(ConfigExpressions::spitStringToConfigTokens(c.first), c.second) << c.first.toStdString();
 }
 
 TEST(CalculateValue, IntegerExpressions)
@@ -236,7 +237,7 @@ TEST(CalculateValue, IntegerExpressions)
     };
     for (const Case& c : cases) {
         bool error = !c.error;
-        EXPECT_EQ(data->calculateValue(QString::fromUtf8(c.text), &error), c.value) << c.text;
+        EXPECT_EQ(data->expressions().calculateValue(QString::fromUtf8(c.text), &error), c.value) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
 }

@@ -2,6 +2,7 @@
 // configuration, its cores and chips and of the project, and the resets.
 
 #include "ConfigFixture.h"
+#include "programdata/ConfigExpressions.h"
 
 #include "config/CompilerData.h"
 #include "config/ExternalToolData.h"
@@ -62,7 +63,7 @@ protected:
         toolOption = tool->options.at(0);
     }
 
-    QString value(const char* reference) { return data->getValue(QString::fromUtf8(reference)); }
+    QString value(const char* reference) { return data->expressions().getValue(QString::fromUtf8(reference)); }
 
     ConfigTree tree;
     std::unique_ptr<ProgramData> data;
@@ -93,7 +94,7 @@ TEST_F(OptionState, ChoosingAChipAgainRestoresTheConfiguration)
     project->setChip(QStringLiteral("A"));
     KelProjectData* core = data->getKelProjectByName(QStringLiteral("K"));
     KelProjectChip* chip = data->getKelProjectChipByName(QStringLiteral("A"));
-    data->setValue(QStringLiteral("$tool(t).root_dir"), QStringLiteral("by hand"));
+    data->expressions().setValue(QStringLiteral("$tool(t).root_dir"), QStringLiteral("by hand"));
     core->core_options.at(0)->value = QStringLiteral("5");
     chip->chip_options.at(0)->state = QStringLiteral("1");
     data->getGeneralOptions().at(0)->value = QStringLiteral("changed");

@@ -2,6 +2,7 @@
 // results can be assigned, and the guarded corner cases.
 
 #include "ConfigFixture.h"
+#include "programdata/ConfigExpressions.h"
 
 #include "config/ExternalToolData.h"
 #include "config/KelProjectChip.h"
@@ -82,7 +83,7 @@ protected:
         project->subDirectories.at(2)->_files = QStringList({"tb.v"});
     }
 
-    QString value(const char* reference) { return data->getValue(QString::fromUtf8(reference)); }
+    QString value(const char* reference) { return data->expressions().getValue(QString::fromUtf8(reference)); }
 
     ConfigTree tree;
     std::unique_ptr<ProgramData> data;
@@ -163,7 +164,7 @@ TEST_F(References, ResolveInEveryNamespace)
         {"$nosuch", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(data->getValue(QString::fromUtf8(c.first)), c.second) << c.first;
+        EXPECT_EQ(data->expressions().getValue(QString::fromUtf8(c.first)), c.second) << c.first;
 }
 
 TEST_F(References, OutOfRangeIndexesAndEmptyNamesGiveNothing)
@@ -173,35 +174,35 @@ TEST_F(References, OutOfRangeIndexesAndEmptyNamesGiveNothing)
                                   "$project.chip.le_types.2", "$project.all_files.3", "$config.kelproject_datafile.4",
                                   "$subdir.9", "$", "$.", "$tool(", "$tool(mytool.exec", "$[[]]"}) {
         EXPECT_EQ(value(reference), QString()) << reference;
-        data->setValue(QString::fromUtf8(reference), QStringLiteral("x"));
+        data->expressions().setValue(QString::fromUtf8(reference), QStringLiteral("x"));
     }
     EXPECT_EQ(value("$tool"), QStringLiteral("mytool;;dirview"));
 }
 
 TEST_F(References, FieldsCanBeAssignedDerivedValuesCannot)
 {
-    data->setValue(QStringLiteral("$tool(mytool).exec"), QStringLiteral("/opt/my"));
+    data->expressions().setValue(QStringLiteral("$tool(mytool).exec"), QStringLiteral("/opt/my"));
     EXPECT_EQ(data->__getToolsData().at(0)->exec, QStringLiteral("/opt/my"));
 
-    data->setValue(QStringLiteral("$root"), QStringLiteral("/elsewhere"));
+    data->expressions().setValue(QStringLiteral("$root"), QStringLiteral("/elsewhere"));
     EXPECT_EQ(value("$root"), tree.root());
-    data->setValue(QStringLiteral("$tool.1"), QStringLiteral("renamed"));
+    data->expressions().setValue(QStringLiteral("$tool.1"), QStringLiteral("renamed"));
     EXPECT_EQ(value("$tool"), QStringLiteral("mytool;;dirview"));
 
-    data->setValue(QStringLiteral("$TOP"), QStringLiteral("soc"));
+    data->expressions().setValue(QStringLiteral("$TOP"), QStringLiteral("soc"));
     EXPECT_EQ(value("$TOP"), QStringLiteral("soc"));
 
-    data->setValue(QStringLiteral("$project.cells_liberty_file"), QStringLiteral("a.lib;;b.lib"));
+    data->expressions().setValue(QStringLiteral("$project.cells_liberty_file"), QStringLiteral("a.lib;;b.lib"));
     EXPECT_EQ(data->getProjectData()->cellsLibertyFiles, QStringList({"a.lib", "b.lib"}));
     EXPECT_EQ(value("$project.cells_liberty_file.1"), QStringLiteral("b.lib"));
 
-    data->setValue(QStringLiteral("$tool(mytool).option(-v).value"), QStringLiteral("a;;b"));
+    data->expressions().setValue(QStringLiteral("$tool(mytool).option(-v).value"), QStringLiteral("a;;b"));
     EXPECT_EQ(data->__getToolsData().at(0)->options.at(0)->value, QStringLiteral("a;;b"));
 
-    data->setValue(QStringLiteral("$project.chip.le_types.1"), QStringLiteral("X"));
+    data->expressions().setValue(QStringLiteral("$project.chip.le_types.1"), QStringLiteral("X"));
     EXPECT_EQ(data->getKelProjectChipByName(QStringLiteral("CH"))->chip_le_types, QStringList({"LE", "X"}));
 
-    data->setValue(QStringLiteral("$config.general_option(-top).state"), QStringLiteral("1"));
+    data->expressions().setValue(QStringLiteral("$config.general_option(-top).state"), QStringLiteral("1"));
     EXPECT_EQ(data->getGeneralOptions().at(0)->state, QStringLiteral("1"));
 }
 
@@ -212,7 +213,7 @@ TEST(ReferencesWithoutModel, ResolveToNothing)
     ProgramData data(QStringLiteral("/nowhere/bin"));
     for (const char* reference : {"$project.name", "$subdir", "$subdir(hdl).name", "$tool", "$compiler",
                                   "$kel_project", "$general_option", "$config.kelproject_datafile"})
-        EXPECT_EQ(data.getValue(QString::fromUtf8(reference)), QString()) << reference;
+        EXPECT_EQ(data.expressions().getValue(QString::fromUtf8(reference)), QString()) << reference;
 }
 
 TEST(ReferencesWhileReading, ProjectIsEmptyAndIncludedFilesAreListed)
@@ -226,9 +227,9 @@ TEST(ReferencesWhileReading, ProjectIsEmptyAndIncludedFilesAreListed)
     EXPECT_EQ(data->getKelProjectDataList().at(0)->core_executable, QStringLiteral("x"));
     const QString a = tree.path(QStringLiteral("configs/a.ini"));
     const QString b = tree.path(QStringLiteral("configs/b.ini"));
-    EXPECT_EQ(data->getValue(QStringLiteral("$config.kelproject_datafile")), a + ";;" + b);
-    EXPECT_EQ(data->getValue(QStringLiteral("$config.kelproject_datafile.0")), a + ";;" + b);
-    EXPECT_EQ(data->getValue(QStringLiteral("$config.kelproject_datafile.2")), b);
+    EXPECT_EQ(data->expressions().getValue(QStringLiteral("$config.kelproject_datafile")), a + ";;" + b);
+    EXPECT_EQ(data->expressions().getValue(QStringLiteral("$config.kelproject_datafile.0")), a + ";;" + b);
+    EXPECT_EQ(data->expressions().getValue(QStringLiteral("$config.kelproject_datafile.2")), b);
 }
 
 }

@@ -4,6 +4,7 @@
 #include "config/OptionsGroup.h"
 #include "config/OptionTreeGroup.h"
 #include "config/ToolOption.h"
+#include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TEST(ToolOption, HeaderGivesTheSignature)
         {"option", "", "1"},
     };
     for (const Case& c : cases) {
-        ToolOption option(QStringList{QString::fromUtf8(c.header)});
+        ToolOption option(QStringList{QString::fromUtf8(c.header)}, nullptr);
         EXPECT_EQ(option.signature, QString::fromUtf8(c.signature)) << c.header;
         EXPECT_EQ(option.without_signature, QString::fromUtf8(c.withoutSignature)) << c.header;
     }
@@ -62,7 +63,7 @@ TEST(ToolOption, ReadsItsKeys)
                             "    gen_script_option = 1\n"
                             "    option = ignored\n"
                             "    unknown = ignored\n"
-                            "}"));
+                            "}"), nullptr);
     EXPECT_EQ(option.signature, QStringLiteral("-x"));
     EXPECT_EQ(QStringList({option.data_type, option.values_range, option.default_value, option.default_state,
                            option.strong_value, option.option_group, option.desc_short_eng, option.desc_short_rus,
@@ -88,37 +89,37 @@ TEST(ToolOption, FilterTextBecomesAPattern)
     for (const auto& c : cases)
         EXPECT_EQ(ToolOption::filterToPattern(c.first), c.second) << c.first.toStdString();
 
-    ToolOption option(lines("option -f {\n    filter = Tcl (*.tcl)\n}"));
+    ToolOption option(lines("option -f {\n    filter = Tcl (*.tcl)\n}"), nullptr);
     EXPECT_EQ(option.filter, QStringLiteral("(.*\\.tcl)"));
     EXPECT_EQ(option.explorer_filter, QStringLiteral("Tcl (*.tcl)"));
 }
 
 TEST(ToolOption, KeysThatDependOnTheTypeLine)
 {
-    ToolOption list(lines("option -f {\n    type = files_list\n    filter = Tcl (*.tcl)\n}"));
+    ToolOption list(lines("option -f {\n    type = files_list\n    filter = Tcl (*.tcl)\n}"), nullptr);
     EXPECT_EQ(list.filter, QStringLiteral("Tcl (*.tcl)"));
     EXPECT_EQ(list.explorer_filter, QStringLiteral("Tcl (*.tcl)"));
-    ToolOption listAfter(lines("option -f {\n    filter = Tcl (*.tcl)\n    type = files_list\n}"));
+    ToolOption listAfter(lines("option -f {\n    filter = Tcl (*.tcl)\n    type = files_list\n}"), nullptr);
     EXPECT_EQ(listAfter.filter, QStringLiteral("(.*\\.tcl)"));
 
     ToolOption tree(lines("option -t {\n    checkable = 1\n    type = files_tree\n"
-                          "    opened_files_destination_group = g\n}"));
+                          "    opened_files_destination_group = g\n}"), nullptr);
     EXPECT_EQ(tree.checkable, QStringLiteral("0"));
     EXPECT_EQ(tree.opened_files_destination_group, QStringLiteral("g"));
-    ToolOption treeAfter(lines("option -t {\n    type = files_tree\n    checkable = 1\n}"));
+    ToolOption treeAfter(lines("option -t {\n    type = files_tree\n    checkable = 1\n}"), nullptr);
     EXPECT_EQ(treeAfter.checkable, QStringLiteral("1"));
-    ToolOption other(lines("option -t {\n    type = string\n    checkable = 1\n}"));
+    ToolOption other(lines("option -t {\n    type = string\n    checkable = 1\n}"), nullptr);
     EXPECT_EQ(other.checkable, QStringLiteral("0"));
 }
 
 TEST(ToolOption, VariantsAreOrderedByShownName)
 {
     ToolOption option(lines("option -v {\n    type = variant\n"
-                            "    values_range = \"b\" \"a\" < \"Big\" , \"-B\" > <\"\", \"\"> \"b\"\n}"));
+                            "    values_range = \"b\" \"a\" < \"Big\" , \"-B\" > <\"\", \"\"> \"b\"\n}"), nullptr);
     EXPECT_EQ(option.variants.keys(), QStringList({"Big", "a", "b"}));
     EXPECT_EQ(option.variants.values(), QStringList({"-B", "a", "b"}));
 
-    ToolOption notVariant(lines("option -v {\n    values_range = \"a\"\n}"));
+    ToolOption notVariant(lines("option -v {\n    values_range = \"a\"\n}"), nullptr);
     EXPECT_TRUE(notVariant.variants.isEmpty());
 }
 
@@ -145,7 +146,7 @@ TEST(ToolOption, TreeGroups)
                             "        name = Second\n"
                             "    }\n"
                             "    group unclosed {\n"
-                            "        name = Lost\n"));
+                            "        name = Lost\n"), nullptr);
     ASSERT_EQ(option.groups.size(), 2);
     const OptionTreeGroup* g = option.groups.at(0);
     EXPECT_EQ(QStringList({g->getName(), g->getAltName(), g->getFilter(), g->getFrom(), g->getParent(),
@@ -158,7 +159,7 @@ TEST(ToolOption, TreeGroups)
 TEST(ToolOption, DefaultBackupRestoresAllButScriptFlagAndVariants)
 {
     ToolOption option(lines("option -v {\n    type = variant\n    values_range = \"a\"\n    default_value = a\n"
-                            "    default_state = 1\n    gen_script_option = 0\n    group g {\n    }\n}"));
+                            "    default_state = 1\n    gen_script_option = 0\n    group g {\n    }\n}"), nullptr);
     ASSERT_TRUE(option.defaultBackup);
     ASSERT_EQ(option.groups.size(), 1);
     const QList<OptionTreeGroup*> groups = option.groups;
@@ -193,10 +194,11 @@ TEST(ToolOption, DefaultBackupRestoresAllButScriptFlagAndVariants)
 
 TEST(ToolOption, ValuesAreEvaluatedThroughTheProgramData)
 {
-    EXPECT_EQ(ToolOption(lines("option -x {\n    default_value = $nothing\n}")).default_value,
+    EXPECT_EQ(ToolOption(lines("option -x {\n    default_value = $nothing\n}"), nullptr).default_value,
               QStringLiteral("$nothing")); // no program data: kept as written
     ProgramData data(QStringLiteral("/install/bin"));
-    ToolOption option(lines("option -x {\n    default_value = $bin + '/tool'\n    source = $nothing\n}"));
+    ToolOption option(lines("option -x {\n    default_value = $bin + '/tool'\n    source = $nothing\n}"),
+                      &data.expressions());
     EXPECT_EQ(option.default_value, QStringLiteral("/install/bin/../bin/tool"));
     EXPECT_EQ(option.source, QStringLiteral("$nothing"));
 }
@@ -204,7 +206,7 @@ TEST(ToolOption, ValuesAreEvaluatedThroughTheProgramData)
 TEST(OptionsGroup, ReadsNameAndTitles)
 {
     OptionsGroup group(lines("options_group\tTiming {\n    shown_name = Timing = T\n    shown_name_rus = Т\n"
-                             "    other = x\n}"));
+                             "    other = x\n}"), nullptr);
     EXPECT_EQ(group.getName(), QStringLiteral("Timing"));
     EXPECT_EQ(group.getShownName(), QStringLiteral("T"));
     EXPECT_EQ(group.getShownNameRus(), QStringLiteral("Т"));

@@ -1,7 +1,7 @@
 #include "foundation/utils.h"
 #include "ui/WidgetHelpers.h"
 
-#include "TestSupport.h"
+#include "DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,8 @@
 
 #include "foundation/FatalExit.h"
 #include "ui/DialogSeam.h"
+#include "ui/MessageBoxReporter.h"
+#include "ui/WidgetApplicationLook.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -56,7 +58,13 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "FATAL " << status << ' ' << message << '\n';
     });
 
-    ProgramData* data = second ? new ProgramData(new SecondProgramStartup()) : new ProgramData();
+    MessageBoxReporter reporter;
+    WidgetApplicationLook look;
+    ProgramData* data = new ProgramData(&reporter, &look);
+    if (second)
+        SecondProgramStartup().run(data);
+    else
+        ProgramStartup().run(data);
 
     QStringList styles;
     for (const StyleData* style : data->getStyles())

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         data = tree.loadWithCore(QStringLiteral("chip X1 {\n    chip_project = C\n}\n"));
-        tree.dialogs.requests.clear();
+        tree.reports.problems.clear();
     }
 
     QString file(const QString& name) const { return tree.path(name); }
@@ -75,7 +75,7 @@ TEST_F(History, FileIsTheIndentedSortedJsonOfTheList)
     EXPECT_EQ(again.getHistory().at(1).name(), "cpu");
     EXPECT_EQ(again.getHistory().at(1).coreName(), "");
     EXPECT_EQ(again.getHistory().at(0).toString(), history.getHistory().at(0).toString());
-    EXPECT_TRUE(tree.dialogs.requests.isEmpty());
+    EXPECT_TRUE(tree.reports.problems.isEmpty());
 }
 
 TEST_F(History, AddingAgainMovesTheEntryToTheEnd)
@@ -127,9 +127,9 @@ TEST_F(History, EmptyPathOrChipIsRefused)
     history.addUnit("", "X1");
     history.addUnit("/a.zkprj", "");
     EXPECT_TRUE(history.getHistory().isEmpty());
-    ASSERT_EQ(tree.dialogs.requests.size(), 2);
-    EXPECT_EQ(tree.dialogs.requests.at(0).text, "Project can't be added to history.");
-    EXPECT_EQ(tree.dialogs.requests.at(0).title, "Error");
+    ASSERT_EQ(tree.reports.problems.size(), 2);
+    EXPECT_EQ(tree.reports.problems.at(0).text, "Project can't be added to history.");
+    EXPECT_EQ(tree.reports.problems.at(0).title, "Error");
 }
 
 TEST_F(History, LegacyFileIsReadAndReplacedOnTheFirstSave)
@@ -168,7 +168,7 @@ TEST_F(History, EntriesTolerateMissingAndForeignMembers)
     EXPECT_EQ(history.getHistory().at(0).name(), "a");
     EXPECT_EQ(history.getHistory().at(0).chipName(), "");
     EXPECT_EQ(history.getHistory().at(1).toString(), "####");
-    EXPECT_TRUE(tree.dialogs.requests.isEmpty());
+    EXPECT_TRUE(tree.reports.problems.isEmpty());
 
     HistoryUnit unit(QJsonDocument::fromJson("{\"name\":\"n\",\"core\":\"K\"}").object());
     HistoryUnit sameButCore(QJsonDocument::fromJson("{\"name\":\"n\",\"core\":\"L\"}").object());
@@ -183,9 +183,9 @@ TEST_F(History, UnreadableFileIsKeptAsideAndReported)
     {
         HistoryData history(data.get(), file("history.json"));
         EXPECT_TRUE(history.getHistory().isEmpty());
-        ASSERT_EQ(tree.dialogs.requests.size(), 1);
-        EXPECT_EQ(tree.dialogs.requests.at(0).title, "Warning");
-        EXPECT_EQ(tree.dialogs.requests.at(0).text,
+        ASSERT_EQ(tree.reports.problems.size(), 1);
+        EXPECT_EQ(tree.reports.problems.at(0).title, "Warning");
+        EXPECT_EQ(tree.reports.problems.at(0).text,
                   "The project history can't be read: <br><b>" + file("history.json")
                       + "</b><br>It has been kept as: <br><b>" + file("history.json.unreadable.1") + "</b>");
         history.addUnit("/a.zkprj", "X1");
@@ -198,10 +198,10 @@ TEST_F(History, UnreadableFileIsKeptAsideAndReported)
     tree.write("history.json", "[1, 2]");
     HistoryData notAnObject(data.get(), file("history.json"));
     EXPECT_TRUE(QFile::exists(file("history.json.unreadable.2")));
-    tree.dialogs.requests.clear();
+    tree.reports.problems.clear();
     tree.write("history.json", "  \n");
     HistoryData empty(data.get(), file("history.json"));
-    EXPECT_TRUE(tree.dialogs.requests.isEmpty());
+    EXPECT_TRUE(tree.reports.problems.isEmpty());
     EXPECT_TRUE(QFile::exists(file("history.json")));
 }
 
@@ -220,8 +220,8 @@ TEST_F(History, MissingFileIsCreatedOrEndsTheProgram)
         EXPECT_EQ(exit.status, 1);
         EXPECT_EQ(exit.message, "Unable to create the file: <br><b>" + impossible + "</b>");
     }
-    ASSERT_EQ(tree.dialogs.requests.size(), 1);
-    EXPECT_EQ(tree.dialogs.requests.at(0).title, "Error");
+    ASSERT_EQ(tree.reports.problems.size(), 1);
+    EXPECT_EQ(tree.reports.problems.at(0).title, "Error");
 }
 
 } // namespace

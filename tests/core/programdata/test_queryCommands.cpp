@@ -31,13 +31,14 @@ public:
 class QueryCommands : public ::testing::Test
 {
 protected:
-    ScriptedDialogs dialogs;
+    RecordingReporter reports;
     ProgramData data{QStringLiteral(TERRANT_SOURCE_DIR "/demo/bin")};
     RecordingHost host;
     ProjectBase* project = nullptr;
 
     void SetUp() override
     {
+        data.setReporter(&reports);
         data.readConfiguration(QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs/config.ini"));
         registerQueryCommands();
         host.data = &data;

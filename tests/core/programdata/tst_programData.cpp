@@ -43,7 +43,7 @@ private:
     std::unique_ptr<ProgramData> makeData()
     {
         auto data = std::make_unique<ProgramData>(QCoreApplication::applicationDirPath());
-        data->initPaths();
+        data->initPaths(QStringLiteral("user_settings.cfg"), QStringLiteral("win_state.ws"));
         data->initUserData(data->getUserSettingsFilePath());
         return data;
     }
@@ -105,14 +105,15 @@ private slots:
 
     void loadProjectReplacesOnlyOnSuccess()
     {
-        ScriptedDialogs dialogs;
+        RecordingReporter reports;
         auto data = makeData();
+        data->setReporter(&reports);
         data->initProject();
         ProjectBase* empty = data->getProjectData();
 
         QCOMPARE(data->loadProject(QStringLiteral("/no/such/alu.zkprj")), 1);
         QCOMPARE(data->getProjectData(), empty);
-        QCOMPARE(dialogs.texts(), QStringList{data->getLocale()->messages.ErrorWhileLoadingProject});
+        QCOMPARE(reports.texts(), QStringList{data->getLocale()->messages.ErrorWhileLoadingProject});
 
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("alu.zkprj"));

@@ -1,9 +1,11 @@
 // User settings: reading lines, writing them back, free variables reaching
-// the configuration, fonts and application styles.
+// the configuration, fonts and application styles (applied through the
+// widget look of the UI layer).
 #include "../config/ConfigFixture.h"
 
 #include "config/ExternalToolData.h"
 #include "programdata/UserData.h"
+#include "ui/WidgetApplicationLook.h"
 
 #include <QApplication>
 #include <QFile>
@@ -42,6 +44,7 @@ class TestUserData : public QObject
 
     ConfigTree* tree = nullptr;
     std::unique_ptr<ProgramData> data;
+    WidgetApplicationLook look;
 
     QString settingsPath() const { return tree->path(QStringLiteral("user_settings.cfg")); }
 
@@ -50,6 +53,7 @@ private slots:
     {
         tree = new ConfigTree();
         data = tree->loadWithCore(QStringLiteral("tool Wish {\n    exec = wish\n}\n"));
+        data->setApplicationLook(&look);
         data->initResources();
         qApp->setStyleSheet(QString());
     }
@@ -221,6 +225,7 @@ private slots:
     void styleWithoutAReadableSheetFallsBackToFusion()
     {
         ProgramData bare(tree->path(QStringLiteral("bin"))); // no style sheets listed
+        bare.setApplicationLook(&look);
         UserData settings(settingsPath(), &bare);
         settings.setApplicationStyle(QStringLiteral("Dark"));
         QCOMPARE(settings.getApplicationStyle(), QStringLiteral("Fusion"));

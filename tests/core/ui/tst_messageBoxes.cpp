@@ -1,9 +1,9 @@
 #include "foundation/utils.h"
-#include "ui/WidgetHelpers.h"
 #include "ui/DetailedMessageBox.h"
 #include "ui/messageBox.h"
+#include "ui/WidgetHelpers.h"
 
-#include "TestSupport.h"
+#include "DialogTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
-// Configuration expressions and references.
+// The configuration expression language and its references.
 
-#include "programdata/ProgramData.h"
+#include "programdata/ConfigExpressions.h"
 
 #include "config/CompilerData.h"
 #include "config/ExternalToolData.h"
@@ -12,6 +12,7 @@
 #include "config/ToolOption.h"
 #include "foundation/ConfigLine.h"
 #include "foundation/utils.h"
+#include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
 
 #include <QCoreApplication>
@@ -246,7 +247,7 @@ ConfigReference chooseRecord(const QList<Record*>& records, const QStringList& p
 
 // ---- Tokens -----------------------------------------------------------------------
 
-QStringList ProgramData::spitStringToConfigTokens(const QString& evalString)
+QStringList ConfigExpressions::spitStringToConfigTokens(const QString& evalString)
 {
     const QString& s = evalString;
     const int n = s.size();
@@ -313,17 +314,17 @@ QStringList ProgramData::spitStringToConfigTokens(const QString& evalString)
     return tokens;
 }
 
-bool ProgramData::tokenIsList(const QString& val)
+bool ConfigExpressions::tokenIsList(const QString& val)
 {
     return val.contains(listSeparator) && spitStringToConfigTokens(val).contains(listSeparator);
 }
 
-bool ProgramData::tokenIsNumber(const QString& val)
+bool ConfigExpressions::tokenIsNumber(const QString& val)
 {
     return stringIsNumber(val);
 }
 
-bool ProgramData::tokenIsNumbersList(const QString& val)
+bool ConfigExpressions::tokenIsNumbersList(const QString& val)
 {
     if (val.isEmpty())
         return false;
@@ -334,7 +335,7 @@ bool ProgramData::tokenIsNumbersList(const QString& val)
     return true;
 }
 
-bool ProgramData::tokenIsOperator(const QString& val)
+bool ConfigExpressions::tokenIsOperator(const QString& val)
 {
     return val == QLatin1String("+") || val == QLatin1String("-") || val == QLatin1String("*")
            || val == QLatin1String("/");
@@ -342,7 +343,7 @@ bool ProgramData::tokenIsOperator(const QString& val)
 
 // ---- Evaluation ---------------------------------------------------------------------
 
-bool ProgramData::enterEvaluation()
+bool ConfigExpressions::enterEvaluation()
 {
     if (evalDepth == 0) {
         evalFailed = false;
@@ -354,19 +355,19 @@ bool ProgramData::enterEvaluation()
     return !evalFailed;
 }
 
-QString ProgramData::leaveEvaluation(const QString& result)
+QString ConfigExpressions::leaveEvaluation(const QString& result)
 {
     --evalDepth;
     return evalFailed ? QString() : result;
 }
 
-QString ProgramData::evaluateWithFallback(const QString& raw)
+QString ConfigExpressions::evaluateWithFallback(const QString& raw)
 {
     const QString text = evaluateConfigString(raw);
     return text.isEmpty() && !raw.isEmpty() ? raw : text;
 }
 
-QString ProgramData::evaluateConfigString(const QString& str)
+QString ConfigExpressions::evaluateConfigString(const QString& str)
 {
     if (!str.contains(QLatin1Char('$')))
         return str;
@@ -415,7 +416,7 @@ QString ProgramData::evaluateConfigString(const QString& str)
 // Applies the pending operator `op` to the accumulated value. Returns false
 // on an arithmetic error. `op` is cleared when it applies to one operand only
 // ("-", or any operator meeting an empty accumulated value).
-bool ProgramData::applyOperator(QString& op, QString& prevValue, const QString& value,
+bool ConfigExpressions::applyOperator(QString& op, QString& prevValue, const QString& value,
                                 bool curIsNumber, bool curIsList)
 {
     const QChar o = op.at(0);
@@ -499,7 +500,7 @@ bool ProgramData::applyOperator(QString& op, QString& prevValue, const QString& 
 
 // ---- Stored values ---------------------------------------------------------------------
 
-ConfigReference ProgramData::checkValue(const ConfigReference& refPair)
+ConfigReference ConfigExpressions::checkValue(const ConfigReference& refPair)
 {
     QStringList inputs;
     if (QStringList* list = refPair.list())
@@ -521,7 +522,7 @@ ConfigReference ProgramData::checkValue(const ConfigReference& refPair)
     return ConfigReference::derived(output);
 }
 
-QStringList ProgramData::evaluateStoredExpression(const QString& expression)
+QStringList ConfigExpressions::evaluateStoredExpression(const QString& expression)
 {
     // Quoted texts, references (with parenthesised record names), words,
     // "+", "-", parentheses, blanks (skipped) and any other rest of the text.
@@ -602,7 +603,7 @@ bool isBoundedArithmetic(const QString& text)
 
 }
 
-int ProgramData::calculateValue(const QString& str, bool* error)
+int ConfigExpressions::calculateValue(const QString& str, bool* error)
 {
     auto fail = [error]() {
         if (error)
@@ -615,11 +616,11 @@ int ProgramData::calculateValue(const QString& str, bool* error)
         return fail();
     if (str.trimmed().isEmpty())
         return 0;
-    if (!isBoundedArithmetic(str) || !interp)
+    if (!isBoundedArithmetic(str) || !model.interp)
         return fail();
     long result = 0;
-    const int code = Tcl_ExprLong(interp, str.toUtf8().constData(), &result);
-    Tcl_ResetResult(interp);
+    const int code = Tcl_ExprLong(model.interp, str.toUtf8().constData(), &result);
+    Tcl_ResetResult(model.interp);
     if (code != TCL_OK || result < INT_MIN || result > INT_MAX)
         return fail();
     return static_cast<int>(result);
@@ -627,7 +628,7 @@ int ProgramData::calculateValue(const QString& str, bool* error)
 
 // ---- References ---------------------------------------------------------------------------
 
-QString ProgramData::getValue(const QString& var)
+QString ConfigExpressions::getValue(const QString& var)
 {
     if (!var.contains(QLatin1Char('$')) && !var.contains(listSeparator))
         return var;
@@ -643,7 +644,7 @@ QString ProgramData::getValue(const QString& var)
     return leaveEvaluation(values.list()->join(listSeparator));
 }
 
-void ProgramData::setValue(const QString& var, const QString& val)
+void ConfigExpressions::setValue(const QString& var, const QString& val)
 {
     const ConfigReference ref = getReference(var, true);
     if (QString* text = ref.text())
@@ -652,7 +653,7 @@ void ProgramData::setValue(const QString& var, const QString& val)
         *list = val.split(listSeparator);
 }
 
-ConfigReference ProgramData::getReference(const QString& var, bool first)
+ConfigReference ConfigExpressions::getReference(const QString& var, bool first)
 {
     QStringList parts = splitReference(var);
     if (first) {
@@ -665,10 +666,10 @@ ConfigReference ProgramData::getReference(const QString& var, bool first)
     const QString& head = parts.at(0);
     const QString word = partWord(head);
     if (head == QLatin1String("root"))
-        return ConfigReference::derived(absolutePath(cadDir, QString()));
+        return ConfigReference::derived(absolutePath(model.cadDir, QString()));
     if (head == QLatin1String("bin") || head == QLatin1String("lib") || head == QLatin1String("tools")
         || head == QLatin1String("src"))
-        return ConfigReference::derived(absolutePath(cadDir + QLatin1Char('/') + head, QString()));
+        return ConfigReference::derived(absolutePath(model.cadDir + QLatin1Char('/') + head, QString()));
     if (head == QLatin1String("program"))
         return getProgramReference(var);
     if (head == QLatin1String("project"))
@@ -677,24 +678,24 @@ ConfigReference ProgramData::getReference(const QString& var, bool first)
         return getConfigReference(var);
     // Free variables come before the rules on parts of built-in names, so
     // that names such as "mydir" or "toolchain" can be read.
-    if (QString* variable = otherVariablesMap.value(head))
+    if (QString* variable = model.otherVariablesMap.value(head))
         return ConfigReference::field(variable);
     if (word.contains(QLatin1String("icarus_ivl_dir")))
-        return ConfigReference::field(&toolsData->IcarusIVLDirPath);
+        return ConfigReference::field(&model.toolsData->IcarusIVLDirPath);
     if (word.contains(QLatin1String("sub_directory")) || word.contains(QLatin1String("subdir")))
         return getSubDirectoryReference(var, nullptr);
     if (word.contains(QLatin1String("dir")))
-        return ConfigReference::derived(programConfigDirPath);
+        return ConfigReference::derived(model.programConfigDirPath);
     if (word.contains(QLatin1String("path")))
-        return ConfigReference::derived(programConfigFilePath);
+        return ConfigReference::derived(model.programConfigFilePath);
     if (word.contains(QLatin1String("icarus_exec")))
-        return ConfigReference::field(&toolsData->IcarusVerilogExecPath);
+        return ConfigReference::field(&model.toolsData->IcarusVerilogExecPath);
     if (word.contains(QLatin1String("icarus_vvp_exec")))
-        return ConfigReference::field(&toolsData->IcarusVVPExecPath);
+        return ConfigReference::field(&model.toolsData->IcarusVVPExecPath);
     if (word.contains(QLatin1String("kel_project")))
         return getKelProjectReference(var, nullptr);
     if (word.contains(QLatin1String("general_option")))
-        return getOptionReference(var, this, CONFIG, nullptr);
+        return getOptionReference(var, &model, CONFIG, nullptr);
     if (word.startsWith(QLatin1String("tool")))
         return getToolReference(var, nullptr);
     if (word.startsWith(QLatin1String("compiler")))
@@ -702,7 +703,7 @@ ConfigReference ProgramData::getReference(const QString& var, bool first)
     return ConfigReference::none();
 }
 
-ConfigReference ProgramData::getProgramReference(const QString& var)
+ConfigReference ConfigExpressions::getProgramReference(const QString& var)
 {
     QStringList parts = splitReference(var);
     while (!parts.isEmpty() && parts.first() == QLatin1String("program"))
@@ -714,17 +715,17 @@ ConfigReference ProgramData::getProgramReference(const QString& var)
     if (word == QLatin1String("path"))
         return ConfigReference::derived(hasApp ? QCoreApplication::applicationFilePath() : QString());
     if (word == QLatin1String("dir"))
-        return ConfigReference::derived(hasApp ? QCoreApplication::applicationDirPath() : appDir);
+        return ConfigReference::derived(hasApp ? QCoreApplication::applicationDirPath() : model.appDir);
     if (word == QLatin1String("name"))
         return ConfigReference::derived(QGuiApplication::applicationDisplayName());
     if (word == QLatin1String("version"))
         return ConfigReference::derived(QCoreApplication::applicationVersion());
     if (word == QLatin1String("documents_dir") || word == QLatin1String("docs_dir"))
-        return ConfigReference::field(&documentsDir);
+        return ConfigReference::field(&model.documentsDir);
     return ConfigReference::none();
 }
 
-ConfigReference ProgramData::getConfigReference(const QString& var)
+ConfigReference ConfigExpressions::getConfigReference(const QString& var)
 {
     QStringList parts = splitReference(var);
     while (!parts.isEmpty() && parts.first() == QLatin1String("config"))
@@ -734,42 +735,42 @@ ConfigReference ProgramData::getConfigReference(const QString& var)
     const QString rest = joinReference(parts);
     const QString word = partWord(parts.first());
     if (word.contains(QLatin1String("icarus_ivl_dir")))
-        return ConfigReference::field(&toolsData->IcarusIVLDirPath);
+        return ConfigReference::field(&model.toolsData->IcarusIVLDirPath);
     if (word.contains(QLatin1String("sub_directory")) || word.contains(QLatin1String("subdir")))
         return getSubDirectoryReference(rest, nullptr);
     if (word.contains(QLatin1String("dir")))
-        return ConfigReference::derived(programConfigDirPath);
+        return ConfigReference::derived(model.programConfigDirPath);
     if (word.contains(QLatin1String("path")))
-        return ConfigReference::derived(programConfigFilePath);
+        return ConfigReference::derived(model.programConfigFilePath);
     if (word.contains(QLatin1String("kelproject_datafile"))) {
-        const QStringList included = configFiles.mid(1);
+        const QStringList included = model.configFiles.mid(1);
         if (parts.size() > 1) {
             bool ok = false;
             const int index = parts.at(1).toInt(&ok, 10);
             if (ok && index != 0) {
-                if (index < 0 || index >= configFiles.size())
+                if (index < 0 || index >= model.configFiles.size())
                     return ConfigReference::none();
-                return ConfigReference::derived(configFiles.at(index));
+                return ConfigReference::derived(model.configFiles.at(index));
             }
         }
         return ConfigReference::derived(included);
     }
     if (word.contains(QLatin1String("icarus_exec")))
-        return ConfigReference::field(&toolsData->IcarusVerilogExecPath);
+        return ConfigReference::field(&model.toolsData->IcarusVerilogExecPath);
     if (word.contains(QLatin1String("icarus_vvp_exec")))
-        return ConfigReference::field(&toolsData->IcarusVVPExecPath);
+        return ConfigReference::field(&model.toolsData->IcarusVVPExecPath);
     if (word.contains(QLatin1String("kel_project")))
         return getKelProjectReference(rest, nullptr);
     if (word.contains(QLatin1String("general_option")))
-        return getOptionReference(rest, this, CONFIG, nullptr);
+        return getOptionReference(rest, &model, CONFIG, nullptr);
     return ConfigReference::none();
 }
 
-ConfigReference ProgramData::getProjectReference(const QString& var)
+ConfigReference ConfigExpressions::getProjectReference(const QString& var)
 {
-    if (!projectData)
+    if (!model.projectData)
         return ConfigReference::none();
-    ProjectBase* p = projectData;
+    ProjectBase* p = model.projectData;
     QStringList parts = splitReference(var);
     while (!parts.isEmpty() && parts.first() == QLatin1String("project"))
         parts.removeFirst();
@@ -828,9 +829,9 @@ ConfigReference ProgramData::getProjectReference(const QString& var)
     return ConfigReference::none();
 }
 
-ConfigReference ProgramData::getSubDirectoryReference(const QString& var, SubDirectory* data)
+ConfigReference ConfigExpressions::getSubDirectoryReference(const QString& var, SubDirectory* data)
 {
-    if (!projectData)
+    if (!model.projectData)
         return ConfigReference::none();
     const QStringList parts = splitReference(var);
     if (!data) {
@@ -841,7 +842,7 @@ ConfigReference ProgramData::getSubDirectoryReference(const QString& var, SubDir
                 return ConfigReference::none();
             if (name.contains(QLatin1Char('$')))
                 name = evaluateConfigString(name);
-            for (SubDirectory* dir : projectData->subDirectories) {
+            for (SubDirectory* dir : model.projectData->subDirectories) {
                 if (dir->data()->name == name)
                     return getSubDirectoryReference(joinReference(parts.mid(1)), dir);
             }
@@ -849,7 +850,7 @@ ConfigReference ProgramData::getSubDirectoryReference(const QString& var, SubDir
         }
         if (first == QLatin1String("sub_directory") || first == QLatin1String("subdir")) {
             QStringList names;
-            for (SubDirectory* dir : projectData->subDirectories)
+            for (SubDirectory* dir : model.projectData->subDirectories)
                 names << dir->data()->name;
             return namesResult(names, parts);
         }
@@ -868,11 +869,11 @@ ConfigReference ProgramData::getSubDirectoryReference(const QString& var, SubDir
     return ConfigReference::none();
 }
 
-ConfigReference ProgramData::getKelProjectReference(const QString& var, KelProjectData* data)
+ConfigReference ConfigExpressions::getKelProjectReference(const QString& var, KelProjectData* data)
 {
     const QStringList parts = splitReference(var);
     if (!data) {
-        return chooseRecord(kelProjects, parts, [](KelProjectData* c) { return c->core_name; },
+        return chooseRecord(model.kelProjects, parts, [](KelProjectData* c) { return c->core_name; },
                             {QStringLiteral("kel_project")},
                             [this](const QString& rest, KelProjectData* c) { return getKelProjectReference(rest, c); });
     }
@@ -907,7 +908,7 @@ ConfigReference ProgramData::getKelProjectReference(const QString& var, KelProje
     return ConfigReference::none();
 }
 
-ConfigReference ProgramData::getChipReference(const QString& var, KelProjectChip* chip)
+ConfigReference ConfigExpressions::getChipReference(const QString& var, KelProjectChip* chip)
 {
     if (!chip)
         return ConfigReference::none();
@@ -941,13 +942,13 @@ ConfigReference ProgramData::getChipReference(const QString& var, KelProjectChip
     return ConfigReference::none();
 }
 
-ConfigReference ProgramData::getToolReference(const QString& var, ExternalToolData* data)
+ConfigReference ConfigExpressions::getToolReference(const QString& var, ExternalToolData* data)
 {
     const QStringList parts = splitReference(var);
     if (!data) {
-        if (__toolsData.isEmpty())
+        if (model.__toolsData.isEmpty())
             return ConfigReference::none();
-        return chooseRecord(__toolsData, parts, [](ExternalToolData* t) { return t->name; },
+        return chooseRecord(model.__toolsData, parts, [](ExternalToolData* t) { return t->name; },
                             {QStringLiteral("tool")},
                             [this](const QString& rest, ExternalToolData* t) { return getToolReference(rest, t); });
     }
@@ -969,13 +970,13 @@ ConfigReference ProgramData::getToolReference(const QString& var, ExternalToolDa
     return ConfigReference::none();
 }
 
-ConfigReference ProgramData::getCompilerReference(const QString& var, CompilerData* data)
+ConfigReference ConfigExpressions::getCompilerReference(const QString& var, CompilerData* data)
 {
     const QStringList parts = splitReference(var);
     if (!data) {
-        if (compilersData.isEmpty())
+        if (model.compilersData.isEmpty())
             return ConfigReference::none();
-        return chooseRecord(compilersData, parts, [](CompilerData* c) { return c->name; },
+        return chooseRecord(model.compilersData, parts, [](CompilerData* c) { return c->name; },
                             {QStringLiteral("compiler")},
                             [this](const QString& rest, CompilerData* c) { return getCompilerReference(rest, c); });
     }
@@ -995,7 +996,7 @@ ConfigReference ProgramData::getCompilerReference(const QString& var, CompilerDa
     return ConfigReference::none();
 }
 
-ConfigReference ProgramData::getOptionReference(const QString& var, void* data, OptionParent par,
+ConfigReference ConfigExpressions::getOptionReference(const QString& var, void* data, OptionParent par,
                                                 ToolOption* option)
 {
     if (!data || par == NO_PARENT)
@@ -1004,7 +1005,7 @@ ConfigReference ProgramData::getOptionReference(const QString& var, void* data, 
     if (!option) {
         QList<ToolOption*> options;
         switch (par) {
-        case CONFIG: options = generalOptions; break;
+        case CONFIG: options = model.generalOptions; break;
         case KELPROJECT: options = static_cast<KelProjectData*>(data)->core_options; break;
         case CHIP: options = static_cast<KelProjectChip*>(data)->chip_options; break;
         case TOOL: options = static_cast<ExternalToolData*>(data)->options; break;

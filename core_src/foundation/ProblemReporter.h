@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A problem that model code reports: the UI turns it into a message box
+// (a detailed one when there are details), a headless program prints it.
+struct Problem {
+    enum Severity { Information, Warning, Critical, Question };
+
+    Severity severity = Warning;
+    QString title;
+    QString text;
+    // Shown behind a details button; empty for a plain box.
+    QString details;
+    // Labels of the answers offered, in order; one for a plain notice.
+    QStringList buttons;
+    // Label of the button that shows the details.
+    QString detailsButton;
+};
+
+// Receives the problems of model code. report() returns the 0-based position
+// of the chosen answer in Problem::buttons.
+class ProblemReporter
+{
+public:
+    virtual ~ProblemReporter() = default;
+    virtual int report(const Problem& problem) = 0;
+};
+
+// The reporter of headless programs: writes "title: text" (and the details)
+// to the standard error stream and answers with the first button.
+class StderrReporter : public ProblemReporter
+{
+public:
+    int report(const Problem& problem) override;
+};

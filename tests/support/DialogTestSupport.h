@@ -1,0 +1,35 @@
+#pragma once
+// Scripted answers to the dialogs of the UI layer.
+
+#include "TestSupport.h"
+#include "ui/DialogSeam.h"
+
+// While alive, every dialog request is recorded and answered from a script
+// (by default: result 0, no paths).
+class ScriptedDialogs
+{
+public:
+    QList<DialogRequest> requests;
+    QList<DialogAnswer> answers;   // consumed in order; default answer when empty
+    DialogAnswer defaultAnswer;
+
+    ScriptedDialogs()
+    {
+        previous = DialogSeam::setAnswerer([this](const DialogRequest& r) {
+            requests.append(r);
+            return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+        });
+    }
+    ~ScriptedDialogs() { DialogSeam::setAnswerer(previous); }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const DialogRequest& r : requests)
+            out << r.text;
+        return out;
+    }
+
+private:
+    DialogSeam::Answerer previous;
+};
