@@ -3,7 +3,6 @@
 #include "project/ProjectData.h"
 
 #include <QMetaObject>
-#include <QThread>
 
 HierarchyWorker::HierarchyWorker(ProjectData* owner)
     : project(owner)
@@ -13,30 +12,25 @@ HierarchyWorker::HierarchyWorker(ProjectData* owner)
 HierarchyWorker::~HierarchyWorker()
 {
     wait();
-    delete thread;
 }
 
 bool HierarchyWorker::start()
 {
-    if (isRunning())
+    if (running)
         return false;
-    delete thread;
+    wait();
+    running = true;
     ProjectData* target = project;
-    thread = QThread::create([target]() {
+    thread = std::thread([this, target]() {
         target->findModuleDependencies();
+        running = false;
         QMetaObject::invokeMethod(target, "hierarchyReady", Qt::QueuedConnection);
     });
-    thread->start();
     return true;
 }
 
 void HierarchyWorker::wait()
 {
-    if (thread)
-        thread->wait();
-}
-
-bool HierarchyWorker::isRunning() const
-{
-    return thread && thread->isRunning();
+    if (thread.joinable())
+        thread.join();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QObject>
+#include <atomic>
+#include <thread>
 
 class ProjectData;
-class QThread;
 
 // Runs the hierarchy rebuild of one project on its own thread. One rebuild
 // at a time; the project's hierarchyReady() follows each. Deleting the
@@ -19,9 +19,10 @@ public:
     // false when a rebuild is still running (nothing started).
     bool start();
     void wait();
-    bool isRunning() const;
+    bool isRunning() const { return running; }
 
 private:
     ProjectData* project;
-    QThread* thread = nullptr;
+    std::thread thread;
+    std::atomic<bool> running{false};
 };

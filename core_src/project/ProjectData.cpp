@@ -18,7 +18,7 @@
 #include "sources/TopModuleSearch.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <mutex>
 
 ProjectData::ProjectData(ProgramData* data, const QString& path)
     : QObject(nullptr)
@@ -63,7 +63,7 @@ int ProjectData::critical(const QString& text)
 
 void ProjectData::clear()
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     clearRecord();
 }
 
@@ -172,7 +172,7 @@ void ProjectData::chooseDefaultSynthesisTool()
 
 HDLFileData* ProjectData::getTopFile() const
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     for (const char* name : {"hdl", "synth"})
         if (SubDirectory* dir = getSubDirectoryByName(QLatin1String(name)))
             if (dir->topFile())
@@ -182,7 +182,7 @@ HDLFileData* ProjectData::getTopFile() const
 
 HdlConstruction* ProjectData::getTopModule() const
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     for (const char* name : {"hdl", "synth"})
         if (SubDirectory* dir = getSubDirectoryByName(QLatin1String(name)))
             if (dir->topModule())
@@ -194,7 +194,7 @@ void ProjectData::setTopModule(const QString& file, const QString& module)
 {
     if (file.isEmpty() && module.isEmpty())
         return;
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     SubDirectory* hdl = getSubDirectoryByName(QStringLiteral("hdl"));
     SubDirectory* synth = getSubDirectoryByName(QStringLiteral("synth"));
     for (SubDirectory* dir : {hdl, synth})
@@ -210,7 +210,7 @@ void ProjectData::setDirTopModule(SubDirectory* dir, HDLFileData* file, HdlConst
 {
     if (!dir)
         return;
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     SubDirectory* hdl = getSubDirectoryByName(QStringLiteral("hdl"));
     SubDirectory* synth = getSubDirectoryByName(QStringLiteral("synth"));
     if (dir == hdl || dir == synth) {
@@ -226,7 +226,7 @@ void ProjectData::setDirTopModule(SubDirectory* dir, HDLFileData* file, HdlConst
 
 int ProjectData::addFile(const QString& dirName, const QString& path)
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     if (isFileAlreadyInProject(path))
         return 0;
     SubDirectory* dir = getSubDirectoryByName(dirName);
@@ -262,7 +262,7 @@ bool ProjectData::isFileAlreadyInProject(const QString& path) const
 
 void ProjectData::replaceFile(const QString& oldPath, const QString& newPath)
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     for (SubDirectory* dir : subDirectories) {
         const int index = dir->_files.indexOf(oldPath);
         if (index < 0)
@@ -279,7 +279,7 @@ void ProjectData::replaceFile(const QString& oldPath, const QString& newPath)
 
 void ProjectData::reparseFile(const QString& path)
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     for (SubDirectory* dir : subDirectories)
         if (dir->_files.contains(path) && dir->reparseFile(path) != 0)
             critical(dir->lastError());

@@ -4,9 +4,9 @@
 
 #include <QMultiHash>
 #include <QObject>
-#include <QRecursiveMutex>
 
 #include <atomic>
+#include <mutex>
 
 class HDLFileData;
 class HdlConstruction;
@@ -121,7 +121,7 @@ public:
     bool isHierarchyRunning() const;
 
     // Held by the rebuild for its whole run and by every folder change.
-    mutable QRecursiveMutex mutex;
+    mutable std::recursive_mutex mutex;
 
 signals:
     void hierarchyReady();

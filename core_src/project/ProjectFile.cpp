@@ -24,7 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QMutexLocker>
+#include <mutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
@@ -166,7 +166,7 @@ bool ProjectData::save()
     QSaveFile file(fullPath);
     bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
     if (written) {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::recursive_mutex> lock(mutex);
         file.write(projectFileText().toUtf8());
         written = file.commit();
     }
@@ -188,7 +188,7 @@ void ProjectData::refreshBackups()
     QDir().mkdir(backupDirectory);
     QStringList sources;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::recursive_mutex> lock(mutex);
         for (SubDirectory* dir : subDirectories)
             sources << dir->_files;
     }
@@ -276,7 +276,7 @@ int ProjectData::load(const QString& dir, const QString& name)
     }
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
     file.close();
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     storedFolder.clear();
     bool anyKnown = false;
     for (const QString& line : lines) {
@@ -483,7 +483,7 @@ void ProjectData::restoreFromBackup(const QString& dir)
             if (!usable)
                 continue;
             {
-                QMutexLocker lock(&mutex);
+                std::unique_lock<std::recursive_mutex> lock(mutex);
                 folder->removeFile(entry);
             }
             addFile(folder->data()->name, target);

@@ -11,11 +11,11 @@
 #include "sources/HdlLibrary.h"
 #include "sources/HdlSubDirectory.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 void ProjectData::findModuleDependencies()
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     SubDirectory* hdl = getSubDirectoryByName(QStringLiteral("hdl"));
     if (!hdl || !hdl->topFile() || !hdl->topModule())
         return;
@@ -109,7 +109,7 @@ QList<HDLFileData*> ProjectData::getHierarchyHdlList()
     HdlConstruction* top = getTopModule();
     if (!top)
         return result;
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     QList<HdlConstruction*> collected{top};
     int highest = top->level;
     for (int i = 0; i < collected.size(); ++i) {
@@ -139,7 +139,7 @@ QList<HdlLibrary*> ProjectData::getHierarchyLibraryList()
     if (!hdl)
         return result;
     HdlConstruction* top = getTopModule();
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::recursive_mutex> lock(mutex);
     for (HdlLibrary* library : hdl->libraries) {
         if (top && top->definitionFileData)
             for (HDLFileData* record : library->fileDatas)

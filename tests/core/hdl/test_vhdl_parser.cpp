@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(Hdl, VhdlSource, ::testing::Values(
     SourceCase{"upper case is one statement and END <name> closes it",
         "ENTITY Counter IS PORT ( clk : IN std_logic; q : OUT std_logic_vector (0 to 7) ); END Counter;\n",
         {"module Counter ports(clk in, q out bus a[7:0])"}, {"counter"}},
+    SourceCase{"ranges in capitals read like lower-case ones",
+        "ENTITY c IS PORT ( q : OUT STD_LOGIC_VECTOR (3 DOWNTO 0); r : IN BIT_VECTOR (0 TO 1) ); END c;\n",
+        {"module c ports(q out bus a[3:0], r in bus a[1:0])"}, {"c"}},
     SourceCase{"end entity in any case closes; the next architecture is not attached to it",
         "ENTITY a IS PORT (x : in bit); END ENTITY;\narchitecture rtl of other is begin end rtl;\n"
         "entity b is port (y : out bit); end entity;\narchitecture rtl of other2 is begin end rtl;\n",
