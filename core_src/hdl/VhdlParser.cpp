@@ -255,8 +255,9 @@ void VhdlParser::readPortClause(const Statement& statement, HdlConstruction* uni
             int k = wordAt("to");
             if (k >= 0) {
                 if (k > 0 && k + 1 < words.size()) {
-                    rangeStart = stripOpen(words.at(k - 1));
-                    rangeEnd = stripClose(words.at(k + 1));
+                    // Right bound first, as for "downto" and Verilog ranges.
+                    rangeStart = stripClose(words.at(k + 1));
+                    rangeEnd = stripOpen(words.at(k - 1));
                     hasRange = true;
                 }
             } else if ((k = wordAt("downto")) >= 0) {

@@ -127,7 +127,9 @@ public:
 
     // ---- Module ports ----------------------------------------------------
     // The module's ports matching `type` and `role` (NONE_PORT / NONE_ROLE
-    // match any), bus ports replaced by their bit names, in port order.
+    // match any), bus ports replaced by their bit names, in port order and
+    // within a bus in written order. The ports are the parsers' (each range
+    // right bound first: [7:0] has start 0 and end 7).
     // `errors`, when given, receives a message for each refused port.
     QStringList getModulePorts(HdlConstruction* module, PortType type, PortRole role,
                                QStringList* errors = nullptr);
