@@ -2,6 +2,7 @@
 #
 # A modules table (e.g. core_src/modules.txt) has one line per module:
 #     <folder> <layer> uses=<module>,... links=<library>,...
+# and "@layers"/"@forbid" lines that only the build check reads.
 # `uses` names the modules of the same table whose headers the module
 # includes; `links` names outside libraries (Qt, Tcl, ...). Each folder's
 # CMakeLists.txt calls terrant_module() with its explicit source list; the
@@ -17,7 +18,7 @@ function(terrant_read_modules table prefix)
     set(names "")
     foreach(line ${lines})
         string(STRIP "${line}" line)
-        if(line STREQUAL "" OR line MATCHES "^#")
+        if(line STREQUAL "" OR line MATCHES "^[#@]")
             continue()
         endif()
         string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
@@ -59,4 +60,24 @@ function(terrant_module prefix)
     if(TARGET terrant_warnings)
         target_link_libraries(${target} PRIVATE terrant_warnings)
     endif()
+endfunction()
+
+# terrant_module_links(<prefix>)
+# Writes modules/<prefix>-links.txt in the build folder: each module target
+# and each outside library it names, with its direct link libraries, for
+# scripts/check-modules.py --links.
+function(terrant_module_links prefix)
+    set(graph "")
+    set(outside "")
+    foreach(module ${MODULES_${prefix}})
+        string(APPEND graph "${prefix}_${module}: $<JOIN:$<TARGET_PROPERTY:${prefix}_${module},LINK_LIBRARIES>,;>\n")
+        list(APPEND outside ${MODULE_${prefix}_${module}_LINKS})
+    endforeach()
+    list(REMOVE_DUPLICATES outside)
+    foreach(lib ${outside})
+        if(TARGET ${lib})
+            string(APPEND graph "${lib}: $<JOIN:$<TARGET_PROPERTY:${lib},INTERFACE_LINK_LIBRARIES>,;>\n")
+        endif()
+    endforeach()
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/modules/${prefix}-links.txt CONTENT "${graph}")
 endfunction()

@@ -1,9 +1,10 @@
 #include "foundation/commandsHandler.h"
 
-#include "foundation/TclCallBack.h"
 
 #include <QCoreApplication>
 #include <QFile>
+
+#include <cstring>
 
 CommandsHandler* CommandsHandler::theInstance = nullptr;
 
@@ -37,13 +38,25 @@ CommandsHandler::CommandsHandler(Tcl_Interp* interp)
     tclVars = globalVarNames();
 }
 
+// The Tcl command `help`; like every registered command it answers only
+// under its own name.
+int CommandsHandler::helpCommand(ClientData clientData, Tcl_Interp* interp, int argc, const char** argv)
+{
+    if (argc < 1 || !argv || !argv[0] || std::strcmp(argv[0], "help") != 0) {
+        Tcl_ResetResult(interp);
+        Tcl_AppendResult(interp, "command \"", argc > 0 && argv && argv[0] ? argv[0] : "",
+                         "\" is not registered under this name", static_cast<char*>(nullptr));
+        return TCL_ERROR;
+    }
+    return theInstance->help(clientData, interp, argc, argv);
+}
+
 CommandsHandler* CommandsHandler::getInstance(Tcl_Interp* interp)
 {
     if (!theInstance) {
         findTclExecutable();
         theInstance = new CommandsHandler(interp);
-        TclCallBack<CommandsHandler>::registerMethod(theInstance, "help", &CommandsHandler::help,
-                                                     "displays this help message", nullptr);
+        theInstance->regFunc("help", &helpCommand, "displays this help message", nullptr);
     }
     return theInstance;
 }

@@ -44,6 +44,7 @@ private:
     CommandsHandler& operator=(const CommandsHandler&) = delete;
 
     QStringList globalVarNames() const;
+    static int helpCommand(ClientData clientData, Tcl_Interp* interp, int argc, const char** argv);
 
     static CommandsHandler* theInstance;
     Tcl_Interp* interp = nullptr;

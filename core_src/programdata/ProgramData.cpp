@@ -17,6 +17,7 @@
 #include "programdata/StyleData.h"
 #include "programdata/UserData.h"
 #include "resources/ProgramIcons.h"
+#include "resources/StyleData.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -17,6 +17,7 @@
 #include "programdata/UserData.h"
 #include "resources/CoreResources.h"
 #include "resources/ProgramIcons.h"
+#include "resources/StyleData.h"
 
 #include <QCoreApplication>
 #include <QDir>

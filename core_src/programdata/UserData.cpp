@@ -1,10 +1,10 @@
 #include "programdata/UserData.h"
 
 #include "foundation/utils.h"
-#include "programdata/ConfigExpressions.h"
 #include "programdata/ApplicationLook.h"
+#include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
-#include "programdata/StyleData.h"
+#include "resources/StyleData.h"
 
 #include <QGuiApplication>
 #include <QFile>

@@ -2,11 +2,11 @@
 // input) and the library Tcl files (the further parts, separated by lines
 // "----"), with values evaluated by the demo installation's model.
 #include "celllib/CellGroup.h"
-#include "programdata/ConfigExpressions.h"
 #include "celllib/CellLibraryCommands.h"
 #include "celllib/CellLibraryLoader.h"
 #include "CoreFuzzSupport.h"
 #include "hdl/HDLFileData.h"
+#include "programdata/ConfigExpressions.h"
 
 namespace {
 

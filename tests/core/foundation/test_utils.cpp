@@ -1,7 +1,6 @@
 #include "foundation/utils.h"
-#include "ui/WidgetHelpers.h"
 
-#include "DialogTestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -192,19 +191,6 @@ TEST_F(TempTree, IsFileAccessibleReasons)
     EXPECT_EQ(isFileAccessible(root), 3);
     if (geteuid() != 0)
         EXPECT_EQ(isFileAccessible(p("locked.v")), 3);
-}
-
-TEST_F(TempTree, OpenDirectoryHandsExistingFoldersToTheDesktop)
-{
-    QDir().mkpath(p("run #1?x"));
-    ScriptedDialogs dialogs;
-    OpenDirectory(p("run #1?x"));
-    OpenDirectory(p("missing"));
-    OpenDirectory("");
-    ASSERT_EQ(dialogs.requests.size(), 1);
-    EXPECT_EQ(dialogs.requests[0].kind, DialogRequest::OpenUrl);
-    EXPECT_TRUE(dialogs.requests[0].url.isLocalFile());
-    EXPECT_EQ(dialogs.requests[0].url.toLocalFile(), p("run #1?x"));
 }
 
 // ---- Strings --------------------------------------------------------------

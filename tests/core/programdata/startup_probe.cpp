@@ -8,8 +8,8 @@
 #include "programdata/HistoryData.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProgramStartup.h"
-#include "programdata/StyleData.h"
 #include "programdata/UserData.h"
+#include "resources/StyleData.h"
 
 #include "foundation/FatalExit.h"
 #include "ui/DialogSeam.h"

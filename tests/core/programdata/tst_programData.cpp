@@ -7,6 +7,7 @@
 #include "programdata/StyleData.h"
 #include "programdata/UserData.h"
 #include "resources/ProgramIcons.h"
+#include "resources/StyleData.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "programdata/StyleData.h"
 #include "resources/CoreResources.h"
 #include "resources/ProgramIcons.h"
+#include "resources/StyleData.h"
 
 #include <QApplication>
 #include <QCheckBox>

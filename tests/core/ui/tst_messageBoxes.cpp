@@ -92,6 +92,7 @@ private slots:
     void detailsToggleShrinksBack();
     void checkFilesAccessibleShowsTheUnreadable();
     void checkFilesAccessibleThroughSeam();
+    void openDirectoryThroughSeam();
     void roundPixmapKeepsTheMiddleSquare();
     void fontToQssDeclaration_data();
     void fontToQssDeclaration();
@@ -275,6 +276,21 @@ void MessageBoxesTest::checkFilesAccessibleThroughSeam()
     QCOMPARE(r.icon, int(QMessageBox::Warning));
     QCOMPARE(r.details, QString("a.v:\n/p/a.v\n\n:\n\n\n"));
     QCOMPARE(r.buttons, QStringList{"Close"});
+}
+
+void MessageBoxesTest::openDirectoryThroughSeam()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.filePath(QStringLiteral("run #1?x"));
+    QDir().mkpath(folder);
+    ScriptedDialogs dialogs;
+    OpenDirectory(folder);
+    OpenDirectory(tmp.filePath(QStringLiteral("missing")));
+    OpenDirectory(QString());
+    QCOMPARE(dialogs.requests.size(), 1);
+    QCOMPARE(dialogs.requests[0].kind, DialogRequest::OpenUrl);
+    QVERIFY(dialogs.requests[0].url.isLocalFile());
+    QCOMPARE(dialogs.requests[0].url.toLocalFile(), folder);
 }
 
 void MessageBoxesTest::roundPixmapKeepsTheMiddleSquare()

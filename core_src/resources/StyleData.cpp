@@ -1,4 +1,4 @@
-#include "programdata/StyleData.h"
+#include "resources/StyleData.h"
 
 #include <QDir>
 
