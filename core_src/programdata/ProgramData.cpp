@@ -14,7 +14,6 @@
 #include "programdata/ConfigExpressions.h"
 #include "programdata/HistoryData.h"
 #include "programdata/ProjectBase.h"
-#include "programdata/StyleData.h"
 #include "programdata/UserData.h"
 #include "resources/ProgramIcons.h"
 #include "resources/StyleData.h"

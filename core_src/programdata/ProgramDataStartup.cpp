@@ -13,7 +13,6 @@
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
 #include "programdata/ProjectBase.h"
-#include "programdata/StyleData.h"
 #include "programdata/UserData.h"
 #include "resources/CoreResources.h"
 #include "resources/ProgramIcons.h"

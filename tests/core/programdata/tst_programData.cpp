@@ -4,7 +4,6 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
-#include "programdata/StyleData.h"
 #include "programdata/UserData.h"
 #include "resources/ProgramIcons.h"
 #include "resources/StyleData.h"
