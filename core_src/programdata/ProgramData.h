@@ -1,6 +1,5 @@
 #pragma once
 
-#include "config/ConfigReference.h"
 #include "foundation/Enums.h"
 #include "foundation/ProblemReporter.h"
 
@@ -46,7 +45,7 @@ class UserData;
 
 // The program-wide model: the installation configuration (tools, synthesis
 // tools, sub-directory kinds, cores and chips, general options and option
-// groups, free variables), its expression language and references, the
+// groups, free variables), its expression language (ConfigExpressions), the
 // option state, the UI texts, the user settings, the project history, the
 // icons and style sheets, and the open project.
 class ProgramData : public QObject

@@ -29,16 +29,21 @@ class CheckModules(unittest.TestCase):
         with open(path, 'w') as f:
             f.write(text)
 
-    def run_check(self, links=False):
+    def run_check(self, links=False, doc=None):
         cmd = [sys.executable, SCRIPT, '--root', self.root, '--modules',
                os.path.join(self.root, 'modules.txt'), '--prefix', 'fx']
         if links:
             cmd += ['--links', os.path.join(self.tmp, 'links.txt')]
+        if doc is not None:
+            path = os.path.join(self.tmp, 'DESIGN.md')
+            with open(path, 'w') as f:
+                f.write(doc)
+            cmd += ['--doc', path]
         done = subprocess.run(cmd, capture_output=True, text=True)
         return done.returncode, done.stderr
 
-    def assertFails(self, *needles, links=False):
-        code, err = self.run_check(links)
+    def assertFails(self, *needles, links=False, doc=None):
+        code, err = self.run_check(links, doc)
         self.assertEqual(code, 1, err)
         for needle in needles:
             self.assertIn(needle, err)
@@ -88,6 +93,13 @@ class CheckModules(unittest.TestCase):
         with open(os.path.join(self.tmp, 'links.txt'), 'a') as f:
             f.write('fx_a: Qt5::Widgets\n')
         self.assertFails('module a (base layer) links Qt5::Widgets', links=True)
+
+    def test_design_document_module_table(self):
+        table = ('| module | layer | uses |\n|---|---|---|\n| `a` | base | — |\n'
+                 '| `b` | model | a |\n| `c` | ui | %s |\n')
+        code, err = self.run_check(doc=table % 'a, b')
+        self.assertEqual((code, err), (0, ''))
+        self.assertFails('module c reads ui uses=a, the modules table says ui uses=a,b', doc=table % 'a')
 
 
 if __name__ == '__main__':
