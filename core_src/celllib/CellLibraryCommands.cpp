@@ -9,6 +9,7 @@
 #include "foundation/ConfigLine.h"
 
 #include <QHash>
+#include <QDebug>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -232,8 +233,11 @@ int cmd_zk_lib_ip(ClientData, Tcl_Interp* interp, int argc, const char** argv)
                 break;
             }
         }
-        if (!cell)
-            return fail(interp, QStringLiteral("zk_lib_ip: IP '%1': unknown cell '%2'").arg(ipName, cellName));
+        if (!cell) {
+            // Reported, and the rest of the library file still loads.
+            qWarning().noquote() << QStringLiteral("Warning: zk_lib_ip: IP '%1': unknown cell '%2'").arg(ipName, cellName);
+            return TCL_OK;
+        }
         instances.append({cell, i + 3 < elements.size() ? elements.at(i + 3) : QString()});
     }
 

@@ -327,12 +327,12 @@ void CellLibraryLoader::setValueForPin(CellPin* pin, const QString& range, const
     // Bits above the bus's width are never read: a long decimal literal is
     // converted from the digits those bits depend on.
     const QString digits = sized ? pinValueToIntStr(lowDecimalDigits(value, qint64(bus->width) + 1), n) : QString();
-    // Bit k of the value (k = 0 is the least significant); "0" beyond the
-    // declared width or the digits written.
-    auto valueBit = [&](qint64 k) -> QString {
-        if (k < 0 || k >= n || k >= digits.size())
+    // The digit at `position` of the written value (the first digit written
+    // is position 0); "0" beyond the declared width or the digits written.
+    auto digitAt = [&](qint64 position) -> QString {
+        if (position < 0 || position >= n || position >= digits.size())
             return QStringLiteral("0");
-        return QString(digits.at(digits.size() - 1 - int(k)));
+        return QString(digits.at(int(position)));
     };
     auto bit = [&](qint64 index) {
         return bus->getPinByName(QStringLiteral("%1_%2").arg(bus->name).arg(index));
@@ -344,7 +344,7 @@ void CellLibraryLoader::setValueForPin(CellPin* pin, const QString& range, const
             CellPin* b = bit(i);
             if (!b)
                 break;
-            b->value = valueBit(i);
+            b->value = digitAt(i);
         }
         return;
     }
@@ -352,21 +352,23 @@ void CellLibraryLoader::setValueForPin(CellPin* pin, const QString& range, const
     if (!range.contains(QLatin1Char(':'))) {
         CellPin* b = bus->getPinByName(QStringLiteral("%1_%2").arg(bus->name, range));
         if (b)
-            b->value = sized ? valueBit(0) : QString(value == QLatin1String("0") ? "0" : "1");
+            b->value = sized ? digitAt(digits.size() - 1) : QString(value == QLatin1String("0") ? "0" : "1");
         return;
     }
 
+    // The bit of the first bound written takes the first digit.
     const QStringList pieces = range.split(QLatin1Char(':'));
     const qint64 first = number(pieces.first());
     const qint64 last = number(pieces.last());
-    const qint64 low = qMin(first, last);
-    const qint64 high = qMax(first, last);
-    if (high - low + 1 == bus->width)
+    if (qAbs(last - first) + 1 == bus->width)
         bus->value = value;
-    for (qint64 i = low; i <= high; ++i) {
+    const qint64 step = first <= last ? 1 : -1;
+    for (qint64 i = first;; i += step) {
         CellPin* b = bit(i);
         if (!b)
             break;
-        b->value = valueBit(i - low);
+        b->value = digitAt(step > 0 ? i - first : n - (i - last) - 1);
+        if (i == last)
+            break;
     }
 }

@@ -245,14 +245,22 @@ void VhdlParser::readPortClause(const Statement& statement, HdlConstruction* uni
 
             bool hasRange = false;
             QString rangeStart, rangeEnd;
-            int k = words.indexOf(QStringLiteral("to"));
+            // VHDL is case-insensitive: "DOWNTO" reads like "downto".
+            auto wordAt = [&words](const char* word) {
+                for (int w = 0; w < words.size(); ++w)
+                    if (words.at(w).compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+                        return w;
+                return -1;
+            };
+            int k = wordAt("to");
             if (k >= 0) {
                 if (k > 0 && k + 1 < words.size()) {
-                    rangeStart = stripOpen(words.at(k - 1));
-                    rangeEnd = stripClose(words.at(k + 1));
+                    // Right bound first, as for "downto" and Verilog ranges.
+                    rangeStart = stripClose(words.at(k + 1));
+                    rangeEnd = stripOpen(words.at(k - 1));
                     hasRange = true;
                 }
-            } else if ((k = words.indexOf(QStringLiteral("downto"))) >= 0) {
+            } else if ((k = wordAt("downto")) >= 0) {
                 if (k > 0 && k + 1 < words.size()) {
                     rangeStart = stripClose(words.at(k + 1));
                     rangeEnd = stripOpen(words.at(k - 1));

@@ -7,13 +7,13 @@
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
 #include "config/ProgramToolsData.h"
-#include "config/SubDirectory.h"
-#include "config/SubDirectoryData.h"
+#include "sources/SubDirectory.h"
+#include "sources/SubDirectoryData.h"
 #include "config/ToolOption.h"
 #include "foundation/ConfigLine.h"
 #include "foundation/utils.h"
 #include "programdata/ProgramData.h"
-#include "programdata/ProjectData.h"
+#include "programdata/ProjectBase.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -770,7 +770,7 @@ ConfigReference ConfigExpressions::getProjectReference(const QString& var)
 {
     if (!model.projectData)
         return ConfigReference::none();
-    ProjectData* p = model.projectData;
+    ProjectBase* p = model.projectData;
     QStringList parts = splitReference(var);
     while (!parts.isEmpty() && parts.first() == QLatin1String("project"))
         parts.removeFirst();

@@ -7,13 +7,13 @@
 #include "config/KelProjectData.h"
 #include "config/OptionsGroup.h"
 #include "config/ProgramToolsData.h"
-#include "config/SubDirectoryData.h"
+#include "sources/SubDirectoryData.h"
 #include "config/ToolOption.h"
 #include "foundation/commandsHandler.h"
 #include "locale/Locale.h"
 #include "programdata/ConfigExpressions.h"
 #include "programdata/HistoryData.h"
-#include "programdata/ProjectData.h"
+#include "programdata/ProjectBase.h"
 #include "programdata/UserData.h"
 #include "resources/ProgramIcons.h"
 #include "resources/StyleData.h"
@@ -100,11 +100,16 @@ void ProgramData::loadConfiguration()
     }
 }
 
-void ProgramData::setProjectData(ProjectData* project)
+ProjectBase* ProgramData::newProject()
+{
+    return projectFactory ? projectFactory(this) : new ProjectBase(this, QString());
+}
+
+void ProgramData::setProjectData(ProjectBase* project)
 {
     if (project == projectData)
         return;
-    ProjectData* previous = projectData;
+    ProjectBase* previous = projectData;
     projectData = project;
     if (previous) {
         previous->clear();

@@ -36,7 +36,7 @@ class ConfigExpressions;
 class ProblemReporter;
 struct ProgramIcons;
 class ProgramToolsData;
-class ProjectData;
+class ProjectBase;
 struct StyleData;
 class SubDirectory;
 class SubDirectoryData;
@@ -127,7 +127,9 @@ public:
 
     // ---- Module ports ----------------------------------------------------
     // The module's ports matching `type` and `role` (NONE_PORT / NONE_ROLE
-    // match any), bus ports replaced by their bit names, in port order.
+    // match any), bus ports replaced by their bit names, in port order and
+    // within a bus in written order. The ports are the parsers' (each range
+    // right bound first: [7:0] has start 0 and end 7).
     // `errors`, when given, receives a message for each refused port.
     QStringList getModulePorts(HdlConstruction* module, PortType type, PortRole role,
                                QStringList* errors = nullptr);
@@ -170,7 +172,7 @@ public:
     QList<ExternalToolData*> __getToolsData() const { return __toolsData; }
     ProgramToolsData* getToolsDataBackup() const { return toolsDataBackup; }
     HistoryData* getHistoryData() const { return historyData; }
-    ProjectData* getProjectData() const { return projectData; }
+    ProjectBase* getProjectData() const { return projectData; }
     QList<StyleData*> getStyles() const { return styles; }
     QList<KelProjectData*> getKelProjectDataList() const { return kelProjects; }
     QList<CompilerData*> getCompilersData() const { return compilersData; }
@@ -188,7 +190,13 @@ public:
 
     // Makes `project` the open project (owned from now on); the previous one
     // is cleared and deleted.
-    void setProjectData(ProjectData* project);
+    void setProjectData(ProjectBase* project);
+    // Makes the empty projects of initProject and loadProject; the program
+    // installs the project model's factory at start-up. Without one a
+    // ProjectBase is made.
+    using ProjectFactory = std::function<ProjectBase*(ProgramData*)>;
+    void setProjectFactory(ProjectFactory factory) { projectFactory = std::move(factory); }
+    ProjectBase* newProject();
 
     // ---- Records of tools, synthesis tools and sub-directory kinds -------
     ExternalToolData* parseTool(const QStringList& lines);
@@ -284,7 +292,7 @@ private:
     Locale* locale = nullptr;
     UserData* userData = nullptr;
     ProgramIcons* icons = nullptr;
-    ProjectData* projectData = nullptr;
+    ProjectBase* projectData = nullptr;
     QList<StyleData*> styles;
     bool ee = false;
     EEMode eeMode = DG_EEMOD;
@@ -294,6 +302,7 @@ private:
     QSize toolBarIconBaseSize = QSize(-1, -1);
     QList<QPair<QString, QStringList>> cellsErrors;
 
+    ProjectFactory projectFactory;
     // Canonical paths of the configuration files being read (include stack).
     QStringList includeStack;
     ProblemReporter* problems = nullptr;

@@ -145,8 +145,14 @@ QStringList ProgramData::getModulePorts(HdlConstruction* module, PortType type, 
             names << port.name;
             continue;
         }
+        // The parsers keep each range's right bound first; the bits come in
+        // written order, left bound first.
+        ModulePort written = port;
+        std::swap(written.startIndexVector, written.endIndexVector);
+        std::swap(written.startIndexArr1, written.endIndexArr1);
+        std::swap(written.startIndexArr2, written.endIndexArr2);
         QString error;
-        const QList<ModulePort*> bits = convertBusToIndividualPins(port, {}, &error);
+        const QList<ModulePort*> bits = convertBusToIndividualPins(written, {}, &error);
         for (const ModulePort* bit : bits)
             names << bit->name;
         qDeleteAll(bits);

@@ -12,7 +12,7 @@
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
-#include "programdata/ProjectData.h"
+#include "programdata/ProjectBase.h"
 #include "programdata/UserData.h"
 #include "resources/CoreResources.h"
 #include "resources/ProgramIcons.h"
@@ -174,7 +174,7 @@ void ProgramData::checkAllFilesAccessible()
 
 void ProgramData::initProject()
 {
-    setProjectData(new ProjectData(this, QString()));
+    setProjectData(newProject());
 }
 
 void ProgramData::initHistory(const QString& path)
@@ -206,7 +206,7 @@ void ProgramData::initScreenSize()
 
 int ProgramData::loadProject(const QString& path)
 {
-    auto* project = new ProjectData(this, QString());
+    ProjectBase* project = newProject();
     if (project->load(path) == 1) {
         project->clear();
         delete project;

@@ -7,7 +7,7 @@
 #include "config/KelProjectChip.h"
 #include "foundation/commandsHandler.h"
 #include "programdata/ProgramData.h"
-#include "programdata/ProjectData.h"
+#include "programdata/ProjectBase.h"
 #include "programdata/QueryCommandsHost.h"
 
 #include <QStringList>
@@ -20,7 +20,7 @@ namespace {
 
 // Fills `result` from the project and the argument (empty for one-word
 // commands); false when the lookup finds nothing.
-using Lookup = std::function<bool(ProjectData* project, const QString& argument, QStringList* result)>;
+using Lookup = std::function<bool(ProjectBase* project, const QString& argument, QStringList* result)>;
 
 struct Query {
     const char* name;
@@ -35,7 +35,7 @@ void print(const QString& text)
         zk_gui->slotPrintToConsole(text);
 }
 
-ProjectData* openProject()
+ProjectBase* openProject()
 {
     ProgramData* data = zk_gui ? zk_gui->getProgramData() : nullptr;
     return data ? data->getProjectData() : nullptr;
@@ -54,7 +54,7 @@ int run(const Query& query, Tcl_Interp* interp, int argc, const char** argv, con
         return TCL_ERROR;
     }
     QStringList result;
-    ProjectData* project = openProject();
+    ProjectBase* project = openProject();
     const QString argument = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
     if (!project || !lookup(project, argument, &result)) {
         print(QStringLiteral("Error: ") + (query.failName.isEmpty() ? name : query.failName)
@@ -66,7 +66,7 @@ int run(const Query& query, Tcl_Interp* interp, int argc, const char** argv, con
     return TCL_OK;
 }
 
-LibCell* userCell(ProjectData* project, const QString& name)
+LibCell* userCell(ProjectBase* project, const QString& name)
 {
     for (LibCell* cell : project->userCells) {
         if (cell->name == name)
@@ -79,7 +79,7 @@ LibCell* userCell(ProjectData* project, const QString& name)
 // the argument; fails when there is no such cell.
 Lookup cellPins(const std::function<QString(const CellPin* pin, const QString& direction)>& element)
 {
-    return [element](ProjectData* project, const QString& cellName, QStringList* result) {
+    return [element](ProjectBase* project, const QString& cellName, QStringList* result) {
         const LibCell* cell = userCell(project, cellName);
         if (!cell)
             return false;
@@ -94,7 +94,7 @@ Lookup cellPins(const std::function<QString(const CellPin* pin, const QString& d
 // One field of every PVT corner of the chip; fails without corners.
 Lookup everyCorner(QString ChipPvt::*field)
 {
-    return [field](ProjectData* project, const QString&, QStringList* result) {
+    return [field](ProjectBase* project, const QString&, QStringList* result) {
         if (!project->kelProjectChip || project->kelProjectChip->chip_pvts.isEmpty())
             return false;
         for (const ChipPvt* pvt : project->kelProjectChip->chip_pvts)
@@ -106,7 +106,7 @@ Lookup everyCorner(QString ChipPvt::*field)
 // One field of the selected PVT corner; fails when none is selected.
 Lookup selectedCorner(QString ChipPvt::*field)
 {
-    return [field](ProjectData* project, const QString&, QStringList* result) {
+    return [field](ProjectBase* project, const QString&, QStringList* result) {
         if (!project->pvt)
             return false;
         *result << project->pvt->*field;
@@ -119,7 +119,7 @@ Lookup selectedCorner(QString ChipPvt::*field)
 int cmd_zk_get_cells(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
     return run({"zk_get_cells", 1, 1, QString()}, interp, argc, argv,
-               [](ProjectData* project, const QString&, QStringList* result) {
+               [](ProjectBase* project, const QString&, QStringList* result) {
                    for (const LibCell* cell : project->userCells)
                        *result << cell->name;
                    return true;
@@ -129,7 +129,7 @@ int cmd_zk_get_cells(ClientData, Tcl_Interp* interp, int argc, const char** argv
 int cmd_zk_get_cells_by_group(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
     return run({"zk_get_cells_by_group", 2, 2, QString()}, interp, argc, argv,
-               [](ProjectData* project, const QString& groupName, QStringList* result) {
+               [](ProjectBase* project, const QString& groupName, QStringList* result) {
                    if (!project->kelProjectChip)
                        return false;
                    CellGroup* group = nullptr;
@@ -164,7 +164,7 @@ int cmd_zk_get_cell_pin_dirs(ClientData, Tcl_Interp* interp, int argc, const cha
 int cmd_zk_get_project_dir(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
     return run({"zk_get_project_dir", 1, 1, QString()}, interp, argc, argv,
-               [](ProjectData* project, const QString&, QStringList* result) {
+               [](ProjectBase* project, const QString&, QStringList* result) {
                    *result << project->workingDirectory;
                    return true;
                });
@@ -173,7 +173,7 @@ int cmd_zk_get_project_dir(ClientData, Tcl_Interp* interp, int argc, const char*
 int cmd_zk_get_project_name(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
     return run({"zk_get_project_name", 1, 1, QString()}, interp, argc, argv,
-               [](ProjectData* project, const QString&, QStringList* result) {
+               [](ProjectBase* project, const QString&, QStringList* result) {
                    *result << project->projectName;
                    return true;
                });
@@ -182,7 +182,7 @@ int cmd_zk_get_project_name(ClientData, Tcl_Interp* interp, int argc, const char
 int cmd_zk_add_cells_liberty(ClientData, Tcl_Interp* interp, int argc, const char** argv)
 {
     return run({"zk_add_cells_liberty", 2, 1, QString()}, interp, argc, argv,
-               [](ProjectData* project, const QString& file, QStringList*) {
+               [](ProjectBase* project, const QString& file, QStringList*) {
                    if (!project->cellsLibertyFiles.contains(file))
                        project->addCellsLibertyFile(file);
                    return true;

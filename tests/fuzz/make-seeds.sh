@@ -97,6 +97,11 @@ seed hdl 001 "$H/mixed.v"
 seed hdl 002 "$H/mixed.vhd" /usr/lib/ghdl/src/ieee2008/*.vhdl
 seed hdl 003 "$H/top.quilda.tcl" "$SRC/tests/quilda/passes/data/cnt.quilda.tcl.header"
 
+mkdir -p "$OUT/project"
+cp "$SRC/demo/project/demo.zkprj" "$OUT/project/demo"
+printf 'project_name=p\nproject_directory=/old\nsubdir_file={hdl, /old/src/top.v, work, inactive}\nsubdir_top={hdl, /old/src/top.v, top}\nchip=K1C100\nflow=LUT\nadditional_run_options=-D W=8\n$project.chip.option(x).value = 1\n$compiler(yosys).exec_path = /bin/echo\n' \
+    > "$OUT/project/moved"
+
 mkdir -p "$OUT/usersettings"
 printf '\000language=rus\neditorFont=Courier,11,-1,5,50,0,0,0,0,0\napplicationStyle=Dark\n$TOP_LIB="lib\\"x"\nfree=1 # c\n' \
     > "$OUT/usersettings/settings"

@@ -12,7 +12,7 @@ shift $(( $# >= 2 ? 2 : 1 ))
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$BUILD/fuzz-work
 [ -d "$WORK/seeds" ] || "$HERE/make-seeds.sh" "$WORK/seeds"
-HARNESSES=${*:-"quilda_netlist quilda_shell config expressions celllib hdl usersettings textfile"}
+HARNESSES=${*:-"quilda_netlist quilda_shell config expressions celllib hdl usersettings textfile project"}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for h in $HARNESSES; do

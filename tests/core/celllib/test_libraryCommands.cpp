@@ -191,11 +191,14 @@ TEST_F(Commands, IpBlocks)
               "    out p");
 }
 
-TEST_F(Commands, IpBlockOfAnUnknownCellFails)
+TEST_F(Commands, IpBlockOfAnUnknownCellIsSkippedAndTheFileGoesOn)
 {
-    EXPECT_EQ(eval("zk_lib_ip BAD {A=a} {zk_inst u0 NOWHERE {A=a}} {}"), TCL_ERROR);
-    EXPECT_EQ(result(), "zk_lib_ip: IP 'BAD': unknown cell 'NOWHERE'");
-    EXPECT_TRUE(ipCells.isEmpty());
+    EXPECT_EQ(eval("set ZkPinInfo(LE) {A:I B:I Y:O}\n"
+                   "zk_lib_cell LUT2 LE {A=a B=b Y=y} {}\n"
+                   "zk_lib_ip BAD {A=a} {zk_inst u0 NOWHERE {A=a}} {}\n"
+                   "zk_lib_ip ADD {A=a B=b S=s} {zk_inst u0 LUT2 {A=a B=b Y=s}} {}"), TCL_OK);
+    ASSERT_EQ(ipCells.size(), 1);
+    EXPECT_EQ(ipCells.first()->name, QStringLiteral("ADD"));
 }
 
 TEST_F(Commands, MalformedListsDoNotCrash)

@@ -274,7 +274,7 @@ struct OptionCell {
 TEST(PinOptions, Table)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"pin_options D {\n value = 4'b1010\n}", "4'b1010|0,1,0,1"},
+        {"pin_options D {\n value = 4'b1010\n}", "4'b1010|1,0,1,0"},
         {"pin_options D[3:0] {\n value = 4'b0011\n}", "4'b0011|1,1,0,0"},
         {"pin_options D[2] {\n value = 0\n}", "|,,0,"},
         {"pin_options D[2] {\n value = 5\n}", "|,,1,"},

@@ -13,7 +13,7 @@
 #include "config/OptionsGroup.h"
 #include "config/OptionTreeGroup.h"
 #include "config/ProgramToolsData.h"
-#include "config/SubDirectoryData.h"
+#include "sources/SubDirectoryData.h"
 #include "config/ToolOption.h"
 
 #include <gtest/gtest.h>

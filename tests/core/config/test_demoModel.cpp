@@ -9,7 +9,7 @@
 #include "config/KelProjectData.h"
 #include "config/OptionsGroup.h"
 #include "config/ProgramToolsData.h"
-#include "config/SubDirectoryData.h"
+#include "sources/SubDirectoryData.h"
 #include "config/ToolOption.h"
 #include "foundation/utils.h"
 #include "programdata/ConfigExpressions.h"

@@ -9,7 +9,7 @@
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
 #include "config/ToolOption.h"
-#include "programdata/ProjectData.h"
+#include "programdata/ProjectBase.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ protected:
 
     ConfigTree tree;
     std::unique_ptr<ProgramData> data;
-    ProjectData* project = nullptr;
+    ProjectBase* project = nullptr;
     ExternalToolData* tool = nullptr;
     ToolOption* toolOption = nullptr;
 };
@@ -161,7 +161,7 @@ TEST_F(OptionState, UnknownChipLeavesTheProjectWithoutCore)
 TEST(ProjectStandIn, NeedsTheProgramData)
 {
     FatalExitCatcher catcher;
-    EXPECT_THROW(ProjectData(nullptr, QString()), FatalExitCalled);
+    EXPECT_THROW(ProjectBase(nullptr, QString()), FatalExitCalled);
 }
 
 }

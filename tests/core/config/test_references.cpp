@@ -7,9 +7,9 @@
 #include "config/ExternalToolData.h"
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
-#include "config/SubDirectory.h"
+#include "sources/SubDirectory.h"
 #include "config/ToolOption.h"
-#include "programdata/ProjectData.h"
+#include "programdata/ProjectBase.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ protected:
         tree.write(QStringLiteral("configs/config.ini"), QString::fromUtf8(configText));
         QDir().mkpath(tree.path(QStringLiteral("bin")));
         data = tree.load();
-        ProjectData* project = data->getProjectData();
+        ProjectBase* project = data->getProjectData();
         project->setChip(QStringLiteral("CH"));
         project->projectName = QStringLiteral("alu");
         project->subDirectories.at(0)->_files = QStringList({"a.v", "b.v"});

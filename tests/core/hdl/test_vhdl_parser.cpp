@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Hdl, VhdlSource, ::testing::Values(
         {"module counter ports(clk in, q out bus a[7:0])"}, {"counter"}},
     SourceCase{"upper case is one statement and END <name> closes it",
         "ENTITY Counter IS PORT ( clk : IN std_logic; q : OUT std_logic_vector (0 to 7) ); END Counter;\n",
-        {"module Counter ports(clk in, q out bus a[7:0])"}, {"counter"}},
+        {"module Counter ports(clk in, q out bus a[0:7])"}, {"counter"}},
+    SourceCase{"ranges in capitals read like lower-case ones",
+        "ENTITY c IS PORT ( q : OUT STD_LOGIC_VECTOR (3 DOWNTO 0); r : IN BIT_VECTOR (0 TO 1) ); END c;\n",
+        {"module c ports(q out bus a[3:0], r in bus a[0:1])"}, {"c"}},
     SourceCase{"end entity in any case closes; the next architecture is not attached to it",
         "ENTITY a IS PORT (x : in bit); END ENTITY;\narchitecture rtl of other is begin end rtl;\n"
         "entity b is port (y : out bit); end entity;\narchitecture rtl of other2 is begin end rtl;\n",
@@ -59,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Hdl, VhdlSource, ::testing::Values(
         "    i : in integer range 0 to 255;\n    iv : out integer_vector (0 to 3);\n"
         "    a, b : inout bit_vector( 0 to 3 );\n    bv : in boolean_vector;\n    u : out unsigned(3 downto 0);\n"
         "    buf : buffer std_logic;\n    odd : linkage std_logic;\n    n\n  );\nend e;\n",
-        {"module e ports(clk in, rst in, d in bus a[N-1:0], i in bus a[31:0], iv out bus v[31:0] a[3:0], "
-         "a inout bus a[3:0], b inout bus a[3:0], bv in, u out, buf out)"}},
+        {"module e ports(clk in, rst in, d in bus a[N-1:0], i in bus a[31:0], iv out bus v[31:0] a[0:3], "
+         "a inout bus a[0:3], b inout bus a[0:3], bv in, u out, buf out)"}},
     SourceCase{"direct instantiation is no entity",
         "entity top is port (a : in bit); end top;\narchitecture rtl of top is\n  signal s : bit;\nbegin\n"
         "  u1 : entity work.sub port map (a => s);\n  u2: entity work.sub2(rtl) port map (a => s);\nend rtl;\n"

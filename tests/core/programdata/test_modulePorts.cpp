@@ -1,12 +1,17 @@
 // Module ports split into single bits.
 #include "QtPrinters.h"
 
+#include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
+#include "hdl/HdlParserFactory.h"
 #include "hdl/ModulePort.h"
 #include "programdata/ProgramData.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -130,10 +135,11 @@ TEST_F(ModulePorts, HugeBusesAreRefused)
 TEST_F(ModulePorts, ModulePortsByDirectionAndRole)
 {
     HdlConstruction module(HdlConstruction::MODULE);
-    module.ports << port("clk", {}, INPUT_PORT, CLOCK_ROLE) << port("d", {"1", "0"}, INPUT_PORT, DATA_ROLE)
+    // The parsers' convention: each range right bound first.
+    module.ports << port("clk", {}, INPUT_PORT, CLOCK_ROLE) << port("d", {"0", "1"}, INPUT_PORT, DATA_ROLE)
                  << port("q", {}, OUTPUT_PORT, DATA_ROLE) << port("rst", {}, INOUT_PORT, RESET_ROLE)
-                 << port("clk_out", {"0", "1"}, OUTPUT_PORT, CLOCK_ROLE) << port("p", {"W-1", "0"}, INPUT_PORT)
-                 << port("big", {"1<<24", "0"}, OUTPUT_PORT);
+                 << port("clk_out", {"1", "0"}, OUTPUT_PORT, CLOCK_ROLE) << port("p", {"0", "W-1"}, INPUT_PORT)
+                 << port("big", {"0", "1<<24"}, OUTPUT_PORT);
     QStringList errors;
     EXPECT_EQ(data.getModulePorts(&module, NONE_PORT, NONE_ROLE, &errors),
               QStringList({"clk", "d[1]", "d[0]", "q", "rst", "clk_out[0]", "clk_out[1]"}));
@@ -144,6 +150,32 @@ TEST_F(ModulePorts, ModulePortsByDirectionAndRole)
     EXPECT_EQ(data.getModulePorts(&module, OUTPUT_PORT, CLOCK_ROLE), QStringList({"clk_out[0]", "clk_out[1]"}));
     EXPECT_EQ(data.getModulePorts(&module, INOUT_PORT, NONE_ROLE), QStringList{"rst"});
     EXPECT_EQ(data.getModulePorts(&module, NONE_PORT, SET_ROLE), QStringList());
+}
+
+// Bits of parsed ports come in written order: [7:0] from 7 down, [0:3] from
+// 0 up, VHDL "3 downto 0" and "0 to 3" alike.
+TEST_F(ModulePorts, ParsedPortsInWrittenOrder)
+{
+    QTemporaryDir dir;
+    const QString verilog = dir.filePath(QStringLiteral("m.v"));
+    const QString vhdl = dir.filePath(QStringLiteral("e.vhd"));
+    auto write = [](const QString& path, const char* text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(verilog, "module m(input [7:0] d, input [0:3] e, output [1:0] q);\nendmodule\n");
+    write(vhdl, "entity e is port (d : in std_logic_vector(3 downto 0);\n"
+                "  u : in bit_vector (0 to 2); q : out std_logic); end e;\n");
+    for (const auto& c : {std::make_pair(verilog, QStringList({"d[7]", "d[6]", "d[5]", "d[4]", "d[3]", "d[2]", "d[1]",
+                                                                "d[0]", "e[0]", "e[1]", "e[2]", "e[3]", "q[1]", "q[0]"})),
+                          std::make_pair(vhdl, QStringList({"d[3]", "d[2]", "d[1]", "d[0]", "u[0]", "u[1]", "u[2]", "q"}))}) {
+        HdlParser::ModulesHash index;
+        std::unique_ptr<HDLFileData> record(HdlParserFactory::getFactory(c.first)->parseFile(index, nullptr));
+        ASSERT_FALSE(record->modules.isEmpty()) << c.first.toStdString();
+        EXPECT_EQ(data.getModulePorts(record->modules.first(), NONE_PORT, NONE_ROLE), c.second);
+        HdlParser::releaseUnits(index, record.get());
+    }
 }
 
 } // namespace

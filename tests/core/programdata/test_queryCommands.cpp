@@ -7,7 +7,7 @@
 #include "config/ChipPvt.h"
 #include "config/KelProjectChip.h"
 #include "programdata/ProgramData.h"
-#include "programdata/ProjectData.h"
+#include "programdata/ProjectBase.h"
 #include "programdata/QueryCommands.h"
 #include "programdata/QueryCommandsHost.h"
 #include "TestSupport.h"
@@ -34,7 +34,7 @@ protected:
     RecordingReporter reports;
     ProgramData data{QStringLiteral(TERRANT_SOURCE_DIR "/demo/bin")};
     RecordingHost host;
-    ProjectData* project = nullptr;
+    ProjectBase* project = nullptr;
 
     void SetUp() override
     {

@@ -3,7 +3,7 @@
 // size.
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
-#include "programdata/ProjectData.h"
+#include "programdata/ProjectBase.h"
 #include "programdata/UserData.h"
 #include "resources/ProgramIcons.h"
 #include "resources/StyleData.h"
@@ -109,7 +109,7 @@ private slots:
         auto data = makeData();
         data->setReporter(&reports);
         data->initProject();
-        ProjectData* empty = data->getProjectData();
+        ProjectBase* empty = data->getProjectData();
 
         QCOMPARE(data->loadProject(QStringLiteral("/no/such/alu.zkprj")), 1);
         QCOMPARE(data->getProjectData(), empty);

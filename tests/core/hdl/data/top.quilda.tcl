@@ -5,22 +5,25 @@
 ###########################################################################
 
 
-#INPUT LIST
+
 set zk_input { a b rst data[0] data[1] }
 
-#OUTPUT LIST
+
 set zk_output { q y[0] }
 
-#INOUTS LIST
+
 set zk_inout { pad }
 
-#CLOCK LIST
+
 set zk_clock { clk }
 
-#CLOCK OUT LIST
+
 set zk_clock_out { clk_div }
 
-#INPUT IOs
-zk_io a_io {inp_io=1} a
-zk_io clk_io {clk_inp_io=1} clk
-zk_inst le_0 LE {lut=8'h96} {a b} {q}
+zk_inst {ZK_BUF_a} ibuf {I=a O=ZK_I_a} {inp_io=1}
+zk_inst {ZK_BUF_b} ibuf {I=b O=ZK_I_b} {inp_io=1}
+zk_inst {ZK_BUF_data[0]} ibuf {I=data[0] O=ZK_I_data[0]} {inp_io=1}
+zk_inst {ZK_BUF_q} obuf {I=ZK_O_q O=q} {out_io=1}
+zk_inst {ZK_BUF_clk} ibuf {I=clk O=ZK_C_clk} {clk_inp_io=1}
+zk_inst {_07_} cell_in4I3I2I1I0_0F00 { I1=ZK_I_b I0=ZK_I_a O=ZK_O_q }
+zk_inst {r_reg[0]} _DFF_PP0_ { r=ZK_I_rst clk=ZK_C_clk d=ZK_I_data[0] q=y[0] }

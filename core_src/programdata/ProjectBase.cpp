@@ -1,32 +1,34 @@
-#include "programdata/ProjectData.h"
+#include "programdata/ProjectBase.h"
 
 #include "celllib/LibCell.h"
+#include "config/CompilerData.h"
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
-#include "config/SubDirectory.h"
-#include "config/SubDirectoryData.h"
 #include "config/ToolOption.h"
 #include "foundation/FatalExit.h"
 #include "locale/Locale.h"
 #include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
+#include "sources/HdlSubDirectory.h"
+#include "sources/SubDirectory.h"
+#include "sources/SubDirectoryData.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
-ProjectData::ProjectData(ProgramData* data, const QString& path)
+ProjectBase::ProjectBase(ProgramData* data, const QString& path)
     : p_data(data)
 {
     if (!p_data)
         fatalExit(1, QStringLiteral("A project needs the program data."));
-    clear();
     initSubDirectories();
+    clearRecord();
     if (!path.isEmpty())
         load(path);
 }
 
-ProjectData::~ProjectData()
+ProjectBase::~ProjectBase()
 {
     delete watcher;
     qDeleteAll(userCells);
@@ -34,7 +36,7 @@ ProjectData::~ProjectData()
     qDeleteAll(builtInKinds);
 }
 
-int ProjectData::load(const QString& path)
+int ProjectBase::load(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -55,7 +57,7 @@ int ProjectData::load(const QString& path)
     return 0;
 }
 
-void ProjectData::watchFolder(const QString& folder)
+void ProjectBase::watchFolder(const QString& folder)
 {
     if (!watcher) {
         watcher = new QFileSystemWatcher();
@@ -65,50 +67,104 @@ void ProjectData::watchFolder(const QString& folder)
     watcher->addPath(folder);
 }
 
-void ProjectData::addCellsLibertyFile(const QString& file)
+void ProjectBase::addCellsLibertyFile(const QString& file)
 {
     cellsLibertyFiles << file;
     projectChanged = true;
 }
 
-void ProjectData::initSubDirectories()
+SubDirectory* ProjectBase::getSubDirectoryByName(const QString& name) const
 {
-    for (const char* name : {"hdl", "synth", "sim"}) {
+    for (SubDirectory* dir : subDirectories)
+        if (dir->data() && dir->data()->name == name)
+            return dir;
+    return nullptr;
+}
+
+void ProjectBase::initSubDirectories()
+{
+    const QStringList hdlPatterns{"*.v", "*.vh", "*.vlg", "*.sv", "*.svh", "*.vhd", "*.vhdl"};
+    struct Kind {
+        const char* name;
+        QString eng;
+        QString rus;
+    };
+    const Kind kinds[] = {
+        {"hdl", QStringLiteral("HDL descriptions"), QStringLiteral("HDL-описания")},
+        {"synth", QStringLiteral("Synthesized descriptions"), QStringLiteral("Синтезированные описания")},
+        {"sim", QStringLiteral("Testbench files"), QStringLiteral("Тестовые файлы")},
+    };
+    for (const Kind& k : kinds) {
         auto* kind = new SubDirectoryData();
-        kind->name = QLatin1String(name);
+        kind->name = QLatin1String(k.name);
+        kind->shown_name_eng = k.eng;
+        kind->shown_name_rus = k.rus;
+        kind->extensions = hdlPatterns;
+        kind->simulate_flow = false;
+        kind->auto_update = true;
+        kind->parse_enabled = true;
+        kind->top_enabled = true;
+        kind->add_project_dir = false;
         builtInKinds << kind;
-        subDirectories << new SubDirectory(kind);
     }
+    builtInKinds[0]->auto_extensions = QStringList{"*.ulib.v"};
+    builtInKinds[1]->extensions << QStringLiteral("*.tcl");
+    for (CompilerData* compiler : p_data->getCompilersData()) {
+        if (compiler->result_suffix.isEmpty())
+            continue;
+        for (const char* pattern : {"*.%1.v", "*.%1.sv", "*.%1.vhd", "*.%1.vhdl", "*.%1.tcl"})
+            builtInKinds[1]->auto_extensions << QString::fromLatin1(pattern).arg(compiler->result_suffix);
+    }
+    builtInKinds[1]->auto_extensions << QStringLiteral("*.quilda.tcl");
+    builtInKinds[2]->auto_extensions = QStringList{"*.quilda.tb.v"};
+
+    subDirectories << new HdlSubDirectory(builtInKinds[0]) << new SubDirectory(builtInKinds[1])
+                   << new SubDirectory(builtInKinds[2]);
     for (SubDirectoryData* kind : p_data->getSubDirectoriesData())
         subDirectories << new SubDirectory(kind);
 }
 
-void ProjectData::clear()
+void ProjectBase::clear()
+{
+    clearRecord();
+}
+
+void ProjectBase::clearRecord()
 {
     kelProjectData = nullptr;
     kelProjectChip = nullptr;
+    currentCompilerData = nullptr;
     pvt = nullptr;
+    qDeleteAll(userCells);
+    userCells.clear();
     projectName.clear();
     fullPath.clear();
     workingDirectory.clear();
+    lastDir.clear();
     backupDirectory.clear();
     creationTime.clear();
     creationDate.clear();
     lastChangeTime.clear();
     lastChangeDate.clear();
     cellsTclFile.clear();
+    userSynthesisScript.clear();
+    additionalRunOptions.clear();
+    additionalIcarusOptions.clear();
+    additionalGhdlOptions.clear();
+    additionalCvcOptions.clear();
+    currentConstraintFile.clear();
     synthesisTool.clear();
     openedFiles.clear();
     additionalIcarusFiles.clear();
     additionalGhdlFiles.clear();
     additionalCvcFiles.clear();
     cellsLibertyFiles.clear();
-    qDeleteAll(userCells);
-    userCells.clear();
+    runOptions.clear();
     topChanged = 0;
     flow = NONE_FLOW_TYPE;
+    userSynthesisScriptUsed = false;
     for (SubDirectory* dir : subDirectories)
-        dir->_files.clear();
+        dir->clear();
     p_data->resetOptionsValues();
     p_data->resetGeneralOptions();
     variablesMap.clear();
@@ -120,7 +176,7 @@ void ProjectData::clear()
     }
 }
 
-void ProjectData::setChip(const QString& chip)
+void ProjectBase::setChip(const QString& chip)
 {
     kelProjectData = p_data->getKelProjectByChipName(chip);
     kelProjectChip = p_data->getKelProjectChipByName(chip);

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "programdata/ProjectBase.h"
+
+#include <QMultiHash>
+#include <QObject>
+
+#include <atomic>
+#include <mutex>
+
+class HDLFileData;
+class HdlConstruction;
+class HdlLibrary;
+class CellGroup;
+class HierarchyWorker;
+class ChipChooser;
+
+// The open project: its file with backups, creation, the setters with their
+// side effects, the user cells and the module hierarchy.
+//
+// Concurrency: the hierarchy rebuild runs on the worker thread and holds
+// `mutex` for its whole run. Every operation here that changes the source
+// folders, their records or units (files, tops, re-parse, clear, load) takes
+// the same mutex, so it waits for a running rebuild; the destructor cancels
+// and waits for the worker.
+class ProjectData : public QObject, public ProjectBase
+{
+    Q_OBJECT
+
+public:
+    using ModulesHash = QMultiHash<QString, HdlConstruction*>;
+
+    ProjectData(ProgramData* data, const QString& path);
+    ~ProjectData() override;
+
+    // Installs the project model into `data`: its factory and a new empty
+    // project as the open one.
+    static void install(ProgramData* data);
+    // The open project of `data` when it is a project model, else null.
+    static ProjectData* of(const ProgramData* data);
+
+    // The chip-settings dialog of setChip's question; none: the question's
+    // Yes chooses nothing.
+    void setChipChooser(ChipChooser* chooser) { chipChooser = chooser; }
+
+    // ---- Reset, chip, corner, flow and tool ------------------------------
+    void clear() override;
+    void setChip(const QString& chip) override;
+    void setPvt(const QString& name);
+    void setPvt(ChipPvt* corner);
+    void setFlow(const QString& text);
+    void setFlow(FlowType value);
+    void setSynthesisTool(const QString& name);
+    // The first tool, in configuration order, offering a flow of the core.
+    void chooseDefaultSynthesisTool();
+
+    // ---- Top file and module ---------------------------------------------
+    HDLFileData* getTopFile() const;
+    HdlConstruction* getTopModule() const;
+    void setTopModule(const QString& file, const QString& module);
+    void setDirTopModule(SubDirectory* dir, HDLFileData* file, HdlConstruction* module);
+
+    // ---- Files -----------------------------------------------------------
+    // 0 when the file is in the project (added now or before), 1 when the
+    // folder is unknown, the suffix is not the folder's or the folder refused
+    // the file.
+    int addFile(const QString& dirName, const QString& path);
+    bool isFileAlreadyInProject(const QString& path) const;
+    void replaceFile(const QString& oldPath, const QString& newPath);
+    // Parses the file again in every folder that lists it; a refusal is
+    // reported and the old record kept.
+    void reparseFile(const QString& path);
+    HDLFileData* getHDLFileDataByFilename(const QString& name) const;
+    HDLFileData* getHDLFileDataByAbsoluteFilepath(const QString& path) const;
+    void addOpenedFile(const QString& path);
+
+    // ---- Plain setters ---------------------------------------------------
+    void setCellsFile(const QString& path);
+    void setRunOptions(const QStringList& list) { runOptions = list; }
+    void addAdditionalIcarusFile(const QString& path);
+    void addAdditionalGhdlFile(const QString& path);
+    void addAdditionalCvcFile(const QString& path);
+    void removeAdditionalIcaruslFile(const QString& path);
+    void removeAdditionalGhdlFile(const QString& path);
+    void removeAdditionalCvcFile(const QString& path);
+    void setAdditionalIcarusOptions(const QString& text);
+    void setAdditionalGhdlOptions(const QString& text);
+    void setAdditionalCvcOptions(const QString& text);
+    void setUserSynthesisScript(const QString& path) { userSynthesisScript = path; }
+    void setUserSynthesisScriptUsed(bool used) { userSynthesisScriptUsed = used; }
+    void setAdditionalRunOptions(const QString& text) { additionalRunOptions = text; }
+
+    // ---- Project file ----------------------------------------------------
+    // false when written, true on failure (reported).
+    bool save();
+    int load(const QString& path) override;
+    // 0 on success, 1 on failure.
+    int load(const QString& dir, const QString& name);
+    int createProject(const QString& projectFullPath, const QString& chipName);
+
+    // ---- User cells ------------------------------------------------------
+    void parseCellFiles();
+    LibCell* getCellByName(const QString& name) const;
+    bool containsUserCell(const QString& name) const;
+    CellGroup* getCellGroupByName(const QString& name) const;
+
+    // ---- Module hierarchy ------------------------------------------------
+    void findModuleDependencies();
+    static QList<HdlConstruction*> findTopModuleInFiles(QList<HDLFileData*> files);
+    void checkDependenciesForRecursiveCalls(HdlConstruction* parentModule, QList<HdlConstruction*> prevModules);
+    QList<HDLFileData*> getHierarchyHdlList();
+    QList<HdlLibrary*> getHierarchyLibraryList();
+    void parseVerilogForModules(HDLFileData* data, ModulesHash& modulesHashMap, QStringList parsedFiles);
+    void parseSystemVerilogForModules(HDLFileData* data, ModulesHash& modulesHashMap, QStringList parsedFiles);
+    void parseVHDLForModules(HDLFileData* data, ModulesHash& modulesHashMap, QStringList parsedFiles);
+    void parseVhdlDefinitionFileForModules(HDLFileData* data, ModulesHash& modulesHashMap, QStringList parsedFiles);
+    // The rebuild on the worker thread; hierarchyReady() follows.
+    void startHierarchyRebuild();
+    // Waits for a running rebuild.
+    void waitForHierarchy();
+    bool isHierarchyRunning() const;
+
+    // Held by the rebuild for its whole run and by every folder change.
+    mutable std::recursive_mutex mutex;
+
+signals:
+    void hierarchyReady();
+
+private:
+    int report(int severity, const QString& title, const QString& text, const QStringList& buttons);
+    int critical(const QString& text);
+    // The "$" lines that may change configuration fields: option values
+    // and states only; others are dropped with a console warning.
+    void dropUnsafeVariables();
+    void restoreFromBackup(const QString& dir);
+    void refreshBackups();
+    QString projectFileText();
+    bool addPathLine(SubDirectory* folder, const QString& path, const QString& library, const QString& activeWord);
+    // Scans a file by its type (Verilog, SystemVerilog, VHDL).
+    void scanFile(HDLFileData* data, ModulesHash& modulesHashMap, const QStringList& parsedFiles);
+
+    // The lookup keys in the order they entered the index (the order keys
+    // are tried in, so children come out in file order).
+    QStringList indexKeys(const ModulesHash& modulesHashMap) const;
+    // Links `unit` below `parent` once and raises its level.
+    static void linkChild(HdlConstruction* parent, HdlConstruction* unit);
+
+    ChipChooser* chipChooser = nullptr;
+    QStringList hierarchyKeys;
+    HierarchyWorker* worker = nullptr;
+    // Files scanned during the running rebuild; a file is scanned once.
+    QStringList scannedFiles;
+    std::atomic<bool> cancelRebuild{false};
+    QString storedFolder;
+};

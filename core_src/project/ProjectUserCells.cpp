@@ -1,0 +1,99 @@
+// The project's user cells: a line reader of the user-cell Tcl file.
+#include "project/ProjectData.h"
+
+#include "celllib/CellGroup.h"
+#include "celllib/LibCell.h"
+#include "config/KelProjectChip.h"
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "foundation/ProblemReporter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <memory>
+
+void ProjectData::parseCellFiles()
+{
+    if (cellsTclFile.isEmpty())
+        return;
+    const Locale* texts = p_data->getLocale();
+    const QString title = texts ? texts->messages.Warning : QStringLiteral("Warning");
+    const QStringList ok{texts ? texts->buttons.Ok : QStringLiteral("OK")};
+    if (!QFileInfo::exists(cellsTclFile)) {
+        report(Problem::Warning, title, (texts ? texts->messages.FileNotExist1 : QStringLiteral("%1")).arg(cellsTclFile), ok);
+        cellsTclFile.clear();
+        return;
+    }
+    QFile file(cellsTclFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        report(Problem::Warning, title, (texts ? texts->messages.CannotOpenFile1 : QStringLiteral("%1")).arg(cellsTclFile), ok);
+        cellsTclFile.clear();
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        lines[i] += QLatin1Char('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+
+    static const QRegularExpression comment(QStringLiteral("#.*"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    std::unique_ptr<LibCell> pending;
+    QStringList block;
+    int level = 0;
+    for (QString line : lines) {
+        line.remove(comment);
+        if (pending) {
+            block << line;
+            level += line.count(QLatin1Char('{')) - line.count(QLatin1Char('}'));
+            if (level == 0) {
+                p_data->parseInputsForCell(pending.get(), block);
+                userCells << pending.release();
+                block.clear();
+            }
+        }
+        if (!line.contains(QLatin1String("zk_lib_cell")))
+            continue;
+        const QStringList parts = line.split(blanks);
+        if (parts.size() <= 2)
+            continue;
+        CellGroup* group = getCellGroupByName(parts.at(2));
+        if (!group)
+            continue;
+        // A block still open is dropped with its cell.
+        pending = std::make_unique<LibCell>(parts.at(1), group);
+        pending->shown_name_eng = QStringLiteral("%1 %2").arg(group->shown_name_eng, parts.at(1));
+        pending->shown_name_rus = QStringLiteral("%1 %2").arg(group->shown_name_rus, parts.at(1));
+        block = QStringList{line};
+        level = line.count(QLatin1Char('{')) - line.count(QLatin1Char('}'));
+    }
+}
+
+LibCell* ProjectData::getCellByName(const QString& name) const
+{
+    for (LibCell* cell : userCells)
+        if (cell->name == name)
+            return cell;
+    return nullptr;
+}
+
+bool ProjectData::containsUserCell(const QString& name) const
+{
+    return getCellByName(name) != nullptr;
+}
+
+CellGroup* ProjectData::getCellGroupByName(const QString& name) const
+{
+    if (!kelProjectChip)
+        return nullptr;
+    for (CellGroup* group : kelProjectChip->chip_cell_groups)
+        if (group->name == name)
+            return group;
+    return nullptr;
+}

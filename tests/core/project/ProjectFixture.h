@@ -1,0 +1,93 @@
+#pragma once
+// The demo installation with the project model installed, and a temporary
+// folder holding a copy of the demo project.
+
+#include "TestSupport.h"
+#include "programdata/ProgramData.h"
+#include "project/ChipChooser.h"
+#include "project/ProjectData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class StubChipChooser : public ChipChooser
+{
+public:
+    QString answer;
+    int calls = 0;
+    QString chooseChip() override
+    {
+        ++calls;
+        return answer;
+    }
+};
+
+class ProjectFixture
+{
+public:
+    RecordingReporter reports;
+    StubChipChooser chooser;
+    QTemporaryDir tmp;
+    std::unique_ptr<ProgramData> data;
+
+    ProjectFixture()
+    {
+        const QString demo = QStringLiteral(TERRANT_SOURCE_DIR "/demo");
+        data = std::make_unique<ProgramData>(demo + QStringLiteral("/bin"));
+        data->setReporter(&reports);
+        data->readConfiguration(demo + QStringLiteral("/configs/config.ini"));
+        ProjectData::install(data.get());
+        project()->setChipChooser(&chooser);
+    }
+
+    ProjectData* project() const { return ProjectData::of(data.get()); }
+    // A fresh project of the model, as ProgramData::loadProject makes one.
+    ProjectData* fresh()
+    {
+        data->setProjectData(data->newProject());
+        project()->setChipChooser(&chooser);
+        return project();
+    }
+
+    QString path(const QString& relative) const { return tmp.filePath(relative); }
+
+    // Copies a folder tree; true when every file was copied.
+    static bool copyTree(const QString& from, const QString& to)
+    {
+        QDir().mkpath(to);
+        const QDir source(from);
+        for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            const QString target = to + QLatin1Char('/') + entry.fileName();
+            if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+                return false;
+        }
+        return true;
+    }
+
+    // The demo project copied to `relative`; the path of its project file.
+    QString demoCopy(const QString& relative = QStringLiteral("demo"))
+    {
+        const QString folder = path(relative);
+        copyTree(QStringLiteral(TERRANT_SOURCE_DIR "/demo/project"), folder);
+        QDir(folder + QStringLiteral("/Backup")).removeRecursively();
+        return folder + QStringLiteral("/demo.zkprj");
+    }
+
+    static QString read(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    static void write(const QString& file, const QString& text)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(text.toUtf8());
+    }
+};

@@ -1,0 +1,213 @@
+// The project file: round trip, moved projects, backups, "$" lines, broken
+// files, creation.
+#include "ProjectFixture.h"
+
+#include "config/CompilerData.h"
+#include "config/KelProjectChip.h"
+#include "hdl/HDLFileData.h"
+#include "hdl/HdlConstruction.h"
+#include "sources/HdlLibrary.h"
+#include "sources/SubDirectory.h"
+
+#include <QDateTime>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList withoutChangeLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString& l) { return l.startsWith(QLatin1String("last_change_")); }),
+                lines.end());
+    return lines;
+}
+
+QStringList folderFiles(ProjectData* project, const char* name)
+{
+    return project->getSubDirectoryByName(QLatin1String(name))->files();
+}
+
+} // namespace
+
+TEST(ProjectFile, RoundTripDiffersOnlyInChangeDates)
+{
+    ProjectFixture f;
+    const QString file = f.demoCopy();
+    ProjectData* project = f.project();
+    ASSERT_EQ(project->load(file), 0) << f.reports.texts().join('\n').toStdString();
+    project->setAdditionalRunOptions(QStringLiteral("-D W=8"));
+    project->addAdditionalCvcFile(QStringLiteral("/x/a=b.v"));
+    project->getSubDirectoryByName("hdl")->filesDatas().at(1)->setActive(false);
+    ASSERT_FALSE(project->save());
+    const QString first = ProjectFixture::read(file);
+    QThread::msleep(1100);
+
+    project = f.fresh();
+    ASSERT_EQ(project->load(file), 0);
+    EXPECT_EQ(project->additionalRunOptions, QStringLiteral("-D W=8"));
+    EXPECT_EQ(project->additionalCvcFiles, QStringList{"/x/a=b.v"});
+    ASSERT_FALSE(project->save());
+    const QString second = ProjectFixture::read(file);
+    EXPECT_EQ(withoutChangeLines(first), withoutChangeLines(second));
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(second.contains(QStringLiteral("inactive")));
+    EXPECT_TRUE(second.contains(QStringLiteral("chip=K1C100")));
+    EXPECT_TRUE(second.contains(QStringLiteral("pvt=typ_V1.2_T25")));
+}
+
+TEST(ProjectFile, MovedProjectFollowsItsFolder)
+{
+    ProjectFixture f;
+    const QString file = f.demoCopy(QStringLiteral("a/demo"));
+    ProjectData* project = f.project();
+    ASSERT_EQ(project->load(file), 0);
+    EXPECT_EQ(folderFiles(project, "hdl").first(), f.path("a/demo/src/top.v"));
+    const QString cellFile = f.path("a/demo/cells.tcl");
+    ProjectFixture::write(cellFile, QStringLiteral("# no cells\n"));
+    project->setCellsFile(cellFile);
+    project->addOpenedFile(f.path("a/demo/src/top.v"));
+    ASSERT_FALSE(project->save());
+
+    ASSERT_TRUE(ProjectFixture::copyTree(f.path("a/demo"), f.path("b/demo")));
+    project = f.fresh();
+    ASSERT_EQ(project->load(f.path("b/demo/demo.zkprj")), 0);
+    EXPECT_EQ(folderFiles(project, "hdl"),
+              QStringList({f.path("b/demo/src/top.v"), f.path("b/demo/src/counter.v"), f.path("b/demo/src/parity.vhd")}));
+    EXPECT_EQ(project->getTopFile()->absoluteFilePath, f.path("b/demo/src/top.v"));
+    EXPECT_EQ(project->backupDirectory, f.path("b/demo/Backup"));
+    EXPECT_EQ(project->cellsTclFile, cellFile);
+    EXPECT_EQ(project->openedFiles, QStringList{f.path("a/demo/src/top.v")});
+}
+
+TEST(ProjectFile, MissingSourceComesBackFromBackup)
+{
+    ProjectFixture f;
+    const QString file = f.demoCopy();
+    ASSERT_EQ(f.project()->load(file), 0);
+    const QString backup = f.path("demo/Backup/counter.v");
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    const QDateTime copied = QFileInfo(f.path("demo/Backup/top.v")).lastModified();
+    QThread::msleep(1100);
+    ASSERT_FALSE(f.project()->save());
+    EXPECT_EQ(QFileInfo(f.path("demo/Backup/top.v")).lastModified(), copied) << "unchanged copy rewritten";
+
+    // A changed source refreshes its copy.
+    ProjectFixture::write(f.path("demo/src/counter.v"),
+                          ProjectFixture::read(f.path("demo/src/counter.v")) + QStringLiteral("// edited\n"));
+    ASSERT_FALSE(f.project()->save());
+    EXPECT_TRUE(ProjectFixture::read(backup).contains(QStringLiteral("// edited")));
+
+    ASSERT_TRUE(QFile::remove(f.path("demo/src/counter.v")));
+    ProjectData* project = f.fresh();
+    ASSERT_EQ(project->load(file), 0);
+    EXPECT_TRUE(ProjectFixture::read(f.path("demo/src/counter.v")).contains(QStringLiteral("// edited")));
+    EXPECT_TRUE(folderFiles(project, "hdl").contains(f.path("demo/src/counter.v")));
+    EXPECT_NE(project->getSubDirectoryByName("hdl")->getModuleDataByName("counter"), nullptr);
+}
+
+TEST(ProjectFile, VariableLinesSetOnlyOptions)
+{
+    ProjectFixture f;
+    const QString file = f.demoCopy();
+    ProjectFixture::write(file, ProjectFixture::read(file)
+                                    + QStringLiteral("$compiler(yosys).exec_path = /bin/echo\n"
+                                                     "$tool(gtkwave).exec = /bin/rm\n"
+                                                     "$project.chip.core_script = /tmp/x.tcl\n"));
+    CompilerData* yosys = f.data->getCompilerDataByName(QStringLiteral("yosys"));
+    const QString exec = yosys->exec_path;
+    ASSERT_EQ(f.project()->load(file), 0);
+    EXPECT_EQ(yosys->exec_path, exec);
+    EXPECT_NE(yosys->exec_path, QStringLiteral("/bin/echo"));
+    EXPECT_NE(f.project()->kelProjectChip->chip_core_script, QStringLiteral("/tmp/x.tcl"));
+    EXPECT_TRUE(f.project()->variablesMap.isEmpty());
+}
+
+TEST(ProjectFile, UnreadableOrForeignFileIsReportedAndKept)
+{
+    ProjectFixture f;
+    const QString file = f.path("junk/junk.zkprj");
+    const QString junk = QStringLiteral("\x01\x02 not a project\n{{{\n");
+    ProjectFixture::write(file, junk);
+    EXPECT_EQ(f.project()->load(file), 1);
+    EXPECT_EQ(ProjectFixture::read(file), junk);
+    EXPECT_FALSE(f.reports.problems.isEmpty());
+
+    f.reports.problems.clear();
+    EXPECT_EQ(f.fresh()->load(f.path("none/none.zkprj")), 1);
+    EXPECT_FALSE(f.reports.problems.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(f.path("none/none.zkprj")));
+}
+
+TEST(ProjectFile, ReadOnlyProjectStillOpens)
+{
+    ProjectFixture f;
+    const QString file = f.demoCopy();
+    QFile(file).setPermissions(QFileDevice::ReadOwner);
+    if (QFileInfo(file).isWritable())
+        GTEST_SKIP() << "running with rights that ignore file modes";
+    EXPECT_EQ(f.project()->load(file), 0);
+}
+
+TEST(ProjectCreation, RefusalsAndSuccess)
+{
+    ProjectFixture f;
+    const QString invalid = QStringLiteral("The string contains invalid characters: <br><b>%1</b>");
+    struct Case {
+        QString path;
+        QString text;
+    };
+    const QString base = f.path("new");
+    const Case cases[] = {
+        {base + QStringLiteral(" x/p.zkprj"), invalid.arg(base + QStringLiteral(" x"))},
+        {base + QStringLiteral("/проект/p.zkprj"), invalid.arg(base + QStringLiteral("/проект"))},
+        {QStringLiteral("p.zkprj"), invalid.arg(QString())},
+        {base + QStringLiteral("/.zkprj"), QStringLiteral("Please enter the project name.")},
+        {base + QStringLiteral("/a.b.zkprj"), invalid.arg(QStringLiteral("a.b"))},
+        {base + QStringLiteral("/a b.zkprj"), invalid.arg(QStringLiteral("a b"))},
+    };
+    for (const Case& c : cases) {
+        f.reports.problems.clear();
+        EXPECT_EQ(f.project()->createProject(c.path, QStringLiteral("K1C100")), 1) << c.path.toStdString();
+        ASSERT_EQ(f.reports.problems.size(), 1) << c.path.toStdString();
+        EXPECT_EQ(f.reports.problems.first().text, c.text) << c.path.toStdString();
+    }
+
+    const QString good = base + QStringLiteral("/my_proj-1.zkprj");
+    f.reports.problems.clear();
+    ASSERT_EQ(f.project()->createProject(good, QStringLiteral("K1C100")), 0) << f.reports.texts().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(base + QStringLiteral("/Backup")).isDir());
+    const QString text = ProjectFixture::read(good);
+    for (const char* line : {"project_name=my_proj-1", "backup_directory=", "project_full_path=", "creation_date=",
+                             "creation_time=", "chip=K1C100", "synthesis_tool=yosys", "flow=LUT", "pvt=typ_V1.2_T25",
+                             "top_changed=0", "user_synthesis_script_used=0"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
+    EXPECT_EQ(text.count(QStringLiteral("synthesis_tool=")), 2);
+
+    // An existing project is refused and the open one stays.
+    f.reports.problems.clear();
+    EXPECT_EQ(f.project()->createProject(good, QStringLiteral("K1C100")), 1);
+    EXPECT_EQ(f.reports.problems.size(), 1);
+    EXPECT_EQ(f.project()->projectName, QStringLiteral("my_proj-1"));
+
+    EXPECT_EQ(f.fresh()->load(good), 0);
+    EXPECT_EQ(f.project()->projectName, QStringLiteral("my_proj-1"));
+}
+
+TEST(ProjectModel, UnknownChipAsksAndOffersTheChipDialog)
+{
+    ProjectFixture f;
+    f.chooser.answer = QStringLiteral("K1C100");
+    f.project()->setChip(QStringLiteral("NOPE"));
+    ASSERT_EQ(f.reports.problems.size(), 1);
+    EXPECT_EQ(f.reports.problems.first().buttons, QStringList({"Yes", "No"}));
+    EXPECT_EQ(f.chooser.calls, 1);
+    ASSERT_NE(f.project()->kelProjectChip, nullptr);
+    EXPECT_EQ(f.project()->kelProjectChip->chip_name, QStringLiteral("K1C100"));
+
+    f.reports.answers << 1;
+    f.project()->setChip(QStringLiteral("NOPE"));
+    EXPECT_EQ(f.chooser.calls, 1);
+    EXPECT_EQ(f.project()->kelProjectChip, nullptr);
+}
