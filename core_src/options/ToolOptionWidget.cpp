@@ -2,6 +2,7 @@
 
 #include "config/OptionTreeGroup.h"
 #include "config/ToolOption.h"
+#include "config/ToolOptionCall.h"
 #include "foundation/utils.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
@@ -38,12 +39,7 @@
 
 namespace {
 
-bool flagOn(const QString& text)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok && v != 0;
-}
+using ToolOptionCall::flagOn;
 
 QStringList splitReferences(const QString& text)
 {
@@ -661,47 +657,17 @@ void ToolOptionWidget::slotStateChanged(bool on)
 
 QStringList ToolOptionWidget::toCallString() const
 {
-    QStringList call;
-    if (!option)
-        return call;
-    if (variant && !variant->isChecked())
-        return call;
-    const bool withSignature = !flagOn(option->without_signature);
-    if (flagOn(option->off_on_empty)) {
-        if (option->value.isEmpty())
-            return call;
-        if (withSignature)
-            call << option->signature;
-    }
-    if ((variant || flagOn(option->is_static) || flagOn(option->not_editable)) && withSignature)
-        call << option->signature;
-    if (option->data_type != QLatin1String("single"))
-        call << option->value;
-    return call;
+    return option ? ToolOptionCall::callString(*option) : QStringList();
 }
 
 QStringList ToolOptionWidget::toUserCallString() const
 {
-    const QStringList call = toCallString();
-    if (call.isEmpty())
-        return call;
-    QStringList shown(call.first());
-    const QStringList rest = call.mid(1);
-    if (!rest.isEmpty()) {
-        const QString joined = rest.join(QLatin1Char(' '));
-        if (rest.size() >= 2 || flagOn(option->quotes))
-            shown << QStringLiteral("\"%1\"").arg(joined);
-        else
-            shown << joined;
-    }
-    return shown;
+    return option ? ToolOptionCall::userCallString(*option) : QStringList();
 }
 
 QStringList ToolOptionWidget::toSaveString() const
 {
-    if (!option)
-        return QStringList();
-    return {option->signature, option->state, QStringLiteral("{%1}").arg(option->value)};
+    return option ? ToolOptionCall::saveString(*option) : QStringList();
 }
 
 // ---- Choices ----------------------------------------------------------------
