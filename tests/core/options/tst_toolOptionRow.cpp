@@ -2,6 +2,7 @@
 // option, backups, the wheel filter and the choices of file and module rows.
 
 #include "config/ToolOption.h"
+#include "options/CheckableComboBoxWithCompleter.h"
 #include "options/ComboBoxWithCompleter.h"
 #include "options/ToolOptionWidget.h"
 #include "programdata/ProgramData.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -91,6 +93,7 @@ private slots:
     void moduleRowListsUnitsAndSkipsUnsupportedFiles();
     void fileRowRefreshKeepsTypedText();
     void listRow();
+    void portListRowFollowsChecks();
 };
 
 void ToolOptionRow::callStrings_data()
@@ -339,6 +342,30 @@ void ToolOptionRow::listRow()
     row.setData(true, "LIB");
     row.setToDefaults();
     QCOMPARE(row.NULLWidgetText(), QStringLiteral("LUT"));
+}
+
+void ToolOptionRow::portListRowFollowsChecks()
+{
+    auto option = makeOption({"clock_ports_list", "0", "", ""});
+    ToolOptionWidget row(option.get(), nullptr, nullptr, ToolOptionWidget::DefaultType);
+    auto* combo = qobject_cast<QComboBox*>(row.editor());
+    QCOMPARE(combo->objectName(), QStringLiteral("optionWithTextField"));
+    QVERIFY(!combo->property("isEmptyOrDisabled").toBool());
+    row.switchButton()->click();
+    QCOMPARE(option->state, QStringLiteral("1"));
+    QVERIFY(combo->property("isEmptyOrDisabled").toBool());
+
+    row.setComboList({"a", "b", "c"});
+    row.setData(true, "a, c");
+    QCOMPARE(option->value, QStringLiteral("a, c"));
+    QVERIFY(!combo->property("isEmptyOrDisabled").toBool());
+    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+    model->item(1)->setCheckState(Qt::Checked);
+    QCOMPARE(option->value, QStringLiteral("a b c"));
+    QCOMPARE(row.toCallString(), QStringList({"-s", "a b c"}));
+    row.setComboList({"c", "d"});
+    QCOMPARE(row.getData(), QStringLiteral("a b c"));
+    QCOMPARE(qobject_cast<CheckableComboBoxWithCompleter*>(combo)->getChecked(), QStringList({"c"}));
 }
 
 QTEST_MAIN(ToolOptionRow)
