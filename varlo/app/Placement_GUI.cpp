@@ -1,5 +1,6 @@
 #include "Placement_GUI.h"
 
+#include "GraphicView.h"
 #include "MovieWidget.h"
 #include "VarloCommands.h"
 #include "VarloStartup.h"
@@ -52,8 +53,9 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     lastTclResult = new int(0);
     chipCells.setReporter(this);
 
-    // The chip view takes the centre once it exists; until then an empty one.
-    setCentralWidget(new QWidget(this));
+    graphicView = new GraphicView(&chipCells, this, this);
+    setCentralWidget(graphicView);
+    connect(graphicView, &GraphicView::messageToConsole, this, &Placement_GUI::slotMessageToConsole);
 
     statusBarWidget = new QStatusBar(this);
     setStatusBar(statusBarWidget);
@@ -82,10 +84,24 @@ Placement_GUI::Placement_GUI(QWidget* parent)
 
 Placement_GUI::~Placement_GUI()
 {
+    // The view holds the chip's cells; it goes before the chip.
+    delete graphicView;
+    graphicView = nullptr;
     delete movieWidget;
     delete lastTclResult;
     if (instance == this)
         instance = nullptr;
+}
+
+const Locale* Placement_GUI::locale() const
+{
+    return data->getLocale();
+}
+
+void Placement_GUI::updateView()
+{
+    if (graphicView)
+        graphicView->update();
 }
 
 Placement_GUI* Placement_GUI::getInstance()
@@ -233,7 +249,7 @@ void Placement_GUI::takeChip(KelProjectChip* chip)
 {
     currentChip = chip;
     currentCore = data->getKelProjectByChipName(chip->chip_name);
-    chipCells.reset();
+    graphicView->resetView();
     chipCells.setNotEditableCells(chip->chip_not_editable_cells);
     loadTclFile(chip->chip_index, TCL_FILE_CHIP_INDEX);
 }
@@ -271,7 +287,7 @@ void Placement_GUI::processLoadedTclFile()
         }
         break;
     case TCL_FILE_CHIP_PLACE:
-        chipCells.buildCellIndex();
+        graphicView->initChipView();
         break;
     default:
         break;

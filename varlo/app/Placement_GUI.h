@@ -3,6 +3,7 @@
 #include "ChipCommandHost.h"
 #include "ChipModel.h"
 #include "ChipReporter.h"
+#include "SceneHost.h"
 #include "TclFileType.h"
 
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 
 #include <functional>
 
+class GraphicView;
 class KelProjectChip;
 class KelProjectData;
 class MovieWidget;
@@ -23,7 +25,7 @@ class QtclConsole;
 // Varlo's main window: owns the program data and the chip, hosts the Tcl
 // console with Varlo's commands and the loading dialog, routes console
 // messages, and saves its layout when closed.
-class Placement_GUI : public QMainWindow, public ChipCommandHost, public ChipReporter
+class Placement_GUI : public QMainWindow, public ChipCommandHost, public ChipReporter, public SceneHost
 {
     Q_OBJECT
 
@@ -51,6 +53,7 @@ public:
 
     ProgramData* programData() const { return data; }
     ChipModel* chipModel() { return &chipCells; }
+    GraphicView* view() const { return graphicView; }
     QtclConsole* tclConsole() const { return console; }
     MovieWidget* loadingDialog() const { return movieWidget; }
     QDockWidget* consoleDock() const { return consoleDockWidget; }
@@ -69,6 +72,9 @@ public:
     // ChipReporter
     void message(const QString& text) override { slotMessageToConsole(text); }
     void loadingText(const QString& text) override { setLoadingText(text); }
+    // SceneHost
+    const Locale* locale() const override;
+    void updateView() override;
 
 signals:
     void signalShowMovieWidget(QWidget*);
@@ -95,6 +101,7 @@ private:
 
     ProgramData* data = nullptr;
     ChipModel chipCells;
+    GraphicView* graphicView = nullptr;
     QDockWidget* consoleDockWidget = nullptr;
     QtclConsole* console = nullptr;
     Tcl_Interp* interp = nullptr;
@@ -115,6 +122,5 @@ private:
     bool offerPlacementAfterLibrary = true;
     bool exportRedirected = false;
     bool consoleMap = false;
-    bool treeDrivesSelection = true;
     std::function<void(int)> exitHandler;
 };

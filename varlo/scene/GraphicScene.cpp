@@ -53,7 +53,7 @@ void GraphicScene::setWireRenderer(WireRenderer* r)
 void GraphicScene::repaint()
 {
     if (host)
-        host->repaint();
+        host->updateView();
 }
 
 CellObject* GraphicScene::cellAt(int column, int row, const QString& type) const

@@ -20,7 +20,7 @@ public:
     // Decorates the instance's tree row as placed or not placed.
     virtual void setPlacedIcon(InstanceData* instance, bool placed) { Q_UNUSED(instance) Q_UNUSED(placed) }
     virtual void clearWiresSelection() {}
-    virtual void repaint() {}
+    virtual void updateView() {}
 
     // Which side made the current selection (tree or view).
     bool treeDrivesSelection = true;
