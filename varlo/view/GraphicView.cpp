@@ -290,13 +290,7 @@ void GraphicView::retranslateUi()
 
 void GraphicView::resetBuiltInColors()
 {
-    sceneBackground = QColor(32, 32, 32);
-    gridBase = QColor(96, 96, 96);
-    gridSecondary = QColor(85, 85, 85);
-    selectionFrame = QColor(180, 180, 180);
-    legend = QColor(255, 255, 255);
-    fpgaBase = QColor(64, 64, 64);
-    fpgaFrame = QColor(200, 0, 0);
+    own = ViewColors();
     chip->colors() = CellColors();
     wireColors = WireColors();
 }
@@ -308,8 +302,7 @@ void GraphicView::applyColors()
         resetBuiltInColors();
     colorsApplied = true;
     if (beginGl()) {
-        glClearColor(float(sceneBackground.redF()), float(sceneBackground.greenF()), float(sceneBackground.blueF()),
-                     float(sceneBackground.alphaF()));
+        setClearColor();
         endGl();
     }
     graphicScene->rebuildWires();
@@ -333,12 +326,17 @@ bool GraphicView::event(QEvent* e)
     return handled;
 }
 
+void GraphicView::setClearColor()
+{
+    const QColor& c = own.sceneBackground;
+    glClearColor(float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF()));
+}
+
 void GraphicView::initializeGL()
 {
     initializeOpenGLFunctions();
     glReady = true;
-    glClearColor(float(sceneBackground.redF()), float(sceneBackground.greenF()), float(sceneBackground.blueF()),
-                 float(sceneBackground.alphaF()));
+    setClearColor();
     applyColors();
 }
 
@@ -368,8 +366,7 @@ void GraphicView::paintGL()
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glShadeModel(GL_SMOOTH);
     glDepthFunc(GL_LEQUAL);
-    glClearColor(float(sceneBackground.redF()), float(sceneBackground.greenF()), float(sceneBackground.blueF()),
-                 float(sceneBackground.alphaF()));
+    setClearColor();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     paintScene(*this, *graphicScene, cam, *renderer);
     scaleValue->setText(QStringLiteral("%1").arg(cam.gridStep));

@@ -24,6 +24,18 @@ class QFrame;
 class QLabel;
 class SceneHost;
 
+// The seven colours of the view itself; the defaults are the built-in
+// values.
+struct ViewColors {
+    QColor sceneBackground {32, 32, 32};
+    QColor gridBase {96, 96, 96};
+    QColor gridSecondary {85, 85, 85};
+    QColor selectionFrame {180, 180, 180};
+    QColor legend {255, 255, 255};
+    QColor fpgaBase {64, 64, 64};
+    QColor fpgaFrame {200, 0, 0};
+};
+
 // A colour property the style sheet sets ("qproperty-<name>").
 #define VARLO_COLOR_ACCESSORS(name, target)                                                                           \
     void set_##name(const QColor& c) { target = c; }                                                                   \
@@ -64,13 +76,13 @@ public:
     ~GraphicView() override;
 
 
-    VARLO_COLOR_ACCESSORS(sceneBackgroundColor, sceneBackground)
-    VARLO_COLOR_ACCESSORS(gridBaseColor, gridBase)
-    VARLO_COLOR_ACCESSORS(gridSecondaryColor, gridSecondary)
-    VARLO_COLOR_ACCESSORS(selectionFrameColor, selectionFrame)
-    VARLO_COLOR_ACCESSORS(legendColor, legend)
-    VARLO_COLOR_ACCESSORS(fpgaBaseColor, fpgaBase)
-    VARLO_COLOR_ACCESSORS(fpgaFrameColor, fpgaFrame)
+    VARLO_COLOR_ACCESSORS(sceneBackgroundColor, own.sceneBackground)
+    VARLO_COLOR_ACCESSORS(gridBaseColor, own.gridBase)
+    VARLO_COLOR_ACCESSORS(gridSecondaryColor, own.gridSecondary)
+    VARLO_COLOR_ACCESSORS(selectionFrameColor, own.selectionFrame)
+    VARLO_COLOR_ACCESSORS(legendColor, own.legend)
+    VARLO_COLOR_ACCESSORS(fpgaBaseColor, own.fpgaBase)
+    VARLO_COLOR_ACCESSORS(fpgaFrameColor, own.fpgaFrame)
     VARLO_COLOR_ACCESSORS(cellBaseColor, cellColorsRef().cellBaseColor)
     VARLO_COLOR_ACCESSORS(cellFilledColor, cellColorsRef().cellFilledColor)
     VARLO_COLOR_ACCESSORS(cellUneditableBaseColor, cellColorsRef().cellUneditableBaseColor)
@@ -130,13 +142,8 @@ public:
 
     static bool reportsDebugMessage(QOpenGLDebugMessage::Source source, QOpenGLDebugMessage::Severity severity);
 
-    QColor sceneBackground {32, 32, 32};
-    QColor gridBase {96, 96, 96};
-    QColor gridSecondary {85, 85, 85};
-    QColor selectionFrame {180, 180, 180};
-    QColor legend {255, 255, 255};
-    QColor fpgaBase {64, 64, 64};
-    QColor fpgaFrame {200, 0, 0};
+    // The view's own seven colours.
+    ViewColors own;
 
 signals:
     void messageToConsole(const QString&);
@@ -167,6 +174,7 @@ private:
     ChipExtent chipExtent() const;
     void createLegend();
     void resetBuiltInColors();
+    void setClearColor();
 
     ChipModel* chip;
     GraphicScene* graphicScene = nullptr;

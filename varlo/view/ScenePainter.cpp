@@ -24,7 +24,7 @@ void drawGrid(GraphicView& view, GraphicScene& scene, const ViewCamera& cam)
     if (!(d > 0) || (s.right - s.left) / d > MaxGridLines || (s.top - s.bottom) / d > MaxGridLines)
         return;
     glBegin(GL_LINES);
-    setGlColor(view.gridSecondary);
+    setGlColor(view.own.gridSecondary);
     for (double x = s.left; x < s.right; x += d) {
         for (double v = s.bottom; v < s.top; v += d / 5) {
             glVertex3f(float(x), float(v), 0);
@@ -41,7 +41,7 @@ void drawGrid(GraphicView& view, GraphicScene& scene, const ViewCamera& cam)
             glVertex3f(float(v + d / 5), float(y), 0);
         }
     }
-    setGlColor(view.gridBase);
+    setGlColor(view.own.gridBase);
     for (double x = s.left; x < s.right; x += c) {
         glVertex3f(float(x), float(s.bottom), 0);
         glVertex3f(float(x), float(s.top), 0);
@@ -54,7 +54,7 @@ void drawGrid(GraphicView& view, GraphicScene& scene, const ViewCamera& cam)
         const QPointF p = cam.mapToScene(scene.legendPoint);
         const double up = cam.mapToScene(scene.legendPoint - QPoint(0, 2)).y();
         const double down = cam.mapToScene(scene.legendPoint + QPoint(0, 2)).y();
-        setGlColor(view.legend);
+        setGlColor(view.own.legend);
         glVertex3f(float(p.x()), float(p.y()), -1);
         glVertex3f(float(p.x() + d), float(p.y()), -1);
         glVertex3f(float(p.x()), float(up), -1);
@@ -107,7 +107,7 @@ void paintScene(GraphicView& view, GraphicScene& scene, const ViewCamera& cam, c
                       scene.draggedWireCells.value(i), lines);
     }
     if (scene.frameActive || scene.dynamicFrameActive) {
-        setGlColor(view.selectionFrame);
+        setGlColor(view.own.selectionFrame);
         const float x1 = float(std::min(scene.frameX1, scene.frameX2)), x2 = float(std::max(scene.frameX1, scene.frameX2));
         const float y1 = float(std::min(scene.frameY1, scene.frameY2)), y2 = float(std::max(scene.frameY1, scene.frameY2));
         glBegin(GL_LINE_LOOP);
