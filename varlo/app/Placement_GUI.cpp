@@ -1,5 +1,6 @@
 #include "Placement_GUI.h"
 
+#include "GraphicView.h"
 #include "MovieWidget.h"
 #include "VarloCommands.h"
 #include "VarloStartup.h"
@@ -53,8 +54,9 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     lastTclResult = new int(0);
     chipCells.setReporter(this);
 
-    // The chip view takes the centre once it exists; until then an empty one.
-    setCentralWidget(new QWidget(this));
+    graphicView = new GraphicView(&chipCells, this, this);
+    setCentralWidget(graphicView);
+    connect(graphicView, &GraphicView::messageToConsole, this, &Placement_GUI::slotMessageToConsole);
 
     statusBarWidget = new QStatusBar(this);
     setStatusBar(statusBarWidget);
@@ -83,10 +85,24 @@ Placement_GUI::Placement_GUI(QWidget* parent)
 
 Placement_GUI::~Placement_GUI()
 {
+    // The view holds the chip's cells; it goes before the chip.
+    delete graphicView;
+    graphicView = nullptr;
     delete movieWidget;
     delete lastTclResult;
     if (instance == this)
         instance = nullptr;
+}
+
+const Locale* Placement_GUI::locale() const
+{
+    return data->getLocale();
+}
+
+void Placement_GUI::updateView()
+{
+    if (graphicView)
+        graphicView->update();
 }
 
 Placement_GUI* Placement_GUI::getInstance()
@@ -234,7 +250,7 @@ void Placement_GUI::takeChip(KelProjectChip* chip)
 {
     currentChip = chip;
     currentCore = data->getKelProjectByChipName(chip->chip_name);
-    chipCells.reset();
+    graphicView->resetView();
     chipCells.setNotEditableCells(chip->chip_not_editable_cells);
     loadTclFile(chip->chip_index, TCL_FILE_CHIP_INDEX);
 }
@@ -272,7 +288,7 @@ void Placement_GUI::processLoadedTclFile()
         }
         break;
     case TCL_FILE_CHIP_PLACE:
-        chipCells.buildCellIndex();
+        graphicView->initChipView();
         break;
     default:
         break;

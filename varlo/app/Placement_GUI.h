@@ -5,6 +5,7 @@
 #include "ChipCommandHost.h"
 #include "ChipModel.h"
 #include "ChipReporter.h"
+#include "SceneHost.h"
 #include "TclFileType.h"
 
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 
 #include <functional>
 
+class GraphicView;
 class KelProjectChip;
 class KelProjectData;
 class MovieWidget;
@@ -25,7 +27,7 @@ class QtclConsole;
 // Varlo's main window: owns the program data and the chip, hosts the Tcl
 // console with Varlo's commands and the loading dialog, routes console
 // messages, and saves its layout when closed.
-class Placement_GUI : public QMainWindow, public ChipCommandHost, public ChipReporter
+class Placement_GUI : public QMainWindow, public ChipCommandHost, public ChipReporter, public SceneHost
 {
     Q_OBJECT
 
@@ -53,6 +55,7 @@ public:
 
     ProgramData* programData() const { return data; }
     ChipModel* chipModel() { return &chipCells; }
+    GraphicView* view() const { return graphicView; }
     QtclConsole* tclConsole() const { return console; }
     MovieWidget* loadingDialog() const { return movieWidget; }
     QDockWidget* consoleDock() const { return consoleDockWidget; }
@@ -71,6 +74,9 @@ public:
     // ChipReporter
     void message(const QString& text) override { slotMessageToConsole(text); }
     void loadingText(const QString& text) override { setLoadingText(text); }
+    // SceneHost
+    const Locale* locale() const override;
+    void updateView() override;
 
 signals:
     void signalShowMovieWidget(QWidget*);
@@ -99,6 +105,7 @@ private:
     WidgetApplicationLook look;
     ProgramData* data = nullptr;
     ChipModel chipCells;
+    GraphicView* graphicView = nullptr;
     QDockWidget* consoleDockWidget = nullptr;
     QtclConsole* console = nullptr;
     Tcl_Interp* interp = nullptr;
@@ -119,6 +126,5 @@ private:
     bool offerPlacementAfterLibrary = true;
     bool exportRedirected = false;
     bool consoleMap = false;
-    bool treeDrivesSelection = true;
     std::function<void(int)> exitHandler;
 };

@@ -57,6 +57,8 @@ public:
     CellObject* cellAt(double x, double y) const;
     QList<CellObject*> cellsIn(const Rect& query) const;
     int cellCount() const;
+    // The cells at a grid index, the latest added first.
+    QList<CellObject*> cellsAtIndex(int column, int row) const { return cellsByIndex.values(qMakePair(column, row)); }
 
     const ChipDescription& description() const { return chip; }
     const QList<CellsGroup*>& groups() const { return cellGroups; }
@@ -76,7 +78,7 @@ private:
     QStringList notEditable;
     QList<CellsGroup*> cellGroups;
     QMap<QString, CellsGroup*> groupsByType;
-    QMap<QPair<int, int>, CellObject*> cellsByIndex;
+    QMultiMap<QPair<int, int>, CellObject*> cellsByIndex;
     QStringList interchangeable;
     Rect rect;
     bool rectValid = false;

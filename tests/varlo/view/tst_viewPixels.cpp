@@ -1,0 +1,219 @@
+// The OpenGL view under Xvfb: colours of background, empty and mapped cells
+// read back from the framebuffer for the built-in colours, the "Fusion"
+// style of a first start and the "Light" style; the two halves of a wire.
+#include "CellData.h"
+#include "CellObject.h"
+#include "CellsGroup.h"
+#include "ChipModel.h"
+#include "GraphicScene.h"
+#include "GraphicView.h"
+#include "Placement_GUI.h"
+#include "SceneHost.h"
+#include "locale/Locale.h"
+#include "placement/InoutData.h"
+#include "placement/InstanceData.h"
+#include "programdata/ProgramData.h"
+#include "programdata/UserData.h"
+
+#include <QDir>
+#include <QImage>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class QuietHost : public SceneHost
+{
+public:
+    const Locale* locale() const override { return &english; }
+    void messageToConsole(const QString&) override {}
+    Locale english;
+};
+
+QPoint pixelOf(GraphicView* view, double x, double y)
+{
+    const ViewCamera& c = view->camera();
+    return QPoint(int(std::floor((x - c.rect.left) / c.unitsPerPixelX)),
+                  int(std::floor(c.widgetHeight - (y - c.rect.bottom) / c.unitsPerPixelY)));
+}
+
+QRgb at(const QImage& image, const QPoint& p)
+{
+    return image.pixel(p) & 0xffffff;
+}
+
+// Whether the colour is found within two pixels of p (a line may land on a
+// neighbouring row).
+bool near(const QImage& image, const QPoint& p, const QColor& colour)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QPoint q = p + QPoint(dx, dy);
+            if (image.rect().contains(q) && at(image, q) == (colour.rgb() & 0xffffff))
+                return true;
+        }
+    return false;
+}
+
+InstanceData* newInstance(const QString& name, const QStringList& pins)
+{
+    auto* inst = new InstanceData();
+    inst->name = inst->shownName = name;
+    for (const QString& p : pins)
+        inst->inouts.append(new InoutData(p.section('=', 0, 0), p.section('=', 1)));
+    return inst;
+}
+
+struct Colours {
+    QColor background, empty, mapped;
+};
+
+} // namespace
+
+class ViewPixelsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Placement_GUI> window;
+    std::vector<std::unique_ptr<InstanceData>> instances;
+
+    // Grabs the view with the grid and legend hidden; checks the three
+    // colours at the background, an empty LE cell and a mapped one.
+    void checkCells(GraphicView* view, CellObject* empty, CellObject* mapped, const Colours& want)
+    {
+        view->scene()->gridVisible = false;
+        view->scene()->legendVisible = false;
+        const QImage image = view->grabFramebuffer();
+        const Rect& chip = view->scene()->chipModel()->chipRect();
+        const QPoint outside = pixelOf(view, chip.bottomLeft.x - 0.012 * chip.width(), chip.center.y);
+        QCOMPARE(QColor(at(image, outside)), want.background);
+        QCOMPARE(QColor(at(image, pixelOf(view, empty->rect->center.x, empty->rect->center.y))), want.empty);
+        QCOMPARE(QColor(at(image, pixelOf(view, mapped->rect->center.x, mapped->rect->center.y))), want.mapped);
+    }
+
+private slots:
+    void builtInColoursWithoutStyleSheet()
+    {
+        QVERIFY(qApp->styleSheet().isEmpty());
+        QuietHost host;
+        ChipModel chip;
+        GraphicView view(&chip, &host);
+        chip.addChipBox("LE", -4, -4, 4, 4);
+        for (int i = 0; i < 4; ++i)
+            chip.placeCell(ChipModel::LogicCell, QString("LE_%1").arg(i), i * 10, 0, 0, i, 0, "LE");
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.initChipView();
+        std::unique_ptr<InstanceData> inst(newInstance("u", {}));
+        CellObject* mapped = chip.group("LE")->cells[2];
+        view.scene()->placeInstance(mapped, inst.get(), true);
+        checkCells(&view, chip.group("LE")->cells[1], mapped,
+                   {QColor(32, 32, 32), QColor(64, 64, 64), QColor(200, 128, 0)});
+        view.scene()->clearScene();
+    }
+
+    void fusionAtFreshStart()
+    {
+        QDir(QDir::homePath() + "/TERRANT").removeRecursively();
+        window.reset(new Placement_GUI(nullptr));
+        window->setExitHandler([](int) {});
+        QCOMPARE(window->programData()->getUserData()->getApplicationStyle(), QString("Fusion"));
+        window->openFromCommandLine({}, {}, QString(), QString(), QString());
+        QVERIFY(window->chip());
+        window->resize(900, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        GraphicView* view = window->view();
+        view->fitInView();
+        CellsGroup* le = window->chipModel()->group("LE");
+        instances.emplace_back(newInstance("src", {"x=n"}));
+        view->scene()->placeInstance(le->cells[0], instances.back().get(), true);
+        checkCells(view, le->cells[5], le->cells[0], {QColor(0, 0, 0), QColor(64, 64, 64), QColor(200, 128, 0)});
+    }
+
+    void lightStyle()
+    {
+        QVERIFY(window);
+        window->programData()->getUserData()->setApplicationStyle("Light");
+        QCoreApplication::processEvents();
+        GraphicView* view = window->view();
+        CellsGroup* le = window->chipModel()->group("LE");
+        checkCells(view, le->cells[5], le->cells[0],
+                   {QColor(255, 255, 255), QColor(255, 255, 240), QColor(135, 206, 235)});
+    }
+
+    // A drain in the same row as the source: the half at the source in the
+    // source colour, the other in the drain colour; brighter when selected.
+    void wireHalves()
+    {
+        QVERIFY(window);
+        GraphicView* view = window->view();
+        GraphicScene* scene = view->scene();
+        CellsGroup* le = window->chipModel()->group("LE");
+        CellObject* source = le->cells[0];
+        CellObject* drain = nullptr;
+        for (CellObject* c : le->cells)
+            if (c->rect->center.y == source->rect->center.y && c->rect->center.x - source->rect->center.x > 30)
+                drain = c;
+        QVERIFY(drain);
+        instances.emplace_back(newInstance("dst", {"a=n"}));
+        scene->placeInstance(drain, instances.back().get(), true);
+        scene->wirePaintMode = DirectPaint;
+        const double y = source->rect->center.y;
+        const double x1 = source->rect->center.x, x2 = drain->rect->center.x;
+        const QPoint sourceHalf = pixelOf(view, x1 + 0.3 * (x2 - x1), y);
+        const QPoint drainHalf = pixelOf(view, x1 + 0.7 * (x2 - x1), y);
+        QImage image = view->grabFramebuffer();
+        QVERIFY(near(image, sourceHalf, QColor(180, 0, 0)));
+        QVERIFY(near(image, drainHalf, QColor(0, 140, 0)));
+        QVERIFY(!near(image, sourceHalf, QColor(255, 0, 0)));
+
+        scene->setSelection({source}, false);
+        image = view->grabFramebuffer();
+        QVERIFY(near(image, sourceHalf, QColor(255, 0, 0)));
+        QVERIFY(near(image, drainHalf, QColor(0, 255, 0)));
+        // With the information panel shown the scene does not highlight.
+        scene->infoWidgetVisible = true;
+        image = view->grabFramebuffer();
+        QVERIFY(near(image, sourceHalf, QColor(180, 0, 0)));
+        scene->infoWidgetVisible = false;
+        // Hidden chip: the cells go, the wire stays.
+        scene->setSelection({}, false);
+        scene->chipVisible = false;
+        image = view->grabFramebuffer();
+        QVERIFY(near(image, sourceHalf, QColor(180, 0, 0)));
+        CellObject* offRow = nullptr;
+        for (CellObject* c : le->cells)
+            if (std::abs(c->rect->center.y - y) > 20)
+                offRow = c;
+        QVERIFY(offRow);
+        QCOMPARE(QColor(at(image, pixelOf(view, offRow->rect->center.x, offRow->rect->center.y))),
+                 QColor(255, 255, 255));
+        scene->chipVisible = true;
+    }
+
+    void debugMessageFilter()
+    {
+        using M = QOpenGLDebugMessage;
+        QVERIFY(GraphicView::reportsDebugMessage(M::APISource, M::HighSeverity));
+        QVERIFY(GraphicView::reportsDebugMessage(M::APISource, M::MediumSeverity));
+        QVERIFY(!GraphicView::reportsDebugMessage(M::APISource, M::LowSeverity));
+        QVERIFY(!GraphicView::reportsDebugMessage(M::APISource, M::NotificationSeverity));
+        QVERIFY(!GraphicView::reportsDebugMessage(M::ShaderCompilerSource, M::HighSeverity));
+    }
+
+    void cleanupTestCase()
+    {
+        if (window)
+            window->view()->scene()->clearScene();
+        window.reset();
+        instances.clear();
+    }
+};
+
+QTEST_MAIN(ViewPixelsTest)
+#include "tst_viewPixels.moc"

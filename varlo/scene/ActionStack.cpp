@@ -1,0 +1,178 @@
+#include "ActionStack.h"
+
+#include "CellObject.h"
+#include "GraphicScene.h"
+#include "WireRenderer.h"
+#include "WireSystem.h"
+#include "placement/InoutData.h"
+#include "placement/InstanceData.h"
+#include "placement/UnitedInstanceData.h"
+
+#include <QSet>
+
+void ActionRecord::addBefore(CellObject* cell, InstanceData* instance, InstanceLibData* lib)
+{
+    before.push_back(ActionItem{cell, instance, lib, QString()});
+}
+
+void ActionRecord::addAfter(CellObject* cell, InstanceData* instance, InstanceLibData* lib)
+{
+    after.push_back(ActionItem{cell, instance, lib, QString()});
+}
+
+ActionStack::ActionStack(GraphicScene* owner)
+    : QObject(owner)
+    , scene(owner)
+{
+}
+
+ActionStack::~ActionStack() = default;
+
+QStringList ActionStack::affectedWireNames(const ActionRecord& record)
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const auto* list : {&record.after, &record.before}) {
+        for (const ActionItem& item : *list) {
+            if (!item.instance)
+                continue;
+            for (const InoutData* pin : item.instance->inouts) {
+                if (!seen.contains(pin->wire)) {
+                    seen.insert(pin->wire);
+                    names.append(pin->wire);
+                }
+            }
+        }
+    }
+    return names;
+}
+
+void ActionStack::refreshWires(const QStringList& names)
+{
+    WireSystem* wires = scene->wireSystem();
+    WireRenderer* renderer = scene->wireRenderer();
+    if (renderer)
+        renderer->begin();
+    for (const QString& name : names) {
+        Wire* wire = wires->wireByName(name);
+        if (!wire)
+            continue;
+        wire->computeLines();
+        if (renderer) {
+            renderer->compile(*wire, false);
+            renderer->compile(*wire, true);
+        }
+    }
+    if (renderer)
+        renderer->end();
+    scene->repaint();
+}
+
+void ActionStack::push(ActionRecord* record)
+{
+    if (pos != -1 && pos != int(records.size()))
+        records.erase(records.begin() + pos, records.end());
+    refreshWires(affectedWireNames(*record));
+    records.emplace_back(record);
+    pos = int(records.size());
+}
+
+void ActionStack::undo()
+{
+    if (pos < 1)
+        return;
+    const ActionRecord& r = *records[std::size_t(pos - 1)];
+    switch (r.kind) {
+    case ActionRecord::Map:
+    case ActionRecord::PasteMap:
+        for (const ActionItem& item : r.after)
+            scene->removeInstance(item.cell, false);
+        for (const ActionItem& item : r.before)
+            scene->placeInstance(item.cell, item.instance, false);
+        break;
+    case ActionRecord::Unmap:
+        for (const ActionItem& item : r.before)
+            scene->placeInstance(item.cell, item.instance, false);
+        break;
+    case ActionRecord::Unite:
+        if (r.before.size() >= 2 && !r.after.empty())
+            emit signalUngroupInstances(static_cast<UnitedInstanceData*>(r.after.front().instance),
+                                        r.before.front().instance, r.before.back().instance);
+        break;
+    case ActionRecord::Disunite:
+        if (r.after.size() >= 2 && !r.before.empty())
+            emit signalGroupInstances(r.after.front().instance, r.after.back().instance,
+                                      static_cast<UnitedInstanceData*>(r.before.front().instance));
+        break;
+    case ActionRecord::LibDataChange:
+        if (!r.before.empty() && r.before.front().instance && r.before.front().libData)
+            r.before.front().instance->setLibData(r.before.front().libData, true);
+        break;
+    default:
+        break;
+    }
+    --pos;
+    refreshWires(affectedWireNames(r));
+}
+
+void ActionStack::redo()
+{
+    if (pos == -1 || pos == int(records.size()))
+        return;
+    const ActionRecord& r = *records[std::size_t(pos)];
+    const QStringList names = affectedWireNames(r);
+    switch (r.kind) {
+    case ActionRecord::Map:
+        for (const ActionItem& item : r.before)
+            scene->removeInstance(item.cell, false);
+        for (const ActionItem& item : r.after)
+            scene->placeInstance(item.cell, item.instance, false);
+        break;
+    case ActionRecord::PasteMap:
+        for (const ActionItem& item : r.after) {
+            if (item.cell && item.cell->instance)
+                scene->removeInstance(item.cell, false);
+            scene->placeInstance(item.cell, item.instance, false);
+        }
+        break;
+    case ActionRecord::Unmap:
+        for (const ActionItem& item : r.before)
+            scene->removeInstance(item.cell, false);
+        break;
+    case ActionRecord::Unite:
+        if (r.before.size() >= 2 && !r.after.empty())
+            emit signalGroupInstances(r.before.front().instance, r.before.back().instance,
+                                      static_cast<UnitedInstanceData*>(r.after.front().instance));
+        break;
+    case ActionRecord::Disunite:
+        if (r.after.size() >= 2 && !r.before.empty())
+            emit signalUngroupInstances(static_cast<UnitedInstanceData*>(r.before.front().instance),
+                                        r.after.front().instance, r.after.back().instance);
+        break;
+    case ActionRecord::LibDataChange:
+        if (!r.before.empty() && !r.after.empty() && r.before.front().instance && r.after.front().libData)
+            r.before.front().instance->setLibData(r.after.front().libData, true);
+        break;
+    default:
+        break;
+    }
+    ++pos;
+    refreshWires(names);
+}
+
+void ActionStack::clear()
+{
+    records.clear();
+    pos = -1;
+}
+
+void ActionStack::slotLibDataChanged(InstanceData* data, InstanceLibData* prevLibData,
+                                     InstanceLibData* currentLibData, bool fromActionStack)
+{
+    if (fromActionStack)
+        return;
+    auto* record = new ActionRecord(ActionRecord::LibDataChange);
+    record->addBefore(nullptr, data, prevLibData);
+    record->addAfter(nullptr, data, currentLibData);
+    push(record);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CellObject;
+class GraphicScene;
+class InstanceData;
+class InstanceLibData;
+class UnitedInstanceData;
+
+// One (cell, instance) pair of an edit; the library data for kind 7.
+struct ActionItem {
+    CellObject* cell = nullptr;
+    InstanceData* instance = nullptr;
+    InstanceLibData* libData = nullptr;
+    QString name;
+};
+
+// One undoable edit: what it undid (before) and what it made (after).
+struct ActionRecord {
+    enum Kind { Map = 1, Unmap = 2, PasteMap = 3, Unite = 5, Disunite = 6, LibDataChange = 7 };
+
+    explicit ActionRecord(int recordKind) : kind(recordKind) {}
+    void addBefore(CellObject* cell, InstanceData* instance, InstanceLibData* lib = nullptr);
+    void addAfter(CellObject* cell, InstanceData* instance, InstanceLibData* lib = nullptr);
+
+    std::vector<ActionItem> before;
+    std::vector<ActionItem> after;
+    int kind;
+};
+
+// The undo and redo history of the placement: records describe edits the
+// scene has made and are replayed through its unrecorded primitives.
+class ActionStack : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ActionStack(GraphicScene* scene);
+    ~ActionStack() override;
+
+    // Takes ownership; drops any undone records first.
+    void push(ActionRecord* record);
+    void undo();
+    void redo();
+    void clear();
+
+    int size() const { return int(records.size()); }
+    int position() const { return pos; }
+    const ActionRecord* record(int i) const { return records[std::size_t(i)].get(); }
+
+    // The wire names of the record's instances, after-list first, each once.
+    static QStringList affectedWireNames(const ActionRecord& record);
+
+signals:
+    void signalGroupInstances(InstanceData* inst1, InstanceData* inst2, UnitedInstanceData* uInst);
+    void signalUngroupInstances(UnitedInstanceData* uInst, InstanceData* inst1, InstanceData* inst2);
+
+public slots:
+    void slotLibDataChanged(InstanceData* data, InstanceLibData* prevLibData, InstanceLibData* currentLibData,
+                            bool fromActionStack);
+
+private:
+    void refreshWires(const QStringList& names);
+
+    GraphicScene* scene;
+    std::vector<std::unique_ptr<ActionRecord>> records;
+    int pos = -1;
+};

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "WireSystem.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QSet>
+#include <QString>
+
+class ActionRecord;
+class ActionStack;
+class CellObject;
+class ChipModel;
+class InstanceData;
+class SceneHost;
+class WireRenderer;
+
+// The model behind the placement view: the chip's cells (held by the chip
+// model), the selection, the mapping of instances onto cells with its undo
+// history, and the wires. Draws nothing itself.
+class GraphicScene : public QObject
+{
+    Q_OBJECT
+
+public:
+    GraphicScene(ChipModel* chip, SceneHost* host);
+    ~GraphicScene() override;
+
+    ChipModel* chipModel() const { return chip; }
+    WireSystem* wireSystem() { return &wires; }
+    WireRenderer* wireRenderer() const { return renderer; }
+    void setWireRenderer(WireRenderer* r);
+    ActionStack* actionStack() const { return stack; }
+    void repaint();
+
+    // The cell at (column, row), latest added first; of `type` unless empty.
+    CellObject* cellAt(int column, int row, const QString& type = QString()) const;
+    // Empties the scene: instances unbound, history, wires and cells gone.
+    void clearScene();
+    // Unmaps everything before a load; undoable unless the history is
+    // cleared.
+    void resetCells(bool clearHistory);
+
+    void setSelection(const QList<CellObject*>& cells, bool fromTree);
+    void selectAll();
+    void selectCell(CellObject* cell, bool fromTree);
+    void selectCellOrBlock(CellObject* cell);
+    void toggleCellAt(const QPointF& p);
+    void toggleCellSelection(CellObject* cell);
+    void selectByFrame();
+    void selectByFrameOnRelease(bool add);
+    void keepOccupiedSelection();
+
+    // The two primitives; no record.
+    void placeInstance(CellObject* cell, InstanceData* instance, bool immediate);
+    void removeInstance(CellObject* cell, bool immediate);
+    // Instance i onto cell i (pairs beyond the shorter list are ignored);
+    // kind 3 when pasting, else kind 1.
+    void mapInstancesToCells(const QList<InstanceData*>& instances, const QList<CellObject*>& cells, bool isPaste);
+    void unmapCell(CellObject* cell);
+    void unmapSelectedCells();
+    void unmapAllCells();
+    void pushAction(ActionRecord* record);
+    void clearActionStack();
+    void undo();
+    void redo();
+
+    // One zk_map_inst request; reports on the console, records nothing.
+    void mapInstanceToCellByName(InstanceData* instance, const QString& cellName, bool immediate);
+
+    // Wire hooks of the view and the wires dock.
+    Wire* wireAt(const QPointF& p, float tolerance) const;
+    void setWireChecked(const QString& name, bool shown);
+    void setAllWiresChecked(bool shown);
+    void setSelectedWires(const QStringList& names);
+    void rebuildWires();
+
+    QList<CellObject*> selection;
+    QList<CellObject*> occupiedCells;
+    bool frameActive = false;
+    bool dynamicFrameActive = false;
+    double frameX1 = 0, frameY1 = 0, frameX2 = 0, frameY2 = 0;
+    int wirePaintMode = DirectPaint;
+    int instanceWiresMode = ConnectedLines;
+    bool chipVisible = true;
+    bool cellsWithInstanceVisible = true;
+    bool wiresVisible = true;
+    bool highlightSelectedWires = true;
+    bool infoWidgetVisible = false;
+    bool highlightHoveredWires = true;
+    bool paintDraggedWires = true;
+    bool gridVisible = true;
+    bool legendVisible = true;
+    Wire* hoveredWire = nullptr;
+    QList<Wire*> draggedWires;
+    QList<CellObject*> draggedWireCells;
+    QString availableType;
+    QPoint legendPoint {20, 20};
+
+signals:
+    void signalUniteInstances(InstanceData* inst1, InstanceData* inst2, CellObject* dest);
+
+private:
+    // The cells of a soft-IP block (each once), or the cell alone.
+    QList<CellObject*> blockCells(CellObject* cell) const;
+    void unbindAll();
+
+    ChipModel* chip;
+    SceneHost* host;
+    // The cells of occupiedCells, for membership tests.
+    QSet<CellObject*> occupiedSet;
+    WireSystem wires;
+    WireRenderer* renderer = nullptr;
+    ActionStack* stack;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CellBuffers.h"
+
+#include <QOpenGLFunctions>
+
+class GraphicView;
+
+// One cell group's four vertex buffer objects in the view's context.
+class GlCellBuffers : public CellBuffers, protected QOpenGLFunctions
+{
+public:
+    explicit GlCellBuffers(GraphicView* view);
+    ~GlCellBuffers() override;
+
+    void upload(const std::vector<float>& fillVertices, const std::vector<float>& fillColors,
+                const std::vector<float>& frameVertices, const std::vector<float>& frameColors) override;
+    void writeCell(const CellObject& cell, const CellSlices& slices) override;
+    void release() override;
+    // Draws the fills as quads and the frames as lines (context current).
+    void draw();
+
+private:
+    // Makes the view's context current; false when it has none yet.
+    bool begin();
+    void end();
+
+    GraphicView* view;
+    GLuint fillVertexBuffer = 0, fillColorBuffer = 0, frameVertexBuffer = 0, frameColorBuffer = 0;
+    GLsizei cellCount = 0;
+    bool resolved = false;
+};

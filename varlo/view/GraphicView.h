@@ -1,0 +1,199 @@
+#pragma once
+
+#include "CellColors.h"
+#include "ViewCamera.h"
+#include "WireColors.h"
+
+#include <QColor>
+#include <QHash>
+#include <QOpenGLDebugMessage>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QTimer>
+
+#include <memory>
+
+class CellObject;
+
+class CellsGroup;
+class ChipModel;
+class GlCellBuffers;
+class GlWireRenderer;
+class GraphicScene;
+class QFrame;
+class QLabel;
+class SceneHost;
+
+// The seven colours of the view itself; the defaults are the built-in
+// values.
+struct ViewColors {
+    QColor sceneBackground {32, 32, 32};
+    QColor gridBase {96, 96, 96};
+    QColor gridSecondary {85, 85, 85};
+    QColor selectionFrame {180, 180, 180};
+    QColor legend {255, 255, 255};
+    QColor fpgaBase {64, 64, 64};
+    QColor fpgaFrame {200, 0, 0};
+};
+
+// A colour property the style sheet sets ("qproperty-<name>").
+#define VARLO_COLOR_ACCESSORS(name, target)                                                                           \
+    void set_##name(const QColor& c) { target = c; }                                                                   \
+    QColor name() const { return target; }
+
+// The placement view: shows the chip's cells, grid and wires with
+// fixed-function OpenGL and lets the user zoom and pan. Owns the scene and
+// the camera; the style sheet sets its colours through "#Scene".
+class GraphicView : public QOpenGLWidget, protected QOpenGLFunctions
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor sceneBackgroundColor READ sceneBackgroundColor WRITE set_sceneBackgroundColor)
+    Q_PROPERTY(QColor gridBaseColor READ gridBaseColor WRITE set_gridBaseColor)
+    Q_PROPERTY(QColor gridSecondaryColor READ gridSecondaryColor WRITE set_gridSecondaryColor)
+    Q_PROPERTY(QColor selectionFrameColor READ selectionFrameColor WRITE set_selectionFrameColor)
+    Q_PROPERTY(QColor legendColor READ legendColor WRITE set_legendColor)
+    Q_PROPERTY(QColor fpgaBaseColor READ fpgaBaseColor WRITE set_fpgaBaseColor)
+    Q_PROPERTY(QColor fpgaFrameColor READ fpgaFrameColor WRITE set_fpgaFrameColor)
+    Q_PROPERTY(QColor cellBaseColor READ cellBaseColor WRITE set_cellBaseColor)
+    Q_PROPERTY(QColor cellFilledColor READ cellFilledColor WRITE set_cellFilledColor)
+    Q_PROPERTY(QColor cellUneditableBaseColor READ cellUneditableBaseColor WRITE set_cellUneditableBaseColor)
+    Q_PROPERTY(QColor cellUneditableFilledColor READ cellUneditableFilledColor WRITE set_cellUneditableFilledColor)
+    Q_PROPERTY(QColor cellAvailableBaseColor READ cellAvailableBaseColor WRITE set_cellAvailableBaseColor)
+    Q_PROPERTY(QColor cellAvailableFilledColor READ cellAvailableFilledColor WRITE set_cellAvailableFilledColor)
+    Q_PROPERTY(QColor cellFrameBaseColor READ cellFrameBaseColor WRITE set_cellFrameBaseColor)
+    Q_PROPERTY(QColor cellFrameSelectedColor READ cellFrameSelectedColor WRITE set_cellFrameSelectedColor)
+    Q_PROPERTY(QColor cellFrameUneditableBaseColor READ cellFrameUneditableBaseColor WRITE set_cellFrameUneditableBaseColor)
+    Q_PROPERTY(QColor cellFrameUneditableSelectedColor READ cellFrameUneditableSelectedColor WRITE set_cellFrameUneditableSelectedColor)
+    Q_PROPERTY(QColor cellFrameAvailableBaseColor READ cellFrameAvailableBaseColor WRITE set_cellFrameAvailableBaseColor)
+    Q_PROPERTY(QColor cellFrameAvailableSelectedColor READ cellFrameAvailableSelectedColor WRITE set_cellFrameAvailableSelectedColor)
+    Q_PROPERTY(QColor wireSourceColor READ wireSourceColor WRITE set_wireSourceColor)
+    Q_PROPERTY(QColor wireDrainColor READ wireDrainColor WRITE set_wireDrainColor)
+    Q_PROPERTY(QColor wireSourceSelectedColor READ wireSourceSelectedColor WRITE set_wireSourceSelectedColor)
+    Q_PROPERTY(QColor wireDrainSelectedColor READ wireDrainSelectedColor WRITE set_wireDrainSelectedColor)
+
+public:
+    GraphicView(ChipModel* chip, SceneHost* host, QWidget* parent = nullptr);
+    ~GraphicView() override;
+
+
+    VARLO_COLOR_ACCESSORS(sceneBackgroundColor, own.sceneBackground)
+    VARLO_COLOR_ACCESSORS(gridBaseColor, own.gridBase)
+    VARLO_COLOR_ACCESSORS(gridSecondaryColor, own.gridSecondary)
+    VARLO_COLOR_ACCESSORS(selectionFrameColor, own.selectionFrame)
+    VARLO_COLOR_ACCESSORS(legendColor, own.legend)
+    VARLO_COLOR_ACCESSORS(fpgaBaseColor, own.fpgaBase)
+    VARLO_COLOR_ACCESSORS(fpgaFrameColor, own.fpgaFrame)
+    VARLO_COLOR_ACCESSORS(cellBaseColor, cellColorsRef().cellBaseColor)
+    VARLO_COLOR_ACCESSORS(cellFilledColor, cellColorsRef().cellFilledColor)
+    VARLO_COLOR_ACCESSORS(cellUneditableBaseColor, cellColorsRef().cellUneditableBaseColor)
+    VARLO_COLOR_ACCESSORS(cellUneditableFilledColor, cellColorsRef().cellUneditableFilledColor)
+    VARLO_COLOR_ACCESSORS(cellAvailableBaseColor, cellColorsRef().cellAvailableBaseColor)
+    VARLO_COLOR_ACCESSORS(cellAvailableFilledColor, cellColorsRef().cellAvailableFilledColor)
+    VARLO_COLOR_ACCESSORS(cellFrameBaseColor, cellColorsRef().cellFrameBaseColor)
+    VARLO_COLOR_ACCESSORS(cellFrameSelectedColor, cellColorsRef().cellFrameSelectedColor)
+    VARLO_COLOR_ACCESSORS(cellFrameUneditableBaseColor, cellColorsRef().cellFrameUneditableBaseColor)
+    VARLO_COLOR_ACCESSORS(cellFrameUneditableSelectedColor, cellColorsRef().cellFrameUneditableSelectedColor)
+    VARLO_COLOR_ACCESSORS(cellFrameAvailableBaseColor, cellColorsRef().cellFrameAvailableBaseColor)
+    VARLO_COLOR_ACCESSORS(cellFrameAvailableSelectedColor, cellColorsRef().cellFrameAvailableSelectedColor)
+    VARLO_COLOR_ACCESSORS(wireSourceColor, wireColors.source)
+    VARLO_COLOR_ACCESSORS(wireDrainColor, wireColors.drain)
+    VARLO_COLOR_ACCESSORS(wireSourceSelectedColor, wireColors.sourceSelected)
+    VARLO_COLOR_ACCESSORS(wireDrainSelectedColor, wireColors.drainSelected)
+
+    GraphicScene* scene() const { return graphicScene; }
+    ViewCamera& camera() { return cam; }
+    const WireColors& wires() const { return wireColors; }
+    GlWireRenderer* wireRenderer() const { return renderer.get(); }
+    bool chipLoaded() const { return loaded; }
+    bool dragUnderway() const { return dragging; }
+
+    // Back to the initial camera and an empty chip.
+    void resetView();
+    // After a chip is built: buffers, hit-test index, fit.
+    void initChipView();
+    void fitInView();
+    void zoomAt(const QPointF& widgetPos, int delta);
+    void zoomToRect(const QPointF& a, const QPointF& b);
+    void panBy(double dx, double dy, bool free);
+    void centerOn(const QPointF& p);
+    QPointF mapToScene(const QPoint& widgetPos) const { return cam.mapToScene(widgetPos); }
+
+    void setLegendVisible(bool visible);
+    void setChipVisible(bool visible);
+    void setWiresVisible(bool visible);
+    void setWiresPaintMode(int mode);
+    void setInstanceWiresMode(int mode);
+    void setCellsWithInstanceVisible(bool visible);
+    void resetCells(bool clearHistory);
+    // Colours from the current style: clear colour, wire lists, cell buffers
+    // and the legend swatches.
+    void applyColors();
+    void retranslateUi();
+    // Draws every cell group from its buffers (inside the paint step).
+    void drawCells();
+
+    // Makes the GL context current unless it already is; false before the
+    // widget has one. Pairs with endGl.
+    bool beginGl();
+    void endGl();
+
+    // Whether a GL debug message is shown on the console.
+    CellColors& cellColorsRef() const;
+
+    static bool reportsDebugMessage(QOpenGLDebugMessage::Source source, QOpenGLDebugMessage::Severity severity);
+
+    // The view's own seven colours.
+    ViewColors own;
+
+signals:
+    void messageToConsole(const QString&);
+    void cellDoubleClicked(CellObject*, QPoint);
+    void cellClicked(CellObject*, QPoint);
+
+public slots:
+    void slotRestoreView();
+    void slotZoomIn();
+    void slotZoomOut();
+    void slotUndo();
+    void slotRedo();
+    void slotTimerUpdate();
+    void slotCellInfo();
+    void slotHandleGlDebugMessage(const QOpenGLDebugMessage& message);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void updateProjection();
+    void applyProjection();
+    void ensureBuffers();
+    ChipExtent chipExtent() const;
+    void createLegend();
+    void resetBuiltInColors();
+    void setClearColor();
+
+    ChipModel* chip;
+    GraphicScene* graphicScene = nullptr;
+    ViewCamera cam;
+    WireColors wireColors;
+    std::unique_ptr<GlWireRenderer> renderer;
+    QHash<CellsGroup*, GlCellBuffers*> buffers;
+    QTimer timer;
+    QWidget* legendWidget = nullptr;
+    QLabel* outputLabel = nullptr;
+    QLabel* inputLabel = nullptr;
+    QLabel* scaleLabel = nullptr;
+    QLabel* scaleValue = nullptr;
+    QFrame* sourceSwatch = nullptr;
+    QFrame* drainSwatch = nullptr;
+    bool loaded = false;
+    bool dragging = false;
+    bool glReady = false;
+    bool colorsApplied = false;
+    int glDepth = 0;
+    bool madeCurrent = false;
+};
