@@ -14,7 +14,8 @@
 #include "options/LineEditOptionWidget.h"
 #include "options/RealSpinBox.h"
 #include "programdata/ProgramData.h"
-#include "programdata/ProjectData.h"
+#include "programdata/ConfigExpressions.h"
+#include "programdata/ProjectBase.h"
 #include "resources/ProgramIcons.h"
 #include "ui/DialogSeam.h"
 #include "ui/messageBox.h"
@@ -54,7 +55,7 @@ QStringList referenceValues(ProgramData* p_data, const QStringList& references)
     if (!p_data)
         return values;
     for (const QString& reference : references) {
-        const QString value = p_data->getValue(reference);
+        const QString value = p_data->expressions().getValue(reference);
         if (value.contains(QLatin1String(";;")))
             values << value.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
         else
@@ -468,7 +469,7 @@ void ToolOptionWidget::setData(bool enabled, const QString& data)
 {
     QString text = data;
     if (data.contains(QLatin1Char('$')) && p_data)
-        text = p_data->evaluateConfigString(data);
+        text = p_data->expressions().evaluateConfigString(data);
     if (listRow) {
         listRow->setCurrentText(text);
         return;
@@ -514,10 +515,10 @@ void ToolOptionWidget::setToDefaults()
     }
     QString value = option->default_value;
     if (value.startsWith(QLatin1Char('$')) && p_data)
-        value = p_data->evaluateConfigString(value);
+        value = p_data->expressions().evaluateConfigString(value);
     QString state = option->default_state;
     if (state.startsWith(QLatin1Char('$')) && p_data)
-        state = p_data->getValue(state);
+        state = p_data->expressions().getValue(state);
     if (state.isEmpty())
         state = QStringLiteral("0");
     setData(flagOn(state), value);
@@ -842,7 +843,7 @@ void ToolOptionWidget::slotOpen()
     if (!text.isEmpty() && QFileInfo(text).isFile()) {
         start = QFileInfo(text).absolutePath();
     } else if (!option->source.isEmpty() && p_data) {
-        const QString source = p_data->evaluateConfigString(option->source);
+        const QString source = p_data->expressions().evaluateConfigString(option->source);
         start = QFileInfo(source).isDir() ? source : QFileInfo(source).absolutePath();
     } else if (p_data && p_data->getProjectData()) {
         start = p_data->getProjectData()->workingDirectory;

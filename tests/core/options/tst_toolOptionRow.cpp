@@ -5,9 +5,11 @@
 #include "options/CheckableComboBoxWithCompleter.h"
 #include "options/ComboBoxWithCompleter.h"
 #include "options/ToolOptionWidget.h"
+#include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
 
 #include "TestSupport.h"
+#include "DialogTestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -195,8 +197,8 @@ void ToolOptionRow::numbersKeepTheirValue()
 void ToolOptionRow::configurationReferences()
 {
     Installation install;
-    install.data->setValue("$config.general_option(-seed).value", "7");
-    install.data->setValue("$config.general_option(-seed).state", "1");
+    install.data->expressions().setValue("$config.general_option(-seed).value", "7");
+    install.data->expressions().setValue("$config.general_option(-seed).state", "1");
 
     auto option = makeOption({"string", "0", "", ""});
     option->default_state = "$config.general_option(-seed).state";
@@ -213,7 +215,7 @@ void ToolOptionRow::configurationReferences()
     QCOMPARE(option->state, QStringLiteral("1"));
     QCOMPARE(option->value, QStringLiteral("7"));
 
-    install.data->setValue("$config.general_option(-seed).value", "9");
+    install.data->expressions().setValue("$config.general_option(-seed).value", "9");
     row.setData(true, "$config.general_option(-seed).value");
     QCOMPARE(row.getData(), QStringLiteral("9"));
     QCOMPARE(option->value, QStringLiteral("9"));
