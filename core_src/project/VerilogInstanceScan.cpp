@@ -132,7 +132,7 @@ void ProjectData::parseVerilogForModules(HDLFileData* data, ModulesHash& modules
             statement.remove(endModule);
             current = nullptr;
         }
-        for (const QString keyword : {QStringLiteral("module"), QStringLiteral("macromodule")}) {
+        for (const QString& keyword : {QStringLiteral("module"), QStringLiteral("macromodule")}) {
             if (!holdsWord(statement, keyword))
                 continue;
             const QStringList parts = statement.split(parens);
