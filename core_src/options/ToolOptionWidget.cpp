@@ -620,28 +620,27 @@ void ToolOptionWidget::checkDataChanged()
 
 void ToolOptionWidget::slotDataChanged(const QString& text)
 {
-    if (option)
-        option->value = kind == Kind::Variant ? variantValue(text) : text;
-    checkDataChanged();
-    emit signalValueChanged(text);
-    emit signalAnyOptionDataChanged();
+    storeValue(kind == Kind::Variant ? variantValue(text) : text, text);
 }
 
 void ToolOptionWidget::slotDataChanged(int value)
 {
-    if (option)
-        option->value = QString::number(value);
-    checkDataChanged();
-    emit signalValueChanged(option ? option->value : QString());
-    emit signalAnyOptionDataChanged();
+    const QString text = QString::number(value);
+    storeValue(text, option ? text : QString());
 }
 
 void ToolOptionWidget::slotDataChanged(double value)
 {
+    const QString text = RealSpinBox::format(value);
+    storeValue(text, option ? text : QString());
+}
+
+void ToolOptionWidget::storeValue(const QString& value, const QString& shown)
+{
     if (option)
-        option->value = RealSpinBox::format(value);
+        option->value = value;
     checkDataChanged();
-    emit signalValueChanged(option ? option->value : QString());
+    emit signalValueChanged(shown);
     emit signalAnyOptionDataChanged();
 }
 

@@ -79,6 +79,8 @@ public slots:
     void slotUpdateVariants(const QString& unused = QString());
 
 private:
+    // The editor's new value into the option; `shown` goes out with signalValueChanged.
+    void storeValue(const QString& value, const QString& shown);
     // The editor chosen by the data type.
     enum class Kind { None, Int, Double, String, FileCombo, FileLine, Module, Variant, Port, PortList, Tree };
 
