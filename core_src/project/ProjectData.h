@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 #include "programdata/ProjectBase.h"
 
 #include <QMultiHash>
@@ -107,7 +109,11 @@ public:
     // ---- Module hierarchy ------------------------------------------------
     void findModuleDependencies();
     static QList<HdlConstruction*> findTopModuleInFiles(QList<HDLFileData*> files);
-    void checkDependenciesForRecursiveCalls(HdlConstruction* parentModule, QList<HdlConstruction*> prevModules);
+    // Cuts every child link that leads back to a module on the current path;
+    // `done` holds the modules whose sub-tree was already walked, so a shared
+    // sub-design is walked once.
+    void checkDependenciesForRecursiveCalls(HdlConstruction* parentModule, QList<HdlConstruction*> prevModules,
+                                            QSet<HdlConstruction*>* done = nullptr);
     QList<HDLFileData*> getHierarchyHdlList();
     QList<HdlLibrary*> getHierarchyLibraryList();
     void parseVerilogForModules(HDLFileData* data, ModulesHash& modulesHashMap, QStringList parsedFiles);

@@ -84,10 +84,14 @@ QStringList ProjectData::indexKeys(const ModulesHash& modulesHashMap) const
     return keys;
 }
 
-void ProjectData::checkDependenciesForRecursiveCalls(HdlConstruction* parentModule, QList<HdlConstruction*> prevModules)
+void ProjectData::checkDependenciesForRecursiveCalls(HdlConstruction* parentModule, QList<HdlConstruction*> prevModules,
+                                                     QSet<HdlConstruction*>* done)
 {
     if (!parentModule)
         return;
+    QSet<HdlConstruction*> walked;
+    if (!done)
+        done = &walked;
     prevModules << parentModule;
     QList<HdlConstruction*> recursive;
     const QList<HdlConstruction*> children = parentModule->children.toList();
@@ -95,10 +99,11 @@ void ProjectData::checkDependenciesForRecursiveCalls(HdlConstruction* parentModu
         if (prevModules.contains(child)) {
             if (!recursive.contains(child))
                 recursive << child;
-        } else {
-            checkDependenciesForRecursiveCalls(child, prevModules);
+        } else if (!done->contains(child)) {
+            checkDependenciesForRecursiveCalls(child, prevModules, done);
         }
     }
+    done->insert(parentModule);
     for (HdlConstruction* child : recursive)
         parentModule->children.removeAll(child);
 }

@@ -110,10 +110,14 @@ void ProjectData::parseVerilogForModules(HDLFileData* data, ModulesHash& modules
     scannedFiles << data->absoluteFilePath;
 
     static const QRegularExpression lineComment(QStringLiteral("//[^\\n]*"));
-    static const QRegularExpression blockComment(
-        QStringLiteral("/\\*([^*]|[\\r\\n]|(\\*+([^*/]|[\\r\\n])))*\\*+/"));
     text.remove(lineComment);
-    text.remove(blockComment);
+    // Closed block comments go; an unclosed one stays (no backtracking search).
+    for (int from = text.indexOf(QLatin1String("/*")); from >= 0; from = text.indexOf(QLatin1String("/*"), from)) {
+        const int close = text.indexOf(QLatin1String("*/"), from + 2);
+        if (close < 0)
+            break;
+        text.remove(from, close + 2 - from);
+    }
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -85,10 +85,6 @@ void DotGraphWriter::setFlag(CellInstance* element)
 
 void DotGraphWriter::waveLut(CellInstance* start)
 {
-    if (m_elements.empty()) {
-        for (const CellInstance& e : m_api.elements)
-            m_elements.insert(&e);
-    }
     struct Frame
     {
         CellInstance* element;
