@@ -183,3 +183,22 @@ TEST_F(Hierarchy, FolderRules)
     EXPECT_EQ(hdl->getDefaultLibrary()->maxLevel, -1);
     EXPECT_TRUE(hdl->files().isEmpty());
 }
+
+TEST_F(Hierarchy, StackedDiamondsAreWalkedOnce)
+{
+    // 40 stacked diamonds: 2^40 paths from top to the last module, so any
+    // walk per path would never end.
+    const int stages = 40;
+    QString text;
+    for (int i = 0; i < stages; ++i) {
+        text += QStringLiteral("module m%1; x%1 u1(); y%1 u2(); endmodule\n").arg(i);
+        text += QStringLiteral("module x%1; m%2 u(); endmodule\n").arg(i).arg(i + 1);
+        text += QStringLiteral("module y%1; m%2 u(); endmodule\n").arg(i).arg(i + 1);
+    }
+    text += QStringLiteral("module m%1; endmodule\n").arg(stages);
+    const QString file = add(QStringLiteral("diamonds.v"), text);
+    rebuild(file, QStringLiteral("m0"));
+    EXPECT_EQ(unit("m0")->level, 0);
+    EXPECT_EQ(unit("x0")->level, 1);
+    EXPECT_EQ(hdl->getModuleDataByName(QStringLiteral("m%1").arg(stages))->level, 2 * stages);
+}
