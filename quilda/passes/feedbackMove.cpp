@@ -183,12 +183,13 @@ void moveFeedbackInside(QuildaApi* api, const FeedbackRule& rule, CellInstance* 
     if (CellPort* pin = io_list_get_by_name_and_cellName(c.inputs, xName.c_str(), xCell.c_str()))
         io_list_erase(c.inputs, pin);
     c.type += "_FB";
-    const CellInstance* library = findEquivalentLibraryElement(api, c);
     if (g_workingMode == NB2 && !api->nbResynthesisEnabled && generated)
         return keepD();
-    if (api->mappingMode == 1 && library) {
-        c.type = library->type;
-        c.libItem = 1;
+    if (api->mappingMode == 1) {
+        if (const CellInstance* library = findEquivalentLibraryElement(api, c)) {
+            c.type = library->type;
+            c.libItem = 1;
+        }
     }
     // D's node takes C and moves to the end of the list.
     for (auto it = api->elements.begin(); it != api->elements.end(); ++it) {
