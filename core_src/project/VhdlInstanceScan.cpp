@@ -200,7 +200,6 @@ void ProjectData::parseVHDLForModules(HDLFileData* data, ModulesHash& modulesHas
             }
         }
         // 4. architecture header
-        bool packageRule = true;
         if (containsText(statement, "architecture")) {
             const int at = wordIndex(words, QStringLiteral("architecture"));
             if (at == 0 || (at > 0 && words.at(at - 1).compare(QLatin1String("end"), Qt::CaseInsensitive) != 0)) {
@@ -222,9 +221,9 @@ void ProjectData::parseVHDLForModules(HDLFileData* data, ModulesHash& modulesHas
             }
         }
         // 5. package header
-        if (packageRule && containsText(statement, "package")) {
-            const QString keyword = words.contains(QStringLiteral("body")) ? QStringLiteral("body") : QStringLiteral("package");
-            const int at = words.indexOf(keyword);
+        if (containsText(statement, "package")) {
+            const int body = wordIndex(words, QStringLiteral("body"));
+            const int at = body >= 0 ? body : wordIndex(words, QStringLiteral("package"));
             if (at >= 0) {
                 if (at + 1 >= words.size())
                     return;
