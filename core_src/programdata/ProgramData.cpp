@@ -1,5 +1,7 @@
 #include "programdata/ProgramData.h"
 
+#include "foundation/ProcessLauncher.h"
+
 #include "celllib/CellLibraryCommands.h"
 #include "config/CompilerData.h"
 #include "config/ExternalToolData.h"
@@ -79,6 +81,15 @@ void ProgramData::release()
 ProblemReporter* ProgramData::reporter() const
 {
     return problems ? problems : &stderrReporter;
+}
+
+ProcessLauncher* ProgramData::processLauncher() const
+{
+    if (launcherOverride)
+        return launcherOverride;
+    if (!defaultLauncher)
+        const_cast<ProgramData*>(this)->defaultLauncher = std::make_unique<ProcessLauncher>();
+    return defaultLauncher.get();
 }
 
 void ProgramData::readConfiguration(const QString& configFilePath)

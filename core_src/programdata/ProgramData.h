@@ -34,6 +34,7 @@ class OptionsGroup;
 class ApplicationLook;
 class ConfigExpressions;
 class ProblemReporter;
+class ProcessLauncher;
 struct ProgramIcons;
 class ProgramToolsData;
 class ProjectBase;
@@ -163,6 +164,10 @@ public:
     ProblemReporter* reporter() const;
     void setReporter(ProblemReporter* problemReporter) { problems = problemReporter; }
     ApplicationLook* applicationLook() const { return look; }
+    // Starts every child process of the program; never null. Tests install
+    // their own (not owned; null restores the default).
+    ProcessLauncher* processLauncher() const;
+    void setProcessLauncher(ProcessLauncher* launcher) { launcherOverride = launcher; }
     void setApplicationLook(ApplicationLook* applicationLook) { look = applicationLook; }
     // The expression language over this model.
     ConfigExpressions& expressions() const { return *exprs; }
@@ -309,6 +314,8 @@ private:
     mutable StderrReporter stderrReporter;
     ApplicationLook* look = nullptr;
     std::unique_ptr<ConfigExpressions> exprs;
+    ProcessLauncher* launcherOverride = nullptr;
+    std::unique_ptr<ProcessLauncher> defaultLauncher;
 
     friend class ConfigExpressions;
 };
