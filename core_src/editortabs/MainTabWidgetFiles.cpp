@@ -95,7 +95,7 @@ void MainTabWidget::openFileInTab(const QString& filename, bool newFile, int lin
 
     auto* page = new EditorWidget(programData, this);
     SCodeEditor* editor = page->getEditor();
-    if (!newFile) {
+    if (!newFile && !isNew) {
         editor->openFile(filename);
         if (ProjectData* p = project())
             p->addOpenedFile(filename);

@@ -4,6 +4,7 @@
 // modified marks, files changed or removed on disk and drops.
 #include "EditorTabsFixture.h"
 
+#include "editortabs/EditorSettingsAccess.h"
 #include "editortabs/FindAndReplaceWidget.h"
 #include "editortabs/OriginalFileChangedWarningWidget.h"
 #include "hdl/HDLFileData.h"
@@ -42,6 +43,16 @@ void dropUrls(MainTabWidget* tabs, const QList<QUrl>& urls)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(tabs, &drop);
 }
+
+class StubEditorSettings : public EditorSettingsAccess
+{
+public:
+    int shown = 0;
+    QFont dialogFont;
+    void showEditorSettings() override { ++shown; }
+    void setEditorDialogFont(const QFont& font) override { dialogFont = font; }
+    QFont editorDialogFont() const override { return dialogFont; }
+};
 
 } // namespace
 
@@ -383,6 +394,7 @@ private slots:
         EditorWidget* page = f.tabs->getPage(0);
         QVERIFY(QFile::remove(counter));
         QTRY_VERIFY(!page->getWarningWidget()->isHidden());
+        QTest::qWait(300); // the folder watch too
         QCOMPARE(page->getWarningWidget()->getMode(), OriginalFileChangedWarningWidget::FileRemoved);
         QVERIFY(page->getWarningWidget()->reloadButton()->isHidden());
         QVERIFY(!f.tabs->tabIcon(0).isNull());
@@ -500,6 +512,42 @@ private slots:
         QVERIFY(!bare.getFileMenu());
         bare.updateLocale();
         bare.slotShowFindWidget();
+    }
+
+    void openDialogAndEditorFont()
+    {
+        EditorTabsFixture f;
+        QVERIFY(f.loaded);
+        DialogAnswer chosen;
+        chosen.paths << f.src("counter.v") << f.src("top.v");
+        f.dialogs.answers << chosen;
+        f.tabs->aOpenFile->trigger();
+        QCOMPARE(f.dialogs.requests[0].kind, DialogRequest::OpenFileNames);
+        QCOMPARE(f.dialogs.requests[0].title, QStringLiteral("Open"));
+        QCOMPARE(f.dialogs.requests[0].directory, f.project.data->getUserProjectsDirPath());
+        QCOMPARE(f.dialogs.requests[0].details, QStringLiteral("All (*)"));
+        QCOMPARE(f.titles(), (QStringList{"counter.v", "top.v"}));
+
+        // The editor-font page: preview, accept stores, reject restores.
+        UserData* user = f.project.data->getUserData();
+        StubEditorSettings settings;
+        MainTabWidget tabs(f.project.data.get(), nullptr, &settings);
+        QCOMPARE(settings.dialogFont, user->getEditorFont());
+        tabs.openFileInTab(f.src("top.v"), false, -1, 0);
+        const QFont stored = user->getEditorFont();
+        QFont big = stored;
+        big.setPointSize(stored.pointSize() + 7);
+        tabs.slotCurrentFontChanged(big);
+        QCOMPARE(tabs.getEditor(0)->font().pointSize(), big.pointSize());
+        tabs.slotFontRejected();
+        QCOMPARE(tabs.getEditor(0)->font().pointSize(), stored.pointSize());
+        settings.dialogFont = big;
+        tabs.slotFontAccepted();
+        QCOMPARE(user->getEditorFont().pointSize(), big.pointSize());
+        QCOMPARE(tabs.getEditor(0)->font().pointSize(), big.pointSize());
+        tabs.aEditorSettings->trigger();
+        QCOMPARE(settings.shown, 1);
+        QCOMPARE(settings.dialogFont.pointSize(), big.pointSize());
     }
 
     void menusAndTexts()
