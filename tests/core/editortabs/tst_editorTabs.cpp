@@ -443,6 +443,20 @@ private slots:
         QVERIFY(page->getWarningWidget()->isHidden());
         QVERIFY(f.tabs->tabIcon(1).isNull());
 
+        // Before a run one question covers the changed files; Yes reloads.
+        ProjectFixture::write(top, QStringLiteral("module again;\nendmodule\n"));
+        QTRY_VERIFY(!page->getWarningWidget()->isHidden());
+        QTest::qWait(300);
+        f.dialogs.requests.clear();
+        f.answer(0);
+        f.tabs->checkTabFilesChanged();
+        QCOMPARE(f.dialogs.requests.size(), 1);
+        QCOMPARE(f.dialogs.requests[0].text,
+                 english.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(top));
+        QCOMPARE(f.tabs->getEditor(1)->text(), QStringLiteral("module again;\nendmodule\n"));
+        QVERIFY(page->getWarningWidget()->isHidden());
+        f.dialogs.requests.clear();
+
         // A never saved tab is not checked by the folder watch.
         f.tabs->setCurrentIndex(0);
         f.tabs->slotCheckCurrentEditorFileChanged();
@@ -565,6 +579,17 @@ private slots:
         QCOMPARE(f.tabs->aDelete->text(), QStringLiteral("Delete\t"));
         QCOMPARE(f.tabs->aCopy->shortcutContext(), Qt::WidgetWithChildrenShortcut);
         QCOMPARE(f.tabs->getContextMenu()->actions().size(), 5);
+
+        // The tab under the point becomes current and the menu pops up.
+        f.tabs->openFileInTab(f.src("top.v"), false, -1, 0);
+        f.tabs->openFileInTab(f.src("counter.v"), false, -1, 0);
+        f.tabs->show();
+        f.tabs->slotTabContextMenu(f.tabs->tabBar()->tabRect(0).center());
+        QCOMPARE(f.tabs->currentIndex(), 0);
+        QVERIFY(f.tabs->getContextMenu()->isVisible());
+        f.tabs->getContextMenu()->hide();
+        f.tabs->getContextMenu()->actions()[2]->trigger();
+        QCOMPARE(f.titles(), QStringList{"top.v"});
 
         f.project.data->setCurrentLanguage(1);
         f.tabs->updateLocale();
