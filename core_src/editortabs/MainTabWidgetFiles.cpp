@@ -24,8 +24,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <mutex>
-
 namespace {
 
 const char* const kSaveAsFilter =
