@@ -48,6 +48,10 @@ tool viewer {
         option_group = grp
     }
 }
+tool bare {
+    showing_name = Bare
+    exec = bare
+}
 tool yosys {
     showing_name = Yosys
     exec = yosys
@@ -230,6 +234,31 @@ private slots:
         run.window->close();
         QVERIFY(run.main.isEnabled());
         QCOMPARE(run.row(QStringLiteral("-a"))->getToolOption()->state, QStringLiteral("1"));
+    }
+
+    void toolWithoutOptions()
+    {
+        ToolWindowsFixture fixture(QString::fromUtf8(kConfig));
+        ToolRun run(fixture, QStringLiteral("bare"));
+        QCOMPARE(run.window->optionRows().size(), 1);
+        QVERIFY(run.window->toStringList(false).isEmpty());
+        QVERIFY(run.window->toStringList(true).isEmpty());
+        run.window->updateCallString();
+        QCOMPARE(run.window->callStringPreview(), QStringLiteral("bare"));
+    }
+
+    void directCallStartsWithoutShowing()
+    {
+        ToolWindowsFixture fixture(QString::fromUtf8(kConfig));
+        ToolRun run(fixture, QStringLiteral("viewer"));
+        run.tool->exec = fixture.script(QStringLiteral("viewer.sh"), QStringLiteral("exit 0\n"));
+        run.tool->direct_call = QStringLiteral("1");
+        run.window->slotOpen();
+        QVERIFY(!run.window->isVisible());
+        QCOMPARE(fixture.launcher.calls.size(), 1);
+        QVERIFY(run.finished());
+        QVERIFY(fixture.dialogs.requests.isEmpty());
+        QVERIFY(run.main.isEnabled());
     }
 
     void programNotFound()
