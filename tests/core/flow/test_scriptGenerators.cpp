@@ -295,8 +295,9 @@ TEST(TclScriptGenerator, ProcedureWordsInARealInterpreter)
     EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
-// The demo template filled for the demo project runs in yosys and writes
-// the netlist with LUT cells, from a project folder whose path needs quoting.
+// The demo template filled for the demo project runs in yosys, in both
+// flows, from a project folder whose path needs quoting: LUT cells in the LUT
+// flow, the core's Liberty cells in the library flow.
 TEST(ScriptTemplate, YosysRunsTheGeneratedScript)
 {
     const QString yosys = QStandardPaths::findExecutable("yosys");
@@ -307,19 +308,22 @@ TEST(ScriptTemplate, YosysRunsTheGeneratedScript)
     f.projectDir = QFileInfo(f.projectFile).absolutePath();
     ASSERT_EQ(f.project()->load(f.projectFile), 0);
     f.rebuildHierarchy();
-    f.project()->setFlow(LUT);
     QDir().mkpath(f.projectDir + "/synth_out");
-    auto generator = SynthesisScriptGenerator::getGenerator(f.tool()->default_script_template, f.data.get());
-    const QString script = generator->generate({}, {}, false);
-    ASSERT_FALSE(script.isEmpty());
-    EXPECT_TRUE(ProjectFixture::read(script).contains("\"" + f.projectDir + "/src/counter.v\""));
+    for (const auto& flow : {qMakePair(LUT, QStringLiteral("$lut")), qMakePair(LIB, QStringLiteral("NAND2"))}) {
+        f.project()->setFlow(flow.first);
+        auto generator = SynthesisScriptGenerator::getGenerator(f.tool()->default_script_template, f.data.get());
+        const QString script = generator->generate({}, {}, false);
+        ASSERT_FALSE(script.isEmpty());
+        EXPECT_TRUE(ProjectFixture::read(script).contains("\"" + f.projectDir + "/src/counter.v\""));
 
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setWorkingDirectory(f.projectDir + "/synth_out");
-    const int code = ProcessLauncher().run(process, yosys, {"-q", "-s", script}, 60000);
-    EXPECT_EQ(code, 0) << process.readAll().toStdString();
-    const QString netlist = ProjectFixture::read(f.projectDir + "/top.yosys.v");
-    EXPECT_TRUE(netlist.contains("$lut")) << netlist.left(400).toStdString();
-    EXPECT_TRUE(netlist.contains("parity u_parity"));
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setWorkingDirectory(f.projectDir + "/synth_out");
+        const int code = ProcessLauncher().run(process, yosys, {"-q", "-s", script}, 60000);
+        EXPECT_EQ(code, 0) << process.readAll().toStdString();
+        const QString netlist = ProjectFixture::read(f.projectDir + "/top.yosys.v");
+        EXPECT_TRUE(netlist.contains(flow.second)) << netlist.left(400).toStdString();
+        EXPECT_TRUE(netlist.contains("parity u_parity"));
+        QFile::remove(f.projectDir + "/top.yosys.v");
+    }
 }
