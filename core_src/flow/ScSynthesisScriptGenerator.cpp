@@ -29,14 +29,27 @@ public:
         return markOpen + QString::number(values.size() - 1) + markClose;
     }
 
+    // The template's own marker characters become values too.
+    void start(const QString& text)
+    {
+        if (!text.contains(markOpen)) {
+            line = text;
+            return;
+        }
+        for (const QChar c : text)
+            line += c == markOpen ? mark(QString(c)) : QString(c);
+    }
+
     QString resolved() const
     {
         QString out;
         out.reserve(line.size());
         for (int i = 0; i < line.size(); ++i) {
-            if (line.at(i) == markOpen) {
-                const int end = line.indexOf(markClose, i);
-                out += values.at(line.mid(i + 1, end - i - 1).toInt());
+            const int end = line.at(i) == markOpen ? line.indexOf(markClose, i) : -1;
+            bool ok = false;
+            const int index = end < 0 ? -1 : line.mid(i + 1, end - i - 1).toInt(&ok);
+            if (ok && index >= 0 && index < values.size()) {
+                out += values.at(index);
                 i = end;
             } else {
                 out += line.at(i);
@@ -104,7 +117,7 @@ QString ScriptTemplateFiller::fill(const QString& templateText) const
 QString ScriptTemplateFiller::fillLine(QString text) const
 {
     LineState s;
-    s.line = text;
+    s.start(text);
 
     // Conditions, before any value is inserted.
     auto condition = [&s](const QString& marker, bool holds) {

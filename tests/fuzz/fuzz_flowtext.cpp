@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     in.libraries = {{"work", {{"work", {"/p/a.vhd"}}}, "top"}};
     try {
         const QString script = ScriptTemplateFiller(in, {"clk"}).fill(text);
-        if (script.contains(QChar(0xE000)))
+        // Inserted values stand in the line as private-use markers until
+        // the line is done; none may be left over.
+        if (!text.contains(QChar(0xE000)) && script.contains(QChar(0xE000)))
             std::abort();
     } catch (const std::runtime_error&) {
         std::abort();   // the values above are all writable

@@ -122,3 +122,4 @@ printf 'a %%IF_LUT_MODE%% %%IF_CORE_NAME==k1%%\n%%VERILOG_SOURCE_N%% %%CLOCK_N%%
     > "$OUT/flowtext/template"
 printf 'bad.v:2: ERROR: syntax error\n%%Error: bad.v:2:17: x\nWarning: at bad.v:2.3-2.10.\nbad.vhd:5:3:error: y\n:::::a.v:1:2:3\n' \
     > "$OUT/flowtext/messages"
+printf '\356\200\200 %%TOP_MODULE%% \356\200\2000\356\200\201 %%VERILOG_SOURCE_N%%\n' > "$OUT/flowtext/markers"

@@ -177,6 +177,8 @@ TEST(ScriptTemplate, LanguageTable)
         {"last line without end", "a\nb %TOP_MODULE%", "a\nb t", nullptr, {}},
         {"crlf becomes lf", "a\r\nb\r\n", "a\nb\n", nullptr, {}},
         {"blank lines kept", "\n\n", "\n\n", nullptr, {}},
+        {"marker characters in the template", QString(QChar(0xE000)) + "0" + QChar(0xE001) + " %TOP_MODULE%\n",
+         QString(QChar(0xE000)) + "0" + QChar(0xE001) + " t\n", nullptr, {}},
     };
     for (const Case& c : cases) {
         SynthesisScriptInputs in = sampleInputs();
