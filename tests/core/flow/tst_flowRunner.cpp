@@ -7,6 +7,8 @@
 #include "flow/DesignFlowRunner.h"
 #include "flow/FlowRunSettings.h"
 #include "flow/WorkingFolder.h"
+#include "hdl/HDLFileData.h"
+#include "sources/SubDirectory.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -64,6 +66,17 @@ struct Run {
     }
 
     QString text() const { return console.join('\n'); }
+
+    // A netlist in the "synth" folder becomes the top; its path.
+    QString useSynthTop()
+    {
+        const QString netlist = f.projectDir + "/net/counter_net.v";
+        ProjectFixture::write(netlist, "module counter_net(input a, output b); assign b = a; endmodule\n");
+        if (f.project()->addFile("synth", netlist) != 0)
+            return QString();
+        f.project()->setTopModule(netlist, "counter_net");
+        return f.project()->getTopFile() && f.project()->getTopFile()->absoluteFilePath == netlist ? netlist : QString();
+    }
 };
 
 bool processGone(qint64 pid)
@@ -95,6 +108,9 @@ private slots:
     void registrationRefusedWhileAnotherRuns();
     void bigOutputArrivesInBatches();
     void clockNamesAndCounts();
+    void failuresBeforeTheStart();
+    void userScriptAndHierarchyWait();
+    void tesmorFromTheSynthTop();
 };
 
 void FlowRunnerTest::yosysThenTesmor()
@@ -277,6 +293,101 @@ void FlowRunnerTest::clockNamesAndCounts()
     DesignFlowRunner::countMessages("Warning: a\nerror: b\r\nwarnings\nterror\nan error and a warning", &warnings, &errors);
     QCOMPARE(warnings, 2);
     QCOMPARE(errors, 2);
+}
+
+void FlowRunnerTest::failuresBeforeTheStart()
+{
+    struct Case {
+        const char* name;
+        std::function<void(Run&)> change;
+        QString console;
+        QString box;
+    };
+    const QList<Case> cases = {
+        {"synthesis program missing", [](Run& r) { r.f.tool()->exec_path = "/no/such/yosys"; },
+         "Yosys -- [ERROR] : File doesn't exit at the specified path: /no/such/yosys",
+         "File doesn't exist: <br><b>/no/such/yosys"},
+        {"synthesis program unset", [](Run& r) { r.f.tool()->exec_path.clear(); },
+         "Yosys -- [ERROR] : Path to Yosys is empty.", "Path to <b>Yosys</b> is empty."},
+        {"template missing", [](Run& r) { r.f.tool()->default_script_template = "templates/none.sc"; },
+         "Yosys -- [ERROR] : It is no current Yosys script-file.",
+         "Script for <b>Yosys</b> not found. File doesn't exist or its name is empty."},
+        {"template of another kind", [](Run& r) {
+             r.f.tool()->default_script_template = r.f.path("t.txt");
+             ProjectFixture::write(r.f.path("t.txt"), "x");
+         }, "Unsupported script extension", QString()},
+        {"program does not start", [](Run& r) { r.launcher.standInForAll = "/no/such/program"; },
+         "Yosys -- [ERROR]: Failed to start: /usr/bin/yosys", "Program cannot be started: <br><b>Yosys</b>"},
+        {"tesmor unset", [](Run& r) {
+             r.f.core()->core_executable.clear();
+             r.useSynthTop();
+         }, "Tesmor -- [ERROR] : Path to Tesmor is unset.", "Path to <b>Tesmor</b> is empty."},
+    };
+    for (const Case& c : cases) {
+        Run r;
+        QVERIFY(r.setUp());
+        c.change(r);
+        r.runner->run(DesignFlowRunner::FullDesignFlow);
+        QVERIFY2(r.text().contains(c.console), qPrintable(QString(c.name) + ": " + r.text()));
+        QCOMPARE(r.f.reports.texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        QVERIFY2(!r.runner->isAnyToolProcessing(), c.name);
+        QVERIFY(r.finished.isEmpty());
+    }
+}
+
+void FlowRunnerTest::userScriptAndHierarchyWait()
+{
+    Run r;
+    QVERIFY(r.setUp());
+    r.f.tool()->exec_path = r.f.script("synth", "exit 0\n");
+    r.f.project()->setUserSynthesisScriptUsed(true);
+    r.runner->run(DesignFlowRunner::LogicSynthesis);
+    QCOMPARE(r.f.reports.texts(),
+             QStringList{"There is no <b>yosys</b> script.<br>Please setup script or turn off the user script option."});
+    QCOMPARE(r.launcher.calls.size(), 0);
+
+    // A user script is handed over as it is; nothing is generated.
+    r.f.project()->setUserSynthesisScript(r.f.path("mine.ys"));
+    QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, 1));
+    QCOMPARE(r.launcher.calls.at(0).arguments, QStringList({"-s", r.f.path("mine.ys")}));
+    QVERIFY(!QFileInfo::exists(r.f.projectDir + "/synth_out/yosys_auto_script.sc"));
+
+    // The generated script waits for the hierarchy.
+    r.f.project()->setUserSynthesisScriptUsed(false);
+    r.runner->setHierarchyParsed(false);
+    QElapsedTimer timer;
+    timer.start();
+    QTimer::singleShot(300, [&r] { r.runner->setHierarchyParsed(true); });
+    QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, 2));
+    QVERIFY(timer.elapsed() >= 250);
+    QCOMPARE(r.launcher.calls.size(), 2);
+}
+
+void FlowRunnerTest::tesmorFromTheSynthTop()
+{
+    Run r;
+    QVERIFY(r.setUp());
+    const QString netlist = r.useSynthTop();
+    QVERIFY(!netlist.isEmpty());
+    const QString cells = r.f.path("cells.tcl");
+    ProjectFixture::write(cells, "# cells\n");
+    r.f.project()->cellsTclFile = cells;
+    r.settings.options = QStringList{"-lib"};
+
+    // Logic synthesis has nothing to do without an "hdl" top.
+    r.runner->run(DesignFlowRunner::LogicSynthesis);
+    QCOMPARE(r.launcher.calls.size(), 0);
+    QVERIFY(r.runAndWait(DesignFlowRunner::PhysicalSynthesis, 1));
+    QCOMPARE(r.finished.at(0), qMakePair(TESMOR, QString("OK")));
+    const QStringList args = ProjectFixture::read(r.tesmorArgs).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(args.mid(1), QStringList({"-i", netlist, "-ulib", cells, "-lib"}));
+    QVERIFY(r.text().contains("Tesmor -- [STARTING]: ("));
+    QCOMPARE(r.runner->currentProcessingTool(), QString("Tesmor"));
+
+    // A cells file that is set but missing is not passed.
+    r.f.project()->cellsTclFile = r.f.path("gone.tcl");
+    QVERIFY(r.runAndWait(DesignFlowRunner::FullDesignFlow, 2));
+    QVERIFY(!ProjectFixture::read(r.tesmorArgs).contains("-ulib"));
 }
 
 QTEST_GUILESS_MAIN(FlowRunnerTest)
