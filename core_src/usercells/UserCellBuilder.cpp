@@ -271,8 +271,9 @@ bool UserCellBuilder::buildNew(const QString& name, const QString& typedName, Tc
     }
     text += QStringLiteral("}\n\n");
 
-    // The command must read back as exactly what was written.
-    if (!UserCellNames::isPlainTclCommand(text, 6)) {
+    // The command must read back as exactly what was written, also by the
+    // project's line reader, which knows no backslash.
+    if (text.contains(QLatin1Char('\\')) || !UserCellNames::isPlainTclCommand(text, 6)) {
         QString offending = name;
         for (const QString& line : text.split(QLatin1Char('\n')))
             if (line.contains(QLatin1Char('{')) + line.contains(QLatin1Char('}')) == 1 || line.contains(QLatin1Char('\\'))) {
