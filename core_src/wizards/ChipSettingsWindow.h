@@ -48,10 +48,12 @@ public slots:
     void slotCancel();
     void slotDoubleClickOnChip(const QString& family, const QString& chip);
 
+public slots:
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void reject() override;
 
 private:
     void updateOkButton();
