@@ -39,6 +39,7 @@ public:
         data = std::make_unique<ProgramData>(QStringLiteral(TERRANT_SOURCE_DIR "/demo/bin"));
         data->setReporter(&reports);
         data->readConfiguration(configs + QStringLiteral("/config.ini"));
+        data->initUserData(tmp.filePath("user_settings.cfg"));
         ProjectData::install(data.get());
         project()->setChipChooser(&chooser);
         project()->setChip(QStringLiteral("K1C100"));
