@@ -110,7 +110,7 @@ bool BlockCellWriter::checkTypedName(const QString& typedName)
             reporter->report(problem);
         return false;
     }
-    if (!UserCellNames::isValidBlockName(typedName)) {
+    if (!UserCellNames::isValidBlockName(typedName) || (reserved && reserved(typedName))) {
         critical((m ? m->InvalidSymbols1 : QStringLiteral("%1")).arg(typedName));
         return false;
     }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class CellGroup;
 class LibCell;
 class ProblemReporter;
@@ -20,6 +22,10 @@ public:
     enum Hdl { Verilog, Vhdl };
 
     BlockCellWriter(ProjectData* project, ProblemReporter* reporter);
+
+    // Names the HDL reserves (keywords); a typed name it accepts is refused.
+    using NameTest = std::function<bool(const QString&)>;
+    void setReservedNames(NameTest test) { reserved = std::move(test); }
 
     // The wrapper "<dir>/<name>.v" or ".vhd" of `cell`; for Verilog the stub
     // library is rewritten unless `cell` is one of `group`'s library cells
@@ -46,4 +52,5 @@ private:
 
     ProjectData* project;
     ProblemReporter* reporter;
+    NameTest reserved;
 };

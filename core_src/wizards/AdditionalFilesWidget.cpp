@@ -1,4 +1,5 @@
 #include "wizards/AdditionalFilesWidget.h"
+#include "wizards/TreeStyle.h"
 
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
@@ -12,7 +13,6 @@
 #include "sources/SubDirectoryData.h"
 #include "ui/DialogSeam.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,14 +23,6 @@
 
 #include <algorithm>
 #include <memory>
-
-namespace {
-
-const char* kTreeStyle = "QTreeWidget { show-decoration-selected: 0; } "
-                         "QTreeWidget::item { border-right: 1px solid lightGray; } "
-                         "QTreeWidget::item:selected { background-color: dodgerblue; color: white; }";
-
-} // namespace
 
 AdditionalFilesWidget::AdditionalFilesWidget(ProgramData* data, QWidget* parent)
     : QWidget(parent), programData(data)
@@ -65,8 +57,7 @@ void AdditionalFilesWidget::init()
 
 void AdditionalFilesWidget::initTree()
 {
-    if (qApp->styleSheet().isEmpty())
-        filesTree->setStyleSheet(QString::fromLatin1(kTreeStyle));
+    applyPlainTreeStyle(filesTree);
     filesTree->setRootIsDecorated(false);
     filesTree->setMinimumHeight(200);
     filesTree->setAutoScroll(false);

@@ -4,6 +4,7 @@
 #include "celllib/CellWorkMode.h"
 #include "celllib/LibCell.h"
 #include "config/KelProjectChip.h"
+#include "editor/LexersFabric.h"
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
@@ -14,8 +15,8 @@
 #include "usercells/BlockCellWriter.h"
 #include "usercells/UserCellBuilder.h"
 #include "wizards/CellWorkModeWidget.h"
+#include "wizards/TreeStyle.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -39,10 +40,6 @@
 
 namespace {
 
-const char* kTreeStyle = "QTreeWidget { show-decoration-selected: 0; } "
-                         "QTreeWidget::item { border-right: 1px solid lightGray; } "
-                         "QTreeWidget::item:selected { background-color: dodgerblue; color: white; }";
-
 QFrame* line(QWidget* parent, QFrame::Shape shape)
 {
     auto* frame = new QFrame(parent);
@@ -54,6 +51,18 @@ QFrame* line(QWidget* parent, QFrame::Shape shape)
 CellGroup* groupOf(const QTreeWidgetItem* item)
 {
     return item ? reinterpret_cast<CellGroup*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+// Verilog keywords (case-sensitive) and VHDL keywords (any case) of the
+// editor's tables.
+BlockCellWriter::NameTest hdlKeywords()
+{
+    const LexersFabric lexers;
+    const QStringList verilog = lexers.getLexer(QStringLiteral("verilog")).getKeyWords(0);
+    QStringList vhdl;
+    for (const QString& word : lexers.getLexer(QStringLiteral("vhdl")).getKeyWords(0))
+        vhdl << word.toLower();
+    return [verilog, vhdl](const QString& name) { return verilog.contains(name) || vhdl.contains(name.toLower()); };
 }
 
 QString cellProposal(const QString& cell)
@@ -172,8 +181,7 @@ void BlockWizardWindow::init()
         tree->setSelectionBehavior(QAbstractItemView::SelectRows);
         tree->setSelectionMode(QAbstractItemView::SingleSelection);
         tree->setRootIsDecorated(false);
-        if (qApp->styleSheet().isEmpty())
-            tree->setStyleSheet(QString::fromLatin1(kTreeStyle));
+        applyPlainTreeStyle(tree);
     }
 
     rbUseExistingElement->setEnabled(false);
@@ -525,6 +533,7 @@ bool BlockWizardWindow::createCell()
         choices << row;
     MessageBoxReporter reporter(this);
     BlockCellWriter writer(proj, &reporter);
+    writer.setReservedNames(hdlKeywords());
     QString file;
     if (!writer.createCell(leCellName->text(), group, choices,
                            rbVerilog->isChecked() ? BlockCellWriter::Verilog : BlockCellWriter::Vhdl,
@@ -541,6 +550,7 @@ bool BlockWizardWindow::writeWrapper(LibCell* cell, bool verilog)
         return false;
     MessageBoxReporter reporter(this);
     BlockCellWriter writer(proj, &reporter);
+    writer.setReservedNames(hdlKeywords());
     QString file;
     if (!writer.createCellWrapper(cell, leCellName->text(), verilog ? BlockCellWriter::Verilog : BlockCellWriter::Vhdl,
                                   currentCellGroup, &file))

@@ -1,4 +1,5 @@
 #include "wizards/ChipSelectWindow.h"
+#include "wizards/TreeStyle.h"
 
 #include "config/KelProjectChip.h"
 #include "foundation/FatalExit.h"
@@ -7,7 +8,6 @@
 #include "programdata/ProjectBase.h"
 #include "ui/messageBox.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -15,10 +15,6 @@
 namespace {
 
 const int kColumns = 10;
-
-const char* kTableStyle = "QTreeWidget { show-decoration-selected: 0; } "
-                          "QTreeWidget::item { border-right: 1px solid lightGray; } "
-                          "QTreeWidget::item:selected { background-color: dodgerblue; color: white; }";
 
 QStringList chipTexts(const KelProjectChip* chip)
 {
@@ -56,8 +52,7 @@ ChipSelectWindow::ChipSelectWindow(ProgramData* data, QWidget* parent)
     twChipTree->setColumnCount(kColumns);
     twChipTree->setRootIsDecorated(true);
     twChipTree->setObjectName(QStringLiteral("ChipWindow"));
-    if (qApp->styleSheet().isEmpty())
-        twChipTree->setStyleSheet(QString::fromLatin1(kTableStyle));
+    applyPlainTreeStyle(twChipTree);
     connect(twChipTree, &QTreeWidget::itemDoubleClicked, this, &ChipSelectWindow::slotChipDoubleClicked);
     connect(twChipTree, &QTreeWidget::currentItemChanged, this, &ChipSelectWindow::slotCurrentChipChanged);
     connect(twChipTree, &QTreeWidget::itemSelectionChanged, this, &ChipSelectWindow::selectionChanged);

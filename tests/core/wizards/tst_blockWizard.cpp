@@ -208,6 +208,19 @@ void BlockWizardTest::newCellThroughTheRows()
     QVERIFY(ProjectFixture::read(b.f.path("proj.ulib.v")).startsWith("module ADD_W8 ("));
     QVERIFY(QFileInfo::exists(b.f.path("adder8.v")));
 
+    // HDL keywords are refused as block names, in either language.
+    for (const QString keyword : {"wire", "ENTITY"}) {
+        dialogs.requests.clear();
+        w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
+        w.nextButton()->click();
+        w.nameField()->setText(keyword);
+        w.okButton()->click();
+        QCOMPARE(dialogs.requests.size(), 1);
+        QVERIFY(dialogs.requests.first().text.startsWith("The string contains invalid characters"));
+        QVERIFY(!QFileInfo::exists(b.f.path(keyword + ".v")));
+    }
+    dialogs.requests.clear();
+
     // An empty name: the information box, nothing written.
     w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
     w.nextButton()->click();
