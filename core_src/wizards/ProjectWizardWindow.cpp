@@ -13,7 +13,6 @@
 #include "ui/messageBox.h"
 #include "wizards/AdditionalFilesWidget.h"
 #include "wizards/ChipSelectWindow.h"
-#include "wizards/ChipSettingsWindow.h"
 #include "wizards/ProjectWizardHost.h"
 
 #include <QCheckBox>
@@ -370,8 +369,6 @@ void ProjectWizardWindow::slotCreate()
     auto* project = dynamic_cast<ProjectData*>(created.get());
     if (!project)
         return;
-    if (ChipSettingsWindow::chipSettings)
-        project->setChipChooser(ChipSettingsWindow::chipSettings);
     if (project->createProject(path, chip) != 0)
         return;
     if (mainWindow && !programManager->closeMainWindow()) {
