@@ -286,7 +286,11 @@ bool vhdlWrapper(const LibCell& cell, const QString& name, QString* out, QString
         if (const CellBus* bus = busOf(pin)) {
             if (bus->hardBus) {
                 componentPorts << vhdlPort(bus->name, ref.dir, bus->width);
-                if (output && freeBits(bus) < bus->width) {
+                if (freeBits(bus) == bus->width) {
+                    associations << QStringLiteral("\t\t%1 => %1").arg(bus->name);
+                    continue;
+                }
+                if (output) {
                     // An output is associated whole: the cell drives a
                     // signal whose untied bits drive the port.
                     const QString wire = QStringLiteral("%1_cellbits").arg(bus->name);

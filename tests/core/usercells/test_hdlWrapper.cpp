@@ -120,6 +120,7 @@ TEST(HdlWrapper, PinSituationsAreLegalHdl)
         std::function<LibCell*()> make;
         QStringList mustContain;
         QStringList mustNotContain;
+        QStringList vhdlMustContain = {};
     };
     const QList<Case> cases{
         {"input bus all tied: no port, bits still tied",
@@ -140,7 +141,8 @@ TEST(HdlWrapper, PinSituationsAreLegalHdl)
              return c;
          },
          {".A(A)", ".Y(Y)", "input [3:0] A;", "output [3:0] Y;"},
-         {}},
+         {},
+         {"\t\tA => A,\n", "\t\tY => Y\n"}},
         {"single pin tied to 1'b1",
          [] {
              auto* c = new LibCell(QStringLiteral("C3"));
@@ -149,7 +151,8 @@ TEST(HdlWrapper, PinSituationsAreLegalHdl)
              return c;
          },
          {".X(1'b1)"},
-         {"input X"}},
+         {"input X"},
+         {"X => '1'"}},
         {"single pin tied to a multi-digit value",
          [] {
              auto* c = new LibCell(QStringLiteral("C4"));
@@ -158,7 +161,8 @@ TEST(HdlWrapper, PinSituationsAreLegalHdl)
              return c;
          },
          {".X(2'b10)", ".Z(3)"},
-         {}},
+         {},
+         {"X => '0'", "Z => '1'"}},
         {"output bus with a tied bit: the bit is left open",
          [] {
              auto* c = new LibCell(QStringLiteral("C5"));
@@ -167,7 +171,8 @@ TEST(HdlWrapper, PinSituationsAreLegalHdl)
              return c;
          },
          {".S_0(S[0])", ".S_1()", ".S_2(S[1])", "output [1:0] S;"},
-         {"S_1(1'b"}},
+         {"S_1(1'b"},
+         {"S_1 => open", "S_2 => S(1)"}},
         {"hard input bus with a tied bit",
          [] {
              auto* c = new LibCell(QStringLiteral("C6"));
@@ -189,6 +194,8 @@ TEST(HdlWrapper, PinSituationsAreLegalHdl)
             EXPECT_TRUE(verilog.contains(s)) << s.toStdString() << "\n" << verilog.toStdString();
         for (const QString& s : c.mustNotContain)
             EXPECT_FALSE(verilog.contains(s)) << s.toStdString() << "\n" << verilog.toStdString();
+        for (const QString& s : c.vhdlMustContain)
+            EXPECT_TRUE(vhdl.contains(s)) << s.toStdString() << "\n" << vhdl.toStdString();
         QTemporaryDir tmp;
         writeText(tmp.filePath("wrap.v"), verilog);
         writeText(tmp.filePath("stub.v"), stub);
