@@ -6,11 +6,13 @@
 #include "celllib/CellPin.h"
 #include "celllib/CellWorkMode.h"
 #include "config/KelProjectChip.h"
+#include "locale/Locale.h"
 #include "wizards/BlockWizardWindow.h"
 #include "wizards/CellWorkModeWidget.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -83,6 +85,7 @@ private slots:
     void libraryCellWrapper();
     void newCellThroughTheRows();
     void workModeGroupFilterAndReinit();
+    void languageSwitchRetextsRows();
 };
 
 void BlockWizardTest::groupTreeAndPresets()
@@ -259,6 +262,27 @@ void BlockWizardTest::workModeGroupFilterAndReinit()
     QVERIFY(w.rows().isEmpty());
     QCOMPARE(w.groupTree()->currentItem(), nullptr);
     QCOMPARE(buttons(w), QStringLiteral("page 0 back 0 next 0 ok 0"));
+}
+
+void BlockWizardTest::languageSwitchRetextsRows()
+{
+    BlockFixture b;
+    BlockWizardWindow w(b.f.data.get());
+    w.updateLocale();
+    QTreeWidgetItem* ram = groupRow(w, "Block RAM");
+    w.groupTree()->setCurrentItem(ram);
+    w.createCellButton()->setChecked(true);
+    w.nextButton()->click();
+    QCOMPARE(w.pages()->currentIndex(), 2);
+    b.f.data->getLocale()->setLanguage(1);
+    w.updateLocale();
+    QCOMPARE(ram->text(0), QStringLiteral("Блочная память"));
+    QCOMPARE(w.cellTree()->topLevelItem(0)->text(1), QStringLiteral("ОЗУ 256 x 8"));
+    QCOMPARE(w.okButton()->text(), QStringLiteral("ОК"));
+    QVERIFY(!w.rows().isEmpty());
+    const int widest = w.rows().first()->getDescriptionPixWidth();
+    for (CellWorkModeWidget* row : w.rows())
+        QCOMPARE(row->findChild<QLabel*>()->minimumWidth(), widest);
 }
 
 QTEST_MAIN(BlockWizardTest)
