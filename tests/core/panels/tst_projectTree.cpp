@@ -6,6 +6,7 @@
 
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
+#include "panels/FileSystemModel.h"
 #include "panels/ProjectTreeItem.h"
 #include "panels/ProjectTreeWidget.h"
 #include "sources/SubDirectory.h"
@@ -151,6 +152,7 @@ private slots:
     void synthesisEntries();
     void regenerateKeepsExpandedItems();
     void doubleClickOnUnitOfExcludedFile();
+    void fileSystemModelHeaders();
 };
 
 void ProjectTreeTest::newFile_data()
@@ -576,6 +578,18 @@ void ProjectTreeTest::doubleClickOnUnitOfExcludedFile()
     QVERIFY(ProjectFixture::read(p.f.projectFile).contains(QStringLiteral("counter.v, counter}")));
     // Now the top: its unit shows the top icon after the regenerate.
     QVERIFY(sameImage(p.file("hdl", QStringLiteral("counter.v"))->child(0)->icon(0), p.f.data->getIcons()->module_top));
+}
+
+void ProjectTreeTest::fileSystemModelHeaders()
+{
+    FileSystemModel model;
+    QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::DisplayRole).isValid());
+    QVERIFY(model.setHeaderData(0, Qt::Horizontal, QStringLiteral("Name"), Qt::EditRole));
+    QVERIFY(model.setHeaderData(0, Qt::Vertical, QStringLiteral("Title"), Qt::EditRole));
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Title"));
+    QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::DecorationRole).isValid());
+    QVERIFY(!model.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
+    QVERIFY(!model.headerData(2, Qt::Horizontal, Qt::DisplayRole).isValid());
 }
 
 QTEST_MAIN(ProjectTreeTest)
