@@ -114,7 +114,7 @@ void ProjectTreeWidget::initActions()
     aDeleteFile = make(icons.del, &ProjectTreeWidget::slotDeleteFiles);
     aSetAsTop = make(icons.module_top, &ProjectTreeWidget::slotSetAsTop);
     aSearchInFile = make(icons.searchInFile, &ProjectTreeWidget::slotSearchInFile);
-    updateLocale();
+    setActionTexts();
 }
 
 QString ProjectTreeWidget::folderTitle(SubDirectory* dir) const
@@ -125,7 +125,7 @@ QString ProjectTreeWidget::folderTitle(SubDirectory* dir) const
                                                              : dir->data()->shown_name_eng;
 }
 
-void ProjectTreeWidget::updateLocale()
+void ProjectTreeWidget::setActionTexts()
 {
     const auto& texts = programData->getLocale()->mainWindow.menuesAndActions;
     const QList<QPair<QAction*, QString>> actions = {
@@ -142,6 +142,11 @@ void ProjectTreeWidget::updateLocale()
     for (const auto& entry : actions)
         if (entry.first)
             entry.first->setText(entry.second);
+}
+
+void ProjectTreeWidget::updateLocale()
+{
+    setActionTexts();
     if (ProjectBase* current = programData->getProjectData())
         for (int i = 0; i < subDirectoriesNodes.size() && i < current->subDirectories.size(); ++i)
             subDirectoriesNodes.at(i)->setText(0, folderTitle(current->subDirectories.at(i)));

@@ -94,6 +94,7 @@ private:
     QList<QTreeWidgetItem*> fileAndUnitItems() const;
     const ProgramIcons& icons() const;
     QString folderTitle(SubDirectory* dir) const;
+    void setActionTexts();
     QPixmap fileIcon(SubDirectory* dir, HDLFileData* file) const;
     void setActiveFlag(bool active);
     // Adds `paths` (chosen or dropped) to the folder of `folderItem`:

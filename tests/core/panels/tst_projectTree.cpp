@@ -153,6 +153,10 @@ private slots:
     void regenerateKeepsExpandedItems();
     void doubleClickOnUnitOfExcludedFile();
     void fileSystemModelHeaders();
+    void missingFileLeavesTheProject_data();
+    void missingFileLeavesTheProject();
+    void showInDirectory();
+    void textsFollowTheLanguage();
 };
 
 void ProjectTreeTest::newFile_data()
@@ -590,6 +594,80 @@ void ProjectTreeTest::fileSystemModelHeaders()
     QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::DecorationRole).isValid());
     QVERIFY(!model.headerData(0, Qt::Vertical, Qt::DisplayRole).isValid());
     QVERIFY(!model.headerData(2, Qt::Horizontal, Qt::DisplayRole).isValid());
+}
+
+void ProjectTreeTest::missingFileLeavesTheProject_data()
+{
+    QTest::addColumn<bool>("unit");
+    QTest::newRow("double click on the file") << false;
+    QTest::newRow("search in file") << true;
+}
+
+void ProjectTreeTest::missingFileLeavesTheProject()
+{
+    QFETCH(bool, unit);
+    Panel p;
+    const QString counter = p.f.src(QStringLiteral("counter.v"));
+    QSignalSpy opened(&p.tree, &ProjectTreeWidget::signalOpenFile);
+    // Present: opened (searched for the unit).
+    ProjectTreeItem* item = p.file("hdl", QStringLiteral("counter.v"));
+    if (unit) {
+        p.tree.setCurrentItem(item->child(0));
+        p.trigger(QStringLiteral("Search in file"));
+    } else {
+        p.tree.slotProjectTreeDoubleClicked(item, 0);
+    }
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().at(1).toString(), unit ? QStringLiteral("module\\W*counter") : QString());
+
+    QVERIFY(QFile::remove(counter));
+    item = p.file("hdl", QStringLiteral("counter.v"));
+    if (unit) {
+        p.tree.setCurrentItem(item->child(0));
+        p.trigger(QStringLiteral("Search in file"));
+    } else {
+        p.tree.slotProjectTreeDoubleClicked(item, 0);
+    }
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(!p.f.files("hdl").contains(counter));
+    QVERIFY(!p.file("hdl", QStringLiteral("counter.v")));
+    QCOMPARE(p.f.dialogs.texts(),
+             QStringList{QStringLiteral("File not found. It has been excluded from project: <br><b>%1</b>").arg(counter)});
+    QCOMPARE(p.tabs.requests, 0);
+}
+
+void ProjectTreeTest::showInDirectory()
+{
+    Panel p;
+    p.tree.setCurrentItem(p.file("hdl", QStringLiteral("top.v")));
+    p.trigger(QStringLiteral("Show in directory"));
+    QCOMPARE(p.f.dialogs.requests.size(), 1);
+    QCOMPARE(p.f.dialogs.requests.first().kind, DialogRequest::OpenUrl);
+    QCOMPARE(p.f.dialogs.requests.first().url, QUrl::fromLocalFile(p.f.folder() + QStringLiteral("/src")));
+}
+
+void ProjectTreeTest::textsFollowTheLanguage()
+{
+    PanelsFixture f;
+    ProjectTreeWidget tree(f.data.get(), nullptr);
+    QCOMPARE(tree.headerItem()->text(0), QStringLiteral("Project View"));
+    tree.applyProjectData();
+    QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("demo (K1C100)"));
+    QCOMPARE(childTexts(tree.topLevelItem(0)),
+             QStringList({"HDL descriptions", "Synthesized descriptions", "Testbench files", "Constraints"}));
+    tree.updateLocale();
+    QCOMPARE(tree.headerItem()->text(0), QStringLiteral("Project"));
+    f.data->setCurrentLanguage(1);
+    tree.updateLocale();
+    QCOMPARE(tree.headerItem()->text(0), QStringLiteral("Проект"));
+    QCOMPARE(tree.topLevelItem(0)->child(0)->text(0), QStringLiteral("HDL-описания"));
+    QCOMPARE(tree.topLevelItem(0)->child(3)->text(0), QStringLiteral("Ограничения"));
+    QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("demo (K1C100)"));
+    bool found = false;
+    for (QAction* action : tree.findChildren<QAction*>())
+        found = found || action->text() == QStringLiteral("Удалить из проекта");
+    QVERIFY(found);
+    f.data->setCurrentLanguage(0);
 }
 
 QTEST_MAIN(ProjectTreeTest)
