@@ -103,11 +103,13 @@ void HierarchyTreeWidget::setTopModule(HdlConstruction* module)
         else if (module->descriptionFileData)
             topFilePath = module->descriptionFileData->absoluteFilePath;
     }
+    // The rebuild never changes the folders' tops: they are read here
+    // without waiting for it.
     if (ProjectData* current = project()) {
-        std::unique_lock<std::recursive_mutex> lock(current->mutex);
         SubDirectory* hdl = current->getSubDirectoryByName(QStringLiteral("hdl"));
         SubDirectory* synth = current->getSubDirectoryByName(QStringLiteral("synth"));
         if (!(hdl && hdl->topFile()) && !(synth && synth->topFile())) {
+            std::unique_lock<std::recursive_mutex> lock(current->mutex);
             if (hdl && !hdl->_files.isEmpty())
                 hdl->setAutoTop();
             else if (synth)
@@ -121,8 +123,15 @@ void HierarchyTreeWidget::setTopModule(HdlConstruction* module)
 
 void HierarchyTreeWidget::requestTopOfProject()
 {
-    ProjectData* current = project();
-    setTopModule(current ? current->getTopModule() : nullptr);
+    // ProjectData::getTopModule without its lock, which would wait for a
+    // running rebuild.
+    HdlConstruction* top = nullptr;
+    if (ProjectData* current = project())
+        for (const char* name : {"hdl", "synth"})
+            if (SubDirectory* dir = current->getSubDirectoryByName(QLatin1String(name)))
+                if (!top && dir->topModule())
+                    top = dir->topModule();
+    setTopModule(top);
 }
 
 void HierarchyTreeWidget::slotTopChanged()
