@@ -310,36 +310,31 @@ void HierarchyTreeWidget::slotOnCustomContextMenu(const QPoint& point)
     moduleContextMenu->popup(viewport()->mapToGlobal(point));
 }
 
-void HierarchyTreeWidget::slotSearchInDefinitionFile()
+void HierarchyTreeWidget::searchUnitFile(bool definition, const QString& vhdlPattern, const QString& verilogPattern)
 {
     auto* item = static_cast<HierarchyTreeWidgetItem*>(currentItem());
-    if (!item || item->getModule().definitionPath.isEmpty())
+    if (!item)
         return;
     const HierarchyUnit& unit = item->getModule();
-    QString pattern;
-    if (unit.definitionType == VHDL)
-        pattern = QStringLiteral("entity\\W*\\b%1\\b");
-    else if (unit.definitionType == Verilog || unit.definitionType == SystemVerilog)
-        pattern = QStringLiteral("module\\W*\\b%1\\b");
-    else
+    const QString path = definition ? unit.definitionPath : unit.descriptionPath;
+    const FileType type = definition ? unit.definitionType : unit.descriptionType;
+    if (path.isEmpty())
         return;
-    emit signalOpenFile(unit.definitionPath, pattern.arg(unit.name));
+    if (type == VHDL)
+        emit signalOpenFile(path, vhdlPattern.arg(unit.name));
+    else if (type == Verilog || type == SystemVerilog)
+        emit signalOpenFile(path, verilogPattern.arg(unit.name));
+}
+
+void HierarchyTreeWidget::slotSearchInDefinitionFile()
+{
+    searchUnitFile(true, QStringLiteral("entity\\W*\\b%1\\b"), QStringLiteral("module\\W*\\b%1\\b"));
 }
 
 void HierarchyTreeWidget::slotSearchInDescriptionFile()
 {
-    auto* item = static_cast<HierarchyTreeWidgetItem*>(currentItem());
-    if (!item || item->getModule().descriptionPath.isEmpty())
-        return;
-    const HierarchyUnit& unit = item->getModule();
-    QString pattern;
-    if (unit.descriptionType == VHDL)
-        pattern = QStringLiteral("(?!--.*)architecture.*of\\s+\\b%1\\b");
-    else if (unit.descriptionType == Verilog || unit.descriptionType == SystemVerilog)
-        pattern = QStringLiteral("(?!--.*)(module\\W*%1)");
-    else
-        return;
-    emit signalOpenFile(unit.descriptionPath, pattern.arg(unit.name));
+    searchUnitFile(false, QStringLiteral("(?!--.*)architecture.*of\\s+\\b%1\\b"),
+                   QStringLiteral("(?!--.*)(module\\W*%1)"));
 }
 
 void HierarchyTreeWidget::searchCall(QTreeWidgetItem* raw)

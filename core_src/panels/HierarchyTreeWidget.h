@@ -66,6 +66,9 @@ private:
     HierarchyTreeWidgetItem* makeItem(const HdlConstruction* module, bool root);
     QString libraryText(const QString& name) const;
     void searchCall(QTreeWidgetItem* item);
+    // The current item's definition or description file with the pattern
+    // of its language.
+    void searchUnitFile(bool definition, const QString& vhdlPattern, const QString& verilogPattern);
 
     ProgramData* programData;
     HierarchyUpdateWorker* hierarchyUpdater = nullptr;

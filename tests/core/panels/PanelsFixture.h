@@ -9,6 +9,7 @@
 #include "panels/ProjectTreeWidget.h"
 #include "resources/ProgramIcons.h"
 
+#include <QAction>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -86,4 +87,13 @@ inline bool sameImage(const QIcon& icon, const QPixmap& pixmap)
 {
     return !pixmap.isNull() && icon.pixmap(pixmap.size()).toImage().convertToFormat(QImage::Format_ARGB32)
         == pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The action of `owner` with the text `text`; null when none.
+inline QAction* findAction(const QObject* owner, const QString& text)
+{
+    for (QAction* action : owner->findChildren<QAction*>())
+        if (action->text() == text)
+            return action;
+    return nullptr;
 }

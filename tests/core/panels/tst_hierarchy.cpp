@@ -57,13 +57,7 @@ struct Panel {
         QTRY_COMPARE_WITH_TIMEOUT(updated.size(), before + 1, 20000);
     }
 
-    QAction* action(const QString& text) const
-    {
-        for (QAction* action : tree.findChildren<QAction*>())
-            if (action->text() == text)
-                return action;
-        return nullptr;
-    }
+    QAction* action(const QString& text) const { return findAction(&tree, text); }
 
     // Adds a Verilog file to "hdl" and makes `top` of it the top module.
     void useTop(const QString& name, const QString& text, const QString& top)

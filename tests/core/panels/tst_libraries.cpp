@@ -66,13 +66,7 @@ struct Panel {
         QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
     }
 
-    QAction* action(const QString& text) const
-    {
-        for (QAction* action : tree.findChildren<QAction*>())
-            if (action->text() == text)
-                return action;
-        return nullptr;
-    }
+    QAction* action(const QString& text) const { return findAction(&tree, text); }
 };
 
 } // namespace

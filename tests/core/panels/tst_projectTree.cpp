@@ -64,12 +64,19 @@ struct Panel {
 
     void trigger(const QString& text)
     {
-        for (QAction* action : tree.findChildren<QAction*>())
-            if (action->text() == text) {
-                action->trigger();
-                return;
-            }
-        QFAIL(qPrintable(QStringLiteral("no action ") + text));
+        QAction* found = findAction(&tree, text);
+        QVERIFY2(found, qPrintable(text));
+        found->trigger();
+    }
+
+    // A file of the project folder, listed in "synth".
+    QString addSynthFile()
+    {
+        const QString path = f.folder() + QStringLiteral("/net.v");
+        ProjectFixture::write(path, QStringLiteral("module net; endmodule\n"));
+        f.project()->addFile(QStringLiteral("synth"), path);
+        tree.regenerate();
+        return path;
     }
 
     QMenu* visibleMenu() const
@@ -86,13 +93,7 @@ struct Panel {
             menu->hide();
     }
 
-    QAction* action(const QString& text) const
-    {
-        for (QAction* action : tree.findChildren<QAction*>())
-            if (action->text() == text)
-                return action;
-        return nullptr;
-    }
+    QAction* action(const QString& text) const { return findAction(&tree, text); }
 
     QPoint centre(QTreeWidgetItem* item) const { return tree.visualItemRect(item).center(); }
 
@@ -323,10 +324,7 @@ void ProjectTreeTest::removalHandshake()
 void ProjectTreeTest::deleteFromDiskOnlyWhatLeftTheProject()
 {
     Panel p;
-    const QString synthFile = p.f.folder() + QStringLiteral("/net.v");
-    ProjectFixture::write(synthFile, QStringLiteral("module net; endmodule\n"));
-    QCOMPARE(p.f.project()->addFile(QStringLiteral("synth"), synthFile), 0);
-    p.tree.regenerate();
+    const QString synthFile = p.addSynthFile();
     const QString counter = p.f.src(QStringLiteral("counter.v"));
     const QString parity = p.f.src(QStringLiteral("parity.vhd"));
     p.tabs.kept << parity;
@@ -372,9 +370,7 @@ void ProjectTreeTest::addExistingFiles()
     const QString text = p.f.src(QStringLiteral("readme.txt"));
     for (const QString& path : {good, blank, text})
         ProjectFixture::write(path, QStringLiteral("module alu; endmodule\n"));
-    const QString synthFile = p.f.folder() + QStringLiteral("/net.v");
-    ProjectFixture::write(synthFile, QStringLiteral("module net; endmodule\n"));
-    QCOMPARE(p.f.project()->addFile(QStringLiteral("synth"), synthFile), 0);
+    const QString synthFile = p.addSynthFile();
 
     DialogAnswer chosen;
     chosen.paths = QStringList{good, blank, text, synthFile};
@@ -464,10 +460,7 @@ void ProjectTreeTest::dropWaitsForARunningRebuild()
 void ProjectTreeTest::dragAcceptance()
 {
     Panel p;
-    const QString synthFile = p.f.folder() + QStringLiteral("/net.v");
-    ProjectFixture::write(synthFile, QStringLiteral("module net; endmodule\n"));
-    QCOMPARE(p.f.project()->addFile(QStringLiteral("synth"), synthFile), 0);
-    p.tree.regenerate();
+    const QString synthFile = p.addSynthFile();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(synthFile)});
     auto accepted = [&](QTreeWidgetItem* target) {
@@ -610,24 +603,21 @@ void ProjectTreeTest::missingFileLeavesTheProject()
     const QString counter = p.f.src(QStringLiteral("counter.v"));
     QSignalSpy opened(&p.tree, &ProjectTreeWidget::signalOpenFile);
     // Present: opened (searched for the unit).
-    ProjectTreeItem* item = p.file("hdl", QStringLiteral("counter.v"));
-    if (unit) {
-        p.tree.setCurrentItem(item->child(0));
-        p.trigger(QStringLiteral("Search in file"));
-    } else {
-        p.tree.slotProjectTreeDoubleClicked(item, 0);
-    }
+    auto open = [&] {
+        ProjectTreeItem* item = p.file("hdl", QStringLiteral("counter.v"));
+        if (unit) {
+            p.tree.setCurrentItem(item->child(0));
+            p.trigger(QStringLiteral("Search in file"));
+        } else {
+            p.tree.slotProjectTreeDoubleClicked(item, 0);
+        }
+    };
+    open();
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().at(1).toString(), unit ? QStringLiteral("module\\W*counter") : QString());
 
     QVERIFY(QFile::remove(counter));
-    item = p.file("hdl", QStringLiteral("counter.v"));
-    if (unit) {
-        p.tree.setCurrentItem(item->child(0));
-        p.trigger(QStringLiteral("Search in file"));
-    } else {
-        p.tree.slotProjectTreeDoubleClicked(item, 0);
-    }
+    open();
     QCOMPARE(opened.size(), 1);
     QVERIFY(!p.f.files("hdl").contains(counter));
     QVERIFY(!p.file("hdl", QStringLiteral("counter.v")));
@@ -663,10 +653,7 @@ void ProjectTreeTest::textsFollowTheLanguage()
     QCOMPARE(tree.topLevelItem(0)->child(0)->text(0), QStringLiteral("HDL-описания"));
     QCOMPARE(tree.topLevelItem(0)->child(3)->text(0), QStringLiteral("Ограничения"));
     QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("demo (K1C100)"));
-    bool found = false;
-    for (QAction* action : tree.findChildren<QAction*>())
-        found = found || action->text() == QStringLiteral("Удалить из проекта");
-    QVERIFY(found);
+    QVERIFY(findAction(&tree, QStringLiteral("Удалить из проекта")));
     f.data->setCurrentLanguage(0);
 }
 
