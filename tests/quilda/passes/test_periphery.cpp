@@ -1,0 +1,110 @@
+// The less-travelled branches of IO-cell creation and the periphery: the
+// messages of the template lookups, inout ports, feed-through ports and the
+// clock rewiring of working modes K47 and WQ.
+#include "MapTestSupport.h"
+
+using Periphery = MapTest;
+
+namespace {
+
+std::string oneLut()
+{
+    return moduleText("m", {"input a", "output y"}, lutCell("l", "2'h1", "a", "y"));
+}
+
+} // namespace
+
+TEST_F(Periphery, NoIoCellForThePort)
+{
+    const std::string settings = withJoinMode(sketchSettings(), 0);
+    // No template of the output direction and no output cell in the library.
+    std::string noOutput = settings;
+    noOutput.erase(noOutput.find("zkm_addIoTemplate -lc obuf"), std::string("zkm_addIoTemplate -lc obuf -d out -r data\n").size());
+    readOnly(oneLut(), noOutput, "set ZkPinInfo(IOB) {I:I O:O}\nzk_lib_cell ibuf IOB {\n\tI=PAD\n\tO=DIN\n} {\n} {\n}\n");
+    auto [status, out] = expectStop([&] {
+        findGlobalControlSignals(g_api);
+        acceptAssigns(g_api);
+        createPeriphery(g_api);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("Error: Creating IO for 'y': Can't find IO cell for port 'y'. Set IO cell using script "
+                       "commands."),
+              std::string::npos)
+        << out;
+}
+
+// A clock port whose clock template names a cell the library lacks falls
+// back to a data cell.
+TEST_F(Periphery, ClockPortFallsBackToADataCell)
+{
+    std::string settings = withJoinMode(sketchSettings(), 0);
+    settings.replace(settings.find("-lc ibuf -d in -r clock"), 23, "-lc nosuch -d in -r clock");
+    const std::string netlist = moduleText("m", {"input clk", "input d", "output q"}, dffCell("f", "clk", "d", "q"));
+    const std::string out = map(netlist, settings);
+    EXPECT_NE(out.find("Warning: Creating IO for 'clk': Can't find suitable IO for CLOCK signal type. Trying to create "
+                       "IO with DATA signal type.\n"),
+              std::string::npos)
+        << out;
+    ASSERT_NE(io("ZK_BUF_clk"), nullptr);
+    EXPECT_EQ(io("ZK_BUF_clk")->role, unsigned(CellPort::DATA));
+    EXPECT_EQ(pinWire(element("f"), "clk"), pinWire(io("ZK_BUF_clk"), "O"));
+}
+
+// An output port fed straight from an input port: the output cell reads the
+// input cell's inward net.
+TEST_F(Periphery, PortToPortFeedThrough)
+{
+    map(moduleText("m", {"input a", "output y", "output z"}, "  assign y = a;\n" + lutCell("l", "2'h1", "a", "z")),
+        withJoinMode(sketchSettings(), 0));
+    EXPECT_EQ(pinWire(io("ZK_BUF_y"), "I"), pinWire(io("ZK_BUF_a"), "O"));
+    EXPECT_EQ(pinWire(element("l"), "I0"), pinWire(io("ZK_BUF_a"), "O"));
+    EXPECT_EQ(wireTableProblems(g_api), "");
+}
+
+// The control element of the inner input cell has no output: it yields no
+// wire, so the outer cell's control buffer is not fed from the inner cell
+// (the inward net of the inner cell is no source once a buffer stands there).
+TEST_F(Periphery, InnerBufferWithoutOutputsYieldsNoWire)
+{
+    std::string settings = withJoinMode(sketchSettings(), 0);
+    settings.replace(settings.find("-lc ibuf -d in -r data"), 22, "-lc ibuf -d in -r data -ctrl sink");
+    settings.replace(settings.find("-lc obuf -d out -r data"), 23, "-lc obuf -d out -r data -ctrl cbuf");
+    settings += "zkm_setControlCells CTRL\n";
+    const std::string library = readText(demoFile("sketch_lib.tcl")) +
+                                "set ZkPinInfo(CTRL) {I:I O:O}\n"
+                                "zk_lib_cell sink CTRL {\n\tI=I\n} {\n} {\n}\n"
+                                "zk_lib_cell cbuf CTRL {\n\tI=I\n\tO=O\n} {\n} {\n\t+f \"O = I\"\n}\n";
+    map(moduleText("m", {"input a", "output y"}, "  assign y = a;\n"), settings, library);
+    const CellInstance* sink = g_api->macros.getByName(String("ZK_BUF_a_CONTROL"));
+    const CellInstance* outer = g_api->macros.getByName(String("ZK_BUF_y_CONTROL"));
+    ASSERT_NE(sink, nullptr);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(sink->direction, unsigned(CellPort::INPUT));
+    EXPECT_EQ(sink->outputs->count, 0u);
+    EXPECT_EQ(pinWire(sink, "I"), "ZK_I_a");
+    EXPECT_EQ(pinWire(outer, "I"), "ZK_O_y");
+    EXPECT_EQ(wireTableProblems(g_api), "");
+}
+
+// K47 and WQ: clock loads behind a chained input cell move to the first
+// cell's output; data loads stay. The flip-flop g, read before the cells,
+// makes clk a clock port.
+TEST_F(Periphery, ChainedClockCellsRewired)
+{
+    const std::string netlist =
+        moduleText("m", {"input clk", "input d", "output q", "output y", "output p"},
+                   dffCell("g", "clk", "d", "p") + "  wire c1;\n  wire c2;\n  gbuf u1 (\n    .I(clk),\n    .O(c1)\n  );\n"
+                   "  gbuf u2 (\n    .I(c1),\n    .O(c2)\n  );\n" +
+                       dffCell("f", "c2", "d", "q") + lutCell("l", "4'h8", "{ c2, d }", "y"));
+    for (const char* mode : {"K47", "WQ", "ZK"}) {
+        SCOPED_TRACE(mode);
+        run("zkm_destroy");
+        // gbuf: an input cell of the clock role.
+        map(netlist, withJoinMode(sketchSettings(mode), 0) + "zkm_addIoTemplate -lc gbuf -d in -r clock\n",
+            readText(demoFile("sketch_lib.tcl")) + "zk_lib_cell gbuf IOB {\n\tI=PAD\n\tO=DIN\n} {\n} {\n}\n");
+        const bool rewired = std::string(mode) != "ZK";
+        EXPECT_EQ(pinWire(element("f"), "clk"), rewired ? "c1" : "c2");
+        EXPECT_EQ(pinWire(element("l"), "I0"), "c2");
+        EXPECT_EQ(wireTableProblems(g_api), "");
+    }
+}
