@@ -108,3 +108,33 @@ TEST_F(Periphery, ChainedClockCellsRewired)
         EXPECT_EQ(wireTableProblems(g_api), "");
     }
 }
+
+// A port that reaches nothing through its net or assigns takes the default
+// IO template before the plain one; the others take the plain one.
+TEST_F(Periphery, DefaultTemplatesForPortsThatReachNothing)
+{
+    const std::string library = readText(demoFile("sketch_lib.tcl")) +
+                                "zk_lib_cell gbuf IOB {\n\tI=PAD\n\tO=DIN\n} {\n} {\n\t+f \"O = I\"\n}\n";
+    map(moduleText("m", {"input a", "input b", "input c", "output y", "output z"},
+                   "  assign z = b;\n" + lutCell("l", "2'h1", "a", "y")),
+        withJoinMode(sketchSettings(), 0) + "zkm_addIoTemplate -lc gbuf -d in -r data --default\n", library);
+    EXPECT_EQ(io("ZK_BUF_c")->type, String("gbuf"));
+    EXPECT_EQ(io("ZK_BUF_a")->type, String("ibuf"));
+    EXPECT_EQ(io("ZK_BUF_b")->type, String("ibuf"));
+    EXPECT_EQ(wireTableProblems(g_api), "");
+}
+
+// An IO cell of the netlist behind an assign of an input port serves the
+// port: its pad pin moves onto the port net and no cell is added.
+TEST_F(Periphery, NetlistIoCellBehindAnAssign)
+{
+    map(moduleText("m", {"input a", "output y"},
+                   "  wire a2;\n  wire n;\n  assign a2 = a;\n  ibuf u (\n    .I(a2),\n    .O(n)\n  );\n" +
+                       lutCell("l", "2'h1", "n", "y")),
+        withJoinMode(sketchSettings(), 0));
+    EXPECT_EQ(io("ZK_BUF_a"), nullptr);
+    ASSERT_NE(io("u"), nullptr);
+    EXPECT_EQ(pinWire(io("u"), "I"), "a");
+    EXPECT_EQ(pinWire(element("l"), "I0"), "n");
+    EXPECT_EQ(wireTableProblems(g_api), "");
+}
