@@ -138,3 +138,20 @@ TEST_F(Periphery, NetlistIoCellBehindAnAssign)
     EXPECT_EQ(pinWire(element("l"), "I0"), "n");
     EXPECT_EQ(wireTableProblems(g_api), "");
 }
+
+// An inout port takes the direction its net is used in: read by logic, an
+// input cell; driven by logic, an output cell.
+TEST_F(Periphery, InoutPortsResolvedByUse)
+{
+    map(moduleText("m", {"inout r", "inout w", "output y"},
+                   lutCell("l", "2'h1", "r", "y") + lutCell("k", "2'h1", "r", "w")),
+        withJoinMode(sketchSettings(), 0));
+    ASSERT_NE(io("ZK_BUF_r"), nullptr);
+    ASSERT_NE(io("ZK_BUF_w"), nullptr);
+    EXPECT_EQ(io("ZK_BUF_r")->type, String("ibuf"));
+    EXPECT_EQ(io("ZK_BUF_w")->type, String("obuf"));
+    EXPECT_EQ(io_list_get_by_name(g_api->modulePorts, "r")->direction, unsigned(CellPort::INPUT));
+    EXPECT_EQ(io_list_get_by_name(g_api->modulePorts, "w")->direction, unsigned(CellPort::OUTPUT));
+    EXPECT_EQ(pinWire(element("k"), "O"), pinWire(io("ZK_BUF_w"), "I"));
+    EXPECT_EQ(wireTableProblems(g_api), "");
+}
