@@ -155,3 +155,32 @@ TEST_F(Periphery, InoutPortsResolvedByUse)
     EXPECT_EQ(pinWire(element("k"), "O"), pinWire(io("ZK_BUF_w"), "I"));
     EXPECT_EQ(wireTableProblems(g_api), "");
 }
+
+// zkm_setInoutData naming one cell for two ports: the second port shares the
+// first one's IO cell on the pin its type entry names.
+TEST_F(Periphery, InoutDataSharesOneCell)
+{
+    const std::string library = readText(demoFile("sketch_lib.tcl")) +
+                                "set ZkPinInfo(IOB) {I:I O:O I0:I I1:I O0:O O1:O}\n"
+                                "zk_lib_cell iodual IOB {\n\tI0=I0\n\tI1=I1\n\tO0=O0\n\tO1=O1\n} {\n} {\n}\n";
+    map(moduleText("m", {"input a", "input b", "output y"}, lutCell("l", "4'h8", "{ a, b }", "y")),
+        withJoinMode(sketchSettings("ZK"), 0) + // SKETCH drops the unused pins
+            "zkm_addIoTemplate -lc iodual -d in -r data\n"
+            "zkm_setInoutTypeData a iodual I0\nzkm_setInoutData a D1\n"
+            "zkm_setInoutTypeData b iodual I1\nzkm_setInoutData b D1\n",
+        library);
+    const CellInstance* cell = io("ZK_BUF_a");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->type, String("iodual"));
+    EXPECT_EQ(io("ZK_BUF_b"), nullptr);
+    EXPECT_EQ(pinWire(cell, "I0"), "a");
+    EXPECT_EQ(pinWire(cell, "I1"), "b");
+    // b's loads read the output across from its pad pin, not a's net.
+    EXPECT_EQ(pinWire(cell, "O0"), "ZK_I_a");
+    EXPECT_EQ(pinWire(cell, "O1"), "ZK_I_b");
+    EXPECT_EQ(pinWire(element("l"), "I0"), "ZK_I_a");
+    EXPECT_EQ(pinWire(element("l"), "I1"), "ZK_I_b");
+    EXPECT_EQ(g_api->ioElements.size(), 2u); // the shared cell and the output cell
+    EXPECT_EQ(std::string(io_list_get_by_name(g_api->inoutData, "b")->cellName), "ZK_BUF_a");
+    EXPECT_EQ(wireTableProblems(g_api), "");
+}
