@@ -1,10 +1,13 @@
 // Working mode NB: the type, configuration flags and next-state function of
 // each flip-flop, or the type of a library element that fits it.
+#include <cstdlib>
+
 #include "CellInstance.h"
 #include "NbPreparation.h"
 #include "mappingPasses.h"
 #include "parser.h"
 #include "quilda_api.h"
+#include "strUtil.h"
 #include "tableFlags.h"
 #include "wire.h"
 
@@ -94,6 +97,22 @@ const char* nextStateFunction(bool reset, bool set, bool data)
     return data ? "!/clk & q | /clk & d" : "!/clk & q";
 }
 
+void resetLoadsOne(QuildaApi* api, CellInstance* f)
+{
+    CellPort* reset = io_list_get_by_role(f->inputs, CellPort::RESET);
+    if (!reset)
+        return;
+    for (const TemplateData::PinData& pin : api->dffTemplate.pins) {
+        if (pin.role != CellPort::SET)
+            continue;
+        std::free(reset->name);
+        reset->name = strCopy(pin.name.c_str());
+        setPortCellName(reset, pin.cellName.c_str());
+        reset->role = CellPort::SET;
+        return;
+    }
+}
+
 } // namespace
 
 void checkTypeOfDff_NB(QuildaApi* api, CellInstance* f)
@@ -102,6 +121,10 @@ void checkTypeOfDff_NB(QuildaApi* api, CellInstance* f)
         return;
     if (f->inputs->count == 0)
         parserFatal(api, formatText("Error: Cannot check DFF type: %s\n", f->name.c_str()));
+    // A yosys flip-flop whose reset loads 1 is set by that pin: it becomes
+    // the DFF template's set pin.
+    if (f->type == "_DFF_PP1_")
+        resetLoadsOne(api, f);
     FlipFlopPins pins = pinsOf(f);
     bool hasData = pins.data != nullptr;
     if (pins.data && pins.data->wireName && String(pins.data->wireName) == "GND") {
