@@ -114,14 +114,16 @@ protected:
 TEST_F(NbRun, FlipFlopTypes)
 {
     // f1: data, clock from the clock port, reset and set; f2: a clock made
-    // by logic; f3: data on GND; f4: reset only (data on GND); f5: set only.
+    // by logic; f3: data on GND; f4: reset only (data on GND); f5: set only;
+    // f6: a reset that loads 1, which is a set.
     const std::string netlist = moduleText(
-        "m", {"input clk", "input d", "input r", "input s", "input e", "output [4:0] q"},
+        "m", {"input clk", "input d", "input r", "input s", "input e", "output [5:0] q"},
         "  wire lc;\n" + lutCell("g", "4'h8", "{ d, e }", "lc") +
             cell("_DFFSR_PPP_", "f1", "    .C(clk),\n    .S(s),\n    .R(r),\n    .D(d),\n    .Q(q[0])") +
             dffCell("f2", "lc", "d", "q[1]") + dffCell("f3", "clk", "1'b0", "q[2]") +
             dffCell("f4", "clk", "1'b0", "q[3]", "r") +
-            cell("_DFFSR_PPP_", "f5", "    .C(clk),\n    .S(s),\n    .R(1'b0),\n    .D(d),\n    .Q(q[4])"));
+            cell("_DFFSR_PPP_", "f5", "    .C(clk),\n    .S(s),\n    .R(1'b0),\n    .D(d),\n    .Q(q[4])") +
+            cell("_DFF_PP1_", "f6", "    .C(clk),\n    .D(d),\n    .Q(q[5]),\n    .R(s)"));
     prepare(netlist);
     // f5's reset input is tied off: it has a set pin only.
     CellInstance* f5 = element("f5");
@@ -144,6 +146,7 @@ TEST_F(NbRun, FlipFlopTypes)
         {"f3", "nb_dffgc_gnd", "!/clk & q", {"c_CLK", "c_F", "c_IN"}, {"c_GR"}, "GCLK"},
         {"f4", "nb_dffgclr_gnd", "( !/clk & q & !r)", {"c_GR", "c_F", "c_IN", "c_LUT<4>"}, {"c_LUT<1>"}, "GCLK"},
         {"f5", "nb_dffgcs", "(!/clk & q) | (/clk & d) | s", {"c_CLK"}, {"c_GR", "c_F"}, "GCLK"},
+        {"f6", "nb_dffgcs", "(!/clk & q) | (/clk & d) | s", {"c_CLK"}, {"c_GR", "c_F"}, "GCLK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +166,8 @@ TEST_F(NbRun, FlipFlopTypes)
         EXPECT_EQ(std::string(clk->cellName), c.clockCell);
     }
     EXPECT_EQ(io_list_get_by_name(element("f3")->inputs, "d"), nullptr);
+    EXPECT_EQ(pinWire(element("f6"), "s"), "s");
+    EXPECT_EQ(io_list_get_by_name(element("f6")->inputs, "r"), nullptr);
     EXPECT_EQ(net("GND")->loadCount, 0u);
     EXPECT_EQ(wireTableProblems(g_api), "");
 
