@@ -60,6 +60,12 @@ void CellInstanceList::push_back(const CellInstance& element)
     mapVar(&back());
 }
 
+void CellInstanceList::push_back(CellInstance&& element)
+{
+    List<CellInstance>::push_back(std::move(element));
+    mapVar(&back());
+}
+
 void CellInstanceList::append(const CellInstanceList& other)
 {
     if (&other == this) {
@@ -390,9 +396,21 @@ StringList CellInstanceList::getCells() const
 
 CellInstanceList CellInstanceList::getUniqsByType(bool descendIp, bool descendJoined, bool withBlackBoxes)
 {
+    return getUniqsByType({this}, descendIp, descendJoined, withBlackBoxes);
+}
+
+CellInstanceList CellInstanceList::getUniqsByType(const std::vector<const CellInstanceList*>& lists, bool descendIp,
+                                                  bool descendJoined, bool withBlackBoxes)
+{
+    // The first element of each type, types in ascending byte order.
+    std::map<std::string, const CellInstance*> firstByType;
+    for (const CellInstanceList* list : lists) {
+        for (const CellInstance& e : *list)
+            firstByType.emplace(e.type, &e);
+    }
     CellInstanceList result;
-    auto takeNew = [&](CellInstanceList& nested) {
-        CellInstanceList uniques = nested.getUniqsByType(descendIp, descendJoined, withBlackBoxes);
+    auto takeNew = [&](const CellInstanceList& nested) {
+        const CellInstanceList uniques = getUniqsByType({&nested}, descendIp, descendJoined, withBlackBoxes);
         for (const CellInstance& e : uniques) {
             if (result.hasType(e.type))
                 continue;
@@ -401,13 +419,10 @@ CellInstanceList CellInstanceList::getUniqsByType(bool descendIp, bool descendJo
             result.push_back(e);
         }
     };
-    for (const String& type : getTypes()) {
-        CellInstance* e = getByType(type);
-        if (!e)
-            continue;
+    for (const auto& [type, e] : firstByType) {
         if (!withBlackBoxes && e->kind == CellInstance::BLACK_BOX)
             continue;
-        if (!result.hasType(type))
+        if (!result.hasType(e->type))
             result.push_back(*e);
         if (descendIp && !e->subInstances.empty())
             takeNew(e->subInstances);

@@ -34,6 +34,8 @@ public:
 
     // Appends a deep copy and enters it into the indexes.
     void push_back(const CellInstance& element);
+    // Appends the element itself (moved in) and enters it into the indexes.
+    void push_back(CellInstance&& element);
     void append(const CellInstanceList& other);
     // Enters an element of this list into the indexes (the name only when it
     // is not present yet).
@@ -84,6 +86,10 @@ public:
     // One copy per element type (types in ascending byte order), followed by
     // the new types found in IP internals and joined components when asked.
     CellInstanceList getUniqsByType(bool descendIp, bool descendJoined, bool withBlackBoxes);
+    // The same over the lists one after the other, as if they were appended
+    // into one list, without copying them.
+    static CellInstanceList getUniqsByType(const std::vector<const CellInstanceList*>& lists, bool descendIp,
+                                           bool descendJoined, bool withBlackBoxes);
 
 private:
     using Index = std::map<std::string, std::vector<CellInstance*>>;

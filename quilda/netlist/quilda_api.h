@@ -56,7 +56,12 @@ public:
     CellInstanceList ioElements;
     CellInstanceList macros;
     CellInstanceList pinRoles;
-    CellInstanceList parsedElements;
+    // The parameter blocks of the elements as read, by element type (only
+    // the non-empty ones): the Verilog model's joined modules declare them.
+    std::unordered_map<std::string, std::vector<VariableList<String>>> parsedPins;
+    // Function texts of LUT tables, by table, input count and pin mapping
+    // (ftable2func); the key holds everything the text depends on.
+    std::unordered_map<std::string, String> functionTexts;
     clist_io* modulePorts;   // one port per declared port bit
     clist_io* declaredBuses; // one bus port per declared bus
     clist_io* assigns;       // one port per assigned bit: name = destination, wireName = source
