@@ -11,6 +11,7 @@
 // out of line, where CellInstance is complete.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -99,9 +100,17 @@ private:
     void copyFrom(const CellInstanceList& other);
     void takeFrom(CellInstanceList& other);
 
-    std::unordered_map<std::string, CellInstance*> nameIndex;
-    Index typeIndex;
-    Index cellIndex;
+    // The indexes live apart and only once a list is used: every element
+    // holds two lists (its joined components, its IP internals), mostly
+    // empty, and they should cost a pointer each.
+    struct Indexes
+    {
+        std::unordered_map<std::string, CellInstance*> nameIndex;
+        Index typeIndex;
+        Index cellIndex;
+    };
+    Indexes& ix() const;
+    mutable std::unique_ptr<Indexes> indexes;
 };
 
 #include "CellInstance.h"

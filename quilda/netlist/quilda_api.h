@@ -16,6 +16,7 @@
 #include "CellInstance.h"
 #include "CellInstanceList.h"
 #include "List.h"
+#include "PortListIndex.h"
 #include "QuildaSwitches.h"
 #include "SearchTree.h"
 #include "String.h"
@@ -211,9 +212,13 @@ public:
     // The first bus of declaredBuses with that name, or null. Looked up in
     // an index that follows the list as it grows.
     const CellPort* findDeclaredBus(const char* name);
+    // The first port of modulePorts (moduleNodes) with that name, or null,
+    // through an index of the same kind.
+    CellPort* findModulePort(const char* name);
+    CellPort* findModuleNode(const char* name);
 
 private:
-    std::unordered_map<std::string, const CellPort*> declaredBusIndex;
-    const CellPort* indexedBusTail = nullptr;
-    std::uint32_t indexedBusCount = 0;
+    PortListIndex declaredBusIndex;
+    PortListIndex modulePortIndex;
+    PortListIndex moduleNodeIndex;
 };

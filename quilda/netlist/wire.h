@@ -10,6 +10,7 @@
 // w->connectLoad(w, element, port).
 
 #include <cstdint>
+#include <unordered_set>
 #include <cstdio>
 
 #include "String.h"
@@ -28,6 +29,7 @@ struct wire
     float growthFactor;         // full tables grow by this factor
     std::int32_t driverPort;    // index of the driving port in the driver's outputs
     std::int32_t* loadPorts;    // per load: index of its input port in its inputs
+    void* loadKeys;             // owned; (load, port) set of a wire with many loads, else null
 
     void (*set_name)(wire* self, const char* name);
     void (*rename)(wire* self, const char* name);
@@ -46,6 +48,9 @@ void unsetDriver_wire(wire* w);
 // load was refused: a null element, a port on another wire, a duplicate.
 int connectLoad_wire(wire* w, CellInstance* element, CellPort* port);
 int disconnectLoad_wire(wire* w, CellInstance* element, CellPort* port);
+// Removes every load entry of the elements in the set, in one pass that
+// keeps the order of the others; the number of entries removed.
+std::uint32_t disconnectLoads_wire(wire* w, const std::unordered_set<const CellInstance*>& elements);
 
 void delete_wire(wire** w);
 wire* share_wire(wire* w);

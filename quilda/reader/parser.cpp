@@ -534,9 +534,9 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
         port->frontArray = bit->frontArray;
         port->busName = strCopy(bit->busName);
         io_list_move_back(api->modulePorts, port);
-        CellPort* node = io_list_get_by_name(api->moduleNodes, bit->name);
+        CellPort* node = api->findModuleNode(bit->name);
         if (!node)
-            node = io_list_get_by_name(api->moduleNodes, bit->busName);
+            node = api->findModuleNode(bit->busName);
         if (node) {
             node->direction = direction;
             if (api->findDeclaredBus(node->name))
