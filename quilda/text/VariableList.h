@@ -17,7 +17,7 @@ class VariableList : public List<Variable<T>>
 {
     using Base = List<Variable<T>>;
     using Index = std::unordered_map<std::string, Variable<T>*>;
-    static constexpr std::size_t indexFrom = 16;
+    static constexpr std::size_t indexFrom = 64;
 
 public:
     VariableList() = default;
