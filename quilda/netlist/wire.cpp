@@ -116,12 +116,6 @@ wire* create_wire()
     w->loads = static_cast<CellInstance**>(quildaAlloc(initialLoadCapacity * sizeof(CellInstance*)));
     w->loadPorts = static_cast<std::int32_t*>(quildaAlloc(initialLoadCapacity * sizeof(std::int32_t)));
     w->loadKeys = nullptr;
-    w->set_name = set_name_wire;
-    w->rename = rename_wire;
-    w->setDriver = setDriver_wire;
-    w->unsetDriver = unsetDriver_wire;
-    w->connectLoad = connectLoad_wire;
-    w->disconnectLoad = disconnectLoad_wire;
     return w;
 }
 
