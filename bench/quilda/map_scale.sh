@@ -73,8 +73,8 @@ for c in $CASES; do
         same=same
         for f in "$WORK"/new/*.quilda*; do
             g="$WORK/old/$(basename "$f")"
-            grep -v -i 'date\|generated' "$f" > "$WORK/a" 
-            grep -v -i 'date\|generated' "$g" > "$WORK/b" 2>/dev/null || true
+            grep -v 'Date/Time' "$f" > "$WORK/a"
+            grep -v 'Date/Time' "$g" > "$WORK/b" 2>/dev/null || true
             cmp -s "$WORK/a" "$WORK/b" || same="DIFFER: $(basename "$f")"
         done
         printf " | %9.2f %9.1f | %s" "$1" "$(echo "$2 / 1024" | bc -l)" "$same"
