@@ -46,17 +46,25 @@ void CellInstanceList::takeFrom(CellInstanceList& other)
     // Nodes move with their addresses, so the indexes stay valid.
     List<CellInstance>::clear();
     std::list<CellInstance>::splice(end(), other);
-    nameIndex = std::move(other.nameIndex);
-    typeIndex = std::move(other.typeIndex);
-    cellIndex = std::move(other.cellIndex);
-    other.nameIndex.clear();
-    other.typeIndex.clear();
-    other.cellIndex.clear();
+    indexes = std::move(other.indexes);
+}
+
+CellInstanceList::Indexes& CellInstanceList::ix() const
+{
+    if (!indexes)
+        indexes = std::make_unique<Indexes>();
+    return *indexes;
 }
 
 void CellInstanceList::push_back(const CellInstance& element)
 {
     List<CellInstance>::push_back(element);
+    mapVar(&back());
+}
+
+void CellInstanceList::push_back(CellInstance&& element)
+{
+    List<CellInstance>::push_back(std::move(element));
     mapVar(&back());
 }
 
@@ -75,9 +83,9 @@ void CellInstanceList::mapVar(CellInstance* element)
 {
     if (!element)
         return;
-    nameIndex.emplace(element->name, element);
-    typeIndex[element->type].push_back(element);
-    cellIndex[element->cell].push_back(element);
+    ix().nameIndex.emplace(element->name, element);
+    ix().typeIndex[element->type].push_back(element);
+    ix().cellIndex[element->cell].push_back(element);
 }
 
 void CellInstanceList::indexRemoveFirstEqual(Index& index, const std::string& key, const CellInstance& element)
@@ -106,9 +114,9 @@ void CellInstanceList::indexRemoveElement(Index& index, const std::string& key, 
 
 void CellInstanceList::unmapVar(const CellInstance& element)
 {
-    nameIndex.erase(element.name);
-    indexRemoveFirstEqual(typeIndex, element.type, element);
-    indexRemoveFirstEqual(cellIndex, element.cell, element);
+    ix().nameIndex.erase(element.name);
+    indexRemoveFirstEqual(ix().typeIndex, element.type, element);
+    indexRemoveFirstEqual(ix().cellIndex, element.cell, element);
 }
 
 void CellInstanceList::remove(const CellInstance& element)
@@ -122,23 +130,23 @@ void CellInstanceList::remove(const CellInstance& element)
     }
     if (removed.empty())
         return;
-    auto named = nameIndex.find(key.name);
-    const bool nameEntryRemoved = named != nameIndex.end() && removed.count(named->second);
+    auto named = ix().nameIndex.find(key.name);
+    const bool nameEntryRemoved = named != ix().nameIndex.end() && removed.count(named->second);
     for (auto it = begin(); it != end();) {
         if (!removed.count(&*it)) {
             ++it;
             continue;
         }
-        indexRemoveElement(typeIndex, it->type, &*it);
-        indexRemoveElement(cellIndex, it->cell, &*it);
+        indexRemoveElement(ix().typeIndex, it->type, &*it);
+        indexRemoveElement(ix().cellIndex, it->cell, &*it);
         it = erase(it);
     }
     if (nameEntryRemoved) {
-        nameIndex.erase(key.name);
+        ix().nameIndex.erase(key.name);
         // Another element of that name takes the entry over.
         for (CellInstance& e : *this) {
             if (e.name == key.name) {
-                nameIndex.emplace(e.name, &e);
+                ix().nameIndex.emplace(e.name, &e);
                 break;
             }
         }
@@ -156,9 +164,7 @@ void CellInstanceList::removeElements(const std::unordered_set<const CellInstanc
 
 void CellInstanceList::resetMap()
 {
-    nameIndex.clear();
-    typeIndex.clear();
-    cellIndex.clear();
+    indexes.reset();
     for (CellInstance& element : *this)
         mapVar(&element);
 }
@@ -166,9 +172,7 @@ void CellInstanceList::resetMap()
 void CellInstanceList::clear()
 {
     List<CellInstance>::clear();
-    nameIndex.clear();
-    typeIndex.clear();
-    cellIndex.clear();
+    indexes.reset();
 }
 
 void CellInstanceList::sortByName()
@@ -215,14 +219,14 @@ CellInstance* CellInstanceList::add(const CellInstance& element)
 
 CellInstance* CellInstanceList::getByName(const String& name)
 {
-    auto it = nameIndex.find(name);
-    return it == nameIndex.end() ? nullptr : it->second;
+    auto it = ix().nameIndex.find(name);
+    return it == ix().nameIndex.end() ? nullptr : it->second;
 }
 
 const CellInstance* CellInstanceList::getByNameC(const String& name) const
 {
-    auto it = nameIndex.find(name);
-    return it == nameIndex.end() ? nullptr : it->second;
+    auto it = ix().nameIndex.find(name);
+    return it == ix().nameIndex.end() ? nullptr : it->second;
 }
 
 CellInstance* CellInstanceList::get(const String& name)
@@ -234,36 +238,36 @@ CellInstance* CellInstanceList::get(const String& name)
 
 bool CellInstanceList::hasName(const String& name) const
 {
-    return nameIndex.count(name) != 0;
+    return ix().nameIndex.count(name) != 0;
 }
 
 bool CellInstanceList::hasCell(const String& cell) const
 {
-    return cellIndex.count(cell) != 0;
+    return ix().cellIndex.count(cell) != 0;
 }
 
 bool CellInstanceList::hasType(const String& type) const
 {
-    return typeIndex.count(type) != 0;
+    return ix().typeIndex.count(type) != 0;
 }
 
 CellInstance* CellInstanceList::getByType(const String& type)
 {
-    auto it = typeIndex.find(type);
-    return it == typeIndex.end() || it->second.empty() ? nullptr : it->second.front();
+    auto it = ix().typeIndex.find(type);
+    return it == ix().typeIndex.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
 CellInstance* CellInstanceList::getByCell(const String& cell)
 {
-    auto it = cellIndex.find(cell);
-    return it == cellIndex.end() || it->second.empty() ? nullptr : it->second.front();
+    auto it = ix().cellIndex.find(cell);
+    return it == ix().cellIndex.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
 List<CellInstance*> CellInstanceList::getByTypeAll(const String& type)
 {
     List<CellInstance*> result;
-    auto it = typeIndex.find(type);
-    if (it != typeIndex.end())
+    auto it = ix().typeIndex.find(type);
+    if (it != ix().typeIndex.end())
         result.assign(it->second.begin(), it->second.end());
     return result;
 }
@@ -271,8 +275,8 @@ List<CellInstance*> CellInstanceList::getByTypeAll(const String& type)
 List<CellInstance*> CellInstanceList::getByCellAll(const String& cell)
 {
     List<CellInstance*> result;
-    auto it = cellIndex.find(cell);
-    if (it != cellIndex.end())
+    auto it = ix().cellIndex.find(cell);
+    if (it != ix().cellIndex.end())
         result.assign(it->second.begin(), it->second.end());
     return result;
 }
@@ -375,7 +379,7 @@ StringList CellInstanceList::getNames() const
 StringList CellInstanceList::getTypes() const
 {
     StringList result;
-    for (const auto& entry : typeIndex)
+    for (const auto& entry : ix().typeIndex)
         result.push_back(String(entry.first));
     return result;
 }
@@ -383,16 +387,28 @@ StringList CellInstanceList::getTypes() const
 StringList CellInstanceList::getCells() const
 {
     StringList result;
-    for (const auto& entry : cellIndex)
+    for (const auto& entry : ix().cellIndex)
         result.push_back(String(entry.first));
     return result;
 }
 
 CellInstanceList CellInstanceList::getUniqsByType(bool descendIp, bool descendJoined, bool withBlackBoxes)
 {
+    return getUniqsByType({this}, descendIp, descendJoined, withBlackBoxes);
+}
+
+CellInstanceList CellInstanceList::getUniqsByType(const std::vector<const CellInstanceList*>& lists, bool descendIp,
+                                                  bool descendJoined, bool withBlackBoxes)
+{
+    // The first element of each type, types in ascending byte order.
+    std::map<std::string, const CellInstance*> firstByType;
+    for (const CellInstanceList* list : lists) {
+        for (const CellInstance& e : *list)
+            firstByType.emplace(e.type, &e);
+    }
     CellInstanceList result;
-    auto takeNew = [&](CellInstanceList& nested) {
-        CellInstanceList uniques = nested.getUniqsByType(descendIp, descendJoined, withBlackBoxes);
+    auto takeNew = [&](const CellInstanceList& nested) {
+        const CellInstanceList uniques = getUniqsByType({&nested}, descendIp, descendJoined, withBlackBoxes);
         for (const CellInstance& e : uniques) {
             if (result.hasType(e.type))
                 continue;
@@ -401,13 +417,10 @@ CellInstanceList CellInstanceList::getUniqsByType(bool descendIp, bool descendJo
             result.push_back(e);
         }
     };
-    for (const String& type : getTypes()) {
-        CellInstance* e = getByType(type);
-        if (!e)
-            continue;
+    for (const auto& [type, e] : firstByType) {
         if (!withBlackBoxes && e->kind == CellInstance::BLACK_BOX)
             continue;
-        if (!result.hasType(type))
+        if (!result.hasType(e->type))
             result.push_back(*e);
         if (descendIp && !e->subInstances.empty())
             takeNew(e->subInstances);

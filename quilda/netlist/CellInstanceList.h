@@ -11,6 +11,7 @@
 // out of line, where CellInstance is complete.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,6 +35,8 @@ public:
 
     // Appends a deep copy and enters it into the indexes.
     void push_back(const CellInstance& element);
+    // Appends the element itself (moved in) and enters it into the indexes.
+    void push_back(CellInstance&& element);
     void append(const CellInstanceList& other);
     // Enters an element of this list into the indexes (the name only when it
     // is not present yet).
@@ -84,6 +87,10 @@ public:
     // One copy per element type (types in ascending byte order), followed by
     // the new types found in IP internals and joined components when asked.
     CellInstanceList getUniqsByType(bool descendIp, bool descendJoined, bool withBlackBoxes);
+    // The same over the lists one after the other, as if they were appended
+    // into one list, without copying them.
+    static CellInstanceList getUniqsByType(const std::vector<const CellInstanceList*>& lists, bool descendIp,
+                                           bool descendJoined, bool withBlackBoxes);
 
 private:
     using Index = std::map<std::string, std::vector<CellInstance*>>;
@@ -93,9 +100,17 @@ private:
     void copyFrom(const CellInstanceList& other);
     void takeFrom(CellInstanceList& other);
 
-    std::unordered_map<std::string, CellInstance*> nameIndex;
-    Index typeIndex;
-    Index cellIndex;
+    // The indexes live apart and only once a list is used: every element
+    // holds two lists (its joined components, its IP internals), mostly
+    // empty, and they should cost a pointer each.
+    struct Indexes
+    {
+        std::unordered_map<std::string, CellInstance*> nameIndex;
+        Index typeIndex;
+        Index cellIndex;
+    };
+    Indexes& ix() const;
+    mutable std::unique_ptr<Indexes> indexes;
 };
 
 #include "CellInstance.h"

@@ -342,27 +342,15 @@ int QuildaApi::setSecondaryOutput(const String& text)
 
 const CellPort* QuildaApi::findDeclaredBus(const char* name)
 {
-    if (!name || !declaredBuses)
-        return nullptr;
-    const std::uint32_t count = declaredBuses->count;
-    if (count != indexedBusCount || declaredBuses->tail != indexedBusTail) {
-        // New buses at the end are added; any other change rebuilds the index.
-        const CellPort* first = declaredBuses->tail;
-        for (std::uint32_t n = count > indexedBusCount ? count - indexedBusCount : 0; n > 1 && first; --n)
-            first = first->prev;
-        const bool appended = count > indexedBusCount && first && first->prev == indexedBusTail &&
-                              (indexedBusTail || first == declaredBuses->head);
-        if (!appended) {
-            declaredBusIndex.clear();
-            first = declaredBuses->head;
-        }
-        for (const CellPort* p = first; p; p = p->next) {
-            if (p->name)
-                declaredBusIndex.emplace(p->name, p);
-        }
-        indexedBusCount = count;
-        indexedBusTail = declaredBuses->tail;
-    }
-    auto it = declaredBusIndex.find(name);
-    return it == declaredBusIndex.end() ? nullptr : it->second;
+    return declaredBusIndex.find(declaredBuses, name);
+}
+
+CellPort* QuildaApi::findModulePort(const char* name)
+{
+    return modulePortIndex.find(modulePorts, name);
+}
+
+CellPort* QuildaApi::findModuleNode(const char* name)
+{
+    return moduleNodeIndex.find(moduleNodes, name);
 }

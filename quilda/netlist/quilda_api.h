@@ -16,6 +16,7 @@
 #include "CellInstance.h"
 #include "CellInstanceList.h"
 #include "List.h"
+#include "PortListIndex.h"
 #include "QuildaSwitches.h"
 #include "SearchTree.h"
 #include "String.h"
@@ -56,7 +57,12 @@ public:
     CellInstanceList ioElements;
     CellInstanceList macros;
     CellInstanceList pinRoles;
-    CellInstanceList parsedElements;
+    // The parameter blocks of the elements as read, by element type (only
+    // the non-empty ones): the Verilog model's joined modules declare them.
+    std::unordered_map<std::string, std::vector<VariableList<String>>> parsedPins;
+    // Function texts of LUT tables, by table, input count and pin mapping
+    // (ftable2func); the key holds everything the text depends on.
+    std::unordered_map<std::string, String> functionTexts;
     clist_io* modulePorts;   // one port per declared port bit
     clist_io* declaredBuses; // one bus port per declared bus
     clist_io* assigns;       // one port per assigned bit: name = destination, wireName = source
@@ -206,9 +212,13 @@ public:
     // The first bus of declaredBuses with that name, or null. Looked up in
     // an index that follows the list as it grows.
     const CellPort* findDeclaredBus(const char* name);
+    // The first port of modulePorts (moduleNodes) with that name, or null,
+    // through an index of the same kind.
+    CellPort* findModulePort(const char* name);
+    CellPort* findModuleNode(const char* name);
 
 private:
-    std::unordered_map<std::string, const CellPort*> declaredBusIndex;
-    const CellPort* indexedBusTail = nullptr;
-    std::uint32_t indexedBusCount = 0;
+    PortListIndex declaredBusIndex;
+    PortListIndex modulePortIndex;
+    PortListIndex moduleNodeIndex;
 };

@@ -97,16 +97,42 @@ String int2ftable(QuildaApi* api, unsigned combination, unsigned long long mask,
     return productTerm(lut, combination, mask, count);
 }
 
-String ftable2func(QuildaApi* api, CellInstance& element, unsigned count)
-{
-    if (element.table.empty())
-        return String();
-    if (debugMode())
-        std::printf("Creating func from table (%s) ---> ", element.name.c_str());
-    const bool compensated = element.libItem != 0;
-    if (compensated)
-        compensateLutInversion(api, element);
+namespace {
 
+// What the function text of a table depends on: the table, the input count,
+// and per LUT template input its cell pin with the element's port there.
+std::string functionKey(QuildaApi* api, const CellInstance& element, unsigned count)
+{
+    std::string key = element.table;
+    key += '|';
+    key += std::to_string(count);
+    key += '|';
+    key += std::to_string(api ? api->maxLutInputs : 0);
+    if (!api)
+        return key;
+    for (const TemplateData::PinData& pin : api->lutTemplate.pins) {
+        if (pin.direction == 2)
+            continue;
+        key += '|';
+        key += pin.cellName;
+        key += '=';
+        const char* cellName = pin.cellName.empty() ? nullptr : pin.cellName.c_str();
+        const CellPort* port = io_list_get_by_cellName(element.inputs, cellName);
+        if (!port) {
+            const String alias = getAliasForLutPin(api, String(cellName));
+            if (!alias.empty())
+                port = io_list_get_by_cellName(element.inputs, alias.c_str());
+        }
+        if (port && port->name)
+            key += port->name;
+        else
+            key += '\x01';
+    }
+    return key;
+}
+
+String tableFunction(QuildaApi* api, const CellInstance& element, unsigned count)
+{
     CellInstance lut;
     if (api)
         lut = api->lutTemplate.toInstance();
@@ -130,26 +156,49 @@ String ftable2func(QuildaApi* api, CellInstance& element, unsigned count)
             mask |= 1ULL << bit;
     }
 
-    String function;
     const bool anyOne = element.table.find('1') != std::string::npos;
     const bool allOne = element.table.find_first_not_of('1') == std::string::npos;
-    if (!anyOne) {
-        function = String("0");
-    } else if (allOne) {
-        function = String("1");
+    if (!anyOne)
+        return String("0");
+    if (allOne)
+        return String("1");
+    StringList terms;
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < element.table.size(); ++i) {
+        if (element.table[i] != '1')
+            continue;
+        const String term = productTerm(lut, static_cast<unsigned>(i), mask, count);
+        if (!seen.insert(term).second)
+            continue;
+        terms.push_back(term);
+    }
+    String function = terms.join(String(" | "));
+    function.swap(names, String::WholeWords);
+    return function;
+}
+
+} // namespace
+
+String ftable2func(QuildaApi* api, CellInstance& element, unsigned count)
+{
+    if (element.table.empty())
+        return String();
+    if (debugMode())
+        std::printf("Creating func from table (%s) ---> ", element.name.c_str());
+    const bool compensated = element.libItem != 0;
+    if (compensated)
+        compensateLutInversion(api, element);
+
+    // LUTs of one function on the same pins share the text: build it once.
+    String function;
+    if (api) {
+        std::string key = functionKey(api, element, count);
+        auto found = api->functionTexts.find(key);
+        if (found == api->functionTexts.end())
+            found = api->functionTexts.emplace(std::move(key), tableFunction(api, element, count)).first;
+        function = found->second;
     } else {
-        StringList terms;
-        std::set<std::string> seen;
-        for (std::size_t i = 0; i < element.table.size(); ++i) {
-            if (element.table[i] != '1')
-                continue;
-            const String term = productTerm(lut, static_cast<unsigned>(i), mask, count);
-            if (!seen.insert(term).second)
-                continue;
-            terms.push_back(term);
-        }
-        function = terms.join(String(" | "));
-        function.swap(names, String::WholeWords);
+        function = tableFunction(api, element, count);
     }
     if (compensated)
         compensateLutInversion(api, element);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <unordered_set>
 
 #include "CellInstance.h"
 #include "QuildaAlloc.h"
@@ -14,8 +16,34 @@ namespace {
 
 const std::uint32_t initialLoadCapacity = 10;
 
+// Wires with many loads (a clock, a reset) keep a set of their (load, port)
+// entries, so that the duplicate check of each new load does not walk them.
+const std::uint32_t loadKeysFrom = 64;
+
+struct LoadKey
+{
+    const CellInstance* element;
+    std::int32_t port;
+    bool operator==(const LoadKey& other) const { return element == other.element && port == other.port; }
+};
+struct LoadKeyHash
+{
+    std::size_t operator()(const LoadKey& key) const
+    {
+        return std::hash<const void*>()(key.element) * 31u + static_cast<std::size_t>(key.port);
+    }
+};
+using LoadKeys = std::unordered_set<LoadKey, LoadKeyHash>;
+
+LoadKeys* loadKeys(const wire* w)
+{
+    return static_cast<LoadKeys*>(w->loadKeys);
+}
+
 bool hasLoad(const wire* w, const CellInstance* element, std::int32_t port)
 {
+    if (const LoadKeys* keys = loadKeys(w))
+        return keys->count({element, port}) > 0;
     for (std::uint32_t i = 0; i < w->loadCount; ++i) {
         if (w->loads[i] == element && w->loadPorts[i] == port)
             return true;
@@ -47,11 +75,21 @@ int appendLoad(wire* w, CellInstance* element, std::int32_t port)
     w->loads[w->loadCount] = element;
     w->loadPorts[w->loadCount] = port;
     ++w->loadCount;
+    if (LoadKeys* keys = loadKeys(w)) {
+        keys->insert({element, port});
+    } else if (w->loadCount >= loadKeysFrom) {
+        keys = new LoadKeys();
+        for (std::uint32_t i = 0; i < w->loadCount; ++i)
+            keys->insert({w->loads[i], w->loadPorts[i]});
+        w->loadKeys = keys;
+    }
     return 1;
 }
 
 void removeLoadAt(wire* w, std::uint32_t index)
 {
+    if (LoadKeys* keys = loadKeys(w))
+        keys->erase({w->loads[index], w->loadPorts[index]});
     for (std::uint32_t i = index + 1; i < w->loadCount; ++i) {
         w->loads[i - 1] = w->loads[i];
         w->loadPorts[i - 1] = w->loadPorts[i];
@@ -77,12 +115,7 @@ wire* create_wire()
     w->driverPort = 0;
     w->loads = static_cast<CellInstance**>(quildaAlloc(initialLoadCapacity * sizeof(CellInstance*)));
     w->loadPorts = static_cast<std::int32_t*>(quildaAlloc(initialLoadCapacity * sizeof(std::int32_t)));
-    w->set_name = set_name_wire;
-    w->rename = rename_wire;
-    w->setDriver = setDriver_wire;
-    w->unsetDriver = unsetDriver_wire;
-    w->connectLoad = connectLoad_wire;
-    w->disconnectLoad = disconnectLoad_wire;
+    w->loadKeys = nullptr;
     return w;
 }
 
@@ -194,6 +227,27 @@ int disconnectLoad_wire(wire* w, CellInstance* element, CellPort* port)
     return removed;
 }
 
+std::uint32_t disconnectLoads_wire(wire* w, const std::unordered_set<const CellInstance*>& elements)
+{
+    if (!w || elements.empty())
+        return 0;
+    LoadKeys* keys = loadKeys(w);
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+        if (elements.count(w->loads[i])) {
+            if (keys)
+                keys->erase({w->loads[i], w->loadPorts[i]});
+            continue;
+        }
+        w->loads[kept] = w->loads[i];
+        w->loadPorts[kept] = w->loadPorts[i];
+        ++kept;
+    }
+    const std::uint32_t removed = w->loadCount - kept;
+    w->loadCount = kept;
+    return removed;
+}
+
 void delete_wire(wire** w)
 {
     if (!w || !*w)
@@ -201,6 +255,7 @@ void delete_wire(wire** w)
     std::free((*w)->name);
     std::free((*w)->loads);
     std::free((*w)->loadPorts);
+    delete loadKeys(*w);
     std::free(*w);
     *w = nullptr;
 }

@@ -6,11 +6,11 @@
 // elements are the primary record of a connection (their wireName); the
 // wire side is rebuilt from them by the wire-table helpers below.
 //
-// The operations are bound to the wire at creation; call them through it:
-// w->connectLoad(w, element, port).
+// Call the operations through the wire: w->connectLoad(w, element, port).
 
 #include <cstdint>
 #include <cstdio>
+#include <unordered_set>
 
 #include "String.h"
 
@@ -28,13 +28,15 @@ struct wire
     float growthFactor;         // full tables grow by this factor
     std::int32_t driverPort;    // index of the driving port in the driver's outputs
     std::int32_t* loadPorts;    // per load: index of its input port in its inputs
+    void* loadKeys;             // owned; (load, port) set of a wire with many loads, else null
 
-    void (*set_name)(wire* self, const char* name);
-    void (*rename)(wire* self, const char* name);
-    int (*setDriver)(wire* self, CellInstance* element);
-    void (*unsetDriver)(wire* self);
-    int (*connectLoad)(wire* self, CellInstance* element, CellPort* port);
-    int (*disconnectLoad)(wire* self, CellInstance* element, CellPort* port);
+    // The operations, called as w->op(w, ...); they take no room in the wire.
+    void set_name(wire* self, const char* name);
+    void rename(wire* self, const char* name);
+    int setDriver(wire* self, CellInstance* element);
+    void unsetDriver(wire* self);
+    int connectLoad(wire* self, CellInstance* element, CellPort* port);
+    int disconnectLoad(wire* self, CellInstance* element, CellPort* port);
 };
 
 wire* create_wire();
@@ -46,10 +48,38 @@ void unsetDriver_wire(wire* w);
 // load was refused: a null element, a port on another wire, a duplicate.
 int connectLoad_wire(wire* w, CellInstance* element, CellPort* port);
 int disconnectLoad_wire(wire* w, CellInstance* element, CellPort* port);
+// Removes every load entry of the elements in the set, in one pass that
+// keeps the order of the others; the number of entries removed.
+std::uint32_t disconnectLoads_wire(wire* w, const std::unordered_set<const CellInstance*>& elements);
 
 void delete_wire(wire** w);
 wire* share_wire(wire* w);
 wire* copy_wire(const wire* w);
+
+inline void wire::set_name(wire* self, const char* name)
+{
+    set_name_wire(self, name);
+}
+inline void wire::rename(wire* self, const char* name)
+{
+    rename_wire(self, name);
+}
+inline int wire::setDriver(wire* self, CellInstance* element)
+{
+    return setDriver_wire(self, element);
+}
+inline void wire::unsetDriver(wire* self)
+{
+    unsetDriver_wire(self);
+}
+inline int wire::connectLoad(wire* self, CellInstance* element, CellPort* port)
+{
+    return connectLoad_wire(self, element, port);
+}
+inline int wire::disconnectLoad(wire* self, CellInstance* element, CellPort* port)
+{
+    return disconnectLoad_wire(self, element, port);
+}
 
 // strmap callbacks of the wire table.
 void sm_del_wire(void** value);

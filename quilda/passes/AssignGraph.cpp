@@ -10,7 +10,7 @@ namespace {
 QuildaApi* scopeApi = nullptr;
 const AssignGraph* scopeGraph = nullptr;
 
-bool isSupply(const std::string& name)
+bool isSupply(std::string_view name)
 {
     return name == "VDD" || name == "GND";
 }
@@ -24,7 +24,8 @@ AssignGraph::AssignGraph(const clist_io* assigns)
     m_entries.reserve(assigns->count);
     for (const CellPort* p = assigns->head; p; p = p->next) {
         const std::uint32_t at = static_cast<std::uint32_t>(m_entries.size());
-        m_entries.emplace_back(p->name ? p->name : "", p->wireName ? p->wireName : "");
+        m_entries.emplace_back(p->name ? std::string_view(p->name) : std::string_view(),
+                               p->wireName ? std::string_view(p->wireName) : std::string_view());
         // Entries without a name or a wire match nothing.
         if (p->name)
             m_byName[p->name].push_back(at);
@@ -33,7 +34,7 @@ AssignGraph::AssignGraph(const clist_io* assigns)
     }
 }
 
-const std::vector<std::uint32_t>& AssignGraph::positions(const Index& index, const std::string& key)
+const std::vector<std::uint32_t>& AssignGraph::positions(const Index& index, std::string_view key)
 {
     static const std::vector<std::uint32_t> none;
     auto it = index.find(key);
@@ -46,17 +47,17 @@ StringList AssignGraph::walk(const String& name, bool forward) const
     // entries naming the front give their wires.
     const Index& index = forward ? m_byWire : m_byName;
     StringList result;
-    std::unordered_set<std::string> found;
-    std::deque<std::string> queue{name};
+    std::unordered_set<std::string_view> found;
+    std::deque<std::string_view> queue{std::string_view(name)};
     while (!queue.empty()) {
-        const std::string front = queue.front();
+        const std::string_view front = queue.front();
         queue.pop_front();
         for (std::uint32_t at : positions(index, front)) {
-            const std::string& next = forward ? m_entries[at].first : m_entries[at].second;
-            if (next == name || !found.insert(next).second)
+            const std::string_view next = forward ? m_entries[at].first : m_entries[at].second;
+            if (next == std::string_view(name) || !found.insert(next).second)
                 continue;
             queue.push_back(next);
-            result.push_back(String(next));
+            result.push_back(String(std::string(next)));
         }
     }
     return result;
@@ -75,17 +76,17 @@ StringList AssignGraph::backward(const String& name) const
 StringList AssignGraph::group(const String& name) const
 {
     StringList result;
-    std::unordered_set<std::string> seen{name}; // in the queue or in the result
-    std::deque<std::string> queue{name};
+    std::unordered_set<std::string_view> seen{std::string_view(name)}; // in the queue or in the result
+    std::deque<std::string_view> queue{std::string_view(name)};
     while (!queue.empty()) {
-        const std::string front = queue.front();
+        const std::string_view front = queue.front();
         const bool frontIsSupply = isSupply(front);
         // The entries naming the front or fed by it, in assign-list order.
         const std::vector<std::uint32_t>& named = positions(m_byName, front);
         const std::vector<std::uint32_t>& fed = positions(m_byWire, front);
         std::size_t i = 0, j = 0;
         while (i < named.size() || j < fed.size()) {
-            std::string candidate;
+            std::string_view candidate;
             bool toResult = false;
             if (j == fed.size() || (i < named.size() && named[i] <= fed[j])) {
                 const std::uint32_t at = named[i++];
@@ -100,12 +101,12 @@ StringList AssignGraph::group(const String& name) const
             if (!seen.insert(candidate).second)
                 continue;
             if (toResult)
-                result.push_back(String(candidate));
+                result.push_back(String(std::string(candidate)));
             else
                 queue.push_back(candidate);
         }
+        result.push_back(String(std::string(front)));
         queue.pop_front();
-        result.push_back(String(front));
     }
     result.remove(String(name));
     return result;
@@ -118,7 +119,7 @@ const AssignGraph::Parts& AssignGraph::parts() const
     m_parts = std::make_unique<Parts>();
     Parts& p = *m_parts;
     std::vector<std::uint32_t> parent;
-    auto id = [&](const std::string& name) {
+    auto id = [&](std::string_view name) {
         auto [it, added] = p.partOf.emplace(name, static_cast<std::uint32_t>(parent.size()));
         if (added)
             parent.push_back(it->second);
@@ -145,7 +146,7 @@ const AssignGraph::Parts& AssignGraph::parts() const
         const bool nameSupply = isSupply(name);
         if (nameSupply == isSupply(source))
             continue;
-        const std::string& supply = nameSupply ? name : source;
+        const std::string_view supply = nameSupply ? name : source;
         p.supplies[root(p.partOf[nameSupply ? source : name])] |= supply == "VDD" ? 1 : 2;
     }
     for (auto& [name, part] : p.partOf)
@@ -163,7 +164,7 @@ bool AssignGraph::groupHas(const String& name, const String& supply) const
         return false;
     }
     const Parts& p = parts();
-    auto it = p.partOf.find(name);
+    auto it = p.partOf.find(std::string_view(name));
     if (it == p.partOf.end())
         return false;
     return (p.supplies[it->second] & (supply == "VDD" ? 1 : supply == "GND" ? 2 : 0)) != 0;

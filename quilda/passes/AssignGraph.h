@@ -5,6 +5,7 @@
 // destination (the entry's name). Built once from the mapper's assign list,
 // which does not change after the netlist is read, so that the walks cost
 // the size of the group they find instead of a scan of all assigns per step.
+// The graph refers to the names of the list: the list outlives it.
 //
 // While a mapping run holds a Scope, the walk functions of the passes use
 // that run's graph; outside one they build a graph per call.
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -56,21 +58,21 @@ public:
     };
 
 private:
-    using Index = std::unordered_map<std::string, std::vector<std::uint32_t>>;
+    using Index = std::unordered_map<std::string_view, std::vector<std::uint32_t>>;
 
     // Entries by position in the assign list: (name, wire).
-    std::vector<std::pair<std::string, std::string>> m_entries;
+    std::vector<std::pair<std::string_view, std::string_view>> m_entries;
     Index m_byName; // positions of the entries with that name, ascending
     Index m_byWire; // positions of the entries with that wire, ascending
 
-    static const std::vector<std::uint32_t>& positions(const Index& index, const std::string& key);
+    static const std::vector<std::uint32_t>& positions(const Index& index, std::string_view key);
     StringList walk(const String& name, bool forward) const;
 
     // Connected parts of the graph without the supply nets: part of every
     // other name, and per part whether it touches VDD (bit 1) or GND (bit 2).
     struct Parts
     {
-        std::unordered_map<std::string, std::uint32_t> partOf;
+        std::unordered_map<std::string_view, std::uint32_t> partOf;
         std::vector<unsigned char> supplies;
     };
     mutable std::unique_ptr<Parts> m_parts;

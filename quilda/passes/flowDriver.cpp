@@ -304,8 +304,11 @@ unsigned QuildaApi::read_data(const String& file)
         std::printf("Error: Parsing failed: %s\n", file.c_str());
         return 1;
     }
-    parsedElements = elements;
-    parsedElements.resetMap();
+    parsedPins.clear();
+    for (const CellInstance& e : elements) {
+        if (!e.pins.empty())
+            parsedPins[e.type].push_back(e.pins);
+    }
 
     // The assign list is complete: every walk of this run uses one graph.
     const AssignGraph assignGraph(assigns);

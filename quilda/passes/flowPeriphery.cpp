@@ -160,7 +160,7 @@ void createPeriphery(QuildaApi* api)
             continue;
         const String p(port->name);
         for (const String& r : getAssignedRootWireNames(api, p.c_str())) {
-            if (io_list_get_by_name(api->modulePorts, r.c_str()))
+            if (api->findModulePort(r.c_str()))
                 feedThrough(api, p.c_str(), r.c_str());
         }
     }

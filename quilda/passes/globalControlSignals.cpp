@@ -14,7 +14,7 @@ namespace {
 
 bool isModulePort(QuildaApi* api, const String& name)
 {
-    return io_list_get_by_name(api->modulePorts, name.c_str()) != nullptr;
+    return api->findModulePort(name.c_str()) != nullptr;
 }
 
 clist_io* listOfRole(QuildaApi* api, unsigned role)
@@ -239,7 +239,7 @@ void findGlobalControlSignals(QuildaApi* api)
         if (port->direction != CellPort::OUTPUT || !port->name)
             continue;
         for (const String& root : getAssignedRootWireNames(api, port->name)) {
-            if (const CellPort* other = io_list_get_by_name(api->modulePorts, root.c_str()))
+            if (const CellPort* other = api->findModulePort(root.c_str()))
                 port->role = other->role;
         }
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 #include "CellInstance.h"
@@ -28,7 +29,7 @@ bool isSupplyRole(unsigned role)
 
 CellPort* modulePort(QuildaApi* api, const char* name)
 {
-    return name ? io_list_get_by_name(api->modulePorts, name) : nullptr;
+    return name ? api->findModulePort(name) : nullptr;
 }
 
 bool isModulePortWire(QuildaApi* api, const char* wireName)
@@ -162,13 +163,14 @@ void moveLoads(QuildaApi* api, const char* portWire, const char* internal, const
     if (!from)
         return;
     std::vector<CellInstance*> loads;
+    std::unordered_set<const CellInstance*> moving;
     for (std::uint32_t i = 0; i < from->loadCount; ++i) {
         CellInstance* load = from->loads[i];
-        if (load && load != keep && std::find(loads.begin(), loads.end(), load) == loads.end())
+        if (load && load != keep && moving.insert(load).second)
             loads.push_back(load);
     }
+    disconnectLoads_wire(from, moving);
     for (CellInstance* load : loads) {
-        from->disconnectLoad(from, load, nullptr);
         for (CellPort* pin = load->inputs->head; pin; pin = pin->next) {
             if (strEqualToString(pin->wireName, portWire, 1))
                 connectPinToWire(api, load, pin, internal);

@@ -144,7 +144,7 @@ StringList convertVariableToWiresTcl(QuildaApi* api, const String& expression, b
                     result.push_back(bit);
                 continue;
             }
-            const CellPort* bus = api ? io_list_get_by_name(api->declaredBuses, name.c_str()) : nullptr;
+            const CellPort* bus = api ? api->findDeclaredBus(name.c_str()) : nullptr;
             if (bus) {
                 for (String& bit : splitBusIoToWires(bus, format))
                     result.push_back(bit);

@@ -160,16 +160,16 @@ void warnSecondDriver(QuildaApi* api, const CellInstance& element)
     }
 }
 
-CellInstance* file(QuildaApi* api, CellInstanceList& list, const CellInstance& element)
+CellInstance* file(QuildaApi* api, CellInstanceList& list, CellInstance&& element)
 {
     warnSecondDriver(api, element);
-    list.push_back(element);
+    list.push_back(std::move(element));
     CellInstance* stored = &list.back();
     addLutPortsToWireTable(api, stored);
     return stored;
 }
 
-void fileSynthesizerCell(QuildaApi* api, const CellInstance& element, const String& line)
+void fileSynthesizerCell(QuildaApi* api, CellInstance element, const String& line)
 {
     ReaderState& state = readerState();
     // A deferred LUT gets its type when the widest LUT is known.
@@ -180,7 +180,7 @@ void fileSynthesizerCell(QuildaApi* api, const CellInstance& element, const Stri
         ++api->lutCount;
     if (element.usesReg)
         ++api->regCount;
-    CellInstance* stored = file(api, api->elements, element);
+    CellInstance* stored = file(api, api->elements, std::move(element));
     if (state.lastLutDeferred)
         state.deferredLuts.emplace_back(stored, stored->table);
     state.lastLutDeferred = false;
@@ -195,7 +195,7 @@ void fileInstance(QuildaApi* api, CellInstance element)
         ++api->libraryElementCount;
         if (element.usesReg)
             ++api->regCount;
-        file(api, api->elements, element);
+        file(api, api->elements, std::move(element));
         return;
     case CellInstance::IO:
         ++api->ioCount;
@@ -205,19 +205,19 @@ void fileInstance(QuildaApi* api, CellInstance element)
             ++api->outputIoCount;
         else if (element.direction == CellPort::INOUT)
             ++api->inoutIoCount;
-        file(api, api->ioElements, element);
+        file(api, api->ioElements, std::move(element));
         return;
     case CellInstance::IP:
         ++api->ipCount;
-        file(api, api->elements, element);
+        file(api, api->elements, std::move(element));
         return;
     case CellInstance::MACRO:
         ++api->macroCount;
-        file(api, api->macros, element);
+        file(api, api->macros, std::move(element));
         return;
     case CellInstance::BLACK_BOX:
         ++api->blackBoxCount;
-        file(api, api->elements, element);
+        file(api, api->elements, std::move(element));
         return;
     default:
         if (!warningsHidden())
@@ -225,7 +225,7 @@ void fileInstance(QuildaApi* api, CellInstance element)
                         CURRENT_LINE_NUMBER, element.name.c_str(), element.type.c_str());
         element.kind = CellInstance::BLACK_BOX;
         ++api->blackBoxCount;
-        file(api, api->elements, element);
+        file(api, api->elements, std::move(element));
         return;
     }
 }
@@ -534,9 +534,9 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
         port->frontArray = bit->frontArray;
         port->busName = strCopy(bit->busName);
         io_list_move_back(api->modulePorts, port);
-        CellPort* node = io_list_get_by_name(api->moduleNodes, bit->name);
+        CellPort* node = api->findModuleNode(bit->name);
         if (!node)
-            node = io_list_get_by_name(api->moduleNodes, bit->busName);
+            node = api->findModuleNode(bit->busName);
         if (node) {
             node->direction = direction;
             if (api->findDeclaredBus(node->name))

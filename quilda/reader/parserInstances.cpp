@@ -185,9 +185,9 @@ void setIoDirection(QuildaApi* api, CellInstance& element)
         return;
     const CellPort* in = element.inputs->head;
     const CellPort* out = element.outputs->head;
-    if (in && in->wireName && io_list_get_by_name(api->modulePorts, in->wireName))
+    if (in && in->wireName && api->findModulePort(in->wireName))
         element.direction = CellPort::INPUT;
-    else if (out && out->wireName && io_list_get_by_name(api->modulePorts, out->wireName))
+    else if (out && out->wireName && api->findModulePort(out->wireName))
         element.direction = CellPort::OUTPUT;
 }
 

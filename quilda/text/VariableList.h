@@ -1,29 +1,29 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "List.h"
 #include "Variable.h"
 
-// An ordered list of named values with an index from name to element.
-// Names are unique through add/setValueOrCreate/append. Copies and moves
-// build an index of their own, so lookups always hit the list's own
-// elements; after editing the list through the std::list operations, call
-// resetMap().
+// An ordered list of named values, found by name. Names are unique through
+// add/setValueOrCreate/append. Short lists (most: the flags and parameter
+// blocks of one element) are searched in order; a long one keeps an index
+// from name to element. After editing a list through the std::list
+// operations, call resetMap().
 template <typename T>
 class VariableList : public List<Variable<T>>
 {
     using Base = List<Variable<T>>;
+    using Index = std::unordered_map<std::string, Variable<T>*>;
+    static constexpr std::size_t indexFrom = 64;
 
 public:
     VariableList() = default;
     VariableList(const VariableList& other) : Base(other) { resetMap(); }
-    VariableList(VariableList&& other) : Base(std::move(other))
-    {
-        resetMap();
-        other.resetMap();
-    }
+    // List nodes keep their addresses when moved, and so does the index.
+    VariableList(VariableList&& other) noexcept : Base(std::move(other)), m_index(std::move(other.m_index)) {}
     VariableList& operator=(const VariableList& other)
     {
         if (this != &other) {
@@ -32,27 +32,19 @@ public:
         }
         return *this;
     }
-    VariableList& operator=(VariableList&& other)
+    VariableList& operator=(VariableList&& other) noexcept
     {
         if (this != &other) {
             Base::operator=(std::move(other));
-            resetMap();
-            other.resetMap();
+            m_index = std::move(other.m_index);
+            other.m_index.reset();
         }
         return *this;
     }
 
-    Variable<T>* getByName(const String& name)
-    {
-        auto it = m_index.find(name);
-        return it == m_index.end() ? nullptr : it->second;
-    }
-    const Variable<T>* getByName(const String& name) const { return getByNameC(name); }
-    const Variable<T>* getByNameC(const String& name) const
-    {
-        auto it = m_index.find(name);
-        return it == m_index.end() ? nullptr : it->second;
-    }
+    Variable<T>* getByName(const String& name) { return find(name); }
+    const Variable<T>* getByName(const String& name) const { return find(name); }
+    const Variable<T>* getByNameC(const String& name) const { return find(name); }
 
     // Replaces the value of the named variable, or appends a new one.
     void add(const String& name, const T& value)
@@ -62,7 +54,7 @@ public:
             return;
         }
         this->emplace_back(name, value);
-        m_index.emplace(name, &this->back());
+        entered(this->back());
     }
     void setValueOrCreate(const String& name, const T& value) { add(name, value); }
 
@@ -72,38 +64,61 @@ public:
         if (&other == this)
             return;
         for (const Variable<T>& v : other) {
-            if (m_index.count(v.name))
+            if (find(v.name))
                 continue;
             this->push_back(v);
-            m_index.emplace(v.name, &this->back());
+            entered(this->back());
         }
     }
 
-    // Drops the name from the index and every element equal to its variable.
+    // Drops every element equal to the first variable of that name.
     void removeByName(const String& name)
     {
-        auto it = m_index.find(name);
-        if (it == m_index.end())
+        const Variable<T>* found = find(name);
+        if (!found)
             return;
-        const Variable<T> removed = *it->second;
-        m_index.erase(it);
+        const Variable<T> removed = *found;
         this->remove(removed);
+        resetMap();
     }
 
-    // Indexes every element in list order; the first of a name wins.
+    // Indexes a long list in list order; the first of a name wins.
     void resetMap()
     {
-        m_index.clear();
+        m_index.reset();
+        if (this->size() < indexFrom)
+            return;
+        m_index = std::make_unique<Index>();
         for (Variable<T>& v : *this)
-            m_index.emplace(v.name, &v);
+            m_index->emplace(v.name, &v);
     }
 
     void clear()
     {
         Base::clear();
-        m_index.clear();
+        m_index.reset();
     }
 
 private:
-    std::unordered_map<std::string, Variable<T>*> m_index;
+    Variable<T>* find(const String& name) const
+    {
+        if (m_index) {
+            auto it = m_index->find(name);
+            return it == m_index->end() ? nullptr : it->second;
+        }
+        for (const Variable<T>& v : *this) {
+            if (v.name == name)
+                return const_cast<Variable<T>*>(&v);
+        }
+        return nullptr;
+    }
+    void entered(Variable<T>& v)
+    {
+        if (m_index)
+            m_index->emplace(v.name, &v);
+        else if (this->size() >= indexFrom)
+            resetMap();
+    }
+
+    std::unique_ptr<Index> m_index;
 };

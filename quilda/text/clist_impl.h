@@ -7,6 +7,17 @@
 
 namespace clist {
 
+// Lists with a removal counter (clist_io) count every removal and exchange.
+template <typename L>
+auto noteRemoval(L* list, int) -> decltype(++list->removals, void())
+{
+    ++list->removals;
+}
+template <typename L>
+void noteRemoval(L*, long)
+{
+}
+
 template <typename L, typename N>
 void linkBack(L* list, N* node)
 {
@@ -48,6 +59,7 @@ void unlink(L* list, N* node)
     node->next = nullptr;
     node->prev = nullptr;
     --list->count;
+    noteRemoval(list, 0);
 }
 
 // Unlinks and returns the given end node (head or tail); null on an empty
@@ -100,6 +112,7 @@ void swapNodes(L* list, N* a, N* b)
 {
     if (a == b)
         return;
+    noteRemoval(list, 0);
     if (b->next == a) {
         N* t = a;
         a = b;

@@ -68,7 +68,7 @@ void printEach(const clist_io* list, char* CellPort::*field)
 
 clist_io* create_clist_io()
 {
-    return new clist_io{0, nullptr, nullptr};
+    return new clist_io{0, nullptr, nullptr, 0};
 }
 
 void io_list_delete(clist_io** list)
@@ -200,6 +200,7 @@ void io_list_clear(clist_io* list)
     list->head = nullptr;
     list->tail = nullptr;
     list->count = 0;
+    ++list->removals;
 }
 
 void io_list_clear_list(clist_io* list)

@@ -17,6 +17,7 @@ typedef struct clist_io
     std::uint32_t count;
     CellPort* head;
     CellPort* tail;
+    std::uint32_t removals = 0; // bumped by every unlink, exchange and clear (indexes follow it)
 } clist_io;
 
 clist_io* create_clist_io();

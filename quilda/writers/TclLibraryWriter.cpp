@@ -52,14 +52,11 @@ public:
     {
         if (debugMode())
             std::printf("Creating unique lut list ---> ");
-        CellInstanceList working;
-        working.append(m_api->elements);
-        working.append(m_api->ioElements);
-        working.append(m_api->macros);
+        std::vector<const CellInstanceList*> working = {&m_api->elements, &m_api->ioElements, &m_api->macros};
         const bool fullLibrary = m_api->libraryMode == 1 || m_api->libraryMode == 3;
         if (fullLibrary)
-            working.append(m_api->libraryCells);
-        CellInstanceList set = working.getUniqsByType(true, m_api->libraryMode >= 2, true);
+            working.push_back(&m_api->libraryCells);
+        CellInstanceList set = CellInstanceList::getUniqsByType(working, true, m_api->libraryMode >= 2, true);
         set.resetMap();
         debugLine("[OK]");
 

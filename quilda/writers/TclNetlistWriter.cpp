@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -35,15 +36,21 @@ String tclName(const char* name)
 class NetNames
 {
 public:
+    // Only the nets written under another name are kept; the sorted list of
+    // all nets lives while the names are settled.
     explicit NetNames(const QuildaApi* api)
     {
-        std::vector<std::string> nets;
-        if (clist_pchar* keys = api && api->wireTable ? sm_keys(api->wireTable) : nullptr) {
-            for (const pchar* k = keys->head; k; k = k->next) {
-                if (k->str)
-                    nets.emplace_back(k->str);
-            }
-            pchar_list_delete(&keys);
+        // Views of the names in the wire table and the port list.
+        std::vector<std::string_view> nets;
+        if (api && api->wireTable) {
+            nets.reserve(sm_get_count(api->wireTable));
+            sm_enum(
+                api->wireTable,
+                [](const char* key, void*, void* data) {
+                    if (key)
+                        static_cast<std::vector<std::string_view>*>(data)->emplace_back(key);
+                },
+                &nets);
         }
         for (const CellPort* p = api ? api->modulePorts->head : nullptr; p; p = p->next) {
             if (p->name)
@@ -51,23 +58,28 @@ public:
         }
         std::sort(nets.begin(), nets.end());
         nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
-        std::vector<const std::string*> changed;
-        for (const std::string& net : nets) {
-            const std::string written = tclName(net.c_str());
-            if (written == net)
-                settle(net, written);
-            else
-                changed.push_back(&net);
+        std::vector<std::string_view> changed;
+        for (std::string_view net : nets) {
+            if (std::string_view(tclName(std::string(net).c_str())) != net)
+                changed.push_back(net);
         }
-        for (const std::string* net : changed) {
-            const std::string legal = tclName(net->c_str());
+        // Names taken: the nets written as they are, and the names settled.
+        std::unordered_set<std::string> settled;
+        const auto taken = [&](const std::string& name) {
+            return settled.count(name) || (std::binary_search(nets.begin(), nets.end(), std::string_view(name)) &&
+                                           std::string(tclName(name.c_str())) == name);
+        };
+        for (std::string_view view : changed) {
+            const std::string net(view);
+            const std::string legal = tclName(net.c_str());
             std::string written = legal;
-            for (unsigned n = 1; m_taken.count(written); ++n)
+            for (unsigned n = 1; taken(written); ++n)
                 written = legal + "_" + std::to_string(n);
             if (written != legal && !warningsHidden())
                 std::printf("Warning: Writing netlist: net '%s' is written as '%s' ('%s' names another net).\n",
-                            net->c_str(), written.c_str(), legal.c_str());
-            settle(*net, written);
+                            net.c_str(), written.c_str(), legal.c_str());
+            m_written.emplace(net, written);
+            settled.insert(written);
         }
     }
 
@@ -80,14 +92,7 @@ public:
     }
 
 private:
-    std::unordered_map<std::string, std::string> m_written;
-    std::unordered_set<std::string> m_taken;
-
-    void settle(const std::string& net, const std::string& written)
-    {
-        m_written.emplace(net, written);
-        m_taken.insert(written);
-    }
+    std::unordered_map<std::string, std::string> m_written; // nets written under another name
 };
 
 String pinItem(const CellPort* pin, const char* unconnected, const NetNames& nets)

@@ -291,10 +291,15 @@ CellInstanceList VerilogModelWriter::generatedLibraryElements()
         CellInstance copy = e;
         appendParameters(m_api.elements, e.type, copy.pins);
         for (CellInstance& inner : copy.components) {
-            for (CellInstanceList* source : {&m_api.elements, &m_api.parsedElements}) {
-                for (CellInstance* same : source->getByTypeAll(inner.type)) {
-                    inner.pins.append(same->pins);
-                    copy.pins.append(same->pins);
+            for (CellInstance* same : m_api.elements.getByTypeAll(inner.type)) {
+                inner.pins.append(same->pins);
+                copy.pins.append(same->pins);
+            }
+            auto parsed = m_api.parsedPins.find(inner.type);
+            if (parsed != m_api.parsedPins.end()) {
+                for (const VariableList<String>& pins : parsed->second) {
+                    inner.pins.append(pins);
+                    copy.pins.append(pins);
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "CellInstance.h"
 #include "VerilogValue.h"
@@ -363,6 +364,56 @@ TEST_F(TableTest, FunctionTexts)
     // A template pin missing from the element is looked up under its alias.
     api->lutPinAliases.emplace_back(String("C"), String("GCLK"));
     EXPECT_EQ(functionOf(lut({{"a", "A"}, {"b", "B"}, {"g", "GCLK"}}, "00000001"), 3), "( a & b & g )");
+}
+
+// Function texts are kept per table and pin mapping: what the cache gives,
+// across changes of the LUT template, the LUT width and the aliases, is what
+// building the text gives.
+TEST_F(TableTest, FunctionCacheGivesTheBuiltText)
+{
+    struct Setup
+    {
+        std::initializer_list<const char*> pins;
+        unsigned width;
+        bool alias;
+    };
+    const Setup setups[] = {{{"I0", "I1"}, 2, false}, {{"I1", "I0"}, 2, false}, {{"I0", "I1", "I2"}, 2, false},
+                            {{"I0", "I1", "I2"}, 3, false}, {{"I0", "I1", "C"}, 3, false}, {{"I0", "I1", "C"}, 3, true}};
+    const std::initializer_list<std::pair<const char*, const char*>> mappings[] = {
+        {{"a", "I0"}, {"b", "I1"}}, {{"b", "I0"}, {"a", "I1"}}, {{"I1", "I0"}, {"I0", "I1"}},
+        {{"a", "I1"}},              {{"a", "I0"}, {"b", "I1"}, {"g", "GCLK"}}};
+    const char* tables[] = {"0110", "1000", "0111", "0000", "1111", "01101001", "10000001", "11101110"};
+    auto apply = [&](const Setup& setup) {
+        setTemplate(setup.pins);
+        api->maxLutInputs = setup.width;
+        api->lutPinAliases.clear();
+        if (setup.alias)
+            api->lutPinAliases.emplace_back(String("C"), String("GCLK"));
+    };
+    std::vector<String> cached;
+    for (const Setup& setup : setups) {
+        apply(setup);
+        for (const auto& mapping : mappings) {
+            for (const char* table : tables) {
+                CellInstance e = lut(mapping, table);
+                cached.push_back(ftable2func(g_api, e, setup.width));
+                EXPECT_EQ(ftable2func(g_api, e, setup.width), cached.back()) << "a second call";
+            }
+        }
+    }
+    EXPECT_FALSE(api->functionTexts.empty());
+    std::size_t at = 0;
+    for (const Setup& setup : setups) {
+        apply(setup);
+        for (const auto& mapping : mappings) {
+            for (const char* table : tables) {
+                CellInstance e = lut(mapping, table);
+                api->functionTexts.clear();
+                EXPECT_EQ(ftable2func(g_api, e, setup.width), cached[at++])
+                    << table << " on " << setup.pins.size() << " pins, width " << setup.width;
+            }
+        }
+    }
 }
 
 TEST_F(TableTest, RandomFunctionsEvaluateToTheirTables)

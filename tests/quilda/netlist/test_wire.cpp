@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "CellInstance.h"
 #include "quilda_api.h"
@@ -235,4 +237,61 @@ TEST_F(WireTest, LutPinAliases)
     EXPECT_EQ(getAliasForLutPin(api.get(), String("c")), "");
     EXPECT_EQ(getAliasForLutPin(nullptr, String("C")), "");
     g_workingMode = SKETCH;
+}
+
+// Both sides of the (load, port) set kept by wires with many loads: the
+// duplicate check refuses a second entry, and entries removed one by one or
+// in bulk can be entered again; below and above the size where the set is
+// built.
+TEST(Wire, ManyLoadsRefuseDuplicatesAndFollowRemovals)
+{
+    for (int count : {5, 63, 64, 200}) {
+        SCOPED_TRACE(count);
+        WireHolder h;
+        wire* w = h.w;
+        w->set_name(w, "clk");
+        std::vector<CellInstance> loads;
+        for (int i = 0; i < count; ++i)
+            loads.push_back(element(("f" + std::to_string(i)).c_str(), {{"d", "x"}, {"c", "clk"}}, {}));
+        for (CellInstance& e : loads)
+            ASSERT_EQ(w->connectLoad(w, &e, e.inputs->tail), 1);
+        EXPECT_EQ(w->loadCapacity >= static_cast<std::uint32_t>(count), true);
+        for (CellInstance& e : loads)
+            EXPECT_EQ(w->connectLoad(w, &e, e.inputs->tail), 0) << "duplicate of " << e.name;
+        EXPECT_EQ(w->connectLoad(w, &loads[0], nullptr), 0) << "duplicate through the element";
+        EXPECT_EQ(w->loadCount, static_cast<std::uint32_t>(count));
+
+        // One removed by port: it may come again, at the end.
+        EXPECT_EQ(w->disconnectLoad(w, &loads[1], loads[1].inputs->tail), 1);
+        EXPECT_EQ(w->connectLoad(w, &loads[1], loads[1].inputs->tail), 1);
+        EXPECT_EQ(w->loads[w->loadCount - 1], &loads[1]);
+
+        // Every third removed in one pass: the others keep their order.
+        std::unordered_set<const CellInstance*> gone;
+        for (int i = 0; i < count; i += 3)
+            gone.insert(&loads[i]);
+        EXPECT_EQ(disconnectLoads_wire(w, gone), gone.size());
+        std::vector<const CellInstance*> expected;
+        for (int i = 0; i < count; ++i) {
+            if (i != 1 && !gone.count(&loads[i]))
+                expected.push_back(&loads[i]);
+        }
+        if (!gone.count(&loads[1]))
+            expected.push_back(&loads[1]);
+        ASSERT_EQ(w->loadCount, expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(w->loads[i], expected[i]) << i;
+            EXPECT_EQ(w->loadPorts[i], 1) << i;
+        }
+        EXPECT_EQ(disconnectLoads_wire(w, gone), 0u) << "already gone";
+        EXPECT_EQ(disconnectLoads_wire(w, {}), 0u);
+        EXPECT_EQ(disconnectLoads_wire(nullptr, gone), 0u);
+        // The removed ones enter again, once.
+        for (const CellInstance* e : gone) {
+            CellInstance* load = const_cast<CellInstance*>(e);
+            EXPECT_EQ(w->connectLoad(w, load, load->inputs->tail), 1);
+            EXPECT_EQ(w->connectLoad(w, load, load->inputs->tail), 0);
+        }
+        EXPECT_EQ(w->loadCount, static_cast<std::uint32_t>(count));
+    }
 }
