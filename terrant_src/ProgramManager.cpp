@@ -1,0 +1,32 @@
+#include "ProgramManager.h"
+
+#include "StartWidget.h"
+#include "TerrantStartup.h"
+#include "ZK_GUI.h"
+
+#include "programdata/ProgramData.h"
+#include "ui/MessageBoxReporter.h"
+#include "ui/WidgetApplicationLook.h"
+
+ProgramManager::ProgramManager(int argc, char** argv)
+    : QWidget(nullptr)
+{
+    // Both live as long as the process, like the program data.
+    static MessageBoxReporter reporter;
+    static WidgetApplicationLook look;
+    g_programData = new ProgramData(&reporter, &look);
+    TerrantStartup().run(g_programData);
+    checkArgs(argc, argv);
+}
+
+void ProgramManager::checkArgs(int argc, char**)
+{
+    if (argc < 2)
+        g_startWidget = new StartWidget(this, nullptr);
+}
+
+void ProgramManager::openProject(const QString& projectFullPath)
+{
+    g_gui = new ZK_GUI(this, projectFullPath, false, nullptr);
+    g_gui->showMaximized();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class ProgramData;
+class StartWidget;
+class ZK_GUI;
+
+// Holds Terrant's top-level objects: the one program data, the start page
+// and, once a project is open, the main window. Never shown.
+class ProgramManager : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Builds the program data (the whole start-up) and the start page.
+    ProgramManager(int argc, char** argv);
+
+    // Creates the start page (command-line arguments are not used).
+    void checkArgs(int argc, char** argv);
+    // Creates the main window for the loaded project and shows it maximized.
+    void openProject(const QString& projectFullPath);
+
+    ZK_GUI* g_gui = nullptr;
+    ProgramData* g_programData = nullptr;
+    StartWidget* g_startWidget = nullptr;
+    // The new-project wizard, set by the start page.
+    QWidget* g_projectWizard = nullptr;
+};
