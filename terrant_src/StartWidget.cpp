@@ -257,6 +257,10 @@ void StartWidget::setLanguage(int language)
         return;
     }
     p_data->setCurrentLanguage(language);
+    if (combLanguage->currentIndex() != language) {
+        const QSignalBlocker block(combLanguage);
+        combLanguage->setCurrentIndex(language);
+    }
     if (gui)
         gui->setLanguage(language);
     updateLocale();

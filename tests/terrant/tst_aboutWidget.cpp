@@ -18,6 +18,9 @@
 #include <memory>
 
 #include "DialogTestSupport.h"
+#include "TerrantFixture.h"
+
+using terrant_test::copyTree;
 
 namespace {
 
@@ -66,17 +69,6 @@ QWidget* newestTopLevel(const QSet<QWidget*>& before)
 QByteArray json(const char* text)
 {
     return QByteArray(text).replace('\'', '"');
-}
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
 }
 
 QSet<QWidget*> topLevels()
