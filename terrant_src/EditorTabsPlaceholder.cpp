@@ -16,8 +16,10 @@ EditorTabsPlaceholder::EditorTabsPlaceholder(ProgramData* data, QWidget* parent)
     setTabsClosable(true);
     mFile = new QMenu(this);
     aSave = mFile->addAction(QString(), this, [this] {
-        if (SCodeEditor* editor = getEditor(currentIndex()))
+        if (SCodeEditor* editor = getEditor(currentIndex())) {
             editor->save();
+            emit signalFileSaved();
+        }
     });
     aSave->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     aSaveAll = mFile->addAction(QString(), this, &EditorTabsPlaceholder::slotSaveAll);
@@ -112,7 +114,6 @@ void EditorTabsPlaceholder::slotSaveAll()
         if (getEditor(i)->isModified())
             getEditor(i)->save();
     }
-    emit signalFileSaved();
 }
 
 void EditorTabsPlaceholder::slotOpenFile(const QString& file, const QString&)

@@ -93,6 +93,11 @@ public slots:
     void slotStop();
     void slotSetProcessToStop(QProcess* process);
     void slotTopChanged();
+    void slotChipChanged(QString family, QString chip);
+    void slotCellCreated(QString file, QString script, bool createNew);
+    void slotSetTopSimulate(const QString& path);
+    void slotSetSimulateTopModule(const QString& module);
+    void slotAddSimulateFiles(const QStringList& files);
     void slotProjectExplorerDoubleClicked(const QModelIndex& index);
     void slotQuit();
 

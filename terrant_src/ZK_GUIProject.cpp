@@ -9,7 +9,11 @@
 #include "ProjectTreePlaceholder.h"
 #include "StartWidget.h"
 
+#include "console/qtclconsole.h"
 #include "config/KelProjectChip.h"
+#include "hdl/HDLFileData.h"
+#include "hdl/HdlConstruction.h"
+#include "programdata/HistoryData.h"
 #include "config/KelProjectData.h"
 #include "editor/SCodeEditor.h"
 #include "foundation/utils.h"
@@ -320,6 +324,88 @@ void ZK_GUI::slotProjectExplorerDoubleClicked(const QModelIndex& index)
         }
     }
     wTab->openFileInTab(path, false, -1, -1);
+}
+
+void ZK_GUI::slotChipChanged(QString family, QString chip)
+{
+    wTab->checkTabFilesChanged();
+    wTab->slotSaveAll();
+    ProjectData* project = ProjectData::of(programData);
+    if (project)
+        project->save();
+    if (projectTree->topLevelItemCount() > 0)
+        projectTree->topLevelItem(0)->setText(0, QStringLiteral("%1 (%2)").arg(family, chip));
+    if (project && programData->getHistoryData())
+        programData->getHistoryData()->setChip(project->fullPath, chip);
+    updateLibraryReferenceVisibility();
+}
+
+namespace {
+
+// The Tcl command that sources `path`, the path quoted as one word.
+QString sourceCommand(const QString& path)
+{
+    const QByteArray native = path.toUtf8();
+    const char* words[] = {"source", native.constData()};
+    char* merged = Tcl_Merge(2, words);
+    const QString command = QString::fromUtf8(merged);
+    Tcl_Free(merged);
+    return command;
+}
+
+} // namespace
+
+void ZK_GUI::slotCellCreated(QString file, QString script, bool createNew)
+{
+    ProjectData* project = ProjectData::of(programData);
+    if (!project)
+        return;
+    project->addFile(QStringLiteral("hdl"), file);
+    projectTree->regenerate();
+    if (!script.isEmpty() && createNew && consoleWidget->tclConsole()) {
+        int result = 0;
+        consoleWidget->tclConsole()->interpretCommand(sourceCommand(script), &result);
+    }
+    wTab->checkTabFilesChanged();
+    wTab->slotSaveAll();
+    project->save();
+}
+
+void ZK_GUI::slotSetTopSimulate(const QString& path)
+{
+    ProjectData* project = ProjectData::of(programData);
+    HDLFileData* record = project ? project->getHDLFileDataByAbsoluteFilepath(path) : nullptr;
+    SubDirectory* sim = project ? project->getSubDirectoryByName(QStringLiteral("sim")) : nullptr;
+    // A file without design units cannot name the top module: the top stays.
+    if (!record || !sim || record->modules.isEmpty())
+        return;
+    sim->setTop(record, record->modules.first());
+    projectTree->regenerate();
+}
+
+void ZK_GUI::slotSetSimulateTopModule(const QString& module)
+{
+    ProjectData* project = ProjectData::of(programData);
+    SubDirectory* sim = project ? project->getSubDirectoryByName(QStringLiteral("sim")) : nullptr;
+    if (!sim || !sim->topFile())
+        return;
+    for (HdlConstruction* unit : sim->topFile()->modules) {
+        if (unit->name == module) {
+            sim->setTop(sim->topFile(), unit);
+            break;
+        }
+    }
+    projectTree->regenerate();
+}
+
+void ZK_GUI::slotAddSimulateFiles(const QStringList& files)
+{
+    ProjectData* project = ProjectData::of(programData);
+    if (!project)
+        return;
+    for (const QString& file : files)
+        project->addFile(QStringLiteral("sim"), file);
+    projectTree->regenerate();
 }
 
 // ---- Flow run -------------------------------------------------------------

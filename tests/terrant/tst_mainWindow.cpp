@@ -14,6 +14,7 @@
 #include "editor/SCodeEditor.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
+#include "sources/SubDirectory.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -291,6 +292,49 @@ private slots:
         QPointer<AboutWidget> guard(box);
         box->close();
         QTRY_VERIFY(guard.isNull());   // a closed box goes away
+    }
+
+    void simulationTopAndFiles()
+    {
+        const QString tb = folder + "/tb.v";
+        writeFile(tb, "module tb; endmodule\nmodule tb2; endmodule\n");
+        gui->slotAddSimulateFiles({tb});
+        ProjectBase* data = gui->getProgramData()->getProjectData();
+        SubDirectory* sim = data->getSubDirectoryByName("sim");
+        QVERIFY(sim->files().contains(tb));
+        gui->slotSetTopSimulate(folder + "/not-in-project.v");
+        QVERIFY(!sim->topFile());
+        gui->slotSetTopSimulate(tb);
+        QCOMPARE(sim->topFilePath(), tb);
+        QCOMPARE(sim->topModuleName(), QString("tb"));
+        gui->slotSetSimulateTopModule("tb2");
+        QCOMPARE(sim->topModuleName(), QString("tb2"));
+        gui->slotSetSimulateTopModule("none");
+        QCOMPARE(sim->topModuleName(), QString("tb2"));
+    }
+
+    void cellCreatedSourcesItsScriptQuoted()
+    {
+        // A script path with a blank, brackets and a dollar runs as one word.
+        const QString cell = folder + "/cell wrap.v";
+        writeFile(cell, "module cellw(input a); endmodule\n");
+        QDir().mkpath(folder + "/odd [dir] $x");
+        const QString script = folder + "/odd [dir] $x/cell.tcl";
+        writeFile(script, "incr ::cellSourced\n");
+        Tcl_Interp* interp = gui->getProgramData()->getTclInterp();
+        Tcl_SetVar(interp, "::cellSourced", "0", TCL_GLOBAL_ONLY);
+        gui->slotCellCreated(cell, script, false);
+        QCOMPARE(QString(Tcl_GetVar(interp, "::cellSourced", TCL_GLOBAL_ONLY)), QString("0"));
+        QVERIFY(gui->getProgramData()->getProjectData()->getSubDirectoryByName("hdl")->files().contains(cell));
+        gui->slotCellCreated(cell, script, true);
+        QCOMPARE(QString(Tcl_GetVar(interp, "::cellSourced", TCL_GLOBAL_ONLY)), QString("1"));
+        QVERIFY(readFile(project).contains("cell wrap.v"));   // the project was saved
+    }
+
+    void chipChanged()
+    {
+        gui->slotChipChanged("K1", "K1C100");
+        QCOMPARE(gui->projectTreePanel()->topLevelItem(0)->text(0), QString("K1 (K1C100)"));
     }
 
     void closeAsksAndEscapeKeepsTheTabs()
