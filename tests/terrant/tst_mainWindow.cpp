@@ -17,6 +17,7 @@
 #include "sources/SubDirectory.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -292,6 +293,18 @@ private slots:
         QPointer<AboutWidget> guard(box);
         box->close();
         QTRY_VERIFY(guard.isNull());   // a closed box goes away
+    }
+
+    void languageReachesTheStartPage()
+    {
+        gui->setLanguage(1);
+        QCOMPARE(gui->QMainWindow::menuBar()->actions().at(0)->text(), QString::fromUtf8("Файл"));
+        QCOMPARE(manager->g_startWidget->windowTitle(), QString::fromUtf8("Добро пожаловать в Terrant"));
+        QCOMPARE(manager->g_startWidget->languageBox()->currentIndex(), 1);
+        QVERIFY(gui->action("aRun")->text().endsWith("\tCtrl+U, F5"));
+        manager->g_startWidget->setLanguage(0);
+        QCOMPARE(gui->QMainWindow::menuBar()->actions().at(0)->text(), QString("File"));
+        QCOMPARE(gui->docks().at(4)->windowTitle(), QString("Output"));
     }
 
     void simulationTopAndFiles()
