@@ -9,7 +9,8 @@ libqscintilla2-qt5-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth libgl1-mesa-dri libglu1-mesa-dev
 yosys iverilog ghdl gtkwave graphviz
-python3 jq locales"
+python3 jq locales
+fonts-dejavu-core fonts-dejavu-extra"
 missing=""
 for p in $PKGS; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

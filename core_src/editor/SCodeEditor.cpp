@@ -240,10 +240,11 @@ QString SCodeEditor::saveAs(const QString& dir)
 
 bool SCodeEditor::checkFileCanBeOpened() const
 {
+    // ExistingOnly: the check never creates a file that was removed.
     if (filePath.isEmpty())
         return false;
     QFile file(filePath);
-    const bool ok = file.open(QIODevice::ReadWrite | QIODevice::Text);
+    const bool ok = file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
     file.close();
     return ok;
 }

@@ -25,7 +25,7 @@ int SCodeEditor::searchFlags(bool caseSensitive, bool regExp) const
     if (caseSensitive)
         flags |= SCFIND_MATCHCASE;
     if (regExp)
-        flags |= SCFIND_REGEXP | SCFIND_POSIX;
+        flags |= SCFIND_REGEXP | SCFIND_CXX11REGEX;
     return flags;
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/FatalExit.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
+#include "programdata/SharedFileLock.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace {
 const QString kProjects = QStringLiteral("projects");
@@ -71,27 +74,47 @@ void HistoryData::load()
         loadFromFile();
 }
 
-void HistoryData::loadFromJson()
+HistoryData::ReadResult HistoryData::readJson(QList<HistoryUnit>* units) const
 {
+    units->clear();
     QFile file(filepath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        criticalBox(texts().messages.CannotOpenFile1.arg(filepath));
-        return;
-    }
-    const QString text = QString::fromUtf8(file.readAll().constData());
+    if (!file.exists())
+        return ReadResult::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadResult::CannotOpen;
+    // The whole file: a NUL byte must not cut it short.
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return ReadResult::CannotOpen;
     file.close();
-    if (text.trimmed().isEmpty())
-        return;
+    if (bytes.trimmed().isEmpty())
+        return ReadResult::Read;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        keepUnreadableFile();
-        return;
-    }
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()
+        || !document.object().value(kProjects).isArray())
+        return ReadResult::Invalid;
     for (const QJsonValue& element : document.object().value(kProjects).toArray()) {
         HistoryUnit unit(element.toObject());
         completeCore(unit);
-        historyUnits.append(unit);
+        units->append(unit);
+    }
+    return ReadResult::Read;
+}
+
+void HistoryData::loadFromJson()
+{
+    switch (readJson(&historyUnits)) {
+    case ReadResult::Missing:
+    case ReadResult::Read:
+        break;
+    case ReadResult::CannotOpen:
+        writeProtected = true;
+        criticalBox(texts().messages.CannotOpenFile1.arg(filepath));
+        break;
+    case ReadResult::Invalid:
+        keepUnreadableFile();
+        break;
     }
 }
 
@@ -143,46 +166,91 @@ void HistoryData::addUnit(const QString& projectPath, const QString& projectChip
     unit._coreName = coreOfChip(projectChip);
     unit._path = projectPath;
 
-    for (int i = historyUnits.size() - 1; i >= 0; --i) {
-        if (historyUnits.at(i)._path == projectPath)
-            historyUnits.removeAt(i);
-    }
-    historyUnits.append(unit);
-    save();
+    commit([&unit](QList<HistoryUnit>& units) {
+        for (int i = units.size() - 1; i >= 0; --i) {
+            if (units.at(i)._path == unit._path)
+                units.removeAt(i);
+        }
+        units.append(unit);
+    });
 }
 
 int HistoryData::removeUnit(const QString& projectPath)
 {
     int result = 0;
-    for (int i = 0; i < historyUnits.size(); ++i) {
-        if (historyUnits.at(i)._path == projectPath) {
-            historyUnits.removeAt(i);
+    for (const HistoryUnit& unit : historyUnits) {
+        if (unit._path == projectPath)
             result = 1;
-            break;
-        }
     }
-    save();
+    commit([&projectPath](QList<HistoryUnit>& units) {
+        for (int i = 0; i < units.size(); ++i) {
+            if (units.at(i)._path == projectPath) {
+                units.removeAt(i);
+                break;
+            }
+        }
+    });
     return result;
 }
 
 void HistoryData::setChip(const QString& projectPath, const QString& projectChip)
 {
-    for (HistoryUnit& unit : historyUnits) {
-        if (unit._path != projectPath)
-            continue;
-        unit._chipName = projectChip;
-        unit._coreName = coreOfChip(projectChip);
-        save();
+    const bool known = std::any_of(historyUnits.cbegin(), historyUnits.cend(),
+                                   [&projectPath](const HistoryUnit& unit) { return unit._path == projectPath; });
+    if (!known)
         return;
-    }
+    const QString core = coreOfChip(projectChip);
+    commit([&](QList<HistoryUnit>& units) {
+        for (HistoryUnit& unit : units) {
+            if (unit._path != projectPath)
+                continue;
+            unit._chipName = projectChip;
+            unit._coreName = core;
+            return;
+        }
+    });
 }
 
-void HistoryData::save()
+void HistoryData::commit(const Change& change)
 {
+    change(historyUnits);
     if (filepath.endsWith(QLatin1String(".hst")))
         filepath = filepath.left(filepath.lastIndexOf(QLatin1String(".hst"))) + QStringLiteral(".json");
     if (writeProtected)
         return;
+    SharedFileLock lock(filepath);
+    if (!lock.isLocked()) {
+        criticalBox(texts().messages.FileCannotBeSaved12.arg(filepath, lock.errorText()));
+        return;
+    }
+    QList<HistoryUnit> onDisk;
+    switch (readJson(&onDisk)) {
+    case ReadResult::Missing:
+        break;
+    case ReadResult::Read:
+        change(onDisk);
+        historyUnits = onDisk;
+        break;
+    case ReadResult::CannotOpen:
+        writeProtected = true;
+        criticalBox(texts().messages.CannotOpenFile1.arg(filepath));
+        return;
+    case ReadResult::Invalid:
+        keepUnreadableFile();
+        if (writeProtected)
+            return;
+        break;
+    }
+    writeFile();
+}
+
+void HistoryData::save()
+{
+    commit([](QList<HistoryUnit>&) {});
+}
+
+void HistoryData::writeFile()
+{
     QJsonArray projects;
     for (const HistoryUnit& unit : historyUnits)
         projects.append(unit.toJson());
@@ -190,11 +258,10 @@ void HistoryData::save()
     root.insert(kProjects, projects);
 
     QSaveFile file(filepath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        criticalBox(texts().messages.CannotOpenFile1.arg(filepath));
-        return;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        file.write(QJsonDocument(root).toJson());
+        if (file.commit())
+            return;
     }
-    file.write(QJsonDocument(root).toJson());
-    if (!file.commit())
-        criticalBox(texts().messages.CannotOpenFile1.arg(filepath));
+    criticalBox(texts().messages.FileCannotBeSaved12.arg(filepath, file.errorString()));
 }

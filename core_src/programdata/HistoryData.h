@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class Locale;
 class ProgramData;
 
@@ -14,9 +16,13 @@ class ProgramData;
 // "history.hst", which is read and replaced by "history.json" on the first
 // save. Every change is written at once (atomically).
 //
-// A "history.json" that cannot be read as a history is not overwritten: it
-// is renamed with the suffix ".unreadable" (".unreadable.N" when taken) and
-// reported, and the history starts empty.
+// A "history.json" that cannot be read as a history (not JSON, no
+// "projects" array) is not overwritten: it is renamed with the suffix
+// ".unreadable" (".unreadable.N" when taken) and reported, and the history
+// starts empty. One that cannot be opened is reported and never written.
+//
+// Several programs share the file (Terrant and Varlo): every change is made
+// under a lock file, to the list as it is on disk at that moment.
 class HistoryData
 {
 public:
@@ -38,12 +44,23 @@ public:
     // there is none.
     void setChip(const QString& projectPath, const QString& projectChip);
 
+    // Writes the list, merged with the file as it is on disk.
     void save();
     void load();
     void loadFromJson();
     void loadFromFile();
 
 private:
+    using Change = std::function<void(QList<HistoryUnit>&)>;
+    enum class ReadResult { Missing, Read, CannotOpen, Invalid };
+
+    // Applies `change` to the list in memory, then, under the lock, to the
+    // list on disk, which is written and becomes the list in memory.
+    void commit(const Change& change);
+    // Writes the list in memory; a failure is reported.
+    void writeFile();
+    // The history file as a list of entries.
+    ReadResult readJson(QList<HistoryUnit>* units) const;
     const Locale& texts() const;
     // Name of the core that owns a chip of that name, or empty.
     QString coreOfChip(const QString& chip) const;

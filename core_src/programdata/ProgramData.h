@@ -162,6 +162,8 @@ public:
     Locale* getLocale() const { return locale; }
     // Where problems go; never null (stderr when none was given).
     ProblemReporter* reporter() const;
+    // A critical box with `text` and the Ok button.
+    void reportError(const QString& text) const;
     void setReporter(ProblemReporter* problemReporter) { problems = problemReporter; }
     ApplicationLook* applicationLook() const { return look; }
     // Starts every child process of the program; never null. Tests install
@@ -251,8 +253,6 @@ public slots:
 private:
     // Installation and per-user paths from `programDir`.
     void setPaths(const QString& programDir, const QString& settingsFileName, const QString& stateFileName);
-    // A critical box with `text` and the Ok button.
-    void reportError(const QString& text);
     // Frees what the model owns.
     void release();
     // Whether `field` is the value or state of an option.

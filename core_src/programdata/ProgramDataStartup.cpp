@@ -48,9 +48,11 @@ void ProgramData::setPaths(const QString& programDir, const QString& settingsFil
     manualFilename = QStringLiteral("Terrant_manual.pdf");
 }
 
-void ProgramData::reportError(const QString& text)
+void ProgramData::reportError(const QString& text) const
 {
-    reporter()->report({Problem::Critical, locale->messages.Error, text, QString(), {locale->buttons.Ok}, QString()});
+    static const Locale english;
+    const Locale& texts = locale ? *locale : english;
+    reporter()->report({Problem::Critical, texts.messages.Error, text, QString(), {texts.buttons.Ok}, QString()});
 }
 
 void ProgramData::initInterpreter()
@@ -228,10 +230,13 @@ void ProgramData::setCurrentLanguage(int language)
 void ProgramData::saveWindowState(const QByteArray& state)
 {
     QSaveFile file(windowStateFilePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(state);
-    file.commit();
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(state);
+        if (file.commit())
+            return;
+    }
+    const QString text = locale ? locale->messages.FileCannotBeSaved12 : Locale().messages.FileCannotBeSaved12;
+    reportError(text.arg(windowStateFilePath, file.errorString()));
 }
 
 QByteArray ProgramData::loadWindowState() const

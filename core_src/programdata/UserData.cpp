@@ -1,11 +1,14 @@
 #include "programdata/UserData.h"
 
 #include "foundation/utils.h"
+#include "locale/Locale.h"
 #include "programdata/ApplicationLook.h"
 #include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
+#include "programdata/SharedFileLock.h"
 #include "resources/StyleData.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +57,24 @@ QString decodeValue(const QString& rest)
     return plain.trimmed();
 }
 
+// The lines of a file; false when it cannot be read.
+bool readFileLines(const QString& path, QStringList* lines)
+{
+    lines->clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    QString text = QString::fromUtf8(bytes);
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (!bytes.isEmpty())
+        *lines = text.split(QLatin1Char('\n'));
+    return true;
+}
+
 } // namespace
 
 UserData::UserData(const QString& path, ProgramData* data)
@@ -89,17 +110,19 @@ void UserData::load()
 {
     initDefaults();
     fileLines.clear();
-    QFile file(filepath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    changedKeys.clear();
+    writeProtected = false;
+    if (!QFileInfo::exists(filepath))
         return;
-    while (!file.atEnd()) {
-        QString line = QString::fromUtf8(file.readLine());
-        if (line.endsWith(QLatin1Char('\n')))
-            line.chop(1);
-        fileLines << line;
-        readLine(line);
+    if (!readFileLines(filepath, &fileLines)) {
+        writeProtected = true;
+        reportProblem(texts().messages.CannotOpenFile1.arg(filepath));
+        return;
     }
-    file.close();
+    loading = true;
+    for (const QString& line : fileLines)
+        readLine(line);
+    loading = false;
 
     if (applicationStyle.isEmpty())
         applicationStyle = QStringLiteral("Light");
@@ -158,10 +181,42 @@ QString UserData::encodeValue(const QString& value)
     return quoted + QLatin1Char('"');
 }
 
+const Locale& UserData::texts() const
+{
+    static const Locale english;
+    return programData && programData->getLocale() ? *programData->getLocale() : english;
+}
+
+void UserData::reportProblem(const QString& text) const
+{
+    if (programData)
+        programData->reportError(text);
+    else
+        qWarning().noquote() << text;
+}
+
+void UserData::markChanged(const QString& key)
+{
+    if (!loading)
+        changedKeys.insert(key);
+}
+
 void UserData::saveFile()
 {
-    if (loading || filepath.isEmpty())
+    if (loading || filepath.isEmpty() || writeProtected)
         return;
+    SharedFileLock lock(filepath);
+    if (!lock.isLocked()) {
+        reportProblem(texts().messages.FileCannotBeSaved12.arg(filepath, lock.errorText()));
+        return;
+    }
+    // Another window may have written since: start from the file on disk.
+    QStringList onDisk;
+    if (QFileInfo::exists(filepath) && !readFileLines(filepath, &onDisk)) {
+        reportProblem(texts().messages.CannotOpenFile1.arg(filepath));
+        return;
+    }
+    fileLines = onDisk;
     QVector<QPair<QString, QString>> values;
     if (!language.isEmpty())
         values.append({kLanguage, language});
@@ -190,7 +245,7 @@ void UserData::saveFile()
         }
         present.insert(key);
         const QString rest = original.mid(equals + 1).trimmed();
-        if (decodeValue(rest) == value.value()) {
+        if (!changedKeys.contains(key) || decodeValue(rest) == value.value()) {
             lines << original;
             continue;
         }
@@ -208,11 +263,15 @@ void UserData::saveFile()
     }
 
     QSaveFile file(filepath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    if (file.commit())
-        fileLines = lines;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        if (file.commit()) {
+            fileLines = lines;
+            changedKeys.clear();
+            return;
+        }
+    }
+    reportProblem(texts().messages.FileCannotBeSaved12.arg(filepath, file.errorString()));
 }
 
 void UserData::setOtherVar(const QString& name, const QString& value)
@@ -224,6 +283,7 @@ void UserData::setOtherVar(const QString& name, const QString& value)
         otherVarIndex.insert(name, otherVarsList.size());
         otherVarsList.append({name, value});
     }
+    markChanged(name);
     if (programData && name.startsWith(QLatin1Char('$')))
         programData->expressions().setValue(name, value);
 }
@@ -231,30 +291,35 @@ void UserData::setOtherVar(const QString& name, const QString& value)
 void UserData::setLanguage(const QString& lang)
 {
     language = lang;
+    markChanged(kLanguage);
     saveFile();
 }
 
 void UserData::setDefaultProjectsDir(const QString& dir)
 {
     defaultProjectsDir = dir;
+    markChanged(kDefaultProjectsDir);
     saveFile();
 }
 
 void UserData::setEditorFont(const QString& font)
 {
     editorFont.fromString(font);
+    markChanged(kEditorFont);
     saveFile();
 }
 
 void UserData::setApplicationFont(const QString& font)
 {
     applicationFont.fromString(font);
+    markChanged(kApplicationFont);
     saveFile();
 }
 
 void UserData::setConsoleFont(const QString& font)
 {
     consoleFont.fromString(font);
+    markChanged(kConsoleFont);
     saveFile();
 }
 
@@ -299,6 +364,7 @@ void UserData::setApplicationStyle(const QString& style)
                 app->setStyleSheet(sheet);
             }
             applicationStyle = record->name;
+            markChanged(kApplicationStyle);
             applyApplicationFont();
             saveFile();
             return;
@@ -307,6 +373,7 @@ void UserData::setApplicationStyle(const QString& style)
     if (app && app->styleNames().contains(style)) {
         app->setStyle(style);
         applicationStyle = style;
+        markChanged(kApplicationStyle);
         applyApplicationFont();
         saveFile();
         return;
@@ -314,6 +381,7 @@ void UserData::setApplicationStyle(const QString& style)
     if (style == QLatin1String("Fusion")) {
         // Qt without its Fusion style: record the name all the same.
         applicationStyle = style;
+        markChanged(kApplicationStyle);
         saveFile();
         return;
     }

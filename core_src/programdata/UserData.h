@@ -5,10 +5,12 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 class ApplicationLook;
+class Locale;
 class ProgramData;
 
 // The settings of one user of a windowed program, kept in a small text file
@@ -16,6 +18,10 @@ class ProgramData;
 // application and console fonts, the application style and free variables
 // (names beginning with "$" are configuration references, which the values
 // override). Every setter but setOtherVar rewrites the file.
+//
+// Several windows share the file: a save takes a lock file, reads the file
+// again and changes only the values this program changed. A file that
+// exists but cannot be read is reported and never written.
 //
 // File format: a line's key is the text before its first "=", compared
 // exactly. A value is either plain (up to a "#" comment; with more "=" the
@@ -34,7 +40,8 @@ public:
     // Defaults, then the file; a file that exists ends with its style applied
     // (which rewrites it).
     void load();
-    // Writes the whole file atomically; nothing happens when it cannot be written.
+    // Writes this program's changes into the file as it is on disk,
+    // atomically; a failure is reported.
     void saveFile();
 
     // Sets or appends a free variable; a "$" name is also assigned to the
@@ -74,6 +81,9 @@ private:
     // Makes `font` the application's font when an application exists.
     void applyApplicationFont() const;
     ApplicationLook* look() const;
+    void markChanged(const QString& key);
+    const Locale& texts() const;
+    void reportProblem(const QString& text) const;
 
     ProgramData* programData = nullptr;
     QString filepath;
@@ -97,4 +107,8 @@ private:
     QStringList fileLines;
     // Set while the file is read: reading never writes it.
     bool loading = false;
+    // The file could not be read: never overwrite it.
+    bool writeProtected = false;
+    // Keys whose values this program changed since its last save.
+    QSet<QString> changedKeys;
 };

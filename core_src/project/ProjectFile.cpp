@@ -56,21 +56,30 @@ bool sameLocation(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+// A variable line holds one line: line breaks would start new keys.
+QString oneLine(QString value)
+{
+    return value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
 void optionLines(QStringList& lines, const QString& prefix, const QList<ToolOption*>& options)
 {
     for (const ToolOption* option : options) {
         const QString ref = prefix.arg(option->signature);
-        if (option->state != option->default_state)
-            lines << QStringLiteral("%1.state = %2").arg(ref, option->state);
-        if (option->value != option->default_value)
-            lines << QStringLiteral("%1.value = %2").arg(ref, option->value);
+        // Also written when it differs from the option as configured, which
+        // is what the option holds again before the project's lines apply.
+        const ToolOption* loaded = option->defaultBackup;
+        if (option->state != option->default_state || (loaded && option->state != loaded->state))
+            lines << QStringLiteral("%1.state = %2").arg(ref, oneLine(option->state));
+        if (option->value != option->default_value || (loaded && option->value != loaded->value))
+            lines << QStringLiteral("%1.value = %2").arg(ref, oneLine(option->value));
     }
 }
 
 // The only "$" references a project file may set: option values and states.
 bool isOptionReference(const QString& reference)
 {
-    static const QRegularExpression shape(QStringLiteral("\\.option\\([^()]*\\)\\.(value|state)$"));
+    static const QRegularExpression shape(QStringLiteral("\\.(general_)?option\\([^()]*\\)\\.(value|state)$"));
     return shape.match(reference).hasMatch();
 }
 
@@ -79,9 +88,15 @@ bool isOptionReference(const QString& reference)
 QString ProjectData::projectFileText()
 {
     QStringList lines;
+    // A value with line breaks: "key=<first line>", then "key+=<line>" for
+    // each further line.
     auto scalar = [&lines](const char* key, const QString& value) {
-        if (!value.isEmpty())
-            lines << QStringLiteral("%1=%2").arg(QLatin1String(key), value);
+        if (value.isEmpty())
+            return;
+        const QStringList parts = value.split(QLatin1Char('\n'));
+        lines << QStringLiteral("%1=%2").arg(QLatin1String(key), parts.first());
+        for (int i = 1; i < parts.size(); ++i)
+            lines << QStringLiteral("%1+=%2").arg(QLatin1String(key), parts.at(i));
     };
     auto each = [&lines](const char* key, const QStringList& values) {
         for (const QString& value : values)
@@ -278,6 +293,23 @@ int ProjectData::load(const QString& dir, const QString& name)
     file.close();
     std::unique_lock<std::recursive_mutex> lock(mutex);
     storedFolder.clear();
+    // The text fields whose values may continue on "key+=" lines.
+    const auto textField = [this](const QString& key) -> QString* {
+        if (key == QLatin1String("additional_run_options"))
+            return &additionalRunOptions;
+        if (key == QLatin1String("ivl_additional_options") || key == QLatin1String("additional_sim_options"))
+            return &additionalIcarusOptions;
+        if (key == QLatin1String("ghdl_additional_options"))
+            return &additionalGhdlOptions;
+        if (key == QLatin1String("cvc_additional_options"))
+            return &additionalCvcOptions;
+        if (key == QLatin1String("user_synthesis_script"))
+            return &userSynthesisScript;
+        if (key == QLatin1String("current_constraint_file"))
+            return &currentConstraintFile;
+        return nullptr;
+    };
+    QString continued;
     bool anyKnown = false;
     for (const QString& line : lines) {
         if (line.isEmpty())
@@ -286,6 +318,14 @@ int ProjectData::load(const QString& dir, const QString& name)
         const QString key = eq < 0 ? line : line.left(eq);
         // Everything after the first "=": values and paths may hold "=".
         const QString value = eq < 0 ? line : line.mid(eq + 1);
+        if (eq > 0 && key.endsWith(QLatin1Char('+'))) {
+            // A further line of the previous text value; stray ones are ignored.
+            QString* field = textField(key.chopped(1));
+            if (field && continued == key.chopped(1))
+                field->append(QLatin1Char('\n') + value);
+            continue;
+        }
+        continued = key;
         bool changes = true;
         if (key == QLatin1String("project_name")) {
             projectName = value;
@@ -391,7 +431,8 @@ int ProjectData::load(const QString& dir, const QString& name)
             runOptions << line;
         } else if (line.contains(QLatin1Char('$'))) {
             changes = false;
-            variablesMap.insert(key.simplified(), value.simplified());
+            // Only the blanks around " = " go: a value keeps its inner spaces.
+            variablesMap.insert(key.trimmed(), value.trimmed());
         } else {
             continue;
         }

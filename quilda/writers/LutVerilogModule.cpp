@@ -95,24 +95,30 @@ void lutToVerilog_CombinedElement(const CellInstance& element, FILE* file)
     std::fputs("\n", file);
 
     // A pin on an inner net takes that wire; a pin on the element's boundary
-    // takes the element's own pin on the same net.
-    auto net = [&](const CellPort* pin) -> String {
+    // takes the element's own pin on the same net, of its own direction
+    // first: a register read back by the LUT drives the element's output,
+    // never one of its inputs.
+    auto boundaryNet = [&](const CellPort* pin, const clist_io* first, const clist_io* second) -> String {
         if (!pin->wireName)
             return String();
         auto found = written.find(pin->wireName);
         if (found != written.end())
             return found->second;
-        const CellPort* own = io_list_get_by_wire(element.inputs, pin->wireName);
+        const CellPort* own = io_list_get_by_wire(first, pin->wireName);
         if (!own)
-            own = io_list_get_by_wire(element.outputs, pin->wireName);
+            own = io_list_get_by_wire(second, pin->wireName);
         return own && own->name ? refs.find(String(own->name)) : String();
     };
+    auto inputNet = [&](const CellPort* pin) { return boundaryNet(pin, element.inputs, element.outputs); };
+    auto outputNet = [&](const CellPort* pin) { return boundaryNet(pin, element.outputs, element.inputs); };
     for (const CellInstance& inner : element.components) {
-        std::vector<PinGroup> groups = groupPins(inner.inputs);
-        const std::vector<PinGroup> outputs = groupPins(inner.outputs);
-        groups.insert(groups.end(), outputs.begin(), outputs.end());
+        String connections = connectionList(groupPins(inner.inputs), inputNet);
+        const String outputs = connectionList(groupPins(inner.outputs), outputNet);
+        if (!connections.empty() && !outputs.empty())
+            connections += ", ";
+        connections += outputs;
         std::fprintf(file, "\t%s %s (%s);\n", verilogIdentifier(inner.type).c_str(),
-                     verilogIdentifier(inner.name).c_str(), connectionList(groups, net).c_str());
+                     verilogIdentifier(inner.name).c_str(), connections.c_str());
     }
     std::fputs("\n", file);
     for (const CellInstance& inner : element.components) {

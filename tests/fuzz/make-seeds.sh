@@ -115,3 +115,11 @@ printf '\357\273\277module m;\r\nendmodule\r\n' > "$OUT/textfile/utf8bom"
 printf '\300\341\342\r\n-- \361\341\360\356\361\n' > "$OUT/textfile/cp1251"
 printf '\377\376a\000\r\000\n\000' > "$OUT/textfile/utf16"
 printf '\357\273\277caf\351\n' > "$OUT/textfile/badmark"
+
+# Script templates and tool output for the flow's text readers.
+seed flowtext "" "$SRC/demo/configs/templates/yosys.sc"
+printf 'a %%IF_LUT_MODE%% %%IF_CORE_NAME==k1%%\n%%VERILOG_SOURCE_N%% %%CLOCK_N%% %%I%%\nghdl $ghdl_lib %%GHDL_HDL_LIBRARY_N%%\n%%LIBERTY_ALL_DIR_LIST%% %%FOO%% 50%%\r\nlast' \
+    > "$OUT/flowtext/template"
+printf 'bad.v:2: ERROR: syntax error\n%%Error: bad.v:2:17: x\nWarning: at bad.v:2.3-2.10.\nbad.vhd:5:3:error: y\n:::::a.v:1:2:3\n' \
+    > "$OUT/flowtext/messages"
+printf '\356\200\200 %%TOP_MODULE%% \356\200\2000\356\200\201 %%VERILOG_SOURCE_N%%\n' > "$OUT/flowtext/markers"

@@ -57,6 +57,8 @@ private slots:
         QTest::newRow("any case") << t << 0 << 0 << "WIRE" << int(SCodeEditor::Standard) << false << false << 2 << "0-4";
         QTest::newRow("matching case") << t << 3 << 3 << "WIRE" << int(SCodeEditor::Standard) << true << false << 0 << "3-3";
         QTest::newRow("regular expression") << t << 1 << 1 << "[a-c];" << int(SCodeEditor::Next) << false << true << 2 << "5-7";
+        QTest::newRow("word boundary") << t << 0 << 0 << "\\bb\\b" << int(SCodeEditor::Next) << false << true << 2 << "13-14";
+        QTest::newRow("lookahead") << t << 0 << 0 << "wire(?! a)" << int(SCodeEditor::Next) << false << true << 2 << "8-12";
         QTest::newRow("posix group") << t << 0 << 0 << "(wi)re b" << int(SCodeEditor::Standard) << false << true << 2 << "8-14";
         QTest::newRow("nothing") << t << 2 << 2 << "reg" << int(SCodeEditor::Next) << false << false << 0 << "2-2";
         QTest::newRow("empty text") << t << 2 << 2 << "" << int(SCodeEditor::Next) << false << false << 0 << "2-2";
@@ -104,7 +106,7 @@ private slots:
         QTest::newRow("matching case") << "Wire wire WIRE" << "wire" << "reg" << true << false << "Wire reg WIRE";
         QTest::newRow("empty match, empty replacement") << "abc\n" << "x*" << "" << false << true << "abc\n";
         QTest::newRow("empty match, one character further") << QString::fromUtf8("бв") << "x*" << "-" << false << true
-                                                             << QString::fromUtf8("-б-в");
+                                                             << QString::fromUtf8("-б-в-");
         QTest::newRow("tagged expression") << "a_reg b_reg" << "([a-z]+)_reg" << "\\1_q" << false << true << "a_q b_q";
         QTest::newRow("cyrillic, any case") << QString::fromUtf8("Вход вход") << QString::fromUtf8("ВХОД") << "x" << false
                                             << false << "x x";

@@ -1,6 +1,7 @@
 // Project history: the JSON file, the older line file, and the operations.
 #include "../config/ConfigFixture.h"
 #include "QtPrinters.h"
+#include "FileAccessSupport.h"
 
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
@@ -222,6 +223,82 @@ TEST_F(History, MissingFileIsCreatedOrEndsTheProgram)
     }
     ASSERT_EQ(tree.reports.problems.size(), 1);
     EXPECT_EQ(tree.reports.problems.at(0).title, "Error");
+}
+
+TEST_F(History, FilesThatHoldNoHistoryAreSetAside)
+{
+    // Not one of them may be replaced by the next save.
+    const QByteArray valid = "{\"projects\": [{\"path\": \"/kept.zkprj\", \"chip\": \"X1\"}]}";
+    const QList<QByteArray> cases = {"{}", "{\"projects\": 5}", "{\"projects\": {\"a\": 1}}", "{\"other\": []}",
+                                     QByteArray(1, '\0') + valid, QByteArray("\0\0\0", 3)};
+    int n = 0;
+    for (const QByteArray& content : cases) {
+        SCOPED_TRACE(n);
+        const QString name = QStringLiteral("h%1.json").arg(n++);
+        QFile out(file(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        out.close();
+        tree.reports.problems.clear();
+        HistoryData history(data.get(), file(name));
+        EXPECT_TRUE(history.getHistory().isEmpty());
+        ASSERT_EQ(tree.reports.problems.size(), 1);
+        EXPECT_EQ(tree.reports.problems.at(0).title, "Warning");
+        history.addUnit("/new.zkprj", "X1");
+        QFile kept(file(name + ".unreadable"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), content);
+        EXPECT_EQ(paths(HistoryData(data.get(), file(name))), QStringList{"/new.zkprj"});
+    }
+}
+
+TEST_F(History, FileThatCannotBeReadIsNeverOverwritten)
+{
+    const QString text = "{\"projects\": [{\"path\": \"/kept.zkprj\", \"chip\": \"X1\"}]}";
+    tree.write("history.json", text);
+    {
+        WriteOnlyFile writeOnly(file("history.json"));
+        ASSERT_TRUE(writeOnly.ok);
+        HistoryData history(data.get(), file("history.json"));
+        history.addUnit("/new.zkprj", "X1");
+        history.removeUnit("/kept.zkprj");
+        EXPECT_EQ(paths(history), QStringList{"/new.zkprj"});
+    }
+    EXPECT_EQ(readText(file("history.json")), text);
+    ASSERT_EQ(tree.reports.problems.size(), 1);
+    EXPECT_EQ(tree.reports.problems.at(0).text, "Can't open file: <br><b>" + file("history.json") + "</b>");
+}
+
+TEST_F(History, TwoProgramsKeepEachOthersChanges)
+{
+    // Terrant and Varlo both hold the history loaded at their start.
+    HistoryData terrant(data.get(), file("history.json"));
+    HistoryData varlo(data.get(), file("history.json"));
+    terrant.addUnit("/a.zkprj", "X1");
+    varlo.addUnit("/b.zkprj", "X1");
+    EXPECT_EQ(paths(HistoryData(data.get(), file("history.json"))), QStringList({"/a.zkprj", "/b.zkprj"}));
+    EXPECT_EQ(paths(varlo), QStringList({"/a.zkprj", "/b.zkprj"}));
+
+    terrant.addUnit("/c.zkprj", "X1");
+    varlo.removeUnit("/a.zkprj");
+    terrant.setChip("/b.zkprj", "X2");
+    const HistoryData reread(data.get(), file("history.json"));
+    EXPECT_EQ(paths(reread), QStringList({"/b.zkprj", "/c.zkprj"}));
+    EXPECT_EQ(reread.getHistory().at(0).chipName(), "X2");
+    EXPECT_FALSE(QFile::exists(file("history.json.lock")));
+    EXPECT_TRUE(tree.reports.problems.isEmpty());
+}
+
+TEST_F(History, FailedSaveIsReported)
+{
+    QDir().mkpath(file("gone"));
+    HistoryData history(data.get(), file("gone/history.json"));
+    QDir(file("gone")).removeRecursively();
+    history.addUnit("/a.zkprj", "X1");
+    ASSERT_EQ(tree.reports.problems.size(), 1);
+    EXPECT_EQ(tree.reports.problems.at(0).title, "Error");
+    EXPECT_TRUE(tree.reports.problems.at(0).text.startsWith("Unable to save the file: <br><b>" + file("gone/history.json")))
+        << tree.reports.problems.at(0).text.toStdString();
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 #include "programdata/UserData.h"
 #include "ui/WidgetApplicationLook.h"
 
+#include "FileAccessSupport.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QStyle>
 #include <QStyleFactory>
@@ -207,6 +210,67 @@ private slots:
         QCOMPARE(again.getEditorFont().pointSize(), 12);
         QVERIFY(freeVars(again).contains(QStringLiteral("$tool(x).exec -> /opt/a=b/bin")));
         QCOMPARE(readText(settingsPath()).count(QStringLiteral("editorFont=")), 1);
+    }
+
+    void unreadableFileIsReportedAndKept()
+    {
+        const QString file = QStringLiteral("# mine\nlanguage=rus\n");
+        writeText(settingsPath(), file);
+        tree->reports.problems.clear();
+        {
+            WriteOnlyFile writeOnly(settingsPath());
+            QVERIFY(writeOnly.ok);
+            UserData settings(settingsPath(), data.get());
+            QCOMPARE(settings.getLanguage(), QStringLiteral("eng"));
+            settings.setLanguage(QStringLiteral("eng"));
+            settings.setEditorFont(QStringLiteral("Monospace,12,-1,5,50,0,0,0,0,0"));
+        }
+        QCOMPARE(readText(settingsPath()), file);
+        QCOMPARE(tree->reports.problems.size(), 1);
+        QCOMPARE(tree->reports.problems.first().title, QStringLiteral("Error"));
+        QCOMPARE(tree->reports.problems.first().text,
+                 QStringLiteral("Can't open file: <br><b>%1</b>").arg(settingsPath()));
+    }
+
+    void twoWindowsKeepEachOthersChanges()
+    {
+        writeText(settingsPath(), QStringLiteral("# mine\nlanguage=eng\nmyVar=1\n"));
+        UserData first(settingsPath(), data.get());
+        UserData second(settingsPath(), data.get());
+        first.setLanguage(QStringLiteral("rus"));
+        second.setEditorFont(QStringLiteral("Monospace,12,-1,5,50,0,0,0,0,0"));
+        second.setOtherVar(QStringLiteral("myVar"), QStringLiteral("2"));
+        second.setConsoleFont(QStringLiteral("Monospace,9,-1,5,50,0,0,0,0,0"));
+        first.setApplicationFont(QStringLiteral("Sans,11,-1,5,50,0,0,0,0,0"));
+
+        UserData again(settingsPath(), data.get());
+        QCOMPARE(again.getLanguage(), QStringLiteral("rus"));
+        QCOMPARE(again.getEditorFont().pointSize(), 12);
+        QCOMPARE(again.getConsoleFont().pointSize(), 9);
+        QCOMPARE(again.getApplicationFont().pointSize(), 11);
+        QCOMPARE(freeVars(again), QStringLiteral("myVar -> 2"));
+        QVERIFY(readText(settingsPath()).startsWith(QStringLiteral("# mine\nlanguage=rus\nmyVar=2\n")));
+        QVERIFY(!QFile::exists(settingsPath() + QStringLiteral(".lock")));
+        QVERIFY(tree->reports.problems.isEmpty());
+    }
+
+    void failedSavesAreReported()
+    {
+        QDir().mkpath(tree->path(QStringLiteral("gone")));
+        const QString path = tree->path(QStringLiteral("gone/user_settings.cfg"));
+        UserData settings(path, data.get());
+        QDir(tree->path(QStringLiteral("gone"))).removeRecursively();
+        tree->reports.problems.clear();
+        settings.setLanguage(QStringLiteral("rus"));
+        QCOMPARE(tree->reports.problems.size(), 1);
+        QVERIFY(tree->reports.problems.first().text.startsWith(
+            QStringLiteral("Unable to save the file: <br><b>%1</b>").arg(path)));
+
+        // The window state likewise.
+        tree->reports.problems.clear();
+        data->saveWindowState(QByteArray("state"));
+        QCOMPARE(tree->reports.problems.size(), 1);
+        QVERIFY(tree->reports.problems.first().text.startsWith(QStringLiteral("Unable to save the file: ")));
     }
 
     void applicationStyles()

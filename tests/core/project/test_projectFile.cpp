@@ -4,6 +4,7 @@
 
 #include "config/CompilerData.h"
 #include "config/KelProjectChip.h"
+#include "config/ToolOption.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
 #include "sources/HdlLibrary.h"
@@ -122,6 +123,38 @@ TEST(ProjectFile, VariableLinesSetOnlyOptions)
     EXPECT_NE(yosys->exec_path, QStringLiteral("/bin/echo"));
     EXPECT_NE(f.project()->kelProjectChip->chip_core_script, QStringLiteral("/tmp/x.tcl"));
     EXPECT_TRUE(f.project()->variablesMap.isEmpty());
+}
+
+TEST(ProjectFile, TextValuesComeBackWhole)
+{
+    ProjectFixture f;
+    const QString file = f.demoCopy();
+    ProjectData* project = f.project();
+    ASSERT_EQ(project->load(file), 0);
+    const QString runOptions = QStringLiteral("-D W=8\n$config.general_option(-top).value = x\nchip=none\n\n  a  ");
+    const QString simOptions = QStringLiteral("-g2012\n-Wall");
+    project->setAdditionalRunOptions(runOptions);
+    project->setAdditionalIcarusOptions(simOptions);
+    project->setUserSynthesisScript(QStringLiteral("/s/my\nscript=1.ys"));
+    ToolOption* top = f.data->getGeneralOptions().first();
+    top->state = QStringLiteral("1"); // the configured default, not the state as loaded
+    top->value = QStringLiteral("a=b  c");
+    ASSERT_FALSE(project->save());
+    const QString text = ProjectFixture::read(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("\nadditional_run_options=-D W=8\nadditional_run_options+=$config")));
+    // A stray continuation line means nothing.
+    ProjectFixture::write(file, QStringLiteral("additional_run_options+=stray\n") + text);
+
+    ProjectFixture other;
+    ProjectData* again = other.project();
+    ASSERT_EQ(again->load(file), 0) << other.reports.texts().join('\n').toStdString();
+    EXPECT_EQ(again->additionalRunOptions, runOptions);
+    EXPECT_EQ(again->additionalIcarusOptions, simOptions);
+    EXPECT_EQ(again->userSynthesisScript, QStringLiteral("/s/my\nscript=1.ys"));
+    EXPECT_EQ(again->kelProjectChip->chip_name, QStringLiteral("K1C100"));
+    ToolOption* topAgain = other.data->getGeneralOptions().first();
+    EXPECT_EQ(topAgain->state, QStringLiteral("1"));
+    EXPECT_EQ(topAgain->value, QStringLiteral("a=b  c"));
 }
 
 TEST(ProjectFile, UnreadableOrForeignFileIsReportedAndKept)

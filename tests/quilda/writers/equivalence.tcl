@@ -10,15 +10,18 @@
 #          [--clock C] [--reset R] [--cycles N] [--warmup N] [--mutate]
 #          [--testbench] [--dot "NODES EDGES"|-] [--settings FILE] [--lib FILE] [--models FILE]
 #          [--ref-cells "CELL..." --ref-models FILE]
+#          [--working-mode MODE] [--join-mode N] [--census]
+# --working-mode and --join-mode override the settings' own; --census writes
+# the Tcl netlist too and prints "census: LUT+REG N, _FB N, feedbacks N".
 set root $env(TERRANT_SOURCE_DIR)
 set data [file join $root tests quilda writers data]
 array set opt [list --clock "" --reset "" --cycles 200 --warmup 4 --mutate 0 --testbench 0 --dot "" \
     --settings [file join $root demo quilda map_sketch.tcl] --lib "" --models [file join $data sketch_models.v] \
-    --netlist "" --rtl "" --top "" --ref-cells "" --ref-models ""]
+    --netlist "" --rtl "" --top "" --ref-cells "" --ref-models "" --working-mode - --join-mode - --census 0]
 set name [lindex $argv 0]
 for {set i 1} {$i < [llength $argv]} {incr i} {
     set word [lindex $argv $i]
-    if {$word in {--mutate --testbench}} {
+    if {$word in {--mutate --testbench --census}} {
         set opt($word) 1
     } else {
         set opt($word) [lindex $argv [incr i]]
@@ -73,12 +76,35 @@ foreach line [split [read $script] \n] {
     eval $line
 }
 close $script
+if {$opt(--working-mode) eq "sketch"} {
+    zkm_setWorkingMode
+} elseif {$opt(--working-mode) ne "-"} {
+    zkm_setWorkingMode $opt(--working-mode)
+}
+if {$opt(--join-mode) ne "-"} {
+    zkm_setJoinMode $opt(--join-mode)
+}
 zkm_addLib [file join $root demo quilda sketch_lib.tcl]
 if {$opt(--lib) ne ""} {
     zkm_addLib $opt(--lib)
 }
 if {[catch {zkm_read ref.v}]} {
     fail "zkm_read"
+}
+if {$opt(--census)} {
+    if {[catch {zkm_genZkFiles -n netlist.tcl -l netlist.lib.tcl}]} {
+        fail "zkm_genZkFiles"
+    }
+    set netlist [readText netlist.tcl]
+    if {![regexp {LUT\+REG\s+(\d+)} $netlist -> joined]} {
+        set joined 0
+    }
+    # The header leaves out a count of no feedbacks.
+    if {![regexp {Feedbacks\s+(\d+)} $netlist -> feedbacks]} {
+        set feedbacks 0
+    }
+    set moved [regexp -all -line {^zk_inst\s+\S+\s+\S+_FB\s} $netlist]
+    puts "census: LUT+REG $joined, _FB $moved, feedbacks $feedbacks"
 }
 if {[catch {zkm_genVerilog -n model.v -l lib.v -g glib.v -t tb.v --mode 15}]} {
     fail "zkm_genVerilog"
@@ -94,6 +120,10 @@ foreach f {lib.v glib.v} {
     }
 }
 set models [list $opt(--models) /usr/share/yosys/simcells.v [file join $root tests quilda reader data lut_model.v]]
+
+# Every module of the model is sound on its own: each output driven, no
+# input driven from inside (yosys's check, the cell models as black boxes).
+run yosys -q -p "read_verilog $sources; read_verilog -lib $models; hierarchy -top [lindex [regexp -inline -line {^module\s+([^\s(]+)} [readText model.v]] 1]; proc; check -assert"
 
 # The model's own testbench runs to its end and dumps its waveform.
 if {$opt(--testbench)} {

@@ -1,0 +1,165 @@
+// Files of the editor tabs changed or removed outside the program.
+#include "editortabs/MainTabWidget.h"
+
+#include "editor/SCodeEditor.h"
+#include "editortabs/EditorWidget.h"
+#include "editortabs/OriginalFileChangedWarningWidget.h"
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "project/ProjectData.h"
+#include "resources/ProgramIcons.h"
+#include "ui/messageBox.h"
+
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+namespace {
+
+// Blocks an object's signals for its lifetime; null objects are skipped.
+class SignalBlock
+{
+public:
+    explicit SignalBlock(QObject* object) : target(object), was(object && object->blockSignals(true)) {}
+    ~SignalBlock()
+    {
+        if (target)
+            target->blockSignals(was);
+    }
+    SignalBlock(const SignalBlock&) = delete;
+    SignalBlock& operator=(const SignalBlock&) = delete;
+
+private:
+    QObject* target;
+    bool was;
+};
+
+} // namespace
+
+int MainTabWidget::senderTab() const
+{
+    auto* editor = qobject_cast<SCodeEditor*>(sender());
+    if (!editor)
+        return -1;
+    for (int i = 0; i < count(); ++i)
+        if (getEditor(i) == editor)
+            return i;
+    return -1;
+}
+
+void MainTabWidget::slotEditorOriginalFileChanged()
+{
+    const int index = senderTab();
+    if (index >= 0)
+        checkEditorFileChanged(getEditor(index));
+}
+
+void MainTabWidget::showFileChangedBar(int index, int mode, bool markTab)
+{
+    EditorWidget* page = getPage(index);
+    if (!page)
+        return;
+    page->getWarningWidget()->setMode(OriginalFileChangedWarningWidget::Mode(mode));
+    page->setFileChangedVisible(true);
+    if (markTab && programData && programData->getIcons())
+        setTabIcon(index, QIcon(programData->getIcons()->warning));
+}
+
+int MainTabWidget::askSaveOrClose(SCodeEditor* editor, QObject* watcher)
+{
+    const Locale& t = texts();
+    SignalBlock blockEditor(editor);
+    SignalBlock blockWatcher(watcher);
+    return messageBox(this, QMessageBox::Question, t.messages.Question,
+                      t.messages.Question_FileCantBeOpenedDoYouWantToSaveCurrentFileOrToCloseIt1.arg(
+                          editor->filename()),
+                      t.buttons.Save, t.buttons.Close);
+}
+
+void MainTabWidget::checkEditorFileChanged(SCodeEditor* editor)
+{
+    int index = -1;
+    for (int i = 0; i < count(); ++i)
+        if (getEditor(i) == editor)
+            index = i;
+    if (index < 0)
+        return;
+    EditorWidget* page = getPage(index);
+    if (!editor->filename().isEmpty() && !editor->checkFileCanBeOpened()) {
+        if (askSaveOrClose(editor, nullptr) == 0)
+            saveFile(indexOf(page), false, false);
+        else
+            closeTab(indexOf(page), false);
+        return;
+    }
+    if (editor->isOriginalFileChanged())
+        showFileChangedBar(index, OriginalFileChangedWarningWidget::FileModified, true);
+}
+
+void MainTabWidget::slotEditorOriginalFileRemoved()
+{
+    const int index = senderTab();
+    if (index >= 0)
+        showFileChangedBar(index, OriginalFileChangedWarningWidget::FileRemoved, true);
+}
+
+void MainTabWidget::slotFileReloaded()
+{
+    const int index = senderTab();
+    if (index < 0)
+        return;
+    setTabIcon(index, QIcon());
+    checkEditAndSave(currentEditor);
+}
+
+void MainTabWidget::slotCheckCurrentEditorFileChanged()
+{
+    checkCurrentEditorFileChanged();
+}
+
+void MainTabWidget::checkCurrentEditorFileChanged()
+{
+    // A never saved tab has no file to check.
+    if (!currentEditor || currentEditor->filename().isEmpty())
+        return;
+    if (!currentEditor->checkFileCanBeOpened()) {
+        ProjectData* p = project();
+        if (askSaveOrClose(currentEditor, p ? p->fileWatcher() : nullptr) == 0)
+            saveFile(currentIndex(), false, false);
+        else
+            closeCurrent();
+        return;
+    }
+    if (currentEditor->isOriginalFileChanged())
+        showFileChangedBar(currentIndex(), OriginalFileChangedWarningWidget::FileModified, false);
+}
+
+void MainTabWidget::checkTabFilesChanged()
+{
+    QList<EditorWidget*> changed;
+    QStringList paths;
+    for (int i = 0; i < count(); ++i)
+        if (getEditor(i)->isOriginalFileChanged()) {
+            changed << getPage(i);
+            paths << getEditor(i)->filename();
+        }
+    if (changed.isEmpty())
+        return;
+    const Locale& t = texts();
+    int answer = 1;
+    {
+        SignalBlock block(this);
+        answer = messageBox(this, QMessageBox::Question, t.messages.Question,
+                            t.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(
+                                paths.join(QStringLiteral("<br>"))),
+                            t.buttons.Yes, t.buttons.No);
+    }
+    for (EditorWidget* page : changed) {
+        SCodeEditor* editor = page->getEditor();
+        // A removed file has nothing to reload: its text and bar stay.
+        if (answer == 0 && QFileInfo::exists(editor->filename())) {
+            editor->reloadFile();
+            page->setFileChangedVisible(false);
+        }
+        checkEditAndSave(editor);
+    }
+}

@@ -1,0 +1,464 @@
+#include "flow/DesignFlowRunner.h"
+
+#include "config/CompilerData.h"
+#include "config/KelProjectChip.h"
+#include "config/KelProjectData.h"
+#include "flow/FlowRunSettings.h"
+#include "flow/SynthesisScriptGenerator.h"
+#include "flow/ToolProcess.h"
+#include "flow/WorkingFolder.h"
+#include "foundation/ProblemReporter.h"
+#include "foundation/ProcessLauncher.h"
+#include "foundation/utils.h"
+#include "hdl/HDLFileData.h"
+#include "hdl/HdlConstruction.h"
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "project/ProjectData.h"
+#include "sources/SubDirectory.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+// Output gathered before it goes to the console (ms), and the most that
+// waits for the end of its line.
+constexpr int flushIntervalMs = 50;
+constexpr int maxPendingBytes = 1 << 16;
+constexpr int startTimeoutMs = 30000;
+
+QStringList splitOption(const QString& option)
+{
+    return option.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+DesignFlowRunner::DesignFlowRunner(ProgramData* programData, QObject* parent)
+    : QObject(parent), programData(programData)
+{
+    process = new ToolProcess(this);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    connect(process, &QProcess::readyReadStandardOutput, this, &DesignFlowRunner::slotConsoleOutput);
+    connect(process, &QProcess::readyReadStandardError, this, &DesignFlowRunner::slotConsoleOutput);
+    connect(process, &QProcess::started, this, &DesignFlowRunner::slotProcessStarted);
+    connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &DesignFlowRunner::slotProcessFinished);
+    flushTimer = new QTimer(this);
+    flushTimer->setSingleShot(true);
+    flushTimer->setInterval(flushIntervalMs);
+    connect(flushTimer, &QTimer::timeout, this, &DesignFlowRunner::flushOutput);
+}
+
+DesignFlowRunner::~DesignFlowRunner()
+{
+    process->disconnect(this);
+    delete process;
+}
+
+QProcess* DesignFlowRunner::flowProcess() const
+{
+    return process;
+}
+
+bool DesignFlowRunner::isAnyToolProcessing() const
+{
+    return process->state() != QProcess::NotRunning;
+}
+
+QString DesignFlowRunner::currentProcessingTool() const
+{
+    return toolTypeToString(currentTool);
+}
+
+bool DesignFlowRunner::isRegisteredProcessRunning() const
+{
+    return processToStop && processToStop->state() != QProcess::NotRunning;
+}
+
+QStringList DesignFlowRunner::clockNames(const QStringList& runOptions)
+{
+    QStringList clocks;
+    for (int i = 1; i < runOptions.size(); ++i)
+        if (runOptions.at(i - 1).contains(QLatin1String("clk_")) && !runOptions.at(i).startsWith(QLatin1Char('-')))
+            clocks << runOptions.at(i);
+    return clocks;
+}
+
+void DesignFlowRunner::countMessages(const QString& output, int* warnings, int* errors)
+{
+    static const QRegularExpression lineEnds(QStringLiteral("[\n\r]"));
+    static const QRegularExpression warningWord(QStringLiteral("\\bwarning\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression errorWord(QStringLiteral("\\berror\\b"), QRegularExpression::CaseInsensitiveOption);
+    *warnings = 0;
+    *errors = 0;
+    for (const QString& line : output.split(lineEnds)) {
+        if (warningWord.match(line).hasMatch())
+            ++*warnings;
+        if (errorWord.match(line).hasMatch())
+            ++*errors;
+    }
+}
+
+void DesignFlowRunner::box(int severity, const QString& text)
+{
+    const Locale* texts = programData->getLocale();
+    Problem problem;
+    problem.severity = Problem::Severity(severity);
+    problem.title = severity == Problem::Critical ? texts->messages.Error : texts->messages.Warning;
+    problem.text = text;
+    problem.buttons = QStringList{texts->buttons.Ok};
+    programData->reporter()->report(problem);
+}
+
+void DesignFlowRunner::fail(const QString& consoleText, const QString& boxText, bool saveLog)
+{
+    print(consoleText);
+    if (!boxText.isEmpty())
+        box(Problem::Critical, boxText);
+    setRunEnabled(true);
+    if (saveLog)
+        emit signalSaveLog();
+}
+
+void DesignFlowRunner::waitForHierarchy()
+{
+    ProjectData* project = ProjectData::of(programData);
+    while (!hierarchyParsed || (project && project->isHierarchyRunning()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+QString DesignFlowRunner::synthesisNetlist() const
+{
+    ProjectData* project = ProjectData::of(programData);
+    const SubDirectory* hdl = project ? project->getSubDirectoryByName(QStringLiteral("hdl")) : nullptr;
+    const HdlConstruction* top = project ? project->getTopModule() : nullptr;
+    if (!hdl || !hdl->topFile() || !top)
+        return QString();
+    const QString suffix = project->currentCompilerData ? project->currentCompilerData->result_suffix : QString();
+    return QStringLiteral("%1/%2.%3.v").arg(project->workingDirectory, top->name, suffix);
+}
+
+void DesignFlowRunner::run(RunMode runMode)
+{
+    ProjectData* project = ProjectData::of(programData);
+    if (!project)
+        return;
+    if (isRegisteredProcessRunning()) {
+        print(QStringLiteral("ERROR: Set process error. Another process is running."));
+        return;
+    }
+    mode = runMode;
+    const SubDirectory* hdl = project->getSubDirectoryByName(QStringLiteral("hdl"));
+    const SubDirectory* synth = project->getSubDirectoryByName(QStringLiteral("synth"));
+    const bool hdlTop = hdl && hdl->topFile();
+    switch (runMode) {
+    case FullDesignFlow:
+        hdlTop ? runSynthesis() : runTesmor();
+        break;
+    case LogicSynthesis:
+        if (hdlTop)
+            runSynthesis();
+        break;
+    case PhysicalSynthesis:
+        if (synth && synth->topFile())
+            runTesmor();
+        break;
+    }
+}
+
+void DesignFlowRunner::runSynthesis()
+{
+    ProjectData* project = ProjectData::of(programData);
+    const Locale* texts = programData->getLocale();
+    const CompilerData* tool = project ? project->currentCompilerData : nullptr;
+    if (!tool) {
+        fail(QStringLiteral("Synthesis -- [ERROR] : No synthesis tool is configured for the project."));
+        return;
+    }
+    const QString name = tool->shown_name.isEmpty() ? tool->name : tool->shown_name;
+    const QStringList clocks = clockNames(runSettings ? runSettings->toStringList() : QStringList());
+
+    const QString program = checkExecPath(tool->exec_path, absolutePath(tool->exec_path, tool->configDir), QString());
+    if (program.isEmpty()) {
+        if (!tool->exec_path.isEmpty())
+            fail(QStringLiteral("%1 -- [ERROR] : File doesn't exit at the specified path: %2").arg(name, tool->exec_path),
+                 texts->messages.FileNotExist1.arg(tool->exec_path));
+        else
+            fail(QStringLiteral("%1 -- [ERROR] : Path to %1 is empty.").arg(name), texts->messages.PathTo1IsUnset.arg(name));
+        return;
+    }
+
+    QString folder = project->workingDirectory;
+    if (!tool->working_dir.isEmpty()) {
+        QString workingFolder;
+        switch (WorkingFolder::prepare(project->workingDirectory, tool->working_dir, &workingFolder)) {
+        case WorkingFolder::Ready:
+            folder = workingFolder;
+            break;
+        case WorkingFolder::NotCreated:
+            break;
+        case WorkingFolder::Refused:
+            fail(QStringLiteral("%1 -- [ERROR] : The working folder %2 is not inside the project folder %3; "
+                                "nothing was deleted and the run is refused.")
+                     .arg(name, workingFolder, project->workingDirectory));
+            return;
+        }
+    }
+
+    QStringList arguments = splitOption(tool->script_option);
+    bool generated = false;
+    if (project->userSynthesisScriptUsed) {
+        if (project->userSynthesisScript.isEmpty()) {
+            const QString text = texts->messages.SynthesisScriptIsNotSet1.arg(tool->name);
+            print(QStringLiteral("%1 -- [ERROR] : %2").arg(name, text));
+            box(Problem::Warning, text);
+            emit signalSaveLog();
+            return;
+        }
+        arguments << project->userSynthesisScript;
+    } else {
+        const QString templatePath = absolutePath(tool->default_script_template, tool->configDir);
+        QString script;
+        if (!tool->default_script_template.isEmpty() && QFileInfo(templatePath).isFile()) {
+            waitForHierarchy();
+            try {
+                std::unique_ptr<SynthesisScriptGenerator> generator =
+                    SynthesisScriptGenerator::getGenerator(tool->default_script_template, programData);
+                script = generator->generate(
+                    clocks, runSettings ? runSettings->toGenScriptStringList() : QStringList(),
+                    runSettings && runSettings->useCustomSynthesisOrder());
+            } catch (const std::exception& e) {
+                print(QString::fromUtf8(e.what()));
+                emit signalSaveLog();
+                return;
+            }
+        }
+        if (script.isEmpty() || !QFileInfo(script).isFile()) {
+            fail(QStringLiteral("%1 -- [ERROR] : It is no current %1 script-file.").arg(name),
+                 texts->messages.ScriptIsNotSet1.arg(name));
+            return;
+        }
+        arguments << script;
+        generated = true;
+    }
+
+    currentTool = SynthesisTool;
+    print(QString());
+    print(name + QStringLiteral(" -- [STARTING]"));
+    print(QStringLiteral("%1 calling string:\nProgram:\n%2\nArguments:\n%3")
+              .arg(name, program, arguments.join(QLatin1Char('\n'))));
+    emit signalStatusMessage(QStringLiteral(" args: %1").arg(arguments.join(QLatin1Char(' '))));
+    // A synthesis that ends well must leave a new netlist when place and
+    // route follows or the script was generated.
+    expectedNetlist = (mode != LogicSynthesis || generated) ? synthesisNetlist() : QString();
+    const QFileInfo before(expectedNetlist);
+    netlistBefore = before.isFile() ? before.lastModified() : QDateTime();
+    startProcess(name, program, arguments, folder);
+}
+
+void DesignFlowRunner::runTesmor()
+{
+    ProjectData* project = ProjectData::of(programData);
+    const Locale* texts = programData->getLocale();
+    const QString tesmor = QStringLiteral("Tesmor");
+    const KelProjectData* core = project ? project->kelProjectData : nullptr;
+    const KelProjectChip* chip = project ? project->kelProjectChip : nullptr;
+    if (!core || !chip) {
+        fail(QStringLiteral("Tesmor -- [ERROR] : The project has no chip."), QString(), false);
+        return;
+    }
+    if (core->core_executable.isEmpty()) {
+        fail(QStringLiteral("Tesmor -- [ERROR] : Path to Tesmor is unset."), texts->messages.PathTo1IsUnset.arg(tesmor),
+             false);
+        return;
+    }
+    if (chip->chip_core_script.isEmpty()) {
+        fail(QStringLiteral("Tesmor -- [ERROR] : It is no current Tesmor script-file."),
+             texts->messages.ScriptIsNotSet1.arg(tesmor), false);
+        return;
+    }
+    const HDLFileData* topFile = project->getTopFile();
+    if (!topFile) {
+        fail(QStringLiteral("Tesmor -- [ERROR] : Top file not found"));
+        return;
+    }
+    const SubDirectory* hdl = project->getSubDirectoryByName(QStringLiteral("hdl"));
+    const SubDirectory* synth = project->getSubDirectoryByName(QStringLiteral("synth"));
+    QString netlist;
+    if (hdl && hdl->filesDatas().contains(const_cast<HDLFileData*>(topFile))) {
+        netlist = synthesisNetlist();
+    } else if (synth && synth->filesDatas().contains(const_cast<HDLFileData*>(topFile))) {
+        netlist = topFile->absoluteFilePath;
+    } else {
+        setRunEnabled(true);
+        return;
+    }
+    if (netlist.isEmpty() || !QFileInfo(netlist).isFile()) {
+        fail(QStringLiteral("Tesmor -- [ERROR] : Netlist not found: %1").arg(netlist), texts->messages.FileNotExist1.arg(netlist));
+        return;
+    }
+
+    QString coreScript = chip->chip_core_script;
+    const QString resolvedScript = absolutePath(chip->chip_core_script, chip->configDir);
+    if (!QFileInfo::exists(coreScript) && QFileInfo::exists(resolvedScript))
+        coreScript = resolvedScript;
+
+    const QString program = checkExecPath(core->core_executable, absolutePath(core->core_executable, chip->configDir),
+                                          absolutePath(core->core_executable, core->core_path));
+    if (program.isEmpty()) {
+        box(Problem::Critical, texts->messages.FileNotExist1.arg(core->core_executable));
+        fail(QStringLiteral("Tesmor -- [ERROR] : Execution file not found (%1).").arg(core->core_executable), QString(),
+             false);
+        return;
+    }
+
+    QStringList head{coreScript, QStringLiteral("-i"), netlist};
+    if (!project->cellsTclFile.isEmpty() && QFileInfo(project->cellsTclFile).isFile())
+        head << QStringLiteral("-ulib") << project->cellsTclFile;
+    const QStringList shown = head + (runSettings ? runSettings->toUserStringList() : QStringList());
+    const QStringList arguments = head + (runSettings ? runSettings->toStringList() : QStringList());
+
+    print(QString());
+    print(QStringLiteral("Tesmor -- [STARTING]: (%1)").arg(shown.join(QLatin1Char(' '))));
+    print(QStringLiteral("Tesmor calling string:\nProgram:\n%1\nArguments:\n%2")
+              .arg(program, shown.join(QLatin1Char('\n'))));
+    emit signalStatusMessage(QStringLiteral("Tesmor args: %1").arg(shown.join(QLatin1Char(' '))));
+    currentTool = TESMOR;
+    expectedNetlist.clear();
+    startProcess(tesmor, program, arguments, project->workingDirectory);
+}
+
+bool DesignFlowRunner::startProcess(const QString& toolName, const QString& program, const QStringList& arguments,
+                                    const QString& folder)
+{
+    if (process->state() != QProcess::NotRunning) {
+        process->killGroup();
+        process->waitForFinished(3000);
+    }
+    stopRequested = false;
+    processOutput.clear();
+    pendingOutput.clear();
+    process->setWorkingDirectory(folder);
+    programData->processLauncher()->start(*process, program, arguments);
+    if (process->waitForStarted(startTimeoutMs))
+        return true;
+    print(QStringLiteral("%1 -- [ERROR]: %2: %3").arg(toolName, pocessErrorEnumToString(process->error()), program));
+    fail(QStringLiteral("%1 -- Process message: %2").arg(toolName, process->errorString()),
+         programData->getLocale()->messages.ProgramCannotBeStarted1.arg(toolName));
+    return false;
+}
+
+void DesignFlowRunner::slotProcessStarted()
+{
+    slotSetProcessToStop(process);
+    print(QStringLiteral("\n%1 Processing...\n").arg(toolTypeToString(currentTool)));
+}
+
+void DesignFlowRunner::slotConsoleOutput()
+{
+    const QByteArray bytes = process->readAll();
+    processOutput += bytes;
+    pendingOutput += bytes;
+    if (pendingOutput.size() > maxPendingBytes)
+        flushOutput();
+    else if (!flushTimer->isActive())
+        flushTimer->start();
+}
+
+void DesignFlowRunner::flushOutput()
+{
+    // Whole lines only while the tool runs; the rest at its end.
+    const bool all = process->state() == QProcess::NotRunning || pendingOutput.size() > maxPendingBytes;
+    const int end = all ? pendingOutput.size() : pendingOutput.lastIndexOf('\n') + 1;
+    if (end <= 0)
+        return;
+    QByteArray chunk = pendingOutput.left(end);
+    pendingOutput.remove(0, end);
+    chunk.replace(QByteArray(1, '\0'), QByteArray());
+    if (chunk.endsWith('\n'))
+        chunk.chop(1);
+    print(QString::fromUtf8(chunk));
+}
+
+void DesignFlowRunner::slotProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    const QByteArray rest = process->readAll();
+    processOutput += rest;
+    pendingOutput += rest;
+    flushTimer->stop();
+    flushOutput();
+
+    int warnings = 0;
+    int errors = 0;
+    QByteArray output = processOutput;
+    output.replace(QByteArray(1, '\0'), QByteArray());
+    countMessages(QString::fromUtf8(output), &warnings, &errors);
+    processOutput.clear();
+
+    const ToolType tool = currentTool;
+    const QString name = toolTypeToString(tool);
+    QString result = QStringLiteral("ERROR");
+    if (stopRequested)
+        result = QStringLiteral("STOPPED");
+    else if (exitStatus == QProcess::NormalExit && exitCode == 0)
+        result = QStringLiteral("OK");
+    bool missingNetlist = false;
+    if (result == QLatin1String("OK") && tool == SynthesisTool && !expectedNetlist.isEmpty()) {
+        const QFileInfo netlist(expectedNetlist);
+        missingNetlist = !netlist.isFile() || (netlistBefore.isValid() && netlist.lastModified() == netlistBefore);
+        if (missingNetlist)
+            result = QStringLiteral("ERROR");
+    }
+    stopRequested = false;
+
+    print(QStringLiteral("\n%1 -- [%2]\n").arg(name, result));
+    if (result == QLatin1String("ERROR")) {
+        if (missingNetlist)
+            print(QStringLiteral("%1 -- [ERROR] : The netlist %2 was not written.").arg(name, expectedNetlist));
+        emit signalScrollDown();
+        box(Problem::Critical, programData->getLocale()->messages.ErrorWhileExecuting1ErrorCode2Errors3Warnings4.arg(
+            name, QString::number(exitCode), QString::number(errors), QString::number(warnings)));
+    }
+    if (result != QLatin1String("OK") || errors != 0)
+        emit signalScrollDown();
+    emit signalSaveLog();
+    slotSetProcessToStop(nullptr);
+    emit signalToolFinished(tool, result);
+
+    if (result != QLatin1String("OK"))
+        return;
+    if (tool == SynthesisTool && mode != LogicSynthesis) {
+        runTesmor();
+        return;
+    }
+    emit signalScrollDown();
+    emit signalSaveLog();
+}
+
+void DesignFlowRunner::slotSetProcessToStop(QProcess* newProcess)
+{
+    if (processToStop && processToStop->state() == QProcess::Running) {
+        print(QStringLiteral("ERROR: Set process error. Another process is running."));
+        return;
+    }
+    setRunEnabled(newProcess == nullptr);
+    processToStop = newProcess;
+}
+
+void DesignFlowRunner::slotStop()
+{
+    if (processToStop && processToStop->state() == QProcess::Running) {
+        if (processToStop == process)
+            stopRequested = true;
+        ToolProcess::killProcess(processToStop);
+    }
+    setRunEnabled(true);
+    processToStop = nullptr;
+}

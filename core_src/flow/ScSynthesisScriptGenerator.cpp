@@ -1,0 +1,289 @@
+#include "flow/ScSynthesisScriptGenerator.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// Inserted values stand in the line as private-use markers until the line
+// is done, so no later step reads placeholders or "%I%" inside a value.
+const QChar markOpen(0xE000);
+const QChar markClose(0xE001);
+
+class LineState
+{
+public:
+    QString line;
+    int errors = 0;
+    QStringList values;
+
+    QString mark(const QString& value)
+    {
+        values << value;
+        return markOpen + QString::number(values.size() - 1) + markClose;
+    }
+
+    // The template's own marker characters become values too.
+    void start(const QString& text)
+    {
+        if (!text.contains(markOpen)) {
+            line = text;
+            return;
+        }
+        for (const QChar c : text)
+            line += c == markOpen ? mark(QString(c)) : QString(c);
+    }
+
+    QString resolved() const
+    {
+        QString out;
+        out.reserve(line.size());
+        for (int i = 0; i < line.size(); ++i) {
+            const int end = line.at(i) == markOpen ? line.indexOf(markClose, i) : -1;
+            bool ok = false;
+            const int index = end < 0 ? -1 : line.mid(i + 1, end - i - 1).toInt(&ok);
+            if (ok && index >= 0 && index < values.size()) {
+                out += values.at(index);
+                i = end;
+            } else {
+                out += line.at(i);
+            }
+        }
+        return out;
+    }
+};
+
+QString joinQuoted(const QStringList& items, bool spaceAfterEach)
+{
+    QString out;
+    for (int i = 0; i < items.size(); ++i) {
+        out += ScriptTemplateFiller::quoteWord(items.at(i));
+        if (spaceAfterEach || i + 1 < items.size())
+            out += QLatin1Char(' ');
+    }
+    return out;
+}
+
+QString toolDirectory(const QString& execPath)
+{
+    QString exec = execPath;
+    if (QFileInfo(exec).isRelative())
+        exec = QCoreApplication::applicationDirPath() + QLatin1Char('/') + exec;
+    return QFileInfo(QFileInfo(exec).absolutePath()).canonicalFilePath();
+}
+
+} // namespace
+
+ScriptTemplateFiller::ScriptTemplateFiller(const SynthesisScriptInputs& inputs, const QStringList& clkList)
+    : in(inputs), clocks(clkList)
+{
+}
+
+QString ScriptTemplateFiller::quoteWord(const QString& value)
+{
+    bool quote = false;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('"') || (c.category() == QChar::Other_Control && c != QLatin1Char('\t')))
+            throw std::runtime_error(
+                QStringLiteral("ERROR: cannot write \"%1\" into the synthesis script").arg(value).toStdString());
+        if (c.isSpace() || QStringLiteral(";#$[]{}\\").contains(c))
+            quote = true;
+    }
+    return quote ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
+QString ScriptTemplateFiller::fill(const QString& templateText) const
+{
+    QString out;
+    int start = 0;
+    while (start < templateText.size()) {
+        int end = templateText.indexOf(QLatin1Char('\n'), start);
+        end = end < 0 ? templateText.size() : end + 1;
+        QString line = templateText.mid(start, end - start);
+        if (line.endsWith(QLatin1String("\r\n")))
+            line.remove(line.size() - 2, 1);
+        out += fillLine(line);
+        start = end;
+    }
+    return out;
+}
+
+QString ScriptTemplateFiller::fillLine(QString text) const
+{
+    LineState s;
+    s.start(text);
+
+    // Conditions, before any value is inserted.
+    auto condition = [&s](const QString& marker, bool holds) {
+        if (!s.line.contains(marker))
+            return true;
+        if (!holds)
+            return false;
+        s.line.remove(marker);
+        return true;
+    };
+    if (!condition(QStringLiteral("%IF_LUT_MODE%"), in.flow == LUT)
+        || !condition(QStringLiteral("%IF_LIB_MODE%"), in.flow == LIB))
+        return QString();
+    static const QRegularExpression anyCore(QStringLiteral("(%IF_CORE_NAME\\s*((==)|(!=))\\s*\\w+%)"));
+    static const QRegularExpression equalCore(QStringLiteral("%IF_CORE_NAME\\s*==\\s*(\\w+)%"));
+    static const QRegularExpression otherCore(QStringLiteral("%IF_CORE_NAME\\s*!=\\s*(\\w+)%"));
+    if (anyCore.match(s.line).hasMatch()) {
+        const QRegularExpressionMatch eq = equalCore.match(s.line);
+        if (eq.hasMatch()) {
+            if (eq.captured(1) != in.coreName)
+                return QString();
+            s.line.remove(equalCore);
+        } else {
+            if (otherCore.match(s.line).captured(1) == in.coreName)
+                return QString();
+            s.line.remove(otherCore);
+        }
+    }
+    if (!condition(QStringLiteral("%IF_VHDL_N%"), !in.vhdl.isEmpty()))
+        return QString();
+
+    auto scalar = [&s](const char* placeholder, const std::function<QString()>& value) {
+        const QString key = QLatin1String(placeholder);
+        if (!s.line.contains(key))
+            return;
+        const QString v = value();
+        if (v.isEmpty())
+            ++s.errors;
+        else
+            s.line.replace(key, s.mark(v));
+    };
+    auto single = [&scalar](const char* placeholder, const QString& v) {
+        scalar(placeholder, [&v] { return quoteWord(v); });
+    };
+    auto list = [&scalar](const char* placeholder, const QStringList& items, bool spaceAfterEach = false) {
+        scalar(placeholder, [&] { return joinQuoted(items, spaceAfterEach); });
+    };
+    auto repeat = [&s](const char* placeholder, const QStringList& items) {
+        const QString key = QLatin1String(placeholder);
+        if (!s.line.contains(key))
+            return;
+        if (items.isEmpty()) {
+            ++s.errors;
+            return;
+        }
+        QString out;
+        for (int i = 0; i < items.size(); ++i) {
+            QString copy = s.line;
+            copy.replace(key, s.mark(quoteWord(items.at(i))));
+            copy += QLatin1Char('\n');
+            copy.replace(QLatin1String("%I%"), QString::number(i));
+            out += copy;
+        }
+        s.line = out;
+    };
+
+    single("%CORE_NAME%", in.coreName);
+    single("%PVT_NAME%", in.pvtName);
+    if (s.line.contains(QLatin1String("%SYNTHESIS_TOOL_DIR%"))) {
+        if (in.execPath.isEmpty())
+            return QString();
+        const QString dir = toolDirectory(in.execPath);
+        s.line.replace(QLatin1String("%SYNTHESIS_TOOL_DIR%"), s.mark(dir.isEmpty() ? dir : quoteWord(dir)));
+    }
+    list("%VERILOG_SOURCE_LIST%", in.verilog);
+    list("%SVERILOG_SOURCE_LIST%", in.systemVerilog);
+    list("%VHDL_SOURCE_LIST%", in.vhdl);
+    const QString libraryKey = QStringLiteral("%GHDL_HDL_LIBRARY_N%");
+    if (s.line.contains(libraryKey)) {
+        QString out;
+        for (const HdlLibraryRuns& library : in.libraries) {
+            QString copy = s.line;
+            if (copy.contains(QLatin1String("$ghdl_lib")))
+                copy.replace(QLatin1String("$ghdl_lib"), s.mark(quoteWord(in.ghdlLibDir)));
+            QString runs;
+            for (const auto& run : library.runs) {
+                QStringList paths;
+                for (const QString& path : run.second)
+                    paths << quoteWord(path);
+                runs += QStringLiteral(" --work=%1 %2").arg(quoteWord(run.first), paths.join(QStringLiteral(" \\\n")));
+            }
+            QString text = runs;
+            if (!library.topModule.isEmpty())
+                text = QStringLiteral("%1 -e %2").arg(runs, quoteWord(library.topModule));
+            copy.replace(libraryKey, s.mark(text + QLatin1Char('\n')));
+            out += copy;
+        }
+        s.line = out;
+    }
+    single("%LIBRARY_DIR%", in.libraryDir);
+    single("%PVT_LIBRARY_DIR%", in.pvtDirPath);
+    list("%LIBERTY_ALL_LIST%", in.allLibertys);
+    list("%PVT_LIBERTY_ALL_LIST%", in.pvtAllLibs);
+    single("%LIBERTY_LE%", in.leLib);
+    single("%MAX_THREADS%", QString::number(in.numOfThreads));
+    single("%LIBERTY_IO%", in.ioLib);
+    list("%LIBERTY_OTHER_LIST%", in.anotherLibs);
+    list("%PVT_LIBERTY_OTHER_LIST%", in.pvtAnotherLibs);
+    list("%LIBERTY_OTHER_NAME_LIST%", in.anotherNames);
+    list("%PVT_LIBERTY_OTHER_NAME_LIST%", in.pvtAnotherLibNames);
+    list("%LIBERTY_ALL_NAME_LIST%", in.allLibertyNames);
+    list("%PVT_LIBERTY_ALL_NAME_LIST%", in.pvtAllLibNames);
+    single("%OUT_FILE%", in.outFile);
+    single("%TOP_MODULE%", in.top);
+    single("%LUT_INPUTS_COUNT%", in.lutInpCount);
+    single("%PROJECT_NAME%", in.projectName);
+    single("%LIBERTY_LE_NAME%", in.leName);
+    single("%LIBERTY_IO_NAME%", in.ioName);
+    single("%LIBERTY_LE_ANGLE%", in.leAngle);
+    single("%PVT_ANGLE%", in.pvtAngle);
+    repeat("%VERILOG_SOURCE_N%", in.verilog);
+    repeat("%SVERILOG_SOURCE_N%", in.systemVerilog);
+    repeat("%VHDL_SOURCE_N%", in.vhdl);
+    repeat("%LIBERTY_OTHER_NAME_N%", in.anotherNames);
+    repeat("%PVT_LIBERTY_OTHER_NAME_N%", in.pvtAnotherLibNames);
+    repeat("%LIBERTY_ALL_N%", in.allLibertys);
+    repeat("%PVT_LIBERTY_ALL_N%", in.pvtAllLibs);
+    repeat("%LIBERTY_OTHER_N%", in.anotherLibs);
+    repeat("%PVT_LIBERTY_OTHER_N%", in.pvtAnotherLibs);
+    repeat("%LIBERTY_ALL_NAME_N%", in.allLibertyNames);
+    repeat("%PVT_LIBERTY_ALL_NAME_N%", in.pvtAllLibNames);
+    repeat("%CLOCK_N%", clocks);
+    single("%LIBERTY_LE_DIR%", in.leLibDir);
+    single("%LIBERTY_IO_DIR%", in.ioLibDir);
+    list("%LIBERTY_OTHER_DIR_LIST%", in.anotherLibertyDirs);
+    list("%PVT_LIBERTY_OTHER_DIR_LIST%", in.pvtAnotherLibDirs);
+    repeat("%LIBERTY_OTHER_DIR_N%", in.anotherLibertyDirs);
+    repeat("%PVT_LIBERTY_OTHER_DIR_N%", in.pvtAnotherLibDirs);
+    list("%LIBERTY_ALL_DIR_LIST%", in.allLibertysDirs, true);
+    list("%PVT_LIBERTY_ALL_DIR_LIST%", in.pvtAllLibDirs, true);
+    repeat("%LIBERTY_ALL_DIR_N%", in.allLibertysDirs);
+    repeat("%PVT_LIBERTY_ALL_DIR_N%", in.pvtAllLibDirs);
+
+    return s.errors == 0 ? s.resolved() : QString();
+}
+
+QString ScSynthesisScriptGenerator::generate(const QStringList& clkList, const QStringList& additionalOptions,
+                                             bool useCustomSynthesisOrder)
+{
+    Q_UNUSED(additionalOptions);
+    const SynthesisScriptInputs inputs =
+        SynthesisScriptInputs::gather(programData, SynthesisScriptInputs::TemplateRules, useCustomSynthesisOrder);
+
+    QFile templateFile(inputs.tmpScriptPath);
+    if (!templateFile.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QStringLiteral("ERROR: cannot read the script template %1").arg(inputs.tmpScriptPath).toStdString());
+    const QString text = QString::fromUtf8(templateFile.readAll());
+    templateFile.close();
+
+    const QString script = ScriptTemplateFiller(inputs, clkList).fill(text);
+    QSaveFile out(inputs.scriptPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    out.write(script.toUtf8());
+    if (!out.commit())
+        return QString();
+    return inputs.scriptPath;
+}

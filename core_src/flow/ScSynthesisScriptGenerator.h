@@ -1,0 +1,42 @@
+#pragma once
+
+#include "flow/SynthesisScriptGenerator.h"
+#include "flow/SynthesisScriptInputs.h"
+
+#include <QVector>
+
+// Fills a ".sc" template: conditions keep or drop a line, placeholders take
+// project values, repeaters copy a line once per item of a list. Values are
+// quoted for the tool's script language when they hold blanks or special
+// characters; a value that cannot be written into a script line (a line
+// break, another control character, a double quote) is refused.
+class ScriptTemplateFiller
+{
+public:
+    explicit ScriptTemplateFiller(const SynthesisScriptInputs& inputs, const QStringList& clkList = QStringList());
+
+    // The script text of a whole template (lines keep their line ends).
+    QString fill(const QString& templateText) const;
+    // One template line with its line end; empty when the line is dropped.
+    QString fillLine(QString line) const;
+
+    // `value` as one word of the script: unchanged when plain, in double
+    // quotes when it holds white space or one of ; # $ [ ] { } \.
+    // Throws std::runtime_error for control characters and double quotes.
+    static QString quoteWord(const QString& value);
+
+private:
+    const SynthesisScriptInputs& in;
+    QStringList clocks;
+};
+
+class ScSynthesisScriptGenerator : public SynthesisScriptGenerator
+{
+public:
+    using SynthesisScriptGenerator::SynthesisScriptGenerator;
+
+    // Empty when the script file cannot be written; throws when the
+    // template cannot be read or a value cannot be written into the script.
+    QString generate(const QStringList& clkList, const QStringList& additionalOptions,
+                     bool useCustomSynthesisOrder) override;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "flow/LinterMessage.h"
+
+#include <QString>
+
+// Turns one line of tool output into a message: its kind from the first
+// kind word (note/info, warning/wrn, error/fatal, in that order of
+// precedence) and its location from the first "path[:line[:col|.col]]"
+// word that names an existing file. Understands the forms of yosys
+// ("f.v:2: ERROR", "at f.v:2.3-2.10"), iverilog ("f.v:2: error"),
+// GHDL ("f.vhd:3:5:error") and verilator ("%Error: f.v:2:17:").
+class ToolMessageParser
+{
+public:
+    // Relative paths are looked up in `projectDir`, then in `programDir`.
+    ToolMessageParser(const QString& projectDir, const QString& programDir);
+
+    LinterMessage parse(const QString& text) const;
+    static LinterMessageType severity(const QString& text);
+
+private:
+    QString resolve(const QString& path) const;
+
+    QString projectDir;
+    QString programDir;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QProcess>
+
+// A child process that leads its own process group, so that Stop ends the
+// tool together with everything it started (a script's children included).
+class ToolProcess : public QProcess
+{
+    Q_OBJECT
+
+public:
+    explicit ToolProcess(QObject* parent = nullptr);
+    // Ends the process group (the process itself when no group was made).
+    ~ToolProcess() override;
+
+    // Kills the whole process group; a finished process is left alone.
+    void killGroup();
+    // `process` killed with its group when it is a ToolProcess.
+    static void killProcess(QProcess* process);
+
+protected:
+    void setupChildProcess() override;
+};

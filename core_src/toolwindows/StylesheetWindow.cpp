@@ -1,0 +1,146 @@
+#include "toolwindows/StylesheetWindow.h"
+
+#include "editor/SCodeEditor.h"
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "resources/ProgramIcons.h"
+#include "toolwindows/WindowSupport.h"
+#include "ui/DialogSeam.h"
+#include "ui/messageBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <Qsci/qsciscintillabase.h>
+
+StylesheetWindow::StylesheetWindow(ProgramData* data, QWidget* parent) : QWidget(parent), programData(data)
+{
+    init();
+    resize(1000, 800);
+    setWindowIcon(iconOf(programData, &ProgramIcons::appStyle));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    updateLocale();
+}
+
+void StylesheetWindow::init()
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout();
+    btnOpen = new QPushButton(iconOf(programData, &ProgramIcons::open), QString(), this);
+    btnSaveAs = new QPushButton(iconOf(programData, &ProgramIcons::saveAs), QString(), this);
+    btnTest = new QPushButton(iconOf(programData, &ProgramIcons::run), QString(), this);
+    btnReset = new QPushButton(iconOf(programData, &ProgramIcons::setToDefaults), QString(), this);
+    btnApply = new QPushButton(iconOf(programData, &ProgramIcons::placed), QString(), this);
+    for (QPushButton* button : {btnOpen, btnSaveAs, btnTest, btnReset, btnApply})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+    connect(btnOpen, &QPushButton::clicked, this, &StylesheetWindow::slotOpen);
+    connect(btnSaveAs, &QPushButton::clicked, this, &StylesheetWindow::slotSaveAs);
+    connect(btnTest, &QPushButton::clicked, this, &StylesheetWindow::slotTest);
+    connect(btnReset, &QPushButton::clicked, this, &StylesheetWindow::slotReset);
+    connect(btnApply, &QPushButton::clicked, this, &StylesheetWindow::slotApply);
+
+    editor = new SCodeEditor(this, false);
+    editor->setLocaleData(&textsOf(programData));
+    editor->updateStyle();
+    editor->setFocus(true);
+    layout->addWidget(editor, 80);
+}
+
+void StylesheetWindow::updateLocale()
+{
+    const Locale& texts = textsOf(programData);
+    const auto& own = texts.mainWindow.stylesheetWindow;
+    const QList<QPair<QPushButton*, QString>> labels = {
+        {btnOpen, own.Open}, {btnSaveAs, own.SaveAs}, {btnTest, own.Test}, {btnReset, own.Reset}, {btnApply, own.Apply}};
+    for (const auto& label : labels) {
+        label.first->setText(label.second);
+        label.first->setToolTip(label.second);
+    }
+    setWindowTitle(own.Header);
+}
+
+void StylesheetWindow::updateStyle()
+{
+    editor->updateStyle();
+}
+
+QString StylesheetWindow::sheetText() const
+{
+    QByteArray bytes = editor->getText();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return QString::fromUtf8(bytes);
+}
+
+void StylesheetWindow::setSheetText(const QString& text)
+{
+    editor->sendBytes(QsciScintillaBase::SCI_SETTEXT, 0, text.toUtf8());
+}
+
+void StylesheetWindow::showEvent(QShowEvent* event)
+{
+    styleBackup = qApp->styleSheet();
+    setSheetText(styleBackup);
+    editor->setModified(false);
+    editor->updateStyle();
+    QWidget::showEvent(event);
+}
+
+void StylesheetWindow::slotTest()
+{
+    qApp->setStyleSheet(sheetText());
+    editor->updateStyle();
+    emit signalUpdateAppStyle();
+}
+
+void StylesheetWindow::slotApply()
+{
+    slotTest();
+    close();
+}
+
+void StylesheetWindow::slotReset()
+{
+    setSheetText(styleBackup);
+    qApp->setStyleSheet(styleBackup);
+    editor->updateStyle();
+    editor->setModified(false);
+    emit signalUpdateAppStyle();
+}
+
+void StylesheetWindow::slotOpen()
+{
+    const Locale& texts = textsOf(programData);
+    const QString start = programData ? programData->getUserProjectsDirPath() : QString();
+    const QString file = DialogSeam::getOpenFileName(this, texts.buttons.Open, start, QStringLiteral("All (*)"));
+    if (file.isEmpty())
+        return;
+    editor->openFile(file);
+    editor->setModified(false);
+    slotTest();
+}
+
+void StylesheetWindow::slotSaveAs()
+{
+    editor->saveAs(QString());
+}
+
+void StylesheetWindow::closeEvent(QCloseEvent* event)
+{
+    if (editor->isModified()) {
+        const Locale& texts = textsOf(programData);
+        const int answer = messageBox(nullptr, QMessageBox::Question, texts.messages.Question,
+                                      texts.messages.StyleHasBeenChangedDoYouWantToSaveIt, texts.buttons.Yes,
+                                      texts.buttons.No);
+        if (answer == 0)
+            slotSaveAs();
+    }
+    styleBackup.clear();
+    event->accept();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class ProgramData;
+class QPushButton;
+class SCodeEditor;
+
+// Edits the application's style sheet as text: Test tries it on the running
+// application, Apply tries it and closes, Reset goes back to the sheet that
+// was in force when the window was shown, Open loads and applies a file,
+// Save As writes the text to a file.
+class StylesheetWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StylesheetWindow(ProgramData* programData, QWidget* parent);
+
+    void updateLocale();
+    void updateStyle();
+
+    SCodeEditor* codeEditor() const { return editor; }
+    QString backup() const { return styleBackup; }
+    // The editor's text as UTF-8, up to the first NUL.
+    QString sheetText() const;
+    void setSheetText(const QString& text);
+
+public slots:
+    void slotOpen();
+    void slotSaveAs();
+    void slotTest();
+    void slotApply();
+    void slotReset();
+
+signals:
+    void signalUpdateAppStyle();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void init();
+
+    SCodeEditor* editor = nullptr;
+    QPushButton* btnOpen = nullptr;
+    QPushButton* btnSaveAs = nullptr;
+    QPushButton* btnApply = nullptr;
+    QPushButton* btnTest = nullptr;
+    QPushButton* btnReset = nullptr;
+    QString styleBackup;
+    ProgramData* programData = nullptr;
+};

@@ -1,0 +1,258 @@
+#include "usercells/BlockCellWriter.h"
+
+#include "celllib/CellGroup.h"
+#include "celllib/LibCell.h"
+#include "foundation/ProblemReporter.h"
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "project/ProjectData.h"
+#include "usercells/HdlWrapper.h"
+#include "usercells/UserCellBuilder.h"
+#include "usercells/UserCellNames.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const LocaleMessages* messagesOf(const ProjectData* project)
+{
+    const Locale* locale = project && project->p_data ? project->p_data->getLocale() : nullptr;
+    return locale ? &locale->messages : nullptr;
+}
+
+QString okText(const ProjectData* project)
+{
+    const Locale* locale = project && project->p_data ? project->p_data->getLocale() : nullptr;
+    return locale ? locale->buttons.Ok : QStringLiteral("OK");
+}
+
+// A new file written whole; an existing one is never touched.
+bool writeNewFile(const QString& path, const QString& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.close();
+        file.remove();
+        return false;
+    }
+    return true;
+}
+
+// Appends in one piece; a failed write leaves the file as it was. `before`:
+// the size it had.
+bool appendToFile(const QString& path, const QString& text, qint64* before)
+{
+    QFile file(path);
+    *before = -1;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    *before = file.size();
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.resize(*before);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BlockCellWriter::BlockCellWriter(ProjectData* project, ProblemReporter* reporter)
+    : project(project), reporter(reporter)
+{
+}
+
+void BlockCellWriter::critical(const QString& text)
+{
+    const LocaleMessages* m = messagesOf(project);
+    Problem problem;
+    problem.severity = Problem::Critical;
+    problem.title = m ? m->Error : QStringLiteral("Error");
+    problem.text = text;
+    problem.buttons = QStringList{okText(project)};
+    if (reporter)
+        reporter->report(problem);
+}
+
+QString BlockCellWriter::wrapperPath(const QString& typedName, Hdl hdl) const
+{
+    return QStringLiteral("%1/%2.%3").arg(project->workingDirectory, typedName,
+                                           hdl == Verilog ? QStringLiteral("v") : QStringLiteral("vhd"));
+}
+
+QString BlockCellWriter::stubLibraryPath() const
+{
+    return QStringLiteral("%1/%2.v").arg(project->workingDirectory, QStringLiteral("%1.ulib").arg(project->projectName));
+}
+
+QString BlockCellWriter::userCellFilePath() const
+{
+    if (!project->cellsTclFile.isEmpty())
+        return project->cellsTclFile;
+    return QStringLiteral("%1/%2.%3.tcl").arg(project->workingDirectory, project->projectName, QStringLiteral("ulib"));
+}
+
+bool BlockCellWriter::checkTypedName(const QString& typedName)
+{
+    const LocaleMessages* m = messagesOf(project);
+    if (typedName.isEmpty()) {
+        Problem problem;
+        problem.severity = Problem::Information;
+        problem.title = m ? m->Info : QStringLiteral("Info");
+        problem.text = m ? m->PleaseInputCellName : QStringLiteral("The cell name is empty. Please enter the name.");
+        problem.buttons = QStringList{okText(project)};
+        if (reporter)
+            reporter->report(problem);
+        return false;
+    }
+    if (!UserCellNames::isValidBlockName(typedName) || (reserved && reserved(typedName))) {
+        critical((m ? m->InvalidSymbols1 : QStringLiteral("%1")).arg(typedName));
+        return false;
+    }
+    return true;
+}
+
+bool BlockCellWriter::wrapperText(const LibCell* cell, const QString& typedName, Hdl hdl, QString* text)
+{
+    QString bad;
+    const bool ok = hdl == Verilog ? HdlWrapper::verilogWrapper(*cell, typedName, text, &bad)
+                                   : HdlWrapper::vhdlWrapper(*cell, typedName, text, &bad);
+    if (!ok) {
+        const LocaleMessages* m = messagesOf(project);
+        critical((m ? m->InvalidSymbols1 : QStringLiteral("%1")).arg(bad.toHtmlEscaped()));
+    }
+    return ok;
+}
+
+bool BlockCellWriter::createCellWrapper(const LibCell* cell, const QString& typedName, Hdl hdl,
+                                        const CellGroup* group, QString* file)
+{
+    if (!cell || !checkTypedName(typedName))
+        return false;
+    const LocaleMessages* m = messagesOf(project);
+    const QString path = wrapperPath(typedName, hdl);
+    if (QFileInfo::exists(path)) {
+        critical((m ? m->FileAlreadyExist1 : QStringLiteral("%1")).arg(path));
+        return false;
+    }
+    QString text;
+    if (!wrapperText(cell, typedName, hdl, &text))
+        return false;
+    if (!writeNewFile(path, text)) {
+        critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(path));
+        return false;
+    }
+    if (hdl == Verilog) {
+        const bool libraryOnly = group && group->containsLibCell(cell->name) && !project->containsUserCell(cell->name);
+        if (!libraryOnly)
+            createVerilogModulesLib();
+    }
+    if (file)
+        *file = path;
+    return true;
+}
+
+int BlockCellWriter::createVerilogModulesLib()
+{
+    const QString path = stubLibraryPath();
+    const LocaleMessages* m = messagesOf(project);
+    QString text;
+    QString bad;
+    if (!HdlWrapper::verilogStubLibrary(project->userCells, &text, &bad)) {
+        critical((m ? m->InvalidSymbols1 : QStringLiteral("%1")).arg(bad.toHtmlEscaped()));
+        return 1;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(path));
+        return 1;
+    }
+    file.write(text.toUtf8());
+    if (!file.commit())
+        critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(path));
+    return 1;
+}
+
+bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, const QList<const WorkModeChoice*>& rows,
+                                 Hdl hdl, Tcl_Interp* interp, QString* file)
+{
+    if (!checkTypedName(typedName))
+        return false;
+    if (!group)
+        return false;
+    const LocaleMessages* m = messagesOf(project);
+    for (Hdl kind : {Verilog, Vhdl}) {
+        const QString path = wrapperPath(typedName, kind);
+        if (QFileInfo::exists(path)) {
+            critical((m ? m->FileAlreadyExist1 : QStringLiteral("%1")).arg(path));
+            return false;
+        }
+    }
+
+    UserCellBuilder builder(group, rows);
+    const QString name = builder.cellName(typedName);
+    // The derived name becomes a module of the stub library and a word of
+    // the user-cell file.
+    if (!UserCellNames::isVerilogIdentifier(name)) {
+        critical((m ? m->InvalidSymbols1 : QStringLiteral("%1")).arg(name.toHtmlEscaped()));
+        return false;
+    }
+    auto reportBuild = [&]() {
+        switch (builder.failure()) {
+        case UserCellBuilder::Failure::InnerPinClash:
+            critical((m ? m->CannotAddInnerPin1CellAlreadyHaveExternalPin : QStringLiteral("%1")).arg(builder.failedText()));
+            break;
+        case UserCellBuilder::Failure::CellExists:
+            critical((m ? m->CellAlreadyExist1 : QStringLiteral("%1")).arg(typedName));
+            break;
+        case UserCellBuilder::Failure::UnsafeText:
+            critical((m ? m->InvalidSymbols1 : QStringLiteral("%1")).arg(builder.failedText().toHtmlEscaped()));
+            break;
+        case UserCellBuilder::Failure::None:
+            break;
+        }
+        return false;
+    };
+
+    const LibCell* existing = group->containsLibCell(name) ? group->getLibCellByName(name) : project->getCellByName(name);
+    if (existing) {
+        if (!builder.buildExisting(name, existing))
+            return reportBuild();
+        std::unique_ptr<LibCell> record = builder.takeRecord();
+        return createCellWrapper(record.get(), typedName, hdl, group, file);
+    }
+
+    if (!builder.buildNew(name, typedName, interp))
+        return reportBuild();
+    // Everything that can refuse runs before the user-cell file is touched.
+    QString text;
+    if (!wrapperText(builder.record(), typedName, hdl, &text))
+        return false;
+    const QString cellsFile = userCellFilePath();
+    qint64 before = -1;
+    if (!appendToFile(cellsFile, builder.command(), &before)) {
+        critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(cellsFile));
+        return false;
+    }
+    const bool firstCell = project->cellsTclFile.isEmpty();
+    if (firstCell)
+        project->setCellsFile(cellsFile);
+    LibCell* record = builder.takeRecord().release();
+    project->userCells.append(record);
+    if (createCellWrapper(record, typedName, hdl, group, file))
+        return true;
+    // No description without its wrapper.
+    project->userCells.removeAll(record);
+    delete record;
+    QFile(cellsFile).resize(before);
+    if (before == 0 && firstCell)
+        QFile::remove(cellsFile);
+    if (firstCell)
+        project->cellsTclFile.clear();
+    return false;
+}

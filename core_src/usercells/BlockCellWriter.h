@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class CellGroup;
+class LibCell;
+class ProblemReporter;
+class ProjectData;
+class WorkModeChoice;
+struct Tcl_Interp;
+
+// What the block wizard writes into the project: the HDL wrapper of a
+// library or user cell, the stub library "<proj>.ulib.v" and the user-cell
+// description appended to "<proj>.ulib.tcl". Every name is checked before
+// anything is written; problems go to the reporter as message boxes.
+class BlockCellWriter
+{
+public:
+    enum Hdl { Verilog, Vhdl };
+
+    BlockCellWriter(ProjectData* project, ProblemReporter* reporter);
+
+    // Names the HDL reserves (keywords); a typed name it accepts is refused.
+    using NameTest = std::function<bool(const QString&)>;
+    void setReservedNames(NameTest test) { reserved = std::move(test); }
+
+    // The wrapper "<dir>/<name>.v" or ".vhd" of `cell`; for Verilog the stub
+    // library is rewritten unless `cell` is one of `group`'s library cells
+    // and no user cell. True when written; `file` is its path.
+    bool createCellWrapper(const LibCell* cell, const QString& typedName, Hdl hdl, const CellGroup* group,
+                           QString* file = nullptr);
+    // Rewrites the stub library from the project's user cells; always 1.
+    int createVerilogModulesLib();
+    // A configured cell of `group`: its description is appended (unless a
+    // cell of its name exists), then its wrapper is written. `interp` runs
+    // the group's function script (null: none).
+    bool createCell(const QString& typedName, CellGroup* group, const QList<const WorkModeChoice*>& rows, Hdl hdl,
+                    Tcl_Interp* interp, QString* file = nullptr);
+
+    QString wrapperPath(const QString& typedName, Hdl hdl) const;
+    QString stubLibraryPath() const;
+    // The project's user-cell file, or the path the first cell will get.
+    QString userCellFilePath() const;
+
+private:
+    void critical(const QString& text);
+    bool checkTypedName(const QString& typedName);
+    bool wrapperText(const LibCell* cell, const QString& typedName, Hdl hdl, QString* text);
+
+    ProjectData* project;
+    ProblemReporter* reporter;
+    NameTest reserved;
+};

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class CellGroup;
+class CellWorkMode;
+class CellWorkModeWidget;
+class LibCell;
+class ProgramData;
+class ProjectData;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QVBoxLayout;
+
+// The block wizard: turns a cell group of the project's chip into an HDL
+// block of the project, either as a wrapper of one of the group's library
+// cells or as a new configured user cell with its wrapper.
+class BlockWizardWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    BlockWizardWindow(ProgramData* p_data, QWidget* parent = nullptr);
+
+    void reinit();
+    void updateLocale();
+    CellWorkModeWidget* findWorkModeWidget(CellWorkMode* mode) const;
+
+    bool createCell();
+    QString createNameForCell() const;
+    bool createCellVerilog(LibCell* cell);
+    bool createCellVhdl(LibCell* cell);
+    int createVerilogModulesLib();
+
+    // For tests and the main window.
+    QLineEdit* nameField() const { return leCellName; }
+    QTreeWidget* groupTree() const { return tCellGroups; }
+    QTreeWidget* cellTree() const { return tCells; }
+    QTreeWidget* workModeGroupTree() const { return tWmGroups; }
+    QStackedWidget* pages() const { return pagesWidget; }
+    QRadioButton* useCellButton() const { return rbUseExistingElement; }
+    QRadioButton* createCellButton() const { return rbCreateNewElement; }
+    QRadioButton* verilogButton() const { return rbVerilog; }
+    QRadioButton* vhdlButton() const { return rbVhdl; }
+    QPushButton* backButton() const { return btnPrev; }
+    QPushButton* nextButton() const { return btnNext; }
+    QPushButton* okButton() const { return btnOk; }
+    QPushButton* cancelButton() const { return btnCancel; }
+    const QList<CellWorkModeWidget*>& rows() const { return workModeWidgets; }
+    const QList<QGroupBox*>& groupBoxes() const { return gbList; }
+    const QList<QWidget*>& ungroupedRows() const { return wList; }
+
+signals:
+    void signalCellCreated(QString file, QString script, bool createNew);
+
+public slots:
+    void itemCellGroupSelectionChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void itemCellSelectionChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void itemWorkModeGroupSelectionChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void radioButtonClicked();
+    void slotPrev();
+    void slotNext();
+    void slotOk();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void init();
+    void clearRows();
+    void showCellIcon();
+    void alignDescriptions();
+    // Presets of the cell-kind buttons for the current group; `reopen`:
+    // after closing ("Create new cell" wins when possible).
+    void presetCellKind(bool reopen);
+    ProjectData* project() const;
+    bool writeWrapper(LibCell* cell, bool verilog);
+    int language() const;
+
+    ProgramData* p_data;
+    CellGroup* currentCellGroup = nullptr;
+    QLabel* lHeader = nullptr;
+    QLabel* lCellName = nullptr;
+    QLabel* lCells = nullptr;
+    QLineEdit* leCellName = nullptr;
+    QStackedWidget* pagesWidget = nullptr;
+    QGridLayout* layout = nullptr;
+    QGridLayout* page1Layout = nullptr;
+    QGridLayout* page2Layout = nullptr;
+    QVBoxLayout* page3Layout = nullptr;
+    QTreeWidget* tCellGroups = nullptr;
+    QTreeWidget* tCells = nullptr;
+    QTreeWidget* tWmGroups = nullptr;
+    QWidget* pageCellGroup = nullptr;
+    QWidget* pageCreateCell = nullptr;
+    QWidget* pageUseCell = nullptr;
+    QLabel* lCellGroups = nullptr;
+    QRadioButton* rbUseExistingElement = nullptr;
+    QRadioButton* rbCreateNewElement = nullptr;
+    QRadioButton* rbVerilog = nullptr;
+    QRadioButton* rbVhdl = nullptr;
+    QScrollArea* area = nullptr;
+    QList<QGroupBox*> gbList;
+    QList<QWidget*> wList;
+    QList<CellWorkModeWidget*> workModeWidgets;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnPrev = nullptr;
+    QPushButton* btnNext = nullptr;
+    QPushButton* btnOk = nullptr;
+    QWidget* content = nullptr;
+    // The name the field was last filled with from a library cell.
+    QString proposedName;
+};

@@ -1,0 +1,394 @@
+// The flow runner with stand-in tools (shell scripts) and, once, the real
+// yosys on the demo project: the console protocol, counts and boxes, the
+// chain to Tesmor, Stop, the working folder and the output batching.
+#include "FlowFixture.h"
+#include "ProcessTestSupport.h"
+
+#include "flow/DesignFlowRunner.h"
+#include "flow/FlowRunSettings.h"
+#include "flow/WorkingFolder.h"
+#include "hdl/HDLFileData.h"
+#include "sources/SubDirectory.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+class Settings : public FlowRunSettings
+{
+public:
+    QStringList options;
+    QStringList toStringList() const override { return options; }
+    QStringList toUserStringList() const override { return options; }
+    QStringList toGenScriptStringList() const override { return {}; }
+    bool useCustomSynthesisOrder() const override { return false; }
+};
+
+struct Run {
+    FlowFixture f;
+    RecordingProcessLauncher launcher;
+    Settings settings;
+    std::unique_ptr<DesignFlowRunner> runner;
+    QStringList console;
+    QList<bool> enabled;
+    QList<QPair<ToolType, QString>> finished;
+    QString tesmorArgs;
+
+    bool setUp()
+    {
+        if (!f.loadDemo())
+            return false;
+        f.data->setProcessLauncher(&launcher);
+        runner = std::make_unique<DesignFlowRunner>(f.data.get());
+        runner->setRunSettings(&settings);
+        QObject::connect(runner.get(), &DesignFlowRunner::signalPrint, [this](const QString& t) { console << t; });
+        QObject::connect(runner.get(), &DesignFlowRunner::signalRunEnabled, [this](bool e) { enabled << e; });
+        QObject::connect(runner.get(), &DesignFlowRunner::signalToolFinished,
+                         [this](ToolType tool, const QString& r) { finished << qMakePair(tool, r); });
+        tesmorArgs = f.path("tesmor.args");
+        f.core()->core_executable = f.script("tesmor", "printf '%s\\n' \"$@\" > '" + tesmorArgs + "'\necho placing\n");
+        return true;
+    }
+
+    // Runs until the flow's last tool ended.
+    bool runAndWait(DesignFlowRunner::RunMode mode, int expectedTools, int timeoutMs = 60000)
+    {
+        runner->run(mode);
+        QElapsedTimer timer;
+        timer.start();
+        while (finished.size() < expectedTools && timer.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return finished.size() == expectedTools;
+    }
+
+    QString text() const { return console.join('\n'); }
+
+    // A netlist in the "synth" folder becomes the top; its path.
+    QString useSynthTop()
+    {
+        const QString netlist = f.projectDir + "/net/counter_net.v";
+        ProjectFixture::write(netlist, "module counter_net(input a, output b); assign b = a; endmodule\n");
+        if (f.project()->addFile("synth", netlist) != 0)
+            return QString();
+        f.project()->setTopModule(netlist, "counter_net");
+        return f.project()->getTopFile() && f.project()->getTopFile()->absoluteFilePath == netlist ? netlist : QString();
+    }
+};
+
+bool processGone(qint64 pid)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        const QString stat = ProjectFixture::read(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.isEmpty() || stat.section(')', 1).trimmed().startsWith('Z'))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+} // namespace
+
+class FlowRunnerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void yosysThenTesmor();
+    void errorExitReportsCounts();
+    void stopKillsTheWholeTool();
+    void exitZeroWithoutNetlistIsAnError();
+    void logicSynthesisDoesNotChain();
+    void workingFolderEmptiedOnlyInsideTheProject();
+    void registrationRefusedWhileAnotherRuns();
+    void bigOutputArrivesInBatches();
+    void clockNamesAndCounts();
+    void failuresBeforeTheStart();
+    void userScriptAndHierarchyWait();
+    void tesmorFromTheSynthTop();
+};
+
+void FlowRunnerTest::yosysThenTesmor()
+{
+    if (QStandardPaths::findExecutable("yosys").isEmpty())
+        QSKIP("yosys is not installed");
+    Run r;
+    QVERIFY(r.setUp());
+    r.f.project()->setFlow(LUT);
+    r.settings.options = QStringList{"-lut", "-seed", "3"};
+    const QString stale = r.f.projectDir + "/synth_out/.old/stale.txt";
+    ProjectFixture::write(stale, "x");
+    QVERIFY2(r.runAndWait(DesignFlowRunner::FullDesignFlow, 2), qPrintable(r.text()));
+
+    const QString log = r.text();
+    QVERIFY(log.contains("Yosys -- [STARTING]"));
+    QVERIFY(log.contains("\nSynthesis -- [OK]\n"));
+    QVERIFY(log.indexOf("Synthesis -- [OK]") < log.indexOf("Tesmor -- [STARTING]"));
+    QVERIFY2(log.contains("\nTesmor -- [OK]\n"), qPrintable(log));
+    QVERIFY(r.f.reports.problems.isEmpty());
+    QVERIFY(!QFileInfo::exists(stale));
+    const QString netlist = r.f.projectDir + "/top.yosys.v";
+    QVERIFY(ProjectFixture::read(netlist).contains("$lut"));
+    QCOMPARE(r.launcher.calls.size(), 2);
+    QCOMPARE(r.launcher.calls.at(0).arguments.first(), QString("-s"));
+    QCOMPARE(r.launcher.calls.at(0).workingDirectory, r.f.projectDir + "/synth_out");
+    QCOMPARE(r.launcher.calls.at(1).workingDirectory, r.f.projectDir);
+    const QStringList tesmor = ProjectFixture::read(r.tesmorArgs).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(tesmor.mid(1), QStringList({"-i", netlist, "-lut", "-seed", "3"}));
+    QVERIFY(r.enabled.last());
+    QVERIFY(!r.runner->isAnyToolProcessing());
+}
+
+void FlowRunnerTest::errorExitReportsCounts()
+{
+    Run r;
+    QVERIFY(r.setUp());
+    r.f.tool()->exec_path = r.f.script("synth", "echo 'Warning: w'\necho 'ERROR: e'\necho 'warnings are no warning words'\nexit 3\n");
+    QVERIFY(r.runAndWait(DesignFlowRunner::FullDesignFlow, 1));
+    QVERIFY(r.text().contains("\nSynthesis -- [ERROR]\n"));
+    QCOMPARE(r.f.reports.problems.size(), 1);
+    QCOMPARE(r.f.reports.problems.at(0).text,
+             QString("Error while executing Synthesis:<br>Return code: 3<br>Errors: 1<br>Warnings: 2"));
+    QCOMPARE(r.launcher.calls.size(), 1);
+    QVERIFY(r.enabled.last());
+}
+
+void FlowRunnerTest::stopKillsTheWholeTool()
+{
+    Run r;
+    QVERIFY(r.setUp());
+    const QString pidFile = r.f.path("sleep.pid");
+    r.f.tool()->exec_path = r.f.script("synth", "sleep 30 &\necho $! > '" + pidFile + "'\nwait\n");
+    r.runner->run(DesignFlowRunner::FullDesignFlow);
+    QVERIFY(r.runner->isAnyToolProcessing());
+    QCOMPARE(r.runner->currentProcessingTool(), QString("Synthesis"));
+    QVERIFY(!r.enabled.last());
+    QTest::qWait(1000);
+    const qint64 sleepPid = ProjectFixture::read(pidFile).trimmed().toLongLong();
+    QVERIFY(sleepPid > 0);
+    r.runner->slotStop();
+    QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 1, 10000);
+    QCOMPARE(r.finished.at(0).second, QString("STOPPED"));
+    QVERIFY(r.text().contains("\nSynthesis -- [STOPPED]\n"));
+    QVERIFY(r.f.reports.problems.isEmpty());
+    QCOMPARE(r.launcher.calls.size(), 1);
+    QVERIFY(r.enabled.last());
+    QVERIFY(processGone(sleepPid));
+}
+
+void FlowRunnerTest::exitZeroWithoutNetlistIsAnError()
+{
+    Run r;
+    QVERIFY(r.setUp());
+    r.f.tool()->exec_path = r.f.script("synth", "echo done\n");
+    QVERIFY(r.runAndWait(DesignFlowRunner::FullDesignFlow, 1));
+    QVERIFY(r.text().contains("\nSynthesis -- [ERROR]\n"));
+    QVERIFY(r.text().contains("The netlist " + r.f.projectDir + "/top.yosys.v was not written."));
+    QCOMPARE(r.launcher.calls.size(), 1);
+    QCOMPARE(r.f.reports.problems.size(), 1);
+
+    // A netlist left from an earlier run does not count either.
+    ProjectFixture::write(r.f.projectDir + "/top.yosys.v", "old");
+    r.finished.clear();
+    QVERIFY(r.runAndWait(DesignFlowRunner::FullDesignFlow, 1));
+    QCOMPARE(r.finished.at(0).second, QString("ERROR"));
+    QCOMPARE(r.launcher.calls.size(), 2);
+}
+
+void FlowRunnerTest::logicSynthesisDoesNotChain()
+{
+    Run r;
+    QVERIFY(r.setUp());
+    const QString netlist = r.f.projectDir + "/top.yosys.v";
+    r.f.tool()->exec_path = r.f.script("synth", "echo netlist > '" + netlist + "'\n");
+    QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, 1));
+    QCOMPARE(r.finished.at(0).second, QString("OK"));
+    QCOMPARE(r.launcher.calls.size(), 1);
+    // The generated script was handed over after the script option.
+    QCOMPARE(r.launcher.calls.at(0).arguments,
+             QStringList({"-s", r.f.projectDir + "/synth_out/yosys_auto_script.sc"}));
+
+    // Physical synthesis without a "synth" top does nothing.
+    r.runner->run(DesignFlowRunner::PhysicalSynthesis);
+    QCOMPARE(r.launcher.calls.size(), 1);
+}
+
+void FlowRunnerTest::workingFolderEmptiedOnlyInsideTheProject()
+{
+    Run r;
+    QVERIFY(r.setUp());
+    r.f.tool()->exec_path = r.f.script("synth", "exit 0\n");
+    const QString source = r.f.projectDir + "/src/top.v";
+    const QString outside = r.f.path("outside/keep.txt");
+    ProjectFixture::write(outside, "keep");
+    for (const QString& dir : {QString("."), QString(".."), QString("../outside"), QString("src/..")}) {
+        r.f.tool()->working_dir = dir;
+        r.console.clear();
+        r.runner->run(DesignFlowRunner::FullDesignFlow);
+        QVERIFY2(r.text().contains("is not inside the project folder"), qPrintable(dir));
+        QVERIFY(r.enabled.last());
+    }
+    QCOMPARE(r.launcher.calls.size(), 0);
+    QVERIFY(QFileInfo::exists(source));
+    QVERIFY(QFileInfo::exists(outside));
+
+    // A link inside the working folder goes, what it points to stays; a
+    // working folder that is itself a link to outside is refused.
+    QDir().mkpath(r.f.projectDir + "/work/sub");
+    ProjectFixture::write(r.f.projectDir + "/work/.hidden", "x");
+    QFile::link(r.f.path("outside"), r.f.projectDir + "/work/link");
+    QFile::link(r.f.path("outside"), r.f.projectDir + "/linked");
+    QString folder;
+    QCOMPARE(WorkingFolder::prepare(r.f.projectDir, "work", &folder), WorkingFolder::Ready);
+    QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    QCOMPARE(WorkingFolder::prepare(r.f.projectDir, "linked", &folder), WorkingFolder::Refused);
+    QCOMPARE(WorkingFolder::prepare(r.f.projectDir, "linked/new", &folder), WorkingFolder::Refused);
+    QVERIFY(QFileInfo::exists(outside));
+    QCOMPARE(WorkingFolder::prepare(r.f.projectDir, "a/b", &folder), WorkingFolder::Ready);
+    QVERIFY(QFileInfo(r.f.projectDir + "/a/b").isDir());
+}
+
+void FlowRunnerTest::registrationRefusedWhileAnotherRuns()
+{
+    Run r;
+    QVERIFY(r.setUp());
+    QProcess other;
+    r.launcher.start(other, "sleep", {"5"});
+    QVERIFY(other.waitForStarted());
+    r.runner->slotSetProcessToStop(&other);
+    QVERIFY(r.runner->isRegisteredProcessRunning());
+    r.runner->slotSetProcessToStop(nullptr);
+    QVERIFY(r.text().contains("ERROR: Set process error. Another process is running."));
+    r.runner->run(DesignFlowRunner::FullDesignFlow);
+    QCOMPARE(r.launcher.calls.size(), 1);
+    r.runner->slotStop();
+    QVERIFY(other.waitForFinished(5000));
+    QVERIFY(!r.runner->isRegisteredProcessRunning());
+    QVERIFY(r.enabled.last());
+}
+
+void FlowRunnerTest::bigOutputArrivesInBatches()
+{
+    Run r;
+    QVERIFY(r.setUp());
+    r.f.tool()->exec_path = r.f.script("synth", "i=0\nwhile [ $i -lt 100000 ]; do echo \"line $i Warning\"; i=$((i+1)); done\nexit 1\n");
+    QVERIFY(r.runAndWait(DesignFlowRunner::FullDesignFlow, 1, 120000));
+    QVERIFY2(r.console.size() < 2000, qPrintable(QString::number(r.console.size())));
+    const QString all = r.text();
+    QCOMPARE(all.count("Warning\n") + (all.contains("line 99999 Warning") ? 0 : 1), 100000);
+    QVERIFY(r.f.reports.problems.at(0).text.endsWith("Warnings: 100000"));
+}
+
+void FlowRunnerTest::clockNamesAndCounts()
+{
+    QCOMPARE(DesignFlowRunner::clockNames({"-a_clk_x", "b", "c_clk_", "d"}), QStringList({"b", "d"}));
+    QCOMPARE(DesignFlowRunner::clockNames({"-clk_main", "-x", "clk_a"}), QStringList());
+    int warnings = 0;
+    int errors = 0;
+    DesignFlowRunner::countMessages("Warning: a\nerror: b\r\nwarnings\nterror\nan error and a warning", &warnings, &errors);
+    QCOMPARE(warnings, 2);
+    QCOMPARE(errors, 2);
+}
+
+void FlowRunnerTest::failuresBeforeTheStart()
+{
+    struct Case {
+        const char* name;
+        std::function<void(Run&)> change;
+        QString console;
+        QString box;
+    };
+    const QList<Case> cases = {
+        {"synthesis program missing", [](Run& r) { r.f.tool()->exec_path = "/no/such/yosys"; },
+         "Yosys -- [ERROR] : File doesn't exit at the specified path: /no/such/yosys",
+         "File doesn't exist: <br><b>/no/such/yosys"},
+        {"synthesis program unset", [](Run& r) { r.f.tool()->exec_path.clear(); },
+         "Yosys -- [ERROR] : Path to Yosys is empty.", "Path to <b>Yosys</b> is empty."},
+        {"template missing", [](Run& r) { r.f.tool()->default_script_template = "templates/none.sc"; },
+         "Yosys -- [ERROR] : It is no current Yosys script-file.",
+         "Script for <b>Yosys</b> not found. File doesn't exist or its name is empty."},
+        {"template of another kind", [](Run& r) {
+             r.f.tool()->default_script_template = r.f.path("t.txt");
+             ProjectFixture::write(r.f.path("t.txt"), "x");
+         }, "Unsupported script extension", QString()},
+        {"program does not start", [](Run& r) { r.launcher.standInForAll = "/no/such/program"; },
+         "Yosys -- [ERROR]: Failed to start: /usr/bin/yosys", "Program cannot be started: <br><b>Yosys</b>"},
+        {"tesmor unset", [](Run& r) {
+             r.f.core()->core_executable.clear();
+             r.useSynthTop();
+         }, "Tesmor -- [ERROR] : Path to Tesmor is unset.", "Path to <b>Tesmor</b> is empty."},
+    };
+    for (const Case& c : cases) {
+        Run r;
+        QVERIFY(r.setUp());
+        c.change(r);
+        r.runner->run(DesignFlowRunner::FullDesignFlow);
+        QVERIFY2(r.text().contains(c.console), qPrintable(QString(c.name) + ": " + r.text()));
+        QCOMPARE(r.f.reports.texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        QVERIFY2(!r.runner->isAnyToolProcessing(), c.name);
+        QVERIFY(r.finished.isEmpty());
+    }
+}
+
+void FlowRunnerTest::userScriptAndHierarchyWait()
+{
+    Run r;
+    QVERIFY(r.setUp());
+    r.f.tool()->exec_path = r.f.script("synth", "exit 0\n");
+    r.f.project()->setUserSynthesisScriptUsed(true);
+    r.runner->run(DesignFlowRunner::LogicSynthesis);
+    QCOMPARE(r.f.reports.texts(),
+             QStringList{"There is no <b>yosys</b> script.<br>Please setup script or turn off the user script option."});
+    QCOMPARE(r.launcher.calls.size(), 0);
+
+    // A user script is handed over as it is; nothing is generated.
+    r.f.project()->setUserSynthesisScript(r.f.path("mine.ys"));
+    QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, 1));
+    QCOMPARE(r.launcher.calls.at(0).arguments, QStringList({"-s", r.f.path("mine.ys")}));
+    QVERIFY(!QFileInfo::exists(r.f.projectDir + "/synth_out/yosys_auto_script.sc"));
+
+    // The generated script waits for the hierarchy.
+    r.f.project()->setUserSynthesisScriptUsed(false);
+    r.runner->setHierarchyParsed(false);
+    QElapsedTimer timer;
+    timer.start();
+    QTimer::singleShot(300, [&r] { r.runner->setHierarchyParsed(true); });
+    QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, 2));
+    QVERIFY(timer.elapsed() >= 250);
+    QCOMPARE(r.launcher.calls.size(), 2);
+}
+
+void FlowRunnerTest::tesmorFromTheSynthTop()
+{
+    Run r;
+    QVERIFY(r.setUp());
+    const QString netlist = r.useSynthTop();
+    QVERIFY(!netlist.isEmpty());
+    const QString cells = r.f.path("cells.tcl");
+    ProjectFixture::write(cells, "# cells\n");
+    r.f.project()->cellsTclFile = cells;
+    r.settings.options = QStringList{"-lib"};
+
+    // Logic synthesis has nothing to do without an "hdl" top.
+    r.runner->run(DesignFlowRunner::LogicSynthesis);
+    QCOMPARE(r.launcher.calls.size(), 0);
+    QVERIFY(r.runAndWait(DesignFlowRunner::PhysicalSynthesis, 1));
+    QCOMPARE(r.finished.at(0), qMakePair(TESMOR, QString("OK")));
+    const QStringList args = ProjectFixture::read(r.tesmorArgs).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(args.mid(1), QStringList({"-i", netlist, "-ulib", cells, "-lib"}));
+    QVERIFY(r.text().contains("Tesmor -- [STARTING]: ("));
+    QCOMPARE(r.runner->currentProcessingTool(), QString("Tesmor"));
+
+    // A cells file that is set but missing is not passed.
+    r.f.project()->cellsTclFile = r.f.path("gone.tcl");
+    QVERIFY(r.runAndWait(DesignFlowRunner::FullDesignFlow, 2));
+    QVERIFY(!ProjectFixture::read(r.tesmorArgs).contains("-ulib"));
+}
+
+QTEST_GUILESS_MAIN(FlowRunnerTest)
+#include "tst_flowRunner.moc"

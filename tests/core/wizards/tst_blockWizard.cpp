@@ -1,0 +1,289 @@
+// The block wizard, driven offscreen on the demo cell library with two more
+// groups: one without cells and modes, one with modes only.
+#include "WizardFixture.h"
+
+#include "celllib/CellGroup.h"
+#include "celllib/CellPin.h"
+#include "celllib/CellWorkMode.h"
+#include "config/KelProjectChip.h"
+#include "locale/Locale.h"
+#include "wizards/BlockWizardWindow.h"
+#include "wizards/CellWorkModeWidget.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+struct BlockFixture {
+    WizardFixture f;
+    CellGroup empty{QStringLiteral("EMPTY")};
+    CellGroup modes{QStringLiteral("ADD")};
+    CellWorkMode width{QStringLiteral("WIDTH")};
+    KelProjectChip* chip;
+
+    BlockFixture()
+    {
+        chip = f.project()->getKelProjectChipData();
+        empty.shown_name_eng = QStringLiteral("Nothing");
+        modes.shown_name_eng = QStringLiteral("Adder");
+        modes.output_name = QStringLiteral("%CELL_GROUP%_W%WIDTH%");
+        modes.inputPins << new CellPin(QStringLiteral("A"), DIRECTION_INPUT) << new CellPin(QStringLiteral("B"), DIRECTION_INPUT);
+        modes.outputPins << new CellPin(QStringLiteral("S"), DIRECTION_OUTPUT);
+        width.tcl_name = QStringLiteral("WIDTH");
+        width.valueType = QStringLiteral("list");
+        width.values = QStringList{"4", "8"};
+        width.width = 1;
+        modes.workModes << &width;
+        chip->chip_cell_groups.insert(1, &empty);
+        chip->chip_cell_groups << &modes;
+        f.project()->workingDirectory = f.tmp.path();
+        f.project()->projectName = QStringLiteral("proj");
+    }
+    ~BlockFixture()
+    {
+        chip->chip_cell_groups.removeAll(&empty);
+        chip->chip_cell_groups.removeAll(&modes);
+        modes.workModes.clear();
+    }
+};
+
+QTreeWidgetItem* groupRow(BlockWizardWindow& w, const QString& shown)
+{
+    for (int i = 0; i < w.groupTree()->topLevelItemCount(); ++i)
+        if (w.groupTree()->topLevelItem(i)->text(0) == shown)
+            return w.groupTree()->topLevelItem(i);
+    return nullptr;
+}
+
+QString buttons(const BlockWizardWindow& w)
+{
+    return QStringLiteral("page %1 back %2 next %3 ok %4")
+        .arg(w.pages()->currentIndex())
+        .arg(w.backButton()->isEnabled())
+        .arg(w.nextButton()->isEnabled())
+        .arg(w.okButton()->isEnabled());
+}
+
+} // namespace
+
+class BlockWizardTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void groupTreeAndPresets();
+    void stateTableAndNameProposal();
+    void libraryCellWrapper();
+    void newCellThroughTheRows();
+    void workModeGroupFilterAndReinit();
+    void languageSwitchRetextsRows();
+};
+
+void BlockWizardTest::groupTreeAndPresets()
+{
+    BlockFixture b;
+    QWidget parent;
+    BlockWizardWindow w(b.f.data.get(), &parent);
+    w.updateLocale();
+    QStringList rows;
+    for (int i = 0; i < w.groupTree()->topLevelItemCount(); ++i)
+        rows << w.groupTree()->topLevelItem(i)->text(0) + QLatin1Char('|') + w.groupTree()->topLevelItem(i)->text(1);
+    QVERIFY2(!rows.join(',').contains("Nothing"), qPrintable(rows.join(',')));
+    QVERIFY(rows.contains("Block RAM|BRAM"));
+    QVERIFY(rows.contains("Adder|ADD"));
+    QCOMPARE(buttons(w), QStringLiteral("page 0 back 0 next 0 ok 0"));
+
+    w.groupTree()->setCurrentItem(groupRow(w, "IO cell"));
+    QVERIFY(w.useCellButton()->isChecked() && w.useCellButton()->isEnabled());
+    QVERIFY(!w.createCellButton()->isEnabled());
+    QCOMPARE(buttons(w), QStringLiteral("page 0 back 0 next 1 ok 0"));
+
+    w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
+    QVERIFY(w.createCellButton()->isChecked() && w.createCellButton()->isEnabled());
+    QVERIFY(!w.useCellButton()->isEnabled());
+
+    w.groupTree()->setCurrentItem(groupRow(w, "Logic element"));
+    QVERIFY(w.useCellButton()->isChecked());
+    QVERIFY(w.createCellButton()->isEnabled());
+    // Reopened after closing: "Create new cell" for a group with both.
+    w.show();
+    QVERIFY(!parent.isEnabled());
+    w.close();
+    QVERIFY(parent.isEnabled());
+    QVERIFY(w.createCellButton()->isChecked());
+    QCOMPARE(buttons(w), QStringLiteral("page 0 back 0 next 1 ok 0"));
+}
+
+void BlockWizardTest::stateTableAndNameProposal()
+{
+    BlockFixture b;
+    BlockWizardWindow w(b.f.data.get());
+    w.groupTree()->setCurrentItem(groupRow(w, "Logic element"));
+    w.nextButton()->click();
+    QCOMPARE(buttons(w), QStringLiteral("page 1 back 1 next 0 ok 1"));
+    w.cellTree()->setCurrentItem(w.cellTree()->topLevelItem(0));
+    QCOMPARE(w.nameField()->text(), QStringLiteral("cell_LUT4"));
+    w.cellTree()->setCurrentItem(w.cellTree()->topLevelItem(1));
+    QCOMPARE(w.nameField()->text(), QStringLiteral("cell_DFF"));
+    w.nameField()->setText(QStringLiteral("mine"));
+    w.cellTree()->setCurrentItem(w.cellTree()->topLevelItem(0));
+    QCOMPARE(w.nameField()->text(), QStringLiteral("mine"));
+    w.backButton()->click();
+    QCOMPARE(buttons(w), QStringLiteral("page 0 back 0 next 1 ok 0"));
+    QCOMPARE(w.nameField()->text(), QString());
+    // Next again proposes the current cell's name.
+    w.nextButton()->click();
+    QCOMPARE(w.nameField()->text(), QStringLiteral("cell_LUT4"));
+
+    w.backButton()->click();
+    w.createCellButton()->setChecked(true);
+    w.nextButton()->click();
+    QCOMPARE(buttons(w), QStringLiteral("page 2 back 1 next 0 ok 1"));
+    // The name field takes only letters, digits and "_".
+    QTest::keyClicks(w.nameField(), QStringLiteral("a-b c"));
+    QCOMPARE(w.nameField()->text(), QStringLiteral("abc"));
+}
+
+void BlockWizardTest::libraryCellWrapper()
+{
+    BlockFixture b;
+    ScriptedDialogs dialogs;
+    BlockWizardWindow w(b.f.data.get());
+    QSignalSpy created(&w, &BlockWizardWindow::signalCellCreated);
+    w.groupTree()->setCurrentItem(groupRow(w, "Logic element"));
+    w.nextButton()->click();
+    w.cellTree()->setCurrentItem(w.cellTree()->topLevelItem(1));
+    w.show();
+    w.okButton()->click();
+    QVERIFY2(dialogs.requests.isEmpty(), qPrintable(dialogs.texts().join('\n')));
+    QCOMPARE(created.size(), 1);
+    const QString file = b.f.path("cell_DFF.v");
+    QCOMPARE(created.first().at(0).toString(), file);
+    QCOMPARE(created.first().at(2).toBool(), false);
+    QVERIFY(QFileInfo::exists(file));
+    // A library cell that is no user cell leaves the stub library alone.
+    QVERIFY(!QFileInfo::exists(b.f.path("proj.ulib.v")));
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.pages()->currentIndex(), 0);
+
+    // The same name again is refused; the window stays open.
+    w.show();
+    w.groupTree()->setCurrentItem(groupRow(w, "Logic element"));
+    w.useCellButton()->setChecked(true);
+    w.nextButton()->click();
+    w.cellTree()->setCurrentItem(w.cellTree()->topLevelItem(1));
+    w.okButton()->click();
+    QCOMPARE(dialogs.requests.size(), 1);
+    QVERIFY(dialogs.requests.first().text.contains("File already exists"));
+    QVERIFY(w.isVisible());
+    QCOMPARE(created.size(), 1);
+}
+
+void BlockWizardTest::newCellThroughTheRows()
+{
+    BlockFixture b;
+    ScriptedDialogs dialogs;
+    BlockWizardWindow w(b.f.data.get());
+    QSignalSpy created(&w, &BlockWizardWindow::signalCellCreated);
+    w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
+    w.nextButton()->click();
+    QCOMPARE(w.rows().size(), 1);
+    auto* combo = qobject_cast<QComboBox*>(w.rows().first()->editor());
+    QVERIFY(combo);
+    combo->setCurrentIndex(1);
+    QCOMPARE(w.createNameForCell(), QStringLiteral("ADD_W8"));
+    w.nameField()->setText(QStringLiteral("adder8"));
+    w.okButton()->click();
+    QVERIFY2(dialogs.requests.isEmpty(), qPrintable(dialogs.texts().join('\n')));
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(created.first().at(2).toBool(), true);
+    QCOMPARE(ProjectFixture::read(b.f.path("proj.ulib.tcl")),
+             QStringLiteral("zk_lib_cell ADD_W8 ADD {\n\tA=A\n\tB=B\n\tS=S\n} {\n\tWIDTH=1\n} {\n}\n\n"));
+    QVERIFY(ProjectFixture::read(b.f.path("proj.ulib.v")).startsWith("module ADD_W8 ("));
+    QVERIFY(QFileInfo::exists(b.f.path("adder8.v")));
+
+    // HDL keywords are refused as block names, in either language.
+    for (const QString keyword : {"wire", "ENTITY"}) {
+        dialogs.requests.clear();
+        w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
+        w.nextButton()->click();
+        w.nameField()->setText(keyword);
+        w.okButton()->click();
+        QCOMPARE(dialogs.requests.size(), 1);
+        QVERIFY(dialogs.requests.first().text.startsWith("The string contains invalid characters"));
+        QVERIFY(!QFileInfo::exists(b.f.path(keyword + ".v")));
+    }
+    dialogs.requests.clear();
+
+    // An empty name: the information box, nothing written.
+    w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
+    w.nextButton()->click();
+    w.nameField()->clear();
+    w.okButton()->click();
+    QCOMPARE(dialogs.requests.size(), 1);
+    QCOMPARE(dialogs.requests.first().text, QStringLiteral("The cell name is empty. Please enter the name."));
+}
+
+void BlockWizardTest::workModeGroupFilterAndReinit()
+{
+    BlockFixture b;
+    BlockWizardWindow w(b.f.data.get());
+    w.groupTree()->setCurrentItem(groupRow(w, "Block RAM"));
+    QTreeWidgetItem* top = w.workModeGroupTree()->topLevelItem(0);
+    QVERIFY(top);
+    QCOMPARE(top->text(0), QStringLiteral("All"));
+    QStringList children;
+    for (int i = 0; i < top->childCount(); ++i)
+        children << top->child(i)->text(0);
+    QCOMPARE(children, QStringList{"Organisation"});
+    QCOMPARE(w.groupBoxes().size(), 1);
+    QVERIFY(w.ungroupedRows().isEmpty());
+
+    w.groupTree()->setCurrentItem(groupRow(w, "Logic element"));
+    top = w.workModeGroupTree()->topLevelItem(0);
+    QCOMPARE(top->childCount(), 1);
+    QCOMPARE(top->child(0)->text(0), QStringLiteral("Other"));
+    w.show();
+    w.workModeGroupTree()->setCurrentItem(top->child(0));
+    QVERIFY(!w.ungroupedRows().first()->isHidden());
+
+    w.nameField()->setText(QStringLiteral("kept"));
+    w.reinit();
+    QCOMPARE(w.nameField()->text(), QString());
+    QVERIFY(w.rows().isEmpty());
+    QCOMPARE(w.groupTree()->currentItem(), nullptr);
+    QCOMPARE(buttons(w), QStringLiteral("page 0 back 0 next 0 ok 0"));
+}
+
+void BlockWizardTest::languageSwitchRetextsRows()
+{
+    BlockFixture b;
+    BlockWizardWindow w(b.f.data.get());
+    w.updateLocale();
+    QTreeWidgetItem* ram = groupRow(w, "Block RAM");
+    w.groupTree()->setCurrentItem(ram);
+    w.createCellButton()->setChecked(true);
+    w.nextButton()->click();
+    QCOMPARE(w.pages()->currentIndex(), 2);
+    b.f.data->getLocale()->setLanguage(1);
+    w.updateLocale();
+    QCOMPARE(ram->text(0), QStringLiteral("Блочная память"));
+    QCOMPARE(w.cellTree()->topLevelItem(0)->text(1), QStringLiteral("ОЗУ 256 x 8"));
+    QCOMPARE(w.okButton()->text(), QStringLiteral("ОК"));
+    QVERIFY(!w.rows().isEmpty());
+    const int widest = w.rows().first()->getDescriptionPixWidth();
+    for (CellWorkModeWidget* row : w.rows())
+        QCOMPARE(row->findChild<QLabel*>()->minimumWidth(), widest);
+}
+
+QTEST_MAIN(BlockWizardTest)
+#include "tst_blockWizard.moc"
