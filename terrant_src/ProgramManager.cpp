@@ -30,3 +30,42 @@ void ProgramManager::openProject(const QString& projectFullPath)
     g_gui = new ZK_GUI(this, projectFullPath, false, nullptr);
     g_gui->showMaximized();
 }
+
+bool ProgramManager::isAnyToolProcessing() const
+{
+    return g_gui && g_gui->isAnyToolProcessing();
+}
+
+QString ProgramManager::currentProcessingTool() const
+{
+    return g_gui ? g_gui->currentProcessingTool() : QString();
+}
+
+void ProgramManager::slotStop()
+{
+    if (g_gui)
+        g_gui->slotStop();
+}
+
+bool ProgramManager::closeMainWindow()
+{
+    return !g_gui || g_gui->close();
+}
+
+void ProgramManager::showNewProject(const QString& path)
+{
+    if (g_gui) {
+        g_gui->loadProject(path, true);
+        if (g_startWidget)
+            g_startWidget->close();
+    } else {
+        if (g_startWidget && g_projectWizard && g_projectWizard->parentWidget() == g_startWidget)
+            g_startWidget->close();
+        g_gui = new ZK_GUI(this, path, true, nullptr);
+        if (g_startWidget)
+            g_startWidget->setGui(g_gui);
+    }
+    g_gui->showMaximized();
+    g_gui->raise();
+    g_gui->activateWindow();
+}

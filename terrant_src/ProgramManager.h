@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wizards/ProjectWizardHost.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -8,8 +10,9 @@ class StartWidget;
 class ZK_GUI;
 
 // Holds Terrant's top-level objects: the one program data, the start page
-// and, once a project is open, the main window. Never shown.
-class ProgramManager : public QWidget
+// and, once a project is open, the main window. Never shown. The new-project
+// wizard reaches the main window through it.
+class ProgramManager : public QWidget, public ProjectWizardHost
 {
     Q_OBJECT
 
@@ -21,6 +24,14 @@ public:
     void checkArgs(int argc, char** argv);
     // Creates the main window for the loaded project and shows it maximized.
     void openProject(const QString& projectFullPath);
+
+    // ProjectWizardHost
+    bool hasMainWindow() const override { return g_gui != nullptr; }
+    bool isAnyToolProcessing() const override;
+    QString currentProcessingTool() const override;
+    void slotStop() override;
+    bool closeMainWindow() override;
+    void showNewProject(const QString& path) override;
 
     ZK_GUI* g_gui = nullptr;
     ProgramData* g_programData = nullptr;

@@ -1,6 +1,5 @@
 #include "StartWidget.h"
 
-#include "PlaceholderWindow.h"
 #include "ProgramManager.h"
 #include "ProjectsTreeWidget.h"
 #include "ProjectsTreeWidgetWrapper.h"
@@ -17,6 +16,7 @@
 #include "ui/DialogSeam.h"
 #include "ui/WidgetHelpers.h"
 #include "ui/messageBox.h"
+#include "wizards/ProjectWizardWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -72,7 +72,7 @@ StartWidget::StartWidget(ProgramManager* manager, QWidget* parent)
 
 QWidget* StartWidget::createProjectWizard()
 {
-    return new PlaceholderWindow(QStringLiteral("New project"), this);
+    return new ProjectWizardWindow(p_data, p_manager, this);
 }
 
 void StartWidget::init()
@@ -240,7 +240,7 @@ void StartWidget::updateLocale()
     aDelete->setText(start.Context_DeleteProject);
     if (gui)
         gui->updateLocale();
-    if (auto* wizard = qobject_cast<PlaceholderWindow*>(projectWizard))
+    if (auto* wizard = qobject_cast<ProjectWizardWindow*>(projectWizard))
         wizard->updateLocale();
 }
 

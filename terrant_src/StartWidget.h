@@ -62,7 +62,7 @@ protected:
 
 private:
     void init();
-    // The new-project wizard (placeholder until the wizard module is wired).
+    // The new-project wizard.
     QWidget* createProjectWizard();
     void fillList(const QString& filter);
     void disableOpenAndRemove();

@@ -1,14 +1,23 @@
 #include "ZK_GUI.h"
 
 #include "AboutWidget.h"
-#include "ConsolePanelPlaceholder.h"
-#include "EditorTabsPlaceholder.h"
 #include "PlaceholderWindow.h"
 #include "ProgramManager.h"
 #include "ProjectTreePlaceholder.h"
 #include "StartWidget.h"
 
 #include "config/ExternalToolData.h"
+#include "consolepanel/ConsoleWidget.h"
+#include "editortabs/MainTabWidget.h"
+#include "flow/DesignFlowRunner.h"
+#include "options/RunSettingsWindow.h"
+#include "project/ProjectData.h"
+#include "toolwindows/AllSettingsWindow.h"
+#include "toolwindows/EditFontDialog.h"
+#include "toolwindows/ExternalToolWindow.h"
+#include "wizards/BlockWizardWindow.h"
+#include "wizards/ChipSettingsWindow.h"
+#include "wizards/ProjectWizardWindow.h"
 #include "editor/SCodeEditor.h"
 #include "programdata/ProjectBase.h"
 #include "foundation/utils.h"
@@ -29,6 +38,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -57,14 +67,14 @@ ZK_GUI::~ZK_GUI()
 
 // ---- Factories of the panels and windows ---------------------------------
 
-EditorTabsPlaceholder* ZK_GUI::createEditorTabs(QWidget* parent)
+MainTabWidget* ZK_GUI::createEditorTabs(QWidget* parent)
 {
-    return new EditorTabsPlaceholder(programData, parent);
+    return new MainTabWidget(programData, parent, this);
 }
 
-ConsolePanelPlaceholder* ZK_GUI::createConsolePanel(QWidget* parent)
+ConsoleWidget* ZK_GUI::createConsolePanel(QWidget* parent)
 {
-    return new ConsolePanelPlaceholder(programData, parent);
+    return new ConsoleWidget(programData, parent);
 }
 
 ProjectTreePlaceholder* ZK_GUI::createProjectTreePanel(QWidget* parent)
@@ -87,24 +97,24 @@ QFileSystemModel* ZK_GUI::createProjectExplorerModel()
     return new QFileSystemModel(this);
 }
 
-QWidget* ZK_GUI::createChipSettingsWindow()
+ChipSettingsWindow* ZK_GUI::createChipSettingsWindow()
 {
-    return new PlaceholderWindow(QStringLiteral("Chip settings"), this);
+    return new ChipSettingsWindow(1, programData, this);
 }
 
-QWidget* ZK_GUI::createRunSettingsWindow()
+RunSettingsWindow* ZK_GUI::createRunSettingsWindow()
 {
-    return new PlaceholderWindow(QStringLiteral("Run settings"), this);
+    return new RunSettingsWindow(programData, this);
 }
 
-QWidget* ZK_GUI::createAllSettingsWindow()
+AllSettingsWindow* ZK_GUI::createAllSettingsWindow()
 {
-    return new PlaceholderWindow(QStringLiteral("Settings"), this);
+    return new AllSettingsWindow(programData, this);
 }
 
-QWidget* ZK_GUI::createBlockWizardWindow()
+BlockWizardWindow* ZK_GUI::createBlockWizardWindow()
 {
-    return new PlaceholderWindow(QStringLiteral("Block wizard"), this);
+    return new BlockWizardWindow(programData, this);
 }
 
 QWidget* ZK_GUI::createPinPlannerWindow()
@@ -137,10 +147,9 @@ QWidget* ZK_GUI::createSdcEditor()
     return new PlaceholderWindow(QStringLiteral("SDC editor"), this);
 }
 
-QWidget* ZK_GUI::createExternalToolWindow(int toolIndex)
+ExternalToolWindow* ZK_GUI::createExternalToolWindow(int toolIndex)
 {
-    const ExternalToolData* tool = programData->__getToolsData().at(toolIndex);
-    return new PlaceholderWindow(tool->showing_name, this);
+    return new ExternalToolWindow(programData->__getToolsData().at(toolIndex), programData, this);
 }
 
 // ---- Construction ---------------------------------------------------------
@@ -150,10 +159,13 @@ void ZK_GUI::init()
     centralWidget = new QWidget(this);
     auto* central = new QVBoxLayout(centralWidget);
     allSettings = createAllSettingsWindow();
+    connect(allSettings, &AllSettingsWindow::updateLocaleNeeded, this, &ZK_GUI::slotUpdateLocale);
+    connect(allSettings, &AllSettingsWindow::updateStyleNeeded, this, &ZK_GUI::slotUpdateStyle);
     wTab = createEditorTabs(centralWidget);
     connect(wTab, &QTabWidget::currentChanged, this, &ZK_GUI::slotTabChanged);
     initUi();
-    connect(wTab, &EditorTabsPlaceholder::signalFileSaved, this, &ZK_GUI::slotSaveProject);
+    connect(wTab, &MainTabWidget::signalTopSaved, runSettings, &RunSettingsWindow::slotUpdateInouts);
+    connect(wTab, &MainTabWidget::signalFileSaved, this, &ZK_GUI::slotSaveProject);
     central->setSpacing(0);
     central->setContentsMargins(0, 0, 0, 0);
     central->addWidget(wTab);
@@ -173,6 +185,13 @@ void ZK_GUI::initUi()
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("ZK_GUI Class"));
     chipSettings = createChipSettingsWindow();
+    chipSettings->updateLocale();
+    // Projects opened from now on ask this dialog when their chip is unknown.
+    programData->setProjectFactory([this](ProgramData* owner) {
+        auto* project = new ProjectData(owner, QString());
+        project->setChipChooser(chipSettings);
+        return project;
+    });
     runSettings = createRunSettingsWindow();
     if (p_manager) {
         projectWizard = p_manager->g_projectWizard;
@@ -186,6 +205,22 @@ void ZK_GUI::initUi()
     cvcSettings = createCvcWindow();
     analyzeSyntaxWindow = createAnalyzeSyntaxWindow();
     sdcEditor = createSdcEditor();
+
+    applicationFontDialog = allSettings->getEditAppFontDialog();
+    consoleFontDialog = allSettings->getEditConsoleFontDialog();
+    connect(applicationFontDialog, &EditFontDialog::fontSelected, this, &ZK_GUI::slotApplicationFontChanged);
+    connect(applicationFontDialog, &EditFontDialog::accepted, this, &ZK_GUI::slotApplicationFontAccepted);
+    connect(applicationFontDialog, &EditFontDialog::rejected, this, &ZK_GUI::slotApplicationFontRejected);
+    connect(consoleFontDialog, &EditFontDialog::fontSelected, this, &ZK_GUI::slotConsoleFontChanged);
+    connect(consoleFontDialog, &EditFontDialog::accepted, this, &ZK_GUI::slotConsoleFontAccepted);
+    connect(consoleFontDialog, &EditFontDialog::rejected, this, &ZK_GUI::slotConsoleFontRejected);
+    if (EditFontDialog* editorFont = allSettings->getEditCodeFontDialog()) {
+        connect(editorFont, &EditFontDialog::fontSelected, wTab, &MainTabWidget::slotCurrentFontChanged);
+        connect(editorFont, &EditFontDialog::accepted, wTab, &MainTabWidget::slotFontAccepted);
+        connect(editorFont, &EditFontDialog::rejected, wTab, &MainTabWidget::slotFontRejected);
+    }
+    connect(chipSettings, &ChipSettingsWindow::chipChanged, this, &ZK_GUI::slotChipChanged);
+    connect(blockWizard, &BlockWizardWindow::signalCellCreated, this, &ZK_GUI::slotCellCreated);
 
     initActions();
     initMainMenu();
@@ -204,8 +239,18 @@ void ZK_GUI::initUi()
     tabifyDockWidget(projectHierarchyDock, projectLibrariesDock);
     projectDock->raise();
 
+    runner = new DesignFlowRunner(programData, this);
+    runner->setRunSettings(this);
     initConsoleDock();
     initExternalTools();
+    connect(runner, &DesignFlowRunner::signalPrint, consoleWidget, &ConsoleWidget::printText);
+    connect(runner, &DesignFlowRunner::signalScrollDown, consoleWidget, &ConsoleWidget::scrollDown);
+    connect(runner, &DesignFlowRunner::signalSaveLog, consoleWidget, &ConsoleWidget::saveLog);
+    connect(runner, &DesignFlowRunner::signalRunEnabled, this, &ZK_GUI::setRunEnabled);
+    connect(runner, &DesignFlowRunner::signalStatusMessage, this,
+            [this](const QString& text) { statusBar->showMessage(text); });
+    connect(consoleWidget, &ConsoleWidget::signalOpenError, wTab,
+            QOverload<QString, int, int>::of(&MainTabWidget::slotOpenFile));
 
     connect(projectExplorerTree, &QTreeView::doubleClicked, this, &ZK_GUI::slotProjectExplorerDoubleClicked);
 }
@@ -316,7 +361,7 @@ void ZK_GUI::initActions()
     aCloseCurrentTab = new QAction(this);
     aCloseCurrentTab->setObjectName(QStringLiteral("aCloseCurrentTab"));
     aCloseCurrentTab->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
-    connect(aCloseCurrentTab, &QAction::triggered, wTab, &EditorTabsPlaceholder::slotCloseCurrent);
+    connect(aCloseCurrentTab, &QAction::triggered, wTab, &MainTabWidget::slotCloseCurrent);
     addAction(aCloseCurrentTab);
 }
 
@@ -363,8 +408,15 @@ void ZK_GUI::initMenuView()
     mView->addSeparator();
     mView->addActions({aHideFileToolBar, aHideProjectToolBar, aHideEditToolBar, aHideToolsToolBar});
     connect(mView, &QMenu::aboutToShow, this, &ZK_GUI::slotToolsSubmenuTriggered);
-    // The menu opens again after a toggle, so that several panels can be toggled in a row.
-    connect(mView, &QMenu::triggered, this, [this] { mView->popup(mView->pos()); });
+    // The menu opens again after a toggle made in it, so that several panels can be toggled in a row.
+    connect(mView, &QMenu::aboutToShow, this, [this] { viewMenuOpen = true; });
+    connect(mView, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] { viewMenuOpen = mView->isVisible(); });
+    });
+    connect(mView, &QMenu::triggered, this, [this] {
+        if (viewMenuOpen)
+            mView->popup(mView->pos());
+    });
     menuBar->addMenu(mView);
 }
 
@@ -527,9 +579,10 @@ void ZK_GUI::initExternalTools()
     const QList<ExternalToolData*> list = programData->__getToolsData();
     for (int i = 0; i < list.size(); ++i) {
         const ExternalToolData* tool = list.at(i);
-        QWidget* window = createExternalToolWindow(i);
+        ExternalToolWindow* window = createExternalToolWindow(i);
         auto* action = new QAction(QIcon(absolutePath(tool->icon, tool->configDir)), tool->showing_name, this);
-        connect(action, &QAction::triggered, window, [window] { window->show(); window->raise(); });
+        connect(action, &QAction::triggered, window, &ExternalToolWindow::slotOpen);
+        connect(window, &ExternalToolWindow::signalMessageSent, this, &ZK_GUI::slotPrintToConsole);
         toolsToolBar->addAction(action);
         mTools->addAction(action);
         laTools.append(action);
@@ -608,16 +661,20 @@ void ZK_GUI::updateLocale()
     consoleDock->setWindowTitle(main.consoleDoc.Header);
     useCustomOrderCb->setText(main.projectDock.UseCustomOrder);
 
-    consoleWidget->updateLocale();
+    if (consoleWidget)
+        consoleWidget->updateLocale();
     wTab->updateLocale();
     projectTree->updateLocale();
-    for (QWidget* window : {hierarchyTree, librariesTree, projectWizard, runSettings, allSettings,
-                            analyzeSyntaxWindow, chipSettings, blockWizard, pinPlannerSettings, icarusSettings,
-                            ghdlSettings, cvcSettings, sdcEditor}) {
-        if (auto* placeholder = qobject_cast<PlaceholderWindow*>(window))
-            placeholder->updateLocale();
-    }
-    for (QWidget* window : tools) {
+    runSettings->updateLocale();
+    allSettings->updateLocale();
+    chipSettings->updateLocale();
+    blockWizard->updateLocale();
+    for (ExternalToolWindow* window : tools)
+        window->updateLocale();
+    if (auto* wizard = qobject_cast<ProjectWizardWindow*>(projectWizard))
+        wizard->updateLocale();
+    for (QWidget* window : {hierarchyTree, librariesTree, analyzeSyntaxWindow, pinPlannerSettings,
+                            icarusSettings, ghdlSettings, cvcSettings, sdcEditor}) {
         if (auto* placeholder = qobject_cast<PlaceholderWindow*>(window))
             placeholder->updateLocale();
     }
@@ -644,6 +701,91 @@ void ZK_GUI::updateStyle()
     wTab->updateStyle();
     if (consoleWidget)
         consoleWidget->updateStyle();
+}
+
+// ---- Settings seen by the editor tabs and the flow run -------------------
+
+void ZK_GUI::showEditorSettings()
+{
+    allSettings->show();
+    allSettings->setIndex(0);
+}
+
+void ZK_GUI::setEditorDialogFont(const QFont& font)
+{
+    if (EditFontDialog* dialog = allSettings->getEditCodeFontDialog())
+        dialog->setCurrentFont(font);
+}
+
+QFont ZK_GUI::editorDialogFont() const
+{
+    EditFontDialog* dialog = allSettings->getEditCodeFontDialog();
+    return dialog ? dialog->currentFont() : QFont();
+}
+
+QStringList ZK_GUI::toStringList() const
+{
+    return runSettings->toStringList();
+}
+
+QStringList ZK_GUI::toUserStringList() const
+{
+    return runSettings->toUserStringList();
+}
+
+QStringList ZK_GUI::toGenScriptStringList() const
+{
+    return runSettings->toGenScriptStringList();
+}
+
+bool ZK_GUI::useCustomSynthesisOrder() const
+{
+    return useCustomOrderCb->isChecked();
+}
+
+// ---- Fonts ----------------------------------------------------------------
+
+void ZK_GUI::slotApplicationFontChanged(const QFont& font)
+{
+    if (!programData->getUserData() || font == programData->getUserData()->getApplicationFont())
+        return;
+    QApplication::setFont(font);
+    applicationFontDialog->setFont(font);
+}
+
+void ZK_GUI::slotApplicationFontAccepted()
+{
+    const QFont font = applicationFontDialog->currentFont();
+    if (programData->getUserData())
+        programData->getUserData()->setApplicationFont(font.toString());
+    QApplication::setFont(font);
+}
+
+void ZK_GUI::slotApplicationFontRejected()
+{
+    if (programData->getUserData())
+        QApplication::setFont(programData->getUserData()->getApplicationFont());
+}
+
+void ZK_GUI::slotConsoleFontChanged(const QFont& font)
+{
+    if (!programData->getUserData() || font == programData->getUserData()->getConsoleFont())
+        return;
+    consoleWidget->setTextFont(font);
+}
+
+void ZK_GUI::slotConsoleFontAccepted()
+{
+    const QFont font = consoleFontDialog->currentFont();
+    if (programData->getUserData())
+        programData->getUserData()->setConsoleFont(font.toString());
+    consoleWidget->setTextFont(font);
+}
+
+void ZK_GUI::slotConsoleFontRejected()
+{
+    if (programData->getUserData())
+        consoleWidget->setTextFont(programData->getUserData()->getConsoleFont());
 }
 
 void ZK_GUI::updateTitle()

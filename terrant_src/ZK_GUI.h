@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editortabs/EditorSettingsAccess.h"
+#include "flow/FlowRunSettings.h"
 #include "programdata/QueryCommandsHost.h"
 
 #include <QList>
@@ -8,9 +10,16 @@
 #include <QPair>
 #include <QString>
 
-class ConsolePanelPlaceholder;
-class EditorTabsPlaceholder;
+class AllSettingsWindow;
+class BlockWizardWindow;
+class ChipSettingsWindow;
+class ConsoleWidget;
+class DesignFlowRunner;
+class EditFontDialog;
+class ExternalToolWindow;
+class MainTabWidget;
 class PlaceholderWindow;
+class RunSettingsWindow;
 class ProgramData;
 class ProgramManager;
 class ProjectTreePlaceholder;
@@ -29,13 +38,11 @@ class QTreeView;
 // explorer, hierarchy, libraries and console docks, the menus and tool bars;
 // it owns the tool, settings and wizard windows, applies an opened project
 // to all of them and prints the console commands' output.
-class ZK_GUI : public QMainWindow, public QueryCommandsHost
+class ZK_GUI : public QMainWindow, public QueryCommandsHost, public EditorSettingsAccess, public FlowRunSettings
 {
     Q_OBJECT
 
 public:
-    enum RunMode { FullDesignFlow = 0, LogicSynthesis = 1, PhysicalSynthesis = 2 };
-
     ZK_GUI(ProgramManager* manager, QString pathToProject, bool newProject, QWidget* parent);
     ~ZK_GUI() override;
 
@@ -51,10 +58,24 @@ public:
 
     // QueryCommandsHost
     ProgramData* getProgramData() const override { return programData; }
+    // EditorSettingsAccess
+    void showEditorSettings() override;
+    void setEditorDialogFont(const QFont& font) override;
+    QFont editorDialogFont() const override;
+    // FlowRunSettings
+    QStringList toStringList() const override;
+    QStringList toUserStringList() const override;
+    QStringList toGenScriptStringList() const override;
+    bool useCustomSynthesisOrder() const override;
 
     // Parts, for the start page and tests.
-    EditorTabsPlaceholder* editorTabs() const { return wTab; }
-    ConsolePanelPlaceholder* console() const { return consoleWidget; }
+    MainTabWidget* editorTabs() const { return wTab; }
+    ConsoleWidget* console() const { return consoleWidget; }
+    DesignFlowRunner* flowRunner() const { return runner; }
+    RunSettingsWindow* runSettingsWindow() const { return runSettings; }
+    AllSettingsWindow* settingsWindow() const { return allSettings; }
+    ChipSettingsWindow* chipDialog() const { return chipSettings; }
+    const QList<ExternalToolWindow*>& toolWindows() const { return tools; }
     ProjectTreePlaceholder* projectTreePanel() const { return projectTree; }
     QTreeView* explorerView() const { return projectExplorerTree; }
     QList<QDockWidget*> docks() const;
@@ -100,6 +121,13 @@ public slots:
     void slotAddSimulateFiles(const QStringList& files);
     void slotProjectExplorerDoubleClicked(const QModelIndex& index);
     void slotQuit();
+    void setRunEnabled(bool enabled);
+    void slotApplicationFontChanged(const QFont& font);
+    void slotApplicationFontAccepted();
+    void slotApplicationFontRejected();
+    void slotConsoleFontChanged(const QFont& font);
+    void slotConsoleFontAccepted();
+    void slotConsoleFontRejected();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -130,30 +158,31 @@ private:
     void initExternalTools();
 
     // One factory per panel and window whose module is wired separately.
-    EditorTabsPlaceholder* createEditorTabs(QWidget* parent);
-    ConsolePanelPlaceholder* createConsolePanel(QWidget* parent);
+    MainTabWidget* createEditorTabs(QWidget* parent);
+    ConsoleWidget* createConsolePanel(QWidget* parent);
     ProjectTreePlaceholder* createProjectTreePanel(QWidget* parent);
     QWidget* createHierarchyPanel(QWidget* parent);
     QWidget* createLibrariesPanel(QWidget* parent);
     QFileSystemModel* createProjectExplorerModel();
-    QWidget* createChipSettingsWindow();
-    QWidget* createRunSettingsWindow();
-    QWidget* createAllSettingsWindow();
-    QWidget* createBlockWizardWindow();
+    ChipSettingsWindow* createChipSettingsWindow();
+    RunSettingsWindow* createRunSettingsWindow();
+    AllSettingsWindow* createAllSettingsWindow();
+    BlockWizardWindow* createBlockWizardWindow();
     QWidget* createPinPlannerWindow();
     QWidget* createIcarusWindow();
     QWidget* createGhdlWindow();
     QWidget* createCvcWindow();
     QWidget* createAnalyzeSyntaxWindow();
     QWidget* createSdcEditor();
-    QWidget* createExternalToolWindow(int toolIndex);
+    ExternalToolWindow* createExternalToolWindow(int toolIndex);
+    // Shared steps of the run commands; false when the run must not start.
+    bool prepareRun();
 
     // The View actions with the dock, status bar or tool bar each shows.
     QList<QPair<QAction*, QWidget*>> viewTargets() const;
     QAction* newAction(const char* name, void (ZK_GUI::*slot)());
     QAction* newViewAction(const char* name);
     void setRunCommandsByTop();
-    void setRunEnabled(bool enabled);
     void showOwnedWindow(QWidget* window);
     void openDocument(const QString& path);
     void updateTitle();
@@ -163,11 +192,11 @@ private:
     QStringList modifiedFiles() const;
 
     // Owned windows.
-    QWidget* chipSettings = nullptr;
-    QWidget* blockWizard = nullptr;
-    QList<QWidget*> tools;
-    QWidget* runSettings = nullptr;
-    QWidget* allSettings = nullptr;
+    ChipSettingsWindow* chipSettings = nullptr;
+    BlockWizardWindow* blockWizard = nullptr;
+    QList<ExternalToolWindow*> tools;
+    RunSettingsWindow* runSettings = nullptr;
+    AllSettingsWindow* allSettings = nullptr;
     QWidget* projectWizard = nullptr;
     QWidget* pinPlannerSettings = nullptr;
     QWidget* ghdlSettings = nullptr;
@@ -176,9 +205,7 @@ private:
     QWidget* analyzeSyntaxWindow = nullptr;
     QWidget* sdcEditor = nullptr;
 
-    // Flow runner.
-    QProcess* processToStop = nullptr;
-    QString currentFlowTool;
+    DesignFlowRunner* runner = nullptr;
 
     QAction* aOpenProjectDirectory = nullptr;
     QMenu* mFile = nullptr;
@@ -227,15 +254,17 @@ private:
     QAction* aCloseCurrentTab = nullptr;
 
     bool hierarchyParsed = true;
-    RunMode runMode = FullDesignFlow;
+    bool viewMenuOpen = false;
 
     ProgramManager* p_manager = nullptr;
     ProgramData* programData = nullptr;
 
-    EditorTabsPlaceholder* wTab = nullptr;
-    ConsolePanelPlaceholder* consoleWidget = nullptr;
+    MainTabWidget* wTab = nullptr;
+    ConsoleWidget* consoleWidget = nullptr;
     QTreeView* projectExplorerTree = nullptr;
     QFileSystemModel* projectExplorerModel = nullptr;
+    EditFontDialog* applicationFontDialog = nullptr;
+    EditFontDialog* consoleFontDialog = nullptr;
     QWidget* centralWidget = nullptr;
     QMenuBar* menuBar = nullptr;
     QToolBar* fileToolBar = nullptr;

@@ -3,13 +3,19 @@
 #include "ZK_GUI.h"
 
 #include "AboutWidget.h"
-#include "ConsolePanelPlaceholder.h"
-#include "EditorTabsPlaceholder.h"
 #include "ProgramManager.h"
 #include "ProjectTreePlaceholder.h"
 #include "StartWidget.h"
 
 #include "console/qtclconsole.h"
+#include "consolepanel/ConsoleWidget.h"
+#include "editortabs/MainTabWidget.h"
+#include "flow/DesignFlowRunner.h"
+#include "options/RunSettingsWindow.h"
+#include "toolwindows/AllSettingsWindow.h"
+#include "toolwindows/ExternalToolWindow.h"
+#include "wizards/BlockWizardWindow.h"
+#include "wizards/ChipSettingsWindow.h"
 #include "config/KelProjectChip.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
@@ -71,6 +77,8 @@ void ZK_GUI::setRunEnabled(bool enabled)
 {
     aRun->setEnabled(enabled);
     aStop->setEnabled(!enabled);
+    if (consoleWidget)
+        consoleWidget->setClearButtonEnabled(enabled);
 }
 
 void ZK_GUI::applyProjectData(bool newProject)
@@ -86,16 +94,25 @@ void ZK_GUI::applyProjectData(bool newProject)
     setRunCommandsByTop();
     projectTree->regenerate();
     projectTree->applyProjectData();
+    chipSettings->setFamily(project->kelProjectChip->chip_family);
+    chipSettings->setChip(project->kelProjectChip->chip_name);
 
     const QString folder = project->workingDirectory + QLatin1Char('/');
     projectExplorerModel->setRootPath(folder);
     projectExplorerTree->setRootIndex(projectExplorerModel->index(folder));
     projectExplorerTree->sortByColumn(0, Qt::AscendingOrder);
 
+    for (ExternalToolWindow* window : tools)
+        window->slotReset();
     programData->applyProjectVariables();
-    if (hierarchyParsed)
+    runSettings->reinitWindow();
+    runSettings->updateInouts();
+    for (ExternalToolWindow* window : tools)
+        window->applyProjectData();
+    if (runner->isHierarchyParsed())
         setRunEnabled(true);
     setWindowTitle(QStringLiteral("Project: %1").arg(project->projectName));
+    blockWizard->reinit();
 
     consoleWidget->clearAll();
     showPreviousLog();
@@ -158,7 +175,7 @@ QStringList ZK_GUI::modifiedFiles() const
 void ZK_GUI::closeEvent(QCloseEvent* event)
 {
     const Locale* texts = programData->getLocale();
-    if (processToStop && processToStop->state() == QProcess::Running) {
+    if (runner->isRegisteredProcessRunning()) {
         const int answer = messageBox(nullptr, QMessageBox::Question, texts->messages.Question,
                                       texts->messages.ProcessIsRunningDoYouWantToAbortIt, texts->buttons.Yes,
                                       texts->buttons.Cancel);
@@ -166,11 +183,9 @@ void ZK_GUI::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        if (processToStop->state() == QProcess::Running)
-            processToStop->kill();
     }
-    setRunEnabled(true);
-    processToStop = nullptr;
+    // Kills a registered process, enables the run commands and forgets the process.
+    runner->slotStop();
 
     const QStringList modified = modifiedFiles();
     programData->saveWindowState(saveState(0));
@@ -335,9 +350,12 @@ void ZK_GUI::slotChipChanged(QString family, QString chip)
         project->save();
     if (projectTree->topLevelItemCount() > 0)
         projectTree->topLevelItem(0)->setText(0, QStringLiteral("%1 (%2)").arg(family, chip));
+    runSettings->reinitWindow();
+    runSettings->setToDefaults(true);
     if (project && programData->getHistoryData())
         programData->getHistoryData()->setChip(project->fullPath, chip);
     updateLibraryReferenceVisibility();
+    blockWizard->reinit();
 }
 
 namespace {
@@ -412,39 +430,65 @@ void ZK_GUI::slotAddSimulateFiles(const QStringList& files)
 
 bool ZK_GUI::isAnyToolProcessing() const
 {
-    return processToStop && processToStop->state() == QProcess::Running;
+    return runner->isAnyToolProcessing();
 }
 
 QString ZK_GUI::currentProcessingTool() const
 {
-    return currentFlowTool;
+    return runner->currentProcessingTool();
+}
+
+bool ZK_GUI::prepareRun()
+{
+    ProjectData* project = ProjectData::of(programData);
+    if (!project)
+        return false;
+    const Locale* texts = programData->getLocale();
+    if (!project->getTopFile()) {
+        messageBox(this, QMessageBox::Warning, texts->messages.Warning, texts->messages.ThereIsNoCurrentTopModule,
+                   texts->buttons.Ok);
+        return false;
+    }
+    const SubDirectory* hdl = project->getSubDirectoryByName(QStringLiteral("hdl"));
+    const SubDirectory* synth = project->getSubDirectoryByName(QStringLiteral("synth"));
+    if ((!hdl || hdl->files().isEmpty()) && (!synth || synth->files().isEmpty())) {
+        messageBox(this, QMessageBox::Critical, texts->messages.Error, texts->messages.NoHDLFiles, texts->buttons.Ok);
+        return false;
+    }
+    consoleWidget->clearAll();
+    consoleWidget->slotSwitchToWindow(ConsoleWidget::StdOut);
+    while (!runner->isHierarchyParsed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    wTab->checkTabFilesChanged();
+    wTab->slotSaveAll();
+    project->save();
+    return true;
 }
 
 void ZK_GUI::slotRun()
 {
-    runMode = FullDesignFlow;
+    if (prepareRun())
+        runner->run(DesignFlowRunner::FullDesignFlow);
 }
 
 void ZK_GUI::slotRunLogicSynthesis()
 {
-    runMode = LogicSynthesis;
+    if (prepareRun())
+        runner->run(DesignFlowRunner::LogicSynthesis);
 }
 
 void ZK_GUI::slotRunPhysicalSynthesis()
 {
-    runMode = PhysicalSynthesis;
+    if (prepareRun())
+        runner->run(DesignFlowRunner::PhysicalSynthesis);
 }
 
 void ZK_GUI::slotSetProcessToStop(QProcess* process)
 {
-    processToStop = process;
-    setRunEnabled(process == nullptr);
+    runner->slotSetProcessToStop(process);
 }
 
 void ZK_GUI::slotStop()
 {
-    if (processToStop && processToStop->state() == QProcess::Running)
-        processToStop->kill();
-    setRunEnabled(true);
-    processToStop = nullptr;
+    runner->slotStop();
 }

@@ -1,7 +1,7 @@
 // The main window with the demo project on a real X server (Xvfb): the
 // screen's pixels show the project tree filled and the editor with a file.
 // The screenshot is kept as mainWindow.png in the test's build folder.
-#include "EditorTabsPlaceholder.h"
+#include "editortabs/MainTabWidget.h"
 #include "ProgramManager.h"
 #include "ProjectTreePlaceholder.h"
 #include "StartWidget.h"

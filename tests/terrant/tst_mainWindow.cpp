@@ -2,8 +2,12 @@
 // demo project applied, the console commands, re-opening and failing
 // loads, the previous log, re-opened files, and the close sequence with its
 // window state.
-#include "ConsolePanelPlaceholder.h"
-#include "EditorTabsPlaceholder.h"
+#include "consolepanel/ConsoleWidget.h"
+#include "editortabs/MainTabWidget.h"
+#include "options/RunSettingsWindow.h"
+#include "toolwindows/AllSettingsWindow.h"
+#include "toolwindows/ExternalToolWindow.h"
+#include "wizards/ChipSettingsWindow.h"
 #include "ProgramManager.h"
 #include "ProjectTreePlaceholder.h"
 #include "StartWidget.h"
@@ -40,6 +44,11 @@ QStringList texts(const QList<QAction*>& actions)
     for (const QAction* a : actions)
         out << (a->isSeparator() ? QStringLiteral("---") : a->text());
     return out;
+}
+
+QString consoleText(const ZK_GUI* gui)
+{
+    return gui->console()->output()->text();
 }
 
 QByteArray readFile(const QString& path)
@@ -90,8 +99,10 @@ private slots:
         QCOMPARE(gui->QMainWindow::menuBar()->objectName(), QString("menuBar"));
         QCOMPARE(texts(gui->QMainWindow::menuBar()->actions()),
                  (QStringList{"File", "Edit", "View", "Project", "Run", "Tools", "Help"}));
-        QCOMPARE(texts(menu(0)->actions()), (QStringList{"---", "New Project", "Open Project", "Save Project",
-                                                         "---", "Save", "Save All", "---", "Quit"}));
+        QCOMPARE(texts(menu(0)->actions()),
+                 (QStringList{"---", "New Project", "Open Project", "Save Project", "---", "New File", "Open File",
+                              "Save", "Save As", "Save All", "---", "Quit"}));
+        QCOMPARE(menu(1)->actions(), gui->editorTabs()->getEditMenu()->actions());
         QCOMPARE(texts(menu(2)->actions()),
                  (QStringList{"Output", "Project View", "Project Directory Explorer ", "Project Hierarchy",
                               "Project Libraries", "Status Bar", "---", "File Toolbar", "Run Toolbar",
@@ -194,7 +205,7 @@ private slots:
         QCOMPARE(Tcl_Eval(interp, "zk_get_project_name"), TCL_OK);
         QCOMPARE(QString(Tcl_GetStringResult(interp)), QString("demo"));
         QCOMPARE(Tcl_Eval(interp, "zk_get_project_dir extra"), TCL_ERROR);
-        QVERIFY(gui->console()->outputText().contains(
+        QVERIFY(consoleText(gui).contains(
             "Error: zk_get_project_dir - wrong command arguments number. Should be 1.\nzk_get_project_dir extra "));
     }
 
@@ -250,17 +261,17 @@ private slots:
             log += "line " + QByteArray::number(i) + "\n";
         writeFile(folder + "/demo.log", log);
         gui->applyProjectData(false);
-        const QString shown = gui->console()->outputText();
+        const QString shown = consoleText(gui);
         QVERIFY(shown.startsWith("line 2\n"));
         QVERIFY(shown.contains("\nline 10001"));
         QVERIFY(!shown.contains("line 1\n"));
 
         writeFile(folder + "/demo.log", "short\nlog");
         gui->applyProjectData(false);
-        QVERIFY(gui->console()->outputText().startsWith("short\nlog"));
+        QVERIFY(consoleText(gui).startsWith("short\nlog"));
         QFile::remove(folder + "/demo.log");
         gui->applyProjectData(false);
-        QVERIFY(!gui->console()->outputText().contains("short"));
+        QVERIFY(!consoleText(gui).contains("short"));
     }
 
     void reopenFilesDropsOnlyTheMissing()
@@ -307,6 +318,23 @@ private slots:
         QCOMPARE(gui->docks().at(4)->windowTitle(), QString("Output"));
     }
 
+    void ownedWindowsOpenFromTheirCommands()
+    {
+        gui->action("aRunSettings")->trigger();
+        QVERIFY(gui->runSettingsWindow()->isVisible());
+        gui->runSettingsWindow()->hide();
+        gui->action("aAllSettings")->trigger();
+        QVERIFY(gui->settingsWindow()->isVisible());
+        gui->settingsWindow()->hide();
+        QCOMPARE(gui->toolWindows().size(), 2);
+        QAction* gtkwave = menu(5)->actions().at(8);
+        gtkwave->trigger();
+        QVERIFY(gui->toolWindows().at(0)->isVisible());
+        gui->toolWindows().at(0)->hide();
+        QVERIFY(gui->settingsWindow()->parentWidget() == gui);
+        QVERIFY(gui->chipDialog()->parentWidget() == gui);
+    }
+
     void simulationTopAndFiles()
     {
         const QString tb = folder + "/tb.v";
@@ -346,6 +374,7 @@ private slots:
 
     void chipChanged()
     {
+        ScriptedDialogs dialogs;
         gui->slotChipChanged("K1", "K1C100");
         QCOMPARE(gui->projectTreePanel()->topLevelItem(0)->text(0), QString("K1 (K1C100)"));
     }
