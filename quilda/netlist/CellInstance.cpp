@@ -344,8 +344,11 @@ List<std::pair<String, String>> CellInstance::joinFlags(String bus, String bit, 
         if (parts.empty())
             continue;
         const long long number = parts.size() > 1 ? leadingNumber(*std::next(parts.begin())) : -1;
-        // A flag without a bit part joins its group instead of replacing it.
-        groups[parts.front()].emplace_back(number, f.value);
+        // A flag without a bit part replaces its group; bits after it join it.
+        auto& group = groups[parts.front()];
+        if (parts.size() == 1)
+            group.clear();
+        group.emplace_back(number, f.value);
     }
     for (auto& entry : groups) {
         const String base(entry.first);

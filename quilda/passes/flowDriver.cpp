@@ -166,10 +166,8 @@ void feedbacks(QuildaApi* api)
 
 void addedBuffers(QuildaApi* api)
 {
-    for (const AddElementCommandData& request : api->addedBuffers) {
-        AddElementCommandData copy = request;
-        sm_enum(api->wireTable, sm_add_buf_func, &copy);
-    }
+    for (const AddElementCommandData& request : api->addedBuffers)
+        applyBufferRequest(api, request);
 }
 
 void sortIoElements(QuildaApi* api)
@@ -206,29 +204,9 @@ bool libraryMappingAsked(const QuildaApi& api)
     return api.mappingMode != 0;
 }
 
-bool ioControlsAsked(const QuildaApi& api)
-{
-    return !api.ioControls.empty();
-}
-
 bool buffersAsked(const QuildaApi& api)
 {
     return !api.addedBuffers.empty();
-}
-
-String workingModeSetting(const QuildaApi& api)
-{
-    return formatText("working mode %s", api.workingMode == NB ? "NB" : "NB2");
-}
-
-String ioControlsSetting(const QuildaApi&)
-{
-    return String("zkm_addIoControl");
-}
-
-String buffersSetting(const QuildaApi&)
-{
-    return String("zkm_addBuffer");
 }
 
 } // namespace
@@ -236,10 +214,10 @@ String buffersSetting(const QuildaApi&)
 const MappingPass mappingFlow[] = {
     {"findGlobalControlSignals", anyWorkingMode, nullptr, findGlobalControlSignals, true, nullptr},
     {"acceptAssigns", anyWorkingMode, nullptr, acceptAssigns, true, nullptr},
-    {"checkTypeOfDff_NB", modeBit(NB), nullptr, checkDffTypesNb, false, workingModeSetting},
-    {"checkForGlobalReset_NB", modeBit(NB) | modeBit(NB2), nullptr, checkForGlobalReset_NB, false, workingModeSetting},
-    {"checkForClockLogic_NB", modeBit(NB) | modeBit(NB2), nullptr, checkForClockLogic_NB, false, workingModeSetting},
-    {"checkForSetIO", modeBit(NB) | modeBit(NB2), nullptr, checkForSetIO, false, workingModeSetting},
+    {"checkTypeOfDff_NB", modeBit(NB), nullptr, checkDffTypesNb, true, nullptr},
+    {"checkForGlobalReset_NB", modeBit(NB) | modeBit(NB2), nullptr, checkForGlobalReset_NB, true, nullptr},
+    {"checkForClockLogic_NB", modeBit(NB) | modeBit(NB2), nullptr, checkForClockLogic_NB, true, nullptr},
+    {"checkForSetIO", modeBit(NB) | modeBit(NB2), nullptr, checkForSetIO, true, nullptr},
     {"rebuildElementIndex", anyWorkingMode, nullptr, rebuildElementIndex, true, nullptr},
     {"join", anyWorkingMode, joinAsked, join, true, nullptr},
     {"rebuildElementIndex", anyWorkingMode, nullptr, rebuildElementIndex, true, nullptr},
@@ -247,11 +225,11 @@ const MappingPass mappingFlow[] = {
     {"moveFeedbacksInside", anyWorkingMode, feedbacksAsked, feedbacks, true, nullptr},
     {"mapToLibrary", anyWorkingMode, libraryMappingAsked, mapToLibrary, true, nullptr},
     // The control buffers of zkm_addIoControl are made inside createPeriphery.
-    {"createControlBuffer_fromControlList", anyWorkingMode, ioControlsAsked, nullptr, false, ioControlsSetting},
+    {"createControlBuffer_fromControlList", anyWorkingMode, nullptr, nullptr, true, nullptr},
     {"createPeriphery", anyWorkingMode, nullptr, periphery, true, nullptr},
     {"createVddAndGndLuts", anyWorkingMode, nullptr, createVddAndGndLuts, true, nullptr},
     {"rewireChainedClocks", modeBit(K47) | modeBit(WQ), nullptr, chainedClocks, true, nullptr},
-    {"sm_add_buf_func", anyWorkingMode, buffersAsked, addedBuffers, false, buffersSetting},
+    {"sm_add_buf_func", anyWorkingMode, buffersAsked, addedBuffers, true, nullptr},
     {"sortByName", anyWorkingMode, nullptr, sortIoElements, true, nullptr},
     {"countFeedbacks", anyWorkingMode, nullptr, countFeedbacks, true, nullptr},
     {"compensateLutInversion", anyWorkingMode, nullptr, lutInversion, true, nullptr},

@@ -44,8 +44,11 @@ bool isIoWithInputs(const CellInstance* e)
     return e && e->kind == CellInstance::IO && e->inputs->count > 0;
 }
 
-// The wire the outer side of a feed-through connects to.
-const char* sourceWire(QuildaApi* api, const CellInstance* inner, const StringList& innerBuffers, const char* root)
+// The wire the outer side of a feed-through connects to. With `strict`, an
+// OUTPUT buffer without inputs or an INPUT buffer without outputs yields no
+// wire and the next buffer is tried; otherwise it yields the inward wire.
+const char* sourceWire(QuildaApi* api, const CellInstance* inner, const StringList& innerBuffers, const char* root,
+                       bool strict)
 {
     if (innerBuffers.empty()) {
         const char* inward = inwardWire(inner);
@@ -56,11 +59,13 @@ const char* sourceWire(QuildaApi* api, const CellInstance* inner, const StringLi
         if (!buffer)
             continue;
         const char* found = nullptr;
-        if (buffer->direction == CellPort::OUTPUT && buffer->inputs->head)
+        const bool output = buffer->direction == CellPort::OUTPUT;
+        const bool input = buffer->direction == CellPort::INPUT;
+        if (output && buffer->inputs->head)
             found = buffer->inputs->head->wireName;
-        else if (buffer->direction == CellPort::INPUT && buffer->outputs->head)
+        else if (input && buffer->outputs->head)
             found = buffer->outputs->head->wireName;
-        else
+        else if (!strict || (!output && !input))
             found = inwardWire(inner);
         if (found)
             return found;
@@ -96,7 +101,7 @@ void feedThrough(QuildaApi* api, const char* p, const char* r)
         return;
     if (outerBuffers.empty()) {
         if (outer->direction == CellPort::OUTPUT)
-            connectFirstInput(api, outer, sourceWire(api, inner, innerBuffers, r));
+            connectFirstInput(api, outer, sourceWire(api, inner, innerBuffers, r, false));
         return;
     }
     for (const String& name : outerBuffers) {
@@ -104,7 +109,7 @@ void feedThrough(QuildaApi* api, const char* p, const char* r)
         if (!buffer || buffer->direction == CellPort::INPUT)
             continue;
         CellInstance* target = buffer->inputs->head ? buffer : outer;
-        connectFirstInput(api, target, sourceWire(api, inner, innerBuffers, r));
+        connectFirstInput(api, target, sourceWire(api, inner, innerBuffers, r, true));
     }
 }
 

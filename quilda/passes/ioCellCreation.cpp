@@ -424,6 +424,26 @@ void moveRoleList(QuildaApi* api, CellPort* port, const CellInstance& element)
     port->direction = element.direction & 0x7;
 }
 
+// The pin of a shared cell across from this port's pad pin (same position
+// on the other side), on the port's own inward net; null when the cell has
+// no such pin. Without it the port's loads would join the first port's net.
+const CellPort* pairedInwardPin(QuildaApi* api, const char* name, const CellPort* port, CellInstance* shared,
+                                const InoutEntries& entries)
+{
+    if (!entries.type || !entries.type->cellName || port->direction == CellPort::INOUT)
+        return nullptr;
+    const bool input = port->direction == CellPort::INPUT;
+    const clist_io* padSide = input ? shared->inputs : shared->outputs;
+    const int position = io_list_index_of_cellName(padSide, entries.type->cellName);
+    CellPort* paired = position < 0 ? nullptr : io_list_get_at(input ? shared->outputs : shared->inputs,
+                                                                static_cast<unsigned>(position));
+    if (!paired)
+        return nullptr;
+    if (!paired->wireName)
+        connectPinToWire(api, shared, paired, ioWireName(String(input ? "ZK_I_" : "ZK_O_"), String(name)).c_str());
+    return paired;
+}
+
 // The inout data of the node: a shared cell makes createIOCell return null
 // (`done`), a type entry chooses the element.
 std::unique_ptr<CellInstance> fromInoutData(QuildaApi* api, const char* name, CellPort* port, InoutEntries& entries,
@@ -444,9 +464,11 @@ std::unique_ptr<CellInstance> fromInoutData(QuildaApi* api, const char* name, Ce
         moveRoleList(api, port, *element);
     if (!shared)
         return std::make_unique<CellInstance>(*element);
-    const CellPort* inward = port->direction == CellPort::INPUT    ? shared->outputs->head
-                             : port->direction == CellPort::OUTPUT ? shared->inputs->head
-                                                                   : nullptr;
+    const CellPort* inward = pairedInwardPin(api, name, port, shared, entries);
+    if (!inward)
+        inward = port->direction == CellPort::INPUT    ? shared->outputs->head
+                 : port->direction == CellPort::OUTPUT ? shared->inputs->head
+                                                       : nullptr;
     const char* internal = inward ? inward->wireName : nullptr;
     wire* portWire = findWire(api, name);
     if (portWire && portWire->loadCount > 0 && internal && findWire(api, internal) &&

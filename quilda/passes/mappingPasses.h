@@ -15,6 +15,7 @@
 class CellInstance;
 class CellPort;
 class QuildaApi;
+struct AddElementCommandData;
 struct wire;
 
 // Lowers a statistics counter by one; a counter at 0 stays 0.
@@ -135,15 +136,31 @@ CellInstance* getClosestLut(QuildaApi* api, CellInstance* dff, std::vector<CellI
 // Wire-table callback of the feedback pass (userData: the mapper object).
 void moveFeedbacksInside_wiresEnumFunc(const char* key, void* value, void* userData);
 
-// ---- Passes of later stages ------------------------------------------------
-// NB-family preparation, IO control buffers and additional buffers. Until
-// they are built they leave the design unchanged.
+// ---- NB-family preparation ------------------------------------------------
+// Working mode NB: the flip-flop's generated type, flags and next-state
+// function, or the type of a matching library element.
 void checkTypeOfDff_NB(QuildaApi* api, CellInstance* element);
+// NB and NB2: the reserved global reset net taken out of the reset logic.
 void checkForGlobalReset_NB(QuildaApi* api);
+// NB and NB2: clock nets on logic inputs or register data pins moved onto
+// clock inputs or behind clock buffers.
 void checkForClockLogic_NB(QuildaApi* api);
+void checkLutForClockLogic_NB(QuildaApi* api, CellInstance* element);
+// True when the element at the position was replaced and must be looked at again.
+bool checkLutForClockLogic_NB2(QuildaApi* api, CellInstance* element);
+// NB and NB2: every register set pin gets a driver of its own.
 void checkForSetIO(QuildaApi* api);
+void checkLutForSetLogic(QuildaApi* api, CellInstance* element);
+
+// ---- IO control buffers ---------------------------------------------------
+// The control elements of zkm_addIoControl that serve the IO cell: reused
+// from the netlist or inserted between its control pins and their nets.
 StringList createControlBuffer_fromControlList(QuildaApi* api, const char* name, CellInstance* io);
-void sm_add_buf_func(const char* key, void* value, void* userData);
+
+// ---- Additional buffers -----------------------------------------------------
+// Applies one zkm_addBuffer request to every wire of the table; the number
+// of load pins moved behind a buffer (0 prints a warning).
+unsigned applyBufferRequest(QuildaApi* api, const AddElementCommandData& request);
 
 // Wire, connection and feedback statistics of the netlist header.
 void countFeedbacks(QuildaApi* api);

@@ -205,8 +205,10 @@ TEST(CellInstance, FlagBlocks)
          {{"A<3>", "1"}, {"A<1:0>", "3"}}},
         {"no format", {{"INIT<3>", true}, {"INIT<1>", false}}, NO_FORMAT, {{"INIT<3>", "1"}, {"INIT<1>", "0"}}},
         {"plain flag", {{"MODE", true}}, HEX, {{"MODE", "1"}}},
-        {"plain flag beside its bus", {{"INIT<1>", true}, {"INIT<0>", false}, {"INIT", true}}, BIN,
-         {{"INIT<1:0>", "10"}, {"INIT", "1"}}},
+        // A flag without a bit part replaces the bits before it; later bits join it.
+        {"plain flag after its bus", {{"INIT<1>", true}, {"INIT<0>", false}, {"INIT", true}}, BIN, {{"INIT", "1"}}},
+        {"plain flag before its bus", {{"INIT", false}, {"INIT<1>", true}, {"INIT<0>", false}}, BIN,
+         {{"INIT<1:0>", "10"}, {"INIT", "0"}}},
     };
     for (const Case& c : cases) {
         CellInstance e;

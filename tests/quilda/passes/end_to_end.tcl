@@ -257,4 +257,74 @@ foreach {name after line status last written} {
     }
 }
 
+# 6. Runs that must end under `timeout 10`: a buffer request whose load word
+# is the buffer's own cell, and clock buffers of libraries whose buffer
+# input is not the clock input the preparation looks for.
+proc instances {path} {
+    set f [open $path]
+    set text [read $f]
+    close $f
+    set result {}
+    foreach line [split $text \n] {
+        if {[string match "zk_inst *" $line]} {
+            lappend result [list [lindex $line 1] [lindex $line 2] [pinDict [lindex $line 3]]]
+        }
+    }
+    return $result
+}
+foreach copy {"" -copybuf} {
+    set dir [demoVariant bufferLoop$copy {zkm_addLib } "zkm_addLib \[file join \$here bufx_lib.tcl\]\nzkm_addBuffer LE LE -buf BUFX $copy"]
+    file copy [file join $here .. writers data modes bufx_lib.tcl] $dir
+    lassign [runTimed $dir map_sketch.tcl] status out
+    check "buffer loop $copy: ends" $status 0
+    set insts [instances [file join $dir cnt.quilda.tcl]]
+    set loads {}
+    set buffers 0
+    foreach inst $insts {
+        lassign $inst name type pins
+        dict for {pin net} $pins {
+            if {$pin ni {O q LO}} {dict incr loads $net}
+        }
+    }
+    foreach inst $insts {
+        lassign $inst name type pins
+        if {$type ne "BUFX"} continue
+        incr buffers
+        check "buffer loop $copy: $name reads the driver" [expr {[dict get $pins I0] ne [dict get $pins O]}] 1
+        if {$copy ne ""} {
+            check "buffer loop $copy: $name feeds one load" [dict get $loads [dict get $pins O]] 1
+        }
+    }
+    check "buffer loop $copy: buffers made" [expr {$buffers > 0}] 1
+}
+# With resynthesis, NB2 moves the clock onto LUT input B, which the demo's
+# LUT template does not have: the run stops with its message.
+foreach {name mode resynthesis library expected} {
+    nbGclkPin NB 0 {zk_lib_cell nb_buf_gc LE {\n\tI0=I0\n\tO=O\n} {\n} {\n\t+f "O = I0"\n}} 0
+    nb2CtrcPin NB2 0 {zk_lib_cell nb2_buf_ctrc LE {\n\tI0=I0\n\tO=O\n} {\n} {\n\t+f "O = I0"\n}} 0
+    nb2CtrcPinResynthesis NB2 1 {zk_lib_cell nb2_buf_ctrc LE {\n\tI0=I0\n\tO=O\n} {\n} {\n\t+f "O = I0"\n}}
+        "Error: The input 'B' of the instance 'l' can't be found."
+} {
+    set dir [demoVariant $name zkm_setWorkingMode \
+        "zkm_setWorkingMode $mode\nzkm_setMaxLutInputs 4\nzkm_nbSetResynthesisEnabled $resynthesis\nzkm_setGlobalToLogicEnabled"]
+    writeFile [file join $dir extra_lib.tcl] [subst -nocommands -novariables $library]\n
+    set f [open [file join $dir map_sketch.tcl]]
+    set script [read $f]
+    close $f
+    regsub {zkm_read[^\n]*} $script "zkm_addLib extra_lib.tcl\nzkm_read clock_logic.v" script
+    writeFile [file join $dir map_sketch.tcl] $script
+    file copy [file join $here data clock_logic.v] $dir
+    lassign [runTimed $dir map_sketch.tcl] status out
+    if {$expected ne "0"} {
+        check "$name: ends" [list $status [lindex [split $out \n] end]] [list 1 $expected]
+        continue
+    }
+    check "$name: ends" $status 0
+    set buffers 0
+    foreach inst [instances [file join $dir clock_logic.quilda.tcl]] {
+        incr buffers [string match *_buf* [lindex $inst 1]]
+    }
+    check "$name: one buffer per clocked input" $buffers 2
+}
+
 finish

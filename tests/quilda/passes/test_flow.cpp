@@ -196,43 +196,23 @@ TEST_F(Flow, PassTableOrder)
                          "compensateLutInversion"}));
 }
 
-// A pass not built yet that a setting asks for is named once per read, with
-// the setting; without such a setting the read says nothing of it.
-TEST_F(Flow, PassesNotBuiltWarnOnce)
+// Every pass of the table is built: no setting makes the read warn of one.
+TEST_F(Flow, NoPassIsPending)
 {
+    for (const MappingPass* pass = mappingFlow; pass->name; ++pass)
+        EXPECT_TRUE(pass->built) << pass->name;
     const std::string noJoin = "zkm_setJoinMode 0\n";
-    struct Case
-    {
-        const char* name;
-        std::string settings;
-        std::vector<std::string> warned; // passes named, in order
-    } cases[] = {
-        {"demo settings", sketchSettings(), {}},
-        {"no join", sketchSettings() + noJoin, {}},
-        {"NB",
-         sketchSettings("NB") + "zkm_setMaxLutInputs 4\n" + noJoin,
-         {"checkTypeOfDff_NB (asked for by working mode NB)", "checkForGlobalReset_NB (asked for by working mode NB)",
-          "checkForClockLogic_NB (asked for by working mode NB)", "checkForSetIO (asked for by working mode NB)"}},
-        {"NB2",
-         sketchSettings("NB2") + "zkm_setMaxLutInputs 4\n" + noJoin,
-         {"checkForGlobalReset_NB (asked for by working mode NB2)",
-          "checkForClockLogic_NB (asked for by working mode NB2)", "checkForSetIO (asked for by working mode NB2)"}},
-        {"IO controls", sketchSettings() + noJoin + "zkm_addIoControl -c IOB -lc ibuf -d in -r data\n",
-         {"createControlBuffer_fromControlList (asked for by zkm_addIoControl)"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const std::string library = readText(demoFile("sketch_lib.tcl")) +
+                                "zk_lib_cell BUFX LE {\n\tI0=I0\n\tO=O\n} {\n} {\n\t+f \"O = I0\"\n}\n";
+    for (const std::string& settings :
+         {sketchSettings("NB") + "zkm_setMaxLutInputs 4\n" + noJoin, sketchSettings("NB2") + "zkm_setMaxLutInputs 4\n" + noJoin,
+          sketchSettings() + noJoin + "zkm_addIoControl -c IOB -lc ibuf -d in -r data\n",
+          sketchSettings() + noJoin + "zkm_addBuffer LE LE -buf BUFX\n"}) {
+        SCOPED_TRACE(settings);
         run("zkm_destroy");
-        const std::string out = map(counter(), c.settings);
-        std::vector<std::string> warned;
-        const std::string head = "Warning: Mapping: Pass '";
-        for (std::size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
-            const std::size_t end = out.find(" is not available in this build; skipped.\n", at);
-            ASSERT_NE(end, std::string::npos) << out;
-            std::string what = out.substr(at + head.size(), end - at - head.size());
-            what.erase(what.find('\''), 1);
-            warned.push_back(what);
-        }
-        EXPECT_EQ(warned, c.warned) << out;
+        const std::string out = map(counter(), settings, library);
+        EXPECT_EQ(out.find("not available"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Not available"), std::string::npos) << out;
+        EXPECT_EQ(wireTableProblems(g_api), "");
     }
 }

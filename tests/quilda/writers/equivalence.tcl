@@ -9,19 +9,30 @@
 #   quilda equivalence.tcl NAME (--netlist FILE[.gz] | --rtl FILE --top TOP)
 #          [--clock C] [--reset R] [--cycles N] [--warmup N] [--mutate]
 #          [--testbench] [--dot "NODES EDGES"|-] [--settings FILE] [--lib FILE] [--models FILE]
-#          [--ref-cells "CELL..." --ref-models FILE]
-#          [--working-mode MODE] [--join-mode N] [--census]
-# --working-mode and --join-mode override the settings' own; --census writes
-# the Tcl netlist too and prints "census: LUT+REG N, _FB N, feedbacks N".
+#          [--ref-cells "CELL..." --ref-models FILE] [--lut N] [--ffcells ARGS] [--base-lib FILE]
+#          [--tcl] [--mode MODE] [--tied "PORT..."] [--after SCRIPT] [--expect-tcl REGEXP]
+# --models and --lib take lists of files; --lut is the LUT width of the
+# yosys recipe (4) and --ffcells its dfflegalize cells; --base-lib replaces
+# the demo library; --tcl also writes the Tcl netlist and library and
+# evaluates them in tclsh with the stubs of the passes tests; --mode sets
+# the working mode before the settings (SKETCH: no argument); --tied
+# inputs stay 0 and only the reference has them (a global reset that the
+# mapping takes out); --after is evaluated after the settings, before the
+# libraries; --expect-tcl must match a line of the Tcl netlist.
+# --working-mode and --join-mode override the settings' own (after them,
+# "sketch" for SKETCH); --census writes the Tcl netlist too and prints
+# "census: LUT+REG N, _FB N, feedbacks N".
 set root $env(TERRANT_SOURCE_DIR)
 set data [file join $root tests quilda writers data]
 array set opt [list --clock "" --reset "" --cycles 200 --warmup 4 --mutate 0 --testbench 0 --dot "" \
     --settings [file join $root demo quilda map_sketch.tcl] --lib "" --models [file join $data sketch_models.v] \
-    --netlist "" --rtl "" --top "" --ref-cells "" --ref-models "" --working-mode - --join-mode - --census 0]
+    --netlist "" --rtl "" --top "" --ref-cells "" --ref-models "" --lut 4 --tcl 0 --mode "" --tied "" --after "" --expect-tcl "" \
+    --ffcells {-cell $_DFF_?_ 01 -cell $_DFF_???_ 01 -cell $_DFFSR_???_ 01 -cell $_DLATCH_?_ 01} \
+    --base-lib [file join $root demo quilda sketch_lib.tcl] --working-mode - --join-mode - --census 0]
 set name [lindex $argv 0]
 for {set i 1} {$i < [llength $argv]} {incr i} {
     set word [lindex $argv $i]
-    if {$word in {--mutate --testbench --census}} {
+    if {$word in {--mutate --testbench --tcl --census}} {
         set opt($word) 1
     } else {
         set opt($word) [lindex $argv [incr i]]
@@ -62,13 +73,19 @@ cd $work
 if {$opt(--rtl) ne ""} {
     file copy $opt(--rtl) rtl.v
     run yosys -q -p "read_verilog rtl.v; synth -top $opt(--top) -flatten -noabc;\
-        dfflegalize -cell \$_DFF_?_ 01 -cell \$_DFF_???_ 01 -cell \$_DFFSR_???_ 01 -cell \$_DLATCH_?_ 01;\
-        abc -fast -lut 4; opt_clean; write_verilog -noexpr -noattr ref.v"
+        dfflegalize $opt(--ffcells);\
+        abc -fast -lut $opt(--lut); opt_clean; write_verilog -noexpr -noattr ref.v"
 } else {
     writeText ref.v [readText $opt(--netlist)]
 }
 
-# The mapping: the settings of the map script, up to its library.
+# The mapping: the working mode, then the settings of the map script, up to
+# its library.
+if {$opt(--mode) eq "SKETCH"} {
+    zkm_setWorkingMode
+} elseif {$opt(--mode) ne ""} {
+    zkm_setWorkingMode $opt(--mode)
+}
 set script [open $opt(--settings)]
 foreach line [split [read $script] \n] {
     if {[string match zkm_addLib* $line]} break
@@ -76,6 +93,7 @@ foreach line [split [read $script] \n] {
     eval $line
 }
 close $script
+eval $opt(--after)
 if {$opt(--working-mode) eq "sketch"} {
     zkm_setWorkingMode
 } elseif {$opt(--working-mode) ne "-"} {
@@ -84,9 +102,8 @@ if {$opt(--working-mode) eq "sketch"} {
 if {$opt(--join-mode) ne "-"} {
     zkm_setJoinMode $opt(--join-mode)
 }
-zkm_addLib [file join $root demo quilda sketch_lib.tcl]
-if {$opt(--lib) ne ""} {
-    zkm_addLib $opt(--lib)
+foreach lib [list $opt(--base-lib) {*}$opt(--lib)] {
+    zkm_addLib $lib
 }
 if {[catch {zkm_read ref.v}]} {
     fail "zkm_read"
@@ -112,6 +129,11 @@ if {[catch {zkm_genVerilog -n model.v -l lib.v -g glib.v -t tb.v --mode 15}]} {
 if {$opt(--dot) ne "" && [catch {zkm_genDot model.gv}]} {
     fail "zkm_genDot"
 }
+if {$opt(--tcl)} {
+    if {[catch {zkm_genZkFiles -n net.tcl -l lib.tcl}]} {
+        fail "zkm_genZkFiles"
+    }
+}
 zkm_destroy
 set sources [list model.v]
 foreach f {lib.v glib.v} {
@@ -119,7 +141,7 @@ foreach f {lib.v glib.v} {
         lappend sources $f
     }
 }
-set models [list $opt(--models) /usr/share/yosys/simcells.v [file join $root tests quilda reader data lut_model.v]]
+set models [list {*}$opt(--models) /usr/share/yosys/simcells.v [file join $root tests quilda reader data lut_model.v]]
 
 # Every module of the model is sound on its own: each output driven, no
 # input driven from inside (yosys's check, the cell models as black boxes).
@@ -133,6 +155,18 @@ if {$opt(--testbench)} {
         fail "the testbench wrote no test.vcd"
     }
     puts "testbench: test.vcd written"
+}
+
+# The Tcl files evaluate with the stand-ins of their commands.
+if {$opt(--tcl)} {
+    set counts [run tclsh8.6 [file join $root tests quilda passes data stubs.tcl] lib.tcl net.tcl]
+    if {![regexp -line {^zk_inst (\d+)$} $counts -> instances] || ![regexp -line {^zk_lib_cell (\d+)$} $counts -> cells]} {
+        fail "the Tcl files: $counts"
+    }
+    if {$opt(--expect-tcl) ne "" && ![regexp -line -- $opt(--expect-tcl) [readText net.tcl]]} {
+        fail "the Tcl netlist has no line matching $opt(--expect-tcl)"
+    }
+    puts "tcl: $cells zk_lib_cell, $instances zk_inst"
 }
 
 # Graphviz reads the graph, with the node and edge counts given (hand
@@ -195,7 +229,9 @@ set connModel {}
 foreach {port range} $inputs {
     append tb "  reg $range $port;\n"
     lappend connRef ".$port\($port\)"
-    lappend connModel ".$port\($port\)"
+    if {$port ni $opt(--tied)} {
+        lappend connModel ".$port\($port\)"
+    }
 }
 foreach {port range} $outputs {
     append tb "  wire $range ${port}_ref, ${port}_model;\n"
@@ -210,6 +246,10 @@ if {$opt(--clock) ne ""} {
 append tb "    for (i = 0; i < $opt(--cycles); i = i + 1) begin\n"
 foreach {port range} $inputs {
     if {$port eq $opt(--clock)} continue
+    if {$port in $opt(--tied)} {
+        append tb "      $port = 0;\n"
+        continue
+    }
     if {$port eq $opt(--reset)} {
         append tb "      $port = (i < 2) || (\$random % 23 == 0);\n"
         continue

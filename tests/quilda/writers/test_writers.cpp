@@ -297,3 +297,37 @@ TEST_F(LibraryWriter, RoundTrip)
         run("zkm_destroy");
     }
 }
+
+// The sections of an IP block, an inout port and its cell, and an output
+// clock in the Tcl netlist; the IP block in the Verilog model.
+TEST_F(NetlistWriter, IpInoutAndClockOutSections)
+{
+    const std::string library = readText(demoFile("sketch_lib.tcl")) +
+                                "zk_lib_cell dff LE {\n\td=D\n\tclk=CLK\n\tq=Q\n} {\n} {\n}\n"
+                                "zk_lib_ip blk {\n\tP1=n1\n\tP2=n2\n\tP3=x1\n} {\n"
+                                "\tzk_inst u1 dff { d=n1 clk=n2 q=x1 }\n} {\n}\n";
+    const std::string netlist = moduleText("m", {"input a", "input clk", "input b", "output y", "output co", "output z"},
+                                           "  blk k (\n    .P1(a),\n    .P2(clk),\n    .P3(y)\n  );\n"
+                                           "  assign co = clk;\n" + lutCell("l", "2'h1", "b", "z"));
+    map(netlist, withJoinMode(sketchSettings(), 0), library);
+    ASSERT_NE(element("k"), nullptr);
+    ASSERT_EQ(element("k")->kind, unsigned(CellInstance::IP));
+    // co stands for an output clock; z for an inout port with an inout cell.
+    io_list_get_by_name(g_api->modulePorts, "co")->role = CellPort::CLOCK;
+    io_list_get_by_name(g_api->modulePorts, "z")->direction = CellPort::INOUT;
+    io("ZK_BUF_z")->direction = CellPort::INOUT;
+    ++g_api->inoutCount;
+    const std::string text = writeFiles();
+    EXPECT_NE(text.find("\n#IPs\nzk_ip {k} blk { P2=ZK_C_clk P1=ZK_I_a P3=ZK_O_y }\n"), std::string::npos) << text;
+    EXPECT_EQ(section(text, "#INOUTS LIST"), "set zk_inout { z }");
+    EXPECT_EQ(section(text, "#CLOCK OUT LIST"), "set zk_clock_out { co }");
+    EXPECT_EQ(section(text, "#INOUT IOs"), "zk_inst {ZK_BUF_z} obuf {I=ZK_O_z O=z} {inout_io=1}");
+    std::string out;
+    ASSERT_EQ(eval("zkm_genVerilog -n {" + path("m.v") + "} -l {" + path("m.lib.v") + "} -g {" + path("m.glib.v") +
+                       "} -t {" + path("m.tb.v") + "} --mode 15",
+                   &out),
+              TCL_OK)
+        << out;
+    const std::string model = readText(path("m.v"));
+    EXPECT_NE(model.find("\tblk k (.P1(ZK_I_a), .P2(ZK_C_clk), .P3(ZK_O_y) );\n"), std::string::npos) << model;
+}

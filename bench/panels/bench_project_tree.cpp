@@ -1,0 +1,101 @@
+// A generated project of 2,000 Verilog files (a chain of modules, each
+// instantiating the next) in the demo installation: loading the project
+// file, and filling the project tree from the loaded project.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "panels/ProjectTreeWidget.h"
+#include "programdata/ProgramData.h"
+#include "project/ProjectData.h"
+#include "sources/SubDirectory.h"
+
+#include <memory>
+
+namespace {
+
+const int kFiles = 2000;
+
+QString generateProject(const QTemporaryDir& dir)
+{
+    const QString folder = dir.path() + QStringLiteral("/big");
+    QDir().mkpath(folder + QStringLiteral("/src"));
+    QString project = QStringLiteral("project_name=big\nproject_directory=%1\nbackup_directory=%1/Backup\n"
+                                     "project_full_path=%1/big.zkprj\ncreation_date=12/17/26\n"
+                                     "creation_time=2:00:00 AM UTC\nlast_change_date=12/17/26\n"
+                                     "last_change_time=2:00:00 AM UTC\n")
+                          .arg(folder);
+    for (int i = 0; i < kFiles; ++i) {
+        const QString path = QStringLiteral("%1/src/m%2.v").arg(folder).arg(i);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        const QString next = i + 1 < kFiles ? QStringLiteral("  m%1 u(.a(a), .y(y));\n").arg(i + 1) : QString();
+        file.write(QStringLiteral("module m%1(input a, output y);\n%2endmodule\n").arg(i).arg(next).toUtf8());
+        project += QStringLiteral("subdir_file={hdl, %1, work, active}\n").arg(path);
+    }
+    project += QStringLiteral("subdir_top={hdl, %1/src/m0.v, m0}\nsynthesis_tool=yosys\nflow=LIB\ntop_changed=0\n"
+                              "chip=K1C100\npvt=typ_V1.2_T25\nuser_synthesis_script_used=0\n")
+                   .arg(folder);
+    QFile file(folder + QStringLiteral("/big.zkprj"));
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(project.toUtf8());
+    return file.fileName();
+}
+
+std::unique_ptr<ProgramData> demoInstallation()
+{
+    const QString demo = QStringLiteral(TERRANT_SOURCE_DIR "/demo");
+    auto data = std::make_unique<ProgramData>(demo + QStringLiteral("/bin"));
+    data->readConfiguration(demo + QStringLiteral("/configs/config.ini"));
+    ProjectData::install(data.get());
+    return data;
+}
+
+void BM_LoadProject(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = generateProject(dir);
+    auto data = demoInstallation();
+    for (auto _ : state) {
+        state.PauseTiming();
+        data->setProjectData(data->newProject());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ProjectData::of(data.get())->load(file));
+    }
+    state.counters["files"] = ProjectData::of(data.get())->getSubDirectoryByName("hdl")->_files.size();
+}
+BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FillProjectTree(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = generateProject(dir);
+    auto data = demoInstallation();
+    ProjectData::of(data.get())->load(file);
+    ProjectTreeWidget tree(data.get(), nullptr);
+    tree.show();
+    for (auto _ : state) {
+        tree.regenerate();
+        tree.applyProjectData();
+        QApplication::processEvents();
+    }
+    state.counters["files"] = tree.topLevelItem(0)->child(0)->childCount();
+}
+BENCHMARK(BM_FillProjectTree)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

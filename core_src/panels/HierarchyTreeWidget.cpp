@@ -1,0 +1,358 @@
+#include "panels/HierarchyTreeWidget.h"
+
+#include "hdl/HDLFileData.h"
+#include "hdl/HdlConstruction.h"
+#include "locale/Locale.h"
+#include "panels/HierarchyTreeWidgetItem.h"
+#include "panels/HierarchyUpdateWorker.h"
+#include "panels/PanelMetaTypes.h"
+#include "panels/PanelSupport.h"
+#include "programdata/ProgramData.h"
+#include "project/ProjectData.h"
+#include "resources/ProgramIcons.h"
+#include "sources/SubDirectory.h"
+
+#include <QMenu>
+#include <QThread>
+
+#include <functional>
+#include <mutex>
+
+namespace {
+
+QList<QTreeWidgetItem*> allItems(QTreeWidget* tree)
+{
+    QList<QTreeWidgetItem*> out;
+    QList<QTreeWidgetItem*> stack;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i)
+        stack << tree->topLevelItem(i);
+    while (!stack.isEmpty()) {
+        QTreeWidgetItem* item = stack.takeLast();
+        out << item;
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            stack << item->child(i);
+    }
+    return out;
+}
+
+bool isHdlOrSynth(const SubDirectory* dir)
+{
+    const QString name = folderKindName(dir);
+    return name == QLatin1String("hdl") || name == QLatin1String("synth");
+}
+
+} // namespace
+
+HierarchyTreeWidget::HierarchyTreeWidget(ProgramData* data, QWidget* parent)
+    : QTreeWidget(parent)
+    , programData(data)
+{
+    registerPanelMetaTypes();
+    hierarchyUpdater = new HierarchyUpdateWorker(programData);
+    hierarchyUpdaterThread = new QThread(this);
+    hierarchyUpdater->moveToThread(hierarchyUpdaterThread);
+    setExpandsOnDoubleClick(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    aOpenModule = new QAction(this);
+    aOpenEntity = new QAction(this);
+    aOpenArchitecture = new QAction(this);
+    aFindModuleCall = new QAction(this);
+    moduleContextMenu = new QMenu(this);
+    moduleContextMenu->addActions({aOpenModule, aOpenEntity, aOpenArchitecture, aFindModuleCall});
+    const auto& texts = programData->getLocale()->mainWindow.menuesAndActions;
+    aOpenModule->setText(texts.Context_Modules_OpenModule);
+    aOpenEntity->setText(texts.Context_Modules_OpenEntity);
+    aOpenArchitecture->setText(texts.Context_Modules_OpenArchitecture);
+    aFindModuleCall->setText(texts.Context_Modules_FindModuleCall);
+
+    connect(this, &QTreeWidget::itemDoubleClicked, this, &HierarchyTreeWidget::slotProjectTreeDoubleClicked);
+    connect(this, &QWidget::customContextMenuRequested, this, &HierarchyTreeWidget::slotOnCustomContextMenu);
+    connect(this, &HierarchyTreeWidget::signalNeedToUpdate, hierarchyUpdater, &HierarchyUpdateWorker::slotStartUpdate);
+    connect(hierarchyUpdater, &HierarchyUpdateWorker::updateFinished, this, &HierarchyTreeWidget::slotHierarchyUpdated);
+    connect(aOpenModule, &QAction::triggered, this, &HierarchyTreeWidget::slotSearchInDefinitionFile);
+    connect(aOpenEntity, &QAction::triggered, this, &HierarchyTreeWidget::slotSearchInDefinitionFile);
+    connect(aOpenArchitecture, &QAction::triggered, this, &HierarchyTreeWidget::slotSearchInDescriptionFile);
+    connect(aFindModuleCall, &QAction::triggered, this, &HierarchyTreeWidget::slotMoveToCall);
+    hierarchyUpdaterThread->start(QThread::InheritPriority);
+    updatesCount = 0;
+}
+
+HierarchyTreeWidget::~HierarchyTreeWidget()
+{
+    // Queued requests are dropped; a running rebuild is finished first.
+    hierarchyUpdaterThread->quit();
+    hierarchyUpdaterThread->wait();
+    delete hierarchyUpdater;
+}
+
+ProjectData* HierarchyTreeWidget::project() const
+{
+    return ProjectData::of(programData);
+}
+
+void HierarchyTreeWidget::setTopModule(HdlConstruction* module)
+{
+    topModule = module;
+    topName.clear();
+    topFilePath.clear();
+    if (module) {
+        topName = module->name;
+        if (module->definitionFileData)
+            topFilePath = module->definitionFileData->absoluteFilePath;
+        else if (module->descriptionFileData)
+            topFilePath = module->descriptionFileData->absoluteFilePath;
+    }
+    // The rebuild never changes the folders' tops: they are read here
+    // without waiting for it.
+    if (ProjectData* current = project()) {
+        SubDirectory* hdl = current->getSubDirectoryByName(QStringLiteral("hdl"));
+        SubDirectory* synth = current->getSubDirectoryByName(QStringLiteral("synth"));
+        if (!(hdl && hdl->topFile()) && !(synth && synth->topFile())) {
+            std::unique_lock<std::recursive_mutex> lock(current->mutex);
+            if (hdl && !hdl->_files.isEmpty())
+                hdl->setAutoTop();
+            else if (synth)
+                synth->setAutoTop();
+        }
+    }
+    setEnabled(false);
+    ++updatesCount;
+    emit signalNeedToUpdate();
+}
+
+void HierarchyTreeWidget::requestTopOfProject()
+{
+    // ProjectData::getTopModule without its lock, which would wait for a
+    // running rebuild.
+    HdlConstruction* top = nullptr;
+    if (ProjectData* current = project())
+        for (const char* name : {"hdl", "synth"})
+            if (SubDirectory* dir = current->getSubDirectoryByName(QLatin1String(name)))
+                if (!top && dir->topModule())
+                    top = dir->topModule();
+    setTopModule(top);
+}
+
+void HierarchyTreeWidget::slotTopChanged()
+{
+    requestTopOfProject();
+}
+
+void HierarchyTreeWidget::slotUpdateTree(int)
+{
+    requestTopOfProject();
+}
+
+void HierarchyTreeWidget::slotFileAdded(HDLFileData* file, SubDirectory* dir)
+{
+    if (file && folderKindName(dir) == QLatin1String("hdl"))
+        requestTopOfProject();
+}
+
+void HierarchyTreeWidget::slotFileRemoved(SubDirectory* dir)
+{
+    if (isHdlOrSynth(dir))
+        requestTopOfProject();
+}
+
+void HierarchyTreeWidget::slotFilesRemoved(QList<SubDirectory*> dirs)
+{
+    for (SubDirectory* dir : dirs)
+        if (isHdlOrSynth(dir)) {
+            requestTopOfProject();
+            return;
+        }
+}
+
+void HierarchyTreeWidget::slotHierarchyUpdated()
+{
+    if (updatesCount > 0)
+        --updatesCount;
+    if (updatesCount > 0)
+        return;
+    regenerate();
+    setEnabled(true);
+    emit signalHierarchyUpdated();
+}
+
+HdlConstruction* HierarchyTreeWidget::resolveTopModule() const
+{
+    ProjectData* current = project();
+    if (!current || topName.isEmpty() || topFilePath.isEmpty())
+        return nullptr;
+    HDLFileData* record = current->getHDLFileDataByAbsoluteFilepath(topFilePath);
+    if (!record)
+        return nullptr;
+    for (HdlConstruction* unit : record->getModuleDatas())
+        if (unit->name == topName)
+            return unit;
+    return nullptr;
+}
+
+QString HierarchyTreeWidget::libraryText(const QString& name) const
+{
+    return QStringLiteral("%1 (%2)").arg(name, programData->getLocale()->mainWindow.hierarchyDock.LibFile);
+}
+
+HierarchyTreeWidgetItem* HierarchyTreeWidget::makeItem(const HdlConstruction* module, bool root)
+{
+    auto* item = new HierarchyTreeWidgetItem(module);
+    const HierarchyUnit& unit = item->getModule();
+    const bool byDefinition = !unit.definitionPath.isEmpty();
+    const QString path = byDefinition ? unit.definitionPath : unit.descriptionPath;
+    if (path.isEmpty()) {
+        item->setText(0, unit.name);
+        return item;
+    }
+    const ProgramIcons& icons = panelIcons(programData);
+    if (!root && isCoreLibraryFile(project(), path)) {
+        item->setText(0, libraryText(unit.name));
+        item->setIcon(0, icons.library);
+        return item;
+    }
+    const FileType type = byDefinition ? unit.definitionType : unit.descriptionType;
+    item->setText(0, QStringLiteral("%1 (%2)").arg(unit.name, byDefinition ? unit.definitionFileName
+                                                                            : unit.descriptionFileName));
+    switch (type) {
+    case Verilog: item->setIcon(0, icons.verilog_module); break;
+    case SystemVerilog: item->setIcon(0, icons.sverilog_module); break;
+    case VHDL: item->setIcon(0, icons.vhdl_entity); break;
+    default: break;
+    }
+    return item;
+}
+
+void HierarchyTreeWidget::regenerate()
+{
+    QList<QTreeWidgetItem*> before = allItems(this);
+    before.removeOne(topItem);
+    const ExpandedStates states = expandedStates(before);
+    clear();
+    topItem = nullptr;
+    ProjectData* current = project();
+    if (current) {
+        std::unique_lock<std::recursive_mutex> lock(current->mutex);
+        topModule = resolveTopModule();
+        if (topModule) {
+            topItem = makeItem(topModule, true);
+            addTopLevelItem(topItem);
+            itemCount = 1;
+            generateChildNodes(topItem, topModule);
+            topItem->setExpanded(true);
+        }
+    } else {
+        topModule = nullptr;
+    }
+    QList<QTreeWidgetItem*> after = allItems(this);
+    after.removeOne(topItem);
+    restoreExpandedStates(after, states);
+}
+
+void HierarchyTreeWidget::generateChildNodes(QTreeWidgetItem* parentItem, HdlConstruction* parentModule)
+{
+    // The units on the path from the root; a link back to one of them is a
+    // cycle the rebuild did not cut and is not followed.
+    QList<HdlConstruction*> path;
+    std::function<void(QTreeWidgetItem*, HdlConstruction*)> walk = [&](QTreeWidgetItem* item,
+                                                                       HdlConstruction* module) {
+        path << module;
+        for (HdlConstruction* child : module->children) {
+            if (itemCount >= maxItems)
+                break;
+            if (child->type != HdlConstruction::MODULE || child->children.contains(module) || path.contains(child))
+                continue;
+            HierarchyTreeWidgetItem* childItem = makeItem(child, false);
+            item->addChild(childItem);
+            ++itemCount;
+            if (!child->children.isEmpty())
+                walk(childItem, child);
+        }
+        path.removeLast();
+    };
+    walk(parentItem, parentModule);
+}
+
+void HierarchyTreeWidget::updateLocale()
+{
+    const Locale* texts = programData->getLocale();
+    setHeaderLabel(texts->mainWindow.hierarchyDock.TreeHeader);
+    const auto& actions = texts->mainWindow.menuesAndActions;
+    aOpenModule->setText(actions.Context_Modules_OpenModule);
+    aOpenEntity->setText(actions.Context_Modules_OpenEntity);
+    aOpenArchitecture->setText(actions.Context_Modules_OpenArchitecture);
+    aFindModuleCall->setText(actions.Context_Modules_FindModuleCall);
+    ProjectData* current = project();
+    for (QTreeWidgetItem* raw : allItems(this)) {
+        auto* item = static_cast<HierarchyTreeWidgetItem*>(raw);
+        if (isCoreLibraryFile(current, item->getModule().definitionPath))
+            item->setText(0, libraryText(item->getModule().name));
+    }
+}
+
+void HierarchyTreeWidget::slotOnCustomContextMenu(const QPoint& point)
+{
+    auto* item = static_cast<HierarchyTreeWidgetItem*>(itemAt(point));
+    if (!item)
+        return;
+    const FileType type = item->getModule().definitionPath.isEmpty() ? UnknownFileType
+                                                                     : item->getModule().definitionType;
+    const bool verilog = type == Verilog || type == SystemVerilog;
+    const bool vhdl = type == VHDL;
+    aOpenModule->setEnabled(verilog);
+    aOpenModule->setVisible(verilog);
+    for (QAction* action : {aOpenEntity, aOpenArchitecture}) {
+        action->setEnabled(vhdl);
+        action->setVisible(vhdl);
+    }
+    aFindModuleCall->setEnabled(true);
+    aFindModuleCall->setVisible(true);
+    moduleContextMenu->popup(viewport()->mapToGlobal(point));
+}
+
+void HierarchyTreeWidget::searchUnitFile(bool definition, const QString& vhdlPattern, const QString& verilogPattern)
+{
+    auto* item = static_cast<HierarchyTreeWidgetItem*>(currentItem());
+    if (!item)
+        return;
+    const HierarchyUnit& unit = item->getModule();
+    const QString path = definition ? unit.definitionPath : unit.descriptionPath;
+    const FileType type = definition ? unit.definitionType : unit.descriptionType;
+    if (path.isEmpty())
+        return;
+    if (type == VHDL)
+        emit signalOpenFile(path, vhdlPattern.arg(unit.name));
+    else if (type == Verilog || type == SystemVerilog)
+        emit signalOpenFile(path, verilogPattern.arg(unit.name));
+}
+
+void HierarchyTreeWidget::slotSearchInDefinitionFile()
+{
+    searchUnitFile(true, QStringLiteral("entity\\W*\\b%1\\b"), QStringLiteral("module\\W*\\b%1\\b"));
+}
+
+void HierarchyTreeWidget::slotSearchInDescriptionFile()
+{
+    searchUnitFile(false, QStringLiteral("(?!--.*)architecture.*of\\s+\\b%1\\b"),
+                   QStringLiteral("(?!--.*)(module\\W*%1)"));
+}
+
+void HierarchyTreeWidget::searchCall(QTreeWidgetItem* raw)
+{
+    auto* item = static_cast<HierarchyTreeWidgetItem*>(raw);
+    auto* parentItem = item ? static_cast<HierarchyTreeWidgetItem*>(item->QTreeWidgetItem::parent()) : nullptr;
+    if (!parentItem || parentItem->getModule().descriptionPath.isEmpty())
+        return;
+    emit signalOpenFile(parentItem->getModule().descriptionPath,
+                        QStringLiteral("\\b%1\\b").arg(item->getModule().name));
+}
+
+void HierarchyTreeWidget::slotMoveToCall()
+{
+    searchCall(currentItem());
+}
+
+void HierarchyTreeWidget::slotProjectTreeDoubleClicked(QTreeWidgetItem* item, int)
+{
+    searchCall(item);
+}

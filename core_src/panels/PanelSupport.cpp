@@ -1,0 +1,54 @@
+#include "panels/PanelSupport.h"
+
+#include "config/KelProjectData.h"
+#include "programdata/ProgramData.h"
+#include "project/ProjectData.h"
+#include "resources/ProgramIcons.h"
+#include "sources/HdlSubDirectory.h"
+#include "sources/SubDirectoryData.h"
+
+#include <QTreeWidgetItem>
+
+const ProgramIcons& panelIcons(const ProgramData* programData)
+{
+    static const ProgramIcons none;
+    return programData && programData->getIcons() ? *programData->getIcons() : none;
+}
+
+QString folderKindName(const SubDirectory* dir)
+{
+    return dir && dir->data() ? dir->data()->name : QString();
+}
+
+bool isCoreLibraryFile(const ProjectData* project, const QString& path)
+{
+    const KelProjectData* core = project ? project->getKelProjectData() : nullptr;
+    if (!core || path.isEmpty())
+        return false;
+    return path == core->core_le_tcl || path == core->core_io_tcl || core->core_another_tcls.contains(path);
+}
+
+HdlSubDirectory* hdlFolderOf(const ProgramData* programData)
+{
+    ProjectBase* project = programData ? programData->getProjectData() : nullptr;
+    return project ? dynamic_cast<HdlSubDirectory*>(project->getSubDirectoryByName(QStringLiteral("hdl"))) : nullptr;
+}
+
+ExpandedStates expandedStates(const QList<QTreeWidgetItem*>& items)
+{
+    ExpandedStates out;
+    for (QTreeWidgetItem* item : items)
+        out << qMakePair(item->text(0), item->isExpanded());
+    return out;
+}
+
+void restoreExpandedStates(const QList<QTreeWidgetItem*>& items, ExpandedStates states)
+{
+    for (QTreeWidgetItem* item : items)
+        for (int i = 0; i < states.size(); ++i)
+            if (states.at(i).first == item->text(0)) {
+                item->setExpanded(states.at(i).second);
+                states.removeAt(i);
+                break;
+            }
+}
