@@ -3,7 +3,6 @@
 #include "AboutWidget.h"
 #include "PlaceholderWindow.h"
 #include "ProgramManager.h"
-#include "ProjectTreePlaceholder.h"
 #include "StartWidget.h"
 
 #include "config/ExternalToolData.h"
@@ -11,6 +10,12 @@
 #include "editortabs/MainTabWidget.h"
 #include "flow/DesignFlowRunner.h"
 #include "options/RunSettingsWindow.h"
+#include "panels/FileSystemModel.h"
+#include "panels/HierarchyTreeWidget.h"
+#include "panels/LibrariesTreeWidget.h"
+#include "panels/ProjectTreeWidget.h"
+#include "hdl/HDLFileData.h"
+#include "sources/SubDirectory.h"
 #include "project/ProjectData.h"
 #include "toolwindows/AllSettingsWindow.h"
 #include "toolwindows/EditFontDialog.h"
@@ -77,24 +82,24 @@ ConsoleWidget* ZK_GUI::createConsolePanel(QWidget* parent)
     return new ConsoleWidget(programData, parent);
 }
 
-ProjectTreePlaceholder* ZK_GUI::createProjectTreePanel(QWidget* parent)
+ProjectTreeWidget* ZK_GUI::createProjectTreePanel(QWidget* parent)
 {
-    return new ProjectTreePlaceholder(programData, parent);
+    return new ProjectTreeWidget(programData, parent);
 }
 
-QWidget* ZK_GUI::createHierarchyPanel(QWidget* parent)
+HierarchyTreeWidget* ZK_GUI::createHierarchyPanel(QWidget* parent)
 {
-    return new PlaceholderWindow(QStringLiteral("Hierarchy"), parent, false);
+    return new HierarchyTreeWidget(programData, parent);
 }
 
-QWidget* ZK_GUI::createLibrariesPanel(QWidget* parent)
+LibrariesTreeWidget* ZK_GUI::createLibrariesPanel(QWidget* parent)
 {
-    return new PlaceholderWindow(QStringLiteral("Libraries"), parent, false);
+    return new LibrariesTreeWidget(parent, programData);
 }
 
-QFileSystemModel* ZK_GUI::createProjectExplorerModel()
+FileSystemModel* ZK_GUI::createProjectExplorerModel()
 {
-    return new QFileSystemModel(this);
+    return new FileSystemModel(this);
 }
 
 ChipSettingsWindow* ZK_GUI::createChipSettingsWindow()
@@ -251,6 +256,7 @@ void ZK_GUI::initUi()
             [this](const QString& text) { statusBar->showMessage(text); });
     connect(consoleWidget, &ConsoleWidget::signalOpenError, wTab,
             QOverload<QString, int, int>::of(&MainTabWidget::slotOpenFile));
+    connectPanels();
 
     connect(projectExplorerTree, &QTreeView::doubleClicked, this, &ZK_GUI::slotProjectExplorerDoubleClicked);
 }
@@ -530,6 +536,7 @@ void ZK_GUI::initProjectDock()
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(5, 0, 0, 0);
     projectTree = createProjectTreePanel(content);
+    projectTree->setTopActions(aRun, aStop, aRunSettings, aChipSettings, aOpenProjectDirectory);
     useCustomOrderCb = new QCheckBox(content);
     grid->addWidget(projectTree, 0, 0);
     grid->addWidget(useCustomOrderCb, 1, 0);
@@ -588,6 +595,59 @@ void ZK_GUI::initExternalTools()
         laTools.append(action);
         tools.append(window);
     }
+}
+
+void ZK_GUI::connectPanels()
+{
+    const auto openFile = QOverload<QString, QString>::of(&MainTabWidget::slotOpenFile);
+    connect(projectTree, &ProjectTreeWidget::signalTopChanged, runSettings, &RunSettingsWindow::slotUpdateInouts);
+    connect(projectTree, &ProjectTreeWidget::signalTopChanged, this, &ZK_GUI::slotTopChanged);
+    connect(projectTree, &ProjectTreeWidget::signalTopChanged, hierarchyTree, &HierarchyTreeWidget::slotTopChanged);
+    connect(projectTree, &ProjectTreeWidget::signalOpenFile, wTab, openFile);
+    connect(projectTree, &ProjectTreeWidget::signalRemoveRequest, wTab, &MainTabWidget::slotRemoveRequest);
+    connect(projectTree, &ProjectTreeWidget::signalRemoveFilesRequest, wTab, &MainTabWidget::slotRemoveFilesRequest);
+    connect(projectTree, &ProjectTreeWidget::signalFileAdded, hierarchyTree, &HierarchyTreeWidget::slotFileAdded);
+    connect(projectTree, &ProjectTreeWidget::signalFileAdded, librariesTree, &LibrariesTreeWidget::slotFileAdded);
+    connect(projectTree, &ProjectTreeWidget::signalFileRemoved, hierarchyTree, &HierarchyTreeWidget::slotFileRemoved);
+    connect(projectTree, &ProjectTreeWidget::signalFileRemoved, librariesTree, &LibrariesTreeWidget::slotFileRemoved);
+    connect(projectTree, &ProjectTreeWidget::signalFilesRemoved, hierarchyTree,
+            &HierarchyTreeWidget::slotFilesRemoved);
+    connect(projectTree, &ProjectTreeWidget::signalFilesRemoved, librariesTree,
+            &LibrariesTreeWidget::slotFilesRemoved);
+    connect(wTab, &MainTabWidget::signalSubmittedRemove, projectTree, &ProjectTreeWidget::slotSubmittedRemove);
+    connect(wTab, &MainTabWidget::signalSubmittedRemoveFiles, projectTree,
+            &ProjectTreeWidget::slotSubmittedRemoveFiles);
+    connect(wTab, &MainTabWidget::signalUpdateTree, projectTree, &ProjectTreeWidget::slotUpdateTree);
+    connect(wTab, &MainTabWidget::signalUpdateTree, hierarchyTree, &HierarchyTreeWidget::slotUpdateTree);
+    connect(wTab, &MainTabWidget::signalUpdateLibTree, librariesTree, &LibrariesTreeWidget::slotFileRemoved);
+    connect(hierarchyTree, &HierarchyTreeWidget::signalOpenFile, wTab, openFile);
+    connect(hierarchyTree, &HierarchyTreeWidget::signalNeedToUpdate, this, &ZK_GUI::hierarchyUpdateStarted);
+    connect(hierarchyTree, &HierarchyTreeWidget::signalNeedToUpdate, projectTree,
+            &ProjectTreeWidget::slotHierarchyUpdateStarted);
+    connect(hierarchyTree, &HierarchyTreeWidget::signalNeedToUpdate, librariesTree,
+            &LibrariesTreeWidget::slotHierarchyUpdateStarted);
+    connect(hierarchyTree, &HierarchyTreeWidget::signalHierarchyUpdated, this, &ZK_GUI::hierarchyUpdateFinished);
+    connect(hierarchyTree, &HierarchyTreeWidget::signalHierarchyUpdated, projectTree,
+            &ProjectTreeWidget::slotHierarchyUpdateFinished);
+    connect(hierarchyTree, &HierarchyTreeWidget::signalHierarchyUpdated, librariesTree,
+            &LibrariesTreeWidget::slotHierarchyUpdateFinished);
+    connect(librariesTree, &LibrariesTreeWidget::signalOpenFile, wTab, openFile);
+}
+
+void ZK_GUI::hierarchyUpdateStarted()
+{
+    runner->setHierarchyParsed(false);
+    for (QAction* action : {aOpenProject, aNewProject, aRun, aStop})
+        action->setEnabled(false);
+}
+
+void ZK_GUI::hierarchyUpdateFinished()
+{
+    runner->setHierarchyParsed(true);
+    const bool running = runner->isRegisteredProcessRunning();
+    for (QAction* action : {aOpenProject, aNewProject, aRun})
+        action->setEnabled(!running);
+    aStop->setEnabled(running);
 }
 
 // ---- Texts, style, views --------------------------------------------------
@@ -673,7 +733,13 @@ void ZK_GUI::updateLocale()
         window->updateLocale();
     if (auto* wizard = qobject_cast<ProjectWizardWindow*>(projectWizard))
         wizard->updateLocale();
-    for (QWidget* window : {hierarchyTree, librariesTree, analyzeSyntaxWindow, pinPlannerSettings,
+    hierarchyTree->updateLocale();
+    librariesTree->updateLocale();
+    const LocaleMainWindow_ProjectExplorerDoc& explorer = main.projectExplorerDock;
+    const QStringList headers{explorer.View_Name, explorer.View_Size, explorer.View_Type, explorer.View_Modified};
+    for (int i = 0; i < headers.size(); ++i)
+        projectExplorerModel->setHeaderData(i, Qt::Horizontal, headers.at(i), Qt::EditRole);
+    for (QWidget* window : {analyzeSyntaxWindow, pinPlannerSettings,
                             icarusSettings, ghdlSettings, cvcSettings, sdcEditor}) {
         if (auto* placeholder = qobject_cast<PlaceholderWindow*>(window))
             placeholder->updateLocale();

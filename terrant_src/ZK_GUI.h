@@ -22,11 +22,13 @@ class PlaceholderWindow;
 class RunSettingsWindow;
 class ProgramData;
 class ProgramManager;
-class ProjectTreePlaceholder;
+class FileSystemModel;
+class HierarchyTreeWidget;
+class LibrariesTreeWidget;
+class ProjectTreeWidget;
 class QAction;
 class QCheckBox;
 class QDockWidget;
-class QFileSystemModel;
 class QMenu;
 class QMenuBar;
 class QProcess;
@@ -76,7 +78,7 @@ public:
     AllSettingsWindow* settingsWindow() const { return allSettings; }
     ChipSettingsWindow* chipDialog() const { return chipSettings; }
     const QList<ExternalToolWindow*>& toolWindows() const { return tools; }
-    ProjectTreePlaceholder* projectTreePanel() const { return projectTree; }
+    ProjectTreeWidget* projectTreePanel() const { return projectTree; }
     QTreeView* explorerView() const { return projectExplorerTree; }
     QList<QDockWidget*> docks() const;
     QList<QToolBar*> toolBars() const;
@@ -121,6 +123,8 @@ public slots:
     void slotAddSimulateFiles(const QStringList& files);
     void slotProjectExplorerDoubleClicked(const QModelIndex& index);
     void slotQuit();
+    void hierarchyUpdateStarted();
+    void hierarchyUpdateFinished();
     void setRunEnabled(bool enabled);
     void slotApplicationFontChanged(const QFont& font);
     void slotApplicationFontAccepted();
@@ -156,14 +160,16 @@ private:
     void initProjectLibrariesDock();
     void initConsoleDock();
     void initExternalTools();
+    // The signals between the panels, the editor tabs and the main window.
+    void connectPanels();
 
     // One factory per panel and window whose module is wired separately.
     MainTabWidget* createEditorTabs(QWidget* parent);
     ConsoleWidget* createConsolePanel(QWidget* parent);
-    ProjectTreePlaceholder* createProjectTreePanel(QWidget* parent);
-    QWidget* createHierarchyPanel(QWidget* parent);
-    QWidget* createLibrariesPanel(QWidget* parent);
-    QFileSystemModel* createProjectExplorerModel();
+    ProjectTreeWidget* createProjectTreePanel(QWidget* parent);
+    HierarchyTreeWidget* createHierarchyPanel(QWidget* parent);
+    LibrariesTreeWidget* createLibrariesPanel(QWidget* parent);
+    FileSystemModel* createProjectExplorerModel();
     ChipSettingsWindow* createChipSettingsWindow();
     RunSettingsWindow* createRunSettingsWindow();
     AllSettingsWindow* createAllSettingsWindow();
@@ -262,7 +268,7 @@ private:
     MainTabWidget* wTab = nullptr;
     ConsoleWidget* consoleWidget = nullptr;
     QTreeView* projectExplorerTree = nullptr;
-    QFileSystemModel* projectExplorerModel = nullptr;
+    FileSystemModel* projectExplorerModel = nullptr;
     EditFontDialog* applicationFontDialog = nullptr;
     EditFontDialog* consoleFontDialog = nullptr;
     QWidget* centralWidget = nullptr;
@@ -277,8 +283,8 @@ private:
     QDockWidget* projectHierarchyDock = nullptr;
     QDockWidget* projectLibrariesDock = nullptr;
     QDockWidget* consoleDock = nullptr;
-    ProjectTreePlaceholder* projectTree = nullptr;
-    QWidget* hierarchyTree = nullptr;
-    QWidget* librariesTree = nullptr;
+    ProjectTreeWidget* projectTree = nullptr;
+    HierarchyTreeWidget* hierarchyTree = nullptr;
+    LibrariesTreeWidget* librariesTree = nullptr;
     QCheckBox* useCustomOrderCb = nullptr;
 };

@@ -4,7 +4,6 @@
 
 #include "AboutWidget.h"
 #include "ProgramManager.h"
-#include "ProjectTreePlaceholder.h"
 #include "StartWidget.h"
 
 #include "console/qtclconsole.h"
@@ -12,6 +11,10 @@
 #include "editortabs/MainTabWidget.h"
 #include "flow/DesignFlowRunner.h"
 #include "options/RunSettingsWindow.h"
+#include "panels/FileSystemModel.h"
+#include "panels/HierarchyTreeWidget.h"
+#include "panels/LibrariesTreeWidget.h"
+#include "panels/ProjectTreeWidget.h"
 #include "toolwindows/AllSettingsWindow.h"
 #include "toolwindows/ExternalToolWindow.h"
 #include "wizards/BlockWizardWindow.h"
@@ -94,6 +97,9 @@ void ZK_GUI::applyProjectData(bool newProject)
     setRunCommandsByTop();
     projectTree->regenerate();
     projectTree->applyProjectData();
+    if (ProjectData* model = ProjectData::of(programData))
+        hierarchyTree->setTopModule(model->getTopModule());
+    librariesTree->regenerate();
     chipSettings->setFamily(project->kelProjectChip->chip_family);
     chipSettings->setChip(project->kelProjectChip->chip_name);
 
@@ -380,6 +386,10 @@ void ZK_GUI::slotCellCreated(QString file, QString script, bool createNew)
         return;
     project->addFile(QStringLiteral("hdl"), file);
     projectTree->regenerate();
+    const SubDirectory* hdl = project->getSubDirectoryByName(QStringLiteral("hdl"));
+    if (hdl && hdl->getFileDataByPath(file))
+        hierarchyTree->setTopModule(project->getTopModule());
+    librariesTree->regenerate();
     if (!script.isEmpty() && createNew && consoleWidget->tclConsole()) {
         int result = 0;
         consoleWidget->tclConsole()->interpretCommand(sourceCommand(script), &result);

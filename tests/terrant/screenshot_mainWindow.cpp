@@ -3,7 +3,7 @@
 // The screenshot is kept as mainWindow.png in the test's build folder.
 #include "editortabs/MainTabWidget.h"
 #include "ProgramManager.h"
-#include "ProjectTreePlaceholder.h"
+#include "panels/ProjectTreeWidget.h"
 #include "StartWidget.h"
 #include "ZK_GUI.h"
 

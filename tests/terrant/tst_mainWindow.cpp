@@ -9,7 +9,7 @@
 #include "toolwindows/ExternalToolWindow.h"
 #include "wizards/ChipSettingsWindow.h"
 #include "ProgramManager.h"
-#include "ProjectTreePlaceholder.h"
+#include "panels/ProjectTreeWidget.h"
 #include "StartWidget.h"
 #include "ZK_GUI.h"
 
