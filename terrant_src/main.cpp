@@ -1,15 +1,45 @@
+#include "ProgramManager.h"
+#include "StartWidget.h"
+#include "TerrantResources.h"
+
 #include <QApplication>
+#include <QBitmap>
+#include <QPixmap>
+#include <QSplashScreen>
+#include <QTextCodec>
 #include <cstdio>
-#include <cstring>
 
 #include "version.h"
 
 int main(int argc, char* argv[])
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
-        std::printf("Terrant %s\n", TERRANT_VERSION);
-        return 0;
+    if (argc == 2) {
+        const QString option = QString::fromLocal8Bit(argv[1]);
+        if (option == QLatin1String("--version") || option == QLatin1String("-v")) {
+            std::printf("Terrant %s\n", TERRANT_VERSION);
+            return 0;
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr,
+                     "terrant: no display. Set DISPLAY, or QT_QPA_PLATFORM=offscreen to run without one.\n");
+        return 1;
     }
     QApplication app(argc, argv);
-    return 0;
+    initTerrantResources();
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    QPixmap image;
+    image.load(QStringLiteral(":/RC/icons/TerrantSplash.png"), "PNG", Qt::DiffuseAlphaDither | Qt::PreferDither);
+    QSplashScreen splash(image);
+    splash.setMask(image.mask());
+    splash.show();
+    QCoreApplication::processEvents();
+
+    // Command-line arguments do not reach the program manager.
+    auto* manager = new ProgramManager(0, nullptr);
+    splash.finish(manager->g_startWidget);
+    return app.exec();
 }

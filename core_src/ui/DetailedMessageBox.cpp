@@ -64,14 +64,24 @@ void DetailedMessageBox::setupButtons(const QStringList& labels)
     QPushButton* first = _buttonBox->button(labels.size() == 1 ? QDialogButtonBox::Ok : QDialogButtonBox::Yes);
     first->setText(labels.value(0));
     first->setDefault(true);
-    if (labels.size() > 1)
-        _buttonBox->button(QDialogButtonBox::No)->setText(labels.value(1));
+    if (labels.size() > 1) {
+        QPushButton* no = _buttonBox->button(QDialogButtonBox::No);
+        no->setText(labels.value(1));
+        // Runs after the button box has rejected the dialog: No ends with 0 whatever closing gives.
+        connect(no, &QPushButton::clicked, this, [this] { setResult(0); });
+    }
     if (labels.size() > 2) {
         QPushButton* cancel = _buttonBox->button(QDialogButtonBox::Cancel);
         cancel->setText(labels.value(2));
         // Runs after the button box has rejected the dialog: Cancel ends with 2, No with 0.
         connect(cancel, &QPushButton::clicked, this, [this] { setResult(2); });
     }
+}
+
+void DetailedMessageBox::reject()
+{
+    QDialog::reject();
+    setResult(_closeResult);
 }
 
 int DetailedMessageBox::exec()

@@ -31,6 +31,12 @@ public:
                        const QString& buttonDetails);
 
     int exec() override;
+    // What closing the box without a button (Escape, the window's close
+    // button) returns instead of 0.
+    void setCloseResult(int result) { _closeResult = result; }
+
+public slots:
+    void reject() override;
 
 private:
     QPixmap pixmapIcon(QMessageBox::Icon icon);
@@ -48,4 +54,5 @@ private:
 
     QMessageBox::Icon _icon = QMessageBox::NoIcon;
     QStringList _buttonLabels;
+    int _closeResult = 0;
 };

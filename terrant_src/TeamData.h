@@ -1,0 +1,17 @@
+#pragma once
+
+#include "DeveloperData.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QVector>
+
+// One development team in the about data.
+struct TeamData {
+    TeamData() = default;
+    explicit TeamData(const QJsonObject& object);
+
+    QString name;
+    QString icon;
+    QVector<DeveloperData> devs;
+};

@@ -1,0 +1,290 @@
+#pragma once
+
+#include "editortabs/EditorSettingsAccess.h"
+#include "flow/FlowRunSettings.h"
+#include "programdata/QueryCommandsHost.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QPair>
+#include <QString>
+
+class AllSettingsWindow;
+class BlockWizardWindow;
+class ChipSettingsWindow;
+class ConsoleWidget;
+class DesignFlowRunner;
+class EditFontDialog;
+class ExternalToolWindow;
+class MainTabWidget;
+class PlaceholderWindow;
+class RunSettingsWindow;
+class ProgramData;
+class ProgramManager;
+class FileSystemModel;
+class HierarchyTreeWidget;
+class LibrariesTreeWidget;
+class ProjectTreeWidget;
+class QAction;
+class QCheckBox;
+class QDockWidget;
+class QMenu;
+class QMenuBar;
+class QProcess;
+class QStatusBar;
+class QToolBar;
+class QTreeView;
+
+// Terrant's main window: the editor tabs in the centre, the project,
+// explorer, hierarchy, libraries and console docks, the menus and tool bars;
+// it owns the tool, settings and wizard windows, applies an opened project
+// to all of them and prints the console commands' output.
+class ZK_GUI : public QMainWindow, public QueryCommandsHost, public EditorSettingsAccess, public FlowRunSettings
+{
+    Q_OBJECT
+
+public:
+    ZK_GUI(ProgramManager* manager, QString pathToProject, bool newProject, QWidget* parent);
+    ~ZK_GUI() override;
+
+    void loadProject(QString pathToProject, bool newProject);
+    void applyProjectData(bool newProject);
+    void reopenFiles();
+    void updateLocale();
+    void setLanguage(int language);
+    void updateStyle();
+
+    bool isAnyToolProcessing() const;
+    QString currentProcessingTool() const;
+
+    // QueryCommandsHost
+    ProgramData* getProgramData() const override { return programData; }
+    // EditorSettingsAccess
+    void showEditorSettings() override;
+    void setEditorDialogFont(const QFont& font) override;
+    QFont editorDialogFont() const override;
+    // FlowRunSettings
+    QStringList toStringList() const override;
+    QStringList toUserStringList() const override;
+    QStringList toGenScriptStringList() const override;
+    bool useCustomSynthesisOrder() const override;
+
+    // Parts, for the start page and tests.
+    MainTabWidget* editorTabs() const { return wTab; }
+    ConsoleWidget* console() const { return consoleWidget; }
+    DesignFlowRunner* flowRunner() const { return runner; }
+    RunSettingsWindow* runSettingsWindow() const { return runSettings; }
+    AllSettingsWindow* settingsWindow() const { return allSettings; }
+    ChipSettingsWindow* chipDialog() const { return chipSettings; }
+    const QList<ExternalToolWindow*>& toolWindows() const { return tools; }
+    ProjectTreeWidget* projectTreePanel() const { return projectTree; }
+    QTreeView* explorerView() const { return projectExplorerTree; }
+    QList<QDockWidget*> docks() const;
+    QList<QToolBar*> toolBars() const;
+    QMenu* runFlowMenu() const { return mRunFlow; }
+    QAction* action(const QString& objectName) const;
+
+public slots:
+    void slotPrintToConsole(QString text) override;
+    void slotUpdateLocale() { updateLocale(); }
+    void slotUpdateStyle() { updateStyle(); }
+    void slotNewProject();
+    void slotOpenProject();
+    void slotSaveProject();
+    void slotSettings();
+    void slotAllSettings();
+    void slotChipSettings();
+    void slotBlockWizard();
+    void slotPinPlannerSettings();
+    void slotIcarusSettings();
+    void slotGhdlSettings();
+    void slotCvcSettings();
+    void slotSdcEditor();
+    void slotAnalyzer();
+    void slotOpenProjectDirectory();
+    void slotUserManual();
+    void slotLibraryReference();
+    void slotAboutQt();
+    void slotAboutProgram();
+    void slotUiVisibilityChanged(bool checked);
+    void slotToolsSubmenuTriggered();
+    void slotTabChanged(int index);
+    void slotRun();
+    void slotRunLogicSynthesis();
+    void slotRunPhysicalSynthesis();
+    void slotStop();
+    void slotSetProcessToStop(QProcess* process);
+    void slotTopChanged();
+    void slotChipChanged(QString family, QString chip);
+    void slotCellCreated(QString file, QString script, bool createNew);
+    void slotSetTopSimulate(const QString& path);
+    void slotSetSimulateTopModule(const QString& module);
+    void slotAddSimulateFiles(const QStringList& files);
+    void slotProjectExplorerDoubleClicked(const QModelIndex& index);
+    void slotQuit();
+    void hierarchyUpdateStarted();
+    void hierarchyUpdateFinished();
+    void setRunEnabled(bool enabled);
+    void slotApplicationFontChanged(const QFont& font);
+    void slotApplicationFontAccepted();
+    void slotApplicationFontRejected();
+    void slotConsoleFontChanged(const QFont& font);
+    void slotConsoleFontAccepted();
+    void slotConsoleFontRejected();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void init();
+    void initUi();
+    void initActions();
+    void initMainMenu();
+    void initMenuFile();
+    void initMenuEdit();
+    void initMenuView();
+    void initMenuProject();
+    void initMenuRun();
+    void initMenuTools();
+    void initMenuHelp();
+    void initFileToolBar();
+    void initEditToolBar();
+    void initRunToolBar();
+    void initToolsToolBar();
+    void initStatusBar();
+    void initProjectDock();
+    void initProjectExplorerDock();
+    void initProjectHierarchyDock();
+    void initProjectLibrariesDock();
+    void initConsoleDock();
+    void initExternalTools();
+    // The signals between the panels, the editor tabs and the main window.
+    void connectPanels();
+
+    // One factory per panel and window whose module is wired separately.
+    MainTabWidget* createEditorTabs(QWidget* parent);
+    ConsoleWidget* createConsolePanel(QWidget* parent);
+    ProjectTreeWidget* createProjectTreePanel(QWidget* parent);
+    HierarchyTreeWidget* createHierarchyPanel(QWidget* parent);
+    LibrariesTreeWidget* createLibrariesPanel(QWidget* parent);
+    FileSystemModel* createProjectExplorerModel();
+    ChipSettingsWindow* createChipSettingsWindow();
+    RunSettingsWindow* createRunSettingsWindow();
+    AllSettingsWindow* createAllSettingsWindow();
+    BlockWizardWindow* createBlockWizardWindow();
+    QWidget* createPinPlannerWindow();
+    QWidget* createIcarusWindow();
+    QWidget* createGhdlWindow();
+    QWidget* createCvcWindow();
+    QWidget* createAnalyzeSyntaxWindow();
+    QWidget* createSdcEditor();
+    ExternalToolWindow* createExternalToolWindow(int toolIndex);
+    // Shared steps of the run commands; false when the run must not start.
+    bool prepareRun();
+
+    // The View actions with the dock, status bar or tool bar each shows.
+    QList<QPair<QAction*, QWidget*>> viewTargets() const;
+    QAction* newAction(const char* name, void (ZK_GUI::*slot)());
+    QAction* newViewAction(const char* name);
+    void setRunCommandsByTop();
+    void showOwnedWindow(QWidget* window);
+    void openDocument(const QString& path);
+    void updateTitle();
+    void updateLibraryReferenceVisibility();
+    void showPreviousLog();
+    // The paths of the modified editor tabs, in tab order.
+    QStringList modifiedFiles() const;
+
+    // Owned windows.
+    ChipSettingsWindow* chipSettings = nullptr;
+    BlockWizardWindow* blockWizard = nullptr;
+    QList<ExternalToolWindow*> tools;
+    RunSettingsWindow* runSettings = nullptr;
+    AllSettingsWindow* allSettings = nullptr;
+    QWidget* projectWizard = nullptr;
+    QWidget* pinPlannerSettings = nullptr;
+    QWidget* ghdlSettings = nullptr;
+    QWidget* icarusSettings = nullptr;
+    QWidget* cvcSettings = nullptr;
+    QWidget* analyzeSyntaxWindow = nullptr;
+    QWidget* sdcEditor = nullptr;
+
+    DesignFlowRunner* runner = nullptr;
+
+    QAction* aOpenProjectDirectory = nullptr;
+    QMenu* mFile = nullptr;
+    QAction* aNewProject = nullptr;
+    QAction* aOpenProject = nullptr;
+    QAction* aSaveProject = nullptr;
+    QAction* aQuit = nullptr;
+    QMenu* mEdit = nullptr;
+    QMenu* mView = nullptr;
+    QAction* aHideConsole = nullptr;
+    QAction* aHideProjectDock = nullptr;
+    QAction* aHideProjectExplorerDock = nullptr;
+    QAction* aHideProjectHierarchyDock = nullptr;
+    QAction* aHideProjectLibrariesDock = nullptr;
+    QAction* aHideStatusBar = nullptr;
+    QAction* aHideFileToolBar = nullptr;
+    QAction* aHideProjectToolBar = nullptr;
+    QAction* aHideEditToolBar = nullptr;
+    QAction* aHideToolsToolBar = nullptr;
+    QMenu* mProject = nullptr;
+    QAction* aProjectSettings = nullptr;
+    QAction* aChipSettings = nullptr;
+    QMenu* mRun = nullptr;
+    QAction* aRun = nullptr;
+    QMenu* mRunFlow = nullptr;
+    QAction* aRunFullDesignFlow = nullptr;
+    QAction* aRunLogicSynthesis = nullptr;
+    QAction* aRunPhysicalSynthesis = nullptr;
+    QAction* aStop = nullptr;
+    QAction* aRunSettings = nullptr;
+    QAction* aAllSettings = nullptr;
+    QMenu* mTools = nullptr;
+    QAction* aBlockWizard = nullptr;
+    QAction* aPinPlanner = nullptr;
+    QAction* aIcarus = nullptr;
+    QAction* aGhdl = nullptr;
+    QAction* aCvc = nullptr;
+    QAction* aAnalyzer = nullptr;
+    QAction* aSdc = nullptr;
+    QList<QAction*> laTools;
+    QMenu* mHelp = nullptr;
+    QAction* aUserManual = nullptr;
+    QAction* aLibraryReference = nullptr;
+    QAction* aAboutProgram = nullptr;
+    QAction* aAboutQt = nullptr;
+    QAction* aCloseCurrentTab = nullptr;
+
+    bool hierarchyParsed = true;
+    bool viewMenuOpen = false;
+
+    ProgramManager* p_manager = nullptr;
+    ProgramData* programData = nullptr;
+
+    MainTabWidget* wTab = nullptr;
+    ConsoleWidget* consoleWidget = nullptr;
+    QTreeView* projectExplorerTree = nullptr;
+    FileSystemModel* projectExplorerModel = nullptr;
+    EditFontDialog* applicationFontDialog = nullptr;
+    EditFontDialog* consoleFontDialog = nullptr;
+    QWidget* centralWidget = nullptr;
+    QMenuBar* menuBar = nullptr;
+    QToolBar* fileToolBar = nullptr;
+    QToolBar* editToolBar = nullptr;
+    QToolBar* projectToolBar = nullptr;
+    QToolBar* toolsToolBar = nullptr;
+    QStatusBar* statusBar = nullptr;
+    QDockWidget* projectDock = nullptr;
+    QDockWidget* projectExplorerDock = nullptr;
+    QDockWidget* projectHierarchyDock = nullptr;
+    QDockWidget* projectLibrariesDock = nullptr;
+    QDockWidget* consoleDock = nullptr;
+    ProjectTreeWidget* projectTree = nullptr;
+    HierarchyTreeWidget* hierarchyTree = nullptr;
+    LibrariesTreeWidget* librariesTree = nullptr;
+    QCheckBox* useCustomOrderCb = nullptr;
+};

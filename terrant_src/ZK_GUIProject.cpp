@@ -1,0 +1,504 @@
+// The main window's project handling: loading and applying a project,
+// closing, the commands and the console output.
+#include "ZK_GUI.h"
+
+#include "AboutWidget.h"
+#include "ProgramManager.h"
+#include "StartWidget.h"
+
+#include "console/qtclconsole.h"
+#include "consolepanel/ConsoleWidget.h"
+#include "editortabs/MainTabWidget.h"
+#include "flow/DesignFlowRunner.h"
+#include "options/RunSettingsWindow.h"
+#include "panels/FileSystemModel.h"
+#include "panels/HierarchyTreeWidget.h"
+#include "panels/LibrariesTreeWidget.h"
+#include "panels/ProjectTreeWidget.h"
+#include "toolwindows/AllSettingsWindow.h"
+#include "toolwindows/ExternalToolWindow.h"
+#include "wizards/BlockWizardWindow.h"
+#include "wizards/ChipSettingsWindow.h"
+#include "config/KelProjectChip.h"
+#include "hdl/HDLFileData.h"
+#include "hdl/HdlConstruction.h"
+#include "programdata/HistoryData.h"
+#include "config/KelProjectData.h"
+#include "editor/SCodeEditor.h"
+#include "foundation/utils.h"
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "programdata/ProjectBase.h"
+#include "project/ProjectData.h"
+#include "sources/SubDirectory.h"
+#include "ui/DetailedMessageBox.h"
+#include "ui/DialogSeam.h"
+#include "ui/WidgetHelpers.h"
+#include "ui/messageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTreeView>
+#include <QUrl>
+
+namespace {
+
+// Lines kept of the previous run's log.
+const int maxLogLines = 10000;
+
+} // namespace
+
+void ZK_GUI::loadProject(QString pathToProject, bool newProject)
+{
+    const ProjectBase* open = programData->getProjectData();
+    if (!open || open->fullPath != pathToProject) {
+        if (programData->loadProject(pathToProject) != 0)
+            return;
+    }
+    applyProjectData(newProject);
+}
+
+void ZK_GUI::setRunCommandsByTop()
+{
+    const ProjectBase* project = programData->getProjectData();
+    const SubDirectory* hdl = project ? project->getSubDirectoryByName(QStringLiteral("hdl")) : nullptr;
+    const SubDirectory* synth = project ? project->getSubDirectoryByName(QStringLiteral("synth")) : nullptr;
+    const bool hdlTop = hdl && hdl->topFile();
+    aRunFullDesignFlow->setEnabled(hdlTop);
+    aRunLogicSynthesis->setEnabled(hdlTop);
+    aRunPhysicalSynthesis->setEnabled(!hdlTop && synth && synth->topFile());
+}
+
+void ZK_GUI::setRunEnabled(bool enabled)
+{
+    aRun->setEnabled(enabled);
+    aStop->setEnabled(!enabled);
+    if (consoleWidget)
+        consoleWidget->setClearButtonEnabled(enabled);
+}
+
+void ZK_GUI::applyProjectData(bool newProject)
+{
+    ProjectBase* project = programData->getProjectData();
+    const Locale* texts = programData->getLocale();
+    if (!project || !project->kelProjectData || !project->kelProjectChip) {
+        messageBox(this, QMessageBox::Critical, texts->messages.Error, texts->messages.ErrorWhileLoadingProject,
+                   texts->buttons.Ok);
+        return;
+    }
+    wTab->setEditAndSaveToolsEnabled(false);
+    setRunCommandsByTop();
+    projectTree->regenerate();
+    projectTree->applyProjectData();
+    if (ProjectData* model = ProjectData::of(programData))
+        hierarchyTree->setTopModule(model->getTopModule());
+    librariesTree->regenerate();
+    chipSettings->setFamily(project->kelProjectChip->chip_family);
+    chipSettings->setChip(project->kelProjectChip->chip_name);
+
+    const QString folder = project->workingDirectory + QLatin1Char('/');
+    projectExplorerModel->setRootPath(folder);
+    projectExplorerTree->setRootIndex(projectExplorerModel->index(folder));
+    projectExplorerTree->sortByColumn(0, Qt::AscendingOrder);
+
+    for (ExternalToolWindow* window : tools)
+        window->slotReset();
+    programData->applyProjectVariables();
+    runSettings->reinitWindow();
+    runSettings->updateInouts();
+    for (ExternalToolWindow* window : tools)
+        window->applyProjectData();
+    if (runner->isHierarchyParsed())
+        setRunEnabled(true);
+    setWindowTitle(QStringLiteral("Project: %1").arg(project->projectName));
+    blockWizard->reinit();
+
+    consoleWidget->clearAll();
+    showPreviousLog();
+    reopenFiles();
+    if (newProject)
+        projectTree->expandTopItem();
+    updateLibraryReferenceVisibility();
+}
+
+void ZK_GUI::showPreviousLog()
+{
+    const ProjectBase* project = programData->getProjectData();
+    QFile log(project->workingDirectory + QLatin1Char('/') + project->projectName + QStringLiteral(".log"));
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QByteArray bytes = log.readAll();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    if (lines.size() > maxLogLines) {
+        const int last = lines.size() - 1;
+        lines = lines.mid(last - maxLogLines, maxLogLines);
+    }
+    consoleWidget->printText(lines.join(QLatin1Char('\n')));
+}
+
+void ZK_GUI::reopenFiles()
+{
+    ProjectBase* project = programData->getProjectData();
+    if (!project)
+        return;
+    QStringList kept;
+    for (const QString& path : project->openedFiles) {
+        if (QFileInfo(path).isFile()) {
+            wTab->openFileInTab(path, false, -1, -1);
+            kept << path;
+        }
+    }
+    project->openedFiles = kept;
+}
+
+void ZK_GUI::updateLibraryReferenceVisibility()
+{
+    const ProjectBase* project = programData->getProjectData();
+    aLibraryReference->setVisible(project && project->kelProjectChip
+                                  && !project->kelProjectChip->chip_library_reference.isEmpty());
+}
+
+QStringList ZK_GUI::modifiedFiles() const
+{
+    QStringList paths;
+    for (int i = 0; i < wTab->count(); ++i) {
+        if (wTab->isModified(i))
+            paths << wTab->getEditor(i)->filename();
+    }
+    return paths;
+}
+
+void ZK_GUI::closeEvent(QCloseEvent* event)
+{
+    const Locale* texts = programData->getLocale();
+    if (runner->isRegisteredProcessRunning()) {
+        const int answer = messageBox(nullptr, QMessageBox::Question, texts->messages.Question,
+                                      texts->messages.ProcessIsRunningDoYouWantToAbortIt, texts->buttons.Yes,
+                                      texts->buttons.Cancel);
+        if (answer != 0) {
+            event->ignore();
+            return;
+        }
+    }
+    // Kills a registered process, enables the run commands and forgets the process.
+    runner->slotStop();
+
+    const QStringList modified = modifiedFiles();
+    programData->saveWindowState(saveState(0));
+    if (!modified.isEmpty()) {
+        DetailedMessageBox question(
+            this, QMessageBox::Question, texts->messages.Question,
+            texts->messages.Question_ThereAreSeveralFiles1HaveBeenChangedDoYouWantToSaveThem.arg(modified.size()),
+            modified.join(QStringLiteral("<br>")), texts->buttons.Yes, texts->buttons.No, texts->buttons.Cancel,
+            texts->buttons.ShowDetails);
+        // Escape keeps the modified tabs: it counts as Cancel.
+        question.setCloseResult(2);
+        const int answer = question.exec();
+        if (answer == 2) {
+            event->ignore();
+            return;
+        }
+        if (answer == 1)
+            wTab->slotSaveAll();
+    }
+    if (ProjectData* project = ProjectData::of(programData))
+        project->save();
+    while (wTab->count() > 0)
+        wTab->closeTab(0, true);
+    event->accept();
+    QApplication::closeAllWindows();
+}
+
+// ---- Commands -------------------------------------------------------------
+
+void ZK_GUI::slotPrintToConsole(QString text)
+{
+    consoleWidget->printText(text);
+}
+
+void ZK_GUI::slotQuit()
+{
+    // Quit runs the close sequence, which asks about unsaved work.
+    close();
+}
+
+void ZK_GUI::slotNewProject()
+{
+    if (!projectWizard)
+        return;
+    projectWizard->setParent(this, Qt::Dialog);
+    projectWizard->setWindowFlags(projectWizard->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    projectWizard->show();
+    projectWizard->raise();
+    projectWizard->activateWindow();
+}
+
+void ZK_GUI::slotOpenProject()
+{
+    if (!p_manager || !p_manager->g_startWidget)
+        return;
+    p_manager->g_startWidget->updateWindow();
+    p_manager->g_startWidget->show();
+}
+
+void ZK_GUI::slotSaveProject()
+{
+    wTab->checkTabFilesChanged();
+    wTab->slotSaveAll();
+    if (ProjectData* project = ProjectData::of(programData))
+        project->save();
+}
+
+void ZK_GUI::showOwnedWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void ZK_GUI::slotSettings() { showOwnedWindow(runSettings); }
+void ZK_GUI::slotAllSettings() { showOwnedWindow(allSettings); }
+void ZK_GUI::slotChipSettings() { showOwnedWindow(chipSettings); }
+void ZK_GUI::slotBlockWizard() { showOwnedWindow(blockWizard); }
+void ZK_GUI::slotPinPlannerSettings() { showOwnedWindow(pinPlannerSettings); }
+void ZK_GUI::slotIcarusSettings() { showOwnedWindow(icarusSettings); }
+void ZK_GUI::slotGhdlSettings() { showOwnedWindow(ghdlSettings); }
+void ZK_GUI::slotCvcSettings() { showOwnedWindow(cvcSettings); }
+void ZK_GUI::slotSdcEditor() { showOwnedWindow(sdcEditor); }
+void ZK_GUI::slotAnalyzer() { showOwnedWindow(analyzeSyntaxWindow); }
+
+void ZK_GUI::slotOpenProjectDirectory()
+{
+    if (const ProjectBase* project = programData->getProjectData())
+        OpenDirectory(project->workingDirectory);
+}
+
+void ZK_GUI::openDocument(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const Locale* texts = programData->getLocale();
+        messageBox(this, QMessageBox::Critical, texts->messages.Error, texts->messages.CannotOpenFile1.arg(path),
+                   texts->buttons.Ok);
+        return;
+    }
+    file.close();
+    DialogSeam::openUrl(QUrl::fromLocalFile(path));
+}
+
+void ZK_GUI::slotUserManual()
+{
+    openDocument(absolutePath(programData->getManualFilename(), programData->getDocumentsDir()));
+}
+
+void ZK_GUI::slotLibraryReference()
+{
+    const ProjectBase* project = programData->getProjectData();
+    if (!project || !project->kelProjectChip)
+        return;
+    openDocument(absolutePath(project->kelProjectChip->chip_library_reference, project->kelProjectChip->configDir));
+}
+
+void ZK_GUI::slotAboutQt()
+{
+    QMessageBox::aboutQt(this, QStringLiteral("About Qt"));
+}
+
+void ZK_GUI::slotAboutProgram()
+{
+    auto* about = new AboutWidget(programData, this);
+    // Each About builds a new box; a closed one goes away.
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void ZK_GUI::slotTopChanged()
+{
+    setRunCommandsByTop();
+}
+
+void ZK_GUI::slotProjectExplorerDoubleClicked(const QModelIndex& index)
+{
+    const QString path = projectExplorerModel->filePath(index);
+    if (QFileInfo(path).isDir())
+        return;
+    if (path.endsWith(QLatin1String(".sdc"), Qt::CaseInsensitive)) {
+        const Locale* texts = programData->getLocale();
+        const int answer = messageBox(this, QMessageBox::Question, texts->messages.Question,
+                                      texts->messages.Question_OpenSDCFile, texts->buttons.SdcFormat,
+                                      texts->buttons.TxtFormat);
+        if (answer == 0) {
+            showOwnedWindow(sdcEditor);
+            return;
+        }
+    }
+    wTab->openFileInTab(path, false, -1, -1);
+}
+
+void ZK_GUI::slotChipChanged(QString family, QString chip)
+{
+    wTab->checkTabFilesChanged();
+    wTab->slotSaveAll();
+    ProjectData* project = ProjectData::of(programData);
+    if (project)
+        project->save();
+    if (projectTree->topLevelItemCount() > 0)
+        projectTree->topLevelItem(0)->setText(0, QStringLiteral("%1 (%2)").arg(family, chip));
+    runSettings->reinitWindow();
+    runSettings->setToDefaults(true);
+    if (project && programData->getHistoryData())
+        programData->getHistoryData()->setChip(project->fullPath, chip);
+    updateLibraryReferenceVisibility();
+    blockWizard->reinit();
+}
+
+namespace {
+
+// The Tcl command that sources `path`, the path quoted as one word.
+QString sourceCommand(const QString& path)
+{
+    const QByteArray native = path.toUtf8();
+    const char* words[] = {"source", native.constData()};
+    char* merged = Tcl_Merge(2, words);
+    const QString command = QString::fromUtf8(merged);
+    Tcl_Free(merged);
+    return command;
+}
+
+} // namespace
+
+void ZK_GUI::slotCellCreated(QString file, QString script, bool createNew)
+{
+    ProjectData* project = ProjectData::of(programData);
+    if (!project)
+        return;
+    project->addFile(QStringLiteral("hdl"), file);
+    projectTree->regenerate();
+    const SubDirectory* hdl = project->getSubDirectoryByName(QStringLiteral("hdl"));
+    if (hdl && hdl->getFileDataByPath(file))
+        hierarchyTree->setTopModule(project->getTopModule());
+    librariesTree->regenerate();
+    if (!script.isEmpty() && createNew && consoleWidget->tclConsole()) {
+        int result = 0;
+        consoleWidget->tclConsole()->interpretCommand(sourceCommand(script), &result);
+    }
+    wTab->checkTabFilesChanged();
+    wTab->slotSaveAll();
+    project->save();
+}
+
+void ZK_GUI::slotSetTopSimulate(const QString& path)
+{
+    ProjectData* project = ProjectData::of(programData);
+    HDLFileData* record = project ? project->getHDLFileDataByAbsoluteFilepath(path) : nullptr;
+    SubDirectory* sim = project ? project->getSubDirectoryByName(QStringLiteral("sim")) : nullptr;
+    // A file without design units cannot name the top module: the top stays.
+    if (!record || !sim || record->modules.isEmpty())
+        return;
+    sim->setTop(record, record->modules.first());
+    projectTree->regenerate();
+}
+
+void ZK_GUI::slotSetSimulateTopModule(const QString& module)
+{
+    ProjectData* project = ProjectData::of(programData);
+    SubDirectory* sim = project ? project->getSubDirectoryByName(QStringLiteral("sim")) : nullptr;
+    if (!sim || !sim->topFile())
+        return;
+    for (HdlConstruction* unit : sim->topFile()->modules) {
+        if (unit->name == module) {
+            sim->setTop(sim->topFile(), unit);
+            break;
+        }
+    }
+    projectTree->regenerate();
+}
+
+void ZK_GUI::slotAddSimulateFiles(const QStringList& files)
+{
+    ProjectData* project = ProjectData::of(programData);
+    if (!project)
+        return;
+    for (const QString& file : files)
+        project->addFile(QStringLiteral("sim"), file);
+    projectTree->regenerate();
+}
+
+// ---- Flow run -------------------------------------------------------------
+
+bool ZK_GUI::isAnyToolProcessing() const
+{
+    return runner->isAnyToolProcessing();
+}
+
+QString ZK_GUI::currentProcessingTool() const
+{
+    return runner->currentProcessingTool();
+}
+
+bool ZK_GUI::prepareRun()
+{
+    ProjectData* project = ProjectData::of(programData);
+    if (!project)
+        return false;
+    const Locale* texts = programData->getLocale();
+    if (!project->getTopFile()) {
+        messageBox(this, QMessageBox::Warning, texts->messages.Warning, texts->messages.ThereIsNoCurrentTopModule,
+                   texts->buttons.Ok);
+        return false;
+    }
+    const SubDirectory* hdl = project->getSubDirectoryByName(QStringLiteral("hdl"));
+    const SubDirectory* synth = project->getSubDirectoryByName(QStringLiteral("synth"));
+    if ((!hdl || hdl->files().isEmpty()) && (!synth || synth->files().isEmpty())) {
+        messageBox(this, QMessageBox::Critical, texts->messages.Error, texts->messages.NoHDLFiles, texts->buttons.Ok);
+        return false;
+    }
+    consoleWidget->clearAll();
+    consoleWidget->slotSwitchToWindow(ConsoleWidget::StdOut);
+    while (!runner->isHierarchyParsed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    wTab->checkTabFilesChanged();
+    wTab->slotSaveAll();
+    project->save();
+    return true;
+}
+
+void ZK_GUI::slotRun()
+{
+    if (prepareRun())
+        runner->run(DesignFlowRunner::FullDesignFlow);
+}
+
+void ZK_GUI::slotRunLogicSynthesis()
+{
+    if (prepareRun())
+        runner->run(DesignFlowRunner::LogicSynthesis);
+}
+
+void ZK_GUI::slotRunPhysicalSynthesis()
+{
+    if (prepareRun())
+        runner->run(DesignFlowRunner::PhysicalSynthesis);
+}
+
+void ZK_GUI::slotSetProcessToStop(QProcess* process)
+{
+    runner->slotSetProcessToStop(process);
+}
+
+void ZK_GUI::slotStop()
+{
+    runner->slotStop();
+}

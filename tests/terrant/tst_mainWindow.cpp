@@ -1,0 +1,443 @@
+// The main window on the offscreen platform: menus, tool bars, docks, the
+// demo project applied, the console commands, re-opening and failing
+// loads, the previous log, re-opened files, and the close sequence with its
+// window state.
+#include "consolepanel/ConsoleWidget.h"
+#include "editortabs/MainTabWidget.h"
+#include "options/RunSettingsWindow.h"
+#include "toolwindows/AllSettingsWindow.h"
+#include "toolwindows/ExternalToolWindow.h"
+#include "wizards/ChipSettingsWindow.h"
+#include "ProgramManager.h"
+#include "panels/ProjectTreeWidget.h"
+#include "StartWidget.h"
+#include "ZK_GUI.h"
+
+#include "AboutWidget.h"
+#include "config/KelProjectChip.h"
+#include "editor/SCodeEditor.h"
+#include "programdata/ProgramData.h"
+#include "programdata/ProjectBase.h"
+#include "sources/SubDirectory.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include "DialogTestSupport.h"
+#include "TerrantFixture.h"
+
+using namespace terrant_test;
+
+namespace {
+
+QStringList texts(const QList<QAction*>& actions)
+{
+    QStringList out;
+    for (const QAction* a : actions)
+        out << (a->isSeparator() ? QStringLiteral("---") : a->text());
+    return out;
+}
+
+QString consoleText(const ZK_GUI* gui)
+{
+    return gui->console()->output()->text();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+    ProgramManager* manager = nullptr;
+    ZK_GUI* gui = nullptr;
+    QString project;
+    QString folder;
+
+    QMenu* menu(int index) const { return gui->QMainWindow::menuBar()->actions().at(index)->menu(); }
+
+private slots:
+    void initTestCase()
+    {
+        initTerrantResources();
+        freshUserFolder();
+        project = demoProject(tmp.filePath("demo"));
+        folder = tmp.filePath("demo");
+        manager = new ProgramManager(0, nullptr);
+        manager->g_startWidget->openProject(project);
+        gui = manager->g_gui;
+        QVERIFY(gui);
+        QVERIFY(QTest::qWaitForWindowExposed(gui));
+    }
+
+    void menusInOrder()
+    {
+        QCOMPARE(gui->QMainWindow::menuBar()->objectName(), QString("menuBar"));
+        QCOMPARE(texts(gui->QMainWindow::menuBar()->actions()),
+                 (QStringList{"File", "Edit", "View", "Project", "Run", "Tools", "Help"}));
+        QCOMPARE(texts(menu(0)->actions()),
+                 (QStringList{"---", "New Project", "Open Project", "Save Project", "---", "New File", "Open File",
+                              "Save", "Save As", "Save All", "---", "Quit"}));
+        QCOMPARE(menu(1)->actions(), gui->editorTabs()->getEditMenu()->actions());
+        QCOMPARE(texts(menu(2)->actions()),
+                 (QStringList{"Output", "Project View", "Project Directory Explorer ", "Project Hierarchy",
+                              "Project Libraries", "Status Bar", "---", "File Toolbar", "Run Toolbar",
+                              "Edit Toolbar", "Tools Toolbar"}));
+        QCOMPARE(texts(menu(3)->actions()), (QStringList{"Show in directory", "Select Chip"}));
+        QCOMPARE(texts(menu(4)->actions()),
+                 (QStringList{"Run\tCtrl+U, F5", "Stop", "---", "Run settings\tCtrl+T, F4"}));
+        QCOMPARE(texts(gui->runFlowMenu()->actions()),
+                 (QStringList{"Run design flow", "Run logic synthesis", "Run physical synthesis"}));
+        // The configured external tools follow Code analysis.
+        QCOMPARE(texts(menu(5)->actions()),
+                 (QStringList{"Settings", "---", "Block wizard", "Icarus Verilog", "GHDL", "SDC editor",
+                              "Floor Planner", "Code analysis", "GTKWave", "Icarus Verilog"}));
+        QCOMPARE(texts(menu(6)->actions()),
+                 (QStringList{"User manual", "Cells Library Guide", "---", "About", "About Qt"}));
+    }
+
+    void toolBars()
+    {
+        QStringList names, titles;
+        for (QToolBar* bar : gui->toolBars()) {
+            names << bar->objectName();
+            titles << bar->windowTitle();
+            QCOMPARE(gui->toolBarArea(bar), Qt::TopToolBarArea);
+        }
+        QCOMPARE(names, (QStringList{"fileToolBar", "editToolBar", "mainToolBar", "toolsToolBar"}));
+        QCOMPARE(titles, (QStringList{"File Toolbar", "Edit Toolbar", "Run Toolbar", "Tools Toolbar"}));
+        QCOMPARE(texts(gui->toolBars().at(2)->actions()),
+                 (QStringList{"Run settings\tCtrl+T, F4", "Run\tCtrl+U, F5", "Stop"}));
+        QCOMPARE(texts(gui->toolBars().at(3)->actions()),
+                 (QStringList{"Block wizard", "Icarus Verilog", "GHDL", "SDC editor", "Floor Planner",
+                              "Code analysis", "GTKWave", "Icarus Verilog"}));
+        QCOMPARE(gui->QMainWindow::statusBar()->objectName(), QString("statusBar"));
+    }
+
+    void shortcutsAreUnambiguous()
+    {
+        QCOMPARE(gui->action("aRun")->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence("Ctrl+U"), QKeySequence("F5")}));
+        QCOMPARE(gui->action("aQuit")->shortcut(), QKeySequence("Ctrl+Q"));
+        QCOMPARE(gui->action("aCloseCurrentTab")->shortcut(), QKeySequence("Ctrl+W"));
+        // Every shortcut of the window belongs to one action only.
+        QMap<QString, QString> owners;
+        for (QAction* a : gui->findChildren<QAction*>()) {
+            for (const QKeySequence& key : a->shortcuts()) {
+                const QString k = key.toString();
+                QVERIFY2(!owners.contains(k), qPrintable(k + " of " + owners.value(k) + " and " + a->text()));
+                owners.insert(k, a->text());
+            }
+        }
+        QVERIFY(owners.contains("Ctrl+Shift+S"));
+    }
+
+    void docksAndTabification()
+    {
+        QStringList names, titles;
+        for (QDockWidget* dock : gui->docks()) {
+            names << dock->objectName();
+            titles << dock->windowTitle();
+            QVERIFY(dock->features() & QDockWidget::DockWidgetClosable);
+            QVERIFY(dock->features() & QDockWidget::DockWidgetMovable);
+            QVERIFY(dock->features() & QDockWidget::DockWidgetFloatable);
+        }
+        QCOMPARE(names, (QStringList{"projectDock", "projectExplorerDock", "projectHierarchyDock",
+                                     "projectLibrariesDock", "consoleDock"}));
+        QCOMPARE(titles, (QStringList{"Project View", "Project Dir Explorer", "Project hierarchy",
+                                      "Project libraries", "Output"}));
+        QDockWidget* project = gui->docks().at(0);
+        QList<QDockWidget*> stack = gui->tabifiedDockWidgets(project);
+        QCOMPARE(stack.size(), 3);
+        for (int i = 1; i < 4; ++i) {
+            QVERIFY(stack.contains(gui->docks().at(i)));
+            QCOMPARE(gui->dockWidgetArea(gui->docks().at(i)), Qt::LeftDockWidgetArea);
+        }
+        QVERIFY(!project->visibleRegion().isEmpty());   // in front
+        QCOMPARE(gui->dockWidgetArea(gui->docks().at(4)), Qt::BottomDockWidgetArea);
+    }
+
+    void projectApplied()
+    {
+        QCOMPARE(gui->windowTitle(), QString("Project: demo"));
+        QCOMPARE(gui->QMainWindow::statusBar()->currentMessage(), QString("Project Ready"));
+        QVERIFY(gui->projectTreePanel()->topLevelItemCount() > 0);
+        QVERIFY(gui->action("aRunFullDesignFlow")->isEnabled());   // the hdl folder has a top
+        QVERIFY(!gui->action("aRunPhysicalSynthesis")->isEnabled());
+        QVERIFY(!gui->action("aLibraryReference")->isVisible());   // the demo chip has no guide
+        ProjectBase* data = gui->getProgramData()->getProjectData();
+        data->kelProjectChip->chip_library_reference = QStringLiteral("guide.pdf");
+        gui->applyProjectData(false);
+        QVERIFY(gui->action("aLibraryReference")->isVisible());
+        data->kelProjectChip->chip_library_reference.clear();
+        gui->applyProjectData(false);
+        QVERIFY(!gui->action("aLibraryReference")->isVisible());
+    }
+
+    void queryCommandsPrintIntoTheConsole()
+    {
+        QCOMPARE(static_cast<QueryCommandsHost*>(gui), zk_gui);
+        Tcl_Interp* interp = gui->getProgramData()->getTclInterp();
+        QCOMPARE(Tcl_Eval(interp, "zk_get_project_name"), TCL_OK);
+        QCOMPARE(QString(Tcl_GetStringResult(interp)), QString("demo"));
+        QCOMPARE(Tcl_Eval(interp, "zk_get_project_dir extra"), TCL_ERROR);
+        QVERIFY(consoleText(gui).contains(
+            "Error: zk_get_project_dir - wrong command arguments number. Should be 1.\nzk_get_project_dir extra "));
+    }
+
+    void viewToggles()
+    {
+        QDockWidget* dock = gui->docks().at(0);
+        QAction* toggle = gui->action("aHideProjectDock");
+        dock->close();   // its own close button
+        QVERIFY(toggle->isChecked());
+        QMenu* view = menu(2);
+        QMetaObject::invokeMethod(view, "aboutToShow");
+        QVERIFY(!toggle->isChecked());
+        toggle->trigger();
+        QVERIFY(!dock->isHidden());
+        QAction* status = gui->action("aHideStatusBar");
+        status->trigger();
+        QVERIFY(gui->QMainWindow::statusBar()->isHidden());
+        status->trigger();
+        QVERIFY(!gui->QMainWindow::statusBar()->isHidden());
+    }
+
+    void reopeningTheSameProjectDoesNotReadIt()
+    {
+        ProjectBase* before = gui->getProgramData()->getProjectData();
+        writeFile(project, readFile(project) + "\nnot a project line at all\n");
+        const QDateTime stamp = QFileInfo(project).lastModified();
+        manager->g_startWidget->openProject(project);   // the open project: nothing
+        gui->loadProject(project, false);                // applied again only
+        QCOMPARE(gui->getProgramData()->getProjectData(), before);
+        QCOMPARE(QFileInfo(project).lastModified(), stamp);
+        QCOMPARE(gui->windowTitle(), QString("Project: demo"));
+    }
+
+    void failedLoadKeepsTheProject()
+    {
+        ProjectBase* before = gui->getProgramData()->getProjectData();
+        const QString broken = tmp.filePath("broken/broken.zkprj");
+        QDir().mkpath(tmp.filePath("broken"));
+        writeFile(broken, QByteArray("\x00\x01garbage", 9));
+        ScriptedDialogs dialogs;
+        gui->loadProject(broken, false);
+        QCOMPARE(gui->getProgramData()->getProjectData(), before);
+        QCOMPARE(before->fullPath, project);
+        QCOMPARE(gui->windowTitle(), QString("Project: demo"));
+        gui->loadProject(tmp.filePath("missing/none.zkprj"), false);
+        QCOMPARE(gui->getProgramData()->getProjectData(), before);
+    }
+
+    void previousLogShowsItsLastLines()
+    {
+        QByteArray log;
+        for (int i = 1; i <= 10001; ++i)
+            log += "line " + QByteArray::number(i) + "\n";
+        writeFile(folder + "/demo.log", log);
+        gui->applyProjectData(false);
+        const QString shown = consoleText(gui);
+        QVERIFY(shown.startsWith("line 2\n"));
+        QVERIFY(shown.contains("\nline 10001"));
+        QVERIFY(!shown.contains("line 1\n"));
+
+        writeFile(folder + "/demo.log", "short\nlog");
+        gui->applyProjectData(false);
+        QVERIFY(consoleText(gui).startsWith("short\nlog"));
+        QFile::remove(folder + "/demo.log");
+        gui->applyProjectData(false);
+        QVERIFY(!consoleText(gui).contains("short"));
+    }
+
+    void reopenFilesDropsOnlyTheMissing()
+    {
+        ProjectBase* data = gui->getProgramData()->getProjectData();
+        const QString top = folder + "/src/top.v";
+        const QString counter = folder + "/src/counter.v";
+        data->openedFiles = QStringList{folder + "/gone1.v", top, folder + "/gone2.v", counter};
+        gui->reopenFiles();
+        QCOMPARE(data->openedFiles, (QStringList{top, counter}));
+        QCOMPARE(gui->editorTabs()->count(), 2);
+        QCOMPARE(gui->editorTabs()->getEditor(1)->filename(), counter);
+        QCOMPARE(gui->windowTitle(), QString("Project: demo --- %1").arg(counter));
+    }
+
+    void helpCommands()
+    {
+        ScriptedDialogs dialogs;
+        gui->action("aUserManual")->trigger();
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(dialogs.requests[0].title, QString("Error"));
+        QVERIFY(dialogs.requests[0].text.startsWith("Can't open file: <br><b>"));
+
+        const int before = gui->findChildren<AboutWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
+        gui->action("aAboutProgram")->trigger();
+        const QList<AboutWidget*> boxes = gui->findChildren<AboutWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(boxes.size(), before + 1);
+        AboutWidget* box = boxes.last();
+        QVERIFY(box->isVisible());
+        QPointer<AboutWidget> guard(box);
+        box->close();
+        QTRY_VERIFY(guard.isNull());   // a closed box goes away
+    }
+
+    void languageReachesTheStartPage()
+    {
+        gui->setLanguage(1);
+        QCOMPARE(gui->QMainWindow::menuBar()->actions().at(0)->text(), QString::fromUtf8("Файл"));
+        QCOMPARE(manager->g_startWidget->windowTitle(), QString::fromUtf8("Добро пожаловать в Terrant"));
+        QCOMPARE(manager->g_startWidget->languageBox()->currentIndex(), 1);
+        QVERIFY(gui->action("aRun")->text().endsWith("\tCtrl+U, F5"));
+        manager->g_startWidget->setLanguage(0);
+        QCOMPARE(gui->QMainWindow::menuBar()->actions().at(0)->text(), QString("File"));
+        QCOMPARE(gui->docks().at(4)->windowTitle(), QString("Output"));
+    }
+
+    void ownedWindowsOpenFromTheirCommands()
+    {
+        gui->action("aRunSettings")->trigger();
+        QVERIFY(gui->runSettingsWindow()->isVisible());
+        gui->runSettingsWindow()->hide();
+        gui->action("aAllSettings")->trigger();
+        QVERIFY(gui->settingsWindow()->isVisible());
+        gui->settingsWindow()->hide();
+        QCOMPARE(gui->toolWindows().size(), 2);
+        QAction* gtkwave = menu(5)->actions().at(8);
+        gtkwave->trigger();
+        QVERIFY(gui->toolWindows().at(0)->isVisible());
+        gui->toolWindows().at(0)->hide();
+        QVERIFY(gui->settingsWindow()->parentWidget() == gui);
+        QVERIFY(gui->chipDialog()->parentWidget() == gui);
+    }
+
+    void simulationTopAndFiles()
+    {
+        const QString tb = folder + "/tb.v";
+        writeFile(tb, "module tb; endmodule\nmodule tb2; endmodule\n");
+        gui->slotAddSimulateFiles({tb});
+        ProjectBase* data = gui->getProgramData()->getProjectData();
+        SubDirectory* sim = data->getSubDirectoryByName("sim");
+        QVERIFY(sim->files().contains(tb));
+        gui->slotSetTopSimulate(folder + "/not-in-project.v");
+        QVERIFY(!sim->topFile());
+        gui->slotSetTopSimulate(tb);
+        QCOMPARE(sim->topFilePath(), tb);
+        QCOMPARE(sim->topModuleName(), QString("tb"));
+        gui->slotSetSimulateTopModule("tb2");
+        QCOMPARE(sim->topModuleName(), QString("tb2"));
+        gui->slotSetSimulateTopModule("none");
+        QCOMPARE(sim->topModuleName(), QString("tb2"));
+    }
+
+    void cellCreatedSourcesItsScriptQuoted()
+    {
+        // A script path with a blank, brackets and a dollar runs as one word.
+        const QString cell = folder + "/cell wrap.v";
+        writeFile(cell, "module cellw(input a); endmodule\n");
+        QDir().mkpath(folder + "/odd [dir] $x");
+        const QString script = folder + "/odd [dir] $x/cell.tcl";
+        writeFile(script, "incr ::cellSourced\n");
+        Tcl_Interp* interp = gui->getProgramData()->getTclInterp();
+        Tcl_SetVar(interp, "::cellSourced", "0", TCL_GLOBAL_ONLY);
+        gui->slotCellCreated(cell, script, false);
+        QCOMPARE(QString(Tcl_GetVar(interp, "::cellSourced", TCL_GLOBAL_ONLY)), QString("0"));
+        QVERIFY(gui->getProgramData()->getProjectData()->getSubDirectoryByName("hdl")->files().contains(cell));
+        gui->slotCellCreated(cell, script, true);
+        QCOMPARE(QString(Tcl_GetVar(interp, "::cellSourced", TCL_GLOBAL_ONLY)), QString("1"));
+        QVERIFY(readFile(project).contains("cell wrap.v"));   // the project was saved
+    }
+
+    void chipChanged()
+    {
+        ScriptedDialogs dialogs;
+        gui->slotChipChanged("K1", "K1C100");
+        QCOMPARE(gui->projectTreePanel()->topLevelItem(0)->text(0), QString("K1 (K1C100)"));
+    }
+
+    void closeAsksAndEscapeKeepsTheTabs()
+    {
+        QCOMPARE(gui->editorTabs()->count(), 2);
+        gui->editorTabs()->getEditor(0)->append("// edit 1\n");
+        gui->editorTabs()->getEditor(1)->append("// edit 2\n");
+        gui->editorTabs()->getEditor(0)->setModified(true);
+        gui->editorTabs()->getEditor(1)->setModified(true);
+
+        // The real box, left with Escape: the close is refused.
+        QString question;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            question = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QVERIFY(!gui->close());
+        QCOMPARE(question, QString("Question"));
+        QVERIFY(gui->isVisible());
+        QCOMPARE(gui->editorTabs()->count(), 2);
+
+        // Quit asks as closing does; Cancel keeps everything.
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{2, {}, true};
+        gui->action("aQuit")->trigger();
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(dialogs.requests[0].text,
+                 QString("There are several files (2) have been changed. Do you want to save them?"));
+        QCOMPARE(dialogs.requests[0].details, QString("%1<br>%2").arg(folder + "/src/top.v", folder + "/src/counter.v"));
+        QCOMPARE(dialogs.requests[0].buttons, (QStringList{"Yes", "No", "Cancel"}));
+        QVERIFY(gui->isVisible());
+    }
+
+    void closingWithNoSavesProjectAndState()
+    {
+        const QByteArray topBefore = readFile(folder + "/src/top.v");
+        const QString state = QDir::homePath() + "/TERRANT/win_state.ws";
+        QFile::remove(state);
+        QFile::remove(project);
+        gui->docks().at(4)->hide();   // the console dock, to find again hidden
+
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{0, {}, true};   // No
+        QVERIFY(gui->close());
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(readFile(folder + "/src/top.v"), topBefore);
+        QVERIFY(readFile(project).contains("project_name=demo"));
+        QVERIFY(QFileInfo(state).size() > 0);
+        QCOMPARE(gui->editorTabs()->count(), 0);
+        QVERIFY(!gui->isVisible());
+
+        // The next main window restores the saved state.
+        manager->openProject(project);
+        ZK_GUI* next = manager->g_gui;
+        QVERIFY(next != gui);
+        QVERIFY(next->docks().at(4)->isHidden());
+        QVERIFY(!next->docks().at(0)->isHidden());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainWindow.moc"

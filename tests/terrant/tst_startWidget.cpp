@@ -1,0 +1,340 @@
+// The start page over a history of three projects: date order, an entry
+// whose file is gone, filtering, opening, and the guarded removal of
+// projects from disk.
+#include "ProgramManager.h"
+#include "StartWidget.h"
+#include "TreeWidgetItem.h"
+#include "ZK_GUI.h"
+
+#include "locale/Locale.h"
+#include "programdata/HistoryData.h"
+#include "programdata/ProgramData.h"
+#include "programdata/ProjectBase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "DialogTestSupport.h"
+#include "TerrantFixture.h"
+
+using namespace terrant_test;
+
+namespace {
+
+QStringList names(const QTreeWidget* tree)
+{
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        out << tree->topLevelItem(i)->text(0);
+    return out;
+}
+
+QTreeWidgetItem* itemNamed(const QTreeWidget* tree, const QString& name)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(0) == name)
+            return tree->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+void selectOnly(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    tree->clearSelection();
+    tree->setCurrentItem(item);
+    item->setSelected(true);
+}
+
+QStringList historyPaths(ProgramData* data)
+{
+    QStringList out;
+    for (const HistoryUnit& unit : data->getHistoryData()->getHistory())
+        out << unit.path();
+    return out;
+}
+
+} // namespace
+
+class StartWidgetTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+    ProgramManager* manager = nullptr;
+    StartWidget* start = nullptr;
+    QString alpha, beta, gone, shared, inHome;
+    const QStringList all{"gamma", "beta", "alpha", "bare", "home", "shared"};
+
+private slots:
+    void initTestCase()
+    {
+        initTerrantResources();
+        freshUserFolder();
+        alpha = demoProject(tmp.filePath("a"));
+        beta = demoProject(tmp.filePath("b"));
+        gone = tmp.filePath("gone/demo.zkprj");
+        // For the removal: a project beside another project, one in the home
+        // folder, and one whose path has no folder at all.
+        shared = demoProject(tmp.filePath("shared"));
+        QFile::copy(shared, tmp.filePath("shared/other.zkprj"));
+        inHome = QDir::homePath() + "/home.zkprj";
+        QFile::remove(inHome);
+        QFile::copy(shared, inHome);
+        QFile keep(QDir::homePath() + "/keep.txt");
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.close();
+        writeHistory({{"alpha", "31.12.2023 23:59:59", alpha},
+                      {"beta", "02.01.2024 08:00:00", beta},
+                      {"gamma", "02.01.2024 09:30:00", gone},
+                      {"shared", "01.01.2022 10:00:00", shared},
+                      {"home", "01.01.2022 11:00:00", inHome},
+                      {"bare", "01.01.2022 12:00:00", "bare.zkprj"}});
+        manager = new ProgramManager(0, nullptr);
+        start = manager->g_startWidget;
+        QVERIFY(start);
+        QVERIFY(start->isVisible());
+        QVERIFY(!manager->g_gui);
+        QCOMPARE(manager->g_projectWizard, start->wizard());
+    }
+
+    void texts()
+    {
+        QCOMPARE(start->windowTitle(), QString("Welcome to Terrant"));
+        QTreeWidget* tree = start->tree();
+        QStringList headers;
+        for (int i = 0; i < tree->columnCount(); ++i)
+            headers << tree->headerItem()->text(i);
+        QCOMPARE(headers, (QStringList{"Project Name", "Last Open", "Chip", "Core", "Full Path"}));
+        QCOMPARE(start->searchBar()->placeholderText(), QString("Search..."));
+        QCOMPARE(start->openSelectedButton()->text(), QString("Open selected project"));
+        QCOMPARE(start->openExistingButton()->text(), QString("Open existing project"));
+        QCOMPARE(start->newProjectButton()->text(), QString("New project"));
+        QCOMPARE(start->deleteButton()->text(), QString("Remove project"));
+        QStringList actions;
+        for (QAction* a : start->menu()->actions())
+            actions << a->text();
+        QCOMPARE(actions, (QStringList{"Run", "Open location", "Remove from history", "Remove project"}));
+        QCOMPARE(start->languageBox()->itemText(0), QString("English"));
+        QCOMPARE(start->size(), QSize(900, 400));
+    }
+
+    void sortedByDateNotText()
+    {
+        // By text "31.12.2023" would stand above both "02.01.2024" entries.
+        QCOMPARE(names(start->tree()), all);
+        QCOMPARE(start->tree()->sortColumn(), 1);
+        QVERIFY(start->tree()->topLevelItem(0)->isSelected());
+    }
+
+    void sortTable_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("less");
+        QTest::newRow("earlier date") << "31.12.2023 23:59:59" << "02.01.2024 00:00:00" << true;
+        QTest::newRow("later date") << "02.01.2024 00:00:00" << "31.12.2023 23:59:59" << false;
+        QTest::newRow("same day, earlier time") << "02.01.2024 08:00:00" << "02.01.2024 09:30:00" << true;
+        QTest::newRow("equal") << "02.01.2024 08:00:00" << "02.01.2024 08:00:00" << false;
+        QTest::newRow("invalid date first") << "yesterday" << "01.01.2000 00:00:00" << true;
+        QTest::newRow("same date, bad times") << "02.01.2024 x" << "02.01.2024 y" << false;
+    }
+
+    void sortTable()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, less);
+        QTreeWidget tree;
+        tree.setColumnCount(5);
+        HistoryUnit ua(QStringLiteral("#a#%1#K1C100#/x/a.zkprj").arg(a));
+        HistoryUnit ub(QStringLiteral("#b#%1#K1C100#/x/b.zkprj").arg(b));
+        auto* ia = new TreeWidgetItem(ua);
+        auto* ib = new TreeWidgetItem(ub);
+        tree.addTopLevelItems({ia, ib});
+        tree.sortByColumn(1, Qt::AscendingOrder);
+        QCOMPARE(ia->text(1), a);
+        QCOMPARE(*ia < *ib, less);
+    }
+
+    void goneEntryMarked()
+    {
+        auto* gamma = dynamic_cast<TreeWidgetItem*>(itemNamed(start->tree(), "gamma"));
+        QVERIFY(gamma);
+        QVERIFY(!gamma->isAccessible());
+        for (int column = 0; column < 5; ++column)
+            QCOMPARE(gamma->foreground(column).color(), TreeWidgetItem::inaccessibleColor());
+        auto* betaItem = dynamic_cast<TreeWidgetItem*>(itemNamed(start->tree(), "beta"));
+        QVERIFY(betaItem->isAccessible());
+        QVERIFY(betaItem->foreground(0).color() != TreeWidgetItem::inaccessibleColor());
+
+        selectOnly(start->tree(), gamma);
+        QVERIFY(!start->openSelectedButton()->isEnabled());
+        QVERIFY(start->deleteButton()->isEnabled());
+        selectOnly(start->tree(), betaItem);
+        QVERIFY(start->openSelectedButton()->isEnabled());
+
+        // The style sheets' colour recolours every entry.
+        const QColor old = TreeWidgetItem::inaccessibleColor();
+        start->tree()->setProperty("inaccessibleForegroundColor", QColor(1, 2, 3));
+        QCOMPARE(gamma->foreground(0).color(), QColor(1, 2, 3));
+        start->tree()->setProperty("inaccessibleForegroundColor", old);
+
+        ScriptedDialogs dialogs;
+        start->slotDoubleClickOpen(gamma, 0);
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(dialogs.requests[0].text, QString("File doesn't exist: <br><b>%1").arg(gone));
+        QVERIFY(!manager->g_gui);
+    }
+
+    void filterAcrossFields_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("across the border") << "gamma#02.01" << QStringList{"gamma"};
+        QTest::newRow("chip") << "#K1C100#" << all;
+        QTest::newRow("case-sensitive") << "ALPHA" << QStringList{};
+        QTest::newRow("folder") << "/b/demo" << QStringList{"beta"};
+        QTest::newRow("empty") << "" << all;
+    }
+
+    void filterAcrossFields()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, shown);
+        start->searchBar()->clear();
+        QTest::keyClicks(start->searchBar(), text);
+        if (text.isEmpty())
+            start->slotFilterProjects(QString());
+        QCOMPARE(names(start->tree()), shown);
+        if (shown.isEmpty()) {
+            QVERIFY(!start->openSelectedButton()->isEnabled());
+            QVERIFY(!start->deleteButton()->isEnabled());
+        }
+    }
+
+    void languageSwitch()
+    {
+        start->languageBox()->setCurrentIndex(1);
+        QCOMPARE(manager->g_programData->getLocale()->currentLanguage(), 1);
+        QCOMPARE(start->windowTitle(), QString::fromUtf8("Добро пожаловать в Terrant"));
+        QFile settings(QDir::homePath() + "/TERRANT/user_settings.cfg");
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("rus"));
+        start->setLanguage(0);
+        QCOMPARE(start->windowTitle(), QString("Welcome to Terrant"));
+        QCOMPARE(start->languageBox()->currentIndex(), 0);
+    }
+
+    void openingCreatesTheMainWindow()
+    {
+        start->slotFilterProjects(QString());
+        selectOnly(start->tree(), itemNamed(start->tree(), "alpha"));
+        start->slotOpenSelectedProject();
+        QVERIFY(manager->g_gui);
+        QCOMPARE(manager->g_programData->getProjectData()->fullPath, alpha);
+        QCOMPARE(manager->g_gui->windowTitle(), QString("Project: demo"));
+        QVERIFY(manager->g_gui->isVisible());
+        QVERIFY(!start->isVisible());
+
+        // Shown again (Open Project), the start page disables the main window.
+        manager->g_gui->findChild<QAction*>("aOpenProject")->trigger();
+        QVERIFY(start->isVisible());
+        QVERIFY(!manager->g_gui->isEnabled());
+        // The open project cannot be opened again from the list.
+        selectOnly(start->tree(), itemNamed(start->tree(), "demo"));
+        QVERIFY(!start->openSelectedButton()->isEnabled());
+        start->close();
+        QVERIFY(manager->g_gui->isEnabled());
+    }
+
+    void removingTheOpenProjectIsRefused()
+    {
+        start->updateWindow();
+        QTreeWidgetItem* open = nullptr;
+        for (int i = 0; i < start->tree()->topLevelItemCount(); ++i) {
+            if (start->tree()->topLevelItem(i)->text(4) == alpha)
+                open = start->tree()->topLevelItem(i);
+        }
+        QVERIFY(open);
+        selectOnly(start->tree(), open);
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer.result = 1;   // would be Yes to any question
+        start->slotDeleteProject();
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(dialogs.requests[0].kind, DialogRequest::MessageBox);
+        QCOMPARE(dialogs.requests[0].title, QString("Warning"));
+        QCOMPARE(dialogs.requests[0].text, QString("This project is currently open. Please close it first."));
+        QVERIFY(QFile::exists(alpha));
+        QVERIFY(historyPaths(manager->g_programData).contains(alpha));
+    }
+
+    void removingAProjectWhoseFolderIsGone()
+    {
+        start->updateWindow();
+        selectOnly(start->tree(), itemNamed(start->tree(), "gamma"));
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{0, {}, true};   // No: nothing happens
+        start->slotDeleteProject();
+        QCOMPARE(dialogs.requests.size(), 1);
+        QVERIFY(historyPaths(manager->g_programData).contains(gone));
+
+        dialogs.requests.clear();
+        dialogs.answers << DialogAnswer{1, {}, true};
+        start->slotDeleteProject();
+        QCOMPARE(dialogs.requests.size(), 2);
+        QCOMPARE(dialogs.requests[0].text, QString("Project directory and all its contents will be removed. Continue?"));
+        QCOMPARE(dialogs.requests[0].details, gone);
+        QCOMPARE(dialogs.requests[1].title, QString("Info"));
+        QCOMPARE(dialogs.requests[1].text, QString("The projects (1) was successfully removed."));
+        QVERIFY(!historyPaths(manager->g_programData).contains(gone));
+        QVERIFY(!itemNamed(start->tree(), "gamma"));
+    }
+
+    void removalNeverTakesMoreThanTheProjectFolder()
+    {
+        start->updateWindow();
+        // Clearing the selection selects the current item again: start from one of them.
+        selectOnly(start->tree(), itemNamed(start->tree(), "shared"));
+        for (const char* name : {"home", "bare", "beta"})
+            itemNamed(start->tree(), name)->setSelected(true);
+
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{1, {}, true};
+        start->slotDeleteProject();
+        QCOMPARE(dialogs.requests.size(), 3);
+        QCOMPARE(dialogs.requests[1].title, QString("Error"));
+        QCOMPARE(dialogs.requests[1].text,
+                 QString("An error occurred while trying to delete projects (3). Check the appropriate permissions."));
+        QCOMPARE(dialogs.requests[2].text, QString("The projects (1) was successfully removed."));
+        QCOMPARE(dialogs.requests[2].details, beta);
+
+        QVERIFY(QFile::exists(shared));
+        QVERIFY(QFile::exists(tmp.filePath("shared/other.zkprj")));
+        QVERIFY(QFile::exists(inHome));
+        QVERIFY(QFile::exists(QDir::homePath() + "/keep.txt"));
+        QVERIFY(!QFileInfo::exists(tmp.filePath("b")));
+        QCOMPARE(names(start->tree()), (QStringList{"demo", "bare", "home", "shared"}));
+        QVERIFY(!historyPaths(manager->g_programData).contains(beta));
+        QFile::remove(inHome);
+    }
+
+    void removeFromHistoryAsksNothing()
+    {
+        ScriptedDialogs dialogs;
+        selectOnly(start->tree(), itemNamed(start->tree(), "shared"));
+        start->slotRemoveProjectFromHistory();
+        QVERIFY(dialogs.requests.isEmpty());
+        QVERIFY(!itemNamed(start->tree(), "shared"));
+        QVERIFY(QFileInfo::exists(tmp.filePath("shared")));
+    }
+};
+
+QTEST_MAIN(StartWidgetTest)
+#include "tst_startWidget.moc"
