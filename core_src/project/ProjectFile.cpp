@@ -56,6 +56,35 @@ bool sameLocation(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+// Copies `source` to `target` (created or truncated) with the source's
+// permissions. Unlike QFile::copy no temporary file of its own and no sync
+// to disk per file: thousands of backup copies took seconds that way.
+bool copyFileContents(const QString& source, const QString& target)
+{
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    char buffer[64 * 1024];
+    bool copied = true;
+    for (;;) {
+        const qint64 got = in.read(buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0 || out.write(buffer, got) != got) {
+            copied = false;
+            break;
+        }
+    }
+    out.close();
+    if (!copied || out.error() != QFileDevice::NoError) {
+        out.remove();
+        return false;
+    }
+    out.setPermissions(in.permissions());
+    return true;
+}
+
 // A variable line holds one line: line breaks would start new keys.
 QString oneLine(QString value)
 {
@@ -226,7 +255,7 @@ void ProjectData::refreshBackups()
         // Refreshed through a temporary copy, so a failed copy keeps the old one.
         const QString temporary = target + QStringLiteral(".part");
         QFile::remove(temporary);
-        if (!QFile::copy(source, temporary))
+        if (!copyFileContents(source, temporary))
             continue;
         QFile::remove(target);
         QFile::rename(temporary, target);
