@@ -183,6 +183,9 @@ private:
     ExternalToolWindow* createExternalToolWindow(int toolIndex);
     // Shared steps of the run commands; false when the run must not start.
     bool prepareRun();
+    // Project files that no longer exist leave the project tree (through the
+    // removal handshake) and are named in one box; true when there were any.
+    bool checkProjectFiles();
 
     // The View actions with the dock, status bar or tool bar each shows.
     QList<QPair<QAction*, QWidget*>> viewTargets() const;

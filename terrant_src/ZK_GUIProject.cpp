@@ -122,6 +122,7 @@ void ZK_GUI::applyProjectData(bool newProject)
 
     consoleWidget->clearAll();
     showPreviousLog();
+    checkProjectFiles();
     reopenFiles();
     if (newProject)
         projectTree->expandTopItem();
@@ -465,6 +466,12 @@ bool ZK_GUI::prepareRun()
         messageBox(this, QMessageBox::Critical, texts->messages.Error, texts->messages.NoHDLFiles, texts->buttons.Ok);
         return false;
     }
+    if (checkProjectFiles()
+        && messageBox(this, QMessageBox::Question, texts->messages.Question,
+                      texts->messages.Question_SomeFilesHaveBeenRemovedDoYouWantToContinue, texts->buttons.Yes,
+                      texts->buttons.No)
+               != 0)
+        return false;
     consoleWidget->clearAll();
     consoleWidget->slotSwitchToWindow(ConsoleWidget::StdOut);
     while (!runner->isHierarchyParsed())
@@ -472,6 +479,30 @@ bool ZK_GUI::prepareRun()
     wTab->checkTabFilesChanged();
     wTab->slotSaveAll();
     project->save();
+    return true;
+}
+
+bool ZK_GUI::checkProjectFiles()
+{
+    const ProjectBase* project = programData->getProjectData();
+    if (!project)
+        return false;
+    QStringList missing;
+    for (const SubDirectory* folder : project->subDirectories) {
+        for (const QString& path : folder->files()) {
+            if (!QFileInfo::exists(path))
+                missing << path;
+        }
+    }
+    for (const QString& path : missing)
+        emit projectTree->signalRemoveRequest(path, true);
+    if (missing.isEmpty())
+        return false;
+    const Locale* texts = programData->getLocale();
+    DetailedMessageBox box(nullptr, QMessageBox::Information, texts->messages.Info,
+                           texts->messages.SomeFilesHaveBeenRemovedFromProject, missing.join(QLatin1Char('\n')),
+                           texts->buttons.Ok, texts->buttons.ShowDetails);
+    box.exec();
     return true;
 }
 

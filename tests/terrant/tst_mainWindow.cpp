@@ -18,6 +18,7 @@
 #include "editor/SCodeEditor.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
+#include "project/ProjectData.h"
 #include "sources/SubDirectory.h"
 
 #include <QAction>
@@ -370,6 +371,28 @@ private slots:
         gui->slotCellCreated(cell, script, true);
         QCOMPARE(QString(Tcl_GetVar(interp, "::cellSourced", TCL_GLOBAL_ONLY)), QString("1"));
         QVERIFY(readFile(project).contains("cell wrap.v"));   // the project was saved
+    }
+
+    void missingProjectFilesLeaveTheProjectBeforeARun()
+    {
+        ProjectData* model = ProjectData::of(gui->getProgramData());
+        QVERIFY(model);
+        const QString gone = folder + "/src/gone.v";
+        QFile file(gone);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("module gone; endmodule\n");
+        file.close();
+        QCOMPARE(model->addFile("hdl", gone), 0);
+        QVERIFY(QFile::remove(gone));
+
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{0, {}, true} << DialogAnswer{1, {}, true};   // OK, then No
+        gui->action("aRun")->trigger();
+        QCOMPARE(dialogs.texts(), (QStringList{"Cannot find some project files. They may have been deleted.",
+                                               "Some files have been removed. Continue?"}));
+        QCOMPARE(dialogs.requests[0].details, gone);
+        QVERIFY(!model->getSubDirectoryByName("hdl")->files().contains(gone));
+        QVERIFY(!gui->isAnyToolProcessing());   // "No" ends the run before it starts
     }
 
     void chipChanged()
