@@ -29,7 +29,6 @@ namespace {
 // Output gathered before it goes to the console (ms), and the most that
 // waits for the end of its line.
 constexpr int flushIntervalMs = 50;
-constexpr int maxPendingBytes = 1 << 16;
 constexpr int startTimeoutMs = 30000;
 
 QStringList splitOption(const QString& option)
@@ -365,8 +364,8 @@ void DesignFlowRunner::slotConsoleOutput()
 {
     const QByteArray bytes = process->readAll();
     processOutput += bytes;
-    pendingOutput += bytes;
-    if (pendingOutput.size() > maxPendingBytes)
+    pendingOutput.append(bytes);
+    if (pendingOutput.overLimit())
         flushOutput();
     else if (!flushTimer->isActive())
         flushTimer->start();
@@ -375,13 +374,9 @@ void DesignFlowRunner::slotConsoleOutput()
 void DesignFlowRunner::flushOutput()
 {
     // Whole lines only while the tool runs; the rest at its end.
-    const bool all = process->state() == QProcess::NotRunning || pendingOutput.size() > maxPendingBytes;
-    const int end = all ? pendingOutput.size() : pendingOutput.lastIndexOf('\n') + 1;
-    if (end <= 0)
+    QByteArray chunk = pendingOutput.take(process->state() == QProcess::NotRunning);
+    if (chunk.isEmpty())
         return;
-    QByteArray chunk = pendingOutput.left(end);
-    pendingOutput.remove(0, end);
-    chunk.replace(QByteArray(1, '\0'), QByteArray());
     if (chunk.endsWith('\n'))
         chunk.chop(1);
     print(QString::fromUtf8(chunk));
@@ -391,7 +386,7 @@ void DesignFlowRunner::slotProcessFinished(int exitCode, QProcess::ExitStatus ex
 {
     const QByteArray rest = process->readAll();
     processOutput += rest;
-    pendingOutput += rest;
+    pendingOutput.append(rest);
     flushTimer->stop();
     flushOutput();
 

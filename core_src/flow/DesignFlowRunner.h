@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include "foundation/OutputLineBuffer.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -112,7 +114,7 @@ private:
     ToolProcess* process = nullptr;
     QPointer<QProcess> processToStop;
     QByteArray processOutput;
-    QByteArray pendingOutput;
+    OutputLineBuffer pendingOutput{1 << 16};
     QTimer* flushTimer = nullptr;
     ToolType currentTool = SynthesisTool;
     RunMode mode = FullDesignFlow;

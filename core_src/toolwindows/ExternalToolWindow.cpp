@@ -498,7 +498,7 @@ void ExternalToolWindow::start(bool cleanRun)
     connect(process, &QProcess::started, this, &ExternalToolWindow::slotProcessStarted);
     connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &ExternalToolWindow::slotProcessFinished);
-    pendingOutput.insert(process, QByteArray());
+    pendingOutput.insert(process, OutputLineBuffer(kMaxPendingOutput));
 
     const QStringList arguments = cleanRun ? toClearRunStringList(false) : toStringList(false);
     ProcessLauncher* launcher = p_data ? p_data->processLauncher() : nullptr;
@@ -535,19 +535,9 @@ QString ExternalToolWindow::consoleLines(const QString& text) const
 
 QString ExternalToolWindow::takeOutputLines(QProcess* process, bool atEnd)
 {
-    QByteArray& pending = pendingOutput[process];
-    QByteArray bytes = pending + process->readAllStandardOutput();
-    // a NUL byte does not end the text
-    bytes.replace('\0', QByteArray());
-    QByteArray complete;
-    if (atEnd || bytes.size() > kMaxPendingOutput) {
-        complete = bytes;
-        pending.clear();
-    } else {
-        const int cut = bytes.lastIndexOf('\n');
-        complete = bytes.left(cut + 1);
-        pending = bytes.mid(cut + 1);
-    }
+    OutputLineBuffer& pending = pendingOutput.find(process).value();
+    pending.append(process->readAllStandardOutput());
+    const QByteArray complete = pending.take(atEnd);
     if (complete.isEmpty())
         return QString();
     return consoleLines(QString::fromUtf8(complete));

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include "foundation/OutputLineBuffer.h"
+
 #include <QProcess>
 #include <QStringList>
 #include <QWidget>
@@ -128,5 +130,5 @@ private:
 
     std::unique_ptr<ToolOption> additionalOption;
     // Output of each running process not yet ended by a line break.
-    QHash<QProcess*, QByteArray> pendingOutput;
+    QHash<QProcess*, OutputLineBuffer> pendingOutput;
 };
