@@ -51,9 +51,19 @@ void CellInstanceList::takeFrom(CellInstanceList& other)
 
 CellInstanceList::Indexes& CellInstanceList::ix() const
 {
-    if (!indexes)
+    if (!indexes) {
         indexes = std::make_unique<Indexes>();
+        for (const CellInstance& element : *this)
+            enter(*indexes, const_cast<CellInstance*>(&element));
+    }
     return *indexes;
+}
+
+void CellInstanceList::enter(Indexes& ix, CellInstance* element)
+{
+    ix.nameIndex.emplace(element->name, element);
+    ix.typeIndex[element->type].push_back(element);
+    ix.cellIndex[element->cell].push_back(element);
 }
 
 void CellInstanceList::push_back(const CellInstance& element)
@@ -81,11 +91,11 @@ void CellInstanceList::append(const CellInstanceList& other)
 
 void CellInstanceList::mapVar(CellInstance* element)
 {
-    if (!element)
+    // Without indexes there is nothing to follow: they are built from the
+    // whole list on first use.
+    if (!element || !indexes)
         return;
-    ix().nameIndex.emplace(element->name, element);
-    ix().typeIndex[element->type].push_back(element);
-    ix().cellIndex[element->cell].push_back(element);
+    enter(*indexes, element);
 }
 
 void CellInstanceList::indexRemoveFirstEqual(Index& index, const std::string& key, const CellInstance& element)
@@ -114,6 +124,8 @@ void CellInstanceList::indexRemoveElement(Index& index, const std::string& key, 
 
 void CellInstanceList::unmapVar(const CellInstance& element)
 {
+    if (!indexes)
+        return;
     ix().nameIndex.erase(element.name);
     indexRemoveFirstEqual(ix().typeIndex, element.type, element);
     indexRemoveFirstEqual(ix().cellIndex, element.cell, element);
@@ -165,8 +177,6 @@ void CellInstanceList::removeElements(const std::unordered_set<const CellInstanc
 void CellInstanceList::resetMap()
 {
     indexes.reset();
-    for (CellInstance& element : *this)
-        mapVar(&element);
 }
 
 void CellInstanceList::clear()

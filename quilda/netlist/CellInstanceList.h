@@ -5,7 +5,8 @@
 // element type and by FPGA cell (any number of elements per key, in the
 // order they were entered). The indexes keep the texts an element had when
 // it was entered; after editing name, type or cell in place, call
-// resetMap(). Element addresses stay valid while other elements come and go.
+// resetMap(). The indexes are built from the whole list on the first lookup
+// after a reset and then follow additions and removals. Element addresses stay valid while other elements come and go.
 //
 // CellInstance holds two of these lists by value, so every member is defined
 // out of line, where CellInstance is complete.
@@ -110,6 +111,7 @@ private:
         Index cellIndex;
     };
     Indexes& ix() const;
+    static void enter(Indexes& ix, CellInstance* element);
     mutable std::unique_ptr<Indexes> indexes;
 };
 

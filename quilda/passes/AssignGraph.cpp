@@ -47,6 +47,8 @@ StringList AssignGraph::walk(const String& name, bool forward) const
     // entries naming the front give their wires.
     const Index& index = forward ? m_byWire : m_byName;
     StringList result;
+    if (positions(index, name).empty())
+        return result; // most nets take part in no assign
     std::unordered_set<std::string_view> found;
     std::deque<std::string_view> queue{std::string_view(name)};
     while (!queue.empty()) {
@@ -76,8 +78,23 @@ StringList AssignGraph::backward(const String& name) const
 StringList AssignGraph::group(const String& name) const
 {
     StringList result;
+    for (std::string_view member : groupViews(name))
+        result.push_back(String(std::string(member)));
+    return result;
+}
+
+const std::vector<std::string_view>& AssignGraph::groupViews(const String& name) const
+{
+    static const std::vector<std::string_view> none;
+    if (positions(m_byName, name).empty() && positions(m_byWire, name).empty())
+        return none; // most nets take part in no assign
+    auto cached = m_groups.find(name);
+    if (cached != m_groups.end())
+        return cached->second;
+    std::vector<std::string_view>& result = m_groups[name];
     std::unordered_set<std::string_view> seen{std::string_view(name)}; // in the queue or in the result
     std::deque<std::string_view> queue{std::string_view(name)};
+    bool first = true;
     while (!queue.empty()) {
         const std::string_view front = queue.front();
         const bool frontIsSupply = isSupply(front);
@@ -101,14 +118,16 @@ StringList AssignGraph::group(const String& name) const
             if (!seen.insert(candidate).second)
                 continue;
             if (toResult)
-                result.push_back(String(std::string(candidate)));
+                result.push_back(candidate);
             else
                 queue.push_back(candidate);
         }
-        result.push_back(String(std::string(front)));
+        // The net itself (the first front) is not a member of its group.
+        if (!first)
+            result.push_back(front);
+        first = false;
         queue.pop_front();
     }
-    result.remove(String(name));
     return result;
 }
 

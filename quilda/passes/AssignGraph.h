@@ -35,6 +35,9 @@ public:
     // Every name joined to the net in either direction, breadth first; the
     // supply nets "VDD" and "GND" are members but are not walked through.
     StringList group(const String& name) const;
+    // The members of group(name) as views of the assign list's names (each
+    // ends where its name does); a net's group is walked once and kept.
+    const std::vector<std::string_view>& groupViews(const String& name) const;
     // Whether group(name) holds the supply net "VDD" or "GND"; answered from
     // the connected parts of the graph, which are found once.
     bool groupHas(const String& name, const String& supply) const;
@@ -76,5 +79,6 @@ private:
         std::vector<unsigned char> supplies;
     };
     mutable std::unique_ptr<Parts> m_parts;
+    mutable std::unordered_map<std::string, std::vector<std::string_view>> m_groups;
     const Parts& parts() const;
 };

@@ -2,6 +2,7 @@
 // the pass that folds them into the wire table.
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "AssignGraph.h"
 #include "CellInstance.h"
@@ -11,6 +12,20 @@
 #include "wire.h"
 
 namespace {
+
+// Calls visit(member) for the members of the net's group and then for the
+// net itself, until it returns true; whether it did.
+template <typename Visit>
+bool anyInGroupWithSelf(QuildaApi* api, const char* name, Visit visit)
+{
+    std::unique_ptr<AssignGraph> local;
+    for (std::string_view member : AssignGraph::of(api, local).groupViews(String(name))) {
+        // Members are views of whole names of the assign list.
+        if (visit(member.data() ? member.data() : ""))
+            return true;
+    }
+    return visit(name);
+}
 
 // The group of the net with the net itself appended.
 StringList groupWithSelf(QuildaApi* api, const char* name)
@@ -26,12 +41,14 @@ wire* assignedDriverWire(QuildaApi* api, const char* name, bool needPin)
 {
     if (!api || !name)
         return nullptr;
-    for (const String& n : groupWithSelf(api, name)) {
-        wire* w = findWire(api, n.c_str());
+    wire* found = nullptr;
+    anyInGroupWithSelf(api, name, [&](const char* n) {
+        wire* w = findWire(api, n);
         if (w && w->driver && (!needPin || driverPin(w)))
-            return w;
-    }
-    return nullptr;
+            found = w;
+        return found != nullptr;
+    });
+    return found;
 }
 
 // Moves every load of the wire onto the supply net, pin by pin.
@@ -143,30 +160,28 @@ bool checkWireHasAssignedLoads(QuildaApi* api, const char* name)
 {
     if (!api || !name)
         return false;
-    for (const String& n : groupWithSelf(api, name)) {
+    const std::string_view asked(name);
+    return anyInGroupWithSelf(api, name, [&](const char* member) {
+        const std::string_view n(member);
         // The loads of a supply net count only when it is asked about itself.
-        if ((n == "VDD" || n == "GND") && n != name)
-            continue;
-        const wire* w = findWire(api, n.c_str());
-        if (w && w->loadCount > 0)
-            return true;
-    }
-    return false;
+        if ((n == "VDD" || n == "GND") && n != asked)
+            return false;
+        const wire* w = findWire(api, member);
+        return w && w->loadCount > 0;
+    });
 }
 
 bool checkWireHasAssignedDriver(QuildaApi* api, const char* name)
 {
     if (!api || !name)
         return false;
-    const String asked(name);
-    for (const String& n : groupWithSelf(api, name)) {
-        if ((asked == "VDD" || asked == "GND") && n == asked)
-            continue;
-        const wire* w = findWire(api, n.c_str());
-        if (w && w->driver)
-            return true;
-    }
-    return false;
+    const std::string_view asked(name);
+    return anyInGroupWithSelf(api, name, [&](const char* member) {
+        if ((asked == "VDD" || asked == "GND") && asked == member)
+            return false;
+        const wire* w = findWire(api, member);
+        return w && w->driver;
+    });
 }
 
 CellInstance* getWireAssignedDriver(QuildaApi* api, const char* name)

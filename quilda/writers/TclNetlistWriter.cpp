@@ -2,6 +2,7 @@
 // port lists and zk_inst / zk_ip / zk_io commands.
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,8 +37,9 @@ String tclName(const char* name)
 class NetNames
 {
 public:
-    // Only the nets written under another name are kept; the sorted list of
-    // all nets lives while the names are settled.
+    // Only the nets written under a suffixed name are kept; the sorted views
+    // of all nets and the legal forms of the changed ones live while the
+    // names are settled.
     explicit NetNames(const QuildaApi* api)
     {
         // Views of the names in the wire table and the port list.
@@ -58,28 +60,49 @@ public:
         }
         std::sort(nets.begin(), nets.end());
         nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
+
+        // The changed nets in sorted order, their legal forms in one buffer.
         std::vector<std::string_view> changed;
+        std::vector<std::size_t> legalEnds;
+        std::string legals;
         for (std::string_view net : nets) {
-            if (std::string_view(tclName(std::string(net).c_str())) != net)
-                changed.push_back(net);
+            if (!changesName(net))
+                continue;
+            changed.push_back(net);
+            appendLegal(net, legals);
+            legalEnds.push_back(legals.size());
         }
-        // Names taken: the nets written as they are, and the names settled.
-        std::unordered_set<std::string> settled;
-        const auto taken = [&](const std::string& name) {
-            return settled.count(name) || (std::binary_search(nets.begin(), nets.end(), std::string_view(name)) &&
-                                           std::string(tclName(name.c_str())) == name);
+        const auto legalOf = [&](std::size_t i) {
+            const std::size_t from = i ? legalEnds[i - 1] : 0;
+            return std::string_view(legals).substr(from, legalEnds[i] - from);
         };
-        for (std::string_view view : changed) {
-            const std::string net(view);
-            const std::string legal = tclName(net.c_str());
-            std::string written = legal;
-            for (unsigned n = 1; taken(written); ++n)
-                written = legal + "_" + std::to_string(n);
-            if (written != legal && !warningsHidden())
+        // Names settled so far; suffixed names live in `suffixed`.
+        std::unordered_set<std::string_view> settled;
+        settled.reserve(changed.size());
+        std::deque<std::string> suffixed;
+
+        // Names taken: the nets written as they are, and the names settled.
+        const auto taken = [&](std::string_view name) {
+            return (std::binary_search(nets.begin(), nets.end(), name) && !changesName(name)) || settled.count(name);
+        };
+        for (std::size_t i = 0; i < changed.size(); ++i) {
+            const std::string_view legal = legalOf(i);
+            if (!taken(legal)) {
+                settled.insert(legal);
+                continue;
+            }
+            std::string written;
+            for (unsigned n = 1;; ++n) {
+                written = std::string(legal) + "_" + std::to_string(n);
+                if (!taken(written))
+                    break;
+            }
+            if (!warningsHidden())
                 std::printf("Warning: Writing netlist: net '%s' is written as '%s' ('%s' names another net).\n",
-                            net.c_str(), written.c_str(), legal.c_str());
-            m_written.emplace(net, written);
-            settled.insert(written);
+                            std::string(changed[i]).c_str(), written.c_str(), std::string(legal).c_str());
+            m_written.emplace(changed[i], written);
+            suffixed.push_back(std::move(written));
+            settled.insert(suffixed.back());
         }
     }
 
@@ -87,12 +110,35 @@ public:
     {
         if (!net)
             return String();
-        const auto it = m_written.find(net);
-        return it == m_written.end() ? tclName(net) : String(it->second);
+        if (!m_written.empty()) {
+            const auto it = m_written.find(net);
+            if (it != m_written.end())
+                return String(it->second);
+        }
+        return tclName(net);
     }
 
 private:
-    std::unordered_map<std::string, std::string> m_written; // nets written under another name
+    // Whether tclName() changes the name: an escaped name, or one that
+    // starts with '$'.
+    static bool changesName(std::string_view net) { return !net.empty() && (net[0] == '\\' || net[0] == '$'); }
+    // Appends tclName(net) to the buffer.
+    static void appendLegal(std::string_view net, std::string& out)
+    {
+        if (!net.empty() && net[0] == '\\') {
+            std::size_t at = out.size();
+            for (char c : net.substr(1)) {
+                if (c != ' ')
+                    out += c;
+            }
+            if (at < out.size() && out[at] == '$')
+                out.erase(at, 1);
+            return;
+        }
+        out.append(net.substr(!net.empty() && net[0] == '$' ? 1 : 0));
+    }
+
+    std::unordered_map<std::string, std::string> m_written; // nets written under a suffixed name
 };
 
 String pinItem(const CellPort* pin, const char* unconnected, const NetNames& nets)
