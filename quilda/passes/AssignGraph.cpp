@@ -22,39 +22,63 @@ AssignGraph::AssignGraph(const clist_io* assigns)
     if (!assigns)
         return;
     m_entries.reserve(assigns->count);
+    m_nodes.reserve(2 * assigns->count);
+    // Count the entries of each name, then lay the ranges out one after the
+    // other and fill them in list order. Entries without a name or a wire
+    // match nothing.
     for (const CellPort* p = assigns->head; p; p = p->next) {
-        const std::uint32_t at = static_cast<std::uint32_t>(m_entries.size());
         m_entries.emplace_back(p->name ? std::string_view(p->name) : std::string_view(),
                                p->wireName ? std::string_view(p->wireName) : std::string_view());
-        // Entries without a name or a wire match nothing.
-        if (p->name)
-            m_byName[p->name].push_back(at);
-        if (p->wireName)
-            m_byWire[p->wireName].push_back(at);
+        Node& named = m_nodes[m_entries.back().first];
+        named.namedCount += p->name ? 1 : 0;
+        Node& fed = m_nodes[m_entries.back().second];
+        fed.fedCount += p->wireName ? 1 : 0;
+    }
+    std::uint32_t next = 0;
+    for (auto& [name, node] : m_nodes) {
+        node.named = next;
+        next += node.namedCount;
+        node.fed = next;
+        next += node.fedCount;
+        node.namedCount = node.fedCount = 0;
+    }
+    m_positions.resize(next);
+    std::uint32_t at = 0;
+    for (const CellPort* p = assigns->head; p; p = p->next, ++at) {
+        if (p->name) {
+            Node& n = m_nodes[m_entries[at].first];
+            m_positions[n.named + n.namedCount++] = at;
+        }
+        if (p->wireName) {
+            Node& n = m_nodes[m_entries[at].second];
+            m_positions[n.fed + n.fedCount++] = at;
+        }
     }
 }
 
-const std::vector<std::uint32_t>& AssignGraph::positions(const Index& index, std::string_view key)
+AssignGraph::Positions AssignGraph::positions(std::string_view key, bool byName) const
 {
-    static const std::vector<std::uint32_t> none;
-    auto it = index.find(key);
-    return it == index.end() ? none : it->second;
+    auto it = m_nodes.find(key);
+    if (it == m_nodes.end())
+        return Positions();
+    const Node& n = it->second;
+    return byName ? Positions{m_positions.data() + n.named, n.namedCount}
+                  : Positions{m_positions.data() + n.fed, n.fedCount};
 }
 
 StringList AssignGraph::walk(const String& name, bool forward) const
 {
     // Forward: the entries fed by the front give their names; backward: the
     // entries naming the front give their wires.
-    const Index& index = forward ? m_byWire : m_byName;
     StringList result;
-    if (positions(index, name).empty())
+    if (positions(name, !forward).empty())
         return result; // most nets take part in no assign
     std::unordered_set<std::string_view> found;
     std::deque<std::string_view> queue{std::string_view(name)};
     while (!queue.empty()) {
         const std::string_view front = queue.front();
         queue.pop_front();
-        for (std::uint32_t at : positions(index, front)) {
+        for (std::uint32_t at : positions(front, !forward)) {
             const std::string_view next = forward ? m_entries[at].first : m_entries[at].second;
             if (next == std::string_view(name) || !found.insert(next).second)
                 continue;
@@ -86,7 +110,7 @@ StringList AssignGraph::group(const String& name) const
 const std::vector<std::string_view>& AssignGraph::groupViews(const String& name) const
 {
     static const std::vector<std::string_view> none;
-    if (positions(m_byName, name).empty() && positions(m_byWire, name).empty())
+    if (positions(name, true).empty() && positions(name, false).empty())
         return none; // most nets take part in no assign
     auto cached = m_groups.find(name);
     if (cached != m_groups.end())
@@ -99,8 +123,8 @@ const std::vector<std::string_view>& AssignGraph::groupViews(const String& name)
         const std::string_view front = queue.front();
         const bool frontIsSupply = isSupply(front);
         // The entries naming the front or fed by it, in assign-list order.
-        const std::vector<std::uint32_t>& named = positions(m_byName, front);
-        const std::vector<std::uint32_t>& fed = positions(m_byWire, front);
+        const Positions named = positions(front, true);
+        const Positions fed = positions(front, false);
         std::size_t i = 0, j = 0;
         while (i < named.size() || j < fed.size()) {
             std::string_view candidate;
@@ -131,18 +155,20 @@ const std::vector<std::string_view>& AssignGraph::groupViews(const String& name)
     return result;
 }
 
-const AssignGraph::Parts& AssignGraph::parts() const
+const std::vector<unsigned char>& AssignGraph::supplies() const
 {
-    if (m_parts)
-        return *m_parts;
-    m_parts = std::make_unique<Parts>();
-    Parts& p = *m_parts;
+    if (m_supplies)
+        return *m_supplies;
+    m_supplies = std::make_unique<std::vector<unsigned char>>();
     std::vector<std::uint32_t> parent;
+    // Every name of an entry has a node.
     auto id = [&](std::string_view name) {
-        auto [it, added] = p.partOf.emplace(name, static_cast<std::uint32_t>(parent.size()));
-        if (added)
-            parent.push_back(it->second);
-        return it->second;
+        const Node& n = m_nodes.find(name)->second;
+        if (n.part == noPart) {
+            n.part = static_cast<std::uint32_t>(parent.size());
+            parent.push_back(n.part);
+        }
+        return n.part;
     };
     auto root = [&](std::uint32_t x) {
         while (parent[x] != x)
@@ -160,33 +186,36 @@ const AssignGraph::Parts& AssignGraph::parts() const
         else if (!isSupply(source))
             id(source);
     }
-    p.supplies.assign(parent.size(), 0);
+    std::vector<unsigned char>& supplies = *m_supplies;
+    supplies.assign(parent.size(), 0);
     for (const auto& [name, source] : m_entries) {
         const bool nameSupply = isSupply(name);
         if (nameSupply == isSupply(source))
             continue;
         const std::string_view supply = nameSupply ? name : source;
-        p.supplies[root(p.partOf[nameSupply ? source : name])] |= supply == "VDD" ? 1 : 2;
+        supplies[root(id(nameSupply ? source : name))] |= supply == "VDD" ? 1 : 2;
     }
-    for (auto& [name, part] : p.partOf)
-        part = root(part);
-    return p;
+    for (const auto& [name, node] : m_nodes) {
+        if (node.part != noPart)
+            node.part = root(node.part);
+    }
+    return supplies;
 }
 
-bool AssignGraph::groupHas(const String& name, const String& supply) const
+bool AssignGraph::groupHas(std::string_view name, std::string_view supply) const
 {
     if (isSupply(name)) {
-        for (const String& member : group(name)) {
+        for (std::string_view member : groupViews(String(std::string(name)))) {
             if (member == supply)
                 return true;
         }
         return false;
     }
-    const Parts& p = parts();
-    auto it = p.partOf.find(std::string_view(name));
-    if (it == p.partOf.end())
+    const std::vector<unsigned char>& parts = supplies();
+    auto it = m_nodes.find(name);
+    if (it == m_nodes.end() || it->second.part == noPart)
         return false;
-    return (p.supplies[it->second] & (supply == "VDD" ? 1 : supply == "GND" ? 2 : 0)) != 0;
+    return (parts[it->second.part] & (supply == "VDD" ? 1 : supply == "GND" ? 2 : 0)) != 0;
 }
 
 const AssignGraph& AssignGraph::of(QuildaApi* api, std::unique_ptr<AssignGraph>& local)

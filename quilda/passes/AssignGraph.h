@@ -40,7 +40,7 @@ public:
     const std::vector<std::string_view>& groupViews(const String& name) const;
     // Whether group(name) holds the supply net "VDD" or "GND"; answered from
     // the connected parts of the graph, which are found once.
-    bool groupHas(const String& name, const String& supply) const;
+    bool groupHas(std::string_view name, std::string_view supply) const;
 
     // The graph of the current mapping run of the mapper object, else a new
     // one (owned by `local`).
@@ -61,24 +61,39 @@ public:
     };
 
 private:
-    using Index = std::unordered_map<std::string_view, std::vector<std::uint32_t>>;
+    static constexpr std::uint32_t noPart = UINT32_MAX;
+    // One name of the graph: its entries as name and as wire (ranges of
+    // m_positions, ascending), and its connected part once parts() ran.
+    struct Node
+    {
+        std::uint32_t named = 0, namedCount = 0;
+        std::uint32_t fed = 0, fedCount = 0;
+        mutable std::uint32_t part = noPart;
+    };
+    // A range of entry positions.
+    struct Positions
+    {
+        const std::uint32_t* first = nullptr;
+        std::size_t count = 0;
+        const std::uint32_t* begin() const { return first; }
+        const std::uint32_t* end() const { return first + count; }
+        std::size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        std::uint32_t operator[](std::size_t i) const { return first[i]; }
+    };
 
     // Entries by position in the assign list: (name, wire).
     std::vector<std::pair<std::string_view, std::string_view>> m_entries;
-    Index m_byName; // positions of the entries with that name, ascending
-    Index m_byWire; // positions of the entries with that wire, ascending
+    std::unordered_map<std::string_view, Node> m_nodes;
+    std::vector<std::uint32_t> m_positions;
 
-    static const std::vector<std::uint32_t>& positions(const Index& index, std::string_view key);
+    // The entries with that name (byName) or with that wire.
+    Positions positions(std::string_view key, bool byName) const;
     StringList walk(const String& name, bool forward) const;
 
-    // Connected parts of the graph without the supply nets: part of every
-    // other name, and per part whether it touches VDD (bit 1) or GND (bit 2).
-    struct Parts
-    {
-        std::unordered_map<std::string_view, std::uint32_t> partOf;
-        std::vector<unsigned char> supplies;
-    };
-    mutable std::unique_ptr<Parts> m_parts;
+    // Per connected part (without the supply nets) whether it touches VDD
+    // (bit 1) or GND (bit 2); the part of a name is kept in its node.
+    mutable std::unique_ptr<std::vector<unsigned char>> m_supplies;
     mutable std::unordered_map<std::string, std::vector<std::string_view>> m_groups;
-    const Parts& parts() const;
+    const std::vector<unsigned char>& supplies() const;
 };

@@ -153,7 +153,7 @@ bool assignGroupHas(QuildaApi* api, const char* name, const char* supply)
     if (!api || !name || !supply)
         return false;
     std::unique_ptr<AssignGraph> local;
-    return AssignGraph::of(api, local).groupHas(String(name), String(supply));
+    return AssignGraph::of(api, local).groupHas(name, supply);
 }
 
 bool checkWireHasAssignedLoads(QuildaApi* api, const char* name)
