@@ -1,5 +1,6 @@
 // Wire, connection and feedback counts of the netlist header.
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -12,11 +13,12 @@ void countFeedbacks(QuildaApi* api)
 {
     if (!api)
         return;
-    std::vector<std::string> names;
-    std::unordered_set<std::string> seen;
+    // Views of the ports' own wire names: nothing is renamed while counting.
+    std::vector<const char*> names;
+    std::unordered_set<std::string_view> seen;
     auto collect = [&](const clist_io* pins) {
         for (const CellPort* p = pins->head; p; p = p->next) {
-            const std::string name = p->wireName ? p->wireName : "";
+            const char* name = p->wireName ? p->wireName : "";
             if (seen.insert(name).second)
                 names.push_back(name);
         }
@@ -33,8 +35,8 @@ void countFeedbacks(QuildaApi* api)
     }
     std::uint32_t connections = 0;
     std::uint32_t feedbacks = 0;
-    for (const std::string& name : names) {
-        const wire* w = findWire(api, name.c_str());
+    for (const char* name : names) {
+        const wire* w = findWire(api, name);
         if (!w || w->loadCount == 0)
             continue;
         connections += w->loadCount;
