@@ -41,6 +41,8 @@ public:
     // Whether group(name) holds the supply net "VDD" or "GND"; answered from
     // the connected parts of the graph, which are found once.
     bool groupHas(std::string_view name, std::string_view supply) const;
+    // Whether any assign names "VDD" or "GND"; without one, no group holds them.
+    bool mentionsSupply() const { return m_nodes.count("VDD") || m_nodes.count("GND"); }
 
     // The graph of the current mapping run of the mapper object, else a new
     // one (owned by `local`).

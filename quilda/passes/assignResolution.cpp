@@ -214,7 +214,9 @@ void acceptAssigns(QuildaApi* api)
         if (port->direction == CellPort::INPUT)
             gatherInputAliases(api, port->name);
     }
-    sm_enum(api->wireTable, sm_accept_assign_func, api);
+    std::unique_ptr<AssignGraph> local;
+    if (AssignGraph::of(api, local).mentionsSupply())
+        sm_enum(api->wireTable, sm_accept_assign_func, api);
     debugLine("Assigns processing is successful.");
 }
 
