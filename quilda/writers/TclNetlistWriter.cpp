@@ -1,8 +1,9 @@
 // The Tcl netlist (zkm_genZkFiles): the mapped design as a Tcl script of
 // port lists and zk_inst / zk_ip / zk_io commands.
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <cstdio>
-#include <deque>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,15 +38,15 @@ String tclName(const char* name)
 class NetNames
 {
 public:
-    // Only the nets written under a suffixed name are kept; the sorted views
-    // of all nets and the legal forms of the changed ones live while the
-    // names are settled.
+    // Only the nets written under a suffixed name are kept. While the names
+    // are settled, the sorted views of all nets and a hash per changed net
+    // live; a legal form is rebuilt where two hashes meet.
     explicit NetNames(const QuildaApi* api)
     {
         // Views of the names in the wire table and the port list.
         std::vector<std::string_view> nets;
         if (api && api->wireTable) {
-            nets.reserve(sm_get_count(api->wireTable));
+            nets.reserve(sm_get_count(api->wireTable) + api->modulePorts->count);
             sm_enum(
                 api->wireTable,
                 [](const char* key, void*, void* data) {
@@ -61,48 +62,53 @@ public:
         std::sort(nets.begin(), nets.end());
         nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
 
-        // The changed nets in sorted order, their legal forms in one buffer.
-        std::vector<std::string_view> changed;
-        std::vector<std::size_t> legalEnds;
-        std::string legals;
-        for (std::string_view net : nets) {
-            if (!changesName(net))
-                continue;
-            changed.push_back(net);
-            appendLegal(net, legals);
-            legalEnds.push_back(legals.size());
+        // The changed nets in sorted order (positions in `nets`), and
+        // (hash of the legal form, changed index) sorted by hash.
+        std::vector<std::uint32_t> changed;
+        std::string legal;
+        for (std::size_t i = 0; i < nets.size(); ++i) {
+            if (changesName(nets[i]))
+                changed.push_back(static_cast<std::uint32_t>(i));
         }
-        const auto legalOf = [&](std::size_t i) {
-            const std::size_t from = i ? legalEnds[i - 1] : 0;
-            return std::string_view(legals).substr(from, legalEnds[i] - from);
-        };
-        // Names settled so far; suffixed names live in `suffixed`.
-        std::unordered_set<std::string_view> settled;
-        settled.reserve(changed.size());
-        std::deque<std::string> suffixed;
+        std::vector<std::pair<std::size_t, std::uint32_t>> byHash;
+        byHash.reserve(changed.size());
+        for (std::uint32_t c = 0; c < changed.size(); ++c)
+            byHash.emplace_back(std::hash<std::string_view>()(legalOf(nets[changed[c]], legal)), c);
+        std::sort(byHash.begin(), byHash.end());
+        std::vector<bool> settledAsLegal(changed.size(), false);
+        std::unordered_set<std::string> suffixed;
 
         // Names taken: the nets written as they are, and the names settled.
+        std::string other;
         const auto taken = [&](std::string_view name) {
-            return (std::binary_search(nets.begin(), nets.end(), name) && !changesName(name)) || settled.count(name);
+            if (std::binary_search(nets.begin(), nets.end(), name) && !changesName(name))
+                return true;
+            const auto hash = std::make_pair(std::hash<std::string_view>()(name), std::uint32_t(0));
+            for (auto it = std::lower_bound(byHash.begin(), byHash.end(), hash);
+                 it != byHash.end() && it->first == hash.first; ++it) {
+                if (settledAsLegal[it->second] && legalOf(nets[changed[it->second]], other) == name)
+                    return true;
+            }
+            return !suffixed.empty() && suffixed.count(std::string(name)) > 0;
         };
-        for (std::size_t i = 0; i < changed.size(); ++i) {
-            const std::string_view legal = legalOf(i);
+        for (std::uint32_t c = 0; c < changed.size(); ++c) {
+            const std::string_view net = nets[changed[c]];
+            legalOf(net, legal);
             if (!taken(legal)) {
-                settled.insert(legal);
+                settledAsLegal[c] = true;
                 continue;
             }
             std::string written;
             for (unsigned n = 1;; ++n) {
-                written = std::string(legal) + "_" + std::to_string(n);
+                written = legal + "_" + std::to_string(n);
                 if (!taken(written))
                     break;
             }
             if (!warningsHidden())
                 std::printf("Warning: Writing netlist: net '%s' is written as '%s' ('%s' names another net).\n",
-                            std::string(changed[i]).c_str(), written.c_str(), std::string(legal).c_str());
-            m_written.emplace(changed[i], written);
-            suffixed.push_back(std::move(written));
-            settled.insert(suffixed.back());
+                            std::string(net).c_str(), written.c_str(), legal.c_str());
+            m_written.emplace(net, written);
+            suffixed.insert(std::move(written));
         }
     }
 
@@ -122,20 +128,21 @@ private:
     // Whether tclName() changes the name: an escaped name, or one that
     // starts with '$'.
     static bool changesName(std::string_view net) { return !net.empty() && (net[0] == '\\' || net[0] == '$'); }
-    // Appends tclName(net) to the buffer.
-    static void appendLegal(std::string_view net, std::string& out)
+    // tclName(net), built in the buffer.
+    static const std::string& legalOf(std::string_view net, std::string& out)
     {
+        out.clear();
         if (!net.empty() && net[0] == '\\') {
-            std::size_t at = out.size();
             for (char c : net.substr(1)) {
                 if (c != ' ')
                     out += c;
             }
-            if (at < out.size() && out[at] == '$')
-                out.erase(at, 1);
-            return;
+            if (!out.empty() && out[0] == '$')
+                out.erase(0, 1);
+            return out;
         }
-        out.append(net.substr(!net.empty() && net[0] == '$' ? 1 : 0));
+        out.assign(net.substr(!net.empty() && net[0] == '$' ? 1 : 0));
+        return out;
     }
 
     std::unordered_map<std::string, std::string> m_written; // nets written under a suffixed name
