@@ -56,9 +56,11 @@ public:
                 &nets);
         }
         for (const CellPort* p = api ? api->modulePorts->head : nullptr; p; p = p->next) {
-            if (p->name)
+            if (p->name && !(api->wireTable && sm_exists(api->wireTable, p->name)))
                 nets.emplace_back(p->name);
         }
+        if (!mayMeet(nets))
+            return; // every net keeps its legal form
         std::sort(nets.begin(), nets.end());
         nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
 
@@ -128,6 +130,19 @@ private:
     // Whether tclName() changes the name: an escaped name, or one that
     // starts with '$'.
     static bool changesName(std::string_view net) { return !net.empty() && (net[0] == '\\' || net[0] == '$'); }
+    // Whether two nets may be written under one legal form: two equal
+    // hashes of the forms. Without, no name needs settling.
+    static bool mayMeet(const std::vector<std::string_view>& nets)
+    {
+        std::vector<std::size_t> hashes;
+        hashes.reserve(nets.size());
+        std::string legal;
+        for (std::string_view net : nets)
+            hashes.push_back(std::hash<std::string_view>()(changesName(net) ? legalOf(net, legal) : net));
+        std::sort(hashes.begin(), hashes.end());
+        return std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end();
+    }
+
     // tclName(net), built in the buffer.
     static const std::string& legalOf(std::string_view net, std::string& out)
     {
