@@ -114,6 +114,22 @@ public:
         }
     }
 
+    // Appends the name net is written under.
+    void append(const char* net, std::string& out) const
+    {
+        if (!net)
+            return;
+        if (!m_written.empty()) {
+            const auto it = m_written.find(net);
+            if (it != m_written.end()) {
+                out += it->second;
+                return;
+            }
+        }
+        std::string legal;
+        out += changesName(net) ? legalOf(net, legal) : std::string_view(net);
+    }
+
     String operator()(const char* net) const
     {
         if (!net)
@@ -143,6 +159,7 @@ private:
         return std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end();
     }
 
+public:
     // tclName(net), built in the buffer.
     static const std::string& legalOf(std::string_view net, std::string& out)
     {
@@ -160,13 +177,24 @@ private:
         return out;
     }
 
+private:
     std::unordered_map<std::string, std::string> m_written; // nets written under a suffixed name
 };
 
+// Appends the pin's "name=net" list item; `item` is a work buffer.
+void appendPinItem(String& out, String& item, const CellPort* pin, const char* unconnected, const NetNames& nets)
+{
+    NetNames::legalOf(pin->name ? pin->name : "", item);
+    item += '=';
+    nets.append(pin->wireName ? pin->wireName : unconnected, item);
+    appendTclListItem(out, item);
+}
+
 String pinItem(const CellPort* pin, const char* unconnected, const NetNames& nets)
 {
-    const char* wire = pin->wireName ? pin->wireName : unconnected;
-    return tclListItem(tclName(pin->name) + "=" + nets(wire));
+    String out, item;
+    appendPinItem(out, item, pin, unconnected, nets);
+    return out;
 }
 
 // One parameter "name=value "; empty for an empty string value.
@@ -220,6 +248,7 @@ private:
     FILE* m_file;
     String m_ioCommand; // found on the first IO line
     NetNames m_nets;
+    String m_pins, m_item; // work buffers of elementLine
 
     static void progress(const char* text)
     {
@@ -342,11 +371,16 @@ private:
 
     void elementLine(const char* command, const CellInstance& e)
     {
-        String pins(" ");
-        for (const CellPort* pin = e.inputs->tail; pin; pin = pin->prev)
-            pins += pinItem(pin, "GND", m_nets) + " ";
-        for (const CellPort* pin = e.outputs->tail; pin; pin = pin->prev)
-            pins += pinItem(pin, "XXX", m_nets) + " ";
+        String& pins = m_pins;
+        pins.assign(" ");
+        for (const CellPort* pin = e.inputs->tail; pin; pin = pin->prev) {
+            appendPinItem(pins, m_item, pin, "GND", m_nets);
+            pins += ' ';
+        }
+        for (const CellPort* pin = e.outputs->tail; pin; pin = pin->prev) {
+            appendPinItem(pins, m_item, pin, "XXX", m_nets);
+            pins += ' ';
+        }
         std::fprintf(m_file, "%s %s %s %s", command, tclBraced(tclName(e.name.c_str())).c_str(), tclWord(e.type).c_str(),
                      tclBraced(pins).c_str());
         if (!e.pins.empty()) {

@@ -21,10 +21,12 @@ String tclBraced(const String& text)
     return word;
 }
 
-String tclListItem(const String& text)
+void appendTclListItem(String& out, std::string_view text)
 {
-    if (text.empty())
-        return String("{}");
+    if (text.empty()) {
+        out += "{}";
+        return;
+    }
     for (char c : text) {
         switch (c) {
         case ' ':
@@ -37,12 +39,20 @@ String tclListItem(const String& text)
         case '}':
         case '"':
         case '\\':
-            return tclWord(text);
+            out += tclWord(String(std::string(text)));
+            return;
         default:
             break;
         }
     }
-    return text;
+    out.append(text);
+}
+
+String tclListItem(const String& text)
+{
+    String out;
+    appendTclListItem(out, text);
+    return out;
 }
 
 String tclCommentText(const String& text)

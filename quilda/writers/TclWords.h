@@ -6,6 +6,8 @@
 // files are evaluated by Varlo, Terrant and Quilda. Ordinary names come out
 // as they are.
 
+#include <string_view>
+
 #include "String.h"
 
 // A command word: the text as Tcl list quoting writes it (unchanged unless
@@ -20,6 +22,8 @@ String tclBraced(const String& text);
 // empty or holds white space, braces, quotes or backslashes (brackets and
 // "$" are not substituted inside braces).
 String tclListItem(const String& text);
+// The same, appended to `out`.
+void appendTclListItem(String& out, std::string_view text);
 
 // Text of a comment line: no line end that would end the comment early and
 // no backslash at its end that would continue it.
