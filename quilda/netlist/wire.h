@@ -39,6 +39,8 @@ struct wire
     int disconnectLoad(wire* self, CellInstance* element, CellPort* port);
 };
 
+// The wire comes in one block with its first load tables (loadPorts right
+// after loads) and name; release it with delete_wire only.
 wire* create_wire();
 void set_name_wire(wire* w, const char* name);
 void rename_wire(wire* w, const char* name);
