@@ -51,16 +51,20 @@ bool hasLoad(const wire* w, const CellInstance* element, std::int32_t port)
     return false;
 }
 
-// A wire is made in one block: the struct, its first load tables (the
-// loads, then their ports) and its first name. Tables that outgrow the
-// block move to a block of their own, again the loads then their ports; a
-// new name is a copy of its own.
+// A wire is made in one block: the struct, room for its first load entries
+// (the loads, then their ports) and its first name. Most wires keep one or
+// two loads; when more come, both tables move to a block of their own of
+// loadCapacity entries (the loads, then their ports), which grows by the
+// growth factor whenever loadCapacity entries are taken. A new name is a
+// copy of its own.
+constexpr std::uint32_t blockLoadRoom = 2;
+
 constexpr std::size_t tableBytes(std::uint32_t capacity)
 {
     return capacity * (sizeof(CellInstance*) + sizeof(std::int32_t));
 }
 static_assert(sizeof(wire) % alignof(CellInstance*) == 0, "load table right after the wire");
-constexpr std::size_t nameOffset = sizeof(wire) + tableBytes(initialLoadCapacity);
+constexpr std::size_t nameOffset = sizeof(wire) + tableBytes(blockLoadRoom);
 
 CellInstance** blockLoads(wire* w)
 {
@@ -77,9 +81,15 @@ bool tablesInBlock(wire* w)
     return w->loads == blockLoads(w);
 }
 
-// Moves both tables to a block of `capacity` entries; false (the wire left
-// as it was) when no memory is left.
-bool growTables(wire* w, std::uint32_t capacity)
+// Entries the tables hold now.
+std::uint32_t tableRoom(wire* w)
+{
+    return tablesInBlock(w) ? blockLoadRoom : w->loadCapacity;
+}
+
+// Moves both tables to a block of their own of `capacity` entries; false
+// (the wire left as it was) when no memory is left.
+bool moveTables(wire* w, std::uint32_t capacity)
 {
     const std::size_t loadBytes = w->loadCount * sizeof(CellInstance*);
     const std::size_t portBytes = w->loadCount * sizeof(std::int32_t);
@@ -113,7 +123,7 @@ wire* newWire(const char* name)
     w->growthFactor = 2.5f;
     w->driverPort = 0;
     w->loads = blockLoads(w);
-    w->loadPorts = reinterpret_cast<std::int32_t*>(w->loads + initialLoadCapacity);
+    w->loadPorts = reinterpret_cast<std::int32_t*>(w->loads + blockLoadRoom);
     w->loadKeys = nullptr;
     char* room = blockName(w);
     room[0] = '\0';
@@ -134,11 +144,16 @@ void freeName(wire* w)
 // Appends one load entry, enlarging both tables when they are full.
 int appendLoad(wire* w, CellInstance* element, std::int32_t port)
 {
-    if (w->loadCount >= w->loadCapacity) {
-        std::uint32_t capacity = static_cast<std::uint32_t>(w->loadCapacity * w->growthFactor);
-        if (capacity <= w->loadCapacity)
-            capacity = w->loadCapacity + 1;
-        if (!growTables(w, capacity)) {
+    if (w->loadCount >= tableRoom(w)) {
+        std::uint32_t capacity = w->loadCapacity;
+        if (w->loadCount >= capacity) {
+            capacity = static_cast<std::uint32_t>(w->loadCapacity * w->growthFactor);
+            if (capacity <= w->loadCapacity)
+                capacity = w->loadCapacity + 1;
+        }
+        if (capacity <= blockLoadRoom)
+            capacity = blockLoadRoom + 1;
+        if (!moveTables(w, capacity)) {
             std::fputs("ERROR: Realloc failed", stderr);
             return 0;
         }

@@ -109,23 +109,29 @@ TEST(Wire, LoadTablesKeepTheirEntriesWhenTheyGrow)
     EXPECT_EQ(capacities, (std::vector<std::uint32_t>{10, 25, 62, 155, 387}));
     check(160);
 
-    // A growth without memory refuses the load and leaves the tables whole.
+    // A growth without memory refuses the load and leaves the tables whole,
+    // at each size where the tables move.
     WireHolder full;
     wire* f = full.w;
     f->set_name(f, "n");
-    for (std::uint32_t i = 0; i < 10; ++i)
-        ASSERT_EQ(f->connectLoad(f, &loads[i], nullptr), 1);
-    const QuildaAllocFailHook previous = setQuildaAllocFailHook([](std::size_t) { return true; });
-    EXPECT_EQ(f->connectLoad(f, &loads[10], nullptr), 0);
-    setQuildaAllocFailHook(previous);
-    EXPECT_EQ(f->loadCapacity, 10u);
-    ASSERT_EQ(f->loadCount, 10u);
-    for (std::uint32_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(f->loads[i], &loads[i]) << i;
-        EXPECT_EQ(f->loadPorts[i], static_cast<std::int32_t>(i % 3)) << i;
+    int refusals = 0;
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        const QuildaAllocFailHook previous = setQuildaAllocFailHook([](std::size_t) { return true; });
+        const int refused = f->connectLoad(f, &loads[i], nullptr);
+        setQuildaAllocFailHook(previous);
+        if (refused == 0) {
+            ++refusals;
+            ASSERT_EQ(f->loadCount, i) << i;
+            ASSERT_EQ(f->connectLoad(f, &loads[i], nullptr), 1) << i;
+        }
+        ASSERT_EQ(f->loadCount, i + 1);
+        for (std::uint32_t k = 0; k <= i; ++k) {
+            ASSERT_EQ(f->loads[k], &loads[k]) << i << "/" << k;
+            ASSERT_EQ(f->loadPorts[k], static_cast<std::int32_t>(k % 3)) << i << "/" << k;
+        }
     }
-    EXPECT_EQ(f->connectLoad(f, &loads[10], nullptr), 1);
-    EXPECT_EQ(f->loadPorts[10], 1);
+    EXPECT_EQ(f->loadCapacity, 62u);
+    EXPECT_GE(refusals, 2) << "the growths to 25 and 62 need memory";
 }
 
 TEST(Wire, LoadsAndDrivers)
