@@ -24,7 +24,7 @@ struct wire
     CellInstance* driver;       // not owned; null without driver
     CellInstance** loads;       // not owned
     std::uint32_t loadCount;
-    std::uint32_t loadCapacity; // room of both load tables, in entries
+    std::uint32_t loadCapacity; // capacity of both load tables, in entries
     float growthFactor;         // full tables grow by this factor
     std::int32_t driverPort;    // index of the driving port in the driver's outputs
     std::int32_t* loadPorts;    // per load: index of its input port in its inputs
