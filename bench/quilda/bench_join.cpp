@@ -3,11 +3,9 @@
 // 10^5 pairs in well under 10 times the time of 10^4.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "CellInstance.h"
-#include "QuildaAlloc.h"
 #include "mappingPasses.h"
 #include "quilda_api.h"
 #include "strUtil.h"
@@ -59,22 +57,10 @@ void buildDesign(QuildaApi& api, int n)
         api.elements.push_back(f);
         api.elements.push_back(l);
     }
-    // The clock's loads in one go: entering them one by one checks each
-    // against all before it.
-    wire* clk = wireNamed(&api, "clk");
-    clk->loads = static_cast<CellInstance**>(quildaTryRealloc(clk->loads, n * sizeof(CellInstance*)));
-    clk->loadPorts = static_cast<std::int32_t*>(quildaTryRealloc(clk->loadPorts, n * sizeof(std::int32_t)));
-    clk->loadCapacity = static_cast<std::uint32_t>(n);
     for (CellInstance& e : api.elements) {
-        if (e.usesReg) {
-            clk->loads[clk->loadCount] = &e;
-            clk->loadPorts[clk->loadCount++] = 0;
-        }
         for (CellPort* p = e.inputs->head; p; p = p->next) {
-            if (std::string(p->wireName) != "clk") {
-                wire* w = wireNamed(&api, p->wireName);
-                w->connectLoad(w, &e, p);
-            }
+            wire* w = wireNamed(&api, p->wireName);
+            w->connectLoad(w, &e, p);
         }
         for (CellPort* p = e.outputs->head; p; p = p->next) {
             wire* w = wireNamed(&api, p->wireName);

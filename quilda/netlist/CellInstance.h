@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "CellInstanceList.h"
+#include "FlagList.h"
 #include "List.h"
 #include "String.h"
 #include "StringList.h"
@@ -42,7 +43,7 @@ public:
     VariableList<String> pins;                 // named texts, e.g. the parameter block
     String table;                              // LUT truth table, character i for combination i
     List<std::pair<String, String>> functions; // (output name, expression)
-    VariableList<bool> flags;                  // configuration flags
+    FlagList flags;                            // configuration flags
     unsigned role : 4;                         // CellPort::Role; 6 ground driver, 7 supply driver
     unsigned direction : 4;                    // CellPort::Direction (IO cells)
     unsigned kind : 4;                         // Type

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
+#include "FlagList.h"
 #include "List.h"
 #include "String.h"
 #include "StringList.h"
-#include "VariableList.h"
 
 class CellInstance;
 class CellPort;
@@ -52,7 +52,7 @@ public:
     std::int32_t instanceType = 0; // CellInstance::Type of the instances made
     String control;                // control element attached to IO cells
     List<PinData> pins;
-    VariableList<bool> flags;
+    FlagList flags;
     std::int32_t direction = 0;    // CellPort::Direction
     std::int32_t role = 0;         // CellPort::Role (5 enable, 6 ground, 7 supply)
     bool isDefault = false;

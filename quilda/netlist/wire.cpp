@@ -51,26 +51,112 @@ bool hasLoad(const wire* w, const CellInstance* element, std::int32_t port)
     return false;
 }
 
+// A wire is made in one block: the struct, room for its first load entries
+// (the loads, then their ports) and its first name. Most wires keep one or
+// two loads; when more come, both tables move to a block of their own of
+// loadCapacity entries (the loads, then their ports), which grows by the
+// growth factor whenever loadCapacity entries are taken. A new name is a
+// copy of its own.
+constexpr std::uint32_t blockLoadRoom = 2;
+
+constexpr std::size_t tableBytes(std::uint32_t capacity)
+{
+    return capacity * (sizeof(CellInstance*) + sizeof(std::int32_t));
+}
+static_assert(sizeof(wire) % alignof(CellInstance*) == 0, "load table right after the wire");
+constexpr std::size_t nameOffset = sizeof(wire) + tableBytes(blockLoadRoom);
+
+CellInstance** blockLoads(wire* w)
+{
+    return reinterpret_cast<CellInstance**>(reinterpret_cast<char*>(w) + sizeof(wire));
+}
+
+char* blockName(wire* w)
+{
+    return reinterpret_cast<char*>(w) + nameOffset;
+}
+
+bool tablesInBlock(wire* w)
+{
+    return w->loads == blockLoads(w);
+}
+
+// Entries the tables hold now.
+std::uint32_t tableRoom(wire* w)
+{
+    return tablesInBlock(w) ? blockLoadRoom : w->loadCapacity;
+}
+
+// Moves both tables to a block of their own of `capacity` entries; false
+// (the wire left as it was) when no memory is left.
+bool moveTables(wire* w, std::uint32_t capacity)
+{
+    const std::size_t loadBytes = w->loadCount * sizeof(CellInstance*);
+    const std::size_t portBytes = w->loadCount * sizeof(std::int32_t);
+    char* block;
+    if (tablesInBlock(w)) {
+        block = static_cast<char*>(quildaTryAlloc(tableBytes(capacity)));
+        if (!block)
+            return false;
+        std::memcpy(block, w->loads, loadBytes);
+    } else {
+        block = static_cast<char*>(quildaTryRealloc(w->loads, tableBytes(capacity)));
+        if (!block)
+            return false;
+        w->loadPorts = reinterpret_cast<std::int32_t*>(block + w->loadCapacity * sizeof(CellInstance*));
+    }
+    std::memmove(block + capacity * sizeof(CellInstance*), w->loadPorts, portBytes);
+    w->loads = reinterpret_cast<CellInstance**>(block);
+    w->loadPorts = reinterpret_cast<std::int32_t*>(block + capacity * sizeof(CellInstance*));
+    w->loadCapacity = capacity;
+    return true;
+}
+
+wire* newWire(const char* name)
+{
+    const std::size_t nameBytes = name && *name ? std::strlen(name) + 1 : 1;
+    wire* w = static_cast<wire*>(quildaAlloc(nameOffset + nameBytes));
+    w->name = nullptr;
+    w->driver = nullptr;
+    w->loadCount = 0;
+    w->loadCapacity = initialLoadCapacity;
+    w->growthFactor = 2.5f;
+    w->driverPort = 0;
+    w->loads = blockLoads(w);
+    w->loadPorts = reinterpret_cast<std::int32_t*>(w->loads + blockLoadRoom);
+    w->loadKeys = nullptr;
+    char* room = blockName(w);
+    room[0] = '\0';
+    if (nameBytes > 1) {
+        std::memcpy(room, name, nameBytes);
+        w->name = room;
+    }
+    return w;
+}
+
+void freeName(wire* w)
+{
+    if (w->name != blockName(w))
+        std::free(w->name);
+    w->name = nullptr;
+}
+
 // Appends one load entry, enlarging both tables when they are full.
 int appendLoad(wire* w, CellInstance* element, std::int32_t port)
 {
-    if (w->loadCount >= w->loadCapacity) {
-        std::uint32_t capacity = static_cast<std::uint32_t>(w->loadCapacity * w->growthFactor);
-        if (capacity <= w->loadCapacity)
-            capacity = w->loadCapacity + 1;
-        void* loads = quildaTryRealloc(w->loads, capacity * sizeof(CellInstance*));
-        if (!loads) {
+    if (w->loadCount >= tableRoom(w)) {
+        std::uint32_t capacity = w->loadCapacity;
+        if (w->loadCount >= capacity) {
+            capacity = static_cast<std::uint32_t>(w->loadCapacity * w->growthFactor);
+            if (capacity <= w->loadCapacity)
+                capacity = w->loadCapacity + 1;
+        }
+        if (capacity <= blockLoadRoom)
+            capacity = blockLoadRoom + 1;
+        if (!moveTables(w, capacity)) {
             std::fputs("ERROR: Realloc failed", stderr);
             return 0;
         }
-        w->loads = static_cast<CellInstance**>(loads);
-        void* ports = quildaTryRealloc(w->loadPorts, capacity * sizeof(std::int32_t));
-        if (!ports) {
-            std::fputs("ERROR: Realloc failed", stderr);
-            return 0;
-        }
-        w->loadPorts = static_cast<std::int32_t*>(ports);
-        w->loadCapacity = capacity;
     }
     w->loads[w->loadCount] = element;
     w->loadPorts[w->loadCount] = port;
@@ -106,25 +192,16 @@ bool portOfElement(CellInstance* element, CellPort* port)
 
 wire* create_wire()
 {
-    wire* w = static_cast<wire*>(quildaAlloc(sizeof(wire)));
-    w->name = nullptr;
-    w->driver = nullptr;
-    w->loadCount = 0;
-    w->loadCapacity = initialLoadCapacity;
-    w->growthFactor = 2.5f;
-    w->driverPort = 0;
-    w->loads = static_cast<CellInstance**>(quildaAlloc(initialLoadCapacity * sizeof(CellInstance*)));
-    w->loadPorts = static_cast<std::int32_t*>(quildaAlloc(initialLoadCapacity * sizeof(std::int32_t)));
-    w->loadKeys = nullptr;
-    return w;
+    return newWire(nullptr);
 }
 
 void set_name_wire(wire* w, const char* name)
 {
     if (!w)
         return;
-    std::free(w->name);
-    w->name = (name && *name) ? strCopy(name) : nullptr;
+    char* copy = (name && *name) ? strCopy(name) : nullptr; // the name may be the wire's own
+    freeName(w);
+    w->name = copy;
 }
 
 void rename_wire(wire* w, const char* name)
@@ -252,9 +329,9 @@ void delete_wire(wire** w)
 {
     if (!w || !*w)
         return;
-    std::free((*w)->name);
-    std::free((*w)->loads);
-    std::free((*w)->loadPorts);
+    freeName(*w);
+    if (!tablesInBlock(*w))
+        std::free((*w)->loads);
     delete loadKeys(*w);
     std::free(*w);
     *w = nullptr;
@@ -269,8 +346,7 @@ wire* copy_wire(const wire* w)
 {
     if (!w)
         return nullptr;
-    wire* copy = create_wire();
-    copy->set_name(copy, w->name);
+    wire* copy = newWire(w->name);
     copy->setDriver(copy, w->driver);
     copy->growthFactor = w->growthFactor;
     for (std::uint32_t i = 0; i < w->loadCount; ++i)
@@ -318,8 +394,7 @@ wire* wireNamed(QuildaApi* api, const char* name)
         return nullptr;
     wire* w = static_cast<wire*>(sm_get(api->wireTable, name));
     if (!w) {
-        w = create_wire();
-        w->set_name(w, name);
+        w = newWire(name);
         sm_put(api->wireTable, name, w);
     }
     return w;

@@ -24,7 +24,7 @@ struct wire
     CellInstance* driver;       // not owned; null without driver
     CellInstance** loads;       // not owned
     std::uint32_t loadCount;
-    std::uint32_t loadCapacity; // room of both load tables, in entries
+    std::uint32_t loadCapacity; // capacity of both load tables, in entries
     float growthFactor;         // full tables grow by this factor
     std::int32_t driverPort;    // index of the driving port in the driver's outputs
     std::int32_t* loadPorts;    // per load: index of its input port in its inputs
@@ -39,6 +39,8 @@ struct wire
     int disconnectLoad(wire* self, CellInstance* element, CellPort* port);
 };
 
+// The wire comes in one block with its first load tables (loadPorts right
+// after loads) and name; release it with delete_wire only.
 wire* create_wire();
 void set_name_wire(wire* w, const char* name);
 void rename_wire(wire* w, const char* name);

@@ -86,9 +86,9 @@ void settleFlags(CellInstance& dff)
     case NB:
     case NB2:
         debugLine("\t\t\tSetting c_IN/c_F flags...");
-        if (Variable<bool>* f = dff.flags.getByName(String("c_F")))
+        if (Flag* f = dff.flags.getByName(String("c_F")))
             f->value = false;
-        if (Variable<bool>* in = dff.flags.getByName(String("c_IN")))
+        if (Flag* in = dff.flags.getByName(String("c_IN")))
             in->value = g_workingMode == NB2;
         break;
     case WQ:

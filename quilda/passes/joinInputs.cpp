@@ -82,13 +82,13 @@ bool refuses(Member member, JoinInput input, QuildaApi* api, const CellInstance&
 
 void clearIfPresent(CellInstance& element, const char* flag)
 {
-    if (Variable<bool>* v = element.flags.getByName(String(flag)))
+    if (Flag* v = element.flags.getByName(String(flag)))
         v->value = false;
 }
 
 void setIfPresent(CellInstance& element, const char* flag, bool value)
 {
-    if (Variable<bool>* v = element.flags.getByName(String(flag)))
+    if (Flag* v = element.flags.getByName(String(flag)))
         v->value = value;
 }
 
@@ -113,7 +113,7 @@ void settleFlags(Member member, JoinInput input, CellInstance& dff, const CellIn
             debugLine("\t\t\tChanging cGCLK1/c_GCLK/c_CLK flags...");
             setIfPresent(dff, "c_GCLK1", true);
             setIfPresent(dff, "c_CLK", true);
-            if (const Variable<bool>* g = lut.flags.getByNameC(String("c_GCLK")))
+            if (const Flag* g = lut.flags.getByNameC(String("c_GCLK")))
                 dff.flags.setValueOrCreate(String("c_GCLK"), g->value);
         } else if (input == JoinInput::Reset) {
             setIfPresent(dff, "c_GR", true);

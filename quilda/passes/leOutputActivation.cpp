@@ -13,7 +13,7 @@ namespace {
 
 bool flagIs(const CellInstance& element, const char* name, bool value)
 {
-    const Variable<bool>* flag = element.flags.getByNameC(String(name));
+    const Flag* flag = element.flags.getByNameC(String(name));
     return flag && flag->value == value;
 }
 

@@ -26,8 +26,8 @@ bool portsFit(const clist_io* ports, const clist_io* other)
 
 bool flagsFit(const CellInstance& element, const CellInstance& library)
 {
-    for (const Variable<bool>& flag : element.flags) {
-        const Variable<bool>* other = library.flags.getByNameC(flag.name);
+    for (const Flag& flag : element.flags) {
+        const Flag* other = library.flags.getByNameC(flag.name);
         if (other && other->value != flag.value)
             return false;
     }

@@ -76,8 +76,8 @@ const CellInstance* libraryMatch(QuildaApi* api, const CellInstance* f, const Fl
         if (l.functions.size() != f->functions.size())
             return nullptr;
         bool flagsEqual = true;
-        for (const Variable<bool>& flag : l.flags) {
-            const Variable<bool>* own = f->flags.getByNameC(flag.name);
+        for (const Flag& flag : l.flags) {
+            const Flag* own = f->flags.getByNameC(flag.name);
             flagsEqual = flagsEqual && own && own->value == flag.value;
         }
         if (flagsEqual)
@@ -138,7 +138,7 @@ void checkTypeOfDff_NB(QuildaApi* api, CellInstance* f)
     const bool global = globalClock(api, pins.clock);
     if (const CellInstance* l = libraryMatch(api, f, pins)) {
         f->type = l->type;
-        for (const Variable<bool>& flag : l->flags)
+        for (const Flag& flag : l->flags)
             f->flags.setValueOrCreate(flag.name, flag.value);
         f->functions = l->functions;
         return;

@@ -8,7 +8,7 @@
 #include "Variable.h"
 
 // An ordered list of named values, found by name. Names are unique through
-// add/setValueOrCreate/append. Short lists (most: the flags and parameter
+// add/setValueOrCreate/append. Short lists (most: the parameter
 // blocks of one element) are searched in order; a long one keeps an index
 // from name to element. After editing a list through the std::list
 // operations, call resetMap().

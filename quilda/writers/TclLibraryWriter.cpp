@@ -105,8 +105,8 @@ private:
             for (const CellPort* pin = io.outputs->head; pin; pin = pin->next)
                 pins += pinLine(newCorrectNameTcl(String(pin->name)), String(pin->cellName));
             String flags("\n\n");
-            for (const Variable<bool>& flag : io.flags)
-                flags += "\t" + tclListItem(flag.name + "=" + (flag.value ? "1" : "0")) + "\n";
+            for (const Flag& flag : io.flags)
+                flags += "\t" + tclListItem(flag.name.str() + "=" + (flag.value ? "1" : "0")) + "\n";
             std::fputs("#\n", m_file);
             writeLibCell(m_file, io, pins, flags);
         }

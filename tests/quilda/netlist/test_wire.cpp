@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CellInstance.h"
+#include "QuildaAlloc.h"
 #include "quilda_api.h"
 #include "strUtil.h"
 #include "strmap.h"
@@ -73,6 +74,64 @@ TEST(Wire, LoadTablesGrow)
     }
     EXPECT_EQ(w->loadCapacity, 62u);
     EXPECT_EQ(w->loadCount, 26u);
+}
+
+// The load and port tables stay paired through every growth (the first
+// tables lie in the wire's own block, later ones in a block of their own),
+// through removals and when a growth finds no memory.
+TEST(Wire, LoadTablesKeepTheirEntriesWhenTheyGrow)
+{
+    WireHolder h;
+    wire* w = h.w;
+    w->set_name(w, "n");
+    std::vector<CellInstance> loads;
+    for (int i = 0; i < 160; ++i) {
+        const char* a = i % 3 == 0 ? "n" : "x";
+        const char* b = i % 3 == 1 ? "n" : "x";
+        const char* c = i % 3 == 2 ? "n" : "x";
+        loads.push_back(element(("e" + std::to_string(i)).c_str(), {{"a", a}, {"b", b}, {"c", c}}, {}));
+    }
+    auto check = [&](std::uint32_t count) {
+        ASSERT_EQ(w->loadCount, count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            ASSERT_EQ(w->loads[i], &loads[i]) << i;
+            ASSERT_EQ(w->loadPorts[i], static_cast<std::int32_t>(i % 3)) << i;
+        }
+    };
+    std::vector<std::uint32_t> capacities;
+    for (std::uint32_t i = 0; i < loads.size(); ++i) {
+        ASSERT_EQ(w->connectLoad(w, &loads[i], nullptr), 1);
+        if (capacities.empty() || capacities.back() != w->loadCapacity) {
+            capacities.push_back(w->loadCapacity);
+            check(i + 1);
+        }
+    }
+    EXPECT_EQ(capacities, (std::vector<std::uint32_t>{10, 25, 62, 155, 387}));
+    check(160);
+
+    // A growth without memory refuses the load and leaves the tables whole,
+    // at each size where the tables move.
+    WireHolder full;
+    wire* f = full.w;
+    f->set_name(f, "n");
+    int refusals = 0;
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        const QuildaAllocFailHook previous = setQuildaAllocFailHook([](std::size_t) { return true; });
+        const int refused = f->connectLoad(f, &loads[i], nullptr);
+        setQuildaAllocFailHook(previous);
+        if (refused == 0) {
+            ++refusals;
+            ASSERT_EQ(f->loadCount, i) << i;
+            ASSERT_EQ(f->connectLoad(f, &loads[i], nullptr), 1) << i;
+        }
+        ASSERT_EQ(f->loadCount, i + 1);
+        for (std::uint32_t k = 0; k <= i; ++k) {
+            ASSERT_EQ(f->loads[k], &loads[k]) << i << "/" << k;
+            ASSERT_EQ(f->loadPorts[k], static_cast<std::int32_t>(k % 3)) << i << "/" << k;
+        }
+    }
+    EXPECT_EQ(f->loadCapacity, 62u);
+    EXPECT_GE(refusals, 2) << "the growths to 25 and 62 need memory";
 }
 
 TEST(Wire, LoadsAndDrivers)
@@ -227,6 +286,31 @@ TEST_F(WireTest, RenameKeepsTheTableKey)
     EXPECT_EQ(get("m"), nullptr);
     w->rename(w, nullptr);
     EXPECT_STREQ(w->name, "m");
+}
+
+// A wire made by the table holds its first name in its own block; new
+// names (also the wire's own, and none) replace it.
+TEST_F(WireTest, NamesOfTableWires)
+{
+    wire* w = wireNamed(api.get(), "first");
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(w->name, "first");
+    w->set_name(w, w->name);
+    EXPECT_STREQ(w->name, "first");
+    w->set_name(w, "a much longer second name than the first");
+    EXPECT_STREQ(w->name, "a much longer second name than the first");
+    w->set_name(w, w->name);
+    EXPECT_STREQ(w->name, "a much longer second name than the first");
+    w->set_name(w, "");
+    EXPECT_EQ(w->name, nullptr);
+    w->set_name(w, "third");
+    wire* copy = copy_wire(w);
+    EXPECT_STREQ(copy->name, "third");
+    delete_wire(&copy);
+    EXPECT_EQ(wireNamed(api.get(), "first"), w) << "the table key stays";
+    wire* unnamed = wireNamed(api.get(), "");
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(unnamed->name, nullptr);
 }
 
 TEST_F(WireTest, LutPinAliases)

@@ -116,7 +116,7 @@ protected:
     }
     std::string flag(const CellInstance* e, const char* name)
     {
-        const Variable<bool>* v = e->flags.getByNameC(String(name));
+        const Flag* v = e->flags.getByNameC(String(name));
         return v ? (v->value ? "1" : "0") : "-";
     }
 };

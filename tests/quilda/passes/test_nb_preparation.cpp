@@ -37,7 +37,7 @@ std::string cell(const std::string& type, const std::string& name, const std::st
 
 bool flag(const CellInstance* e, const char* name)
 {
-    const Variable<bool>* v = e->flags.getByNameC(String(name));
+    const Flag* v = e->flags.getByNameC(String(name));
     return v && v->value;
 }
 

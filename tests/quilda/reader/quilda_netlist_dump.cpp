@@ -132,7 +132,7 @@ void runSetup(QuildaApi* api, const std::string& path)
     std::ifstream in(path);
     if (!in)
         usage("cannot read " + path);
-    VariableList<bool>* lastFlags = nullptr;
+    FlagList* lastFlags = nullptr;
     for (std::string line; std::getline(in, line);) {
         const std::size_t hash = line.find('#');
         const std::vector<std::string> w = words(hash == 0 ? std::string() : line);

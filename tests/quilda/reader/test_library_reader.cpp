@@ -58,7 +58,7 @@ std::string bits(const CellInstance& e, const std::string& base, int hi)
 {
     std::string out;
     for (int i = hi; i >= 0; --i) {
-        const Variable<bool>* f = e.flags.getByNameC(base + "<" + std::to_string(i) + ">");
+        const Flag* f = e.flags.getByNameC(base + "<" + std::to_string(i) + ">");
         out += f ? (f->value ? '1' : '0') : '-';
     }
     return out;

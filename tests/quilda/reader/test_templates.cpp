@@ -43,7 +43,7 @@ std::ostream& operator<<(std::ostream& os, const Pin& p)
               << p.mapPin << "," << p.direction << "," << p.role << "," << p.roleMatch << "," << p.mapMatch << "}";
 }
 
-std::vector<std::pair<std::string, bool>> flagsOf(const VariableList<bool>& flags)
+std::vector<std::pair<std::string, bool>> flagsOf(const FlagList& flags)
 {
     std::vector<std::pair<std::string, bool>> out;
     for (const auto& f : flags)

@@ -5,7 +5,6 @@
 // Shared by the dot graph test and its benchmark.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "CellInstance.h"
@@ -39,15 +38,10 @@ inline void buildShiftRegister(QuildaApi& api, int stages)
         api.elements.push_back(ff);
         addLutPortsToWireTable(&api, &api.elements.back());
     }
-    // The clock loads are entered directly: the wire's own check for
-    // repeated loads is quadratic.
     wire* clock = wireNamed(&api, "clk");
-    clock->loads = static_cast<CellInstance**>(std::realloc(clock->loads, sizeof(CellInstance*) * stages));
-    clock->loadPorts = static_cast<std::int32_t*>(std::realloc(clock->loadPorts, sizeof(std::int32_t) * stages));
-    clock->loadCapacity = static_cast<std::uint32_t>(stages);
     for (CellInstance& ff : api.elements) {
-        io_list_move_back(ff.inputs, shiftRegisterPort("clk", "clk"));
-        clock->loads[clock->loadCount] = &ff;
-        clock->loadPorts[clock->loadCount++] = 1;
+        CellPort* port = shiftRegisterPort("clk", "clk");
+        io_list_move_back(ff.inputs, port);
+        clock->connectLoad(clock, &ff, port);
     }
 }

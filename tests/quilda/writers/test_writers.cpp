@@ -283,8 +283,8 @@ TEST_F(LibraryWriter, RoundTrip)
             }
             if (std::string(mode) == "ZK") {
                 EXPECT_EQ(r->flags.size(), w.flags.size());
-                for (const Variable<bool>& f : w.flags) {
-                    const Variable<bool>* g = r->flags.getByNameC(f.name);
+                for (const Flag& f : w.flags) {
+                    const Flag* g = r->flags.getByNameC(f.name);
                     ASSERT_NE(g, nullptr) << f.name;
                     EXPECT_EQ(g->value, f.value) << f.name;
                 }
