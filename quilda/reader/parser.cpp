@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <sys/types.h>
 
 #include "QuildaExit.h"
@@ -22,18 +24,24 @@ namespace {
 const char* const whiteSeparators = " \t\n\r";
 
 // Removes line and block comments (a block comment may span lines); escaped
-// names and quoted texts are read over, so "//" inside them stays.
-String stripComments(const std::string& raw)
+// names and quoted texts are read over, so "//" inside them stays. The text
+// goes into `out`, whose storage is reused.
+void stripComments(const char* raw, std::size_t size, std::string& out)
 {
     ReaderState& state = readerState();
-    std::string out;
-    out.reserve(raw.size());
-    const bool lineEnd = !raw.empty() && raw.back() == '\n';
-    const std::size_t length = lineEnd ? raw.size() - 1 : raw.size();
+    out.clear();
+    const bool lineEnd = size > 0 && raw[size - 1] == '\n';
+    const std::size_t length = lineEnd ? size - 1 : size;
+    // Most lines hold nothing to remove.
+    if (!state.inBlockComment && !std::memchr(raw, '/', length)) {
+        out.assign(raw, size);
+        return;
+    }
+    const std::string_view text(raw, length);
     std::size_t i = 0;
     while (i < length) {
         if (state.inBlockComment) {
-            const std::size_t close = raw.find("*/", i);
+            const std::size_t close = text.find("*/", i);
             if (close == std::string::npos || close + 2 > length) {
                 i = length;
                 break;
@@ -44,8 +52,10 @@ String stripComments(const std::string& raw)
         }
         const char c = raw[i];
         if (c == '\\') {
+            const std::size_t start = i;
             while (i < length && !String::charIsSpacer(raw[i]))
-                out += raw[i++];
+                ++i;
+            out.append(raw + start, i - start);
             continue;
         }
         if (c == '"') {
@@ -71,7 +81,26 @@ String stripComments(const std::string& raw)
     }
     if (lineEnd)
         out += '\n';
-    return String(std::move(out));
+}
+
+// The first word of a line: white space (or a NUL byte) outside escaped
+// names ends it.
+std::string_view firstWord(const String& line)
+{
+    const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto separator = [&](char c) { return white(c) || c == '\0'; };
+    std::size_t start = 0;
+    while (start < line.size() && separator(line[start]))
+        ++start;
+    std::size_t end = start;
+    while (end < line.size() && !separator(line[end])) {
+        if (line[end] == '\\') {
+            while (end + 1 < line.size() && !white(line[end + 1]))
+                ++end;
+        }
+        ++end;
+    }
+    return std::string_view(line).substr(start, end - start);
 }
 
 const char* directionKeyword(unsigned direction)
@@ -91,6 +120,15 @@ const char* directionKeyword(unsigned direction)
     parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, text.c_str()));
 }
 
+bool isKeywordIn(const char* name, std::initializer_list<const char*> keywords)
+{
+    for (const char* word : keywords) {
+        if (strEqualToString(name, word, 1))
+            return true;
+    }
+    return false;
+}
+
 // The bits of a declaration statement without its keyword; a declaration
 // that gives no bit, or a bit named like one of the keywords, is a syntax
 // error.
@@ -101,15 +139,27 @@ clist_io* declaredBits(QuildaApi* api, const String& statement, const String& ke
     declaration.removeFirst(keyword);
     clist_io* bits = convertVariableToWiresVerilog(api, declaration, 1, 0);
     bool bad = !bits || bits->count == 0;
-    for (const CellPort* p = bits ? bits->head : nullptr; p && !bad; p = p->next) {
-        for (const char* word : keywords)
-            bad = bad || strEqualToString(p->name, word, 1);
-    }
+    for (const CellPort* p = bits ? bits->head : nullptr; p && !bad; p = p->next)
+        bad = isKeywordIn(p->name, keywords);
     if (bad) {
         io_list_delete(&bits);
         syntaxError(api, statement);
     }
     return bits;
+}
+
+// The same for the names of the bits only, into `names`.
+void declaredNames(QuildaApi* api, const String& statement, const String& keyword,
+                   std::initializer_list<const char*> keywords, std::vector<String>& names)
+{
+    String declaration = statement;
+    declaration.removeFirst(keyword);
+    names.clear();
+    bool bad = !appendVariableWires(api, declaration, 1, 0, names) || names.empty();
+    for (std::size_t i = 0; i < names.size() && !bad; ++i)
+        bad = isKeywordIn(names[i].c_str(), keywords);
+    if (bad)
+        syntaxError(api, statement);
 }
 
 // A module statement's name (the word after "module").
@@ -260,10 +310,9 @@ void finishRead(QuildaApi* api)
 // at "endmodule".
 bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleSeen)
 {
-    const StringList words = splitAtCharacters(line, whiteSeparators);
-    if (words.empty())
+    const std::string_view first = firstWord(line);
+    if (first.empty())
         return true;
-    const String& first = words.front();
     if (first == "module") {
         if (moduleSeen)
             parserFatal(api, formatText("Error: Parsing | %u: The netlist holds more than one module (%s, %s); Quilda "
@@ -279,8 +328,8 @@ bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleS
     } else if (first == "inout") {
         getPort(api, line, file, CellPort::INOUT, 0);
     } else if (first == "wire" || first == "reg" || first == "tri") {
-        getWire(api, line, file, first);
-    } else if (first.contains("\\$")) {
+        getWire(api, line, file, String(std::string(first)));
+    } else if (first.find("\\$") != std::string_view::npos) {
         fileSynthesizerCell(api, getYosysElement(api, file, line), line);
     } else if (first == "assign") {
         getAssign(api, line);
@@ -332,17 +381,14 @@ void parserFatal(QuildaApi* apiToDestroy, const String& message)
 
 bool readNetlistLine(FILE* file, String& line)
 {
-    char* buffer = nullptr;
-    std::size_t capacity = 0;
+    // One buffer for all lines; it lives as long as the program.
+    static char* buffer = nullptr;
+    static std::size_t capacity = 0;
     const ssize_t length = ::getline(&buffer, &capacity, file);
-    if (length < 0) {
-        std::free(buffer);
+    if (length < 0)
         return false;
-    }
     ++CURRENT_LINE_NUMBER;
-    const std::string raw(buffer, static_cast<std::size_t>(length));
-    std::free(buffer);
-    line = stripComments(raw);
+    stripComments(buffer, static_cast<std::size_t>(length), line);
     return true;
 }
 
@@ -559,10 +605,10 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
     if (debugMode())
         std::printf("Getting input ---> ");
     const String statement = gatherStatement(api, line, file);
-    clist_io* bits = declaredBits(api, statement, keyword, {"reg", "wire", "tri"});
-    for (const CellPort* bit = bits->head; bit; bit = bit->next)
-        wireNamed(api, bit->name);
-    io_list_delete(&bits);
+    static std::vector<String> names; // reused from declaration to declaration
+    declaredNames(api, statement, keyword, {"reg", "wire", "tri"}, names);
+    for (const String& name : names)
+        wireNamed(api, name.c_str());
     debugLine("[OK]");
 }
 
@@ -572,7 +618,8 @@ void getAssign(QuildaApi* api, const String& line)
         parserFatal(api, String("Error: assign string is empty"));
     clist_io* pairs = convertAssignStringToAssignPairs(api, line);
     if (pairs) {
-        io_list_append(api->assigns, pairs);
+        while (CellPort* pair = io_list_pop_front(pairs))
+            io_list_move_back(api->assigns, pair);
         io_list_delete(&pairs);
     }
 }

@@ -60,6 +60,9 @@ struct ReaderState
     // have expanded to so far (see maxNetlistBits).
     bool reading = false;
     long long expandedBits = 0;
+    // The table flag names by entry, for this flag template.
+    String tableFlagTemplate;
+    std::vector<String> tableFlagNames;
 };
 // Bits that the declarations and expressions of one netlist may expand to
 // in all: each becomes a record, so a short file naming wide buses again and

@@ -13,6 +13,7 @@
 namespace {
 
 using Tokens = std::vector<String>;
+using Wires = std::vector<String>;
 
 std::size_t skipWhite(const String& text, std::size_t i)
 {
@@ -26,27 +27,17 @@ bool isPin(const String& token)
     return !token.empty() && token[0] == '.';
 }
 
-StringList expand(QuildaApi* api, const String& expression)
-{
-    StringList names;
-    clist_io* bits = convertVariableToWiresVerilog(api, expression, 0, 0);
-    for (const CellPort* p = bits ? bits->head : nullptr; p; p = p->next)
-        names.push_back(String(p->name));
-    io_list_delete(&bits);
-    return names;
-}
-
 // The wires to ports of `list` that have none yet, in list order; false when
 // the ports run out first.
-bool fillFreePorts(clist_io* list, StringList& wires)
+bool fillFreePorts(clist_io* list, const Wires& wires)
 {
-    for (CellPort* p = list->head; p && !wires.empty(); p = p->next) {
+    std::size_t next = 0;
+    for (CellPort* p = list->head; p && next < wires.size(); p = p->next) {
         if (p->wireName)
             continue;
-        setPortWire(p, wires.front());
-        wires.pop_front();
+        setPortWire(p, wires[next++]);
     }
-    return wires.empty();
+    return next == wires.size();
 }
 
 // A pin found by name or as the first bit of a bus of that name.
@@ -98,7 +89,7 @@ CellPort* appendInput(CellInstance& element, const String& name, const char* bus
 
 // The pin's wires by its first letter (a synthesizer cell built from a
 // template with roles); false when no port takes them.
-bool connectByLetter(QuildaApi* api, CellInstance& element, char letter, StringList wires, const String& line)
+bool connectByLetter(QuildaApi* api, CellInstance& element, char letter, const Wires& wires, const String& line)
 {
     if (letter == 'A' || letter == 'Y') {
         if (!fillFreePorts(letter == 'A' ? element.inputs : element.outputs, wires))
@@ -134,17 +125,17 @@ bool connectByLetter(QuildaApi* api, CellInstance& element, char letter, StringL
 }
 
 // Connects a pin found by name (first wire) or as a bus (its bits in turn).
-void connectFound(const PinLookup& found, const String& pin, StringList wires)
+void connectFound(const PinLookup& found, const String& pin, const Wires& wires)
 {
     if (!found.bus) {
         if (!wires.empty())
             setPortWire(found.port, wires.front());
         return;
     }
-    for (CellPort* p = found.port; p && !wires.empty() && strEqualToString(p->busName, pin.c_str(), 1); p = p->next) {
-        setPortWire(p, wires.front());
-        wires.pop_front();
-    }
+    auto wire = wires.begin();
+    for (CellPort* p = found.port; p && wire != wires.end() && strEqualToString(p->busName, pin.c_str(), 1);
+         p = p->next)
+        setPortWire(p, *wire++);
 }
 
 void adjustForNb(QuildaApi* api, CellInstance& element)
@@ -205,15 +196,14 @@ std::size_t closingToken(const Tokens& tokens, std::size_t open)
 }
 
 // The wires of the expression tokens between `from` and `to` (excluded).
-StringList expressionWires(QuildaApi* api, const Tokens& tokens, std::size_t from, std::size_t to)
+Wires expressionWires(QuildaApi* api, const Tokens& tokens, std::size_t from, std::size_t to)
 {
-    StringList wires;
+    Wires wires;
     for (std::size_t k = from; k < to; ++k) {
         const String& t = tokens[k];
         if (t == "{" || t == "}" || t == "," || t == "(" || t == ")")
             continue;
-        for (const String& w : expand(api, t))
-            wires.push_back(w);
+        appendVariableWires(api, t, 0, 0, wires);
     }
     return wires;
 }
@@ -272,7 +262,7 @@ VariableList<String> takeParameters(QuildaApi* api, String& statement)
 struct Connection
 {
     String pin;
-    StringList primaries;
+    std::vector<String> primaries;
 };
 
 // A name or constant at `i` with the selects that follow it; an escaped name
@@ -299,6 +289,7 @@ bool readPrimary(const String& text, std::size_t& i, String& primary)
 
 bool readConnection(const String& text, Connection& out)
 {
+    out.primaries.clear();
     std::size_t i = skipWhite(text, 0);
     if (i >= text.size() || text[i] != '.')
         return false;
@@ -345,18 +336,18 @@ bool readConnection(const String& text, Connection& out)
 
 void importElementPortsFromString(QuildaApi* api, const String& line, CellInstance& element)
 {
-    Connection connection;
+    // Reused from connection to connection.
+    static Connection connection;
+    static Wires wires;
     if (!readConnection(line, connection))
         parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, line.c_str()));
     if (connection.primaries.empty())
         parserFatal(api, formatText("Error: Parsing failed: incorrect node count for unit '%s'.\n", element.name.c_str()));
     const String& pin = connection.pin;
     const char letter = pin.empty() ? '\0' : pin[0];
-    StringList wires;
-    for (const String& primary : connection.primaries) {
-        for (const String& w : expand(api, primary))
-            wires.push_back(w);
-    }
+    wires.clear();
+    for (const String& primary : connection.primaries)
+        appendVariableWires(api, primary, 0, 0, wires);
     const PinLookup found = findPin(element, pin);
     if (found.port) {
         connectFound(found, pin, wires);
@@ -398,7 +389,7 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
         if (close == String::npos)
             parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
                                         list.join(String(" ")).c_str()));
-        StringList wires = expressionWires(api, tokens, i + 3, close);
+        const Wires wires = expressionWires(api, tokens, i + 3, close);
         i = close;
         if (!found.port) {
             // A black box gets the pins its instance names, as inputs.
@@ -431,11 +422,10 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
                 generateWire(api, p);
             continue;
         }
-        for (; p && !wires.empty() && strEqualToString(p->busName, pin.c_str(), 1); p = p->next) {
-            setPortWire(p, wires.front());
-            wires.pop_front();
-        }
-        if (!wires.empty())
+        auto wire = wires.begin();
+        for (; p && wire != wires.end() && strEqualToString(p->busName, pin.c_str(), 1); p = p->next)
+            setPortWire(p, *wire++);
+        if (wire != wires.end())
             parserFatal(api, formatText("Error: Parsing | %u: Incorrect wires list size for element '%s'\n",
                                         CURRENT_LINE_NUMBER, element.name.c_str()));
     }

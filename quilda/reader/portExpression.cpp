@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QuildaAlloc.h"
@@ -101,10 +102,55 @@ void appendPort(clist_io* list, const char* name, const char* busName)
     io_list_move_back(list, port);
 }
 
-void appendBusBits(clist_io* list, const CellPort* bus)
+// Calls `visit` with the wire name of every bit of a bus descriptor, the
+// first range slowest.
+template <typename Visit>
+void forEachBusBit(const CellPort* bus, std::string_view indexFormat, Visit visit)
 {
-    for (const String& bit : splitBusIoToWires(bus, String("[%d]")))
-        appendPort(list, bit.c_str(), bus->name);
+    if (!bus || !bus->name)
+        return;
+    std::string prefix = bus->name;
+    if (prefix[0] == '\\' && prefix.back() != ' ')
+        prefix += ' ';
+    const unsigned count = bus->dimensionCount;
+    if (count == 0 || !bus->arrayDims) {
+        visit(std::string(bus->name));
+        return;
+    }
+    const std::size_t at = indexFormat.find("%d");
+    auto appendIndex = [&](std::string& text, std::int32_t index) {
+        if (at == std::string_view::npos) {
+            text.append(indexFormat);
+            return;
+        }
+        text.append(indexFormat.substr(0, at));
+        text += std::to_string(index);
+        text.append(indexFormat.substr(at + 2));
+    };
+    std::vector<std::int32_t> current(count);
+    for (unsigned i = 0; i < count; ++i)
+        current[i] = bus->arrayDims[i][0];
+    std::string name;
+    while (true) {
+        name = prefix;
+        for (unsigned i = 0; i < count; ++i)
+            appendIndex(name, current[i]);
+        visit(name);
+        // Odometer: the last range runs fastest.
+        unsigned i = count;
+        while (i > 0) {
+            --i;
+            const std::int32_t left = bus->arrayDims[i][0];
+            const std::int32_t right = bus->arrayDims[i][1];
+            if (current[i] != right) {
+                current[i] += left > right ? -1 : 1;
+                break;
+            }
+            current[i] = left;
+            if (i == 0)
+                return;
+        }
+    }
 }
 
 long long busBitCount(const CellPort* bus)
@@ -127,6 +173,66 @@ void spendNetlistBits(QuildaApi* api, long long bits)
         parserFatal(api, formatText("Error: Parsing | %u: The netlist expands to more than %lld bits; Quilda reads "
                                     "netlists of up to %lld bits.\n",
                                     CURRENT_LINE_NUMBER, maxNetlistBits, maxNetlistBits));
+}
+
+// A select index as the general reading prints it back: decimal digits
+// without a sign or leading zeros, well within 32 bits.
+bool canonicalIndex(std::string_view digits)
+{
+    if (digits.empty() || digits.size() > 9 || (digits[0] == '0' && digits.size() > 1))
+        return false;
+    for (char c : digits) {
+        if (!String::charIsNumber(c))
+            return false;
+    }
+    return true;
+}
+
+enum class Simple { No, Wire, Bit, Bus };
+
+// The common expressions read without the general reading: a plain or
+// escaped name (Wire; Bus when it names a declared bus, given in `bus`), or
+// (with `select`) such a name with one decimal bit select (Bit). `wire` is
+// the wire name of Wire and Bit. No for any other text, which the general
+// reading then reads.
+Simple readSimpleWire(QuildaApi* api, std::string_view text, bool select, std::string& wire, const CellPort*& bus)
+{
+    while (!text.empty() && isWhite(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isWhite(text.back()))
+        text.remove_suffix(1);
+    if (text.empty())
+        return Simple::No;
+    const bool escaped = text[0] == '\\';
+    std::size_t end = 0;
+    if (escaped) {
+        while (end < text.size() && !isWhite(text[end]))
+            ++end;
+        if (end < 2)
+            return Simple::No;
+    } else {
+        if (!String::charIsName(text[0]))
+            return Simple::No;
+        while (end < text.size() && (String::charIsWord(text[end]) || text[end] == '$'))
+            ++end;
+    }
+    const std::string_view name = text.substr(0, end);
+    std::size_t at = end;
+    while (escaped && at < text.size() && isWhite(text[at]))
+        ++at;
+    if (at == text.size()) {
+        wire.assign(name);
+        bus = api ? api->findDeclaredBus(wire.c_str()) : nullptr;
+        return bus ? Simple::Bus : Simple::Wire;
+    }
+    if (!select || text[at] != '[' || text.back() != ']' || !canonicalIndex(text.substr(at + 1, text.size() - at - 2)))
+        return Simple::No;
+    wire.assign(name);
+    if (escaped)
+        wire += ' ';
+    wire.append(text.substr(at));
+    spendNetlistBits(api, 1);
+    return Simple::Bit;
 }
 
 // Deletes the port list on the way out unless it was released.
@@ -242,15 +348,35 @@ StringList splitStringForElementWiresVerilog(const String& text)
     return tokens;
 }
 
-clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int declare, int width)
+namespace {
+
+// The bits of a declaration or expression (see convertVariableToWiresVerilog),
+// each given to `bit` with its bus name (null for none). False for an empty
+// text or a constant without bits: the caller drops what it was given.
+template <typename Bit>
+bool expandVariable(QuildaApi* api, const String& text, int declare, int width, Bit bit)
 {
     if (text.empty())
-        return nullptr;
+        return false;
+    std::string wire;
+    const CellPort* wholeBus = nullptr;
+    switch (readSimpleWire(api, text, !declare, wire, wholeBus)) {
+    case Simple::Wire:
+        bit(wire.c_str(), nullptr);
+        return true;
+    case Simple::Bit:
+        bit(wire.c_str(), std::string(wire, 0, wire.rfind('[') - (wire[0] == '\\' ? 1 : 0)).c_str());
+        return true;
+    case Simple::Bus:
+        spendNetlistBits(api, busBitCount(wholeBus));
+        forEachBusBit(wholeBus, "[%d]", [&](const std::string& name) { bit(name.c_str(), wholeBus->name); });
+        return true;
+    case Simple::No:
+        break;
+    }
     const StringList pieces = splitAtCharacters(text, "(;,)");
     if (pieces.empty())
-        return nullptr;
-    ListGuard guard{create_clist_io()};
-    clist_io* result = guard.list;
+        return false;
     bool rangesSeen = false;
     bool hasFrontRange = false;
     Range frontRange{0, 0};
@@ -268,7 +394,7 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
             return false;
         countBits(static_cast<long long>(nets.size()));
         for (const String& net : nets)
-            appendPort(result, net.c_str(), nullptr);
+            bit(net.c_str(), nullptr);
         return true;
     };
     for (const String& piece : pieces) {
@@ -329,7 +455,7 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
             }
             countBits(bits);
             CellPort* bus = newBusDescriptor(name, ranges, hasFrontRange);
-            appendBusBits(result, bus);
+            forEachBusBit(bus, "[%d]", [&](const std::string& name) { bit(name.c_str(), bus->name); });
             if (declare && api && api->declaredBuses)
                 io_list_move_back(api->declaredBuses, bus);
             else
@@ -340,64 +466,38 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
                     syntaxError(api, text); // a constant declared as a net
                 }
                 if (!appendNets(VerilogValue(name).toVddGnd()))
-                    return nullptr;
+                    return false;
             } else if (const CellPort* bus = api ? api->findDeclaredBus(name.c_str()) : nullptr) {
                 spendNetlistBits(api, busBitCount(bus));
-                appendBusBits(result, bus);
+                forEachBusBit(bus, "[%d]", [&](const std::string& name) { bit(name.c_str(), bus->name); });
             } else {
-                appendPort(result, name.c_str(), nullptr);
+                bit(name.c_str(), nullptr);
             }
         } else if (rangesSeen && width != 0) {
             if (!appendNets(convertBinaryToVDDGNDArray(convertDecToBin(piece, width))))
-                return nullptr;
+                return false;
         }
     }
+    return true;
+}
+
+
+} // namespace
+
+clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int declare, int width)
+{
+    ListGuard guard{create_clist_io()};
+    if (!expandVariable(api, text, declare, width,
+                        [&](const char* name, const char* busName) { appendPort(guard.list, name, busName); }))
+        return nullptr;
     return guard.release();
 }
 
 StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat)
 {
     StringList names;
-    if (!bus || !bus->name)
-        return names;
-    std::string prefix = bus->name;
-    if (prefix[0] == '\\' && prefix.back() != ' ')
-        prefix += ' ';
-    const unsigned count = bus->dimensionCount;
-    if (count == 0 || !bus->arrayDims) {
-        names.push_back(String(bus->name));
-        return names;
-    }
-    auto formatIndex = [&](std::int32_t index) {
-        std::string text = indexFormat;
-        const std::size_t at = text.find("%d");
-        if (at != std::string::npos)
-            text.replace(at, 2, std::to_string(index));
-        return text;
-    };
-    std::vector<std::int32_t> current(count);
-    for (unsigned i = 0; i < count; ++i)
-        current[i] = bus->arrayDims[i][0];
-    while (true) {
-        std::string name = prefix;
-        for (unsigned i = 0; i < count; ++i)
-            name += formatIndex(current[i]);
-        names.push_back(String(name));
-        // Odometer: the last range runs fastest.
-        unsigned i = count;
-        while (i > 0) {
-            --i;
-            const std::int32_t left = bus->arrayDims[i][0];
-            const std::int32_t right = bus->arrayDims[i][1];
-            if (current[i] != right) {
-                current[i] += left > right ? -1 : 1;
-                break;
-            }
-            current[i] = left;
-            if (i == 0)
-                return names;
-        }
-    }
+    forEachBusBit(bus, indexFormat, [&](const std::string& bit) { names.push_back(String(bit)); });
+    return names;
 }
 
 StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int width)
@@ -405,16 +505,21 @@ StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int
     StringList names;
     if (text.empty())
         return names;
-    const StringList pieces = splitAtCharacters(text, ",;\n\r{}");
-    for (const String& piece : pieces) {
-        clist_io* bits = convertVariableToWiresVerilog(api, piece, 0, width);
-        if (!bits)
-            continue;
-        for (const CellPort* p = bits->head; p; p = p->next)
-            names.push_back(String(p->name));
-        io_list_delete(&bits);
+    for (const String& piece : splitAtCharacters(text, ",;\n\r{}")) {
+        const std::size_t before = names.size();
+        if (!expandVariable(api, piece, 0, width, [&](const char* name, const char*) { names.emplace_back(name); }))
+            names.resize(before);
     }
     return names;
+}
+
+bool appendVariableWires(QuildaApi* api, const String& text, int declare, int width, std::vector<String>& wires)
+{
+    const std::size_t before = wires.size();
+    if (expandVariable(api, text, declare, width, [&](const char* name, const char*) { wires.emplace_back(name); }))
+        return true;
+    wires.resize(before);
+    return false;
 }
 
 std::size_t findOutsideEscapes(const String& text, const char* characters, std::size_t from)

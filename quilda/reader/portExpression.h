@@ -5,6 +5,8 @@
 // "\b [i]"; a bit of a multi-dimensional bus carries one index per dimension
 // ("m[1][7]"); constant bits are the supply nets "VDD" and "GND".
 
+#include <vector>
+
 #include "String.h"
 #include "StringList.h"
 #include "clist_io.h"
@@ -28,6 +30,9 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
 StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat);
 // The wire names of a comma-separated list or concatenation.
 StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int width);
+// Appends the wire names of the bits convertVariableToWiresVerilog gives to
+// `wires`; false (nothing appended) where it gives null.
+bool appendVariableWires(QuildaApi* api, const String& text, int declare, int width, std::vector<String>& wires);
 // The pieces between any of the characters (empty pieces dropped); an
 // escaped name (from "\\" to white space) is never cut.
 StringList splitAtCharacters(const String& text, const char* characters);
