@@ -23,6 +23,11 @@ namespace {
 
 const char* const whiteSeparators = " \t\n\r";
 
+bool isLineWhite(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // Removes line and block comments (a block comment may span lines); escaped
 // names and quoted texts are read over, so "//" inside them stays. The text
 // goes into `out`, whose storage is reused.
@@ -87,8 +92,8 @@ void stripComments(const char* raw, std::size_t size, std::string& out)
 // names ends it.
 std::string_view firstWord(const String& line)
 {
-    const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    const auto separator = [&](char c) { return white(c) || c == '\0'; };
+    const auto white = isLineWhite;
+    const auto separator = [](char c) { return isLineWhite(c) || c == '\0'; };
     std::size_t start = 0;
     while (start < line.size() && separator(line[start]))
         ++start;
@@ -394,12 +399,25 @@ bool readNetlistLine(FILE* file, String& line)
 
 String gatherStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError)
 {
+    // As findOutsideEscapes(text, ";"): a NUL byte counts as a match too.
+    const auto ends = [](const String& text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\\') {
+                while (i + 1 < text.size() && !isLineWhite(text[i + 1]))
+                    ++i;
+            } else if (c == ';' || c == '\0') {
+                return true;
+            }
+        }
+        return false;
+    };
     String text = first;
-    for (bool ended = findOutsideEscapes(text, ";") != String::npos; !ended;) {
-        String next;
+    static String next; // reused from line to line
+    for (bool ended = ends(text); !ended;) {
         if (!readNetlistLine(file, next))
             syntaxError(api, shownOnError ? *shownOnError : text);
-        ended = findOutsideEscapes(next, ";") != String::npos;
+        ended = ends(next);
         text += next;
     }
     return text;
@@ -483,12 +501,22 @@ void checkForUnsupportedConstructions(QuildaApi* api, const String& line)
 {
     if (line.empty() || !api)
         return;
-    String copy = line;
-    for (std::size_t at = copy.find('\\'); at != std::string::npos; at = copy.find('\\')) {
-        std::size_t end = at + 1;
-        while (end < copy.size() && copy[end] != ' ' && copy[end] != '\t' && copy[end] != '\n' && copy[end] != '\r')
+    // The line without its escaped names, each with the white space that
+    // ends it.
+    static String copy;
+    copy.clear();
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] != '\\') {
+            const std::size_t escape = line.find('\\', i);
+            const std::size_t end = escape == std::string::npos ? line.size() : escape;
+            copy.append(line, i, end - i);
+            i = end;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < line.size() && !isLineWhite(line[end]))
             ++end;
-        copy.erase(at, end < copy.size() ? end - at + 1 : std::string::npos);
+        i = end < line.size() ? end + 1 : line.size();
     }
     SearchResult hit = api->unsupportedWords.searchIn(copy, 0, String::WholeWords);
     if (!hit.found)
@@ -609,6 +637,8 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
     declaredNames(api, statement, keyword, {"reg", "wire", "tri"}, names);
     for (const String& name : names)
         wireNamed(api, name.c_str());
+    if (names.capacity() > 4096) // a wide bus: give the memory back
+        std::vector<String>().swap(names);
     debugLine("[OK]");
 }
 
@@ -637,19 +667,25 @@ clist_io* convertAssignStringToAssignPairs(QuildaApi* api, const String& text)
         parserFatal(api, formatText("Error: assign parsing failed on:\n%s", text.c_str()));
     const String destination = statement.sub(0, equals);
     const String source = equals + 2 <= statement.size() ? statement.sub(equals + 2) : String();
-    const StringList destinationBits = convertVariablesStringToWires(api, destination, 0);
-    const StringList sourceBits =
-        convertVariablesStringToWires(api, source, static_cast<int>(destinationBits.size()));
+    // Reused from assign to assign.
+    static std::vector<String> destinationBits;
+    static std::vector<String> sourceBits;
+    destinationBits.clear();
+    sourceBits.clear();
+    appendListWires(api, destination, 0, destinationBits);
+    appendListWires(api, source, static_cast<int>(destinationBits.size()), sourceBits);
     if (destinationBits.size() != sourceBits.size())
         parserFatal(api, formatText("Error: Incorrect size of assigned list.\n%s", text.c_str()));
     clist_io* pairs = create_clist_io();
-    auto src = sourceBits.begin();
-    for (const String& bit : destinationBits) {
+    for (std::size_t i = 0; i < destinationBits.size(); ++i) {
         CellPort* port = new CellPort();
-        port->name = strCopy(bit.c_str());
-        port->wireName = strCopy(src->c_str());
+        port->name = strCopy(destinationBits[i].c_str());
+        port->wireName = strCopy(sourceBits[i].c_str());
         io_list_move_back(pairs, port);
-        ++src;
+    }
+    if (destinationBits.capacity() > 4096 || sourceBits.capacity() > 4096) { // a wide bus: give the memory back
+        std::vector<String>().swap(destinationBits);
+        std::vector<String>().swap(sourceBits);
     }
     return pairs;
 }

@@ -76,15 +76,16 @@ CellStatement readCellStatement(QuildaApi* api, const String& statement, const S
 // ends (as String::simplify), into `out`.
 void simplifyInto(std::string_view text, String& out)
 {
+    const auto spacer = [](char c) { return (c >= 9 && c <= 13) || c == ' '; };
     out.clear();
     std::size_t i = 0;
     while (true) {
-        while (i < text.size() && String::charIsSpacer(text[i]))
+        while (i < text.size() && spacer(text[i]))
             ++i;
         if (i == text.size())
             return;
         const std::size_t start = i;
-        while (i < text.size() && !String::charIsSpacer(text[i]))
+        while (i < text.size() && !spacer(text[i]))
             ++i;
         if (!out.empty())
             out += ' ';

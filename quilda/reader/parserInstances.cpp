@@ -15,9 +15,14 @@ namespace {
 using Tokens = std::vector<String>;
 using Wires = std::vector<String>;
 
+bool isSpacer(char c)
+{
+    return (c >= 9 && c <= 13) || c == ' ';
+}
+
 std::size_t skipWhite(const String& text, std::size_t i)
 {
-    while (i < text.size() && String::charIsSpacer(text[i]))
+    while (i < text.size() && isSpacer(text[i]))
         ++i;
     return i;
 }
@@ -262,7 +267,8 @@ VariableList<String> takeParameters(QuildaApi* api, String& statement)
 struct Connection
 {
     String pin;
-    std::vector<String> primaries;
+    std::vector<String> primaries; // the first `count`; the rest keep their storage for the next one
+    std::size_t count = 0;
 };
 
 // A name or constant at `i` with the selects that follow it; an escaped name
@@ -271,25 +277,34 @@ bool readPrimary(const String& text, std::size_t& i, String& primary)
 {
     const std::size_t start = i;
     const bool escaped = i < text.size() && text[i] == '\\';
-    while (i < text.size() && !String::charIsSpacer(text[i]) &&
-           (escaped || !std::strchr(",{}()[", text[i])))
+    while (i < text.size() && !isSpacer(text[i]) && (escaped || !std::strchr(",{}()[", text[i])))
         ++i;
     if (i == start || (escaped && i == start + 1))
         return false;
-    primary = text.sub(start, i - start);
+    primary.assign(text, start, i - start);
     for (std::size_t at = skipWhite(text, i); at < text.size() && text[at] == '['; at = skipWhite(text, i)) {
         const std::size_t close = text.find(']', at);
         if (close == String::npos)
             return false;
-        primary += (escaped ? " " : "") + text.sub(at, close - at + 1);
+        if (escaped)
+            primary += ' ';
+        primary.append(text, at, close - at + 1);
         i = close + 1;
     }
     return true;
 }
 
+// The next primary slot of a connection.
+String& nextPrimary(Connection& out)
+{
+    if (out.count == out.primaries.size())
+        out.primaries.emplace_back();
+    return out.primaries[out.count++];
+}
+
 bool readConnection(const String& text, Connection& out)
 {
-    out.primaries.clear();
+    out.count = 0;
     std::size_t i = skipWhite(text, 0);
     if (i >= text.size() || text[i] != '.')
         return false;
@@ -298,22 +313,20 @@ bool readConnection(const String& text, Connection& out)
     while (i < text.size() && (text[i] == '\\' ? i == pinStart : String::charIsWord(text[i]) || text[i] == '$'))
         ++i;
     if (i < text.size() && text[pinStart] == '\\') {
-        while (i < text.size() && !String::charIsSpacer(text[i]))
+        while (i < text.size() && !isSpacer(text[i]))
             ++i;
     }
-    out.pin = text.sub(pinStart, i - pinStart);
-    if (out.pin.startsWith("\\"))
+    out.pin.assign(text, pinStart, i - pinStart);
+    if (!out.pin.empty() && out.pin[0] == '\\')
         out.pin.erase(0, 1);
     i = skipWhite(text, i);
     if (out.pin.empty() || i >= text.size() || text[i] != '(')
         return false;
     i = skipWhite(text, i + 1);
-    String primary;
     if (i < text.size() && text[i] == '{') {
         for (i = skipWhite(text, i + 1);; i = skipWhite(text, i + 1)) {
-            if (!readPrimary(text, i, primary))
+            if (!readPrimary(text, i, nextPrimary(out)))
                 return false;
-            out.primaries.push_back(primary);
             i = skipWhite(text, i);
             if (i < text.size() && text[i] == '}')
                 break;
@@ -322,9 +335,8 @@ bool readConnection(const String& text, Connection& out)
         }
         i = skipWhite(text, i + 1);
     } else if (i < text.size() && text[i] != ')') {
-        if (!readPrimary(text, i, primary))
+        if (!readPrimary(text, i, nextPrimary(out)))
             return false;
-        out.primaries.push_back(primary);
         i = skipWhite(text, i);
     }
     if (i >= text.size() || text[i] != ')')
@@ -341,13 +353,13 @@ void importElementPortsFromString(QuildaApi* api, const String& line, CellInstan
     static Wires wires;
     if (!readConnection(line, connection))
         parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, line.c_str()));
-    if (connection.primaries.empty())
+    if (connection.count == 0)
         parserFatal(api, formatText("Error: Parsing failed: incorrect node count for unit '%s'.\n", element.name.c_str()));
     const String& pin = connection.pin;
     const char letter = pin.empty() ? '\0' : pin[0];
     wires.clear();
-    for (const String& primary : connection.primaries)
-        appendVariableWires(api, primary, 0, 0, wires);
+    for (std::size_t k = 0; k < connection.count; ++k)
+        appendVariableWires(api, connection.primaries[k], 0, 0, wires);
     const PinLookup found = findPin(element, pin);
     if (found.port) {
         connectFound(found, pin, wires);

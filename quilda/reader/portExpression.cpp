@@ -502,15 +502,20 @@ StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat)
 
 StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int width)
 {
+    std::vector<String> wires;
+    appendListWires(api, text, width, wires);
     StringList names;
-    if (text.empty())
-        return names;
-    for (const String& piece : splitAtCharacters(text, ",;\n\r{}")) {
-        const std::size_t before = names.size();
-        if (!expandVariable(api, piece, 0, width, [&](const char* name, const char*) { names.emplace_back(name); }))
-            names.resize(before);
-    }
+    for (String& wire : wires)
+        names.push_back(std::move(wire));
     return names;
+}
+
+void appendListWires(QuildaApi* api, const String& text, int width, std::vector<String>& wires)
+{
+    if (text.empty())
+        return;
+    for (const String& piece : splitAtCharacters(text, ",;\n\r{}"))
+        appendVariableWires(api, piece, 0, width, wires);
 }
 
 bool appendVariableWires(QuildaApi* api, const String& text, int declare, int width, std::vector<String>& wires)

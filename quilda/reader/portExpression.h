@@ -30,6 +30,8 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
 StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat);
 // The wire names of a comma-separated list or concatenation.
 StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int width);
+// The same, appended to `wires`.
+void appendListWires(QuildaApi* api, const String& text, int width, std::vector<String>& wires);
 // Appends the wire names of the bits convertVariableToWiresVerilog gives to
 // `wires`; false (nothing appended) where it gives null.
 bool appendVariableWires(QuildaApi* api, const String& text, int declare, int width, std::vector<String>& wires);

@@ -145,6 +145,53 @@ TEST_F(ExpressionTest, Expressions)
     EXPECT_TRUE(convertVariablesStringToWires(api, String(), 4).empty());
 }
 
+// One-bit expressions in the forms yosys writes, and near forms that read to
+// the same bits once normalized (the index as a number, one blank after an
+// escaped name); the bus name goes with every bit of a select.
+TEST_F(ExpressionTest, OneBitExpressions)
+{
+    struct Case
+    {
+        const char* text;
+        const char* wire;
+        const char* bus; // null: no bus bit
+    };
+    const Case cases[] = {
+        {"d[2]", "d[2]", "d"},
+        {"d[0]", "d[0]", "d"},
+        {"d[007]", "d[7]", "d"},
+        {"d [12]", "d[12]", "d"},
+        {" _0123_ ", "_0123_", nullptr},
+        {"a$b", "a$b", nullptr},
+        {"\\u0.q [3]", "\\u0.q [3]", "\\u0.q"},
+        {" \\u0.q \t [3] ", "\\u0.q [3]", "\\u0.q"},
+        {"\\u0.q", "\\u0.q", nullptr},
+        {"\\a[0] ", "\\a[0]", nullptr},
+        {"\\a[0] [2]", "\\a[0] [2]", "\\a[0]"},
+        {"\\a,b{c} [1]", "\\a,b{c} [1]", "\\a,b{c}"},
+    };
+    for (const Case& c : cases) {
+        clist_io* bits = convertVariableToWiresVerilog(api, String(c.text), 0, 0);
+        ASSERT_NE(bits, nullptr) << c.text;
+        ASSERT_EQ(bits->count, 1u) << c.text;
+        EXPECT_STREQ(bits->head->name, c.wire) << c.text;
+        EXPECT_STREQ(bits->head->busName, c.bus) << c.text;
+        EXPECT_EQ(bits->head->isBusBit, c.bus ? 1u : 0u) << c.text;
+        io_list_delete(&bits);
+        std::vector<String> wires{String("before")};
+        EXPECT_TRUE(appendVariableWires(api, String(c.text), 0, 0, wires));
+        EXPECT_EQ(wires, (std::vector<String>{String("before"), String(c.wire)})) << c.text;
+    }
+    // A name declared as a bus stands for all its bits; a constant without
+    // bits appends nothing.
+    names(convertVariableToWiresVerilog(api, String("[1:0] \\u0.q "), 1, 0));
+    std::vector<String> wires;
+    EXPECT_TRUE(appendVariableWires(api, String("\\u0.q "), 0, 0, wires));
+    EXPECT_EQ(wires, (std::vector<String>{String("\\u0.q [1]"), String("\\u0.q [0]")}));
+    EXPECT_FALSE(appendVariableWires(api, String("(,)"), 0, 0, wires));
+    EXPECT_EQ(wires.size(), 2u);
+}
+
 TEST_F(ExpressionTest, SyntaxErrorsEndTheProgram)
 {
     const std::pair<const char*, int> cases[] = {
