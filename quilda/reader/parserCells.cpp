@@ -34,12 +34,17 @@ std::size_t skipWhite(const String& text, std::size_t i)
 
 // The name at `i`: an escaped name runs to white space, another one also
 // stops at "(".
-String nameAt(const String& text, std::size_t& i)
+void skipName(const String& text, std::size_t& i)
 {
-    const std::size_t start = i;
     const bool escaped = i < text.size() && text[i] == '\\';
     while (i < text.size() && !String::charIsSpacer(text[i]) && (escaped || text[i] != '('))
         ++i;
+}
+
+String nameAt(const String& text, std::size_t& i)
+{
+    const std::size_t start = i;
+    skipName(text, i);
     return text.sub(start, i - start);
 }
 
@@ -52,7 +57,7 @@ CellStatement readCellStatement(QuildaApi* api, const String& statement, const S
 {
     CellStatement cell;
     std::size_t i = skipWhite(statement, 0);
-    nameAt(statement, i); // the cell type
+    skipName(statement, i); // the cell type
     i = skipWhite(statement, i);
     if (i < statement.size() && statement[i] == '#') {
         const std::size_t open = skipWhite(statement, i + 1);
@@ -145,17 +150,7 @@ void importConnections(QuildaApi* api, const String& block, CellInstance& elemen
 // The value of the ".LUT(...)" parameter; empty when there is none.
 String lutParameter(const String& parameters)
 {
-    const StringList tokens = splitStringForElementWiresVerilog(parameters);
-    for (auto it = tokens.begin(); it != tokens.end(); ++it) {
-        auto name = std::next(it);
-        if (*it != "." || name == tokens.end() || *name != "LUT")
-            continue;
-        auto open = std::next(name);
-        if (open == tokens.end() || *open != "(" || std::next(open) == tokens.end())
-            return String();
-        return *std::next(open);
-    }
-    return String();
+    return elementParameter(parameters, "LUT");
 }
 
 const String& firstLeCell(QuildaApi* api)

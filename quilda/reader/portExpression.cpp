@@ -296,22 +296,40 @@ StringList splitStringForTclVars(const String& text, int keepDelimiters)
     return splitStringForVars(text, String("\\[\\]<> \\\\\\t\\n\\r"), keepDelimiters);
 }
 
-StringList splitStringForElementWiresVerilog(const String& text)
+namespace {
+
+// Calls `visit` with each token of splitStringForElementWiresVerilog in
+// turn until it returns false. A token is given once the next one is known:
+// a bit select written apart from its name joins the name.
+template <typename Visit>
+void forEachElementToken(const String& text, Visit visit)
 {
-    StringList tokens;
-    if (text.empty())
-        return tokens;
+    String pending;
+    bool stopped = false;
+    auto take = [&](const String& token) {
+        const bool nameBefore = !pending.empty() && (pending[0] == '\\' || String::charIsWord(pending[0]));
+        if (token[0] == '[' && nameBefore) {
+            if (pending[0] == '\\')
+                pending += ' ';
+            pending += token;
+            return;
+        }
+        if (!pending.empty() && !visit(pending))
+            stopped = true;
+        pending = token;
+    };
     std::string word;
     bool inWord = false;
     bool escaped = false;
     auto endWord = [&]() {
         if (inWord && !word.empty())
-            tokens.push_back(String(word));
+            take(String(word));
         word.clear();
         inWord = false;
         escaped = false;
     };
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size() && !stopped; ++i) {
+        const char c = text[i];
         if (c == '\\') {
             word = "\\";
             inWord = true;
@@ -321,7 +339,7 @@ StringList splitStringForElementWiresVerilog(const String& text)
                 word += c;
             } else {
                 endWord();
-                tokens.push_back(String(c));
+                take(String(c));
             }
         } else if (isWhite(c)) {
             endWord();
@@ -332,20 +350,49 @@ StringList splitStringForElementWiresVerilog(const String& text)
             inWord = true;
         }
     }
+    if (stopped)
+        return;
     endWord();
+    if (!stopped && !pending.empty())
+        visit(pending);
+}
 
-    // Bit selects written apart from their names join them.
-    for (auto it = std::next(tokens.begin()); it != tokens.end();) {
-        auto before = std::prev(it);
-        const bool nameBefore = !before->empty() && ((*before)[0] == '\\' || String::charIsWord((*before)[0]));
-        if (!it->empty() && (*it)[0] == '[' && nameBefore) {
-            *before += (*before)[0] == '\\' ? " " + *it : *it;
-            it = tokens.erase(it);
-        } else {
-            ++it;
-        }
-    }
+} // namespace
+
+StringList splitStringForElementWiresVerilog(const String& text)
+{
+    StringList tokens;
+    forEachElementToken(text, [&](const String& token) {
+        tokens.push_back(token);
+        return true;
+    });
     return tokens;
+}
+
+String elementParameter(const String& parameters, const char* name)
+{
+    // 0: before ".", 1: after ".", 2: after the name, 3: after "(".
+    int state = 0;
+    String value;
+    forEachElementToken(parameters, [&](const String& token) {
+        switch (state) {
+        case 0:
+            state = token == "." ? 1 : 0;
+            return true;
+        case 1:
+            state = token == name ? 2 : token == "." ? 1 : 0;
+            return true;
+        case 2:
+            if (token != "(")
+                return false;
+            state = 3;
+            return true;
+        default:
+            value = token;
+            return false;
+        }
+    });
+    return value;
 }
 
 namespace {
