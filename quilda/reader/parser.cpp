@@ -353,6 +353,22 @@ bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleS
 
 } // namespace
 
+void ReaderBuffers::swap(ReaderBuffers& other) noexcept
+{
+    std::swap(line, other.line);
+    std::swap(lineCapacity, other.lineCapacity);
+    next.swap(other.next);
+    withoutEscapes.swap(other.withoutEscapes);
+    connection.swap(other.connection);
+    pin.swap(other.pin);
+    primaries.swap(other.primaries);
+    std::swap(primaryCount, other.primaryCount);
+    wires.swap(other.wires);
+    names.swap(other.names);
+    destinationBits.swap(other.destinationBits);
+    sourceBits.swap(other.sourceBits);
+}
+
 ReaderState& readerState()
 {
     static ReaderState state;
@@ -386,14 +402,12 @@ void parserFatal(QuildaApi* apiToDestroy, const String& message)
 
 bool readNetlistLine(FILE* file, String& line)
 {
-    // One buffer for all lines; it lives as long as the program.
-    static char* buffer = nullptr;
-    static std::size_t capacity = 0;
-    const ssize_t length = ::getline(&buffer, &capacity, file);
+    ReaderBuffers& buffers = readerState().buffers;
+    const ssize_t length = ::getline(&buffers.line, &buffers.lineCapacity, file);
     if (length < 0)
         return false;
     ++CURRENT_LINE_NUMBER;
-    stripComments(buffer, static_cast<std::size_t>(length), line);
+    stripComments(buffers.line, static_cast<std::size_t>(length), line);
     return true;
 }
 
@@ -413,7 +427,7 @@ String gatherStatement(QuildaApi* api, const String& first, FILE* file, const St
         return false;
     };
     String text = first;
-    static String next; // reused from line to line
+    String& next = readerState().buffers.next;
     for (bool ended = ends(text); !ended;) {
         if (!readNetlistLine(file, next))
             syntaxError(api, shownOnError ? *shownOnError : text);
@@ -503,7 +517,7 @@ void checkForUnsupportedConstructions(QuildaApi* api, const String& line)
         return;
     // The line without its escaped names, each with the white space that
     // ends it.
-    static String copy;
+    String& copy = readerState().buffers.withoutEscapes;
     copy.clear();
     for (std::size_t i = 0; i < line.size();) {
         if (line[i] != '\\') {
@@ -633,12 +647,10 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
     if (debugMode())
         std::printf("Getting input ---> ");
     const String statement = gatherStatement(api, line, file);
-    static std::vector<String> names; // reused from declaration to declaration
+    std::vector<String>& names = readerState().buffers.names;
     declaredNames(api, statement, keyword, {"reg", "wire", "tri"}, names);
     for (const String& name : names)
         wireNamed(api, name.c_str());
-    if (names.capacity() > 4096) // a wide bus: give the memory back
-        std::vector<String>().swap(names);
     debugLine("[OK]");
 }
 
@@ -667,9 +679,8 @@ clist_io* convertAssignStringToAssignPairs(QuildaApi* api, const String& text)
         parserFatal(api, formatText("Error: assign parsing failed on:\n%s", text.c_str()));
     const String destination = statement.sub(0, equals);
     const String source = equals + 2 <= statement.size() ? statement.sub(equals + 2) : String();
-    // Reused from assign to assign.
-    static std::vector<String> destinationBits;
-    static std::vector<String> sourceBits;
+    std::vector<String>& destinationBits = readerState().buffers.destinationBits;
+    std::vector<String>& sourceBits = readerState().buffers.sourceBits;
     destinationBits.clear();
     sourceBits.clear();
     appendListWires(api, destination, 0, destinationBits);
@@ -682,10 +693,6 @@ clist_io* convertAssignStringToAssignPairs(QuildaApi* api, const String& text)
         port->name = strCopy(destinationBits[i].c_str());
         port->wireName = strCopy(sourceBits[i].c_str());
         io_list_move_back(pairs, port);
-    }
-    if (destinationBits.capacity() > 4096 || sourceBits.capacity() > 4096) { // a wide bus: give the memory back
-        std::vector<String>().swap(destinationBits);
-        std::vector<String>().swap(sourceBits);
     }
     return pairs;
 }

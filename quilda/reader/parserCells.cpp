@@ -104,7 +104,7 @@ void simplifyInto(std::string_view text, String& out)
 template <typename Visit>
 void forEachConnection(const String& block, Visit visit)
 {
-    static String part; // reused from connection to connection
+    String& part = readerState().buffers.connection;
     int depth = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= block.size(); ++i) {

@@ -263,12 +263,14 @@ VariableList<String> takeParameters(QuildaApi* api, String& statement)
 }
 
 // One connection of a synthesizer cell, ".PIN(expression)": the pin and the
-// primaries of the expression (a name with its selects, or a constant).
+// primaries of the expression (a name with its selects, or a constant), in
+// the reader's buffers: the first `count` primaries; the rest keep their
+// storage for the next connection.
 struct Connection
 {
-    String pin;
-    std::vector<String> primaries; // the first `count`; the rest keep their storage for the next one
-    std::size_t count = 0;
+    String& pin;
+    std::vector<String>& primaries;
+    std::size_t& count;
 };
 
 // A name or constant at `i` with the selects that follow it; an escaped name
@@ -348,9 +350,9 @@ bool readConnection(const String& text, Connection& out)
 
 void importElementPortsFromString(QuildaApi* api, const String& line, CellInstance& element)
 {
-    // Reused from connection to connection.
-    static Connection connection;
-    static Wires wires;
+    ReaderBuffers& buffers = readerState().buffers;
+    Connection connection{buffers.pin, buffers.primaries, buffers.primaryCount};
+    Wires& wires = buffers.wires;
     if (!readConnection(line, connection))
         parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, line.c_str()));
     if (connection.count == 0)
