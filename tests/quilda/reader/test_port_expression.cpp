@@ -80,6 +80,24 @@ TEST(PortExpression, ConnectionTokens)
     EXPECT_TRUE(splitStringForElementWiresVerilog(String()).empty());
 }
 
+// The value of ".NAME(" among the tokens of a parameter block.
+TEST(PortExpression, ParameterValues)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"\n    .LUT(16'h5335),\n    .WIDTH(32'd4)\n  ", "16'h5335"},
+        {".WIDTH(4), .LUT(4'h9)", "4'h9"},
+        {". . LUT(2'b01)", "2'b01"},
+        {".LUT (a [1])", "a[1]"},
+        {".LUT x", ""},
+        {".LUT(", ""},
+        {".LUTS(1), .X(2)", ""},
+        {"\\x.LUT(3)", ""},
+        {"", ""},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(elementParameter(String(text), "LUT"), value) << text;
+}
+
 TEST_F(ExpressionTest, Declarations)
 {
     Names ab = range("a", 3, 0);
