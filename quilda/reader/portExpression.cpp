@@ -217,6 +217,8 @@ Simple readSimpleWire(QuildaApi* api, std::string_view text, bool select, std::s
             ++end;
     }
     const std::string_view name = text.substr(0, end);
+    if (name.find('\0') != std::string_view::npos) // names end there in the general reading
+        return Simple::No;
     std::size_t at = end;
     while (escaped && at < text.size() && isWhite(text[at]))
         ++at;

@@ -200,6 +200,9 @@ TEST_F(ExpressionTest, OneBitExpressions)
         EXPECT_TRUE(appendVariableWires(api, String(c.text), 0, 0, wires));
         EXPECT_EQ(wires, (std::vector<String>{String("before"), String(c.wire)})) << c.text;
     }
+    // A NUL byte ends an escaped name; its select still follows.
+    EXPECT_EQ(names(convertVariableToWiresVerilog(api, String(std::string("\\a\0b [3]", 8)), 0, 0)),
+              (Names{"\\a [3]"}));
     // A name declared as a bus stands for all its bits; a constant without
     // bits appends nothing.
     names(convertVariableToWiresVerilog(api, String("[1:0] \\u0.q "), 1, 0));
