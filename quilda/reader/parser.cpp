@@ -153,20 +153,6 @@ clist_io* declaredBits(QuildaApi* api, const String& statement, const String& ke
     return bits;
 }
 
-// The same for the names of the bits only, into `names`.
-void declaredNames(QuildaApi* api, const String& statement, const String& keyword,
-                   std::initializer_list<const char*> keywords, std::vector<String>& names)
-{
-    String declaration = statement;
-    declaration.removeFirst(keyword);
-    names.clear();
-    bool bad = !appendVariableWires(api, declaration, 1, 0, names) || names.empty();
-    for (std::size_t i = 0; i < names.size() && !bad; ++i)
-        bad = isKeywordIn(names[i].c_str(), keywords);
-    if (bad)
-        syntaxError(api, statement);
-}
-
 // A module statement's name (the word after "module").
 String moduleNameOf(const String& line)
 {
@@ -364,9 +350,29 @@ void ReaderBuffers::swap(ReaderBuffers& other) noexcept
     primaries.swap(other.primaries);
     std::swap(primaryCount, other.primaryCount);
     wires.swap(other.wires);
-    names.swap(other.names);
     destinationBits.swap(other.destinationBits);
     sourceBits.swap(other.sourceBits);
+}
+
+void ReaderBuffers::releaseLarge()
+{
+    constexpr std::size_t large = 1 << 16;
+    if (lineCapacity > large) {
+        std::free(line);
+        line = nullptr;
+        lineCapacity = 0;
+    }
+    for (String* text : {&next, &withoutEscapes, &connection, &pin}) {
+        if (text->capacity() > large)
+            String().swap(*text);
+    }
+    for (std::vector<String>* list : {&primaries, &wires, &destinationBits, &sourceBits}) {
+        if (list->capacity() * sizeof(String) > large) {
+            std::vector<String>().swap(*list);
+            if (list == &primaries)
+                primaryCount = 0;
+        }
+    }
 }
 
 ReaderState& readerState()
@@ -426,9 +432,13 @@ String gatherStatement(QuildaApi* api, const String& first, FILE* file, const St
         }
         return false;
     };
-    String text = first;
+    bool ended = ends(first);
+    String text;
+    if (!ended)
+        text.reserve(first.size() + 256); // the cells yosys writes fit
+    text += first;
     String& next = readerState().buffers.next;
-    for (bool ended = ends(text); !ended;) {
+    while (!ended) {
         if (!readNetlistLine(file, next))
             syntaxError(api, shownOnError ? *shownOnError : text);
         ended = ends(next);
@@ -495,6 +505,9 @@ int parseFile(QuildaApi* api, FILE* file, const char* path)
                 endSeen = true;
                 break;
             }
+            readerState().buffers.releaseLarge();
+            if (line.capacity() > (1 << 16))
+                String().swap(line);
         } catch (const std::logic_error& e) {
             // Numbers without digits, beyond 64 bits or absurdly wide.
             parserFatal(api, formatText("Error: Parsing | %u: Cannot read the value in:\n%s\n(%s)\n",
@@ -647,10 +660,20 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
     if (debugMode())
         std::printf("Getting input ---> ");
     const String statement = gatherStatement(api, line, file);
-    std::vector<String>& names = readerState().buffers.names;
-    declaredNames(api, statement, keyword, {"reg", "wire", "tri"}, names);
-    for (const String& name : names)
-        wireNamed(api, name.c_str());
+    // Each bit becomes a wire as it is read; a bad declaration ends the
+    // program, with the message of the whole declaration.
+    String declaration = statement;
+    declaration.removeFirst(keyword);
+    std::size_t count = 0;
+    bool bad = false;
+    const bool read = forEachVariableBit(api, declaration, 1, 0, [&](const char* name, const char*) {
+        ++count;
+        bad = bad || isKeywordIn(name, {"reg", "wire", "tri"});
+        if (!bad)
+            wireNamed(api, name);
+    });
+    if (!read || count == 0 || bad)
+        syntaxError(api, statement);
     debugLine("[OK]");
 }
 

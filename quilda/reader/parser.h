@@ -62,7 +62,6 @@ struct ReaderBuffers
     std::vector<String> primaries; // its primaries (the first `primaryCount`)
     std::size_t primaryCount = 0;
     std::vector<String> wires;     // the wires of a connection
-    std::vector<String> names;     // the bits of a declaration
     std::vector<String> destinationBits, sourceBits; // of an assign
 
     ReaderBuffers() = default;
@@ -76,6 +75,9 @@ struct ReaderBuffers
     }
     ~ReaderBuffers() { std::free(line); }
     void swap(ReaderBuffers& other) noexcept;
+    // Frees the buffers a long line or a wide bus has grown, so that the
+    // netlist's records can use that memory.
+    void releaseLarge();
 };
 
 struct ReaderState

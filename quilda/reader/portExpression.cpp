@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -565,6 +566,12 @@ void appendListWires(QuildaApi* api, const String& text, int width, std::vector<
         return;
     for (const String& piece : splitAtCharacters(text, ",;\n\r{}"))
         appendVariableWires(api, piece, 0, width, wires);
+}
+
+bool forEachVariableBit(QuildaApi* api, const String& text, int declare, int width,
+                        const std::function<void(const char* name, const char* busName)>& bit)
+{
+    return expandVariable(api, text, declare, width, bit);
 }
 
 bool appendVariableWires(QuildaApi* api, const String& text, int declare, int width, std::vector<String>& wires)

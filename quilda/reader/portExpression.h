@@ -5,6 +5,7 @@
 // "\b [i]"; a bit of a multi-dimensional bus carries one index per dimension
 // ("m[1][7]"); constant bits are the supply nets "VDD" and "GND".
 
+#include <functional>
 #include <vector>
 
 #include "String.h"
@@ -35,6 +36,11 @@ StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat);
 StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int width);
 // The same, appended to `wires`.
 void appendListWires(QuildaApi* api, const String& text, int width, std::vector<String>& wires);
+// Gives each bit that convertVariableToWiresVerilog would list to `bit` (its
+// wire name, and its bus name or null) as it is read; false where that
+// gives null.
+bool forEachVariableBit(QuildaApi* api, const String& text, int declare, int width,
+                        const std::function<void(const char* name, const char* busName)>& bit);
 // Appends the wire names of the bits convertVariableToWiresVerilog gives to
 // `wires`; false (nothing appended) where it gives null.
 bool appendVariableWires(QuildaApi* api, const String& text, int declare, int width, std::vector<String>& wires);
