@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <sys/types.h>
 
 #include "QuildaExit.h"
@@ -21,19 +23,30 @@ namespace {
 
 const char* const whiteSeparators = " \t\n\r";
 
+bool isLineWhite(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // Removes line and block comments (a block comment may span lines); escaped
-// names and quoted texts are read over, so "//" inside them stays.
-String stripComments(const std::string& raw)
+// names and quoted texts are read over, so "//" inside them stays. The text
+// goes into `out`, whose storage is reused.
+void stripComments(const char* raw, std::size_t size, std::string& out)
 {
     ReaderState& state = readerState();
-    std::string out;
-    out.reserve(raw.size());
-    const bool lineEnd = !raw.empty() && raw.back() == '\n';
-    const std::size_t length = lineEnd ? raw.size() - 1 : raw.size();
+    out.clear();
+    const bool lineEnd = size > 0 && raw[size - 1] == '\n';
+    const std::size_t length = lineEnd ? size - 1 : size;
+    // Most lines hold nothing to remove.
+    if (!state.inBlockComment && !std::memchr(raw, '/', length)) {
+        out.assign(raw, size);
+        return;
+    }
+    const std::string_view text(raw, length);
     std::size_t i = 0;
     while (i < length) {
         if (state.inBlockComment) {
-            const std::size_t close = raw.find("*/", i);
+            const std::size_t close = text.find("*/", i);
             if (close == std::string::npos || close + 2 > length) {
                 i = length;
                 break;
@@ -44,8 +57,10 @@ String stripComments(const std::string& raw)
         }
         const char c = raw[i];
         if (c == '\\') {
+            const std::size_t start = i;
             while (i < length && !String::charIsSpacer(raw[i]))
-                out += raw[i++];
+                ++i;
+            out.append(raw + start, i - start);
             continue;
         }
         if (c == '"') {
@@ -71,7 +86,26 @@ String stripComments(const std::string& raw)
     }
     if (lineEnd)
         out += '\n';
-    return String(std::move(out));
+}
+
+// The first word of a line: white space (or a NUL byte) outside escaped
+// names ends it.
+std::string_view firstWord(const String& line)
+{
+    const auto white = isLineWhite;
+    const auto separator = [](char c) { return isLineWhite(c) || c == '\0'; };
+    std::size_t start = 0;
+    while (start < line.size() && separator(line[start]))
+        ++start;
+    std::size_t end = start;
+    while (end < line.size() && !separator(line[end])) {
+        if (line[end] == '\\') {
+            while (end + 1 < line.size() && !white(line[end + 1]))
+                ++end;
+        }
+        ++end;
+    }
+    return std::string_view(line).substr(start, end - start);
 }
 
 const char* directionKeyword(unsigned direction)
@@ -91,6 +125,15 @@ const char* directionKeyword(unsigned direction)
     parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, text.c_str()));
 }
 
+bool isKeywordIn(const char* name, std::initializer_list<const char*> keywords)
+{
+    for (const char* word : keywords) {
+        if (strEqualToString(name, word, 1))
+            return true;
+    }
+    return false;
+}
+
 // The bits of a declaration statement without its keyword; a declaration
 // that gives no bit, or a bit named like one of the keywords, is a syntax
 // error.
@@ -101,10 +144,8 @@ clist_io* declaredBits(QuildaApi* api, const String& statement, const String& ke
     declaration.removeFirst(keyword);
     clist_io* bits = convertVariableToWiresVerilog(api, declaration, 1, 0);
     bool bad = !bits || bits->count == 0;
-    for (const CellPort* p = bits ? bits->head : nullptr; p && !bad; p = p->next) {
-        for (const char* word : keywords)
-            bad = bad || strEqualToString(p->name, word, 1);
-    }
+    for (const CellPort* p = bits ? bits->head : nullptr; p && !bad; p = p->next)
+        bad = isKeywordIn(p->name, keywords);
     if (bad) {
         io_list_delete(&bits);
         syntaxError(api, statement);
@@ -260,10 +301,9 @@ void finishRead(QuildaApi* api)
 // at "endmodule".
 bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleSeen)
 {
-    const StringList words = splitAtCharacters(line, whiteSeparators);
-    if (words.empty())
+    const std::string_view first = firstWord(line);
+    if (first.empty())
         return true;
-    const String& first = words.front();
     if (first == "module") {
         if (moduleSeen)
             parserFatal(api, formatText("Error: Parsing | %u: The netlist holds more than one module (%s, %s); Quilda "
@@ -279,8 +319,8 @@ bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleS
     } else if (first == "inout") {
         getPort(api, line, file, CellPort::INOUT, 0);
     } else if (first == "wire" || first == "reg" || first == "tri") {
-        getWire(api, line, file, first);
-    } else if (first.contains("\\$")) {
+        getWire(api, line, file, String(std::string(first)));
+    } else if (first.find("\\$") != std::string_view::npos) {
         fileSynthesizerCell(api, getYosysElement(api, file, line), line);
     } else if (first == "assign") {
         getAssign(api, line);
@@ -298,6 +338,42 @@ bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleS
 }
 
 } // namespace
+
+void ReaderBuffers::swap(ReaderBuffers& other) noexcept
+{
+    std::swap(line, other.line);
+    std::swap(lineCapacity, other.lineCapacity);
+    next.swap(other.next);
+    withoutEscapes.swap(other.withoutEscapes);
+    connection.swap(other.connection);
+    pin.swap(other.pin);
+    primaries.swap(other.primaries);
+    std::swap(primaryCount, other.primaryCount);
+    wires.swap(other.wires);
+    destinationBits.swap(other.destinationBits);
+    sourceBits.swap(other.sourceBits);
+}
+
+void ReaderBuffers::releaseLarge()
+{
+    constexpr std::size_t large = 1 << 16;
+    if (lineCapacity > large) {
+        std::free(line);
+        line = nullptr;
+        lineCapacity = 0;
+    }
+    for (String* text : {&next, &withoutEscapes, &connection, &pin}) {
+        if (text->capacity() > large)
+            String().swap(*text);
+    }
+    for (std::vector<String>* list : {&primaries, &wires, &destinationBits, &sourceBits}) {
+        if (list->capacity() * sizeof(String) > large) {
+            std::vector<String>().swap(*list);
+            if (list == &primaries)
+                primaryCount = 0;
+        }
+    }
+}
 
 ReaderState& readerState()
 {
@@ -332,28 +408,40 @@ void parserFatal(QuildaApi* apiToDestroy, const String& message)
 
 bool readNetlistLine(FILE* file, String& line)
 {
-    char* buffer = nullptr;
-    std::size_t capacity = 0;
-    const ssize_t length = ::getline(&buffer, &capacity, file);
-    if (length < 0) {
-        std::free(buffer);
+    ReaderBuffers& buffers = readerState().buffers;
+    const ssize_t length = ::getline(&buffers.line, &buffers.lineCapacity, file);
+    if (length < 0)
         return false;
-    }
     ++CURRENT_LINE_NUMBER;
-    const std::string raw(buffer, static_cast<std::size_t>(length));
-    std::free(buffer);
-    line = stripComments(raw);
+    stripComments(buffers.line, static_cast<std::size_t>(length), line);
     return true;
 }
 
 String gatherStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError)
 {
-    String text = first;
-    for (bool ended = findOutsideEscapes(text, ";") != String::npos; !ended;) {
-        String next;
+    // As findOutsideEscapes(text, ";"): a NUL byte counts as a match too.
+    const auto ends = [](const String& text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\\') {
+                while (i + 1 < text.size() && !isLineWhite(text[i + 1]))
+                    ++i;
+            } else if (c == ';' || c == '\0') {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool ended = ends(first);
+    String text;
+    if (!ended)
+        text.reserve(first.size() + 256); // the cells yosys writes fit
+    text += first;
+    String& next = readerState().buffers.next;
+    while (!ended) {
         if (!readNetlistLine(file, next))
             syntaxError(api, shownOnError ? *shownOnError : text);
-        ended = findOutsideEscapes(next, ";") != String::npos;
+        ended = ends(next);
         text += next;
     }
     return text;
@@ -417,6 +505,9 @@ int parseFile(QuildaApi* api, FILE* file, const char* path)
                 endSeen = true;
                 break;
             }
+            readerState().buffers.releaseLarge();
+            if (line.capacity() > (1 << 16))
+                String().swap(line);
         } catch (const std::logic_error& e) {
             // Numbers without digits, beyond 64 bits or absurdly wide.
             parserFatal(api, formatText("Error: Parsing | %u: Cannot read the value in:\n%s\n(%s)\n",
@@ -437,12 +528,22 @@ void checkForUnsupportedConstructions(QuildaApi* api, const String& line)
 {
     if (line.empty() || !api)
         return;
-    String copy = line;
-    for (std::size_t at = copy.find('\\'); at != std::string::npos; at = copy.find('\\')) {
-        std::size_t end = at + 1;
-        while (end < copy.size() && copy[end] != ' ' && copy[end] != '\t' && copy[end] != '\n' && copy[end] != '\r')
+    // The line without its escaped names, each with the white space that
+    // ends it.
+    String& copy = readerState().buffers.withoutEscapes;
+    copy.clear();
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] != '\\') {
+            const std::size_t escape = line.find('\\', i);
+            const std::size_t end = escape == std::string::npos ? line.size() : escape;
+            copy.append(line, i, end - i);
+            i = end;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < line.size() && !isLineWhite(line[end]))
             ++end;
-        copy.erase(at, end < copy.size() ? end - at + 1 : std::string::npos);
+        i = end < line.size() ? end + 1 : line.size();
     }
     SearchResult hit = api->unsupportedWords.searchIn(copy, 0, String::WholeWords);
     if (!hit.found)
@@ -559,10 +660,20 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
     if (debugMode())
         std::printf("Getting input ---> ");
     const String statement = gatherStatement(api, line, file);
-    clist_io* bits = declaredBits(api, statement, keyword, {"reg", "wire", "tri"});
-    for (const CellPort* bit = bits->head; bit; bit = bit->next)
-        wireNamed(api, bit->name);
-    io_list_delete(&bits);
+    // Each bit becomes a wire as it is read; a bad declaration ends the
+    // program, with the message of the whole declaration.
+    String declaration = statement;
+    declaration.removeFirst(keyword);
+    std::size_t count = 0;
+    bool bad = false;
+    const bool read = forEachVariableBit(api, declaration, 1, 0, [&](const char* name, const char*) {
+        ++count;
+        bad = bad || isKeywordIn(name, {"reg", "wire", "tri"});
+        if (!bad)
+            wireNamed(api, name);
+    });
+    if (!read || count == 0 || bad)
+        syntaxError(api, statement);
     debugLine("[OK]");
 }
 
@@ -572,7 +683,8 @@ void getAssign(QuildaApi* api, const String& line)
         parserFatal(api, String("Error: assign string is empty"));
     clist_io* pairs = convertAssignStringToAssignPairs(api, line);
     if (pairs) {
-        io_list_append(api->assigns, pairs);
+        while (CellPort* pair = io_list_pop_front(pairs))
+            io_list_move_back(api->assigns, pair);
         io_list_delete(&pairs);
     }
 }
@@ -590,19 +702,20 @@ clist_io* convertAssignStringToAssignPairs(QuildaApi* api, const String& text)
         parserFatal(api, formatText("Error: assign parsing failed on:\n%s", text.c_str()));
     const String destination = statement.sub(0, equals);
     const String source = equals + 2 <= statement.size() ? statement.sub(equals + 2) : String();
-    const StringList destinationBits = convertVariablesStringToWires(api, destination, 0);
-    const StringList sourceBits =
-        convertVariablesStringToWires(api, source, static_cast<int>(destinationBits.size()));
+    std::vector<String>& destinationBits = readerState().buffers.destinationBits;
+    std::vector<String>& sourceBits = readerState().buffers.sourceBits;
+    destinationBits.clear();
+    sourceBits.clear();
+    appendListWires(api, destination, 0, destinationBits);
+    appendListWires(api, source, static_cast<int>(destinationBits.size()), sourceBits);
     if (destinationBits.size() != sourceBits.size())
         parserFatal(api, formatText("Error: Incorrect size of assigned list.\n%s", text.c_str()));
     clist_io* pairs = create_clist_io();
-    auto src = sourceBits.begin();
-    for (const String& bit : destinationBits) {
+    for (std::size_t i = 0; i < destinationBits.size(); ++i) {
         CellPort* port = new CellPort();
-        port->name = strCopy(bit.c_str());
-        port->wireName = strCopy(src->c_str());
+        port->name = strCopy(destinationBits[i].c_str());
+        port->wireName = strCopy(sourceBits[i].c_str());
         io_list_move_back(pairs, port);
-        ++src;
     }
     return pairs;
 }

@@ -10,6 +10,7 @@
 // message on standard output and ends the program with status 1.
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,37 @@ void importElementPortsFromString(QuildaApi* api, const String& line, CellInstan
 
 // ---- Reader internals shared by the statement handlers ----------------------
 
+// Storage reused from statement to statement while a netlist is read, so
+// that lines, names and bit lists do not cost an allocation each.
+struct ReaderBuffers
+{
+    char* line = nullptr; // the line as read (getline's buffer)
+    std::size_t lineCapacity = 0;
+    String next;           // a further line of a statement
+    String withoutEscapes; // a line without its escaped names
+    String connection;     // one connection of a cell
+    String pin;            // its pin
+    std::vector<String> primaries; // its primaries (the first `primaryCount`)
+    std::size_t primaryCount = 0;
+    std::vector<String> wires;     // the wires of a connection
+    std::vector<String> destinationBits, sourceBits; // of an assign
+
+    ReaderBuffers() = default;
+    ReaderBuffers(const ReaderBuffers&) = delete;
+    ReaderBuffers& operator=(const ReaderBuffers&) = delete;
+    ReaderBuffers(ReaderBuffers&& other) noexcept { swap(other); }
+    ReaderBuffers& operator=(ReaderBuffers&& other) noexcept
+    {
+        swap(other);
+        return *this;
+    }
+    ~ReaderBuffers() { std::free(line); }
+    void swap(ReaderBuffers& other) noexcept;
+    // Frees the buffers a long line or a wide bus has grown, so that the
+    // netlist's records can use that memory.
+    void releaseLarge();
+};
+
 struct ReaderState
 {
     bool inBlockComment = false;
@@ -60,6 +92,10 @@ struct ReaderState
     // have expanded to so far (see maxNetlistBits).
     bool reading = false;
     long long expandedBits = 0;
+    // The table flag names by entry, for this flag template.
+    String tableFlagTemplate;
+    std::vector<String> tableFlagNames;
+    ReaderBuffers buffers;
 };
 // Bits that the declarations and expressions of one netlist may expand to
 // in all: each becomes a record, so a short file naming wide buses again and

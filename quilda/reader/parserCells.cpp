@@ -1,6 +1,8 @@
 // The synthesizer's own cells: $lut and the supported flip-flops and latches.
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "VerilogValue.h"
 #include "leFlags.h"
@@ -32,12 +34,17 @@ std::size_t skipWhite(const String& text, std::size_t i)
 
 // The name at `i`: an escaped name runs to white space, another one also
 // stops at "(".
-String nameAt(const String& text, std::size_t& i)
+void skipName(const String& text, std::size_t& i)
 {
-    const std::size_t start = i;
     const bool escaped = i < text.size() && text[i] == '\\';
     while (i < text.size() && !String::charIsSpacer(text[i]) && (escaped || text[i] != '('))
         ++i;
+}
+
+String nameAt(const String& text, std::size_t& i)
+{
+    const std::size_t start = i;
+    skipName(text, i);
     return text.sub(start, i - start);
 }
 
@@ -50,7 +57,7 @@ CellStatement readCellStatement(QuildaApi* api, const String& statement, const S
 {
     CellStatement cell;
     std::size_t i = skipWhite(statement, 0);
-    nameAt(statement, i); // the cell type
+    skipName(statement, i); // the cell type
     i = skipWhite(statement, i);
     if (i < statement.size() && statement[i] == '#') {
         const std::size_t open = skipWhite(statement, i + 1);
@@ -70,11 +77,34 @@ CellStatement readCellStatement(QuildaApi* api, const String& statement, const S
     return cell;
 }
 
-// The connections of a block, one ".PIN(expression)" each, cut at the
-// commas that stand outside parentheses, braces, escaped names and quotes.
-StringList splitConnections(const String& block)
+// The text with its white space runs made single blanks and removed at both
+// ends (as String::simplify), into `out`.
+void simplifyInto(std::string_view text, String& out)
 {
-    StringList parts;
+    const auto spacer = [](char c) { return (c >= 9 && c <= 13) || c == ' '; };
+    out.clear();
+    std::size_t i = 0;
+    while (true) {
+        while (i < text.size() && spacer(text[i]))
+            ++i;
+        if (i == text.size())
+            return;
+        const std::size_t start = i;
+        while (i < text.size() && !spacer(text[i]))
+            ++i;
+        if (!out.empty())
+            out += ' ';
+        out.append(text.substr(start, i - start));
+    }
+}
+
+// Calls `visit` with each connection of a block, one ".PIN(expression)"
+// each, cut at the commas that stand outside parentheses, braces, escaped
+// names and quotes, and simplified; empty ones are left out.
+template <typename Visit>
+void forEachConnection(const String& block, Visit visit)
+{
+    String& part = readerState().buffers.connection;
     int depth = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= block.size(); ++i) {
@@ -105,35 +135,22 @@ StringList splitConnections(const String& block)
             if (c != ',' || depth > 0)
                 continue;
         }
-        String part = block.sub(start, i - start);
-        part.simplify();
+        simplifyInto(std::string_view(block).substr(start, i - start), part);
         if (!part.empty())
-            parts.push_back(part);
+            visit(part);
         start = i + 1;
     }
-    return parts;
 }
 
 void importConnections(QuildaApi* api, const String& block, CellInstance& element)
 {
-    for (const String& connection : splitConnections(block))
-        importElementPortsFromString(api, connection, element);
+    forEachConnection(block, [&](const String& connection) { importElementPortsFromString(api, connection, element); });
 }
 
 // The value of the ".LUT(...)" parameter; empty when there is none.
 String lutParameter(const String& parameters)
 {
-    const StringList tokens = splitStringForElementWiresVerilog(parameters);
-    for (auto it = tokens.begin(); it != tokens.end(); ++it) {
-        auto name = std::next(it);
-        if (*it != "." || name == tokens.end() || *name != "LUT")
-            continue;
-        auto open = std::next(name);
-        if (open == tokens.end() || *open != "(" || std::next(open) == tokens.end())
-            return String();
-        return *std::next(open);
-    }
-    return String();
+    return elementParameter(parameters, "LUT");
 }
 
 const String& firstLeCell(QuildaApi* api)
@@ -160,23 +177,53 @@ String widenTable(const String& table, unsigned inputs)
     return String(std::move(wide));
 }
 
+// The names of the table flags, by table entry, as getTableFlag gives them.
+const String& tableFlagName(QuildaApi* api, std::size_t entry)
+{
+    ReaderState& state = readerState();
+    if (state.tableFlagTemplate != api->tableFlagTemplate) {
+        state.tableFlagTemplate = api->tableFlagTemplate;
+        state.tableFlagNames.clear();
+    }
+    while (state.tableFlagNames.size() <= entry)
+        state.tableFlagNames.push_back(
+            getTableFlag(api->tableFlagTemplate, static_cast<int>(state.tableFlagNames.size())));
+    return state.tableFlagNames[entry];
+}
+
+// The type ftable2type gives an element of the LUT template's inputs with
+// this table: the input count, the pin names from the last one, the table
+// in hexadecimal.
+String lutTypeName(const TemplateData& lut, const String& table)
+{
+    unsigned inputs = 0;
+    for (const TemplateData::PinData& pin : lut.pins)
+        inputs += pin.direction != 2 ? 1 : 0;
+    std::string name = "cell_in" + std::to_string(inputs);
+    for (auto pin = lut.pins.rbegin(); pin != lut.pins.rend(); ++pin) {
+        if (pin->direction != 2)
+            name += pin->name;
+    }
+    name += '_';
+    if (char* hex = binstr2hexstr(table.c_str())) {
+        name += hex;
+        std::free(hex);
+    }
+    return String(std::move(name));
+}
+
 // Widening, table flags and the generated type of a LUT of `inputs` inputs.
 void fillLutTable(QuildaApi* api, CellInstance& element, const String& tableAsRead, unsigned inputs)
 {
     element.table = widenTable(tableAsRead, inputs);
     if (!api->tableFlagTemplate.empty()) {
         for (std::size_t i = element.table.size(); i-- > 0;)
-            element.flags.setValueOrCreate(getTableFlag(api->tableFlagTemplate, static_cast<int>(i)),
-                                           element.table[i] == '1');
+            element.flags.setValueOrCreate(tableFlagName(api, i), element.table[i] == '1');
     }
     if (inputs > maxLutTableInputs || element.table.size() != (1ULL << inputs))
         std::printf("WARNING LUT TABLE!\n");
     // Named as read with all the template's inputs.
-    CellInstance probe = api->lutTemplate.toInstance();
-    probe.table = element.table;
-    char* type = ftable2type(probe);
-    element.type = String(type);
-    std::free(type);
+    element.type = lutTypeName(api->lutTemplate, element.table);
 }
 
 void addLutFunction(QuildaApi* api, CellInstance& element)

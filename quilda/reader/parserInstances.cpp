@@ -13,10 +13,16 @@
 namespace {
 
 using Tokens = std::vector<String>;
+using Wires = std::vector<String>;
+
+bool isSpacer(char c)
+{
+    return (c >= 9 && c <= 13) || c == ' ';
+}
 
 std::size_t skipWhite(const String& text, std::size_t i)
 {
-    while (i < text.size() && String::charIsSpacer(text[i]))
+    while (i < text.size() && isSpacer(text[i]))
         ++i;
     return i;
 }
@@ -26,27 +32,17 @@ bool isPin(const String& token)
     return !token.empty() && token[0] == '.';
 }
 
-StringList expand(QuildaApi* api, const String& expression)
-{
-    StringList names;
-    clist_io* bits = convertVariableToWiresVerilog(api, expression, 0, 0);
-    for (const CellPort* p = bits ? bits->head : nullptr; p; p = p->next)
-        names.push_back(String(p->name));
-    io_list_delete(&bits);
-    return names;
-}
-
 // The wires to ports of `list` that have none yet, in list order; false when
 // the ports run out first.
-bool fillFreePorts(clist_io* list, StringList& wires)
+bool fillFreePorts(clist_io* list, const Wires& wires)
 {
-    for (CellPort* p = list->head; p && !wires.empty(); p = p->next) {
+    std::size_t next = 0;
+    for (CellPort* p = list->head; p && next < wires.size(); p = p->next) {
         if (p->wireName)
             continue;
-        setPortWire(p, wires.front());
-        wires.pop_front();
+        setPortWire(p, wires[next++]);
     }
-    return wires.empty();
+    return next == wires.size();
 }
 
 // A pin found by name or as the first bit of a bus of that name.
@@ -98,7 +94,7 @@ CellPort* appendInput(CellInstance& element, const String& name, const char* bus
 
 // The pin's wires by its first letter (a synthesizer cell built from a
 // template with roles); false when no port takes them.
-bool connectByLetter(QuildaApi* api, CellInstance& element, char letter, StringList wires, const String& line)
+bool connectByLetter(QuildaApi* api, CellInstance& element, char letter, const Wires& wires, const String& line)
 {
     if (letter == 'A' || letter == 'Y') {
         if (!fillFreePorts(letter == 'A' ? element.inputs : element.outputs, wires))
@@ -134,17 +130,17 @@ bool connectByLetter(QuildaApi* api, CellInstance& element, char letter, StringL
 }
 
 // Connects a pin found by name (first wire) or as a bus (its bits in turn).
-void connectFound(const PinLookup& found, const String& pin, StringList wires)
+void connectFound(const PinLookup& found, const String& pin, const Wires& wires)
 {
     if (!found.bus) {
         if (!wires.empty())
             setPortWire(found.port, wires.front());
         return;
     }
-    for (CellPort* p = found.port; p && !wires.empty() && strEqualToString(p->busName, pin.c_str(), 1); p = p->next) {
-        setPortWire(p, wires.front());
-        wires.pop_front();
-    }
+    auto wire = wires.begin();
+    for (CellPort* p = found.port; p && wire != wires.end() && strEqualToString(p->busName, pin.c_str(), 1);
+         p = p->next)
+        setPortWire(p, *wire++);
 }
 
 void adjustForNb(QuildaApi* api, CellInstance& element)
@@ -205,15 +201,14 @@ std::size_t closingToken(const Tokens& tokens, std::size_t open)
 }
 
 // The wires of the expression tokens between `from` and `to` (excluded).
-StringList expressionWires(QuildaApi* api, const Tokens& tokens, std::size_t from, std::size_t to)
+Wires expressionWires(QuildaApi* api, const Tokens& tokens, std::size_t from, std::size_t to)
 {
-    StringList wires;
+    Wires wires;
     for (std::size_t k = from; k < to; ++k) {
         const String& t = tokens[k];
         if (t == "{" || t == "}" || t == "," || t == "(" || t == ")")
             continue;
-        for (const String& w : expand(api, t))
-            wires.push_back(w);
+        appendVariableWires(api, t, 0, 0, wires);
     }
     return wires;
 }
@@ -268,11 +263,14 @@ VariableList<String> takeParameters(QuildaApi* api, String& statement)
 }
 
 // One connection of a synthesizer cell, ".PIN(expression)": the pin and the
-// primaries of the expression (a name with its selects, or a constant).
+// primaries of the expression (a name with its selects, or a constant), in
+// the reader's buffers: the first `count` primaries; the rest keep their
+// storage for the next connection.
 struct Connection
 {
-    String pin;
-    StringList primaries;
+    String& pin;
+    std::vector<String>& primaries;
+    std::size_t& count;
 };
 
 // A name or constant at `i` with the selects that follow it; an escaped name
@@ -281,24 +279,34 @@ bool readPrimary(const String& text, std::size_t& i, String& primary)
 {
     const std::size_t start = i;
     const bool escaped = i < text.size() && text[i] == '\\';
-    while (i < text.size() && !String::charIsSpacer(text[i]) &&
-           (escaped || !std::strchr(",{}()[", text[i])))
+    while (i < text.size() && !isSpacer(text[i]) && (escaped || !std::strchr(",{}()[", text[i])))
         ++i;
     if (i == start || (escaped && i == start + 1))
         return false;
-    primary = text.sub(start, i - start);
+    primary.assign(text, start, i - start);
     for (std::size_t at = skipWhite(text, i); at < text.size() && text[at] == '['; at = skipWhite(text, i)) {
         const std::size_t close = text.find(']', at);
         if (close == String::npos)
             return false;
-        primary += (escaped ? " " : "") + text.sub(at, close - at + 1);
+        if (escaped)
+            primary += ' ';
+        primary.append(text, at, close - at + 1);
         i = close + 1;
     }
     return true;
 }
 
+// The next primary slot of a connection.
+String& nextPrimary(Connection& out)
+{
+    if (out.count == out.primaries.size())
+        out.primaries.emplace_back();
+    return out.primaries[out.count++];
+}
+
 bool readConnection(const String& text, Connection& out)
 {
+    out.count = 0;
     std::size_t i = skipWhite(text, 0);
     if (i >= text.size() || text[i] != '.')
         return false;
@@ -307,22 +315,20 @@ bool readConnection(const String& text, Connection& out)
     while (i < text.size() && (text[i] == '\\' ? i == pinStart : String::charIsWord(text[i]) || text[i] == '$'))
         ++i;
     if (i < text.size() && text[pinStart] == '\\') {
-        while (i < text.size() && !String::charIsSpacer(text[i]))
+        while (i < text.size() && !isSpacer(text[i]))
             ++i;
     }
-    out.pin = text.sub(pinStart, i - pinStart);
-    if (out.pin.startsWith("\\"))
+    out.pin.assign(text, pinStart, i - pinStart);
+    if (!out.pin.empty() && out.pin[0] == '\\')
         out.pin.erase(0, 1);
     i = skipWhite(text, i);
     if (out.pin.empty() || i >= text.size() || text[i] != '(')
         return false;
     i = skipWhite(text, i + 1);
-    String primary;
     if (i < text.size() && text[i] == '{') {
         for (i = skipWhite(text, i + 1);; i = skipWhite(text, i + 1)) {
-            if (!readPrimary(text, i, primary))
+            if (!readPrimary(text, i, nextPrimary(out)))
                 return false;
-            out.primaries.push_back(primary);
             i = skipWhite(text, i);
             if (i < text.size() && text[i] == '}')
                 break;
@@ -331,9 +337,8 @@ bool readConnection(const String& text, Connection& out)
         }
         i = skipWhite(text, i + 1);
     } else if (i < text.size() && text[i] != ')') {
-        if (!readPrimary(text, i, primary))
+        if (!readPrimary(text, i, nextPrimary(out)))
             return false;
-        out.primaries.push_back(primary);
         i = skipWhite(text, i);
     }
     if (i >= text.size() || text[i] != ')')
@@ -345,18 +350,18 @@ bool readConnection(const String& text, Connection& out)
 
 void importElementPortsFromString(QuildaApi* api, const String& line, CellInstance& element)
 {
-    Connection connection;
+    ReaderBuffers& buffers = readerState().buffers;
+    Connection connection{buffers.pin, buffers.primaries, buffers.primaryCount};
+    Wires& wires = buffers.wires;
     if (!readConnection(line, connection))
         parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, line.c_str()));
-    if (connection.primaries.empty())
+    if (connection.count == 0)
         parserFatal(api, formatText("Error: Parsing failed: incorrect node count for unit '%s'.\n", element.name.c_str()));
     const String& pin = connection.pin;
     const char letter = pin.empty() ? '\0' : pin[0];
-    StringList wires;
-    for (const String& primary : connection.primaries) {
-        for (const String& w : expand(api, primary))
-            wires.push_back(w);
-    }
+    wires.clear();
+    for (std::size_t k = 0; k < connection.count; ++k)
+        appendVariableWires(api, connection.primaries[k], 0, 0, wires);
     const PinLookup found = findPin(element, pin);
     if (found.port) {
         connectFound(found, pin, wires);
@@ -398,7 +403,7 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
         if (close == String::npos)
             parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
                                         list.join(String(" ")).c_str()));
-        StringList wires = expressionWires(api, tokens, i + 3, close);
+        const Wires wires = expressionWires(api, tokens, i + 3, close);
         i = close;
         if (!found.port) {
             // A black box gets the pins its instance names, as inputs.
@@ -431,11 +436,10 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
                 generateWire(api, p);
             continue;
         }
-        for (; p && !wires.empty() && strEqualToString(p->busName, pin.c_str(), 1); p = p->next) {
-            setPortWire(p, wires.front());
-            wires.pop_front();
-        }
-        if (!wires.empty())
+        auto wire = wires.begin();
+        for (; p && wire != wires.end() && strEqualToString(p->busName, pin.c_str(), 1); p = p->next)
+            setPortWire(p, *wire++);
+        if (wire != wires.end())
             parserFatal(api, formatText("Error: Parsing | %u: Incorrect wires list size for element '%s'\n",
                                         CURRENT_LINE_NUMBER, element.name.c_str()));
     }

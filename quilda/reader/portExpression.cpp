@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QuildaAlloc.h"
@@ -101,10 +103,55 @@ void appendPort(clist_io* list, const char* name, const char* busName)
     io_list_move_back(list, port);
 }
 
-void appendBusBits(clist_io* list, const CellPort* bus)
+// Calls `visit` with the wire name of every bit of a bus descriptor, the
+// first range slowest.
+template <typename Visit>
+void forEachBusBit(const CellPort* bus, std::string_view indexFormat, Visit visit)
 {
-    for (const String& bit : splitBusIoToWires(bus, String("[%d]")))
-        appendPort(list, bit.c_str(), bus->name);
+    if (!bus || !bus->name)
+        return;
+    std::string prefix = bus->name;
+    if (prefix[0] == '\\' && prefix.back() != ' ')
+        prefix += ' ';
+    const unsigned count = bus->dimensionCount;
+    if (count == 0 || !bus->arrayDims) {
+        visit(std::string(bus->name));
+        return;
+    }
+    const std::size_t at = indexFormat.find("%d");
+    auto appendIndex = [&](std::string& text, std::int32_t index) {
+        if (at == std::string_view::npos) {
+            text.append(indexFormat);
+            return;
+        }
+        text.append(indexFormat.substr(0, at));
+        text += std::to_string(index);
+        text.append(indexFormat.substr(at + 2));
+    };
+    std::vector<std::int32_t> current(count);
+    for (unsigned i = 0; i < count; ++i)
+        current[i] = bus->arrayDims[i][0];
+    std::string name;
+    while (true) {
+        name = prefix;
+        for (unsigned i = 0; i < count; ++i)
+            appendIndex(name, current[i]);
+        visit(name);
+        // Odometer: the last range runs fastest.
+        unsigned i = count;
+        while (i > 0) {
+            --i;
+            const std::int32_t left = bus->arrayDims[i][0];
+            const std::int32_t right = bus->arrayDims[i][1];
+            if (current[i] != right) {
+                current[i] += left > right ? -1 : 1;
+                break;
+            }
+            current[i] = left;
+            if (i == 0)
+                return;
+        }
+    }
 }
 
 long long busBitCount(const CellPort* bus)
@@ -127,6 +174,68 @@ void spendNetlistBits(QuildaApi* api, long long bits)
         parserFatal(api, formatText("Error: Parsing | %u: The netlist expands to more than %lld bits; Quilda reads "
                                     "netlists of up to %lld bits.\n",
                                     CURRENT_LINE_NUMBER, maxNetlistBits, maxNetlistBits));
+}
+
+// A select index as the general reading prints it back: decimal digits
+// without a sign or leading zeros, well within 32 bits.
+bool canonicalIndex(std::string_view digits)
+{
+    if (digits.empty() || digits.size() > 9 || (digits[0] == '0' && digits.size() > 1))
+        return false;
+    for (char c : digits) {
+        if (!String::charIsNumber(c))
+            return false;
+    }
+    return true;
+}
+
+enum class Simple { No, Wire, Bit, Bus };
+
+// The common expressions read without the general reading: a plain or
+// escaped name (Wire; Bus when it names a declared bus, given in `bus`), or
+// (with `select`) such a name with one decimal bit select (Bit). `wire` is
+// the wire name of Wire and Bit. No for any other text, which the general
+// reading then reads.
+Simple readSimpleWire(QuildaApi* api, std::string_view text, bool select, std::string& wire, const CellPort*& bus)
+{
+    while (!text.empty() && isWhite(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isWhite(text.back()))
+        text.remove_suffix(1);
+    if (text.empty())
+        return Simple::No;
+    const bool escaped = text[0] == '\\';
+    std::size_t end = 0;
+    if (escaped) {
+        while (end < text.size() && !isWhite(text[end]))
+            ++end;
+        if (end < 2)
+            return Simple::No;
+    } else {
+        if (!String::charIsName(text[0]))
+            return Simple::No;
+        while (end < text.size() && (String::charIsWord(text[end]) || text[end] == '$'))
+            ++end;
+    }
+    const std::string_view name = text.substr(0, end);
+    if (name.find('\0') != std::string_view::npos) // names end there in the general reading
+        return Simple::No;
+    std::size_t at = end;
+    while (escaped && at < text.size() && isWhite(text[at]))
+        ++at;
+    if (at == text.size()) {
+        wire.assign(name);
+        bus = api ? api->findDeclaredBus(wire.c_str()) : nullptr;
+        return bus ? Simple::Bus : Simple::Wire;
+    }
+    if (!select || text[at] != '[' || text.back() != ']' || !canonicalIndex(text.substr(at + 1, text.size() - at - 2)))
+        return Simple::No;
+    wire.assign(name);
+    if (escaped)
+        wire += ' ';
+    wire.append(text.substr(at));
+    spendNetlistBits(api, 1);
+    return Simple::Bit;
 }
 
 // Deletes the port list on the way out unless it was released.
@@ -190,22 +299,40 @@ StringList splitStringForTclVars(const String& text, int keepDelimiters)
     return splitStringForVars(text, String("\\[\\]<> \\\\\\t\\n\\r"), keepDelimiters);
 }
 
-StringList splitStringForElementWiresVerilog(const String& text)
+namespace {
+
+// Calls `visit` with each token of splitStringForElementWiresVerilog in
+// turn until it returns false. A token is given once the next one is known:
+// a bit select written apart from its name joins the name.
+template <typename Visit>
+void forEachElementToken(const String& text, Visit visit)
 {
-    StringList tokens;
-    if (text.empty())
-        return tokens;
+    String pending;
+    bool stopped = false;
+    auto take = [&](const String& token) {
+        const bool nameBefore = !pending.empty() && (pending[0] == '\\' || String::charIsWord(pending[0]));
+        if (token[0] == '[' && nameBefore) {
+            if (pending[0] == '\\')
+                pending += ' ';
+            pending += token;
+            return;
+        }
+        if (!pending.empty() && !visit(pending))
+            stopped = true;
+        pending = token;
+    };
     std::string word;
     bool inWord = false;
     bool escaped = false;
     auto endWord = [&]() {
         if (inWord && !word.empty())
-            tokens.push_back(String(word));
+            take(String(word));
         word.clear();
         inWord = false;
         escaped = false;
     };
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size() && !stopped; ++i) {
+        const char c = text[i];
         if (c == '\\') {
             word = "\\";
             inWord = true;
@@ -215,7 +342,7 @@ StringList splitStringForElementWiresVerilog(const String& text)
                 word += c;
             } else {
                 endWord();
-                tokens.push_back(String(c));
+                take(String(c));
             }
         } else if (isWhite(c)) {
             endWord();
@@ -226,31 +353,80 @@ StringList splitStringForElementWiresVerilog(const String& text)
             inWord = true;
         }
     }
+    if (stopped)
+        return;
     endWord();
+    if (!stopped && !pending.empty())
+        visit(pending);
+}
 
-    // Bit selects written apart from their names join them.
-    for (auto it = std::next(tokens.begin()); it != tokens.end();) {
-        auto before = std::prev(it);
-        const bool nameBefore = !before->empty() && ((*before)[0] == '\\' || String::charIsWord((*before)[0]));
-        if (!it->empty() && (*it)[0] == '[' && nameBefore) {
-            *before += (*before)[0] == '\\' ? " " + *it : *it;
-            it = tokens.erase(it);
-        } else {
-            ++it;
-        }
-    }
+} // namespace
+
+StringList splitStringForElementWiresVerilog(const String& text)
+{
+    StringList tokens;
+    forEachElementToken(text, [&](const String& token) {
+        tokens.push_back(token);
+        return true;
+    });
     return tokens;
 }
 
-clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int declare, int width)
+String elementParameter(const String& parameters, const char* name)
+{
+    // 0: before ".", 1: after ".", 2: after the name, 3: after "(".
+    int state = 0;
+    String value;
+    forEachElementToken(parameters, [&](const String& token) {
+        switch (state) {
+        case 0:
+            state = token == "." ? 1 : 0;
+            return true;
+        case 1:
+            state = token == name ? 2 : token == "." ? 1 : 0;
+            return true;
+        case 2:
+            if (token != "(")
+                return false;
+            state = 3;
+            return true;
+        default:
+            value = token;
+            return false;
+        }
+    });
+    return value;
+}
+
+namespace {
+
+// The bits of a declaration or expression (see convertVariableToWiresVerilog),
+// each given to `bit` with its bus name (null for none). False for an empty
+// text or a constant without bits: the caller drops what it was given.
+template <typename Bit>
+bool expandVariable(QuildaApi* api, const String& text, int declare, int width, Bit bit)
 {
     if (text.empty())
-        return nullptr;
+        return false;
+    std::string wire;
+    const CellPort* wholeBus = nullptr;
+    switch (readSimpleWire(api, text, !declare, wire, wholeBus)) {
+    case Simple::Wire:
+        bit(wire.c_str(), nullptr);
+        return true;
+    case Simple::Bit:
+        bit(wire.c_str(), std::string(wire, 0, wire.rfind('[') - (wire[0] == '\\' ? 1 : 0)).c_str());
+        return true;
+    case Simple::Bus:
+        spendNetlistBits(api, busBitCount(wholeBus));
+        forEachBusBit(wholeBus, "[%d]", [&](const std::string& name) { bit(name.c_str(), wholeBus->name); });
+        return true;
+    case Simple::No:
+        break;
+    }
     const StringList pieces = splitAtCharacters(text, "(;,)");
     if (pieces.empty())
-        return nullptr;
-    ListGuard guard{create_clist_io()};
-    clist_io* result = guard.list;
+        return false;
     bool rangesSeen = false;
     bool hasFrontRange = false;
     Range frontRange{0, 0};
@@ -268,7 +444,7 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
             return false;
         countBits(static_cast<long long>(nets.size()));
         for (const String& net : nets)
-            appendPort(result, net.c_str(), nullptr);
+            bit(net.c_str(), nullptr);
         return true;
     };
     for (const String& piece : pieces) {
@@ -329,7 +505,7 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
             }
             countBits(bits);
             CellPort* bus = newBusDescriptor(name, ranges, hasFrontRange);
-            appendBusBits(result, bus);
+            forEachBusBit(bus, "[%d]", [&](const std::string& name) { bit(name.c_str(), bus->name); });
             if (declare && api && api->declaredBuses)
                 io_list_move_back(api->declaredBuses, bus);
             else
@@ -340,81 +516,71 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
                     syntaxError(api, text); // a constant declared as a net
                 }
                 if (!appendNets(VerilogValue(name).toVddGnd()))
-                    return nullptr;
+                    return false;
             } else if (const CellPort* bus = api ? api->findDeclaredBus(name.c_str()) : nullptr) {
                 spendNetlistBits(api, busBitCount(bus));
-                appendBusBits(result, bus);
+                forEachBusBit(bus, "[%d]", [&](const std::string& name) { bit(name.c_str(), bus->name); });
             } else {
-                appendPort(result, name.c_str(), nullptr);
+                bit(name.c_str(), nullptr);
             }
         } else if (rangesSeen && width != 0) {
             if (!appendNets(convertBinaryToVDDGNDArray(convertDecToBin(piece, width))))
-                return nullptr;
+                return false;
         }
     }
+    return true;
+}
+
+
+} // namespace
+
+clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int declare, int width)
+{
+    ListGuard guard{create_clist_io()};
+    if (!expandVariable(api, text, declare, width,
+                        [&](const char* name, const char* busName) { appendPort(guard.list, name, busName); }))
+        return nullptr;
     return guard.release();
 }
 
 StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat)
 {
     StringList names;
-    if (!bus || !bus->name)
-        return names;
-    std::string prefix = bus->name;
-    if (prefix[0] == '\\' && prefix.back() != ' ')
-        prefix += ' ';
-    const unsigned count = bus->dimensionCount;
-    if (count == 0 || !bus->arrayDims) {
-        names.push_back(String(bus->name));
-        return names;
-    }
-    auto formatIndex = [&](std::int32_t index) {
-        std::string text = indexFormat;
-        const std::size_t at = text.find("%d");
-        if (at != std::string::npos)
-            text.replace(at, 2, std::to_string(index));
-        return text;
-    };
-    std::vector<std::int32_t> current(count);
-    for (unsigned i = 0; i < count; ++i)
-        current[i] = bus->arrayDims[i][0];
-    while (true) {
-        std::string name = prefix;
-        for (unsigned i = 0; i < count; ++i)
-            name += formatIndex(current[i]);
-        names.push_back(String(name));
-        // Odometer: the last range runs fastest.
-        unsigned i = count;
-        while (i > 0) {
-            --i;
-            const std::int32_t left = bus->arrayDims[i][0];
-            const std::int32_t right = bus->arrayDims[i][1];
-            if (current[i] != right) {
-                current[i] += left > right ? -1 : 1;
-                break;
-            }
-            current[i] = left;
-            if (i == 0)
-                return names;
-        }
-    }
+    forEachBusBit(bus, indexFormat, [&](const std::string& bit) { names.push_back(String(bit)); });
+    return names;
 }
 
 StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int width)
 {
+    std::vector<String> wires;
+    appendListWires(api, text, width, wires);
     StringList names;
-    if (text.empty())
-        return names;
-    const StringList pieces = splitAtCharacters(text, ",;\n\r{}");
-    for (const String& piece : pieces) {
-        clist_io* bits = convertVariableToWiresVerilog(api, piece, 0, width);
-        if (!bits)
-            continue;
-        for (const CellPort* p = bits->head; p; p = p->next)
-            names.push_back(String(p->name));
-        io_list_delete(&bits);
-    }
+    for (String& wire : wires)
+        names.push_back(std::move(wire));
     return names;
+}
+
+void appendListWires(QuildaApi* api, const String& text, int width, std::vector<String>& wires)
+{
+    if (text.empty())
+        return;
+    for (const String& piece : splitAtCharacters(text, ",;\n\r{}"))
+        appendVariableWires(api, piece, 0, width, wires);
+}
+
+bool forEachVariableBit(QuildaApi* api, const String& text, int declare, int width,
+                        const std::function<void(const char* name, const char* busName)>& bit)
+{
+    return expandVariable(api, text, declare, width, bit);
+}
+
+bool appendVariableWires(QuildaApi* api, const String& text, int declare, int width, std::vector<String>& wires)
+{
+    const std::size_t before = wires.size();
+    if (expandVariable(api, text, declare, width, [&](const char* name, const char*) { wires.emplace_back(name); }))
+        return true;
+    wires.resize(before);
+    return false;
 }
 
 std::size_t findOutsideEscapes(const String& text, const char* characters, std::size_t from)

@@ -5,6 +5,9 @@
 // "\b [i]"; a bit of a multi-dimensional bus carries one index per dimension
 // ("m[1][7]"); constant bits are the supply nets "VDD" and "GND".
 
+#include <functional>
+#include <vector>
+
 #include "String.h"
 #include "StringList.h"
 #include "clist_io.h"
@@ -19,6 +22,9 @@ StringList splitStringForVerilogVars(const String& text, int keepDelimiters);
 StringList splitStringForTclVars(const String& text, int keepDelimiters);
 // Tokens of the connection list of an instance.
 StringList splitStringForElementWiresVerilog(const String& text);
+// The value token of ".NAME(value" in those tokens of a parameter block (the
+// first ".NAME"); empty when there is none.
+String elementParameter(const String& parameters, const char* name);
 // The one-bit wires of a declaration (declare 1: buses are entered into the
 // mapper's declaredBuses) or of an expression (declare 0; a bare number is
 // sized to `width` bits). Null for an empty text or a constant without bits;
@@ -28,6 +34,16 @@ clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int 
 StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat);
 // The wire names of a comma-separated list or concatenation.
 StringList convertVariablesStringToWires(QuildaApi* api, const String& text, int width);
+// The same, appended to `wires`.
+void appendListWires(QuildaApi* api, const String& text, int width, std::vector<String>& wires);
+// Gives each bit that convertVariableToWiresVerilog would list to `bit` (its
+// wire name, and its bus name or null) as it is read; false where that
+// gives null.
+bool forEachVariableBit(QuildaApi* api, const String& text, int declare, int width,
+                        const std::function<void(const char* name, const char* busName)>& bit);
+// Appends the wire names of the bits convertVariableToWiresVerilog gives to
+// `wires`; false (nothing appended) where it gives null.
+bool appendVariableWires(QuildaApi* api, const String& text, int declare, int width, std::vector<String>& wires);
 // The pieces between any of the characters (empty pieces dropped); an
 // escaped name (from "\\" to white space) is never cut.
 StringList splitAtCharacters(const String& text, const char* characters);

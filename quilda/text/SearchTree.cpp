@@ -149,9 +149,14 @@ SearchResult SearchTree::searchIn(const String& text, std::size_t start, String:
         return SearchResult();
     const bool wholeWords = mode == String::WholeWords;
     const std::size_t lastStart = text.size() - m_shortest;
+    // Without a pattern filed under the zero byte at the root, only starts
+    // on a first byte of a pattern can match.
+    const bool anyFirstByte = m_root.children.count('\0') != 0;
     for (std::size_t b = start; b <= lastStart; ++b) {
         if (wholeWords &&
             (!String::charIsWord(text[b]) || (b > 0 && String::charIsWord(text[b - 1]))))
+            continue;
+        if (!anyFirstByte && m_root.children.count(text[b]) == 0)
             continue;
         SearchResult r = searchStep(text, &m_root, b, mode);
         if (r.found) {

@@ -224,29 +224,45 @@ SearchResult String::miss(std::size_t index, std::size_t length, const String& m
 
 // ---- Literal patterns ------------------------------------------------------
 
+namespace {
+
+bool isLiteralMode(String::SearchMode mode)
+{
+    return mode == String::Plain || (mode & 7) == String::WholeWords;
+}
+
+// The first match of a literal pattern in a literal mode, npos for none.
+std::size_t literalIndex(const String& text, const String& pattern, std::size_t pos, String::SearchMode mode)
+{
+    if (mode == String::Plain)
+        return text.find(pattern, pos);
+    // Overlapping occurrences are considered: resume one byte further.
+    for (std::size_t at = text.find(pattern, pos); at != npos; at = text.find(pattern, at + 1)) {
+        if (boundariesAt(text, at, pattern.size()))
+            return at;
+    }
+    return npos;
+}
+
+} // namespace
+
 SearchResult String::search(const String& pattern, std::size_t pos, SearchMode mode) const
 {
     if (pos == npos || empty() || pattern.empty())
         return miss(npos, 0, String());
-    if (mode == Plain) {
-        const std::size_t at = find(pattern, pos);
+    if (isLiteralMode(mode)) {
+        const std::size_t at = literalIndex(*this, pattern, pos, mode);
         if (at == npos)
             return miss(npos, 0, pattern);
         return makeResult(*this, true, at, pattern.size(), pattern);
-    }
-    if ((mode & 7) == WholeWords) {
-        // Overlapping occurrences are considered: resume one byte further.
-        for (std::size_t at = find(pattern, pos); at != npos; at = find(pattern, at + 1)) {
-            if (boundariesAt(*this, at, pattern.size()))
-                return makeResult(*this, true, at, pattern.size(), pattern);
-        }
-        return miss(npos, 0, pattern);
     }
     return search(compiledPattern(pattern, mode & IgnoreCase), pos, mode);
 }
 
 std::size_t String::indexOf(const String& pattern, std::size_t pos, SearchMode mode) const
 {
+    if (isLiteralMode(mode))
+        return pos == npos || empty() || pattern.empty() ? npos : literalIndex(*this, pattern, pos, mode);
     return search(pattern, pos, mode).index;
 }
 
@@ -254,6 +270,8 @@ bool String::contains(const String& pattern, SearchMode mode) const
 {
     if (empty() || pattern.empty())
         return false;
+    if (isLiteralMode(mode))
+        return literalIndex(*this, pattern, 0, mode) != npos;
     return search(pattern, 0, mode).found;
 }
 
@@ -263,6 +281,8 @@ bool String::startsWith(const String& pattern, SearchMode mode) const
         return pattern.empty();
     if (pattern.empty())
         return true;
+    if (isLiteralMode(mode))
+        return compare(0, pattern.size(), pattern) == 0 && (mode == Plain || boundariesAt(*this, 0, pattern.size()));
     return sub(0, pattern.size() + 1).search(pattern, 0, mode).index == 0;
 }
 

@@ -80,6 +80,24 @@ TEST(PortExpression, ConnectionTokens)
     EXPECT_TRUE(splitStringForElementWiresVerilog(String()).empty());
 }
 
+// The value of ".NAME(" among the tokens of a parameter block.
+TEST(PortExpression, ParameterValues)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"\n    .LUT(16'h5335),\n    .WIDTH(32'd4)\n  ", "16'h5335"},
+        {".WIDTH(4), .LUT(4'h9)", "4'h9"},
+        {". . LUT(2'b01)", "2'b01"},
+        {".LUT (a [1])", "a[1]"},
+        {".LUT x", ""},
+        {".LUT(", ""},
+        {".LUTS(1), .X(2)", ""},
+        {"\\x.LUT(3)", ""},
+        {"", ""},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(elementParameter(String(text), "LUT"), value) << text;
+}
+
 TEST_F(ExpressionTest, Declarations)
 {
     Names ab = range("a", 3, 0);
@@ -143,6 +161,56 @@ TEST_F(ExpressionTest, Expressions)
     EXPECT_EQ(names(convertVariablesStringToWires(api, String("{a[1:0], 1'b1}"), 0)), (Names{"a[1]", "a[0]", "VDD"}));
     EXPECT_EQ(names(convertVariablesStringToWires(api, String("5"), 4)), (Names{"GND", "VDD", "GND", "VDD"}));
     EXPECT_TRUE(convertVariablesStringToWires(api, String(), 4).empty());
+}
+
+// One-bit expressions in the forms yosys writes, and near forms that read to
+// the same bits once normalized (the index as a number, one blank after an
+// escaped name); the bus name goes with every bit of a select.
+TEST_F(ExpressionTest, OneBitExpressions)
+{
+    struct Case
+    {
+        const char* text;
+        const char* wire;
+        const char* bus; // null: no bus bit
+    };
+    const Case cases[] = {
+        {"d[2]", "d[2]", "d"},
+        {"d[0]", "d[0]", "d"},
+        {"d[007]", "d[7]", "d"},
+        {"d [12]", "d[12]", "d"},
+        {" _0123_ ", "_0123_", nullptr},
+        {"a$b", "a$b", nullptr},
+        {"\\u0.q [3]", "\\u0.q [3]", "\\u0.q"},
+        {" \\u0.q \t [3] ", "\\u0.q [3]", "\\u0.q"},
+        {"\\u0.q", "\\u0.q", nullptr},
+        {"\\a[0] ", "\\a[0]", nullptr},
+        {"\\a[0] [2]", "\\a[0] [2]", "\\a[0]"},
+        {"\\a,b{c} [1]", "\\a,b{c} [1]", "\\a,b{c}"},
+    };
+    for (const Case& c : cases) {
+        clist_io* bits = convertVariableToWiresVerilog(api, String(c.text), 0, 0);
+        ASSERT_NE(bits, nullptr) << c.text;
+        ASSERT_EQ(bits->count, 1u) << c.text;
+        EXPECT_STREQ(bits->head->name, c.wire) << c.text;
+        EXPECT_STREQ(bits->head->busName, c.bus) << c.text;
+        EXPECT_EQ(bits->head->isBusBit, c.bus ? 1u : 0u) << c.text;
+        io_list_delete(&bits);
+        std::vector<String> wires{String("before")};
+        EXPECT_TRUE(appendVariableWires(api, String(c.text), 0, 0, wires));
+        EXPECT_EQ(wires, (std::vector<String>{String("before"), String(c.wire)})) << c.text;
+    }
+    // A NUL byte ends an escaped name; its select still follows.
+    EXPECT_EQ(names(convertVariableToWiresVerilog(api, String(std::string("\\a\0b [3]", 8)), 0, 0)),
+              (Names{"\\a [3]"}));
+    // A name declared as a bus stands for all its bits; a constant without
+    // bits appends nothing.
+    names(convertVariableToWiresVerilog(api, String("[1:0] \\u0.q "), 1, 0));
+    std::vector<String> wires;
+    EXPECT_TRUE(appendVariableWires(api, String("\\u0.q "), 0, 0, wires));
+    EXPECT_EQ(wires, (std::vector<String>{String("\\u0.q [1]"), String("\\u0.q [0]")}));
+    EXPECT_FALSE(appendVariableWires(api, String("(,)"), 0, 0, wires));
+    EXPECT_EQ(wires.size(), 2u);
 }
 
 TEST_F(ExpressionTest, SyntaxErrorsEndTheProgram)
