@@ -330,16 +330,7 @@ QList<ToolOptionWidget*> RunSettingsWindow::fixedRows() const
 
 void RunSettingsWindow::alignLabels()
 {
-    int description = 0;
-    int signature = 0;
-    for (const ToolOptionWidget* row : options) {
-        description = std::max(description, row->descriptionPixLength());
-        signature = std::max(signature, row->signaturePixLength());
-    }
-    for (ToolOptionWidget* row : options) {
-        row->setDescriptionLabelPixLength(description);
-        row->setSignatureLabelPixLength(signature);
-    }
+    ToolOptionWidget::alignLabels(options);
 }
 
 // ---- Lists and preview -------------------------------------------------------

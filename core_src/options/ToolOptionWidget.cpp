@@ -1,5 +1,7 @@
 #include "options/ToolOptionWidget.h"
 
+#include <algorithm>
+
 #include "config/OptionTreeGroup.h"
 #include "config/ToolOption.h"
 #include "config/ToolOptionCall.h"
@@ -893,6 +895,20 @@ int ToolOptionWidget::NULLWidgetIndex() const
 int ToolOptionWidget::signaturePixLength() const
 {
     return optionSignature->fontMetrics().boundingRect(optionSignature->text()).width() + 5;
+}
+
+void ToolOptionWidget::alignLabels(const QList<ToolOptionWidget*>& rows)
+{
+    int description = 0;
+    int signature = 0;
+    for (const ToolOptionWidget* row : rows) {
+        description = std::max(description, row->descriptionPixLength());
+        signature = std::max(signature, row->signaturePixLength());
+    }
+    for (ToolOptionWidget* row : rows) {
+        row->setDescriptionLabelPixLength(description);
+        row->setSignatureLabelPixLength(signature);
+    }
 }
 
 int ToolOptionWidget::descriptionPixLength() const

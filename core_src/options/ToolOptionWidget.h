@@ -59,6 +59,8 @@ public:
     int descriptionPixLength() const;
     void setSignatureLabelPixLength(int width);
     void setDescriptionLabelPixLength(int width);
+    // Gives the rows' description and signature labels the width of the widest.
+    static void alignLabels(const QList<ToolOptionWidget*>& rows);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

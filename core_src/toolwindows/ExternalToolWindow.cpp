@@ -147,16 +147,7 @@ void ExternalToolWindow::initOptions()
     additionalOption->is_static = QStringLiteral("0");
     addRow(additionalOption.get(), false);
 
-    int description = 0;
-    int signature = 0;
-    for (ToolOptionWidget* row : options) {
-        description = qMax(description, row->descriptionPixLength());
-        signature = qMax(signature, row->signaturePixLength());
-    }
-    for (ToolOptionWidget* row : options) {
-        row->setDescriptionLabelPixLength(description);
-        row->setSignatureLabelPixLength(signature);
-    }
+    ToolOptionWidget::alignLabels(options);
     for (ToolOptionWidget* row : options)
         row->updateDependencies(options);
     layoutOptions->setContentsMargins(3, 3, 3, 3);
@@ -309,16 +300,7 @@ void ExternalToolWindow::updateLocale()
         labelDescriptionText->setText(russian ? externalToolData->description_alt : externalToolData->description);
     for (ToolOptionWidget* row : options)
         row->updateLocale();
-    int description = 0;
-    int signature = 0;
-    for (ToolOptionWidget* row : options) {
-        description = qMax(description, row->descriptionPixLength());
-        signature = qMax(signature, row->signaturePixLength());
-    }
-    for (ToolOptionWidget* row : options) {
-        row->setDescriptionLabelPixLength(description);
-        row->setSignatureLabelPixLength(signature);
-    }
+    ToolOptionWidget::alignLabels(options);
     if (p_data) {
         for (const OptionsGroup* group : p_data->getOptionsGroups()) {
             if (QGroupBox* box = groupBoxes.value(group->name))

@@ -106,17 +106,9 @@ void ToolsPreferencesWindow::updateLocale()
     btnSetToDefaults->setToolTip(texts.buttons.SetToDefaults);
     setWindowTitle(texts.toolsSettings.Header);
     lCompilers->setText(texts.toolsSettings.Compilers);
-    int description = 0;
-    int signature = 0;
-    for (ToolOptionWidget* row : optionsComp) {
-        description = qMax(description, row->descriptionPixLength());
-        signature = qMax(signature, row->signaturePixLength());
-    }
-    for (ToolOptionWidget* row : optionsComp) {
-        row->setDescriptionLabelPixLength(description);
-        row->setSignatureLabelPixLength(signature);
+    ToolOptionWidget::alignLabels(optionsComp);
+    for (ToolOptionWidget* row : optionsComp)
         row->updateLocale();
-    }
 }
 
 bool ToolsPreferencesWindow::isChanged() const

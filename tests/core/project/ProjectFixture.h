@@ -3,6 +3,7 @@
 // folder holding a copy of the demo project.
 
 #include "TestSupport.h"
+#include "TextFileSupport.h"
 #include "programdata/ProgramData.h"
 #include "project/ChipChooser.h"
 #include "project/ProjectData.h"
@@ -26,7 +27,7 @@ public:
     }
 };
 
-class ProjectFixture
+class ProjectFixture : public TextFileSupport
 {
 public:
     RecordingReporter reports;
@@ -55,19 +56,6 @@ public:
 
     QString path(const QString& relative) const { return tmp.filePath(relative); }
 
-    // Copies a folder tree; true when every file was copied.
-    static bool copyTree(const QString& from, const QString& to)
-    {
-        QDir().mkpath(to);
-        const QDir source(from);
-        for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-            const QString target = to + QLatin1Char('/') + entry.fileName();
-            if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-                return false;
-        }
-        return true;
-    }
-
     // The demo project copied to `relative`; the path of its project file.
     QString demoCopy(const QString& relative = QStringLiteral("demo"))
     {
@@ -75,19 +63,5 @@ public:
         copyTree(QStringLiteral(TERRANT_SOURCE_DIR "/demo/project"), folder);
         QDir(folder + QStringLiteral("/Backup")).removeRecursively();
         return folder + QStringLiteral("/demo.zkprj");
-    }
-
-    static QString read(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    static void write(const QString& file, const QString& text)
-    {
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile f(file);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(text.toUtf8());
     }
 };

@@ -6,6 +6,7 @@
 #include "DialogTestSupport.h"
 #include "ProcessTestSupport.h"
 #include "TestSupport.h"
+#include "TextFileSupport.h"
 
 #include "programdata/ProgramData.h"
 #include "programdata/UserData.h"
@@ -19,7 +20,7 @@
 
 #include <memory>
 
-class ToolWindowsFixture
+class ToolWindowsFixture : public TextFileSupport
 {
 public:
     QTemporaryDir tmp;
@@ -73,31 +74,5 @@ public:
         write(path, QStringLiteral("#!/bin/sh\n") + body);
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
         return path;
-    }
-
-    static QString read(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    static void write(const QString& file, const QString& text)
-    {
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile f(file);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(text.toUtf8());
-    }
-
-    static bool copyTree(const QString& from, const QString& to)
-    {
-        QDir().mkpath(to);
-        for (const QFileInfo& entry :
-             QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-            const QString target = to + QLatin1Char('/') + entry.fileName();
-            if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-                return false;
-        }
-        return true;
     }
 };
