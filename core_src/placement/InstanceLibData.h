@@ -16,7 +16,7 @@ class InstanceLibData
 {
 public:
     InstanceLibData() = default;
-    ~InstanceLibData();
+    virtual ~InstanceLibData();
     InstanceLibData(const InstanceLibData&) = delete;
     InstanceLibData& operator=(const InstanceLibData&) = delete;
 
