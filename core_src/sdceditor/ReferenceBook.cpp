@@ -1,0 +1,135 @@
+#include "sdceditor/ReferenceBook.h"
+
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "resources/CoreResources.h"
+
+#include <QFile>
+#include <QGridLayout>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+namespace {
+const QString separator = QStringLiteral("==========");
+} // namespace
+
+ReferenceBook::ReferenceBook(ProgramData* pdata, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
+    , p_data(pdata)
+{
+    initCoreResources();
+    init();
+    resize(900, 500);
+    updateLocale();
+}
+
+void ReferenceBook::init()
+{
+    gridLayout = new QGridLayout(this);
+    currentEdit = new QTextEdit(this);
+    currentEdit->setReadOnly(true);
+    currentEdit->setFont(QFont(QStringLiteral("Courier")));
+    treeWidget = new QTreeWidget(this);
+    treeWidget->setColumnCount(1);
+
+    treeItemClock = new QTreeWidgetItem(treeWidget);
+    treeItemInput = new QTreeWidgetItem(treeWidget);
+    treeItemOutput = new QTreeWidgetItem(treeWidget);
+    treeItemException = new QTreeWidgetItem(treeWidget);
+    // Tree places of the commands, by command number.
+    QTreeWidgetItem* const groupOf[12] = {treeItemClock,     treeItemClock,     treeItemException,
+                                          treeItemException, treeItemException, treeItemException,
+                                          treeItemInput,     treeItemOutput,    treeItemClock,
+                                          treeItemClock,     treeItemClock,     treeItemClock};
+    const int order[12] = {CreateClock, CreateGenClock, ClockLatency, InputTransition, ClockUncertainty,
+                           ClockTransition, InputDelay, OutputDelay, FalsePath, MultiPath, MaxDelay, MinDelay};
+    for (int type : order) {
+        commandItems[type] = new QTreeWidgetItem(groupOf[type]);
+        treeMap.insert(commandItems[type], type);
+    }
+    currentTreeItem = commandItems[CreateClock];
+    treeWidget->expandAll();
+    connect(treeWidget, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item, QTreeWidgetItem*) { clickedTreeItem(item); });
+
+    gridLayout->addWidget(treeWidget, 1, 0, 2, 1);
+    gridLayout->addWidget(currentEdit, 1, 1, 2, 1);
+    gridLayout->setColumnStretch(1, 1);
+}
+
+QStringList ReferenceBook::sections(int language)
+{
+    initCoreResources();
+    QFile file(language == 0 ? QStringLiteral(":RC/referencebook/commands_eng.txt")
+                             : QStringLiteral(":RC/referencebook/commands_rus.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    QStringList pieces = QString::fromUtf8(bytes).split(separator, Qt::SkipEmptyParts);
+    // The piece after the last separator holds only the final line end.
+    if (!pieces.isEmpty() && pieces.last().trimmed().isEmpty())
+        pieces.removeLast();
+    return pieces;
+}
+
+void ReferenceBook::clickedTreeItem(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const Locale* texts = p_data ? p_data->getLocale() : nullptr;
+    const QStringList pieces = sections(texts ? texts->currentLanguage() : 0);
+    if (pieces.isEmpty())
+        return;
+    currentTreeItem = item;
+    const int index = treeMap.value(item, 0);
+    currentEdit->clear();
+    currentEdit->setPlainText(index < pieces.size() ? pieces.at(index) : QString());
+}
+
+void ReferenceBook::selectConstraint(ReferenceBook::ConstraintType id)
+{
+    if (id < CreateClock || id > ClockTransition)
+        return;
+    treeWidget->setCurrentItem(commandItems[id]);
+}
+
+QString ReferenceBook::shownText() const
+{
+    return currentEdit->toPlainText();
+}
+
+void ReferenceBook::updateLocale()
+{
+    const Locale* texts = p_data ? p_data->getLocale() : nullptr;
+    if (!texts)
+        return;
+    const LocaleSdcEditor& t = texts->sdcEditor;
+    setWindowTitle(t.titleReference);
+    treeWidget->setHeaderLabels({t.TreeHeader});
+    treeItemClock->setText(0, t.ClocksItem);
+    treeItemInput->setText(0, t.InputsItem);
+    treeItemOutput->setText(0, t.OutputsItem);
+    treeItemException->setText(0, t.ExceptionItem);
+    const QString names[12] = {t.RefClockItem,     t.RefGeneratedClockItem, t.RefFalsePathItem,
+                               t.RefMultiCyclePathItem, t.RefMaxDelayItem,   t.RefMinDelayItem,
+                               t.RefInputDelayItem, t.RefOutputDelayItem,    t.SetClockLatencyItem,
+                               t.InputTransitionItem, t.ClockUncertaintyItem, t.ClockTransitionItem};
+    for (int i = 0; i < 12; ++i)
+        commandItems[i]->setText(0, names[i]);
+    currentEdit->clear();
+    clickedTreeItem(currentTreeItem);
+}
+
+void ReferenceBook::showEvent(QShowEvent* event)
+{
+    if (QWidget* parent = parentWidget()) {
+        const QRect own = frameGeometry();
+        const QRect outer = parent->frameGeometry();
+        move((outer.left() + outer.right()) / 2 - (own.right() - own.left()) / 2,
+             (outer.top() + outer.bottom()) / 2 - (own.bottom() - own.top()) / 2);
+    }
+    QWidget::showEvent(event);
+}
