@@ -15,9 +15,9 @@ QString FalsePathRecord::compose() const
         line += QLatin1Char(' ') + setuphold;
     if (riseFall != QLatin1String("rise/fall"))
         line += QLatin1Char(' ') + riseFall;
-    line += SdcPathPoint::part(QStringLiteral("from"), fromPath, transit1);
-    line += SdcPathPoint::part(QStringLiteral("through"), throughPath, transit2);
-    line += SdcPathPoint::part(QStringLiteral("to"), toPath, transit3);
+    line += SdcPathPoint::written(QStringLiteral("from"), fromPath, transit1);
+    line += SdcPathPoint::written(QStringLiteral("through"), throughPath, transit2);
+    line += SdcPathPoint::written(QStringLiteral("to"), toPath, transit3);
     if (resetPathCheck)
         line += QStringLiteral(" -reset_path");
     return line;

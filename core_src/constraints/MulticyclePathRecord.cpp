@@ -23,9 +23,9 @@ QString MulticyclePathRecord::compose() const
         line += QLatin1Char(' ') + startEnd;
     if (resetPath)
         line += QStringLiteral(" -reset_path");
-    line += SdcPathPoint::part(QStringLiteral("from"), from, transit1);
-    line += SdcPathPoint::part(QStringLiteral("through"), through, transit2);
-    line += SdcPathPoint::part(QStringLiteral("to"), to, transit3);
+    line += SdcPathPoint::written(QStringLiteral("from"), from, transit1);
+    line += SdcPathPoint::written(QStringLiteral("through"), through, transit2);
+    line += SdcPathPoint::written(QStringLiteral("to"), to, transit3);
     return line + QLatin1Char(' ');
 }
 

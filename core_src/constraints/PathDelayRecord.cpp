@@ -11,9 +11,9 @@ QString PathDelayRecord::compose() const
         line += QStringLiteral(" -reset_path");
     if (ignoreLatency)
         line += QStringLiteral(" -ignore_clock_latency");
-    line += SdcPathPoint::part(QStringLiteral("from"), from, transit1);
-    line += SdcPathPoint::part(QStringLiteral("through"), through, transit2);
-    line += SdcPathPoint::part(QStringLiteral("to"), to, transit3);
+    line += SdcPathPoint::written(QStringLiteral("from"), from, transit1);
+    line += SdcPathPoint::written(QStringLiteral("through"), through, transit2);
+    line += SdcPathPoint::written(QStringLiteral("to"), to, transit3);
     return line + QLatin1Char(' ');
 }
 

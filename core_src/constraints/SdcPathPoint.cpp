@@ -24,7 +24,7 @@ void read(const SdcArguments& args, const QString& base, QString* path, QString*
     }
 }
 
-QString part(const QString& base, const QString& path, const QString& edge)
+QString written(const QString& base, const QString& path, const QString& edge)
 {
     if (path.isEmpty())
         return QString();

@@ -18,6 +18,6 @@ QStringList options(const QString& base);
 // as they are when the family is not given.
 void read(const SdcArguments& args, const QString& base, QString* path, QString* edge);
 // " -from a", " -rise_from a" ...; empty when `path` is empty.
-QString part(const QString& base, const QString& path, const QString& edge);
+QString written(const QString& base, const QString& path, const QString& edge);
 
 } // namespace SdcPathPoint

@@ -31,7 +31,7 @@ public:
     virtual const SdcSyntax& syntax() const = 0;
     // Takes the values of a line split by syntax(); false when the line
     // holds something the record cannot write back (the record is then
-    // left in an unspecified state).
+    // left half-filled).
     virtual bool read(const SdcArguments& args) = 0;
 
     // A fresh record with the defaults of its editor; null for None.

@@ -31,7 +31,7 @@ public:
     // or quote.
     bool irregular() const { return odd; }
 
-    // The words of one piece of text.
+    // The words of a text.
     static QStringList split(const QString& text);
     // `text` as exactly one Tcl word: unchanged when it already reads as one
     // plain word, otherwise braced (or escaped when braces cannot hold it).

@@ -68,25 +68,25 @@ QStringList ReferenceBook::sections(int language)
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    QStringList pieces = QString::fromUtf8(bytes).split(separator, Qt::SkipEmptyParts);
-    // The piece after the last separator holds only the final line end.
-    if (!pieces.isEmpty() && pieces.last().trimmed().isEmpty())
-        pieces.removeLast();
-    return pieces;
+    QStringList chunks = QString::fromUtf8(bytes).split(separator, Qt::SkipEmptyParts);
+    // What follows the last separator is only the final line end.
+    if (!chunks.isEmpty() && chunks.last().trimmed().isEmpty())
+        chunks.removeLast();
+    return chunks;
 }
 
 void ReferenceBook::clickedTreeItem(QTreeWidgetItem* item)
 {
     if (!item)
         return;
-    const Locale* texts = p_data ? p_data->getLocale() : nullptr;
-    const QStringList pieces = sections(texts ? texts->currentLanguage() : 0);
-    if (pieces.isEmpty())
+    const Locale* locale = p_data ? p_data->getLocale() : nullptr;
+    const QStringList texts = sections(locale ? locale->currentLanguage() : 0);
+    if (texts.isEmpty())
         return;
     currentTreeItem = item;
     const int index = treeMap.value(item, 0);
     currentEdit->clear();
-    currentEdit->setPlainText(index < pieces.size() ? pieces.at(index) : QString());
+    currentEdit->setPlainText(index < texts.size() ? texts.at(index) : QString());
 }
 
 void ReferenceBook::selectConstraint(ReferenceBook::ConstraintType id)

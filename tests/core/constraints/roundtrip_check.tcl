@@ -108,11 +108,11 @@ proc calls {path} {
     return $log
 }
 
-# The commands of a file's bytes as whole pieces (lines that continue or
+# The commands of a file's bytes as whole chunks (lines that continue or
 # hold open groups stay together), each with its line ends.
-proc pieces {bytes} {
+proc chunks {bytes} {
     set out {}
-    set piece ""
+    set chunk ""
     set start 0
     set size [string length $bytes]
     while {$start < $size} {
@@ -120,22 +120,22 @@ proc pieces {bytes} {
         if {$end < 0} {
             set end [expr {$size - 1}]
         }
-        append piece [string range $bytes $start $end]
+        append chunk [string range $bytes $start $end]
         set start [expr {$end + 1}]
-        if {[info complete $piece] && ![regexp {(^|[^\\])(\\\\)*\\\r?\n$} $piece]} {
-            lappend out $piece
-            set piece ""
+        if {[info complete $chunk] && ![regexp {(^|[^\\])(\\\\)*\\\r?\n$} $chunk]} {
+            lappend out $chunk
+            set chunk ""
         }
     }
-    if {$piece ne ""} {
-        lappend out $piece
+    if {$chunk ne ""} {
+        lappend out $chunk
     }
     return $out
 }
 
-proc isConstraint {piece} {
+proc isConstraint {chunk} {
     global twelve
-    return [expr {[regexp {^[ \t]*([^ \t\r\n;]+)} $piece -> word] && $word in $twelve}]
+    return [expr {[regexp {^[ \t]*([^ \t\r\n;]+)} $chunk -> word] && $word in $twelve}]
 }
 
 set files [lsort [glob -directory $data *.sdc]]
@@ -170,20 +170,20 @@ foreach in $files {
 
     set others {}
     set constraintsIn {}
-    foreach piece [pieces [readBytes $in]] {
-        if {[isConstraint $piece]} {
-            lappend constraintsIn $piece
+    foreach chunk [chunks [readBytes $in]] {
+        if {[isConstraint $chunk]} {
+            lappend constraintsIn $chunk
         } else {
-            lappend others $piece
+            lappend others $chunk
         }
     }
     set othersOut {}
     set constraintsOut {}
-    foreach piece [pieces [readBytes $first]] {
-        if {[isConstraint $piece]} {
-            lappend constraintsOut $piece
+    foreach chunk [chunks [readBytes $first]] {
+        if {[isConstraint $chunk]} {
+            lappend constraintsOut $chunk
         } else {
-            lappend othersOut $piece
+            lappend othersOut $chunk
         }
     }
     if {$others ne $othersOut} {
@@ -201,6 +201,6 @@ foreach in $files {
     if {$rewritten == 0} {
         fail "$name: no command was rewritten"
     }
-    puts "$name: [llength $before] constraint calls, [llength $others] other pieces, $rewritten commands rewritten"
+    puts "$name: [llength $before] constraint calls, [llength $others] other chunks, $rewritten commands rewritten"
 }
 puts "roundtrip: [llength $files] files checked"
