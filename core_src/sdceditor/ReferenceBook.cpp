@@ -30,25 +30,8 @@ void ReferenceBook::init()
     currentEdit->setReadOnly(true);
     currentEdit->setFont(QFont(QStringLiteral("Courier")));
     treeWidget = new QTreeWidget(this);
-    treeWidget->setColumnCount(1);
-
-    treeItemClock = new QTreeWidgetItem(treeWidget);
-    treeItemInput = new QTreeWidgetItem(treeWidget);
-    treeItemOutput = new QTreeWidgetItem(treeWidget);
-    treeItemException = new QTreeWidgetItem(treeWidget);
-    // Tree places of the commands, by command number.
-    QTreeWidgetItem* const groupOf[12] = {treeItemClock,     treeItemClock,     treeItemException,
-                                          treeItemException, treeItemException, treeItemException,
-                                          treeItemInput,     treeItemOutput,    treeItemClock,
-                                          treeItemClock,     treeItemClock,     treeItemClock};
-    const int order[12] = {CreateClock, CreateGenClock, ClockLatency, InputTransition, ClockUncertainty,
-                           ClockTransition, InputDelay, OutputDelay, FalsePath, MultiPath, MaxDelay, MinDelay};
-    for (int type : order) {
-        commandItems[type] = new QTreeWidgetItem(groupOf[type]);
-        treeMap.insert(commandItems[type], type);
-    }
-    currentTreeItem = commandItems[CreateClock];
-    treeWidget->expandAll();
+    tree = CommandTree::build(treeWidget);
+    currentTreeItem = tree.commands[CreateClock];
     connect(treeWidget, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item, QTreeWidgetItem*) { clickedTreeItem(item); });
 
@@ -84,7 +67,7 @@ void ReferenceBook::clickedTreeItem(QTreeWidgetItem* item)
     if (texts.isEmpty())
         return;
     currentTreeItem = item;
-    const int index = treeMap.value(item, 0);
+    const int index = qMax(0, tree.commandOf(item));
     currentEdit->clear();
     currentEdit->setPlainText(index < texts.size() ? texts.at(index) : QString());
 }
@@ -93,7 +76,7 @@ void ReferenceBook::selectConstraint(ReferenceBook::ConstraintType id)
 {
     if (id < CreateClock || id > ClockTransition)
         return;
-    treeWidget->setCurrentItem(commandItems[id]);
+    treeWidget->setCurrentItem(tree.commands[id]);
 }
 
 QString ReferenceBook::shownText() const
@@ -108,17 +91,10 @@ void ReferenceBook::updateLocale()
         return;
     const LocaleSdcEditor& t = texts->sdcEditor;
     setWindowTitle(t.titleReference);
-    treeWidget->setHeaderLabels({t.TreeHeader});
-    treeItemClock->setText(0, t.ClocksItem);
-    treeItemInput->setText(0, t.InputsItem);
-    treeItemOutput->setText(0, t.OutputsItem);
-    treeItemException->setText(0, t.ExceptionItem);
-    const QString names[12] = {t.RefClockItem,     t.RefGeneratedClockItem, t.RefFalsePathItem,
-                               t.RefMultiCyclePathItem, t.RefMaxDelayItem,   t.RefMinDelayItem,
-                               t.RefInputDelayItem, t.RefOutputDelayItem,    t.SetClockLatencyItem,
-                               t.InputTransitionItem, t.ClockUncertaintyItem, t.ClockTransitionItem};
-    for (int i = 0; i < 12; ++i)
-        commandItems[i]->setText(0, names[i]);
+    tree.setTexts(treeWidget, t,
+                  {t.RefClockItem, t.RefGeneratedClockItem, t.RefFalsePathItem, t.RefMultiCyclePathItem,
+                   t.RefMaxDelayItem, t.RefMinDelayItem, t.RefInputDelayItem, t.RefOutputDelayItem,
+                   t.SetClockLatencyItem, t.InputTransitionItem, t.ClockUncertaintyItem, t.ClockTransitionItem});
     currentEdit->clear();
     clickedTreeItem(currentTreeItem);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMap>
+#include "sdceditor/CommandTree.h"
+
 #include <QWidget>
 
 class ProgramData;
@@ -56,12 +57,7 @@ private:
 
     ProgramData* p_data;
     QTreeWidget* treeWidget = nullptr;
-    QMap<QTreeWidgetItem*, int> treeMap;
-    QTreeWidgetItem* treeItemClock = nullptr;
-    QTreeWidgetItem* treeItemInput = nullptr;
-    QTreeWidgetItem* treeItemOutput = nullptr;
-    QTreeWidgetItem* treeItemException = nullptr;
-    QTreeWidgetItem* commandItems[12] = {};
+    CommandTree tree;
     QTreeWidgetItem* currentTreeItem = nullptr;
     QTextEdit* currentEdit = nullptr;
     QGridLayout* gridLayout = nullptr;

@@ -145,31 +145,7 @@ ConstraintEditor* SdcEditor::createEditor(SdcCommand command)
 void SdcEditor::initTree()
 {
     treeWidget = new QTreeWidget(this);
-    treeWidget->setColumnCount(1);
-    treeItemClock = new QTreeWidgetItem(treeWidget);
-    treeItemInput = new QTreeWidgetItem(treeWidget);
-    treeItemOutput = new QTreeWidgetItem(treeWidget);
-    treeItemException = new QTreeWidgetItem(treeWidget);
-    commandItems.resize(sdcCommandCount);
-    const SdcCommand order[] = {SdcCommand::CreateClock,         SdcCommand::CreateGeneratedClock,
-                                SdcCommand::SetClockLatency,     SdcCommand::SetInputTransition,
-                                SdcCommand::SetClockUncertainty, SdcCommand::SetClockTransition,
-                                SdcCommand::SetInputDelay,       SdcCommand::SetOutputDelay,
-                                SdcCommand::SetFalsePath,        SdcCommand::SetMulticyclePath,
-                                SdcCommand::SetMaxDelay,         SdcCommand::SetMinDelay};
-    for (SdcCommand command : order) {
-        QTreeWidgetItem* group = treeItemException;
-        if (command == SdcCommand::SetInputDelay)
-            group = treeItemInput;
-        else if (command == SdcCommand::SetOutputDelay)
-            group = treeItemOutput;
-        else if (sdcIndex(command) <= 1 || sdcIndex(command) >= sdcIndex(SdcCommand::SetClockLatency))
-            group = treeItemClock;
-        auto* item = new QTreeWidgetItem(group);
-        commandItems[sdcIndex(command)] = item;
-        treeMap.insert(item, sdcIndex(command));
-    }
-    treeWidget->expandAll();
+    tree_ = CommandTree::build(treeWidget);
     treeWidget->installEventFilter(this);
 }
 
@@ -184,18 +160,12 @@ void SdcEditor::updateLocale()
     btnSaveAs->setToolTip(texts.buttons.SaveAs);
     btnOpen->setToolTip(texts.buttons.Open);
     refBook->setToolTip(texts.buttons.RefBtn);
-    treeWidget->setHeaderLabels({t.TreeHeader});
     tableWidget->setHorizontalHeaderLabels({t.SearchResults});
-    treeItemClock->setText(0, t.ClocksItem);
-    treeItemInput->setText(0, t.InputsItem);
-    treeItemOutput->setText(0, t.OutputsItem);
-    treeItemException->setText(0, t.ExceptionItem);
-    const QString names[sdcCommandCount] = {
-        t.CreateClockItem,    t.CreateGeneratedClockItem, t.CreateFalsePathItem, t.CreateMultiCyclePathItem,
-        t.CreateMaxDelayItem, t.CreateMinDelayItem,       t.SetInputDelayItem,   t.SetOutputDelayItem,
-        t.SetClockLatencyItem, t.InputTransitionItem,     t.ClockUncertaintyItem, t.ClockTransitionItem};
+    tree_.setTexts(treeWidget, t,
+                   {t.CreateClockItem, t.CreateGeneratedClockItem, t.CreateFalsePathItem, t.CreateMultiCyclePathItem,
+                    t.CreateMaxDelayItem, t.CreateMinDelayItem, t.SetInputDelayItem, t.SetOutputDelayItem,
+                    t.SetClockLatencyItem, t.InputTransitionItem, t.ClockUncertaintyItem, t.ClockTransitionItem});
     for (int k = 0; k < sdcCommandCount; ++k) {
-        commandItems[k]->setText(0, names[k]);
         if (editors[k])
             editors[k]->updateLocale();
         else
@@ -228,8 +198,9 @@ void SdcEditor::showCommand(SdcCommand command)
 
 void SdcEditor::clickedTreeItem(QTreeWidgetItem* item, int)
 {
-    if (treeMap.contains(item))
-        showCommand(sdcCommandAt(treeMap.value(item)));
+    const int command = tree_.commandOf(item);
+    if (command >= 0)
+        showCommand(sdcCommandAt(command));
 }
 
 void SdcEditor::refreshTables()
@@ -271,9 +242,10 @@ void SdcEditor::showEditor(bool)
 
 void SdcEditor::showEditor(QTreeWidgetItem* item)
 {
-    if (!treeMap.contains(item))
+    const int command = tree_.commandOf(item);
+    if (command < 0)
         return;
-    showCommand(sdcCommandAt(treeMap.value(item)));
+    showCommand(sdcCommandAt(command));
     showEditor(true);
 }
 

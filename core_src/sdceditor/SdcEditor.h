@@ -2,6 +2,7 @@
 
 #include "constraints/SdcCommand.h"
 #include "constraints/SdcDocument.h"
+#include "sdceditor/CommandTree.h"
 #include "sdceditor/ReferenceBook.h"
 
 #include <QByteArray>
@@ -84,7 +85,7 @@ public:
     QTableWidget* table(SdcCommand command) const { return tables.value(sdcIndex(command)); }
     QTableWidget* searchResults() const { return tableWidget; }
     QTreeWidget* tree() const { return treeWidget; }
-    QTreeWidgetItem* treeItem(SdcCommand command) const { return commandItems.value(sdcIndex(command)); }
+    QTreeWidgetItem* treeItem(SdcCommand command) const { return tree_.commands.value(sdcIndex(command)); }
     ReferenceBook* getReferenceBook() const { return referenceBook; }
 
 public slots:
@@ -141,12 +142,7 @@ private:
     QPushButton* refBook = nullptr;
     QLineEdit* search = nullptr;
     QTreeWidget* treeWidget = nullptr;
-    QTreeWidgetItem* treeItemClock = nullptr;
-    QTreeWidgetItem* treeItemInput = nullptr;
-    QTreeWidgetItem* treeItemOutput = nullptr;
-    QTreeWidgetItem* treeItemException = nullptr;
-    QVector<QTreeWidgetItem*> commandItems;
-    QMap<QTreeWidgetItem*, int> treeMap;
+    CommandTree tree_;
     QVector<ConstraintEditor*> editors;   // by command; null where none
     QVector<QTableWidget*> tables;        // by command
     SdcCommand currentCommand = SdcCommand::CreateClock;

@@ -138,6 +138,20 @@ proc isConstraint {chunk} {
     return [expr {[regexp {^[ \t]*([^ \t\r\n;]+)} $chunk -> word] && $word in $twelve}]
 }
 
+# The chunks of a file's bytes as two lists: constraint commands, the rest.
+proc sortChunks {bytes} {
+    set constraints {}
+    set others {}
+    foreach chunk [chunks $bytes] {
+        if {[isConstraint $chunk]} {
+            lappend constraints $chunk
+        } else {
+            lappend others $chunk
+        }
+    }
+    return [list $constraints $others]
+}
+
 set files [lsort [glob -directory $data *.sdc]]
 if {[llength $files] == 0} {
     fail "no files in $data"
@@ -168,24 +182,8 @@ foreach in $files {
         }
     }
 
-    set others {}
-    set constraintsIn {}
-    foreach chunk [chunks [readBytes $in]] {
-        if {[isConstraint $chunk]} {
-            lappend constraintsIn $chunk
-        } else {
-            lappend others $chunk
-        }
-    }
-    set othersOut {}
-    set constraintsOut {}
-    foreach chunk [chunks [readBytes $first]] {
-        if {[isConstraint $chunk]} {
-            lappend constraintsOut $chunk
-        } else {
-            lappend othersOut $chunk
-        }
-    }
+    lassign [sortChunks [readBytes $in]] constraintsIn others
+    lassign [sortChunks [readBytes $first]] constraintsOut othersOut
     if {$others ne $othersOut} {
         fail "$name: the other lines did not come back byte for byte"
     }
