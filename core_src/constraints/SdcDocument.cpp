@@ -237,12 +237,28 @@ SdcRecord* SdcDocument::append(std::unique_ptr<SdcRecord> record)
     return added;
 }
 
-void SdcDocument::remove(SdcCommand command, int row)
+void SdcDocument::removeRows(SdcCommand command, const QList<int>& rows)
 {
-    const int i = entryOf(command, row);
-    if (i < 0)
+    std::vector<bool> dropped(entries.size(), false);
+    bool any = false;
+    for (int row : rows) {
+        const int i = entryOf(command, row);
+        if (i >= 0) {
+            dropped[i] = true;
+            any = true;
+        }
+    }
+    if (!any)
         return;
-    entries.erase(entries.begin() + i);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (dropped[i])
+            continue;
+        if (kept != i)
+            entries[kept] = std::move(entries[i]);
+        ++kept;
+    }
+    entries.resize(kept);
     indexed = false;
 }
 

@@ -70,7 +70,9 @@ public:
     // order (before those after it when there are none); returns it.
     SdcRecord* append(std::unique_ptr<SdcRecord> record);
     // Removes and destroys a row.
-    void remove(SdcCommand command, int row);
+    void remove(SdcCommand command, int row) { removeRows(command, {row}); }
+    // Removes and destroys rows of a command (indices before the removal).
+    void removeRows(SdcCommand command, const QList<int>& rows);
 
     // The rows whose text contains `text` (case-sensitive), commands in
     // order, rows in file order.

@@ -16,7 +16,6 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
-#include <algorithm>
 
 SdcEditor::SdcEditor(ProgramData* data, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -267,9 +266,7 @@ void SdcEditor::deleteConstraints(bool)
         rows.append(index.row());
     if (rows.isEmpty())
         return;
-    std::sort(rows.begin(), rows.end(), std::greater<int>());
-    for (int row : rows)
-        doc.remove(currentCommand, row);
+    doc.removeRows(currentCommand, rows);
     shown->clearSelection();
     refreshTables();
     setChangedFileFlag(true);

@@ -173,6 +173,12 @@ TEST(SdcDocument, searchesAndListsClocks)
     EXPECT_EQ(document.search(QStringLiteral("$p")), QVector<Match>({{SdcCommand::CreateClock, 2}}));
     EXPECT_TRUE(document.search(QStringLiteral("-NAME")).isEmpty());
     EXPECT_EQ(document.search(QString()).size(), 4);
+
+    // Several rows go at once, the row kept as written among them.
+    document.removeRows(SdcCommand::CreateClock, {2, 0, 9});
+    EXPECT_EQ(document.clockNames(), QStringList({"b"}));
+    EXPECT_EQ(document.toBytes(), QByteArray("create_clock -name b -period 4 y\n"
+                                             "set_input_delay 1 -clock a [get_ports in]\n"));
 }
 
 TEST(SdcDocument, readsOnlyRegularFilesOfBoundedSize)
