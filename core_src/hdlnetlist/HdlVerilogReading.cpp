@@ -190,8 +190,10 @@ void HdlCircuitReader::scanVerilogModules(const QString& path)
                 open = newModule();
                 open->name = plainName(words.at(i + 1));
             } else {
+                static const QRegularExpression moduleWord(QStringLiteral("\\b(macro)?module\\b"));
+                const int at = std::max(0, int(moduleWord.match(statement.text).capturedStart()));
                 log.addError(MessageLog::fill(QStringLiteral("%1:%2: A module statement without a name."),
-                                              {path, QString::number(statement.line)}));
+                                              {path, QString::number(statement.lineAt(at))}));
             }
             break;
         }
@@ -229,8 +231,9 @@ void HdlCircuitReader::readVerilogFiles(const QStringList& paths)
                     log.addError(MessageLog::fill(QStringLiteral("%1:%2: Module '%3' has no endmodule; it is not read."),
                                                   {path, QString::number(currentLine), current->name}));
                 current = newModule();
-                currentLine = statement.line;
-                if (!readVerilogHeader(s, statement.line, current))
+                static const QRegularExpression moduleWord(QStringLiteral("\\b(macro)?module\\b"));
+                currentLine = statement.lineAt(std::max(0, int(moduleWord.match(statement.text).capturedStart())));
+                if (!readVerilogHeader(s, currentLine, current))
                     current = nullptr;
                 continue;
             }
@@ -245,7 +248,7 @@ void HdlCircuitReader::readVerilogFiles(const QStringList& paths)
             for (const QString& word : declarations)
                 declares = declares || words.contains(word);
             if (declares)
-                readVerilogPorts(s + QLatin1Char(';'), current);
+                readVerilogPorts(s + QStringLiteral(" ;"), current);
             else if (!library.isEmpty())
                 makeVerilogCell(words, current);
         }
@@ -301,7 +304,7 @@ bool HdlCircuitReader::readVerilogHeader(const QString& s, int line, NetlistModu
         const QStringList innerWords = NetlistText::verilogWords(inner);
         if (innerWords.contains(QStringLiteral("input")) || innerWords.contains(QStringLiteral("output"))
             || innerWords.contains(QStringLiteral("inout"))) {
-            readVerilogPorts(inner + QLatin1Char(';'), module);
+            readVerilogPorts(inner + QStringLiteral(" ;"), module);
         } else if (!inner.trimmed().isEmpty()) {
             // Names at the top level of the list, in header order.
             QString name;

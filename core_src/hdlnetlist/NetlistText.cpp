@@ -26,7 +26,12 @@ class StatementBuilder
 public:
     explicit StatementBuilder(QVector<Statement>* out) : out(out) {}
 
-    void newline() { ++line; }
+    void newline()
+    {
+        ++line;
+        if (!current.isEmpty())
+            breaks.append({current.size(), line});
+    }
     void blank()
     {
         if (!current.isEmpty() && current.back() != QLatin1Char(' '))
@@ -49,20 +54,35 @@ public:
         while (!current.isEmpty() && current.back() == QLatin1Char(' '))
             current.chop(1);
         if (!current.isEmpty())
-            out->append({current, startLine});
+            out->append({current, startLine, breaks});
         current.clear();
+        breaks.clear();
     }
-    void drop() { current.clear(); }
+    void drop()
+    {
+        current.clear();
+        breaks.clear();
+    }
 
     int line = 1;
 
 private:
     QVector<Statement>* out;
     QString current;
+    QVector<QPair<int, int>> breaks;
     int startLine = 1;
 };
 
 } // namespace
+
+int Statement::lineAt(int offset) const
+{
+    int result = line;
+    for (const auto& b : breaks)
+        if (b.first <= offset)
+            result = b.second;
+    return result;
+}
 
 Language languageOf(const QString& path)
 {
@@ -95,7 +115,7 @@ bool readFile(const QString& path, QString* text, QString* error)
         *error = QStringLiteral("Can't open file: %1").arg(path);
         return false;
     }
-    QByteArray bytes = file.read(maxFileBytes + 1);
+    QByteArray bytes = file.readAll();
     if (bytes.size() > maxFileBytes) {
         *error = QStringLiteral("File is too large (over %1 MiB): %2").arg(maxFileBytes >> 20).arg(path);
         return false;

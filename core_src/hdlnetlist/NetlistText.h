@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -26,6 +27,10 @@ bool readFile(const QString& path, QString* text, QString* error);
 struct Statement {
     QString text;
     int line = 0;
+    // (offset in `text`, line from there on), one per line break inside.
+    QVector<QPair<int, int>> breaks;
+    // The line of the character at `offset`.
+    int lineAt(int offset) const;
 };
 
 // Verilog text cut at ";": comments and attributes "(* ... *)" removed,

@@ -9,8 +9,9 @@ namespace {
 const QRegularExpression& integerLiteral()
 {
     static const QRegularExpression rx(QStringLiteral(
-        "^[+\\-\\d]\\d*('[sS]?[bB][_01xXzZ?]+|'[sS]?[oO][_0-7xXzZ?]+|'[sS]?[dD]([_0-9]+|[xXzZ?]_*)"
+        "^([+\\-\\d][\\d_]*)?('[sS]?[bB][_01xXzZ?]+|'[sS]?[oO][_0-7xXzZ?]+|'[sS]?[dD]([_0-9]+|[xXzZ?]_*)"
         "|'[sS]?[hH][_0-9a-fA-FxXzZ?]+)?"));
+    // The whole match must be the text, so a lone "'" is no number.
     return rx;
 }
 
@@ -217,6 +218,9 @@ QStringList cutTokens(const QString& text, QString* dropped, bool keepOperators)
             escaped = true;
         } else if (escaped) {
             continue;
+        } else if (c == QLatin1Char('.') && start >= 0 && text.at(start).isDigit() && i + 1 < text.size()
+                   && text.at(i + 1).isDigit()) {
+            continue; // the point of a real number such as 1.5
         } else if (delimiters.contains(c)) {
             close(i);
             tokens << QString(c);

@@ -113,7 +113,13 @@ protected:
     }
 
     QTemporaryDir dir;
-    ProgramData data{QStringLiteral("/nowhere/bin")};
+    // One program model for all tests of the process (its start-up is slow).
+    static ProgramData& model()
+    {
+        static ProgramData* shared = new ProgramData(QStringLiteral("/nowhere/bin"));
+        return *shared;
+    }
+    ProgramData& data = model();
     KelProjectChip chip;
     QList<InstanceLibData*> library;
 };

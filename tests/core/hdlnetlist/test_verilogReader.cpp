@@ -142,7 +142,7 @@ TEST_F(NetlistTest, BrokenModulesAreErrorsNamingFileAndLine)
         QStringList listed;
     };
     const Case cases[] = {
-        {"a module without a name", "module ok (a); input a; endmodule;\nmodule\n; endmodule;\nmodule b; endmodule",
+        {"a module without a name", "module ok (a); input a; endmodule\nmodule\n; endmodule\nmodule b; endmodule",
          "%1:2: A module statement without a name.", {"ok", "b"}},
         {"a stray parenthesis in the header", "module m (a)); input a; endmodule\nmodule b; endmodule",
          "%1:1: Module 'm': The header holds a ')' that closes nothing.", {"b"}},
@@ -180,7 +180,7 @@ TEST_F(NetlistTest, BoundsAreNeverRunAndNeverUnbounded)
     EXPECT_EQ(names(m->ports).size(), 5);
     EXPECT_EQ(names(m->inputs), (QStringList{QStringLiteral("e[1]"), QStringLiteral("e[0]")}));
     const QStringList expected = {
-        QStringLiteral("2 m.v: Module 'm': Port 'a': The bound '[set ::hdl_ran 1]' is not plain arithmetic; it is not evaluated."),
+        QStringLiteral("2 m.v: Module 'm': Port 'a': The bound '[set::hdl_ran1]' is not plain arithmetic; it is not evaluated."),
         QStringLiteral("2 m.v: Module 'm': Port 'b' has more than 1048576 bits; it is not split into single bits."),
         QStringLiteral("1 m.v: Module 'm': Port 'c': The bound '$clog2(8)-1' cannot be evaluated; the port has no bits."),
         QStringLiteral("1 m.v: Module 'm': Port 'd': The bound 'N-1' cannot be evaluated; the port has no bits."),

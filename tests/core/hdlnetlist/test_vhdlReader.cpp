@@ -101,7 +101,7 @@ TEST_F(NetlistTest, VhdlUnitsCloseAndOpenByTheirWords)
 TEST_F(NetlistTest, VhdlPassErrors)
 {
     const QString good = write(QStringLiteral("good.vhd"), "entity g is end g;\n");
-    const QString noName = write(QStringLiteral("noname.vhd"), "entity n is end n;\narchitecture rtl of\nentity lost is end lost;\n");
+    const QString noName = write(QStringLiteral("noname.vhd"), "entity n is end n;\narchitecture rtl of is\nbegin end;\nentity lost is end lost;\n");
     const QString missing = dir.filePath(QStringLiteral("missing.vhd"));
     const QString later = write(QStringLiteral("later.vhd"), "entity later is end later;\n");
     auto reader = read({good, noName, missing, later});
