@@ -153,17 +153,25 @@ QString HdlCircuitReader::moduleFileName(const NetlistModule* module) const
     return QFileInfo(path).fileName();
 }
 
+namespace {
+
+// The records keep each range right bound first; bits go in written order.
+ModulePort writtenOrder(ModulePort port)
+{
+    std::swap(port.startIndexVector, port.endIndexVector);
+    std::swap(port.startIndexArr1, port.endIndexArr1);
+    std::swap(port.startIndexArr2, port.endIndexArr2);
+    return port;
+}
+
+} // namespace
+
 QStringList HdlCircuitReader::bitNames(const ModulePort& port, const QVector<QPair<int, int>>& ranges,
                                        bool* ok) const
 {
     *ok = true;
-    ModulePort written = port;
-    // The records keep each range right bound first; bits go in written order.
-    std::swap(written.startIndexVector, written.endIndexVector);
-    std::swap(written.startIndexArr1, written.endIndexArr1);
-    std::swap(written.startIndexArr2, written.endIndexArr2);
     QString error;
-    const QList<ModulePort*> bits = programData->convertBusToIndividualPins(written, ranges, &error);
+    const QList<ModulePort*> bits = programData->convertBusToIndividualPins(writtenOrder(port), ranges, &error);
     QStringList names;
     names.reserve(bits.size());
     for (const ModulePort* bit : bits)
@@ -180,12 +188,8 @@ void HdlCircuitReader::addBits(NetlistModule* module, ModulePort* port, QList<Mo
         *list << port;
         return;
     }
-    ModulePort written = *port;
-    std::swap(written.startIndexVector, written.endIndexVector);
-    std::swap(written.startIndexArr1, written.endIndexArr1);
-    std::swap(written.startIndexArr2, written.endIndexArr2);
     QString error;
-    const QList<ModulePort*> bits = programData->convertBusToIndividualPins(written, {}, &error);
+    const QList<ModulePort*> bits = programData->convertBusToIndividualPins(writtenOrder(*port), {}, &error);
     for (ModulePort* bit : bits)
         *list << module->ownPort(bit);
     if (!bits.isEmpty())

@@ -10,29 +10,11 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 
+using NetlistText::closingWord;
+using NetlistText::isNameWord;
 using NetlistText::plainName;
 
 namespace {
-
-bool isNameWord(const QString& word)
-{
-    if (word.isEmpty())
-        return false;
-    const QChar c = word.at(0);
-    return c == QLatin1Char('\\') || c == QLatin1Char('_') || c.isLetter();
-}
-
-int closingWord(const QStringList& words, int open)
-{
-    int depth = 0;
-    for (int i = open; i < words.size(); ++i) {
-        if (words.at(i) == QLatin1String("("))
-            ++depth;
-        else if (words.at(i) == QLatin1String(")") && --depth == 0)
-            return i;
-    }
-    return -1;
-}
 
 // A name without the backslash of an escaped name; the bit selects stay.
 QString signalName(const QString& name)

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+using NetlistText::closingWord;
+using NetlistText::isNameWord;
 using NetlistText::plainName;
 
 namespace {
@@ -21,14 +23,6 @@ namespace {
 bool isModuleWord(const QString& word)
 {
     return word == QLatin1String("module") || word == QLatin1String("macromodule");
-}
-
-bool isNameWord(const QString& word)
-{
-    if (word.isEmpty())
-        return false;
-    const QChar c = word.at(0);
-    return c == QLatin1Char('\\') || c == QLatin1Char('_') || c.isLetter();
 }
 
 // Index of the ")" that closes the "(" at `open`, or -1; escaped names and
@@ -56,18 +50,6 @@ int closingParen(const QString& text, int open)
 }
 
 // Index of the word closing the "(" word at `open`, or -1.
-int closingWord(const QStringList& words, int open)
-{
-    int depth = 0;
-    for (int i = open; i < words.size(); ++i) {
-        if (words.at(i) == QLatin1String("("))
-            ++depth;
-        else if (words.at(i) == QLatin1String(")") && --depth == 0)
-            return i;
-    }
-    return -1;
-}
-
 // Words of an expression joined without blanks, escaped names as plain.
 QString joinedSignal(const QStringList& words, int from, int to)
 {

@@ -73,6 +73,21 @@ private:
     int startLine = 1;
 };
 
+// Index after the "*/" (or the end) of a block comment opening at `i`,
+// calling `newline` for each line feed inside it.
+template <typename OnNewline>
+int skipBlockComment(const QString& source, int i, OnNewline newline)
+{
+    const int n = source.size();
+    i += 2;
+    while (i < n && !(source.at(i) == QLatin1Char('*') && i + 1 < n && source.at(i + 1) == QLatin1Char('/'))) {
+        if (source.at(i) == QLatin1Char('\n'))
+            newline();
+        ++i;
+    }
+    return i + 2;
+}
+
 } // namespace
 
 int Statement::lineAt(int offset) const
@@ -140,13 +155,7 @@ QVector<Statement> verilogStatements(const QString& source)
             while (i < n && source.at(i) != QLatin1Char('\n'))
                 ++i;
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            i += 2;
-            while (i < n && !(source.at(i) == QLatin1Char('*') && i + 1 < n && source.at(i + 1) == QLatin1Char('/'))) {
-                if (source.at(i) == QLatin1Char('\n'))
-                    b.newline();
-                ++i;
-            }
-            i += 2;
+            i = skipBlockComment(source, i, [&b]() { b.newline(); });
             b.blank();
         } else if (c == QLatin1Char('(') && next == QLatin1Char('*') && !(i + 2 < n && source.at(i + 2) == QLatin1Char(')'))) {
             // An attribute (but not the "@(*)" of an always block).
@@ -204,13 +213,7 @@ QStringList verilogLines(const QString& source)
             while (i < n && source.at(i) != QLatin1Char('\n'))
                 ++i;
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            i += 2;
-            while (i < n && !(source.at(i) == QLatin1Char('*') && i + 1 < n && source.at(i + 1) == QLatin1Char('/'))) {
-                if (source.at(i) == QLatin1Char('\n'))
-                    text += QLatin1Char('\n');
-                ++i;
-            }
-            i += 2;
+            i = skipBlockComment(source, i, [&text]() { text += QLatin1Char('\n'); });
             text += QLatin1Char(' ');
         } else {
             text += c;
@@ -323,6 +326,26 @@ QStringList verilogWords(const QString& statement)
 QString plainName(const QString& word)
 {
     return word.startsWith(QLatin1Char('\\')) ? word.mid(1) : word;
+}
+
+bool isNameWord(const QString& word)
+{
+    if (word.isEmpty())
+        return false;
+    const QChar c = word.at(0);
+    return c == QLatin1Char('\\') || c == QLatin1Char('_') || c.isLetter();
+}
+
+int closingWord(const QStringList& words, int open)
+{
+    int depth = 0;
+    for (int i = open; i < words.size(); ++i) {
+        if (words.at(i) == QLatin1String("("))
+            ++depth;
+        else if (words.at(i) == QLatin1String(")") && --depth == 0)
+            return i;
+    }
+    return -1;
 }
 
 } // namespace NetlistText

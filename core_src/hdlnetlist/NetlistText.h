@@ -53,4 +53,9 @@ QStringList verilogWords(const QString& statement);
 // An escaped name without its backslash; other names unchanged.
 QString plainName(const QString& word);
 
+// A word that can be a name: a letter, "_" or "\" first.
+bool isNameWord(const QString& word);
+// Index of the word ")" closing the word "(" at `open`, or -1.
+int closingWord(const QStringList& words, int open);
+
 } // namespace NetlistText
