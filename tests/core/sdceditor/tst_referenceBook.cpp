@@ -54,17 +54,26 @@ private slots:
     void showsTheSectionOfEachCommand()
     {
         ReferenceBook book(f->data(), nullptr);
-        const QStringList english = ReferenceBook::sections(0);
-        for (int k = 11; k >= 0; --k) {
-            book.selectConstraint(static_cast<ReferenceBook::ConstraintType>(k));
-            QCOMPARE(book.shownText().trimmed(), english.at(k).trimmed());
+        auto* tree = book.findChild<QTreeWidget*>();
+        QCOMPARE(tree->topLevelItemCount(), 4);
+        const int children[] = {6, 1, 1, 4};
+        for (int g = 0; g < 4; ++g)
+            QCOMPARE(tree->topLevelItem(g)->childCount(), children[g]);
+        for (int language : {1, 0}) {
+            f->data()->getLocale()->setLanguage(language);
+            book.updateLocale();
+            const QStringList texts = ReferenceBook::sections(language);
+            for (int k = 11; k >= 0; --k) {
+                book.selectConstraint(static_cast<ReferenceBook::ConstraintType>(k));
+                QCOMPARE(book.shownText().trimmed(), texts.at(k).trimmed());
+            }
         }
+        const QStringList english = ReferenceBook::sections(0);
         // Placeholders are shown as written.
         QVERIFY(book.shownText().contains(QStringLiteral("<value>")));
 
         // A group item shows the first section; choosing a command later
         // makes its own item current.
-        auto* tree = book.findChild<QTreeWidget*>();
         book.selectConstraint(ReferenceBook::FalsePath);
         QTreeWidgetItem* exception = tree->topLevelItem(3);
         QCOMPARE(exception->text(0), QStringLiteral("Exception"));
