@@ -30,13 +30,13 @@
 #include <string>
 #include <vector>
 
-#include "CellInstance.h"
-#include "VerilogValue.h"
-#include "parser.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "strmap.h"
-#include "wire.h"
+#include "netlist/CellInstance.h"
+#include "netlist/VerilogValue.h"
+#include "reader/parser.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "text/strmap.h"
+#include "netlist/wire.h"
 
 namespace {
 

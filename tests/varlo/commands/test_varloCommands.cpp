@@ -1,12 +1,12 @@
 // Varlo's Tcl commands in a fresh interpreter, against a chip model.
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellsGroup.h"
-#include "ChipCommandHost.h"
-#include "ChipModel.h"
-#include "ChipReporter.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "commands/ChipCommandHost.h"
+#include "model/ChipModel.h"
+#include "model/ChipReporter.h"
 #include "foundation/Rect.h"
-#include "VarloCommands.h"
+#include "commands/VarloCommands.h"
 #include "foundation/commandsHandler.h"
 
 #include <gtest/gtest.h>

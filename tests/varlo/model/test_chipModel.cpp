@@ -1,10 +1,10 @@
 // The chip description state and placing cells.
-#include "BoxOrientation.h"
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellsGroup.h"
-#include "ChipModel.h"
-#include "ChipReporter.h"
+#include "model/BoxOrientation.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "model/ChipModel.h"
+#include "model/ChipReporter.h"
 #include "foundation/Rect.h"
 
 #include <gtest/gtest.h>
