@@ -1,6 +1,6 @@
 // Test tool: runs setup commands, reads a gate-level netlist with Quilda's
 // reader and prints the model; optionally writes the model back as plain
-// Verilog (and a testbench that compares it with the original netlist).
+// Verilog (and a testbench that compares it with the netlist it was read from).
 //
 //   quilda_netlist_dump [--setup FILE] [--summary] [--verilog OUT.v]
 //                       [--testbench TB.v --clock NAME [--reset NAME] [--cycles N] [--warmup N]]

@@ -141,8 +141,8 @@ TEST_F(Commands, RightCountsReachTheOperations)
     EXPECT_TRUE(host().messages.isEmpty());
 }
 
-// A chip index and place pair sourced from files: the worked example, the
-// first box winning, the ignored words of the internal macro and the
+// A chip index and place pair sourced from files: two cells of opposite
+// orientation, the first box winning, the ignored words of the internal macro and the
 // once-per-type warnings.
 TEST_F(Commands, ChipFilesBuildTheCells)
 {

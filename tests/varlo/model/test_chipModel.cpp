@@ -41,7 +41,7 @@ TEST(BoxOrientation, Table)
     EXPECT_EQ(x1, 2147483647);
 }
 
-TEST(ChipModel, WorkedExampleRectangles)
+TEST(ChipModel, CellRectanglesOfBothOrientations)
 {
     ChipModel chip;
     chip.addChipBox("T", 0, 0, 10, 8);
