@@ -11,6 +11,7 @@
 #include "consolepanel/ConsoleWidget.h"
 #include "editor/SCodeEditor.h"
 #include "flow/DesignFlowRunner.h"
+#include "foundation/utils.h"
 #include "programdata/ProgramData.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ private:
                                                 ended << toolTypeToString(tool) + " " + result;
                                             });
         gui->action("aRun")->trigger();
-        QTest::qWaitFor([&] { return !gui->isAnyToolProcessing() && !ended.isEmpty()
+        (void)QTest::qWaitFor([&] { return !gui->isAnyToolProcessing() && !ended.isEmpty()
                                      && (ended.last() != "Synthesis OK"); }, 120000);
         disconnect(c);
         return ended;

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QLineEdit>
@@ -149,12 +150,17 @@ private slots:
         QStringList styles;
         for (const StyleData* style : manager->g_programData->getStyles())
             styles << style->name;
+        styles.sort();
         QCOMPARE(styles, (QStringList{"Dark", "Dark Neon", "Fusion", "Light"}));
         for (const QString& style : styles) {
             settings->setApplicationStyle(style);
             QCOMPARE(settings->getApplicationStyle(), style);
             QCoreApplication::processEvents();
-            const QRect cell = tree->visualItemRect(row).intersected(tree->viewport()->rect());
+            // The "Last Open" cell: text only, no icon; its borders left out.
+            const QRect rowRect = tree->visualItemRect(row);
+            const QRect cell = QRect(tree->header()->sectionViewportPosition(1), rowRect.top(),
+                                     tree->header()->sectionSize(1), rowRect.height())
+                                   .adjusted(2, 2, -2, -2);
             QVERIFY(!cell.isEmpty());
             const QImage image = tree->viewport()->grab(cell).toImage();
             QHash<QRgb, int> counts;
