@@ -43,7 +43,7 @@ TEST(HeaderBanner, ExactLinesPerLanguage)
     const QString rule(59, '#');
     const QString blank = "##" + QString(57, ' ');
     // The program's own version: "Terrant --version" prints the same text.
-    const QString created = QString("##   Created       Terrant v" TERRANT_VERSION).leftJustified(59);
+    const QString created = "##   Created       Terrant v" TERRANT_VERSION + QString(29, ' ');
     const QString date = "##   Date/Time     07.03.2024 / 09:05:03" + QString(33, ' ');
     const struct {
         FileType type;
