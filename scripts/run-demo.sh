@@ -31,24 +31,18 @@ step ./scripts/install-deps.sh
 GEN=""
 command -v ninja >/dev/null 2>&1 && GEN="-G Ninja"
 step cmake -S . -B "$BUILD" $GEN -DCMAKE_BUILD_TYPE=Release -DTERRANT_BUILD_TESTS=OFF
-STEPS=""
-if [ -n "$GEN" ]; then
-    STEPS=$(ninja -C "$BUILD" -n 2>/dev/null | sed -n 's/^\[[0-9]*\/\([0-9]*\)\].*/\1/p' | tail -n 1)
-fi
-if [ -n "$STEPS" ]; then
-    echo "2. Building Terrant, Varlo and Quilda in $BUILD: $STEPS build steps (minutes the first time)"
-else
-    echo "2. Building Terrant, Varlo and Quilda in $BUILD: up to date"
-fi
+echo "2. Building Terrant, Varlo and Quilda in $BUILD (minutes the first time)"
 step cmake --build "$BUILD" -j "$(nproc)"
+STEPS=$(grep -E '^\[[0-9]+/[0-9]+\] (Building|Linking|Automatic)' "$LOG" | tail -n 1 | sed 's/^\[[0-9]*\/\([0-9]*\)\].*/\1/')
 TERRANT_V=$("$BUILD/terrant_src/terrant" --version)
 VARLO_V=$("$BUILD/varlo/varlo" --version)
 QUILDA_V=$("$BUILD/quilda/quilda" --version)
-echo "   built: $TERRANT_V, $VARLO_V, $QUILDA_V"
+echo "   built${STEPS:+ in $STEPS steps}: $TERRANT_V, $VARLO_V, $QUILDA_V"
 
 echo "3. Quilda: mapping the demo counter (demo/quilda/cnt.gate.v) onto demo/quilda/sketch_lib.tcl"
 step "$BUILD/quilda/quilda" demo/quilda/map_sketch.tcl
-echo "   wrote demo/quilda/cnt.quilda.tcl (netlist), cnt.quilda.lib.tcl, cnt.quilda.v, cnt.quilda.gv"
+echo "   wrote demo/quilda/cnt.quilda.tcl (netlist), cnt.quilda.lib.tcl (library),"
+echo "   cnt.quilda.v (Verilog model, with .glib.v and .tb.v) and cnt.quilda.gv (graph)"
 
 # The programs are copied into an installation tree beside the demo
 # configuration; the per-user files live in the build folder, with the demo
