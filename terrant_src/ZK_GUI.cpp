@@ -184,6 +184,7 @@ void ZK_GUI::initUi()
     tabifyDockWidget(projectDock, projectExplorerDock);
     tabifyDockWidget(projectExplorerDock, projectHierarchyDock);
     tabifyDockWidget(projectHierarchyDock, projectLibrariesDock);
+    windows->addDocks(this);
     projectDock->raise();
 
     runner = new DesignFlowRunner(programData, this);
@@ -369,7 +370,9 @@ void ZK_GUI::initMenuView()
 {
     mView = new QMenu;
     mView->addActions({aHideConsole, aHideProjectDock, aHideProjectExplorerDock, aHideProjectHierarchyDock,
-                       aHideProjectLibrariesDock, aHideStatusBar});
+                       aHideProjectLibrariesDock});
+    windows->addToMenu(mView, WindowMenu::View);
+    mView->addAction(aHideStatusBar);
     mView->addSeparator();
     mView->addActions({aHideFileToolBar, aHideProjectToolBar, aHideEditToolBar, aHideToolsToolBar});
     connect(mView, &QMenu::aboutToShow, this, &ZK_GUI::slotToolsSubmenuTriggered);

@@ -165,6 +165,8 @@ private:
     void connectWindows();
     // The signals between the panels, the editor tabs and the main window.
     void connectPanels();
+    // A registered process is stopped after the user agreed; false when not.
+    bool stopRegisteredProcess();
     // The modified tabs' question; false when the user cancelled.
     bool askToSaveModifiedTabs();
     // The open project is about to go: its tabs close without a question.

@@ -182,19 +182,10 @@ QStringList ZK_GUI::modifiedFiles() const
 
 void ZK_GUI::closeEvent(QCloseEvent* event)
 {
-    const Locale* texts = programData->getLocale();
-    if (runner->isRegisteredProcessRunning()) {
-        const int answer = messageBox(nullptr, QMessageBox::Question, texts->messages.Question,
-                                      texts->messages.ProcessIsRunningDoYouWantToAbortIt, texts->buttons.Yes,
-                                      texts->buttons.Cancel);
-        if (answer != 0) {
-            event->ignore();
-            return;
-        }
+    if (!stopRegisteredProcess()) {
+        event->ignore();
+        return;
     }
-    // Kills a registered process, enables the run commands and forgets the process.
-    runner->slotStop();
-
     programData->saveWindowState(saveState(0));
     if (!askToSaveModifiedTabs()) {
         event->ignore();
@@ -206,6 +197,21 @@ void ZK_GUI::closeEvent(QCloseEvent* event)
         wTab->closeTab(0, true);
     event->accept();
     QApplication::closeAllWindows();
+}
+
+bool ZK_GUI::stopRegisteredProcess()
+{
+    if (runner->isRegisteredProcessRunning()) {
+        const Locale* texts = programData->getLocale();
+        const int answer = messageBox(nullptr, QMessageBox::Question, texts->messages.Question,
+                                      texts->messages.ProcessIsRunningDoYouWantToAbortIt, texts->buttons.Yes,
+                                      texts->buttons.Cancel);
+        if (answer != 0)
+            return false;
+    }
+    // Kills a registered process, enables the run commands and forgets the process.
+    runner->slotStop();
+    return true;
 }
 
 bool ZK_GUI::askToSaveModifiedTabs()
@@ -239,9 +245,10 @@ bool ZK_GUI::prepareProjectSwitch()
             texts->buttons.Yes, texts->buttons.No);
         if (answer != 0)
             return false;
+        runner->slotStop();
     }
-    // Kills a registered process, enables the run commands and forgets the process.
-    runner->slotStop();
+    if (!stopRegisteredProcess())
+        return false;
     programData->saveWindowState(saveState(0));
     if (!askToSaveModifiedTabs())
         return false;
@@ -507,16 +514,9 @@ bool ZK_GUI::prepareRun()
 
 bool ZK_GUI::checkProjectFiles()
 {
-    const ProjectBase* project = programData->getProjectData();
-    if (!project)
+    if (!session)
         return false;
-    QStringList missing;
-    for (const SubDirectory* folder : project->subDirectories) {
-        for (const QString& path : folder->files()) {
-            if (!QFileInfo::exists(path))
-                missing << path;
-        }
-    }
+    const QStringList missing = session->missingFiles();
     for (const QString& path : missing)
         emit projectTree->signalRemoveRequest(path, true);
     if (missing.isEmpty())

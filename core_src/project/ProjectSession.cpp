@@ -188,27 +188,15 @@ std::unique_lock<std::recursive_mutex> ProjectSession::lock() const
 
 ProjectSession::Removal ProjectSession::removeFile(const QString& path)
 {
-    Removal removal;
-    ProjectData* open = project();
-    if (!open)
-        return removal;
-    {
-        const auto held = lock();
-        for (SubDirectory* dir : open->subDirectories) {
-            if (!dir->_files.contains(path))
-                continue;
-            removal.topRemoved = dir->_topFile && dir->getFileDataByPath(path) == dir->_topFile;
-            dir->removeFile(path);
-            removal.folders << dir;
-            break;
-        }
-    }
-    if (!removal.folders.isEmpty())
-        emit filesChanged();
-    return removal;
+    return takeOut({path}, true);
 }
 
 ProjectSession::Removal ProjectSession::removeFiles(const QStringList& paths)
+{
+    return takeOut(paths, false);
+}
+
+ProjectSession::Removal ProjectSession::takeOut(const QStringList& paths, bool firstFolderOnly)
 {
     Removal removal;
     ProjectData* open = project();
@@ -216,15 +204,18 @@ ProjectSession::Removal ProjectSession::removeFiles(const QStringList& paths)
         return removal;
     {
         const auto held = lock();
+        QStringList left = paths;
         for (SubDirectory* dir : open->subDirectories) {
             for (const QString& path : paths) {
-                if (!dir->_files.contains(path))
+                if (!left.contains(path) || !dir->_files.contains(path))
                     continue;
                 if (dir->_topFile && dir->_topFile->absoluteFilePath == path)
                     removal.topRemoved = true;
                 dir->removeFile(path);
                 if (!removal.folders.contains(dir))
                     removal.folders << dir;
+                if (firstFolderOnly)
+                    left.removeOne(path);
             }
         }
     }

@@ -105,6 +105,7 @@ signals:
 
 private:
     void swapIn(std::unique_ptr<ProjectBase> project, bool created);
+    Removal takeOut(const QStringList& paths, bool firstFolderOnly);
     void reportFailure(const QString& path, const QString& reason, const QString& details);
 
     ProgramData* data;

@@ -12,8 +12,9 @@ class QWidget;
 struct ProgramIcons;
 struct WindowContext;
 
-// The menus of the main window that registered windows appear in.
-enum class WindowMenu { None, Project, Run, Tools };
+// The menus of the main window that registered windows appear in; a panel
+// (an entry with a dock area) has its show/hide toggle in View.
+enum class WindowMenu { None, View, Project, Run, Tools };
 
 // One tool window or panel of the main window, as its module registers it:
 // the command that opens it (id, menu, position, text, icon, shortcuts),
@@ -31,6 +32,9 @@ struct WindowEntry {
     bool onToolBar = false;
     // A running flow (or a registered tool process) disables the command.
     bool disabledDuringRun = false;
+    // A panel: the window goes into a dock of this area of the main window,
+    // titled with the text, and the command is the dock's View toggle.
+    Qt::DockWidgetArea dockArea = Qt::NoDockWidgetArea;
     // A stand-in until the real window exists: a real entry with the same id
     // takes its place, whichever registers first.
     bool standIn = false;

@@ -6,6 +6,8 @@
 #include "workspace/WindowRegistry.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QToolBar>
 #include <QWidget>
@@ -38,20 +40,30 @@ WindowSet::WindowSet(const WindowRegistry& registry, const WindowContext& contex
         item.window = entry.create(context);
         if (!item.window)
             continue;
-        auto* action = new QAction(context.parent);
+        QAction* action = nullptr;
+        if (entry.dockArea != Qt::NoDockWidgetArea) {
+            item.dock = new QDockWidget(context.parent);
+            item.dock->setObjectName(entry.id + QStringLiteral("Dock"));
+            item.dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                                   | QDockWidget::DockWidgetFloatable);
+            item.dock->setWidget(item.window);
+            action = item.dock->toggleViewAction();
+        } else {
+            action = new QAction(context.parent);
+            QWidget* window = item.window;
+            const auto open = entry.open;
+            QObject::connect(action, &QAction::triggered, window, [window, open] {
+                if (open)
+                    open(window);
+                else
+                    showWindow(window);
+            });
+        }
         action->setObjectName(entry.id);
         if (icons && entry.icon)
             action->setIcon(entry.icon(*icons));
         if (!entry.shortcuts.isEmpty())
             action->setShortcuts(entry.shortcuts);
-        QWidget* window = item.window;
-        const auto open = entry.open;
-        QObject::connect(action, &QAction::triggered, window, [window, open] {
-            if (open)
-                open(window);
-            else
-                showWindow(window);
-        });
         item.action = action;
         list << item;
     }
@@ -91,12 +103,21 @@ void WindowSet::addToToolBar(QToolBar* bar, WindowMenu which) const
             bar->addAction(item.action);
 }
 
+void WindowSet::addDocks(QMainWindow* window) const
+{
+    for (const Item& item : list)
+        if (item.dock)
+            window->addDockWidget(item.entry.dockArea, item.dock);
+}
+
 void WindowSet::updateLocale(const Locale& texts)
 {
     for (const Item& item : list) {
         if (item.entry.text) {
             const QString text = item.entry.text(texts);
             item.action->setText(item.entry.shortcutsInText ? withShortcuts(text, item.action->shortcuts()) : text);
+            if (item.dock)
+                item.dock->setWindowTitle(text);
         }
         if (item.entry.updateLocale)
             item.entry.updateLocale(item.window);

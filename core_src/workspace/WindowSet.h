@@ -8,6 +8,8 @@
 
 class Locale;
 class QAction;
+class QDockWidget;
+class QMainWindow;
 class QMenu;
 class QToolBar;
 class QWidget;
@@ -24,6 +26,8 @@ public:
         WindowEntry entry;
         QWidget* window = nullptr;
         QAction* action = nullptr;
+        // The dock of a panel; null for a window.
+        QDockWidget* dock = nullptr;
     };
 
     // Makes each entry's window and its action (both owned by context.parent).
@@ -52,6 +56,8 @@ public:
     // those marked for the tool bar to a tool bar.
     void addToMenu(QMenu* menu, WindowMenu which) const;
     void addToToolBar(QToolBar* bar, WindowMenu which) const;
+    // Puts the panels' docks into their areas of `window`.
+    void addDocks(QMainWindow* window) const;
 
     void updateLocale(const Locale& texts);
     void resetForProject();
