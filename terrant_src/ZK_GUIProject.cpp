@@ -415,7 +415,7 @@ void ZK_GUI::slotCellCreated(QString file, QString script, bool createNew)
     ProjectData* project = ProjectData::of(programData);
     if (!project)
         return;
-    project->addFile(QStringLiteral("hdl"), file);
+    session->addFile(QStringLiteral("hdl"), file);
     projectTree->regenerate();
     const SubDirectory* hdl = project->getSubDirectoryByName(QStringLiteral("hdl"));
     if (hdl && hdl->getFileDataByPath(file))
@@ -463,7 +463,7 @@ void ZK_GUI::slotAddSimulateFiles(const QStringList& files)
     if (!project)
         return;
     for (const QString& file : files)
-        project->addFile(QStringLiteral("sim"), file);
+        session->addFile(QStringLiteral("sim"), file);
     projectTree->regenerate();
 }
 

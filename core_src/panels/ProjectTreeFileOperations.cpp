@@ -56,7 +56,7 @@ void ProjectTreeWidget::addFile(const QString& path, ProjectTreeItem* parent, in
     bool taken = false;
     if (dir) {
         HdlConstruction* topBefore = current->getTopModule();
-        current->addFile(folderKindName(dir), path);
+        ProjectSession::of(programData)->addFile(folderKindName(dir), path);
         taken = dir->_files.contains(path);
         if (folderKindName(dir) == QLatin1String("hdl"))
             emit signalFileAdded(dir->getFileDataByPath(path), dir);

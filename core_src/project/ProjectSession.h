@@ -73,6 +73,8 @@ public:
     std::unique_lock<std::recursive_mutex> lock() const;
 
     // ---- Files of the project's folders --------------------------------
+    // Adds `path` to folder `folderName` (ProjectData::addFile's result).
+    int addFile(const QString& folderName, const QString& path);
     // Takes `path` out of the first folder listing it.
     Removal removeFile(const QString& path);
     // Takes each path out of every folder listing it.

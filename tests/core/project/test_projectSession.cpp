@@ -189,4 +189,11 @@ TEST(ProjectSession, FileOperations)
     EXPECT_FALSE(session->createFile(f.path("demo/no/such/dir/x.v"), "x", &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(f.path("demo/no")));
+
+    log.events.clear();
+    EXPECT_EQ(session->addFile("hdl", created), 0);
+    EXPECT_EQ(session->addFile("hdl", created), 0);   // listed already: no news
+    EXPECT_EQ(session->addFile("none", created), 1);
+    EXPECT_EQ(log.events, QStringList{"files"});
+    EXPECT_TRUE(hdl->files().contains(created));
 }
