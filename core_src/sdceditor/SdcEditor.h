@@ -50,6 +50,9 @@ public:
     // Shows the window and reads `path` after the save question; false when
     // the user cancels or the file cannot be read.
     bool openSdcFile(const QString& path);
+    // The open project is about to go: unsaved edits may be saved to their
+    // file (Yes/No), then the window lets go of the file.
+    void projectClosing();
     // The save question for unsaved edits: false when the user cancels or
     // the save fails, true otherwise (saved, discarded or nothing to save).
     bool maybeSave();

@@ -139,6 +139,19 @@ bool SdcEditor::maybeSave()
     return answer == 1 || save(true);
 }
 
+void SdcEditor::projectClosing()
+{
+    if (fileChanged) {
+        const Locale& texts = *p_data->getLocale();
+        const int answer = messageBox(this, QMessageBox::Question, texts.messages.Question,
+                                      texts.messages.Question_ChangesHaveBeenMadeDoYouWantToSaveFile,
+                                      texts.buttons.Yes, texts.buttons.No);
+        if (answer == 0)
+            save(true);
+    }
+    clear();
+}
+
 void SdcEditor::applyProject()
 {
     if (fileChanged) {

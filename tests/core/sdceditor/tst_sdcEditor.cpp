@@ -323,6 +323,21 @@ void SdcEditorTest::projectChangeAsksBeforeDroppingEdits()
     QCOMPARE(rows(SdcCommand::SetFalsePath), 0);
     QVERIFY(!ProjectFixture::read(f->demoSdc()).contains(QStringLiteral("set_false_path")));
     QVERIFY(!f->project()->projectChanged);
+
+    // Before the project goes the window lets go of its file: Yes saves the
+    // edits, No drops them.
+    for (int answer : {1, 0}) {
+        window->applyProject();
+        window->clickedTreeItem(window->treeItem(SdcCommand::CreateClock));
+        window->currentTable()->selectAll();
+        window->deleteConstraints(true);
+        f->dialogs->answers << f->button(answer);
+        window->projectClosing();
+        QVERIFY(window->filePath().isEmpty());
+        QCOMPARE(rows(SdcCommand::CreateClock), 0);
+        QVERIFY(!window->isFileChanged());
+        QCOMPARE(ProjectFixture::read(f->demoSdc()).contains(QStringLiteral("create_clock")), answer == 1);
+    }
 }
 
 void SdcEditorTest::outsideChangesAskOnActivation()
