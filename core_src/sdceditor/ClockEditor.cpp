@@ -249,10 +249,12 @@ void ClockEditor::updateWaveforms()
     waveformV2->setParameters(p->name, p->rise, p->fall, p->period, dutyCycle, false, 5.0);
 }
 
-bool ClockEditor::formComplete() const
+QString ClockEditor::missingField() const
 {
     const Parameter* p = parameter();
-    return p && p->period > 0 && !targetsEdit->text().isEmpty();
+    if (!p || p->period <= 0)
+        return texts().sdcEditor.ClockPeriod;
+    return targetsEdit->text().isEmpty() ? texts().sdcEditor.objects : QString();
 }
 
 QStringList ClockEditor::rowTexts(const SdcRecord& record) const

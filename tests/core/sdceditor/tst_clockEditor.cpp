@@ -309,7 +309,8 @@ void ClockEditorTest::saveRefusedWithoutPeriodOrObjects()
     const QList<DialogRequest> boxes = f->requests(DialogRequest::MessageBox);
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes.first().title, QStringLiteral("Wrong Parametes"));
-    QCOMPARE(boxes.first().text, QStringLiteral("You must set all parameters"));
+    QCOMPARE(boxes.first().text, QStringLiteral("You must set all parameters\nPeriod"));
+    QCOMPARE(boxes.last().text, QStringLiteral("You must set all parameters\nObjects(ports)"));
     QTest::keyClicks(line("targetsEdit"), QStringLiteral("clk"));
     click("insertBt");
     QCOMPARE(window->document().rowCount(SdcCommand::CreateClock), 1);
