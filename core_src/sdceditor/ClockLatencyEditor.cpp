@@ -90,7 +90,11 @@ void ClockLatencyEditor::readForm(SdcRecord& record)
 QString ClockLatencyEditor::missingField() const
 {
     const LocaleSdcEditor& t = texts().sdcEditor;
-    if (clockEdit->currentText().isEmpty())
+    // A new latency names its clock; a row read without "-clock" (the
+    // latency of its objects' own clocks) may stay without one.
+    const bool readWithoutClock =
+        isChanging() && backup && static_cast<const ClockLatencyRecord&>(*backup).clockValue.isEmpty();
+    if (clockEdit->currentText().isEmpty() && !readWithoutClock)
         return t.ClocksItem;
     return objectsEdit->text().isEmpty() ? t.objects : QString();
 }

@@ -49,12 +49,7 @@ void FalsePathEditor::loadForm(const SdcRecord& record)
 void FalsePathEditor::readForm(SdcRecord& record)
 {
     auto& r = static_cast<FalsePathRecord&>(record);
-    r.fromPath = points->path(PathPointFields::From);
-    r.throughPath = points->path(PathPointFields::Through);
-    r.toPath = points->path(PathPointFields::To);
-    r.transit1 = points->edge(PathPointFields::From);
-    r.transit2 = points->edge(PathPointFields::Through);
-    r.transit3 = points->edge(PathPointFields::To);
+    points->store(&r.fromPath, &r.throughPath, &r.toPath, &r.transit1, &r.transit2, &r.transit3);
     r.setuphold = sethold->currentText();
     r.riseFall = risefall->currentText();
     r.resetPathCheck = resetPathCheckBox->isChecked();

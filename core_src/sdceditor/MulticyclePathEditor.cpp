@@ -63,12 +63,7 @@ void MulticyclePathEditor::readForm(SdcRecord& record)
         r.ncycles = ncycles->value();
         r.countGiven = r.ncycles != 0;
     }
-    r.from = points->path(PathPointFields::From);
-    r.through = points->path(PathPointFields::Through);
-    r.to = points->path(PathPointFields::To);
-    r.transit1 = points->edge(PathPointFields::From);
-    r.transit2 = points->edge(PathPointFields::Through);
-    r.transit3 = points->edge(PathPointFields::To);
+    points->store(&r.from, &r.through, &r.to, &r.transit1, &r.transit2, &r.transit3);
     r.setuphold = sethold->currentText();
     r.riseFall = risefall->currentText();
     r.startEnd = startEnd->currentText();

@@ -49,12 +49,7 @@ void PathDelayEditor::readForm(SdcRecord& record)
 {
     auto& r = static_cast<PathDelayRecord&>(record);
     r.delayValue = editedValue(delayValue, r.delayValue);
-    r.from = points->path(PathPointFields::From);
-    r.through = points->path(PathPointFields::Through);
-    r.to = points->path(PathPointFields::To);
-    r.transit1 = points->edge(PathPointFields::From);
-    r.transit2 = points->edge(PathPointFields::Through);
-    r.transit3 = points->edge(PathPointFields::To);
+    points->store(&r.from, &r.through, &r.to, &r.transit1, &r.transit2, &r.transit3);
     r.resetPath = resetPath->isChecked();
     r.ignoreLatency = ignoreLatency->isChecked();
 }

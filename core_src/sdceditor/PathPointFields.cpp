@@ -41,14 +41,20 @@ void PathPointFields::load(const QString& from, const QString& through, const QS
     }
 }
 
+void PathPointFields::store(QString* from, QString* through, QString* to, QString* fromEdge, QString* throughEdge,
+                            QString* toEdge) const
+{
+    QString* texts[] = {from, through, to};
+    QString* edgeTexts[] = {fromEdge, throughEdge, toEdge};
+    for (int i = 0; i < 3; ++i) {
+        *texts[i] = paths[i]->text();
+        *edgeTexts[i] = edges[i]->currentText();
+    }
+}
+
 QString PathPointFields::path(Point point) const
 {
     return paths[point]->text();
-}
-
-QString PathPointFields::edge(Point point) const
-{
-    return edges[point]->currentText();
 }
 
 bool PathPointFields::allEmpty() const

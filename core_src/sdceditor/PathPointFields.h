@@ -26,8 +26,10 @@ public:
     void place(QGridLayout* grid, int row) const;
     void load(const QString& from, const QString& through, const QString& to, const QString& fromEdge,
               const QString& throughEdge, const QString& toEdge);
+    // The fields into a record's points and edges.
+    void store(QString* from, QString* through, QString* to, QString* fromEdge, QString* throughEdge,
+               QString* toEdge) const;
     QString path(Point point) const;
-    QString edge(Point point) const;
     bool allEmpty() const;
     void retranslate(const LocaleSdcEditor& t);
 

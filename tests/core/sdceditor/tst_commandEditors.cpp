@@ -78,6 +78,7 @@ struct EditorCase {
     const char* existing; // a line of the file
     Fill change;        // on the existing line's form
     const char* changed; // the line Save writes
+    const char* cells;   // its table row, every column, split by '|'
 };
 
 const QByteArray clocks = "create_clock -name clk -period 10 [get_ports clk]\ncreate_clock -name vclk -period 8\n";
@@ -95,7 +96,7 @@ const std::vector<EditorCase>& cases()
          },
          "set_false_path -hold -rise_from a -to b -reset_path", "set_false_path -to y -from x",
          [](QWidget* e) { type(e, "through", QStringLiteral("[get_pins u1/a]")); },
-         "set_false_path -from x -through [get_pins u1/a] -to y"},
+         "set_false_path -from x -through [get_pins u1/a] -to y", "x|y|[get_pins u1/a]|"},
         {"max delay", SdcCommand::SetMaxDelay,
          [](QWidget* e) {
              number(e, "delayValue", 2.5);
@@ -107,14 +108,16 @@ const std::vector<EditorCase>& cases()
          "set_max_delay 2.5 -reset_path -rise_from a -to b ",
          "set_max_delay -from [get_ports a] -to [get_ports b] 5.0",
          [](QWidget* e) { check(e, "ignoreLatency"); },
-         "set_max_delay 5 -ignore_clock_latency -from [get_ports a] -to [get_ports b] "},
+         "set_max_delay 5 -ignore_clock_latency -from [get_ports a] -to [get_ports b] ",
+         "5|[get_ports a]||[get_ports b]|"},
         {"min delay", SdcCommand::SetMinDelay,
          [](QWidget* e) {
              number(e, "delayValue", -0.25);
              type(e, "through", QStringLiteral("t"));
          },
          "set_min_delay -0.25 -through t ", "set_min_delay 54.2534 -to q",
-         [](QWidget* e) { choose(e, "transition3", QStringLiteral("fall")); }, "set_min_delay 54.2534 -fall_to q "},
+         [](QWidget* e) { choose(e, "transition3", QStringLiteral("fall")); }, "set_min_delay 54.2534 -fall_to q ",
+         "54.2534|||q|"},
         {"input delay", SdcCommand::SetInputDelay,
          [](QWidget* e) {
              type(e, "clockRef", QStringLiteral("clk"));
@@ -124,7 +127,8 @@ const std::vector<EditorCase>& cases()
          },
          "set_input_delay 1.5 -clock clk -max [get_ports a]", "set_input_delay -clock clk 2 [get_ports a]",
          [](QWidget* e) { choose(e, "riseOrFall", QStringLiteral("fall")); },
-         "set_input_delay 2 -clock clk -clock_fall [get_ports a]"},
+         "set_input_delay 2 -clock clk -clock_fall [get_ports a]",
+         "clk|min/max|2|[get_ports a]|fall|rise/fall|"},
         {"output delay", SdcCommand::SetOutputDelay,
          [](QWidget* e) {
              type(e, "objectPorts", QStringLiteral("q"));
@@ -132,7 +136,8 @@ const std::vector<EditorCase>& cases()
              choose(e, "riseOrFallSpecifies", QStringLiteral("-fall"));
          },
          "set_output_delay 12345.7 -fall q", "set_output_delay 1 -clock c o",
-         [](QWidget* e) { check(e, "addDelayCheck"); }, "set_output_delay 1 -clock c -add_delay o"},
+         [](QWidget* e) { check(e, "addDelayCheck"); }, "set_output_delay 1 -clock c -add_delay o",
+         "c|min/max|1|o|rise|rise/fall|"},
         {"clock latency", SdcCommand::SetClockLatency,
          [](QWidget* e) {
              number(e, "delaySpinBox", 0.5);
@@ -141,7 +146,8 @@ const std::vector<EditorCase>& cases()
          },
          "set_clock_latency 0.5 -source -clock clk p", "set_clock_latency -source 1.0 [get_clocks clk]",
          [](QWidget* e) { choose(e, "earlyLateComboBox", QStringLiteral("-late")); },
-         "set_clock_latency 1 -late -source [get_clocks clk]"},
+         "set_clock_latency 1 -late -source [get_clocks clk]",
+         "|1|rise/fall|min/max|-late|[get_clocks clk]|"},
         {"input transition", SdcCommand::SetInputTransition,
          [](QWidget* e) {
              number(e, "transitionValue", 0.3);
@@ -149,7 +155,8 @@ const std::vector<EditorCase>& cases()
              type(e, "objectsEdit", QStringLiteral("[all_inputs]"));
          },
          "set_input_transition 0.3 -max [all_inputs]", "set_input_transition 0.5 in1",
-         [](QWidget* e) { choose(e, "riseFallCombo", QStringLiteral("-rise")); }, "set_input_transition 0.5 -rise in1"},
+         [](QWidget* e) { choose(e, "riseFallCombo", QStringLiteral("-rise")); }, "set_input_transition 0.5 -rise in1",
+         "0.5|-rise|min/max|in1|"},
         {"clock uncertainty", SdcCommand::SetClockUncertainty,
          [](QWidget* e) {
              number(e, "uncertaintySpinBox", 0.2);
@@ -160,7 +167,8 @@ const std::vector<EditorCase>& cases()
          },
          "set_clock_uncertainty 0.2 -setup -from a -to_clock b", "set_clock_uncertainty -setup 0.2 [get_clocks clk]",
          [](QWidget* e) { choose(e, "setupHoldBox", QStringLiteral("-hold")); },
-         "set_clock_uncertainty 0.2 -hold  [get_clocks clk]"},
+         "set_clock_uncertainty 0.2 -hold  [get_clocks clk]",
+         "0.2|rise/fall|-hold|[get_clocks clk]|||"},
         {"clock transition", SdcCommand::SetClockTransition,
          [](QWidget* e) {
              number(e, "transitionValue", 0.12);
@@ -168,7 +176,8 @@ const std::vector<EditorCase>& cases()
              type(e, "objectsEdit", QStringLiteral("clk"));
          },
          "set_clock_transition 0.12 -rise clk ", "set_clock_transition 0.1 -min -fall clk",
-         [](QWidget* e) { choose(e, "minMaxCombo", QStringLiteral("min/max")); }, "set_clock_transition 0.1 -fall clk "},
+         [](QWidget* e) { choose(e, "minMaxCombo", QStringLiteral("min/max")); }, "set_clock_transition 0.1 -fall clk ",
+         "0.1|-fall|min/max|clk|"},
         {"multicycle path", SdcCommand::SetMulticyclePath,
          [](QWidget* e) {
              number(e, "ncycles", 2);
@@ -178,7 +187,8 @@ const std::vector<EditorCase>& cases()
          },
          "set_multicycle_path 2 -setup -from a -to b ", "set_multicycle_path -setup 3 -from a -to b",
          [](QWidget* e) { choose(e, "startEnd", QStringLiteral("-end")); },
-         "set_multicycle_path 3 -setup -end -from a -to b "},
+         "set_multicycle_path 3 -setup -end -from a -to b ",
+         "3|a||b|"},
         {"generated clock", SdcCommand::CreateGeneratedClock,
          [](QWidget* e) {
              type(e, "nameEdit", QStringLiteral("g"));
@@ -188,7 +198,8 @@ const std::vector<EditorCase>& cases()
          "create_generated_clock -name g -source clk -divide_by 2 p1",
          "create_generated_clock -name g1 -source clk -divide_by 2 [get_pins div/q]",
          [](QWidget* e) { check(e, "addBox"); },
-         "create_generated_clock -name g1 -source clk -divide_by 2 -add [get_pins div/q]"},
+         "create_generated_clock -name g1 -source clk -divide_by 2 -add [get_pins div/q]",
+         "g1||clk|2|1|50||Add|[get_pins div/q]|"},
     };
     return all;
 }
@@ -315,8 +326,14 @@ void CommandEditorsTest::addChangeCancel()
     open(c.command, 0);
     c.change(e);
     click("insertBt");
+    QVERIFY(!e->isVisible());
     QCOMPARE(window->document().rowCount(c.command), 2);
     QCOMPARE(window->document().rowText(c.command, 0), QString::fromUtf8(c.changed));
+    const QStringList cells = QString::fromUtf8(c.cells).split(QLatin1Char('|'));
+    QTableWidget* table = window->table(c.command);
+    QCOMPARE(table->columnCount(), cells.size());
+    for (int column = 0; column < table->columnCount(); ++column)
+        QCOMPARE(table->item(0, column)->text(), cells.at(column));
     QVERIFY(window->save());
     const QList<QByteArray> lines = fileBytes().split('\n');
     QCOMPARE(lines.value(2), QByteArray(c.changed));
