@@ -249,12 +249,12 @@ void ClockEditor::updateWaveforms()
     waveformV2->setParameters(p->name, p->rise, p->fall, p->period, dutyCycle, false, 5.0);
 }
 
-QString ClockEditor::missingField() const
+QString ClockEditor::missingField(const SdcRecord& record) const
 {
-    const Parameter* p = parameter();
-    if (!p || p->period <= 0)
+    const auto& clock = static_cast<const Parameter&>(record);
+    if (clock.period <= 0)
         return texts().sdcEditor.ClockPeriod;
-    return targetsEdit->text().isEmpty() ? texts().sdcEditor.objects : QString();
+    return clock.targets.isEmpty() ? texts().sdcEditor.objects : QString();
 }
 
 QStringList ClockEditor::rowTexts(const SdcRecord& record) const

@@ -87,16 +87,13 @@ void ClockLatencyEditor::readForm(SdcRecord& record)
     r.objects = objectsEdit->text();
 }
 
-QString ClockLatencyEditor::missingField() const
+QString ClockLatencyEditor::missingField(const SdcRecord& record) const
 {
+    const auto& r = static_cast<const ClockLatencyRecord&>(record);
     const LocaleSdcEditor& t = texts().sdcEditor;
-    // A new latency names its clock; a row read without "-clock" (the
-    // latency of its objects' own clocks) may stay without one.
-    const bool readWithoutClock =
-        isChanging() && backup && static_cast<const ClockLatencyRecord&>(*backup).clockValue.isEmpty();
-    if (clockEdit->currentText().isEmpty() && !readWithoutClock)
+    if (r.clockValue.isEmpty())
         return t.ClocksItem;
-    return objectsEdit->text().isEmpty() ? t.objects : QString();
+    return r.objects.isEmpty() ? t.objects : QString();
 }
 
 QStringList ClockLatencyEditor::rowTexts(const SdcRecord& record) const

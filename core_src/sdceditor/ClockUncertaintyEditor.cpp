@@ -111,12 +111,13 @@ void ClockUncertaintyEditor::readForm(SdcRecord& record)
     r.uncertaintyTypeCheck = objectsGroup->isChecked();
 }
 
-QString ClockUncertaintyEditor::missingField() const
+QString ClockUncertaintyEditor::missingField(const SdcRecord& record) const
 {
+    const auto& r = static_cast<const ClockUncertaintyRecord&>(record);
     const LocaleSdcEditor& t = texts().sdcEditor;
-    if (objectsGroup->isChecked())
-        return objectsEdit->text().isEmpty() ? t.objects : QString();
-    return fromEdit->text().isEmpty() && toEdit->text().isEmpty() ? t.from + QStringLiteral(" / ") + t.to : QString();
+    if (r.uncertaintyTypeCheck)
+        return r.objects.isEmpty() ? t.objects : QString();
+    return r.from.isEmpty() && r.to.isEmpty() ? t.from + QStringLiteral(" / ") + t.to : QString();
 }
 
 QStringList ClockUncertaintyEditor::rowTexts(const SdcRecord& record) const

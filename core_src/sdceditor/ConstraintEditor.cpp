@@ -287,8 +287,11 @@ void ConstraintEditor::saveParameters(bool)
 {
     if (!current)
         return;
-    const QString missing = missingField();
-    if (!missing.isEmpty()) {
+    // A row read without a field its editor asks for (legal SDC the form
+    // would not make) may be saved without it; a new record may not, nor a
+    // row that lost the field.
+    const QString missing = missingField(*current);
+    if (!missing.isEmpty() && !(changeParameter && backup && missingField(*backup) == missing)) {
         const Locale& t = texts();
         messageBox(nullptr, QMessageBox::Information, t.messages.Info_SDC_Wrong_Parameters,
                    t.messages.Info_SDC_Parameters_Doesnt_Set + QLatin1Char('\n') + missing, t.buttons.Ok);

@@ -118,9 +118,9 @@ protected:
     virtual void readForm(SdcRecord& record) = 0;
     // After loading: marks, previews.
     virtual void formLoaded() {}
-    // The label of the first field Add needs and lacks; empty when the
-    // record can be stored.
-    virtual QString missingField() const = 0;
+    // The label of the first field `record` needs and lacks; empty when it
+    // can be stored.
+    virtual QString missingField(const SdcRecord& record) const = 0;
     virtual QStringList rowTexts(const SdcRecord& record) const = 0;
     virtual QStringList headerLabels() const = 0;
     virtual QString titleText() const = 0;

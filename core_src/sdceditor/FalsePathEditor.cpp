@@ -55,10 +55,12 @@ void FalsePathEditor::readForm(SdcRecord& record)
     r.resetPathCheck = resetPathCheckBox->isChecked();
 }
 
-QString FalsePathEditor::missingField() const
+QString FalsePathEditor::missingField(const SdcRecord& record) const
 {
+    const auto& r = static_cast<const FalsePathRecord&>(record);
     const LocaleSdcEditor& t = texts().sdcEditor;
-    return points->allEmpty() ? QStringList{t.from, t.through, t.to}.join(QStringLiteral(" / ")) : QString();
+    const bool none = r.fromPath.isEmpty() && r.throughPath.isEmpty() && r.toPath.isEmpty();
+    return none ? QStringList{t.from, t.through, t.to}.join(QStringLiteral(" / ")) : QString();
 }
 
 QStringList FalsePathEditor::rowTexts(const SdcRecord& record) const

@@ -209,12 +209,13 @@ void GeneratedClockEditor::setWaveForm()
                               r->dutyCycle, r->invert, derivedRepeats);
 }
 
-QString GeneratedClockEditor::missingField() const
+QString GeneratedClockEditor::missingField(const SdcRecord& record) const
 {
+    const auto& r = static_cast<const GeneratedClockRecord&>(record);
     const LocaleSdcEditor& t = texts().sdcEditor;
-    if (existClocks->currentText().isEmpty())
+    if (r.source.isEmpty())
         return t.source;
-    return objectsEdit->text().isEmpty() ? t.objects : QString();
+    return r.objects.isEmpty() ? t.objects : QString();
 }
 
 QStringList GeneratedClockEditor::rowTexts(const SdcRecord& record) const

@@ -81,9 +81,9 @@ void IoDelayEditor::readForm(SdcRecord& record)
     r.addDelay = addDelayCheck->isChecked();
 }
 
-QString IoDelayEditor::missingField() const
+QString IoDelayEditor::missingField(const SdcRecord& record) const
 {
-    return objectPorts->text().isEmpty() ? texts().sdcEditor.objects : QString();
+    return static_cast<const IoDelayRecord&>(record).objects.isEmpty() ? texts().sdcEditor.objects : QString();
 }
 
 QStringList IoDelayEditor::rowTexts(const SdcRecord& record) const

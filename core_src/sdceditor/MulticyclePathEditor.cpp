@@ -70,11 +70,11 @@ void MulticyclePathEditor::readForm(SdcRecord& record)
     r.resetPath = resetPath->isChecked();
 }
 
-QString MulticyclePathEditor::missingField() const
+QString MulticyclePathEditor::missingField(const SdcRecord& record) const
 {
+    const auto& r = static_cast<const MulticyclePathRecord&>(record);
     const LocaleSdcEditor& t = texts().sdcEditor;
-    const bool none = points->path(PathPointFields::From).isEmpty() && points->path(PathPointFields::Through).isEmpty();
-    return none ? t.from + QStringLiteral(" / ") + t.through : QString();
+    return r.from.isEmpty() && r.through.isEmpty() ? t.from + QStringLiteral(" / ") + t.through : QString();
 }
 
 QStringList MulticyclePathEditor::rowTexts(const SdcRecord& record) const

@@ -23,7 +23,7 @@ public:
 protected:
     void loadForm(const SdcRecord& record) override;
     void readForm(SdcRecord& record) override;
-    QString missingField() const override;
+    QString missingField(const SdcRecord& record) const override;
     QStringList rowTexts(const SdcRecord& record) const override;
     QStringList headerLabels() const override;
     QString titleText() const override;

@@ -54,10 +54,12 @@ void PathDelayEditor::readForm(SdcRecord& record)
     r.ignoreLatency = ignoreLatency->isChecked();
 }
 
-QString PathDelayEditor::missingField() const
+QString PathDelayEditor::missingField(const SdcRecord& record) const
 {
+    const auto& r = static_cast<const PathDelayRecord&>(record);
     const LocaleSdcEditor& t = texts().sdcEditor;
-    return points->allEmpty() ? QStringList{t.from, t.through, t.to}.join(QStringLiteral(" / ")) : QString();
+    const bool none = r.from.isEmpty() && r.through.isEmpty() && r.to.isEmpty();
+    return none ? QStringList{t.from, t.through, t.to}.join(QStringLiteral(" / ")) : QString();
 }
 
 QStringList PathDelayEditor::rowTexts(const SdcRecord& record) const

@@ -52,16 +52,6 @@ void PathPointFields::store(QString* from, QString* through, QString* to, QStrin
     }
 }
 
-QString PathPointFields::path(Point point) const
-{
-    return paths[point]->text();
-}
-
-bool PathPointFields::allEmpty() const
-{
-    return paths[From]->text().isEmpty() && paths[Through]->text().isEmpty() && paths[To]->text().isEmpty();
-}
-
 void PathPointFields::retranslate(const LocaleSdcEditor& t)
 {
     pathLabels[From]->setText(t.from);

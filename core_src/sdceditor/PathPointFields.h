@@ -29,8 +29,6 @@ public:
     // The fields into a record's points and edges.
     void store(QString* from, QString* through, QString* to, QString* fromEdge, QString* throughEdge,
                QString* toEdge) const;
-    QString path(Point point) const;
-    bool allEmpty() const;
     void retranslate(const LocaleSdcEditor& t);
 
 private:

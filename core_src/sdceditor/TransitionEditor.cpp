@@ -62,9 +62,9 @@ void TransitionEditor::readForm(SdcRecord& record)
     r.objects = objectsEdit->text();
 }
 
-QString TransitionEditor::missingField() const
+QString TransitionEditor::missingField(const SdcRecord& record) const
 {
-    return objectsEdit->text().isEmpty() ? texts().sdcEditor.objects : QString();
+    return static_cast<const TransitionRecord&>(record).objects.isEmpty() ? texts().sdcEditor.objects : QString();
 }
 
 QStringList TransitionEditor::rowTexts(const SdcRecord& record) const

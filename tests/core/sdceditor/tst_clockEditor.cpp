@@ -302,7 +302,8 @@ void ClockEditorTest::saveRefusedWithoutPeriodOrObjects()
     click("insertBt");
     QVERIFY(editor->isVisible());
     box("periodEdit")->setValue(5);
-    line("targetsEdit")->clear();
+    line("targetsEdit")->selectAll();
+    QTest::keyClick(line("targetsEdit"), Qt::Key_Delete);
     click("insertBt");
     QVERIFY(editor->isVisible());
     QCOMPARE(window->document().rowCount(SdcCommand::CreateClock), 0);

@@ -218,6 +218,7 @@ private slots:
     void addChangeCancel();
     void refusalsNameTheMissingField_data();
     void refusalsNameTheMissingField();
+    void rowsReadWithoutAFieldStillSave();
     void valuesKeptUntilEdited();
     void clockListsShowTheFileClocks();
     void uncertaintyModeSwitch();
@@ -377,6 +378,31 @@ void CommandEditorsTest::refusalsNameTheMissingField()
     click("cancelBt");
 }
 
+void CommandEditorsTest::rowsReadWithoutAFieldStillSave()
+{
+    // Legal lines the form would not make (a multicycle path to a point
+    // alone) are saved when changed; a row the user empties is refused.
+    load(clocks + "set_multicycle_path 2 -to [get_ports o]\nset_false_path -from a\n");
+    ConstraintEditor* e = open(SdcCommand::SetMulticyclePath, 0);
+    number(e, "ncycles", 3);
+    click("insertBt");
+    QVERIFY(!e->isVisible());
+    QCOMPARE(window->document().rowText(SdcCommand::SetMulticyclePath, 0),
+             QStringLiteral("set_multicycle_path 3 -to [get_ports o] "));
+
+    e = open(SdcCommand::SetFalsePath, 0);
+    F::child<QLineEdit>(e, "from")->selectAll();
+    QTest::keyClick(F::child<QLineEdit>(e, "from"), Qt::Key_Delete);
+    QCOMPARE(e->previewText(), QStringLiteral("set_false_path"));
+    click("insertBt");
+    QVERIFY(e->isVisible());
+    const QList<DialogRequest> boxes = f->requests(DialogRequest::MessageBox);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().text, QStringLiteral("You must set all parameters\nFrom / Through / To"));
+    click("cancelBt");
+    QCOMPARE(window->document().rowText(SdcCommand::SetFalsePath, 0), QStringLiteral("set_false_path -from a"));
+}
+
 void CommandEditorsTest::valuesKeptUntilEdited()
 {
     // A value of more digits than a box shows is written as the file gave
@@ -392,6 +418,10 @@ void CommandEditorsTest::valuesKeptUntilEdited()
     e = open(SdcCommand::SetClockLatency, 0);
     type(e, "objectsEdit", QStringLiteral("q"));
     QCOMPARE(e->previewText(), QStringLiteral("set_clock_latency 1e-09 -clock clk q"));
+    // The "-source" box alone changes the line at once.
+    check(e, "sourceCheckBox");
+    QCOMPARE(e->previewText(), QStringLiteral("set_clock_latency 1e-09 -source -clock clk q"));
+    QCOMPARE(window->document().rowText(SdcCommand::SetClockLatency, 0), e->previewText());
     click("cancelBt");
 }
 
