@@ -36,7 +36,7 @@ class SdcEditor;
 //     refreshes and loading never write the form into a record;
 //  4. every change the user makes in the form goes into the record under
 //     edit at once and the preview line shows its command;
-//  5. Insert checks the form, appends a fresh record to the document, marks
+//  5. Insert checks the record, appends a fresh record to the document, marks
 //     the file changed, refreshes the table and the search and closes;
 //  6. any other close puts the backup back into a changed row;
 //  7. reading a file fills the table from the document's rows.
