@@ -45,6 +45,8 @@ void CellsGroup::addCell(CellObject* cell)
         byAlias.insert(alias, cell);
     byIndex.insert(qMakePair(d->column, d->row), cell);
     cell->group = this;
+    if (built)
+        stale = true;
     if (!boundsValid) {
         minColumn = maxColumn = d->column;
         minRow = maxRow = d->row;
@@ -86,11 +88,12 @@ void CellsGroup::rebuildBuffers(bool withState)
     frameColorFloats = qint32(frameColors.size());
     buffers->upload(fillVertices, fillColors, frameVertices, frameColors);
     built = true;
+    stale = false;
 }
 
 void CellsGroup::updateCell(CellObject* cell)
 {
-    if (!cell || !buffers || !built || cell->group != this)
+    if (!cell || !buffers || !built || stale || cell->group != this)
         return;
     buffers->writeCell(*cell, updateSlices(*cell, *colors));
 }
@@ -127,6 +130,7 @@ void CellsGroup::clear()
     if (buffers && built)
         buffers->release();
     built = false;
+    stale = false;
     byName.clear();
     byText.clear();
     byAlias.clear();

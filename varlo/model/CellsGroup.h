@@ -22,11 +22,14 @@ public:
     explicit CellsGroup(QObject* owner, const CellColors* colors = nullptr);
     ~CellsGroup() override;
 
-    // Takes ownership of `cell`; later keys replace earlier ones.
+    // Takes ownership of `cell`; later keys replace earlier ones. A cell
+    // added after the buffers were built marks them stale: the next rebuild
+    // gives it its slices.
     void addCell(CellObject* cell);
     // Fills the buffers from every cell; does nothing without buffers.
     void rebuildBuffers(bool withState);
-    // Rewrites one cell's slices; does nothing before the first rebuild.
+    // Rewrites one cell's slices; does nothing before the first rebuild or
+    // while the buffers are stale.
     void updateCell(CellObject* cell);
     void setAllAvailable(bool value);
     // Re-keys the cell shown as `name` after its aliases changed.
@@ -37,6 +40,7 @@ public:
     // Not owned; the drawing side sets it.
     void setBuffers(CellBuffers* buffers) { this->buffers = buffers; }
     bool buffersBuilt() const { return built; }
+    bool buffersStale() const { return stale; }
 
     QObject* owner = nullptr;
     QString type;
@@ -65,4 +69,5 @@ private:
     const CellColors* colors;
     CellBuffers* buffers = nullptr;
     bool built = false;
+    bool stale = false;
 };

@@ -27,6 +27,7 @@ void ChipModel::clearCells()
     if (index)
         index->clear();
     index.reset();
+    indexStale = false;
     for (CellsGroup* group : cellGroups) {
         group->clear();
         delete group;
@@ -137,6 +138,8 @@ bool ChipModel::addCell(CellObject* cell)
         groupsByType.insert(type, group);
     }
     group->addCell(cell);
+    if (index)
+        indexStale = true;
     cellsByIndex.insert(qMakePair(cell->data->column, cell->data->row), cell);
     return true;
 }
@@ -146,16 +149,29 @@ void ChipModel::buildCellIndex()
     if (index)
         index->clear();
     index.reset(new CellsQuadTree(rect, cellGroups, 1, 4));
+    indexStale = false;
+}
+
+const CellsQuadTree* ChipModel::currentIndex() const
+{
+    if (index && indexStale) {
+        index->clear();
+        index.reset(new CellsQuadTree(rect, cellGroups, 1, 4));
+        indexStale = false;
+    }
+    return index.get();
 }
 
 CellObject* ChipModel::cellAt(double x, double y) const
 {
-    return index ? index->cellAt(Point2D(x, y)) : nullptr;
+    const CellsQuadTree* tree = currentIndex();
+    return tree ? tree->cellAt(Point2D(x, y)) : nullptr;
 }
 
 QList<CellObject*> ChipModel::cellsIn(const Rect& query) const
 {
-    return index ? index->cellsIn(query) : QList<CellObject*>();
+    const CellsQuadTree* tree = currentIndex();
+    return tree ? tree->cellsIn(query) : QList<CellObject*>();
 }
 
 int ChipModel::cellCount() const

@@ -50,9 +50,10 @@ public:
     // already holds is deleted and false returned.
     bool addCell(CellObject* cell);
     // Builds the hit-test index over the chip rectangle (root depth 1,
-    // maximum depth 4).
+    // maximum depth 4). A cell added later makes the index stale; the next
+    // query rebuilds it.
     void buildCellIndex();
-    const CellsQuadTree* cellIndex() const { return index.get(); }
+    const CellsQuadTree* cellIndex() const { return currentIndex(); }
 
     CellObject* cellAt(double x, double y) const;
     QList<CellObject*> cellsIn(const Rect& query) const;
@@ -71,6 +72,7 @@ public:
 
 private:
     void clearCells();
+    const CellsQuadTree* currentIndex() const;
 
     ChipReporter* reporter;
     ChipDescription chip;
@@ -82,5 +84,6 @@ private:
     QStringList interchangeable;
     Rect rect;
     bool rectValid = false;
-    std::unique_ptr<CellsQuadTree> index;
+    mutable std::unique_ptr<CellsQuadTree> index;
+    mutable bool indexStale = false;
 };

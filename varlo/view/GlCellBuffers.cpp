@@ -98,4 +98,6 @@ void GlCellBuffers::draw()
     glColorPointer(4, GL_FLOAT, 0, nullptr);
     glDrawArrays(GL_LINES, 0, 8 * cellCount);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }

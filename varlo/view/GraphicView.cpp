@@ -5,6 +5,8 @@
 #include "GlCellBuffers.h"
 #include "GlWireRenderer.h"
 #include "scene/GraphicScene.h"
+#include "scene/SceneHost.h"
+#include "locale/Locale.h"
 #include "ScenePainter.h"
 
 #include <QApplication>
@@ -16,9 +18,10 @@
 
 #include <GL/gl.h>
 
-GraphicView::GraphicView(ChipModel* chipModel, SceneHost* host, QWidget* parent)
+GraphicView::GraphicView(ChipModel* chipModel, SceneHost* sceneHost, QWidget* parent)
     : QOpenGLWidget(parent)
     , chip(chipModel)
+    , host(sceneHost)
 {
     setObjectName(QStringLiteral("Scene"));
     timer.setInterval(20);
@@ -261,6 +264,9 @@ void GraphicView::createLegend()
     outputLabel = new QLabel(legendWidget);
     inputLabel = new QLabel(legendWidget);
     scaleLabel = new QLabel(legendWidget);
+    outputLabel->setObjectName(QStringLiteral("LegendOutput"));
+    inputLabel->setObjectName(QStringLiteral("LegendInput"));
+    scaleLabel->setObjectName(QStringLiteral("LegendScale"));
     scaleValue = new QLabel(legendWidget);
     sourceSwatch = new QFrame(legendWidget);
     drainSwatch = new QFrame(legendWidget);
@@ -283,9 +289,12 @@ void GraphicView::createLegend()
 
 void GraphicView::retranslateUi()
 {
-    scaleLabel->setText(QStringLiteral("Scale"));
-    inputLabel->setText(QStringLiteral("Input"));
-    outputLabel->setText(QStringLiteral("Output"));
+    static const Locale english;
+    const Locale* locale = host && host->locale() ? host->locale() : &english;
+    const LocaleLegend& texts = locale->legend;
+    scaleLabel->setText(texts.Scale);
+    inputLabel->setText(texts.Drain);
+    outputLabel->setText(texts.Source);
 }
 
 void GraphicView::resetBuiltInColors()
@@ -323,6 +332,8 @@ bool GraphicView::event(QEvent* e)
     const bool handled = QOpenGLWidget::event(e);
     if (e->type() == QEvent::StyleChange && glReady)
         applyColors();
+    if (e->type() == QEvent::LanguageChange)
+        retranslateUi();
     return handled;
 }
 
@@ -348,6 +359,14 @@ void GraphicView::resizeGL(int w, int h)
 
 void GraphicView::drawCells()
 {
+    // Cells placed after the chip was shown join their group's buffers here.
+    if (loaded) {
+        ensureBuffers();
+        for (CellsGroup* group : chip->groups()) {
+            if (!group->buffersBuilt() || group->buffersStale())
+                group->rebuildBuffers(true);
+        }
+    }
     for (CellsGroup* group : chip->groups()) {
         if (GlCellBuffers* b = buffers.value(group))
             b->draw();

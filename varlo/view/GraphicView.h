@@ -177,6 +177,7 @@ private:
     void setClearColor();
 
     ChipModel* chip;
+    SceneHost* host;
     GraphicScene* graphicScene = nullptr;
     ViewCamera cam;
     WireColors wireColors;

@@ -5,6 +5,7 @@
 #include "model/CellObject.h"
 #include "model/CellSlices.h"
 #include "model/CellsGroup.h"
+#include "model/ChipModel.h"
 #include "placement/InstanceData.h"
 #include "foundation/Rect.h"
 
@@ -240,4 +241,42 @@ TEST(CellsGroup, BuffersRebuildAndUpdate)
     a->clearInstance();
     group.clear();
     EXPECT_EQ(buffers.releases, 1);
+}
+
+// A cell placed after the buffers and the index were built: its state change
+// never lands on cell 0's slices, the next rebuild gives it its own, and the
+// index finds it.
+TEST(CellsGroup, LatePlacedCellIsRebuiltAndIndexedNotWrittenOverCellZero)
+{
+    ChipModel chip;
+    chip.addChipBox("LE", 0, 0, 8, 8);
+    chip.placeCell(ChipModel::LogicCell, "c0", 0, 0, 0, 0, 0, "LE");
+    chip.placeCell(ChipModel::LogicCell, "c1", 10, 0, 0, 1, 0, "LE");
+    CellsGroup* group = chip.group("LE");
+    RecordingBuffers buffers;
+    group->setBuffers(&buffers);
+    group->rebuildBuffers(false);
+    chip.buildCellIndex();
+
+    chip.placeCell(ChipModel::LogicCell, "late", 100, 100, 0, 9, 9, "LE");
+    CellObject* late = group->cells.last();
+    EXPECT_TRUE(group->buffersStale());
+    late->setSelected(true);
+    EXPECT_TRUE(buffers.written.isEmpty());
+
+    group->rebuildBuffers(true);
+    EXPECT_FALSE(group->buffersStale());
+    EXPECT_EQ(late->fillVertexOffset, 24u);
+    EXPECT_EQ(buffers.frameVertices.size(), 3 * 24u);
+    // Cell 0's frame is where it was; the late cell's is at its own place.
+    EXPECT_FLOAT_EQ(buffers.frameVertices[0], 0);
+    EXPECT_FLOAT_EQ(buffers.frameVertices[48], 100);
+    late->setAvailable(true);
+    ASSERT_EQ(buffers.written.size(), 1);
+    EXPECT_EQ(buffers.written[0], late);
+
+    EXPECT_EQ(chip.cellAt(104, 104), late);
+    EXPECT_EQ(chip.cellAt(4, 4), group->cells[0]);
+    EXPECT_EQ(chip.cellsIn(Rect(90, 90, 120, 120)), (QList<CellObject*> {late}));
+    group->setBuffers(nullptr);
 }

@@ -135,6 +135,47 @@ TEST_F(SceneMapping, PasteRedoUnmapsOnlyCellsOccupiedAtRedoTime)
     EXPECT_EQ(i1->currentCell, nullptr);
 }
 
+// A paste that moved i2 from b onto a: at redo b holds another instance,
+// which a paste keeps and a plain map would unmap.
+TEST_F(SceneMapping, PasteRedoKeepsTheMovedInstancesFormerCell)
+{
+    scene.placeInstance(a, i1, true);
+    scene.placeInstance(b, i2, true);
+    scene.mapInstancesToCells({i2}, {a}, true);
+    EXPECT_EQ(a->instance, i2);
+    EXPECT_EQ(b->instance, nullptr);
+    scene.undo();
+    EXPECT_EQ(a->instance, i1);
+    EXPECT_EQ(b->instance, i2);
+    scene.removeInstance(b, true);
+    scene.placeInstance(b, i3, true);
+    scene.redo();
+    EXPECT_EQ(a->instance, i2);
+    EXPECT_EQ(b->instance, i3);
+    EXPECT_EQ(i3->currentCell, b);
+}
+
+// Ctrl+release adds the framed occupied cells to the selection, each once.
+TEST_F(SceneMapping, FrameReleaseWithCtrlAddsEachCellOnce)
+{
+    scene.placeInstance(a, i1, true);
+    scene.placeInstance(b, i2, true);
+    scene.placeInstance(c, i3, true);
+    scene.setSelection({b}, false);
+    scene.frameX1 = -2;
+    scene.frameY1 = -2;
+    scene.frameX2 = 5;
+    scene.frameY2 = 1;
+    scene.selectByFrameOnRelease(true);
+    EXPECT_EQ(scene.selection, (QList<CellObject*> {a, b}));
+    scene.selectByFrameOnRelease(false);
+    EXPECT_EQ(scene.selection, (QList<CellObject*> {a, b}));
+    scene.frameX2 = 9;
+    scene.selectByFrameOnRelease(true);
+    EXPECT_EQ(scene.selection.size(), 3);
+    EXPECT_EQ(QSet<CellObject*>(scene.selection.begin(), scene.selection.end()).size(), 3);
+}
+
 TEST_F(SceneMapping, UnevenListsMapOnlyPairs)
 {
     scene.mapInstancesToCells({i1, i2}, {}, true);

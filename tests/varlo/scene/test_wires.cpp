@@ -119,6 +119,12 @@ TEST_F(Wires, HitWithinToleranceAndBoxBounds)
     EXPECT_EQ(ws().wireAt(QPointF(2, 0.5), 1, DirectPaint), ws().wireByName("h"));
     EXPECT_EQ(ws().wireAt(QPointF(2, -0.9), 1, DirectPaint), ws().wireByName("h"));
     EXPECT_EQ(ws().wireAt(QPointF(2, 1.5), 1, DirectPaint), nullptr);
+    // Vertical: the zero-width box is widened the same way.
+    placed("V1", 40, 0, {"x=v"});
+    placed("V2", 40, 4, {"a=v"});
+    EXPECT_EQ(ws().wireAt(QPointF(40.5, 2), 1, DirectPaint), ws().wireByName("v"));
+    EXPECT_EQ(ws().wireAt(QPointF(39.1, 3), 1, DirectPaint), ws().wireByName("v"));
+    EXPECT_EQ(ws().wireAt(QPointF(41.5, 2), 1, DirectPaint), nullptr);
 
     placed("D", 20, 20, {"x=d"});
     placed("E", 24, 24, {"a=d"});

@@ -16,6 +16,8 @@
 #include "programdata/UserData.h"
 
 #include <QDir>
+#include <QGridLayout>
+#include <QLabel>
 #include <QImage>
 #include <QtTest>
 
@@ -113,6 +115,17 @@ private slots:
         view.scene()->placeInstance(mapped, inst.get(), true);
         checkCells(&view, chip.group("LE")->cells[1], mapped,
                    {QColor(32, 32, 32), QColor(64, 64, 64), QColor(200, 128, 0)});
+
+        // A cell placed after the chip was shown is drawn and hit; mapping it
+        // leaves cell 0 empty and in place.
+        chip.placeCell(ChipModel::LogicCell, "late", 10, 10, 0, 1, 1, "LE");
+        CellObject* late = chip.group("LE")->cells.last();
+        QCOMPARE(chip.cellAt(late->rect->center.x, late->rect->center.y), late);
+        std::unique_ptr<InstanceData> lateInst(newInstance("v", {}));
+        view.scene()->placeInstance(late, lateInst.get(), true);
+        view.fitInView();
+        CellObject* first = chip.group("LE")->cells[0];
+        checkCells(&view, first, late, {QColor(32, 32, 32), QColor(64, 64, 64), QColor(200, 128, 0)});
         view.scene()->clearScene();
     }
 
@@ -176,6 +189,16 @@ private slots:
         image = view->grabFramebuffer();
         QVERIFY(near(image, sourceHalf, QColor(255, 0, 0)));
         QVERIFY(near(image, drainHalf, QColor(0, 255, 0)));
+        // Highlighted from the wires dock, with nothing selected.
+        scene->setSelection({}, false);
+        scene->setSelectedWires({"n"});
+        image = view->grabFramebuffer();
+        QVERIFY(near(image, sourceHalf, QColor(255, 0, 0)));
+        QVERIFY(near(image, drainHalf, QColor(0, 255, 0)));
+        scene->setSelectedWires({});
+        image = view->grabFramebuffer();
+        QVERIFY(!near(image, sourceHalf, QColor(255, 0, 0)));
+        scene->setSelection({source}, false);
         // With the information panel shown the scene does not highlight.
         scene->infoWidgetVisible = true;
         image = view->grabFramebuffer();
@@ -194,6 +217,34 @@ private slots:
         QCOMPARE(QColor(at(image, pixelOf(view, offRow->rect->center.x, offRow->rect->center.y))),
                  QColor(255, 255, 255));
         scene->chipVisible = true;
+    }
+
+    // Row 0 names the source swatch, row 1 the drain swatch, row 2 the scale,
+    // in the host's language.
+    void legendFollowsTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("English") << 0 << QStringList {"Output", "Input", "Scale"};
+        QTest::newRow("Russian") << 1 << QStringList {"Выход", "Вход", "Масштаб"};
+    }
+    void legendFollowsTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, captions);
+        QuietHost host;
+        host.english.setLanguage(language);
+        ChipModel chip;
+        GraphicView view(&chip, &host);
+        auto* legend = view.findChild<QWidget*>("SceneLegendWidget");
+        QVERIFY(legend);
+        auto* grid = qobject_cast<QGridLayout*>(legend->layout());
+        QVERIFY(grid);
+        for (int row = 0; row < 3; ++row) {
+            auto* label = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+            QVERIFY(label);
+            QCOMPARE(label->text(), captions[row]);
+        }
     }
 
     void debugMessageFilter()
