@@ -3,7 +3,7 @@
 #include "CellData.h"
 #include "CellObject.h"
 #include "CellsGroup.h"
-#include "CellsQuadTree.h"
+#include "CellIndex.h"
 #include "ChipReporter.h"
 
 ChipModel::ChipModel(ChipReporter* chipReporter)
@@ -24,8 +24,6 @@ void ChipModel::reset()
 
 void ChipModel::clearCells()
 {
-    if (index)
-        index->clear();
     index.reset();
     indexStale = false;
     for (CellsGroup* group : cellGroups) {
@@ -146,17 +144,14 @@ bool ChipModel::addCell(CellObject* cell)
 
 void ChipModel::buildCellIndex()
 {
-    if (index)
-        index->clear();
-    index.reset(new CellsQuadTree(rect, cellGroups, 1, 4));
+    index.reset(new CellIndex(rect, cellGroups));
     indexStale = false;
 }
 
-const CellsQuadTree* ChipModel::currentIndex() const
+const CellIndex* ChipModel::currentIndex() const
 {
     if (index && indexStale) {
-        index->clear();
-        index.reset(new CellsQuadTree(rect, cellGroups, 1, 4));
+        index.reset(new CellIndex(rect, cellGroups));
         indexStale = false;
     }
     return index.get();
@@ -164,13 +159,13 @@ const CellsQuadTree* ChipModel::currentIndex() const
 
 CellObject* ChipModel::cellAt(double x, double y) const
 {
-    const CellsQuadTree* tree = currentIndex();
+    const CellIndex* tree = currentIndex();
     return tree ? tree->cellAt(Point2D(x, y)) : nullptr;
 }
 
 QList<CellObject*> ChipModel::cellsIn(const Rect& query) const
 {
-    const CellsQuadTree* tree = currentIndex();
+    const CellIndex* tree = currentIndex();
     return tree ? tree->cellsIn(query) : QList<CellObject*>();
 }
 

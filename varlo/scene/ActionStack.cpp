@@ -65,6 +65,7 @@ void ActionStack::refreshWires(const QStringList& names)
     }
     if (renderer)
         renderer->end();
+    wires->linesChanged();
     scene->repaint();
 }
 

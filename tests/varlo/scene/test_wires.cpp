@@ -165,3 +165,49 @@ TEST(WireSlices, ContiguousLastTakesRemainder)
     EXPECT_EQ(WireSystem::slices(1, 5), (S {{0, 5}}));
     EXPECT_EQ(WireSystem::slices(3, 0), (S {{0, 0}, {0, 0}, {0, 0}}));
 }
+
+// The indexed hit test against a scan of every wire in list order, over
+// random nets (flat ones among them), both paint modes and several
+// tolerances; then after an undo moved a wire's cells.
+TEST_F(Wires, IndexedHitTestMatchesAScanOfEveryWire)
+{
+    std::srand(11);
+    for (int i = 0; i < 600; ++i) {
+        const double x = std::rand() % 200, y = i % 7 == 0 ? 50 : std::rand() % 200;
+        const QString net = QStringLiteral("n%1").arg(i % 150);
+        placed(QStringLiteral("c%1").arg(i), x, y, {(i < 150 ? "x=" : "a=") + net});
+    }
+    auto scan = [&](const QPointF& p, float t, int mode) -> Wire* {
+        for (Wire* w : ws().wires)
+            if (w->shown && w->boxHolds(p, t) && w->distanceTo(p, t, mode) >= 0)
+                return w;
+        return nullptr;
+    };
+    ws().wires[3]->shown = false;
+    int hits = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const QPointF p(std::rand() % 2000 / 10.0, k % 5 == 0 ? 50.0 : std::rand() % 2000 / 10.0);
+        const float t = (k % 3 + 1) * 0.4f;
+        const int mode = k % 2 ? CenteredPaint : DirectPaint;
+        Wire* want = scan(p, t, mode);
+        hits += want != nullptr;
+        ASSERT_EQ(ws().wireAt(p, t, mode), want) << p.x() << ',' << p.y() << ' ' << t << ' ' << mode;
+    }
+    EXPECT_GT(hits, 300);
+
+    // A move recorded and undone: the index follows the wire both ways.
+    CellObject* from = cell("from", 500, 500);
+    CellObject* to = cell("to", 600, 500);
+    InstanceData* s = instance("s", {"x=m"});
+    InstanceData* d = instance("d", {"a=m"});
+    scene.placeInstance(from, s, true);
+    scene.placeInstance(cell("drain", 500, 520), d, true);
+    const QPointF onOld(500, 510), onNew(550, 510);
+    EXPECT_EQ(scene.wireAt(onOld, 0.5), ws().wireByName("m"));
+    scene.mapInstancesToCells({s}, {to}, false);
+    EXPECT_EQ(scene.wireAt(onOld, 0.5), nullptr);
+    EXPECT_EQ(scene.wireAt(onNew, 0.5), ws().wireByName("m"));
+    scene.undo();
+    EXPECT_EQ(scene.wireAt(onOld, 0.5), ws().wireByName("m"));
+    EXPECT_EQ(scene.wireAt(onNew, 0.5), nullptr);
+}
