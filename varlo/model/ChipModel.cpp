@@ -2,6 +2,7 @@
 
 #include "CellData.h"
 #include "CellObject.h"
+#include "CellDrawOrder.h"
 #include "CellsGroup.h"
 #include "CellIndex.h"
 #include "ChipReporter.h"
@@ -146,6 +147,8 @@ void ChipModel::buildCellIndex()
 {
     index.reset(new CellIndex(rect, cellGroups));
     indexStale = false;
+    for (CellsGroup* group : cellGroups)
+        group->setDrawOrder(cellDrawOrder(*group, index->grid()));
 }
 
 const CellIndex* ChipModel::currentIndex() const
@@ -153,6 +156,8 @@ const CellIndex* ChipModel::currentIndex() const
     if (index && indexStale) {
         index.reset(new CellIndex(rect, cellGroups));
         indexStale = false;
+        for (CellsGroup* group : cellGroups)
+            group->setDrawOrder(cellDrawOrder(*group, index->grid()));
     }
     return index.get();
 }

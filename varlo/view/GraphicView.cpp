@@ -1,5 +1,7 @@
 #include "GraphicView.h"
 
+#include "model/CellIndex.h"
+#include "model/CellObject.h"
 #include "model/CellsGroup.h"
 #include "model/ChipModel.h"
 #include "GlCellBuffers.h"
@@ -105,10 +107,11 @@ void GraphicView::ensureBuffers()
 void GraphicView::initChipView()
 {
     loaded = true;
+    // The index first: it gives the buffers their draw order.
+    chip->buildCellIndex();
     ensureBuffers();
     for (CellsGroup* group : chip->groups())
         group->rebuildBuffers(false);
-    chip->buildCellIndex();
     fitInView();
 }
 
@@ -357,19 +360,60 @@ void GraphicView::resizeGL(int w, int h)
     applyProjection();
 }
 
+bool GraphicView::cellFramesShown() const
+{
+    const CellIndex* index = chip->cellIndex();
+    if (!index || cam.unitsPerPixelX <= 0)
+        return true;
+    const double pitch = std::min(index->grid().pitchX(), index->grid().pitchY());
+    return pitch / cam.unitsPerPixelX >= MinFramePixels;
+}
+
 void GraphicView::drawCells()
 {
     // Cells placed after the chip was shown join their group's buffers here.
     if (loaded) {
+        chip->cellIndex();
         ensureBuffers();
         for (CellsGroup* group : chip->groups()) {
             if (!group->buffersBuilt() || group->buffersStale())
                 group->rebuildBuffers(true);
         }
     }
+    const CellColors& colors = chip->colors();
+    bool opaque = true;
+    for (const QColor* c : {&colors.cellBaseColor, &colors.cellFilledColor, &colors.cellUneditableBaseColor,
+                            &colors.cellUneditableFilledColor, &colors.cellAvailableBaseColor,
+                            &colors.cellAvailableFilledColor})
+        opaque = opaque && c->alpha() == 255;
+    const bool frames = cellFramesShown();
+    const ViewRect& r = cam.rect;
     for (CellsGroup* group : chip->groups()) {
-        if (GlCellBuffers* b = buffers.value(group))
-            b->draw();
+        GlCellBuffers* b = buffers.value(group);
+        if (!b)
+            continue;
+        group->flushCells();
+        const int n = b->cells();
+        const std::vector<std::pair<int, int>> runs =
+            group->drawnInOrder() ? group->drawOrder().runs(r.left, r.bottom, r.right, r.top, n)
+                                  : std::vector<std::pair<int, int>> {{0, n}};
+        b->draw(runs, frames, !opaque);
+    }
+    // Selected frames on top, also where the frames are too small to draw.
+    if (!frames && !graphicScene->selection.isEmpty()) {
+        glBegin(GL_LINES);
+        for (const CellObject* cell : graphicScene->selection) {
+            if (!cell->rect)
+                continue;
+            setGlColor(cell->frameColor(colors));
+            const float x1 = float(cell->rect->bottomLeft.x), y1 = float(cell->rect->bottomLeft.y);
+            const float x2 = float(cell->rect->topRight.x), y2 = float(cell->rect->topRight.y);
+            const float z = -0.2f;
+            const float v[8][2] = {{x1, y1}, {x1, y2}, {x1, y2}, {x2, y2}, {x2, y2}, {x2, y1}, {x2, y1}, {x1, y1}};
+            for (const auto& p : v)
+                glVertex3f(p[0], p[1], z);
+        }
+        glEnd();
     }
 }
 

@@ -129,8 +129,12 @@ public:
     // and the legend swatches.
     void applyColors();
     void retranslateUi();
-    // Draws every cell group from its buffers (inside the paint step).
+    // Draws the visible cells of every group from its buffers (inside the
+    // paint step); frames only where a cell spans MinFramePixels, selected
+    // frames always.
     void drawCells();
+    bool cellFramesShown() const;
+    static constexpr double MinFramePixels = 4;
 
     // Makes the GL context current unless it already is; false before the
     // widget has one. Pairs with endGl.
