@@ -126,7 +126,7 @@ void GraphicScene::resetCells(bool clearHistory)
         for (CellObject* cell : occupiedCells)
             record->addBefore(cell, cell->instance);
         // No wires to refresh: they are all dropped below.
-        pushAction(record);
+        stack->push(record, false);
     }
     unbindAll();
     wires.clear();

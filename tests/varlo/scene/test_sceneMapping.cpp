@@ -1,6 +1,7 @@
 // Selection, mapping and the undo/redo history over a scene without a view.
 #include "scene/ActionStack.h"
 #include "scene/IpInstanceData.h"
+#include "scene/WireRenderer.h"
 #include "placement/UnitedInstanceData.h"
 #include "SceneFixture.h"
 
@@ -311,4 +312,39 @@ TEST(SceneHistory, LargeResetRecordPushesAndUndoesQuickly)
     EXPECT_EQ(f.scene.occupiedCells.size(), 20000);
     EXPECT_EQ(f.scene.wireSystem()->wireByName("clk")->cells.size(), 20000);
     f.scene.resetCells(true);
+}
+
+namespace {
+
+struct CountingRenderer : WireRenderer {
+    void begin() override {}
+    void end() override {}
+    void compile(Wire&, bool highlighted) override { ++(highlighted ? lit : normal); }
+    void release(Wire&) override {}
+    int normal = 0, lit = 0;
+};
+
+} // namespace
+
+// The reset's record compiles nothing (its wires are dropped at once); its
+// undo compiles each wire's normal lists, and highlighted ones only for the
+// highlighted set.
+TEST_F(SceneMapping, ResetRecordCompilesNoWiresAndUndoOnlyTheNeededLists)
+{
+    CountingRenderer counting;
+    scene.setWireRenderer(&counting);
+    InstanceData* other = instance("o", {"x=m"});
+    scene.placeInstance(a, i1, true);
+    scene.placeInstance(b, i2, true);
+    scene.placeInstance(c, other, true);
+    scene.setSelectedWires({"n"});
+    counting = CountingRenderer();
+    scene.resetCells(false);
+    EXPECT_EQ(counting.normal + counting.lit, 0);
+    scene.setSelectedWires({});
+    scene.undo();
+    EXPECT_EQ(counting.normal, 2);
+    EXPECT_EQ(counting.lit, 0);
+    EXPECT_EQ(scene.occupiedCells.size(), 3);
+    scene.setWireRenderer(nullptr);
 }
