@@ -449,6 +449,8 @@ void GraphicScene::setWireChecked(const QString& name, bool shown)
 {
     if (Wire* wire = wires.wireByName(name))
         wire->shown = shown;
+    if (renderer)
+        renderer->changed();
     repaint();
 }
 
@@ -456,6 +458,8 @@ void GraphicScene::setAllWiresChecked(bool shown)
 {
     for (Wire* wire : wires.wires)
         wire->shown = shown;
+    if (renderer)
+        renderer->changed();
     repaint();
 }
 

@@ -48,10 +48,6 @@ public:
     QString name;
     QList<CellObject*> cells;
     CellObject* source = nullptr;
-    unsigned normalCenteredList = 0;
-    unsigned normalDirectList = 0;
-    unsigned highlightedCenteredList = 0;
-    unsigned highlightedDirectList = 0;
     std::vector<Line> centeredLines;
     std::vector<Line> directLines;
     std::optional<Rect> box;

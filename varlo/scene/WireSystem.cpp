@@ -124,6 +124,14 @@ void WireSystem::setHighlightedWires(const QStringList& names)
     renderer->end();
 }
 
+void WireSystem::linesChanged()
+{
+    indexes[0].reset();
+    indexes[1].reset();
+    if (renderer)
+        renderer->changed();
+}
+
 Wire* WireSystem::wireAt(const QPointF& p, float tolerance, int mode) const
 {
     const int m = mode == CenteredPaint ? CenteredPaint : DirectPaint;

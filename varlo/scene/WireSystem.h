@@ -44,7 +44,7 @@ public:
     // of p (through the segment index of the mode, rebuilt after changes).
     Wire* wireAt(const QPointF& p, float tolerance, int mode) const;
     // Tells the index that wire layouts were recomputed outside this class.
-    void linesChanged() { indexes[0].reset(); indexes[1].reset(); }
+    void linesChanged();
     Wire* wireByName(const QString& name) const { return byName.value(name); }
     void clear();
 

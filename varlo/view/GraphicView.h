@@ -101,6 +101,7 @@ public:
     VARLO_COLOR_ACCESSORS(wireDrainSelectedColor, wireColors.drainSelected)
 
     GraphicScene* scene() const { return graphicScene; }
+    ChipModel* chipModel() const { return chip; }
     ViewCamera& camera() { return cam; }
     const WireColors& wires() const { return wireColors; }
     GlWireRenderer* wireRenderer() const { return renderer.get(); }

@@ -1,6 +1,8 @@
 #include "ScenePainter.h"
 
+#include "model/CellIndex.h"
 #include "model/CellObject.h"
+#include "model/ChipModel.h"
 #include "GlWireRenderer.h"
 #include "scene/GraphicScene.h"
 #include "GraphicView.h"
@@ -63,7 +65,7 @@ void drawLines(const Wire& wire, int mode, bool highlighted, int instanceMode, c
 
 } // namespace
 
-void paintScene(GraphicView& view, GraphicScene& scene, const ViewCamera& cam, const GlWireRenderer& lines)
+void paintScene(GraphicView& view, GraphicScene& scene, const ViewCamera& cam, GlWireRenderer& lines)
 {
     if (scene.gridVisible)
         drawGrid(view, scene, cam);
@@ -73,18 +75,11 @@ void paintScene(GraphicView& view, GraphicScene& scene, const ViewCamera& cam, c
     const int mode = scene.wirePaintMode;
     WireSystem& wires = *scene.wireSystem();
     if (scene.wiresVisible && !view.dragUnderway()) {
-        for (const Wire* w : wires.wires) {
-            const unsigned list = mode == DirectPaint ? w->normalDirectList
-                                                      : (mode == CenteredPaint ? w->normalCenteredList : 0);
-            if (w->shown && list)
-                glCallList(list);
-        }
-        for (const Wire* w : wires.highlighted) {
-            const unsigned list = mode == DirectPaint ? w->highlightedDirectList
-                                                      : (mode == CenteredPaint ? w->highlightedCenteredList : 0);
-            if (list)
-                glCallList(list);
-        }
+        static const BucketGrid noGrid;
+        const CellIndex* index = view.chipModel()->cellIndex();
+        lines.drawWires(wires.wires, mode, index ? index->grid() : noGrid, cam.rect);
+        for (const Wire* w : wires.highlighted)
+            drawLines(*w, mode, true, FullWires, nullptr, lines);
         if (scene.highlightHoveredWires && scene.hoveredWire)
             drawLines(*scene.hoveredWire, mode, true, FullWires, nullptr, lines);
     }

@@ -1,10 +1,12 @@
 // Wire geometry, joining, hit test and highlighting; coordinates worked out
 // by hand from the cell centres.
 #include "SceneFixture.h"
+#include "scene/WireBatch.h"
 #include "scene/WireSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -210,4 +212,47 @@ TEST_F(Wires, IndexedHitTestMatchesAScanOfEveryWire)
     scene.undo();
     EXPECT_EQ(scene.wireAt(onOld, 0.5), ws().wireByName("m"));
     EXPECT_EQ(scene.wireAt(onNew, 0.5), nullptr);
+}
+
+// The drawing batch: every shown segment once; the runs of a rectangle
+// hold each segment that reaches into it, and a long segment is drawn
+// whatever the rectangle.
+TEST_F(Wires, BatchRunsHoldEverySegmentInView)
+{
+    std::srand(5);
+    for (int i = 0; i < 400; ++i)
+        placed(QStringLiteral("c%1").arg(i), std::rand() % 100, std::rand() % 100,
+               {(i < 100 ? "x=" : "a=") + QStringLiteral("n%1").arg(i % 100)});
+    placed("far1", 0, 0, {"x=long"});
+    placed("far2", 100, 100, {"a=long"});
+    ws().wireByName("n7")->shown = false;
+    BucketGrid grid;
+    std::vector<GridBox> none;
+    grid.build(GridBox {-1, -1, 101, 101}, none, 400);
+    const WireBatch batch = wireBatch(ws().wires, DirectPaint, grid);
+    int shownLines = 0;
+    for (const Wire* w : ws().wires)
+        shownLines += w->shown ? int(w->directLines.size()) : 0;
+    ASSERT_EQ(batch.segments(), shownLines);
+    EXPECT_LT(batch.sorted, batch.segments());   // the long wire's halves
+
+    const double x1 = 30, y1 = 60, x2 = 45, y2 = 70;
+    const auto runs = batch.runs(x1, y1, x2, y2);
+    int drawn = 0;
+    for (const auto& r : runs)
+        drawn += r.second;
+    EXPECT_LT(drawn, batch.segments() / 2);
+    for (int k = 0; k < batch.segments(); ++k) {
+        const float* s = &batch.xy[std::size_t(4 * k)];
+        if (std::max(s[0], s[2]) < x1 || std::min(s[0], s[2]) > x2 || std::max(s[1], s[3]) < y1
+            || std::min(s[1], s[3]) > y2)
+            continue;
+        bool in = false;
+        for (const auto& r : runs)
+            in = in || (k >= r.first && k < r.first + r.second);
+        EXPECT_TRUE(in) << k;
+    }
+    const auto far = batch.runs(500, 500, 600, 600);
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_EQ(far[0], std::make_pair(batch.sorted, batch.segments() - batch.sorted));
 }
