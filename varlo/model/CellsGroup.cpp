@@ -6,7 +6,9 @@
 #include "CellObject.h"
 #include "CellSlices.h"
 #include "placement/InstanceData.h"
+#include "foundation/Rect.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -124,6 +126,21 @@ int CellsGroup::flushCells()
     }
     dirty.clear();
     return n;
+}
+
+bool CellsGroup::pendingBounds(GridBox* box) const
+{
+    bool any = false;
+    for (const CellObject* cell : dirty) {
+        const Rect& r = *cell->rect;
+        if (!any)
+            *box = GridBox {r.bottomLeft.x, r.bottomLeft.y, r.topRight.x, r.topRight.y};
+        else
+            *box = GridBox {std::min(box->x1, r.bottomLeft.x), std::min(box->y1, r.bottomLeft.y),
+                            std::max(box->x2, r.topRight.x), std::max(box->y2, r.topRight.y)};
+        any = true;
+    }
+    return any;
 }
 
 void CellsGroup::setDrawOrder(CellDrawOrder drawOrder)

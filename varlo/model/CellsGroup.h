@@ -40,6 +40,8 @@ public:
     // the drawing side calls it once a frame. Returns the cells written.
     int flushCells();
     int pendingCells() const { return int(dirty.size()); }
+    // The box around the queued cells; false when none is queued.
+    bool pendingBounds(GridBox* box) const;
     // Buffer order for culled drawing; takes effect at the next rebuild.
     void setDrawOrder(CellDrawOrder order);
     const CellDrawOrder& drawOrder() const { return order; }

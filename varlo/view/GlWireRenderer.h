@@ -36,6 +36,7 @@ public:
     void drawWires(const QList<Wire*>& wires, int mode, const BucketGrid& grid, const ViewRect& rect);
     // Sends one line's colour and two vertices (inside glBegin(GL_LINES)).
     void drawLine(const Line& line, bool highlighted) const;
+    bool outOfDate(int mode) const { return mode < 0 || mode > 1 || modes[mode].dirty; }
     // Segments drawn by the last drawWires call.
     int lastDrawnSegments() const { return drawnSegments; }
 

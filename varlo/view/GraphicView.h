@@ -21,6 +21,7 @@ class GlCellBuffers;
 class GlWireRenderer;
 class GraphicScene;
 class QFrame;
+class QOpenGLFramebufferObject;
 class QLabel;
 class SceneHost;
 
@@ -136,6 +137,17 @@ public:
     void drawCells();
     bool cellFramesShown() const;
     static constexpr double MinFramePixels = 4;
+    // The chip image's longer side in texels (within every GL 3 limit).
+    static constexpr double ImageSize = 4096;
+    enum LevelOfDetail { AutoDetail, DirectDetail, ImageDetail };
+    void setLevelOfDetail(int level);
+    // Draws the cells and the shown wires through the cached chip image when
+    // the zoom asks for it (patching the image where cells changed); false
+    // when the caller is to draw them directly.
+    bool drawChipImage();
+    // The frames of the selected cells, on top.
+    void drawSelectedFrames();
+    bool imageUsed() const { return usedImage; }
 
     // Makes the GL context current unless it already is; false before the
     // widget has one. Pairs with endGl.
@@ -174,6 +186,10 @@ protected:
 
 private:
     void updateProjection();
+    void prepareCells();
+    // Cells of the rectangle from their buffers; queued cell writes first.
+    void drawCellRuns(double x1, double y1, double x2, double y2, bool frames);
+    double pixelsPerCell() const;
     void applyProjection();
     void ensureBuffers();
     ChipExtent chipExtent() const;
@@ -196,6 +212,13 @@ private:
     QLabel* scaleValue = nullptr;
     QFrame* sourceSwatch = nullptr;
     QFrame* drainSwatch = nullptr;
+    void dropChipImage();
+    std::unique_ptr<QOpenGLFramebufferObject> chipImage;
+    double imageArea[4] = {0, 0, 0, 0};
+    bool imageValid = false;
+    int imageKey = -1;
+    int detail = AutoDetail;
+    bool usedImage = false;
     bool loaded = false;
     bool dragging = false;
     bool glReady = false;

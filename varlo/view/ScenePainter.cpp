@@ -69,7 +69,9 @@ void paintScene(GraphicView& view, GraphicScene& scene, const ViewCamera& cam, G
 {
     if (scene.gridVisible)
         drawGrid(view, scene, cam);
-    if (scene.chipVisible)
+    // At low zoom the cells and the shown wires come from the chip image.
+    const bool image = view.drawChipImage();
+    if (scene.chipVisible && !image)
         view.drawCells();
 
     const int mode = scene.wirePaintMode;
@@ -77,7 +79,8 @@ void paintScene(GraphicView& view, GraphicScene& scene, const ViewCamera& cam, G
     if (scene.wiresVisible && !view.dragUnderway()) {
         static const BucketGrid noGrid;
         const CellIndex* index = view.chipModel()->cellIndex();
-        lines.drawWires(wires.wires, mode, index ? index->grid() : noGrid, cam.rect);
+        if (!image)
+            lines.drawWires(wires.wires, mode, index ? index->grid() : noGrid, cam.rect);
         for (const Wire* w : wires.highlighted)
             drawLines(*w, mode, true, FullWires, nullptr, lines);
         if (scene.highlightHoveredWires && scene.hoveredWire)

@@ -220,8 +220,9 @@ TEST_F(Wires, IndexedHitTestMatchesAScanOfEveryWire)
 TEST_F(Wires, BatchRunsHoldEverySegmentInView)
 {
     std::srand(5);
+    // Nets of four cells near each other, on a 10 x 10 layout of nets.
     for (int i = 0; i < 400; ++i)
-        placed(QStringLiteral("c%1").arg(i), std::rand() % 100, std::rand() % 100,
+        placed(QStringLiteral("c%1").arg(i), i % 100 % 10 * 10 + std::rand() % 6, i % 100 / 10 * 10 + std::rand() % 6,
                {(i < 100 ? "x=" : "a=") + QStringLiteral("n%1").arg(i % 100)});
     placed("far1", 0, 0, {"x=long"});
     placed("far2", 100, 100, {"a=long"});

@@ -219,6 +219,72 @@ private slots:
         scene->chipVisible = true;
     }
 
+    // A chip of 30,000 cells at whole-chip zoom (two pixels a cell): drawn
+    // through the cached image, mapped and empty cells still show apart; the
+    // image differs from direct drawing only at cell edges; a cell mapped
+    // later is patched into the image.
+    void chipImageAtWholeChipZoom()
+    {
+        QuietHost host;
+        ChipModel chip;
+        GraphicView view(&chip, &host);
+        chip.addChipBox("LE", 0, 0, 8, 8);
+        for (int i = 0; i < 200; ++i)
+            for (int j = 0; j < 150; ++j)
+                chip.placeCell(ChipModel::LogicCell, QString("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i, j, "LE");
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.initChipView();
+        view.scene()->gridVisible = false;
+        view.scene()->legendVisible = false;
+        std::vector<std::unique_ptr<InstanceData>> insts;
+        const QList<CellObject*>& cells = chip.group("LE")->cells;
+        for (CellObject* c : cells) {
+            if (c->data->column < 100 && c->data->row < 75) {
+                insts.emplace_back(newInstance("u", {}));
+                view.scene()->placeInstance(c, insts.back().get(), false);
+            }
+        }
+        const QImage image = view.grabFramebuffer();
+        QVERIFY(view.imageUsed());
+        // The colours of the style the earlier slots left in force.
+        const QColor filledColour = chip.colors().cellFilledColor, emptyColour = chip.colors().cellBaseColor;
+        int filled = 0, empty = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = at(image, QPoint(x, y));
+                filled += p == (filledColour.rgb() & 0xffffff);
+                empty += p == (emptyColour.rgb() & 0xffffff);
+            }
+        QVERIFY2(filled > 5000 && empty > 15000, qPrintable(QString("%1 %2").arg(filled).arg(empty)));
+
+        view.setLevelOfDetail(GraphicView::DirectDetail);
+        const QImage direct = view.grabFramebuffer();
+        QVERIFY(!view.imageUsed());
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QPoint p(x, y);
+                if (at(image, p) == at(direct, p))
+                    continue;
+                ++differing;
+                QVERIFY2(near(direct, p, QColor(at(image, p))), qPrintable(QString("%1,%2").arg(x).arg(y)));
+            }
+        QVERIFY(differing < image.width() * image.height() / 2);
+
+        view.setLevelOfDetail(GraphicView::AutoDetail);
+        view.grabFramebuffer();
+        CellObject* later = chip.group("LE")->byName.value("c150_120");
+        QVERIFY(later);
+        insts.emplace_back(newInstance("w", {}));
+        view.scene()->placeInstance(later, insts.back().get(), true);
+        const QImage patched = view.grabFramebuffer();
+        QVERIFY(view.imageUsed());
+        QVERIFY(near(patched, pixelOf(&view, later->rect->center.x, later->rect->center.y), filledColour));
+        view.scene()->clearScene();
+    }
+
     // Row 0 names the source swatch, row 1 the drain swatch, row 2 the scale,
     // in the host's language.
     void legendFollowsTheLanguage_data()
