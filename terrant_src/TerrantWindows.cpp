@@ -1,6 +1,7 @@
 #include "TerrantWindows.h"
 
 #include "options/OptionsWindows.h"
+#include "sdceditor/SdcEditorWindows.h"
 #include "toolwindows/ToolWindows.h"
 #include "wizards/WizardWindows.h"
 #include "workspace/PlaceholderWindows.h"
@@ -11,4 +12,5 @@ void registerTerrantWindows(WindowRegistry& registry)
     registerToolWindows(registry);
     registerOptionsWindows(registry);
     registerWizardWindows(registry);
+    registerSdcEditorWindows(registry);
 }
