@@ -23,7 +23,6 @@ void WireSystem::addCellWires(CellObject* cell, bool deferred)
 {
     if (!cell || !cell->instance)
         return;
-    linesChanged();
     for (const InoutData* pin : cell->instance->inouts) {
         // An unconnected pin is no net.
         if (pin->wire.isEmpty())
@@ -42,6 +41,7 @@ void WireSystem::addCellWires(CellObject* cell, bool deferred)
             wire->source = cell;
         if (!deferred)
             wire->computeLines();
+        linesChanged();
     }
 }
 
@@ -49,7 +49,6 @@ void WireSystem::removeCellWires(CellObject* cell, bool deferred)
 {
     if (!cell || !cell->instance)
         return;
-    linesChanged();
     for (const InoutData* pin : cell->instance->inouts) {
         Wire* wire = byName.value(pin->wire);
         if (!wire)
@@ -59,6 +58,7 @@ void WireSystem::removeCellWires(CellObject* cell, bool deferred)
             wire->source = nullptr;
         if (!deferred)
             wire->computeLines();
+        linesChanged();
     }
 }
 

@@ -278,7 +278,8 @@ private slots:
         CellObject* later = chip.group("LE")->byName.value("c150_120");
         QVERIFY(later);
         insts.emplace_back(newInstance("w", {}));
-        view.scene()->placeInstance(later, insts.back().get(), true);
+        // Deferred: no wire changes, so only the cell's box is drawn again.
+        view.scene()->placeInstance(later, insts.back().get(), false);
         const QImage patched = view.grabFramebuffer();
         QVERIFY(view.imageUsed());
         QVERIFY(near(patched, pixelOf(&view, later->rect->center.x, later->rect->center.y), filledColour));
