@@ -4,7 +4,7 @@
 #include "model/CellData.h"
 #include "model/CellObject.h"
 #include "model/CellsGroup.h"
-#include "model/CellsQuadTree.h"
+#include "model/CellIndex.h"
 #include "config/KelProjectChip.h"
 #include "app/MovieWidget.h"
 #include "app/Placement_GUI.h"
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(chip->group("RAM")->cells.size(), 2);
         QCOMPARE(chip->description().max_le_size, 1);
         QVERIFY(chip->cellIndex());
-        QCOMPARE(chip->cellIndex()->nodeCount(), 85);
+        QCOMPARE(chip->cellIndex()->cellCount(), 118);
         QCOMPARE(chip->cellAt(24, 24)->data->name, QString("le_X0_Y0"));
         QCOMPARE(chip->cellAt(158, 32)->data->name, QString("io_R0"));   // orientation 4: left of its anchor
         QCOMPARE(chip->cellAt(138, 100)->data->name, QString("ram1"));
