@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Tcl lists with Tcl's own rules (braces, quotes, backslashes), for the
+// words of the Tcl files the programs read and write.
+
+// The elements of `text`; false (and `elements` untouched) when `text` is no
+// well-formed list.
+bool splitTclList(const QString& text, QStringList* elements);
+// The elements of `text`; a text that is no well-formed list is split at
+// white space instead.
+QStringList tclListElements(const QString& text);
+// The words as one Tcl list: each an element exactly as given.
+QString mergeTclList(const QStringList& words);
