@@ -1,13 +1,18 @@
 // Loading a circuit as large as its chip in the main window: a generated
 // chip of N logic elements (index and place files), then a netlist of N
 // instances whose paired library and placement are offered and accepted,
-// so that every instance is bound and placed. Sizes 50,000, 100,000 and
-// 200,000 show how the time grows. Needs a display:
-// xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_circuit_load
+// so that every instance is bound and placed (both from the command line:
+// the demo installation's chip K1C100 given the generated files). Sizes
+// 50,000, 100,000 and 200,000 show how the time grows; the compilation of
+// the wires' display lists at the end (the view's) is given apart from the
+// load ("load ms" leaves it out). Needs a display:
+// xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_circuit_load [size]
 #include "CircuitRegistry.h"
 #include "GraphicScene.h"
 #include "GraphicView.h"
 #include "Placement_GUI.h"
+#include "config/KelProjectChip.h"
+#include "programdata/ProgramData.h"
 #include "ui/DialogSeam.h"
 
 #include <QApplication>
@@ -65,14 +70,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QElapsedTimer clock;
     QStringList asked;
-    QString chipFile;
     qint64 libraryAskedAt = 0, placementAskedAt = 0;
     DialogSeam::setAnswerer([&](const DialogRequest& request) {
-        if (request.kind == DialogRequest::OpenFileName) {
-            DialogAnswer chosen;
-            chosen.paths = QStringList(chipFile);
-            return chosen;
-        }
         asked << request.text;
         if (request.text.startsWith("Library found"))
             libraryAskedAt = clock.elapsed();
@@ -89,9 +88,12 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "no window\n");
         return 1;
     }
-    std::printf("%9s %10s %10s %10s %10s %10s %8s\n", "size", "chip ms", "netlist ms", "library ms", "place ms",
-                "total ms", "us/inst");
-    for (int n : {50000, 100000, 200000}) {
+    std::printf("%9s %10s %10s %10s %10s %10s %10s %8s\n", "size", "chip ms", "netlist ms", "library ms",
+                "place ms", "wires ms", "load ms", "us/inst");
+    QList<int> sizes{50000, 100000, 200000};
+    if (argc > 1)
+        sizes = {QString(argv[argc - 1]).toInt()};
+    for (int n : sizes) {
         QTemporaryDir dir;
         writeDesign(dir.path(), n);
         // A placement file of the circuit's name: offered after the library.
@@ -106,13 +108,15 @@ int main(int argc, char* argv[])
         QFile::rename(dir.path() + "/big.quilda.lib.tcl", dir.path() + "/circuit/big.quilda.lib.tcl");
         QFile::rename(dir.path() + "/big.place.tcl.circuit", dir.path() + "/circuit/big.place.tcl");
 
-        asked.clear();
         clock.start();
-        chipFile = dir.path() + "/big.index.tcl";
-        window->slotChip_OpenChipFromFile();
+        KelProjectChip* chip = window->programData()->getKelProjectChipByName("K1C100");
+        chip->chip_index = dir.path() + "/big.index.tcl";
+        chip->chip_place = dir.path() + "/big.place.tcl";
+        window->openFromCommandLine({}, {}, "K1C100", QString(), QString());
         const qint64 chipMs = clock.elapsed();
+        asked.clear();
         clock.restart();
-        window->loadTclFile(dir.path() + "/circuit/big.quilda.tcl", TCL_FILE_NETLIST);
+        window->openFromCommandLine({dir.path() + "/circuit/big.quilda.tcl"}, {}, QString(), QString(), QString());
         const qint64 totalMs = clock.elapsed();
         const CircuitRegistry* circuit = window->circuitRegistry();
         const int placed = window->scene()->occupiedCells.size();
@@ -122,9 +126,15 @@ int main(int argc, char* argv[])
                          placed, qPrintable(asked.join(" | ")));
             return 1;
         }
-        std::printf("%9d %10lld %10lld %10lld %10lld %10lld %8.2f\n", n, chipMs, libraryAskedAt,
-                    placementAskedAt - libraryAskedAt, totalMs - placementAskedAt, chipMs + totalMs,
-                    1000.0 * (chipMs + totalMs) / n);
+        // The placement step ends with the wires' display lists compiled
+        // again; that part (the view's) is timed on its own.
+        clock.restart();
+        window->scene()->rebuildWires();
+        const qint64 wiresMs = clock.elapsed();
+        const qint64 loadMs = chipMs + totalMs - wiresMs;
+        std::printf("%9d %10lld %10lld %10lld %10lld %10lld %10lld %8.2f\n", n, chipMs, libraryAskedAt,
+                    placementAskedAt - libraryAskedAt, totalMs - placementAskedAt - wiresMs, wiresMs, loadMs,
+                    1000.0 * loadMs / n);
         std::fflush(stdout);
     }
     delete window;

@@ -91,7 +91,9 @@ const Locale* Placement_GUI::locale() const
 
 void Placement_GUI::updateView()
 {
-    if (graphicView)
+    // While a file loads, the loading dialog lets events through every 500
+    // elements: the view is drawn once, when the load ends.
+    if (graphicView && !busyLoading)
         graphicView->update();
 }
 
@@ -381,6 +383,10 @@ void Placement_GUI::takeChip(KelProjectChip* chip)
 
 void Placement_GUI::setBusy(bool busy)
 {
+    busyLoading = busy;
+    chipCells.setCellUpdatesDeferred(busy);
+    if (!busy)
+        graphicView->update();
     centralWidget()->setEnabled(!busy);
     setEnabled(!busy);
     consoleDockWidget->setEnabled(!busy);

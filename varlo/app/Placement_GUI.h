@@ -222,6 +222,7 @@ private:
     bool offerPlacementAfterLibrary = true;
     bool exportRedirected = false;
     bool consoleMap = false;
+    bool busyLoading = false;
     // Errors and warnings written while each running file is sourced (files
     // sourced from a file nest).
     struct LoadCount {

@@ -92,7 +92,20 @@ void CellsGroup::updateCell(CellObject* cell)
 {
     if (!cell || !buffers || !built || cell->group != this)
         return;
+    if (updatesDeferred) {
+        updatesPending = true;
+        return;
+    }
     buffers->writeCell(*cell, updateSlices(*cell, *colors));
+}
+
+void CellsGroup::setUpdatesDeferred(bool deferred)
+{
+    updatesDeferred = deferred;
+    if (!deferred && updatesPending) {
+        updatesPending = false;
+        rebuildBuffers(true);
+    }
 }
 
 void CellsGroup::setAllAvailable(bool value)

@@ -28,6 +28,10 @@ public:
     void rebuildBuffers(bool withState);
     // Rewrites one cell's slices; does nothing before the first rebuild.
     void updateCell(CellObject* cell);
+    // While deferred, changed cells are only noted; ending it rebuilds the
+    // buffers once when a cell changed (one upload instead of one per cell,
+    // for loads that change many cells).
+    void setUpdatesDeferred(bool deferred);
     void setAllAvailable(bool value);
     // Re-keys the cell shown as `name` after its aliases changed.
     void setCellAliases(const QString& name, const QStringList& oldAliases, const QString& newDisplayText);
@@ -65,4 +69,6 @@ private:
     const CellColors* colors;
     CellBuffers* buffers = nullptr;
     bool built = false;
+    bool updatesDeferred = false;
+    bool updatesPending = false;
 };

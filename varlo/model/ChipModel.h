@@ -54,6 +54,9 @@ public:
     void buildCellIndex();
     const CellsQuadTree* cellIndex() const { return index.get(); }
 
+    // Defers (or ends deferring) the buffer updates of every group.
+    void setCellUpdatesDeferred(bool deferred);
+
     CellObject* cellAt(double x, double y) const;
     QList<CellObject*> cellsIn(const Rect& query) const;
     int cellCount() const;
