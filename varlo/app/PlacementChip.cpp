@@ -37,7 +37,7 @@ void Placement_GUI::slotChip_ChipSelected()
         return;
     }
     // A chip whose index cannot be read is not taken: the open chip stays.
-    if (isFileAccessible(chip->chip_index) != 0) {
+    if (checkFile(chip->chip_index) != 0) {
         errorBox(texts->messages.CannotOpenFile1.arg(chip->chip_index));
         checkChipActions();
         return;
@@ -73,7 +73,7 @@ void Placement_GUI::slotChip_OpenChipFromFile()
     const Locale* texts = locale();
     const bool isIndex = path.endsWith(QLatin1String(".index.tcl"));
     if (!isIndex && !path.endsWith(QLatin1String(".place.tcl"))) {
-        if (isFileAccessible(path) != 0)
+        if (checkFile(path) != 0)
             errorBox(texts->messages.CannotOpenFile1.arg(path));
         else
             loadTclFile(path, TCL_FILE_CHIP_PLACE);
@@ -81,8 +81,8 @@ void Placement_GUI::slotChip_OpenChipFromFile()
     }
     const ChipFiles files(path);
     QString index = files.index;
-    const int indexCheck = isFileAccessible(files.index);
-    const int placeCheck = isFileAccessible(files.place);
+    const int indexCheck = checkFile(files.index);
+    const int placeCheck = checkFile(files.place);
     if (!isIndex) {
         if (indexCheck == 3) {
             errorBox(texts->messages.CannotOpenFile1.arg(files.index));
@@ -128,7 +128,7 @@ void Placement_GUI::finishChipIndexLoading()
     }
     if (!currentChip) {
         const QString place = ChipFiles(currentFilePath).place;
-        if (isFileAccessible(place) == 0) {
+        if (checkFile(place) == 0) {
             loadTclFile(place, TCL_FILE_CHIP_PLACE);
         } else {
             errorBox(texts->messages.CannotOpenFile1.arg(place));
@@ -136,7 +136,7 @@ void Placement_GUI::finishChipIndexLoading()
         }
         return;
     }
-    switch (isFileAccessible(currentChip->chip_place)) {
+    switch (checkFile(currentChip->chip_place)) {
     case 0: loadTclFile(currentChip->chip_place, TCL_FILE_CHIP_PLACE); return;
     case 1: break;
     default: errorBox(texts->messages.CannotOpenFile1.arg(currentChip->chip_place)); break;
@@ -159,14 +159,14 @@ void Placement_GUI::finishChipPlaceLoading()
     // earlier file is dropped first, so its names never reach this chip.
     QString ext;
     if (currentChip) {
-        switch (isFileAccessible(currentChip->chip_ext)) {
+        switch (checkFile(currentChip->chip_ext)) {
         case 0: ext = currentChip->chip_ext; break;
         case 1: break;
         default: errorBox(texts->messages.CannotOpenFile1.arg(currentChip->chip_ext)); break;
         }
     } else {
         const QString named = ChipFiles(placePath).ext;
-        if (isFileAccessible(named) == 0)
+        if (checkFile(named) == 0)
             ext = named;
     }
     if (ext.isEmpty())

@@ -52,7 +52,7 @@ void Placement_GUI::loadTclFile(const QString& path, TclFileType type)
         return;
     setBusy(true);
     emit signalShowMovieWidget(this);
-    const int access = isFileAccessible(path);
+    const int access = checkFile(path);
     if (access != 0) {
         QString text = texts->messages.NoInputFilesSelected;
         if (access == 2)
@@ -242,7 +242,7 @@ void Placement_GUI::finishNetlistLoading()
     const QString library =
         QFileInfo(QFileInfo(currentFilePath).absolutePath() + QLatin1Char('/') + circuitName + ".quilda.lib.tcl")
             .filePath();
-    const int access = QFileInfo::exists(library) || QFileInfo(library).isSymLink() ? isFileAccessible(library) : 1;
+    const int access = QFileInfo::exists(library) || QFileInfo(library).isSymLink() ? checkFile(library) : 1;
     if (access == 0) {
         if (askYesNo(locale()->messages.Question_LibraryFoundLoadIt1.arg(library), this)) {
             circuitData.unbindLibraries();
@@ -273,7 +273,7 @@ void Placement_GUI::finishLibraryLoading()
         return;
     if (!chipPlacePath.isEmpty() && QFileInfo(candidate).canonicalFilePath() == QFileInfo(chipPlacePath).canonicalFilePath())
         return;
-    if (isFileAccessible(candidate) != 0) {
+    if (checkFile(candidate) != 0) {
         errorBox(texts->messages.CannotOpenFile1.arg(candidate));
         return;
     }
@@ -332,7 +332,7 @@ void Placement_GUI::slotFile_LoadLibrary()
     }
     const QString path = DialogSeam::getOpenFileName(this, QStringLiteral("Select Tcl library"), QString(),
                                                      QStringLiteral("Tcl (*.tcl);;All(*)"));
-    const int access = isFileAccessible(path);
+    const int access = checkFile(path);
     if (access == 1)
         return;
     if (access != 0) {
@@ -357,7 +357,7 @@ void Placement_GUI::loadPlacementKind(const QString& filter, TclFileType type, b
     const QString folder =
         fromCircuitFolder && !circuitFilePath.isEmpty() ? QFileInfo(circuitFilePath).absolutePath() : QString();
     const QString path = DialogSeam::getOpenFileName(this, QString(), folder, filter);
-    const int access = isFileAccessible(path);
+    const int access = checkFile(path);
     if (access == 1)
         return;
     if (access != 0) {

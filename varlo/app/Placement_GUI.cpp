@@ -354,7 +354,7 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
         return;
     }
     for (const QString& file : QStringList(inputFiles)) {
-        const int access = isFileAccessible(file);
+        const int access = checkFile(file);
         if (access == 0)
             continue;
         if (access == 2 || access == 3) {
@@ -422,9 +422,13 @@ bool Placement_GUI::askYesNo(const QString& text, QWidget* parent)
         == 0;
 }
 
-bool Placement_GUI::isFileReadable(const QString& path) const
+int Placement_GUI::checkFile(const QString& path) const
 {
-    return isFileAccessible(path) == 0;
+    // Only a regular file is read: a folder, a pipe or a device never is
+    // (opening a pipe to test it would wait for a writer).
+    if (!path.isEmpty() && QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        return 3;
+    return isFileAccessible(path);
 }
 
 QString Placement_GUI::withoutTags(QString text) const

@@ -178,7 +178,8 @@ private:
     // A question box with Yes and No; true on Yes.
     bool askYesNo(const QString& text, QWidget* parent);
     bool pinPlanner() const;
-    bool isFileReadable(const QString& path) const;
+    // 0 readable, 1 empty path, 2 missing, 3 not a readable regular file.
+    int checkFile(const QString& path) const;
     QString withoutTags(QString text) const;
 
     static Placement_GUI* instance;

@@ -18,6 +18,8 @@
 #include "placement/InstanceLibData.h"
 #include "programdata/ProgramData.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -122,6 +124,15 @@ private slots:
         window->loadTclFile(QString(), TCL_FILE_LIBRARY);
         QVERIFY(consoleText().contains("Error: No input files selected.\n"));
         QVERIFY(!window->loadingDialog()->isVisible());
+        QVERIFY(window->isEnabled());
+        // A folder or a pipe where a file belongs: refused, never waited on.
+        const QString fifo = dir.filePath("pipe.tcl");
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString& path : {fifo, dir.path()}) {
+            window->loadTclFile(path, TCL_FILE_NETLIST);
+            QVERIFY(consoleText().contains("Error: Can't open file: " + path + "\n"));
+        }
+        QVERIFY(!consoleText().contains("source"));
         QVERIFY(window->isEnabled());
     }
 
