@@ -102,10 +102,19 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
     console->writeResult(result, code != TCL_OK, true);
 
     if (circuitFile) {
-        if (code == TCL_OK)
+        if (code == TCL_OK) {
             circuitData.commitLoad();
-        else
-            circuitData.rollbackLoad([this](InstanceData* held) { scene()->removeInstance(held->currentCell, true); });
+        } else {
+            // Cells the file's own instances were mapped on let them go;
+            // the wires are redrawn once.
+            bool released = false;
+            circuitData.rollbackLoad([this, &released](InstanceData* held) {
+                scene()->removeInstance(held->currentCell, false);
+                released = true;
+            });
+            if (released)
+                scene()->rebuildWires();
+        }
     }
     if (code != TCL_OK) {
         slotMessageToConsole(

@@ -426,6 +426,23 @@ private slots:
         QVERIFY(!window->loadingDialog()->isVisible());
     }
 
+    // A netlist that maps its own instances and then stops: the cells let
+    // them go before they are freed.
+    void failedNetlistLetsItsPlacedInstancesGo()
+    {
+        ScriptedDialogs dialogs;
+        const int occupied = window->scene()->occupiedCells.size();
+        window->loadTclFile(write("placed.quilda.tcl", "zk_inst z9 LUT2 {A=q}\nzk_lib_cell LUT2 LE {A=A} {}\n"
+                                                       "zk_map_inst z9 le_X5_Y5\nerror stop\n"),
+                            TCL_FILE_NETLIST);
+        CellObject* cell = window->chipModel()->group("LE")->byName.value("le_X5_Y5");
+        QVERIFY(!cell->instance);
+        QCOMPARE(window->scene()->occupiedCells.size(), occupied);
+        QVERIFY(!window->scene()->occupiedCells.contains(cell));
+        QVERIFY(!window->circuitRegistry()->instanceByName("z9"));
+        QVERIFY(!window->circuitRegistry()->libraryByName("LUT2"));
+    }
+
     void chipInfoWindow()
     {
         window->slotChip_CurrentChipInfo();
