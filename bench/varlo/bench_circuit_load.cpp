@@ -7,10 +7,10 @@
 // the wires' display lists at the end (the view's) is given apart from the
 // load ("load ms" leaves it out). Needs a display:
 // xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_circuit_load [size]
-#include "CircuitRegistry.h"
-#include "GraphicScene.h"
-#include "GraphicView.h"
-#include "Placement_GUI.h"
+#include "model/CircuitRegistry.h"
+#include "scene/GraphicScene.h"
+#include "view/GraphicView.h"
+#include "app/Placement_GUI.h"
 #include "config/KelProjectChip.h"
 #include "programdata/ProgramData.h"
 #include "ui/DialogSeam.h"

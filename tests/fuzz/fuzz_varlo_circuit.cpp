@@ -3,13 +3,13 @@
 // commands into a circuit registry, each part all or nothing as a load;
 // after each part the pin and port information is applied. A first byte of
 // 1 selects the pin-planner mode.
-#include "ChipModel.h"
-#include "ChipReporter.h"
-#include "CircuitCommandHost.h"
-#include "CircuitRegistry.h"
+#include "model/ChipModel.h"
+#include "model/ChipReporter.h"
+#include "commands/CircuitCommandHost.h"
+#include "model/CircuitRegistry.h"
 #include "CoreFuzzSupport.h"
-#include "PinPortInfo.h"
-#include "VarloCommands.h"
+#include "model/PinPortInfo.h"
+#include "commands/VarloCommands.h"
 #include "placement/InstanceData.h"
 
 namespace {

@@ -104,6 +104,13 @@ seed hdl 001 "$H/mixed.v"
 seed hdl 002 "$H/mixed.vhd" /usr/lib/ghdl/src/ieee2008/*.vhdl
 seed hdl 003 "$H/top.quilda.tcl" "$SRC/tests/quilda/passes/data/cnt.quilda.tcl.header"
 
+N="$SRC/tests/core/hdlnetlist/data"
+P="$SRC/demo/project/src"
+seed hdlnetlist 000 "$P/top.v" "$P/counter.v" "$N/banks.v" "$SRC/demo/quilda/cnt.gate.v" /usr/share/yosys/simcells.v
+seed hdlnetlist 002 "$P/top.v" "$SRC/demo/quilda/cnt.gate.v"
+seed hdlnetlist 001 "$P/parity.vhd" "$N/structural.vhd"
+seed hdlnetlist 003 "$N/structural.vhd"
+
 mkdir -p "$OUT/project"
 cp "$SRC/demo/project/demo.zkprj" "$OUT/project/demo"
 printf 'project_name=p\nproject_directory=/old\nsubdir_file={hdl, /old/src/top.v, work, inactive}\nsubdir_top={hdl, /old/src/top.v, top}\nchip=K1C100\nflow=LUT\nadditional_run_options=-D W=8\n$project.chip.option(x).value = 1\n$compiler(yosys).exec_path = /bin/echo\n' \

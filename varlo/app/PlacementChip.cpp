@@ -3,12 +3,12 @@
 // and the chip information window.
 #include "Placement_GUI.h"
 
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellsGroup.h"
-#include "ChipFiles.h"
-#include "ChipInfoWidget.h"
-#include "GraphicView.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "model/ChipFiles.h"
+#include "varlopanels/ChipInfoWidget.h"
+#include "view/GraphicView.h"
 
 #include "config/KelProjectChip.h"
 #include "console/qtclconsole.h"

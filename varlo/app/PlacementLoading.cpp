@@ -3,10 +3,10 @@
 // post-load steps and the File menu's load slots.
 #include "Placement_GUI.h"
 
-#include "GraphicScene.h"
-#include "GraphicView.h"
-#include "PinPortInfo.h"
-#include "TclLocation.h"
+#include "scene/GraphicScene.h"
+#include "view/GraphicView.h"
+#include "model/PinPortInfo.h"
+#include "commands/TclLocation.h"
 
 #include "config/KelProjectData.h"
 #include "console/qtclconsole.h"

@@ -1,10 +1,10 @@
 #include "Placement_GUI.h"
 
-#include "GraphicScene.h"
-#include "GraphicView.h"
+#include "scene/GraphicScene.h"
+#include "view/GraphicView.h"
 #include "MovieWidget.h"
-#include "VarloCommands.h"
-#include "VarloStartup.h"
+#include "commands/VarloCommands.h"
+#include "varlodata/VarloStartup.h"
 
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"

@@ -2,11 +2,11 @@
 
 #include "ui/MessageBoxReporter.h"
 #include "ui/WidgetApplicationLook.h"
-#include "ChipModel.h"
-#include "ChipReporter.h"
-#include "CircuitCommandHost.h"
-#include "CircuitRegistry.h"
-#include "SceneHost.h"
+#include "model/ChipModel.h"
+#include "model/ChipReporter.h"
+#include "commands/CircuitCommandHost.h"
+#include "model/CircuitRegistry.h"
+#include "scene/SceneHost.h"
 #include "TclFileType.h"
 
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "CircuitCommandHost.h"
 
-#include "ChipModel.h"
-#include "CircuitRegistry.h"
+#include "model/ChipModel.h"
+#include "model/CircuitRegistry.h"
 #include "CircuitWords.h"
 #include "TclLocation.h"
 #include "foundation/commandsHandler.h"

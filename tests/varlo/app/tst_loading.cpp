@@ -3,14 +3,14 @@
 // standard libraries, chip opening from the Chip menu and from files, the
 // external names and the placement offer after a library. Boxes are
 // answered through the dialog seam; the demo installation provides K1C100.
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellsGroup.h"
-#include "ChipInfoWidget.h"
-#include "GraphicScene.h"
-#include "GraphicView.h"
-#include "MovieWidget.h"
-#include "Placement_GUI.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "varlopanels/ChipInfoWidget.h"
+#include "scene/GraphicScene.h"
+#include "view/GraphicView.h"
+#include "app/MovieWidget.h"
+#include "app/Placement_GUI.h"
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
 #include "console/qtclconsole.h"

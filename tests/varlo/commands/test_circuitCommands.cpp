@@ -1,11 +1,11 @@
 // The library and instance commands against a circuit registry, in the
 // process's interpreter: words as Tcl reads them, the records they make and
 // the messages, with the file line, of what they cannot take.
-#include "ChipModel.h"
-#include "ChipReporter.h"
-#include "CircuitCommandHost.h"
-#include "CircuitRegistry.h"
-#include "VarloCommands.h"
+#include "model/ChipModel.h"
+#include "model/ChipReporter.h"
+#include "commands/CircuitCommandHost.h"
+#include "model/CircuitRegistry.h"
+#include "commands/VarloCommands.h"
 #include "foundation/commandsHandler.h"
 #include "placement/InoutData.h"
 #include "placement/InstanceData.h"

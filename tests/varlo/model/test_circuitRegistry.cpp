@@ -1,10 +1,10 @@
 // The circuit registry, the pin and port information and the chip file
 // names, without a window. Expected values worked out by hand from the
 // binding, expansion and matching rules.
-#include "ChipFiles.h"
-#include "CircuitRegistry.h"
-#include "IpInstanceData.h"
-#include "PinPortInfo.h"
+#include "model/ChipFiles.h"
+#include "model/CircuitRegistry.h"
+#include "model/IpInstanceData.h"
+#include "model/PinPortInfo.h"
 #include "placement/InoutData.h"
 #include "placement/InstanceLibData.h"
 #include "placement/IpComponent.h"

@@ -1,7 +1,7 @@
 // The chip information window and the cell box, offscreen.
-#include "CellComboBox.h"
-#include "ChipInfoWidget.h"
-#include "ChipModel.h"
+#include "varlopanels/CellComboBox.h"
+#include "varlopanels/ChipInfoWidget.h"
+#include "model/ChipModel.h"
 #include "config/KelProjectChip.h"
 #include "locale/Locale.h"
 

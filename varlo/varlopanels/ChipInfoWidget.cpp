@@ -1,7 +1,7 @@
 #include "ChipInfoWidget.h"
 
-#include "CellsGroup.h"
-#include "ChipModel.h"
+#include "model/CellsGroup.h"
+#include "model/ChipModel.h"
 #include "config/KelProjectChip.h"
 #include "locale/Locale.h"
 
