@@ -1,7 +1,6 @@
 #include "foundation/TclList.h"
 
 #include <QByteArray>
-#include <QRegularExpression>
 #include <QVector>
 
 #include <tcl.h>
@@ -23,11 +22,16 @@ bool splitTclList(const QString& text, QStringList* elements)
 
 QStringList tclListElements(const QString& text)
 {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return tclListElements(text, blanks);
+}
+
+QStringList tclListElements(const QString& text, const QRegularExpression& separators)
+{
     QStringList out;
     if (splitTclList(text, &out))
         return out;
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.split(blanks, Qt::SkipEmptyParts);
+    return text.split(separators, Qt::SkipEmptyParts);
 }
 
 QString mergeTclList(const QStringList& words)

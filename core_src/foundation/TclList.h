@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +11,8 @@
 // well-formed list.
 bool splitTclList(const QString& text, QStringList* elements);
 // The elements of `text`; a text that is no well-formed list is split at
-// white space instead.
+// white space (or at `separators`) instead, empty parts dropped.
 QStringList tclListElements(const QString& text);
+QStringList tclListElements(const QString& text, const QRegularExpression& separators);
 // The words as one Tcl list: each an element exactly as given.
 QString mergeTclList(const QStringList& words);

@@ -288,19 +288,25 @@ void Placement_GUI::finishLibraryLoading()
     }
     if (!askYesNo(texts->messages.Question_PlacementFoundLoadIt1.arg(candidate), this))
         return;
-    if (!scene()->occupiedCells.isEmpty()) {
-        const int answer = messageBox(
-            this, QMessageBox::Question, texts->messages.Question,
-            texts->messages.Question_1InstancesAlreadyMappedWhatYouWantToDo.arg(scene()->occupiedCells.size()),
-            texts->buttons.Continue, texts->buttons.ClearAndContinue, texts->buttons.Cancel);
-        if (answer == 1) {
-            graphicView->resetCells(false);
-        } else if (answer != 0) {
-            offerPlacementAfterLibrary = true;
-            return;
-        }
+    if (!keepOrClearPlacedInstances()) {
+        offerPlacementAfterLibrary = true;
+        return;
     }
     loadTclFile(candidate, TCL_FILE_PLACEMENT);
+}
+
+bool Placement_GUI::keepOrClearPlacedInstances()
+{
+    if (scene()->occupiedCells.isEmpty())
+        return true;
+    const Locale* texts = locale();
+    const int answer = messageBox(
+        this, QMessageBox::Question, texts->messages.Question,
+        texts->messages.Question_1InstancesAlreadyMappedWhatYouWantToDo.arg(scene()->occupiedCells.size()),
+        texts->buttons.Continue, texts->buttons.ClearAndContinue, texts->buttons.Cancel);
+    if (answer == 1)
+        graphicView->resetCells(false);
+    return answer == 0 || answer == 1;
 }
 
 void Placement_GUI::finishPlacementLoading()
@@ -373,17 +379,8 @@ void Placement_GUI::loadPlacementKind(const QString& filter, TclFileType type, b
         errorBox(texts->messages.CannotOpenFile1.arg(path));
         return;
     }
-    if (!scene()->occupiedCells.isEmpty()) {
-        const int answer = messageBox(
-            this, QMessageBox::Question, texts->messages.Question,
-            texts->messages.Question_1InstancesAlreadyMappedWhatYouWantToDo.arg(scene()->occupiedCells.size()),
-            texts->buttons.Continue, texts->buttons.ClearAndContinue, texts->buttons.Cancel);
-        if (answer == 1)
-            graphicView->resetCells(false);
-        else if (answer != 0)
-            return;
-    }
-    loadTclFile(path, type);
+    if (keepOrClearPlacedInstances())
+        loadTclFile(path, type);
 }
 
 void Placement_GUI::slotFile_LoadPlacement()

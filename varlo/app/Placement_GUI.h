@@ -165,6 +165,10 @@ private:
     void processLoadedTclFile();
     // Wires of the mapped cells rebuilt, undo history cleared, load ended.
     void refreshWiresAfterLoad();
+    // Before a placement loads onto cells that already hold instances: asks
+    // whether to keep them (Continue), unmap them first as one undoable
+    // step (Clear and continue) or not load (Cancel, false).
+    bool keepOrClearPlacedInstances();
     // A File-menu load of a file that maps instances (asks what to do with
     // those already mapped).
     void loadPlacementKind(const QString& filter, TclFileType type, bool fromCircuitFolder);

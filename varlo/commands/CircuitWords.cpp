@@ -2,6 +2,7 @@
 
 #include "foundation/BusLimits.h"
 #include "foundation/TclList.h"
+#include "model/CircuitRegistry.h"
 #include "placement/InoutData.h"
 #include "placement/InstanceData.h"
 #include "placement/InstanceLibData.h"
@@ -15,17 +16,6 @@
 namespace circuitwords {
 
 namespace {
-
-// Instance pins: a list; a text that is no list is split at blanks and
-// braces.
-QStringList instancePinItems(const QString& text)
-{
-    QStringList items;
-    if (splitTclList(text, &items))
-        return items;
-    static const QRegularExpression separators(QStringLiteral("[{} \\t\\n\\r]"));
-    return text.split(separators, Qt::SkipEmptyParts);
-}
 
 // The commands of a script written one per line (a command continues while
 // it is incomplete), each as its words.
@@ -149,7 +139,7 @@ InstanceData* instance(const QStringList& words)
     made->name = made->shownName = words.value(0);
     made->type = words.value(1);
     const bool withFlags = words.size() > 3;
-    const QStringList items = instancePinItems(words.value(2));
+    const QStringList items = CircuitRegistry::pinItems(words.value(2));
     for (int i = 0; i < items.size(); ++i) {
         const QString& item = items.at(i);
         if (item.contains(QLatin1Char('='))) {

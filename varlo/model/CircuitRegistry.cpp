@@ -10,35 +10,11 @@
 #include <QRegularExpression>
 #include <QSet>
 
-// The tables as beginLoad found them (Qt's containers share their data until
-// one side changes) and how many objects were owned then.
-struct CircuitRegistry::State {
-    QList<InstanceData*> allInstances;
-    QHash<QString, InstanceData*> byName;
-    QHash<QString, InstanceData*> byShownName;
-    QHash<QString, QList<InstanceData*>> byType;
-    QStringList wires;
-    QHash<QString, InstanceLibData*> libByName;
-    QList<InstanceLibData*> plannerLibs;
-    QMultiHash<QString, QString> libNamesByCellType;
-    size_t ownedInstances = 0;
-    size_t ownedLibraries = 0;
-};
-
-namespace {
-
-// The items of a component's pin list: Tcl list elements; a text that is no
-// list is split at blanks and braces.
-QStringList componentPinItems(const QString& text)
+QStringList CircuitRegistry::pinItems(const QString& text)
 {
-    QStringList items;
-    if (splitTclList(text, &items))
-        return items;
     static const QRegularExpression separators(QStringLiteral("[{} \\t\\n\\r]"));
-    return text.split(separators, Qt::SkipEmptyParts);
+    return tclListElements(text, separators);
 }
-
-} // namespace
 
 CircuitRegistry::~CircuitRegistry()
 {
@@ -49,12 +25,12 @@ CircuitRegistry::~CircuitRegistry()
 
 void CircuitRegistry::listInstance(InstanceData* instance)
 {
-    allInstances.append(instance);
-    byName.insert(instance->name, instance);
-    byShownName.insert(instance->shownName, instance);
-    byType[instance->type].append(instance);
+    t.allInstances.append(instance);
+    t.byName.insert(instance->name, instance);
+    t.byShownName.insert(instance->shownName, instance);
+    t.byType[instance->type].append(instance);
     for (const InoutData* pin : instance->inouts)
-        wires.append(pin->wire);
+        t.wires.append(pin->wire);
 }
 
 void CircuitRegistry::addInstance(InstanceData* instance)
@@ -69,12 +45,12 @@ QList<InstanceData*> CircuitRegistry::setInstanceLibrary(const QString& name, In
     ownedLibraries.push_back(entry);
     QList<InstanceData*> made;
     if (pinPlanner) {
-        libNamesByCellType.insert(entry->destCellType, name);
-        plannerLibs.append(entry);
-        libByName.insert(name, entry);
+        t.libNamesByCellType.insert(entry->destCellType, name);
+        t.plannerLibs.append(entry);
+        t.libByName.insert(name, entry);
         return made;
     }
-    for (InstanceData* instance : byType.value(name)) {
+    for (InstanceData* instance : t.byType.value(name)) {
         if (instance->libData)
             continue;
         if (entry->dataType == CELL_IP) {
@@ -85,7 +61,7 @@ QList<InstanceData*> CircuitRegistry::setInstanceLibrary(const QString& name, In
         if (snapshot)
             boundInLoad.push_back(instance);
     }
-    libByName.insert(name, entry);
+    t.libByName.insert(name, entry);
     return made;
 }
 
@@ -103,14 +79,14 @@ IpInstanceData* CircuitRegistry::expandIp(InstanceData* replaced, InstanceLibDat
     made->append(ip);
 
     // The block takes the replaced instance's place in every table.
-    const int index = allInstances.indexOf(replaced);
+    const int index = t.allInstances.indexOf(replaced);
     if (index >= 0)
-        allInstances[index] = ip;
-    if (byName.value(replaced->name) == replaced)
-        byName.insert(replaced->name, ip);
-    if (byShownName.value(replaced->shownName) == replaced)
-        byShownName.insert(replaced->shownName, ip);
-    QList<InstanceData*>& ofType = byType[replaced->type];
+        t.allInstances[index] = ip;
+    if (t.byName.value(replaced->name) == replaced)
+        t.byName.insert(replaced->name, ip);
+    if (t.byShownName.value(replaced->shownName) == replaced)
+        t.byShownName.insert(replaced->shownName, ip);
+    QList<InstanceData*>& ofType = t.byType[replaced->type];
     const int at = ofType.indexOf(replaced);
     if (at >= 0)
         ofType[at] = ip;
@@ -125,7 +101,7 @@ IpInstanceData* CircuitRegistry::expandIp(InstanceData* replaced, InstanceLibDat
         c->positionX = component->positionX;
         c->positionY = component->positionY;
         if (!component->pinText.isEmpty()) {
-            for (const QString& item : componentPinItems(component->pinText)) {
+            for (const QString& item : pinItems(component->pinText)) {
                 const int eq = item.indexOf(QLatin1Char('='));
                 if (eq < 0) {
                     c->inouts.append(new InoutData(QString(), item));
@@ -174,11 +150,11 @@ void CircuitRegistry::clearCircuit(const Releasing& releasing)
     for (InstanceData* instance : ownedInstances)
         freeInstance(instance, releasing);
     ownedInstances.clear();
-    allInstances.clear();
-    byName.clear();
-    byShownName.clear();
-    byType.clear();
-    wires.clear();
+    t.allInstances.clear();
+    t.byName.clear();
+    t.byShownName.clear();
+    t.byType.clear();
+    t.wires.clear();
 }
 
 void CircuitRegistry::clearLibraries()
@@ -188,9 +164,9 @@ void CircuitRegistry::clearLibraries()
     boundInLoad.clear();
     qDeleteAll(ownedLibraries);
     ownedLibraries.clear();
-    libByName.clear();
-    plannerLibs.clear();
-    libNamesByCellType.clear();
+    t.libByName.clear();
+    t.plannerLibs.clear();
+    t.libNamesByCellType.clear();
 }
 
 void CircuitRegistry::unbindLibraries()
@@ -201,7 +177,7 @@ void CircuitRegistry::unbindLibraries()
 
 bool CircuitRegistry::hasInstancesWithoutLibrary() const
 {
-    for (const InstanceData* instance : allInstances) {
+    for (const InstanceData* instance : t.allInstances) {
         if (!instance->libData)
             return true;
     }
@@ -211,35 +187,33 @@ bool CircuitRegistry::hasInstancesWithoutLibrary() const
 void CircuitRegistry::removeDuplicateWireNames()
 {
     QSet<QString> seen;
-    seen.reserve(wires.size());
+    seen.reserve(t.wires.size());
     QStringList kept;
-    kept.reserve(wires.size());
-    for (const QString& wire : qAsConst(wires)) {
+    kept.reserve(t.wires.size());
+    for (const QString& wire : qAsConst(t.wires)) {
         if (!seen.contains(wire)) {
             seen.insert(wire);
             kept.append(wire);
         }
     }
-    wires = kept;
+    t.wires = kept;
 }
 
 void CircuitRegistry::retypeUntypedInstances(const std::function<void(InstanceData*)>& bind)
 {
-    const QList<InstanceData*> untyped = byType.take(QString());
+    const QList<InstanceData*> untyped = t.byType.take(QString());
     for (InstanceData* instance : untyped) {
         if (!instance->libData)
             bind(instance);
         if (!instance->type.isEmpty())
-            byType[instance->type].append(instance);
+            t.byType[instance->type].append(instance);
     }
 }
 
 void CircuitRegistry::beginLoad()
 {
     delete snapshot;
-    snapshot = new State{allInstances, byName,     byShownName,        byType,
-                         wires,        libByName, plannerLibs,        libNamesByCellType,
-                         ownedInstances.size(), ownedLibraries.size()};
+    snapshot = new State{t, ownedInstances.size(), ownedLibraries.size()};
     boundInLoad.clear();
 }
 
@@ -257,14 +231,7 @@ void CircuitRegistry::rollbackLoad(const Releasing& releasing)
     for (InstanceData* instance : boundInLoad)
         instance->libData = nullptr;
     boundInLoad.clear();
-    allInstances = snapshot->allInstances;
-    byName = snapshot->byName;
-    byShownName = snapshot->byShownName;
-    byType = snapshot->byType;
-    wires = snapshot->wires;
-    libByName = snapshot->libByName;
-    plannerLibs = snapshot->plannerLibs;
-    libNamesByCellType = snapshot->libNamesByCellType;
+    t = snapshot->tables;
     for (size_t i = snapshot->ownedInstances; i < ownedInstances.size(); ++i)
         freeInstance(ownedInstances[i], releasing);
     ownedInstances.resize(snapshot->ownedInstances);

@@ -64,42 +64,55 @@ public:
     // still untyped are listed under no type.
     void retypeUntypedInstances(const std::function<void(InstanceData*)>& bind);
 
+    // The items of an instance's pin list: Tcl list elements; a text that
+    // is no list is split at blanks and braces.
+    static QStringList pinItems(const QString& text);
+
     void beginLoad();
     void commitLoad();
     void rollbackLoad(const Releasing& releasing = Releasing());
     bool loadOpen() const { return snapshot != nullptr; }
 
-    const QList<InstanceData*>& instances() const { return allInstances; }
-    InstanceData* instanceByName(const QString& name) const { return byName.value(name); }
-    InstanceData* instanceByShownName(const QString& name) const { return byShownName.value(name); }
-    const QHash<QString, InstanceData*>& instancesByName() const { return byName; }
-    const QHash<QString, InstanceData*>& instancesByShownName() const { return byShownName; }
+    const QList<InstanceData*>& instances() const { return t.allInstances; }
+    InstanceData* instanceByName(const QString& name) const { return t.byName.value(name); }
+    InstanceData* instanceByShownName(const QString& name) const { return t.byShownName.value(name); }
+    const QHash<QString, InstanceData*>& instancesByName() const { return t.byName; }
+    const QHash<QString, InstanceData*>& instancesByShownName() const { return t.byShownName; }
     // The instances of a type, in the order listed.
-    QList<InstanceData*> instancesOfType(const QString& type) const { return byType.value(type); }
-    const QHash<QString, QList<InstanceData*>>& instancesByType() const { return byType; }
-    const QStringList& wireNames() const { return wires; }
+    QList<InstanceData*> instancesOfType(const QString& type) const { return t.byType.value(type); }
+    const QHash<QString, QList<InstanceData*>>& instancesByType() const { return t.byType; }
+    const QStringList& wireNames() const { return t.wires; }
 
-    InstanceLibData* libraryByName(const QString& name) const { return libByName.value(name); }
-    const QHash<QString, InstanceLibData*>& librariesByName() const { return libByName; }
-    const QList<InstanceLibData*>& pinPlannerLibraries() const { return plannerLibs; }
-    const QMultiHash<QString, QString>& libraryNamesByCellType() const { return libNamesByCellType; }
+    InstanceLibData* libraryByName(const QString& name) const { return t.libByName.value(name); }
+    const QHash<QString, InstanceLibData*>& librariesByName() const { return t.libByName; }
+    const QList<InstanceLibData*>& pinPlannerLibraries() const { return t.plannerLibs; }
+    const QMultiHash<QString, QString>& libraryNamesByCellType() const { return t.libNamesByCellType; }
 
 private:
-    struct State;
+    // The look-up tables; a load's snapshot copies them (Qt's containers
+    // share their data until one side changes).
+    struct Tables {
+        QList<InstanceData*> allInstances;
+        QHash<QString, InstanceData*> byName;
+        QHash<QString, InstanceData*> byShownName;
+        QHash<QString, QList<InstanceData*>> byType;
+        QStringList wires;
+        QHash<QString, InstanceLibData*> libByName;
+        QList<InstanceLibData*> plannerLibs;
+        QMultiHash<QString, QString> libNamesByCellType;
+    };
+    // The tables as beginLoad found them and how many objects were owned.
+    struct State {
+        Tables tables;
+        size_t ownedInstances = 0;
+        size_t ownedLibraries = 0;
+    };
 
     void listInstance(InstanceData* instance);
     IpInstanceData* expandIp(InstanceData* replaced, InstanceLibData* entry, QList<InstanceData*>* made);
     void freeInstance(InstanceData* instance, const Releasing& releasing);
 
-    QList<InstanceData*> allInstances;
-    QHash<QString, InstanceData*> byName;
-    QHash<QString, InstanceData*> byShownName;
-    QHash<QString, QList<InstanceData*>> byType;
-    QStringList wires;
-    QHash<QString, InstanceLibData*> libByName;
-    QList<InstanceLibData*> plannerLibs;
-    QMultiHash<QString, QString> libNamesByCellType;
-
+    Tables t;
     std::vector<InstanceData*> ownedInstances;
     std::vector<InstanceLibData*> ownedLibraries;
     // Instances the running load bound.

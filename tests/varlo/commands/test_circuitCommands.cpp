@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CommandTestSupport.h"
 #include "QtPrinters.h"
 
 #include <QFile>
@@ -46,23 +47,19 @@ struct Host : CircuitCommandHost, ChipReporter {
 
 Host& host()
 {
-    static Host* h = [] {
-        auto* created = new Host();
-        registerVarloCommands(created);
-        return created;
-    }();
-    return *h;
+    return registeredHost<Host>();
 }
 
 Tcl_Interp* interp()
 {
     host();
-    return CommandsHandler::getInstance()->tclInterp();
+    return commandsInterp();
 }
 
 int eval(const QString& script)
 {
-    return Tcl_EvalEx(interp(), script.toUtf8().constData(), -1, TCL_EVAL_GLOBAL);
+    interp();
+    return evalScript(script);
 }
 
 QStringList pins(const QList<InoutData*>& list)

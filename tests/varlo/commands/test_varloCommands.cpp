@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CommandTestSupport.h"
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -33,26 +35,20 @@ struct Host : ChipCommandHost, ChipReporter {
     void mapInstToCellByName(const QString& inst, const QString& cell) override { mapped << inst << cell; }
 };
 
-// One host per process, registered once (the interpreter is process-wide).
 Host& host()
 {
-    static Host* h = [] {
-        auto* created = new Host();
-        registerVarloCommands(created);
-        return created;
-    }();
-    return *h;
+    return registeredHost<Host>();
 }
 
 int eval(const QString& script)
 {
     host();
-    return Tcl_EvalEx(CommandsHandler::getInstance()->tclInterp(), script.toUtf8().constData(), -1, TCL_EVAL_GLOBAL);
+    return evalScript(script);
 }
 
 QString result()
 {
-    return QString::fromUtf8(Tcl_GetStringResult(CommandsHandler::getInstance()->tclInterp()));
+    return scriptResult();
 }
 
 struct Commands : ::testing::Test {

@@ -318,7 +318,7 @@ TEST(ChipFiles, NamesFromOneFile)
         {"/chips/demo.index.tcl", "/chips/demo.index.tcl", "/chips/demo.place.tcl", "/chips/demo.ext.tcl"},
         {"/chips/demo.place.tcl", "/chips/demo.index.tcl", "/chips/demo.place.tcl", "/chips/demo.ext.tcl"},
         {"/chips/k1.c100.place.tcl", "/chips/k1.c100.index.tcl", "/chips/k1.c100.place.tcl", "/chips/k1.c100.ext.tcl"},
-        // An empty piece between two dots is lost; the folder is kept.
+        // An empty word between two dots is lost; the folder is kept.
         {"/a.b/../demo..place.tcl", "/a.b/../demo.index.tcl", "/a.b/../demo.place.tcl", "/a.b/../demo.ext.tcl"},
         {"rel/x.index.tcl", "rel/x.index.tcl", "rel/x.place.tcl", "rel/x.ext.tcl"},
     };
