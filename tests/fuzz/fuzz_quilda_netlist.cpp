@@ -30,9 +30,9 @@ const char* const setup =
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    interp = fuzz::quildaInit();
+    interp = fuzz::quildaInit(argc, argv);
     return 0;
 }
 
