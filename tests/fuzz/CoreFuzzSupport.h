@@ -43,10 +43,10 @@ inline void coreInit(int* argc, char*** argv)
 {
     enterScratch(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
+    static int appArgc = 1;
     static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static char* appArgv[] = {name, nullptr};
+    static QApplication* app = new QApplication(appArgc, appArgv);
     (void)app;
     DialogSeam::setAnswerer([](const DialogRequest&) { return DialogAnswer(); });
     setFatalExitHandler([](int, const QString&) { throw FatalStop(); });

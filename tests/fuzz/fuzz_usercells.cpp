@@ -2,6 +2,7 @@
 // input is the file. At most one cell comes of each line naming
 // zk_lib_cell, each with a group of the chip.
 #include "CoreFuzzSupport.h"
+#include "celllib/CellGroup.h"
 #include "celllib/LibCell.h"
 #include "project/ProjectData.h"
 
