@@ -1,12 +1,12 @@
 // Redraw and hit-test figures of the placement view on a generated chip of
 // 200,000 logic elements (500 x 400) with 50,000 four-cell wires. Needs a
 // display: xvfb-run -a -s "-screen 0 1280x1024x24" ./bench_scene_view
-#include "CellObject.h"
-#include "CellsGroup.h"
-#include "ChipModel.h"
-#include "GraphicScene.h"
-#include "GraphicView.h"
-#include "SceneHost.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "model/ChipModel.h"
+#include "scene/GraphicScene.h"
+#include "view/GraphicView.h"
+#include "scene/SceneHost.h"
 #include "locale/Locale.h"
 #include "placement/InoutData.h"
 #include "placement/InstanceData.h"

@@ -1,6 +1,6 @@
 #include "ActionStack.h"
 
-#include "CellObject.h"
+#include "model/CellObject.h"
 #include "GraphicScene.h"
 #include "WireRenderer.h"
 #include "WireSystem.h"

@@ -1,6 +1,6 @@
 #include "Wire.h"
 
-#include "CellObject.h"
+#include "model/CellObject.h"
 
 #include <cmath>
 

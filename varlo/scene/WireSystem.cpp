@@ -1,6 +1,6 @@
 #include "WireSystem.h"
 
-#include "CellObject.h"
+#include "model/CellObject.h"
 #include "WireRenderer.h"
 #include "placement/InoutData.h"
 #include "placement/InstanceData.h"

@@ -1,7 +1,7 @@
 #include "GlCellBuffers.h"
 
-#include "CellObject.h"
-#include "CellSlices.h"
+#include "model/CellObject.h"
+#include "model/CellSlices.h"
 #include "GraphicView.h"
 
 GlCellBuffers::GlCellBuffers(GraphicView* glView)

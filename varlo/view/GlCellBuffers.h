@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellBuffers.h"
+#include "model/CellBuffers.h"
 
 #include <QOpenGLFunctions>
 

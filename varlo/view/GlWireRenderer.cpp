@@ -1,7 +1,7 @@
 #include "GlWireRenderer.h"
 
 #include "GraphicView.h"
-#include "Wire.h"
+#include "scene/Wire.h"
 
 #include <QOpenGLContext>
 

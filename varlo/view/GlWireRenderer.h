@@ -1,7 +1,7 @@
 #pragma once
 
 #include "WireColors.h"
-#include "WireRenderer.h"
+#include "scene/WireRenderer.h"
 
 #include <vector>
 

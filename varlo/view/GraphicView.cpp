@@ -1,10 +1,10 @@
 #include "GraphicView.h"
 
-#include "CellsGroup.h"
-#include "ChipModel.h"
+#include "model/CellsGroup.h"
+#include "model/ChipModel.h"
 #include "GlCellBuffers.h"
 #include "GlWireRenderer.h"
-#include "GraphicScene.h"
+#include "scene/GraphicScene.h"
 #include "ScenePainter.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CellColors.h"
-#include "ViewCamera.h"
+#include "model/CellColors.h"
+#include "scene/ViewCamera.h"
 #include "WireColors.h"
 
 #include <QColor>

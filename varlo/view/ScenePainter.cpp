@@ -1,12 +1,12 @@
 #include "ScenePainter.h"
 
-#include "CellObject.h"
+#include "model/CellObject.h"
 #include "GlWireRenderer.h"
-#include "GraphicScene.h"
+#include "scene/GraphicScene.h"
 #include "GraphicView.h"
-#include "GridSpan.h"
-#include "ViewCamera.h"
-#include "Wire.h"
+#include "scene/GridSpan.h"
+#include "scene/ViewCamera.h"
+#include "scene/Wire.h"
 
 #include <GL/gl.h>
 

@@ -1,13 +1,13 @@
 // Varlo's main window frame on the offscreen platform: the console and its
 // commands, the loading dialog and console routing, the demo chip, the
 // window state at close.
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellsGroup.h"
-#include "CellsQuadTree.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "model/CellsQuadTree.h"
 #include "config/KelProjectChip.h"
-#include "MovieWidget.h"
-#include "Placement_GUI.h"
+#include "app/MovieWidget.h"
+#include "app/Placement_GUI.h"
 #include "programdata/ProgramData.h"
 #include "console/qtclconsole.h"
 

@@ -1,10 +1,10 @@
 // Cells, their colours and buffer slices, and cell groups.
-#include "CellBuffers.h"
-#include "CellColors.h"
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellSlices.h"
-#include "CellsGroup.h"
+#include "model/CellBuffers.h"
+#include "model/CellColors.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellSlices.h"
+#include "model/CellsGroup.h"
 #include "placement/InstanceData.h"
 #include "foundation/Rect.h"
 

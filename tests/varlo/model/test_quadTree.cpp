@@ -1,8 +1,8 @@
 // The hit-test index of the chip cells.
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellsGroup.h"
-#include "CellsQuadTree.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "model/CellsQuadTree.h"
 #include "foundation/Rect.h"
 
 #include <gtest/gtest.h>

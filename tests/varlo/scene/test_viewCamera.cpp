@@ -1,7 +1,7 @@
 // Camera maths without OpenGL: projection, mapToScene, fit, zoom, wheel,
 // bounded pan and the grid span; values derived by hand.
-#include "GridSpan.h"
-#include "ViewCamera.h"
+#include "scene/GridSpan.h"
+#include "scene/ViewCamera.h"
 
 #include <gtest/gtest.h>
 

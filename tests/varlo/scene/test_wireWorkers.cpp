@@ -1,7 +1,7 @@
 // Parallel line generation gives what one thread gives; built on its own
 // under ThreadSanitizer by scripts/tsan-wire-workers.sh.
 #include "SceneFixture.h"
-#include "WireSystem.h"
+#include "scene/WireSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Wire geometry, joining, hit test and highlighting; coordinates worked out
 // by hand from the cell centres.
 #include "SceneFixture.h"
-#include "WireSystem.h"
+#include "scene/WireSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Varlo's UI texts against Terrant's, member by member, in both languages.
 #include "locale/Locale.h"
-#include "VarloTexts.h"
+#include "varlodata/VarloTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/UserData.h"
-#include "VarloStartup.h"
+#include "varlodata/VarloStartup.h"
 
 #include "ui/DialogSeam.h"
 #include "foundation/FatalExit.h"
