@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "QuildaFuzzSupport.h"
-#include "QuildaShell.h"
+#include "shell/QuildaShell.h"
 
 namespace {
 
