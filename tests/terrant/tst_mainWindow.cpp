@@ -294,7 +294,9 @@ private slots:
         gui->action("aUserManual")->trigger();
         QCOMPARE(dialogs.requests.size(), 1);
         QCOMPARE(dialogs.requests[0].title, QString("Error"));
-        QVERIFY(dialogs.requests[0].text.startsWith("Can't open file: <br><b>"));
+        // The installation's docs folder, beside bin and configs.
+        const QString manual = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../docs/Terrant_manual.pdf");
+        QCOMPARE(dialogs.requests[0].text, QString("Can't open file: <br><b>%1</b>").arg(manual));
 
         const int before = gui->findChildren<AboutWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
         gui->action("aAboutProgram")->trigger();
