@@ -14,6 +14,7 @@
 #include "options/ToolOptionWidget.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
+#include "project/ProjectSession.h"
 #include "resources/ProgramIcons.h"
 #include "sources/SubDirectory.h"
 #include "ui/messageBox.h"
@@ -49,6 +50,9 @@ RunSettingsWindow::RunSettingsWindow(ProgramData* data, QWidget* parent)
     , programData(data)
     , projectData(ProjectData::of(data))
 {
+    // The project goes away before the next one is applied (reinitWindow).
+    if (ProjectSession* session = ProjectSession::of(data))
+        connect(session, &ProjectSession::aboutToClose, this, [this] { projectData = nullptr; });
     init();
     setWindowTitle(QStringLiteral("Settings"));
     if (ProgramIcons* icons = programData ? programData->getIcons() : nullptr)

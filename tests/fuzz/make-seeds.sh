@@ -183,3 +183,10 @@ printf -- '--version\n' > "$OUT/varlo_cmdline/version"
 printf -- '--help\n-th\nzkm_read\n-v\n-tv\n--bogus\n' > "$OUT/quilda_cmdline/options"
 printf -- '-th\n' > "$OUT/quilda_cmdline/tclhelp"
 printf -- '--tcl-help\nzkm_setLutTemplate\n-th\n-h\n' > "$OUT/quilda_cmdline/help"
+
+# Constraint files: realistic files, and lines that stress the word rules.
+seed sdc "" "$SRC"/tests/core/constraints/data/*.sdc
+printf 'create_clock -period 10 [get_ports {d[0]}] \\\n  -name c\nset_false_path -from [list a \\\n b]\nif {1} {\n create_clock -period 1 x\n}\n# c \\\n d\nset_input_delay 1 {a\n' \
+    > "$OUT/sdc/groups"
+printf '\357\273\277create_clock -period 1\000 a\r\nset_max_delay 2 -from \377 a\r\nset_clock_uncertainty 0.1 -from a;x\nset_input_delay "a b" c d' \
+    > "$OUT/sdc/bytes"

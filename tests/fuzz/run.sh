@@ -14,7 +14,7 @@ WORK=$BUILD/fuzz-work
 [ -d "$WORK/seeds" ] || "$HERE/make-seeds.sh" "$WORK/seeds"
 # Every harness but flowtext, whose template filler is fuzzed by its own test.
 HARNESSES=${*:-"quilda_netlist quilda_shell quilda_cmdline config expressions celllib hdl hdlnetlist usersettings
-    textfile project instancescan topsearch callstring usercells varlo_cmdline"}
+    textfile project sdc instancescan topsearch callstring usercells varlo_cmdline"}
 # Leaks are checked; Qt's and Tcl's caches kept to the end are not leaks.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$HERE/lsan.supp:print_suppressions=0}

@@ -5,9 +5,8 @@
 
 class QLabel;
 
-// Stands in for a window or panel whose module is not wired into the main
-// window yet: a labelled empty widget with the operations the main window
-// calls on every window.
+// Stands in for a window that is not built yet: a labelled empty widget,
+// registered as a stand-in entry (PlaceholderWindows.h).
 class PlaceholderWindow : public QWidget
 {
     Q_OBJECT
@@ -15,11 +14,6 @@ class PlaceholderWindow : public QWidget
 public:
     // A separate window (`window` true) or a panel inside a dock.
     PlaceholderWindow(const QString& title, QWidget* parent, bool window = true);
-
-    void updateLocale() {}
-
-public slots:
-    void slotOpen() { show(); raise(); }
 
 private:
     QLabel* label = nullptr;

@@ -1,4 +1,4 @@
-#include "PlaceholderWindow.h"
+#include "workspace/PlaceholderWindow.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
