@@ -1,6 +1,7 @@
 #include "TerrantWindows.h"
 
 #include "options/OptionsWindows.h"
+#include "simulation/SimulationWindows.h"
 #include "toolwindows/ToolWindows.h"
 #include "wizards/WizardWindows.h"
 #include "workspace/PlaceholderWindows.h"
@@ -10,5 +11,6 @@ void registerTerrantWindows(WindowRegistry& registry)
     registerPlaceholderWindows(registry);
     registerToolWindows(registry);
     registerOptionsWindows(registry);
+    registerSimulationWindows(registry);
     registerWizardWindows(registry);
 }

@@ -18,6 +18,7 @@
 #include "project/ProjectData.h"
 #include "project/ProjectSession.h"
 #include "options/OptionsWindows.h"
+#include "simulation/SimulatorWindow.h"
 #include "toolwindows/AllSettingsWindow.h"
 #include "toolwindows/EditFontDialog.h"
 #include "toolwindows/ExternalToolWindow.h"
@@ -242,6 +243,15 @@ void ZK_GUI::connectWindows()
         connect(wizard, &BlockWizardWindow::signalCellCreated, this, &ZK_GUI::slotCellCreated);
     if (RunSettingsWindow* run = runSettingsWindow())
         connect(wTab, &MainTabWidget::signalTopSaved, run, &RunSettingsWindow::slotUpdateInouts);
+    // The simulators hand their running process to Stop and change the
+    // project's "sim" folder through the main window.
+    for (SimulatorWindow* simulator : windows->windows<SimulatorWindow>()) {
+        connect(simulator, &SimulatorWindow::signalProcessChanged, this, &ZK_GUI::slotSetProcessToStop);
+        connect(simulator, &SimulatorWindow::signalSimulateFileAdded, this, &ZK_GUI::slotAddSimulateFiles);
+        connect(simulator, &SimulatorWindow::signalTopTestBenchFileChanged, this, &ZK_GUI::slotSetTopSimulate);
+        connect(simulator, &SimulatorWindow::signalTopTestBenchModuleChanged, this,
+                &ZK_GUI::slotSetSimulateTopModule);
+    }
 }
 
 QAction* ZK_GUI::newAction(const char* name, void (ZK_GUI::*slot)())

@@ -24,7 +24,6 @@ void registerPlaceholderWindows(WindowRegistry& registry)
 {
     using M = LocaleMainWindow_MenuesAndActions;
     const StandIn standIns[] = {
-        {"aIcarus", "Icarus Verilog", &M::Tools_Icarus, &ProgramIcons::Icarus, WindowMenu::Tools, 110, true},
         {"aGhdl", "GHDL", &M::Tools_Ghdl, &ProgramIcons::Ghdl, WindowMenu::Tools, 120, true},
         {"aSdc", "SDC editor", &M::Tools_Sdc, &ProgramIcons::Sdc, WindowMenu::Tools, 130, false},
         {"aPinPlanner", "Floor Planner", &M::Tools_PinPlanner, &ProgramIcons::PinPlanner, WindowMenu::Tools, 140,

@@ -1,0 +1,49 @@
+#include "simulation/SimulationWindows.h"
+
+#include "locale/Locale.h"
+#include "resources/ProgramIcons.h"
+#include "simulation/IcarusSettingsWindow.h"
+#include "workspace/WindowContext.h"
+#include "workspace/WindowRegistry.h"
+
+namespace {
+
+using M = LocaleMainWindow_MenuesAndActions;
+
+template <class W>
+WindowEntry simulatorEntry(const char* id, QString M::*text, QPixmap ProgramIcons::*icon, WindowMenu menu,
+                           int position)
+{
+    WindowEntry entry;
+    entry.id = QLatin1String(id);
+    entry.menu = menu;
+    entry.position = position;
+    entry.onToolBar = menu == WindowMenu::Tools;
+    entry.disabledDuringRun = true;
+    entry.text = [text](const Locale& texts) { return texts.mainWindow.menuesAndActions.*text; };
+    entry.icon = [icon](const ProgramIcons& icons) { return QIcon(icons.*icon); };
+    entry.create = [](const WindowContext& context) -> QWidget* {
+        auto* window = new W(context.programData, context.parent);
+        if (const auto print = context.print)
+            QObject::connect(window, &SimulatorWindow::signalMessageSent, window,
+                             [print](const QString& text) { print(text); });
+        return window;
+    };
+    entry.updateLocale = WindowEntry::on<SimulatorWindow>([](SimulatorWindow* window) { window->updateLocale(); });
+    return entry;
+}
+
+} // namespace
+
+void registerSimulationWindows(WindowRegistry& registry)
+{
+    WindowEntry icarus = simulatorEntry<IcarusSettingsWindow>(kIcarusWindowId, &M::Tools_Icarus,
+                                                              &ProgramIcons::Icarus, WindowMenu::Tools, 110);
+    // Only the Icarus Verilog window follows a project load at once; the
+    // others refresh when they are shown.
+    icarus.applyProject = [](QWidget* widget, bool) {
+        if (auto* window = dynamic_cast<IcarusSettingsWindow*>(widget))
+            window->updateOptions(true);
+    };
+    registry.add(icarus);
+}
