@@ -66,11 +66,19 @@ QString ToolMessageParser::resolve(const QString& path) const
     return QString();
 }
 
+bool ToolMessageParser::isUnmarkedVhdlError(const QString& text)
+{
+    static const QRegularExpression located(QStringLiteral("\\.vhdl?:\\d+:\\d+: "));
+    return located.match(text).hasMatch();
+}
+
 LinterMessage ToolMessageParser::parse(const QString& text) const
 {
     LinterMessage msg;
     msg.message = text;
     msg.type = severity(text);
+    if (msg.type == Default && isUnmarkedVhdlError(text))
+        msg.type = Error;
 
     static const QRegularExpression extensionAtEnd(QStringLiteral("\\.\\w+$"));
     int candidates = 0;

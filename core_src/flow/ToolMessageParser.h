@@ -26,6 +26,9 @@ public:
     // when there is none.
     QString existingFile(const QString& path) const { return resolve(path); }
     static LinterMessageType severity(const QString& text);
+    // GHDL prints its errors as "file.vhd:line:col: text" without a kind
+    // word (warnings and notes carry theirs): such a line is an error.
+    static bool isUnmarkedVhdlError(const QString& text);
 
 private:
     QString resolve(const QString& path) const;

@@ -2,7 +2,9 @@
 
 #include "locale/Locale.h"
 #include "resources/ProgramIcons.h"
+#include "simulation/GhdlSettingsWindow.h"
 #include "simulation/IcarusSettingsWindow.h"
+#include "simulation/OssCvcSettingsWindow.h"
 #include "workspace/WindowContext.h"
 #include "workspace/WindowRegistry.h"
 
@@ -46,4 +48,9 @@ void registerSimulationWindows(WindowRegistry& registry)
             window->updateOptions(true);
     };
     registry.add(icarus);
+    registry.add(simulatorEntry<GhdlSettingsWindow>(kGhdlWindowId, &M::Tools_Ghdl, &ProgramIcons::Ghdl,
+                                                    WindowMenu::Tools, 120));
+    // Offered in no menu; a run disables it with the other simulators.
+    registry.add(simulatorEntry<OssCvcSettingsWindow>(kCvcWindowId, &M::Tools_Cvc, &ProgramIcons::Cvc,
+                                                      WindowMenu::None, 0));
 }

@@ -422,7 +422,7 @@ void SimulatorWindow::updateOptions(bool projectChanged)
     }
     userMarks = shown;
 
-    reselectTestBench(tool.rememberOnProjectChange ? folderFiles(QStringLiteral("sim")) : simSources);
+    reselectTestBench(tool.testBenchBoxUnfiltered ? folderFiles(QStringLiteral("sim")) : simSources);
     hideEmptyGroups();
     {
         const QSignalBlocker blockOptions(teAdditionalOptions);
@@ -447,12 +447,12 @@ void SimulatorWindow::reselectTestBench(const QStringList& paths)
     SubDirectory* sim = p ? p->getSubDirectoryByName(QStringLiteral("sim")) : nullptr;
     // The combo box was refilled: the selection is made again.
     currentTestBench.clear();
-    if (sim && sim->topFile()) {
+    // The "sim" folder's top, when this simulator offers it; else the first
+    // offered file becomes the top.
+    if (sim && sim->topFile() && paths.contains(sim->topFile()->absoluteFilePath)) {
         const QString top = sim->topFile()->absoluteFilePath;
         {
             const QSignalBlocker block(cbTestBench);
-            if (cbTestBench->findText(top) < 0)
-                cbTestBench->addItem(top);
             cbTestBench->setCurrentText(top);
         }
         if (currentTestBenchModule != sim->topModuleName())

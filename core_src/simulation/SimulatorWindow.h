@@ -94,6 +94,7 @@ protected:
         bool specify = false;    // the 'specify' check box
         bool textButtons = false; // Add test bench, Add, Remove show texts
         bool rememberOnProjectChange = false;
+        bool testBenchBoxUnfiltered = false; // the box offers every "sim" file
     };
     const Tools& tools() const { return tool; }
     void setTools(const Tools& tools) { tool = tools; }
@@ -136,6 +137,8 @@ protected:
     // techmap and extract files.
     static QStringList scanFolder(const QString& dir, const QStringList& patterns, bool parent);
     QString cornerDir(const ChipPvt& pvt) const;
+    // Paths of a group's file items.
+    QStringList groupPaths(QTreeWidgetItem* group) const;
     // The configured program: a "$" expression evaluated.
     QString evaluated(const QString& configured) const;
     // A configured program looked up as given, then against the
@@ -162,7 +165,6 @@ private:
     QTreeWidgetItem* addFileItem(QTreeWidgetItem* group, const QString& path, Qt::CheckState state);
     void clearGroup(QTreeWidgetItem* group);
     void hideEmptyGroups();
-    QStringList groupPaths(QTreeWidgetItem* group) const;
     bool startStep(int step);
     QString takeLines(ToolProcess* process, bool atEnd);
     QString simTopPath() const;

@@ -24,13 +24,10 @@ void registerPlaceholderWindows(WindowRegistry& registry)
 {
     using M = LocaleMainWindow_MenuesAndActions;
     const StandIn standIns[] = {
-        {"aGhdl", "GHDL", &M::Tools_Ghdl, &ProgramIcons::Ghdl, WindowMenu::Tools, 120, true},
         {"aSdc", "SDC editor", &M::Tools_Sdc, &ProgramIcons::Sdc, WindowMenu::Tools, 130, false},
         {"aPinPlanner", "Floor Planner", &M::Tools_PinPlanner, &ProgramIcons::PinPlanner, WindowMenu::Tools, 140,
          false},
         {"aAnalyzer", "Code analysis", &M::Tools_Analyzer, &ProgramIcons::analysis, WindowMenu::Tools, 150, false},
-        // Offered in no menu yet; a run disables it with the other simulators.
-        {"aCvc", "OSS CVC", &M::Tools_Cvc, &ProgramIcons::Cvc, WindowMenu::None, 0, true},
     };
     for (const StandIn& s : standIns) {
         WindowEntry entry;
