@@ -18,6 +18,7 @@
 #include "project/ProjectData.h"
 #include "project/ProjectSession.h"
 #include "options/OptionsWindows.h"
+#include "simulation/AnalyzeSyntaxWindow.h"
 #include "simulation/SimulatorWindow.h"
 #include "toolwindows/AllSettingsWindow.h"
 #include "toolwindows/EditFontDialog.h"
@@ -554,6 +555,14 @@ void ZK_GUI::initConsoleDock()
 
 void ZK_GUI::connectPanels()
 {
+    // The code analysis window's checks reach the console panel's message list.
+    for (AnalyzeSyntaxWindow* analyzer : windows->windows<AnalyzeSyntaxWindow>()) {
+        connect(analyzer, &AnalyzeSyntaxWindow::signalErrorsSent, consoleWidget, &ConsoleWidget::signalAddLinterErrors);
+        connect(analyzer, &AnalyzeSyntaxWindow::signalAnalysisStarted, consoleWidget,
+                &ConsoleWidget::signalAnalysisStarted);
+        connect(analyzer, &AnalyzeSyntaxWindow::signalAnalysisFinished, consoleWidget,
+                &ConsoleWidget::signalAnalysisFinished);
+    }
     const auto openFile = QOverload<QString, QString>::of(&MainTabWidget::slotOpenFile);
     if (RunSettingsWindow* run = runSettingsWindow())
         connect(projectTree, &ProjectTreeWidget::signalTopChanged, run, &RunSettingsWindow::slotUpdateInouts);

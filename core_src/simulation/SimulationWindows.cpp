@@ -2,6 +2,7 @@
 
 #include "locale/Locale.h"
 #include "resources/ProgramIcons.h"
+#include "simulation/AnalyzeSyntaxWindow.h"
 #include "simulation/GhdlSettingsWindow.h"
 #include "simulation/IcarusSettingsWindow.h"
 #include "simulation/OssCvcSettingsWindow.h"
@@ -53,4 +54,22 @@ void registerSimulationWindows(WindowRegistry& registry)
     // Offered in no menu; a run disables it with the other simulators.
     registry.add(simulatorEntry<OssCvcSettingsWindow>(kCvcWindowId, &M::Tools_Cvc, &ProgramIcons::Cvc,
                                                       WindowMenu::None, 0));
+
+    WindowEntry analyzer;
+    analyzer.id = QLatin1String(kAnalyzerWindowId);
+    analyzer.menu = WindowMenu::Tools;
+    analyzer.position = 150;
+    analyzer.onToolBar = true;
+    analyzer.text = [](const Locale& texts) { return texts.mainWindow.menuesAndActions.Tools_Analyzer; };
+    analyzer.icon = [](const ProgramIcons& icons) { return QIcon(icons.analysis); };
+    analyzer.create = [](const WindowContext& context) -> QWidget* {
+        auto* window = new AnalyzeSyntaxWindow(context.programData, context.parent);
+        if (const auto print = context.print)
+            QObject::connect(window, &AnalyzeSyntaxWindow::signalMessageSent, window,
+                             [print](const QString& text) { print(text); });
+        return window;
+    };
+    analyzer.updateLocale =
+        WindowEntry::on<AnalyzeSyntaxWindow>([](AnalyzeSyntaxWindow* window) { window->updateLocale(); });
+    registry.add(analyzer);
 }

@@ -27,7 +27,6 @@ void registerPlaceholderWindows(WindowRegistry& registry)
         {"aSdc", "SDC editor", &M::Tools_Sdc, &ProgramIcons::Sdc, WindowMenu::Tools, 130, false},
         {"aPinPlanner", "Floor Planner", &M::Tools_PinPlanner, &ProgramIcons::PinPlanner, WindowMenu::Tools, 140,
          false},
-        {"aAnalyzer", "Code analysis", &M::Tools_Analyzer, &ProgramIcons::analysis, WindowMenu::Tools, 150, false},
     };
     for (const StandIn& s : standIns) {
         WindowEntry entry;
