@@ -6,6 +6,7 @@
 #include "simulation/GhdlSettingsWindow.h"
 #include "simulation/IcarusSettingsWindow.h"
 #include "simulation/OssCvcSettingsWindow.h"
+#include "simulation/PinPlannerSettingsWindow.h"
 #include "workspace/WindowContext.h"
 #include "workspace/WindowRegistry.h"
 
@@ -72,4 +73,26 @@ void registerSimulationWindows(WindowRegistry& registry)
     analyzer.updateLocale =
         WindowEntry::on<AnalyzeSyntaxWindow>([](AnalyzeSyntaxWindow* window) { window->updateLocale(); });
     registry.add(analyzer);
+
+    WindowEntry planner;
+    planner.id = QLatin1String(kPinPlannerWindowId);
+    planner.menu = WindowMenu::Tools;
+    planner.position = 140;
+    planner.onToolBar = true;
+    planner.text = [](const Locale& texts) { return texts.mainWindow.menuesAndActions.Tools_PinPlanner; };
+    planner.icon = [](const ProgramIcons& icons) { return QIcon(icons.PinPlanner); };
+    planner.create = [](const WindowContext& context) -> QWidget* {
+        auto* window = new PinPlannerSettingsWindow(context.programData, context.parent);
+        if (const auto print = context.print)
+            QObject::connect(window, &PinPlannerSettingsWindow::signalMessageSent, window,
+                             [print](const QString& text) { print(text); });
+        return window;
+    };
+    planner.updateLocale =
+        WindowEntry::on<PinPlannerSettingsWindow>([](PinPlannerSettingsWindow* window) { window->updateLocale(); });
+    planner.applyProject = [](QWidget* widget, bool) {
+        if (auto* window = dynamic_cast<PinPlannerSettingsWindow*>(widget))
+            window->applyProjectData();
+    };
+    registry.add(planner);
 }

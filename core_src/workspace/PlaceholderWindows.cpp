@@ -25,8 +25,6 @@ void registerPlaceholderWindows(WindowRegistry& registry)
     using M = LocaleMainWindow_MenuesAndActions;
     const StandIn standIns[] = {
         {"aSdc", "SDC editor", &M::Tools_Sdc, &ProgramIcons::Sdc, WindowMenu::Tools, 130, false},
-        {"aPinPlanner", "Floor Planner", &M::Tools_PinPlanner, &ProgramIcons::PinPlanner, WindowMenu::Tools, 140,
-         false},
     };
     for (const StandIn& s : standIns) {
         WindowEntry entry;
