@@ -22,8 +22,10 @@ private slots:
         QVERIFY(f.setUp());
         const QString wd = f.project()->workingDirectory;
         const QString record = f.path("varlo.args");
-        f.launcher.standInForAll = f.script("varlo", "printf '%s\\n' \"$@\" > '" + record + "'\npwd >> '" + record
-                                                         + "'\nprintf 'one\\ntwo\\n'\n");
+        // The demo configuration's "varlo" tool is found on the PATH.
+        const QString standIn = f.script("varlo", "printf '%s\\n' \"$@\" > '" + record + "'\npwd >> '" + record
+                                                      + "'\nprintf 'one\\ntwo\\n'\n");
+        qputenv("PATH", QFileInfo(standIn).absolutePath().toLocal8Bit() + ":" + qgetenv("PATH"));
         f.write(wd + "/pins.inout.tcl", "set x 1\n");
         f.write(wd + "/blocks.macro.tcl", "set y 1\n");
         const QString cells = wd + "/demo.ulib.tcl";
@@ -48,7 +50,7 @@ private slots:
         w.runButton()->click();
         QVERIFY(!w.isVisible());
         QVERIFY2(f.waitFor("Pin Planner -- [OK]"), qPrintable(f.text()));
-        QCOMPARE(f.launcher.calls.first().program, f.data->getAppDir() + "/varlo");
+        QCOMPARE(f.launcher.calls.first().program, standIn);
         QCOMPARE(f.launcher.calls.first().workingDirectory, wd);
         QCOMPARE(f.read(record).split('\n', Qt::SkipEmptyParts), expected + QStringList{QDir(wd).canonicalPath()});
         QVERIFY(f.text().contains("Pin Planner -- [STARTING]\nProgram: "));
@@ -123,6 +125,16 @@ private slots:
         QString failure;
         QCOMPARE(w.varloProgram(&failure), QString());
         QCOMPARE(failure, QString("missing-varlo"));
+
+        // No such tool: the program beside this one.
+        const QString config3 = f.path("cfg3/config.ini");
+        f.write(config3, "project C {\n}\n");
+        ProgramData bare(f.path("bin"));
+        bare.setReporter(&f.reports);
+        bare.initLocale(nullptr);
+        bare.readConfiguration(config3);
+        PinPlannerSettingsWindow beside(&bare, nullptr);
+        QCOMPARE(beside.varloProgram(), bare.getAppDir() + "/varlo");
     }
 };
 
