@@ -9,7 +9,7 @@
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
 #include "resources/ProgramIcons.h"
-#include "simulation/SimulatorWindow.h"
+#include "simulation/WindowFrame.h"
 #include "sources/SubDirectory.h"
 #include "ui/DialogSeam.h"
 
@@ -45,12 +45,6 @@ const QList<Kind>& kinds()
          QStringLiteral("VHDL (*.vhd *.vhdl)")},
     };
     return list;
-}
-
-QString lastPiece(const QString& path)
-{
-    static const QRegularExpression separators(QStringLiteral("[\\/\\\\]"));
-    return path.split(separators).last();
 }
 
 } // namespace
@@ -127,14 +121,7 @@ AnalyzeSyntaxWindow::AnalyzeSyntaxWindow(ProgramData* programData, QWidget* pare
     teAdditionalOptions->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     teAdditionalOptions->setMinimumHeight(25);
     teAdditionalOptions->setMaximumHeight(40);
-    connect(teAdditionalOptions, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = teAdditionalOptions->toPlainText();
-        if (text.size() <= maxOptionsLength)
-            return;
-        const QSignalBlocker block(teAdditionalOptions);
-        teAdditionalOptions->setPlainText(text.left(maxOptionsLength));
-        teAdditionalOptions->moveCursor(QTextCursor::End);
-    });
+    WindowFrame::limitLength(teAdditionalOptions, maxOptionsLength);
     layout->addWidget(teAdditionalOptions, 5, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -219,7 +206,7 @@ QTreeWidgetItem* AnalyzeSyntaxWindow::addRow(QTreeWidgetItem* group, const QStri
 {
     auto* row = new QTreeWidgetItem(group);
     row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    row->setText(0, lastPiece(path));
+    row->setText(0, WindowFrame::lastPathPiece(path));
     row->setText(1, path);
     row->setCheckState(0, state);
     return row;
@@ -245,18 +232,9 @@ void AnalyzeSyntaxWindow::updateOptions()
     const ProjectData* project = ProjectData::of(p_data);
     const QString pattern = pathPattern(runner);
     if (runner && project) {
-        if (const ChipPvt* pvt = project->pvt) {
-            const QString dir = absolutePath(pvt->dir, p_data->getProgramConfigDirPath());
-            QDir folder(dir);
-            for (const QFileInfo& info : folder.entryInfoList(namePatterns(runner), QDir::Files, QDir::Name))
-                libFilesList << info.absoluteFilePath();
-            if (folder.cdUp())
-                for (const QFileInfo& info : folder.entryInfoList(namePatterns(runner), QDir::Files, QDir::Name)) {
-                    const QString suffix = info.completeSuffix();
-                    if (!suffix.contains(QLatin1String("techmap.")) && !suffix.contains(QLatin1String("extract.")))
-                        libFilesList << info.absoluteFilePath();
-                }
-        }
+        if (const ChipPvt* pvt = project->pvt)
+            libFilesList = WindowFrame::libraryFiles(absolutePath(pvt->dir, p_data->getProgramConfigDirPath()),
+                                                     namePatterns(runner), true);
         const QRegularExpression match(QStringLiteral("^(?:%1)$").arg(pattern));
         const SubDirectory* hdl = project->getSubDirectoryByName(QStringLiteral("hdl"));
         const SubDirectory* sim = project->getSubDirectoryByName(QStringLiteral("sim"));
@@ -371,18 +349,13 @@ void AnalyzeSyntaxWindow::slotComboBoxChanged()
 
 void AnalyzeSyntaxWindow::showEvent(QShowEvent* event)
 {
-    if (QWidget* owner = parentWidget()) {
-        move(owner->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-        owner->setEnabled(false);
-    }
-    setEnabled(true);
+    WindowFrame::beginQuasiModal(this);
     updateOptions();
     QWidget::showEvent(event);
 }
 
 void AnalyzeSyntaxWindow::closeEvent(QCloseEvent* event)
 {
-    if (parentWidget())
-        parentWidget()->setEnabled(true);
+    WindowFrame::endQuasiModal(this);
     QWidget::closeEvent(event);
 }

@@ -1,5 +1,7 @@
 #include "simulation/PinPlannerSettingsWindow.h"
 
+#include "simulation/WindowFrame.h"
+
 #include "config/ExternalToolData.h"
 #include "config/KelProjectChip.h"
 #include "flow/ToolProcess.h"
@@ -33,14 +35,6 @@ const QString toolName = QStringLiteral("Pin Planner");
 const QString failureName = QStringLiteral("Floor Planner");
 constexpr int startTimeoutMs = 30000;
 constexpr int pendingLimit = 1 << 16;
-
-QFrame* line(QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::HLine);
-    frame->setFrameShadow(QFrame::Sunken);
-    return frame;
-}
 
 } // namespace
 
@@ -133,9 +127,9 @@ void PinPlannerSettingsWindow::init()
     buttonsLayout->addWidget(btnRun);
 
     mainLayout->addWidget(headerWidget, 0, 0);
-    mainLayout->addWidget(line(this), 1, 0);
+    mainLayout->addWidget(WindowFrame::sunkenLine(this), 1, 0);
     mainLayout->addWidget(optionsWidget, 2, 0);
-    mainLayout->addWidget(line(this), 3, 0);
+    mainLayout->addWidget(WindowFrame::sunkenLine(this), 3, 0);
     mainLayout->addWidget(buttonsWidget, 4, 0);
 
     connect(cbCategory, QOverload<int>::of(&QComboBox::activated), this,
@@ -222,18 +216,13 @@ void PinPlannerSettingsWindow::showEvent(QShowEvent* event)
         cbInoutFile->setCurrentIndex(0);
         cbMacroFile->setCurrentIndex(0);
     }
-    if (QWidget* owner = parentWidget()) {
-        move(owner->frameGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-        owner->setEnabled(false);
-    }
-    setEnabled(true);
+    WindowFrame::beginQuasiModal(this);
     QWidget::showEvent(event);
 }
 
 void PinPlannerSettingsWindow::closeEvent(QCloseEvent* event)
 {
-    if (parentWidget())
-        parentWidget()->setEnabled(true);
+    WindowFrame::endQuasiModal(this);
     event->accept();
 }
 
@@ -411,15 +400,9 @@ void PinPlannerSettingsWindow::slotConsoleOutput()
         return;
     it->append(process->readAllStandardOutput());
     const bool atEnd = process->state() == QProcess::NotRunning;
-    QByteArray chunk = it->take(atEnd || it->overLimit());
-    if (chunk.isEmpty())
-        return;
-    if (chunk.endsWith('\n'))
-        chunk.chop(1);
-    QStringList lines = QString::fromUtf8(chunk).split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        l.prepend(toolName + QStringLiteral(": "));
-    emit signalMessageSent(lines.join(QLatin1Char('\n')));
+    const QByteArray chunk = it->take(atEnd || it->overLimit());
+    if (!chunk.isEmpty())
+        emit signalMessageSent(WindowFrame::prefixedLines(chunk, toolName + QStringLiteral(": ")));
 }
 
 void PinPlannerSettingsWindow::slotProcessStarted()

@@ -1,5 +1,7 @@
 #include "simulation/SimulatorWindow.h"
 
+#include "simulation/WindowFrame.h"
+
 #include "config/ChipPvt.h"
 #include "config/ProgramToolsData.h"
 #include "sources/SubDirectoryData.h"
@@ -38,20 +40,6 @@
 namespace {
 
 constexpr int pendingLimit = 1 << 16;
-
-QString lastPiece(const QString& path)
-{
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    return path.split(separators).last();
-}
-
-QFrame* line(QWidget* parent)
-{
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::HLine);
-    frame->setFrameShadow(QFrame::Sunken);
-    return frame;
-}
 
 } // namespace
 
@@ -118,7 +106,7 @@ void SimulatorWindow::init()
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(lHeader, 0, 0, 1, 3, Qt::AlignHCenter);
-    layout->addWidget(line(this), 1, 0, 1, 3);
+    layout->addWidget(WindowFrame::sunkenLine(this), 1, 0, 1, 3);
     layout->addWidget(lTestBench, 2, 0);
     layout->addWidget(cbTestBench, 2, 1);
     layout->addWidget(btnAddTestBench, 2, 2);
@@ -140,7 +128,7 @@ void SimulatorWindow::init()
         layout->addWidget(ckEnableSdf, 5, 1);
     }
     layout->addWidget(teAdditionalOptions, 6, 0, 1, 3);
-    layout->addWidget(line(this), 7, 0, 1, 3);
+    layout->addWidget(WindowFrame::sunkenLine(this), 7, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnCancel);
     buttons->addStretch();
@@ -159,7 +147,7 @@ void SimulatorWindow::init()
     connect(btnRemoveFiles, &QPushButton::clicked, this, &SimulatorWindow::slotRemoveFiles);
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(btnRun, &QPushButton::clicked, this, &SimulatorWindow::slotRun);
-    connect(teAdditionalOptions, &QPlainTextEdit::textChanged, this, &SimulatorWindow::slotOptionsChanged);
+    WindowFrame::limitLength(teAdditionalOptions, maxOptionsLength);
     if (icons)
         setWindowIcon(QIcon(headerPixmap()));
     updateLocale();
@@ -253,25 +241,7 @@ bool SimulatorWindow::isProjectLibraryFile(const QString& path) const
 
 QStringList SimulatorWindow::scanFolder(const QString& dir, const QStringList& patterns, bool parent)
 {
-    QStringList out;
-    if (dir.isEmpty())
-        return out;
-    const QDir folder(dir);
-    const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
-    for (const QFileInfo& info : folder.entryInfoList(patterns, QDir::Files, order))
-        out << info.absoluteFilePath();
-    if (!parent)
-        return out;
-    QDir up(folder.absolutePath());
-    if (!up.cdUp())
-        return out;
-    for (const QFileInfo& info : up.entryInfoList(patterns, QDir::Files, order)) {
-        const QString suffix = info.completeSuffix();
-        if (suffix.contains(QLatin1String("techmap.")) || suffix.contains(QLatin1String("extract.")))
-            continue;
-        out << info.absoluteFilePath();
-    }
-    return out;
+    return WindowFrame::libraryFiles(dir, patterns, parent);
 }
 
 QString SimulatorWindow::cornerDir(const ChipPvt& corner) const
@@ -291,7 +261,7 @@ QTreeWidgetItem* SimulatorWindow::addFileItem(QTreeWidgetItem* group, const QStr
     auto* item = new QTreeWidgetItem(group);
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
     item->setCheckState(0, state);
-    item->setText(0, lastPiece(path));
+    item->setText(0, WindowFrame::lastPathPiece(path));
     item->setText(1, path);
     return item;
 }
@@ -563,16 +533,6 @@ void SimulatorWindow::slotSelectionChanged()
     btnRemoveFiles->setEnabled(extraOnly);
 }
 
-void SimulatorWindow::slotOptionsChanged()
-{
-    const QString text = teAdditionalOptions->toPlainText();
-    if (text.size() <= maxOptionsLength)
-        return;
-    const QSignalBlocker block(teAdditionalOptions);
-    teAdditionalOptions->setPlainText(text.left(maxOptionsLength));
-    teAdditionalOptions->moveCursor(QTextCursor::End);
-}
-
 // ---- Adding and removing files ------------------------------------------------
 
 void SimulatorWindow::slotAddTestBench()
@@ -753,16 +713,7 @@ QString SimulatorWindow::takeLines(ToolProcess* from, bool atEnd)
     QByteArray chunk = it->take(atEnd || it->overLimit());
     if (chunk.isEmpty())
         return QString();
-    if (chunk.endsWith('\n'))
-        chunk.chop(1);
-    const QString prefix = tool.stepName[currentStep] + QStringLiteral(": ");
-    QStringList lines = QString::fromUtf8(chunk).split(QLatin1Char('\n'));
-    for (QString& l : lines) {
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-        l.prepend(prefix);
-    }
-    return lines.join(QLatin1Char('\n'));
+    return WindowFrame::prefixedLines(chunk, tool.stepName[currentStep] + QStringLiteral(": "));
 }
 
 void SimulatorWindow::slotConsoleOutput()
@@ -824,21 +775,14 @@ void SimulatorWindow::slotProcessFinished(int exitCode, QProcess::ExitStatus exi
 void SimulatorWindow::showEvent(QShowEvent* event)
 {
     init();
-    if (QWidget* owner = parentWidget()) {
-        const QRect frame = owner->frameGeometry();
-        move(frame.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-    }
     updateOptions(false);
-    if (parentWidget())
-        parentWidget()->setEnabled(false);
-    setEnabled(true);
+    WindowFrame::beginQuasiModal(this);
     QWidget::showEvent(event);
 }
 
 void SimulatorWindow::closeEvent(QCloseEvent* event)
 {
-    if (parentWidget())
-        parentWidget()->setEnabled(true);
+    WindowFrame::endQuasiModal(this);
     // Only a changed text marks the project changed.
     if (ProjectData* p = project())
         if (built && extraOptions(*p) != teAdditionalOptions->toPlainText())

@@ -154,7 +154,6 @@ private slots:
     void slotCurrentTestBenchChanged(const QString& path);
     void slotCurrentTestBenchModuleChanged(const QString& module);
     void slotSelectionChanged();
-    void slotOptionsChanged();
     void slotConsoleOutput();
     void slotProcessStarted();
     void slotProcessFinished(int exitCode, QProcess::ExitStatus exitStatus);
