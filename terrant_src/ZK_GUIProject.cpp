@@ -15,6 +15,8 @@
 #include "panels/HierarchyTreeWidget.h"
 #include "panels/LibrariesTreeWidget.h"
 #include "panels/ProjectTreeWidget.h"
+#include "sdceditor/SdcEditor.h"
+#include "sdceditor/SdcEditorWindows.h"
 #include "toolwindows/AllSettingsWindow.h"
 #include "toolwindows/ExternalToolWindow.h"
 #include "wizards/BlockWizardWindow.h"
@@ -366,9 +368,8 @@ void ZK_GUI::slotProjectExplorerDoubleClicked(const QModelIndex& index)
                                       texts->messages.Question_OpenSDCFile, texts->buttons.SdcFormat,
                                       texts->buttons.TxtFormat);
         if (answer == 0) {
-            // The SDC editor's command opens the window registered under its id.
-            if (QAction* sdc = windows->action(QStringLiteral("aSdc")))
-                sdc->trigger();
+            if (auto* sdc = windows->window<SdcEditor>(QLatin1String(kSdcEditorWindowId)))
+                sdc->openSdcFile(path);
             return;
         }
     }

@@ -130,3 +130,10 @@ printf 'a %%IF_LUT_MODE%% %%IF_CORE_NAME==k1%%\n%%VERILOG_SOURCE_N%% %%CLOCK_N%%
 printf 'bad.v:2: ERROR: syntax error\n%%Error: bad.v:2:17: x\nWarning: at bad.v:2.3-2.10.\nbad.vhd:5:3:error: y\n:::::a.v:1:2:3\n' \
     > "$OUT/flowtext/messages"
 printf '\356\200\200 %%TOP_MODULE%% \356\200\2000\356\200\201 %%VERILOG_SOURCE_N%%\n' > "$OUT/flowtext/markers"
+
+# Constraint files: realistic files, and lines that stress the word rules.
+seed sdc "" "$SRC"/tests/core/constraints/data/*.sdc
+printf 'create_clock -period 10 [get_ports {d[0]}] \\\n  -name c\nset_false_path -from [list a \\\n b]\nif {1} {\n create_clock -period 1 x\n}\n# c \\\n d\nset_input_delay 1 {a\n' \
+    > "$OUT/sdc/groups"
+printf '\357\273\277create_clock -period 1\000 a\r\nset_max_delay 2 -from \377 a\r\nset_clock_uncertainty 0.1 -from a;x\nset_input_delay "a b" c d' \
+    > "$OUT/sdc/bytes"
