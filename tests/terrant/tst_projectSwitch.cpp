@@ -175,7 +175,8 @@ private slots:
         QMenu* tools = gui()->QMainWindow::menuBar()->actions().at(5)->menu();
         QCOMPARE(texts(tools->actions()),
                  (QStringList{"Settings", "---", "Block wizard", "Icarus Verilog", "GHDL", "SDC editor",
-                              "Floor Planner", "Code analysis", "Test window", "GTKWave", "Icarus Verilog"}));
+                              "Floor Planner", "Code analysis", "Test window", "GTKWave", "Icarus Verilog",
+                              "Varlo"}));
         QAction* command = gui()->action("aTestWindow");
         QVERIFY(command);
         QVERIFY(gui()->toolBars().at(3)->actions().contains(command));
