@@ -4,7 +4,7 @@
 
 #include "model/CellObject.h"
 #include "model/ChipModel.h"
-#include "model/CellsQuadTree.h"
+#include "model/CellIndex.h"
 
 namespace {
 

@@ -91,6 +91,13 @@ join celllib demo "$C/k1_cells.def" "$C/lib/k1_le.tcl" "$C/lib/k1_io.tcl" "$C/li
 D="$SRC/tests/core/celllib/data/full"
 join celllib full "$D/cells.def" "$D/lib.tcl" "$D/other.tcl"
 
+# Varlo's circuit files: a netlist, its library and a placement; the demo
+# core's libraries (an IP entry before its component type's library).
+mkdir -p "$OUT/varlo_circuit"
+printf '\000zk_inst u1 LUT4 {A=n1 Y=n2}\nzk_inst {u\\}2} LUT4 { {A=n2} Y=n3 }\nzk_ip blk ADD2 {A=x B=y S=z}\nzk_inst p ibuf {I=p O=n1} {inp_io=1}\n----\nset ZkPinInfo(LE) {A:I B:I Y:O}\nset ZkPortInfo(IO) {PAD:B}\nzk_lib_cell LUT4 LE {A=A B=B d[3:0]=D<3:0> Y=Y} {INIT=1}\nzk_lib_cell ibuf IO {I=PAD O=O} {} {+f "O = I"}\nzk_lib_ip ADD2 {A=a B=b S=s} {\n zk_inst c1 LUT4 { A=a B=t Y=s }\n zk_inst c2 LUT9 {A=t}\n} {\n zk_pos c1 1 2\n}\n----\nzk_map_inst u1 le0\nzk_map_inst {d[3]} io0\n' > "$OUT/varlo_circuit/small"
+{ printf '\001'; cat "$SRC/tests/core/hdl/data/top.quilda.tcl"; echo "----"; cat "$C/lib/k1_io.tcl"; echo "----"; cat "$C/lib/k1_le.tcl"; } > "$OUT/varlo_circuit/demo"
+join varlo_circuit quilda "$SRC/demo/quilda/sketch_lib.tcl" "$SRC/tests/quilda/passes/data/cnt.quilda.tcl.header"
+
 H="$SRC/tests/core/hdl/data"
 seed hdl 000 "$H/mixed.v" "$SRC/demo/quilda/cnt.v" /usr/share/yosys/*.v
 seed hdl 001 "$H/mixed.v"
