@@ -418,8 +418,11 @@ private slots:
         ProjectBase* data = gui->getProgramData()->getProjectData();
         SubDirectory* sim = data->getSubDirectoryByName("sim");
         QVERIFY(sim->files().contains(tb));
+        // A file outside the project leaves the demo's test bench the top.
+        const QString demoTop = sim->topFilePath();
+        QVERIFY(demoTop.endsWith("/tb_counter.v"));
         gui->slotSetTopSimulate(folder + "/not-in-project.v");
-        QVERIFY(!sim->topFile());
+        QCOMPARE(sim->topFilePath(), demoTop);
         gui->slotSetTopSimulate(tb);
         QCOMPARE(sim->topFilePath(), tb);
         QCOMPARE(sim->topModuleName(), QString("tb"));

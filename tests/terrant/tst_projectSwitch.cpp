@@ -226,7 +226,7 @@ private slots:
         // Each tool window runs (and closes itself), saving the project that
         // is open now; the other windows close.
         const QList<ExternalToolWindow*> tools = gui()->toolWindows();
-        QCOMPARE(tools.size(), 2);
+        QCOMPARE(tools.size(), 3);
         for (ExternalToolWindow* tool : tools) {
             QFile::remove(b);
             tool->runButton()->click();

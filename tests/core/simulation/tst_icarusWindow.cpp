@@ -49,7 +49,9 @@ private slots:
                               ivg, f.projectDir + "/sim/tb_counter.v", f.projectDir + "/src/top.v",
                               f.projectDir + "/src/counter.v"}));
         QCOMPARE(f.launcher.calls.at(0).workingDirectory, wd);
-        QCOMPARE(f.launcher.calls.at(1).arguments, QStringList({ivg, "-lxt2"}));
+        // The demo configuration names Debian's module folder.
+        QCOMPARE(f.launcher.calls.at(1).arguments,
+                 QStringList({"-M", "/usr/lib/x86_64-linux-gnu/ivl", ivg, "-lxt2"}));
         QCOMPARE(f.launcher.calls.at(1).workingDirectory, wd);
         QVERIFY(f.text().contains("IVerilog -- [STARTING]\nProgram: iverilog\nArguments: \n-DSIM\n"));
         QVERIFY(f.text().contains("\nIVerilog -- [OK]\n\n\n"));
