@@ -249,10 +249,12 @@ void ClockEditor::updateWaveforms()
     waveformV2->setParameters(p->name, p->rise, p->fall, p->period, dutyCycle, false, 5.0);
 }
 
-bool ClockEditor::formComplete() const
+QString ClockEditor::missingField(const SdcRecord& record) const
 {
-    const Parameter* p = parameter();
-    return p && p->period > 0 && !targetsEdit->text().isEmpty();
+    const auto& clock = static_cast<const Parameter&>(record);
+    if (clock.period <= 0)
+        return texts().sdcEditor.ClockPeriod;
+    return clock.targets.isEmpty() ? texts().sdcEditor.objects : QString();
 }
 
 QStringList ClockEditor::rowTexts(const SdcRecord& record) const

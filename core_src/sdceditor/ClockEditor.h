@@ -36,7 +36,7 @@ protected:
     void loadForm(const SdcRecord& record) override;
     void readForm(SdcRecord& record) override;
     void formLoaded() override;
-    bool formComplete() const override;
+    QString missingField(const SdcRecord& record) const override;
     QStringList rowTexts(const SdcRecord& record) const override;
     QStringList headerLabels() const override;
     QString titleText() const override;

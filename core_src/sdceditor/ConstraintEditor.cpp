@@ -2,12 +2,16 @@
 
 #include "constraints/SdcDocument.h"
 #include "locale/Locale.h"
+#include "options/ComboBoxWithCompleter.h"
 #include "programdata/ProgramData.h"
 #include "resources/ProgramIcons.h"
 #include "sdceditor/SdcEditor.h"
 #include "ui/messageBox.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +21,8 @@
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 ConstraintEditor::ConstraintEditor(ProgramData* data, SdcEditor* window, SdcCommand command)
     : QWidget(window, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -194,6 +200,79 @@ void ConstraintEditor::graphicParameters()
     onTextChanged();
 }
 
+QLineEdit* ConstraintEditor::nameField(const char* objectName)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->setValidator(signalNameValidator);
+    connect(edit, &QLineEdit::textEdited, this, [this] { graphicParameters(); });
+    return edit;
+}
+
+QComboBox* ConstraintEditor::choiceField(const QStringList& items, const char* objectName)
+{
+    auto* box = new QComboBox(this);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->addItems(items);
+    box->setCurrentIndex(items.size() - 1);
+    connect(box, &QComboBox::currentTextChanged, this, [this] { graphicParameters(); });
+    return box;
+}
+
+QCheckBox* ConstraintEditor::flagField(const char* objectName)
+{
+    auto* check = new QCheckBox(this);
+    check->setObjectName(QString::fromLatin1(objectName));
+    connect(check, &QCheckBox::stateChanged, this, [this] { graphicParameters(); });
+    return check;
+}
+
+ComboBoxWithCompleter* ConstraintEditor::clockField(const char* objectName)
+{
+    auto* box = new ComboBoxWithCompleter(this);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setValidator(signalNameValidator);
+    box->addItems(sdcEditor->existingClockNameInfo());
+    connect(box, &QComboBox::currentTextChanged, this, [this] { graphicParameters(); });
+    return box;
+}
+
+void ConstraintEditor::refillClocks(ComboBoxWithCompleter* box)
+{
+    const QStringList names = sdcEditor->existingClockNameInfo();
+    box->clear();
+    box->addItems(names);
+    if (!names.isEmpty())
+        box->setCurrentIndex(0);
+    graphicParameters();
+}
+
+QDoubleSpinBox* ConstraintEditor::valueField(double minimum, double maximum, const char* objectName)
+{
+    auto* box = new QDoubleSpinBox(this);
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setDecimals(6);
+    box->setRange(minimum, maximum);
+    connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] { graphicParameters(); });
+    return box;
+}
+
+void ConstraintEditor::setChoice(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+double ConstraintEditor::editedValue(const QDoubleSpinBox* box, double stored)
+{
+    // What the box shows for the stored value: clamped, then rounded.
+    const double shown = qBound(box->minimum(), stored, box->maximum());
+    if (std::fabs(shown - box->value()) < 0.5 * std::pow(10.0, -box->decimals()))
+        return stored;
+    return QString::number(box->value(), 'g', 6).toDouble();
+}
+
 void ConstraintEditor::onTextChanged()
 {
     commandEdit->setText(current ? current->command() : QString());
@@ -208,10 +287,14 @@ void ConstraintEditor::saveParameters(bool)
 {
     if (!current)
         return;
-    if (!formComplete()) {
+    // A row read without a field its editor asks for (legal SDC the form
+    // would not make) may be saved without it; a new record may not, nor a
+    // row that lost the field.
+    const QString missing = missingField(*current);
+    if (!missing.isEmpty() && !(changeParameter && backup && missingField(*backup) == missing)) {
         const Locale& t = texts();
         messageBox(nullptr, QMessageBox::Information, t.messages.Info_SDC_Wrong_Parameters,
-                   t.messages.Info_SDC_Parameters_Doesnt_Set, t.buttons.Ok);
+                   t.messages.Info_SDC_Parameters_Doesnt_Set + QLatin1Char('\n') + missing, t.buttons.Ok);
         return;
     }
     if (!changeParameter)

@@ -10,8 +10,12 @@
 #include <functional>
 #include <memory>
 
+class ComboBoxWithCompleter;
 class Locale;
 class ProgramData;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLayout;
@@ -32,16 +36,17 @@ class SdcEditor;
 //     refreshes and loading never write the form into a record;
 //  4. every change the user makes in the form goes into the record under
 //     edit at once and the preview line shows its command;
-//  5. Insert checks the form, appends a fresh record to the document, marks
+//  5. Insert checks the record, appends a fresh record to the document, marks
 //     the file changed, refreshes the table and the search and closes;
 //  6. any other close puts the backup back into a changed row;
 //  7. reading a file fills the table from the document's rows.
 // While an editor is shown the SDC editor window is disabled.
 //
 // An editor supplies only its record type (through the document's records),
-// its form (loadForm, readForm, formComplete, retranslateForm) and its
+// its form (loadForm, readForm, missingField, retranslateForm) and its
 // table columns (rowTexts, headerLabels); the record's parse and written
-// form live in the model.
+// form live in the model. The widget helpers below make the form's fields
+// and tie them to the cycle.
 class ConstraintEditor : public QWidget
 {
     Q_OBJECT
@@ -74,6 +79,28 @@ public:
     static void fillTable(QTableWidget* table, const SdcDocument& document, SdcCommand command,
                           const std::function<QStringList(const SdcRecord&)>& columns);
 
+    // ---- Form helpers of the editors ------------------------------------
+    // Form fields whose changes go into the record: typed text of a line
+    // edit (with the name validator), the current text of a combo box, a
+    // check box's state. A value box is tied by its editor, since only a
+    // changed number replaces the record's value (see editedValue).
+    QLineEdit* nameField(const char* objectName);
+    QComboBox* choiceField(const QStringList& items, const char* objectName);
+    QCheckBox* flagField(const char* objectName);
+    // An editable clock name with completion over the file's clocks.
+    ComboBoxWithCompleter* clockField(const char* objectName);
+    // Replaces the clock choices by the file's clocks; the first becomes
+    // the current text (and goes into the record).
+    void refillClocks(ComboBoxWithCompleter* box);
+    // A decimal box of six decimals.
+    QDoubleSpinBox* valueField(double minimum, double maximum, const char* objectName);
+    // Shows `text` when it is an item; otherwise the combo box stays.
+    static void setChoice(QComboBox* box, const QString& text);
+    // The record's value unless the box shows another number: then the
+    // box's number in six significant digits. A value read from a file thus
+    // keeps its digits until the user changes it.
+    static double editedValue(const QDoubleSpinBox* box, double stored);
+
 public slots:
     // mode 1: adding a record, otherwise changing one.
     void setChangeButtonText(int mode, int = 0);
@@ -91,7 +118,9 @@ protected:
     virtual void readForm(SdcRecord& record) = 0;
     // After loading: marks, previews.
     virtual void formLoaded() {}
-    virtual bool formComplete() const = 0;
+    // The label of the first field `record` needs and lacks; empty when it
+    // can be stored.
+    virtual QString missingField(const SdcRecord& record) const = 0;
     virtual QStringList rowTexts(const SdcRecord& record) const = 0;
     virtual QStringList headerLabels() const = 0;
     virtual QString titleText() const = 0;

@@ -4,6 +4,14 @@
 #include "programdata/ProgramData.h"
 #include "resources/ProgramIcons.h"
 #include "sdceditor/ClockEditor.h"
+#include "sdceditor/ClockLatencyEditor.h"
+#include "sdceditor/ClockUncertaintyEditor.h"
+#include "sdceditor/GeneratedClockEditor.h"
+#include "sdceditor/FalsePathEditor.h"
+#include "sdceditor/IoDelayEditor.h"
+#include "sdceditor/MulticyclePathEditor.h"
+#include "sdceditor/PathDelayEditor.h"
+#include "sdceditor/TransitionEditor.h"
 #include "sdceditor/ConstraintEditor.h"
 #include "sdceditor/ReferenceBook.h"
 
@@ -136,6 +144,25 @@ ConstraintEditor* SdcEditor::createEditor(SdcCommand command)
     switch (command) {
     case SdcCommand::CreateClock:
         return new ClockEditor(this);
+    case SdcCommand::CreateGeneratedClock:
+        return new GeneratedClockEditor(this);
+    case SdcCommand::SetFalsePath:
+        return new FalsePathEditor(this);
+    case SdcCommand::SetMulticyclePath:
+        return new MulticyclePathEditor(this);
+    case SdcCommand::SetMaxDelay:
+    case SdcCommand::SetMinDelay:
+        return new PathDelayEditor(this, command);
+    case SdcCommand::SetInputDelay:
+    case SdcCommand::SetOutputDelay:
+        return new IoDelayEditor(this, command);
+    case SdcCommand::SetClockLatency:
+        return new ClockLatencyEditor(this);
+    case SdcCommand::SetClockUncertainty:
+        return new ClockUncertaintyEditor(this);
+    case SdcCommand::SetInputTransition:
+    case SdcCommand::SetClockTransition:
+        return new TransitionEditor(this, command);
     default:
         return nullptr;
     }

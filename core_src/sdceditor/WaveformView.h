@@ -23,6 +23,18 @@ public:
 
     static const QColor waveColor;
 
+    // What the view draws, as last given.
+    struct Shape {
+        QString name;
+        double rise;
+        double fall;
+        double period;
+        double dutyCycle;
+        bool isInverted;
+        double repeats;
+    };
+    Shape shape() const { return {name, rise, fall, period, dutyCycle, isInverted, repeats}; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,15 +1,24 @@
 // Command lines of the twelve commands read into records and written back.
 // Expected lines are derived by hand from the written forms of the commands;
 // a line that a record cannot hold without loss gives no record.
+#include "constraints/ClockLatencyRecord.h"
 #include "constraints/ClockRecord.h"
+#include "constraints/ClockUncertaintyRecord.h"
+#include "constraints/FalsePathRecord.h"
 #include "constraints/GeneratedClockRecord.h"
 #include "constraints/IoDelayRecord.h"
+#include "constraints/MulticyclePathRecord.h"
+#include "constraints/PathDelayRecord.h"
+#include "constraints/TransitionRecord.h"
 #include "constraints/SdcRecord.h"
 #include "constraints/SdcScanner.h"
 
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -41,6 +50,19 @@ void expectLines(const std::vector<LineCase>& cases)
         EXPECT_EQ(again->command(), written) << c.written;
         EXPECT_EQ(again->kind(), record->kind());
     }
+}
+
+// The record of `line`, of type R; the test fails (by the exception) when
+// the line gives none.
+template <class R>
+std::unique_ptr<R> parseAs(const char* line)
+{
+    std::unique_ptr<SdcRecord> record = parseLine(QString::fromUtf8(line));
+    auto* typed = dynamic_cast<R*>(record.get());
+    if (!typed)
+        throw std::runtime_error(std::string("no record of ") + line);
+    record.release();
+    return std::unique_ptr<R>(typed);
 }
 
 } // namespace
@@ -223,4 +245,87 @@ TEST(SdcRecords, copiesAndAssignments)
     // Twins keep their own command word.
     EXPECT_EQ(SdcRecord::create(SdcCommand::SetOutputDelay)->command().left(16), QStringLiteral("set_output_delay"));
     EXPECT_EQ(SdcRecord::create(SdcCommand::None), nullptr);
+}
+
+// Options first, values after them: each field lands where the editor's
+// form shows it, and neutral choices stay neutral.
+TEST(SdcRecords, fieldsOfTheEditors)
+{
+    auto g = parseAs<GeneratedClockRecord>(
+        "create_generated_clock [get_pins o] -multiply_by 3 -divide_by 2 -source [get_pins i] -name g -add");
+    EXPECT_EQ(g->name, QStringLiteral("g"));
+    EXPECT_EQ(g->source, QStringLiteral("[get_pins i]"));
+    EXPECT_EQ(g->objects, QStringLiteral("[get_pins o]"));
+    EXPECT_EQ(g->multiply, 3);
+    EXPECT_EQ(g->devide, 2);
+    EXPECT_TRUE(g->add);
+    EXPECT_FALSE(g->groupBoxCheck);
+    g = parseAs<GeneratedClockRecord>("create_generated_clock -name e -source c -edges {1 3 5} p");
+    EXPECT_TRUE(g->groupBoxCheck);
+    EXPECT_EQ(QList<int>({g->shiftEdge1, g->shiftEdge2, g->shiftEdge3}), QList<int>({1, 3, 5}));
+    g = parseAs<GeneratedClockRecord>("create_generated_clock -name d -source c -multiply_by 2 -duty_cycle 50.000 p");
+    EXPECT_EQ(g->dutyCycle, 50.0);
+
+    auto f = parseAs<FalsePathRecord>("set_false_path -hold -fall -rise_through t -to b -fall_from a -reset_path");
+    EXPECT_EQ(QStringList({f->fromPath, f->throughPath, f->toPath}), QStringList({"a", "t", "b"}));
+    EXPECT_EQ(QStringList({f->transit1, f->transit2, f->transit3}), QStringList({"fall", "rise", "rise/fall"}));
+    EXPECT_EQ(f->setuphold, QStringLiteral("-hold"));
+    EXPECT_EQ(f->riseFall, QStringLiteral("-fall"));
+    EXPECT_TRUE(f->resetPathCheck);
+
+    auto m = parseAs<MulticyclePathRecord>("set_multicycle_path -setup -end -rise_from a -to b 3");
+    EXPECT_EQ(m->ncycles, 3);
+    EXPECT_EQ(QStringList({m->from, m->through, m->to}), QStringList({"a", "", "b"}));
+    EXPECT_EQ(m->transit1, QStringLiteral("rise"));
+    EXPECT_EQ(m->setuphold, QStringLiteral("-setup"));
+    EXPECT_EQ(m->startEnd, QStringLiteral("-end"));
+    EXPECT_EQ(m->riseFall, QStringLiteral("rise/fall"));
+
+    auto d = parseAs<PathDelayRecord>("set_min_delay -ignore_clock_latency -from [get_ports a] -fall_to b -0.25");
+    EXPECT_EQ(d->command(), QStringLiteral("set_min_delay -0.25 -ignore_clock_latency -from [get_ports a] -fall_to b "));
+    EXPECT_EQ(d->delayValue, -0.25);
+    EXPECT_EQ(QStringList({d->from, d->through, d->to}), QStringList({"[get_ports a]", "", "b"}));
+    EXPECT_EQ(d->transit3, QStringLiteral("fall"));
+    EXPECT_TRUE(d->ignoreLatency);
+    EXPECT_FALSE(d->resetPath);
+
+    auto io = parseAs<IoDelayRecord>("set_output_delay -clock vclk -clock_fall -min -rise 2 [get_ports q] -add_delay");
+    EXPECT_EQ(io->delayValue, 2.0);
+    EXPECT_EQ(io->clockEdge, QStringLiteral("vclk"));
+    EXPECT_EQ(io->riseFall, QStringLiteral("fall"));
+    EXPECT_EQ(io->minMaxDelayPath, QStringLiteral("-min"));
+    EXPECT_EQ(io->risingFalling, QStringLiteral("-rise"));
+    EXPECT_EQ(io->objects, QStringLiteral("[get_ports q]"));
+    EXPECT_TRUE(io->addDelay);
+    EXPECT_FALSE(io->networkLatency || io->sourceLatency);
+
+    auto l = parseAs<ClockLatencyRecord>("set_clock_latency -source -late -fall -clock c 0.5 [get_ports p]");
+    EXPECT_EQ(l->delayValue, 0.5);
+    EXPECT_EQ(l->clockValue, QStringLiteral("c"));
+    EXPECT_EQ(l->objects, QStringLiteral("[get_ports p]"));
+    EXPECT_EQ(QStringList({l->riseOrFall, l->minOrMax, l->earlyOrLate}), QStringList({"-fall", "min/max", "-late"}));
+    EXPECT_TRUE(l->sourceCheck);
+    // Without "-clock" the line keeps no clock and writes none.
+    l = parseAs<ClockLatencyRecord>("set_clock_latency -source 1.0 [get_clocks clk]");
+    EXPECT_TRUE(l->clockValue.isEmpty());
+    EXPECT_EQ(l->objects, QStringLiteral("[get_clocks clk]"));
+
+    for (const char* line : {"set_input_transition -max -rise 0.3 [all_inputs]", "set_clock_transition -max -rise 0.3 [all_inputs]"}) {
+        auto t = parseAs<TransitionRecord>(line);
+        EXPECT_EQ(t->transitionValue, 0.3) << line;
+        EXPECT_EQ(t->riseFall, QStringLiteral("-rise")) << line;
+        EXPECT_EQ(t->minMax, QStringLiteral("-max")) << line;
+        EXPECT_EQ(t->objects, QStringLiteral("[all_inputs]")) << line;
+    }
+
+    auto u = parseAs<ClockUncertaintyRecord>("set_clock_uncertainty -hold -fall_from a -to_clock b 0.35");
+    EXPECT_EQ(u->uncertaintyValue, 0.35);
+    EXPECT_FALSE(u->uncertaintyTypeCheck);
+    EXPECT_EQ(QStringList({u->transit1, u->from, u->transit2, u->to}), QStringList({"-fall_from", "a", "-to_clock", "b"}));
+    EXPECT_EQ(u->setuphold, QStringLiteral("-hold"));
+    u = parseAs<ClockUncertaintyRecord>("set_clock_uncertainty -setup -rise 150 [get_clocks clk]");
+    EXPECT_EQ(u->uncertaintyValue, 150.0);
+    EXPECT_TRUE(u->uncertaintyTypeCheck);
+    EXPECT_EQ(u->objects, QStringLiteral("[get_clocks clk]"));
+    EXPECT_EQ(u->riseFall, QStringLiteral("-rise"));
 }

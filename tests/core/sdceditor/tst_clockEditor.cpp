@@ -302,14 +302,16 @@ void ClockEditorTest::saveRefusedWithoutPeriodOrObjects()
     click("insertBt");
     QVERIFY(editor->isVisible());
     box("periodEdit")->setValue(5);
-    line("targetsEdit")->clear();
+    line("targetsEdit")->selectAll();
+    QTest::keyClick(line("targetsEdit"), Qt::Key_Delete);
     click("insertBt");
     QVERIFY(editor->isVisible());
     QCOMPARE(window->document().rowCount(SdcCommand::CreateClock), 0);
     const QList<DialogRequest> boxes = f->requests(DialogRequest::MessageBox);
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes.first().title, QStringLiteral("Wrong Parametes"));
-    QCOMPARE(boxes.first().text, QStringLiteral("You must set all parameters"));
+    QCOMPARE(boxes.first().text, QStringLiteral("You must set all parameters\nPeriod"));
+    QCOMPARE(boxes.last().text, QStringLiteral("You must set all parameters\nObjects(ports)"));
     QTest::keyClicks(line("targetsEdit"), QStringLiteral("clk"));
     click("insertBt");
     QCOMPARE(window->document().rowCount(SdcCommand::CreateClock), 1);

@@ -128,8 +128,7 @@ void SdcEditorTest::demoProjectListsConstraintsByCategory()
         QCOMPARE(window->treeItem(e.first)->parent()->text(0), e.second);
     }
     QCOMPARE(window->table(SdcCommand::CreateClock)->item(0, 0)->text(), QStringLiteral("clk"));
-    QCOMPARE(window->table(SdcCommand::SetFalsePath)->item(0, 0)->text(),
-             QStringLiteral("set_false_path -from [get_ports rst]"));
+    QCOMPARE(window->table(SdcCommand::SetFalsePath)->item(0, 0)->text(), QStringLiteral("[get_ports rst]"));
     QCOMPARE(window->tree()->topLevelItemCount(), 4);
     QCOMPARE(window->treeItem(SdcCommand::SetMinDelay)->parent()->indexOfChild(window->treeItem(SdcCommand::SetMinDelay)), 3);
     // Reading and saving unchanged gives the file back.
