@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-std::int16_t xValue = 0;
-std::int16_t zValue = 0;
 
 namespace {
 
@@ -187,7 +185,7 @@ std::string binaryDigits(const String& text)
     return text.sub(at + markerLength);
 }
 
-const char* supplyNet(char digit)
+const char* supplyNet(char digit, UnknownBits unknown)
 {
     switch (digit) {
     case '0':
@@ -195,9 +193,9 @@ const char* supplyNet(char digit)
     case '1':
         return "VDD";
     case 'x':
-        return xValue ? "VDD" : "GND";
+        return unknown.x ? "VDD" : "GND";
     case 'z':
-        return zValue ? "VDD" : "GND";
+        return unknown.z ? "VDD" : "GND";
     default:
         return nullptr;
     }
@@ -223,7 +221,7 @@ String groupedDigits(const String& bits, int group)
 
 } // namespace
 
-VerilogValue::VerilogValue(const String& literal) : text(literal)
+VerilogValue::VerilogValue(const String& literal, UnknownBits unknownBits) : text(literal), unknown(unknownBits)
 {
     parse();
 }
@@ -292,9 +290,9 @@ void VerilogValue::parseAsInteger()
             std::string decimal = magnitude;
             for (std::size_t i = decimal.find('\'') + 1; i < decimal.size(); ++i) {
                 if (decimal[i] == 'x')
-                    decimal[i] = xValue ? '1' : '0';
+                    decimal[i] = unknown.x ? '1' : '0';
                 else if (decimal[i] == 'z')
-                    decimal[i] = zValue ? '1' : '0';
+                    decimal[i] = unknown.z ? '1' : '0';
             }
             sizedBits = convertDecToBin(String(decimal), 0);
         }
@@ -306,9 +304,9 @@ void VerilogValue::parseAsInteger()
     const std::size_t digitsAt = b.find('\'') + 2;
     for (std::size_t i = digitsAt; i < b.size(); ++i) {
         if (b[i] == 'x')
-            b[i] = xValue ? '1' : '0';
+            b[i] = unknown.x ? '1' : '0';
         else if (b[i] == 'z')
-            b[i] = zValue ? '1' : '0';
+            b[i] = unknown.z ? '1' : '0';
     }
     std::string digits = b.substr(digitsAt);
     unsigned long long pattern = 0;
@@ -359,7 +357,7 @@ StringList VerilogValue::toVddGnd() const
     if (kind != Integer)
         return nets;
     for (char c : toBits()) {
-        if (const char* net = supplyNet(c))
+        if (const char* net = supplyNet(c, unknown))
             nets.push_back(String(net));
     }
     return nets;
@@ -429,7 +427,7 @@ unsigned long long convertBinToULLong(const String& text)
     return std::stoull(binaryDigits(text), nullptr, 2);
 }
 
-StringList convertBinaryToVDDGNDArray(const String& text)
+StringList convertBinaryToVDDGNDArray(const String& text, UnknownBits unknown)
 {
     StringList nets;
     const long long n = text.toLLong();
@@ -438,7 +436,7 @@ StringList convertBinaryToVDDGNDArray(const String& text)
         return nets;
     long long taken = 0;
     for (std::size_t i = quote + 2; i < text.size() && taken < n; ++i, ++taken) {
-        if (const char* net = supplyNet(text[i]))
+        if (const char* net = supplyNet(text[i], unknown))
             nets.push_back(String(net));
     }
     return nets;

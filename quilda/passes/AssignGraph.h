@@ -7,8 +7,9 @@
 // the size of the group they find instead of a scan of all assigns per step.
 // The graph refers to the names of the list: the list outlives it.
 //
-// While a mapping run holds a Scope, the walk functions of the passes use
-// that run's graph; outside one they build a graph per call.
+// While a mapping run holds a Scope, the mapper object holds that run's
+// graph and the walk functions of the passes use it; outside one they build
+// a graph per call.
 
 #include <cstdint>
 #include <memory>
@@ -58,8 +59,8 @@ public:
         Scope& operator=(const Scope&) = delete;
 
     private:
-        QuildaApi* m_previousApi;
-        const AssignGraph* m_previousGraph;
+        QuildaApi* m_api;
+        const AssignGraph* m_previous;
     };
 
 private:

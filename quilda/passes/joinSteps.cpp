@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CellInstance.h"
+#include "QuildaReport.h"
 #include "mappingPasses.h"
 #include "quilda_api.h"
 #include "tableFlags.h"

@@ -48,7 +48,7 @@ std::string classCharacters(const String& body)
 
 [[noreturn]] void syntaxError(QuildaApi* api, const String& text)
 {
-    parserFatal(api, formatText("Error: Parsing | %u: syntax error in:\n%s\n", CURRENT_LINE_NUMBER, text.c_str()));
+    fatalError(api, formatText("Error: Parsing | %u: syntax error in:\n%s\n", readerLine(api), text.c_str()));
 }
 
 // A bound of a range: an optional sign and decimal digits within 32 bits.
@@ -166,14 +166,14 @@ long long busBitCount(const CellPort* bus)
 // stops with its message.
 void spendNetlistBits(QuildaApi* api, long long bits)
 {
-    ReaderState& state = readerState();
+    ReaderState& state = readerState(api);
     if (!state.reading)
         return;
     state.expandedBits += bits;
     if (state.expandedBits > maxNetlistBits)
-        parserFatal(api, formatText("Error: Parsing | %u: The netlist expands to more than %lld bits; Quilda reads "
-                                    "netlists of up to %lld bits.\n",
-                                    CURRENT_LINE_NUMBER, maxNetlistBits, maxNetlistBits));
+        fatalError(api, formatText("Error: Parsing | %u: The netlist expands to more than %lld bits; Quilda reads "
+                                   "netlists of up to %lld bits.\n",
+                                   readerLine(api), maxNetlistBits, maxNetlistBits));
 }
 
 // A select index as the general reading prints it back: decimal digits
@@ -515,7 +515,7 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
                 if (declare) {
                     syntaxError(api, text); // a constant declared as a net
                 }
-                if (!appendNets(VerilogValue(name).toVddGnd()))
+                if (!appendNets(VerilogValue(name, api->unknownBits).toVddGnd()))
                     return false;
             } else if (const CellPort* bus = api ? api->findDeclaredBus(name.c_str()) : nullptr) {
                 spendNetlistBits(api, busBitCount(bus));
@@ -524,7 +524,7 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
                 bit(name.c_str(), nullptr);
             }
         } else if (rangesSeen && width != 0) {
-            if (!appendNets(convertBinaryToVDDGNDArray(convertDecToBin(piece, width))))
+            if (!appendNets(convertBinaryToVDDGNDArray(convertDecToBin(piece, width), api->unknownBits)))
                 return false;
         }
     }

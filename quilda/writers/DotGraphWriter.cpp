@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CellInstance.h"
+#include "QuildaReport.h"
 #include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "VerilogText.h"
@@ -269,17 +270,17 @@ void DotGraphWriter::write(FILE* file)
 unsigned QuildaApi::gen_dot(const String& file)
 {
     if (file.empty()) {
-        std::printf("File name was not set!\n");
+        reportError("File name was not set!\n");
         return 1;
     }
     SafeOutputFile out(file);
     if (!out.stream()) {
-        std::printf("Unable to open file\n");
+        reportError("Unable to open file\n");
         return 1;
     }
     DotGraphWriter(*this).write(out.stream());
     if (!out.commit()) {
-        std::printf("Unable to open file\n");
+        reportError("Unable to open file\n");
         return 1;
     }
     return 0;

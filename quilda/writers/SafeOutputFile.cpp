@@ -1,4 +1,5 @@
 #include "SafeOutputFile.h"
+#include "QuildaReport.h"
 
 #include <cerrno>
 #include <csignal>
@@ -139,7 +140,7 @@ int SafeOutputFile::writeFile(const String& target, const char* emptyNameMessage
                               const std::function<void(SafeOutputFile&)>& write)
 {
     if (target.empty()) {
-        std::printf("%s\n", emptyNameMessage);
+        reportError("%s\n", emptyNameMessage);
         return 1;
     }
     SafeOutputFile out(target);
@@ -187,9 +188,9 @@ bool SafeOutputFile::commit()
 void SafeOutputFile::reportFailure() const
 {
     if (!m_refusal.empty())
-        std::printf("%s\n", m_refusal.c_str());
+        reportError("%s\n", m_refusal.c_str());
     else
-        std::printf("Error: Unable to write file: %s\n", m_target.c_str());
+        reportError("Error: Unable to write file: %s\n", m_target.c_str());
 }
 
 void SafeOutputFile::discard()

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "CellInstance.h"
+#include "QuildaReport.h"
 #include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "VerilogText.h"
@@ -71,9 +72,8 @@ void warnSequential(const CellInstance& element)
 {
     if (element.usesReg && !element.usesLut)
         return;
-    if (!warningsHidden())
-        std::printf("Warning: zkm_genVerilog: No module written for '%s': its function is sequential.\n",
-                    element.type.c_str());
+    reportWarning("Warning: zkm_genVerilog: No module written for '%s': its function is sequential.\n",
+                  element.type.c_str());
 }
 
 } // namespace
@@ -411,7 +411,7 @@ int QuildaApi::gen_verilog(const String& sourceLibrary, const String& generatedL
         if (out.stream())
             (writer.*f.write)(out.stream());
         if (!out.commit()) {
-            std::printf("Error: Unable to write Verilog file: %s\n", f.path.c_str());
+            reportError("Error: Unable to write Verilog file: %s\n", f.path.c_str());
             return 1;
         }
         if (written)

@@ -17,15 +17,13 @@
 
 namespace {
 
-struct XZ
+UnknownBits xz(int x, int z)
 {
-    XZ(int x, int z)
-    {
-        xValue = static_cast<std::int16_t>(x);
-        zValue = static_cast<std::int16_t>(z);
-    }
-    ~XZ() { xValue = zValue = 0; }
-};
+    UnknownBits bits;
+    bits.x = static_cast<std::int16_t>(x);
+    bits.z = static_cast<std::int16_t>(z);
+    return bits;
+}
 
 StringList nets(std::initializer_list<const char*> names)
 {
@@ -78,8 +76,7 @@ TEST(VerilogValue, Literals)
         {" 5", 0, 0, VerilogValue::Other, "", 0, ""},
     };
     for (const Case& c : cases) {
-        XZ settings(c.x, c.z);
-        const VerilogValue v{String(c.text)};
+        const VerilogValue v{String(c.text), xz(c.x, c.z)};
         EXPECT_EQ(v.kind, c.kind) << c.text;
         EXPECT_EQ(v.bits, c.bits) << c.text;
         EXPECT_EQ(v.toTable(), c.table) << c.text;
@@ -127,16 +124,10 @@ TEST(VerilogValue, SupplyNets)
 {
     EXPECT_EQ(VerilogValue(String("8'hA5")).toVddGnd(),
               nets({"VDD", "GND", "VDD", "GND", "GND", "VDD", "GND", "VDD"}));
-    {
-        XZ settings(0, 1);
-        EXPECT_EQ(VerilogValue(String("4'b1x0z")).toVddGnd(), nets({"VDD", "GND", "GND", "VDD"}));
-    }
+    EXPECT_EQ(VerilogValue(String("4'b1x0z"), xz(0, 1)).toVddGnd(), nets({"VDD", "GND", "GND", "VDD"}));
     EXPECT_TRUE(VerilogValue(String("5")).toVddGnd().empty());
     EXPECT_EQ(convertBinaryToVDDGNDArray(String("4'b1010")), nets({"VDD", "GND", "VDD", "GND"}));
-    {
-        XZ settings(1, 0);
-        EXPECT_EQ(convertBinaryToVDDGNDArray(String("4'bxzX1")), nets({"VDD", "GND", "VDD"}));
-    }
+    EXPECT_EQ(convertBinaryToVDDGNDArray(String("4'bxzX1"), xz(1, 0)), nets({"VDD", "GND", "VDD"}));
     EXPECT_EQ(convertBinaryToVDDGNDArray(String("2'b1010")), nets({"VDD", "GND"}));
 }
 

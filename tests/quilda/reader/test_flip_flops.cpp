@@ -151,7 +151,6 @@ std::string block(const Cell& cell, const std::string& function, int index)
 
 TEST(FlipFlops, NextStateFunctionsMatchTheCellModels)
 {
-    g_workingMode = SKETCH;
     QuildaApi* api = new QuildaApi();
     api->leCells.push_back(String("LE"));
     api->maxLutInputs = 4;

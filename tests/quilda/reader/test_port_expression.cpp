@@ -45,7 +45,6 @@ struct ExpressionTest : ::testing::Test
     {
         delete g_api;
         g_api = nullptr;
-        xValue = zValue = 0;
     }
     QuildaApi* api;
 };

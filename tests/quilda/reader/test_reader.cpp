@@ -59,8 +59,8 @@ struct ReaderTest : ::testing::Test
 {
     void SetUp() override
     {
-        log_mode = 0;
-        g_workingMode = SKETCH;
+        setDebugMode(false);
+        setWarningsHidden(false);
         api = new QuildaApi();
         configure();
     }
@@ -86,11 +86,10 @@ struct ReaderTest : ::testing::Test
     }
     void TearDown() override
     {
-        log_mode = 0;
+        setDebugMode(false);
+        setWarningsHidden(false);
         delete g_api;
         g_api = nullptr;
-        g_workingMode = SKETCH;
-        xValue = zValue = 0;
     }
 
     void read(const std::string& text)
@@ -306,7 +305,7 @@ TEST_F(ReaderTest, Assigns)
 
     TearDown();
     SetUp();
-    xValue = 1;
+    api->unknownBits.x = 1;
     read("module top(k);\n  output [7:0] k;\n  assign k = 8'hx5;\nendmodule\n");
     EXPECT_EQ(portNames(api->assigns, true), (Strings{"VDD", "VDD", "VDD", "VDD", "GND", "VDD", "GND", "VDD"}));
 
@@ -717,7 +716,7 @@ TEST_F(ReaderTest, ExpandedBitsAreBounded)
 {
     read("module top(a);\n  input [7:0] a;\nendmodule\n");
     QuildaExitCatcher catcher;
-    ReaderState& state = readerState();
+    ReaderState& state = readerState(api);
     state.reading = true;
     state.expandedBits = maxNetlistBits - 12;
     clist_io* bits = convertVariableToWiresVerilog(api, String("b[3:0]"), 0, 0);
@@ -740,7 +739,7 @@ TEST_F(ReaderTest, ExpandedBitsAreBounded)
     api = new QuildaApi();
     configure();
     // Outside a read nothing is counted.
-    EXPECT_FALSE(readerState().reading);
+    EXPECT_FALSE(readerState(api).reading);
     bits = convertVariableToWiresVerilog(api, String("b[3:0]"), 0, 0);
     EXPECT_EQ(bits->count, 4u);
     io_list_delete(&bits);
@@ -754,7 +753,7 @@ TEST_F(ReaderTest, LineNumbersCountStatementLines)
 
 TEST_F(ReaderTest, DebugTrace)
 {
-    log_mode = LOG_DEBUG;
+    setDebugMode(true);
     testing::internal::CaptureStdout();
     read("module top(a, y);\n  input a;\n  wire w;\n  \\$lut  #(\n    .LUT(2'h1),\n    .WIDTH(32'd1)\n  ) _1_ (\n"
          "    .A(a),\n    .Y(y)\n  );\nendmodule\n");
