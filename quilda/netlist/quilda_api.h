@@ -154,8 +154,10 @@ public:
     // The state of the netlist read (reader/parser.h), made by the reader.
     using ReaderStateHolder = std::unique_ptr<ReaderState, void (*)(ReaderState*)>;
     ReaderStateHolder reader;
-    // The assign graph of the running zkm_read (passes/AssignGraph.h), else null.
-    const AssignGraph* assignGraph;
+    // The assign graph of the running zkm_read (passes/AssignGraph.h), made by
+    // the flow; null outside a run.
+    using AssignGraphHolder = std::unique_ptr<AssignGraph, void (*)(AssignGraph*)>;
+    AssignGraphHolder assignGraph;
     SearchTree unsupportedWords; // keywords that mark a statement as unsupported
     SearchTree unsupportedMarks; // compiler-directive marks
 

@@ -223,12 +223,3 @@ const AssignGraph& AssignGraph::of(QuildaApi* api, std::unique_ptr<AssignGraph>&
     return *local;
 }
 
-AssignGraph::Scope::Scope(QuildaApi* api, const AssignGraph& graph) : m_api(api), m_previous(api->assignGraph)
-{
-    api->assignGraph = &graph;
-}
-
-AssignGraph::Scope::~Scope()
-{
-    m_api->assignGraph = m_previous;
-}

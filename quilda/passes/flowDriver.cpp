@@ -148,11 +148,11 @@ unsigned QuildaApi::read_data(const String& file)
             parsedPins[e.type].push_back(e.pins);
     }
 
-    // The assign list is complete: every walk of this run uses one graph.
-    const AssignGraph assignGraph(assigns);
-    const AssignGraph::Scope assignScope(this, assignGraph);
-
+    // The assign list is complete: every walk of this run uses one graph. The
+    // object owns it, so a fatal error that destroys the object frees it.
+    assignGraph = AssignGraphHolder(new AssignGraph(assigns), [](AssignGraph* graph) { delete graph; });
     runMappingFlow(this);
+    assignGraph.reset();
     netlistFile = file;
     in.reset();
     reportDebug("Info:: Parsing is successful: %s\n", file.c_str());
