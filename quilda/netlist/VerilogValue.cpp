@@ -221,6 +221,35 @@ String groupedDigits(const String& bits, int group)
 
 } // namespace
 
+String canonicalLiteral(const String& text, long long unsizedWidth)
+{
+    const std::size_t quote = text.find('\'');
+    if (quote == std::string::npos || text.startsWith("\"") || text.startsWith("\\"))
+        return text;
+    std::string out;
+    out.reserve(text.size() + 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        out += c;
+    }
+    const std::size_t at = out.find('\'');
+    // The signedness and base letters in lower case.
+    for (std::size_t i = at + 1; i < out.size() && i <= at + 2; ++i) {
+        const char lower = static_cast<char>(out[i] | 0x20);
+        if (lower == 's' || lower == 'b' || lower == 'o' || lower == 'd' || lower == 'h')
+            out[i] = lower;
+        if (lower != 's')
+            break;
+    }
+    // No size: as wide as the context asks, else 32 bits.
+    const std::size_t sign = !out.empty() && (out[0] == '-' || out[0] == '+') ? 1 : 0;
+    if (at == sign)
+        out.insert(sign, std::to_string(unsizedWidth > 0 ? unsizedWidth : 32));
+    return String(std::move(out));
+}
+
 VerilogValue::VerilogValue(const String& literal, UnknownBits unknownBits) : text(literal), unknown(unknownBits)
 {
     parse();
@@ -233,7 +262,7 @@ void VerilogValue::parse()
     value.integer = 0;
     if (text.startsWith("\"") && text.endsWith("\"")) {
         kind = Quoted;
-    } else if (isIntegerText(text)) {
+    } else if (isIntegerText(canonicalLiteral(text))) {
         negative = text.startsWith("-");
         kind = Integer;
         parseAsInteger();
@@ -249,7 +278,7 @@ void VerilogValue::parse()
 void VerilogValue::parseAsInteger()
 {
     std::string work;
-    for (char c : text) {
+    for (char c : canonicalLiteral(text)) {
         if (c == '_')
             continue;
         work += (c == 'X' || c == 'Z') ? static_cast<char>(c | 0x20) : c;

@@ -55,6 +55,11 @@ public:
     StringList toVddGnd() const; // one supply-net name per digit of toBits
 };
 
+// A literal in the form the conversions read: blanks removed ("8 'h FF"),
+// the base letter in lower case ("8'HFF"), and a literal without a size
+// ("'b101") sized to `unsizedWidth` bits. Other text as it is.
+String canonicalLiteral(const String& text, long long unsizedWidth = 32);
+
 String convertBinToBin(const String& text);
 String convertOctToBin(const String& text);
 String convertHexToBin(const String& text);

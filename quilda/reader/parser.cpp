@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 #include <sys/types.h>
 
 #include "QuildaExit.h"
@@ -201,6 +205,7 @@ void warnSecondDriver(QuildaApi* api, const CellInstance& element)
 
 CellInstance* file(QuildaApi* api, CellInstanceList& list, CellInstance&& element)
 {
+    checkDesignName(api, element.name);
     warnSecondDriver(api, element);
     list.push_back(std::move(element));
     CellInstance* stored = &list.back();
@@ -268,6 +273,137 @@ void fileInstance(QuildaApi* api, CellInstance element)
     }
 }
 
+// What a netlist must keep for the mapping to mean what it says: every port
+// of the header that is connected declared, no input port driven from
+// inside, at most one driver per net (an element or an assign).
+void checkConnections(QuildaApi* api)
+{
+    const char* path = readerState(api).path ? readerState(api).path : "-";
+    auto refuse = [&](const String& text) {
+        fatalError(api, formatText("Error: Parsing: %s: %s\n", path, text.c_str()));
+    };
+    std::unordered_set<std::string_view> assignNets;
+    for (const CellPort* a = api->assigns->head; a; a = a->next) {
+        for (const char* net : {a->name, a->wireName}) {
+            if (net)
+                assignNets.insert(net);
+        }
+    }
+    for (const CellPort* node = api->moduleNodes->head; node; node = node->next) {
+        if (!node->name || node->direction != 0)
+            continue;
+        const wire* w = static_cast<const wire*>(sm_get(api->wireTable, node->name));
+        if ((w && (w->driver || w->loadCount > 0)) || assignNets.count(node->name))
+            refuse(formatText("Port '%s' of the module header is never declared (input, output or inout).", node->name));
+        reportWarning("Warning: Parsing: %s: Port '%s' of the module header is never declared; it is left out.\n", path,
+                      node->name);
+    }
+    std::unordered_set<std::string_view> assigned;
+    for (const CellPort* a = api->assigns->head; a; a = a->next) {
+        if (!a->name)
+            continue;
+        const CellPort* port = api->findModulePort(a->name);
+        if (port && port->direction == CellPort::INPUT)
+            refuse(formatText("An assign drives the input port '%s'.", a->name));
+        if (!assigned.insert(a->name).second)
+            refuse(formatText("Net '%s' is assigned twice.", a->name));
+        const wire* w = static_cast<const wire*>(sm_get(api->wireTable, a->name));
+        if (w && w->driver)
+            refuse(formatText("Net '%s' is driven by element '%s' and by an assign.", a->name, w->driver->name.c_str()));
+    }
+    for (const CellPort* p = api->modulePorts->head; p; p = p->next) {
+        if (p->direction != CellPort::INPUT || !p->name)
+            continue;
+        const wire* w = static_cast<const wire*>(sm_get(api->wireTable, p->name));
+        if (w && w->driver)
+            refuse(formatText("Element '%s' drives the input port '%s'.", w->driver->name.c_str(), p->name));
+    }
+}
+
+// Whether the table depends on the LUT template's input at `position` (the
+// first input weighs 2^(inputs-1)).
+bool tableDependsOn(const String& table, unsigned inputs, unsigned position)
+{
+    if (position >= inputs || inputs > maxLutInputsLimit)
+        return true;
+    const std::size_t bit = std::size_t(1) << (inputs - 1 - position);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::size_t other = i ^ bit;
+        if (other < table.size() && table[i] != table[other])
+            return true;
+    }
+    return false;
+}
+
+// Drops the inputs of a LUT that its table does not depend on, and makes
+// its function again from the inputs left.
+void dropRedundantInputs(QuildaApi* api, CellInstance& lut)
+{
+    std::vector<const char*> redundant;
+    unsigned position = 0;
+    for (const TemplateData::PinData& pin : api->lutTemplate.pins) {
+        if (pin.direction == 2)
+            continue;
+        if (!tableDependsOn(lut.table, api->maxLutInputs, position))
+            redundant.push_back(pin.cellName.c_str());
+        ++position;
+    }
+    std::vector<CellPort*> dropped;
+    for (CellPort* port = lut.inputs->head; port; port = port->next) {
+        for (const char* cell : redundant) {
+            if (port->cellName && std::strcmp(port->cellName, cell) == 0)
+                dropped.push_back(port);
+        }
+    }
+    if (dropped.empty())
+        return;
+    // Load entries hold pin positions: the inputs leave the wire table and
+    // come back after the removal.
+    for (CellPort* port = lut.inputs->head; port; port = port->next) {
+        if (wire* w = port->wireName ? static_cast<wire*>(sm_get(api->wireTable, port->wireName)) : nullptr)
+            w->disconnectLoad(w, &lut, port);
+    }
+    for (CellPort* port : dropped)
+        io_list_erase(lut.inputs, port);
+    for (CellPort* port = lut.inputs->head; port; port = port->next) {
+        if (wire* w = port->wireName ? wireNamed(api, port->wireName) : nullptr)
+            w->connectLoad(w, &lut, port);
+    }
+    if (!lut.functions.empty())
+        lut.functions.front().second = ftable2func(api, lut, api->maxLutInputs);
+}
+
+// LUTs of one type stand for one cell of the library, with the pins of the
+// first of them: where the LUTs of a type connect different inputs (a LUT
+// with an input its table ignores), every LUT of the type drops the inputs
+// the table does not depend on, so that each has the cell's pins.
+void settleLutPins(QuildaApi* api)
+{
+    std::unordered_map<std::string, std::vector<CellInstance*>> byType;
+    for (CellInstance& e : api->elements) {
+        if (e.usesLut && !e.usesReg && !e.libItem && e.kind == CellInstance::LE && !e.table.empty())
+            byType[e.type].push_back(&e);
+    }
+    const auto pinsOf = [](const CellInstance* e) {
+        std::vector<std::string> cells;
+        for (const CellPort* p = e->inputs->head; p; p = p->next)
+            cells.emplace_back(p->cellName ? p->cellName : "");
+        std::sort(cells.begin(), cells.end());
+        return cells;
+    };
+    for (auto& entry : byType) {
+        std::vector<CellInstance*>& group = entry.second;
+        const std::vector<std::string> first = pinsOf(group.front());
+        bool uniform = true;
+        for (std::size_t i = 1; i < group.size() && uniform; ++i)
+            uniform = pinsOf(group[i]) == first;
+        if (uniform)
+            continue;
+        for (CellInstance* lut : group)
+            dropRedundantInputs(api, *lut);
+    }
+}
+
 void finishRead(QuildaApi* api)
 {
     ReaderState& state = readerState(api);
@@ -288,6 +424,7 @@ void finishRead(QuildaApi* api)
         }
         debugLine("Creating LUTs types is successful.");
     }
+    settleLutPins(api);
     if (retyped)
         api->elements.resetMap();
 }
@@ -299,6 +436,10 @@ bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleS
     const std::string_view first = firstWord(line);
     if (first.empty())
         return true;
+    if (first.substr(0, 2) == "(*")
+        fatalError(api, formatText("Error: Parsing | %u: The netlist holds attributes ((* ... *)), which Quilda does not "
+                                   "read: write it with yosys's write_verilog -noattr.\n",
+                                   readerLine(api)));
     if (first == "module") {
         if (moduleSeen)
             fatalError(api, formatText("Error: Parsing | %u: The netlist holds more than one module (%s, %s); Quilda "
@@ -389,7 +530,18 @@ bool readNetlistLine(QuildaApi* api, FILE* file, String& line)
     if (length < 0)
         return false;
     ++state.lineNumber;
-    stripComments(state, buffers.line, static_cast<std::size_t>(length), line);
+    const char* raw = buffers.line;
+    std::size_t size = static_cast<std::size_t>(length);
+    // A byte-order mark in front of the first line.
+    if (state.lineNumber == 1 && size >= 3 && std::memcmp(raw, "\xEF\xBB\xBF", 3) == 0) {
+        raw += 3;
+        size -= 3;
+    }
+    if (std::memchr(raw, '\0', size))
+        fatalError(api, formatText("Error: Parsing | %u: '%s' holds a NUL byte: it is not a text file. Quilda reads "
+                                   "gate-level Verilog netlists.\n",
+                                   state.lineNumber, state.path ? state.path : "-"));
+    stripComments(state, raw, size, line);
     return true;
 }
 
@@ -468,6 +620,7 @@ int parseFile(QuildaApi* api, FILE* file, const char* path)
 {
     ReaderState& state = readerState(api);
     state = ReaderState();
+    state.path = path;
     state.lutInputsFromNetlist = api->maxLutInputs == 0;
     state.reading = true;
     debugLine("Parsing Verilog...");
@@ -495,6 +648,7 @@ int parseFile(QuildaApi* api, FILE* file, const char* path)
                                    "ends before 'endmodule'.\n",
                                    readerLine(api), path ? path : "-"));
     refuseFurtherModules(api, file);
+    checkConnections(api);
     finishRead(api);
     // Later messages name the last line read.
     const unsigned lines = state.lineNumber;
@@ -602,6 +756,9 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
     const String statement = fromHeader ? text : gatherStatement(api, text, file);
     clist_io* bits = declaredBits(api, statement, String(directionKeyword(direction)), {"input", "output", "inout"});
     for (const CellPort* bit = bits->head; bit; bit = bit->next) {
+        if (api->findModulePort(bit->name))
+            fatalError(api, formatText("Error: Parsing | %u: Port '%s' is declared twice.\n", readerLine(api),
+                                       bit->name));
         CellPort* port = new CellPort();
         port->direction = direction;
         port->role = CellPort::DATA;
@@ -677,7 +834,11 @@ clist_io* convertAssignStringToAssignPairs(QuildaApi* api, const String& text)
     if (equals == std::string::npos)
         fatalError(api, formatText("Error: assign parsing failed on:\n%s", text.c_str()));
     const String destination = statement.sub(0, equals);
-    const String source = equals + 2 <= statement.size() ? statement.sub(equals + 2) : String();
+    // The blanks after "=" are optional ("o=xa").
+    std::size_t from = equals + 1;
+    while (from < statement.size() && isLineWhite(statement[from]))
+        ++from;
+    const String source = statement.sub(from);
     std::vector<String>& destinationBits = readerState(api).buffers.destinationBits;
     std::vector<String>& sourceBits = readerState(api).buffers.sourceBits;
     destinationBits.clear();

@@ -82,6 +82,7 @@ struct ReaderBuffers
 struct ReaderState
 {
     unsigned lineNumber = 0; // lines read so far in the current file
+    const char* path = nullptr; // the file, for messages
     bool inBlockComment = false;
     // maxLutInputs was 0 when the read began: it becomes the widest LUT's
     // input count, and the LUTs are completed at the end of the read.

@@ -154,6 +154,22 @@ String lutParameter(const String& parameters)
     return elementParameter(parameters, "LUT");
 }
 
+// The WIDTH parameter of a LUT, when given, must match its connected inputs.
+void checkLutWidth(QuildaApi* api, const CellStatement& cell, const CellInstance& element)
+{
+    const String widthText = elementParameter(cell.parameters, "WIDTH");
+    if (widthText.empty())
+        return;
+    unsigned connected = 0;
+    for (const CellPort* p = element.inputs->head; p; p = p->next)
+        connected += p->wireName ? 1 : 0;
+    const VerilogValue declared(widthText, api->unknownBits);
+    if (declared.kind == VerilogValue::Integer && declared.value.integer == connected)
+        return;
+    fatalError(api, formatText("Error: Parsing | %u: LUT '%s': WIDTH is %s, but it connects %u inputs.\n",
+                               readerLine(api), cell.name.c_str(), widthText.c_str(), connected));
+}
+
 const String& firstLeCell(QuildaApi* api)
 {
     if (api->leCells.empty())
@@ -317,6 +333,7 @@ CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)
     element.cell = firstLeCell(api);
     element.kind = CellInstance::LE;
     importConnections(api, cell.connections, element);
+    checkLutWidth(api, cell, element);
     clearLutFromUnusedPorts(element);
     if (!deferred)
         addLutFunction(api, element);

@@ -464,6 +464,9 @@ CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line)
                                    statement.c_str()));
     const String type = unescaped(words.front());
     const String name = *std::next(words.begin());
+    if (type == api->moduleName)
+        fatalError(api, formatText("Error: Parsing | %u: '%s' instantiates the module '%s' in itself.\n", readerLine(api),
+                                   name.c_str(), type.c_str()));
 
     CellInstance element;
     if (CellInstance* cell = api->libraryCells.getByType(type)) {

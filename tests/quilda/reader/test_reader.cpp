@@ -391,7 +391,10 @@ TEST_F(ReaderTest, EscapedNamesInConnections)
     for (const auto& [connection, wires] : cases) {
         TearDown();
         SetUp();
-        read(header + "  \\$lut  #(\n    .LUT(4'h8),\n    .WIDTH(32'd" + std::to_string(wires.size()) + ")\n  ) _1_ (\n    " +
+        // A table of the LUT's width.
+        const std::string table = std::to_string(1u << wires.size()) + "'h1";
+        read(header + "  \\$lut  #(\n    .LUT(" + table + "),\n    .WIDTH(32'd" + std::to_string(wires.size()) +
+             ")\n  ) _1_ (\n    " +
              connection + ",\n    .Y(\\o,ut )\n  );\nendmodule\n");
         ASSERT_EQ(api->elements.size(), 1u) << connection;
         const CellInstance& lut = api->elements.front();
@@ -428,7 +431,7 @@ TEST_F(ReaderTest, LutInputsTakenFromTheWidestLut)
 {
     api->maxLutInputs = 0;
     testing::internal::CaptureStdout();
-    read("module top(a, b, c, d, y, z);\n  \\$lut  #(\n    .LUT(4'h8),\n    .WIDTH(32'd2)\n  ) _1_ (\n"
+    read("module top(a, b, c, d, y, z);\n  input a, b, c, d;\n  output y, z;\n  \\$lut  #(\n    .LUT(4'h8),\n    .WIDTH(32'd2)\n  ) _1_ (\n"
          "    .A({ a, b }),\n    .Y(y)\n  );\n  \\$lut  #(\n    .LUT(16'h8000),\n    .WIDTH(32'd4)\n  ) _2_ (\n"
          "    .A({ a, b, c, d }),\n    .Y(z)\n  );\nendmodule\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -453,7 +456,7 @@ TEST_F(ReaderTest, LutWiderThanTheTarget)
 
 TEST_F(ReaderTest, FlipFlops)
 {
-    read("module top(clk, d, q, r, s);\n  \\$_DFF_P_  _3_ /* _3_ */ (\n    .C(clk),\n    .D(d),\n    .Q(q)\n  );\n"
+    read("module top(clk, d, q, r, s);\n  input clk, d, r, s;\n  output q;\n  \\$_DFF_P_  _3_ /* _3_ */ (\n    .C(clk),\n    .D(d),\n    .Q(q)\n  );\n"
          "  \\$_DFFSR_PNN_ \\r[0]  (\n    .C(clk),\n    .D(d),\n    .Q(q2),\n    .R(r),\n    .S(s)\n  );\n"
          "  \\$_DLATCH_N_ l (.E(clk), .D(d), .Q(q3));\nendmodule\n");
     ASSERT_EQ(api->elements.size(), 3u);
@@ -531,7 +534,7 @@ TEST_F(ReaderTest, LibraryInstances)
 {
     api->libraryCells.push_back(libraryCell("LUT4", CellInstance::LE, {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"Z", 2}}));
     api->libraryCells.push_back(libraryCell("RAM", CellInstance::MACRO, {{"D[1]", 1}, {"D[0]", 1}, {"E", 1}, {"O", 2}}));
-    read("module top(a, b, y);\n  LUT4 u1 (.A(a), .B(b[2]),\n    // note ) (\n    .Z(y));\n"
+    read("module top(a, b, y);\n  input a;\n  input [2:0] b;\n  output y;\n  LUT4 u1 (.A(a), .B(b[2]),\n    // note ) (\n    .Z(y));\n"
          "  RAM # ( .INIT(1) ) r0 ( .D({ x, 1'b0 }), .E(), .O(o) );\nendmodule\n");
     const CellInstance* u1 = api->elements.getByName(String("u1"));
     ASSERT_NE(u1, nullptr);
@@ -588,7 +591,7 @@ TEST_F(ReaderTest, CellsMissingFromTheLibrary)
     api->set_workingMode(ZK);
     api->blackBoxMode = 1;
     testing::internal::CaptureStdout();
-    read("module top(a);\n  XYZ u (.P(a), .B({ x, y }), .N());\nendmodule\n");
+    read("module top(a);\n  input a;\n  XYZ u (.P(a), .B({ x, y }), .N());\nendmodule\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Try to pass u as blackbox...\n");
     const CellInstance* box = api->elements.getByName(String("u"));
     ASSERT_NE(box, nullptr);
@@ -605,7 +608,7 @@ TEST_F(ReaderTest, EscapedTypeModuleAndInstanceNames)
 {
     api->set_workingMode(ZK);
     api->libraryCells.push_back(libraryCell("bb", CellInstance::LE, {{"I", 1}, {"O", 2}}));
-    read("module \\cnt (a, y);\n  \\bb  x1 (.I(a), .O(m));\n  bb x2 (.I(m), .O(y));\n  bb \\u# (.I(a), .O(n));\nendmodule\n");
+    read("module \\cnt (a, y);\n  input a;\n  output y;\n  \\bb  x1 (.I(a), .O(m));\n  bb x2 (.I(m), .O(y));\n  bb \\u# (.I(a), .O(n));\nendmodule\n");
     EXPECT_EQ(api->moduleName, "cnt");
     ASSERT_EQ(api->elements.size(), 3u);
     for (const CellInstance& e : api->elements)
@@ -623,7 +626,7 @@ TEST_F(ReaderTest, ParameterValuesKeptAsWritten)
     api->set_workingMode(ZK);
     api->libraryCells.push_back(libraryCell("bb", CellInstance::LE, {{"I", 1}, {"O", 2}}));
     const std::string init = "256'h" + std::string(63, 'f') + "e";
-    read("module top(a, y);\n  bb #(\n    .INIT(" + init + "),\n    .M(-7),\n    .R(1.5),\n    .E(1e-9),\n"
+    read("module top(a, y);\n  input a;\n  output y;\n  bb #(\n    .INIT(" + init + "),\n    .M(-7),\n    .R(1.5),\n    .E(1e-9),\n"
          "    .S(\"a, b.(c)\")\n  ) x1 (.I(a), .O(y));\nendmodule\n");
     ASSERT_EQ(api->elements.size(), 1u);
     const CellInstance& x1 = api->elements.front();
@@ -688,7 +691,7 @@ TEST_F(ReaderTest, FatalErrors)
         {"module top(a);\n  input\n", "Error: Parsing | 2: Syntax error in: \n  input\n\n"},
         {"module top(a);\n  wire wire;\n", "Error: Parsing | 2: Syntax error in: \n  wire wire;\n\n"},
         {"module top(a);\n  wire a; wire b;\n", "Error: Parsing | 2: syntax error in:\n   a; wire b;\n\n"},
-        {"module top(y, a);\n  assign y=a;\n", "Error: Incorrect size of assigned list.\n  assign y=a;\n"},
+        {"module top(y, a);\n  assign y=;\n", "Error: Incorrect size of assigned list.\n  assign y=;\n"},
         {"module top(y, a);\n  assign y a;\n", "Error: assign parsing failed on:\n  assign y a;\n"},
         {"module top(y);\n  wire [1:0] y;\n  assign y = a;\n",
          "Error: Incorrect size of assigned list.\n  assign y = a;\n"},
@@ -755,11 +758,11 @@ TEST_F(ReaderTest, DebugTrace)
 {
     setDebugMode(true);
     testing::internal::CaptureStdout();
-    read("module top(a, y);\n  input a;\n  wire w;\n  \\$lut  #(\n    .LUT(2'h1),\n    .WIDTH(32'd1)\n  ) _1_ (\n"
+    read("module top(a, y);\n  input a;\n  output y;\n  wire w;\n  \\$lut  #(\n    .LUT(2'h1),\n    .WIDTH(32'd1)\n  ) _1_ (\n"
          "    .A(a),\n    .Y(y)\n  );\nendmodule\n");
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("Parsing Verilog...\nParsing module name ---> [OK]\nGetting INPUT port ---> [OK]\n"
-                        "Getting input ---> [OK]\nParsing instance ---> ",
+                        "Getting OUTPUT port ---> [OK]\nGetting input ---> [OK]\nParsing instance ---> ",
                         0),
               0u)
         << out;
