@@ -279,6 +279,35 @@ QuildaApi* ensureApi(ClientData clientData, Tcl_Interp* interp)
     return slot;
 }
 
+bool netlistWasRead(const char* command, const QuildaApi* api)
+{
+    if (!api) {
+        reportError("Error: %s: No netlist has been read (zkm_read).\n", command);
+        return false;
+    }
+    return netlistWasRead(command, *api);
+}
+
+bool netlistWasRead(const char* command, const QuildaApi& api)
+{
+    if (!api.netlistFile.empty())
+        return true;
+    reportError("Error: %s: No netlist has been read (zkm_read).\n", command);
+    return false;
+}
+
+bool outputsSpareTheNetlist(const char* command, const QuildaApi& api, const std::vector<const String*>& outputs)
+{
+    for (const String* output : outputs) {
+        if (filesAreOne(output->c_str(), api.netlistFile.c_str())) {
+            reportError("Error: %s: %s is the netlist that was read; it is not overwritten.\n", command,
+                        output->c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 String defaultOutputName(const QuildaApi& api, const char* ending)
 {
     String folder;
@@ -686,7 +715,8 @@ int zkm_cmd_read(ClientData clientData, Tcl_Interp*, int argc, const char* argv[
         return TCL_ERROR;
     }
     if (!api) {
-        reportError("Error: zkm_read: Mode not set.\n");
+        reportError("Error: zkm_read: Nothing is set up: give the target's cells and templates (zkm_setIoCells, "
+                    "zkm_setLeCells, zkm_setLutTemplate, zkm_setDffTemplate, zkm_addIoTemplate) before zkm_read.\n");
         return TCL_ERROR;
     }
     if (flowReadData(*api, String(argv[1])) == 0) {
@@ -702,26 +732,15 @@ int zkm_cmd_read(ClientData clientData, Tcl_Interp*, int argc, const char* argv[
 int zkm_cmd_genZkFiles(ClientData clientData, Tcl_Interp*, int argc, const char* argv[])
 {
     QuildaApi* api = mapperOf(clientData);
-    if (!api) {
-        reportError("Error: zkm_genZkFiles: Mode not set.\n");
+    if (!netlistWasRead("zkm_genZkFiles", api))
         return TCL_ERROR;
-    }
-    if (api->netlistFile.empty()) {
-        reportError("Error: zkm_genZkFiles: No netlist has been read (zkm_read).\n");
-        return TCL_ERROR;
-    }
     ZkFilesOptions options = parseGenZkFilesOptions(*api, argc, argv);
     if (filesAreOne(options.library.c_str(), options.netlist.c_str())) {
         reportError("Error: zkm_genZkFiles: The library and the netlist name one file: %s\n", options.library.c_str());
         return TCL_ERROR;
     }
-    for (const String* output : {&options.library, &options.netlist}) {
-        if (filesAreOne(output->c_str(), api->netlistFile.c_str())) {
-            reportError("Error: zkm_genZkFiles: %s is the netlist that was read; it is not overwritten.\n",
-                        output->c_str());
-            return TCL_ERROR;
-        }
-    }
+    if (!outputsSpareTheNetlist("zkm_genZkFiles", *api, {&options.library, &options.netlist}))
+        return TCL_ERROR;
     const int failed = flowMakeZkFiles(*api, options.library, options.netlist);
     if (failed == 1) {
         report("  Library ---> [FAILED]\n");
@@ -729,6 +748,11 @@ int zkm_cmd_genZkFiles(ClientData clientData, Tcl_Interp*, int argc, const char*
     }
     if (failed == 2) {
         report("  Netlist ---> [FAILED] : neither file was replaced\n");
+        return TCL_ERROR;
+    }
+    if (failed == 3) {
+        report("  Library ---> [OK] : %s\n", options.library.c_str());
+        report("  Netlist ---> [FAILED]\n");
         return TCL_ERROR;
     }
     report("  Library ---> [OK] : %s\n", options.library.c_str());
@@ -743,8 +767,19 @@ int zkm_cmd_genVerilog(ClientData clientData, Tcl_Interp*, int argc, const char*
         reportError("Error: zkm_genVerilog: No data to export.\n");
         return TCL_ERROR;
     }
+    if (!netlistWasRead("zkm_genVerilog", *api))
+        return TCL_ERROR;
     VerilogOptions options = parseGenVerilogOptions(*api, argc, argv);
-    api->verilogGenMode = static_cast<unsigned>(options.mode) & 0xF;
+    const unsigned mode = static_cast<unsigned>(options.mode) & 0xF;
+    std::vector<const String*> outputs;
+    for (const auto& [bit, path] : {std::pair<unsigned, const String*>{1, &options.netlist}, {2, &options.library},
+                                    {4, &options.generatedLibrary}, {8, &options.testbench}}) {
+        if (mode & bit)
+            outputs.push_back(path);
+    }
+    if (!outputsSpareTheNetlist("zkm_genVerilog", *api, outputs))
+        return TCL_ERROR;
+    api->verilogGenMode = mode;
     StringList written;
     if (flowGenVerilog(*api, options.library, options.generatedLibrary, options.netlist, options.testbench,
                        options.verilogLibraries, &written) != 0) {
@@ -769,14 +804,13 @@ int zkm_cmd_genDot(ClientData clientData, Tcl_Interp*, int argc, const char* arg
         reportError("Error: zkm_genDot: Wrong arguments list.\n");
         return TCL_ERROR;
     }
+    if (!netlistWasRead("zkm_genDot", *api))
+        return TCL_ERROR;
     String file = argc == 2 ? String(argv[1]) : String();
-    if (file.empty()) {
-        if (api->moduleName.empty()) {
-            reportError("Error: zkm_genDot: There is no data to export.\n");
-            return TCL_ERROR;
-        }
+    if (file.empty())
         file = defaultOutputName(*api, ".quilda.gv");
-    }
+    if (!outputsSpareTheNetlist("zkm_genDot", *api, {&file}))
+        return TCL_ERROR;
     if (flowGenDot(*api, file) != 0) {
         report("  Dot ---> [FAILED]\n");
         return TCL_ERROR;
@@ -789,7 +823,7 @@ int zkm_cmd_destroy(ClientData clientData, Tcl_Interp*, int, const char*[])
 {
     QuildaApi* api = mapperOf(clientData);
     if (!api) {
-        report("\n g_api is already NULL.");
+        report("  Destroy ---> [OK] : nothing to destroy\n");
         return TCL_OK;
     }
     *static_cast<QuildaApi**>(clientData) = nullptr;

@@ -8,6 +8,8 @@
 
 #include <tcl.h>
 
+#include <vector>
+
 #include "String.h"
 
 class QuildaApi;
@@ -36,6 +38,13 @@ void registerQuildaCommands(Tcl_Interp* interp);
 QuildaApi* mapperOf(ClientData clientData);
 // The object in the slot, created on the interpreter when there is none yet.
 QuildaApi* ensureApi(ClientData clientData, Tcl_Interp* interp);
+
+// Whether a netlist was read; else the command's error.
+bool netlistWasRead(const char* command, const QuildaApi* api);
+bool netlistWasRead(const char* command, const QuildaApi& api);
+// Whether no output names the netlist that was read; else the command's
+// error.
+bool outputsSpareTheNetlist(const char* command, const QuildaApi& api, const std::vector<const String*>& outputs);
 
 // The default name of a generated file: the folder of the netlist read, the
 // module name (characters that cannot stand in a file name replaced by "_")

@@ -274,13 +274,10 @@ unsigned QuildaApi::gen_dot(const String& file)
         return 1;
     }
     SafeOutputFile out(file);
-    if (!out.stream()) {
-        reportError("Unable to open file\n");
-        return 1;
-    }
-    DotGraphWriter(*this).write(out.stream());
+    if (out.stream())
+        DotGraphWriter(*this).write(out.stream());
     if (!out.commit()) {
-        reportError("Unable to open file\n");
+        out.reportFailure();
         return 1;
     }
     return 0;

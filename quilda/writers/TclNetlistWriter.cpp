@@ -482,6 +482,6 @@ int flowMakeZkFiles(QuildaApi& api, const String& libraryFile, const String& net
     if (!library.commit())
         return failed(library, 1);
     if (!netlist.commit())
-        return failed(netlist, 2);
+        return failed(netlist, 3);
     return 0;
 }

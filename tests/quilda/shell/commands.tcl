@@ -17,12 +17,12 @@ proc case {command rc output {message ""}} {
 set frame "[string repeat * 80]\n\n"
 
 # No mapper object yet.
-case {zkm_read top.v} 1 "Error: zkm_read: Mode not set.\n"
+case {zkm_read top.v} 1 "Error: zkm_read: Nothing is set up: give the target's cells and templates (zkm_setIoCells, zkm_setLeCells, zkm_setLutTemplate, zkm_setDffTemplate, zkm_addIoTemplate) before zkm_read.\n"
 case {zkm_read} 1 "Error: zkm_read: Not enough arguments.\n"
-case {zkm_genZkFiles -l x.tcl} 1 "Error: zkm_genZkFiles: Mode not set.\n"
+case {zkm_genZkFiles -l x.tcl} 1 "Error: zkm_genZkFiles: No netlist has been read (zkm_read).\n"
 case {zkm_genVerilog} 1 "Error: zkm_genVerilog: No data to export.\n"
 case {zkm_genDot} 1 "Error: zkm_genDot: There is no data to export.\n"
-case {zkm_destroy} 0 "\n g_api is already NULL."
+case {zkm_destroy} 0 "  Destroy ---> \[OK\] : nothing to destroy\n"
 
 # Switch commands: no word is "1"; a second word warns; other words are refused.
 foreach {command warning error} {
@@ -58,7 +58,7 @@ case {zkm_destroy} 0 "  Destroy ---> \[OK\]\n"
 # Count commands: negative values are refused before the object is made.
 foreach command {zkm_setMaxClocksNumber zkm_setMaxLEGlobalWires zkm_setMaxLEGlobalWireConnections} {
     case "$command -1" 1 "Error: $command: Value can't be negative.\n"
-    case {zkm_destroy} 0 "\n g_api is already NULL."
+    case {zkm_destroy} 0 "  Destroy ---> \[OK\] : nothing to destroy\n"
     case "$command" 0 ""
     case "$command 5" 0 ""
     case "$command abc" 0 ""
@@ -206,7 +206,7 @@ case {zkm_script} 1 "\tScript\n   Script ---> \[FAILED\]\n" "Error: zkm_script: 
 
 # Generators with a mapper object but nothing read.
 case {zkm_genDot a b} 1 "Error: zkm_genDot: Wrong arguments list.\n"
-case {zkm_genDot {}} 1 "Error: zkm_genDot: There is no data to export.\n"
+case {zkm_genDot {}} 1 "Error: zkm_genDot: No netlist has been read (zkm_read).\n"
 
 # Help.
 case {help zkm_hideWarnings} 0 "\nWARNING: Unknow command: zkm_hideWarnings;\n$frame"
@@ -241,17 +241,19 @@ case [list zkm_genZkFiles -l $one -n $one] 1 "Error: zkm_genZkFiles: The library
 case [list zkm_genZkFiles -n $netlist] 1 \
     "Error: zkm_genZkFiles: $netlist is the netlist that was read; it is not overwritten.\n"
 set nowhere [file join $tmpdir missing folder]
-case [list zkm_genZkFiles -l $nowhere/x.tcl] 1 "Error: Unable to write file: $nowhere/x.tcl\n  Library ---> \[FAILED\]\n" \
-    "Error: Unable to write file: $nowhere/x.tcl"
+set noFolder "(No such file or directory)"
+case [list zkm_genZkFiles -l $nowhere/x.tcl] 1 "Error: Unable to write file: $nowhere/x.tcl $noFolder\n  Library ---> \[FAILED\]\n" \
+    "Error: Unable to write file: $nowhere/x.tcl $noFolder"
 case [list zkm_genZkFiles -n $nowhere/x.tcl] 1 \
-    "Error: Unable to write file: $nowhere/x.tcl\n  Netlist ---> \[FAILED\] : neither file was replaced\n" \
-    "Error: Unable to write file: $nowhere/x.tcl"
-case [list zkm_genVerilog -n $nowhere/x.v] 1 "Error: Unable to write Verilog file: $nowhere/x.v\n  Verilog ---> \[FAILED\]\n" \
-    "Error: Unable to write Verilog file: $nowhere/x.v"
-case [list zkm_genDot $nowhere/x.gv] 1 "Unable to open file\n  Dot ---> \[FAILED\]\n" "Unable to open file"
+    "Error: Unable to write file: $nowhere/x.tcl $noFolder\n  Netlist ---> \[FAILED\] : neither file was replaced\n" \
+    "Error: Unable to write file: $nowhere/x.tcl $noFolder"
+case [list zkm_genVerilog -n $nowhere/x.v] 1 "Error: Unable to write file: $nowhere/x.v $noFolder\n  Verilog ---> \[FAILED\]\n" \
+    "Error: Unable to write file: $nowhere/x.v $noFolder"
+case [list zkm_genDot $nowhere/x.gv] 1 "Error: Unable to write file: $nowhere/x.gv $noFolder\n  Dot ---> \[FAILED\]\n" \
+    "Error: Unable to write file: $nowhere/x.gv $noFolder"
 
 case {zkm_destroy} 0 "  Destroy ---> \[OK\]\n"
-case {zkm_destroy} 0 "\n g_api is already NULL."
+case {zkm_destroy} 0 "  Destroy ---> \[OK\] : nothing to destroy\n"
 
 set script ""
 set index 0

@@ -35,8 +35,8 @@ check "destroyed before the end" [runScript debug-destroy "zkm_activateDebugMode
 
 set b [banner]
 check "destroy twice, interactive" [runQuilda {} "zkm_destroy\nzkm_destroy\n"] \
-    [list 0 "$b\n g_api is already NULL.\n g_api is already NULL."]
+    [list 0 "$b  Destroy ---> \[OK\] : nothing to destroy\n  Destroy ---> \[OK\] : nothing to destroy\n"]
 check "destroy after use" [runQuilda {} "zkm_setJoinMode 3\nzkm_destroy\nzkm_destroy\n"] \
-    [list 0 "$b  Destroy ---> \[OK\]\n\n g_api is already NULL."]
+    [list 0 "$b  Destroy ---> \[OK\]\n  Destroy ---> \[OK\] : nothing to destroy\n"]
 
 finish

@@ -162,7 +162,9 @@ TEST_F(ShellCommands, CommandsUseTheSlotInTheirClientData)
     std::fflush(stdout);
     testing::internal::CaptureStdout();
     EXPECT_EQ(zkm_cmd_read(&empty, interp, 2, read), TCL_ERROR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: zkm_read: Mode not set.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: zkm_read: Nothing is set up: give the target's cells and templates (zkm_setIoCells, "
+              "zkm_setLeCells, zkm_setLutTemplate, zkm_setDffTemplate, zkm_addIoTemplate) before zkm_read.\n");
 }
 
 TEST_F(ShellCommands, ZkFilesOptions)

@@ -182,7 +182,8 @@ TEST_F(NetlistWriter, UnwritableFiles)
     map(counter());
     std::string out;
     EXPECT_EQ(eval("zkm_genZkFiles -l {" + path("no/such/dir/x.lib.tcl") + "}", &out), TCL_ERROR);
-    EXPECT_EQ(out, "Error: Unable to write file: " + path("no/such/dir/x.lib.tcl") + "\n  Library ---> [FAILED]\n");
+    EXPECT_EQ(out, "Error: Unable to write file: " + path("no/such/dir/x.lib.tcl") +
+                       " (No such file or directory)\n  Library ---> [FAILED]\n");
     testing::internal::CaptureStdout();
     EXPECT_EQ(g_api->make_netlist(String()), 1);
     EXPECT_EQ(g_api->make_library(String()), 1);
