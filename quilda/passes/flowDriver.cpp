@@ -49,7 +49,7 @@ CellInstanceList completeSubInstances(QuildaApi* api, CellInstance& block)
                 if (!target)
                     target = io_list_get_by_name(copy.outputs, pin->name);
                 if (!target)
-                    fatalError(api, formatText("Error: IP Check: Can't find io with name '%s' for IP '%s'.",
+                    fatalError(api, formatText("Error: IP Check: Can't find io with name '%s' for IP '%s'.\n",
                                                pin->name ? pin->name : "", block.type.c_str()));
                 setPortWire(target, pin->wireName);
             }

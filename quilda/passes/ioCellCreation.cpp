@@ -640,8 +640,13 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
         else
             resolveInout = direction == CellPort::INOUT;
         if (resolveInout) {
-            if (const unsigned request = inoutRequest(api, name, port, role))
+            if (const unsigned request = inoutRequest(api, name, port, role)) {
+                reportWarning("Warning: Creating IO for '%s': The inout port is mapped as an %s: the design only %s "
+                              "it.\n",
+                              name, request == CellPort::INPUT ? "input" : "output",
+                              request == CellPort::INPUT ? "reads" : "drives");
                 return checkSuitableIOTemplate(api, name, request, role);
+            }
         }
         if (!found) {
             if (const TemplateData* t = plainTemplate(api, name, d, r)) {

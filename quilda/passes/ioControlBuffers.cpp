@@ -97,14 +97,14 @@ struct EntryPins
 [[noreturn]] void missingIoPin(ControlCall& call, Side missingSide, const String& what)
 {
     fatalError(call.api, formatText("Error: IO control creating for port '%s': Can't find suitable %s IO pin '%s'. "
-                                    "Please check the library and script.",
+                                    "Please check the library and script.\n",
                                     call.port.c_str(), missingSide == Side::Input ? "input" : "output", what.c_str()));
 }
 
 [[noreturn]] void missingControlPin(ControlCall& call, Side missingSide, const String& what)
 {
     fatalError(call.api, formatText("Error: IO control creating for port '%s': Can't find suitable %s IO control pin "
-                                    "'%s'. Please check the library and script.",
+                                    "'%s'. Please check the library and script.\n",
                                     call.port.c_str(), missingSide == Side::Input ? "input" : "output", what.c_str()));
 }
 
@@ -314,7 +314,7 @@ void addToLast(ControlCall& call, Side side, const TemplateData::PinData& entry,
     QuildaApi* api = call.api;
     if (entry.controlOutput.empty()) {
         const String ioName = call.control->libCell.empty() ? call.control->cell : call.control->libCell;
-        fatalError(api, formatText("Error: IO control creating: Pin was not specified for %s control for %s IO.",
+        fatalError(api, formatText("Error: IO control creating: Pin was not specified for %s control for %s IO.\n",
                                    entry.controlType.c_str(), ioName.c_str()));
     }
     CellInstance* element = call.last;

@@ -122,11 +122,6 @@ const char* directionKeyword(unsigned direction)
     }
 }
 
-[[noreturn]] void syntaxError(QuildaApi* api, const String& text)
-{
-    fatalError(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", readerLine(api), text.c_str()));
-}
-
 bool isKeywordIn(const char* name, std::initializer_list<const char*> keywords)
 {
     for (const char* word : keywords) {
@@ -474,6 +469,13 @@ bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleS
 
 } // namespace
 
+[[noreturn]] void syntaxError(QuildaApi* api, const String& text)
+{
+    fatalError(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n%s", readerLine(api), text.c_str(),
+                               gateLevelHint));
+}
+
+
 void ReaderBuffers::swap(ReaderBuffers& other) noexcept
 {
     std::swap(line, other.line);
@@ -813,7 +815,7 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
 void getAssign(QuildaApi* api, const String& line)
 {
     if (line.empty())
-        fatalError(api, String("Error: assign string is empty"));
+        fatalError(api, String("Error: assign string is empty\n"));
     clist_io* pairs = convertAssignStringToAssignPairs(api, line);
     if (pairs) {
         while (CellPort* pair = io_list_pop_front(pairs))

@@ -107,6 +107,15 @@ ReaderState& readerState(QuildaApi* api);
 // The number of the line last read.
 unsigned readerLine(QuildaApi* api);
 
+// The line that follows a syntax error: the reader wants what yosys writes.
+constexpr const char* gateLevelHint =
+    "Quilda reads the gate-level netlist that yosys writes (synth, then write_verilog -noexpr -noattr); an RTL "
+    "source must be synthesized first.\n";
+
+// The syntax error of a statement (shown with the hint above); the program
+// ends.
+[[noreturn]] void syntaxError(QuildaApi* api, const String& text);
+
 // Reads the next line (counted; comments removed, its line end kept);
 // false at the end of the file.
 bool readNetlistLine(QuildaApi* api, FILE* file, String& line);

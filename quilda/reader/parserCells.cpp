@@ -49,11 +49,6 @@ String nameAt(const String& text, std::size_t& i)
     return text.sub(start, i - start);
 }
 
-[[noreturn]] void syntaxError(QuildaApi* api, const String& shown)
-{
-    fatalError(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", readerLine(api), shown.c_str()));
-}
-
 CellStatement readCellStatement(QuildaApi* api, const String& statement, const String& shownOnError)
 {
     CellStatement cell;

@@ -232,8 +232,7 @@ VariableList<String> takeParameters(QuildaApi* api, String& statement)
         return parameters;
     const std::size_t close = matchingParenthesis(statement, open);
     if (close == String::npos)
-        fatalError(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", readerLine(api),
-                                   statement.c_str()));
+        syntaxError(api, statement);
     // ".NAME(value)" pairs; the value is kept as written (signs, reals,
     // strings, literals of any width).
     const String block = statement.sub(open + 1, close - open - 1);
@@ -245,8 +244,7 @@ VariableList<String> takeParameters(QuildaApi* api, String& statement)
         at = skipWhite(block, at);
         const std::size_t end = at < block.size() && block[at] == '(' ? matchingParenthesis(block, at) : String::npos;
         if (name.empty() || end == String::npos)
-            fatalError(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", readerLine(api),
-                                       statement.c_str()));
+            syntaxError(api, statement);
         std::size_t first = skipWhite(block, at + 1);
         std::size_t last = end;
         while (last > first && String::charIsSpacer(block[last - 1]))
@@ -350,7 +348,7 @@ void importElementPortsFromString(QuildaApi* api, const String& line, CellInstan
     Connection connection{buffers.pin, buffers.primaries, buffers.primaryCount};
     Wires& wires = buffers.wires;
     if (!readConnection(line, connection))
-        fatalError(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", readerLine(api), line.c_str()));
+        syntaxError(api, line);
     if (connection.count == 0)
         fatalError(api, formatText("Error: Parsing failed: incorrect node count for unit '%s'.\n", element.name.c_str()));
     const String& pin = connection.pin;
@@ -397,8 +395,7 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
         const std::size_t close = i + 2 < tokens.size() && tokens[i + 2] == "(" ? closingToken(tokens, i + 2)
                                                                                 : String::npos;
         if (close == String::npos)
-            fatalError(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", readerLine(api),
-                                       list.join(String(" ")).c_str()));
+            syntaxError(api, list.join(String(" ")));
         const Wires wires = expressionWires(api, tokens, i + 3, close);
         i = close;
         if (!found.port) {
@@ -456,8 +453,7 @@ CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line)
 
     const StringList head = splitAtCharacters(statement, "()");
     if (!head.empty() && splitStringForVerilogVars(head.front(), 0).size() < 2)
-        fatalError(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", readerLine(api),
-                                   statement.c_str()));
+        syntaxError(api, statement);
     const StringList words = splitAtCharacters(statement, " ();\t\n\r");
     if (words.size() < 2)
         fatalError(api, formatText("Error: Parsing | %u: Syntax error in:\n'%s'\n", readerLine(api),

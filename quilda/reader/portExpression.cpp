@@ -46,9 +46,10 @@ std::string classCharacters(const String& body)
     return set;
 }
 
-[[noreturn]] void syntaxError(QuildaApi* api, const String& text)
+[[noreturn]] void expressionError(QuildaApi* api, const String& text)
 {
-    fatalError(api, formatText("Error: Parsing | %u: syntax error in:\n%s\n", readerLine(api), text.c_str()));
+    fatalError(api, formatText("Error: Parsing | %u: syntax error in:\n%s\n%s", readerLine(api), text.c_str(),
+                               gateLevelHint));
 }
 
 // A bound of a range: an optional sign and decimal digits within 32 bits.
@@ -553,7 +554,7 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
     auto countBits = [&](long long bits) {
         bitCount += bits;
         if (bitCount > maxLiteralWidth) {
-            syntaxError(api, text);
+            expressionError(api, text);
         }
         spendNetlistBits(api, bits);
     };
@@ -578,7 +579,7 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
                 const StringList bounds = word.split(String(":"), String::DropDelim);
                 Range r{0, 0};
                 if (bounds.size() != 2 || !readBound(bounds.front(), r.left) || !readBound(bounds.back(), r.right)) {
-                    syntaxError(api, text);
+                    expressionError(api, text);
                 }
                 if (!name.empty())
                     dims.push_back(r);
@@ -590,7 +591,7 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
             } else if (isIndexWord(word)) {
                 Range r{0, 0};
                 if (declare) {
-                    syntaxError(api, text);
+                    expressionError(api, text);
                 }
                 if (readBound(word, r.left)) {
                     r.right = r.left;
@@ -601,13 +602,13 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
                 rangesSeen = true;
             } else {
                 if (!name.empty()) {
-                    syntaxError(api, text);
+                    expressionError(api, text);
                 }
                 name = word;
             }
         }
         if (!name.empty() && numberTooLarge) {
-            syntaxError(api, text);
+            expressionError(api, text);
         }
         if (!name.empty() && !name.contains("'"))
             checkDesignName(api, name);
@@ -624,7 +625,7 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
                     break;
             }
             if (ranges.size() > 15 || bits > maxLiteralWidth) {
-                syntaxError(api, text);
+                expressionError(api, text);
             }
             countBits(bits);
             CellPort* bus = newBusDescriptor(name, ranges, hasFrontRange);
@@ -636,7 +637,7 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
         } else if (!name.empty()) {
             if (name.contains("'") && !name.startsWith("\\")) {
                 if (declare) {
-                    syntaxError(api, text); // a constant declared as a net
+                    expressionError(api, text); // a constant declared as a net
                 }
                 const String literal = canonicalLiteral(name, width);
                 if (!appendNets(VerilogValue(literal, api->unknownBits).toVddGnd()))

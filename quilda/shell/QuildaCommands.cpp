@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/stat.h>
 
 #include "QuildaExit.h"
 #include "QuildaFlow.h"
@@ -25,19 +28,28 @@ bool is(const char* a, const char* b)
     return a && std::strcmp(a, b) == 0;
 }
 
-// Leading decimal number of the text (blanks and a sign allowed); 0 when no
-// digit leads. Values beyond the int range are clamped.
-int readInt(const char* text)
+// A decimal number: an optional sign and digits (blanks around them
+// allowed), within 18 digits. Anything else is the command's error.
+bool readNumber(const char* command, const char* text, long long& value)
 {
-    if (!text)
-        return 0;
-    errno = 0;
-    long long v = std::strtoll(text, nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
+    const char* p = text ? text : "";
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    const char* end = p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (end == digits || end - digits > 18 || *p) {
+        reportError("Error: %s: '%s' is not a decimal number.\n", command, text ? text : "");
+        return false;
+    }
+    value = std::strtoll(start, nullptr, 10);
+    return true;
 }
 
 // Switch commands: no argument means "1", more than one draws the warning
@@ -80,17 +92,48 @@ int runCount(const char* command, ClientData clientData, Tcl_Interp* interp, int
 {
     if (argc > 2)
         report("Warning: %s: Too much arguments.\n", command);
-    int value = argc >= 2 ? readInt(argv[1]) : 0;
+    long long value = 0;
+    if (argc >= 2 && !readNumber(command, argv[1], value))
+        return TCL_ERROR;
     if (value < 0) {
         reportError("Error: %s: Value can't be negative.\n", command);
+        return TCL_ERROR;
+    }
+    const long long highest = field ? UINT32_MAX : INT_MAX;
+    if (value > highest) {
+        reportError("Error: %s: Value can't be more than %lld.\n", command, highest);
         return TCL_ERROR;
     }
     QuildaApi* api = ensureApi(clientData, interp);
     if (field)
         api->*field = static_cast<std::uint32_t>(value);
     else
-        api->*intField = value;
+        api->*intField = static_cast<int>(value);
     return TCL_OK;
+}
+
+// Tcl files larger than this are refused: Tcl reads a file whole and stops
+// the program on files beyond 2 GiB.
+constexpr long long maxTclFileBytes = 256LL << 20;
+
+// Whether a Tcl file may be evaluated: a missing one is left to Tcl's own
+// message; a folder, device or FIFO (which would block) and a huge file are
+// the command's error.
+bool tclFileAccepted(const char* command, const char* path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return true;
+    if (!S_ISREG(st.st_mode)) {
+        reportError("Error: %s: '%s' is not a regular file.\n", command, path);
+        return false;
+    }
+    if (st.st_size > maxTclFileBytes) {
+        reportError("Error: %s: '%s' holds %lld bytes; Quilda evaluates Tcl files of up to %lld bytes.\n", command,
+                    path, static_cast<long long>(st.st_size), maxTclFileBytes);
+        return false;
+    }
+    return true;
 }
 
 // Evaluates a cell-library file (zkm_addLib, zkm_readCDL).
@@ -101,7 +144,7 @@ int evalLibraryFile(const char* command, bool nameInResult, ClientData clientDat
         return TCL_ERROR;
     }
     ensureApi(clientData, interp);
-    int code = Tcl_EvalFile(interp, argv[1]);
+    int code = tclFileAccepted(command, argv[1]) ? Tcl_EvalFile(interp, argv[1]) : TCL_ERROR;
     const char* status = code == TCL_OK ? "[OK]" : "[FAILED]";
     if (nameInResult)
         report("  TCL Lib ---> %s : %s\n", status, argv[1]);
@@ -395,7 +438,11 @@ int zkm_cmd_setMaxLutInputs(ClientData clientData, Tcl_Interp* interp, int argc,
         report(" Set inps ---> [AUTO]\n");
         return TCL_OK;
     }
-    int count = readInt(argv[1]);
+    long long count = 0;
+    if (!readNumber("zkm_setMaxLutInputs", argv[1], count)) {
+        report(" Set inps ---> [FAILED]\n");
+        return TCL_ERROR;
+    }
     if (count < 0) {
         reportError("Error: zkm_setMaxLutInputs: Value can't be negative.\n");
         return TCL_ERROR;
@@ -405,7 +452,7 @@ int zkm_cmd_setMaxLutInputs(ClientData clientData, Tcl_Interp* interp, int argc,
         report(" Set inps ---> [FAILED]\n");
         return TCL_ERROR;
     }
-    if (count > static_cast<int>(maxLutInputsLimit)) {
+    if (count > static_cast<long long>(maxLutInputsLimit)) {
         reportError("Error: zkm_setMaxLutInputs: Value can't be more than %u (the widest LUT table Quilda holds).\n",
                     maxLutInputsLimit);
         report(" Set inps ---> [FAILED]\n");
@@ -422,12 +469,17 @@ int zkm_cmd_setJoinMode(ClientData clientData, Tcl_Interp* interp, int argc, con
     if (argc > 2) {
         report("Warning: zkm_setJoinMode: too much arguments.\n");
     } else if (argc == 2) {
-        bits = static_cast<unsigned>(readInt(argv[1]));
-        if (bits >= 64) {
+        long long value = 0;
+        if (!readNumber("zkm_setJoinMode", argv[1], value)) {
+            report(" Set inps ---> [FAILED]\n");
+            return TCL_ERROR;
+        }
+        if (value < 0 || value >= 64) {
             reportError("Error: zkm_setJoinMode: Flag value can't be more than 31 or less then 0.\n");
             report(" Set inps ---> [FAILED]\n");
             return TCL_ERROR;
         }
+        bits = static_cast<unsigned>(value);
     }
     ensureApi(clientData, interp)->set_joinMode(bits);
     return TCL_OK;
@@ -453,7 +505,7 @@ int zkm_cmd_setWorkingMode(ClientData clientData, Tcl_Interp* interp, int argc, 
             }
         }
         if (!found) {
-            String message = String("Error: zkm_setWorkingMode: Can't find mode '") + argv[1] + "'.";
+            String message = String("Error: zkm_setWorkingMode: Can't find mode '") + argv[1] + "'.\n";
             quildaExit(1, message.c_str());
         }
     }
@@ -464,13 +516,13 @@ int zkm_cmd_setWorkingMode(ClientData clientData, Tcl_Interp* interp, int argc, 
 int zkm_cmd_setMappingMode(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc != 2) {
-        reportError("Error: zkm_setMappingMode: Incorrect number of arguments. Should be 1.");
+        reportError("Error: zkm_setMappingMode: Incorrect number of arguments. Should be 1.\n");
         return TCL_ERROR;
     }
     int mode = is(argv[1], "0") ? 0 : is(argv[1], "1") ? 1 : is(argv[1], "2") ? 2 : -1;
     if (mode < 0) {
         reportError("Error: zkm_setMappingMode: Incorrect argument. Should be: '0' - without mapping, '1' - map if "
-                    "possible, '2' - for only library elements (error if not possible).");
+                    "possible, '2' - for only library elements (error if not possible).\n");
         return TCL_ERROR;
     }
     ensureApi(clientData, interp)->mappingMode = static_cast<unsigned>(mode);
@@ -482,8 +534,11 @@ int zkm_cmd_setLibraryMode(ClientData clientData, Tcl_Interp* interp, int argc, 
     if (argc > 2)
         report("Warning: zkm_setLibraryMode: Too much arguments.\n");
     QuildaApi* api = ensureApi(clientData, interp);
-    int mode = argc >= 2 ? readInt(argv[1]) : 0;
-    return api->set_libraryMode(mode) == 0 ? TCL_OK : TCL_ERROR;
+    long long mode = 0;
+    if (argc >= 2 && !readNumber("zkm_setLibraryMode", argv[1], mode))
+        return TCL_ERROR;
+    const int stored = mode < INT_MIN ? INT_MIN : mode > INT_MAX ? INT_MAX : static_cast<int>(mode);
+    return api->set_libraryMode(stored) == 0 ? TCL_OK : TCL_ERROR;
 }
 
 int zkm_cmd_setLibPinsFormat(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
@@ -609,19 +664,19 @@ int zkm_cmd_setDffTemplate(ClientData clientData, Tcl_Interp* interp, int argc, 
 
 int zkm_cmd_addIoTemplate(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(clientData, interp, argc, argv, 2, "zkm_addIoTemplate: Not enough arguments. Should be 2 or more.",
+    return forward(clientData, interp, argc, argv, 2, "Error: zkm_addIoTemplate: Not enough arguments. Should be 2 or more.\n",
                    &QuildaApi::addIoTemplate);
 }
 
 int zkm_cmd_addIoControlTemplate(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(clientData, interp, argc, argv, 2, "zkm_addIoControlTemplate: Not enough arguments. Should be 2 or more.",
+    return forward(clientData, interp, argc, argv, 2, "Error: zkm_addIoControlTemplate: Not enough arguments. Should be 2 or more.\n",
                    &QuildaApi::addIoControlTemplate);
 }
 
 int zkm_cmd_addIoControl(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(clientData, interp, argc, argv, 2, "zkm_addIoControl: Not enough arguments. Should be 2 or more.",
+    return forward(clientData, interp, argc, argv, 2, "Error: zkm_addIoControl: Not enough arguments. Should be 2 or more.\n",
                    &QuildaApi::addIoControl);
 }
 
@@ -634,7 +689,7 @@ int zkm_cmd_bindIoToPorts(ClientData clientData, Tcl_Interp* interp, int argc, c
 int zkm_cmd_addBuffer(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc < 3) {
-        reportErrorText("zkm_addBuffer: Not enough arguments. Should be at least 3.");
+        reportErrorText("Error: zkm_addBuffer: Not enough arguments. Should be at least 3.\n");
         return TCL_ERROR;
     }
     return flowAddBuffer(*ensureApi(clientData, interp), argc, argv) == 0 ? TCL_OK : TCL_ERROR;
@@ -687,7 +742,7 @@ int zkm_cmd_script(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
     report("\tScript\n");
     if (argc != 2)
         reportFailure("Error: zkm_script: Wrong arguments list.");
-    if (argc != 2 || Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
+    if (argc != 2 || !tclFileAccepted("zkm_script", argv[1]) || Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
         report("   Script ---> [FAILED]\n");
         return TCL_ERROR;
     }

@@ -175,9 +175,20 @@ void DotGraphWriter::writeElement(FILE* file, const CellInstance& element, std::
     }
 }
 
+long long DotGraphWriter::rankGroup(const CellInstance& e)
+{
+    const bool io = e.kind == CellInstance::IO;
+    if (e.direction == CellPort::INPUT || e.direction == CellPort::INOUT)
+        return io ? -1 : -2;
+    if (e.direction == CellPort::OUTPUT)
+        return io ? -4 : -3;
+    return e.markGlobalIndex;
+}
+
 void DotGraphWriter::writeEdges(FILE* file, const std::vector<const char*>& wires)
 {
     std::unordered_set<std::string> done;
+    m_ungrouped.clear();
     for (const char* name : wires) {
         if (!done.insert(name).second)
             continue;
@@ -192,9 +203,13 @@ void DotGraphWriter::writeEdges(FILE* file, const std::vector<const char*>& wire
         }
         const std::string from = net->driver ? endpoint(net->driver, driverPin(net)) : quoted(name);
         for (std::uint32_t i = 0; i < net->loadCount; ++i) {
-            if (net->loads[i])
-                std::fprintf(file, "\t%s -> %s%s", from.c_str(), endpoint(net->loads[i], loadPin(net, i)).c_str(),
-                             label.c_str());
+            const CellInstance* load = net->loads[i];
+            if (!load)
+                continue;
+            std::fprintf(file, "\t%s -> %s%s", from.c_str(), endpoint(load, loadPin(net, i)).c_str(), label.c_str());
+            if (net->driver && net->driver != load && !m_ungrouped.count(net->driver) &&
+                rankGroup(*net->driver) == rankGroup(*load))
+                m_ungrouped.insert(load);
         }
     }
 }
@@ -205,6 +220,8 @@ void DotGraphWriter::writeRanks(FILE* file)
     std::map<std::uint32_t, std::vector<const CellInstance*>> levels;
     for (const CellInstanceList* list : {&m_api.ioElements, &m_api.elements, &m_api.macros}) {
         for (const CellInstance& e : *list) {
+            if (m_ungrouped.count(&e))
+                continue;
             const bool io = e.kind == CellInstance::IO;
             if (e.direction == CellPort::INPUT || e.direction == CellPort::INOUT)
                 (io ? inputIos : otherInputs).push_back(&e);

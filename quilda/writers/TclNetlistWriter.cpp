@@ -308,7 +308,7 @@ private:
             return m_ioCommand;
         }
         m_out.discard();
-        fatalError(m_api, "Error: 'zk_io' procedure not found.");
+        fatalError(m_api, "Error: 'zk_io' procedure not found.\n");
     }
 
     void netlist_write_ioData(const CellInstance& io, unsigned direction, unsigned role)

@@ -5,6 +5,7 @@
 
 #include "../text/QuildaTestSupport.h"
 #include "VerilogValue.h"
+#include "parser.h"
 #include "portExpression.h"
 #include "quilda_api.h"
 #include "strUtil.h"
@@ -226,7 +227,7 @@ TEST_F(ExpressionTest, SyntaxErrorsEndTheProgram)
         testing::internal::CaptureStdout();
         EXPECT_THROW(convertVariableToWiresVerilog(api, String(text), declare, 0), QuildaExitCalled) << text;
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  std::string("Error: Parsing | 0: syntax error in:\n") + text + "\n");
+                  std::string("Error: Parsing | 0: syntax error in:\n") + text + "\n" + gateLevelHint);
         EXPECT_EQ(g_api, nullptr) << "the mapper object is destroyed";
         api = new QuildaApi();
     }

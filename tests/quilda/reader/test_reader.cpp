@@ -197,7 +197,8 @@ TEST(YosysNetlists, RefusedNetlists)
         << enable.out;
     const Outcome expressions = dump("sqrt_expr.v.gz", "lut4_sketch.setup");
     EXPECT_EQ(expressions.status, 1);
-    EXPECT_TRUE(endsWith(expressions.out, "Error: Parsing | 429: syntax error in:\n8'hb4 >> \n")) << expressions.out;
+    EXPECT_TRUE(endsWith(expressions.out, "Error: Parsing | 429: syntax error in:\n8'hb4 >> \n" + std::string(gateLevelHint)))
+        << expressions.out;
     const Outcome hierarchy = dump("hierarchy.v", "lut4_sketch.setup");
     EXPECT_EQ(hierarchy.status, 1);
     EXPECT_TRUE(endsWith(hierarchy.out, "Error: Parsing | 19: The netlist holds 2 modules (sub, top); Quilda reads one "
@@ -553,7 +554,7 @@ TEST_F(ReaderTest, LibraryInstances)
 
 TEST_F(ReaderTest, LibraryInstanceErrors)
 {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char*, std::string> cases[] = {
         {"  RAM r0 (.D({ x, y, z }), .E(e));\n", "Error: Parsing | 2: Incorrect wires list size for element 'r0'\n"},
         {"  RAM r0 (.E(x[1:0]));\n",
          "Error: Parsing | 2: Incorrect wires list size while parsing pin 'E' of 'r0' element. \nPorts size: 1\n"
@@ -563,10 +564,10 @@ TEST_F(ReaderTest, LibraryInstanceErrors)
          "Wires size: 2\n"},
         {"  RAM r0 (.Q(q));\n", "Error: Parsing | 2: Can't find pin 'Q' of 'r0' element. Check the library.\n"},
         {"  RAM r0 (a, b);\n", "Error: Parsing | 2: Incorrect wires list for 'r0' element\n"},
-        {"  RAM r0 (.E(e)\n", "Error: Parsing | 3: Syntax error in: \n  RAM r0 (.E(e)\nendmodule\n\n"},
+        {"  RAM r0 (.E(e)\n", "Error: Parsing | 3: Syntax error in: \n  RAM r0 (.E(e)\nendmodule\n\n" + std::string(gateLevelHint)},
         {"  NOPE n0 (.A(a));\n",
          "Error: Parsing | 2: element with type 'NOPE' wasn't load from TCL library or it doesn't exist there!\n"},
-        {"  RAM (.E(e));\n", "Error: Parsing | 2: Syntax error in: \n  RAM (.E(e));\n\n"},
+        {"  RAM (.E(e));\n", "Error: Parsing | 2: Syntax error in: \n  RAM (.E(e));\n\n" + std::string(gateLevelHint)},
     };
     for (const auto& [statement, message] : cases) {
         api->libraryCells.push_back(libraryCell("RAM", CellInstance::MACRO, {{"D[1]", 1}, {"D[0]", 1}, {"E", 1}}));
@@ -680,17 +681,17 @@ TEST_F(ReaderTest, FatalErrors)
     const std::string always = unsupported(2, "  always @(a) x = 1;", 2, "always");
     const std::string directive = unsupported(1, "`timescale 1ns/1ps", 0, "`");
     const std::string gate = unsupported(4, "  wire x; or g (x, y);", 10, "or");
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char*, std::string> cases[] = {
         {"module top(a);\n  always @(a) x = 1;\nendmodule\n", always.c_str()},
         {"`timescale 1ns/1ps\n", directive.c_str()},
         {"module top(a);\n  wire \\data$and , y;\n  wire orx, data_or;\n  wire x; or g (x, y);\nendmodule\n",
          gate.c_str()},
-        {"module top();\n", "Error: Parsing | 1: Syntax error in: \nmodule top();\n\n"},
-        {"module top;\n", "Error: Parsing | 1: Syntax error in: \nmodule top;\n\n"},
-        {"module top(a,\n  b", "Error: Parsing | 2: Syntax error in: \nmodule top(a,\n  b\n"},
-        {"module top(a);\n  input\n", "Error: Parsing | 2: Syntax error in: \n  input\n\n"},
-        {"module top(a);\n  wire wire;\n", "Error: Parsing | 2: Syntax error in: \n  wire wire;\n\n"},
-        {"module top(a);\n  wire a; wire b;\n", "Error: Parsing | 2: syntax error in:\n   a; wire b;\n\n"},
+        {"module top();\n", "Error: Parsing | 1: Syntax error in: \nmodule top();\n\n" + std::string(gateLevelHint)},
+        {"module top;\n", "Error: Parsing | 1: Syntax error in: \nmodule top;\n\n" + std::string(gateLevelHint)},
+        {"module top(a,\n  b", "Error: Parsing | 2: Syntax error in: \nmodule top(a,\n  b\n" + std::string(gateLevelHint)},
+        {"module top(a);\n  input\n", "Error: Parsing | 2: Syntax error in: \n  input\n\n" + std::string(gateLevelHint)},
+        {"module top(a);\n  wire wire;\n", "Error: Parsing | 2: Syntax error in: \n  wire wire;\n\n" + std::string(gateLevelHint)},
+        {"module top(a);\n  wire a; wire b;\n", "Error: Parsing | 2: syntax error in:\n   a; wire b;\n\n" + std::string(gateLevelHint)},
         {"module top(y, a);\n  assign y=;\n", "Error: Incorrect size of assigned list.\n  assign y=;\n"},
         {"module top(y, a);\n  assign y a;\n", "Error: assign parsing failed on:\n  assign y a;\n"},
         {"module top(y);\n  wire [1:0] y;\n  assign y = a;\n",
@@ -701,10 +702,10 @@ TEST_F(ReaderTest, FatalErrors)
          "Error: Parsing | 2: The netlist holds more than one module (a, b); Quilda reads one flattened module. Write "
          "the netlist of the top module only, flattened (yosys: synth -flatten).\n"},
         {"module top(a, b, y);\n  wire a;\n\n  wire b;\n  \\$lut #(\n    .LUT(4'h8),\n    .WIDTH(32'd2)\n  ) _1_ (\n",
-         "Error: Parsing | 8: Syntax error in: \n  \\$lut #(\n\n"},
+         "Error: Parsing | 8: Syntax error in: \n  \\$lut #(\n\n" + std::string(gateLevelHint)},
         // A constant declared as a net (it was expanded into millions of nets).
-        {"module top(a);\n  input 9551615'd4;\nendmodule\n", "Error: Parsing | 2: syntax error in:\n   9551615'd4;\n\n"},
-        {"module top(a);\n  wire w, 4'b0101;\nendmodule\n", "Error: Parsing | 2: syntax error in:\n   w, 4'b0101;\n\n"},
+        {"module top(a);\n  input 9551615'd4;\nendmodule\n", "Error: Parsing | 2: syntax error in:\n   9551615'd4;\n\n" + std::string(gateLevelHint)},
+        {"module top(a);\n  wire w, 4'b0101;\nendmodule\n", "Error: Parsing | 2: syntax error in:\n   w, 4'b0101;\n\n" + std::string(gateLevelHint)},
     };
     for (const auto& [netlist, message] : cases) {
         const Outcome run = readFatal(netlist);

@@ -61,17 +61,15 @@ foreach command {zkm_setMaxClocksNumber zkm_setMaxLEGlobalWires zkm_setMaxLEGlob
     case {zkm_destroy} 0 "  Destroy ---> \[OK\] : nothing to destroy\n"
     case "$command" 0 ""
     case "$command 5" 0 ""
-    case "$command abc" 0 ""
+    case "$command abc" 1 "Error: $command: 'abc' is not a decimal number.\n"
     case "$command 3 -4" 0 "Warning: $command: Too much arguments.\n"
     case {zkm_destroy} 0 "  Destroy ---> \[OK\]\n"
 }
 case {zkm_setMaxLutInputs} 0 " Set inps ---> \[AUTO\]\n"
 case {zkm_setMaxLutInputs 4} 0 " Set inps ---> \[OK\] : 4\n"
 case {zkm_setMaxLutInputs 06} 0 " Set inps ---> \[OK\] : 06\n"
-foreach value {1 abc} {
-    case "zkm_setMaxLutInputs $value" 1 "Error: zkm_setMaxLutInputs: Value can't be less than 2.\n Set inps ---> \[FAILED\]\n" \
-        "Error: zkm_setMaxLutInputs: Value can't be less than 2."
-}
+case "zkm_setMaxLutInputs 1" 1 "Error: zkm_setMaxLutInputs: Value can't be less than 2.\n Set inps ---> \[FAILED\]\n" \
+    "Error: zkm_setMaxLutInputs: Value can't be less than 2."
 case {zkm_setMaxLutInputs -3} 1 "Error: zkm_setMaxLutInputs: Value can't be negative.\n"
 case {zkm_setMaxLutInputs 4 5} 0 "Warning: zkm_setMaxLutInputs: Too much arguments.\n Set inps ---> \[OK\] : 4\n"
 case {zkm_setMaxLutInputs 16} 0 " Set inps ---> \[OK\] : 16\n"
@@ -96,9 +94,9 @@ case {zkm_setWorkingMode zk} 0 ""
 case {zkm_setWorkingMode} 0 ""
 case {zkm_setWorkingMode zk nb} 0 "Warning: zkm_setWorkingMode: Too much arguments.\n"
 
-case {zkm_setMappingMode} 1 "Error: zkm_setMappingMode: Incorrect number of arguments. Should be 1."
-case {zkm_setMappingMode 0 1} 1 "Error: zkm_setMappingMode: Incorrect number of arguments. Should be 1."
-case {zkm_setMappingMode 3} 1 "Error: zkm_setMappingMode: Incorrect argument. Should be: '0' - without mapping, '1' - map if possible, '2' - for only library elements (error if not possible)."
+case {zkm_setMappingMode} 1 "Error: zkm_setMappingMode: Incorrect number of arguments. Should be 1.\n"
+case {zkm_setMappingMode 0 1} 1 "Error: zkm_setMappingMode: Incorrect number of arguments. Should be 1.\n"
+case {zkm_setMappingMode 3} 1 "Error: zkm_setMappingMode: Incorrect argument. Should be: '0' - without mapping, '1' - map if possible, '2' - for only library elements (error if not possible).\n"
 foreach mode {0 1 2} {
     case "zkm_setMappingMode $mode" 0 ""
 }
@@ -160,16 +158,16 @@ case {zkm_setDffTemplate -c LE -i d=D clk=CLK r=R -o q=Q -s clk=clock r=reset} 0
 case {zkm_setDffTemplate -c LE -d -r clock -x} 0 "\nWARNING: Unknow command: -x\n"
 case {zkm_setLutTemplate abc} 1 "Error: zkm_setLutTemplate: Unexpected word 'abc': options start with '-'. The template is kept.\n"
 case {zkm_setDffTemplate 1} 1 "Error: zkm_setDffTemplate: Unexpected word '1': options start with '-'. The template is kept.\n"
-case {zkm_addIoTemplate} 1 "zkm_addIoTemplate: Not enough arguments. Should be 2 or more."
+case {zkm_addIoTemplate} 1 "Error: zkm_addIoTemplate: Not enough arguments. Should be 2 or more.\n"
 case {zkm_addIoTemplate -lc IBUF -c IO -d in -r clock -i a=A -o x=X --default} 0 ""
 case {zkm_addIoTemplate -lc OBUF -d out -r 0 --single -ctrl CTRL -inv A} 0 ""
-case {zkm_addIoControlTemplate} 1 "zkm_addIoControlTemplate: Not enough arguments. Should be 2 or more."
+case {zkm_addIoControlTemplate} 1 "Error: zkm_addIoControlTemplate: Not enough arguments. Should be 2 or more.\n"
 case {zkm_addIoControlTemplate -c CTRL -d o} 0 ""
-case {zkm_addIoControl} 1 "zkm_addIoControl: Not enough arguments. Should be 2 or more."
+case {zkm_addIoControl} 1 "Error: zkm_addIoControl: Not enough arguments. Should be 2 or more.\n"
 case {zkm_addIoControl -lc OBUF -i OE=BUFX.O -m OE=I} 0 ""
 case {zkm_bindIoToPorts -c IO -mp} 1 "Error: zkm_bindIoToPorts: Not enough arguments. Should be 2 or more.\n"
 case {zkm_bindIoToPorts -lc IBUF -mp a b} 0 ""
-case {zkm_addBuffer a} 1 "zkm_addBuffer: Not enough arguments. Should be at least 3."
+case {zkm_addBuffer a} 1 "Error: zkm_addBuffer: Not enough arguments. Should be at least 3.\n"
 
 # Pin roles and supply-net pin sets.
 case {zkm_setPinRole} 1 "Error: zkm_setPinRole: Not enough arguments. Should be 2 or more.\n"
@@ -211,6 +209,38 @@ case {zkm_genDot {}} 1 "Error: zkm_genDot: No netlist has been read (zkm_read).\
 # Help.
 case {help zkm_hideWarnings} 0 "\nWARNING: Unknow command: zkm_hideWarnings;\n$frame"
 case {zkm_help zkm_genDot extra} 0 "\nWARNING: Unknow command: zkm_genDot;\n$frame"
+
+# Hostile words: numbers that are no decimal numbers or do not fit, and Tcl
+# files that are no regular files (a FIFO would block) or are huge.
+foreach {command word} {zkm_setJoinMode 0x1f zkm_setJoinMode abc zkm_setJoinMode {} zkm_setJoinMode 9999999999999999999} {
+    case [list $command $word] 1 "Error: $command: '$word' is not a decimal number.\n Set inps ---> \[FAILED\]\n" \
+        "Error: $command: '$word' is not a decimal number."
+}
+case {zkm_setMaxLutInputs 4x} 1 "Error: zkm_setMaxLutInputs: '4x' is not a decimal number.\n Set inps ---> \[FAILED\]\n" \
+    "Error: zkm_setMaxLutInputs: '4x' is not a decimal number."
+case {zkm_setMaxClocksNumber 4294967297} 1 "Error: zkm_setMaxClocksNumber: Value can't be more than 2147483647.\n"
+case {zkm_setMaxLEGlobalWires 4294967297} 1 "Error: zkm_setMaxLEGlobalWires: Value can't be more than 4294967295.\n"
+case {zkm_setMaxLEGlobalWires 4294967295} 0 ""
+case {zkm_setLibraryMode all} 1 "Error: zkm_setLibraryMode: 'all' is not a decimal number.\n"
+case {zkm_setLibraryMode 4294967296} 1 "Error: Setting library mode: Mode must be 0, 1, 2 or 3.\n"
+set fifo [file join $tmpdir fifo.tcl]
+exec mkfifo $fifo
+foreach command {zkm_addLib zkm_readCDL} {
+    foreach file [list /dev/zero $fifo $tmpdir] {
+        set result [expr {$command eq "zkm_addLib" ? "  TCL Lib ---> \[FAILED\] : $file\n" : "  TCL Lib ---> \[FAILED\]\n"}]
+        case [list $command $file] 1 "Error: $command: '$file' is not a regular file.\n$result" \
+            "Error: $command: '$file' is not a regular file."
+    }
+}
+case [list zkm_script $fifo] 1 "\tScript\nError: zkm_script: '$fifo' is not a regular file.\n   Script ---> \[FAILED\]\n" \
+    "Error: zkm_script: '$fifo' is not a regular file."
+set huge [file join $tmpdir huge.tcl]
+set f [open $huge w]
+chan truncate $f [expr {(256 << 20) + 1}]
+close $f
+case [list zkm_addLib $huge] 1 \
+    "Error: zkm_addLib: '$huge' holds 268435457 bytes; Quilda evaluates Tcl files of up to 268435456 bytes.\n  TCL Lib ---> \[FAILED\] : $huge\n" \
+    "Error: zkm_addLib: '$huge' holds 268435457 bytes; Quilda evaluates Tcl files of up to 268435456 bytes."
 
 # Reading and generating with the demo's settings: the netlist is a copy in
 # the test folder, so that the default outputs land there.

@@ -60,7 +60,9 @@ TEST_F(ShellCommands, CountsAndLimits)
     EXPECT_EQ(api().maxLeGlobalWires, 7u);
     run("zkm_setMaxClocksNumber");
     EXPECT_EQ(api().maxClocks, 0);
-    run("zkm_setMaxClocksNumber 99999999999999");
+    run("zkm_setMaxClocksNumber 2147483647");
+    EXPECT_EQ(api().maxClocks, 2147483647);
+    EXPECT_EQ(eval("zkm_setMaxClocksNumber 99999999999999"), TCL_ERROR);
     EXPECT_EQ(api().maxClocks, 2147483647);
 
     run("zkm_setJoinMode 63");

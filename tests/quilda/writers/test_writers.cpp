@@ -163,7 +163,7 @@ TEST_F(NetlistWriter, IoProcedureModeWithoutZkIo)
     write("out.quilda.tcl", "earlier netlist\n");
     auto [status, out] = expectStop([&] { g_api->make_netlist(String(path("out.quilda.tcl"))); });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "Error: 'zk_io' procedure not found.");
+    EXPECT_EQ(out, "Error: 'zk_io' procedure not found.\n");
     // The earlier file is left as it was; no half-written file remains.
     EXPECT_EQ(readText(path("out.quilda.tcl")), "earlier netlist\n");
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"net.v", "out.quilda.tcl"}));
