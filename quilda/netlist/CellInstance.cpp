@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 #include "VerilogValue.h"
 
 namespace {

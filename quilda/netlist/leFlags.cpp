@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "CellInstance.h"
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 #include "quilda_api.h"
 
 namespace {

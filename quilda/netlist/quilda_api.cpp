@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "QuildaExit.h"
-#include "QuildaReport.h"
-#include "strUtil.h"
+#include "text/QuildaExit.h"
+#include "text/QuildaReport.h"
+#include "text/strUtil.h"
 #include "wire.h"
 
 QuildaApi* g_api = nullptr;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "CellInstance.h"
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 #include "quilda_api.h"
-#include "strUtil.h"
+#include "text/strUtil.h"
 #include "tableFlags.h"
 #include "wire.h"
 

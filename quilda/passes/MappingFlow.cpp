@@ -1,7 +1,7 @@
 #include "MappingFlow.h"
 
-#include "WorkingMode.h"
-#include "quilda_api.h"
+#include "netlist/WorkingMode.h"
+#include "netlist/quilda_api.h"
 
 const MappingPass* const mappingFlow[] = {
     &findGlobalControlSignalsPass,

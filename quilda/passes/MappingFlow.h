@@ -5,7 +5,7 @@
 // working mode is one of its modes and its settings ask for it.
 
 #include "MappingPass.h"
-#include "String.h"
+#include "text/String.h"
 
 // The passes, each defined beside its code.
 extern const MappingPass findGlobalControlSignalsPass;

@@ -3,12 +3,12 @@
 #include <utility>
 #include <vector>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "MappingFlow.h"
-#include "WorkingMode.h"
+#include "netlist/WorkingMode.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "netlist/wire.h"
 
 void rewireChainedClocks(QuildaApi* api)
 {

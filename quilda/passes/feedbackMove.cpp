@@ -4,16 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "JoinOperations.h"
 #include "MappingFlow.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "QuildaReport.h"
-#include "strmap.h"
-#include "tableFlags.h"
-#include "truthTable.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "text/QuildaReport.h"
+#include "text/strmap.h"
+#include "netlist/tableFlags.h"
+#include "netlist/truthTable.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // reset and set lists.
 #include <cstdio>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "MappingFlow.h"
 #include "PinRoleCounts.h"
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "CellInstance.h"
-#include "QuildaReport.h"
+#include "netlist/CellInstance.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "netlist/wire.h"
 
 namespace {
 

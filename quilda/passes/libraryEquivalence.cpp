@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "MappingFlow.h"
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "tableFlags.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
 
 namespace {
 

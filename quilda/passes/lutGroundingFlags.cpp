@@ -1,11 +1,11 @@
 // Grounding flags: the flags by which the working modes mark the LUT inputs
 // an element leaves unused.
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "MappingFlow.h"
-#include "QuildaReport.h"
-#include "WorkingMode.h"
+#include "text/QuildaReport.h"
+#include "netlist/WorkingMode.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
+#include "netlist/quilda_api.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The truth tables of LUTs in the form for LE cells whose inputs the
 // hardware inverts.
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "MappingFlow.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "tableFlags.h"
+#include "netlist/quilda_api.h"
+#include "netlist/tableFlags.h"
 
 void compensateLutInversion(QuildaApi* api)
 {

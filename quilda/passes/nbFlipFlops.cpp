@@ -2,15 +2,15 @@
 // each flip-flop, or the type of a library element that fits it.
 #include <cstdlib>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "MappingFlow.h"
 #include "NbPreparation.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "QuildaReport.h"
-#include "strUtil.h"
-#include "tableFlags.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "text/QuildaReport.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
+#include "netlist/wire.h"
 
 namespace {
 

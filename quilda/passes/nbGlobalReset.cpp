@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "MappingFlow.h"
 #include "NbPreparation.h"
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "truthTable.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "netlist/truthTable.h"
+#include "netlist/wire.h"
 
 namespace {
 

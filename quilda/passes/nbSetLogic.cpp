@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "MappingFlow.h"
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "netlist/wire.h"
 
 namespace {
 

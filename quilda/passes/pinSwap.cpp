@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "JoinOperations.h"
-#include "QuildaReport.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "tableFlags.h"
+#include "text/QuildaReport.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The IO cells in name order, the order the writers list them in.
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "MappingFlow.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
+#include "netlist/quilda_api.h"
 
 void sortIoElements(QuildaApi* api)
 {

@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "MappingFlow.h"
-#include "QuildaReport.h"
-#include "leFlags.h"
+#include "text/QuildaReport.h"
+#include "netlist/leFlags.h"
 #include "mappingPasses.h"
-#include "parser.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "tableFlags.h"
-#include "truthTable.h"
-#include "wire.h"
+#include "reader/parser.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
+#include "netlist/truthTable.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "parser.h"
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 #include "TemplateParser.h"
 #include "ScopedPortList.h"
-#include "quilda_api.h"
-#include "strUtil.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The template commands of the mapper object.
 #include "parser.h"
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 #include "TemplateParser.h"
-#include "quilda_api.h"
+#include "netlist/quilda_api.h"
 
 #include <cstdio>
 

@@ -8,14 +8,14 @@
 #include <tcl.h>
 
 #include "parser.h"
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 #include "TclLibraryFormat.h"
 #include "portExpression.h"
 #include "ScopedPortList.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "tableFlags.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
+#include "netlist/wire.h"
 
 namespace {
 

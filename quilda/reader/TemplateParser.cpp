@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 #include "parser.h"
-#include "quilda_api.h"
+#include "netlist/quilda_api.h"
 
 namespace {
 

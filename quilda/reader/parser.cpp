@@ -13,14 +13,14 @@
 #include <vector>
 #include <sys/types.h>
 
-#include "QuildaExit.h"
-#include "QuildaReport.h"
+#include "text/QuildaExit.h"
+#include "text/QuildaReport.h"
 #include "portExpression.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "strmap.h"
-#include "truthTable.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "text/strmap.h"
+#include "netlist/truthTable.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <string>
 #include <string_view>
 
-#include "VerilogValue.h"
-#include "QuildaReport.h"
-#include "leFlags.h"
+#include "netlist/VerilogValue.h"
+#include "text/QuildaReport.h"
+#include "netlist/leFlags.h"
 #include "parser.h"
 #include "portExpression.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "tableFlags.h"
-#include "truthTable.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
+#include "netlist/truthTable.h"
 
 namespace {
 

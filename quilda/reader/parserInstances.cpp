@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "parser.h"
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 #include "portExpression.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "tableFlags.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "String.h"
+#include "text/String.h"
 
 class QuildaApi;
 

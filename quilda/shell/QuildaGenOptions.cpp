@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "QuildaCommands.h"
-#include "QuildaReport.h"
-#include "quilda_api.h"
+#include "text/QuildaReport.h"
+#include "netlist/quilda_api.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "MappingFlow.h"
-#include "QuildaReport.h"
+#include "passes/MappingFlow.h"
+#include "text/QuildaReport.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "QuildaCommands.h"
-#include "QuildaExit.h"
+#include "text/QuildaExit.h"
 #include "QuildaHelp.h"
-#include "QuildaReport.h"
-#include "SafeOutputFile.h"
-#include "quilda_api.h"
+#include "text/QuildaReport.h"
+#include "writers/SafeOutputFile.h"
+#include "netlist/quilda_api.h"
 #include "version.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "QuildaReport.h"
+#include "text/QuildaReport.h"
 
 namespace {
 

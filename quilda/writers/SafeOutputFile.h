@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "String.h"
+#include "text/String.h"
 
 class SafeOutputFile
 {

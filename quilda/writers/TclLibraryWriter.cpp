@@ -5,13 +5,13 @@
 
 #include <tcl.h>
 
-#include "CellInstance.h"
-#include "QuildaReport.h"
+#include "netlist/CellInstance.h"
+#include "text/QuildaReport.h"
 #include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "TclWords.h"
 #include "fileStamps.h"
-#include "quilda_api.h"
+#include "netlist/quilda_api.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "CellInstance.h"
-#include "QuildaReport.h"
-#include "quilda_api.h"
+#include "netlist/CellInstance.h"
+#include "text/QuildaReport.h"
+#include "netlist/quilda_api.h"
 #include "version.h"
 
 namespace {

@@ -91,11 +91,25 @@ join celllib demo "$C/k1_cells.def" "$C/lib/k1_le.tcl" "$C/lib/k1_io.tcl" "$C/li
 D="$SRC/tests/core/celllib/data/full"
 join celllib full "$D/cells.def" "$D/lib.tcl" "$D/other.tcl"
 
+# Varlo's circuit files: a netlist, its library and a placement; the demo
+# core's libraries (an IP entry before its component type's library).
+mkdir -p "$OUT/varlo_circuit"
+printf '\000zk_inst u1 LUT4 {A=n1 Y=n2}\nzk_inst {u\\}2} LUT4 { {A=n2} Y=n3 }\nzk_ip blk ADD2 {A=x B=y S=z}\nzk_inst p ibuf {I=p O=n1} {inp_io=1}\n----\nset ZkPinInfo(LE) {A:I B:I Y:O}\nset ZkPortInfo(IO) {PAD:B}\nzk_lib_cell LUT4 LE {A=A B=B d[3:0]=D<3:0> Y=Y} {INIT=1}\nzk_lib_cell ibuf IO {I=PAD O=O} {} {+f "O = I"}\nzk_lib_ip ADD2 {A=a B=b S=s} {\n zk_inst c1 LUT4 { A=a B=t Y=s }\n zk_inst c2 LUT9 {A=t}\n} {\n zk_pos c1 1 2\n}\n----\nzk_map_inst u1 le0\nzk_map_inst {d[3]} io0\n' > "$OUT/varlo_circuit/small"
+{ printf '\001'; cat "$SRC/tests/core/hdl/data/top.quilda.tcl"; echo "----"; cat "$C/lib/k1_io.tcl"; echo "----"; cat "$C/lib/k1_le.tcl"; } > "$OUT/varlo_circuit/demo"
+join varlo_circuit quilda "$SRC/demo/quilda/sketch_lib.tcl" "$SRC/tests/quilda/passes/data/cnt.quilda.tcl.header"
+
 H="$SRC/tests/core/hdl/data"
 seed hdl 000 "$H/mixed.v" "$SRC/demo/quilda/cnt.v" /usr/share/yosys/*.v
 seed hdl 001 "$H/mixed.v"
 seed hdl 002 "$H/mixed.vhd" /usr/lib/ghdl/src/ieee2008/*.vhdl
 seed hdl 003 "$H/top.quilda.tcl" "$SRC/tests/quilda/passes/data/cnt.quilda.tcl.header"
+
+N="$SRC/tests/core/hdlnetlist/data"
+P="$SRC/demo/project/src"
+seed hdlnetlist 000 "$P/top.v" "$P/counter.v" "$N/banks.v" "$SRC/demo/quilda/cnt.gate.v" /usr/share/yosys/simcells.v
+seed hdlnetlist 002 "$P/top.v" "$SRC/demo/quilda/cnt.gate.v"
+seed hdlnetlist 001 "$P/parity.vhd" "$N/structural.vhd"
+seed hdlnetlist 003 "$N/structural.vhd"
 
 mkdir -p "$OUT/project"
 cp "$SRC/demo/project/demo.zkprj" "$OUT/project/demo"
@@ -123,3 +137,10 @@ printf 'a %%IF_LUT_MODE%% %%IF_CORE_NAME==k1%%\n%%VERILOG_SOURCE_N%% %%CLOCK_N%%
 printf 'bad.v:2: ERROR: syntax error\n%%Error: bad.v:2:17: x\nWarning: at bad.v:2.3-2.10.\nbad.vhd:5:3:error: y\n:::::a.v:1:2:3\n' \
     > "$OUT/flowtext/messages"
 printf '\356\200\200 %%TOP_MODULE%% \356\200\2000\356\200\201 %%VERILOG_SOURCE_N%%\n' > "$OUT/flowtext/markers"
+
+# Constraint files: realistic files, and lines that stress the word rules.
+seed sdc "" "$SRC"/tests/core/constraints/data/*.sdc
+printf 'create_clock -period 10 [get_ports {d[0]}] \\\n  -name c\nset_false_path -from [list a \\\n b]\nif {1} {\n create_clock -period 1 x\n}\n# c \\\n d\nset_input_delay 1 {a\n' \
+    > "$OUT/sdc/groups"
+printf '\357\273\277create_clock -period 1\000 a\r\nset_max_delay 2 -from \377 a\r\nset_clock_uncertainty 0.1 -from a;x\nset_input_delay "a b" c d' \
+    > "$OUT/sdc/bytes"

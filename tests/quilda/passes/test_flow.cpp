@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "MapTestSupport.h"
-#include "MappingFlow.h"
+#include "passes/MappingFlow.h"
 
 using Flow = MapTest;
 
