@@ -205,6 +205,28 @@ if {$opt(--tcl)} {
 # port bit and instance of the model.
 if {$opt(--dot) ne ""} {
     run nop model.gv
+    # No edge joins two nodes of one rank group (a loop on one node aside):
+    # dot cannot lay out such a flat edge next to a record node. Checked on
+    # every graph, also where the layout takes too long.
+    set quotedName {"((?:[^"\\]|\\.)*)"}
+    set group {}
+    set g 0
+    foreach line [split [readText model.gv] \n] {
+        if {[string match "\t\{ rank = same;*" $line]} {
+            incr g
+            foreach {- node} [regexp -all -inline $quotedName $line] {
+                dict set group $node $g
+            }
+        } elseif {[regexp "^\t${quotedName}(?::\"(?:\[^\"\\\\\]|\\\\.)*\")? -> $quotedName" $line -> from to]} {
+            lappend edges $from $to
+        }
+    }
+    foreach {from to} $edges {
+        if {$from ne $to && [dict exists $group $from] && [dict exists $group $to] &&
+            [dict get $group $from] == [dict get $group $to]} {
+            fail "dot: the edge $from -> $to lies within one rank group"
+        }
+    }
     # dot lays the graph out whole: no edge is lost, none is left flat
     # between record nodes.
     if {$opt(--layout)} {
