@@ -26,7 +26,6 @@ CellPort* pin(const char* name, const char* cellName, const std::string& wireNam
 // q_i = DFF(d_i) on clk, y_i = LUT(q_i, e_i).
 void buildDesign(QuildaApi& api, int n)
 {
-    g_workingMode = SKETCH;
     api.set_workingMode(SKETCH);
     api.joinMode = 0x20;
     api.setSecondaryOutput(String("O=LO"));

@@ -7,6 +7,8 @@
       each output a one-input LUT of its input.
   make_netlists.py fanout N OUT                 one clock driving N flip-flops
       (a shift register).
+  make_netlists.py wide N OUT                   an N-bit input port whose
+      bit 0 a one-input LUT passes to the output.
 """
 import gzip
 import re
@@ -79,6 +81,13 @@ def fanout(n, out):
         f.write("\n".join(lines) + "\n")
 
 
+def wide(n, out):
+    lines = ["module wide(a, y);", "  input [%d:0] a;" % (n - 1), "  output y;",
+             "  \\$lut #(.LUT(2'h1), .WIDTH(32'd1)) l0 (.A(a[0]), .Y(y));", "endmodule"]
+    with open(out, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 if __name__ == "__main__":
     kind = sys.argv[1]
     if kind == "copies":
@@ -87,5 +96,7 @@ if __name__ == "__main__":
         ports(int(sys.argv[2]), sys.argv[3])
     elif kind == "fanout":
         fanout(int(sys.argv[2]), sys.argv[3])
+    elif kind == "wide":
+        wide(int(sys.argv[2]), sys.argv[3])
     else:
         sys.exit(__doc__)

@@ -11,7 +11,10 @@
 # program (another build, e.g. main's) its time and memory are printed
 # beside, and the written files of both are compared byte for byte (dates
 # removed). CASES (a list of names such as "des1 des4 ports10000") limits
-# the run.
+# the run. With FULL=1 the script goes on as the demo script does: the
+# Verilog model (zkm_genVerilog --mode 15) and the dot graph (zkm_genDot).
+# The case wideN is one N-bit input port (N a power of two: wide20 is 2^20
+# bits) with one bit read.
 set -e
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 QUILDA=${1:-$ROOT/build/release/quilda/quilda}
@@ -34,6 +37,7 @@ netlist() { # case name -> netlist path
     sqrt*) $GEN copies "$WORK/sqrt.v" "${1#sqrt}" clk "$WORK/$1.v" && echo "$WORK/$1.v" ;;
     ports*) $GEN ports "${1#ports}" "$WORK/$1.v" && echo "$WORK/$1.v" ;;
     fanout*) $GEN fanout "${1#fanout}" "$WORK/$1.v" && echo "$WORK/$1.v" ;;
+    wide*) $GEN wide $((1 << ${1#wide})) "$WORK/$1.v" && echo "$WORK/$1.v" ;;
     esac
 }
 
@@ -43,6 +47,10 @@ script() { # netlist, directory -> map script there (files written beside the ne
     sed -e '/^zkm_read/,$d' -e "s|^set here .*|set here $WORK|" "$ROOT/demo/quilda/map_sketch.tcl" > "$2.tcl"
     echo "zkm_read $2/net.v" >> "$2.tcl"
     echo "zkm_genZkFiles" >> "$2.tcl"
+    if [ "${FULL:-0}" = 1 ]; then
+        echo "zkm_genVerilog --mode 15" >> "$2.tcl"
+        echo "zkm_genDot" >> "$2.tcl"
+    fi
 }
 
 measure() { # program script -> "seconds kilobytes"

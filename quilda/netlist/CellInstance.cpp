@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "text/QuildaReport.h"
 #include "VerilogValue.h"
 
 namespace {
@@ -58,9 +59,9 @@ const char* roleText(unsigned role)
 void printText(const char* label, const char* text)
 {
     if (text)
-        std::printf("%s%s;\n", label, text);
+        report("%s%s;\n", label, text);
     else
-        std::printf("%sNULL;  <<==================== NULL\n", label);
+        report("%sNULL;  <<==================== NULL\n", label);
 }
 
 void copyPorts(clist_io* target, const clist_io* source)
@@ -225,42 +226,42 @@ bool CellInstance::operator==(const CellInstance& other) const
 
 void CellInstance::print() const
 {
-    std::printf("\nLogical element data printing:\n%s\n", rule);
-    std::printf("\t      Name: %s;\n", name.c_str());
-    std::printf("\t      Type: %s;\n", type.c_str());
-    std::printf("\t Cell Name: %s", cell.c_str());
-    std::printf("\t Cell Type: %s", kindText(kind));
+    report("\nLogical element data printing:\n%s\n", rule);
+    report("\t      Name: %s;\n", name.c_str());
+    report("\t      Type: %s;\n", type.c_str());
+    report("\t Cell Name: %s", cell.c_str());
+    report("\t Cell Type: %s", kindText(kind));
     if (kind == IO) {
-        std::printf("\tDirection: %s\n", directionText(direction));
-        std::printf("\tType     : %s\n", roleText(role));
+        report("\tDirection: %s\n", directionText(direction));
+        report("\tType     : %s\n", roleText(role));
     }
-    std::printf(";\n");
-    std::printf("\t     Width: %d;\n", static_cast<int>(width));
-    std::printf("\t     Table: %s;\n", table.c_str());
-    std::printf("\tInputs(%d):\n", static_cast<int>(inputs->count));
+    report(";\n");
+    report("\t     Width: %d;\n", static_cast<int>(width));
+    report("\t     Table: %s;\n", table.c_str());
+    report("\tInputs(%d):\n", static_cast<int>(inputs->count));
     for (const CellPort* p = inputs->head; p; p = p->next) {
         printText("\t\t  Name:", p->name);
         printText("\t\t  Wire:", p->wireName);
         printText("\t\tleWire:", p->cellName);
-        std::printf("\tType     : %s\n", roleText(p->role));
+        report("\tType     : %s\n", roleText(p->role));
     }
-    std::printf("\tOutputs(%d):\n", static_cast<int>(outputs->count));
+    report("\tOutputs(%d):\n", static_cast<int>(outputs->count));
     for (const CellPort* p = outputs->head; p; p = p->next) {
         printText("\t\t  Name:", p->name);
         printText("\t\t  Wire:", p->wireName);
         printText("\t\tleWire:", p->cellName);
     }
-    std::printf("\t Funcs(%d):\n", static_cast<int>(functions.size()));
+    report("\t Funcs(%d):\n", static_cast<int>(functions.size()));
     for (const auto& f : functions)
-        std::printf("\t\t%s = %s\n", f.first.c_str(), f.second.c_str());
-    std::printf("\tFlags(%d):\n", static_cast<int>(flags.size()));
+        report("\t\t%s = %s\n", f.first.c_str(), f.second.c_str());
+    report("\tFlags(%d):\n", static_cast<int>(flags.size()));
     int position = 0;
     for (const auto& f : flags)
-        std::printf("\t\t%d: '%s' = %d;\n", position++, f.name.c_str(), f.value ? 1 : 0);
-    std::printf("\tlibItem: %d\n", static_cast<int>(libItem));
-    std::printf("\tusesLut: %d\n", static_cast<int>(usesLut));
-    std::printf("\tusesReg: %d\n", static_cast<int>(usesReg));
-    std::printf("%s\n", rule);
+        report("\t\t%d: '%s' = %d;\n", position++, f.name.c_str(), f.value ? 1 : 0);
+    report("\tlibItem: %d\n", static_cast<int>(libItem));
+    report("\tusesLut: %d\n", static_cast<int>(usesLut));
+    report("\tusesReg: %d\n", static_cast<int>(usesReg));
+    report("%s\n", rule);
 }
 
 List<std::pair<String, String>> CellInstance::joinPins(String elementBus, String elementBit, String cellBus,

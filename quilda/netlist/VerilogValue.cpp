@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-std::int16_t xValue = 0;
-std::int16_t zValue = 0;
 
 namespace {
 
@@ -187,7 +185,7 @@ std::string binaryDigits(const String& text)
     return text.sub(at + markerLength);
 }
 
-const char* supplyNet(char digit)
+const char* supplyNet(char digit, UnknownBits unknown)
 {
     switch (digit) {
     case '0':
@@ -195,9 +193,9 @@ const char* supplyNet(char digit)
     case '1':
         return "VDD";
     case 'x':
-        return xValue ? "VDD" : "GND";
+        return unknown.x ? "VDD" : "GND";
     case 'z':
-        return zValue ? "VDD" : "GND";
+        return unknown.z ? "VDD" : "GND";
     default:
         return nullptr;
     }
@@ -223,7 +221,36 @@ String groupedDigits(const String& bits, int group)
 
 } // namespace
 
-VerilogValue::VerilogValue(const String& literal) : text(literal)
+String canonicalLiteral(const String& text, long long unsizedWidth)
+{
+    const std::size_t quote = text.find('\'');
+    if (quote == std::string::npos || text.startsWith("\"") || text.startsWith("\\"))
+        return text;
+    std::string out;
+    out.reserve(text.size() + 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        out += c;
+    }
+    const std::size_t at = out.find('\'');
+    // The signedness and base letters in lower case.
+    for (std::size_t i = at + 1; i < out.size() && i <= at + 2; ++i) {
+        const char lower = static_cast<char>(out[i] | 0x20);
+        if (lower == 's' || lower == 'b' || lower == 'o' || lower == 'd' || lower == 'h')
+            out[i] = lower;
+        if (lower != 's')
+            break;
+    }
+    // No size: as wide as the context asks, else 32 bits.
+    const std::size_t sign = !out.empty() && (out[0] == '-' || out[0] == '+') ? 1 : 0;
+    if (at == sign)
+        out.insert(sign, std::to_string(unsizedWidth > 0 ? unsizedWidth : 32));
+    return String(std::move(out));
+}
+
+VerilogValue::VerilogValue(const String& literal, UnknownBits unknownBits) : text(literal), unknown(unknownBits)
 {
     parse();
 }
@@ -235,7 +262,7 @@ void VerilogValue::parse()
     value.integer = 0;
     if (text.startsWith("\"") && text.endsWith("\"")) {
         kind = Quoted;
-    } else if (isIntegerText(text)) {
+    } else if (isIntegerText(canonicalLiteral(text))) {
         negative = text.startsWith("-");
         kind = Integer;
         parseAsInteger();
@@ -251,7 +278,7 @@ void VerilogValue::parse()
 void VerilogValue::parseAsInteger()
 {
     std::string work;
-    for (char c : text) {
+    for (char c : canonicalLiteral(text)) {
         if (c == '_')
             continue;
         work += (c == 'X' || c == 'Z') ? static_cast<char>(c | 0x20) : c;
@@ -292,9 +319,9 @@ void VerilogValue::parseAsInteger()
             std::string decimal = magnitude;
             for (std::size_t i = decimal.find('\'') + 1; i < decimal.size(); ++i) {
                 if (decimal[i] == 'x')
-                    decimal[i] = xValue ? '1' : '0';
+                    decimal[i] = unknown.x ? '1' : '0';
                 else if (decimal[i] == 'z')
-                    decimal[i] = zValue ? '1' : '0';
+                    decimal[i] = unknown.z ? '1' : '0';
             }
             sizedBits = convertDecToBin(String(decimal), 0);
         }
@@ -306,9 +333,9 @@ void VerilogValue::parseAsInteger()
     const std::size_t digitsAt = b.find('\'') + 2;
     for (std::size_t i = digitsAt; i < b.size(); ++i) {
         if (b[i] == 'x')
-            b[i] = xValue ? '1' : '0';
+            b[i] = unknown.x ? '1' : '0';
         else if (b[i] == 'z')
-            b[i] = zValue ? '1' : '0';
+            b[i] = unknown.z ? '1' : '0';
     }
     std::string digits = b.substr(digitsAt);
     unsigned long long pattern = 0;
@@ -359,7 +386,7 @@ StringList VerilogValue::toVddGnd() const
     if (kind != Integer)
         return nets;
     for (char c : toBits()) {
-        if (const char* net = supplyNet(c))
+        if (const char* net = supplyNet(c, unknown))
             nets.push_back(String(net));
     }
     return nets;
@@ -429,7 +456,7 @@ unsigned long long convertBinToULLong(const String& text)
     return std::stoull(binaryDigits(text), nullptr, 2);
 }
 
-StringList convertBinaryToVDDGNDArray(const String& text)
+StringList convertBinaryToVDDGNDArray(const String& text, UnknownBits unknown)
 {
     StringList nets;
     const long long n = text.toLLong();
@@ -438,7 +465,7 @@ StringList convertBinaryToVDDGNDArray(const String& text)
         return nets;
     long long taken = 0;
     for (std::size_t i = quote + 2; i < text.size() && taken < n; ++i, ++taken) {
-        if (const char* net = supplyNet(text[i]))
+        if (const char* net = supplyNet(text[i], unknown))
             nets.push_back(String(net));
     }
     return nets;

@@ -14,9 +14,13 @@
 #include "text/String.h"
 #include "text/StringList.h"
 
-// What x and z bits of literals become: 0 GND, anything else VDD.
-extern std::int16_t xValue;
-extern std::int16_t zValue;
+// What x and z bits of literals become: 0 GND, anything else VDD (the
+// mapper's zkm_passXAsVdd and the like).
+struct UnknownBits
+{
+    std::int16_t x = 0;
+    std::int16_t z = 0;
+};
 
 // Literals wider than this are refused (a hostile size would otherwise
 // allocate without bound).
@@ -30,6 +34,7 @@ public:
     String text;
     int kind = None;
     String bits; // sized binary form of an integer with a base part, else empty
+    UnknownBits unknown;
     bool negative = false;
     union {
         long long integer; // kind Integer
@@ -39,7 +44,7 @@ public:
     VerilogValue() = default;
     VerilogValue(const VerilogValue&) = default;
     VerilogValue& operator=(const VerilogValue&) = default;
-    explicit VerilogValue(const String& text);
+    explicit VerilogValue(const String& text, UnknownBits unknown = UnknownBits());
 
     void parse();
     void parseAsInteger();
@@ -50,13 +55,18 @@ public:
     StringList toVddGnd() const; // one supply-net name per digit of toBits
 };
 
+// A literal in the form the conversions read: blanks removed ("8 'h FF"),
+// the base letter in lower case ("8'HFF"), and a literal without a size
+// ("'b101") sized to `unsizedWidth` bits. Other text as it is.
+String canonicalLiteral(const String& text, long long unsizedWidth = 32);
+
 String convertBinToBin(const String& text);
 String convertOctToBin(const String& text);
 String convertHexToBin(const String& text);
 String convertDecToBin(const String& text, int width);
 long long convertBinToLLong(const String& text);
 unsigned long long convertBinToULLong(const String& text);
-StringList convertBinaryToVDDGNDArray(const String& text);
+StringList convertBinaryToVDDGNDArray(const String& text, UnknownBits unknown = UnknownBits());
 
 // Renderings of flag values given as bare binary digits.
 String binToDec(const String& bits);

@@ -5,14 +5,14 @@
 #include <utility>
 
 #include "CellInstance.h"
+#include "text/QuildaReport.h"
 #include "quilda_api.h"
 
 namespace {
 
 void addAll(CellInstance& element, std::initializer_list<std::pair<const char*, bool>> defaults)
 {
-    if (debugMode())
-        std::printf("Adding cell flags (%s) ---> ", element.name.c_str());
+    reportDebug("Adding cell flags (%s) ---> ", element.name.c_str());
     for (const auto& flag : defaults)
         element.flags.add(String(flag.first), flag.second);
     debugLine("[OK]");
@@ -20,9 +20,9 @@ void addAll(CellInstance& element, std::initializer_list<std::pair<const char*, 
 
 } // namespace
 
-void addFlags(CellInstance& element)
+void addFlags(int mode, CellInstance& element)
 {
-    switch (g_workingMode) {
+    switch (mode) {
     case ZK:
         addFlags_ZK(element);
         break;
@@ -118,6 +118,5 @@ void addFlags_WQ(CellInstance& element)
 
 void addFlags_K47(CellInstance& element)
 {
-    if (debugMode())
-        std::printf("Adding cell flags (%s) ---> [OK]\n", element.name.c_str());
+    reportDebug("Adding cell flags (%s) ---> [OK]\n", element.name.c_str());
 }

@@ -5,8 +5,8 @@
 
 class CellInstance;
 
-// Adds the flags of g_workingMode (an existing flag takes the default value).
-void addFlags(CellInstance& element);
+// Adds the flags of the working mode (an existing flag takes the default value).
+void addFlags(int mode, CellInstance& element);
 void addFlags_ZK(CellInstance& element);
 void addFlags_NB(CellInstance& element);
 void addFlags_NJ5(CellInstance& element);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/QuildaExit.h"
+#include "text/QuildaReport.h"
 #include "text/strUtil.h"
 #include "wire.h"
 
@@ -13,6 +15,15 @@ void destroyMapper(QuildaApi* api)
     if (g_api == api)
         g_api = nullptr;
     delete api;
+}
+
+void fatalError(QuildaApi* apiToDestroy, const String& message)
+{
+    reportErrorText(message.c_str());
+    std::fflush(stdout);
+    if (apiToDestroy)
+        destroyMapper(apiToDestroy);
+    quildaExit(1);
 }
 
 namespace {
@@ -59,8 +70,7 @@ CellPort* newPort(const char* name, const char* wireName, const char* cellName)
 
 void warnInout(const char* text)
 {
-    if (!warningsHidden())
-        std::printf("Warning: Can't set inout data. %s\n", text);
+    reportWarning("Warning: Can't set inout data. %s\n", text);
 }
 
 // The target list and both texts of an inout entry are there; else the
@@ -136,10 +146,12 @@ QuildaApi::QuildaApi(Tcl_Interp* tclInterp)
       secondaryOutput(nullptr),
       valueFormat(HEX),
       pinsFormat(BUS),
-      interp(tclInterp)
+      interp(tclInterp),
+      modeFamily(SKETCH),
+      reader(nullptr, nullptr),
+      assignGraph(nullptr, nullptr)
 {
-    if (debugMode())
-        std::printf("Creating API... ");
+    reportDebug("Creating API... ");
     wireTable = sm_new_wf(500, sm_del_wire, sm_print_wire);
     modulePorts = create_clist_io();
     assigns = create_clist_io();
@@ -182,8 +194,8 @@ QuildaApi::~QuildaApi()
         wireTable = nullptr;
     }
     if (debugMode()) {
-        std::printf("\tapi...\n");
-        std::printf("Destroying API is successful.\n");
+        report("\tapi...\n");
+        report("Destroying API is successful.\n");
     }
 }
 
@@ -191,12 +203,11 @@ int QuildaApi::set_workingMode(WorkingMode mode)
 {
     static const char* const names[] = {"SKETCH", "ZK", "NB", "NF", "NJ5", "NB2", "K47", "WQ"};
     static const std::uint32_t lutInputs[] = {4, 4, 3, 3, 4, 3, 4, 4};
-    g_workingMode = mode;
+    modeFamily = mode;
     workingMode = mode;
     if (mode < SKETCH || mode > WQ)
         return 0;
-    if (debugMode())
-        std::printf("Working mode setted: %s\n", names[mode]);
+    reportDebug("Working mode setted: %s\n", names[mode]);
     maxLutInputs = lutInputs[mode];
     if (joinMode == -1)
         joinMode = 0x3F;
@@ -216,7 +227,7 @@ int QuildaApi::set_workingMode(WorkingMode mode)
 int QuildaApi::set_libraryMode(int mode)
 {
     if (static_cast<unsigned>(mode) > 3) {
-        std::printf("Error: Setting library mode: Mode must be 0, 1, 2 or 3.\n");
+        reportError("Error: Setting library mode: Mode must be 0, 1, 2 or 3.\n");
         return 1;
     }
     libraryMode = static_cast<unsigned>(mode);
@@ -226,16 +237,14 @@ int QuildaApi::set_libraryMode(int mode)
 int QuildaApi::set_joinMode(unsigned bits)
 {
     joinMode = static_cast<int>(bits);
-    if (debugMode())
-        std::printf("Joining setted: %u\n", bits);
+    reportDebug("Joining setted: %u\n", bits);
     return 0;
 }
 
 int QuildaApi::set_maxLutInputs(unsigned count)
 {
     maxLutInputs = count;
-    if (debugMode())
-        std::printf("Max LUT inputs setted: %u\n", count);
+    reportDebug("Max LUT inputs setted: %u\n", count);
     return 0;
 }
 
@@ -243,8 +252,7 @@ int QuildaApi::add_clock_input(const String& wireName)
 {
     if (wireName.empty())
         return 1;
-    if (debugMode())
-        std::printf("Trying to set clock wire '%s' ---> ", wireName.c_str());
+    reportDebug("Trying to set clock wire '%s' ---> ", wireName.c_str());
     if (!clocks)
         clocks = create_clist_io();
     CellPort* port = newPort(wireName.c_str(), nullptr, nullptr);
@@ -303,7 +311,7 @@ int QuildaApi::addToClockList(int argc, const char* const* argv)
         else if (std::strcmp(word, "--reset") == 0 || (word[1] == 'r'))
             resetsAsClocks = 1;
         else
-            std::printf("\nWARNING: Unknow command: %s\n", word);
+            report("\nWARNING: Unknow command: %s\n", word);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,11 +18,13 @@
 #include "CellInstanceList.h"
 #include "text/List.h"
 #include "PortListIndex.h"
-#include "QuildaSwitches.h"
+#include "text/QuildaReport.h"
+#include "WorkingMode.h"
 #include "text/SearchTree.h"
 #include "text/String.h"
 #include "text/StringList.h"
 #include "TemplateData.h"
+#include "VerilogValue.h"
 #include "text/Vector.h"
 #include "text/clist_io.h"
 #include "text/strmap.h"
@@ -39,6 +42,14 @@ extern QuildaApi* g_api;
 
 // Deletes the mapper object and empties its slot.
 void destroyMapper(QuildaApi* api);
+
+// A fatal error of a reader, a pass or a writer: the message is reported as
+// an error, the mapper object (when given) is destroyed, and the program
+// ends with status 1 (quildaExit).
+[[noreturn]] void fatalError(QuildaApi* apiToDestroy, const String& message);
+
+struct ReaderState;
+class AssignGraph;
 
 class QuildaApi
 {
@@ -134,6 +145,19 @@ public:
     Vector<AddElementCommandData> addedBuffers;
     List<std::pair<String, String>> lutPinAliases; // (LUT pin, alias)
     Tcl_Interp* interp;
+    // The working mode whose variants the passes, the reader and the writers
+    // run: SKETCH until set_workingMode. The shell hands it on to the object
+    // it makes after zkm_destroy, with the values below.
+    int modeFamily;
+    // What x and z bits of Verilog literals become.
+    UnknownBits unknownBits;
+    // The state of the netlist read (reader/parser.h), made by the reader.
+    using ReaderStateHolder = std::unique_ptr<ReaderState, void (*)(ReaderState*)>;
+    ReaderStateHolder reader;
+    // The assign graph of the running zkm_read (passes/AssignGraph.h), made by
+    // the flow; null outside a run.
+    using AssignGraphHolder = std::unique_ptr<AssignGraph, void (*)(AssignGraph*)>;
+    AssignGraphHolder assignGraph;
     SearchTree unsupportedWords; // keywords that mark a statement as unsupported
     SearchTree unsupportedMarks; // compiler-directive marks
 

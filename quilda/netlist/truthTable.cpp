@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CellInstance.h"
+#include "text/QuildaReport.h"
 #include "quilda_api.h"
 #include "text/strUtil.h"
 #include "tableFlags.h"
@@ -183,8 +184,7 @@ String ftable2func(QuildaApi* api, CellInstance& element, unsigned count)
 {
     if (element.table.empty())
         return String();
-    if (debugMode())
-        std::printf("Creating func from table (%s) ---> ", element.name.c_str());
+    reportDebug("Creating func from table (%s) ---> ", element.name.c_str());
     const bool compensated = element.libItem != 0;
     if (compensated)
         compensateLutInversion(api, element);

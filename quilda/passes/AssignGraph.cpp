@@ -7,9 +7,6 @@
 
 namespace {
 
-QuildaApi* scopeApi = nullptr;
-const AssignGraph* scopeGraph = nullptr;
-
 bool isSupply(std::string_view name)
 {
     return name == "VDD" || name == "GND";
@@ -220,21 +217,9 @@ bool AssignGraph::groupHas(std::string_view name, std::string_view supply) const
 
 const AssignGraph& AssignGraph::of(QuildaApi* api, std::unique_ptr<AssignGraph>& local)
 {
-    if (api && api == scopeApi && scopeGraph)
-        return *scopeGraph;
+    if (api && api->assignGraph)
+        return *api->assignGraph;
     local = std::make_unique<AssignGraph>(api ? api->assigns : nullptr);
     return *local;
 }
 
-AssignGraph::Scope::Scope(QuildaApi* api, const AssignGraph& graph)
-    : m_previousApi(scopeApi), m_previousGraph(scopeGraph)
-{
-    scopeApi = api;
-    scopeGraph = &graph;
-}
-
-AssignGraph::Scope::~Scope()
-{
-    scopeApi = m_previousApi;
-    scopeGraph = m_previousGraph;
-}

@@ -7,8 +7,9 @@
 // the size of the group they find instead of a scan of all assigns per step.
 // The graph refers to the names of the list: the list outlives it.
 //
-// While a mapping run holds a Scope, the walk functions of the passes use
-// that run's graph; outside one they build a graph per call.
+// During a mapping run the mapper object holds the run's graph
+// (QuildaApi::assignGraph) and the walk functions of the passes use it;
+// outside one they build a graph per call.
 
 #include <cstdint>
 #include <memory>
@@ -47,20 +48,6 @@ public:
     // The graph of the current mapping run of the mapper object, else a new
     // one (owned by `local`).
     static const AssignGraph& of(QuildaApi* api, std::unique_ptr<AssignGraph>& local);
-
-    // Makes the graph the one of the mapper object's run until destroyed.
-    class Scope
-    {
-    public:
-        Scope(QuildaApi* api, const AssignGraph& graph);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        QuildaApi* m_previousApi;
-        const AssignGraph* m_previousGraph;
-    };
 
 private:
     static constexpr std::uint32_t noPart = UINT32_MAX;

@@ -1,41 +1,39 @@
 #pragma once
 
-// The mapping flow of zkm_read as a table of named passes. QuildaApi::read_data
-// reads the netlist, then walks the table in order: a row runs when the
-// working mode is one of its modes and its settings ask for it. A pass not
-// built yet keeps its place (its function, when it has one, leaves the
-// design as it is); when it is due, the walk prints one warning naming the
-// pass and the setting that asked for it.
+// The mapping flow of zkm_read as a table of passes. QuildaApi::read_data
+// reads the netlist, then walks the table in order: a pass runs when the
+// working mode is one of its modes and its settings ask for it.
 
+#include "MappingPass.h"
 #include "text/String.h"
 
-class QuildaApi;
+// The passes, each defined beside its code.
+extern const MappingPass findGlobalControlSignalsPass;
+extern const MappingPass acceptAssignsPass;
+extern const MappingPass checkTypeOfDffPass;
+extern const MappingPass checkForGlobalResetPass;
+extern const MappingPass checkForClockLogicPass;
+extern const MappingPass checkForSetIoPass;
+extern const MappingPass joinPass;
+extern const MappingPass checkLutGroundingFlagsPass;
+extern const MappingPass moveFeedbacksInsidePass;
+extern const MappingPass mapToLibraryPass;
+extern const MappingPass createPeripheryPass;
+extern const MappingPass createVddAndGndLutsPass;
+extern const MappingPass rewireChainedClocksPass;
+extern const MappingPass applyBufferRequestsPass;
+extern const MappingPass sortIoElementsPass;
+extern const MappingPass countFeedbacksPass;
+extern const MappingPass compensateLutInversionPass;
 
-// Every working mode, including none set yet.
-constexpr unsigned anyWorkingMode = ~0u;
+// The passes in the order they run, ended by a null.
+extern const MappingPass* const mappingFlow[];
 
-// The bit of a working mode in MappingPass::modes.
-constexpr unsigned modeBit(int mode)
-{
-    return 1u << mode;
-}
-
-struct MappingPass
-{
-    const char* name;
-    unsigned modes;                          // modeBit()s, or anyWorkingMode
-    bool (*askedFor)(const QuildaApi& api);  // null: always
-    void (*run)(QuildaApi* api);             // null: done inside another pass
-    bool built;
-    String (*setting)(const QuildaApi& api); // what asks for a pass not built (the warning); null: no warning
-};
-
-// The passes after the netlist is read, in the order they run; ended by a
-// row with a null name.
-extern const MappingPass mappingFlow[];
-
-// Whether the row is due for the object (its mode and its settings).
+// Whether the pass is due for the object (its modes and its settings).
 bool passIsDue(const MappingPass& pass, const QuildaApi& api);
 
 // Walks the table over the object.
 void runMappingFlow(QuildaApi* api);
+
+// The working modes of a pass for its help ("all working modes", "NB, NB2").
+String workingModeNames(unsigned modes);

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "netlist/CellInstance.h"
+#include "MappingFlow.h"
 #include "QuildaFlow.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
-#include "reader/parser.h"
 #include "netlist/quilda_api.h"
 #include "netlist/wire.h"
 
@@ -70,7 +71,7 @@ unsigned bufferWire(QuildaApi* api, wire* w, const AddElementCommandData& reques
         return 0;
     const CellPort* driving = driverPin(w);
     if (!driving)
-        parserFatal(api, formatText("Error: Creating additional buffer: Driver port for wire '%s' not found.\n", w->name));
+        fatalError(api, formatText("Error: Creating additional buffer: Driver port for wire '%s' not found.\n", w->name));
     if (!request.driverPin.empty() && !pinIs(driving, request.driverPin))
         return 0;
     const String wireName(w->name);
@@ -87,19 +88,19 @@ unsigned bufferWire(QuildaApi* api, wire* w, const AddElementCommandData& reques
         }
         CellPort* pin = loadPin(w, position);
         if (!pin)
-            parserFatal(api, formatText("Error: Creating additional buffer: Load port for wire '%s' not found.\n",
-                                        wireName.c_str()));
+            fatalError(api, formatText("Error: Creating additional buffer: Load port for wire '%s' not found.\n",
+                                       wireName.c_str()));
         if (!request.loadPin.empty() && !pinIs(pin, request.loadPin)) {
             ++position;
             continue;
         }
         const CellInstance* library = api->libraryCells.getByType(request.bufferType);
         if (!library)
-            parserFatal(api, formatText("Error: Creating additional buffer: Element '%s' not found.\n",
-                                        request.bufferType.c_str()));
+            fatalError(api, formatText("Error: Creating additional buffer: Element '%s' not found.\n",
+                                       request.bufferType.c_str()));
         if (!library->inputs->head || !library->outputs->head)
-            parserFatal(api, formatText("Error: Creating additional buffer: Element '%s' has no input or output pin.\n",
-                                        request.bufferType.c_str()));
+            fatalError(api, formatText("Error: Creating additional buffer: Element '%s' has no input or output pin.\n",
+                                       request.bufferType.c_str()));
         const CellInstance* shared = request.copyBuffer ? nullptr : sharedBuffer(w, request.bufferType);
         if (shared && shared->outputs->head && shared->outputs->head->wireName) {
             const String target(shared->outputs->head->wireName);
@@ -159,9 +160,27 @@ unsigned applyBufferRequest(QuildaApi* api, const AddElementCommandData& request
     unsigned moved = 0;
     for (const String& name : names)
         moved += bufferWire(api, findWire(api, name.c_str()), request);
-    if (moved == 0 && !warningsHidden())
-        std::printf("Warning: Creating additional buffer: No connection from '%s%s%s' to '%s%s%s' found.\n",
-                    request.driverName.c_str(), request.driverPin.empty() ? "" : ":", request.driverPin.c_str(),
-                    request.loadName.c_str(), request.loadPin.empty() ? "" : ":", request.loadPin.c_str());
+    if (moved == 0)
+        reportWarning("Warning: Creating additional buffer: No connection from '%s%s%s' to '%s%s%s' found.\n",
+                      request.driverName.c_str(), request.driverPin.empty() ? "" : ":", request.driverPin.c_str(),
+                      request.loadName.c_str(), request.loadPin.empty() ? "" : ":", request.loadPin.c_str());
     return moved;
 }
+
+void applyBufferRequests(QuildaApi* api)
+{
+    for (const AddElementCommandData& request : api->addedBuffers)
+        applyBufferRequest(api, request);
+}
+
+namespace {
+bool buffersAsked(const QuildaApi& api)
+{
+    return !api.addedBuffers.empty();
+}
+} // namespace
+
+const MappingPass applyBufferRequestsPass = {
+    "applyBufferRequests", anyWorkingMode, buffersAsked, applyBufferRequests,
+    "Puts the buffers that zkm_addBuffer asked for between the drivers and the loads it names, request by request "
+    "in the order given; -copybuf gives each load a buffer of its own."};

@@ -6,6 +6,8 @@
 
 #include "AssignGraph.h"
 #include "netlist/CellInstance.h"
+#include "MappingFlow.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
 #include "text/strUtil.h"
@@ -231,3 +233,9 @@ void sm_accept_assign_func(const char* key, void* value, void* userData)
     else if (assignGroupHas(api, key, "VDD"))
         moveLoadsTo(api, w, "VDD");
 }
+
+const MappingPass acceptAssignsPass = {
+    "acceptAssigns", anyWorkingMode, nullptr, acceptAssigns,
+    "Folds the assign statements into the wire table for module ports and constant nets: the loads of an input "
+    "port's aliases and of nets tied to VDD or GND move to the port or the supply net. The nets themselves stay "
+    "apart; later passes find aliases and drivers through the assigns."};

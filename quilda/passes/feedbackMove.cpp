@@ -6,8 +6,11 @@
 
 #include "netlist/CellInstance.h"
 #include "JoinOperations.h"
+#include "MappingFlow.h"
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
+#include "text/QuildaReport.h"
+#include "text/strmap.h"
 #include "netlist/tableFlags.h"
 #include "netlist/truthTable.h"
 #include "netlist/wire.h"
@@ -183,7 +186,7 @@ void moveFeedbackInside(QuildaApi* api, const FeedbackRule& rule, CellInstance* 
     if (CellPort* pin = io_list_get_by_name_and_cellName(c.inputs, xName.c_str(), xCell.c_str()))
         io_list_erase(c.inputs, pin);
     c.type += "_FB";
-    if (g_workingMode == NB2 && !api->nbResynthesisEnabled && generated)
+    if (api->modeFamily == NB2 && !api->nbResynthesisEnabled && generated)
         return keepD();
     if (api->mappingMode == 1) {
         if (const CellInstance* library = findEquivalentLibraryElement(api, c)) {
@@ -210,7 +213,7 @@ void moveFeedbacksInside_wiresEnumFunc(const char*, void* value, void* userData)
     wire* w = static_cast<wire*>(value);
     if (!api || !w || !w->driver || w->loadCount == 0)
         return;
-    const FeedbackRule* rule = ruleOf(g_workingMode);
+    const FeedbackRule* rule = ruleOf(api->modeFamily);
     for (std::uint32_t i = 0; i < w->loadCount; ++i) {
         if (w->loads[i] != w->driver)
             continue;
@@ -220,3 +223,24 @@ void moveFeedbacksInside_wiresEnumFunc(const char*, void* value, void* userData)
         return;
     }
 }
+
+void moveFeedbacksInside(QuildaApi* api)
+{
+    debugLine("Feedbacks processing...");
+    sm_enum(api->wireTable, moveFeedbacksInside_wiresEnumFunc, api);
+    debugLine("Feedbacks processing is successful.");
+    api->elements.resetMap();
+}
+
+namespace {
+bool feedbacksAsked(const QuildaApi& api)
+{
+    return api.feedbacksEnabled && api.mappingMode != 2;
+}
+} // namespace
+
+const MappingPass moveFeedbacksInsidePass = {
+    "moveFeedbacksInside", anyWorkingMode, feedbacksAsked, moveFeedbacksInside,
+    "Routes a feedback inside a joined element: where the register output feeds one of the element's own LUT "
+    "inputs, that feedback moves to the LUT input the working mode fixes for it. Runs while zkm_setFeedbacksEnabled "
+    "is on, except in mapping mode 2."};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "netlist/CellInstance.h"
+#include "MappingFlow.h"
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
 #include "netlist/wire.h"
@@ -49,3 +50,7 @@ void countFeedbacks(QuildaApi* api)
     api->connectionCount = connections;
     api->feedbackCount = feedbacks;
 }
+
+const MappingPass countFeedbacksPass = {
+    "countFeedbacks", anyWorkingMode, nullptr, countFeedbacks,
+    "Counts the wires, connections and feedbacks of the mapped netlist for the header of the Tcl netlist."};

@@ -1,13 +1,15 @@
 // The periphery of the mapped design: IO cells for the module ports, their
-// control buffers, ports fed through from other ports, output cells fed
-// through assigns, and the clock rewiring of working modes K47 and WQ.
+// control buffers, ports fed through from other ports and output cells fed
+// through assigns.
 #include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "netlist/CellInstance.h"
+#include "MappingFlow.h"
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
+#include "text/QuildaReport.h"
 #include "netlist/wire.h"
 
 namespace {
@@ -146,6 +148,7 @@ void connectAssignedOutput(QuildaApi* api, const char* m)
 
 void createPeriphery(QuildaApi* api)
 {
+    debugLine("Peripheria generating...");
     std::vector<std::pair<String, CellInstance*>> cells;
     for (CellPort* port = api->modulePorts->head; port; port = port->next) {
         if (port->name)
@@ -168,45 +171,12 @@ void createPeriphery(QuildaApi* api)
         if (port->name)
             connectAssignedOutput(api, port->name);
     }
+    debugLine("Peripheria generating is successful.");
+    api->elements.resetMap();
 }
 
-void rewireChainedClocks(QuildaApi* api)
-{
-    for (CellPort* port = api->modulePorts->head; port; port = port->next) {
-        if (port->role != CellPort::CLOCK || !port->name)
-            continue;
-        const wire* portWire = findWire(api, port->name);
-        if (!portWire)
-            continue;
-        CellInstance* first = nullptr;
-        for (std::uint32_t i = 0; i < portWire->loadCount && !first; ++i) {
-            CellInstance* load = portWire->loads[i];
-            if (load && load->kind == CellInstance::IO && load->direction == CellPort::INPUT)
-                first = load;
-        }
-        const CellPort* firstOut = first ? first->outputs->head : nullptr;
-        const wire* firstWire = firstOut ? findWire(api, firstOut->wireName) : nullptr;
-        if (!firstWire || firstWire->loadCount == 0)
-            continue;
-        CellInstance* chained = nullptr;
-        for (std::uint32_t i = 0; i < firstWire->loadCount && !chained; ++i) {
-            CellInstance* load = firstWire->loads[i];
-            if (load && load->kind == CellInstance::IO && load->direction == first->direction &&
-                load->role == first->role)
-                chained = load;
-        }
-        const CellPort* chainedOut = chained ? chained->outputs->head : nullptr;
-        wire* chainedWire = chainedOut ? findWire(api, chainedOut->wireName) : nullptr;
-        if (!chainedWire)
-            continue;
-        const String target(firstOut->wireName);
-        std::vector<std::pair<CellInstance*, CellPort*>> clockLoads;
-        for (std::uint32_t i = 0; i < chainedWire->loadCount; ++i) {
-            CellPort* pin = loadPin(chainedWire, i);
-            if (pin && pin->role == CellPort::CLOCK)
-                clockLoads.emplace_back(chainedWire->loads[i], pin);
-        }
-        for (auto& [load, pin] : clockLoads)
-            connectPinToWire(api, load, pin, target.c_str());
-    }
-}
+const MappingPass createPeripheryPass = {
+    "createPeriphery", anyWorkingMode, nullptr, createPeriphery,
+    "Makes the IO cell of every module port from the IO templates (zkm_addIoTemplate, zkm_bindIoToPorts, "
+    "zkm_setInoutData) with the control buffers of its template or of zkm_addIoControl, connects ports fed "
+    "through from other ports, and output cells fed through assigns."};

@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "netlist/CellInstance.h"
+#include "MappingFlow.h"
 #include "PinRoleCounts.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
-#include "reader/parser.h"
 #include "netlist/quilda_api.h"
 #include "text/strUtil.h"
 #include "netlist/wire.h"
@@ -69,20 +70,18 @@ bool checkIoCell(QuildaApi* api, CellPort* port, const String& net, CellInstance
     if (isModulePort(api, net) && inwardPins)
         return true;
     if (io->direction != port->direction && io->direction != CellPort::INOUT)
-        parserFatal(api, formatText("Error: IO cell ('%s') and module port ('%s') have different directions.\n",
-                                    io->name.c_str(), port->name));
+        fatalError(api, formatText("Error: IO cell ('%s') and module port ('%s') have different directions.\n",
+                                   io->name.c_str(), port->name));
     if (io->role == 0) {
         if (port->role == 0) {
             io->role = CellPort::DATA;
             port->role = CellPort::DATA;
-            if (!warningsHidden())
-                std::printf("Warning: unknown data type of element '%s' and module pin '%s'. Switched to Data type.\n",
-                            io->name.c_str(), port->name);
+            reportWarning("Warning: unknown data type of element '%s' and module pin '%s'. Switched to Data type.\n",
+                          io->name.c_str(), port->name);
         } else {
             io->role = port->role;
-            if (!warningsHidden())
-                std::printf("Warning: unknown data type of element '%s'. Switched to module pin '%s' data type.\n",
-                            io->name.c_str(), port->name);
+            reportWarning("Warning: unknown data type of element '%s'. Switched to module pin '%s' data type.\n",
+                          io->name.c_str(), port->name);
         }
     } else {
         port->role = io->role;
@@ -173,11 +172,11 @@ void applyInoutTypeData(QuildaApi* api)
             removeAllNamed(old, port->name);
         if (clist_io* target = controlListOf(api, element->role)) {
             const bool asClock = target == api->clocks;
-            appendEntry(target, port->name, element->direction, asClock ? CellPort::CLOCK : element->role);
+            appendEntry(target, port->name, element->direction, asClock ? unsigned(CellPort::CLOCK) : unsigned(element->role));
         }
         if (!(port->role != CellPort::DATA && element->role == CellPort::DATA))
-            std::printf("Warning: Module node (%s) type and IO (%s) type from inout file doesn't match.\n", port->name,
-                        entry->wireName);
+            report("Warning: Module node (%s) type and IO (%s) type from inout file doesn't match.\n", port->name,
+                   entry->wireName);
         if (element->role != 0) {
             port->role = element->role;
             port->direction = element->direction & 0x7;
@@ -248,3 +247,9 @@ void findGlobalControlSignals(QuildaApi* api)
     orderClocks(api);
     debugLine("Detecting global control signals is successful.");
 }
+
+const MappingPass findGlobalControlSignalsPass = {
+    "findGlobalControlSignals", anyWorkingMode, nullptr, findGlobalControlSignals,
+    "Gives each module port the role of the pins its net reaches (data, clock, reset or set; zkm_addToClockList "
+    "counts resets and sets as clocks, zkm_setInoutTypeData names the roles of nodes) and fills the clock, reset "
+    "and set lists. With zkm_setMaxClocksNumber the clocks with more loads come first."};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "netlist/CellInstance.h"
+#include "text/QuildaReport.h"
 #include "text/clist_pchar.h"
 #include "mappingPasses.h"
 #include "reader/parser.h"
@@ -24,7 +25,7 @@ bool isSupplyRole(unsigned role)
 
 [[noreturn]] void ioFatal(QuildaApi* api, const String& message)
 {
-    parserFatal(api, message + "\n");
+    fatalError(api, message + "\n");
 }
 
 CellPort* modulePort(QuildaApi* api, const char* name)
@@ -336,7 +337,7 @@ CellInstance* ioForInout(QuildaApi* api, const char* name, const CellPort* port,
 }
 
 // The IO cell already on the port wire (a pad pin), or null.
-CellInstance* existingPadCell(QuildaApi* api, const CellPort* port, wire* portWire)
+CellInstance* existingPadCell(const CellPort* port, wire* portWire)
 {
     if (port->direction == CellPort::INPUT) {
         for (std::uint32_t i = 0; i < portWire->loadCount; ++i) {
@@ -550,7 +551,7 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const
     }
     cell.name = ioCellName(String(name));
     cell.marked = 1;
-    if (g_workingMode == SKETCH)
+    if (api->modeFamily == SKETCH)
         clearLutFromUnusedPorts(cell);
     api->ioElements.push_back(cell);
     CellInstance* stored = &api->ioElements.back();
@@ -639,8 +640,13 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
         else
             resolveInout = direction == CellPort::INOUT;
         if (resolveInout) {
-            if (const unsigned request = inoutRequest(api, name, port, role))
+            if (const unsigned request = inoutRequest(api, name, port, role)) {
+                reportWarning("Warning: Creating IO for '%s': The inout port is mapped as an %s: the design only %s "
+                              "it.\n",
+                              name, request == CellPort::INPUT ? "input" : "output",
+                              request == CellPort::INPUT ? "reads" : "drives");
                 return checkSuitableIOTemplate(api, name, request, role);
+            }
         }
         if (!found) {
             if (const TemplateData* t = plainTemplate(api, name, d, r)) {
@@ -674,10 +680,9 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
         ioFatal(api, formatText("Error: Creating IO for '%s': Binded IOs check: Can't find IO cell (%s) in library for "
                                 "port '%s'.",
                                 name, chosen.libCell.c_str(), name));
-    if (!warningsHidden())
-        std::printf("Warning: Creating IO for '%s': Templates check: Can't find IO cell (%s) in library for port '%s'. "
-                    "Trying to use template's data only.\n",
-                    name, chosen.libCell.c_str(), name);
+    reportWarning("Warning: Creating IO for '%s': Templates check: Can't find IO cell (%s) in library for port '%s'. "
+                  "Trying to use template's data only.\n",
+                  name, chosen.libCell.c_str(), name);
     return nullptr;
 }
 
@@ -692,7 +697,7 @@ CellInstance* createIOCell(QuildaApi* api, const char* name)
     if (!port || port->direction == 0 || port->role == 0)
         ioFatal(api, formatText("Error: Creating IO for '%s': Can't find module port with name '%s'.", name, name));
 
-    if (CellInstance* existing = existingPadCell(api, port, portWire))
+    if (CellInstance* existing = existingPadCell(port, portWire))
         return existing;
 
     InoutEntries entries;
@@ -710,9 +715,9 @@ CellInstance* createIOCell(QuildaApi* api, const char* name)
         if (!element && port->role != CellPort::DATA) {
             element = checkSuitableIOTemplate(api, name, port->direction, CellPort::DATA);
             if (element && !warningsHidden())
-                std::printf("Warning: Creating IO for '%s': Can't find suitable IO for %s signal type. Trying to create "
-                            "IO with %s signal type.\n",
-                            name, ioTypeToStr(port->role), ioTypeToStr(CellPort::DATA));
+                report("Warning: Creating IO for '%s': Can't find suitable IO for %s signal type. Trying to create "
+                       "IO with %s signal type.\n",
+                       name, ioTypeToStr(port->role), ioTypeToStr(CellPort::DATA));
         }
         if (element)
             port->role = element->role & 0xF;

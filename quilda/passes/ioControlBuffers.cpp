@@ -5,8 +5,8 @@
 #include <string>
 
 #include "netlist/CellInstance.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
-#include "reader/parser.h"
 #include "netlist/quilda_api.h"
 #include "netlist/wire.h"
 
@@ -96,16 +96,16 @@ struct EntryPins
 
 [[noreturn]] void missingIoPin(ControlCall& call, Side missingSide, const String& what)
 {
-    parserFatal(call.api, formatText("Error: IO control creating for port '%s': Can't find suitable %s IO pin '%s'. "
-                                     "Please check the library and script.",
-                                     call.port.c_str(), missingSide == Side::Input ? "input" : "output", what.c_str()));
+    fatalError(call.api, formatText("Error: IO control creating for port '%s': Can't find suitable %s IO pin '%s'. "
+                                    "Please check the library and script.\n",
+                                    call.port.c_str(), missingSide == Side::Input ? "input" : "output", what.c_str()));
 }
 
 [[noreturn]] void missingControlPin(ControlCall& call, Side missingSide, const String& what)
 {
-    parserFatal(call.api, formatText("Error: IO control creating for port '%s': Can't find suitable %s IO control pin "
-                                     "'%s'. Please check the library and script.",
-                                     call.port.c_str(), missingSide == Side::Input ? "input" : "output", what.c_str()));
+    fatalError(call.api, formatText("Error: IO control creating for port '%s': Can't find suitable %s IO control pin "
+                                    "'%s'. Please check the library and script.\n",
+                                    call.port.c_str(), missingSide == Side::Input ? "input" : "output", what.c_str()));
 }
 
 EntryPins findPins(ControlCall& call, Side side, const TemplateData::PinData& entry, CellInstance& element,
@@ -314,8 +314,8 @@ void addToLast(ControlCall& call, Side side, const TemplateData::PinData& entry,
     QuildaApi* api = call.api;
     if (entry.controlOutput.empty()) {
         const String ioName = call.control->libCell.empty() ? call.control->cell : call.control->libCell;
-        parserFatal(api, formatText("Error: IO control creating: Pin was not specified for %s control for %s IO.",
-                                    entry.controlType.c_str(), ioName.c_str()));
+        fatalError(api, formatText("Error: IO control creating: Pin was not specified for %s control for %s IO.\n",
+                                   entry.controlType.c_str(), ioName.c_str()));
     }
     CellInstance* element = call.last;
     EntryPins pins = findPins(call, side, entry, *element, inoutPin, true);
@@ -342,10 +342,9 @@ bool handleEntry(ControlCall& call, Side side, const TemplateData::PinData& entr
     CellPort* ioPin = pinNamed(side == Side::Input ? io->inputs : io->outputs, entry.name);
     const char* problem = !ioPin ? "Can't find IO pin" : entry.controlType.empty() ? "Control lib type not set" : nullptr;
     if (problem) {
-        if (!warningsHidden())
-            std::printf("Warning: IO control buffer creating: %s. Control buffer - '%s', pin - '%s'. Check the "
-                        "zkm_addIoControl command is set in right way.\n",
-                        problem, controlName, entry.name.c_str());
+        reportWarning("Warning: IO control buffer creating: %s. Control buffer - '%s', pin - '%s'. Check the "
+                      "zkm_addIoControl command is set in right way.\n",
+                      problem, controlName, entry.name.c_str());
         return true;
     }
     if (ioPin->wireName) {
@@ -361,10 +360,9 @@ bool handleEntry(ControlCall& call, Side side, const TemplateData::PinData& entr
     }
     const CellInstance* library = api->libraryCells.getByType(entry.controlType);
     if (!library) {
-        if (!warningsHidden())
-            std::printf("Warning: IO control buffer creating: Can't find the '%s' in the library. IO control buffer "
-                        "element can't be created.\n",
-                        entry.controlType.c_str());
+        reportWarning("Warning: IO control buffer creating: Can't find the '%s' in the library. IO control buffer "
+                      "element can't be created.\n",
+                      entry.controlType.c_str());
         return true;
     }
     return newControlElement(call, side, entry, *library, inoutPin);

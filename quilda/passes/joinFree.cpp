@@ -6,6 +6,7 @@
 
 #include "netlist/CellInstance.h"
 #include "JoinSteps.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
 #include "netlist/truthTable.h"
@@ -19,14 +20,14 @@ bool moreThanThreeInputs(const CellInstance& lut, bool zkMessage)
         return false;
     if (zkMessage)
         debugLine("\t\tJoining aborted number of inputs is maximum.");
-    else if (debugMode())
-        std::printf("\t\tJoining aborted (%s has more inputs than 3).\n", lut.name.c_str());
+    else
+        reportDebug("\t\tJoining aborted (%s has more inputs than 3).\n", lut.name.c_str());
     return true;
 }
 
 bool refuses(QuildaApi* api, const CellInstance& dff, const CellInstance& lut)
 {
-    switch (g_workingMode) {
+    switch (api->modeFamily) {
     case SKETCH:
         return false;
     case ZK:
@@ -49,9 +50,9 @@ bool refuses(QuildaApi* api, const CellInstance& dff, const CellInstance& lut)
 }
 
 // The LE pin whose LUT input moves away (empty: no move).
-const char* movedPin(const CellInstance& dff, const CellInstance& lut)
+const char* movedPin(int mode, const CellInstance& dff, const CellInstance& lut)
 {
-    switch (g_workingMode) {
+    switch (mode) {
     case ZK:
     case NJ5:
     case K47:
@@ -74,9 +75,9 @@ String freePin(QuildaApi* api, const CellInstance& lut)
     return String();
 }
 
-void settleFlags(CellInstance& dff)
+void settleFlags(int mode, CellInstance& dff)
 {
-    switch (g_workingMode) {
+    switch (mode) {
     case ZK:
         debugLine("\t\t\tSetting flags...");
         dff.flags.setValueOrCreate(String("c_RegSel"), true);
@@ -89,7 +90,7 @@ void settleFlags(CellInstance& dff)
         if (Flag* f = dff.flags.getByName(String("c_F")))
             f->value = false;
         if (Flag* in = dff.flags.getByName(String("c_IN")))
-            in->value = g_workingMode == NB2;
+            in->value = mode == NB2;
         break;
     case WQ:
         debugLine("\t\t\tSetting flags...");
@@ -123,13 +124,12 @@ int joinRandom(QuildaApi* api, CellInstance* dff, CellInstance* lut)
 
     // The pin move is tried on a copy: a refusal leaves L as it was.
     CellInstance moved = *lut;
-    if (const char* pin = movedPin(*dff, *lut)) {
+    if (const char* pin = movedPin(api->modeFamily, *dff, *lut)) {
         const String target = freePin(api, *lut);
         if (target.empty())
             return 1;
-        const CellPort* carried = io_list_get_by_cellName(g_workingMode == WQ ? lut->inputs : dff->inputs, pin);
-        if (debugMode())
-            std::printf("\t\t\tReconnecting input '%s'...\n", carried && carried->name ? carried->name : "");
+        const CellPort* carried = io_list_get_by_cellName(api->modeFamily == WQ ? lut->inputs : dff->inputs, pin);
+        reportDebug("\t\t\tReconnecting input '%s'...\n", carried && carried->name ? carried->name : "");
         if (!swapPinsByCellPinNames(api, &moved, String(pin), target))
             return 1;
         char* type = ftable2type(moved);
@@ -143,17 +143,17 @@ int joinRandom(QuildaApi* api, CellInstance* dff, CellInstance* lut)
     copyInputs(*dff, *lut);
     debugLine("\t\t\tCopying function...");
     dff->table = lut->table;
-    const bool withFlags = g_workingMode != SKETCH;
+    const bool withFlags = api->modeFamily != SKETCH;
     if (withFlags)
         copyTableFlags(api, *dff, *lut);
-    if (g_workingMode == NB)
+    if (api->modeFamily == NB)
         activateLogicOutputInLE(api, dff, lutWireName.c_str());
     if (withFlags)
         dff->flags.append(lut->flags);
-    settleFlags(*dff);
+    settleFlags(api->modeFamily, *dff);
     markJoined(*dff);
     rename(*dff, *lut, "_rand_");
-    if (g_workingMode != NB)
+    if (api->modeFamily != NB)
         activateLogicOutputInLE(api, dff, lutWireName.c_str());
     debugLine("\t\t\tDisconnecting instance...");
     reconnectAppended(api, *dff, *lut, firstNew);

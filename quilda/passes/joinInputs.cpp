@@ -6,6 +6,7 @@
 #include "netlist/CellInstance.h"
 #include "JoinOperations.h"
 #include "JoinSteps.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
 #include "netlist/tableFlags.h"
@@ -226,15 +227,13 @@ int joinLutAndDffBy(QuildaApi* api, JoinInput input, CellInstance* dff, CellInst
     CellInstance self = *dff;
     self.components.clear();
     dff->components.push_front(std::move(self));
-    if (debugMode())
-        std::printf("\tTrying to join [%s] and [%s] by %s input...\n", lut->name.c_str(), dff->name.c_str(),
-                    inputWords[static_cast<int>(input)]);
-    const Member member = memberFor(g_workingMode, input);
+    reportDebug("\tTrying to join [%s] and [%s] by %s input...\n", lut->name.c_str(), dff->name.c_str(),
+                inputWords[static_cast<int>(input)]);
+    const Member member = memberFor(api->modeFamily, input);
     int result = 1;
     if (member == Member::Warning) {
-        if (!warningsHidden())
-            std::printf("Warning: Joining: %s can't be join to %s by %s in.\n", lut->name.c_str(), dff->name.c_str(),
-                        input == JoinInput::Clock ? "clock" : input == JoinInput::Reset ? "reset" : "set");
+        reportWarning("Warning: Joining: %s can't be join to %s by %s in.\n", lut->name.c_str(), dff->name.c_str(),
+                      input == JoinInput::Clock ? "clock" : input == JoinInput::Reset ? "reset" : "set");
     } else if (member != Member::Refused) {
         result = operate(api, member, input, *dff, *lut);
     }

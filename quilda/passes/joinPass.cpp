@@ -11,6 +11,8 @@
 
 #include "netlist/CellInstance.h"
 #include "JoinOperations.h"
+#include "MappingFlow.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
 #include "netlist/wire.h"
@@ -90,10 +92,10 @@ void printLoad(const wire* w, std::uint32_t i)
 {
     if (!debugMode())
         return;
-    std::printf("\tGetting inputs (%s) ---> ", w->loads[i]->name.c_str());
-    std::printf("[OK]");
-    std::printf("\tGetting input ID (%s) ---> ", w->loads[i]->name.c_str());
-    std::printf("%u [OK]\n", static_cast<unsigned>(w->loadPorts[i]));
+    report("\tGetting inputs (%s) ---> ", w->loads[i]->name.c_str());
+    report("[OK]");
+    report("\tGetting input ID (%s) ---> ", w->loads[i]->name.c_str());
+    report("%u [OK]\n", static_cast<unsigned>(w->loadPorts[i]));
 }
 
 bool suitable(QuildaApi* api, const CellInstance* element, const CellInstance* lut)
@@ -105,8 +107,7 @@ bool suitable(QuildaApi* api, const CellInstance* element, const CellInstance* l
 int simpleJoin(JoinRun& run, wire* w, CellInstance* lut)
 {
     QuildaApi* api = run.api;
-    if (debugMode())
-        std::printf("Simple joining (%s)...\n", w->name);
+    reportDebug("Simple joining (%s)...\n", w->name);
     printLoad(w, 0);
     CellInstance* element = w->loads[0];
     const CellPort* pin = loadPin(w, 0);
@@ -121,8 +122,7 @@ int simpleJoin(JoinRun& run, wire* w, CellInstance* lut)
         return 0;
     if (result != 0)
         return 1;
-    if (debugMode())
-        std::printf("Erasing instance (%s) ---> ", lut->name.c_str());
+    reportDebug("Erasing instance (%s) ---> ", lut->name.c_str());
     uncount(api, *lut);
     uncount(api, element->components.back());
     ++api->lutRegCount;
@@ -190,8 +190,7 @@ int multipleJoin(JoinRun& run, wire* w, CellInstance* dff, CellInstance* lut)
     QuildaApi* api = run.api;
     if (!(run.mode & MULTIPLE_JOIN))
         return 0;
-    if (debugMode())
-        std::printf("Multiple joining (%s)...", w->name);
+    reportDebug("Multiple joining (%s)...", w->name);
     if (!api->clockDriverJoin && feedsLocalClock(api, w))
         return 1;
     // The LUT's output stays in use as a logic output of the first element.
@@ -227,9 +226,9 @@ int multipleJoin(JoinRun& run, wire* w, CellInstance* dff, CellInstance* lut)
     }
     for (const Load& load : loads) {
         if (debugMode()) {
-            std::printf("\tGetting inputs (%s) ---> [OK]", load.element->name.c_str());
-            std::printf("\tGetting input ID (%s) ---> %u [OK]\n", load.element->name.c_str(),
-                        static_cast<unsigned>(ports[load.index]));
+            report("\tGetting inputs (%s) ---> [OK]", load.element->name.c_str());
+            report("\tGetting input ID (%s) ---> %u [OK]\n", load.element->name.c_str(),
+                   static_cast<unsigned>(ports[load.index]));
         }
         const CellPort* pin = pinOf(load);
         if (!pin)
@@ -252,8 +251,7 @@ int multipleJoin(JoinRun& run, wire* w, CellInstance* dff, CellInstance* lut)
     const String kept(lut->outputs->head && lut->outputs->head->wireName ? lut->outputs->head->wireName : "");
     activateLogicOutputInLE(api, first, kept.c_str());
     uncount(api, *lut);
-    if (debugMode())
-        std::printf("\t\tErasing instance (%s) ---> ", lut->name.c_str());
+    reportDebug("\t\tErasing instance (%s) ---> ", lut->name.c_str());
     run.removed.insert(lut);
     debugLine("[OK]");
     cleanUpLogicOutput(run, kept);
@@ -313,16 +311,14 @@ void freeJoins(JoinRun& run)
             if (local)
                 continue;
         }
-        if (debugMode())
-            std::printf("For DFF (%s) found instance (%s) to join. Trying to join...", dff.name.c_str(),
-                        lut->name.c_str());
+        reportDebug("For DFF (%s) found instance (%s) to join. Trying to join...", dff.name.c_str(),
+                    lut->name.c_str());
         if (checkGlobalSignalLimitBeforeJoining(api, &dff, lut) != 0)
             continue;
         CellInstanceList kept = dff.components;
         CellInstance self = dff;
         self.components.clear();
-        if (debugMode())
-            std::printf("\tTrying to join [%s] and [%s] (free join)...\n", lut->name.c_str(), dff.name.c_str());
+        reportDebug("\tTrying to join [%s] and [%s] (free join)...\n", lut->name.c_str(), dff.name.c_str());
         if (joinRandom(api, &dff, lut) != 0) {
             dff.components = std::move(kept);
             debugLine("\tJoining FAILED.");
@@ -331,8 +327,7 @@ void freeJoins(JoinRun& run)
         dff.components.push_front(std::move(self));
         dff.components.push_front(*lut);
         dff.components.resetMap();
-        if (debugMode())
-            std::printf("Erasing instance (%s) ---> ", lut->name.c_str());
+        reportDebug("Erasing instance (%s) ---> ", lut->name.c_str());
         uncount(api, *lut);
         uncount(api, dff.components.back());
         run.removed.insert(lut);
@@ -356,9 +351,8 @@ int checkGlobalSignalLimitBeforeJoining(QuildaApi* api, const CellInstance* dff,
         }
     }
     auto refuse = [&](const char* what, std::uint32_t count, std::uint32_t limit, const char* tail) {
-        if (!warningsHidden())
-            std::printf("Warning: Joining: Can't join '%s' and '%s'. Too much %s (%u). Should be %u%s.\n",
-                        lut->name.c_str(), dff->name.c_str(), what, count, limit, tail);
+        reportWarning("Warning: Joining: Can't join '%s' and '%s'. Too much %s (%u). Should be %u%s.\n",
+                      lut->name.c_str(), dff->name.c_str(), what, count, limit, tail);
         return 1;
     };
     std::sort(names.begin(), names.end());
@@ -421,6 +415,8 @@ void join(QuildaApi* api)
     debugLine("Join pocessing...");
     if (!api || api->joinMode == 0)
         return;
+    // Earlier passes renamed and retyped elements in place.
+    api->elements.resetMap();
     JoinRun run{api, api->joinMode, {}, {}};
     for (const CellPort* p = api->modulePorts->head; p; p = p->next) {
         if (p->name)
@@ -436,5 +432,20 @@ void join(QuildaApi* api)
         freeJoins(run);
     if (!run.removed.empty())
         api->elements.removeElements(run.removed);
+    api->elements.resetMap();
     debugLine("Join pocessing is successful.");
 }
+
+namespace {
+bool joinAsked(const QuildaApi& api)
+{
+    return api.joinMode != 0;
+}
+} // namespace
+
+const MappingPass joinPass = {
+    "join", anyWorkingMode, joinAsked, join,
+    "Packs flip-flops with the LUTs that feed them into logic elements, by the inputs that zkm_setJoinMode allows: "
+    "data, clock, set and reset joins, multiple joins (one LUT feeding several flip-flops) and free joins (a "
+    "flip-flop into a LUT it is not connected to). A join the working mode or the limits of zkm_setMaxLEGlobalWires "
+    "refuse leaves both elements as they were. Runs unless the join mode is 0."};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "netlist/CellInstance.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
 #include "netlist/tableFlags.h"

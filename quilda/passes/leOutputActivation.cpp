@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "netlist/CellInstance.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
 #include "text/strUtil.h"
@@ -73,10 +74,9 @@ bool secondaryOutputSet(QuildaApi* api, CellInstance* element)
 {
     if (api && api->secondaryOutput)
         return true;
-    if (!warningsHidden())
-        std::printf("Warning: Joining: Secondary output not set (zkm_setSecondaryOutput). Logic output of '%s' can't be "
-                    "activated; the join is refused.\n",
-                    element ? element->name.c_str() : "");
+    reportWarning("Warning: Joining: Secondary output not set (zkm_setSecondaryOutput). Logic output of '%s' can't be "
+                  "activated; the join is refused.\n",
+                  element ? element->name.c_str() : "");
     return false;
 }
 
@@ -90,7 +90,7 @@ bool activateCommon(QuildaApi* api, CellInstance* element, const char* net, bool
     if (nbRewrite) {
         debugLine("\t\tBuilding function...");
         rewriteNb(element);
-    } else if (verbose && g_workingMode == NB2) {
+    } else if (verbose && api->modeFamily == NB2) {
         debugLine("\t\tBuilding function...");
     }
     takeNet(api, element, net, verbose);
@@ -118,7 +118,7 @@ bool activateLogicOutputInLE_NB(QuildaApi* api, CellInstance* element, const cha
 
 bool activateLogicOutputInLE(QuildaApi* api, CellInstance* element, const char* net)
 {
-    switch (g_workingMode) {
+    switch (api->modeFamily) {
     case SKETCH:
         return activateCommon(api, element, net, false, false);
     case ZK:

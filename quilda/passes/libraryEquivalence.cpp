@@ -1,9 +1,11 @@
-// Library equivalence of netlist elements, grounding flags of unused LUT
-// inputs and the inversion of one LUT input in a truth table.
+// Library mapping: elements replaced by equivalent library elements, and the
+// inversion of one LUT input in a truth table.
 #include <cstdio>
 #include <utility>
 
 #include "netlist/CellInstance.h"
+#include "MappingFlow.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
 #include "text/strUtil.h"
@@ -81,16 +83,6 @@ bool logicFits(const CellInstance& e, const CellInstance& l)
     return eTable ? tableFitsFunctions(e.table, l) : tableFitsFunctions(l.table, e);
 }
 
-void setGrounding(CellInstance& element, const char* const* pins, const char* const* flags, int count,
-                  bool unusedValue, bool onlyUnused)
-{
-    for (int i = 0; i < count; ++i) {
-        const bool used = io_list_get_by_cellName(element.inputs, pins[i]) != nullptr;
-        if (onlyUnused && used)
-            continue;
-        element.flags.setValueOrCreate(String(flags[i]), used ? !unusedValue : unusedValue);
-    }
-}
 
 } // namespace
 
@@ -114,39 +106,9 @@ CellInstance* findEquivalentLibraryElement(QuildaApi* api, CellInstance& element
     return result;
 }
 
-void checkLutGroundingFlags(CellInstance& element)
-{
-    static const char* const data[] = {"data1", "data2", "data3", "data4"};
-    static const char* const abc[] = {"A", "B", "C"};
-    static const char* const abcFlags[] = {"c_A_g", "c_B_g", "c_C_g"};
-    switch (g_workingMode) {
-    case ZK:
-        setGrounding(element, data, data, 4, true, false);
-        break;
-    case NJ5:
-        setGrounding(element, data, data, 4, true, true);
-        break;
-    case NB:
-        if (element.kind != CellInstance::BLACK_BOX)
-            setGrounding(element, abc, abcFlags, 3, true, false);
-        break;
-    case NB2:
-        if (element.kind != CellInstance::BLACK_BOX)
-            setGrounding(element, abc, abcFlags, 3, false, false);
-        break;
-    case WQ:
-        if (io_list_get_by_cellName(element.inputs, "data1"))
-            element.flags.setValueOrCreate(String("c_lutin1"), true);
-        break;
-    default:
-        break;
-    }
-}
-
 String inverse_table_inp(const String& table, unsigned inputCount, unsigned input)
 {
-    if (debugMode())
-        std::printf("Inverting truth table ---> ");
+    reportDebug("Inverting truth table ---> ");
     const std::size_t entries = inputCount < 63 ? std::size_t(1) << inputCount : table.size();
     String copy = table.sub(0, entries < table.size() ? entries : table.size());
     if (input < inputCount && inputCount < copy.size() && copy.size() >= 2) {
@@ -160,3 +122,46 @@ String inverse_table_inp(const String& table, unsigned inputCount, unsigned inpu
     debugLine("[OK]");
     return copy;
 }
+
+// Library mapping of the elements that are not library elements yet.
+void mapToLibrary(QuildaApi* api)
+{
+    debugLine("Mapping to a library...");
+    for (CellInstance& element : api->elements) {
+        if (element.libItem)
+            continue;
+        const CellInstance* library = findEquivalentLibraryElement(api, element);
+        if (!library) {
+            if (api->mappingMode == 2)
+                fatalError(api, formatText("Error: Mapping: Suitable library element for element '%s' not found.\n",
+                                           element.name.c_str()));
+            reportWarning("Warning: Mapping: Suitable library element for element '%s' not found.\n",
+                          element.name.c_str());
+            continue;
+        }
+        element.type = library->type;
+        element.functions = library->functions;
+        element.table = library->table;
+        updateTableFlagsFromTable(api, element);
+        element.libItem = 1;
+        // A joined element stays counted as LUT+REG.
+        if (element.usesLut && !element.usesReg)
+            lowerCount(api->lutCount);
+        ++api->libraryElementCount;
+    }
+    debugLine("Mapping to a library is successful.");
+    api->elements.resetMap();
+}
+
+namespace {
+bool libraryMappingAsked(const QuildaApi& api)
+{
+    return api.mappingMode != 0;
+}
+} // namespace
+
+const MappingPass mapToLibraryPass = {
+    "mapToLibrary", anyWorkingMode, libraryMappingAsked, mapToLibrary,
+    "Replaces each element that is not a library element by the first element of the cell library with the same "
+    "pins, flags and logic (truth table or functions). zkm_setMappingMode 1 warns about an element without one, 2 "
+    "stops the run; with 0 the pass does not run."};

@@ -1,9 +1,9 @@
 #pragma once
 
-// The passes of the mapping flow that zkm_read runs (QuildaApi::read_data)
-// and the helpers they share. Every pass works on the mapper object in
-// place; fatal conditions print their message, destroy the mapper object
-// and end the program with status 1.
+// The passes of the mapping flow that zkm_read runs (QuildaApi::read_data;
+// their table is MappingFlow.h) and the helpers they share. Every pass works
+// on the mapper object in place; fatal conditions report their message,
+// destroy the mapper object and end the program with status 1 (fatalError).
 
 #include <cstdint>
 #include <memory>
@@ -109,7 +109,13 @@ String addSuffixToWire(QuildaApi* api, const String& name, const String& suffix)
 // The first library element that can stand for the element, or null.
 CellInstance* findEquivalentLibraryElement(QuildaApi* api, CellInstance& element);
 // Grounding flags of the unused LUT inputs for the working mode.
-void checkLutGroundingFlags(CellInstance& element);
+void checkLutGroundingFlags(int mode, CellInstance& element);
+// The pass: grounding flags of every element.
+void checkLutGroundingFlags(QuildaApi* api);
+// The pass: elements replaced by their library equivalents.
+void mapToLibrary(QuildaApi* api);
+// The pass: LUT tables in the form for LE cells with inverted inputs.
+void compensateLutInversion(QuildaApi* api);
 // The first min(2^inputCount, length) characters of the table with one
 // input inverted.
 String inverse_table_inp(const String& table, unsigned inputCount, unsigned input);
@@ -135,11 +141,15 @@ int checkGlobalSignalLimitBeforeJoining(QuildaApi* api, const CellInstance* dff,
 CellInstance* getClosestLut(QuildaApi* api, CellInstance* dff, std::vector<CellInstance*>* marked = nullptr);
 // Wire-table callback of the feedback pass (userData: the mapper object).
 void moveFeedbacksInside_wiresEnumFunc(const char* key, void* value, void* userData);
+// The feedback pass over the whole wire table.
+void moveFeedbacksInside(QuildaApi* api);
 
 // ---- NB-family preparation ------------------------------------------------
 // Working mode NB: the flip-flop's generated type, flags and next-state
 // function, or the type of a matching library element.
 void checkTypeOfDff_NB(QuildaApi* api, CellInstance* element);
+// The pass: every flip-flop of the netlist.
+void checkTypeOfDff_NB(QuildaApi* api);
 // NB and NB2: the reserved global reset net taken out of the reset logic.
 void checkForGlobalReset_NB(QuildaApi* api);
 // NB and NB2: clock nets on logic inputs or register data pins moved onto
@@ -161,6 +171,11 @@ StringList createControlBuffer_fromControlList(QuildaApi* api, const char* name,
 // Applies one zkm_addBuffer request to every wire of the table; the number
 // of load pins moved behind a buffer (0 prints a warning).
 unsigned applyBufferRequest(QuildaApi* api, const AddElementCommandData& request);
+// The pass: every request, in the order given.
+void applyBufferRequests(QuildaApi* api);
+
+// IO cells sorted by name.
+void sortIoElements(QuildaApi* api);
 
 // Wire, connection and feedback statistics of the netlist header.
 void countFeedbacks(QuildaApi* api);

@@ -7,9 +7,10 @@
 
 #include "netlist/CellInstance.h"
 #include "JoinOperations.h"
+#include "MappingFlow.h"
 #include "NbPreparation.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
-#include "reader/parser.h"
 #include "netlist/quilda_api.h"
 #include "netlist/truthTable.h"
 #include "netlist/wire.h"
@@ -42,7 +43,7 @@ CellInstance* clockBuffer(QuildaApi* api, CellInstance* e, CellPort* pin, const 
         return nullptr;
     if (const CellPort* first = buffer->inputs->head)
         swapPinsByCellPinNames(api, buffer, String(first->cellName), String(cellPin));
-    checkLutGroundingFlags(*buffer);
+    checkLutGroundingFlags(api->modeFamily, *buffer);
     return buffer;
 }
 
@@ -55,7 +56,7 @@ void localClockBuffer(QuildaApi* api, CellInstance* e, CellPort* pin)
         return;
     CellPort* first = buffer->inputs->head;
     if (!first)
-        parserFatal(api, formatText("Error: The input 'B' of the instance '%s' can't be found.\n", e->name.c_str()));
+        fatalError(api, formatText("Error: The input 'B' of the instance '%s' can't be found.\n", e->name.c_str()));
     if (cellPinIs(first, "B")) {
         setPortCellName(first, "CTRB");
         buffer->flags.setValueOrCreate(String("c_GCLK2"), true);
@@ -94,9 +95,9 @@ std::vector<String> targetsOf(QuildaApi* api, CellInstance* e, const std::vector
         else if (!isCandidate("C") && !taken("C"))
             targets.emplace_back("C");
         else
-            parserFatal(api, formatText("Error: The resynthesis can't be performed. There is no free input of the element "
-                                        "(%s) to which the wire '%s' can be reconnected.\n",
-                                        e->name.c_str(), c->wireName ? c->wireName : ""));
+            fatalError(api, formatText("Error: The resynthesis can't be performed. There is no free input of the element "
+                                       "(%s) to which the wire '%s' can be reconnected.\n",
+                                       e->name.c_str(), c->wireName ? c->wireName : ""));
     }
     return targets;
 }
@@ -136,8 +137,8 @@ void resynthesiseNb2(QuildaApi* api, CellInstance* e, CellPort* pin, const Strin
         swapPinsByCellPinNames(api, e, String(pin->cellName), target);
     CellPort* onTarget = io_list_get_by_cellName(e->inputs, target.c_str());
     if (!onTarget)
-        parserFatal(api, formatText("Error: The input '%s' of the instance '%s' can't be found.\n", target.c_str(),
-                                    e->name.c_str()));
+        fatalError(api, formatText("Error: The input '%s' of the instance '%s' can't be found.\n", target.c_str(),
+                                   e->name.c_str()));
     setPortCellName(onTarget, target == "B" ? "CTRB" : "CTRC");
     if (!e->libItem || swapped) {
         retypeFromTable(e);
@@ -174,7 +175,7 @@ void checkLutForClockLogic_NB(QuildaApi* api, CellInstance* e)
                 c = p;
         }
         if (!c)
-            parserFatal(api, formatText("Error: Cannot find input 'c' in instance '%s'\n", e->name.c_str()));
+            fatalError(api, formatText("Error: Cannot find input 'c' in instance '%s'\n", e->name.c_str()));
         setPortCellName(c, "GCLK");
         e->flags.setValueOrCreate(String("c_GCLK"), true);
         if (e->libItem) {
@@ -196,7 +197,7 @@ void checkLutForClockLogic_NB(QuildaApi* api, CellInstance* e)
         return;
     CellPort* gclk = registerPin ? pin : io_list_get_by_cellName(buffer->inputs, "C");
     if (!gclk)
-        parserFatal(api, formatText("Error: Cannot find input 'C' in instance '%s'\n", buffer->name.c_str()));
+        fatalError(api, formatText("Error: Cannot find input 'C' in instance '%s'\n", buffer->name.c_str()));
     setPortCellName(gclk, "GCLK");
     buffer->flags.setValueOrCreate(String("c_GCLK"), true);
     buffer->type += "GCLK";
@@ -275,3 +276,8 @@ void checkForClockLogic_NB(QuildaApi* api)
     }
     debugLine("Clock logic pocessing is successful.");
 }
+
+const MappingPass checkForClockLogicPass = {
+    "checkForClockLogic_NB", modeBit(NB) | modeBit(NB2), nullptr, checkForClockLogic_NB,
+    "Moves clock nets that enter logic inputs or register data pins onto the element's clock inputs or behind "
+    "clock buffers."};

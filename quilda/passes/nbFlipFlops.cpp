@@ -3,10 +3,11 @@
 #include <cstdlib>
 
 #include "netlist/CellInstance.h"
+#include "MappingFlow.h"
 #include "NbPreparation.h"
 #include "mappingPasses.h"
-#include "reader/parser.h"
 #include "netlist/quilda_api.h"
+#include "text/QuildaReport.h"
 #include "text/strUtil.h"
 #include "netlist/tableFlags.h"
 #include "netlist/wire.h"
@@ -120,7 +121,7 @@ void checkTypeOfDff_NB(QuildaApi* api, CellInstance* f)
     if (!api || !f)
         return;
     if (f->inputs->count == 0)
-        parserFatal(api, formatText("Error: Cannot check DFF type: %s\n", f->name.c_str()));
+        fatalError(api, formatText("Error: Cannot check DFF type: %s\n", f->name.c_str()));
     // A yosys flip-flop whose reset loads 1 is set by that pin: it becomes
     // the DFF template's set pin.
     if (f->type == "_DFF_PP1_")
@@ -173,3 +174,18 @@ void checkTypeOfDff_NB(QuildaApi* api, CellInstance* f)
     f->functions.clear();
     f->functions.emplace_back(String("q"), String(nextStateFunction(pins.reset, pins.set, hasData)));
 }
+
+void checkTypeOfDff_NB(QuildaApi* api)
+{
+    debugLine("Dff types checking...");
+    for (CellInstance& element : api->elements) {
+        if (element.usesReg)
+            checkTypeOfDff_NB(api, &element);
+    }
+    debugLine("Dff types checking is successful.");
+}
+
+const MappingPass checkTypeOfDffPass = {
+    "checkTypeOfDff_NB", modeBit(NB), nullptr, checkTypeOfDff_NB,
+    "Gives each flip-flop the type of a library element that fits it, else its generated NB type with its "
+    "configuration flags and next-state function."};

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "netlist/CellInstance.h"
+#include "MappingFlow.h"
 #include "NbPreparation.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
-#include "reader/parser.h"
 #include "netlist/quilda_api.h"
 #include "netlist/truthTable.h"
 #include "netlist/wire.h"
@@ -159,15 +160,13 @@ void checkForGlobalReset_NB(QuildaApi* api)
     if (!r)
         return;
     api->globalResetNet = name;
-    if (!warningsHidden())
-        std::printf("Warning: The circuit has %s pin. The name is reserved for global reset pin. Global reset "
-                    "resynthesis will be applied.\n",
-                    name.c_str());
+    reportWarning("Warning: The circuit has %s pin. The name is reserved for global reset pin. Global reset "
+                  "resynthesis will be applied.\n",
+                  name.c_str());
     if (const CellInstance* refused = firstRefusedLoad(api, r)) {
-        if (!warningsHidden())
-            std::printf("Warning: %s conected to %s(%s). It can be connected only to OR2 or OR3 function element or "
-                        "directly to DFF. %s resynthesis aborted.\n",
-                        name.c_str(), refused->name.c_str(), refused->type.c_str(), name.c_str());
+        reportWarning("Warning: %s conected to %s(%s). It can be connected only to OR2 or OR3 function element or "
+                      "directly to DFF. %s resynthesis aborted.\n",
+                      name.c_str(), refused->name.c_str(), refused->type.c_str(), name.c_str());
         return;
     }
     std::uint32_t position = 0;
@@ -199,3 +198,9 @@ void checkForGlobalReset_NB(QuildaApi* api)
     }
     debugLine("Global reset pocessing is successful.");
 }
+
+const MappingPass checkForGlobalResetPass = {
+    "checkForGlobalReset_NB", modeBit(NB) | modeBit(NB2), nullptr, checkForGlobalReset_NB,
+    "Takes a net with a reserved global-reset name (GRESET, FROM_PAD_RST) out of the reset logic: the OR2 or OR3 "
+    "that joins it to a local reset is rewritten, since the hardware applies the global reset to every register. "
+    "Other loads of the net refuse the rewrite with a warning."};

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "netlist/CellInstance.h"
+#include "MappingFlow.h"
+#include "text/QuildaReport.h"
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
 #include "netlist/wire.h"
@@ -89,3 +91,7 @@ void checkForSetIO(QuildaApi* api)
     }
     debugLine("Set logic pocessing is successful.");
 }
+
+const MappingPass checkForSetIoPass = {
+    "checkForSetIO", modeBit(NB) | modeBit(NB2), nullptr, checkForSetIO,
+    "Gives every register set pin a driver of its own: a copy of the LUT that drives it, or a set buffer."};

@@ -5,6 +5,7 @@
 
 #include "netlist/CellInstance.h"
 #include "JoinOperations.h"
+#include "text/QuildaReport.h"
 #include "netlist/quilda_api.h"
 #include "text/strUtil.h"
 #include "netlist/tableFlags.h"
@@ -137,7 +138,7 @@ bool swapPinsByCellPinNames(QuildaApi* api, CellInstance* element, const String&
     // Both tables are checked first: the exchange happens on both or on none.
     for (const CellInstance* e : {static_cast<const CellInstance*>(inner), static_cast<const CellInstance*>(element)}) {
         if (e && !tableFull(api, *e)) {
-            std::printf("Error: Swapping pins for '%s' element: Table is not full.\n", element->name.c_str());
+            reportError("Error: Swapping pins for '%s' element: Table is not full.\n", element->name.c_str());
             return false;
         }
     }

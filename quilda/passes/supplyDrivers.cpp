@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "netlist/CellInstance.h"
+#include "MappingFlow.h"
+#include "text/QuildaReport.h"
 #include "netlist/leFlags.h"
 #include "mappingPasses.h"
 #include "reader/parser.h"
@@ -84,7 +86,7 @@ CellInstance constantLut(QuildaApi* api, const SupplyPart& part)
         setPortWire(out, part.local);
     }
     clearLutFromUnusedPorts(lut);
-    addFlags(lut);
+    addFlags(api->modeFamily, lut);
     const unsigned inputs = api->maxLutInputs < 24 ? api->maxLutInputs : 24;
     for (unsigned long long k = 0; k < (1ULL << inputs); ++k) {
         const String flag = getTableFlag(api->tableFlagTemplate, static_cast<int>(k));
@@ -119,18 +121,17 @@ void createDriver(QuildaApi* api, const SupplyPart& part)
         lut = libraryDriver(*equivalent, part);
     } else {
         if (api->mappingMode == 2)
-            parserFatal(api, formatText("Error: Creating %s instance: %s instance not found in library.\n", part.kind,
-                                        part.kind));
+            fatalError(api, formatText("Error: Creating %s instance: %s instance not found in library.\n", part.kind,
+                                       part.kind));
         char* type = ftable2type(lut);
         lut.type = String(type);
         std::free(type);
         lut.usesLut = 1;
         lut.marked = 1;
         lut.libItem = 0;
-        if (!warningsHidden())
-            std::printf("Warning: Creating %s instance: %s instance not found in library. Custom element has been "
-                        "created.\n",
-                        part.kind, part.kind);
+        reportWarning("Warning: Creating %s instance: %s instance not found in library. Custom element has been "
+                      "created.\n",
+                      part.kind, part.kind);
     }
     api->elements.push_back(lut);
     addLutPortsToWireTable(api, &api->elements.back());
@@ -205,12 +206,12 @@ CellInstance* createBufferBeforeLUT(QuildaApi* api, CellInstance* lut, CellPort*
         api->elements.push_back(buffer);
     } else {
         CellInstance buffer = api->lutTemplate.toInstance();
-        addFlags(buffer);
+        addFlags(api->modeFamily, buffer);
         buffer.width = 1;
         setPortWire(buffer.inputs->head, source);
         setPortWire(buffer.outputs->head, net);
         clearLutFromUnusedPorts(buffer);
-        checkLutGroundingFlags(buffer);
+        checkLutGroundingFlags(api->modeFamily, buffer);
         const CellPort* in = buffer.inputs->head;
         const CellPort* out = buffer.outputs->head;
         buffer.functions.emplace_back(String(out ? out->name : nullptr), String(in ? in->name : nullptr));
@@ -236,3 +237,9 @@ CellInstance* createBufferBeforeLUT(QuildaApi* api, CellInstance* lut, CellPort*
     connectPinToWire(api, lut, pin, net.c_str());
     return stored;
 }
+
+const MappingPass createVddAndGndLutsPass = {
+    "createVddAndGndLuts", anyWorkingMode, nullptr, createVddAndGndLuts,
+    "Moves the loads of the constant nets VDD and GND onto VDD_local and GND_local, driven by the elements VDD_buf "
+    "and GND_buf, unless IO cells deliver the constant (zkm_setPinsWithSupplyNet and zkm_setPinsWithoutSupplyNet "
+    "name the pins that take it directly)."};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "parser.h"
+#include "text/QuildaReport.h"
 #include "TemplateParser.h"
 #include "ScopedPortList.h"
 #include "netlist/quilda_api.h"
@@ -27,13 +28,11 @@ int storeSupplySet(QuildaApi& api, List<TemplateData>& target, TemplateData::Typ
         t.pins.clear();
     }
     if (t.cell.empty()) {
-        if (!warningsHidden())
-            std::printf("Warning: %s command: Cell name is missing.", command);
+        reportWarning("Warning: %s command: Cell name is missing.", command);
         return 1;
     }
     if (t.role != CellPort::GROUND && t.role != CellPort::SUPPLY) {
-        if (!warningsHidden())
-            std::printf("Warning: %s command: Role is missing.", command);
+        reportWarning("Warning: %s command: Role is missing.", command);
         return 1;
     }
     t.type = type;
@@ -58,7 +57,7 @@ int QuildaApi::setPinRole(int argc, const char* const* argv)
         bool cells = isOption(word, "--cell", "-c");
         bool roles = isOption(word, "--role", "-r");
         if (i == argc - 1 || !(types || cells || roles))
-            parserFatal(this, "Error while parse zkm_setPinRole command!\n");
+            fatalError(this, "Error while parse zkm_setPinRole command!\n");
         for (++i; i < argc && argv[i][0] != '-'; ++i) {
             String value(argv[i]);
             if (types || cells) {
@@ -69,10 +68,10 @@ int QuildaApi::setPinRole(int argc, const char* const* argv)
             }
             StringList pieces = value.split(String("="));
             if (pieces.size() != 2)
-                parserFatal(this, "Error while parse zkm_setPinRole command in role option!\n");
+                fatalError(this, "Error while parse zkm_setPinRole command in role option!\n");
             int role = templateRoleFromWord(pieces.back(), 4);
             if (!role)
-                parserFatal(this, String("Error: Unknown role '") + pieces.back() + "' setted\n");
+                fatalError(this, String("Error: Unknown role '") + pieces.back() + "' setted\n");
             CellPort* pin = new CellPort();
             pin->name = strCopy(pieces.front().c_str());
             pin->role = static_cast<unsigned>(role);

@@ -1,5 +1,6 @@
 // The template commands of the mapper object.
 #include "parser.h"
+#include "text/QuildaReport.h"
 #include "TemplateParser.h"
 #include "netlist/quilda_api.h"
 
@@ -28,7 +29,7 @@ int replaceTemplate(QuildaApi& api, TemplateData& kept, int argc, const char* co
     String stray;
     TemplateData t = completedTemplate(api, argc, argv, type, 1, &api.leCells, &stray);
     if (!stray.empty()) {
-        std::printf("Error: %s: Unexpected word '%s': options start with '-'. The template is kept.\n", argv[0],
+        reportError("Error: %s: Unexpected word '%s': options start with '-'. The template is kept.\n", argv[0],
                     stray.c_str());
         return 1;
     }
@@ -63,8 +64,8 @@ int QuildaApi::addIoControlTemplate(int argc, const char* const* argv)
 {
     TemplateData t = completedTemplate(*this, argc, argv, TemplateData::IO_CONTROL_TEMPLATE, 4, nullptr);
     if (t.cell.empty() && t.libCell.empty())
-        parserFatal(this, "Error: zkm_addIoControlTemplate command: Cell and library cell are not specified. You "
-                          "need specify at least one of these fields.\n");
+        fatalError(this, "Error: zkm_addIoControlTemplate command: Cell and library cell are not specified. You "
+                   "need specify at least one of these fields.\n");
     ioControlTemplates.push_back(t);
     return 0;
 }

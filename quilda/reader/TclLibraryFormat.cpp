@@ -51,15 +51,15 @@ StringList busBits(const String& name, const std::vector<Range>& dims, const Str
 }
 
 // The supply-net names of a sized constant; empty when it has none.
-StringList constantBits(const String& name)
+StringList constantBits(const String& name, UnknownBits unknown)
 {
     try {
         if (name.contains(String("'b")))
-            return convertBinaryToVDDGNDArray(name);
+            return convertBinaryToVDDGNDArray(name, unknown);
         if (name.contains(String("'d")))
-            return convertBinaryToVDDGNDArray(convertDecToBin(name, 0));
+            return convertBinaryToVDDGNDArray(convertDecToBin(name, 0), unknown);
         if (name.contains(String("'h")))
-            return convertBinaryToVDDGNDArray(convertHexToBin(name));
+            return convertBinaryToVDDGNDArray(convertHexToBin(name), unknown);
     } catch (const std::exception&) {
     }
     return StringList();
@@ -137,7 +137,7 @@ StringList convertVariableToWiresTcl(QuildaApi* api, const String& expression, b
                 result.push_back(bit);
         } else if (!name.empty()) {
             if (name.contains(String("'"))) {
-                StringList bits = constantBits(name);
+                StringList bits = constantBits(name, api ? api->unknownBits : UnknownBits());
                 if (bits.empty())
                     return StringList();
                 for (String& bit : bits)

@@ -8,6 +8,7 @@
 #include <tcl.h>
 
 #include "parser.h"
+#include "text/QuildaReport.h"
 #include "TclLibraryFormat.h"
 #include "portExpression.h"
 #include "ScopedPortList.h"
@@ -183,7 +184,7 @@ bool warn()
 int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
 {
     if (debug())
-        std::printf("Adding Tcl library item...\n");
+        report("Adding Tcl library item...\n");
     CellInstance element;
     element.libItem = 1;
     element.type = argv[1];
@@ -210,19 +211,19 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
     }
 
     if (debug())
-        std::printf("Item:\n\ttype: %s;\n", type.c_str());
+        report("Item:\n\ttype: %s;\n", type.c_str());
     {
         TclItems items(tcl, argv[3]);
         for (int i = 0; i < items.size(); ++i) {
             String item(items[i]);
             CellPort* before = pins.list->tail;
             if (!readPinItem(this, item, pins.list))
-                parserFatal(this, formatText("Error: Library reading: Element '%s': Incorrect format of port declaration.\n"
-                                              "String: %s\n",
-                                              type.c_str(), item.c_str()));
+                fatalError(this, formatText("Error: Library reading: Element '%s': Incorrect format of port declaration.\n"
+                                            "String: %s\n",
+                                            type.c_str(), item.c_str()));
             CellPort* first = before ? before->next : pins.list->head;
             if (debug() && first && !isAPortsArray(item.sub(0, item.find('='))))
-                std::printf("\tio: %s : %s;\n", first->name, first->cellName);
+                report("\tio: %s : %s;\n", first->name, first->cellName);
         }
     }
     element.width = 0;
@@ -248,12 +249,12 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
                 copyTo(element.inputs, pin);
             }
             if (pin->direction == 0 && warn())
-                std::printf("Warning: Library reading: Element '%s': There is no pin '%s' in ZkPinInfo list.\n",
-                            type.c_str(), pin->name);
+                report("Warning: Library reading: Element '%s': There is no pin '%s' in ZkPinInfo list.\n",
+                       type.c_str(), pin->name);
         });
     } else if (warn()) {
-        std::printf("Warning: Library reading: Element '%s': ZkPinInfo for '%s' cell not found.\n", type.c_str(),
-                    cell.c_str());
+        report("Warning: Library reading: Element '%s': ZkPinInfo for '%s' cell not found.\n", type.c_str(),
+               cell.c_str());
     }
 
     // Pins still without direction: the directions of the templates.
@@ -340,10 +341,10 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
     {
         TclItems items(tcl, argv[4]);
         if (debug())
-            std::printf("Parsing flags...\n");
+            report("Parsing flags...\n");
         StringList templatePieces = tableFlagTemplate.split(String("#"));
         if (templatePieces.empty())
-            parserFatal(this, "Error: Flag template not setted or incorrect.\n");
+            fatalError(this, "Error: Flag template not setted or incorrect.\n");
         const String prefix = templatePieces.front();
         for (int i = 0; i < items.size(); ++i) {
             String item(items[i]);
@@ -354,7 +355,7 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
             StringList set = parseTclConfigFlags(element, name, value);
             if (debug()) {
                 for (const String& flag : set)
-                    std::printf("\tflag: %s : %u;\n", flag.c_str(), element.flags.getByName(flag)->value ? 1u : 0u);
+                    report("\tflag: %s : %u;\n", flag.c_str(), element.flags.getByName(flag)->value ? 1u : 0u);
             }
             if (!element.flags.empty() && element.flags.back().name == "data3" && element.flags.back().value)
                 element.width = (element.width + 1) & 7;
@@ -367,9 +368,9 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
                     element.table = String(std::string(std::size_t(1) << inputs, '0'));
                 long long index = std::strtoll(flag.c_str() + at + prefix.size(), nullptr, 10);
                 if (index < 0 || index >= static_cast<long long>(element.table.size()))
-                    parserFatal(this, formatText("Error: Library reading: Element '%s': Flag '%s' is outside the truth "
-                                                  "table of %u inputs.\n",
-                                                  type.c_str(), flag.c_str(), inputs));
+                    fatalError(this, formatText("Error: Library reading: Element '%s': Flag '%s' is outside the truth "
+                                                "table of %u inputs.\n",
+                                                type.c_str(), flag.c_str(), inputs));
                 element.table[static_cast<std::size_t>(index)] = element.flags.getByName(flag)->value ? '1' : '0';
                 element.usesLut = 1;
             }
@@ -381,7 +382,7 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
                                            element.table[i] == '1');
     }
     if (debug())
-        std::printf("Parsing flags is successful.\nParsing functions...\n");
+        report("Parsing flags is successful.\nParsing functions...\n");
 
     if (argc == 6) {
         TclItems items(tcl, argv[5]);
@@ -396,7 +397,7 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
                     expression.simplify();
                     element.functions.push_back({output, expression});
                     if (debug())
-                        std::printf("\tf = %s;\n", expression.c_str());
+                        report("\tf = %s;\n", expression.c_str());
                 }
                 i += 2;
             } else {
@@ -412,7 +413,7 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
         }
     }
     if (debug())
-        std::printf("Parsing functions is successful.\n");
+        report("Parsing functions is successful.\n");
     libraryCells.push_back(element);
     return 0;
 }
@@ -420,7 +421,7 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
 int QuildaApi::add_ip_item(Tcl_Interp* tcl, int, const char* const* argv)
 {
     if (debug())
-        std::printf("Adding Tcl IP library item...\n");
+        report("Adding Tcl IP library item...\n");
     CellInstance ip;
     ip.libItem = 1;
     ip.type = argv[1];
@@ -428,16 +429,16 @@ int QuildaApi::add_ip_item(Tcl_Interp* tcl, int, const char* const* argv)
     const String& type = ip.type;
     ScopedPortList pins;
     if (debug())
-        std::printf("Item:\n\ttype: %s;\n", type.c_str());
+        report("Item:\n\ttype: %s;\n", type.c_str());
     {
         TclItems items(tcl, argv[2]);
         for (int i = 0; i < items.size(); ++i) {
             String item(items[i]);
             if (!readPinItem(this, item, pins.list))
-                parserFatal(this, formatText("Error: Library reading: Incorrect format of port declaration.\nLE: %s\nString: %s\n",
-                                              type.c_str(), item.c_str()));
+                fatalError(this, formatText("Error: Library reading: Incorrect format of port declaration.\nLE: %s\nString: %s\n",
+                                            type.c_str(), item.c_str()));
             if (debug() && pins.list->tail && !isAPortsArray(item.sub(0, item.find('='))))
-                std::printf("\tio: %s : %s;\n", pins.list->tail->name, pins.list->tail->cellName);
+                report("\tio: %s : %s;\n", pins.list->tail->name, pins.list->tail->cellName);
         }
     }
     ip.width = 0;
@@ -445,7 +446,7 @@ int QuildaApi::add_ip_item(Tcl_Interp* tcl, int, const char* const* argv)
     {
         TclItems items(tcl, argv[3]);
         if (debug())
-            std::printf("Parsing elements...\n");
+            report("Parsing elements...\n");
         for (int i = 0; i + 2 < items.size(); ++i) {
             if (std::strcmp(items[i], "zk_inst") != 0)
                 continue;
@@ -454,8 +455,8 @@ int QuildaApi::add_ip_item(Tcl_Interp* tcl, int, const char* const* argv)
             const String pinMap(i + 3 < items.size() ? items[i + 3] : "");
             CellInstance* libraryElement = libraryCells.getByType(elementType);
             if (!libraryElement)
-                parserFatal(this, formatText("Error: Library reading: IP '%s': Can't find '%s' element.\n", type.c_str(),
-                                              elementType.c_str()));
+                fatalError(this, formatText("Error: Library reading: IP '%s': Can't find '%s' element.\n", type.c_str(),
+                                            elementType.c_str()));
             CellInstance copy(*libraryElement);
             copy.name = instance;
             StringList pieces = pinMap.split(StringList{String("="), String(" "), String(","), String("\t"),
@@ -468,8 +469,8 @@ int QuildaApi::add_ip_item(Tcl_Interp* tcl, int, const char* const* argv)
                     if (!pin)
                         pin = io_list_get_by_name(copy.outputs, pinName.c_str());
                     if (!pin)
-                        parserFatal(this, formatText("Error: Library reading: IP '%s': Can't find port '%s' of '%s' instance.\n",
-                                                      type.c_str(), pinName.c_str(), instance.c_str()));
+                        fatalError(this, formatText("Error: Library reading: IP '%s': Can't find port '%s' of '%s' instance.\n",
+                                                    type.c_str(), pinName.c_str(), instance.c_str()));
                     setPortWire(pin, net);
                     CellPort* ipPin = io_list_get_by_cellName(pins.list, net.c_str());
                     if (ipPin && !io_list_get_by_name(ip.inputs, ipPin->name) &&
@@ -483,14 +484,14 @@ int QuildaApi::add_ip_item(Tcl_Interp* tcl, int, const char* const* argv)
             }
             ip.subInstances.push_back(copy);
             if (debug())
-                std::printf("Element %s %s added\n", elementType.c_str(), instance.c_str());
+                report("Element %s %s added\n", elementType.c_str(), instance.c_str());
         }
     }
 
     for (const CellPort* pin = pins.list->head; pin; pin = pin->next) {
         if (!io_list_get_by_name(ip.inputs, pin->name) && !io_list_get_by_name(ip.outputs, pin->name))
-            parserFatal(this, formatText("Error: Library reading: IP '%s': Can't resolve '%s' port direction.\n",
-                                          type.c_str(), pin->name ? pin->name : ""));
+            fatalError(this, formatText("Error: Library reading: IP '%s': Can't resolve '%s' port direction.\n",
+                                        type.c_str(), pin->name ? pin->name : ""));
     }
 
     {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/QuildaReport.h"
 #include "parser.h"
 #include "netlist/quilda_api.h"
 
@@ -121,7 +122,7 @@ void addFlagWord(QuildaApi* api, TemplateData& t, const char* word)
     if (pieces.size() == 2)
         value = flagValue(pieces.back(), ok);
     if (!ok)
-        parserFatal(api, formatText("Error: Cannot parse flag '%s'\n", word));
+        fatalError(api, formatText("Error: Cannot parse flag '%s'\n", word));
     t.flags.add(pieces.front(), value);
 }
 
@@ -180,14 +181,14 @@ TemplateData parseTemplate(QuildaApi* api, int argc, const char* const* argv, St
         afterUnknownOption = option == None;
         switch (option) {
         case None:
-            std::printf("\nWARNING: Unknow command: %s\n", word);
+            report("\nWARNING: Unknow command: %s\n", word);
             ++i;
             break;
         case LibCell:
         case Cell:
         case Control: {
             if (i + 1 >= argc || startsOption(argv[i + 1]))
-                parserFatal(api, option == LibCell ? "Error: Type not setted\n" : "Error: Cell not setted\n");
+                fatalError(api, option == LibCell ? "Error: Type not setted\n" : "Error: Cell not setted\n");
             String name(argv[i + 1]);
             if (option == LibCell) {
                 t.libCell = name;
@@ -215,12 +216,12 @@ TemplateData parseTemplate(QuildaApi* api, int argc, const char* const* argv, St
             if (option == Direction) {
                 int d = templateDirectionFromWord(String(value));
                 if (!d)
-                    parserFatal(api, formatText("Error: Unknown direction '%s' setted\n", value));
+                    fatalError(api, formatText("Error: Unknown direction '%s' setted\n", value));
                 t.direction = d;
             } else {
                 int r = templateRoleFromWord(String(value), 7);
                 if (!r)
-                    parserFatal(api, formatText("Error: Unknown role '%s' setted\n", value));
+                    fatalError(api, formatText("Error: Unknown role '%s' setted\n", value));
                 t.role = r;
             }
             i += 2;
@@ -245,13 +246,13 @@ TemplateData parseTemplate(QuildaApi* api, int argc, const char* const* argv, St
                 case Map: {
                     StringList pieces = String(value).split(String("="));
                     if (pieces.size() < 2)
-                        parserFatal(api, formatText("Error: incorrect values setted: '%s'\n", value));
+                        fatalError(api, formatText("Error: incorrect values setted: '%s'\n", value));
                     if (option == Map) {
                         t.addMap(pieces.front(), pieces.back());
                     } else {
                         int r = templateRoleFromWord(pieces.back(), 5);
                         if (!r)
-                            parserFatal(api, formatText("Error: Unknown role '%s' setted\n", value));
+                            fatalError(api, formatText("Error: Unknown role '%s' setted\n", value));
                         t.addPinRole(pieces.front(), r);
                     }
                     break;

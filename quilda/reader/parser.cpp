@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -7,17 +8,19 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 #include <sys/types.h>
 
 #include "text/QuildaExit.h"
+#include "text/QuildaReport.h"
 #include "portExpression.h"
 #include "netlist/quilda_api.h"
 #include "text/strUtil.h"
 #include "text/strmap.h"
 #include "netlist/truthTable.h"
 #include "netlist/wire.h"
-
-unsigned CURRENT_LINE_NUMBER = 0;
 
 namespace {
 
@@ -31,9 +34,8 @@ bool isLineWhite(char c)
 // Removes line and block comments (a block comment may span lines); escaped
 // names and quoted texts are read over, so "//" inside them stays. The text
 // goes into `out`, whose storage is reused.
-void stripComments(const char* raw, std::size_t size, std::string& out)
+void stripComments(ReaderState& state, const char* raw, std::size_t size, std::string& out)
 {
-    ReaderState& state = readerState();
     out.clear();
     const bool lineEnd = size > 0 && raw[size - 1] == '\n';
     const std::size_t length = lineEnd ? size - 1 : size;
@@ -120,11 +122,6 @@ const char* directionKeyword(unsigned direction)
     }
 }
 
-[[noreturn]] void syntaxError(QuildaApi* api, const String& text)
-{
-    parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, text.c_str()));
-}
-
 bool isKeywordIn(const char* name, std::initializer_list<const char*> keywords)
 {
     for (const char* word : keywords) {
@@ -171,19 +168,19 @@ void refuseFurtherModules(QuildaApi* api, FILE* file)
     StringList names{api->moduleName};
     unsigned firstLine = 0;
     String line;
-    while (readNetlistLine(file, line)) {
+    while (readNetlistLine(api, file, line)) {
         const StringList words = splitAtCharacters(line, whiteSeparators);
         if (words.empty() || !isModuleKeyword(words.front()))
             continue;
         if (names.size() == 1)
-            firstLine = CURRENT_LINE_NUMBER;
+            firstLine = readerLine(api);
         names.push_back(moduleNameOf(line));
     }
     if (names.size() == 1)
         return;
-    parserFatal(api, formatText("Error: Parsing | %u: The netlist holds %u modules (%s); Quilda reads one flattened "
-                                "module. Write the netlist of the top module only, flattened (yosys: synth -flatten).\n",
-                                firstLine, static_cast<unsigned>(names.size()), names.join(String(", ")).c_str()));
+    fatalError(api, formatText("Error: Parsing | %u: The netlist holds %u modules (%s); Quilda reads one flattened "
+                               "module. Write the netlist of the top module only, flattened (yosys: synth -flatten).\n",
+                               firstLine, static_cast<unsigned>(names.size()), names.join(String(", ")).c_str()));
 }
 
 // Reports a wire that a new element drives while another element already does.
@@ -196,13 +193,14 @@ void warnSecondDriver(QuildaApi* api, const CellInstance& element)
             continue;
         const wire* w = static_cast<const wire*>(sm_get(api->wireTable, p->wireName));
         if (w && w->driver && w->driver->name != element.name)
-            std::printf("Warning: Parsing | %u: wire '%s' is driven by '%s' and by '%s'.\n", CURRENT_LINE_NUMBER,
-                        p->wireName, w->driver->name.c_str(), element.name.c_str());
+            report("Warning: Parsing | %u: wire '%s' is driven by '%s' and by '%s'.\n", readerLine(api),
+                   p->wireName, w->driver->name.c_str(), element.name.c_str());
     }
 }
 
 CellInstance* file(QuildaApi* api, CellInstanceList& list, CellInstance&& element)
 {
+    checkDesignName(api, element.name);
     warnSecondDriver(api, element);
     list.push_back(std::move(element));
     CellInstance* stored = &list.back();
@@ -212,11 +210,11 @@ CellInstance* file(QuildaApi* api, CellInstanceList& list, CellInstance&& elemen
 
 void fileSynthesizerCell(QuildaApi* api, CellInstance element, const String& line)
 {
-    ReaderState& state = readerState();
+    ReaderState& state = readerState(api);
     // A deferred LUT gets its type when the widest LUT is known.
     if (element.type.empty() && !(element.usesLut && state.lastLutDeferred))
-        parserFatal(nullptr, formatText("Error: Parsing | %u: Return NULL while reading instance!\n\nSTRING: \"%s\"\n\n",
-                                        CURRENT_LINE_NUMBER, line.c_str()));
+        fatalError(nullptr, formatText("Error: Parsing | %u: Return NULL while reading instance!\n\nSTRING: \"%s\"\n\n",
+                                       readerLine(api), line.c_str()));
     if (element.usesLut)
         ++api->lutCount;
     if (element.usesReg)
@@ -261,9 +259,8 @@ void fileInstance(QuildaApi* api, CellInstance element)
         file(api, api->elements, std::move(element));
         return;
     default:
-        if (!warningsHidden())
-            std::printf("Warning: Parsing | %u: '%s(%s)' - unknown destination cell type. Element marked as blackbox.\n",
-                        CURRENT_LINE_NUMBER, element.name.c_str(), element.type.c_str());
+        reportWarning("Warning: Parsing | %u: '%s(%s)' - unknown destination cell type. Element marked as blackbox.\n",
+                      readerLine(api), element.name.c_str(), element.type.c_str());
         element.kind = CellInstance::BLACK_BOX;
         ++api->blackBoxCount;
         file(api, api->elements, std::move(element));
@@ -271,16 +268,146 @@ void fileInstance(QuildaApi* api, CellInstance element)
     }
 }
 
+// What a netlist must keep for the mapping to mean what it says: every port
+// of the header that is connected declared, no input port driven from
+// inside, at most one driver per net (an element or an assign).
+void checkConnections(QuildaApi* api)
+{
+    const char* path = readerState(api).path ? readerState(api).path : "-";
+    auto refuse = [&](const String& text) {
+        fatalError(api, formatText("Error: Parsing: %s: %s\n", path, text.c_str()));
+    };
+    std::unordered_set<std::string_view> assignNets;
+    for (const CellPort* a = api->assigns->head; a; a = a->next) {
+        for (const char* net : {a->name, a->wireName}) {
+            if (net)
+                assignNets.insert(net);
+        }
+    }
+    for (const CellPort* node = api->moduleNodes->head; node; node = node->next) {
+        if (!node->name || node->direction != 0)
+            continue;
+        const wire* w = static_cast<const wire*>(sm_get(api->wireTable, node->name));
+        if ((w && (w->driver || w->loadCount > 0)) || assignNets.count(node->name))
+            refuse(formatText("Port '%s' of the module header is never declared (input, output or inout).", node->name));
+        reportWarning("Warning: Parsing: %s: Port '%s' of the module header is never declared; it is left out.\n", path,
+                      node->name);
+    }
+    std::unordered_set<std::string_view> assigned;
+    for (const CellPort* a = api->assigns->head; a; a = a->next) {
+        if (!a->name)
+            continue;
+        const CellPort* port = api->findModulePort(a->name);
+        if (port && port->direction == CellPort::INPUT)
+            refuse(formatText("An assign drives the input port '%s'.", a->name));
+        if (!assigned.insert(a->name).second)
+            refuse(formatText("Net '%s' is assigned twice.", a->name));
+        const wire* w = static_cast<const wire*>(sm_get(api->wireTable, a->name));
+        if (w && w->driver)
+            refuse(formatText("Net '%s' is driven by element '%s' and by an assign.", a->name, w->driver->name.c_str()));
+    }
+    for (const CellPort* p = api->modulePorts->head; p; p = p->next) {
+        if (p->direction != CellPort::INPUT || !p->name)
+            continue;
+        const wire* w = static_cast<const wire*>(sm_get(api->wireTable, p->name));
+        if (w && w->driver)
+            refuse(formatText("Element '%s' drives the input port '%s'.", w->driver->name.c_str(), p->name));
+    }
+}
+
+// Whether the table depends on the LUT template's input at `position` (the
+// first input weighs 2^(inputs-1)).
+bool tableDependsOn(const String& table, unsigned inputs, unsigned position)
+{
+    if (position >= inputs || inputs > maxLutInputsLimit)
+        return true;
+    const std::size_t bit = std::size_t(1) << (inputs - 1 - position);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::size_t other = i ^ bit;
+        if (other < table.size() && table[i] != table[other])
+            return true;
+    }
+    return false;
+}
+
+// Drops the inputs of a LUT that its table does not depend on, and makes
+// its function again from the inputs left.
+void dropRedundantInputs(QuildaApi* api, CellInstance& lut)
+{
+    std::vector<const char*> redundant;
+    unsigned position = 0;
+    for (const TemplateData::PinData& pin : api->lutTemplate.pins) {
+        if (pin.direction == 2)
+            continue;
+        if (!tableDependsOn(lut.table, api->maxLutInputs, position))
+            redundant.push_back(pin.cellName.c_str());
+        ++position;
+    }
+    std::vector<CellPort*> dropped;
+    for (CellPort* port = lut.inputs->head; port; port = port->next) {
+        for (const char* cell : redundant) {
+            if (port->cellName && std::strcmp(port->cellName, cell) == 0)
+                dropped.push_back(port);
+        }
+    }
+    if (dropped.empty())
+        return;
+    // Load entries hold pin positions: the inputs leave the wire table and
+    // come back after the removal.
+    for (CellPort* port = lut.inputs->head; port; port = port->next) {
+        if (wire* w = port->wireName ? static_cast<wire*>(sm_get(api->wireTable, port->wireName)) : nullptr)
+            w->disconnectLoad(w, &lut, port);
+    }
+    for (CellPort* port : dropped)
+        io_list_erase(lut.inputs, port);
+    for (CellPort* port = lut.inputs->head; port; port = port->next) {
+        if (wire* w = port->wireName ? wireNamed(api, port->wireName) : nullptr)
+            w->connectLoad(w, &lut, port);
+    }
+    if (!lut.functions.empty())
+        lut.functions.front().second = ftable2func(api, lut, api->maxLutInputs);
+}
+
+// LUTs of one type stand for one cell of the library, with the pins of the
+// first of them: where the LUTs of a type connect different inputs (a LUT
+// with an input its table ignores), every LUT of the type drops the inputs
+// the table does not depend on, so that each has the cell's pins.
+void settleLutPins(QuildaApi* api)
+{
+    std::unordered_map<std::string, std::vector<CellInstance*>> byType;
+    for (CellInstance& e : api->elements) {
+        if (e.usesLut && !e.usesReg && !e.libItem && e.kind == CellInstance::LE && !e.table.empty())
+            byType[e.type].push_back(&e);
+    }
+    const auto pinsOf = [](const CellInstance* e) {
+        std::vector<std::string> cells;
+        for (const CellPort* p = e->inputs->head; p; p = p->next)
+            cells.emplace_back(p->cellName ? p->cellName : "");
+        std::sort(cells.begin(), cells.end());
+        return cells;
+    };
+    for (auto& entry : byType) {
+        std::vector<CellInstance*>& group = entry.second;
+        const std::vector<std::string> first = pinsOf(group.front());
+        bool uniform = true;
+        for (std::size_t i = 1; i < group.size() && uniform; ++i)
+            uniform = pinsOf(group[i]) == first;
+        if (uniform)
+            continue;
+        for (CellInstance* lut : group)
+            dropRedundantInputs(api, *lut);
+    }
+}
+
 void finishRead(QuildaApi* api)
 {
-    ReaderState& state = readerState();
+    ReaderState& state = readerState(api);
     for (auto& deferred : state.deferredLuts)
         completeLut(api, *deferred.first, deferred.second);
     bool retyped = !state.deferredLuts.empty();
     state.deferredLuts.clear();
     if (api->maxLutInputs == 0) {
-        if (debugMode())
-            std::printf("Creating LUTs types... ");
+        reportDebug("Creating LUTs types... ");
         for (CellInstance& e : api->elements) {
             if (e.usesReg || e.libItem || e.kind == CellInstance::BLACK_BOX)
                 continue;
@@ -288,11 +415,11 @@ void finishRead(QuildaApi* api)
             e.type = String(type);
             std::free(type);
             retyped = true;
-            if (debugMode())
-                std::printf("Instance: %s(%s)\n", e.name.c_str(), e.type.c_str());
+            reportDebug("Instance: %s(%s)\n", e.name.c_str(), e.type.c_str());
         }
         debugLine("Creating LUTs types is successful.");
     }
+    settleLutPins(api);
     if (retyped)
         api->elements.resetMap();
 }
@@ -304,12 +431,16 @@ bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleS
     const std::string_view first = firstWord(line);
     if (first.empty())
         return true;
+    if (first.substr(0, 2) == "(*")
+        fatalError(api, formatText("Error: Parsing | %u: The netlist holds attributes ((* ... *)), which Quilda does not "
+                                   "read: write it with yosys's write_verilog -noattr.\n",
+                                   readerLine(api)));
     if (first == "module") {
         if (moduleSeen)
-            parserFatal(api, formatText("Error: Parsing | %u: The netlist holds more than one module (%s, %s); Quilda "
-                                        "reads one flattened module. Write the netlist of the top module only, "
-                                        "flattened (yosys: synth -flatten).\n",
-                                        CURRENT_LINE_NUMBER, api->moduleName.c_str(), moduleNameOf(line).c_str()));
+            fatalError(api, formatText("Error: Parsing | %u: The netlist holds more than one module (%s, %s); Quilda "
+                                       "reads one flattened module. Write the netlist of the top module only, "
+                                       "flattened (yosys: synth -flatten).\n",
+                                       readerLine(api), api->moduleName.c_str(), moduleNameOf(line).c_str()));
         moduleSeen = true;
         getModuleName(api, line, file);
     } else if (first == "input") {
@@ -330,14 +461,20 @@ bool readStatement(QuildaApi* api, FILE* file, const String& line, bool& moduleS
         const StringList pieces = splitAtCharacters(line, " \n\t();{}\r");
         if (pieces.empty())
             return true;
-        if (debugMode())
-            std::printf("Trying to parse string: %s\n", line.c_str());
+        reportDebug("Trying to parse string: %s\n", line.c_str());
         fileInstance(api, getExtLibUnit(api, file, line));
     }
     return true;
 }
 
 } // namespace
+
+[[noreturn]] void syntaxError(QuildaApi* api, const String& text)
+{
+    fatalError(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n%s", readerLine(api), text.c_str(),
+                               gateLevelHint));
+}
+
 
 void ReaderBuffers::swap(ReaderBuffers& other) noexcept
 {
@@ -375,45 +512,38 @@ void ReaderBuffers::releaseLarge()
     }
 }
 
-ReaderState& readerState()
+ReaderState& readerState(QuildaApi* api)
 {
-    static ReaderState state;
-    return state;
+    if (!api->reader)
+        api->reader = QuildaApi::ReaderStateHolder(new ReaderState, [](ReaderState* state) { delete state; });
+    return *api->reader;
 }
 
-String formatText(const char* format, ...)
+unsigned readerLine(QuildaApi* api)
 {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(&text[0], text.size() + 1, format, args);
-    va_end(args);
-    return String(std::move(text));
+    return readerState(api).lineNumber;
 }
 
-void parserFatal(QuildaApi* apiToDestroy, const String& message)
+bool readNetlistLine(QuildaApi* api, FILE* file, String& line)
 {
-    std::fputs(message.c_str(), stdout);
-    std::fflush(stdout);
-    if (apiToDestroy)
-        destroyMapper(apiToDestroy);
-    readerState() = ReaderState();
-    quildaExit(1);
-}
-
-bool readNetlistLine(FILE* file, String& line)
-{
-    ReaderBuffers& buffers = readerState().buffers;
+    ReaderState& state = readerState(api);
+    ReaderBuffers& buffers = state.buffers;
     const ssize_t length = ::getline(&buffers.line, &buffers.lineCapacity, file);
     if (length < 0)
         return false;
-    ++CURRENT_LINE_NUMBER;
-    stripComments(buffers.line, static_cast<std::size_t>(length), line);
+    ++state.lineNumber;
+    const char* raw = buffers.line;
+    std::size_t size = static_cast<std::size_t>(length);
+    // A byte-order mark in front of the first line.
+    if (state.lineNumber == 1 && size >= 3 && std::memcmp(raw, "\xEF\xBB\xBF", 3) == 0) {
+        raw += 3;
+        size -= 3;
+    }
+    if (std::memchr(raw, '\0', size))
+        fatalError(api, formatText("Error: Parsing | %u: '%s' holds a NUL byte: it is not a text file. Quilda reads "
+                                   "gate-level Verilog netlists.\n",
+                                   state.lineNumber, state.path ? state.path : "-"));
+    stripComments(state, raw, size, line);
     return true;
 }
 
@@ -437,9 +567,9 @@ String gatherStatement(QuildaApi* api, const String& first, FILE* file, const St
     if (!ended)
         text.reserve(first.size() + 256); // the cells yosys writes fit
     text += first;
-    String& next = readerState().buffers.next;
+    String& next = readerState(api).buffers.next;
     while (!ended) {
-        if (!readNetlistLine(file, next))
+        if (!readNetlistLine(api, file, next))
             syntaxError(api, shownOnError ? *shownOnError : text);
         ended = ends(next);
         text += next;
@@ -490,37 +620,42 @@ std::size_t matchingParenthesis(const String& text, std::size_t open)
 
 int parseFile(QuildaApi* api, FILE* file, const char* path)
 {
-    CURRENT_LINE_NUMBER = 0;
-    readerState() = ReaderState();
-    readerState().lutInputsFromNetlist = api->maxLutInputs == 0;
-    readerState().reading = true;
+    ReaderState& state = readerState(api);
+    state = ReaderState();
+    state.path = path;
+    state.lutInputsFromNetlist = api->maxLutInputs == 0;
+    state.reading = true;
     debugLine("Parsing Verilog...");
     String line;
     bool moduleSeen = false;
     bool endSeen = false;
-    while (readNetlistLine(file, line)) {
+    while (readNetlistLine(api, file, line)) {
         checkForUnsupportedConstructions(api, line);
         try {
             if (!readStatement(api, file, line, moduleSeen)) {
                 endSeen = true;
                 break;
             }
-            readerState().buffers.releaseLarge();
+            state.buffers.releaseLarge();
             if (line.capacity() > (1 << 16))
                 String().swap(line);
         } catch (const std::logic_error& e) {
             // Numbers without digits, beyond 64 bits or absurdly wide.
-            parserFatal(api, formatText("Error: Parsing | %u: Cannot read the value in:\n%s\n(%s)\n",
-                                        CURRENT_LINE_NUMBER, line.c_str(), e.what()));
+            fatalError(api, formatText("Error: Parsing | %u: Cannot read the value in:\n%s\n(%s)\n",
+                                       readerLine(api), line.c_str(), e.what()));
         }
     }
     if (!endSeen || !moduleSeen)
-        parserFatal(api, formatText("Error: Parsing | %u: The netlist '%s' holds no complete module: it is empty or "
-                                    "ends before 'endmodule'.\n",
-                                    CURRENT_LINE_NUMBER, path ? path : "-"));
+        fatalError(api, formatText("Error: Parsing | %u: The netlist '%s' holds no complete module: it is empty or "
+                                   "ends before 'endmodule'.\n",
+                                   readerLine(api), path ? path : "-"));
     refuseFurtherModules(api, file);
+    checkConnections(api);
     finishRead(api);
-    readerState() = ReaderState();
+    // Later messages name the last line read.
+    const unsigned lines = state.lineNumber;
+    state = ReaderState();
+    state.lineNumber = lines;
     return 0;
 }
 
@@ -530,7 +665,7 @@ void checkForUnsupportedConstructions(QuildaApi* api, const String& line)
         return;
     // The line without its escaped names, each with the white space that
     // ends it.
-    String& copy = readerState().buffers.withoutEscapes;
+    String& copy = readerState(api).buffers.withoutEscapes;
     copy.clear();
     for (std::size_t i = 0; i < line.size();) {
         if (line[i] != '\\') {
@@ -556,16 +691,15 @@ void checkForUnsupportedConstructions(QuildaApi* api, const String& line)
     std::string marker(text.size(), '~');
     if (hit.index < marker.size())
         marker[hit.index] = '^';
-    parserFatal(nullptr, formatText("Error: Parsing | %u:%u: String contains unsupported construction ('%s'):\n\n%s\n%s\n\n"
-                                    "Maybe unsynthesized description has been loaded.\n",
-                                    CURRENT_LINE_NUMBER, static_cast<unsigned>(hit.index + 1), hit.match.c_str(),
-                                    text.c_str(), marker.c_str()));
+    fatalError(nullptr, formatText("Error: Parsing | %u:%u: String contains unsupported construction ('%s'):\n\n%s\n%s\n\n"
+                                   "Maybe unsynthesized description has been loaded.\n",
+                                   readerLine(api), static_cast<unsigned>(hit.index + 1), hit.match.c_str(),
+                                   text.c_str(), marker.c_str()));
 }
 
 void getModuleName(QuildaApi* api, const String& line, FILE* file)
 {
-    if (debugMode())
-        std::printf("Parsing module name ---> ");
+    reportDebug("Parsing module name ---> ");
     const String text = gatherStatement(api, line, file);
     if (splitAtCharacters(text, "()").size() < 3)
         syntaxError(api, text);
@@ -620,11 +754,13 @@ void getModuleName(QuildaApi* api, const String& line, FILE* file)
 
 void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction, int fromHeader)
 {
-    if (debugMode())
-        std::printf("Getting %s port ---> ", ioDirectionToStr(direction));
+    reportDebug("Getting %s port ---> ", ioDirectionToStr(direction));
     const String statement = fromHeader ? text : gatherStatement(api, text, file);
     clist_io* bits = declaredBits(api, statement, String(directionKeyword(direction)), {"input", "output", "inout"});
     for (const CellPort* bit = bits->head; bit; bit = bit->next) {
+        if (api->findModulePort(bit->name))
+            fatalError(api, formatText("Error: Parsing | %u: Port '%s' is declared twice.\n", readerLine(api),
+                                       bit->name));
         CellPort* port = new CellPort();
         port->direction = direction;
         port->role = CellPort::DATA;
@@ -657,8 +793,7 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
 
 void getWire(QuildaApi* api, const String& line, FILE* file, const String& keyword)
 {
-    if (debugMode())
-        std::printf("Getting input ---> ");
+    reportDebug("Getting input ---> ");
     const String statement = gatherStatement(api, line, file);
     // Each bit becomes a wire as it is read; a bad declaration ends the
     // program, with the message of the whole declaration.
@@ -680,7 +815,7 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
 void getAssign(QuildaApi* api, const String& line)
 {
     if (line.empty())
-        parserFatal(api, String("Error: assign string is empty"));
+        fatalError(api, String("Error: assign string is empty\n"));
     clist_io* pairs = convertAssignStringToAssignPairs(api, line);
     if (pairs) {
         while (CellPort* pair = io_list_pop_front(pairs))
@@ -699,17 +834,21 @@ clist_io* convertAssignStringToAssignPairs(QuildaApi* api, const String& text)
         statement.erase(keyword, 7);
     const std::size_t equals = findOutsideEscapes(statement, "=");
     if (equals == std::string::npos)
-        parserFatal(api, formatText("Error: assign parsing failed on:\n%s", text.c_str()));
+        fatalError(api, formatText("Error: assign parsing failed on:\n%s", text.c_str()));
     const String destination = statement.sub(0, equals);
-    const String source = equals + 2 <= statement.size() ? statement.sub(equals + 2) : String();
-    std::vector<String>& destinationBits = readerState().buffers.destinationBits;
-    std::vector<String>& sourceBits = readerState().buffers.sourceBits;
+    // The blanks after "=" are optional ("o=xa").
+    std::size_t from = equals + 1;
+    while (from < statement.size() && isLineWhite(statement[from]))
+        ++from;
+    const String source = statement.sub(from);
+    std::vector<String>& destinationBits = readerState(api).buffers.destinationBits;
+    std::vector<String>& sourceBits = readerState(api).buffers.sourceBits;
     destinationBits.clear();
     sourceBits.clear();
     appendListWires(api, destination, 0, destinationBits);
     appendListWires(api, source, static_cast<int>(destinationBits.size()), sourceBits);
     if (destinationBits.size() != sourceBits.size())
-        parserFatal(api, formatText("Error: Incorrect size of assigned list.\n%s", text.c_str()));
+        fatalError(api, formatText("Error: Incorrect size of assigned list.\n%s", text.c_str()));
     clist_io* pairs = create_clist_io();
     for (std::size_t i = 0; i < destinationBits.size(); ++i) {
         CellPort* port = new CellPort();

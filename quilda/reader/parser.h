@@ -21,9 +21,6 @@
 
 class QuildaApi;
 
-// Lines read by the reader and its handlers in the current file.
-extern unsigned CURRENT_LINE_NUMBER;
-
 // `path` names the file in messages.
 int parseFile(QuildaApi* api, FILE* file, const char* path = nullptr);
 void checkForUnsupportedConstructions(QuildaApi* api, const String& line);
@@ -80,8 +77,12 @@ struct ReaderBuffers
     void releaseLarge();
 };
 
+// What a read keeps from line to line; the mapper object holds it
+// (readerState), a read starts and ends with a fresh one.
 struct ReaderState
 {
+    unsigned lineNumber = 0; // lines read so far in the current file
+    const char* path = nullptr; // the file, for messages
     bool inBlockComment = false;
     // maxLutInputs was 0 when the read began: it becomes the widest LUT's
     // input count, and the LUTs are completed at the end of the read.
@@ -101,16 +102,23 @@ struct ReaderState
 // in all: each becomes a record, so a short file naming wide buses again and
 // again would otherwise fill the memory.
 constexpr long long maxNetlistBits = 1LL << 24;
-ReaderState& readerState();
+// The read state of the mapper object, made on first use.
+ReaderState& readerState(QuildaApi* api);
+// The number of the line last read.
+unsigned readerLine(QuildaApi* api);
 
-// printf-style text.
-String formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Prints the message, destroys the mapper object when one is given, and
-// ends the program with status 1.
-[[noreturn]] void parserFatal(QuildaApi* apiToDestroy, const String& message);
+// The line that follows a syntax error: the reader wants what yosys writes.
+constexpr const char* gateLevelHint =
+    "Quilda reads the gate-level netlist that yosys writes (synth, then write_verilog -noexpr -noattr); an RTL "
+    "source must be synthesized first.\n";
+
+// The syntax error of a statement (shown with the hint above); the program
+// ends.
+[[noreturn]] void syntaxError(QuildaApi* api, const String& text);
+
 // Reads the next line (counted; comments removed, its line end kept);
 // false at the end of the file.
-bool readNetlistLine(FILE* file, String& line);
+bool readNetlistLine(QuildaApi* api, FILE* file, String& line);
 // The statement that begins with `first`, extended by further lines until
 // it holds ";". At the end of the file: the syntax-error message with
 // `shownOnError` (the text so far when null), and the program ends.

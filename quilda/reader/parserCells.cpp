@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "netlist/VerilogValue.h"
+#include "text/QuildaReport.h"
 #include "netlist/leFlags.h"
 #include "parser.h"
 #include "portExpression.h"
@@ -46,11 +47,6 @@ String nameAt(const String& text, std::size_t& i)
     const std::size_t start = i;
     skipName(text, i);
     return text.sub(start, i - start);
-}
-
-[[noreturn]] void syntaxError(QuildaApi* api, const String& shown)
-{
-    parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, shown.c_str()));
 }
 
 CellStatement readCellStatement(QuildaApi* api, const String& statement, const String& shownOnError)
@@ -102,9 +98,9 @@ void simplifyInto(std::string_view text, String& out)
 // each, cut at the commas that stand outside parentheses, braces, escaped
 // names and quotes, and simplified; empty ones are left out.
 template <typename Visit>
-void forEachConnection(const String& block, Visit visit)
+void forEachConnection(QuildaApi* api, const String& block, Visit visit)
 {
-    String& part = readerState().buffers.connection;
+    String& part = readerState(api).buffers.connection;
     int depth = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= block.size(); ++i) {
@@ -144,7 +140,7 @@ void forEachConnection(const String& block, Visit visit)
 
 void importConnections(QuildaApi* api, const String& block, CellInstance& element)
 {
-    forEachConnection(block, [&](const String& connection) { importElementPortsFromString(api, connection, element); });
+    forEachConnection(api, block, [&](const String& connection) { importElementPortsFromString(api, connection, element); });
 }
 
 // The value of the ".LUT(...)" parameter; empty when there is none.
@@ -153,10 +149,26 @@ String lutParameter(const String& parameters)
     return elementParameter(parameters, "LUT");
 }
 
+// The WIDTH parameter of a LUT, when given, must match its connected inputs.
+void checkLutWidth(QuildaApi* api, const CellStatement& cell, const CellInstance& element)
+{
+    const String widthText = elementParameter(cell.parameters, "WIDTH");
+    if (widthText.empty())
+        return;
+    unsigned connected = 0;
+    for (const CellPort* p = element.inputs->head; p; p = p->next)
+        connected += p->wireName ? 1 : 0;
+    const VerilogValue declared(widthText, api->unknownBits);
+    if (declared.kind == VerilogValue::Integer && declared.value.integer == connected)
+        return;
+    fatalError(api, formatText("Error: Parsing | %u: LUT '%s': WIDTH is %s, but it connects %u inputs.\n",
+                               readerLine(api), cell.name.c_str(), widthText.c_str(), connected));
+}
+
 const String& firstLeCell(QuildaApi* api)
 {
     if (api->leCells.empty())
-        parserFatal(api, formatText("Error: Parsing | %u: No LE cells are set (zkm_setLeCells).\n", CURRENT_LINE_NUMBER));
+        fatalError(api, formatText("Error: Parsing | %u: No LE cells are set (zkm_setLeCells).\n", readerLine(api)));
     return api->leCells.front();
 }
 
@@ -180,7 +192,7 @@ String widenTable(const String& table, unsigned inputs)
 // The names of the table flags, by table entry, as getTableFlag gives them.
 const String& tableFlagName(QuildaApi* api, std::size_t entry)
 {
-    ReaderState& state = readerState();
+    ReaderState& state = readerState(api);
     if (state.tableFlagTemplate != api->tableFlagTemplate) {
         state.tableFlagTemplate = api->tableFlagTemplate;
         state.tableFlagNames.clear();
@@ -221,7 +233,7 @@ void fillLutTable(QuildaApi* api, CellInstance& element, const String& tableAsRe
             element.flags.setValueOrCreate(tableFlagName(api, i), element.table[i] == '1');
     }
     if (inputs > maxLutTableInputs || element.table.size() != (1ULL << inputs))
-        std::printf("WARNING LUT TABLE!\n");
+        report("WARNING LUT TABLE!\n");
     // Named as read with all the template's inputs.
     element.type = lutTypeName(api->lutTemplate, element.table);
 }
@@ -230,7 +242,7 @@ void addLutFunction(QuildaApi* api, CellInstance& element)
 {
     const char* output = element.outputs->head ? element.outputs->head->name : nullptr;
     element.functions.emplace_back(String(output), ftable2func(api, element, api->maxLutInputs));
-    addFlags(element);
+    addFlags(api->modeFamily, element);
 }
 
 struct NextState
@@ -278,15 +290,14 @@ CellInstance getYosysElement(QuildaApi* api, FILE* file, const String& line)
 
 CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)
 {
-    ReaderState& state = readerState();
+    ReaderState& state = readerState(api);
     api->noLutRead = 0;
     CellInstance element = api->lutTemplate.toInstance();
-    if (debugMode())
-        std::printf("Parsing instance ---> ");
+    reportDebug("Parsing instance ---> ");
     const String statement = gatherStatement(api, line, file, &line);
     const CellStatement cell = readCellStatement(api, statement, line);
     const String parameter = lutParameter(cell.parameters);
-    const VerilogValue value(parameter);
+    const VerilogValue value(parameter, api->unknownBits);
     if (value.kind != VerilogValue::Integer || value.bits.empty())
         syntaxError(api, statement);
     const String table = value.toTable();
@@ -295,9 +306,9 @@ CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)
     element.name = cell.name;
 
     if (width > maxLutInputsLimit)
-        parserFatal(api, formatText("Error: Parsing | %u: LUT '%s' has %u inputs; Quilda maps LUTs of up to %u "
-                                    "inputs.\n",
-                                    CURRENT_LINE_NUMBER, cell.name.c_str(), width, maxLutInputsLimit));
+        fatalError(api, formatText("Error: Parsing | %u: LUT '%s' has %u inputs; Quilda maps LUTs of up to %u "
+                                   "inputs.\n",
+                                   readerLine(api), cell.name.c_str(), width, maxLutInputsLimit));
     const bool deferred = state.lutInputsFromNetlist;
     if (!deferred && api->maxLutInputs == 0)
         api->maxLutInputs = width;
@@ -307,9 +318,9 @@ CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)
             api->maxLutInputs = width;
         element.table = table;
     } else if (width > api->maxLutInputs) {
-        parserFatal(api, formatText("Error: Parsing | %u: lut width is greater than maximum: LUT '%s' has %u inputs, "
-                                    "the maximum is %u.\n",
-                                    CURRENT_LINE_NUMBER, cell.name.c_str(), width, api->maxLutInputs));
+        fatalError(api, formatText("Error: Parsing | %u: lut width is greater than maximum: LUT '%s' has %u inputs, "
+                                   "the maximum is %u.\n",
+                                   readerLine(api), cell.name.c_str(), width, api->maxLutInputs));
     } else {
         fillLutTable(api, element, table, api->maxLutInputs);
     }
@@ -317,13 +328,14 @@ CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)
     element.cell = firstLeCell(api);
     element.kind = CellInstance::LE;
     importConnections(api, cell.connections, element);
+    checkLutWidth(api, cell, element);
     clearLutFromUnusedPorts(element);
     if (!deferred)
         addLutFunction(api, element);
     state.lastLutDeferred = deferred;
     if (debugMode()) {
-        std::printf("[OK]\n");
-        std::printf("imported [LUT]: %s %s\n", element.type.c_str(), element.name.c_str());
+        report("[OK]\n");
+        report("imported [LUT]: %s %s\n", element.type.c_str(), element.name.c_str());
         element.print();
     }
     return element;
@@ -353,9 +365,9 @@ CellInstance getDFF(QuildaApi* api, FILE* file, const String& line)
     element.usesReg = 1;
     element.usesLut = 0;
     if (debugMode()) {
-        std::printf("Parsing DFF ---> ");
-        std::printf("%s %s\n", type.c_str(), name.c_str());
-        std::printf("parsing inputs & outputs...");
+        report("Parsing DFF ---> ");
+        report("%s %s\n", type.c_str(), name.c_str());
+        report("parsing inputs & outputs...");
     }
     const String statement = gatherStatement(api, line, file, &line);
     const CellStatement cell = readCellStatement(api, statement, line);
@@ -374,16 +386,16 @@ CellInstance getDFF(QuildaApi* api, FILE* file, const String& line)
         }
     }
     if (!found)
-        parserFatal(api, formatText("Error: Parsing | %u: Unknown element type: %s(%s).\n", CURRENT_LINE_NUMBER,
-                                    type.c_str(), name.c_str()));
+        fatalError(api, formatText("Error: Parsing | %u: Unknown element type: %s(%s).\n", readerLine(api),
+                                   type.c_str(), name.c_str()));
     const String pattern(found->function);
     const bool needsReset = pattern.contains("%4");
     const bool needsSet = pattern.contains("%5");
     if (!clock || !data || !output || !clock->name || !data->name || !output->name ||
         (needsReset && (!reset || !reset->name)) || (needsSet && (!set || !set->name)))
-        parserFatal(api, formatText("Error: Parsing | %u: Element %s(%s) cannot be parsed because DFF template does "
-                                    "not have one or more required ports.\n",
-                                    CURRENT_LINE_NUMBER, name.c_str(), type.c_str()));
+        fatalError(api, formatText("Error: Parsing | %u: Element %s(%s) cannot be parsed because DFF template does "
+                                   "not have one or more required ports.\n",
+                                   readerLine(api), name.c_str(), type.c_str()));
     String function = pattern.arg(String(clock->name)).arg(String(output->name)).arg(String(data->name));
     if (needsReset)
         function = function.arg(String(reset->name));

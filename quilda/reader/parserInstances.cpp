@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "parser.h"
+#include "text/QuildaReport.h"
 #include "portExpression.h"
 #include "netlist/quilda_api.h"
 #include "text/strUtil.h"
@@ -25,11 +26,6 @@ std::size_t skipWhite(const String& text, std::size_t i)
     while (i < text.size() && isSpacer(text[i]))
         ++i;
     return i;
-}
-
-bool isPin(const String& token)
-{
-    return !token.empty() && token[0] == '.';
 }
 
 // The wires to ports of `list` that have none yet, in list order; false when
@@ -84,12 +80,12 @@ CellPort* appendInput(CellInstance& element, const String& name, const char* bus
 
 [[noreturn]] void parsingVariable(QuildaApi* api, const String& line)
 {
-    parserFatal(api, formatText("Error: Parsing variable: '%s'\n", line.c_str()));
+    fatalError(api, formatText("Error: Parsing variable: '%s'\n", line.c_str()));
 }
 
 [[noreturn]] void cannotFindPin(QuildaApi* api, const String& pin, const CellInstance& element)
 {
-    parserFatal(api, formatText("Error: cannot find pin '%s' in unit '%s'\n", pin.c_str(), element.name.c_str()));
+    fatalError(api, formatText("Error: cannot find pin '%s' in unit '%s'\n", pin.c_str(), element.name.c_str()));
 }
 
 // The pin's wires by its first letter (a synthesizer cell built from a
@@ -236,8 +232,7 @@ VariableList<String> takeParameters(QuildaApi* api, String& statement)
         return parameters;
     const std::size_t close = matchingParenthesis(statement, open);
     if (close == String::npos)
-        parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
-                                    statement.c_str()));
+        syntaxError(api, statement);
     // ".NAME(value)" pairs; the value is kept as written (signs, reals,
     // strings, literals of any width).
     const String block = statement.sub(open + 1, close - open - 1);
@@ -249,8 +244,7 @@ VariableList<String> takeParameters(QuildaApi* api, String& statement)
         at = skipWhite(block, at);
         const std::size_t end = at < block.size() && block[at] == '(' ? matchingParenthesis(block, at) : String::npos;
         if (name.empty() || end == String::npos)
-            parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
-                                        statement.c_str()));
+            syntaxError(api, statement);
         std::size_t first = skipWhite(block, at + 1);
         std::size_t last = end;
         while (last > first && String::charIsSpacer(block[last - 1]))
@@ -350,13 +344,13 @@ bool readConnection(const String& text, Connection& out)
 
 void importElementPortsFromString(QuildaApi* api, const String& line, CellInstance& element)
 {
-    ReaderBuffers& buffers = readerState().buffers;
+    ReaderBuffers& buffers = readerState(api).buffers;
     Connection connection{buffers.pin, buffers.primaries, buffers.primaryCount};
     Wires& wires = buffers.wires;
     if (!readConnection(line, connection))
-        parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER, line.c_str()));
+        syntaxError(api, line);
     if (connection.count == 0)
-        parserFatal(api, formatText("Error: Parsing failed: incorrect node count for unit '%s'.\n", element.name.c_str()));
+        fatalError(api, formatText("Error: Parsing failed: incorrect node count for unit '%s'.\n", element.name.c_str()));
     const String& pin = connection.pin;
     const char letter = pin.empty() ? '\0' : pin[0];
     wires.clear();
@@ -386,8 +380,8 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
         named = named || t == ".";
     if (!named) {
         // Positional connections are not supported.
-        parserFatal(api, formatText("Error: Parsing | %u: Incorrect wires list for '%s' element\n", CURRENT_LINE_NUMBER,
-                                    element.name.c_str()));
+        fatalError(api, formatText("Error: Parsing | %u: Incorrect wires list for '%s' element\n", readerLine(api),
+                                   element.name.c_str()));
     }
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i] != ".")
@@ -396,13 +390,12 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
         PinLookup found = pin.empty() ? PinLookup() : findPin(element, pin);
         const bool blackBox = element.kind == CellInstance::BLACK_BOX;
         if (!found.port && !(blackBox && !pin.empty()))
-            parserFatal(api, formatText("Error: Parsing | %u: Can't find pin '%s' of '%s' element. Check the library.\n",
-                                        CURRENT_LINE_NUMBER, pin.c_str(), element.name.c_str()));
+            fatalError(api, formatText("Error: Parsing | %u: Can't find pin '%s' of '%s' element. Check the library.\n",
+                                       readerLine(api), pin.c_str(), element.name.c_str()));
         const std::size_t close = i + 2 < tokens.size() && tokens[i + 2] == "(" ? closingToken(tokens, i + 2)
                                                                                 : String::npos;
         if (close == String::npos)
-            parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
-                                        list.join(String(" ")).c_str()));
+            syntaxError(api, list.join(String(" ")));
         const Wires wires = expressionWires(api, tokens, i + 3, close);
         i = close;
         if (!found.port) {
@@ -420,10 +413,10 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
         }
         if (!found.bus) {
             if (wires.size() > 1)
-                parserFatal(api, formatText("Error: Parsing | %u: Incorrect wires list size while parsing pin '%s' of "
-                                            "'%s' element. \nPorts size: 1\nWires size: %d\n",
-                                            CURRENT_LINE_NUMBER, pin.c_str(), element.name.c_str(),
-                                            static_cast<int>(wires.size())));
+                fatalError(api, formatText("Error: Parsing | %u: Incorrect wires list size while parsing pin '%s' of "
+                                           "'%s' element. \nPorts size: 1\nWires size: %d\n",
+                                           readerLine(api), pin.c_str(), element.name.c_str(),
+                                           static_cast<int>(wires.size())));
             if (wires.empty())
                 generateWire(api, found.port);
             else
@@ -440,8 +433,8 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
         for (; p && wire != wires.end() && strEqualToString(p->busName, pin.c_str(), 1); p = p->next)
             setPortWire(p, *wire++);
         if (wire != wires.end())
-            parserFatal(api, formatText("Error: Parsing | %u: Incorrect wires list size for element '%s'\n",
-                                        CURRENT_LINE_NUMBER, element.name.c_str()));
+            fatalError(api, formatText("Error: Parsing | %u: Incorrect wires list size for element '%s'\n",
+                                       readerLine(api), element.name.c_str()));
     }
     for (CellPort* p = element.inputs->head; p; p = p->next) {
         if (!p->wireName)
@@ -454,21 +447,22 @@ CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line)
     if (line.empty())
         return CellInstance();
     api->libInstanceRead = 1;
-    if (debugMode())
-        std::printf("Parsing external lib unit ---> ");
+    reportDebug("Parsing external lib unit ---> ");
     String statement = gatherStatement(api, line, file);
     VariableList<String> parameters = takeParameters(api, statement);
 
     const StringList head = splitAtCharacters(statement, "()");
     if (!head.empty() && splitStringForVerilogVars(head.front(), 0).size() < 2)
-        parserFatal(api, formatText("Error: Parsing | %u: Syntax error in: \n%s\n", CURRENT_LINE_NUMBER,
-                                    statement.c_str()));
+        syntaxError(api, statement);
     const StringList words = splitAtCharacters(statement, " ();\t\n\r");
     if (words.size() < 2)
-        parserFatal(api, formatText("Error: Parsing | %u: Syntax error in:\n'%s'\n", CURRENT_LINE_NUMBER,
-                                    statement.c_str()));
+        fatalError(api, formatText("Error: Parsing | %u: Syntax error in:\n'%s'\n", readerLine(api),
+                                   statement.c_str()));
     const String type = unescaped(words.front());
     const String name = *std::next(words.begin());
+    if (type == api->moduleName)
+        fatalError(api, formatText("Error: Parsing | %u: '%s' instantiates the module '%s' in itself.\n", readerLine(api),
+                                   name.c_str(), type.c_str()));
 
     CellInstance element;
     if (CellInstance* cell = api->libraryCells.getByType(type)) {
@@ -476,13 +470,13 @@ CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line)
     } else if (TemplateData io = api->getTemplateByLibCell(TemplateData::IO, type); io.type != 0) {
         element = io.toInstance();
     } else if (!api->blackBoxMode) {
-        parserFatal(api, formatText("Error: Parsing | %u: element with type '%s' wasn't load from TCL library or it "
-                                    "doesn't exist there!\n",
-                                    CURRENT_LINE_NUMBER, type.c_str()));
+        fatalError(api, formatText("Error: Parsing | %u: element with type '%s' wasn't load from TCL library or it "
+                                   "doesn't exist there!\n",
+                                   readerLine(api), type.c_str()));
     } else {
         element.type = type;
         element.kind = CellInstance::BLACK_BOX;
-        std::printf("Try to pass %s as blackbox...\n", name.c_str());
+        report("Try to pass %s as blackbox...\n", name.c_str());
     }
     element.name = name;
     element.pins = parameters;
@@ -496,13 +490,13 @@ CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line)
         if (!tokens.empty())
             assignWiresToPins_ForLibunit(api, tokens, element);
     }
-    if (g_workingMode == NB && element.kind != CellInstance::IP && element.kind != CellInstance::BLACK_BOX)
+    if (api->modeFamily == NB && element.kind != CellInstance::IP && element.kind != CellInstance::BLACK_BOX)
         adjustForNb(api, element);
     setIoDirection(api, element);
     checkLutForUnconnectedPorts(api, element);
     if (debugMode()) {
-        std::printf("[OK]\n");
-        std::printf("import [LIB]: %s %s\n", element.type.c_str(), element.name.c_str());
+        report("[OK]\n");
+        report("import [LIB]: %s %s\n", element.type.c_str(), element.name.c_str());
         element.print();
     }
     return element;

@@ -46,9 +46,10 @@ std::string classCharacters(const String& body)
     return set;
 }
 
-[[noreturn]] void syntaxError(QuildaApi* api, const String& text)
+[[noreturn]] void expressionError(QuildaApi* api, const String& text)
 {
-    parserFatal(api, formatText("Error: Parsing | %u: syntax error in:\n%s\n", CURRENT_LINE_NUMBER, text.c_str()));
+    fatalError(api, formatText("Error: Parsing | %u: syntax error in:\n%s\n%s", readerLine(api), text.c_str(),
+                               gateLevelHint));
 }
 
 // A bound of a range: an optional sign and decimal digits within 32 bits.
@@ -166,14 +167,96 @@ long long busBitCount(const CellPort* bus)
 // stops with its message.
 void spendNetlistBits(QuildaApi* api, long long bits)
 {
-    ReaderState& state = readerState();
+    ReaderState& state = readerState(api);
     if (!state.reading)
         return;
     state.expandedBits += bits;
     if (state.expandedBits > maxNetlistBits)
-        parserFatal(api, formatText("Error: Parsing | %u: The netlist expands to more than %lld bits; Quilda reads "
-                                    "netlists of up to %lld bits.\n",
-                                    CURRENT_LINE_NUMBER, maxNetlistBits, maxNetlistBits));
+        fatalError(api, formatText("Error: Parsing | %u: The netlist expands to more than %lld bits; Quilda reads "
+                                   "netlists of up to %lld bits.\n",
+                                   readerLine(api), maxNetlistBits, maxNetlistBits));
+}
+
+// A word that stands for a bit index: an optional minus sign and decimal
+// digits.
+bool isIndexWord(const String& word)
+{
+    std::size_t i = !word.empty() && word[0] == '-' ? 1 : 0;
+    if (i >= word.size())
+        return false;
+    for (; i < word.size(); ++i) {
+        if (!String::charIsNumber(word[i]))
+            return false;
+    }
+    return true;
+}
+
+// The text with the blanks inside sized literals removed ("8 'h F0" is
+// "8'hF0"), so that a literal stays one word; escaped names stay as they are.
+String compactLiterals(const String& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            while (i < text.size() && !isWhite(text[i]))
+                out += text[i++];
+            if (i < text.size())
+                out += text[i];
+            continue;
+        }
+        if (c != '\'') {
+            out += c;
+            continue;
+        }
+        // Blanks between the size and the quote.
+        std::size_t back = out.size();
+        while (back > 0 && isWhite(out[back - 1]))
+            --back;
+        if (back < out.size() && back > 0 && String::charIsNumber(out[back - 1]))
+            out.resize(back);
+        out += c;
+        // Blanks around the signedness and base letters.
+        std::size_t j = i + 1;
+        auto skipBlanks = [&]() {
+            while (j < text.size() && isWhite(text[j]))
+                ++j;
+        };
+        skipBlanks();
+        if (j < text.size() && (text[j] | 0x20) == 's') {
+            out += text[j++];
+            skipBlanks();
+        }
+        if (j < text.size() && std::strchr("bodhBODH", text[j])) {
+            out += text[j++];
+            skipBlanks();
+        }
+        i = j - 1;
+    }
+    return String(std::move(out));
+}
+
+// A select of a declared bus must stay within its declared ranges.
+void checkSelect(QuildaApi* api, const String& name, const std::vector<Range>& selects, const String& text)
+{
+    const CellPort* bus = api ? api->findDeclaredBus(name.c_str()) : nullptr;
+    if (!bus || !bus->arrayDims || selects.size() > bus->dimensionCount)
+        return;
+    for (std::size_t i = 0; i < selects.size(); ++i) {
+        const std::int32_t a = bus->arrayDims[i][0];
+        const std::int32_t b = bus->arrayDims[i][1];
+        const std::int32_t low = a < b ? a : b;
+        const std::int32_t high = a < b ? b : a;
+        for (std::int32_t bound : {selects[i].left, selects[i].right}) {
+            if (bound >= low && bound <= high)
+                continue;
+            String shown = text;
+            shown.simplify();
+            fatalError(api, formatText("Error: Parsing | %u: '%s' selects bit %d of '%s', which is declared [%d:%d].\n",
+                                       readerLine(api), shown.c_str(), bound, name.c_str(), a, b));
+        }
+    }
 }
 
 // A select index as the general reading prints it back: decimal digits
@@ -252,6 +335,34 @@ struct ListGuard
 };
 
 } // namespace
+
+void checkDesignName(QuildaApi* api, std::string_view name)
+{
+    if (name.empty() || !api || !readerState(api).reading)
+        return;
+    // An escaped name is the same identifier as the plain one.
+    std::string_view plain = name;
+    if (plain[0] == '\\')
+        plain.remove_prefix(1);
+    while (!plain.empty() && isWhite(plain.back()))
+        plain.remove_suffix(1);
+    if (plain.empty() || !std::strchr("VGZ", plain[0]))
+        return;
+    static const std::string_view reserved[] = {"VDD", "GND", "VDD_local", "GND_local", "VDD_buf", "GND_buf"};
+    static const std::string_view prefixes[] = {"ZK_BUF_", "ZK_I_", "ZK_O_", "ZK_C_"};
+    bool taken = false;
+    for (std::string_view word : reserved)
+        taken = taken || plain == word;
+    for (std::string_view prefix : prefixes)
+        taken = taken || plain.substr(0, prefix.size()) == prefix;
+    if (!taken)
+        return;
+    fatalError(api, formatText("Error: Parsing | %u: The netlist names '%s'. Quilda keeps the names VDD and GND for the "
+                               "constants and gives VDD_local, GND_local, VDD_buf, GND_buf and the names beginning "
+                               "with ZK_BUF_, ZK_I_, ZK_O_ or ZK_C_ to the nets and cells it makes: rename it in the "
+                               "design.\n",
+                               readerLine(api), std::string(name).c_str()));
+}
 
 StringList splitStringForVars(const String& text, const String& delimiterSet, int keepDelimiters)
 {
@@ -412,19 +523,28 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
     const CellPort* wholeBus = nullptr;
     switch (readSimpleWire(api, text, !declare, wire, wholeBus)) {
     case Simple::Wire:
+        checkDesignName(api, wire);
         bit(wire.c_str(), nullptr);
         return true;
-    case Simple::Bit:
-        bit(wire.c_str(), std::string(wire, 0, wire.rfind('[') - (wire[0] == '\\' ? 1 : 0)).c_str());
+    case Simple::Bit: {
+        const std::size_t open = wire.rfind('[');
+        const std::string busName(wire, 0, open - (wire[0] == '\\' ? 1 : 0));
+        checkDesignName(api, busName);
+        const std::int32_t index = static_cast<std::int32_t>(std::atol(wire.c_str() + open + 1));
+        checkSelect(api, String(busName), {Range{index, index}}, text);
+        bit(wire.c_str(), busName.c_str());
         return true;
+    }
     case Simple::Bus:
+        checkDesignName(api, wholeBus->name ? wholeBus->name : "");
         spendNetlistBits(api, busBitCount(wholeBus));
         forEachBusBit(wholeBus, "[%d]", [&](const std::string& name) { bit(name.c_str(), wholeBus->name); });
         return true;
     case Simple::No:
         break;
     }
-    const StringList pieces = splitAtCharacters(text, "(;,)");
+    const StringList pieces =
+        splitAtCharacters(findOutsideEscapes(text, "'") == String::npos ? text : compactLiterals(text), "(;,)");
     if (pieces.empty())
         return false;
     bool rangesSeen = false;
@@ -434,7 +554,7 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
     auto countBits = [&](long long bits) {
         bitCount += bits;
         if (bitCount > maxLiteralWidth) {
-            syntaxError(api, text);
+            expressionError(api, text);
         }
         spendNetlistBits(api, bits);
     };
@@ -459,7 +579,7 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
                 const StringList bounds = word.split(String(":"), String::DropDelim);
                 Range r{0, 0};
                 if (bounds.size() != 2 || !readBound(bounds.front(), r.left) || !readBound(bounds.back(), r.right)) {
-                    syntaxError(api, text);
+                    expressionError(api, text);
                 }
                 if (!name.empty())
                     dims.push_back(r);
@@ -468,10 +588,10 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
                     hasFrontRange = true;
                 }
                 rangesSeen = true;
-            } else if (word.isNumber()) {
+            } else if (isIndexWord(word)) {
                 Range r{0, 0};
                 if (declare) {
-                    syntaxError(api, text);
+                    expressionError(api, text);
                 }
                 if (readBound(word, r.left)) {
                     r.right = r.left;
@@ -482,14 +602,18 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
                 rangesSeen = true;
             } else {
                 if (!name.empty()) {
-                    syntaxError(api, text);
+                    expressionError(api, text);
                 }
                 name = word;
             }
         }
         if (!name.empty() && numberTooLarge) {
-            syntaxError(api, text);
+            expressionError(api, text);
         }
+        if (!name.empty() && !name.contains("'"))
+            checkDesignName(api, name);
+        if (!name.empty() && !declare && !dims.empty())
+            checkSelect(api, name, dims, text);
         if (!name.empty() && (!dims.empty() || hasFrontRange)) {
             std::vector<Range> ranges = dims;
             if (hasFrontRange)
@@ -501,7 +625,7 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
                     break;
             }
             if (ranges.size() > 15 || bits > maxLiteralWidth) {
-                syntaxError(api, text);
+                expressionError(api, text);
             }
             countBits(bits);
             CellPort* bus = newBusDescriptor(name, ranges, hasFrontRange);
@@ -513,9 +637,10 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
         } else if (!name.empty()) {
             if (name.contains("'") && !name.startsWith("\\")) {
                 if (declare) {
-                    syntaxError(api, text); // a constant declared as a net
+                    expressionError(api, text); // a constant declared as a net
                 }
-                if (!appendNets(VerilogValue(name).toVddGnd()))
+                const String literal = canonicalLiteral(name, width);
+                if (!appendNets(VerilogValue(literal, api->unknownBits).toVddGnd()))
                     return false;
             } else if (const CellPort* bus = api ? api->findDeclaredBus(name.c_str()) : nullptr) {
                 spendNetlistBits(api, busBitCount(bus));
@@ -524,7 +649,7 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
                 bit(name.c_str(), nullptr);
             }
         } else if (rangesSeen && width != 0) {
-            if (!appendNets(convertBinaryToVDDGNDArray(convertDecToBin(piece, width))))
+            if (!appendNets(convertBinaryToVDDGNDArray(convertDecToBin(piece, width), api->unknownBits)))
                 return false;
         }
     }

@@ -6,6 +6,7 @@
 // ("m[1][7]"); constant bits are the supply nets "VDD" and "GND".
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "text/String.h"
@@ -52,5 +53,8 @@ StringList splitAtCharacters(const String& text, const char* characters);
 std::size_t findOutsideEscapes(const String& text, const char* characters, std::size_t from = 0);
 // An escaped name without its escape ("\\cnt" is "cnt"); other text as it is.
 String unescaped(const String& name);
+// Refuses, while a netlist is read, a net or cell name that Quilda keeps for
+// the constants or for what it makes (VDD, GND, VDD_local, ZK_BUF_..., ZK_I_...).
+void checkDesignName(QuildaApi* api, std::string_view name);
 bool isAPortsArray(const String& text);
 bool isASinglePort(const String& text);

@@ -2,14 +2,18 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/stat.h>
 
 #include "text/QuildaExit.h"
 #include "passes/QuildaFlow.h"
 #include "QuildaGenOptions.h"
 #include "QuildaHelp.h"
+#include "text/QuildaReport.h"
 #include "writers/QuildaWriters.h"
 #include "netlist/VerilogValue.h"
 #include "text/fileUtil.h"
@@ -24,19 +28,28 @@ bool is(const char* a, const char* b)
     return a && std::strcmp(a, b) == 0;
 }
 
-// Leading decimal number of the text (blanks and a sign allowed); 0 when no
-// digit leads. Values beyond the int range are clamped.
-int readInt(const char* text)
+// A decimal number: an optional sign and digits (blanks around them
+// allowed), within 18 digits. Anything else is the command's error.
+bool readNumber(const char* command, const char* text, long long& value)
 {
-    if (!text)
-        return 0;
-    errno = 0;
-    long long v = std::strtoll(text, nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
+    const char* p = text ? text : "";
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    const char* end = p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (end == digits || end - digits > 18 || *p) {
+        reportError("Error: %s: '%s' is not a decimal number.\n", command, text ? text : "");
+        return false;
+    }
+    value = std::strtoll(start, nullptr, 10);
+    return true;
 }
 
 // Switch commands: no argument means "1", more than one draws the warning
@@ -52,14 +65,14 @@ int runSwitch(const Switch& s, ClientData clientData, Tcl_Interp* interp, int ar
 {
     QuildaApi* api = ensureApi(clientData, interp);
     if (argc > 2)
-        std::printf("%s\n", s.warning);
+        report("%s\n", s.warning);
     const char* arg = argc >= 2 ? argv[1] : "1";
     if (is(arg, "1"))
         s.apply(*api, true);
     else if (is(arg, "0"))
         s.apply(*api, false);
     else {
-        std::printf("%s\n", s.error);
+        reportError("%s\n", s.error);
         return TCL_ERROR;
     }
     return TCL_OK;
@@ -78,34 +91,65 @@ int runCount(const char* command, ClientData clientData, Tcl_Interp* interp, int
              int QuildaApi::*intField)
 {
     if (argc > 2)
-        std::printf("Warning: %s: Too much arguments.\n", command);
-    int value = argc >= 2 ? readInt(argv[1]) : 0;
+        report("Warning: %s: Too much arguments.\n", command);
+    long long value = 0;
+    if (argc >= 2 && !readNumber(command, argv[1], value))
+        return TCL_ERROR;
     if (value < 0) {
-        std::printf("Error: %s: Value can't be negative.\n", command);
+        reportError("Error: %s: Value can't be negative.\n", command);
+        return TCL_ERROR;
+    }
+    const long long highest = field ? UINT32_MAX : INT_MAX;
+    if (value > highest) {
+        reportError("Error: %s: Value can't be more than %lld.\n", command, highest);
         return TCL_ERROR;
     }
     QuildaApi* api = ensureApi(clientData, interp);
     if (field)
         api->*field = static_cast<std::uint32_t>(value);
     else
-        api->*intField = value;
+        api->*intField = static_cast<int>(value);
     return TCL_OK;
+}
+
+// Tcl files larger than this are refused: Tcl reads a file whole and stops
+// the program on files beyond 2 GiB.
+constexpr long long maxTclFileBytes = 256LL << 20;
+
+// Whether a Tcl file may be evaluated: a missing one is left to Tcl's own
+// message; a folder, device or FIFO (which would block) and a huge file are
+// the command's error.
+bool tclFileAccepted(const char* command, const char* path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return true;
+    if (!S_ISREG(st.st_mode)) {
+        reportError("Error: %s: '%s' is not a regular file.\n", command, path);
+        return false;
+    }
+    if (st.st_size > maxTclFileBytes) {
+        reportError("Error: %s: '%s' holds %lld bytes; Quilda evaluates Tcl files of up to %lld bytes.\n", command,
+                    path, static_cast<long long>(st.st_size), maxTclFileBytes);
+        return false;
+    }
+    return true;
 }
 
 // Evaluates a cell-library file (zkm_addLib, zkm_readCDL).
 int evalLibraryFile(const char* command, bool nameInResult, ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc != 2) {
-        std::printf("Error: %s: Wrong arguments list.\n", command);
+        reportError("Error: %s: Wrong arguments list.\n", command);
         return TCL_ERROR;
     }
     ensureApi(clientData, interp);
-    int code = Tcl_EvalFile(interp, argv[1]);
+    int code = tclFileAccepted(command, argv[1]) ? Tcl_EvalFile(interp, argv[1]) : TCL_ERROR;
     const char* status = code == TCL_OK ? "[OK]" : "[FAILED]";
     if (nameInResult)
-        std::printf("  TCL Lib ---> %s : %s\n", status, argv[1]);
+        report("  TCL Lib ---> %s : %s\n", status, argv[1]);
     else
-        std::printf("  TCL Lib ---> %s\n", status);
+        report("  TCL Lib ---> %s\n", status);
     return code == TCL_OK ? TCL_OK : TCL_ERROR;
 }
 
@@ -115,7 +159,7 @@ int forward(ClientData clientData, Tcl_Interp* interp, int argc, const char* arg
             int (QuildaApi::*operation)(int, const char* const*))
 {
     if (argc < minWords) {
-        std::fputs(message, stdout);
+        reportErrorText(message);
         return TCL_ERROR;
     }
     QuildaApi* api = ensureApi(clientData, interp);
@@ -135,7 +179,7 @@ int setFormat(const char* command, const FormatWord* words, int count, ClientDat
 {
     QuildaApi* api = ensureApi(clientData, interp);
     if (argc != 2) {
-        std::printf("Error: %s: Wrong arguments list. Should be 2. Call 'zkm_help %s' for additional information.\n",
+        reportError("Error: %s: Wrong arguments list. Should be 2. Call 'zkm_help %s' for additional information.\n",
                     command, command);
         return TCL_ERROR;
     }
@@ -145,18 +189,46 @@ int setFormat(const char* command, const FormatWord* words, int count, ClientDat
             return TCL_OK;
         }
     }
-    std::printf("Error: %s: Unknown format '%s'. Call 'zkm_help %s' for additional information.\n", command, argv[1],
+    reportError("Error: %s: Unknown format '%s'. Call 'zkm_help %s' for additional information.\n", command, argv[1],
                 command);
     return TCL_ERROR;
 }
 
-// Runs a command procedure and flushes standard output after it.
+// Runs a command procedure and flushes standard output after it. A command
+// that fails leaves its message as the Tcl result: what it reported, unless
+// it set a result itself (a failed file evaluation keeps Tcl's message).
 int runAndFlush(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     const TclProcRow* row = static_cast<const TclProcRow*>(clientData);
+    CommandReport reported;
+    Tcl_ResetResult(interp);
     int code = row->proc(row->clientData, interp, argc, argv);
     std::fflush(stdout);
+    if (code == TCL_ERROR && !*Tcl_GetStringResult(interp)) {
+        std::string message = reported.message();
+        if (message.empty())
+            message = std::string(row->name) + ": failed";
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(message.data(), static_cast<int>(message.size())));
+    }
     return code;
+}
+
+} // namespace
+
+namespace {
+
+// What zkm_destroy leaves for the next mapper object: the working mode whose
+// variants the passes run, and what x and z bits become.
+struct LastingSettings
+{
+    int modeFamily = SKETCH;
+    UnknownBits unknownBits;
+};
+
+LastingSettings& lastingSettings()
+{
+    static LastingSettings settings;
+    return settings;
 }
 
 } // namespace
@@ -228,6 +300,7 @@ const TclProcRow tcl_procs[] = {
 
 void registerQuildaCommands(Tcl_Interp* interp)
 {
+    lastingSettings() = LastingSettings();
     for (const TclProcRow* row = tcl_procs; row->name; ++row)
         Tcl_CreateCommand(interp, row->name, runAndFlush, const_cast<TclProcRow*>(row), row->deleteProc);
 }
@@ -237,12 +310,45 @@ QuildaApi* mapperOf(ClientData clientData)
     return *static_cast<QuildaApi**>(clientData);
 }
 
+
 QuildaApi* ensureApi(ClientData clientData, Tcl_Interp* interp)
 {
     QuildaApi*& slot = *static_cast<QuildaApi**>(clientData);
-    if (!slot)
+    if (!slot) {
         slot = new QuildaApi(interp);
+        slot->modeFamily = lastingSettings().modeFamily;
+        slot->unknownBits = lastingSettings().unknownBits;
+    }
     return slot;
+}
+
+bool netlistWasRead(const char* command, const QuildaApi* api)
+{
+    if (!api) {
+        reportError("Error: %s: No netlist has been read (zkm_read).\n", command);
+        return false;
+    }
+    return netlistWasRead(command, *api);
+}
+
+bool netlistWasRead(const char* command, const QuildaApi& api)
+{
+    if (!api.netlistFile.empty())
+        return true;
+    reportError("Error: %s: No netlist has been read (zkm_read).\n", command);
+    return false;
+}
+
+bool outputsSpareTheNetlist(const char* command, const QuildaApi& api, const std::vector<const String*>& outputs)
+{
+    for (const String* output : outputs) {
+        if (filesAreOne(output->c_str(), api.netlistFile.c_str())) {
+            reportError("Error: %s: %s is the netlist that was read; it is not overwritten.\n", command,
+                        output->c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 String defaultOutputName(const QuildaApi& api, const char* ending)
@@ -265,10 +371,10 @@ String defaultOutputName(const QuildaApi& api, const char* ending)
 
 SWITCH_COMMAND(zkm_cmd_activateDebugMode, "Warning: zkm_activateDebugMode: Too much arguments. Should be 1 or 0.",
                "Error: zkm_activateDebugMode: Incorrect value. Should be '0', '1' or empty.",
-               setLogModeBit(LOG_DEBUG, on))
+               setDebugMode(on))
 SWITCH_COMMAND(zkm_cmd_hideWarnings, "Warning: zkm_hideWarnings: Too much arguments. Should be 1 or 0.",
                "Error: zkm_hideWarnings: Incorrect value. Should be '0', '1' or empty.",
-               setLogModeBit(LOG_HIDE_WARNINGS, on))
+               setWarningsHidden(on))
 SWITCH_COMMAND(zkm_cmd_setBlackBoxMode, "Warning: zkm_setBlackBoxMode: Too much arguments.",
                "Error: zkm_setBlackBoxMode: Incorrect value. Should be '0', '1' or empty.", api.blackBoxMode = on)
 SWITCH_COMMAND(zkm_cmd_addBuffers, "Warning: zkm_addBuffers: Too much arguments.",
@@ -279,13 +385,13 @@ SWITCH_COMMAND(zkm_cmd_setIoProcUsingMode, "Warning: zkm_setIoProcUsingMode: Too
                "Error: zkm_setIoProcUsingMode: Incorrect argument. Should be '0', '1' or empty.",
                api.ioProcMode = on ? 1 : 0)
 SWITCH_COMMAND(zkm_cmd_passXAsVdd, "Warning: zkm_passXAsVdd: Too much arguments. Should be 1 or 0.",
-               "Error: zkm_passXAsVdd: Incorrect argument. Should be '0', '1' or empty.", xValue = on ? 1 : 0)
+               "Error: zkm_passXAsVdd: Incorrect argument. Should be '0', '1' or empty.", api.unknownBits.x = on ? 1 : 0)
 SWITCH_COMMAND(zkm_cmd_passXAsGnd, "Warning: zkm_passXAsGnd: Too much arguments. Should be 1 or 0.",
-               "Error: zkm_passXAsGnd: Incorrect argument. Should be '0', '1' or empty.", xValue = on ? 0 : 1)
+               "Error: zkm_passXAsGnd: Incorrect argument. Should be '0', '1' or empty.", api.unknownBits.x = on ? 0 : 1)
 SWITCH_COMMAND(zkm_cmd_passZAsVdd, "Warning: zkm_passZAsVdd: Too much arguments. Should be 1 or 0.",
-               "Error: zkm_passZAsVdd: Incorrect argument. Should be '0', '1' or empty.", zValue = on ? 1 : 0)
+               "Error: zkm_passZAsVdd: Incorrect argument. Should be '0', '1' or empty.", api.unknownBits.z = on ? 1 : 0)
 SWITCH_COMMAND(zkm_cmd_passZAsGnd, "Warning: zkm_passZAsGnd: Too much arguments. Should be 1 or 0.",
-               "Error: zkm_passZAsGnd: Incorrect argument. Should be '0', '1' or empty.", zValue = on ? 0 : 1)
+               "Error: zkm_passZAsGnd: Incorrect argument. Should be '0', '1' or empty.", api.unknownBits.z = on ? 0 : 1)
 SWITCH_COMMAND(zkm_cmd_joinWithClockDriverDisabled,
                "Warning: zkm_joinWithClockDriverDisabled: Too much arguments. Should be 1 or 0.",
                "Error: zkm_joinWithClockDriverDisabled: Incorrect argument. Should be '0', '1' or empty.",
@@ -326,30 +432,34 @@ int zkm_cmd_setMaxLEGlobalWireConnections(ClientData clientData, Tcl_Interp* int
 int zkm_cmd_setMaxLutInputs(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc > 2)
-        std::printf("Warning: zkm_setMaxLutInputs: Too much arguments.\n");
+        report("Warning: zkm_setMaxLutInputs: Too much arguments.\n");
     if (argc < 2) {
         ensureApi(clientData, interp)->maxLutInputs = 0;
-        std::printf(" Set inps ---> [AUTO]\n");
+        report(" Set inps ---> [AUTO]\n");
         return TCL_OK;
     }
-    int count = readInt(argv[1]);
+    long long count = 0;
+    if (!readNumber("zkm_setMaxLutInputs", argv[1], count)) {
+        report(" Set inps ---> [FAILED]\n");
+        return TCL_ERROR;
+    }
     if (count < 0) {
-        std::printf("Error: zkm_setMaxLutInputs: Value can't be negative.\n");
+        reportError("Error: zkm_setMaxLutInputs: Value can't be negative.\n");
         return TCL_ERROR;
     }
     if (count < 2) {
-        std::printf("Error: zkm_setMaxLutInputs: Value can't be less than 2.\n");
-        std::printf(" Set inps ---> [FAILED]\n");
+        reportError("Error: zkm_setMaxLutInputs: Value can't be less than 2.\n");
+        report(" Set inps ---> [FAILED]\n");
         return TCL_ERROR;
     }
-    if (count > static_cast<int>(maxLutInputsLimit)) {
-        std::printf("Error: zkm_setMaxLutInputs: Value can't be more than %u (the widest LUT table Quilda holds).\n",
+    if (count > static_cast<long long>(maxLutInputsLimit)) {
+        reportError("Error: zkm_setMaxLutInputs: Value can't be more than %u (the widest LUT table Quilda holds).\n",
                     maxLutInputsLimit);
-        std::printf(" Set inps ---> [FAILED]\n");
+        report(" Set inps ---> [FAILED]\n");
         return TCL_ERROR;
     }
     ensureApi(clientData, interp)->set_maxLutInputs(static_cast<unsigned>(count));
-    std::printf(" Set inps ---> [OK] : %s\n", argv[1]);
+    report(" Set inps ---> [OK] : %s\n", argv[1]);
     return TCL_OK;
 }
 
@@ -357,14 +467,19 @@ int zkm_cmd_setJoinMode(ClientData clientData, Tcl_Interp* interp, int argc, con
 {
     unsigned bits = 0;
     if (argc > 2) {
-        std::printf("Warning: zkm_setJoinMode: too much arguments.\n");
+        report("Warning: zkm_setJoinMode: too much arguments.\n");
     } else if (argc == 2) {
-        bits = static_cast<unsigned>(readInt(argv[1]));
-        if (bits >= 64) {
-            std::printf("Error: zkm_setJoinMode: Flag value can't be more than 31 or less then 0.\n");
-            std::printf(" Set inps ---> [FAILED]\n");
+        long long value = 0;
+        if (!readNumber("zkm_setJoinMode", argv[1], value)) {
+            report(" Set inps ---> [FAILED]\n");
             return TCL_ERROR;
         }
+        if (value < 0 || value >= 64) {
+            reportError("Error: zkm_setJoinMode: Flag value can't be more than 31 or less then 0.\n");
+            report(" Set inps ---> [FAILED]\n");
+            return TCL_ERROR;
+        }
+        bits = static_cast<unsigned>(value);
     }
     ensureApi(clientData, interp)->set_joinMode(bits);
     return TCL_OK;
@@ -379,7 +494,7 @@ int zkm_cmd_setWorkingMode(ClientData clientData, Tcl_Interp* interp, int argc, 
     } modes[] = {{"nb", NB}, {"zk", ZK}, {"nf", NF}, {"nj5", NJ5}, {"nb2", NB2}, {"k47", K47}, {"wq", WQ}};
     WorkingMode mode = SKETCH;
     if (argc > 2) {
-        std::printf("Warning: zkm_setWorkingMode: Too much arguments.\n");
+        report("Warning: zkm_setWorkingMode: Too much arguments.\n");
     } else if (argc == 2) {
         bool found = false;
         for (const auto& m : modes) {
@@ -390,7 +505,7 @@ int zkm_cmd_setWorkingMode(ClientData clientData, Tcl_Interp* interp, int argc, 
             }
         }
         if (!found) {
-            String message = String("Error: zkm_setWorkingMode: Can't find mode '") + argv[1] + "'.";
+            String message = String("Error: zkm_setWorkingMode: Can't find mode '") + argv[1] + "'.\n";
             quildaExit(1, message.c_str());
         }
     }
@@ -401,13 +516,13 @@ int zkm_cmd_setWorkingMode(ClientData clientData, Tcl_Interp* interp, int argc, 
 int zkm_cmd_setMappingMode(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc != 2) {
-        std::printf("Error: zkm_setMappingMode: Incorrect number of arguments. Should be 1.");
+        reportError("Error: zkm_setMappingMode: Incorrect number of arguments. Should be 1.\n");
         return TCL_ERROR;
     }
     int mode = is(argv[1], "0") ? 0 : is(argv[1], "1") ? 1 : is(argv[1], "2") ? 2 : -1;
     if (mode < 0) {
-        std::printf("Error: zkm_setMappingMode: Incorrect argument. Should be: '0' - without mapping, '1' - map if "
-                    "possible, '2' - for only library elements (error if not possible).");
+        reportError("Error: zkm_setMappingMode: Incorrect argument. Should be: '0' - without mapping, '1' - map if "
+                    "possible, '2' - for only library elements (error if not possible).\n");
         return TCL_ERROR;
     }
     ensureApi(clientData, interp)->mappingMode = static_cast<unsigned>(mode);
@@ -417,10 +532,13 @@ int zkm_cmd_setMappingMode(ClientData clientData, Tcl_Interp* interp, int argc, 
 int zkm_cmd_setLibraryMode(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc > 2)
-        std::printf("Warning: zkm_setLibraryMode: Too much arguments.\n");
+        report("Warning: zkm_setLibraryMode: Too much arguments.\n");
     QuildaApi* api = ensureApi(clientData, interp);
-    int mode = argc >= 2 ? readInt(argv[1]) : 0;
-    return api->set_libraryMode(mode) == 0 ? TCL_OK : TCL_ERROR;
+    long long mode = 0;
+    if (argc >= 2 && !readNumber("zkm_setLibraryMode", argv[1], mode))
+        return TCL_ERROR;
+    const int stored = mode < INT_MIN ? INT_MIN : mode > INT_MAX ? INT_MAX : static_cast<int>(mode);
+    return api->set_libraryMode(stored) == 0 ? TCL_OK : TCL_ERROR;
 }
 
 int zkm_cmd_setLibPinsFormat(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
@@ -443,7 +561,7 @@ int zkm_cmd_setLibValuesFormat(ClientData clientData, Tcl_Interp* interp, int ar
 int zkm_cmd_setCells(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc < 2) {
-        std::printf("Error: zkm_setCells: not enough arguments. Should be 1 or more names.\n");
+        reportError("Error: zkm_setCells: not enough arguments. Should be 1 or more names.\n");
         return TCL_ERROR;
     }
     QuildaApi* api = ensureApi(clientData, interp);
@@ -473,7 +591,7 @@ int zkm_cmd_setLocalClockPorts(ClientData clientData, Tcl_Interp* interp, int ar
 {
     QuildaApi* api = ensureApi(clientData, interp);
     if (argc < 2) {
-        std::printf("Error: zkm_setLocalClockPorts: Wrong arguments list.\n");
+        reportError("Error: zkm_setLocalClockPorts: Wrong arguments list.\n");
         return TCL_ERROR;
     }
     return api->setLocalClockPorts(argc, argv) == 0 ? TCL_OK : TCL_ERROR;
@@ -482,7 +600,7 @@ int zkm_cmd_setLocalClockPorts(ClientData clientData, Tcl_Interp* interp, int ar
 int zkm_cmd_addToClockList(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc < 2) {
-        std::printf("Error: zkm_addToClockList: Not enough arguments. Should be 1.\n");
+        reportError("Error: zkm_addToClockList: Not enough arguments. Should be 1.\n");
         return TCL_ERROR;
     }
     return ensureApi(clientData, interp)->addToClockList(argc, argv) == 0 ? TCL_OK : TCL_ERROR;
@@ -494,7 +612,7 @@ int zkm_cmd_setInoutTypeData(ClientData clientData, Tcl_Interp* interp, int argc
 {
     QuildaApi* api = ensureApi(clientData, interp);
     if (argc != 3 && argc != 4) {
-        std::printf("Error: zkm_setInoutTypeData: Wrong arguments list.\n");
+        reportError("Error: zkm_setInoutTypeData: Wrong arguments list.\n");
         return TCL_ERROR;
     }
     return api->setInoutTypeData(argv[1], argv[2], argc == 4 ? argv[3] : nullptr) == 0 ? TCL_OK : TCL_ERROR;
@@ -504,7 +622,7 @@ int zkm_cmd_setInoutData(ClientData clientData, Tcl_Interp* interp, int argc, co
 {
     QuildaApi* api = ensureApi(clientData, interp);
     if (argc != 3) {
-        std::printf("Error: zkm_setInoutData: Wrong arguments list.\n");
+        reportError("Error: zkm_setInoutData: Wrong arguments list.\n");
         return TCL_ERROR;
     }
     return api->setInoutData(argv[1], argv[2]) == 0 ? TCL_OK : TCL_ERROR;
@@ -513,7 +631,7 @@ int zkm_cmd_setInoutData(ClientData clientData, Tcl_Interp* interp, int argc, co
 int zkm_cmd_setSecondaryOutput(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc > 2) {
-        std::printf("Error: zkm_setSecondaryOutput: Too much arguments. Should be 1.\n");
+        reportError("Error: zkm_setSecondaryOutput: Too much arguments. Should be 1.\n");
         return TCL_ERROR;
     }
     ensureApi(clientData, interp)->setSecondaryOutput(String(argc == 2 ? argv[1] : ""));
@@ -523,7 +641,7 @@ int zkm_cmd_setSecondaryOutput(ClientData clientData, Tcl_Interp* interp, int ar
 int zkm_cmd_setTableFlagTemplate(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc != 2) {
-        std::printf("Error: zkm_setTableFlagTemplate: Not enough arguments. Should be 1.\n");
+        reportError("Error: zkm_setTableFlagTemplate: Not enough arguments. Should be 1.\n");
         return TCL_ERROR;
     }
     ensureApi(clientData, interp)->setTableFlagTemplate(String(argv[1]));
@@ -546,19 +664,19 @@ int zkm_cmd_setDffTemplate(ClientData clientData, Tcl_Interp* interp, int argc, 
 
 int zkm_cmd_addIoTemplate(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(clientData, interp, argc, argv, 2, "zkm_addIoTemplate: Not enough arguments. Should be 2 or more.",
+    return forward(clientData, interp, argc, argv, 2, "Error: zkm_addIoTemplate: Not enough arguments. Should be 2 or more.\n",
                    &QuildaApi::addIoTemplate);
 }
 
 int zkm_cmd_addIoControlTemplate(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(clientData, interp, argc, argv, 2, "zkm_addIoControlTemplate: Not enough arguments. Should be 2 or more.",
+    return forward(clientData, interp, argc, argv, 2, "Error: zkm_addIoControlTemplate: Not enough arguments. Should be 2 or more.\n",
                    &QuildaApi::addIoControlTemplate);
 }
 
 int zkm_cmd_addIoControl(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    return forward(clientData, interp, argc, argv, 2, "zkm_addIoControl: Not enough arguments. Should be 2 or more.",
+    return forward(clientData, interp, argc, argv, 2, "Error: zkm_addIoControl: Not enough arguments. Should be 2 or more.\n",
                    &QuildaApi::addIoControl);
 }
 
@@ -571,7 +689,7 @@ int zkm_cmd_bindIoToPorts(ClientData clientData, Tcl_Interp* interp, int argc, c
 int zkm_cmd_addBuffer(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc < 3) {
-        std::fputs("zkm_addBuffer: Not enough arguments. Should be at least 3.", stdout);
+        reportErrorText("Error: zkm_addBuffer: Not enough arguments. Should be at least 3.\n");
         return TCL_ERROR;
     }
     return flowAddBuffer(*ensureApi(clientData, interp), argc, argv) == 0 ? TCL_OK : TCL_ERROR;
@@ -601,7 +719,7 @@ int zkm_cmd_lib_cell(ClientData clientData, Tcl_Interp* interp, int argc, const 
 {
     QuildaApi* api = ensureApi(clientData, interp);
     if (argc != 5 && argc != 6) {
-        std::printf("Error: zk_lib_cell: Wrong arguments list.\n");
+        reportError("Error: zk_lib_cell: Wrong arguments list.\n");
         return TCL_ERROR;
     }
     return api->add_lib_item(interp, argc, argv) == 0 ? TCL_OK : TCL_ERROR;
@@ -611,7 +729,7 @@ int zkm_cmd_lib_ip(ClientData clientData, Tcl_Interp* interp, int argc, const ch
 {
     QuildaApi* api = ensureApi(clientData, interp);
     if (argc != 5) {
-        std::printf("Error: zk_lib_ip: Wrong arguments list.\n");
+        reportError("Error: zk_lib_ip: Wrong arguments list.\n");
         return TCL_ERROR;
     }
     return api->add_ip_item(interp, argc, argv) == 0 ? TCL_OK : TCL_ERROR;
@@ -619,16 +737,18 @@ int zkm_cmd_lib_ip(ClientData clientData, Tcl_Interp* interp, int argc, const ch
 
 // File commands.
 
-int zkm_cmd_script(ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
+int zkm_cmd_script(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
-    std::printf("\tScript\n");
-    if (argc != 2 || Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
-        std::printf("   Script ---> [FAILED]\n");
+    report("\tScript\n");
+    if (argc != 2)
+        reportFailure("Error: zkm_script: Wrong arguments list.");
+    if (argc != 2 || !tclFileAccepted("zkm_script", argv[1]) || Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
+        report("   Script ---> [FAILED]\n");
         return TCL_ERROR;
     }
     std::fflush(stdout);
     Tcl_Eval(interp, "puts {}");
-    std::printf("   Script ---> [OK]\n");
+    report("   Script ---> [OK]\n");
     return TCL_OK;
 }
 
@@ -646,18 +766,19 @@ int zkm_cmd_read(ClientData clientData, Tcl_Interp*, int argc, const char* argv[
 {
     QuildaApi* api = mapperOf(clientData);
     if (argc < 2) {
-        std::printf("Error: zkm_read: Not enough arguments.\n");
+        reportError("Error: zkm_read: Not enough arguments.\n");
         return TCL_ERROR;
     }
     if (!api) {
-        std::printf("Error: zkm_read: Mode not set.\n");
+        reportError("Error: zkm_read: Nothing is set up: give the target's cells and templates (zkm_setIoCells, "
+                    "zkm_setLeCells, zkm_setLutTemplate, zkm_setDffTemplate, zkm_addIoTemplate) before zkm_read.\n");
         return TCL_ERROR;
     }
     if (flowReadData(*api, String(argv[1])) == 0) {
-        std::printf("  Parsing ---> [OK] : %s\n", argv[1]);
+        report("  Parsing ---> [OK] : %s\n", argv[1]);
         return TCL_OK;
     }
-    std::printf("  Parsing ---> [FAILED]\n");
+    report("  Parsing ---> [FAILED]\n");
     return TCL_ERROR;
 }
 
@@ -666,37 +787,31 @@ int zkm_cmd_read(ClientData clientData, Tcl_Interp*, int argc, const char* argv[
 int zkm_cmd_genZkFiles(ClientData clientData, Tcl_Interp*, int argc, const char* argv[])
 {
     QuildaApi* api = mapperOf(clientData);
-    if (!api) {
-        std::printf("Error: zkm_genZkFiles: Mode not set.\n");
+    if (!netlistWasRead("zkm_genZkFiles", api))
         return TCL_ERROR;
-    }
-    if (api->netlistFile.empty()) {
-        std::printf("Error: zkm_genZkFiles: No netlist has been read (zkm_read).\n");
-        return TCL_ERROR;
-    }
     ZkFilesOptions options = parseGenZkFilesOptions(*api, argc, argv);
     if (filesAreOne(options.library.c_str(), options.netlist.c_str())) {
-        std::printf("Error: zkm_genZkFiles: The library and the netlist name one file: %s\n", options.library.c_str());
+        reportError("Error: zkm_genZkFiles: The library and the netlist name one file: %s\n", options.library.c_str());
         return TCL_ERROR;
     }
-    for (const String* output : {&options.library, &options.netlist}) {
-        if (filesAreOne(output->c_str(), api->netlistFile.c_str())) {
-            std::printf("Error: zkm_genZkFiles: %s is the netlist that was read; it is not overwritten.\n",
-                        output->c_str());
-            return TCL_ERROR;
-        }
-    }
+    if (!outputsSpareTheNetlist("zkm_genZkFiles", *api, {&options.library, &options.netlist}))
+        return TCL_ERROR;
     const int failed = flowMakeZkFiles(*api, options.library, options.netlist);
     if (failed == 1) {
-        std::printf("  Library ---> [FAILED]\n");
+        report("  Library ---> [FAILED]\n");
         return TCL_ERROR;
     }
     if (failed == 2) {
-        std::printf("  Netlist ---> [FAILED] : neither file was replaced\n");
+        report("  Netlist ---> [FAILED] : neither file was replaced\n");
         return TCL_ERROR;
     }
-    std::printf("  Library ---> [OK] : %s\n", options.library.c_str());
-    std::printf("  Netlist ---> [OK] : %s\n", options.netlist.c_str());
+    if (failed == 3) {
+        report("  Library ---> [OK] : %s\n", options.library.c_str());
+        report("  Netlist ---> [FAILED]\n");
+        return TCL_ERROR;
+    }
+    report("  Library ---> [OK] : %s\n", options.library.c_str());
+    report("  Netlist ---> [OK] : %s\n", options.netlist.c_str());
     return TCL_OK;
 }
 
@@ -704,21 +819,32 @@ int zkm_cmd_genVerilog(ClientData clientData, Tcl_Interp*, int argc, const char*
 {
     QuildaApi* api = mapperOf(clientData);
     if (!api) {
-        std::printf("Error: zkm_genVerilog: No data to export.\n");
+        reportError("Error: zkm_genVerilog: No data to export.\n");
         return TCL_ERROR;
     }
+    if (!netlistWasRead("zkm_genVerilog", *api))
+        return TCL_ERROR;
     VerilogOptions options = parseGenVerilogOptions(*api, argc, argv);
-    api->verilogGenMode = static_cast<unsigned>(options.mode) & 0xF;
+    const unsigned mode = static_cast<unsigned>(options.mode) & 0xF;
+    std::vector<const String*> outputs;
+    for (const auto& [bit, path] : {std::pair<unsigned, const String*>{1, &options.netlist}, {2, &options.library},
+                                    {4, &options.generatedLibrary}, {8, &options.testbench}}) {
+        if (mode & bit)
+            outputs.push_back(path);
+    }
+    if (!outputsSpareTheNetlist("zkm_genVerilog", *api, outputs))
+        return TCL_ERROR;
+    api->verilogGenMode = mode;
     StringList written;
     if (flowGenVerilog(*api, options.library, options.generatedLibrary, options.netlist, options.testbench,
                        options.verilogLibraries, &written) != 0) {
-        std::printf("  Verilog ---> [FAILED]\n");
+        report("  Verilog ---> [FAILED]\n");
         return TCL_ERROR;
     }
-    std::printf("  Verilog ---> [OK] : ");
+    report("  Verilog ---> [OK] : ");
     for (const String& file : written)
-        std::printf("%s ", file.c_str());
-    std::printf("\n");
+        report("%s ", file.c_str());
+    report("\n");
     return TCL_OK;
 }
 
@@ -726,26 +852,25 @@ int zkm_cmd_genDot(ClientData clientData, Tcl_Interp*, int argc, const char* arg
 {
     QuildaApi* api = mapperOf(clientData);
     if (!api) {
-        std::printf("Error: zkm_genDot: There is no data to export.\n");
+        reportError("Error: zkm_genDot: There is no data to export.\n");
         return TCL_ERROR;
     }
     if (argc > 2) {
-        std::printf("Error: zkm_genDot: Wrong arguments list.\n");
+        reportError("Error: zkm_genDot: Wrong arguments list.\n");
         return TCL_ERROR;
     }
+    if (!netlistWasRead("zkm_genDot", *api))
+        return TCL_ERROR;
     String file = argc == 2 ? String(argv[1]) : String();
-    if (file.empty()) {
-        if (api->moduleName.empty()) {
-            std::printf("Error: zkm_genDot: There is no data to export.\n");
-            return TCL_ERROR;
-        }
+    if (file.empty())
         file = defaultOutputName(*api, ".quilda.gv");
-    }
+    if (!outputsSpareTheNetlist("zkm_genDot", *api, {&file}))
+        return TCL_ERROR;
     if (flowGenDot(*api, file) != 0) {
-        std::printf("  Dot ---> [FAILED]\n");
+        report("  Dot ---> [FAILED]\n");
         return TCL_ERROR;
     }
-    std::printf("  Dot     ---> [OK] : %s\n", file.c_str());
+    report("  Dot     ---> [OK] : %s\n", file.c_str());
     return TCL_OK;
 }
 
@@ -753,11 +878,12 @@ int zkm_cmd_destroy(ClientData clientData, Tcl_Interp*, int, const char*[])
 {
     QuildaApi* api = mapperOf(clientData);
     if (!api) {
-        std::printf("\n g_api is already NULL.");
+        report("  Destroy ---> [OK] : nothing to destroy\n");
         return TCL_OK;
     }
     *static_cast<QuildaApi**>(clientData) = nullptr;
+    lastingSettings() = {api->modeFamily, api->unknownBits};
     destroyMapper(api);
-    std::printf("  Destroy ---> [OK]\n");
+    report("  Destroy ---> [OK]\n");
     return TCL_OK;
 }

@@ -3,9 +3,12 @@
 // The shell commands of the mapper. Every procedure takes the string
 // interface of the Tcl shell (client data, interpreter, word count with the
 // command word, words), prints its result lines to standard output, sets no
-// result text and returns TCL_OK (0) or TCL_ERROR (1).
+// result text itself (the registration sets the message of a failed
+// command) and returns TCL_OK (0) or TCL_ERROR (1).
 
 #include <tcl.h>
+
+#include <vector>
 
 #include "text/String.h"
 
@@ -23,9 +26,11 @@ struct TclProcRow
 // The 58 commands in registration order, ended by a row with a null name.
 extern const TclProcRow tcl_procs[];
 
-// Registers every command of tcl_procs in the interpreter. After each command
+// Registers every command of tcl_procs in the interpreter; the settings that
+// zkm_destroy hands on start from their defaults. After each command
 // standard output is flushed, so that the command's lines and the lines that
-// Tcl's own channel writes keep their order.
+// Tcl's own channel writes keep their order, and a command that fails
+// leaves its message as the Tcl result.
 void registerQuildaCommands(Tcl_Interp* interp);
 
 // A command's client data is the slot of the mapper object (quilda_api.h).
@@ -33,6 +38,13 @@ void registerQuildaCommands(Tcl_Interp* interp);
 QuildaApi* mapperOf(ClientData clientData);
 // The object in the slot, created on the interpreter when there is none yet.
 QuildaApi* ensureApi(ClientData clientData, Tcl_Interp* interp);
+
+// Whether a netlist was read; else the command's error.
+bool netlistWasRead(const char* command, const QuildaApi* api);
+bool netlistWasRead(const char* command, const QuildaApi& api);
+// Whether no output names the netlist that was read; else the command's
+// error.
+bool outputsSpareTheNetlist(const char* command, const QuildaApi& api, const std::vector<const String*>& outputs);
 
 // The default name of a generated file: the folder of the netlist read, the
 // module name (characters that cannot stand in a file name replaced by "_")

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "QuildaCommands.h"
+#include "text/QuildaReport.h"
 #include "netlist/quilda_api.h"
 
 namespace {
@@ -64,7 +65,7 @@ void walkOptions(const char* command, const ValueOption* options, int count, int
         bool hasValue = false;
         int id = matchValueOption(options, count, argc, argv, i, value, hasValue);
         if (id < 0)
-            std::printf("Warning: %s: Unknown option: %s\n", command, argv[i]);
+            report("Warning: %s: Unknown option: %s\n", command, argv[i]);
         else if (hasValue)
             take(id, value);
     }

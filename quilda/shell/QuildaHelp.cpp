@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "passes/MappingFlow.h"
+#include "text/QuildaReport.h"
+
 namespace {
 
 const int kWidth = 80;
@@ -357,6 +360,59 @@ const std::vector<ListItem>& commandList()
     return list;
 }
 
+// The text in lines of at most kWidth columns from `indent`, broken at blanks.
+void printWrapped(int indent, const char* text)
+{
+    const std::size_t width = static_cast<std::size_t>(kWidth - indent);
+    std::string line;
+    const char* word = text;
+    while (*word) {
+        const char* end = std::strchr(word, ' ');
+        const std::size_t length = end ? static_cast<std::size_t>(end - word) : std::strlen(word);
+        if (!line.empty() && line.size() + 1 + length > width) {
+            printHelpLine(indent, line.c_str());
+            line.clear();
+        }
+        if (!line.empty())
+            line += ' ';
+        line.append(word, length);
+        word += length;
+        while (*word == ' ')
+            ++word;
+    }
+    if (!line.empty())
+        printHelpLine(indent, line.c_str());
+}
+
+std::string passHeading(const MappingPass& pass)
+{
+    return std::string(pass.name) + " (" + workingModeNames(pass.modes).c_str() + ")";
+}
+
+// The passes of zkm_read in the order they run, each with its help.
+void printPassList()
+{
+    printHelpLine(4, "Mapping passes of zkm_read, in the order they run:");
+    printHelpLine(0, "");
+    for (const MappingPass* const* pass = mappingFlow; *pass; ++pass) {
+        printHelpLine(kText, passHeading(**pass).c_str());
+        printWrapped(kValue, (*pass)->help);
+        printHelpLine(0, "");
+    }
+}
+
+void printPassEntry(const MappingPass& pass)
+{
+    printHelpFrame();
+    printHelpLine(kText, passHeading(pass).c_str());
+    printWrapped(kText, "A mapping pass of zkm_read; 'help' lists the passes in the order they run.");
+    printHelpLine(0, "");
+    printWrapped(kText, pass.help);
+    printHelpLine(0, "");
+    printHelpFrame();
+    printHelpFrame();
+}
+
 void printCommandList()
 {
     printHelpFrame();
@@ -369,6 +425,7 @@ void printCommandList()
             printHelpLine(kText, d);
         printHelpLine(0, "");
     }
+    printPassList();
     printHelpFrame();
     printHelpFrame();
 }
@@ -388,13 +445,13 @@ void printEntry(const Entry& e)
 
 void printHelpFrame()
 {
-    std::printf("%s\n\n", std::string(kWidth, '*').c_str());
+    report("%s\n\n", std::string(kWidth, '*').c_str());
 }
 
 void printHelpLine(int indent, const char* text)
 {
     std::string line = padded(std::string(static_cast<std::size_t>(indent), ' ') + text, kWidth);
-    std::printf("%s\n", line.c_str());
+    report("%s\n", line.c_str());
 }
 
 void tcl_help(int argc, const char* const* argv)
@@ -410,7 +467,13 @@ void tcl_help(int argc, const char* const* argv)
             return;
         }
     }
-    std::printf("\nWARNING: Unknow command: %s;\n", name);
+    for (const MappingPass* const* pass = mappingFlow; *pass; ++pass) {
+        if (std::strcmp((*pass)->name, name) == 0) {
+            printPassEntry(**pass);
+            return;
+        }
+    }
+    report("\nWARNING: Unknow command: %s;\n", name);
     printHelpFrame();
 }
 

@@ -6,8 +6,9 @@
 #include <tcl.h>
 
 // argv[0] is the command word and is not used. With argc 1 prints the command
-// list, otherwise the entry of the command named by argv[1] (or a warning and
-// a frame line when it has none).
+// list, closed by the mapping passes of zkm_read with their help, otherwise
+// the entry of the command or pass named by argv[1] (or a warning and a
+// frame line when it has none).
 void tcl_help(int argc, const char* const* argv);
 
 // The procedure of the shell commands zkm_help and help; returns 0.

@@ -7,6 +7,7 @@
 #include "QuildaCommands.h"
 #include "text/QuildaExit.h"
 #include "QuildaHelp.h"
+#include "text/QuildaReport.h"
 #include "writers/SafeOutputFile.h"
 #include "netlist/quilda_api.h"
 #include "version.h"
@@ -43,21 +44,21 @@ void printOptionHelp()
 
 void printVersion()
 {
-    std::printf("%s %s\n", kProgramName, QUILDA_VERSION);
+    report("%s %s\n", kProgramName, QUILDA_VERSION);
 }
 
 void printTclVersion()
 {
     int major = 0, minor = 0;
     Tcl_GetVersion(&major, &minor, nullptr, nullptr);
-    std::printf("Tcl %d.%d\n", major, minor);
+    report("Tcl %d.%d\n", major, minor);
 }
 
 void printBanner()
 {
-    std::printf("***********************\n");
-    std::printf("    %s v%s             \n", kProgramName, QUILDA_VERSION);
-    std::printf("***********************\n");
+    report("***********************\n");
+    report("    %s v%s             \n", kProgramName, QUILDA_VERSION);
+    report("***********************\n");
 }
 
 int processOptions(int argc, const char* const* argv)
@@ -79,7 +80,7 @@ int processOptions(int argc, const char* const* argv)
         } else if (is(word, "--tcl-version", "-tv")) {
             printTclVersion();
         } else {
-            std::printf("Error: Options processing: Icorrect option '%s'. Use '--help' option to find the options "
+            reportError("Error: Options processing: Icorrect option '%s'. Use '--help' option to find the options "
                         "you need.\n",
                         word);
         }
@@ -104,7 +105,8 @@ int quildaMain(int argc, char* argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     installQuildaNewHandler();
     installOutputCleanup();
-    log_mode = 0;
+    setDebugMode(false);
+    setWarningsHidden(false);
     if (argc > 1 && argv[1][0] == '-')
         return processOptions(argc, argv);
     printBanner();

@@ -6,6 +6,7 @@
 
 #include "QuildaAlloc.h"
 #include "QuildaExit.h"
+#include "QuildaReport.h"
 #include "strUtil.h"
 
 CellPort::CellPort()
@@ -67,18 +68,18 @@ const char* orNull(const char* s)
 void CellPort::print() const
 {
     static const char rule[] = "************************************************************";
-    std::printf("\nIO data printing:\n%s\n", rule);
-    std::printf("\tName     : %s\n", orNull(name));
-    std::printf("\tDirection: %s\n", orError(ioDirectionToStr(direction)));
-    std::printf("\tType     : %s\n", orError(ioTypeToStr(role)));
-    std::printf("\tisBus    : %d\n", static_cast<int>(isBus));
-    std::printf("\tWire     : %s\n", orNull(wireName));
-    std::printf("\tLEwire   : %s\n", orNull(cellName));
-    std::printf("\nFront arr: %d\n", static_cast<int>(frontArray));
-    std::printf("\tDimension: %d\n", static_cast<int>(dimensionCount));
+    report("\nIO data printing:\n%s\n", rule);
+    report("\tName     : %s\n", orNull(name));
+    report("\tDirection: %s\n", orError(ioDirectionToStr(direction)));
+    report("\tType     : %s\n", orError(ioTypeToStr(role)));
+    report("\tisBus    : %d\n", static_cast<int>(isBus));
+    report("\tWire     : %s\n", orNull(wireName));
+    report("\tLEwire   : %s\n", orNull(cellName));
+    report("\nFront arr: %d\n", static_cast<int>(frontArray));
+    report("\tDimension: %d\n", static_cast<int>(dimensionCount));
     for (unsigned i = 0; arrayDims && i < dimensionCount; ++i)
-        std::printf("\t\tArray %d: [%d:%d]\n", static_cast<int>(i), arrayDims[i][0], arrayDims[i][1]);
-    std::printf("%s\n", rule);
+        report("\t\tArray %d: [%d:%d]\n", static_cast<int>(i), arrayDims[i][0], arrayDims[i][1]);
+    report("%s\n", rule);
 }
 
 const char* ioTypeToStr(unsigned role)

@@ -1,6 +1,8 @@
 #include "String.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -242,4 +244,19 @@ String String::arg(bool value) const
 String String::arg(long long value) const
 {
     return arg(String(value));
+}
+
+String formatText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(&text[0], text.size() + 1, format, args);
+    va_end(args);
+    return String(std::move(text));
 }

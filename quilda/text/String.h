@@ -184,6 +184,9 @@ private:
 // A null left operand counts as empty.
 String operator+(const char* left, const String& right);
 
+// printf-style text.
+String formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Netlist names in the forms the writers accept.
 String newCorrectNameTcl(const String& name);
 char* newCorrectNameDot(const char* name); // released with free()

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "QuildaReport.h"
 #include "clist_impl.h"
 #include "clist_pchar.h"
 #include "strUtil.h"
@@ -59,9 +60,9 @@ void printEach(const clist_io* list, char* CellPort::*field)
         return;
     for (const CellPort* p = list->head; p; p = p->next) {
         const char* s = p->*field;
-        std::printf("%s\n", s ? s : "(null)");
+        report("%s\n", s ? s : "(null)");
     }
-    std::printf("\n");
+    report("\n");
 }
 
 } // namespace

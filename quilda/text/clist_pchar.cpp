@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "QuildaAlloc.h"
+#include "QuildaReport.h"
 #include "StringList.h"
 #include "clist_impl.h"
 #include "strUtil.h"
@@ -229,10 +230,10 @@ void pchar_list_print(const clist_pchar* list)
 {
     if (!list)
         return;
-    std::printf("LIST: ");
+    report("LIST: ");
     for (const pchar* node = list->head; node; node = node->next)
-        std::printf("|%s", node->str ? node->str : "(null)");
-    std::printf("|\n");
+        report("|%s", node->str ? node->str : "(null)");
+    report("|\n");
 }
 
 char* joinToString(const clist_pchar* list, const char* separator, unsigned first, unsigned last)

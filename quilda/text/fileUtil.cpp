@@ -2,6 +2,7 @@
 #define _FILE_OFFSET_BITS 64
 
 #include "fileUtil.h"
+#include "QuildaReport.h"
 
 #include <cstdlib>
 #include <string>
@@ -36,7 +37,7 @@ int fileExists(const char* path)
 std::uint64_t fileSize(FILE* stream)
 {
     if (!stream) {
-        std::printf("Error: Cannot calculate size of empty file\n");
+        reportError("Error: Cannot calculate size of empty file\n");
         return 0;
     }
     ::fseeko(stream, 0, SEEK_END);

@@ -7,6 +7,7 @@
 
 #include "QuildaAlloc.h"
 #include "QuildaExit.h"
+#include "QuildaReport.h"
 
 namespace {
 
@@ -339,14 +340,14 @@ char* strCopyAndSimplify(const char* s)
 int strMatchesRegExp(Tcl_Interp* interp, const char* text, const char* regexp)
 {
     if (!interp || !text || !regexp) {
-        std::printf("Error: Regular expresion check: Not enough function arguments.\n");
+        reportError("Error: Regular expresion check: Not enough function arguments.\n");
         return -1;
     }
     // Tcl keeps recently compiled expressions in a cache of its own.
     Tcl_RegExp re = Tcl_RegExpCompile(interp, regexp);
     const int found = re ? Tcl_RegExpExec(interp, re, text, text) : -1;
     if (found < 0) {
-        std::printf("Error: Regular expresion check: Expression '%s' returned error (-1) code on '%s'.\n", regexp,
+        reportError("Error: Regular expresion check: Expression '%s' returned error (-1) code on '%s'.\n", regexp,
                     text);
         return -1;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "QuildaAlloc.h"
+#include "QuildaReport.h"
 #include "clist_pchar.h"
 
 struct sm_slot
@@ -262,7 +263,7 @@ int sm_print(const strmap* map)
             if (!e.value)
                 continue;
             const char* name = *static_cast<char* const*>(e.value);
-            std::printf("'%s' = '%s'\n", e.key, name ? name : "(null)");
+            report("'%s' = '%s'\n", e.key, name ? name : "(null)");
         }
     }
     return 1;
@@ -272,7 +273,7 @@ void sm_dump(const strmap* map, FILE* stream)
 {
     if (!stream)
         stream = stdout;
-    std::printf("\n\n=========== <WIRE HTABLE DUMP> ===========\n\n");
+    report("\n\n=========== <WIRE HTABLE DUMP> ===========\n\n");
     std::fflush(stdout);
     if (!map) {
         std::fputs("Empty HTable\n", stream);
@@ -284,5 +285,5 @@ void sm_dump(const strmap* map, FILE* stream)
         }
     }
     std::fflush(stream);
-    std::printf("\n=========== </WIRE HTABLE DUMP> ===========\n\n\n");
+    report("\n=========== </WIRE HTABLE DUMP> ===========\n\n\n");
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "netlist/CellInstance.h"
+#include "text/QuildaReport.h"
 #include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "VerilogText.h"
@@ -174,9 +175,20 @@ void DotGraphWriter::writeElement(FILE* file, const CellInstance& element, std::
     }
 }
 
+long long DotGraphWriter::rankGroup(const CellInstance& e)
+{
+    const bool io = e.kind == CellInstance::IO;
+    if (e.direction == CellPort::INPUT || e.direction == CellPort::INOUT)
+        return io ? -1 : -2;
+    if (e.direction == CellPort::OUTPUT)
+        return io ? -4 : -3;
+    return e.markGlobalIndex;
+}
+
 void DotGraphWriter::writeEdges(FILE* file, const std::vector<const char*>& wires)
 {
     std::unordered_set<std::string> done;
+    m_ungrouped.clear();
     for (const char* name : wires) {
         if (!done.insert(name).second)
             continue;
@@ -191,9 +203,13 @@ void DotGraphWriter::writeEdges(FILE* file, const std::vector<const char*>& wire
         }
         const std::string from = net->driver ? endpoint(net->driver, driverPin(net)) : quoted(name);
         for (std::uint32_t i = 0; i < net->loadCount; ++i) {
-            if (net->loads[i])
-                std::fprintf(file, "\t%s -> %s%s", from.c_str(), endpoint(net->loads[i], loadPin(net, i)).c_str(),
-                             label.c_str());
+            const CellInstance* load = net->loads[i];
+            if (!load)
+                continue;
+            std::fprintf(file, "\t%s -> %s%s", from.c_str(), endpoint(load, loadPin(net, i)).c_str(), label.c_str());
+            if (net->driver && net->driver != load && !m_ungrouped.count(net->driver) &&
+                rankGroup(*net->driver) == rankGroup(*load))
+                m_ungrouped.insert(load);
         }
     }
 }
@@ -204,6 +220,8 @@ void DotGraphWriter::writeRanks(FILE* file)
     std::map<std::uint32_t, std::vector<const CellInstance*>> levels;
     for (const CellInstanceList* list : {&m_api.ioElements, &m_api.elements, &m_api.macros}) {
         for (const CellInstance& e : *list) {
+            if (m_ungrouped.count(&e))
+                continue;
             const bool io = e.kind == CellInstance::IO;
             if (e.direction == CellPort::INPUT || e.direction == CellPort::INOUT)
                 (io ? inputIos : otherInputs).push_back(&e);
@@ -269,17 +287,14 @@ void DotGraphWriter::write(FILE* file)
 unsigned QuildaApi::gen_dot(const String& file)
 {
     if (file.empty()) {
-        std::printf("File name was not set!\n");
+        reportError("File name was not set!\n");
         return 1;
     }
     SafeOutputFile out(file);
-    if (!out.stream()) {
-        std::printf("Unable to open file\n");
-        return 1;
-    }
-    DotGraphWriter(*this).write(out.stream());
+    if (out.stream())
+        DotGraphWriter(*this).write(out.stream());
     if (!out.commit()) {
-        std::printf("Unable to open file\n");
+        out.reportFailure();
         return 1;
     }
     return 0;

@@ -34,9 +34,16 @@ private:
     void writeElement(FILE* file, const CellInstance& element, std::vector<const char*>& wires);
     void writeEdges(FILE* file, const std::vector<const char*>& wires);
     void writeRanks(FILE* file);
+    // The rank group an element joins (by direction and kind, else by level).
+    static long long rankGroup(const CellInstance& element);
+
 
     QuildaApi& m_api;
     std::unordered_set<const CellInstance*> m_elements; // the members of the element list
     std::unordered_set<const CellInstance*> m_flagged;  // reached in the current walk
     std::vector<const CellInstance*> m_flaggedElements; // of those, the members of the element list
+    // Loads of an edge from a member of their own rank group: they stay out
+    // of the group, since Graphviz cannot lay out an edge between adjacent
+    // record nodes of one rank.
+    std::unordered_set<const CellInstance*> m_ungrouped;
 };

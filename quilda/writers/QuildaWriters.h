@@ -19,10 +19,13 @@ int flowMakeLibrary(QuildaApi& api, const String& file);
 int flowMakeNetlist(QuildaApi& api, const String& file);
 // Writes both Tcl files of zkm_genZkFiles to temporary files and renames
 // them only when both are complete: 0 when both were written, 1 when the
-// library and 2 when the netlist failed (neither target is then changed).
+// library and 2 when the netlist failed (neither target is then changed),
+// 3 when the library was replaced and the netlist's rename failed.
 int flowMakeZkFiles(QuildaApi& api, const String& libraryFile, const String& netlistFile);
 // Writes the Verilog files whose bits are set in api.verilogGenMode
-// (zkm_genVerilog); the paths of the files written are appended to `written`.
+// (zkm_genVerilog), all or none: each goes to a temporary file, and the
+// files are renamed only when all are complete. The paths of the files
+// written are appended to `written`.
 int flowGenVerilog(QuildaApi& api, const String& libraryFile, const String& generatedLibraryFile,
                    const String& netlistFile, const String& testbenchFile, const StringList& verilogLibraries,
                    StringList* written);

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "text/QuildaReport.h"
+
 namespace {
 
 // Temporary files alive now, for the signal handler: fixed slots, so that
@@ -43,13 +45,18 @@ void forget(const std::string& path)
     }
 }
 
-void removeLiveFiles(int signalNumber)
+void removeLiveFiles()
 {
     for (int i = 0; i < maxLiveFiles; ++i) {
         if (liveUsed[i])
             unlink(liveFiles[i]);
         liveUsed[i] = 0;
     }
+}
+
+void removeLiveFilesOnSignal(int signalNumber)
+{
+    removeLiveFiles();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
 }
@@ -79,6 +86,19 @@ std::string resolvedTarget(const String& target)
     return target.substr(0, slash + 1) + link;
 }
 
+const char* fileKind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a file";
+}
+
 std::string folderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -92,7 +112,10 @@ std::string folderOf(const std::string& path)
 void installOutputCleanup()
 {
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signalNumber, removeLiveFiles);
+        std::signal(signalNumber, removeLiveFilesOnSignal);
+    // A fatal error ends the program through exit() in the middle of a write.
+    static const bool registered = std::atexit(removeLiveFiles) == 0;
+    (void)registered;
 }
 
 SafeOutputFile::SafeOutputFile(const String& target)
@@ -103,6 +126,12 @@ SafeOutputFile::SafeOutputFile(const String& target)
     m_path = resolvedTarget(target);
     struct stat st;
     const bool exists = stat(m_path.c_str(), &st) == 0;
+    // Only a regular file is replaced: a folder, a device, a FIFO or a
+    // socket (also behind a symbolic link) is left alone.
+    if (exists && !S_ISREG(st.st_mode)) {
+        m_refusal = "Error: " + target + " is not a regular file (" + fileKind(st.st_mode) + "); it is not replaced.";
+        return;
+    }
     // Write-protected as rm(1) sees it: no write bit, even for root.
     if (exists && (access(m_path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
         m_refusal = "Error: " + target + " is write-protected; it is not replaced.";
@@ -111,8 +140,10 @@ SafeOutputFile::SafeOutputFile(const String& target)
     // A short name, so that it fits beside a target of the longest name.
     std::string pattern = folderOf(m_path) + ".quilda-XXXXXX";
     const int fd = mkstemp(&pattern[0]);
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = errno;
         return;
+    }
     remember(pattern);
     // mkstemp makes the file private; the target keeps its mode, a new one
     // gets the usual permissions.
@@ -127,6 +158,7 @@ SafeOutputFile::SafeOutputFile(const String& target)
     fchmod(fd, mode);
     m_stream = fdopen(fd, "w");
     if (!m_stream) {
+        m_error = errno;
         close(fd);
         unlink(pattern.c_str());
         forget(pattern);
@@ -139,7 +171,7 @@ int SafeOutputFile::writeFile(const String& target, const char* emptyNameMessage
                               const std::function<void(SafeOutputFile&)>& write)
 {
     if (target.empty()) {
-        std::printf("%s\n", emptyNameMessage);
+        reportError("%s\n", emptyNameMessage);
         return 1;
     }
     SafeOutputFile out(target);
@@ -161,8 +193,13 @@ bool SafeOutputFile::complete()
 {
     if (!m_stream)
         return m_closed;
+    errno = 0;
     const bool written = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
+    if (!written)
+        m_error = errno ? errno : EIO;
     const bool closed = std::fclose(m_stream) == 0;
+    if (written && !closed)
+        m_error = errno;
     m_stream = nullptr;
     m_closed = written && closed;
     if (!m_closed)
@@ -175,6 +212,7 @@ bool SafeOutputFile::commit()
     if (!complete())
         return false;
     if (std::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+        m_error = errno;
         discard();
         return false;
     }
@@ -187,9 +225,11 @@ bool SafeOutputFile::commit()
 void SafeOutputFile::reportFailure() const
 {
     if (!m_refusal.empty())
-        std::printf("%s\n", m_refusal.c_str());
+        reportError("%s\n", m_refusal.c_str());
+    else if (m_error)
+        reportError("Error: Unable to write file: %s (%s)\n", m_target.c_str(), std::strerror(m_error));
     else
-        std::printf("Error: Unable to write file: %s\n", m_target.c_str());
+        reportError("Error: Unable to write file: %s\n", m_target.c_str());
 }
 
 void SafeOutputFile::discard()
@@ -204,4 +244,26 @@ void SafeOutputFile::discard()
         forget(m_temporary);
         m_temporary.clear();
     }
+}
+
+bool SafeOutputFile::commitAll(const std::vector<SafeOutputFile*>& files)
+{
+    for (SafeOutputFile* file : files) {
+        if (!file->complete()) {
+            file->reportFailure();
+            return false;
+        }
+    }
+    std::string replaced;
+    for (SafeOutputFile* file : files) {
+        if (!file->commit()) {
+            file->reportFailure();
+            if (!replaced.empty())
+                reportError("Error: These files were replaced before it: %s\n", replaced.c_str());
+            return false;
+        }
+        replaced += replaced.empty() ? "" : ", ";
+        replaced += file->m_target;
+    }
+    return true;
 }

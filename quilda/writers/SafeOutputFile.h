@@ -7,14 +7,18 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "text/String.h"
 
 class SafeOutputFile
 {
 public:
-    // A target that is a symbolic link is written through; an existing
-    // target keeps its mode, and one the user may not write is refused.
+    // A target that is a symbolic link is written through: the file it
+    // leads to is replaced, the link stays. Only a regular file (or a new
+    // name) is written: a folder, device, FIFO or socket, also behind a
+    // link, is refused, as is one the user may not write; an existing
+    // target keeps its mode.
     explicit SafeOutputFile(const String& target);
     // Removes the temporary file unless it was committed.
     ~SafeOutputFile();
@@ -32,8 +36,13 @@ public:
     bool commit();
     // Closes and removes the temporary file.
     void discard();
-    // Prints why the target was not written.
+    // Reports why the target was not written (the system's reason when
+    // there is one).
     void reportFailure() const;
+    // The same for several files written as one set: all are completed
+    // before any is renamed. True when every file was committed; otherwise
+    // the failure is reported, with the targets already replaced named.
+    static bool commitAll(const std::vector<SafeOutputFile*>& files);
 
     // Writes the target through `write`: 0 when it was written, 1 after
     // printing `emptyNameMessage` (an empty name) or the failure.
@@ -45,10 +54,12 @@ private:
     std::string m_path;      // the file the target leads to
     std::string m_temporary;
     std::string m_refusal;
+    int m_error = 0; // errno of the failed step
     FILE* m_stream = nullptr;
     bool m_closed = false;
 };
 
 // Removes the temporary files of unfinished writes on SIGINT, SIGTERM and
-// SIGHUP before the signal ends the program.
+// SIGHUP before the signal ends the program, and when a fatal error ends it
+// through exit().
 void installOutputCleanup();

@@ -6,6 +6,7 @@
 #include <tcl.h>
 
 #include "netlist/CellInstance.h"
+#include "text/QuildaReport.h"
 #include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "TclWords.h"
@@ -50,8 +51,7 @@ public:
 
     void write()
     {
-        if (debugMode())
-            std::printf("Creating unique lut list ---> ");
+        reportDebug("Creating unique lut list ---> ");
         std::vector<const CellInstanceList*> working = {&m_api->elements, &m_api->ioElements, &m_api->macros};
         const bool fullLibrary = m_api->libraryMode == 1 || m_api->libraryMode == 3;
         if (fullLibrary)
@@ -129,7 +129,7 @@ private:
     String flagBlock(const CellInstance& e) const
     {
         String block("\n");
-        if (e.flags.empty() || g_workingMode == SKETCH)
+        if (e.flags.empty() || m_api->modeFamily == SKETCH)
             return block;
         const String& flagTemplate = m_api->tableFlagTemplate;
         const String prefix = flagTemplate.sub(0, flagTemplate.find('#'));
@@ -151,8 +151,7 @@ private:
 
     void writeElement(const CellInstance& e)
     {
-        if (debugMode())
-            std::printf("Writing library element (%s) ---> ", e.type.c_str());
+        reportDebug("Writing library element (%s) ---> ", e.type.c_str());
         std::fputs("#\n", m_file);
         String comment = e.type;
         if (!e.table.empty()) {
@@ -171,8 +170,7 @@ private:
 
     void writeIp(const CellInstance& ip)
     {
-        if (debugMode())
-            std::printf("Writing IP (%s) ---> ", ip.type.c_str());
+        reportDebug("Writing IP (%s) ---> ", ip.type.c_str());
         std::fprintf(m_file, "#\n#%s\n", tclCommentText(ip.type).c_str());
         String pins("\n");
         for (const auto& pair : ip.joinPins(String("%1[%2:%3]"), String("[%1]"), String("%1[%2:%3]"), String("[%1]"),
@@ -209,8 +207,7 @@ int QuildaApi::make_library(const String& file)
     if (SafeOutputFile::writeFile(file, "Error: File name is empty!",
                                   [this](SafeOutputFile& out) { TclLibraryWriter(this, out.stream()).write(); }) != 0)
         return 1;
-    if (debugMode())
-        std::printf("Info:: TCL library generating is successful: %s\n", file.c_str());
+    reportDebug("Info:: TCL library generating is successful: %s\n", file.c_str());
     return 0;
 }
 

@@ -14,12 +14,12 @@
 #include <tcl.h>
 
 #include "netlist/CellInstance.h"
+#include "text/QuildaReport.h"
 #include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "TclWords.h"
 #include "netlist/VerilogValue.h"
 #include "fileStamps.h"
-#include "reader/parser.h"
 #include "text/clist_pchar.h"
 #include "netlist/quilda_api.h"
 #include "text/strmap.h"
@@ -106,9 +106,8 @@ public:
                 if (!taken(written))
                     break;
             }
-            if (!warningsHidden())
-                std::printf("Warning: Writing netlist: net '%s' is written as '%s' ('%s' names another net).\n",
-                            std::string(net).c_str(), written.c_str(), legal.c_str());
+            reportWarning("Warning: Writing netlist: net '%s' is written as '%s' ('%s' names another net).\n",
+                          std::string(net).c_str(), written.c_str(), legal.c_str());
             m_written.emplace(net, written);
             suffixed.insert(std::move(written));
         }
@@ -198,11 +197,12 @@ String pinItem(const CellPort* pin, const char* unconnected, const NetNames& net
 }
 
 // One parameter "name=value "; empty for an empty string value.
-String parameterItem(const Variable<String>& parameter)
+String parameterItem(const Variable<String>& parameter, UnknownBits unknown)
 {
     const String name = tclName(parameter.name.c_str());
     VerilogValue value;
     value.text = parameter.value;
+    value.unknown = unknown;
     try {
         value.parse();
     } catch (const std::exception&) {
@@ -252,8 +252,7 @@ private:
 
     static void progress(const char* text)
     {
-        if (debugMode())
-            std::printf("%s", text);
+        reportDebug("%s", text);
     }
 
     bool countsAsClock(const CellPort* port) const
@@ -309,7 +308,7 @@ private:
             return m_ioCommand;
         }
         m_out.discard();
-        parserFatal(m_api, "Error: 'zk_io' procedure not found.");
+        fatalError(m_api, "Error: 'zk_io' procedure not found.\n");
     }
 
     void netlist_write_ioData(const CellInstance& io, unsigned direction, unsigned role)
@@ -386,7 +385,7 @@ private:
         if (!e.pins.empty()) {
             String parameters(" ");
             for (const Variable<String>& parameter : e.pins)
-                parameters += parameterItem(parameter);
+                parameters += parameterItem(parameter, m_api->unknownBits);
             std::fprintf(m_file, " %s", tclBraced(parameters).c_str());
         }
         std::fputs("\n", m_file);
@@ -397,8 +396,7 @@ private:
     {
         bool headed = false;
         for (const CellInstance& e : list) {
-            if (debugMode())
-                std::printf("\tLUT: %s ---> ", e.name.c_str());
+            reportDebug("\tLUT: %s ---> ", e.name.c_str());
             if (!take(e))
                 continue;
             if (!headed)
@@ -443,8 +441,7 @@ int QuildaApi::make_netlist(const String& file)
     if (SafeOutputFile::writeFile(file, "File name is empty!",
                                   [this](SafeOutputFile& out) { TclNetlistWriter(this, out).write(); }) != 0)
         return 1;
-    if (debugMode())
-        std::printf("Info:: TCL netlist generating is successful: %s\n", file.c_str());
+    reportDebug("Info:: TCL netlist generating is successful: %s\n", file.c_str());
     return 0;
 }
 
@@ -461,11 +458,11 @@ void writeTclNetlist(QuildaApi& api, SafeOutputFile& out)
 int flowMakeZkFiles(QuildaApi& api, const String& libraryFile, const String& netlistFile)
 {
     if (libraryFile.empty()) {
-        std::printf("Error: File name is empty!\n");
+        reportError("Error: File name is empty!\n");
         return 1;
     }
     if (netlistFile.empty()) {
-        std::printf("File name is empty!\n");
+        reportError("File name is empty!\n");
         return 2;
     }
     auto failed = [](const SafeOutputFile& file, int code) {
@@ -485,6 +482,6 @@ int flowMakeZkFiles(QuildaApi& api, const String& libraryFile, const String& net
     if (!library.commit())
         return failed(library, 1);
     if (!netlist.commit())
-        return failed(netlist, 2);
+        return failed(netlist, 3);
     return 0;
 }

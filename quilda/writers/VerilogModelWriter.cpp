@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "netlist/CellInstance.h"
+#include "text/QuildaReport.h"
 #include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "VerilogText.h"
@@ -71,9 +74,8 @@ void warnSequential(const CellInstance& element)
 {
     if (element.usesReg && !element.usesLut)
         return;
-    if (!warningsHidden())
-        std::printf("Warning: zkm_genVerilog: No module written for '%s': its function is sequential.\n",
-                    element.type.c_str());
+    reportWarning("Warning: zkm_genVerilog: No module written for '%s': its function is sequential.\n",
+                  element.type.c_str());
 }
 
 } // namespace
@@ -404,18 +406,24 @@ int QuildaApi::gen_verilog(const String& sourceLibrary, const String& generatedL
         {4, generatedLibrary, writer.wantsGeneratedLibrary(), &VerilogModelWriter::writeGeneratedLibrary},
         {8, testbench, true, &VerilogModelWriter::writeTestbench},
     };
+    std::vector<std::unique_ptr<SafeOutputFile>> outputs;
+    std::vector<SafeOutputFile*> set;
+    StringList paths;
     for (const auto& f : files) {
         if (!(verilogGenMode & f.bit) || !f.wanted)
             continue;
-        SafeOutputFile out(f.path);
+        outputs.push_back(std::make_unique<SafeOutputFile>(f.path));
+        SafeOutputFile& out = *outputs.back();
         if (out.stream())
             (writer.*f.write)(out.stream());
-        if (!out.commit()) {
-            std::printf("Error: Unable to write Verilog file: %s\n", f.path.c_str());
-            return 1;
-        }
-        if (written)
-            written->push_back(f.path);
+        set.push_back(&out);
+        paths.push_back(f.path);
+    }
+    if (!SafeOutputFile::commitAll(set))
+        return 1;
+    if (written) {
+        for (const String& path : paths)
+            written->push_back(path);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "netlist/CellInstance.h"
+#include "text/QuildaReport.h"
 #include "netlist/quilda_api.h"
 #include "version.h"
 
@@ -187,8 +188,7 @@ void netlist_stats_write_stamp(QuildaApi* api, FILE* file, const char* prefix)
 {
     if (!file || !api)
         return;
-    if (debugMode())
-        std::printf("Writing netlist header ---> ");
+    reportDebug("Writing netlist header ---> ");
     const QuildaApi& a = *api;
     const NetlistCensus c = netlistCensus(a);
     const std::uint32_t ports = c.inputs + c.outputs + c.inouts;

@@ -57,9 +57,8 @@ void quildaRun(Tcl_Interp* interp, Body body)
     std::fflush(stdout);
     delete g_api;
     g_api = nullptr;
-    log_mode = 0;
-    xValue = zValue = 0;
-    readerState() = ReaderState();
+    setDebugMode(false);
+    setWarningsHidden(false);
     Tcl_ResetResult(interp);
 }
 

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (flags & 2)
             api->maxLutInputs = 0;
         api->blackBoxMode = (flags & 4) != 0;
-        xValue = (flags & 8) ? 1 : 0;
+        api->unknownBits.x = (flags & 8) ? 1 : 0;
         if (flags & 1) {
             const std::string path = fuzz::scratchPath("netlist.v");
             fuzz::writeFile(path, netlist);

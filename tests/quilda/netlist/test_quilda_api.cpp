@@ -13,16 +13,16 @@ struct ApiTest : ::testing::Test
 {
     void SetUp() override
     {
-        log_mode = 0;
-        g_workingMode = SKETCH;
+        setDebugMode(false);
+        setWarningsHidden(false);
         api = std::make_unique<QuildaApi>();
     }
     void TearDown() override
     {
         api.reset();
         g_api = nullptr;
-        log_mode = 0;
-        g_workingMode = SKETCH;
+        setDebugMode(false);
+        setWarningsHidden(false);
     }
     std::unique_ptr<QuildaApi> api;
 };
@@ -81,7 +81,7 @@ TEST_F(ApiTest, WorkingModes)
         fresh.set_maxLutInputs(6);
         fresh.set_workingMode(row.mode);
         EXPECT_EQ(fresh.workingMode, row.mode);
-        EXPECT_EQ(g_workingMode, row.mode);
+        EXPECT_EQ(fresh.modeFamily, row.mode);
         EXPECT_EQ(fresh.maxLutInputs, row.lutInputs) << row.mode;
         EXPECT_EQ(fresh.joinMode, 63) << row.mode;
         const bool nbFamily = row.mode == NB || row.mode == NB2;
@@ -170,7 +170,7 @@ TEST_F(ApiTest, InoutDataWarnings)
               "Warning: Can't set inout data. Node name is empty.\n"
               "Warning: Can't set inout data. Type is empty.\n"
               "Warning: Can't set inout data. Cell is empty.\n");
-    log_mode = LOG_HIDE_WARNINGS;
+    setWarningsHidden(true);
     testing::internal::CaptureStdout();
     EXPECT_EQ(api->setInoutData(nullptr, "c"), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -185,7 +185,7 @@ TEST_F(ApiTest, InoutDataWarnings)
 
 TEST_F(ApiTest, DebugTraceOfLifetime)
 {
-    log_mode = LOG_DEBUG;
+    setDebugMode(true);
     testing::internal::CaptureStdout();
     {
         QuildaApi traced;

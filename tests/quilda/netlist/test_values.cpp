@@ -17,15 +17,13 @@
 
 namespace {
 
-struct XZ
+UnknownBits xz(int x, int z)
 {
-    XZ(int x, int z)
-    {
-        xValue = static_cast<std::int16_t>(x);
-        zValue = static_cast<std::int16_t>(z);
-    }
-    ~XZ() { xValue = zValue = 0; }
-};
+    UnknownBits bits;
+    bits.x = static_cast<std::int16_t>(x);
+    bits.z = static_cast<std::int16_t>(z);
+    return bits;
+}
 
 StringList nets(std::initializer_list<const char*> names)
 {
@@ -71,15 +69,18 @@ TEST(VerilogValue, Literals)
         {"-8'd5", 0, 0, VerilogValue::Integer, "8'b11111011", -5, "11011111"},
         {"1.5e+3", 0, 0, VerilogValue::Real, "", 0, ""},
         {"1e3", 0, 0, VerilogValue::Other, "", 0, ""},
-        {"'b101", 0, 0, VerilogValue::Other, "", 0, ""},
-        {"8'B101", 0, 0, VerilogValue::Other, "", 0, ""},
+        // Upper-case bases, blanks inside and literals without a size (32 bits) are Verilog too.
+        {"'b101", 0, 0, VerilogValue::Integer, "32'b00000000000000000000000000000101", 5,
+         "10100000000000000000000000000000"},
+        {"8'B101", 0, 0, VerilogValue::Integer, "8'b00000101", 5, "10100000"},
+        {"8 'h a5", 0, 0, VerilogValue::Integer, "8'b10100101", 165, "10100101"},
+        {"4'SHF", 0, 0, VerilogValue::Integer, "4'b1111", 15, "1111"},
         {"\"abc\"", 0, 0, VerilogValue::Quoted, "", 0, ""},
         {"", 0, 0, VerilogValue::Other, "", 0, ""},
         {" 5", 0, 0, VerilogValue::Other, "", 0, ""},
     };
     for (const Case& c : cases) {
-        XZ settings(c.x, c.z);
-        const VerilogValue v{String(c.text)};
+        const VerilogValue v{String(c.text), xz(c.x, c.z)};
         EXPECT_EQ(v.kind, c.kind) << c.text;
         EXPECT_EQ(v.bits, c.bits) << c.text;
         EXPECT_EQ(v.toTable(), c.table) << c.text;
@@ -127,16 +128,10 @@ TEST(VerilogValue, SupplyNets)
 {
     EXPECT_EQ(VerilogValue(String("8'hA5")).toVddGnd(),
               nets({"VDD", "GND", "VDD", "GND", "GND", "VDD", "GND", "VDD"}));
-    {
-        XZ settings(0, 1);
-        EXPECT_EQ(VerilogValue(String("4'b1x0z")).toVddGnd(), nets({"VDD", "GND", "GND", "VDD"}));
-    }
+    EXPECT_EQ(VerilogValue(String("4'b1x0z"), xz(0, 1)).toVddGnd(), nets({"VDD", "GND", "GND", "VDD"}));
     EXPECT_TRUE(VerilogValue(String("5")).toVddGnd().empty());
     EXPECT_EQ(convertBinaryToVDDGNDArray(String("4'b1010")), nets({"VDD", "GND", "VDD", "GND"}));
-    {
-        XZ settings(1, 0);
-        EXPECT_EQ(convertBinaryToVDDGNDArray(String("4'bxzX1")), nets({"VDD", "GND", "VDD"}));
-    }
+    EXPECT_EQ(convertBinaryToVDDGNDArray(String("4'bxzX1"), xz(1, 0)), nets({"VDD", "GND", "VDD"}));
     EXPECT_EQ(convertBinaryToVDDGNDArray(String("2'b1010")), nets({"VDD", "GND"}));
 }
 

@@ -320,7 +320,6 @@ TEST_F(WireTest, LutPinAliases)
     EXPECT_EQ(getAliasForLutPin(api.get(), String("B")), "CTRB");
     EXPECT_EQ(getAliasForLutPin(api.get(), String("c")), "");
     EXPECT_EQ(getAliasForLutPin(nullptr, String("C")), "");
-    g_workingMode = SKETCH;
 }
 
 // Both sides of the (load, port) set kept by wires with many loads: the

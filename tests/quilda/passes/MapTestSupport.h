@@ -60,8 +60,12 @@ inline std::string readText(const std::string& path)
 inline std::string lutCell(const std::string& name, const std::string& lut, const std::string& inputs,
                            const std::string& output)
 {
-    return "  \\$lut  #(\n    .LUT(" + lut + "),\n    .WIDTH(32'd1)\n  ) " + name + " (\n    .A(" + inputs +
-           "),\n    .Y(" + output + ")\n  );\n";
+    // WIDTH: the inputs connected, one-bit names in a concatenation or alone.
+    unsigned width = inputs.empty() ? 0 : 1;
+    for (char c : inputs)
+        width += c == ',' ? 1 : 0;
+    return "  \\$lut  #(\n    .LUT(" + lut + "),\n    .WIDTH(32'd" + std::to_string(width) + ")\n  ) " + name +
+           " (\n    .A(" + inputs + "),\n    .Y(" + output + ")\n  );\n";
 }
 
 // A $_DFF_PP0_ (clock, data, output, reset) or, without reset, a $_DFF_P_.

@@ -77,12 +77,14 @@ TEST_F(Assign, ConstantsTakeTheLoads)
 
 TEST_F(Assign, DriverLookupsTryTheNetItselfLast)
 {
-    // o is driven by a netlist IO cell and assigned from n, which a LUT drives.
+    // o is assigned from n, which a LUT drives; a pass gives o a driver of
+    // its own (a netlist with both is refused).
     readOnly(moduleText("m", {"input a", "output o"},
-                        "  wire n;\n  assign o = n;\n" + lutCell("l1", "2'h1", "a", "n") +
-                            "  obuf u ( .I(n), .O(o) );\n"));
+                        "  wire n;\n  wire m;\n  assign o = n;\n" + lutCell("l1", "2'h1", "a", "n") +
+                            lutCell("l2", "2'h1", "n", "m")));
+    connectWireToPinByName(g_api, element("l2"), "O", "o");
     ASSERT_NE(net("o")->driver, nullptr);
-    EXPECT_EQ(net("o")->driver->name, String("u"));
+    EXPECT_EQ(net("o")->driver->name, String("l2"));
     EXPECT_EQ(getWireAssignedDriver(g_api, "o"), element("l1"));
     ASSERT_NE(getWireAssignedDriverOutputIo(g_api, "o"), nullptr);
     EXPECT_STREQ(getWireAssignedDriverOutputIo(g_api, "o")->wireName, "n");

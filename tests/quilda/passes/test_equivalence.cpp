@@ -110,12 +110,10 @@ TEST_F(Equivalence, GroundingFlagsPerMode)
         {WQ, "data2", "data3", {}},
         {SKETCH, "A", "C", {}},
     };
-    const int saved = g_workingMode;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        g_workingMode = c.mode;
         CellInstance e = make(c.first, c.second);
-        checkLutGroundingFlags(e);
+        checkLutGroundingFlags(c.mode, e);
         ASSERT_EQ(e.flags.size(), c.flags.size());
         auto flag = e.flags.begin();
         for (const auto& [name, value] : c.flags) {
@@ -125,17 +123,14 @@ TEST_F(Equivalence, GroundingFlagsPerMode)
         }
     }
     // NJ5 sets the flags of unused pins only; a black box in NB keeps its flags.
-    g_workingMode = NJ5;
     CellInstance e = make("data1", "data2");
     e.flags.add(String("data2"), true);
-    checkLutGroundingFlags(e);
+    checkLutGroundingFlags(NJ5, e);
     EXPECT_TRUE(e.flags.getByNameC(String("data2"))->value);
-    g_workingMode = NB;
     CellInstance blackBox = make("A", "B");
     blackBox.kind = CellInstance::BLACK_BOX;
-    checkLutGroundingFlags(blackBox);
+    checkLutGroundingFlags(NB, blackBox);
     EXPECT_TRUE(blackBox.flags.empty());
-    g_workingMode = saved;
 }
 
 TEST(TableInversion, OneInput)
@@ -191,8 +186,7 @@ TEST_F(Activation, WithoutSecondaryOutputTheJoinIsRefused)
 TEST_F(Activation, NbRewrite)
 {
     run("zkm_setSecondaryOutput LO=LOUT");
-    const int saved = g_workingMode;
-    g_workingMode = NB;
+    g_api->modeFamily = NB;
     for (const char* first : {"a & d", "a & b"}) {
         SCOPED_TRACE(first);
         CellInstance e = twoInputs("r", "");
@@ -206,5 +200,4 @@ TEST_F(Activation, NbRewrite)
         EXPECT_EQ(e.functions.back().second, String(first == std::string("a & d") ? "c | d" : "b | d"));
         removeLutFromWireTable(g_api, &e);
     }
-    g_workingMode = saved;
 }

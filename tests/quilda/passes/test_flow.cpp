@@ -1,5 +1,8 @@
 // The mapping flow of zkm_read on the demo counter and on small netlists:
 // its periphery, its exits and the library mapping.
+#include <cstring>
+#include <utility>
+
 #include "MapTestSupport.h"
 #include "passes/MappingFlow.h"
 
@@ -181,26 +184,44 @@ TEST_F(Flow, IpBlockPortsTakeRolesAndDirectionsFromTheirInstances)
     }
 }
 
-// The flow runs its passes in the documented order.
+// The flow runs its passes in the documented order; each is named after the
+// function it runs and has its help.
 TEST_F(Flow, PassTableOrder)
 {
-    std::vector<std::string> names;
-    for (const MappingPass* pass = mappingFlow; pass->name; ++pass)
-        names.push_back(pass->name);
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "findGlobalControlSignals", "acceptAssigns", "checkTypeOfDff_NB", "checkForGlobalReset_NB",
-                         "checkForClockLogic_NB", "checkForSetIO", "rebuildElementIndex", "join",
-                         "rebuildElementIndex", "checkLutGroundingFlags", "moveFeedbacksInside", "mapToLibrary",
-                         "createControlBuffer_fromControlList", "createPeriphery", "createVddAndGndLuts",
-                         "rewireChainedClocks", "sm_add_buf_func", "sortByName", "countFeedbacks",
-                         "compensateLutInversion"}));
+    using Run = void (*)(QuildaApi*);
+    const std::vector<std::pair<std::string, Run>> expected = {
+        {"findGlobalControlSignals", findGlobalControlSignals},
+        {"acceptAssigns", acceptAssigns},
+        {"checkTypeOfDff_NB", static_cast<Run>(checkTypeOfDff_NB)},
+        {"checkForGlobalReset_NB", checkForGlobalReset_NB},
+        {"checkForClockLogic_NB", checkForClockLogic_NB},
+        {"checkForSetIO", checkForSetIO},
+        {"join", join},
+        {"checkLutGroundingFlags", static_cast<Run>(checkLutGroundingFlags)},
+        {"moveFeedbacksInside", moveFeedbacksInside},
+        {"mapToLibrary", mapToLibrary},
+        {"createPeriphery", createPeriphery},
+        {"createVddAndGndLuts", createVddAndGndLuts},
+        {"rewireChainedClocks", rewireChainedClocks},
+        {"applyBufferRequests", applyBufferRequests},
+        {"sortIoElements", sortIoElements},
+        {"countFeedbacks", countFeedbacks},
+        {"compensateLutInversion", static_cast<Run>(compensateLutInversion)},
+    };
+    std::vector<std::pair<std::string, Run>> table;
+    for (const MappingPass* const* pass = mappingFlow; *pass; ++pass) {
+        table.emplace_back((*pass)->name, (*pass)->run);
+        EXPECT_GT(std::strlen((*pass)->help), 40u) << (*pass)->name;
+    }
+    EXPECT_EQ(table, expected);
+    EXPECT_EQ(workingModeNames(checkForSetIoPass.modes), "NB, NB2");
+    EXPECT_EQ(workingModeNames(joinPass.modes), "all working modes");
 }
 
-// Every pass of the table is built: no setting makes the read warn of one.
+// Settings of the NB preparation, the IO controls and the added buffers map
+// the counter and leave a consistent wire table.
 TEST_F(Flow, NoPassIsPending)
 {
-    for (const MappingPass* pass = mappingFlow; pass->name; ++pass)
-        EXPECT_TRUE(pass->built) << pass->name;
     const std::string noJoin = "zkm_setJoinMode 0\n";
     const std::string library = readText(demoFile("sketch_lib.tcl")) +
                                 "zk_lib_cell BUFX LE {\n\tI0=I0\n\tO=O\n} {\n} {\n\t+f \"O = I0\"\n}\n";

@@ -154,7 +154,7 @@ TEST_F(ControlRun, SingleMode)
     cell = mapped("zkm_addIoControl -c IOT -lc obuft -r data --single -i OE=ctrl3.O1 CE=ctrl3 -m OE=I1");
     auto [status, out] = expectStop([&] { createControlBuffer_fromControlList(g_api, "y", cell); });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "Error: IO control creating: Pin was not specified for ctrl3 control for obuft IO.");
+    EXPECT_EQ(out, "Error: IO control creating: Pin was not specified for ctrl3 control for obuft IO.\n");
 }
 
 TEST_F(ControlRun, ExistingControlElementIsReused)
@@ -207,10 +207,10 @@ TEST_F(ControlRun, WarningsAndStops)
     } stops[] = {
         {"zkm_addIoControl -c IOT -lc obuft -r data -i OE=ctrlbuf.O -m OE=NOPE", {{"OE", "ZK_I_en"}},
          "Error: IO control creating for port 'y': Can't find suitable input IO control pin 'ctrlbuf'. Please check "
-         "the library and script."},
+         "the library and script.\n"},
         {"zkm_addIoControl -c IOT -lc obuft -r data -i OE=ctrlbuf.X -m OE=I", {{"OE", "ZK_I_en"}},
          "Error: IO control creating for port 'y': Can't find suitable output IO control pin 'ctrlbuf'. Please check "
-         "the library and script."},
+         "the library and script.\n"},
     };
     for (const Stop& s : stops) {
         SCOPED_TRACE(s.control);
@@ -228,7 +228,7 @@ TEST_F(ControlRun, WarningsAndStops)
     auto [status, out] = expectStop([&] { createControlBuffer_fromControlList(g_api, "y", cell); });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, "Error: IO control creating for port 'y': Can't find suitable output IO pin 'ctrlbuf'. Please check "
-                   "the library and script.");
+                   "the library and script.\n");
 }
 
 // Supply-net pin sets keep a control pin on GND or VDD without a buffer.

@@ -164,13 +164,13 @@ void runSetup(QuildaApi* api, const std::string& path)
         } else if (cmd == "blackbox") {
             api->blackBoxMode = w.at(1) == "1";
         } else if (cmd == "x_value") {
-            xValue = static_cast<std::int16_t>(std::stoi(w.at(1)));
+            api->unknownBits.x = static_cast<std::int16_t>(std::stoi(w.at(1)));
         } else if (cmd == "z_value") {
-            zValue = static_cast<std::int16_t>(std::stoi(w.at(1)));
+            api->unknownBits.z = static_cast<std::int16_t>(std::stoi(w.at(1)));
         } else if (cmd == "debug") {
-            log_mode |= LOG_DEBUG;
+            setDebugMode(true);
         } else if (cmd == "hide_warnings") {
-            log_mode |= LOG_HIDE_WARNINGS;
+            setWarningsHidden(true);
         } else if (cmd == "lut_template") {
             api->lutTemplate = templateOf(w, 3, TemplateData::LUT, CellInstance::LE);
             lastFlags = &api->lutTemplate.flags;

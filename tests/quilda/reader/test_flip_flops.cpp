@@ -151,7 +151,6 @@ std::string block(const Cell& cell, const std::string& function, int index)
 
 TEST(FlipFlops, NextStateFunctionsMatchTheCellModels)
 {
-    g_workingMode = SKETCH;
     QuildaApi* api = new QuildaApi();
     api->leCells.push_back(String("LE"));
     api->maxLutInputs = 4;
@@ -162,7 +161,7 @@ TEST(FlipFlops, NextStateFunctionsMatchTheCellModels)
     api->dffTemplate.pins.push_back(templatePin("set", "SET", 1, CellPort::SET));
     api->dffTemplate.pins.push_back(templatePin("q", "Q", 2, CellPort::DATA));
 
-    std::string netlist = "module top(c, d, r, s);\n";
+    std::string netlist = "module top(c, d, r, s);\n  input c, d, r, s;\n";
     for (const char* type : types) {
         const Cell cell = describe(type);
         netlist += std::string("  \\$") + type + " r" + type + " (" + (cell.latch ? ".E(c)" : ".C(c)") + ", .D(d), .Q(q" +

@@ -109,7 +109,7 @@ TEST_F(LibraryReader, PinExpressions)
     };
     for (const Case& c : cases)
         EXPECT_EQ(names(convertVariableToWiresTcl(g_api, c.expression)), c.expected) << c.expression;
-    xValue = 1;
+    g_api->unknownBits.x = 1;
     EXPECT_EQ(names(convertVariableToWiresTcl(g_api, "4'b10x1")), (Strings{"VDD", "GND", "VDD", "VDD"}));
     bool ok = true;
     convertVariableToWiresTcl(g_api, "a[70000:0]", ok);

@@ -5,6 +5,7 @@
 
 #include "../text/QuildaTestSupport.h"
 #include "netlist/VerilogValue.h"
+#include "reader/parser.h"
 #include "reader/portExpression.h"
 #include "netlist/quilda_api.h"
 #include "text/strUtil.h"
@@ -45,7 +46,6 @@ struct ExpressionTest : ::testing::Test
     {
         delete g_api;
         g_api = nullptr;
-        xValue = zValue = 0;
     }
     QuildaApi* api;
 };
@@ -227,7 +227,7 @@ TEST_F(ExpressionTest, SyntaxErrorsEndTheProgram)
         testing::internal::CaptureStdout();
         EXPECT_THROW(convertVariableToWiresVerilog(api, String(text), declare, 0), QuildaExitCalled) << text;
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  std::string("Error: Parsing | 0: syntax error in:\n") + text + "\n");
+                  std::string("Error: Parsing | 0: syntax error in:\n") + text + "\n" + gateLevelHint);
         EXPECT_EQ(g_api, nullptr) << "the mapper object is destroyed";
         api = new QuildaApi();
     }

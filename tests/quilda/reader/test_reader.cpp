@@ -59,8 +59,8 @@ struct ReaderTest : ::testing::Test
 {
     void SetUp() override
     {
-        log_mode = 0;
-        g_workingMode = SKETCH;
+        setDebugMode(false);
+        setWarningsHidden(false);
         api = new QuildaApi();
         configure();
     }
@@ -86,11 +86,10 @@ struct ReaderTest : ::testing::Test
     }
     void TearDown() override
     {
-        log_mode = 0;
+        setDebugMode(false);
+        setWarningsHidden(false);
         delete g_api;
         g_api = nullptr;
-        g_workingMode = SKETCH;
-        xValue = zValue = 0;
     }
 
     void read(const std::string& text)
@@ -198,7 +197,8 @@ TEST(YosysNetlists, RefusedNetlists)
         << enable.out;
     const Outcome expressions = dump("sqrt_expr.v.gz", "lut4_sketch.setup");
     EXPECT_EQ(expressions.status, 1);
-    EXPECT_TRUE(endsWith(expressions.out, "Error: Parsing | 429: syntax error in:\n8'hb4 >> \n")) << expressions.out;
+    EXPECT_TRUE(endsWith(expressions.out, "Error: Parsing | 429: syntax error in:\n8'hb4 >> \n" + std::string(gateLevelHint)))
+        << expressions.out;
     const Outcome hierarchy = dump("hierarchy.v", "lut4_sketch.setup");
     EXPECT_EQ(hierarchy.status, 1);
     EXPECT_TRUE(endsWith(hierarchy.out, "Error: Parsing | 19: The netlist holds 2 modules (sub, top); Quilda reads one "
@@ -306,7 +306,7 @@ TEST_F(ReaderTest, Assigns)
 
     TearDown();
     SetUp();
-    xValue = 1;
+    api->unknownBits.x = 1;
     read("module top(k);\n  output [7:0] k;\n  assign k = 8'hx5;\nendmodule\n");
     EXPECT_EQ(portNames(api->assigns, true), (Strings{"VDD", "VDD", "VDD", "VDD", "GND", "VDD", "GND", "VDD"}));
 
@@ -392,7 +392,10 @@ TEST_F(ReaderTest, EscapedNamesInConnections)
     for (const auto& [connection, wires] : cases) {
         TearDown();
         SetUp();
-        read(header + "  \\$lut  #(\n    .LUT(4'h8),\n    .WIDTH(32'd" + std::to_string(wires.size()) + ")\n  ) _1_ (\n    " +
+        // A table of the LUT's width.
+        const std::string table = std::to_string(1u << wires.size()) + "'h1";
+        read(header + "  \\$lut  #(\n    .LUT(" + table + "),\n    .WIDTH(32'd" + std::to_string(wires.size()) +
+             ")\n  ) _1_ (\n    " +
              connection + ",\n    .Y(\\o,ut )\n  );\nendmodule\n");
         ASSERT_EQ(api->elements.size(), 1u) << connection;
         const CellInstance& lut = api->elements.front();
@@ -429,7 +432,7 @@ TEST_F(ReaderTest, LutInputsTakenFromTheWidestLut)
 {
     api->maxLutInputs = 0;
     testing::internal::CaptureStdout();
-    read("module top(a, b, c, d, y, z);\n  \\$lut  #(\n    .LUT(4'h8),\n    .WIDTH(32'd2)\n  ) _1_ (\n"
+    read("module top(a, b, c, d, y, z);\n  input a, b, c, d;\n  output y, z;\n  \\$lut  #(\n    .LUT(4'h8),\n    .WIDTH(32'd2)\n  ) _1_ (\n"
          "    .A({ a, b }),\n    .Y(y)\n  );\n  \\$lut  #(\n    .LUT(16'h8000),\n    .WIDTH(32'd4)\n  ) _2_ (\n"
          "    .A({ a, b, c, d }),\n    .Y(z)\n  );\nendmodule\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -454,7 +457,7 @@ TEST_F(ReaderTest, LutWiderThanTheTarget)
 
 TEST_F(ReaderTest, FlipFlops)
 {
-    read("module top(clk, d, q, r, s);\n  \\$_DFF_P_  _3_ /* _3_ */ (\n    .C(clk),\n    .D(d),\n    .Q(q)\n  );\n"
+    read("module top(clk, d, q, r, s);\n  input clk, d, r, s;\n  output q;\n  \\$_DFF_P_  _3_ /* _3_ */ (\n    .C(clk),\n    .D(d),\n    .Q(q)\n  );\n"
          "  \\$_DFFSR_PNN_ \\r[0]  (\n    .C(clk),\n    .D(d),\n    .Q(q2),\n    .R(r),\n    .S(s)\n  );\n"
          "  \\$_DLATCH_N_ l (.E(clk), .D(d), .Q(q3));\nendmodule\n");
     ASSERT_EQ(api->elements.size(), 3u);
@@ -532,7 +535,7 @@ TEST_F(ReaderTest, LibraryInstances)
 {
     api->libraryCells.push_back(libraryCell("LUT4", CellInstance::LE, {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"Z", 2}}));
     api->libraryCells.push_back(libraryCell("RAM", CellInstance::MACRO, {{"D[1]", 1}, {"D[0]", 1}, {"E", 1}, {"O", 2}}));
-    read("module top(a, b, y);\n  LUT4 u1 (.A(a), .B(b[2]),\n    // note ) (\n    .Z(y));\n"
+    read("module top(a, b, y);\n  input a;\n  input [2:0] b;\n  output y;\n  LUT4 u1 (.A(a), .B(b[2]),\n    // note ) (\n    .Z(y));\n"
          "  RAM # ( .INIT(1) ) r0 ( .D({ x, 1'b0 }), .E(), .O(o) );\nendmodule\n");
     const CellInstance* u1 = api->elements.getByName(String("u1"));
     ASSERT_NE(u1, nullptr);
@@ -551,7 +554,7 @@ TEST_F(ReaderTest, LibraryInstances)
 
 TEST_F(ReaderTest, LibraryInstanceErrors)
 {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char*, std::string> cases[] = {
         {"  RAM r0 (.D({ x, y, z }), .E(e));\n", "Error: Parsing | 2: Incorrect wires list size for element 'r0'\n"},
         {"  RAM r0 (.E(x[1:0]));\n",
          "Error: Parsing | 2: Incorrect wires list size while parsing pin 'E' of 'r0' element. \nPorts size: 1\n"
@@ -561,10 +564,10 @@ TEST_F(ReaderTest, LibraryInstanceErrors)
          "Wires size: 2\n"},
         {"  RAM r0 (.Q(q));\n", "Error: Parsing | 2: Can't find pin 'Q' of 'r0' element. Check the library.\n"},
         {"  RAM r0 (a, b);\n", "Error: Parsing | 2: Incorrect wires list for 'r0' element\n"},
-        {"  RAM r0 (.E(e)\n", "Error: Parsing | 3: Syntax error in: \n  RAM r0 (.E(e)\nendmodule\n\n"},
+        {"  RAM r0 (.E(e)\n", "Error: Parsing | 3: Syntax error in: \n  RAM r0 (.E(e)\nendmodule\n\n" + std::string(gateLevelHint)},
         {"  NOPE n0 (.A(a));\n",
          "Error: Parsing | 2: element with type 'NOPE' wasn't load from TCL library or it doesn't exist there!\n"},
-        {"  RAM (.E(e));\n", "Error: Parsing | 2: Syntax error in: \n  RAM (.E(e));\n\n"},
+        {"  RAM (.E(e));\n", "Error: Parsing | 2: Syntax error in: \n  RAM (.E(e));\n\n" + std::string(gateLevelHint)},
     };
     for (const auto& [statement, message] : cases) {
         api->libraryCells.push_back(libraryCell("RAM", CellInstance::MACRO, {{"D[1]", 1}, {"D[0]", 1}, {"E", 1}}));
@@ -589,7 +592,7 @@ TEST_F(ReaderTest, CellsMissingFromTheLibrary)
     api->set_workingMode(ZK);
     api->blackBoxMode = 1;
     testing::internal::CaptureStdout();
-    read("module top(a);\n  XYZ u (.P(a), .B({ x, y }), .N());\nendmodule\n");
+    read("module top(a);\n  input a;\n  XYZ u (.P(a), .B({ x, y }), .N());\nendmodule\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Try to pass u as blackbox...\n");
     const CellInstance* box = api->elements.getByName(String("u"));
     ASSERT_NE(box, nullptr);
@@ -606,7 +609,7 @@ TEST_F(ReaderTest, EscapedTypeModuleAndInstanceNames)
 {
     api->set_workingMode(ZK);
     api->libraryCells.push_back(libraryCell("bb", CellInstance::LE, {{"I", 1}, {"O", 2}}));
-    read("module \\cnt (a, y);\n  \\bb  x1 (.I(a), .O(m));\n  bb x2 (.I(m), .O(y));\n  bb \\u# (.I(a), .O(n));\nendmodule\n");
+    read("module \\cnt (a, y);\n  input a;\n  output y;\n  \\bb  x1 (.I(a), .O(m));\n  bb x2 (.I(m), .O(y));\n  bb \\u# (.I(a), .O(n));\nendmodule\n");
     EXPECT_EQ(api->moduleName, "cnt");
     ASSERT_EQ(api->elements.size(), 3u);
     for (const CellInstance& e : api->elements)
@@ -624,7 +627,7 @@ TEST_F(ReaderTest, ParameterValuesKeptAsWritten)
     api->set_workingMode(ZK);
     api->libraryCells.push_back(libraryCell("bb", CellInstance::LE, {{"I", 1}, {"O", 2}}));
     const std::string init = "256'h" + std::string(63, 'f') + "e";
-    read("module top(a, y);\n  bb #(\n    .INIT(" + init + "),\n    .M(-7),\n    .R(1.5),\n    .E(1e-9),\n"
+    read("module top(a, y);\n  input a;\n  output y;\n  bb #(\n    .INIT(" + init + "),\n    .M(-7),\n    .R(1.5),\n    .E(1e-9),\n"
          "    .S(\"a, b.(c)\")\n  ) x1 (.I(a), .O(y));\nendmodule\n");
     ASSERT_EQ(api->elements.size(), 1u);
     const CellInstance& x1 = api->elements.front();
@@ -678,18 +681,18 @@ TEST_F(ReaderTest, FatalErrors)
     const std::string always = unsupported(2, "  always @(a) x = 1;", 2, "always");
     const std::string directive = unsupported(1, "`timescale 1ns/1ps", 0, "`");
     const std::string gate = unsupported(4, "  wire x; or g (x, y);", 10, "or");
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char*, std::string> cases[] = {
         {"module top(a);\n  always @(a) x = 1;\nendmodule\n", always.c_str()},
         {"`timescale 1ns/1ps\n", directive.c_str()},
         {"module top(a);\n  wire \\data$and , y;\n  wire orx, data_or;\n  wire x; or g (x, y);\nendmodule\n",
          gate.c_str()},
-        {"module top();\n", "Error: Parsing | 1: Syntax error in: \nmodule top();\n\n"},
-        {"module top;\n", "Error: Parsing | 1: Syntax error in: \nmodule top;\n\n"},
-        {"module top(a,\n  b", "Error: Parsing | 2: Syntax error in: \nmodule top(a,\n  b\n"},
-        {"module top(a);\n  input\n", "Error: Parsing | 2: Syntax error in: \n  input\n\n"},
-        {"module top(a);\n  wire wire;\n", "Error: Parsing | 2: Syntax error in: \n  wire wire;\n\n"},
-        {"module top(a);\n  wire a; wire b;\n", "Error: Parsing | 2: syntax error in:\n   a; wire b;\n\n"},
-        {"module top(y, a);\n  assign y=a;\n", "Error: Incorrect size of assigned list.\n  assign y=a;\n"},
+        {"module top();\n", "Error: Parsing | 1: Syntax error in: \nmodule top();\n\n" + std::string(gateLevelHint)},
+        {"module top;\n", "Error: Parsing | 1: Syntax error in: \nmodule top;\n\n" + std::string(gateLevelHint)},
+        {"module top(a,\n  b", "Error: Parsing | 2: Syntax error in: \nmodule top(a,\n  b\n" + std::string(gateLevelHint)},
+        {"module top(a);\n  input\n", "Error: Parsing | 2: Syntax error in: \n  input\n\n" + std::string(gateLevelHint)},
+        {"module top(a);\n  wire wire;\n", "Error: Parsing | 2: Syntax error in: \n  wire wire;\n\n" + std::string(gateLevelHint)},
+        {"module top(a);\n  wire a; wire b;\n", "Error: Parsing | 2: syntax error in:\n   a; wire b;\n\n" + std::string(gateLevelHint)},
+        {"module top(y, a);\n  assign y=;\n", "Error: Incorrect size of assigned list.\n  assign y=;\n"},
         {"module top(y, a);\n  assign y a;\n", "Error: assign parsing failed on:\n  assign y a;\n"},
         {"module top(y);\n  wire [1:0] y;\n  assign y = a;\n",
          "Error: Incorrect size of assigned list.\n  assign y = a;\n"},
@@ -699,10 +702,10 @@ TEST_F(ReaderTest, FatalErrors)
          "Error: Parsing | 2: The netlist holds more than one module (a, b); Quilda reads one flattened module. Write "
          "the netlist of the top module only, flattened (yosys: synth -flatten).\n"},
         {"module top(a, b, y);\n  wire a;\n\n  wire b;\n  \\$lut #(\n    .LUT(4'h8),\n    .WIDTH(32'd2)\n  ) _1_ (\n",
-         "Error: Parsing | 8: Syntax error in: \n  \\$lut #(\n\n"},
+         "Error: Parsing | 8: Syntax error in: \n  \\$lut #(\n\n" + std::string(gateLevelHint)},
         // A constant declared as a net (it was expanded into millions of nets).
-        {"module top(a);\n  input 9551615'd4;\nendmodule\n", "Error: Parsing | 2: syntax error in:\n   9551615'd4;\n\n"},
-        {"module top(a);\n  wire w, 4'b0101;\nendmodule\n", "Error: Parsing | 2: syntax error in:\n   w, 4'b0101;\n\n"},
+        {"module top(a);\n  input 9551615'd4;\nendmodule\n", "Error: Parsing | 2: syntax error in:\n   9551615'd4;\n\n" + std::string(gateLevelHint)},
+        {"module top(a);\n  wire w, 4'b0101;\nendmodule\n", "Error: Parsing | 2: syntax error in:\n   w, 4'b0101;\n\n" + std::string(gateLevelHint)},
     };
     for (const auto& [netlist, message] : cases) {
         const Outcome run = readFatal(netlist);
@@ -717,7 +720,7 @@ TEST_F(ReaderTest, ExpandedBitsAreBounded)
 {
     read("module top(a);\n  input [7:0] a;\nendmodule\n");
     QuildaExitCatcher catcher;
-    ReaderState& state = readerState();
+    ReaderState& state = readerState(api);
     state.reading = true;
     state.expandedBits = maxNetlistBits - 12;
     clist_io* bits = convertVariableToWiresVerilog(api, String("b[3:0]"), 0, 0);
@@ -740,7 +743,7 @@ TEST_F(ReaderTest, ExpandedBitsAreBounded)
     api = new QuildaApi();
     configure();
     // Outside a read nothing is counted.
-    EXPECT_FALSE(readerState().reading);
+    EXPECT_FALSE(readerState(api).reading);
     bits = convertVariableToWiresVerilog(api, String("b[3:0]"), 0, 0);
     EXPECT_EQ(bits->count, 4u);
     io_list_delete(&bits);
@@ -754,13 +757,13 @@ TEST_F(ReaderTest, LineNumbersCountStatementLines)
 
 TEST_F(ReaderTest, DebugTrace)
 {
-    log_mode = LOG_DEBUG;
+    setDebugMode(true);
     testing::internal::CaptureStdout();
-    read("module top(a, y);\n  input a;\n  wire w;\n  \\$lut  #(\n    .LUT(2'h1),\n    .WIDTH(32'd1)\n  ) _1_ (\n"
+    read("module top(a, y);\n  input a;\n  output y;\n  wire w;\n  \\$lut  #(\n    .LUT(2'h1),\n    .WIDTH(32'd1)\n  ) _1_ (\n"
          "    .A(a),\n    .Y(y)\n  );\nendmodule\n");
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("Parsing Verilog...\nParsing module name ---> [OK]\nGetting INPUT port ---> [OK]\n"
-                        "Getting input ---> [OK]\nParsing instance ---> ",
+                        "Getting OUTPUT port ---> [OK]\nGetting input ---> [OK]\nParsing instance ---> ",
                         0),
               0u)
         << out;

@@ -23,9 +23,8 @@ protected:
         (void)found;
         interp = Tcl_CreateInterp();
         registerQuildaCommands(interp);
-        log_mode = 0;
-        xValue = 0;
-        zValue = 0;
+        setDebugMode(false);
+        setWarningsHidden(false);
     }
 
     void TearDown() override
@@ -33,7 +32,8 @@ protected:
         delete g_api;
         g_api = nullptr;
         Tcl_DeleteInterp(interp);
-        log_mode = 0;
+        setDebugMode(false);
+        setWarningsHidden(false);
     }
 
     // Evaluates the script; the text it printed goes to `out`.

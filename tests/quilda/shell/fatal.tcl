@@ -4,11 +4,11 @@ source [file join [file dirname [info script]] harness.tcl]
 # Each case: script text, expected status, expected output after the banner.
 foreach {name script status expected} {
     mode-foo {zkm_setWorkingMode foo
-puts never} 1 "Error: zkm_setWorkingMode: Can't find mode 'foo'."
-    mode-sketch {zkm_setWorkingMode sketch} 1 "Error: zkm_setWorkingMode: Can't find mode 'sketch'."
+puts never} 1 "Error: zkm_setWorkingMode: Can't find mode 'foo'.\n"
+    mode-sketch {zkm_setWorkingMode sketch} 1 "Error: zkm_setWorkingMode: Can't find mode 'sketch'.\n"
     mode-after-output {puts first
 zkm_setWorkingMode NB
-zkm_setWorkingMode x} 1 "first\nError: zkm_setWorkingMode: Can't find mode 'x'."
+zkm_setWorkingMode x} 1 "first\nError: zkm_setWorkingMode: Can't find mode 'x'.\n"
     template-type {zkm_setLutTemplate -lc} 1 "Error: Type not setted\n"
     template-cell {zkm_setDffTemplate -c -i a=A} 1 "Error: Cell not setted\n"
     template-control {zkm_addIoTemplate -ctrl} 1 "Error: Cell not setted\n"
@@ -35,8 +35,8 @@ check "destroyed before the end" [runScript debug-destroy "zkm_activateDebugMode
 
 set b [banner]
 check "destroy twice, interactive" [runQuilda {} "zkm_destroy\nzkm_destroy\n"] \
-    [list 0 "$b\n g_api is already NULL.\n g_api is already NULL."]
+    [list 0 "$b  Destroy ---> \[OK\] : nothing to destroy\n  Destroy ---> \[OK\] : nothing to destroy\n"]
 check "destroy after use" [runQuilda {} "zkm_setJoinMode 3\nzkm_destroy\nzkm_destroy\n"] \
-    [list 0 "$b  Destroy ---> \[OK\]\n\n g_api is already NULL."]
+    [list 0 "$b  Destroy ---> \[OK\]\n  Destroy ---> \[OK\] : nothing to destroy\n"]
 
 finish

@@ -135,7 +135,7 @@ check "all commands" [lsort [list {*}[string range $out [string length $b] end] 
 set rcDir [file join $tmpdir rc]
 file mkdir $rcDir
 writeFile [file join $rcDir .zkrc] "puts {from zkrc}\nzkm_destroy\n"
-check "zkrc sourced first" [runQuilda {} "puts typed\n" $rcDir] [list 0 "${b}from zkrc\n\n g_api is already NULL.typed\n"]
+check "zkrc sourced first" [runQuilda {} "puts typed\n" $rcDir] [list 0 "${b}from zkrc\n  Destroy ---> \[OK\] : nothing to destroy\ntyped\n"]
 set scriptPath [file join $tmpdir norc.tcl]
 writeFile $scriptPath "puts script\n"
 check "zkrc not sourced for a script" [runQuilda [list $scriptPath] "" $rcDir] [list 0 "${b}script\n"]

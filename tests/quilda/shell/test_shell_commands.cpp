@@ -1,4 +1,4 @@
-// What the shell commands store in the mapper object and the globals.
+// What the shell commands store in the mapper object and the output switches.
 #include <functional>
 
 #include "QuildaShellFixture.h"
@@ -17,16 +17,16 @@ using ShellCommands = QuildaShellTest;
 TEST_F(ShellCommands, SwitchesStoreTheirWord)
 {
     const SwitchCase cases[] = {
-        {"zkm_activateDebugMode", [](QuildaApi&) { return log_mode & 1; }},
-        {"zkm_hideWarnings", [](QuildaApi&) { return (log_mode >> 1) & 1; }},
+        {"zkm_activateDebugMode", [](QuildaApi&) { return int(debugMode()); }},
+        {"zkm_hideWarnings", [](QuildaApi&) { return int(warningsHidden()); }},
         {"zkm_setBlackBoxMode", [](QuildaApi& a) { return int(a.blackBoxMode); }},
         {"zkm_addBuffers", [](QuildaApi& a) { return int(a.addBuffers); }},
         {"zkm_prototype", [](QuildaApi& a) { return int(a.prototypeMode); }},
         {"zkm_setIoProcUsingMode", [](QuildaApi& a) { return int(a.ioProcMode); }},
-        {"zkm_passXAsVdd", [](QuildaApi&) { return int(xValue); }},
-        {"zkm_passXAsGnd", [](QuildaApi&) { return 1 - xValue; }},
-        {"zkm_passZAsVdd", [](QuildaApi&) { return int(zValue); }},
-        {"zkm_passZAsGnd", [](QuildaApi&) { return 1 - zValue; }},
+        {"zkm_passXAsVdd", [](QuildaApi& a) { return int(a.unknownBits.x); }},
+        {"zkm_passXAsGnd", [](QuildaApi& a) { return 1 - a.unknownBits.x; }},
+        {"zkm_passZAsVdd", [](QuildaApi& a) { return int(a.unknownBits.z); }},
+        {"zkm_passZAsGnd", [](QuildaApi& a) { return 1 - a.unknownBits.z; }},
         {"zkm_joinWithClockDriverDisabled", [](QuildaApi& a) { return 1 - int(a.clockDriverJoin); }},
         {"zkm_setFeedbacksEnabled", [](QuildaApi& a) { return int(a.feedbacksEnabled); }},
         {"zkm_setGlobalToLogicEnabled", [](QuildaApi& a) { return int(a.globalToLogicEnabled); }},
@@ -60,7 +60,9 @@ TEST_F(ShellCommands, CountsAndLimits)
     EXPECT_EQ(api().maxLeGlobalWires, 7u);
     run("zkm_setMaxClocksNumber");
     EXPECT_EQ(api().maxClocks, 0);
-    run("zkm_setMaxClocksNumber 99999999999999");
+    run("zkm_setMaxClocksNumber 2147483647");
+    EXPECT_EQ(api().maxClocks, 2147483647);
+    EXPECT_EQ(eval("zkm_setMaxClocksNumber 99999999999999"), TCL_ERROR);
     EXPECT_EQ(api().maxClocks, 2147483647);
 
     run("zkm_setJoinMode 63");
@@ -84,7 +86,7 @@ TEST_F(ShellCommands, WorkingModeOverridesEarlierLutInputs)
     EXPECT_EQ(api().joinMode, 63);
     run("zkm_setWorkingMode NJ5; zkm_setMaxLutInputs 6");
     EXPECT_EQ(api().maxLutInputs, 6u);
-    EXPECT_EQ(g_workingMode, NJ5);
+    EXPECT_EQ(api().modeFamily, NJ5);
     run("zkm_setWorkingMode nb nf");
     EXPECT_EQ(api().workingMode, SKETCH);
 }
@@ -123,15 +125,21 @@ TEST_F(ShellCommands, ListsAppendAndClocksAccumulate)
     EXPECT_EQ(api().tableFlagTemplate, "c<#>");
 }
 
-TEST_F(ShellCommands, DestroyEndsTheObjectButNotTheGlobals)
+// zkm_destroy ends the object; the output switches stay, and the next
+// object takes over the working mode the passes follow and the x/z values.
+TEST_F(ShellCommands, DestroyEndsTheObjectButNotTheLastingSettings)
 {
-    run("zkm_setBlackBoxMode; zkm_hideWarnings; zkm_passXAsVdd");
+    run("zkm_setBlackBoxMode; zkm_hideWarnings; zkm_passXAsVdd; zkm_setWorkingMode nb2");
     std::string out;
     EXPECT_EQ(eval("zkm_destroy", &out), TCL_OK);
     EXPECT_EQ(out, "  Destroy ---> [OK]\n");
     EXPECT_EQ(g_api, nullptr);
-    EXPECT_EQ(log_mode, 2);
-    EXPECT_EQ(xValue, 1);
+    EXPECT_TRUE(warningsHidden());
+    EXPECT_FALSE(debugMode());
+    EXPECT_EQ(api().unknownBits.x, 1);
+    EXPECT_EQ(api().unknownBits.z, 0);
+    EXPECT_EQ(api().modeFamily, NB2);
+    EXPECT_EQ(api().workingMode, -1);
     EXPECT_FALSE(api().blackBoxMode);
 }
 
@@ -156,7 +164,9 @@ TEST_F(ShellCommands, CommandsUseTheSlotInTheirClientData)
     std::fflush(stdout);
     testing::internal::CaptureStdout();
     EXPECT_EQ(zkm_cmd_read(&empty, interp, 2, read), TCL_ERROR);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: zkm_read: Mode not set.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: zkm_read: Nothing is set up: give the target's cells and templates (zkm_setIoCells, "
+              "zkm_setLeCells, zkm_setLutTemplate, zkm_setDffTemplate, zkm_addIoTemplate) before zkm_read.\n");
 }
 
 TEST_F(ShellCommands, ZkFilesOptions)

@@ -10,7 +10,7 @@
 #          [--clock C] [--reset R] [--cycles N] [--warmup N] [--mutate]
 #          [--testbench] [--dot "NODES EDGES"|-] [--settings FILE] [--lib FILE] [--models FILE]
 #          [--ref-cells "CELL..." --ref-models FILE] [--lut N] [--ffcells ARGS] [--base-lib FILE]
-#          [--tcl] [--mode MODE] [--tied "PORT..."] [--after SCRIPT] [--expect-tcl REGEXP]
+#          [--tcl] [--mode MODE] [--tied "PORT..."] [--after SCRIPT] [--expect-tcl REGEXP] [--layout 0|1]
 # --models and --lib take lists of files; --lut is the LUT width of the
 # yosys recipe (4) and --ffcells its dfflegalize cells; --base-lib replaces
 # the demo library; --tcl also writes the Tcl netlist and library and
@@ -21,14 +21,15 @@
 # libraries; --expect-tcl must match a line of the Tcl netlist.
 # --working-mode and --join-mode override the settings' own (after them,
 # "sketch" for SKETCH); --census writes the Tcl netlist too and prints
-# "census: LUT+REG N, _FB N, feedbacks N".
+# "census: LUT+REG N, _FB N, feedbacks N". --layout 0 leaves out the dot
+# layout of the graph (Graphviz still reads and counts it).
 set root $env(TERRANT_SOURCE_DIR)
 set data [file join $root tests quilda writers data]
 array set opt [list --clock "" --reset "" --cycles 200 --warmup 4 --mutate 0 --testbench 0 --dot "" \
     --settings [file join $root demo quilda map_sketch.tcl] --lib "" --models [file join $data sketch_models.v] \
     --netlist "" --rtl "" --top "" --ref-cells "" --ref-models "" --lut 4 --tcl 0 --mode "" --tied "" --after "" --expect-tcl "" \
     --ffcells {-cell $_DFF_?_ 01 -cell $_DFF_???_ 01 -cell $_DFFSR_???_ 01 -cell $_DLATCH_?_ 01} \
-    --base-lib [file join $root demo quilda sketch_lib.tcl] --working-mode - --join-mode - --census 0]
+    --base-lib [file join $root demo quilda sketch_lib.tcl] --working-mode - --join-mode - --census 0 --layout 1]
 set name [lindex $argv 0]
 for {set i 1} {$i < [llength $argv]} {incr i} {
     set word [lindex $argv $i]
@@ -141,7 +142,36 @@ foreach f {lib.v glib.v} {
         lappend sources $f
     }
 }
-set models [list {*}$opt(--models) /usr/share/yosys/simcells.v [file join $root tests quilda reader data lut_model.v]]
+# Registers start at 0 on both sides: each model file is used in a copy
+# whose registers are set to 0 at time 0, so that a design with a
+# synchronous reset leaves x, as the hardware does.
+proc startAtZero {path} {
+    set out ""
+    foreach module [split [string map [list endmodule \x01] [readText $path]] \x01] {
+        append out $module
+        if {![regexp {\mmodule\M} $module]} {
+            continue
+        }
+        set names {}
+        foreach {- name} [regexp -all -inline {output\s+reg\s+(?:\[[^\]]*\]\s*)?([A-Za-z_][A-Za-z0-9_$]*)} $module] {
+            lappend names $name
+        }
+        foreach {- list} [regexp -all -inline -line {^\s*reg\s+(?:\[[^\]]*\]\s*)?([A-Za-z_][A-Za-z0-9_$, ]*);} $module] {
+            lappend names {*}[regexp -all -inline {[A-Za-z_][A-Za-z0-9_$]*} $list]
+        }
+        foreach name $names {
+            append out "  initial $name = 0;\n"
+        }
+        append out endmodule
+    }
+    set copy [file join [pwd] "zero_[file tail $path]"]
+    writeText $copy $out
+    return $copy
+}
+set models {}
+foreach model [list {*}$opt(--models) /usr/share/yosys/simcells.v [file join $root tests quilda reader data lut_model.v]] {
+    lappend models [startAtZero $model]
+}
 
 # Every module of the model is sound on its own: each output driven, no
 # input driven from inside (yosys's check, the cell models as black boxes).
@@ -175,6 +205,36 @@ if {$opt(--tcl)} {
 # port bit and instance of the model.
 if {$opt(--dot) ne ""} {
     run nop model.gv
+    # No edge joins two nodes of one rank group (a loop on one node aside):
+    # dot cannot lay out such a flat edge next to a record node. Checked on
+    # every graph, also where the layout takes too long.
+    set quotedName {"((?:[^"\\]|\\.)*)"}
+    set group {}
+    set g 0
+    foreach line [split [readText model.gv] \n] {
+        if {[string match "\t\{ rank = same;*" $line]} {
+            incr g
+            foreach {- node} [regexp -all -inline $quotedName $line] {
+                dict set group $node $g
+            }
+        } elseif {[regexp "^\t${quotedName}(?::\"(?:\[^\"\\\\\]|\\\\.)*\")? -> $quotedName" $line -> from to]} {
+            lappend edges $from $to
+        }
+    }
+    foreach {from to} $edges {
+        if {$from ne $to && [dict exists $group $from] && [dict exists $group $to] &&
+            [dict get $group $from] == [dict get $group $to]} {
+            fail "dot: the edge $from -> $to lies within one rank group"
+        }
+    }
+    # dot lays the graph out whole: no edge is lost, none is left flat
+    # between record nodes.
+    if {$opt(--layout)} {
+        set layout [run dot -Tplain model.gv -o layout.txt]
+        if {[regexp -nocase {lost|flat edge|error} $layout]} {
+            fail "dot: $layout"
+        }
+    }
     set counts [run gc -n -e model.gv]
     set modelText [readText model.v]
     set instances [regexp -all -line {^\t\S+ (#\(.*\) )?\S+ +\(.*\);$} $modelText]
@@ -199,12 +259,17 @@ if {$opt(--mutate)} {
     writeText glib.v $text
 }
 
-# The reference: the netlist under another module name.
+# The reference: the netlist under another module name (an escaped name
+# stays escaped, ended by a blank).
 set refText [readText ref.v]
-if {![regexp -line {^module\s+(\S+?)\s*\(} $refText -> top]} {
+if {![regexp -indices -line {^module\s+(\\\S+|[^\s(]+)\s*\(} $refText -> at]} {
     fail "no module in the netlist"
 }
-regsub -line "^module\\s+[string map {\\ \\\\ $ \\$} $top]\\s*\\(" $refText "module ${top}_ref(" refText
+set top [string range $refText {*}$at]
+set refText [string replace $refText {*}$at ${top}_ref]
+set escaped [string match "\\*" $top]
+set refTop [expr {$escaped ? "${top}_ref " : "${top}_ref"}]
+set modelTop [expr {$escaped ? "$top " : $top}]
 # Library cells of the reference take their models from --ref-models under
 # the name with "_ref" (the model defines the cells under their own names).
 foreach cell $opt(--ref-cells) {
@@ -212,8 +277,10 @@ foreach cell $opt(--ref-cells) {
 }
 writeText ref.v $refText
 
-# The comparing testbench: inputs random each cycle (the reset high in the
-# first two and then now and again), outputs compared after every clock.
+# The comparing testbench: inputs random each cycle, every bit (the reset
+# high in the first two and then now and again), outputs compared after
+# every clock. Its own names take a prefix that no port begins with, and
+# ports are connected by name, escaped names ended by a blank.
 set inputs {}
 set outputs {}
 foreach {- dir range port} [regexp -all -inline -line {^\s*(input|output|inout)\s+(\[[^\]]*\])?\s*(\S+)\s*;} $refText] {
@@ -223,58 +290,85 @@ foreach {- dir range port} [regexp -all -inline -line {^\s*(input|output|inout)\
         inout {fail "inout port $port"}
     }
 }
+set p tb_
+while {[llength [lsearch -all -glob [lmap {port range} [concat $inputs $outputs] {string trimleft $port \\}] "$p*"]]} {
+    append p _
+}
+proc bits {range} {
+    if {![regexp {\[\s*(-?\d+)\s*:\s*(-?\d+)\s*\]} $range -> a b]} {
+        return 1
+    }
+    return [expr {abs($a - $b) + 1}]
+}
 set tb "`timescale 1ns/1ps\nmodule equiv_tb;\n"
 set connRef {}
 set connModel {}
+set k 0
 foreach {port range} $inputs {
-    append tb "  reg $range $port;\n"
-    lappend connRef ".$port\($port\)"
+    append tb "  reg $range ${p}in$k;\n"
+    lappend connRef ".$port (${p}in$k)"
     if {$port ni $opt(--tied)} {
-        lappend connModel ".$port\($port\)"
+        lappend connModel ".$port (${p}in$k)"
     }
+    incr k
 }
+set k 0
 foreach {port range} $outputs {
-    append tb "  wire $range ${port}_ref, ${port}_model;\n"
-    lappend connRef ".$port\(${port}_ref\)"
-    lappend connModel ".$port\(${port}_model\)"
+    append tb "  wire $range ${p}ref$k, ${p}model$k;\n"
+    lappend connRef ".$port (${p}ref$k)"
+    lappend connModel ".$port (${p}model$k)"
+    incr k
 }
-append tb "  ${top}_ref ref([join $connRef {, }]);\n  $top model([join $connModel {, }]);\n"
-append tb "  integer i, checks, mismatches;\n  initial begin\n    checks = 0; mismatches = 0;\n"
-if {$opt(--clock) ne ""} {
-    append tb "    $opt(--clock) = 0;\n"
-}
-append tb "    for (i = 0; i < $opt(--cycles); i = i + 1) begin\n"
+append tb "  $refTop ${p}ref ([join $connRef {, }]);\n  $modelTop ${p}model ([join $connModel {, }]);\n"
+append tb "  integer ${p}i, ${p}checks, ${p}mismatches;\n  initial begin\n    ${p}checks = 0; ${p}mismatches = 0;\n"
+set clock ""
+set k 0
 foreach {port range} $inputs {
+    if {$port eq $opt(--clock)} {
+        set clock ${p}in$k
+    }
+    incr k
+}
+if {$clock ne ""} {
+    append tb "    $clock = 0;\n"
+}
+append tb "    for (${p}i = 0; ${p}i < $opt(--cycles); ${p}i = ${p}i + 1) begin\n"
+set k 0
+foreach {port range} $inputs {
+    set signal ${p}in$k
+    incr k
     if {$port eq $opt(--clock)} continue
     if {$port in $opt(--tied)} {
-        append tb "      $port = 0;\n"
+        append tb "      $signal = 0;\n"
         continue
     }
     if {$port eq $opt(--reset)} {
-        append tb "      $port = (i < 2) || (\$random % 23 == 0);\n"
+        append tb "      $signal = (${p}i < 2) || (\$random % 23 == 0);\n"
         continue
     }
-    append tb "      $port = {\$random, \$random, \$random};\n"
+    append tb "      $signal = {[join [lrepeat [expr {([bits $range] + 31) / 32}] \$random] {, }]};\n"
 }
-if {$opt(--clock) ne ""} {
-    append tb "      #5 $opt(--clock) = 1;\n      #4;\n"
+if {$clock ne ""} {
+    append tb "      #5 $clock = 1;\n      #4;\n"
 } else {
     append tb "      #9;\n"
 }
-append tb "      if (i >= $opt(--warmup)) begin\n"
+append tb "      if (${p}i >= $opt(--warmup)) begin\n"
+set k 0
 foreach {port range} $outputs {
-    append tb "        checks = checks + 1;\n"
-    append tb "        if (${port}_ref !== ${port}_model) begin\n          mismatches = mismatches + 1;\n"
-    append tb "          if (mismatches < 5) \$display(\"cycle %0d $port: %b / %b\", i, ${port}_ref, ${port}_model);\n"
+    append tb "        ${p}checks = ${p}checks + 1;\n"
+    append tb "        if (${p}ref$k !== ${p}model$k) begin\n          ${p}mismatches = ${p}mismatches + 1;\n"
+    append tb "          if (${p}mismatches < 5) \$display(\"cycle %0d output $k: %b / %b\", ${p}i, ${p}ref$k, ${p}model$k);\n"
     append tb "        end\n"
+    incr k
 }
 append tb "      end\n"
-if {$opt(--clock) ne ""} {
-    append tb "      #1 $opt(--clock) = 0;\n"
+if {$clock ne ""} {
+    append tb "      #1 $clock = 0;\n"
 } else {
     append tb "      #1;\n"
 }
-append tb "    end\n    \$display(\"%0d checks, %0d mismatches\", checks, mismatches);\n    \$finish;\n  end\nendmodule\n"
+append tb "    end\n    \$display(\"%0d checks, %0d mismatches\", ${p}checks, ${p}mismatches);\n    \$finish;\n  end\nendmodule\n"
 writeText equiv_tb.v $tb
 
 if {$opt(--ref-models) ne ""} {

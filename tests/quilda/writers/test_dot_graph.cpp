@@ -98,7 +98,8 @@ TEST_F(DotGraph, NamesAreQuoted)
 TEST_F(DotGraph, Failures)
 {
     map(readText(demoFile("cnt.gate.v")));
-    EXPECT_EQ(generate("missing/c.gv", TCL_ERROR), "Unable to open file\n  Dot ---> [FAILED]\n");
+    EXPECT_EQ(generate("missing/c.gv", TCL_ERROR),
+              "Error: Unable to write file: " + path("missing/c.gv") + " (No such file or directory)\n  Dot ---> [FAILED]\n");
 }
 
 // A shift register of 200000 flip-flops: the walk from the first input is

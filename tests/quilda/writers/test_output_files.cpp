@@ -46,7 +46,7 @@ TEST_F(OutputFiles, PairIsReplacedOnlyWhenBothAreWritten)
     EXPECT_EQ(eval("zkm_genZkFiles -l {" + path("out.lib.tcl") + "} -n {" + path("no/dir/out.tcl") + "}", &out),
               TCL_ERROR);
     EXPECT_EQ(out, "Error: Unable to write file: " + path("no/dir/out.tcl") +
-                       "\n  Netlist ---> [FAILED] : neither file was replaced\n");
+                       " (No such file or directory)\n  Netlist ---> [FAILED] : neither file was replaced\n");
     EXPECT_EQ(readText(path("out.lib.tcl")), "old library\n");
     EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
 

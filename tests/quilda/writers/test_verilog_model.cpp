@@ -85,7 +85,7 @@ TEST_F(VerilogModel, UnwritableFileStopsTheRun)
     map(readText(demoFile("cnt.gate.v")));
     std::system(("mkdir -p '" + path("m.v") + "'").c_str());
     const std::string out = generate("15", TCL_ERROR);
-    EXPECT_EQ(out, "Error: Unable to write Verilog file: " + path("m.v") + "\n  Verilog ---> [FAILED]\n");
+    EXPECT_EQ(out, "Error: " + path("m.v") + " is not a regular file (a folder); it is not replaced.\n  Verilog ---> [FAILED]\n");
     EXPECT_EQ(written(), "m.v"); // the folder; nothing after it
     std::string listing;
     FILE* ls = popen(("ls -A '" + dir + "'").c_str(), "r");

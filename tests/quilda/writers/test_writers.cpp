@@ -163,7 +163,7 @@ TEST_F(NetlistWriter, IoProcedureModeWithoutZkIo)
     write("out.quilda.tcl", "earlier netlist\n");
     auto [status, out] = expectStop([&] { g_api->make_netlist(String(path("out.quilda.tcl"))); });
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "Error: 'zk_io' procedure not found.");
+    EXPECT_EQ(out, "Error: 'zk_io' procedure not found.\n");
     // The earlier file is left as it was; no half-written file remains.
     EXPECT_EQ(readText(path("out.quilda.tcl")), "earlier netlist\n");
     EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"net.v", "out.quilda.tcl"}));
@@ -182,7 +182,8 @@ TEST_F(NetlistWriter, UnwritableFiles)
     map(counter());
     std::string out;
     EXPECT_EQ(eval("zkm_genZkFiles -l {" + path("no/such/dir/x.lib.tcl") + "}", &out), TCL_ERROR);
-    EXPECT_EQ(out, "Error: Unable to write file: " + path("no/such/dir/x.lib.tcl") + "\n  Library ---> [FAILED]\n");
+    EXPECT_EQ(out, "Error: Unable to write file: " + path("no/such/dir/x.lib.tcl") +
+                       " (No such file or directory)\n  Library ---> [FAILED]\n");
     testing::internal::CaptureStdout();
     EXPECT_EQ(g_api->make_netlist(String()), 1);
     EXPECT_EQ(g_api->make_library(String()), 1);
