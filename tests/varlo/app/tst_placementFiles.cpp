@@ -280,6 +280,21 @@ private slots:
         window->setWireChecks({});
     }
 
+    // In the pin planner the instances on the chip's IO types take the
+    // buffer prefix; a work-mode change forgets the loaded placement file.
+    void pinPlannerPlacementPrefixesIoCells()
+    {
+        QVERIFY(!window->placementFile().isEmpty());
+        window->setWorkMode(1);
+        QVERIFY(window->placementFile().isEmpty());
+        const QString path = dir.filePath("planner.place.tcl");
+        QVERIFY(window->writePlacementFile(path));
+        window->setWorkMode(0);
+        const QString text = read(path);
+        QVERIFY(text.contains("#IO:\nzk_map_inst {ZK_BUF_pin} {io_B0}\n#RAM:\n"));
+        QVERIFY(text.contains("zk_map_inst {u1} {le_X0_Y0}\n"));
+    }
+
     // Opening another netlist: No keeps the circuit; Yes resets it. A name
     // without ".quilda.tcl" is kept whole and no library is found for it.
     void reopeningAsksAndResets()
