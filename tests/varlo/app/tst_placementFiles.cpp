@@ -15,6 +15,8 @@
 #include "placement/InstanceData.h"
 #include "placement/InstanceLibData.h"
 
+#include <sys/stat.h>
+
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -374,6 +376,15 @@ private slots:
         QCOMPARE(window->hdlFileList(), QStringList({a, c}));
         QVERIFY(window->circuitRegistry()->instances().isEmpty());
         QVERIFY(boxTexts(dialogs).last().startsWith("Do you really want to load " + a + ",\n" + c));
+
+        // A folder or a pipe among the files: listed, no modules, no wait.
+        const QString folder = dir.filePath("folder.v");
+        const QString fifo = dir.filePath("pipe.v");
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(dialog->setFiles({folder, fifo, c}));
+        QCOMPARE(dialog->topFileBox()->count(), 3);
+        QCOMPARE(dialog->topModuleBox()->count(), 0);
         window->setWorkMode(0);
     }
 };
