@@ -45,16 +45,6 @@ DialogAnswer button(int position)
     return answer;
 }
 
-QStringList boxTexts(const ScriptedDialogs& dialogs)
-{
-    QStringList out;
-    for (const DialogRequest& r : dialogs.requests) {
-        if (r.kind == DialogRequest::MessageBox)
-            out << r.text;
-    }
-    return out;
-}
-
 // Names a flattened hierarchy and hostile netlists give, all legal Tcl
 // words in the netlist.
 const char* netlistText = "zk_inst u1 LUT {A=n1 Y=n2}\n"
@@ -155,7 +145,7 @@ private slots:
         QCOMPARE(dialogs.requests.first().kind, DialogRequest::OpenFileName);
         QCOMPARE(dialogs.requests.first().title, QString("Open Tcl netlist"));
         QCOMPARE(dialogs.requests.first().details, QString("Tesmor netlist (*.quilda.tcl);;Tcl (*.tcl);;All (*)"));
-        QVERIFY(boxTexts(dialogs).contains("Library found. Load it?<br>" + library));
+        QVERIFY(dialogs.messageTexts().contains("Library found. Load it?<br>" + library));
         QCOMPARE(window->circuit(), QString("demo"));
         QCOMPARE(window->circuitFile(), netlist);
         QVERIFY(window->placementFile().isEmpty());
@@ -235,8 +225,8 @@ private slots:
         ScriptedDialogs dialogs;
         QVERIFY(!window->writePlacementFile(folder));
         QVERIFY(!window->writePlacementFile(dir.filePath("none/x.place.tcl")));
-        QCOMPARE(boxTexts(dialogs).size(), 2);
-        QVERIFY(boxTexts(dialogs).first().startsWith("Can't open file: <br><b>" + folder + "</b><br>"));
+        QCOMPARE(dialogs.messageTexts().size(), 2);
+        QVERIFY(dialogs.messageTexts().first().startsWith("Can't open file: <br><b>" + folder + "</b><br>"));
         QCOMPARE(read(path), before);
     }
 
@@ -306,7 +296,7 @@ private slots:
             ScriptedDialogs dialogs;
             dialogs.answers << paths({other}) << button(1);
             window->slotFile_OpenCircuit();
-            QCOMPARE(boxTexts(dialogs),
+            QCOMPARE(dialogs.messageTexts(),
                      QStringList("Do you really want to load " + other + "? All unsaved changes will be lost."));
             QCOMPARE(window->circuit(), QString("demo"));
             QVERIFY(!placement().isEmpty());
@@ -341,14 +331,14 @@ private slots:
             window->slotFile_OpenCircuit();
             QCOMPARE(dialogs.requests.first().kind, DialogRequest::OpenFileNames);
             QCOMPARE(dialogs.requests.first().title, QString("Open Verilog netlist"));
-            QCOMPARE(boxTexts(dialogs), QStringList("Multiple definitions of modules mid were found"));
+            QCOMPARE(dialogs.messageTexts(), QStringList("Multiple definitions of modules mid were found"));
             QVERIFY(!dialog->isVisible());
             QCOMPARE(window->circuit(), QString("plain.tcl"));
         }
         ScriptedDialogs dialogs;
         dialogs.answers << paths({a, c});
         window->slotFile_OpenCircuit();
-        QVERIFY(boxTexts(dialogs).isEmpty());
+        QVERIFY(dialogs.messageTexts().isEmpty());
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->fileTree()->topLevelItemCount(), 2);
         QCOMPARE(dialog->topFileBox()->currentText(), a);
@@ -375,7 +365,7 @@ private slots:
         QCOMPARE(window->circuit(), QString("c"));
         QCOMPARE(window->hdlFileList(), QStringList({a, c}));
         QVERIFY(window->circuitRegistry()->instances().isEmpty());
-        QVERIFY(boxTexts(dialogs).last().startsWith("Do you really want to load " + a + ",\n" + c));
+        QVERIFY(dialogs.messageTexts().last().startsWith("Do you really want to load " + a + ",\n" + c));
 
         // A folder or a pipe among the files: listed, no modules, no wait.
         const QString folder = dir.filePath("folder.v");
