@@ -30,6 +30,17 @@ public:
         return out;
     }
 
+    // The texts of the message boxes asked, in order.
+    QStringList messageTexts() const
+    {
+        QStringList out;
+        for (const DialogRequest& r : requests) {
+            if (r.kind == DialogRequest::MessageBox)
+                out << r.text;
+        }
+        return out;
+    }
+
 private:
     DialogSeam::Answerer previous;
 };

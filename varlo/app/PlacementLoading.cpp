@@ -244,6 +244,8 @@ void Placement_GUI::finishNetlistLoading()
         errorBox(locale()->messages.Error_ExecutingFailed1.arg(currentFilePath));
         return;
     }
+    if (!scene()->occupiedCells.isEmpty())
+        refreshWiresAfterLoad();
     if (!offerLibraryAfterNetlist)
         return;
     // The paired library: the circuit's name with ".quilda.lib.tcl" beside
@@ -324,6 +326,11 @@ void Placement_GUI::refreshWiresAfterLoad()
     emit signalSetMovieWidgetText(currentFileType, loadedElementCount, QStringLiteral("\n(Finished)"));
     scene()->rebuildWires();
     scene()->clearActionStack();
+    // Wires the dock has unchecked stay hidden.
+    if (wireChecks) {
+        for (const QPair<QString, bool>& check : wireChecks())
+            scene()->setWireChecked(check.first, check.second);
+    }
     graphicView->update();
     finishLoading();
 }

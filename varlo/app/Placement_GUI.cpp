@@ -3,6 +3,7 @@
 #include "scene/GraphicScene.h"
 #include "view/GraphicView.h"
 #include "MovieWidget.h"
+#include "OpenFilesWidget.h"
 #include "commands/VarloCommands.h"
 #include "varlodata/VarloStartup.h"
 
@@ -48,6 +49,7 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     setStatusBar(statusBarWidget);
 
     createConsoleDock();
+    createOpenFilesWidget();
 
     movieWidget = new MovieWidget(nullptr);
     connect(this, SIGNAL(signalShowMovieWidget(QWidget*)), movieWidget, SLOT(slotShow(QWidget*)));
@@ -248,6 +250,7 @@ void Placement_GUI::setLoadingText(const QString& text)
 void Placement_GUI::setWorkMode(int pinPlannerFlag)
 {
     data->setWorkMode(pinPlannerFlag ? ProgramData::PIN_PLANNER_MODE : ProgramData::DEFAULT_MODE);
+    placementFilePath.clear();
     actionLoadPlacement->setVisible(!pinPlannerFlag);
     actionLoadInout->setVisible(pinPlannerFlag);
     actionLoadMacro->setVisible(pinPlannerFlag);

@@ -7,6 +7,7 @@
 #include "commands/CircuitCommandHost.h"
 #include "model/CircuitRegistry.h"
 #include "scene/SceneHost.h"
+#include "tclfiles/FileHeader.h"
 #include "TclFileType.h"
 
 #include <QMainWindow>
@@ -15,6 +16,7 @@
 #include <tcl.h>
 
 #include <functional>
+#include <QPair>
 
 class ChipInfoWidget;
 class GraphicScene;
@@ -22,6 +24,7 @@ class GraphicView;
 class KelProjectChip;
 class KelProjectData;
 class MovieWidget;
+class OpenFilesWidget;
 class ProgramData;
 class QAction;
 class QDockWidget;
@@ -85,6 +88,19 @@ public:
     void assignIoLibraries();
     void applyPinPortInfoToInstances();
 
+    // The files Varlo writes (each saved whole or not at all; a failure is
+    // shown and the old file kept). The header's date and time come from
+    // the file clock.
+    bool writePlacementFile(const QString& path);
+    bool writeIpPlacementFile(const QString& path);
+    void setFileClock(FileClock clock) { fileClock = std::move(clock); }
+    // The wires dock's check state of each wire name, applied to the wires
+    // rebuilt after every load (no dock: every wire stays as it is).
+    using WireChecks = std::function<QList<QPair<QString, bool>>()>;
+    void setWireChecks(WireChecks checks) { wireChecks = std::move(checks); }
+    OpenFilesWidget* openFilesDialog() const { return openFilesWidget; }
+    const QStringList& hdlFileList() const { return hdlFiles; }
+
     // Replaces how closing ends the program (tests).
     void setExitHandler(std::function<void(int)> handler) { exitHandler = std::move(handler); }
 
@@ -129,6 +145,9 @@ signals:
     void signalShowMovieWidget(QWidget*);
     void signalCloseMovieWidget();
     void signalSetMovieWidgetText(TclFileType, unsigned int, QString);
+    // The pin planner's HDL files were confirmed and the circuit reset:
+    // the circuit is to be built from them.
+    void hdlCircuitRequested(QStringList files, QString topModule);
 
 public slots:
     void slotMessageToConsole(QString text);
@@ -145,6 +164,15 @@ public slots:
     void slotFile_LoadInout();
     void slotFile_LoadMacro();
     void slotFile_LoadIp();
+    void slotFile_ExportPlacement();
+    void slotFile_ExportIp();
+    // Default mode: a Quilda Tcl netlist (then its paired library); pin
+    // planner: HDL files through the open-files dialog.
+    void slotFile_OpenCircuit();
+    // The open-files dialog's choice: resets the circuit (after asking,
+    // unless forceClear) and asks for the HDL circuit.
+    void slotOpenFiles(const QStringList& files, const QString& topFile, const QString& topModule,
+                       bool forceClear = false);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -175,6 +203,14 @@ private:
     // Empties the circuit and the library data; every cell unmapped and the
     // undo history cleared first.
     void resetCircuit();
+    // Before a circuit is opened: the new circuit's path, files and name;
+    // every cell unmapped, undo history and instances gone; library entries
+    // kept.
+    void resetForNewCircuit(const QString& path, const QStringList& files);
+    void createOpenFilesWidget();
+    bool saveTclFile(const QString& path, const QByteArray& text);
+    // "<folder of the circuit file>/<circuit name><suffix>".
+    QString circuitFolderPath(const QString& suffix) const;
     void setFileActionsEnabled(bool enabled);
     void checkChipActions();
     // A critical box with one OK button.
@@ -198,6 +234,9 @@ private:
     QtclConsole* console = nullptr;
     Tcl_Interp* interp = nullptr;
     MovieWidget* movieWidget = nullptr;
+    OpenFilesWidget* openFilesWidget = nullptr;
+    FileClock fileClock = systemFileClock();
+    WireChecks wireChecks;
     QStatusBar* statusBarWidget = nullptr;
 
     QMenu* chipMenuWidget = nullptr;

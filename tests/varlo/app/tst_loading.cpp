@@ -44,16 +44,6 @@ QString demoFile(const QString& name)
     return QCoreApplication::applicationDirPath() + "/configs/lib/" + name;
 }
 
-QStringList boxTexts(const ScriptedDialogs& dialogs)
-{
-    QStringList out;
-    for (const DialogRequest& r : dialogs.requests) {
-        if (r.kind == DialogRequest::MessageBox)
-            out << r.text;
-    }
-    return out;
-}
-
 DialogAnswer openFile(const QString& path)
 {
     DialogAnswer answer;
@@ -152,7 +142,7 @@ private slots:
         QCOMPARE(window->lastResult(), 1);
         QVERIFY(!window->circuitRegistry()->libraryByName("LUT"));
         QVERIFY(window->circuitRegistry()->hasInstancesWithoutLibrary());
-        QCOMPARE(boxTexts(dialogs), QStringList("Executions failed:<br>" + lib));
+        QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + lib));
         const QString text = consoleText();
         QVERIFY(text.contains("Error: zk_lib_cell - wrong command arguments number. Should be 5 or 6.\n"
                               "zk_lib_cell IBUF IO \n    (file \"" + lib + "\" line 3)\n"));
@@ -175,7 +165,7 @@ private slots:
         QVERIFY(!window->circuitRegistry()->instanceByName("a"));
         QVERIFY(consoleText().contains("Error: invalid command name \"not_a_command\"\n    (file \"" + netlist
                                        + "\" line 3)"));
-        QCOMPARE(boxTexts(dialogs), QStringList("Executions failed:<br>" + netlist));
+        QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + netlist));
         QCOMPARE(window->circuit(), QString("broken"));
     }
 
@@ -212,7 +202,7 @@ private slots:
         core->core_io_tcl = io;
         core->core_le_tcl = le;
         core->core_another_tcls = another;
-        QCOMPARE(boxTexts(dialogs), QStringList("Several files (2) have occured errors while executing:<br>"
+        QCOMPARE(dialogs.messageTexts(), QStringList("Several files (2) have occured errors while executing:<br>"
                                                 + dir.filePath("io.tcl") + "<br>" + dir.filePath("ram.tcl")));
         QCOMPARE(dialogs.requests.first().title, QString("Warning"));
         QVERIFY(window->circuitRegistry()->libraryByName("LUT"));
@@ -234,7 +224,7 @@ private slots:
             ScriptedDialogs dialogs;
             dialogs.defaultAnswer.result = 1;
             action->trigger();
-            QCOMPARE(boxTexts(dialogs),
+            QCOMPARE(dialogs.messageTexts(),
                      QStringList("Do you really want to load K1C100? All unsaved changes will be lost."));
             QVERIFY(!action->isChecked());
             QCOMPARE(window->chipModel()->cellCount(), 118);
@@ -245,8 +235,8 @@ private slots:
         {
             ScriptedDialogs dialogs;
             action->trigger();
-            QCOMPARE(boxTexts(dialogs).size(), 2);
-            QCOMPARE(boxTexts(dialogs).at(1), "Can't open file: <br><b>" + chip->chip_index + "</b>");
+            QCOMPARE(dialogs.messageTexts().size(), 2);
+            QCOMPARE(dialogs.messageTexts().at(1), "Can't open file: <br><b>" + chip->chip_index + "</b>");
             QCOMPARE(window->chipModel()->cellCount(), 118);
             QVERIFY(action->isChecked());
             QVERIFY(window->view()->chipLoaded());
@@ -286,7 +276,7 @@ private slots:
             ScriptedDialogs dialogs;
             dialogs.answers << openFile(dir.filePath("chips/a.place.tcl"));
             window->slotChip_OpenChipFromFile();
-            QCOMPARE(boxTexts(dialogs), QStringList());
+            QCOMPARE(dialogs.messageTexts(), QStringList());
             QVERIFY(!window->chip());
             QCOMPARE(window->chipModel()->cellCount(), 18);
             QVERIFY(window->view()->chipLoaded());
@@ -302,7 +292,7 @@ private slots:
             ScriptedDialogs dialogs;
             dialogs.answers << openFile(dir.filePath("chips/b.index.tcl"));
             window->slotChip_OpenChipFromFile();
-            QCOMPARE(boxTexts(dialogs), QStringList("Executions failed:<br>" + dir.filePath("chips/b.place.tcl")));
+            QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + dir.filePath("chips/b.place.tcl")));
             QCOMPARE(window->chipModel()->group("IO")->byName.value("io_L0")->data->displayText, QString("[P1]"));
             QVERIFY(!window->view()->chipLoaded());
         }
@@ -312,7 +302,7 @@ private slots:
             ScriptedDialogs dialogs;
             dialogs.answers << openFile(dir.filePath("chips/b.place.tcl"));
             window->slotChip_OpenChipFromFile();
-            QCOMPARE(boxTexts(dialogs),
+            QCOMPARE(dialogs.messageTexts(),
                      QStringList("Can't open file: <br><b>" + dir.filePath("chips/b.index.tcl") + "</b>"));
         }
         TextFileSupport::write(dir.filePath("chips/c.index.tcl"), index);
@@ -322,7 +312,7 @@ private slots:
             dialogs.answers << openFile(dir.filePath("chips/c.index.tcl"));
             const int cells = window->chipModel()->cellCount();
             window->slotChip_OpenChipFromFile();
-            QCOMPARE(boxTexts(dialogs),
+            QCOMPARE(dialogs.messageTexts(),
                      QStringList("Can't open file: <br><b>" + dir.filePath("chips/c.place.tcl") + "</b>"));
             QCOMPARE(window->chipModel()->cellCount(), cells);
         }
@@ -336,7 +326,7 @@ private slots:
         {
             ScriptedDialogs dialogs;
             window->slotChip_OpenChipFromFile();   // cancelled
-            QCOMPARE(boxTexts(dialogs), QStringList());
+            QCOMPARE(dialogs.messageTexts(), QStringList());
         }
     }
 
@@ -355,7 +345,7 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.answers << openFile(dir.filePath("ext/d.index.tcl"));
         window->slotChip_OpenChipFromFile();
-        QCOMPARE(boxTexts(dialogs), QStringList());
+        QCOMPARE(dialogs.messageTexts(), QStringList());
         const ChipModel* chip = window->chipModel();
         CellsGroup* io = chip->group("IO");
         QCOMPARE(io->byName.value("io_L0")->data->displayText, QString("[P1]"));
@@ -396,7 +386,7 @@ private slots:
         window->openFromCommandLine({netlist}, {}, QString(), QString(), QString());
         QCOMPARE(window->circuit(), QString("top"));
         QVERIFY(!window->circuitRegistry()->hasInstancesWithoutLibrary());
-        QCOMPARE(boxTexts(dialogs), QStringList({"Library found. Load it?<br>" + library,
+        QCOMPARE(dialogs.messageTexts(), QStringList({"Library found. Load it?<br>" + library,
                                                  "Placement found. Load it?<br>" + dir.filePath("p/top.place.tcl")}));
         QVERIFY(window->scene()->occupiedCells.isEmpty());
         window->scene()->mapInstanceToCellByName(window->circuitRegistry()->instanceByName("u1"), "le_X0_Y0", true);
@@ -406,7 +396,7 @@ private slots:
         dialogs.answers.clear();
         dialogs.answers << button(0) << button(2);   // placement found: Yes; already placed: Cancel
         window->loadTclFile(library, TCL_FILE_LIBRARY);
-        QCOMPARE(boxTexts(dialogs), QStringList({"Placement found. Load it?<br>" + dir.filePath("p/top.place.tcl"),
+        QCOMPARE(dialogs.messageTexts(), QStringList({"Placement found. Load it?<br>" + dir.filePath("p/top.place.tcl"),
                                                  "1 instances already placed. What you want to do?<br><br><b>"
                                                  "'Continue'</b> - insatnces with same names will be replaced. Other "
                                                  "instances will stay in its current cells.<br><b>'Clear and "

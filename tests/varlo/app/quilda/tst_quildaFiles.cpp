@@ -7,7 +7,9 @@
 #include "model/CellObject.h"
 #include "model/CircuitRegistry.h"
 #include "app/CommandLine.h"
+#include "scene/ActionStack.h"
 #include "scene/GraphicScene.h"
+#include "tclfiles/FileHeader.h"
 #include "view/GraphicView.h"
 #include "model/IpInstanceData.h"
 #include "app/MovieWidget.h"
@@ -298,6 +300,50 @@ private slots:
         QCOMPARE(text.count("which the chip does not have"), 2);
         QVERIFY(!window->loadingDialog()->isVisible());
         QVERIFY(window->isEnabled());
+    }
+
+    // The placed counter exported, unmapped and loaded back: every instance
+    // on its cell again. tclsh with a recording zk_map_inst reads the
+    // written file as the oracle of what it says.
+    void demoPlacementRoundTrip()
+    {
+        QStringList placed;
+        for (const InstanceData* inst : window->circuitRegistry()->instances()) {
+            if (inst->currentCell)
+                placed << inst->name + "@" + inst->currentCell->data->name;
+        }
+        QCOMPARE(placed.size(), 8);
+        placed.sort();
+        const QDateTime when(QDate(2025, 6, 7), QTime(8, 9, 10));
+        window->setFileClock([when] { return when; });
+        const QString out = dir.filePath("cnt.out.place.tcl");
+        QVERIFY(window->writePlacementFile(out));
+        const QString text = TextFileSupport::read(out);
+        QVERIFY(text.startsWith(fileHeader(HEADER_PLACEMENT, "cnt", when) + "#LE:\nzk_map_inst {"));
+        QVERIFY(text.endsWith("#RAM:\n###END\n"));
+
+        QProcess tclsh;
+        tclsh.start("tclsh8.6", QStringList());
+        tclsh.write("proc zk_map_inst {i c} { puts $i@$c }\nsource " + out.toUtf8() + "\nexit\n");
+        tclsh.closeWriteChannel();
+        QVERIFY(tclsh.waitForFinished(20000));
+        QStringList written = QString::fromUtf8(tclsh.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        written.sort();
+        QCOMPARE(written, placed);
+
+        window->scene()->unmapAllCells();
+        QVERIFY(window->scene()->occupiedCells.isEmpty());
+        ScriptedDialogs dialogs;
+        window->loadTclFile(out, TCL_FILE_PLACEMENT);
+        QStringList restored;
+        for (const InstanceData* inst : window->circuitRegistry()->instances()) {
+            if (inst->currentCell)
+                restored << inst->name + "@" + inst->currentCell->data->name;
+        }
+        restored.sort();
+        QCOMPARE(restored, placed);
+        QCOMPARE(window->placementFile(), out);
+        QCOMPARE(window->scene()->actionStack()->size(), 0);
     }
 
     // The counter on 3-input LUTs in the NF working mode.

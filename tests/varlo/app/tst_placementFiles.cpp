@@ -1,0 +1,383 @@
+// Placement and IP placement files written by the main window and read back
+// through the load road, the opening of circuits in both work modes, and
+// the wires after a load. Offscreen; boxes and file dialogs answered through
+// the dialog seam; the demo installation provides K1C100.
+#include "app/OpenFilesWidget.h"
+#include "app/Placement_GUI.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "console/qtclconsole.h"
+#include "scene/ActionStack.h"
+#include "scene/GraphicScene.h"
+#include "tclfiles/FileHeader.h"
+#include "view/GraphicView.h"
+#include "placement/InstanceData.h"
+#include "placement/InstanceLibData.h"
+
+#include <sys/stat.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "DialogTestSupport.h"
+#include "TextFileSupport.h"
+
+namespace {
+
+const QDateTime fixedTime(QDate(2025, 1, 2), QTime(3, 4, 5));
+
+DialogAnswer paths(const QStringList& chosen)
+{
+    DialogAnswer answer;
+    answer.paths = chosen;
+    return answer;
+}
+
+DialogAnswer button(int position)
+{
+    DialogAnswer answer;
+    answer.result = position;
+    return answer;
+}
+
+// Names a flattened hierarchy and hostile netlists give, all legal Tcl
+// words in the netlist.
+const char* netlistText = "zk_inst u1 LUT {A=n1 Y=n2}\n"
+                          "zk_inst {\\top.u2[3] } LUT {A=n2 Y=n3}\n"
+                          "zk_inst \"x\\} ; puts INJECTED ;#\" LUT {A=n3 Y=n4}\n"
+                          "zk_inst {a $b [c] \"d\"} LUT {A=n4 Y=n5}\n"
+                          "zk_inst adder ADD2 {A=n5 Y=n6}\n"
+                          "zk_inst pin IBUF {PAD=p O=n1} {inp_io=1}\n";
+const char* libraryText = "set ZkPinInfo(LE) {A:I Y:O}\n"
+                          "set ZkPortInfo(IO) {PAD:B}\n"
+                          "zk_lib_cell LUT LE {A=A Y=Y} {}\n"
+                          "zk_lib_cell IBUF IO {PAD=PAD O=O} {}\n"
+                          "zk_lib_ip ADD2 {A=a Y=y} {\n"
+                          "\tzk_inst c0 LUT {A=a Y=m}\n"
+                          "\tzk_inst c1 LUT {A=m Y=y}\n"
+                          "} {}\n";
+
+} // namespace
+
+class PlacementFilesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    Placement_GUI* window = nullptr;
+    QTemporaryDir dir;
+
+    QString write(const QString& name, const QByteArray& text)
+    {
+        TextFileSupport::write(dir.filePath(name), QString::fromUtf8(text));
+        return dir.filePath(name);
+    }
+    QString read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("<missing>");
+    }
+    // Every occupied cell as "instance@cell", in group and cell order.
+    QStringList placement() const
+    {
+        QStringList out;
+        for (const CellsGroup* group : window->chipModel()->groups())
+            for (const CellObject* cell : group->cells)
+                if (cell->instance)
+                    out << cell->instance->name + "@" + cell->data->name;
+        return out;
+    }
+    void mapByCommand(const QString& instance, const QString& cell)
+    {
+        const QByteArray script = "zk_map_inst " + QByteArray(instance.toUtf8()) + " " + cell.toUtf8();
+        QCOMPARE(Tcl_Eval(window->interpreter(), script.constData()), TCL_OK);
+    }
+    // Opens the netlist through the File menu's slot, answering the paired
+    // library's question with Yes.
+    void openCircuit(const QString& netlist, ScriptedDialogs& dialogs)
+    {
+        dialogs.answers << paths({netlist});
+        if (!window->circuitFile().isEmpty())
+            dialogs.answers << button(0);   // reload question
+        dialogs.answers << button(0);       // library found
+        window->slotFile_OpenCircuit();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        window = new Placement_GUI(nullptr);
+        window->setExitHandler([](int) {});
+        window->setFileClock([] { return fixedTime; });
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->setWorkMode(0);
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer.result = 1;
+        window->openFromCommandLine({}, {}, "K1C100", QString(), QString());
+        QVERIFY(window->view()->chipLoaded());
+    }
+
+    void cleanupTestCase() { delete window; }
+
+    // Without a circuit the exports do nothing and show nothing.
+    void exportWithoutCircuitDoesNothing()
+    {
+        ScriptedDialogs dialogs;
+        window->slotFile_ExportPlacement();
+        window->slotFile_ExportIp();
+        QVERIFY(dialogs.requests.isEmpty());
+    }
+
+    // Default mode: the netlist, then its paired library offered and bound;
+    // the circuit name loses ".quilda.tcl".
+    void openNetlistWithPairedLibrary()
+    {
+        const QString netlist = write("demo.quilda.tcl", netlistText);
+        const QString library = write("demo.quilda.lib.tcl", libraryText);
+        ScriptedDialogs dialogs;
+        openCircuit(netlist, dialogs);
+        QCOMPARE(dialogs.requests.first().kind, DialogRequest::OpenFileName);
+        QCOMPARE(dialogs.requests.first().title, QString("Open Tcl netlist"));
+        QCOMPARE(dialogs.requests.first().details, QString("Tesmor netlist (*.quilda.tcl);;Tcl (*.tcl);;All (*)"));
+        QVERIFY(dialogs.messageTexts().contains("Library found. Load it?<br>" + library));
+        QCOMPARE(window->circuit(), QString("demo"));
+        QCOMPARE(window->circuitFile(), netlist);
+        QVERIFY(window->placementFile().isEmpty());
+        QVERIFY(window->circuitRegistry()->instanceByName("u1"));
+        QVERIFY(window->circuitRegistry()->instanceByName("u1")->libData);
+        QVERIFY(!window->circuitRegistry()->hasInstancesWithoutLibrary());
+        QVERIFY(window->circuitRegistry()->instanceByName("adder.c0"));
+    }
+
+    // Place by command, export, unmap, load: the same placement; the file
+    // is the format line by line and the default path follows the loaded
+    // file.
+    void exportResetLoadRestoresThePlacement()
+    {
+        mapByCommand("u1", "le_X0_Y0");
+        mapByCommand("{\\top.u2[3] }", "le_X1_Y0");
+        mapByCommand("\"x\\} ; puts INJECTED ;#\"", "le_X0_Y1");
+        mapByCommand("{a $b [c] \"d\"}", "le_X2_Y0");
+        mapByCommand("pin", "io_B0");
+        mapByCommand("adder.c1", "le_X3_Y0");
+        const QStringList placed = placement();
+        QCOMPARE(placed.size(), 6);
+
+        const QString path = dir.filePath("out.place.tcl");
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths({path});
+            window->slotFile_ExportPlacement();
+            QCOMPARE(dialogs.requests.size(), 1);
+            QCOMPARE(dialogs.requests.first().kind, DialogRequest::SaveFileName);
+            QCOMPARE(dialogs.requests.first().title, QString("Export As"));
+            QCOMPARE(dialogs.requests.first().directory, dir.filePath("demo.place.tcl"));
+            QCOMPARE(dialogs.requests.first().details, QString("Tcl place (*.place.tcl);;Tcl (*.tcl);;All (*)"));
+        }
+        const QString header = fileHeader(HEADER_PLACEMENT, "demo", fixedTime);
+        QVERIFY(header.contains("###   Date/Time     02.01.2025 / 03:04:05 "));
+        const QString expected = header
+                               + "#LE:\n"
+                                 "zk_map_inst {u1} {le_X0_Y0}\n"
+                                 "zk_map_inst {\\top.u2[3] } {le_X1_Y0}\n"
+                                 "zk_map_inst {a $b [c] \"d\"} {le_X2_Y0}\n"
+                                 "zk_map_inst {adder.c1} {le_X3_Y0}\n"
+                                 "zk_map_inst x\\}\\ \\;\\ puts\\ INJECTED\\ \\;# {le_X0_Y1}\n"
+                                 "#IO:\n"
+                                 "zk_map_inst {pin} {io_B0}\n"
+                                 "#RAM:\n"
+                                 "###END\n";
+        QCOMPARE(read(path), expected);
+
+        window->scene()->unmapAllCells();
+        QVERIFY(placement().isEmpty());
+        window->slotClearConsole(true);
+        window->loadTclFile(path, TCL_FILE_PLACEMENT);
+        QCOMPARE(window->lastResult(), 0);
+        QCOMPARE(placement(), placed);
+        QVERIFY(!window->tclConsole()->toPlainText().contains("INJECTED\n"));
+        QCOMPARE(window->placementFile(), path);
+        // The load cannot be undone.
+        QVERIFY(!(window->scene()->actionStack()->size() > 0));
+
+        // Now the default is the file loaded; a second export the same.
+        for (int i = 0; i < 2; ++i) {
+            ScriptedDialogs dialogs;
+            window->slotFile_ExportPlacement();   // cancelled
+            QCOMPARE(dialogs.requests.first().directory, path);
+        }
+        QCOMPARE(read(path), expected);
+    }
+
+    // An unwritable target: the box names it and the old file stays.
+    void failedExportKeepsTheOldFile()
+    {
+        const QString path = dir.filePath("out.place.tcl");
+        const QString before = read(path);
+        const QString folder = dir.filePath("folder.place.tcl");
+        QVERIFY(QDir().mkpath(folder));
+        ScriptedDialogs dialogs;
+        QVERIFY(!window->writePlacementFile(folder));
+        QVERIFY(!window->writePlacementFile(dir.filePath("none/x.place.tcl")));
+        QCOMPARE(dialogs.messageTexts().size(), 2);
+        QVERIFY(dialogs.messageTexts().first().startsWith("Can't open file: <br><b>" + folder + "</b><br>"));
+        QCOMPARE(read(path), before);
+    }
+
+    // Only soft-IP components go to the IP file; loading it as a placement
+    // puts them back. Its default path never follows the placement file.
+    void ipPlacementFile()
+    {
+        mapByCommand("adder.c0", "le_X4_Y0");
+        const QString path = dir.filePath("demo.ip.place.tcl");
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths({path});
+            window->slotFile_ExportIp();
+            QCOMPARE(dialogs.requests.first().directory, dir.filePath("demo.ip.place.tcl"));
+            QCOMPARE(dialogs.requests.first().details,
+                     QString("Tcl ip (*.ip.place.tcl);;Tcl (*.tcl);;All (*)"));
+        }
+        QCOMPARE(read(path), fileHeader(HEADER_IP, "demo", fixedTime)
+                                 + "#LE:\nzk_map_inst {adder.c1} {le_X3_Y0}\nzk_map_inst {adder.c0} {le_X4_Y0}\n"
+                                   "#IO:\n#RAM:\n###END\n");
+        window->scene()->unmapAllCells();
+        mapByCommand("u1", "le_X0_Y0");
+        window->loadTclFile(path, TCL_FILE_PLACEMENT);
+        QCOMPARE(placement(), QStringList({"u1@le_X0_Y0", "adder.c1@le_X3_Y0", "adder.c0@le_X4_Y0"}));
+        QCOMPARE(window->placementFile(), path);
+        ScriptedDialogs dialogs;
+        window->slotFile_ExportIp();
+        QCOMPARE(dialogs.requests.first().directory, dir.filePath("demo.ip.place.tcl"));
+    }
+
+    // The wires dock's unchecked wires stay hidden after a load; the rest
+    // are shown.
+    void wiresKeepTheirChecksAfterALoad()
+    {
+        window->setWireChecks([] {
+            return QList<QPair<QString, bool>>{{"n2", false}, {"n3", true}};
+        });
+        window->loadTclFile(dir.filePath("out.place.tcl"), TCL_FILE_PLACEMENT);
+        WireSystem* wires = window->scene()->wireSystem();
+        QVERIFY(wires->wireByName("n2"));
+        QVERIFY(!wires->wireByName("n2")->shown);
+        QVERIFY(wires->wireByName("n3")->shown);
+        window->setWireChecks({});
+    }
+
+    // In the pin planner the instances on the chip's IO types take the
+    // buffer prefix; a work-mode change forgets the loaded placement file.
+    void pinPlannerPlacementPrefixesIoCells()
+    {
+        QVERIFY(!window->placementFile().isEmpty());
+        window->setWorkMode(1);
+        QVERIFY(window->placementFile().isEmpty());
+        const QString path = dir.filePath("planner.place.tcl");
+        QVERIFY(window->writePlacementFile(path));
+        window->setWorkMode(0);
+        const QString text = read(path);
+        QVERIFY(text.contains("#IO:\nzk_map_inst {ZK_BUF_pin} {io_B0}\n#RAM:\n"));
+        QVERIFY(text.contains("zk_map_inst {u1} {le_X0_Y0}\n"));
+    }
+
+    // Opening another netlist: No keeps the circuit; Yes resets it. A name
+    // without ".quilda.tcl" is kept whole and no library is found for it.
+    void reopeningAsksAndResets()
+    {
+        const QString other = write("plain.tcl", "zk_inst v1 LUT {A=a Y=b}\n");
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths({other}) << button(1);
+            window->slotFile_OpenCircuit();
+            QCOMPARE(dialogs.messageTexts(),
+                     QStringList("Do you really want to load " + other + "? All unsaved changes will be lost."));
+            QCOMPARE(window->circuit(), QString("demo"));
+            QVERIFY(!placement().isEmpty());
+        }
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer.result = 1;
+        dialogs.answers << paths({other}) << button(0);
+        window->slotFile_OpenCircuit();
+        QCOMPARE(window->circuit(), QString("plain.tcl"));
+        QVERIFY(window->placementFile().isEmpty());
+        QVERIFY(placement().isEmpty());
+        QCOMPARE(window->circuitRegistry()->instances().size(), 1);
+        // Library entries stay for the next library load to bind afresh.
+        QVERIFY(window->circuitRegistry()->libraryByName("LUT"));
+        QVERIFY(!(window->scene()->actionStack()->size() > 0));
+    }
+
+    // Pin planner: modules defined twice are refused; the top file chooses
+    // the modules offered; OK resets the circuit and asks for the HDL
+    // circuit.
+    void pinPlannerOpenFiles()
+    {
+        const QString a = write("a.v", "module top(input x, output y);\n  mid m(.i(x), .o(y));\nendmodule\n"
+                                       "module mid(input i, output o);\n  assign o = i;\nendmodule\n");
+        const QString b = write("b.v", "module mid(input i, output o);\nendmodule\n");
+        const QString c = write("c.v", "module leaf(input i);\nendmodule\nmodule leaf2(input i);\nendmodule\n");
+        window->setWorkMode(1);
+        OpenFilesWidget* dialog = window->openFilesDialog();
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths({a, b});
+            window->slotFile_OpenCircuit();
+            QCOMPARE(dialogs.requests.first().kind, DialogRequest::OpenFileNames);
+            QCOMPARE(dialogs.requests.first().title, QString("Open Verilog netlist"));
+            QCOMPARE(dialogs.messageTexts(), QStringList("Multiple definitions of modules mid were found"));
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(window->circuit(), QString("plain.tcl"));
+        }
+        ScriptedDialogs dialogs;
+        dialogs.answers << paths({a, c});
+        window->slotFile_OpenCircuit();
+        QVERIFY(dialogs.messageTexts().isEmpty());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->fileTree()->topLevelItemCount(), 2);
+        QCOMPARE(dialog->topFileBox()->currentText(), a);
+        auto items = [](QComboBox* box) {
+            QStringList out;
+            for (int i = 0; i < box->count(); ++i)
+                out << box->itemText(i);
+            return out;
+        };
+        QCOMPARE(items(dialog->topModuleBox()), QStringList({"top", "mid"}));
+        dialog->topFileBox()->setCurrentIndex(1);
+        emit dialog->topFileBox()->activated(c);
+        QCOMPARE(items(dialog->topModuleBox()), QStringList({"leaf", "leaf2"}));
+        dialog->topModuleBox()->setCurrentIndex(1);
+
+        QSignalSpy requested(window, &Placement_GUI::hdlCircuitRequested);
+        dialogs.answers << button(0);   // reload question: Yes
+        dialog->okButton()->click();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(requested.size(), 1);
+        QCOMPARE(requested.first().at(0).toStringList(), QStringList({a, c}));
+        QCOMPARE(requested.first().at(1).toString(), QString("leaf2"));
+        QCOMPARE(window->circuitFile(), c);
+        QCOMPARE(window->circuit(), QString("c"));
+        QCOMPARE(window->hdlFileList(), QStringList({a, c}));
+        QVERIFY(window->circuitRegistry()->instances().isEmpty());
+        QVERIFY(dialogs.messageTexts().last().startsWith("Do you really want to load " + a + ",\n" + c));
+
+        // A folder or a pipe among the files: listed, no modules, no wait.
+        const QString folder = dir.filePath("folder.v");
+        const QString fifo = dir.filePath("pipe.v");
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(dialog->setFiles({folder, fifo, c}));
+        QCOMPARE(dialog->topFileBox()->count(), 3);
+        QCOMPARE(dialog->topModuleBox()->count(), 0);
+        window->setWorkMode(0);
+    }
+};
+
+QTEST_MAIN(PlacementFilesTest)
+#include "tst_placementFiles.moc"

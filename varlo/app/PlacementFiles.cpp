@@ -1,0 +1,144 @@
+// The main window's placement and IP placement exports and the opening of
+// circuits: a Quilda Tcl netlist in the default mode, HDL netlist files
+// through the open-files dialog in the pin planner.
+#include "Placement_GUI.h"
+
+#include "OpenFilesWidget.h"
+#include "scene/GraphicScene.h"
+#include "tclfiles/AtomicFile.h"
+#include "tclfiles/PlacementWriter.h"
+#include "view/GraphicView.h"
+
+#include "config/KelProjectChip.h"
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "ui/DialogSeam.h"
+
+#include <QFileInfo>
+
+bool Placement_GUI::saveTclFile(const QString& path, const QByteArray& text)
+{
+    QString reason;
+    if (writeFileAtomically(path, text, &reason))
+        return true;
+    errorBox(locale()->messages.CannotOpenFile1.arg(path.toHtmlEscaped()) + QStringLiteral("<br>")
+             + reason.toHtmlEscaped());
+    return false;
+}
+
+bool Placement_GUI::writePlacementFile(const QString& path)
+{
+    PlacementFileSettings settings;
+    settings.circuitName = circuitName;
+    settings.when = fileClock();
+    settings.pinPlanner = pinPlanner();
+    if (currentChip)
+        settings.ioTypes = currentChip->chip_io_types;
+    return saveTclFile(path, placementFileText(chipCells.groups(), settings));
+}
+
+bool Placement_GUI::writeIpPlacementFile(const QString& path)
+{
+    return saveTclFile(path, ipPlacementFileText(chipCells.groups(), circuitName, fileClock()));
+}
+
+QString Placement_GUI::circuitFolderPath(const QString& suffix) const
+{
+    return QFileInfo(circuitFilePath).absolutePath() + QLatin1Char('/') + circuitName + suffix;
+}
+
+void Placement_GUI::slotFile_ExportPlacement()
+{
+    // In the pin planner the placement and inout actions trade their work
+    // (their texts and icons are traded too): the first call hands over to
+    // the inout export, which calls back here with the flag set.
+    if (pinPlanner() && !exportRedirected) {
+        exportRedirected = true;
+        if (QMetaObject::invokeMethod(this, "slotFile_ExportInout", Qt::DirectConnection)) {
+            exportRedirected = false;
+            return;
+        }
+    }
+    exportRedirected = false;
+    if (circuitFilePath.isEmpty())
+        return;
+    const QString start = placementFilePath.isEmpty() ? circuitFolderPath(QStringLiteral(".place.tcl"))
+                                                      : placementFilePath;
+    const QString path = DialogSeam::getSaveFileName(this, QStringLiteral("Export As"), start,
+                                                     QStringLiteral("Tcl place (*.place.tcl);;Tcl (*.tcl);;All (*)"));
+    if (!path.isEmpty())
+        writePlacementFile(path);
+}
+
+void Placement_GUI::slotFile_ExportIp()
+{
+    if (circuitFilePath.isEmpty())
+        return;
+    const QString path = DialogSeam::getSaveFileName(
+        this, QStringLiteral("Export As"), circuitFolderPath(QStringLiteral(".ip.place.tcl")),
+        QStringLiteral("Tcl ip (*.ip.place.tcl);;Tcl (*.tcl);;All (*)"));
+    if (!path.isEmpty())
+        writeIpPlacementFile(path);
+}
+
+void Placement_GUI::resetForNewCircuit(const QString& path, const QStringList& files)
+{
+    circuitFilePath = path;
+    hdlFiles = files;
+    circuitName = QFileInfo(path).completeBaseName();
+    // Cells let their instances go (the undo history names them) before
+    // the instances are freed; the library entries stay.
+    graphicView->resetCells(true);
+    circuitData.clearCircuit();
+    setFileActionsEnabled(false);
+}
+
+void Placement_GUI::slotFile_OpenCircuit()
+{
+    const Locale* texts = locale();
+    if (pinPlanner()) {
+        const QStringList files = DialogSeam::getOpenFileNames(
+            this, QStringLiteral("Open Verilog netlist"), QString(),
+            QStringLiteral("Hdl netlist (*.v *.vh *.vlg *.sv *.svh *.vhd *.vhdl);;Verilog netlist (*.v *.vh *.vlg "
+                           "*.sv *.svh);;VHDL netlist (*.vhd *.vhdl);;All (*)"));
+        if (files.isEmpty())
+            return;
+        openFilesWidget->setChip(currentChip);
+        openFilesWidget->setLibraries(circuitData.pinPlannerLibraries());
+        if (openFilesWidget->setFiles(files))
+            openFilesWidget->show();
+        return;
+    }
+    const QString path = DialogSeam::getOpenFileName(this, QStringLiteral("Open Tcl netlist"), QString(),
+                                                     QStringLiteral("Tesmor netlist (*.quilda.tcl);;Tcl (*.tcl);;All (*)"));
+    if (path.isEmpty())
+        return;
+    if (!circuitFilePath.isEmpty()
+        && !askYesNo(texts->messages.Question_DoYouReallyWantToLoad1AllUnsavedChangesWillBeLost.arg(path), this))
+        return;
+    resetForNewCircuit(path, QStringList());
+    circuitSuffix = QFileInfo(path).suffix();
+    placementFilePath.clear();
+    loadTclFile(path, TCL_FILE_NETLIST);
+}
+
+void Placement_GUI::slotOpenFiles(const QStringList& files, const QString& topFile, const QString& topModule,
+                                  bool forceClear)
+{
+    if (!forceClear && !circuitFilePath.isEmpty()
+        && !askYesNo(locale()->messages.Question_DoYouReallyWantToLoad1AllUnsavedChangesWillBeLost.arg(
+                         files.join(QStringLiteral(",\n"))),
+                     this))
+        return;
+    resetForNewCircuit(topFile, files);
+    emit hdlCircuitRequested(files, topModule);
+}
+
+void Placement_GUI::createOpenFilesWidget()
+{
+    openFilesWidget = new OpenFilesWidget(this, data);
+    connect(openFilesWidget, &OpenFilesWidget::signalOk, this,
+            [this](const QStringList& files, const QString& topFile, const QString& topModule) {
+                slotOpenFiles(files, topFile, topModule);
+            });
+}
