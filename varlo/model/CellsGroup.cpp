@@ -36,10 +36,6 @@ CellsGroup::~CellsGroup()
 void CellsGroup::addCell(CellObject* cell)
 {
     cells.append(cell);
-    connect(cell, &CellObject::instanceDataChanged, this, &CellsGroup::slotCellInstanceDataChanged);
-    connect(cell, &CellObject::selectionChanged, this, &CellsGroup::slotCellSelectionChanged);
-    connect(cell, &CellObject::editabilityChanged, this, &CellsGroup::slotCellEditabilityChanged);
-    connect(cell, &CellObject::availabilityChanged, this, &CellsGroup::slotCellAvailabilityChanged);
     const CellData* d = cell->data;
     byName.insert(d->name, cell);
     byText.insert(d->displayText, cell);
@@ -84,10 +80,7 @@ void CellsGroup::upload(bool withState, bool raised)
     for (std::size_t k = 0; k < n; ++k) {
         CellObject* cell = cells[int(ordered ? order.order[k] : k)];
         const CellSlices s = raised ? updateSlices(*cell, *colors) : rebuildSlices(*cell, *colors, withState);
-        cell->fillVertexOffset = unsigned(12 * k);
-        cell->fillColorOffset = unsigned(16 * k);
-        cell->frameVertexOffset = unsigned(24 * k);
-        cell->frameColorOffset = unsigned(32 * k);
+        cell->slot = unsigned(k);
         fillVertices.insert(fillVertices.end(), s.fillVertices.begin(), s.fillVertices.end());
         fillColors.insert(fillColors.end(), s.fillColors.begin(), s.fillColors.end());
         frameVertices.insert(frameVertices.end(), s.frameVertices.begin(), s.frameVertices.end());
@@ -204,23 +197,4 @@ void CellsGroup::clear()
     byIndex.clear();
     fillVertexFloats = 0;
     boundsValid = false;
-}
-
-void CellsGroup::slotCellInstanceDataChanged(CellObject* cell, InstanceData*)
-{
-    updateCell(cell);
-}
-
-void CellsGroup::slotCellSelectionChanged(CellObject* cell, bool)
-{
-    updateCell(cell);
-}
-
-void CellsGroup::slotCellEditabilityChanged(CellObject*, bool)
-{
-}
-
-void CellsGroup::slotCellAvailabilityChanged(CellObject* cell, bool)
-{
-    updateCell(cell);
 }

@@ -77,12 +77,6 @@ public:
     qint32 maxRow = 0;
     bool boundsValid = false;
 
-public slots:
-    void slotCellInstanceDataChanged(CellObject* cell, InstanceData* data);
-    void slotCellSelectionChanged(CellObject* cell, bool selected);
-    void slotCellEditabilityChanged(CellObject* cell, bool editable);
-    void slotCellAvailabilityChanged(CellObject* cell, bool available);
-
 private:
     const CellColors* colors;
     CellBuffers* buffers = nullptr;

@@ -59,13 +59,13 @@ void GlCellBuffers::writeCell(const CellObject& cell, const CellSlices& s)
     if (fillVertexBuffer == 0 || !begin())
         return;
     glBindBuffer(GL_ARRAY_BUFFER, frameColorBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.frameColorOffset, sizeof s.frameColors, s.frameColors.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.frameColorOffset(), sizeof s.frameColors, s.frameColors.data());
     glBindBuffer(GL_ARRAY_BUFFER, frameVertexBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.frameVertexOffset, sizeof s.frameVertices, s.frameVertices.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.frameVertexOffset(), sizeof s.frameVertices, s.frameVertices.data());
     glBindBuffer(GL_ARRAY_BUFFER, fillColorBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.fillColorOffset, sizeof s.fillColors, s.fillColors.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.fillColorOffset(), sizeof s.fillColors, s.fillColors.data());
     glBindBuffer(GL_ARRAY_BUFFER, fillVertexBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.fillVertexOffset, sizeof s.fillVertices, s.fillVertices.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.fillVertexOffset(), sizeof s.fillVertices, s.fillVertices.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     end();
 }

@@ -108,33 +108,37 @@ TEST(CellObject, StateFreeColoursIgnoreSelectionAndInstance)
     cell->clearInstance();
 }
 
-TEST(CellObject, SettersSignalOnlyChangesButClearAlwaysSignals)
+// A setter queues its cell with the group only on a change; clearing an
+// instance always does.
+TEST(CellObject, SettersQueueOnlyChangesButClearAlwaysQueues)
 {
-    std::unique_ptr<CellObject> cell(makeCell("c", 0, 0, 1, 1));
-    QSignalSpy selection(cell.get(), &CellObject::selectionChanged);
-    QSignalSpy availability(cell.get(), &CellObject::availabilityChanged);
-    QSignalSpy editability(cell.get(), &CellObject::editabilityChanged);
-    QSignalSpy instance(cell.get(), &CellObject::instanceDataChanged);
+    CellsGroup group(nullptr);
+    CellObject* cell = makeCell("c", 0, 0, 1, 1);
+    group.addCell(cell);
+    RecordingBuffers buffers;
+    group.setBuffers(&buffers);
+    group.rebuildBuffers(false);
     cell->setSelected(false);
     cell->setAvailable(false);
-    cell->setEditable(true);
-    EXPECT_EQ(selection.count() + availability.count() + editability.count(), 0);
+    cell->setEditable(false);
+    EXPECT_EQ(group.pendingCells(), 0);
     cell->setSelected(true);
-    cell->setSelected(true);
-    EXPECT_EQ(selection.count(), 1);
+    EXPECT_EQ(group.flushCells(), 1);
 
-    cell->clearInstance();   // empty cell: still announced
-    EXPECT_EQ(instance.count(), 1);
+    cell->clearInstance();   // empty cell: still queued
+    EXPECT_EQ(group.flushCells(), 1);
 
     InstanceData inst;
     QSignalSpy cellChanged(&inst, &InstanceData::cellChanged);
     cell->setInstance(&inst);
+    EXPECT_EQ(group.flushCells(), 1);
     cell->setInstance(&inst);
-    EXPECT_EQ(instance.count(), 2);
-    EXPECT_EQ(inst.currentCell, cell.get());
+    EXPECT_EQ(group.flushCells(), 0);
+    EXPECT_EQ(inst.currentCell, cell);
     cell->clearInstance();
     EXPECT_EQ(inst.currentCell, nullptr);
     EXPECT_EQ(cellChanged.count(), 2);
+    group.clear();
 }
 
 // A cell reset while it holds an instance leaves the instance without a
@@ -227,8 +231,8 @@ TEST(CellsGroup, BuffersRebuildAndUpdate)
     group.rebuildBuffers(false);
     EXPECT_EQ(group.fillVertexFloats, 24);
     EXPECT_EQ(group.frameColorFloats, 64);
-    EXPECT_EQ(b->frameVertexOffset, 24u);
-    EXPECT_EQ(b->fillColorOffset, 16u);
+    EXPECT_EQ(b->frameVertexOffset(), 24u);
+    EXPECT_EQ(b->fillColorOffset(), 16u);
     // Without state the occupied cell shows the base colour.
     EXPECT_FLOAT_EQ(buffers.fillColors[0], 64 / 255.0f);
 
@@ -291,7 +295,7 @@ TEST(CellsGroup, LatePlacedCellIsRebuiltAndIndexedNotWrittenOverCellZero)
     group->setDrawOrder(CellDrawOrder());
     group->rebuildBuffers(true);
     EXPECT_FALSE(group->buffersStale());
-    EXPECT_EQ(late->fillVertexOffset, 24u);
+    EXPECT_EQ(late->fillVertexOffset(), 24u);
     EXPECT_EQ(buffers.frameVertices.size(), 3 * 24u);
     // Cell 0's frame is where it was; the late cell's is at its own place.
     EXPECT_FLOAT_EQ(buffers.frameVertices[0], 0);
