@@ -114,11 +114,10 @@ void GraphicView::initChipView()
 {
     loaded = true;
     imageValid = false;
-    // The index first: it gives the buffers their draw order.
-    chip->buildCellIndex();
+    // Index, draw orders and first buffer contents are built on a worker;
+    // the frames until they are ready show the background only.
     ensureBuffers();
-    for (CellsGroup* group : chip->groups())
-        group->rebuildBuffers(false);
+    chip->prepareGeometry();
     fitInView();
 }
 
@@ -404,6 +403,8 @@ void GraphicView::prepareCells()
     chip->cellIndex();
     ensureBuffers();
     for (CellsGroup* group : chip->groups()) {
+        if (group->adoptPrepared())
+            continue;
         if (!group->buffersBuilt() || group->buffersStale())
             group->rebuildBuffers(true);
     }
@@ -585,6 +586,11 @@ void GraphicView::paintGL()
     glDepthFunc(GL_LEQUAL);
     setClearColor();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (loaded && !chip->takeGeometry(false)) {
+        // The chip's geometry is still being built: look again shortly.
+        QTimer::singleShot(5, this, QOverload<>::of(&QWidget::update));
+        return;
+    }
     paintScene(*this, *graphicScene, cam, *renderer);
     scaleValue->setText(QStringLiteral("%1").arg(cam.gridStep));
     scaleValue->adjustSize();

@@ -311,6 +311,70 @@ TEST(CellsGroup, LatePlacedCellIsRebuiltAndIndexedNotWrittenOverCellZero)
     group->setBuffers(nullptr);
 }
 
+// The geometry built on the worker: the same index answers and buffer
+// contents as a build on the calling thread, state changes made meanwhile
+// written at the first flush, and results that a late cell, new colours or a
+// reset made stale never used.
+TEST(ChipGeometry, WorkerResultsMatchASyncBuildAndStaleOnesAreDropped)
+{
+    auto makeChip = [](ChipModel& chip) {
+        chip.addChipBox("LE", 0, 0, 8, 8);
+        for (int i = 0; i < 30; ++i)
+            for (int j = 0; j < 20; ++j)
+                chip.placeCell(ChipModel::LogicCell, QStringLiteral("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i,
+                               j, "LE");
+    };
+    ChipModel direct, worked;
+    makeChip(direct);
+    makeChip(worked);
+    RecordingBuffers directBuffers, workedBuffers;
+    direct.group("LE")->setBuffers(&directBuffers);
+    worked.group("LE")->setBuffers(&workedBuffers);
+    direct.buildCellIndex();
+    direct.group("LE")->rebuildBuffers(false);
+
+    worked.prepareGeometry();
+    EXPECT_TRUE(worked.geometryPending());
+    CellObject* picked = worked.group("LE")->cells[17];
+    picked->setSelected(true);   // while the worker runs
+    EXPECT_EQ(worked.group("LE")->flushCells(), 0);
+    ASSERT_TRUE(worked.takeGeometry(true));
+    EXPECT_FALSE(worked.geometryPending());
+    ASSERT_TRUE(worked.group("LE")->adoptPrepared());
+    EXPECT_TRUE(worked.group("LE")->drawnInOrder());
+    EXPECT_EQ(workedBuffers.fillColors, directBuffers.fillColors);
+    EXPECT_EQ(workedBuffers.frameVertices, directBuffers.frameVertices);
+    EXPECT_EQ(worked.group("LE")->flushCells(), 1);
+    ASSERT_EQ(workedBuffers.written.size(), 1);
+    EXPECT_EQ(workedBuffers.written[0], picked);
+    EXPECT_EQ(worked.group("LE")->drawOrder().order, direct.group("LE")->drawOrder().order);
+    for (double x = -5; x < 310; x += 3.7)
+        for (double y = -5; y < 210; y += 4.1)
+            ASSERT_EQ(worked.cellAt(x, y) ? worked.cellAt(x, y)->data->name : QString(),
+                      direct.cellAt(x, y) ? direct.cellAt(x, y)->data->name : QString());
+
+    // A cell placed while the worker runs: its results are dropped, the
+    // index built again holds the cell and the buffers are rebuilt.
+    worked.prepareGeometry();
+    worked.placeCell(ChipModel::LogicCell, "late", 500, 500, 0, 50, 50, "LE");
+    EXPECT_EQ(worked.cellAt(504, 504), worked.group("LE")->byName.value("late"));
+    EXPECT_FALSE(worked.group("LE")->adoptPrepared());
+
+    // New colours while it runs: the draw order is kept, the arrays dropped.
+    worked.prepareGeometry();
+    worked.colors().cellBaseColor = Qt::blue;
+    worked.takeGeometry(true);
+    EXPECT_FALSE(worked.group("LE")->adoptPrepared());
+    EXPECT_TRUE(worked.group("LE")->drawOrder().valid());
+
+    // A reset while it runs waits for it before the cells go.
+    worked.prepareGeometry();
+    worked.reset();
+    EXPECT_FALSE(worked.geometryPending());
+    EXPECT_EQ(worked.cellAt(4, 4), nullptr);
+    direct.group("LE")->setBuffers(nullptr);
+}
+
 // Many queued changes become one upload with the state's frame depth.
 TEST(CellsGroup, ManyQueuedChangesAreOneUpload)
 {
