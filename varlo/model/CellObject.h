@@ -52,8 +52,8 @@ public:
     InstanceData* instance = nullptr;
     qint32 tag = 0;
     QList<Wire*> wires;
-    // The cell's place in its group's buffers; its slices start at
-    // 12, 24, 16 and 32 floats times this.
+    // The cell's place in its group's buffers: its slices start at 12 and
+    // 24 vertex floats and at 16 and 32 colour bytes times this.
     unsigned slot = 0;
     unsigned fillVertexOffset() const { return 12 * slot; }
     unsigned frameVertexOffset() const { return 24 * slot; }

@@ -33,7 +33,8 @@ public:
     void addCell(CellObject* cell);
     // The four float arrays of a group's buffers.
     struct Floats {
-        std::vector<float> fillVertices, fillColors, frameVertices, frameColors;
+        std::vector<float> fillVertices, frameVertices;
+        std::vector<std::uint8_t> fillColors, frameColors;
         std::size_t cells() const { return fillVertices.size() / 12; }
     };
     // The arrays of a first rebuild (state-free colours) of `cells` in

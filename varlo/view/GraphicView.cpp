@@ -485,9 +485,11 @@ bool GraphicView::drawChipImage()
     if (!chipImage) {
         std::copy(area, area + 4, imageArea);
         const double scale = texelsPerUnit;
+        // No depth buffer: everything in the image lies at depth 0 and is
+        // drawn in order, which is what the depth test would give.
         chipImage = std::make_unique<QOpenGLFramebufferObject>(
             std::max(1, int(std::ceil(cw * scale))), std::max(1, int(std::ceil(ch * scale))),
-            QOpenGLFramebufferObject::Depth);
+            QOpenGLFramebufferObject::NoAttachment);
         imageValid = false;
     }
     GridBox patch {};

@@ -28,12 +28,13 @@ CellObject* makeCell(const QString& name, float x1, float y1, float x2, float y2
 
 // Records what the group hands to the drawing side.
 struct RecordingBuffers : CellBuffers {
-    std::vector<float> fillColors, frameVertices;
+    std::vector<std::uint8_t> fillColors;
+    std::vector<float> frameVertices;
     QList<const CellObject*> written;
     CellSlices last;
     int releases = 0;
-    void upload(const std::vector<float>&, const std::vector<float>& fc, const std::vector<float>& fv,
-                const std::vector<float>&) override
+    void upload(const std::vector<float>&, const std::vector<std::uint8_t>& fc, const std::vector<float>& fv,
+                const std::vector<std::uint8_t>&) override
     {
         fillColors = fc;
         frameVertices = fv;
@@ -162,8 +163,8 @@ TEST(CellSlices, GeometryColoursAndFrameDepth)
     EXPECT_EQ(s.fillVertices, quad);
     const std::array<float, 24> frame {1, 2, 0, 1, 4, 0, 1, 4, 0, 3, 4, 0, 3, 4, 0, 3, 2, 0, 3, 2, 0, 1, 2, 0};
     EXPECT_EQ(s.frameVertices, frame);
-    EXPECT_FLOAT_EQ(s.fillColors[0], 64 / 255.0f);
-    EXPECT_FLOAT_EQ(s.frameColors[28], 200 / 255.0f);
+    EXPECT_EQ(s.fillColors[0], 64);
+    EXPECT_EQ(s.frameColors[28], 200);
 
     auto frameZ = [&] {
         const CellSlices u = updateSlices(*cell, colors);
@@ -234,7 +235,7 @@ TEST(CellsGroup, BuffersRebuildAndUpdate)
     EXPECT_EQ(b->frameVertexOffset(), 24u);
     EXPECT_EQ(b->fillColorOffset(), 16u);
     // Without state the occupied cell shows the base colour.
-    EXPECT_FLOAT_EQ(buffers.fillColors[0], 64 / 255.0f);
+    EXPECT_EQ(buffers.fillColors[0], 64);
 
     // Changes are queued, once per cell, and written at the flush.
     a->setSelected(true);
@@ -245,7 +246,7 @@ TEST(CellsGroup, BuffersRebuildAndUpdate)
     EXPECT_EQ(group.flushCells(), 1);
     ASSERT_EQ(buffers.written.size(), 1);
     EXPECT_EQ(buffers.written.first(), a);
-    EXPECT_FLOAT_EQ(buffers.last.fillColors[0], 200 / 255.0f);
+    EXPECT_EQ(buffers.last.fillColors[0], 200);
     EXPECT_FLOAT_EQ(buffers.last.frameVertices[2], -0.2f);
     a->setSelected(true);   // no change, no rewrite
     EXPECT_EQ(group.flushCells(), 0);
@@ -261,7 +262,7 @@ TEST(CellsGroup, BuffersRebuildAndUpdate)
     buffers.fillColors.clear();
     group.setUpdatesDeferred(false);
     ASSERT_EQ(buffers.fillColors.size(), 32u);
-    EXPECT_FLOAT_EQ(buffers.fillColors[16], 200 / 255.0f);   // b selected, with the instance
+    EXPECT_EQ(buffers.fillColors[16], 200);   // b selected, with the instance
     group.setUpdatesDeferred(true);
     group.setUpdatesDeferred(false);   // nothing changed: no rebuild
     EXPECT_EQ(buffers.fillColors.size(), 32u);
