@@ -2,6 +2,7 @@
 
 #include "model/CellIndex.h"
 #include "model/CellObject.h"
+#include "model/CellRaster.h"
 #include "model/CellsGroup.h"
 #include "model/ChipModel.h"
 #include "GlCellBuffers.h"
@@ -528,7 +529,7 @@ bool GraphicView::drawChipImage()
         }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (s.chipVisible)
-            drawCellRuns(area.x1, area.y1, area.x2, area.y2, false);
+            rasterImageCells(w, h);
         if (s.wiresVisible) {
             ViewRect r;
             r.left = area.x1;
@@ -572,6 +573,33 @@ bool GraphicView::drawChipImage()
         drawSelectedFrames();
     usedImage = true;
     return true;
+}
+
+// The cells' fills painted on the CPU (far cheaper than as many quads
+// through the renderer) and written into the image's texture by bands,
+// inside the scissor box when one is set.
+void GraphicView::rasterImageCells(int w, int h)
+{
+    const Rect& c = chip->chipRect();
+    int x1 = 0, y1 = 0, x2 = w, y2 = h;
+    if (glIsEnabled(GL_SCISSOR_TEST)) {
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        x1 = box[0];
+        y1 = box[1];
+        x2 = box[0] + box[2];
+        y2 = box[1] + box[3];
+    }
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glBindTexture(GL_TEXTURE_2D, chipImage->texture());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    rasterCells(*chip, GridBox {c.bottomLeft.x, c.bottomLeft.y, c.topRight.x, c.topRight.y}, w, h, x1, y1, x2, y2,
+                QColor::fromRgbF(clear[0], clear[1], clear[2], clear[3]),
+                [&](int row, int rows, const std::uint8_t* rgba) {
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, x1, row, x2 - x1, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+                });
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GraphicView::paintGL()
