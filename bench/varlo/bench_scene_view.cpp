@@ -149,13 +149,16 @@ int main(int argc, char* argv[])
 
     t.restart();
     view.resetCells(false);
+    const qint64 resetModelMs = t.elapsed();
     view.grabFramebuffer();
     const qint64 resetMs = t.elapsed();
     t.restart();
     scene->undo();
+    const qint64 undoModelMs = t.elapsed();
     view.grabFramebuffer();
     const qint64 undoMs = t.elapsed();
-    std::printf("undoable reset %lld ms, its undo %lld ms (each with one redraw)\n", resetMs, undoMs);
+    std::printf("undoable reset %lld ms, its undo %lld ms (each with one redraw; before the redraw %lld and %lld ms)\n",
+                resetMs, undoMs, resetModelMs, undoModelMs);
     std::printf("peak %.0f MB\n(checksum %g)\n", peakMegabytes(), sink);
     scene->clearScene();
     return 0;
