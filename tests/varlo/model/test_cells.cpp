@@ -4,6 +4,7 @@
 #include "model/CellData.h"
 #include "model/CellDrawOrder.h"
 #include "model/CellObject.h"
+#include "model/CellRaster.h"
 #include "model/CellSlices.h"
 #include "model/CellsGroup.h"
 #include "model/ChipModel.h"
@@ -374,6 +375,51 @@ TEST(ChipGeometry, WorkerResultsMatchASyncBuildAndStaleOnesAreDropped)
     EXPECT_FALSE(worked.geometryPending());
     EXPECT_EQ(worked.cellAt(4, 4), nullptr);
     direct.group("LE")->setBuffers(nullptr);
+}
+
+// The image's fills painted on the CPU: a texel is a cell's when its centre
+// lies in it, a translucent fill is blended over the background, and a
+// sub-rectangle comes back with its own row width.
+TEST(CellRaster, TexelCentresStateColoursAndBlending)
+{
+    ChipModel chip;
+    chip.addChipBox("LE", 0, 0, 8, 8);
+    chip.placeCell(ChipModel::LogicCell, "a", 0, 0, 0, 0, 0, "LE");
+    chip.placeCell(ChipModel::LogicCell, "b", 10, 0, 0, 1, 0, "LE");
+    chip.buildCellIndex();
+    InstanceData inst;
+    chip.group("LE")->byName.value("b")->setInstance(&inst);
+    chip.colors().cellBaseColor = QColor(0, 0, 255, 128);
+    const GridBox area {0, 0, 18, 8};   // one texel per unit
+    std::vector<std::uint8_t> image(18 * 8 * 4, 0);
+    int bands = 0;
+    rasterCells(chip, area, 18, 8, 0, 0, 18, 8, QColor(255, 0, 0), [&](int row, int rows, const std::uint8_t* rgba) {
+        ++bands;
+        std::copy(rgba, rgba + 18 * 4 * rows, image.begin() + 18 * 4 * row);
+    });
+    EXPECT_EQ(bands, 1);
+    auto texel = [&](int x, int y) {
+        const std::uint8_t* p = image.data() + (y * 18 + x) * 4;
+        return QColor(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_EQ(texel(0, 0), QColor(127, 0, 128, 191));   // half blue over red (alpha blended too)
+    EXPECT_EQ(texel(7, 7), QColor(127, 0, 128, 191));
+    EXPECT_EQ(texel(8, 3), QColor(255, 0, 0));     // centre 8.5: outside a
+    EXPECT_EQ(texel(9, 3), QColor(255, 0, 0));
+    EXPECT_EQ(texel(10, 0), QColor(200, 128, 0));  // b holds an instance
+    EXPECT_EQ(texel(17, 7), QColor(200, 128, 0));
+
+    std::vector<std::uint8_t> part;
+    rasterCells(chip, area, 18, 8, 6, 2, 12, 3, QColor(255, 0, 0), [&](int row, int rows, const std::uint8_t* rgba) {
+        EXPECT_EQ(row, 2);
+        EXPECT_EQ(rows, 1);
+        part.assign(rgba, rgba + 6 * 4);
+    });
+    ASSERT_EQ(part.size(), 24u);
+    EXPECT_EQ(part[2], 128);    // texel 6: a
+    EXPECT_EQ(part[8], 255);    // texel 8: background
+    EXPECT_EQ(part[16], 200);   // texel 10: b
+    chip.group("LE")->byName.value("b")->clearInstance();
 }
 
 // Many queued changes become one upload with the state's frame depth.
