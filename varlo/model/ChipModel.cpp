@@ -238,10 +238,15 @@ bool ChipModel::takeGeometry(bool wait) const
     indexStale = false;
     const bool sameColors = done->colors == cellColors;
     for (std::size_t i = 0; i < done->groups.size(); ++i) {
-        if (sameColors)
-            done->groups[i]->setPrepared(std::move(g.orders[i]), std::move(g.floats[i]));
-        else
-            done->groups[i]->setDrawOrder(std::move(g.orders[i]));
+        CellsGroup* group = done->groups[i];
+        if (sameColors) {
+            group->setPrepared(std::move(g.orders[i]), std::move(g.floats[i]));
+        } else {
+            group->setDrawOrder(std::move(g.orders[i]));
+            // Buffers filled meanwhile with the new colours take the order.
+            if (group->buffersBuilt())
+                group->rebuildBuffers(true);
+        }
     }
     return true;
 }
