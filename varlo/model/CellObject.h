@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QMetaType>
 
 struct CellColors;
 class CellData;
@@ -66,3 +67,6 @@ public:
 private:
     void changed();
 };
+
+// Cells travel in signals (queued ones and spies need the type known).
+Q_DECLARE_METATYPE(CellObject*)

@@ -31,6 +31,7 @@ GraphicView::GraphicView(ChipModel* chipModel, SceneHost* sceneHost, QWidget* pa
     , host(sceneHost)
 {
     setObjectName(QStringLiteral("Scene"));
+    qRegisterMetaType<CellObject*>("CellObject*");
     timer.setInterval(20);
     connect(&timer, &QTimer::timeout, this, &GraphicView::slotTimerUpdate);
     renderer = std::make_unique<GlWireRenderer>(this, &wireColors);
