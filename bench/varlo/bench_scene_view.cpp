@@ -72,8 +72,15 @@ int main(int argc, char* argv[])
     t.restart();
     view.initChipView();
     const qint64 initMs = t.elapsed();
-    std::printf("place 200k cells %lld ms, index and buffers %lld ms, peak %.0f MB (%.0f MB before)\n", placeCellsMs,
-                initMs, peakMegabytes(), baseMb);
+    t.restart();
+    chip.cellIndex();   // waits for the worker
+    const qint64 workerMs = t.elapsed();
+    t.restart();
+    view.grabFramebuffer();
+    const qint64 firstFrameMs = t.elapsed();
+    std::printf("place 200k cells %lld ms; GUI thread: start of the geometry %lld ms, then waiting for the worker "
+                "%lld ms; first frame (buffer upload) %lld ms; peak %.0f MB (%.0f MB before)\n",
+                placeCellsMs, initMs, workerMs, firstFrameMs, peakMegabytes(), baseMb);
 
     // 50,000 nets of four neighbouring cells, the first one driving.
     std::vector<std::unique_ptr<InstanceData>> instances;
@@ -142,13 +149,16 @@ int main(int argc, char* argv[])
 
     t.restart();
     view.resetCells(false);
+    const qint64 resetModelMs = t.elapsed();
     view.grabFramebuffer();
     const qint64 resetMs = t.elapsed();
     t.restart();
     scene->undo();
+    const qint64 undoModelMs = t.elapsed();
     view.grabFramebuffer();
     const qint64 undoMs = t.elapsed();
-    std::printf("undoable reset %lld ms, its undo %lld ms (each with one redraw)\n", resetMs, undoMs);
+    std::printf("undoable reset %lld ms, its undo %lld ms (each with one redraw; before the redraw %lld and %lld ms)\n",
+                resetMs, undoMs, resetModelMs, undoModelMs);
     std::printf("peak %.0f MB\n(checksum %g)\n", peakMegabytes(), sink);
     scene->clearScene();
     return 0;

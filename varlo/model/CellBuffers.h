@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class CellObject;
@@ -12,9 +13,10 @@ class CellBuffers
 {
 public:
     virtual ~CellBuffers() = default;
-    // Replaces all four buffers (4 bytes per float).
-    virtual void upload(const std::vector<float>& fillVertices, const std::vector<float>& fillColors,
-                        const std::vector<float>& frameVertices, const std::vector<float>& frameColors) = 0;
+    // Replaces all four buffers (vertices as floats, colours one byte per
+    // component).
+    virtual void upload(const std::vector<float>& fillVertices, const std::vector<std::uint8_t>& fillColors,
+                        const std::vector<float>& frameVertices, const std::vector<std::uint8_t>& frameColors) = 0;
     // Rewrites one cell's slices at its offsets.
     virtual void writeCell(const CellObject& cell, const CellSlices& slices) = 0;
     // Deletes the buffers.

@@ -17,3 +17,16 @@ QColor CellColors::frame(bool editable, bool available, bool selected) const
         return selected ? cellFrameAvailableSelectedColor : cellFrameAvailableBaseColor;
     return selected ? cellFrameSelectedColor : cellFrameBaseColor;
 }
+
+bool CellColors::operator==(const CellColors& o) const
+{
+    return cellBaseColor == o.cellBaseColor && cellFilledColor == o.cellFilledColor
+        && cellUneditableBaseColor == o.cellUneditableBaseColor
+        && cellUneditableFilledColor == o.cellUneditableFilledColor
+        && cellAvailableBaseColor == o.cellAvailableBaseColor && cellAvailableFilledColor == o.cellAvailableFilledColor
+        && cellFrameBaseColor == o.cellFrameBaseColor && cellFrameSelectedColor == o.cellFrameSelectedColor
+        && cellFrameUneditableBaseColor == o.cellFrameUneditableBaseColor
+        && cellFrameUneditableSelectedColor == o.cellFrameUneditableSelectedColor
+        && cellFrameAvailableBaseColor == o.cellFrameAvailableBaseColor
+        && cellFrameAvailableSelectedColor == o.cellFrameAvailableSelectedColor;
+}

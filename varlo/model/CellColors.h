@@ -22,4 +22,6 @@ struct CellColors {
     // wins over the available one.
     QColor fill(bool editable, bool available, bool filled) const;
     QColor frame(bool editable, bool available, bool selected) const;
+    bool operator==(const CellColors& other) const;
+    bool operator!=(const CellColors& other) const { return !(*this == other); }
 };

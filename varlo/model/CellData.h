@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
 // The description of one chip cell as the chip commands declare it: name,
 // type, anchor and orientation, the placed box's corners before
 // normalisation, grid index, and the external names given later.
-class CellData : public QObject
+class CellData
 {
-    Q_OBJECT
-
 public:
-    CellData() = default;
-
     // Appends `alias` (duplicates kept) and shows the aliases as
     // "[a | b | ...]".
     void addAlias(const QString& alias);

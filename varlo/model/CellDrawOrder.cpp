@@ -20,6 +20,11 @@ int clampIndex(double v, int n)
 
 CellDrawOrder cellDrawOrder(const CellsGroup& group, const BucketGrid& grid)
 {
+    return cellDrawOrder(std::vector<CellObject*>(group.cells.begin(), group.cells.end()), grid);
+}
+
+CellDrawOrder cellDrawOrder(const std::vector<CellObject*>& cells, const BucketGrid& grid)
+{
     CellDrawOrder d;
     if (grid.empty())
         return d;
@@ -28,12 +33,12 @@ CellDrawOrder cellDrawOrder(const CellsGroup& group, const BucketGrid& grid)
     d.pitchY = grid.pitchY();
     d.columns = grid.columns();
     d.rows = grid.rows();
-    const std::size_t n = std::size_t(group.cells.size());
+    const std::size_t n = cells.size();
     std::vector<std::uint32_t> home(n);
     double halfW = 0, halfH = 0;
     d.bucketStart.assign(std::size_t(d.columns) * std::size_t(d.rows) + 1, 0);
     for (std::size_t k = 0; k < n; ++k) {
-        const Rect& r = *group.cells[int(k)]->rect;
+        const Rect& r = *cells[k]->rect;
         const double cx = (r.bottomLeft.x + r.topRight.x) / 2, cy = (r.bottomLeft.y + r.topRight.y) / 2;
         halfW = std::max(halfW, std::abs(r.topRight.x - r.bottomLeft.x) / 2);
         halfH = std::max(halfH, std::abs(r.topRight.y - r.bottomLeft.y) / 2);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+class CellObject;
 class CellsGroup;
 
 // The order in which a group's cells sit in its vertex buffers: sorted by
@@ -29,3 +30,5 @@ struct CellDrawOrder {
 };
 
 CellDrawOrder cellDrawOrder(const CellsGroup& group, const BucketGrid& grid);
+// The same over a list of cells in group order (reads only their rectangles).
+CellDrawOrder cellDrawOrder(const std::vector<CellObject*>& cells, const BucketGrid& grid);

@@ -7,12 +7,26 @@
 
 CellIndex::CellIndex(const Rect& area, const QList<CellsGroup*>& groups)
 {
-    for (const CellsGroup* group : groups) {
-        for (CellObject* cell : group->cells) {
-            const Rect& r = *cell->hitRect;
-            cells.push_back(cell);
-            boxes.push_back(GridBox {r.bottomLeft.x, r.bottomLeft.y, r.topRight.x, r.topRight.y});
-        }
+    for (const CellsGroup* group : groups)
+        cells.insert(cells.end(), group->cells.begin(), group->cells.end());
+    build(area);
+}
+
+std::unique_ptr<CellIndex> CellIndex::overLists(const Rect& area, const std::vector<std::vector<CellObject*>>& groups)
+{
+    std::unique_ptr<CellIndex> index(new CellIndex());
+    for (const auto& group : groups)
+        index->cells.insert(index->cells.end(), group.begin(), group.end());
+    index->build(area);
+    return index;
+}
+
+void CellIndex::build(const Rect& area)
+{
+    boxes.reserve(cells.size());
+    for (const CellObject* cell : cells) {
+        const Rect& r = *cell->hitRect;
+        boxes.push_back(GridBox {r.bottomLeft.x, r.bottomLeft.y, r.topRight.x, r.topRight.y});
     }
     const GridBox a {area.bottomLeft.x, area.bottomLeft.y, area.topRight.x, area.topRight.y};
     buckets.build(a, boxes, cells.size());

@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <memory>
 #include <vector>
 
 class CellObject;
@@ -18,6 +19,9 @@ class CellIndex
 {
 public:
     CellIndex(const Rect& area, const QList<CellsGroup*>& groups);
+    // The same over the groups' cells as lists (reads only their hit
+    // rectangles, so it may run off the GUI thread).
+    static std::unique_ptr<CellIndex> overLists(const Rect& area, const std::vector<std::vector<CellObject*>>& groups);
 
     // The first cell, in group order, whose hit rectangle holds the point
     // (edges included); null outside the area or on a gap.
@@ -32,6 +36,9 @@ public:
     std::size_t bytes() const;
 
 private:
+    CellIndex() = default;
+    void build(const Rect& area);
+
     std::vector<CellObject*> cells;
     std::vector<GridBox> boxes;
     BucketGrid buckets;

@@ -2,24 +2,29 @@
 
 #include "CellColors.h"
 #include "CellData.h"
+#include "CellsGroup.h"
 #include "placement/InstanceData.h"
 #include "foundation/Rect.h"
 
 CellObject::CellObject(Rect* cellRect, int cellTag, CellData* cellData)
     : rect(cellRect)
-    , hitRect(new Rect(cellRect->bottomLeft, cellRect->topRight, 0))
+    , hitRect(cellRect)
     , data(cellData)
     , tag(cellTag)
 {
-    setObjectName(QStringLiteral("CellObject"));
 }
 
 CellObject::~CellObject()
 {
     // A cell deleted without reset still frees what it owns.
     delete rect;
-    delete hitRect;
     delete data;
+}
+
+void CellObject::changed()
+{
+    if (group)
+        group->updateCell(this);
 }
 
 void CellObject::setSelected(bool value)
@@ -27,7 +32,7 @@ void CellObject::setSelected(bool value)
     if (selected == value)
         return;
     selected = value;
-    emit selectionChanged(this, value);
+    changed();
 }
 
 void CellObject::setAvailable(bool value)
@@ -35,7 +40,7 @@ void CellObject::setAvailable(bool value)
     if (available == value)
         return;
     available = value;
-    emit availabilityChanged(this, value);
+    changed();
 }
 
 void CellObject::setEditable(bool value)
@@ -43,7 +48,6 @@ void CellObject::setEditable(bool value)
     if (editable == value)
         return;
     editable = value;
-    emit editabilityChanged(this, value);
 }
 
 void CellObject::setInstance(InstanceData* data)
@@ -51,7 +55,7 @@ void CellObject::setInstance(InstanceData* data)
     if (instance == data)
         return;
     instance = data;
-    emit instanceDataChanged(this, data);
+    changed();
     if (data)
         data->setCell(this);
 }
@@ -62,7 +66,7 @@ void CellObject::clearInstance()
     instance = nullptr;
     if (held)
         held->setCell(nullptr);
-    emit instanceDataChanged(this, nullptr);
+    changed();
 }
 
 QColor CellObject::fillColor(const CellColors& colors, bool stateFree) const
@@ -83,7 +87,6 @@ void CellObject::reset()
 {
     delete rect;
     rect = nullptr;
-    delete hitRect;
     hitRect = nullptr;
     delete data;
     data = nullptr;
@@ -93,11 +96,7 @@ void CellObject::reset()
     instance = nullptr;
     wires.clear();
     editable = true;
-    fillVertexOffset = frameVertexOffset = fillColorOffset = frameColorOffset = 0;
-    fillVertexFloats = 12;
-    frameVertexFloats = 24;
-    frameColorFloats = 32;
-    fillColorFloats = 16;
+    slot = 0;
     group = nullptr;
     pendingWrite = false;
 }

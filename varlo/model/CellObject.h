@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QList>
-#include <QObject>
+#include <QMetaType>
 
 struct CellColors;
 class CellData;
@@ -12,24 +12,27 @@ class Rect;
 class Wire;
 
 // One placement site of the chip: its rectangle, state flags and the
-// circuit instance mapped onto it. Owns its rectangles and description.
-class CellObject : public QObject
+// circuit instance mapped onto it. A plain record (about 200 bytes with its
+// description): a state change is handed straight to its group's queue of
+// cells to redraw. Owns its rectangle and description.
+class CellObject
 {
-    Q_OBJECT
-
 public:
-    // Takes ownership of `rect` and `data`; the hit rectangle is a copy of
-    // `rect`.
+    // Takes ownership of `rect` and `data`; the hit rectangle is `rect`
+    // itself (neither changes once placed).
     CellObject(Rect* rect, int tag, CellData* data);
-    ~CellObject() override;
+    ~CellObject();
+    CellObject(const CellObject&) = delete;
+    CellObject& operator=(const CellObject&) = delete;
 
-    // Each stores and signals only a change.
+    // Each stores only a change, and queues the cell for redrawing.
     void setSelected(bool value);
     void setAvailable(bool value);
     void setEditable(bool value);
-    // Stores a different instance, signals, then tells the instance its cell.
+    // Stores a different instance, queues the cell, then tells the instance
+    // its cell.
     void setInstance(InstanceData* data);
-    // Tells a held instance it is unmapped; always signals.
+    // Tells a held instance it is unmapped; always queues the cell.
     void clearInstance();
 
     // State colours; with `stateFree` the colours of an empty, unselected
@@ -50,21 +53,20 @@ public:
     InstanceData* instance = nullptr;
     qint32 tag = 0;
     QList<Wire*> wires;
-    unsigned fillVertexOffset = 0;
-    unsigned frameVertexOffset = 0;
-    unsigned fillColorOffset = 0;
-    unsigned frameColorOffset = 0;
-    quint32 fillVertexFloats = 12;
-    quint32 frameVertexFloats = 24;
-    quint32 frameColorFloats = 32;
-    quint32 fillColorFloats = 16;
+    // The cell's place in its group's buffers: its slices start at 12 and
+    // 24 vertex floats and at 16 and 32 colour bytes times this.
+    unsigned slot = 0;
+    unsigned fillVertexOffset() const { return 12 * slot; }
+    unsigned frameVertexOffset() const { return 24 * slot; }
+    unsigned fillColorOffset() const { return 16 * slot; }
+    unsigned frameColorOffset() const { return 32 * slot; }
     CellsGroup* group = nullptr;
     // Waiting in the group's list of cells to write at the next paint.
     bool pendingWrite = false;
 
-signals:
-    void instanceDataChanged(CellObject*, InstanceData* data);
-    void selectionChanged(CellObject*, bool selected);
-    void editabilityChanged(CellObject*, bool editable);
-    void availabilityChanged(CellObject*, bool available);
+private:
+    void changed();
 };
+
+// Cells travel in signals (queued ones and spies need the type known).
+Q_DECLARE_METATYPE(CellObject*)

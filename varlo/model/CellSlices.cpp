@@ -7,13 +7,14 @@
 namespace {
 
 template<std::size_t N>
-void fillColor(std::array<float, N>& out, const QColor& c)
+void fillColor(std::array<std::uint8_t, N>& out, const QColor& c)
 {
+    const QColor rgb = c.toRgb();
     for (std::size_t i = 0; i < N; i += 4) {
-        out[i] = float(c.redF());
-        out[i + 1] = float(c.greenF());
-        out[i + 2] = float(c.blueF());
-        out[i + 3] = float(c.alphaF());
+        out[i] = std::uint8_t(rgb.red());
+        out[i + 1] = std::uint8_t(rgb.green());
+        out[i + 2] = std::uint8_t(rgb.blue());
+        out[i + 3] = std::uint8_t(rgb.alpha());
     }
 }
 

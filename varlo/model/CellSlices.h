@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 struct CellColors;
 class CellObject;
@@ -9,8 +10,9 @@ class CellObject;
 struct CellSlices {
     std::array<float, 12> fillVertices {};
     std::array<float, 24> frameVertices {};
-    std::array<float, 16> fillColors {};
-    std::array<float, 32> frameColors {};
+    // RGBA bytes.
+    std::array<std::uint8_t, 16> fillColors {};
+    std::array<std::uint8_t, 32> frameColors {};
 };
 
 // Slices as a rebuild writes them: every z 0; state colours, or the

@@ -19,6 +19,27 @@ const CellColors& builtInColors()
     return colors;
 }
 
+void append(CellsGroup::Floats& f, const CellSlices& s)
+{
+    f.fillVertices.insert(f.fillVertices.end(), s.fillVertices.begin(), s.fillVertices.end());
+    f.fillColors.insert(f.fillColors.end(), s.fillColors.begin(), s.fillColors.end());
+    f.frameVertices.insert(f.frameVertices.end(), s.frameVertices.begin(), s.frameVertices.end());
+    f.frameColors.insert(f.frameColors.end(), s.frameColors.begin(), s.frameColors.end());
+}
+
+void reserve(CellsGroup::Floats& f, std::size_t n)
+{
+    f.fillVertices.reserve(12 * n);
+    f.fillColors.reserve(16 * n);
+    f.frameVertices.reserve(24 * n);
+    f.frameColors.reserve(32 * n);
+}
+
+bool fits(const CellDrawOrder& order, std::size_t n)
+{
+    return order.order.size() == n && order.valid();
+}
+
 } // namespace
 
 CellsGroup::CellsGroup(QObject* groupOwner, const CellColors* cellColors)
@@ -36,10 +57,6 @@ CellsGroup::~CellsGroup()
 void CellsGroup::addCell(CellObject* cell)
 {
     cells.append(cell);
-    connect(cell, &CellObject::instanceDataChanged, this, &CellsGroup::slotCellInstanceDataChanged);
-    connect(cell, &CellObject::selectionChanged, this, &CellsGroup::slotCellSelectionChanged);
-    connect(cell, &CellObject::editabilityChanged, this, &CellsGroup::slotCellEditabilityChanged);
-    connect(cell, &CellObject::availabilityChanged, this, &CellsGroup::slotCellAvailabilityChanged);
     const CellData* d = cell->data;
     byName.insert(d->name, cell);
     byText.insert(d->displayText, cell);
@@ -61,9 +78,56 @@ void CellsGroup::addCell(CellObject* cell)
     }
 }
 
+CellsGroup::Floats CellsGroup::stateFreeFloats(const std::vector<CellObject*>& cells, const CellDrawOrder& order,
+                                                const CellColors& colors)
+{
+    Floats f;
+    const std::size_t n = cells.size();
+    const bool ordered = fits(order, n);
+    reserve(f, n);
+    for (std::size_t k = 0; k < n; ++k)
+        append(f, rebuildSlices(*cells[ordered ? order.order[k] : k], colors, false));
+    return f;
+}
+
 void CellsGroup::rebuildBuffers(bool withState)
 {
+    prepared.reset();
     upload(withState, false);
+}
+
+void CellsGroup::setPrepared(CellDrawOrder drawOrder, Floats floats)
+{
+    order = std::move(drawOrder);
+    prepared = std::make_unique<Floats>(std::move(floats));
+}
+
+bool CellsGroup::adoptPrepared()
+{
+    if (!prepared)
+        return false;
+    const std::unique_ptr<Floats> floats = std::move(prepared);
+    const std::size_t n = std::size_t(cells.size());
+    if (!buffers || floats->cells() != n)
+        return false;
+    ordered = fits(order, n);
+    for (std::size_t k = 0; k < n; ++k)
+        cells[int(ordered ? order.order[k] : k)]->slot = unsigned(k);
+    // Changes queued meanwhile stay queued: the next flush writes them.
+    store(*floats);
+    return true;
+}
+
+void CellsGroup::store(const Floats& f)
+{
+    fillVertexFloats = qint32(f.fillVertices.size());
+    fillColorFloats = qint32(f.fillColors.size());
+    frameVertexFloats = qint32(f.frameVertices.size());
+    frameColorFloats = qint32(f.frameColors.size());
+    buffers->upload(f.fillVertices, f.fillColors, f.frameVertices, f.frameColors);
+    built = true;
+    stale = false;
+    preparing = false;
 }
 
 // `raised`: slices as a state change writes them (frame depth by state).
@@ -75,36 +139,20 @@ void CellsGroup::upload(bool withState, bool raised)
     if (!buffers)
         return;
     const std::size_t n = std::size_t(cells.size());
-    ordered = order.order.size() == n && order.valid();
-    std::vector<float> fillVertices, fillColors, frameVertices, frameColors;
-    fillVertices.reserve(12 * n);
-    fillColors.reserve(16 * n);
-    frameVertices.reserve(24 * n);
-    frameColors.reserve(32 * n);
+    ordered = fits(order, n);
+    Floats f;
+    reserve(f, n);
     for (std::size_t k = 0; k < n; ++k) {
         CellObject* cell = cells[int(ordered ? order.order[k] : k)];
-        const CellSlices s = raised ? updateSlices(*cell, *colors) : rebuildSlices(*cell, *colors, withState);
-        cell->fillVertexOffset = unsigned(12 * k);
-        cell->fillColorOffset = unsigned(16 * k);
-        cell->frameVertexOffset = unsigned(24 * k);
-        cell->frameColorOffset = unsigned(32 * k);
-        fillVertices.insert(fillVertices.end(), s.fillVertices.begin(), s.fillVertices.end());
-        fillColors.insert(fillColors.end(), s.fillColors.begin(), s.fillColors.end());
-        frameVertices.insert(frameVertices.end(), s.frameVertices.begin(), s.frameVertices.end());
-        frameColors.insert(frameColors.end(), s.frameColors.begin(), s.frameColors.end());
+        cell->slot = unsigned(k);
+        append(f, raised ? updateSlices(*cell, *colors) : rebuildSlices(*cell, *colors, withState));
     }
-    fillVertexFloats = qint32(fillVertices.size());
-    fillColorFloats = qint32(fillColors.size());
-    frameVertexFloats = qint32(frameVertices.size());
-    frameColorFloats = qint32(frameColors.size());
-    buffers->upload(fillVertices, fillColors, frameVertices, frameColors);
-    built = true;
-    stale = false;
+    store(f);
 }
 
 void CellsGroup::updateCell(CellObject* cell)
 {
-    if (!cell || !buffers || !built || stale || cell->group != this || cell->pendingWrite)
+    if (!cell || !buffers || !(built || preparing) || stale || cell->group != this || cell->pendingWrite)
         return;
     if (updatesDeferred) {
         updatesPending = true;
@@ -117,7 +165,7 @@ void CellsGroup::updateCell(CellObject* cell)
 int CellsGroup::flushCells()
 {
     const int n = int(dirty.size());
-    if (n == 0 || !buffers)
+    if (n == 0 || !buffers || !built)
         return 0;
     // Past a quarter of the group one upload is cheaper than the writes.
     if (n > 64 && n > cells.size() / 4) {
@@ -195,6 +243,8 @@ void CellsGroup::clear()
         buffers->release();
     built = false;
     stale = false;
+    preparing = false;
+    prepared.reset();
     dirty.clear();
     order = CellDrawOrder();
     ordered = false;
@@ -204,23 +254,4 @@ void CellsGroup::clear()
     byIndex.clear();
     fillVertexFloats = 0;
     boundsValid = false;
-}
-
-void CellsGroup::slotCellInstanceDataChanged(CellObject* cell, InstanceData*)
-{
-    updateCell(cell);
-}
-
-void CellsGroup::slotCellSelectionChanged(CellObject* cell, bool)
-{
-    updateCell(cell);
-}
-
-void CellsGroup::slotCellEditabilityChanged(CellObject*, bool)
-{
-}
-
-void CellsGroup::slotCellAvailabilityChanged(CellObject* cell, bool)
-{
-    updateCell(cell);
 }

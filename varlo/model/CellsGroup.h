@@ -9,6 +9,7 @@
 
 #include "CellDrawOrder.h"
 
+#include <memory>
 #include <vector>
 
 class CellBuffers;
@@ -30,9 +31,30 @@ public:
     // added after the buffers were built marks them stale: the next rebuild
     // gives it its slices.
     void addCell(CellObject* cell);
+    // The four float arrays of a group's buffers.
+    struct Floats {
+        std::vector<float> fillVertices, frameVertices;
+        std::vector<std::uint8_t> fillColors, frameColors;
+        std::size_t cells() const { return fillVertices.size() / 12; }
+    };
+    // The arrays of a first rebuild (state-free colours) of `cells` in
+    // `order` (group order when the order does not fit). Reads only the
+    // cells' rectangles and editability, so it may run off the GUI thread.
+    static Floats stateFreeFloats(const std::vector<CellObject*>& cells, const CellDrawOrder& order,
+                                  const CellColors& colors);
+
     // Fills the buffers from every cell, in draw order when one is set;
-    // does nothing without buffers.
+    // does nothing without buffers. Drops prepared arrays.
     void rebuildBuffers(bool withState);
+    // Marks the group's first buffers as being prepared elsewhere: state
+    // changes meanwhile are queued for the first flush after they arrive.
+    void setPreparing(bool value) { preparing = value; }
+    // Hands over arrays prepared for `order`; the next adoptPrepared()
+    // uploads them.
+    void setPrepared(CellDrawOrder order, Floats floats);
+    // Uploads the prepared arrays when they still fit the group (same
+    // cells, buffers set); false, and the arrays dropped, otherwise.
+    bool adoptPrepared();
     // Queues one cell's slices for the next flush; does nothing before the
     // first rebuild or while the buffers are stale.
     void updateCell(CellObject* cell);
@@ -77,17 +99,13 @@ public:
     qint32 maxRow = 0;
     bool boundsValid = false;
 
-public slots:
-    void slotCellInstanceDataChanged(CellObject* cell, InstanceData* data);
-    void slotCellSelectionChanged(CellObject* cell, bool selected);
-    void slotCellEditabilityChanged(CellObject* cell, bool editable);
-    void slotCellAvailabilityChanged(CellObject* cell, bool available);
-
 private:
     const CellColors* colors;
     CellBuffers* buffers = nullptr;
     bool built = false;
     bool stale = false;
+    bool preparing = false;
+    std::unique_ptr<Floats> prepared;
     std::vector<CellObject*> dirty;
     CellDrawOrder order;
     // The order the buffers were filled in is valid for drawing.
@@ -97,6 +115,7 @@ private:
     bool updatesPending = false;
 
     void upload(bool withState, bool raised);
+    void store(const Floats& floats);
 
 public:
     bool drawnInOrder() const { return ordered; }

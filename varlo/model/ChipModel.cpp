@@ -7,6 +7,22 @@
 #include "CellIndex.h"
 #include "ChipReporter.h"
 
+// What the worker builds: the index, and per group its draw order and
+// first buffer arrays.
+struct ChipModel::Geometry {
+    std::unique_ptr<CellIndex> index;
+    std::vector<CellDrawOrder> orders;
+    std::vector<CellsGroup::Floats> floats;
+};
+
+struct ChipModel::GeometryJob {
+    std::future<Geometry> result;
+    // The groups and their sizes when the job started.
+    std::vector<CellsGroup*> groups;
+    std::vector<int> sizes;
+    CellColors colors;
+};
+
 ChipModel::ChipModel(ChipReporter* chipReporter)
     : reporter(chipReporter)
 {
@@ -25,6 +41,7 @@ void ChipModel::reset()
 
 void ChipModel::clearCells()
 {
+    dropGeometryJob();
     index.reset();
     indexStale = false;
     for (CellsGroup* group : cellGroups) {
@@ -151,20 +168,95 @@ bool ChipModel::addCell(CellObject* cell)
 
 void ChipModel::buildCellIndex()
 {
+    dropGeometryJob();
+    installIndex();
+}
+
+void ChipModel::installIndex() const
+{
     index.reset(new CellIndex(rect, cellGroups));
     indexStale = false;
     for (CellsGroup* group : cellGroups)
         group->setDrawOrder(cellDrawOrder(*group, index->grid()));
 }
 
+void ChipModel::dropGeometryJob() const
+{
+    if (!job)
+        return;
+    job->result.wait();
+    for (CellsGroup* group : job->groups)
+        group->setPreparing(false);
+    job.reset();
+}
+
+void ChipModel::prepareGeometry()
+{
+    dropGeometryJob();
+    index.reset();
+    indexStale = false;
+    job = std::make_unique<GeometryJob>();
+    job->colors = cellColors;
+    std::vector<std::vector<CellObject*>> cells;
+    for (CellsGroup* group : cellGroups) {
+        job->groups.push_back(group);
+        job->sizes.push_back(group->cells.size());
+        cells.emplace_back(group->cells.begin(), group->cells.end());
+        group->setPreparing(true);
+    }
+    // The worker reads only the cells' rectangles and editability, which no
+    // longer change once a cell is placed, and its own copies of the lists.
+    job->result = std::async(std::launch::async, [area = rect, cells = std::move(cells), colors = cellColors] {
+        Geometry g;
+        g.index = CellIndex::overLists(area, cells);
+        for (const std::vector<CellObject*>& group : cells) {
+            g.orders.push_back(cellDrawOrder(group, g.index->grid()));
+            g.floats.push_back(CellsGroup::stateFreeFloats(group, g.orders.back(), colors));
+        }
+        return g;
+    });
+}
+
+bool ChipModel::takeGeometry(bool wait) const
+{
+    if (!job)
+        return true;
+    if (!wait && job->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return false;
+    Geometry g = job->result.get();
+    const std::unique_ptr<GeometryJob> done = std::move(job);
+    bool fresh = done->groups.size() == std::size_t(cellGroups.size());
+    for (std::size_t i = 0; fresh && i < done->groups.size(); ++i)
+        fresh = done->groups[i] == cellGroups[int(i)] && done->sizes[i] == cellGroups[int(i)]->cells.size();
+    if (!fresh) {
+        for (CellsGroup* group : done->groups)
+            group->setPreparing(false);
+        installIndex();
+        return true;
+    }
+    index = std::move(g.index);
+    indexStale = false;
+    const bool sameColors = done->colors == cellColors;
+    for (std::size_t i = 0; i < done->groups.size(); ++i) {
+        CellsGroup* group = done->groups[i];
+        if (sameColors) {
+            group->setPrepared(std::move(g.orders[i]), std::move(g.floats[i]));
+        } else {
+            group->setDrawOrder(std::move(g.orders[i]));
+            // Buffers filled meanwhile with the new colours take the order.
+            if (group->buffersBuilt())
+                group->rebuildBuffers(true);
+        }
+    }
+    return true;
+}
+
 const CellIndex* ChipModel::currentIndex() const
 {
-    if (index && indexStale) {
-        index.reset(new CellIndex(rect, cellGroups));
-        indexStale = false;
-        for (CellsGroup* group : cellGroups)
-            group->setDrawOrder(cellDrawOrder(*group, index->grid()));
-    }
+    if (job)
+        takeGeometry(true);
+    if (index && indexStale)
+        installIndex();
     return index.get();
 }
 

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <memory>
+#include <vector>
 
 class CellObject;
 class CellsGroup;
@@ -52,6 +54,16 @@ public:
     // Builds the spatial index over the chip rectangle. A cell added later
     // makes the index stale; the next query rebuilds it.
     void buildCellIndex();
+    // Starts building the index, the groups' draw orders and their first
+    // buffer contents on a worker thread. The first query needing the index
+    // waits for them; takeGeometry takes them in once ready.
+    void prepareGeometry();
+    // Takes in the worker's results: the index and draw orders, and the
+    // arrays each group uploads at its next adoptPrepared(). Without
+    // `wait`, false while the worker still runs. Results that cells added
+    // meanwhile made stale are dropped and the index built here.
+    bool takeGeometry(bool wait) const;
+    bool geometryPending() const { return job != nullptr; }
     const CellIndex* cellIndex() const { return currentIndex(); }
 
     // Defers (or ends deferring) the buffer updates of every group.
@@ -88,4 +100,10 @@ private:
     bool rectValid = false;
     mutable std::unique_ptr<CellIndex> index;
     mutable bool indexStale = false;
+
+    struct Geometry;
+    struct GeometryJob;
+    mutable std::unique_ptr<GeometryJob> job;
+    void dropGeometryJob() const;
+    void installIndex() const;
 };

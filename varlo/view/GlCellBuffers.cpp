@@ -32,8 +32,8 @@ void GlCellBuffers::end()
     view->endGl();
 }
 
-void GlCellBuffers::upload(const std::vector<float>& fillVertices, const std::vector<float>& fillColors,
-                           const std::vector<float>& frameVertices, const std::vector<float>& frameColors)
+void GlCellBuffers::upload(const std::vector<float>& fillVertices, const std::vector<std::uint8_t>& fillColors,
+                           const std::vector<float>& frameVertices, const std::vector<std::uint8_t>& frameColors)
 {
     if (!begin())
         return;
@@ -43,11 +43,14 @@ void GlCellBuffers::upload(const std::vector<float>& fillVertices, const std::ve
         if (*name == 0)
             glGenBuffers(1, name);
     }
-    const std::vector<float>* data[] = {&fillVertices, &fillColors, &frameVertices, &frameColors};
+    const std::pair<const void*, std::size_t> data[] = {
+        {fillVertices.data(), fillVertices.size() * sizeof(float)},
+        {fillColors.data(), fillColors.size()},
+        {frameVertices.data(), frameVertices.size() * sizeof(float)},
+        {frameColors.data(), frameColors.size()}};
     for (int i = 0; i < 4; ++i) {
         glBindBuffer(GL_ARRAY_BUFFER, *names[i]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data[i]->size() * sizeof(float)), data[i]->data(),
-                     GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data[i].second), data[i].first, GL_DYNAMIC_DRAW);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     cellCount = GLsizei(fillVertices.size() / 12);
@@ -59,13 +62,13 @@ void GlCellBuffers::writeCell(const CellObject& cell, const CellSlices& s)
     if (fillVertexBuffer == 0 || !begin())
         return;
     glBindBuffer(GL_ARRAY_BUFFER, frameColorBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.frameColorOffset, sizeof s.frameColors, s.frameColors.data());
+    glBufferSubData(GL_ARRAY_BUFFER, cell.frameColorOffset(), sizeof s.frameColors, s.frameColors.data());
     glBindBuffer(GL_ARRAY_BUFFER, frameVertexBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.frameVertexOffset, sizeof s.frameVertices, s.frameVertices.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.frameVertexOffset(), sizeof s.frameVertices, s.frameVertices.data());
     glBindBuffer(GL_ARRAY_BUFFER, fillColorBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.fillColorOffset, sizeof s.fillColors, s.fillColors.data());
+    glBufferSubData(GL_ARRAY_BUFFER, cell.fillColorOffset(), sizeof s.fillColors, s.fillColors.data());
     glBindBuffer(GL_ARRAY_BUFFER, fillVertexBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.fillVertexOffset, sizeof s.fillVertices, s.fillVertices.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.fillVertexOffset(), sizeof s.fillVertices, s.fillVertices.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     end();
 }
@@ -93,7 +96,7 @@ void GlCellBuffers::draw(const std::vector<std::pair<int, int>>& runs, bool fram
     glBindBuffer(GL_ARRAY_BUFFER, fillVertexBuffer);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, fillColorBuffer);
-    glColorPointer(4, GL_FLOAT, 0, nullptr);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
     for (const auto& run : runs)
         glDrawArrays(GL_QUADS, 4 * run.first, 4 * std::min(run.second, cellCount - run.first));
     if (!blendFills)
@@ -102,7 +105,7 @@ void GlCellBuffers::draw(const std::vector<std::pair<int, int>>& runs, bool fram
         glBindBuffer(GL_ARRAY_BUFFER, frameVertexBuffer);
         glVertexPointer(3, GL_FLOAT, 0, nullptr);
         glBindBuffer(GL_ARRAY_BUFFER, frameColorBuffer);
-        glColorPointer(4, GL_FLOAT, 0, nullptr);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
         for (const auto& run : runs)
             glDrawArrays(GL_LINES, 8 * run.first, 8 * std::min(run.second, cellCount - run.first));
     }

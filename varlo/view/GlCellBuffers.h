@@ -16,8 +16,8 @@ public:
     explicit GlCellBuffers(GraphicView* view);
     ~GlCellBuffers() override;
 
-    void upload(const std::vector<float>& fillVertices, const std::vector<float>& fillColors,
-                const std::vector<float>& frameVertices, const std::vector<float>& frameColors) override;
+    void upload(const std::vector<float>& fillVertices, const std::vector<std::uint8_t>& fillColors,
+                const std::vector<float>& frameVertices, const std::vector<std::uint8_t>& frameColors) override;
     void writeCell(const CellObject& cell, const CellSlices& slices) override;
     void release() override;
     // Draws the fills as quads and, with `frames`, the frames as lines, of

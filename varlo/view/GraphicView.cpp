@@ -2,6 +2,7 @@
 
 #include "model/CellIndex.h"
 #include "model/CellObject.h"
+#include "model/CellRaster.h"
 #include "model/CellsGroup.h"
 #include "model/ChipModel.h"
 #include "GlCellBuffers.h"
@@ -30,6 +31,7 @@ GraphicView::GraphicView(ChipModel* chipModel, SceneHost* sceneHost, QWidget* pa
     , host(sceneHost)
 {
     setObjectName(QStringLiteral("Scene"));
+    qRegisterMetaType<CellObject*>("CellObject*");
     timer.setInterval(20);
     connect(&timer, &QTimer::timeout, this, &GraphicView::slotTimerUpdate);
     renderer = std::make_unique<GlWireRenderer>(this, &wireColors);
@@ -114,11 +116,10 @@ void GraphicView::initChipView()
 {
     loaded = true;
     imageValid = false;
-    // The index first: it gives the buffers their draw order.
-    chip->buildCellIndex();
+    // Index, draw orders and first buffer contents are built on a worker;
+    // the frames until they are ready show the background only.
     ensureBuffers();
-    for (CellsGroup* group : chip->groups())
-        group->rebuildBuffers(false);
+    chip->prepareGeometry();
     fitInView();
 }
 
@@ -404,6 +405,8 @@ void GraphicView::prepareCells()
     chip->cellIndex();
     ensureBuffers();
     for (CellsGroup* group : chip->groups()) {
+        if (group->adoptPrepared())
+            continue;
         if (!group->buffersBuilt() || group->buffersStale())
             group->rebuildBuffers(true);
     }
@@ -484,9 +487,11 @@ bool GraphicView::drawChipImage()
     if (!chipImage) {
         std::copy(area, area + 4, imageArea);
         const double scale = texelsPerUnit;
+        // No depth buffer: everything in the image lies at depth 0 and is
+        // drawn in order, which is what the depth test would give.
         chipImage = std::make_unique<QOpenGLFramebufferObject>(
             std::max(1, int(std::ceil(cw * scale))), std::max(1, int(std::ceil(ch * scale))),
-            QOpenGLFramebufferObject::Depth);
+            QOpenGLFramebufferObject::NoAttachment);
         imageValid = false;
     }
     GridBox patch {};
@@ -525,7 +530,7 @@ bool GraphicView::drawChipImage()
         }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (s.chipVisible)
-            drawCellRuns(area.x1, area.y1, area.x2, area.y2, false);
+            rasterImageCells(w, h);
         if (s.wiresVisible) {
             ViewRect r;
             r.left = area.x1;
@@ -571,6 +576,33 @@ bool GraphicView::drawChipImage()
     return true;
 }
 
+// The cells' fills painted on the CPU (far cheaper than as many quads
+// through the renderer) and written into the image's texture by bands,
+// inside the scissor box when one is set.
+void GraphicView::rasterImageCells(int w, int h)
+{
+    const Rect& c = chip->chipRect();
+    int x1 = 0, y1 = 0, x2 = w, y2 = h;
+    if (glIsEnabled(GL_SCISSOR_TEST)) {
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        x1 = box[0];
+        y1 = box[1];
+        x2 = box[0] + box[2];
+        y2 = box[1] + box[3];
+    }
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glBindTexture(GL_TEXTURE_2D, chipImage->texture());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    rasterCells(*chip, GridBox {c.bottomLeft.x, c.bottomLeft.y, c.topRight.x, c.topRight.y}, w, h, x1, y1, x2, y2,
+                QColor::fromRgbF(clear[0], clear[1], clear[2], clear[3]),
+                [&](int row, int rows, const std::uint8_t* rgba) {
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, x1, row, x2 - x1, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+                });
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void GraphicView::paintGL()
 {
     if (int(cam.widgetWidth) != width() || int(cam.widgetHeight) != std::max(height(), 1))
@@ -585,6 +617,11 @@ void GraphicView::paintGL()
     glDepthFunc(GL_LEQUAL);
     setClearColor();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (loaded && !chip->takeGeometry(false)) {
+        // The chip's geometry is still being built: look again shortly.
+        QTimer::singleShot(5, this, QOverload<>::of(&QWidget::update));
+        return;
+    }
     paintScene(*this, *graphicScene, cam, *renderer);
     scaleValue->setText(QStringLiteral("%1").arg(cam.gridStep));
     scaleValue->adjustSize();

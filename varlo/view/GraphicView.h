@@ -189,6 +189,7 @@ private:
     void prepareCells();
     // Cells of the rectangle from their buffers; queued cell writes first.
     void drawCellRuns(double x1, double y1, double x2, double y2, bool frames);
+    void rasterImageCells(int width, int height);
     double pixelsPerCell() const;
     void applyProjection();
     void ensureBuffers();

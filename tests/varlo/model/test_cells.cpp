@@ -4,6 +4,7 @@
 #include "model/CellData.h"
 #include "model/CellDrawOrder.h"
 #include "model/CellObject.h"
+#include "model/CellRaster.h"
 #include "model/CellSlices.h"
 #include "model/CellsGroup.h"
 #include "model/ChipModel.h"
@@ -28,12 +29,13 @@ CellObject* makeCell(const QString& name, float x1, float y1, float x2, float y2
 
 // Records what the group hands to the drawing side.
 struct RecordingBuffers : CellBuffers {
-    std::vector<float> fillColors, frameVertices;
+    std::vector<std::uint8_t> fillColors;
+    std::vector<float> frameVertices;
     QList<const CellObject*> written;
     CellSlices last;
     int releases = 0;
-    void upload(const std::vector<float>&, const std::vector<float>& fc, const std::vector<float>& fv,
-                const std::vector<float>&) override
+    void upload(const std::vector<float>&, const std::vector<std::uint8_t>& fc, const std::vector<float>& fv,
+                const std::vector<std::uint8_t>&) override
     {
         fillColors = fc;
         frameVertices = fv;
@@ -108,33 +110,37 @@ TEST(CellObject, StateFreeColoursIgnoreSelectionAndInstance)
     cell->clearInstance();
 }
 
-TEST(CellObject, SettersSignalOnlyChangesButClearAlwaysSignals)
+// A setter queues its cell with the group only on a change; clearing an
+// instance always does.
+TEST(CellObject, SettersQueueOnlyChangesButClearAlwaysQueues)
 {
-    std::unique_ptr<CellObject> cell(makeCell("c", 0, 0, 1, 1));
-    QSignalSpy selection(cell.get(), &CellObject::selectionChanged);
-    QSignalSpy availability(cell.get(), &CellObject::availabilityChanged);
-    QSignalSpy editability(cell.get(), &CellObject::editabilityChanged);
-    QSignalSpy instance(cell.get(), &CellObject::instanceDataChanged);
+    CellsGroup group(nullptr);
+    CellObject* cell = makeCell("c", 0, 0, 1, 1);
+    group.addCell(cell);
+    RecordingBuffers buffers;
+    group.setBuffers(&buffers);
+    group.rebuildBuffers(false);
     cell->setSelected(false);
     cell->setAvailable(false);
-    cell->setEditable(true);
-    EXPECT_EQ(selection.count() + availability.count() + editability.count(), 0);
+    cell->setEditable(false);
+    EXPECT_EQ(group.pendingCells(), 0);
     cell->setSelected(true);
-    cell->setSelected(true);
-    EXPECT_EQ(selection.count(), 1);
+    EXPECT_EQ(group.flushCells(), 1);
 
-    cell->clearInstance();   // empty cell: still announced
-    EXPECT_EQ(instance.count(), 1);
+    cell->clearInstance();   // empty cell: still queued
+    EXPECT_EQ(group.flushCells(), 1);
 
     InstanceData inst;
     QSignalSpy cellChanged(&inst, &InstanceData::cellChanged);
     cell->setInstance(&inst);
+    EXPECT_EQ(group.flushCells(), 1);
     cell->setInstance(&inst);
-    EXPECT_EQ(instance.count(), 2);
-    EXPECT_EQ(inst.currentCell, cell.get());
+    EXPECT_EQ(group.flushCells(), 0);
+    EXPECT_EQ(inst.currentCell, cell);
     cell->clearInstance();
     EXPECT_EQ(inst.currentCell, nullptr);
     EXPECT_EQ(cellChanged.count(), 2);
+    group.clear();
 }
 
 // A cell reset while it holds an instance leaves the instance without a
@@ -158,8 +164,8 @@ TEST(CellSlices, GeometryColoursAndFrameDepth)
     EXPECT_EQ(s.fillVertices, quad);
     const std::array<float, 24> frame {1, 2, 0, 1, 4, 0, 1, 4, 0, 3, 4, 0, 3, 4, 0, 3, 2, 0, 3, 2, 0, 1, 2, 0};
     EXPECT_EQ(s.frameVertices, frame);
-    EXPECT_FLOAT_EQ(s.fillColors[0], 64 / 255.0f);
-    EXPECT_FLOAT_EQ(s.frameColors[28], 200 / 255.0f);
+    EXPECT_EQ(s.fillColors[0], 64);
+    EXPECT_EQ(s.frameColors[28], 200);
 
     auto frameZ = [&] {
         const CellSlices u = updateSlices(*cell, colors);
@@ -227,10 +233,10 @@ TEST(CellsGroup, BuffersRebuildAndUpdate)
     group.rebuildBuffers(false);
     EXPECT_EQ(group.fillVertexFloats, 24);
     EXPECT_EQ(group.frameColorFloats, 64);
-    EXPECT_EQ(b->frameVertexOffset, 24u);
-    EXPECT_EQ(b->fillColorOffset, 16u);
+    EXPECT_EQ(b->frameVertexOffset(), 24u);
+    EXPECT_EQ(b->fillColorOffset(), 16u);
     // Without state the occupied cell shows the base colour.
-    EXPECT_FLOAT_EQ(buffers.fillColors[0], 64 / 255.0f);
+    EXPECT_EQ(buffers.fillColors[0], 64);
 
     // Changes are queued, once per cell, and written at the flush.
     a->setSelected(true);
@@ -241,7 +247,7 @@ TEST(CellsGroup, BuffersRebuildAndUpdate)
     EXPECT_EQ(group.flushCells(), 1);
     ASSERT_EQ(buffers.written.size(), 1);
     EXPECT_EQ(buffers.written.first(), a);
-    EXPECT_FLOAT_EQ(buffers.last.fillColors[0], 200 / 255.0f);
+    EXPECT_EQ(buffers.last.fillColors[0], 200);
     EXPECT_FLOAT_EQ(buffers.last.frameVertices[2], -0.2f);
     a->setSelected(true);   // no change, no rewrite
     EXPECT_EQ(group.flushCells(), 0);
@@ -257,7 +263,7 @@ TEST(CellsGroup, BuffersRebuildAndUpdate)
     buffers.fillColors.clear();
     group.setUpdatesDeferred(false);
     ASSERT_EQ(buffers.fillColors.size(), 32u);
-    EXPECT_FLOAT_EQ(buffers.fillColors[16], 200 / 255.0f);   // b selected, with the instance
+    EXPECT_EQ(buffers.fillColors[16], 200);   // b selected, with the instance
     group.setUpdatesDeferred(true);
     group.setUpdatesDeferred(false);   // nothing changed: no rebuild
     EXPECT_EQ(buffers.fillColors.size(), 32u);
@@ -291,7 +297,7 @@ TEST(CellsGroup, LatePlacedCellIsRebuiltAndIndexedNotWrittenOverCellZero)
     group->setDrawOrder(CellDrawOrder());
     group->rebuildBuffers(true);
     EXPECT_FALSE(group->buffersStale());
-    EXPECT_EQ(late->fillVertexOffset, 24u);
+    EXPECT_EQ(late->fillVertexOffset(), 24u);
     EXPECT_EQ(buffers.frameVertices.size(), 3 * 24u);
     // Cell 0's frame is where it was; the late cell's is at its own place.
     EXPECT_FLOAT_EQ(buffers.frameVertices[0], 0);
@@ -305,6 +311,115 @@ TEST(CellsGroup, LatePlacedCellIsRebuiltAndIndexedNotWrittenOverCellZero)
     EXPECT_EQ(chip.cellAt(4, 4), group->cells[0]);
     EXPECT_EQ(chip.cellsIn(Rect(90, 90, 120, 120)), (QList<CellObject*> {late}));
     group->setBuffers(nullptr);
+}
+
+// The geometry built on the worker: the same index answers and buffer
+// contents as a build on the calling thread, state changes made meanwhile
+// written at the first flush, and results that a late cell, new colours or a
+// reset made stale never used.
+TEST(ChipGeometry, WorkerResultsMatchASyncBuildAndStaleOnesAreDropped)
+{
+    auto makeChip = [](ChipModel& chip) {
+        chip.addChipBox("LE", 0, 0, 8, 8);
+        for (int i = 0; i < 30; ++i)
+            for (int j = 0; j < 20; ++j)
+                chip.placeCell(ChipModel::LogicCell, QStringLiteral("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i,
+                               j, "LE");
+    };
+    ChipModel direct, worked;
+    makeChip(direct);
+    makeChip(worked);
+    RecordingBuffers directBuffers, workedBuffers;
+    direct.group("LE")->setBuffers(&directBuffers);
+    worked.group("LE")->setBuffers(&workedBuffers);
+    direct.buildCellIndex();
+    direct.group("LE")->rebuildBuffers(false);
+
+    worked.prepareGeometry();
+    EXPECT_TRUE(worked.geometryPending());
+    CellObject* picked = worked.group("LE")->cells[17];
+    picked->setSelected(true);   // while the worker runs
+    EXPECT_EQ(worked.group("LE")->flushCells(), 0);
+    ASSERT_TRUE(worked.takeGeometry(true));
+    EXPECT_FALSE(worked.geometryPending());
+    ASSERT_TRUE(worked.group("LE")->adoptPrepared());
+    EXPECT_TRUE(worked.group("LE")->drawnInOrder());
+    EXPECT_EQ(workedBuffers.fillColors, directBuffers.fillColors);
+    EXPECT_EQ(workedBuffers.frameVertices, directBuffers.frameVertices);
+    EXPECT_EQ(worked.group("LE")->flushCells(), 1);
+    ASSERT_EQ(workedBuffers.written.size(), 1);
+    EXPECT_EQ(workedBuffers.written[0], picked);
+    EXPECT_EQ(worked.group("LE")->drawOrder().order, direct.group("LE")->drawOrder().order);
+    for (double x = -5; x < 310; x += 3.7)
+        for (double y = -5; y < 210; y += 4.1)
+            ASSERT_EQ(worked.cellAt(x, y) ? worked.cellAt(x, y)->data->name : QString(),
+                      direct.cellAt(x, y) ? direct.cellAt(x, y)->data->name : QString());
+
+    // A cell placed while the worker runs: its results are dropped, the
+    // index built again holds the cell and the buffers are rebuilt.
+    worked.prepareGeometry();
+    worked.placeCell(ChipModel::LogicCell, "late", 500, 500, 0, 50, 50, "LE");
+    EXPECT_EQ(worked.cellAt(504, 504), worked.group("LE")->byName.value("late"));
+    EXPECT_FALSE(worked.group("LE")->adoptPrepared());
+
+    // New colours while it runs: the draw order is kept, the arrays dropped.
+    worked.prepareGeometry();
+    worked.colors().cellBaseColor = Qt::blue;
+    worked.takeGeometry(true);
+    EXPECT_FALSE(worked.group("LE")->adoptPrepared());
+    EXPECT_TRUE(worked.group("LE")->drawOrder().valid());
+
+    // A reset while it runs waits for it before the cells go.
+    worked.prepareGeometry();
+    worked.reset();
+    EXPECT_FALSE(worked.geometryPending());
+    EXPECT_EQ(worked.cellAt(4, 4), nullptr);
+    direct.group("LE")->setBuffers(nullptr);
+}
+
+// The image's fills painted on the CPU: a texel is a cell's when its centre
+// lies in it, a translucent fill is blended over the background, and a
+// sub-rectangle comes back with its own row width.
+TEST(CellRaster, TexelCentresStateColoursAndBlending)
+{
+    ChipModel chip;
+    chip.addChipBox("LE", 0, 0, 8, 8);
+    chip.placeCell(ChipModel::LogicCell, "a", 0, 0, 0, 0, 0, "LE");
+    chip.placeCell(ChipModel::LogicCell, "b", 10, 0, 0, 1, 0, "LE");
+    chip.buildCellIndex();
+    InstanceData inst;
+    chip.group("LE")->byName.value("b")->setInstance(&inst);
+    chip.colors().cellBaseColor = QColor(0, 0, 255, 128);
+    const GridBox area {0, 0, 18, 8};   // one texel per unit
+    std::vector<std::uint8_t> image(18 * 8 * 4, 0);
+    int bands = 0;
+    rasterCells(chip, area, 18, 8, 0, 0, 18, 8, QColor(255, 0, 0), [&](int row, int rows, const std::uint8_t* rgba) {
+        ++bands;
+        std::copy(rgba, rgba + 18 * 4 * rows, image.begin() + 18 * 4 * row);
+    });
+    EXPECT_EQ(bands, 1);
+    auto texel = [&](int x, int y) {
+        const std::uint8_t* p = image.data() + (y * 18 + x) * 4;
+        return QColor(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_EQ(texel(0, 0), QColor(127, 0, 128, 191));   // half blue over red (alpha blended too)
+    EXPECT_EQ(texel(7, 7), QColor(127, 0, 128, 191));
+    EXPECT_EQ(texel(8, 3), QColor(255, 0, 0));     // centre 8.5: outside a
+    EXPECT_EQ(texel(9, 3), QColor(255, 0, 0));
+    EXPECT_EQ(texel(10, 0), QColor(200, 128, 0));  // b holds an instance
+    EXPECT_EQ(texel(17, 7), QColor(200, 128, 0));
+
+    std::vector<std::uint8_t> part;
+    rasterCells(chip, area, 18, 8, 6, 2, 12, 3, QColor(255, 0, 0), [&](int row, int rows, const std::uint8_t* rgba) {
+        EXPECT_EQ(row, 2);
+        EXPECT_EQ(rows, 1);
+        part.assign(rgba, rgba + 6 * 4);
+    });
+    ASSERT_EQ(part.size(), 24u);
+    EXPECT_EQ(part[2], 128);    // texel 6: a
+    EXPECT_EQ(part[8], 255);    // texel 8: background
+    EXPECT_EQ(part[16], 200);   // texel 10: b
+    chip.group("LE")->byName.value("b")->clearInstance();
 }
 
 // Many queued changes become one upload with the state's frame depth.

@@ -88,6 +88,7 @@ private:
     {
         view->scene()->gridVisible = false;
         view->scene()->legendVisible = false;
+        view->chipModel()->cellIndex();   // the worker's geometry is in
         const QImage image = view->grabFramebuffer();
         const Rect& chip = view->scene()->chipModel()->chipRect();
         const QPoint outside = pixelOf(view, chip.bottomLeft.x - 0.012 * chip.width(), chip.center.y);
@@ -236,6 +237,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.initChipView();
+        chip.cellIndex();
         view.scene()->gridVisible = false;
         view.scene()->legendVisible = false;
         std::vector<std::unique_ptr<InstanceData>> insts;
