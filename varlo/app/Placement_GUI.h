@@ -25,6 +25,8 @@ class MovieWidget;
 class ProgramData;
 class QAction;
 class QDockWidget;
+class QFontDialog;
+class VarloActions;
 class QMenu;
 class QStatusBar;
 class QtclConsole;
@@ -51,7 +53,11 @@ public:
     // The single window (null before it is built).
     static Placement_GUI* getInstance();
 
+    // Switches the work mode: the circuit is dropped, the mode's actions and
+    // docks shown, and the current chip loaded again for the mode.
     void setWorkMode(int pinPlanner);
+    // Every text of the window from the current UI texts.
+    void updateLocale();
     // Applies the command line once: opens the named chip (or the only
     // configured one), then the circuit files it names.
     void openFromCommandLine(QStringList inputFiles, QStringList placementFiles, QString chipName,
@@ -110,6 +116,10 @@ public:
     QString filePath() const { return currentFilePath; }
     bool offersPlacementAfterLibrary() const { return offerPlacementAfterLibrary; }
     const QList<QAction*>& chipActionList() const { return chipActions; }
+    VarloActions* actions() const { return actionSet; }
+    QDockWidget* circuitDock() const { return circuitDockWidget; }
+    QDockWidget* wiresDock() const { return wiresDockWidget; }
+    QFontDialog* fontDialog() const { return fontDialogWidget; }
     QMenu* chipMenu() const { return chipMenuWidget; }
     // Load library, placement, inout, macro and IP file.
     const QList<QAction*>& fileActionList() const { return fileActions; }
@@ -146,6 +156,44 @@ public slots:
     void slotFile_LoadMacro();
     void slotFile_LoadIp();
 
+    // Opening circuits and the exports come with the placement files.
+    void slotFile_OpenCircuit();
+    void slotFile_ExportPlacement();
+    void slotFile_ExportInout();
+    void slotFile_ExportMacro();
+    void slotFile_ExportIp();
+    void slotFile_Quit();
+    void slotEdit_AutoPlace();
+
+    void slotView_CellsWithInstance(bool on);
+    void slotView_Chip(bool on);
+    void slotView_Wires(bool on);
+    void slotView_Legend(bool on);
+    void slotView_HighlightedWiresOfSelectedObjects(bool on);
+    void slotView_HighlightHoveredWires(bool on);
+    void slotView_PaintWiresOfDraggingObjects(bool on);
+    void slotView_DynamicSelectionByFrame(bool on);
+    void slotView_DirectPaint(bool on);
+    void slotView_CenteredPaint(bool on);
+    void slotView_ConnectedLines(bool on);
+    void slotView_FullWires(bool on);
+    void slotView_InterfaceSubmenuTriggered();
+    void slotInfoWidgetVisibilityChanged(bool visible);
+
+    void slotPreferences_WorkMode_Default();
+    void slotPreferences_WorkMode_PinPlanner();
+    void slotPreferences_Language(QAction* action);
+    void slotPreferences_ApplicationFont();
+    void slotCurrentFontChanged(const QFont& font);
+    void slotFontAccepted();
+    void slotFontRejected();
+    void slotPreferences_ApplicationStyle(QAction* action);
+    void slotStyleToChoose(const QString& name);
+    void slotHelp_UsersManual();
+    void slotHelp_LibraryReference();
+    void slotHelp_AboutProgram();
+    void slotHelp_AboutQt();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -158,6 +206,11 @@ protected:
 private:
     void createConsoleDock();
     void createMenus();
+    void createDocks();
+    void applyFont(const QFont& font);
+    // Shows a document with the desktop's application; an error box when it
+    // cannot be read.
+    void openDocument(const QString& path);
     void takeChip(KelProjectChip* chip);
     // Evaluates the file (no checks, no dispatch); returns the Tcl code.
     int sourceTclFileOnly(const QString& path, TclFileType type);
@@ -199,6 +252,10 @@ private:
     Tcl_Interp* interp = nullptr;
     MovieWidget* movieWidget = nullptr;
     QStatusBar* statusBarWidget = nullptr;
+    VarloActions* actionSet = nullptr;
+    QDockWidget* circuitDockWidget = nullptr;
+    QDockWidget* wiresDockWidget = nullptr;
+    QFontDialog* fontDialogWidget = nullptr;
 
     QMenu* chipMenuWidget = nullptr;
     QList<QAction*> chipActions;

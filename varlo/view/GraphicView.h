@@ -161,6 +161,8 @@ public:
 
     // The view's own seven colours.
     ViewColors own;
+    // The rubber band selects while it is drawn.
+    bool dynamicSelection = false;
 
 signals:
     void messageToConsole(const QString&);
