@@ -5,6 +5,9 @@
 
 #include "scene/GraphicScene.h"
 #include "view/GraphicView.h"
+#include "varlopanels/CircuitTreeDock.h"
+#include "varlopanels/CircuitTreeItem.h"
+#include "varlopanels/WiresDock.h"
 
 #include "config/KelProjectChip.h"
 #include "console/qtclconsole.h"
@@ -29,16 +32,35 @@
 
 void Placement_GUI::createDocks()
 {
-    auto dock = [this](const char* name) {
-        auto* d = new QDockWidget(this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
-                       | QDockWidget::DockWidgetFloatable);
-        addDockWidget(Qt::LeftDockWidgetArea, d);
-        return d;
-    };
-    circuitDockWidget = dock("CircuitStructureDock");
-    wiresDockWidget = dock("WiresDock");
+    circuitDockWidget = new CircuitTreeDock(data->getIcons(), this);
+    circuitDockWidget->setScene(scene(), this);
+    addDockWidget(Qt::LeftDockWidgetArea, circuitDockWidget);
+    connect(circuitDockWidget, &CircuitTreeDock::statusMessage, this, &Placement_GUI::showStatusMessage);
+    wiresDockWidget = new WiresDock(data->getIcons(), this);
+    wiresDockWidget->setScene(scene());
+    addDockWidget(Qt::RightDockWidgetArea, wiresDockWidget);
+}
+
+void Placement_GUI::buildCircuitTree()
+{
+    circuitDockWidget->build(circuitData.instances(), scene()->occupiedCells);
+    wiresDockWidget->build(circuitData.wireNames());
+}
+
+void Placement_GUI::selectTreeItems(const QList<InstanceData*>& instances)
+{
+    circuitDockWidget->selectInstances(instances);
+}
+
+void Placement_GUI::setPlacedIcon(InstanceData* instance, bool placed)
+{
+    if (instance && instance->treeWidgetItem)
+        instance->treeWidgetItem->setCell(placed ? instance->currentCell : nullptr);
+}
+
+void Placement_GUI::clearWiresSelection()
+{
+    wiresDockWidget->clearSelection();
 }
 
 void Placement_GUI::createMenus()
@@ -139,8 +161,8 @@ void Placement_GUI::updateLocale()
     const Locale* texts = locale();
     setWindowTitle(texts->mainWindow.Header.arg(circuitName));
     actionSet->retranslate(pinPlanner());
-    circuitDockWidget->setWindowTitle(texts->mainWindow.circuitStructureDock.Header);
-    wiresDockWidget->setWindowTitle(texts->mainWindow.wiresDock.Header);
+    circuitDockWidget->retranslate(texts, pinPlanner());
+    wiresDockWidget->retranslate(texts);
     if (graphicView)
         graphicView->retranslateUi();
 }
@@ -175,6 +197,7 @@ void Placement_GUI::setWorkMode(int pinPlannerFlag)
     a.workModeDefault->setChecked(!pp);
     a.workModePinPlanner->setChecked(pp);
 
+    circuitDockWidget->retranslate(locale(), pp);
     graphicView->resetView();
     resetCircuit();
     if (currentChip) {

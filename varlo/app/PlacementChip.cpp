@@ -232,5 +232,6 @@ void Placement_GUI::finishChipLoading()
     setFileActionsEnabled(!circuitData.instances().isEmpty());
     if (hasInstancesWithoutLibrary())
         offerStandardLibraries();
+    buildCircuitTree();
     finishLoading();
 }

@@ -17,6 +17,8 @@
 #include <functional>
 
 class ChipInfoWidget;
+class CircuitTreeDock;
+class WiresDock;
 class GraphicScene;
 class GraphicView;
 class KelProjectChip;
@@ -117,8 +119,10 @@ public:
     bool offersPlacementAfterLibrary() const { return offerPlacementAfterLibrary; }
     const QList<QAction*>& chipActionList() const { return chipActions; }
     VarloActions* actions() const { return actionSet; }
-    QDockWidget* circuitDock() const { return circuitDockWidget; }
-    QDockWidget* wiresDock() const { return wiresDockWidget; }
+    CircuitTreeDock* circuitDock() const { return circuitDockWidget; }
+    WiresDock* wiresDock() const { return wiresDockWidget; }
+    // Rebuilds the circuit tree and the wires list from the registry.
+    void buildCircuitTree();
     QFontDialog* fontDialog() const { return fontDialogWidget; }
     QMenu* chipMenu() const { return chipMenuWidget; }
     // Load library, placement, inout, macro and IP file.
@@ -134,6 +138,9 @@ public:
     const Locale* locale() const override;
     void updateView() override;
     int showMessageBox(int icon, const QString& title, const QString& text, const QStringList& buttons) override;
+    void selectTreeItems(const QList<InstanceData*>& instances) override;
+    void setPlacedIcon(InstanceData* instance, bool placed) override;
+    void clearWiresSelection() override;
 
 signals:
     void signalShowMovieWidget(QWidget*);
@@ -253,8 +260,8 @@ private:
     MovieWidget* movieWidget = nullptr;
     QStatusBar* statusBarWidget = nullptr;
     VarloActions* actionSet = nullptr;
-    QDockWidget* circuitDockWidget = nullptr;
-    QDockWidget* wiresDockWidget = nullptr;
+    CircuitTreeDock* circuitDockWidget = nullptr;
+    WiresDock* wiresDockWidget = nullptr;
     QFontDialog* fontDialogWidget = nullptr;
 
     QMenu* chipMenuWidget = nullptr;

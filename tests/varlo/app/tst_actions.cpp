@@ -7,6 +7,7 @@
 #include "programdata/UserData.h"
 #include "scene/GraphicScene.h"
 #include "view/GraphicView.h"
+#include "varlopanels/WiresDock.h"
 
 #include <QAction>
 #include <QDockWidget>
