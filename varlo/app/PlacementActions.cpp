@@ -3,8 +3,10 @@
 #include "Placement_GUI.h"
 #include "VarloActions.h"
 
+#include "model/CellObject.h"
 #include "scene/GraphicScene.h"
 #include "view/GraphicView.h"
+#include "varlopanels/CircuitTree.h"
 #include "varlopanels/CircuitTreeDock.h"
 #include "varlopanels/CircuitTreeItem.h"
 #include "varlopanels/WiresDock.h"
@@ -36,6 +38,12 @@ void Placement_GUI::createDocks()
     circuitDockWidget->setScene(scene(), this);
     addDockWidget(Qt::LeftDockWidgetArea, circuitDockWidget);
     connect(circuitDockWidget, &CircuitTreeDock::statusMessage, this, &Placement_GUI::showStatusMessage);
+    CircuitTree* tree = circuitDockWidget->tree();
+    connect(tree, &CircuitTree::dragRequested, this, &Placement_GUI::slotStartTreeDrag);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, &Placement_GUI::slotItemDoubleClicked);
+    connect(tree, &QWidget::customContextMenuRequested, this, &Placement_GUI::slotOnCustomContextMenu);
+    connect(graphicView, &GraphicView::cellClicked, this, &Placement_GUI::slotCellClicked);
+    connect(graphicView, &GraphicView::cellDoubleClicked, this, &Placement_GUI::slotCellDoubleClicked);
     wiresDockWidget = new WiresDock(data->getIcons(), this);
     wiresDockWidget->setScene(scene());
     addDockWidget(Qt::RightDockWidgetArea, wiresDockWidget);
@@ -93,6 +101,16 @@ void Placement_GUI::createMenus()
         {a.exportIp, &Placement_GUI::slotFile_ExportIp},
         {a.quit, &Placement_GUI::slotFile_Quit},
         {a.autoPlaceIo, &Placement_GUI::slotEdit_AutoPlace},
+        {a.undo, &Placement_GUI::slotEdit_Undo},
+        {a.redo, &Placement_GUI::slotEdit_Redo},
+        {a.cut, &Placement_GUI::slotEdit_Cut},
+        {a.paste, &Placement_GUI::slotEdit_Paste},
+        {a.selectAll, &Placement_GUI::slotEdit_SelectAll},
+        {a.contextUnmap, &Placement_GUI::slotContextUnmap},
+        {a.contextGroup, &Placement_GUI::slotContextUnite},
+        {a.contextUngroup, &Placement_GUI::slotContextDisunite},
+        {a.contextFocus, &Placement_GUI::slotContextFocus},
+        {a.contextInfo, &Placement_GUI::slotContextInfo},
         {a.openChipFromFile, &Placement_GUI::slotChip_OpenChipFromFile},
         {a.currentChipInfo, &Placement_GUI::slotChip_CurrentChipInfo},
         {a.libraryReference, &Placement_GUI::slotHelp_LibraryReference},
@@ -145,6 +163,9 @@ void Placement_GUI::createMenus()
 
     connect(a.styleGroup, &QActionGroup::triggered, this, &Placement_GUI::slotPreferences_ApplicationStyle);
     connect(a.languageGroup, &QActionGroup::triggered, this, &Placement_GUI::slotPreferences_Language);
+
+    circuitDockWidget->contextMenu()->addActions(
+        {a.contextInfo, a.contextUnmap, a.contextGroup, a.contextUngroup, a.contextFocus});
 
     fontDialogWidget = new QFontDialog(this);
     connect(fontDialogWidget, &QFontDialog::currentFontChanged, this, &Placement_GUI::slotCurrentFontChanged);

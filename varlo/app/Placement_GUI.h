@@ -17,6 +17,9 @@
 #include <functional>
 
 class ChipInfoWidget;
+class CellObject;
+class QTreeWidgetItem;
+class Wire;
 class CircuitTreeDock;
 class WiresDock;
 class GraphicScene;
@@ -141,6 +144,11 @@ public:
     void selectTreeItems(const QList<InstanceData*>& instances) override;
     void setPlacedIcon(InstanceData* instance, bool placed) override;
     void clearWiresSelection() override;
+    void selectWire(Wire* wire, bool addToSelection) override;
+    void showStatus(const QString& text) override { showStatusMessage(text); }
+    // Enables the context actions for a tree row; false when no menu is
+    // shown for it (no row, or a group row).
+    bool prepareContextMenu(QTreeWidgetItem* item);
 
 signals:
     void signalShowMovieWidget(QWidget*);
@@ -171,6 +179,25 @@ public slots:
     void slotFile_ExportIp();
     void slotFile_Quit();
     void slotEdit_AutoPlace();
+
+    void slotEdit_Undo();
+    void slotEdit_Redo();
+    void slotEdit_Cut();
+    void slotEdit_Paste();
+    void slotEdit_SelectAll();
+    void slotMapInstToCell(InstanceData* instance, CellObject* cell);
+    void slotRemoveInstFromCell(CellObject* cell);
+    void slotCellClicked(CellObject* cell, QPoint screenPos);
+    void slotCellDoubleClicked(CellObject* cell, QPoint screenPos);
+    void slotItemDoubleClicked(QTreeWidgetItem* item, int column);
+    void slotOnCustomContextMenu(const QPoint& pos);
+    void slotContextInfo();
+    void slotContextUnmap();
+    void slotContextUnite();
+    void slotContextDisunite();
+    void slotContextFocus();
+    // A drag of the tree's selected instances onto the view.
+    void slotStartTreeDrag();
 
     void slotView_CellsWithInstance(bool on);
     void slotView_Chip(bool on);
@@ -236,6 +263,8 @@ private:
     // undo history cleared first.
     void resetCircuit();
     void setFileActionsEnabled(bool enabled);
+    // Edit and view actions that need a chip.
+    void setChipActionsEnabled(bool enabled);
     void checkChipActions();
     // A critical box with one OK button.
     void errorBox(const QString& text);

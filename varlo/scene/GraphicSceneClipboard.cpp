@@ -293,7 +293,8 @@ void GraphicScene::dropPayload(const DragPayload& payload, const QPointF& p, boo
     }
     wires.setHighlightedWires({});
     CellObject* cell = cellAtPoint(p);
-    if (!cell)
+    // A cell the payload does not fit takes nothing (its move was refused).
+    if (!cell || !payload.fitsCell(cell))
         return;
     const QList<InstanceData*> carried = payload.instances();
     const QList<CellObject*> targets = targetCells(payload, cell, dragMode(altHeld));

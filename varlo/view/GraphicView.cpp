@@ -1,5 +1,7 @@
 #include "GraphicView.h"
 
+#include <QMouseEvent>
+
 #include "model/CellIndex.h"
 #include "model/CellObject.h"
 #include "model/CellsGroup.h"
@@ -31,6 +33,9 @@ GraphicView::GraphicView(ChipModel* chipModel, SceneHost* sceneHost, QWidget* pa
 {
     setObjectName(QStringLiteral("Scene"));
     timer.setInterval(20);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     connect(&timer, &QTimer::timeout, this, &GraphicView::slotTimerUpdate);
     renderer = std::make_unique<GlWireRenderer>(this, &wireColors);
     resetView();
@@ -90,6 +95,10 @@ void GraphicView::resetView()
     cam.reset();
     loaded = false;
     dragging = false;
+    leftFramePending = leftFrameActive = rightFrameActive = false;
+    dynamicSelection = false;
+    timer.stop();
+    savedMouse.reset();
     if (graphicScene)
         graphicScene->clearScene();
     else
@@ -198,10 +207,6 @@ void GraphicView::slotRedo()
 {
     if (!dragging)
         graphicScene->redo();
-}
-
-void GraphicView::slotTimerUpdate()
-{
 }
 
 void GraphicView::slotCellInfo()
