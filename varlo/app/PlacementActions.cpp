@@ -9,6 +9,7 @@
 #include "varlopanels/CircuitTree.h"
 #include "varlopanels/CircuitTreeDock.h"
 #include "varlopanels/CircuitTreeItem.h"
+#include "varlopanels/ScreenshotWidget.h"
 #include "varlopanels/WiresDock.h"
 
 #include "config/KelProjectChip.h"
@@ -17,12 +18,12 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/UserData.h"
+#include "ui/DialogSeam.h"
 #include "ui/messageBox.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFile>
 #include <QFontDialog>
@@ -111,6 +112,7 @@ void Placement_GUI::createMenus()
         {a.contextUngroup, &Placement_GUI::slotContextDisunite},
         {a.contextFocus, &Placement_GUI::slotContextFocus},
         {a.contextInfo, &Placement_GUI::slotContextInfo},
+        {a.takeScreenshot, &Placement_GUI::slotView_TakeScreenshot},
         {a.openChipFromFile, &Placement_GUI::slotChip_OpenChipFromFile},
         {a.currentChipInfo, &Placement_GUI::slotChip_CurrentChipInfo},
         {a.libraryReference, &Placement_GUI::slotHelp_LibraryReference},
@@ -167,6 +169,8 @@ void Placement_GUI::createMenus()
     circuitDockWidget->contextMenu()->addActions(
         {a.contextInfo, a.contextUnmap, a.contextGroup, a.contextUngroup, a.contextFocus});
 
+    screenshotWidget = new ScreenshotWidget(locale(), data->getIcons(), data->getHomeDir(), this, graphicView);
+
     fontDialogWidget = new QFontDialog(this);
     connect(fontDialogWidget, &QFontDialog::currentFontChanged, this, &Placement_GUI::slotCurrentFontChanged);
     connect(fontDialogWidget, &QFontDialog::accepted, this, &Placement_GUI::slotFontAccepted);
@@ -186,6 +190,7 @@ void Placement_GUI::updateLocale()
     wiresDockWidget->retranslate(texts);
     if (graphicView)
         graphicView->retranslateUi();
+    screenshotWidget->applyTexts();
 }
 
 void Placement_GUI::setWorkMode(int pinPlannerFlag)
@@ -309,7 +314,7 @@ void Placement_GUI::openDocument(const QString& path)
         return;
     }
     file.close();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    DialogSeam::openUrl(QUrl::fromLocalFile(path));
 }
 
 void Placement_GUI::slotHelp_UsersManual()
@@ -330,6 +335,11 @@ void Placement_GUI::slotHelp_AboutProgram()
 void Placement_GUI::slotHelp_AboutQt()
 {
     QMessageBox::aboutQt(this, QStringLiteral("About Qt"));
+}
+
+void Placement_GUI::slotView_TakeScreenshot()
+{
+    screenshotWidget->show();
 }
 
 void Placement_GUI::slotFile_Quit()

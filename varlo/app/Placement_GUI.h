@@ -17,6 +17,7 @@
 #include <functional>
 
 class ChipInfoWidget;
+class ScreenshotWidget;
 class CellObject;
 class QTreeWidgetItem;
 class Wire;
@@ -127,6 +128,7 @@ public:
     // Rebuilds the circuit tree and the wires list from the registry.
     void buildCircuitTree();
     QFontDialog* fontDialog() const { return fontDialogWidget; }
+    ScreenshotWidget* screenshotDialog() const { return screenshotWidget; }
     QMenu* chipMenu() const { return chipMenuWidget; }
     // Load library, placement, inout, macro and IP file.
     const QList<QAction*>& fileActionList() const { return fileActions; }
@@ -212,6 +214,7 @@ public slots:
     void slotView_ConnectedLines(bool on);
     void slotView_FullWires(bool on);
     void slotView_InterfaceSubmenuTriggered();
+    void slotView_TakeScreenshot();
     void slotInfoWidgetVisibilityChanged(bool visible);
 
     void slotPreferences_WorkMode_Default();
@@ -292,6 +295,7 @@ private:
     CircuitTreeDock* circuitDockWidget = nullptr;
     WiresDock* wiresDockWidget = nullptr;
     QFontDialog* fontDialogWidget = nullptr;
+    ScreenshotWidget* screenshotWidget = nullptr;
 
     QMenu* chipMenuWidget = nullptr;
     QList<QAction*> chipActions;
