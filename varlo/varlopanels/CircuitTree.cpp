@@ -3,7 +3,10 @@
 #include "CircuitTreeItem.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QVBoxLayout>
 
 CircuitTree::CircuitTree(QWidget* parent) : QTreeWidget(parent)
 {
@@ -31,4 +34,21 @@ void CircuitTree::mouseMoveEvent(QMouseEvent* event)
     }
     emit moveHandled();
     QTreeWidget::mouseMoveEvent(event);
+}
+
+void fillFilteredTreeDock(QDockWidget* dock, const char* objectName, QLineEdit** filter, CircuitTree** tree)
+{
+    dock->setObjectName(QString::fromLatin1(objectName));
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                      | QDockWidget::DockWidgetFloatable);
+    dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    auto* content = new QWidget(dock);
+    auto* layout = new QVBoxLayout(content);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    *filter = new QLineEdit(content);
+    *tree = new CircuitTree(content);
+    layout->addWidget(*filter);
+    layout->addWidget(*tree);
+    dock->setWidget(content);
 }

@@ -3,6 +3,9 @@
 #include <QPoint>
 #include <QTreeWidget>
 
+class QDockWidget;
+class QLineEdit;
+
 // The tree of the circuit and wires docks. A move with the left button
 // held, farther than the start-drag distance from a press on an instance
 // row, asks for a drag of the selected instances (when dragging is on).
@@ -28,3 +31,7 @@ protected:
 private:
     QPoint pressPos;
 };
+
+// Fills a dock (object name, features, every area) with a filter line over
+// a tree, without gaps.
+void fillFilteredTreeDock(QDockWidget* dock, const char* objectName, QLineEdit** filter, CircuitTree** tree);

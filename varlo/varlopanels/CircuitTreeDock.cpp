@@ -35,18 +35,7 @@ QString nameAndType(const InstanceData* instance, const QString& type)
 CircuitTreeDock::CircuitTreeDock(const ProgramIcons* programIcons, QWidget* parent)
     : QDockWidget(QStringLiteral("Circuit instance list:"), parent), icons(programIcons)
 {
-    setObjectName(QStringLiteral("CircuitStructureDock"));
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    setAllowedAreas(Qt::AllDockWidgetAreas);
-    auto* content = new QWidget(this);
-    auto* layout = new QVBoxLayout(content);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    filterEdit = new QLineEdit(content);
-    treeWidget = new CircuitTree(content);
-    layout->addWidget(filterEdit);
-    layout->addWidget(treeWidget);
-    setWidget(content);
+    fillFilteredTreeDock(this, "CircuitStructureDock", &filterEdit, &treeWidget);
     treeWidget->setHeaderLabels({QStringLiteral("Circuit")});
     treeWidget->setItemsExpandable(true);
     treeWidget->setSelectionBehavior(QAbstractItemView::SelectItems);

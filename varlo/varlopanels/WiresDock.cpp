@@ -39,23 +39,12 @@ private:
 WiresDock::WiresDock(const ProgramIcons* programIcons, QWidget* parent)
     : QDockWidget(QStringLiteral("Wires Dock"), parent), icons(programIcons)
 {
-    setObjectName(QStringLiteral("WiresDock"));
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    setAllowedAreas(Qt::AllDockWidgetAreas);
-    auto* content = new QWidget(this);
-    filterEdit = new QLineEdit(content);
-    treeWidget = new CircuitTree(content);
+    fillFilteredTreeDock(this, "WiresDock", &filterEdit, &treeWidget);
     treeWidget->setDragEnabled(false);
     treeWidget->setHeaderLabels({QStringLiteral("Wires")});
     treeWidget->setHeaderHidden(true);
     treeWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
     treeWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* layout = new QVBoxLayout(content);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(filterEdit);
-    layout->addWidget(treeWidget);
-    setWidget(content);
     connect(filterEdit, &QLineEdit::textEdited, this, &WiresDock::slotFilterWires);
     connect(treeWidget, &QTreeWidget::itemSelectionChanged, this, &WiresDock::slotWiresItemSelectionChanged);
     connect(treeWidget, &QTreeWidget::itemChanged, this, &WiresDock::slotWireItemChanged);
