@@ -3,6 +3,8 @@
 #include "scene/GraphicScene.h"
 #include "view/GraphicView.h"
 #include "MovieWidget.h"
+#include "varlopanels/CircuitTreeDock.h"
+#include "varlopanels/WiresDock.h"
 #include "commands/VarloCommands.h"
 #include "varlodata/VarloStartup.h"
 
@@ -76,6 +78,8 @@ Placement_GUI::~Placement_GUI()
     // The view holds the chip's cells, which hold instances of the circuit:
     // the cells let their instances go, then the view and the circuit go.
     graphicView->resetCells(true);
+    circuitDockWidget->setScene(nullptr, nullptr);
+    wiresDockWidget->setScene(nullptr);
     delete graphicView;
     graphicView = nullptr;
     circuitData.clearCircuit();

@@ -7,6 +7,8 @@
 #include "programdata/UserData.h"
 #include "scene/GraphicScene.h"
 #include "view/GraphicView.h"
+#include "varlopanels/CircuitTree.h"
+#include "varlopanels/CircuitTreeDock.h"
 #include "varlopanels/WiresDock.h"
 
 #include <QAction>
@@ -233,6 +235,10 @@ private slots:
         QVERIFY(window->wiresDock()->isHidden());
         QVERIFY(!a->wiresDock->isChecked() && !a->wiresDock->isEnabled());
         QVERIFY(a->workModePinPlanner->isChecked() && !a->workModeDefault->isChecked());
+        QTreeWidgetItem* header = window->circuitDock()->tree()->headerItem();
+        QCOMPARE(header->text(0), QString("Name"));
+        QCOMPARE(header->text(4), QString("Cell"));
+        QVERIFY(!window->circuitDock()->tree()->isColumnHidden(4));
         for (QAction* action : window->fileActionList())
             QVERIFY(!action->isEnabled());
 
@@ -247,6 +253,8 @@ private slots:
         QVERIFY(a->loadPlacement->isVisible() && !a->loadInout->isVisible());
         QVERIFY(!window->wiresDock()->isHidden());
         QVERIFY(a->workModeDefault->isChecked() && !a->workModePinPlanner->isChecked());
+        QCOMPARE(window->circuitDock()->tree()->headerItem()->text(0), QString("Circuit"));
+        QVERIFY(window->circuitDock()->tree()->isColumnHidden(1));
     }
 
     void languageRelabels()

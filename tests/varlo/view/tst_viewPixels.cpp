@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QImage>
+#include <QTreeWidgetItem>
 #include <QtTest>
 
 #include <cmath>
