@@ -11,7 +11,7 @@
 class CellObject;
 class InoutData;
 class InstanceLibData;
-class TreeWidgetItem;
+class CircuitTreeItem;
 
 enum InstanceType {
     INSTANCE_DEFAULT = 0,
@@ -57,7 +57,7 @@ public:
     PortType bufType = NONE_PORT;
     InstanceLibData* libData = nullptr;
     CellObject* currentCell = nullptr;
-    TreeWidgetItem* treeWidgetItem = nullptr;
+    CircuitTreeItem* treeWidgetItem = nullptr;
 
 signals:
     void libDataChanged(InstanceData* instance, InstanceLibData* previous, InstanceLibData* current,

@@ -230,7 +230,9 @@ void Placement_GUI::finishChipLoading()
     if (currentChip)
         checkChipActions();
     setFileActionsEnabled(!circuitData.instances().isEmpty());
+    setChipActionsEnabled(graphicView->chipLoaded());
     if (hasInstancesWithoutLibrary())
         offerStandardLibraries();
+    buildCircuitTree();
     finishLoading();
 }

@@ -3,6 +3,9 @@
 // post-load steps and the File menu's load slots.
 #include "Placement_GUI.h"
 
+#include "varlopanels/CircuitTreeDock.h"
+#include "varlopanels/WiresDock.h"
+
 #include "scene/GraphicScene.h"
 #include "view/GraphicView.h"
 #include "model/PinPortInfo.h"
@@ -175,6 +178,7 @@ void Placement_GUI::finishCircuitLoading()
     if (pinPlanner())
         assignIoLibraries();
     applyPinPortInfoToInstances();
+    buildCircuitTree();
     finishLoading();
 }
 
@@ -326,7 +330,8 @@ void Placement_GUI::refreshWiresAfterLoad()
     emit signalSetMovieWidgetText(currentFileType, loadedElementCount, QStringLiteral("\n(Finished)"));
     scene()->rebuildWires();
     scene()->clearActionStack();
-    // Wires the dock has unchecked stay hidden.
+    wiresDockWidget->applyCheckStates();
+    // A test may hand its own check states.
     if (wireChecks) {
         for (const QPair<QString, bool>& check : wireChecks())
             scene()->setWireChecked(check.first, check.second);
@@ -342,6 +347,8 @@ void Placement_GUI::resetCircuit()
     // Cells let their instances go (and the undo history, which names
     // them, is dropped) before the instances are freed.
     graphicView->resetCells(true);
+    circuitDockWidget->clear();
+    wiresDockWidget->clear();
     circuitData.clearCircuit();
     circuitData.clearLibraries();
 }

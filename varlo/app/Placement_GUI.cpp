@@ -4,6 +4,8 @@
 #include "view/GraphicView.h"
 #include "MovieWidget.h"
 #include "OpenFilesWidget.h"
+#include "varlopanels/CircuitTreeDock.h"
+#include "varlopanels/WiresDock.h"
 #include "commands/VarloCommands.h"
 #include "varlodata/VarloStartup.h"
 
@@ -43,12 +45,13 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     setCentralWidget(graphicView);
     connect(graphicView, &GraphicView::messageToConsole, this, &Placement_GUI::slotMessageToConsole);
 
+    createConsoleDock();
+    createDocks();
     createMenus();
 
     statusBarWidget = new QStatusBar(this);
     setStatusBar(statusBarWidget);
 
-    createConsoleDock();
     createOpenFilesWidget();
 
     movieWidget = new MovieWidget(nullptr);
@@ -61,6 +64,8 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     if (data->getIcons())
         setWindowIcon(data->getIcons()->varlo);
     resize(800, 800);
+    updateLocale();
+    setWindowTitle(QStringLiteral("Varlo"));
     statusBarWidget->showMessage(QStringLiteral("Varlo Ready"));
 
     restoreState(data->loadWindowState(), 0);
@@ -76,6 +81,8 @@ Placement_GUI::~Placement_GUI()
     // The view holds the chip's cells, which hold instances of the circuit:
     // the cells let their instances go, then the view and the circuit go.
     graphicView->resetCells(true);
+    circuitDockWidget->setScene(nullptr, nullptr);
+    wiresDockWidget->setScene(nullptr);
     delete graphicView;
     graphicView = nullptr;
     circuitData.clearCircuit();
@@ -140,63 +147,6 @@ void Placement_GUI::createConsoleDock()
     addDockWidget(Qt::BottomDockWidgetArea, consoleDockWidget);
 }
 
-// The File menu's load actions and the Chip menu: one submenu per chip
-// family (in order of first appearance over the cores), one checkable
-// action per chip, then opening a chip from files and the chip's
-// information.
-void Placement_GUI::createMenus()
-{
-    const LocaleMainWindow_MenuesAndActions& texts = locale()->mainWindow.menuesAndActions;
-    const ProgramIcons* icons = data->getIcons();
-    auto makeAction = [this](const QString& text, const QIcon& icon, void (Placement_GUI::*slot)()) {
-        auto* action = new QAction(icon, text, this);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
-    };
-    const QIcon none;
-    QMenu* fileMenu = menuBar()->addMenu(texts.File);
-    actionLoadLibrary = makeAction(texts.File_LoadLibrary, icons ? icons->library : none,
-                                   &Placement_GUI::slotFile_LoadLibrary);
-    actionLoadPlacement = makeAction(texts.File_LoadPlacement, icons ? icons->placement : none,
-                                     &Placement_GUI::slotFile_LoadPlacement);
-    actionLoadInout = makeAction(texts.File_LoadInout, icons ? icons->LoadIO : none, &Placement_GUI::slotFile_LoadInout);
-    actionLoadMacro = makeAction(texts.File_LoadMacro, icons ? icons->LoadMacro : none,
-                                 &Placement_GUI::slotFile_LoadMacro);
-    actionLoadIp = makeAction(texts.File_LoadIp, icons ? icons->LoadIP : none, &Placement_GUI::slotFile_LoadIp);
-    actionLoadLibrary->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
-    actionLoadPlacement->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
-    fileActions = {actionLoadLibrary, actionLoadPlacement, actionLoadInout, actionLoadMacro, actionLoadIp};
-    fileMenu->addAction(actionLoadLibrary);
-    fileMenu->addAction(actionLoadPlacement);
-    fileMenu->addSeparator();
-    fileMenu->addAction(actionLoadInout);
-    fileMenu->addAction(actionLoadMacro);
-    fileMenu->addAction(actionLoadIp);
-    setFileActionsEnabled(false);
-    actionLoadInout->setVisible(false);
-    actionLoadMacro->setVisible(false);
-    actionLoadIp->setVisible(false);
-
-    chipMenuWidget = menuBar()->addMenu(texts.Chip);
-    for (const QString& family : data->getKelProjectChipFamilyNames()) {
-        QMenu* familyMenu = chipMenuWidget->addMenu(icons ? icons->fpga : none, family);
-        for (KelProjectChip* chip : data->getKelProjectChipsByFamily(family)) {
-            auto* action = familyMenu->addAction(chip->chip_name);
-            action->setCheckable(true);
-            connect(action, &QAction::triggered, this, &Placement_GUI::slotChip_ChipSelected);
-            chipActions.append(action);
-        }
-    }
-    chipMenuWidget->addSeparator();
-    actionOpenChipFromFile = makeAction(texts.Chip_OpenChipFromFile, icons ? icons->openChip : none,
-                                        &Placement_GUI::slotChip_OpenChipFromFile);
-    chipMenuWidget->addAction(actionOpenChipFromFile);
-    chipMenuWidget->addSeparator();
-    actionCurrentChipInfo = makeAction(texts.Chip_CurrentChipInfo, icons ? icons->info : none,
-                                       &Placement_GUI::slotChip_CurrentChipInfo);
-    chipMenuWidget->addAction(actionCurrentChipInfo);
-}
-
 void Placement_GUI::slotMessageToConsole(QString text)
 {
     if (!loadCounts.isEmpty()) {
@@ -245,16 +195,6 @@ void Placement_GUI::setLoadingText(const QString& text)
     ++loadedElementCount;
     if (loadedElementCount % 500 == 0)
         emit signalSetMovieWidgetText(currentFileType, loadedElementCount, text);
-}
-
-void Placement_GUI::setWorkMode(int pinPlannerFlag)
-{
-    data->setWorkMode(pinPlannerFlag ? ProgramData::PIN_PLANNER_MODE : ProgramData::DEFAULT_MODE);
-    placementFilePath.clear();
-    actionLoadPlacement->setVisible(!pinPlannerFlag);
-    actionLoadInout->setVisible(pinPlannerFlag);
-    actionLoadMacro->setVisible(pinPlannerFlag);
-    actionLoadIp->setVisible(pinPlannerFlag);
 }
 
 bool Placement_GUI::pinPlanner() const
@@ -449,5 +389,7 @@ void Placement_GUI::closeEvent(QCloseEvent* event)
     movieWidget->slotClose();
     data->saveWindowState(saveState(0));
     QMainWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
     exitHandler(0);
 }

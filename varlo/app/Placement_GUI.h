@@ -19,6 +19,12 @@
 #include <QPair>
 
 class ChipInfoWidget;
+class ScreenshotWidget;
+class CellObject;
+class QTreeWidgetItem;
+class Wire;
+class CircuitTreeDock;
+class WiresDock;
 class GraphicScene;
 class GraphicView;
 class KelProjectChip;
@@ -28,6 +34,8 @@ class OpenFilesWidget;
 class ProgramData;
 class QAction;
 class QDockWidget;
+class QFontDialog;
+class VarloActions;
 class QMenu;
 class QStatusBar;
 class QtclConsole;
@@ -54,7 +62,11 @@ public:
     // The single window (null before it is built).
     static Placement_GUI* getInstance();
 
+    // Switches the work mode: the circuit is dropped, the mode's actions and
+    // docks shown, and the current chip loaded again for the mode.
     void setWorkMode(int pinPlanner);
+    // Every text of the window from the current UI texts.
+    void updateLocale();
     // Applies the command line once: opens the named chip (or the only
     // configured one), then the circuit files it names.
     void openFromCommandLine(QStringList inputFiles, QStringList placementFiles, QString chipName,
@@ -126,6 +138,13 @@ public:
     QString filePath() const { return currentFilePath; }
     bool offersPlacementAfterLibrary() const { return offerPlacementAfterLibrary; }
     const QList<QAction*>& chipActionList() const { return chipActions; }
+    VarloActions* actions() const { return actionSet; }
+    CircuitTreeDock* circuitDock() const { return circuitDockWidget; }
+    WiresDock* wiresDock() const { return wiresDockWidget; }
+    // Rebuilds the circuit tree and the wires list from the registry.
+    void buildCircuitTree();
+    QFontDialog* fontDialog() const { return fontDialogWidget; }
+    ScreenshotWidget* screenshotDialog() const { return screenshotWidget; }
     QMenu* chipMenu() const { return chipMenuWidget; }
     // Load library, placement, inout, macro and IP file.
     const QList<QAction*>& fileActionList() const { return fileActions; }
@@ -140,6 +159,14 @@ public:
     const Locale* locale() const override;
     void updateView() override;
     int showMessageBox(int icon, const QString& title, const QString& text, const QStringList& buttons) override;
+    void selectTreeItems(const QList<InstanceData*>& instances) override;
+    void setPlacedIcon(InstanceData* instance, bool placed) override;
+    void clearWiresSelection() override;
+    void selectWire(Wire* wire, bool addToSelection) override;
+    void showStatus(const QString& text) override { showStatusMessage(text); }
+    // Enables the context actions for a tree row; false when no menu is
+    // shown for it (no row, or a group row).
+    bool prepareContextMenu(QTreeWidgetItem* item);
 
 signals:
     void signalShowMovieWidget(QWidget*);
@@ -174,6 +201,60 @@ public slots:
     void slotOpenFiles(const QStringList& files, const QString& topFile, const QString& topModule,
                        bool forceClear = false);
 
+    void slotFile_ExportInout();
+    void slotFile_ExportMacro();
+    void slotFile_Quit();
+    void slotEdit_AutoPlace();
+
+    void slotEdit_Undo();
+    void slotEdit_Redo();
+    void slotEdit_Cut();
+    void slotEdit_Paste();
+    void slotEdit_SelectAll();
+    void slotMapInstToCell(InstanceData* instance, CellObject* cell);
+    void slotRemoveInstFromCell(CellObject* cell);
+    void slotCellClicked(CellObject* cell, QPoint screenPos);
+    void slotCellDoubleClicked(CellObject* cell, QPoint screenPos);
+    void slotItemDoubleClicked(QTreeWidgetItem* item, int column);
+    void slotOnCustomContextMenu(const QPoint& pos);
+    void slotContextInfo();
+    void slotContextUnmap();
+    void slotContextUnite();
+    void slotContextDisunite();
+    void slotContextFocus();
+    // A drag of the tree's selected instances onto the view.
+    void slotStartTreeDrag();
+
+    void slotView_CellsWithInstance(bool on);
+    void slotView_Chip(bool on);
+    void slotView_Wires(bool on);
+    void slotView_Legend(bool on);
+    void slotView_HighlightedWiresOfSelectedObjects(bool on);
+    void slotView_HighlightHoveredWires(bool on);
+    void slotView_PaintWiresOfDraggingObjects(bool on);
+    void slotView_DynamicSelectionByFrame(bool on);
+    void slotView_DirectPaint(bool on);
+    void slotView_CenteredPaint(bool on);
+    void slotView_ConnectedLines(bool on);
+    void slotView_FullWires(bool on);
+    void slotView_InterfaceSubmenuTriggered();
+    void slotView_TakeScreenshot();
+    void slotInfoWidgetVisibilityChanged(bool visible);
+
+    void slotPreferences_WorkMode_Default();
+    void slotPreferences_WorkMode_PinPlanner();
+    void slotPreferences_Language(QAction* action);
+    void slotPreferences_ApplicationFont();
+    void slotCurrentFontChanged(const QFont& font);
+    void slotFontAccepted();
+    void slotFontRejected();
+    void slotPreferences_ApplicationStyle(QAction* action);
+    void slotStyleToChoose(const QString& name);
+    void slotHelp_UsersManual();
+    void slotHelp_LibraryReference();
+    void slotHelp_AboutProgram();
+    void slotHelp_AboutQt();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -186,6 +267,11 @@ protected:
 private:
     void createConsoleDock();
     void createMenus();
+    void createDocks();
+    void applyFont(const QFont& font);
+    // Shows a document with the desktop's application; an error box when it
+    // cannot be read.
+    void openDocument(const QString& path);
     void takeChip(KelProjectChip* chip);
     // Evaluates the file (no checks, no dispatch); returns the Tcl code.
     int sourceTclFileOnly(const QString& path, TclFileType type);
@@ -212,6 +298,8 @@ private:
     // "<folder of the circuit file>/<circuit name><suffix>".
     QString circuitFolderPath(const QString& suffix) const;
     void setFileActionsEnabled(bool enabled);
+    // Edit and view actions that need a chip.
+    void setChipActionsEnabled(bool enabled);
     void checkChipActions();
     // A critical box with one OK button.
     void errorBox(const QString& text);
@@ -238,6 +326,11 @@ private:
     FileClock fileClock = systemFileClock();
     WireChecks wireChecks;
     QStatusBar* statusBarWidget = nullptr;
+    VarloActions* actionSet = nullptr;
+    CircuitTreeDock* circuitDockWidget = nullptr;
+    WiresDock* wiresDockWidget = nullptr;
+    QFontDialog* fontDialogWidget = nullptr;
+    ScreenshotWidget* screenshotWidget = nullptr;
 
     QMenu* chipMenuWidget = nullptr;
     QList<QAction*> chipActions;

@@ -104,6 +104,7 @@ void GraphicScene::clearScene()
     stack->clear();
     setSelection({}, false);
     selection.clear();
+    clipboard = DragPayload();
     // Instances are told first, so none keeps a pointer to a freed cell.
     unbindAll();
     wires.clear();
@@ -119,6 +120,7 @@ void GraphicScene::resetCells(bool clearHistory)
 {
     setSelection({}, false);
     selection.clear();
+    clipboard = DragPayload();
     if (clearHistory) {
         stack->clear();
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DragPayload.h"
 #include "WireSystem.h"
 
 #include <QList>
@@ -67,6 +68,28 @@ public:
     void undo();
     void redo();
 
+    // Clipboard and drops. Mode 0 places by grid offsets and searches free
+    // cells; mode 1 places by positions and fails rather than search.
+    void cut();
+    void paste();
+    QList<CellObject*> targetCells(const DragPayload& payload, CellObject* target, int mode) const;
+    // The first index from `start` (rows fastest, wrapping once) whose cell
+    // of `type` is neither taken nor holding an instance other than
+    // `moving` ones; (-1, -1) when none.
+    QPoint findFreeIndex(const QString& type, QPoint start, const QList<CellObject*>& taken,
+                         const QList<InstanceData*>& moving = {}) const;
+    static CellObject* cutAnchor(const QList<CellObject*>& cells);
+    // The paste's anchor among the selected cells.
+    CellObject* pasteAnchor() const;
+    CellObject* cellAtPoint(const QPointF& p) const;
+    // Mode 1 with Alt after a selection made in the view.
+    int dragMode(bool altHeld) const;
+    void dragEntered(const DragPayload& payload);
+    bool dragMoveOver(const DragPayload& payload, const QPointF& p, bool altHeld);
+    void dragLeft();
+    void dropPayload(const DragPayload& payload, const QPointF& p, bool altHeld);
+    const DragPayload& clipboardPayload() const { return clipboard; }
+
     // One zk_map_inst request; reports on the console, records nothing.
     void mapInstanceToCellByName(InstanceData* instance, const QString& cellName, bool immediate);
 
@@ -106,6 +129,10 @@ private:
     // The cells of a soft-IP block (each once), or the cell alone.
     QList<CellObject*> blockCells(CellObject* cell) const;
     void unbindAll();
+    void errorBox(const QString& text) const;
+    QPoint chipExtentIndex() const;
+
+    DragPayload clipboard;
 
     ChipModel* chip;
     SceneHost* host;

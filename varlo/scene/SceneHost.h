@@ -6,6 +6,7 @@
 
 class InstanceData;
 class Locale;
+class Wire;
 
 // What the scene asks of the window around it: the circuit tree, the wires
 // dock, the console, message boxes and a repaint. The main window implements
@@ -21,6 +22,10 @@ public:
     // Decorates the instance's tree row as placed or not placed.
     virtual void setPlacedIcon(InstanceData* instance, bool placed) { Q_UNUSED(instance) Q_UNUSED(placed) }
     virtual void clearWiresSelection() {}
+    // Selects the wire in the wires dock (added to its selection or alone).
+    virtual void selectWire(Wire* wire, bool addToSelection) { Q_UNUSED(wire) Q_UNUSED(addToSelection) }
+    // A text in the status bar; empty clears it.
+    virtual void showStatus(const QString& text) { Q_UNUSED(text) }
     virtual void updateView() {}
     // A modal box (`icon` a QMessageBox::Icon value) with the buttons in
     // order; returns the position of the one pressed. The scene shows no

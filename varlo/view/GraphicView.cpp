@@ -1,5 +1,7 @@
 #include "GraphicView.h"
 
+#include <QMouseEvent>
+
 #include "model/CellIndex.h"
 #include "model/CellObject.h"
 #include "model/CellRaster.h"
@@ -33,6 +35,9 @@ GraphicView::GraphicView(ChipModel* chipModel, SceneHost* sceneHost, QWidget* pa
     setObjectName(QStringLiteral("Scene"));
     qRegisterMetaType<CellObject*>("CellObject*");
     timer.setInterval(20);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
     connect(&timer, &QTimer::timeout, this, &GraphicView::slotTimerUpdate);
     renderer = std::make_unique<GlWireRenderer>(this, &wireColors);
     resetView();
@@ -92,6 +97,10 @@ void GraphicView::resetView()
     cam.reset();
     loaded = false;
     dragging = false;
+    leftFramePending = leftFrameActive = rightFrameActive = false;
+    dynamicSelection = false;
+    timer.stop();
+    savedMouse.reset();
     if (graphicScene)
         graphicScene->clearScene();
     else
@@ -199,10 +208,6 @@ void GraphicView::slotRedo()
 {
     if (!dragging)
         graphicScene->redo();
-}
-
-void GraphicView::slotTimerUpdate()
-{
 }
 
 void GraphicView::slotCellInfo()

@@ -23,7 +23,10 @@ class GraphicScene;
 class QFrame;
 class QOpenGLFramebufferObject;
 class QLabel;
+class QMimeData;
 class SceneHost;
+class Wire;
+struct DragPayload;
 
 // The seven colours of the view itself; the defaults are the built-in
 // values.
@@ -161,13 +164,31 @@ public:
 
     // The view's own seven colours.
     ViewColors own;
+    // The rubber band selects while it is drawn.
+    bool dynamicSelection = false;
 
 signals:
     void messageToConsole(const QString&);
     void cellDoubleClicked(CellObject*, QPoint);
     void cellClicked(CellObject*, QPoint);
 
+public:
+    // The view's physical keys, from the native scan code of the platform
+    // (Qt's key where none is delivered).
+    enum ViewKey { NoViewKey, KeyBackspace, KeyQ, KeyF, KeyUp, KeyDown, KeyLeft, KeyRight };
+    static ViewKey viewKey(const QKeyEvent* event);
+    // "type: text" of a cell, with "[instance type (name)]" when it holds one.
+    static QString cellInfoText(const CellObject* cell);
+    QLabel* hintLabel() const { return hint; }
+    bool leftBandActive() const { return leftFrameActive; }
+    // Starts a drag of the cells' instances (the view's own drag).
+    void startInstanceDrag(const QList<CellObject*>& cells, CellObject* source);
+    // The band's second corner follows the point; pans near the edges.
+    void trackDragPoint(const QPoint& p);
+
 public slots:
+    void slotCut();
+    void slotPaste();
     void slotRestoreView();
     void slotZoomIn();
     void slotZoomOut();
@@ -183,8 +204,23 @@ protected:
     void paintGL() override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void readModifiers(Qt::KeyboardModifiers modifiers);
+    void showHint(const QString& text, const QPoint& at);
+    void hover(const QPoint& p);
+    QString wireText(const Wire* wire) const;
+    Wire* wireUnder(const QPointF& scenePoint) const;
+    void errorBox(int icon, const QString& title, const QString& text);
     void updateProjection();
     void prepareCells();
     // Cells of the rectangle from their buffers; queued cell writes first.
@@ -222,6 +258,18 @@ private:
     bool usedImage = false;
     bool loaded = false;
     bool dragging = false;
+    bool leftFramePending = false;
+    bool leftFrameActive = false;
+    bool rightFrameActive = false;
+    bool shiftHeld = false;
+    bool controlHeld = false;
+    bool replaying = false;
+    // The not-editable warning of this press was shown.
+    bool warnedOnPress = false;
+    QPoint leftPress;
+    QPoint middlePress;
+    QLabel* hint = nullptr;
+    std::unique_ptr<QMouseEvent> savedMouse;
     bool glReady = false;
     bool colorsApplied = false;
     int glDepth = 0;

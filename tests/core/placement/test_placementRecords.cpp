@@ -120,7 +120,7 @@ TEST(InstanceData, NewCopyAndUnited)
     source.typeCanBeChanged = false;
     source.setLibData(lib.get(), QStringLiteral("I"));
     source.setCell(reinterpret_cast<CellObject*>(&source));
-    source.treeWidgetItem = reinterpret_cast<TreeWidgetItem*>(&source);
+    source.treeWidgetItem = reinterpret_cast<CircuitTreeItem*>(&source);
 
     InstanceData copy(source);
     EXPECT_EQ(copy.name, "u1");

@@ -1,6 +1,7 @@
 // The OpenGL view under Xvfb: colours of background, empty and mapped cells
 // read back from the framebuffer for the built-in colours, the "Fusion"
-// style of a first start and the "Light" style; the two halves of a wire.
+// style of a first start and the "Light" style; the two halves of a wire,
+// highlighted from the scene and from the wires dock.
 #include "model/CellData.h"
 #include "model/CellObject.h"
 #include "model/CellsGroup.h"
@@ -8,6 +9,7 @@
 #include "scene/GraphicScene.h"
 #include "view/GraphicView.h"
 #include "app/Placement_GUI.h"
+#include "varlopanels/WiresDock.h"
 #include "scene/SceneHost.h"
 #include "locale/Locale.h"
 #include "placement/InoutData.h"
@@ -19,6 +21,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QImage>
+#include <QTreeWidgetItem>
 #include <QtTest>
 
 #include <cmath>
@@ -197,6 +200,15 @@ private slots:
         QVERIFY(near(image, sourceHalf, QColor(255, 0, 0)));
         QVERIFY(near(image, drainHalf, QColor(0, 255, 0)));
         scene->setSelectedWires({});
+        image = view->grabFramebuffer();
+        QVERIFY(!near(image, sourceHalf, QColor(255, 0, 0)));
+        // The same through the wires dock's row, and its clearing.
+        WiresDock* dock = window->wiresDock();
+        dock->build({"n"});
+        dock->topItem()->child(0)->setSelected(true);
+        image = view->grabFramebuffer();
+        QVERIFY(near(image, sourceHalf, QColor(255, 0, 0)));
+        dock->clearSelection();
         image = view->grabFramebuffer();
         QVERIFY(!near(image, sourceHalf, QColor(255, 0, 0)));
         scene->setSelection({source}, false);

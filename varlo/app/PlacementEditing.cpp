@@ -1,0 +1,173 @@
+// The main window's editing: Edit slots, mapping requests of the panels,
+// the circuit tree's context menu and drag, and the view's clicks.
+#include "Placement_GUI.h"
+#include "VarloActions.h"
+
+#include "model/CellObject.h"
+#include "model/IpInstanceData.h"
+#include "scene/DragPayload.h"
+#include "scene/GraphicScene.h"
+#include "varlopanels/CircuitTree.h"
+#include "varlopanels/CircuitTreeDock.h"
+#include "varlopanels/CircuitTreeItem.h"
+#include "varlopanels/WiresDock.h"
+#include "view/GraphicView.h"
+
+#include "foundation/Rect.h"
+#include "locale/Locale.h"
+#include "placement/InoutData.h"
+#include "ui/messageBox.h"
+
+#include <QAction>
+#include <QDrag>
+#include <QMenu>
+
+void Placement_GUI::setChipActionsEnabled(bool enabled)
+{
+    VarloActions& a = *actionSet;
+    for (QAction* action : {a.undo, a.redo, a.cut, a.paste, a.selectAll, a.contextUnmap, a.cellInfo, a.zoomIn,
+                            a.zoomOut, a.zoomOriginal, a.cellsWithInstances, a.showChip, a.showWires,
+                            a.highlightSelectedWires})
+        action->setEnabled(enabled);
+}
+
+void Placement_GUI::slotEdit_Undo()
+{
+    graphicView->slotUndo();
+}
+
+void Placement_GUI::slotEdit_Redo()
+{
+    graphicView->slotRedo();
+}
+
+void Placement_GUI::slotEdit_Cut()
+{
+    graphicView->slotCut();
+}
+
+void Placement_GUI::slotEdit_Paste()
+{
+    graphicView->slotPaste();
+}
+
+void Placement_GUI::slotEdit_SelectAll()
+{
+    scene()->selectAll();
+}
+
+void Placement_GUI::slotMapInstToCell(InstanceData* instance, CellObject* cell)
+{
+    if (!instance || !cell)
+        return;
+    InstanceData* moved = instance;
+    if (instance->instType == INSTANCE_SOFT_IP_COMPONENT && static_cast<IpComponentInstanceData*>(instance)->parent)
+        moved = static_cast<IpComponentInstanceData*>(instance)->parent;
+    scene()->mapInstancesToCells({moved}, {cell}, true);
+}
+
+void Placement_GUI::slotRemoveInstFromCell(CellObject* cell)
+{
+    if (cell)
+        scene()->unmapCell(cell);
+}
+
+// The information panel is not part of this window yet: clicks select only.
+void Placement_GUI::slotCellClicked(CellObject*, QPoint) {}
+void Placement_GUI::slotCellDoubleClicked(CellObject*, QPoint) {}
+void Placement_GUI::slotContextInfo() {}
+// Uniting instances comes with the pin planner's editing.
+void Placement_GUI::slotContextUnite() {}
+void Placement_GUI::slotContextDisunite() {}
+
+void Placement_GUI::slotItemDoubleClicked(QTreeWidgetItem* item, int)
+{
+    auto* row = dynamic_cast<CircuitTreeItem*>(item);
+    if (row && row->instance && row->instance->currentCell) {
+        const Rect* r = row->instance->currentCell->rect;
+        graphicView->centerOn(QPointF((r->bottomLeft.x + r->topRight.x) / 2, (r->bottomLeft.y + r->topRight.y) / 2));
+    }
+}
+
+void Placement_GUI::slotContextFocus()
+{
+    slotItemDoubleClicked(circuitDockWidget->tree()->currentItem(), 0);
+}
+
+void Placement_GUI::slotContextUnmap()
+{
+    scene()->unmapSelectedCells();
+}
+
+bool Placement_GUI::prepareContextMenu(QTreeWidgetItem* item)
+{
+    if (!item || item->childCount() > 0)
+        return false;
+    VarloActions& a = *actionSet;
+    auto* row = dynamic_cast<CircuitTreeItem*>(item);
+    const bool placed = row && row->instance && row->instance->currentCell;
+    a.contextUnmap->setEnabled(placed);
+    a.contextFocus->setEnabled(placed);
+    a.contextGroup->setEnabled(false);
+    a.contextGroup->setVisible(false);
+    a.contextUngroup->setEnabled(false);
+    a.contextUngroup->setVisible(false);
+    if (!pinPlanner())
+        return true;
+    QList<InstanceData*> chosen;
+    for (QTreeWidgetItem* selected : circuitDockWidget->tree()->selectedItems())
+        if (auto* r = dynamic_cast<CircuitTreeItem*>(selected); r && r->instance)
+            chosen << r->instance;
+    if (chosen.size() == 1 && chosen.first()->instType == INSTANCE_UNITED) {
+        a.contextUngroup->setEnabled(true);
+        a.contextUngroup->setVisible(true);
+    } else if (chosen.size() == 2) {
+        const InstanceData* first = chosen.first();
+        const InstanceData* last = chosen.last();
+        bool allowed = first->libData == last->libData && first->cellType == CELL_IO && last->cellType == CELL_IO
+                    && !(first->instType == INSTANCE_UNITED && last->instType == INSTANCE_UNITED);
+        for (const InoutData* pin : first->inouts) {
+            if (!allowed || pin->wire.isEmpty())
+                continue;
+            for (const InoutData* other : last->inouts)
+                if (other->name == pin->name && !other->wire.isEmpty())
+                    allowed = false;
+        }
+        a.contextGroup->setEnabled(allowed);
+        a.contextGroup->setVisible(allowed);
+    }
+    return true;
+}
+
+void Placement_GUI::slotOnCustomContextMenu(const QPoint& pos)
+{
+    CircuitTree* tree = circuitDockWidget->tree();
+    if (prepareContextMenu(tree->itemAt(pos)))
+        circuitDockWidget->contextMenu()->popup(tree->viewport()->mapToGlobal(pos));
+}
+
+void Placement_GUI::slotStartTreeDrag()
+{
+    if (!currentChip)
+        return;
+    const CircuitTreeDock::DragRequest request =
+        circuitDockWidget->dragRequest(chipCells.interchangeableTypes(), locale());
+    if (!request.error.isEmpty()) {
+        messageBox(circuitDockWidget->tree(), QMessageBox::Critical, locale()->messages.Error, request.error,
+                   locale()->buttons.Ok);
+        circuitDockWidget->tree()->viewport()->update();
+        return;
+    }
+    if (request.instances.isEmpty())
+        return;
+    auto* data = new WidgetMimeData();
+    data->instances = request.instances;
+    auto* drag = new QDrag(circuitDockWidget->tree());
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
+}
+
+void Placement_GUI::selectWire(Wire* wire, bool addToSelection)
+{
+    wiresDockWidget->selectWire(wire, addToSelection, true);
+}

@@ -1,0 +1,224 @@
+#include "WiresDock.h"
+
+#include "CircuitTree.h"
+#include "CircuitTreeItem.h"
+
+#include "scene/GraphicScene.h"
+#include "scene/Wire.h"
+
+#include "locale/Locale.h"
+
+#include <QLineEdit>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+namespace {
+
+// Sets a flag for the life of the guard.
+class Updating
+{
+public:
+    Updating(bool* flag, bool on) : flag(flag), on(on)
+    {
+        if (on)
+            *flag = true;
+    }
+    ~Updating()
+    {
+        if (on)
+            *flag = false;
+    }
+
+private:
+    bool* flag;
+    bool on;
+};
+
+} // namespace
+
+WiresDock::WiresDock(const ProgramIcons* programIcons, QWidget* parent)
+    : QDockWidget(QStringLiteral("Wires Dock"), parent), icons(programIcons)
+{
+    fillFilteredTreeDock(this, "WiresDock", &filterEdit, &treeWidget);
+    treeWidget->setDragEnabled(false);
+    treeWidget->setHeaderLabels({QStringLiteral("Wires")});
+    treeWidget->setHeaderHidden(true);
+    treeWidget->setSelectionBehavior(QAbstractItemView::SelectItems);
+    treeWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(filterEdit, &QLineEdit::textEdited, this, &WiresDock::slotFilterWires);
+    connect(treeWidget, &QTreeWidget::itemSelectionChanged, this, &WiresDock::slotWiresItemSelectionChanged);
+    connect(treeWidget, &QTreeWidget::itemChanged, this, &WiresDock::slotWireItemChanged);
+}
+
+QString WiresDock::topText(int count) const
+{
+    return QStringLiteral("%1(%2)").arg(header).arg(count);
+}
+
+void WiresDock::retranslate(const Locale* texts)
+{
+    header = texts->mainWindow.wiresDock.Header;
+    setWindowTitle(header);
+    treeWidget->setHeaderLabels({texts->mainWindow.wiresDock.Tree_Name});
+    filterEdit->setPlaceholderText(texts->startWidget.searchProject);
+    if (top)
+        top->setText(0, topText(names.size()));
+}
+
+void WiresDock::clear()
+{
+    treeWidget->clear();
+    top = nullptr;
+    names.clear();
+}
+
+void WiresDock::build(const QStringList& wireNames)
+{
+    Updating guard(&updatingFlag, true);
+    // Rows go in in list order; sorting is for the display once they are in.
+    treeWidget->setSortingEnabled(false);
+    clear();
+    names = wireNames;
+    top = new CircuitTreeItem(icons, treeWidget);
+    top->setText(0, topText(names.size()));
+    top->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    top->setCheckState(0, Qt::Checked);
+    QList<QTreeWidgetItem*> children;
+    children.reserve(names.size());
+    for (const QString& name : names) {
+        auto* row = new CircuitTreeItem(icons, static_cast<QTreeWidgetItem*>(nullptr));
+        row->setText(0, name);
+        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        row->setCheckState(0, Qt::Checked);
+        children.append(row);
+    }
+    top->addChildren(children);
+    top->setExpanded(true);
+    treeWidget->setSortingEnabled(true);
+    treeWidget->sortByColumn(0, Qt::AscendingOrder);
+}
+
+QList<QTreeWidgetItem*> WiresDock::rows() const
+{
+    QList<QTreeWidgetItem*> out;
+    if (!top)
+        return out;
+    for (int i = 0; i < top->childCount(); ++i)
+        out.append(top->child(i));
+    return out;
+}
+
+void WiresDock::slotFilterWires(const QString& text)
+{
+    if (!top || top->childCount() == 0)
+        return;
+    const bool blocked = treeWidget->blockSignals(true);
+    int shown = 0;
+    for (QTreeWidgetItem* row : rows()) {
+        const bool match = row->text(0).contains(text, Qt::CaseInsensitive);
+        row->setHidden(!match);
+        shown += match ? 1 : 0;
+    }
+    top->setText(0, topText(shown));
+    treeWidget->blockSignals(blocked);
+}
+
+void WiresDock::slotWireItemChanged(QTreeWidgetItem* item, int column)
+{
+    if (updatingFlag || !top || !graphicScene)
+        return;
+    if (item == top) {
+        {
+            Updating guard(&updatingFlag, true);
+            const Qt::CheckState state = top->checkState(0);
+            for (QTreeWidgetItem* row : rows())
+                if (!row->isHidden())
+                    row->setCheckState(0, state);
+        }
+        graphicScene->setAllWiresChecked(top->checkState(0) != Qt::Unchecked);
+        return;
+    }
+    const Qt::CheckState state = item->checkState(0);
+    if (column == 0)
+        graphicScene->setWireChecked(item->text(0), state != Qt::Unchecked);
+    if (top->checkState(0) == Qt::Unchecked && state == Qt::Checked) {
+        Updating guard(&updatingFlag, true);
+        top->setCheckState(0, Qt::Checked);
+        return;
+    }
+    for (QTreeWidgetItem* row : rows())
+        if (row->checkState(0) != state)
+            return;
+    {
+        Updating guard(&updatingFlag, true);
+        top->setCheckState(0, state);
+    }
+    graphicScene->setAllWiresChecked(state != Qt::Unchecked);
+}
+
+void WiresDock::slotWiresItemSelectionChanged()
+{
+    if (!graphicScene)
+        return;
+    QStringList selected;
+    for (QTreeWidgetItem* item : treeWidget->selectedItems())
+        selected << item->text(0);
+    graphicScene->setSelectedWires(selected);
+}
+
+void WiresDock::selectWire(Wire* wire, bool addToSelection, bool setUpdating)
+{
+    Updating guard(&updatingFlag, setUpdating);
+    if (!wire) {
+        treeWidget->clearSelection();
+        if (graphicScene)
+            graphicScene->setSelectedWires({});
+        return;
+    }
+    QStringList wanted;
+    if (addToSelection) {
+        for (QTreeWidgetItem* item : treeWidget->selectedItems())
+            wanted << item->text(0);
+    } else {
+        treeWidget->clearSelection();
+    }
+    wanted << wire->name;
+    if (graphicScene)
+        graphicScene->setSelectedWires(wanted);
+    for (QTreeWidgetItem* row : rows()) {
+        const int at = wanted.indexOf(row->text(0));
+        if (at >= 0) {
+            row->setSelected(true);
+            wanted.removeAt(at);
+        }
+    }
+}
+
+void WiresDock::clearSelection()
+{
+    treeWidget->clearSelection();
+    if (graphicScene)
+        graphicScene->setSelectedWires({});
+}
+
+void WiresDock::selectNames(QStringList wanted)
+{
+    treeWidget->clearSelection();
+    for (QTreeWidgetItem* row : rows()) {
+        if (wanted.isEmpty())
+            break;
+        const int at = wanted.indexOf(row->text(0));
+        if (at >= 0) {
+            row->setSelected(true);
+            wanted.removeAt(at);
+        }
+    }
+}
+
+void WiresDock::applyCheckStates()
+{
+    if (!graphicScene)
+        return;
+    for (QTreeWidgetItem* row : rows())
+        graphicScene->setWireChecked(row->text(0), row->checkState(0) != Qt::Unchecked);
+}
