@@ -1,5 +1,7 @@
 #include "foundation/utils.h"
 
+#include "foundation/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -154,11 +156,52 @@ int isFileAccessible(QString file)
         return 1;
     if (!QFileInfo::exists(file))
         return 2;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    QString reason;
+    if (!openRegularFile(f, file, &reason))
         return 3;
     f.close();
     return 0;
+}
+
+namespace {
+
+bool strictlyBelow(const QString& path, const QString& root)
+{
+    if (path.isEmpty() || root.isEmpty())
+        return false;
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    return path.startsWith(prefix) && path.size() > prefix.size();
+}
+
+// `path` (absolute, clean) with the links of its longest existing part
+// resolved; the rest is appended as written.
+QString resolvedPath(const QString& path)
+{
+    QString existing = path;
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo(existing).exists() && !QFileInfo(existing).isSymLink()) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return path;
+        rest = existing.mid(slash) + rest;
+        existing.truncate(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    // A dangling link leads nowhere known: it counts as outside.
+    return canonical.isEmpty() ? QString() : canonical + rest;
+}
+
+} // namespace
+
+bool pathIsStrictlyInside(const QString& path, const QString& root)
+{
+    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString cleanPath = QDir::cleanPath(QDir(cleanRoot).absoluteFilePath(path));
+    if (!strictlyBelow(cleanPath, cleanRoot))
+        return false;
+    const QString canonicalRoot = QFileInfo(cleanRoot).canonicalFilePath();
+    return strictlyBelow(resolvedPath(cleanPath), canonicalRoot.isEmpty() ? cleanRoot : canonicalRoot);
 }
 
 QString unreadableFilesDetails(const QStringList& files)

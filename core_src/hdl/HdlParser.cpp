@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSet>
 
+#include "foundation/RegularFile.h"
 #include "hdl/HdlConstruction.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/VerilogFileData.h"
@@ -17,8 +18,10 @@ HdlParser::~HdlParser() = default;
 
 bool HdlParser::readSource(QString* text) const
 {
-    QFile file(filepath);
-    if (filepath.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // A FIFO or a folder named as a source is refused, never waited on.
+    QFile file;
+    QString reason;
+    if (filepath.isEmpty() || !openRegularFile(file, filepath, &reason, QIODevice::Text))
         return false;
     QByteArray bytes = file.readAll();
     file.close();

@@ -4,6 +4,7 @@
 
 #include "editor/HeaderBanner.h"
 #include "editor/SaveFileDialog.h"
+#include "foundation/AtomicFileWriter.h"
 #include "foundation/utils.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
@@ -20,9 +21,9 @@
 #include "ui/messageBox.h"
 
 #include <QDateTime>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <mutex>
@@ -116,21 +117,21 @@ void ProjectTreeWidget::slotAddNewFile()
             showBox(QMessageBox::Critical, texts->messages.Error, texts->messages.InvalidSymbols1.arg(path));
             return;
         }
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            const FileType type = fileTypeBySuffix(path);
-            if (type != UnknownFileType) {
-                addHeaderInfo(file, type);
-                addCodeTemplate(file, type, QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0));
-            }
-            file.commit();
+        QBuffer text;
+        text.open(QIODevice::WriteOnly | QIODevice::Text);
+        const FileType type = fileTypeBySuffix(path);
+        if (type != UnknownFileType) {
+            addHeaderInfo(text, type);
+            addCodeTemplate(text, type, QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0));
         }
-        if (QFileInfo::exists(path)) {
+        QString reason;
+        if (AtomicFileWriter::save(path, text.data(), &reason)) {
             addFile(path, node, 0);
             emit signalOpenFile(path, QString());
             return;
         }
-        showBox(QMessageBox::Warning, texts->messages.Warning, texts->messages.FileCannotBeCreated1.arg(path));
+        showBox(QMessageBox::Warning, texts->messages.Warning,
+                texts->messages.FileCannotBeCreated1.arg(path) + QStringLiteral("<br>") + reason.toHtmlEscaped());
     }
 }
 

@@ -1,7 +1,14 @@
 #include "programdata/SharedFileLock.h"
 
+#include "foundation/RegularFile.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+
 SharedFileLock::SharedFileLock(const QString& file, int timeoutMs)
     : lock(file + QStringLiteral(".lock"))
+    , folder(QFileInfo(file).absolutePath())
 {
     locked = lock.tryLock(timeoutMs);
 }
@@ -14,8 +21,10 @@ QString SharedFileLock::errorText() const
     case QLockFile::LockFailedError:
         return QStringLiteral("The file is locked by another program.");
     case QLockFile::PermissionError:
-        return QStringLiteral("The lock file cannot be created.");
+        return QStringLiteral("The lock file cannot be created: %1").arg(systemErrorText(EACCES));
     default:
+        if (!QFileInfo(folder).isDir())
+            return QStringLiteral("The lock file cannot be created: %1").arg(systemErrorText(ENOENT));
         return QStringLiteral("The lock file cannot be used.");
     }
 }

@@ -18,5 +18,6 @@ public:
 
 private:
     QLockFile lock;
+    QString folder;
     bool locked = false;
 };

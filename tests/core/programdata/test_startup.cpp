@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString readText(const QString& path)
@@ -241,6 +243,44 @@ TEST(Startup, CellsMessageLibraryCheckAndASecondProgramsSteps)
     EXPECT_EQ(second.facts.value("windowStateFile"), tree.userDir() + "/win_state_p.ws");
     EXPECT_TRUE(QFileInfo(tree.userDir() + "/user_settings_p.cfg").isFile());
     EXPECT_FALSE(QFileInfo(tree.userDir() + "/user_settings.cfg").exists());
+}
+
+// A FIFO or a folder where a per-user file belongs: the program starts,
+// names the file, keeps the user's other settings and leaves the path alone.
+TEST(Startup, AFifoOrAFolderInPlaceOfAPerUserFile)
+{
+    for (const char* kind : {"FIFO", "folder"}) {
+        for (const char* name : {"history.json", "user_settings.cfg"}) {
+            SCOPED_TRACE(std::string(kind) + " " + name);
+            InstallTree tree;
+            tree.copyDemo();
+            tree.installProbe();
+            writeText(tree.userDir() + "/user_settings.cfg", "language=rus\napplicationStyle=Fusion\n");
+            writeText(tree.userDir() + "/history.json",
+                      "{\"projects\": [{\"path\": \"/p/demo.zkprj\", \"chip\": \"K1C100\"}]}");
+            const QString bad = tree.userDir() + "/" + name;
+            QFile::remove(bad);
+            if (QByteArray(kind) == "FIFO")
+                ASSERT_EQ(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+            else
+                ASSERT_TRUE(QDir().mkpath(bad));
+
+            const ProbeRun run = tree.run();
+            ASSERT_EQ(run.code, 0) << run.err.toStdString();
+            const QString reason = QByteArray(kind) == "FIFO" ? "Is a FIFO, not a regular file" : "Is a directory";
+            EXPECT_TRUE(run.dialogs().contains("1 Warning | Can't read the file: <br><b>" + bad + "</b><br>" + reason))
+                << run.err.toStdString();
+            if (QByteArray(name) == "history.json") {
+                EXPECT_EQ(run.facts.value("language"), "1");
+                EXPECT_EQ(run.facts.value("history"), "0");
+            } else {
+                EXPECT_EQ(run.facts.value("history"), "1");
+                EXPECT_EQ(run.facts.value("language"), "0");
+            }
+            const QFileInfo after(bad);
+            EXPECT_TRUE(QByteArray(kind) == "FIFO" ? after.isFile() == false && after.exists() : after.isDir());
+        }
+    }
 }
 
 } // namespace
