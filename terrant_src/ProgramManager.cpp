@@ -5,8 +5,10 @@
 #include "ZK_GUI.h"
 
 #include "programdata/ProgramData.h"
+#include "project/ProjectData.h"
 #include "ui/MessageBoxReporter.h"
 #include "ui/WidgetApplicationLook.h"
+#include "wizards/ChipSettingsWindow.h"
 
 ProgramManager::ProgramManager(int argc, char** argv)
     : QWidget(nullptr)
@@ -16,6 +18,16 @@ ProgramManager::ProgramManager(int argc, char** argv)
     static WidgetApplicationLook look;
     g_programData = new ProgramData(&reporter, &look);
     TerrantStartup().run(g_programData);
+    // Projects opened before the main window exists (from the start page)
+    // offer a chip dialog for an unknown chip too; the main window installs
+    // its own.
+    g_programData->setProjectFactory([this](ProgramData* owner) {
+        auto* project = new ProjectData(owner, QString());
+        if (!startChipDialog)
+            startChipDialog = new ChipSettingsWindow(0, g_programData, this);
+        project->setChipChooser(startChipDialog);
+        return project;
+    });
     checkArgs(argc, argv);
 }
 

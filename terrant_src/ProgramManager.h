@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+class ChipSettingsWindow;
 class ProgramData;
 class StartWidget;
 class ZK_GUI;
@@ -38,4 +39,8 @@ public:
     StartWidget* g_startWidget = nullptr;
     // The new-project wizard, set by the start page.
     QWidget* g_projectWizard = nullptr;
+
+private:
+    // The chip dialog of projects opened before the main window exists.
+    ChipSettingsWindow* startChipDialog = nullptr;
 };

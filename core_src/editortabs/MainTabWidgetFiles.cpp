@@ -84,9 +84,9 @@ void MainTabWidget::openFileInTab(const QString& filename, bool newFile, int lin
     }
     const bool isNew = filename == kNewFileTitle;
     if (!isNew && !QFileInfo(filename).isFile()) {
-        // A FIFO, a device or a folder is named, never opened.
+        // A FIFO or a device is named, never opened; a folder opens nothing.
         const QString reason = regularFileProblem(filename);
-        if (QFileInfo::exists(filename)) {
+        if (QFileInfo::exists(filename) && !QFileInfo(filename).isDir()) {
             const Locale& t = texts();
             messageBox(this, QMessageBox::Critical, t.messages.Error,
                        t.messages.FileCannotBeRead12.arg(filename, reason), t.buttons.Ok);

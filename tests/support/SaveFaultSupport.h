@@ -156,9 +156,8 @@ inline QStringList saveFaultFailures(const SavedFileKind& kind)
     for (QString up = QFileInfo(folder).absolutePath(); up.size() > 1; up = QFileInfo(up).absolutePath()) {
         struct stat info;
         const QByteArray name = QFile::encodeName(up);
-        if (::stat(name.constData(), &info) != 0 || (info.st_mode & S_IXOTH))
-            break;
-        ::chmod(name.constData(), (info.st_mode & 07777) | S_IXOTH);
+        if (::stat(name.constData(), &info) == 0 && !(info.st_mode & S_IXOTH))
+            ::chmod(name.constData(), (info.st_mode & 07777) | S_IXOTH);
     }
     if (AsOrdinaryUser::hand(folder, 0777) && AsOrdinaryUser::hand(kind.path, 0444)) {
         bool saved;
