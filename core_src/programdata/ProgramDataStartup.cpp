@@ -216,8 +216,11 @@ int ProgramData::loadProject(const QString& path)
     if (project->load(path) == 1) {
         project->clear();
         delete project;
-        if (projectData && projectData->kelProjectChip)
+        if (projectData && projectData->kelProjectChip) {
+            ChipPvt* corner = projectData->pvt;
             projectData->ProjectBase::setChip(projectData->kelProjectChip->chip_name);
+            projectData->pvt = corner;
+        }
         restoreOptionStates(states);
         return 1;
     }

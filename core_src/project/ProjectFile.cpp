@@ -313,8 +313,9 @@ QString ProjectData::textProblem(const QByteArray& bytes) const
     if (bytes.trimmed().isEmpty())
         return text(&LocaleMessages::ProjectFileEmpty);
     // UTF-16 with or without its mark: every other byte of ASCII text is 0.
+    const auto zeroAt = [&bytes](int i) { return bytes.at(i) == 0; };
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")
-        || (bytes.size() >= 2 && (bytes.at(0) == 0) != (bytes.at(1) == 0)))
+        || (bytes.size() >= 4 && zeroAt(0) == zeroAt(2) && zeroAt(1) == zeroAt(3) && zeroAt(0) != zeroAt(1)))
         return text(&LocaleMessages::ProjectFileUtf16);
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTextCodec>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -317,6 +318,29 @@ TEST(ProjectFileFaults, OpeningNeverRewritesTheFile)
     EXPECT_FALSE(first.contains("general_option(-top).state = 0")) << first.constData();
     ASSERT_EQ(f.data->loadProject(demo), 0);
     EXPECT_EQ(fileBytes(demo), first);
+}
+
+// A project that fails to load after its chip line reset the options: the
+// open project keeps its options and corner.
+TEST(ProjectFileFaults, AFailedLoadKeepsTheOpenProjectsOptions)
+{
+    HostileProject p;
+    ASSERT_EQ(p.data->loadProject(p.file), 0);
+    ProjectBase* open = p.data->getProjectData();
+    ToolOption* seed = p.project()->kelProjectData->core_options.first();
+    ToolOption* top = p.data->getGeneralOptions().first();
+    seed->value = QStringLiteral("42");
+    top->value = QStringLiteral("top");
+    ChipPvt* corner = open->pvt;
+    const QString broken = p.path(QStringLiteral("b/b.zkprj"));
+    TextFileSupport::write(broken, QString::fromUtf8(p.demo).remove(
+                                       QRegularExpression(QStringLiteral("project_full_path=[^\n]*\n"))));
+    EXPECT_EQ(p.data->loadProject(broken), 1);
+    EXPECT_EQ(p.data->getProjectData(), open);
+    EXPECT_EQ(seed->value, QStringLiteral("42"));
+    EXPECT_EQ(top->value, QStringLiteral("top"));
+    EXPECT_EQ(open->pvt, corner);
+    EXPECT_TRUE(p.reports.problems.last().text.contains(broken));
 }
 
 // The project file and its backup copies under the save faults.
