@@ -54,6 +54,39 @@ QString regularFileProblem(const QString& path)
     return typeProblem(info.st_mode);
 }
 
+namespace {
+
+// The descriptor of the regular file `path`, opened for reading, or -1 with
+// `*reason`. Checked before the open (opening some devices has effects of
+// its own) and again on the descriptor (the path may have changed since).
+// On a regular file O_NONBLOCK changes nothing, so it stays.
+int openChecked(const QString& path, QString* reason)
+{
+    QString problem = regularFileProblem(path);
+    if (!problem.isEmpty()) {
+        *reason = problem;
+        return -1;
+    }
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        *reason = systemErrorText(errno);
+        return -1;
+    }
+    struct stat info;
+    problem = ::fstat(fd, &info) != 0 ? systemErrorText(errno) : typeProblem(info.st_mode);
+    if (!problem.isEmpty()) {
+        ::close(fd);
+        *reason = problem;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 bool openRegularFile(QFile& file, const QString& path, QString* reason, QIODevice::OpenMode mode)
 {
     mode |= QIODevice::ReadOnly;
@@ -64,35 +97,12 @@ bool openRegularFile(QFile& file, const QString& path, QString* reason, QIODevic
         *reason = file.errorString();
         return false;
     }
-    // Checked before the open: opening some devices has effects of its own.
-    QString problem = regularFileProblem(path);
-    if (!problem.isEmpty()) {
-        *reason = problem;
+    const int fd = openChecked(path, reason);
+    if (fd < 0)
         return false;
-    }
-    int fd;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        *reason = systemErrorText(errno);
-        return false;
-    }
-    // What was opened is what counts: the path may have changed since.
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        problem = systemErrorText(errno);
-    else
-        problem = typeProblem(info.st_mode);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (problem.isEmpty() && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
-        problem = systemErrorText(errno);
-    if (problem.isEmpty() && !file.open(fd, mode, QFileDevice::AutoCloseHandle))
-        problem = file.errorString();
-    if (!problem.isEmpty()) {
-        if (!file.isOpen())
-            ::close(fd);
-        *reason = problem;
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        *reason = file.errorString();
+        ::close(fd);
         return false;
     }
     return true;
@@ -103,32 +113,46 @@ bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
     bytes->clear();
     // A QByteArray holds less than 2 GiB.
     maxBytes = qMin<qint64>(maxBytes, std::numeric_limits<int>::max() - 1);
-    QFile file;
-    if (!openRegularFile(file, path, reason))
+    if (isResource(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *reason = file.errorString();
+            return false;
+        }
+        if (file.size() > maxBytes) {
+            *reason = systemErrorText(EFBIG);
+            return false;
+        }
+        *bytes = file.readAll();
+        return true;
+    }
+    const int fd = openChecked(path, reason);
+    if (fd < 0)
         return false;
-    const qint64 size = file.size();
-    if (size > maxBytes) {
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && info.st_size > maxBytes) {
+        ::close(fd);
         *reason = systemErrorText(EFBIG);
         return false;
     }
-    bytes->reserve(int(size));
+    bytes->reserve(int(info.st_size));
     char chunk[64 * 1024];
     for (;;) {
-        const qint64 got = file.read(chunk, sizeof chunk);
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got == 0)
             break;
-        if (got < 0) {
-            *reason = file.errorString();
-            bytes->clear();
-            return false;
-        }
+        if (got < 0 && errno == EINTR)
+            continue;
         // The file may grow while it is read.
-        if (bytes->size() + got > maxBytes) {
-            *reason = systemErrorText(EFBIG);
+        const int error = got < 0 ? errno : bytes->size() + got > maxBytes ? EFBIG : 0;
+        if (error != 0) {
+            ::close(fd);
+            *reason = systemErrorText(error);
             bytes->clear();
             return false;
         }
         bytes->append(chunk, int(got));
     }
+    ::close(fd);
     return true;
 }

@@ -1,13 +1,14 @@
 #include "foundation/utils.h"
 
-#include "foundation/RegularFile.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QVector>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QRegularExpression& separatorRx()
@@ -154,13 +155,19 @@ int isFileAccessible(QString file)
 {
     if (file.isEmpty())
         return 1;
-    if (!QFileInfo::exists(file))
+    if (file.startsWith(QLatin1Char(':'))) {
+        // A Qt resource.
+        QFile f(file);
+        return !f.exists() ? 2 : f.open(QIODevice::ReadOnly) ? 0 : 3;
+    }
+    struct stat info;
+    const QByteArray name = QFile::encodeName(file);
+    if (::stat(name.constData(), &info) != 0)
         return 2;
-    QFile f;
-    QString reason;
-    if (!openRegularFile(f, file, &reason))
+    // Nothing is opened: a FIFO would wait for a writer. The check is the
+    // open's own (effective and file-system ids).
+    if (!S_ISREG(info.st_mode) || ::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0)
         return 3;
-    f.close();
     return 0;
 }
 

@@ -17,7 +17,6 @@ class HdlLibrary;
 class CellGroup;
 class HierarchyWorker;
 class ChipChooser;
-class QFileInfo;
 
 // The open project: its file with backups, creation, the setters with their
 // side effects, the user cells and the module hierarchy.
@@ -154,7 +153,7 @@ private:
     // A relative value inside the project folder; a folder outside it only
     // when the user chooses it.
     void resolveBackupFolder();
-    bool savedByProgram(const QFileInfo& file) const;
+    bool savedByProgram(const QString& path) const;
     void restoreFromBackup(const QString& dir);
     void refreshBackups();
     QString projectFileText();
@@ -177,6 +176,8 @@ private:
     QString storedFolder;
     // Lines of the file this version does not read, written back as read.
     QStringList keptLines;
+    // Files the load found readable; the restore from backup skips them.
+    QSet<QString> readableAtLoad;
     QString lastLoadError;
     struct SavedStamp {
         qint64 size;

@@ -31,22 +31,43 @@
 #include <QSet>
 #include <QTextCodec>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString lastComponent(const QString& path)
 {
-    return path.split(QRegularExpression(QStringLiteral("[\\\\/]"))).last();
+    for (int i = path.size() - 1; i >= 0; --i)
+        if (path.at(i) == QLatin1Char('/') || path.at(i) == QLatin1Char('\\'))
+            return path.mid(i + 1);
+    return path;
 }
 
 // The parts of a braced list value: braces removed, split at commas.
 QStringList listParts(QString value)
 {
+    static const QRegularExpression comma(QStringLiteral(",\\s*"));
     value.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
-    QStringList parts = value.split(QRegularExpression(QStringLiteral(",\\s*")), Qt::SkipEmptyParts);
+    QStringList parts = value.split(comma, Qt::SkipEmptyParts);
     for (QString& part : parts)
         part = part.simplified();
     parts.removeAll(QString());
     return parts;
+}
+
+// Size and modification time (ns) of what `path` leads to; false when there
+// is nothing. Read straight from the system: QFileInfo's times convert to
+// local time, which showed in loads of thousands of files.
+bool fileStamp(const QString& path, qint64* size, qint64* modified, bool* regular = nullptr)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    *size = info.st_size;
+    *modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    if (regular)
+        *regular = S_ISREG(info.st_mode);
+    return true;
 }
 
 bool sameLocation(const QString& a, const QString& b)
@@ -204,16 +225,18 @@ bool ProjectData::save()
 
 void ProjectData::noteFileSaved(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isFile())
-        programSaves.insert(info.absoluteFilePath(), {info.size(), info.lastModified().toMSecsSinceEpoch()});
+    SavedStamp stamp;
+    bool regular = false;
+    if (fileStamp(path, &stamp.size, &stamp.modified, &regular) && regular)
+        programSaves.insert(QFileInfo(path).absoluteFilePath(), stamp);
 }
 
-bool ProjectData::savedByProgram(const QFileInfo& file) const
+bool ProjectData::savedByProgram(const QString& path) const
 {
-    const auto saved = programSaves.constFind(file.absoluteFilePath());
-    return saved != programSaves.constEnd() && saved->size == file.size()
-           && saved->modified == file.lastModified().toMSecsSinceEpoch();
+    const auto saved = programSaves.constFind(QFileInfo(path).absoluteFilePath());
+    SavedStamp now;
+    return saved != programSaves.constEnd() && fileStamp(path, &now.size, &now.modified)
+           && saved->size == now.size && saved->modified == now.modified;
 }
 
 void ProjectData::refreshBackups()
@@ -236,17 +259,20 @@ void ProjectData::refreshBackups()
         if (name.isEmpty() || taken.contains(name))
             continue;
         taken.insert(name);
-        const QFileInfo from(source);
-        if (!from.isFile())
+        qint64 fromSize = 0;
+        qint64 fromTime = 0;
+        bool regular = false;
+        if (!fileStamp(source, &fromSize, &fromTime, &regular) || !regular)
             continue;
         const QString target = backupDirectory + QLatin1Char('/') + name;
-        const QFileInfo to(target);
-        if (to.exists()) {
-            if (to.size() == from.size() && to.lastModified() >= from.lastModified())
+        qint64 toSize = 0;
+        qint64 toTime = 0;
+        if (fileStamp(target, &toSize, &toTime)) {
+            if (toSize == fromSize && toTime >= fromTime)
                 continue;
             // A file that shrank behind the program's back (a failed save
             // of another program, a cut copy) keeps the good copy.
-            if (from.size() < to.size() && !savedByProgram(from)) {
+            if (fromSize < toSize && !savedByProgram(source)) {
                 qWarning().noquote() << QStringLiteral("Warning: %1 is shorter than its backup copy %2, which is kept.")
                                             .arg(source, target);
                 continue;
@@ -284,6 +310,9 @@ bool ProjectData::addPathLine(SubDirectory* folder, const QString& path, const Q
         return true;
     }
     auto* hdl = dynamic_cast<HdlSubDirectory*>(folder);
+    // The "hdl" folder takes only files it can read.
+    if (hdl)
+        readableAtLoad.insert(rebased);
     if (hdl && !library.isEmpty()) {
         // The record just added is the folder's last.
         HDLFileData* record = folder->_filesDatas.last();
@@ -368,6 +397,7 @@ int ProjectData::load(const QString& dir, const QString& name)
     const QString filePath = dir + QLatin1Char('/') + name + QStringLiteral(".zkprj");
     lastLoadError.clear();
     clear();
+    readableAtLoad.clear();
     QByteArray bytes;
     QString reason;
     if (!readRegularFile(filePath, maxFileBytes, &bytes, &reason))
@@ -579,6 +609,7 @@ int ProjectData::load(const QString& dir, const QString& name)
     if (HistoryData* history = p_data->getHistoryData())
         history->addUnit(fullPath, kelProjectChip->chip_name);
     restoreFromBackup(dir);
+    readableAtLoad.clear();
     if (!cellsTclFile.isEmpty())
         parseCellFiles();
     // Option lines of tools or options this installation lacks stay too.
@@ -613,14 +644,18 @@ void ProjectData::restoreFromBackup(const QString& dir)
         return;
     const Locale* texts = p_data->getLocale();
     const AtomicFileWriter::Options copyOptions = AtomicFileWriter::ReplaceEntry;
+    // Only names the backup folder holds can come back: one listing spares
+    // a look at every listed file.
+    const QStringList held = QDir(backupDirectory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QSet<QString> copies(held.cbegin(), held.cend());
     for (SubDirectory* folder : subDirectories) {
         const QStringList entries = folder->_files;
         for (const QString& entry : entries) {
-            if (isFileAccessible(entry) == 0)
-                continue;
             const QString name = lastComponent(entry);
+            if (!copies.contains(name) || readableAtLoad.contains(entry) || isFileAccessible(entry) == 0)
+                continue;
             const QString copy = backupDirectory + QLatin1Char('/') + name;
-            if (name.isEmpty() || isFileAccessible(copy) != 0)
+            if (isFileAccessible(copy) != 0)
                 continue;
             // Restored where it was when that is inside the project folder,
             // else into the folder the project file was read from: a project
