@@ -1,19 +1,23 @@
 # Module libraries declared in one table per source tree.
 #
-# A modules table (e.g. core_src/modules.txt) has one line per module:
+# A modules table (core_src/modules.txt, varlo/modules.txt,
+# quilda/modules.txt) sits in the root of its tree and has one line per module:
 #     <folder> <layer> uses=<module>,... links=<library>,...
-# and "@layers"/"@forbid" lines that only the build check reads.
-# `uses` names the modules of the same table whose headers the module
-# includes; `links` names outside libraries (Qt, Tcl, ...). Each folder's
-# CMakeLists.txt calls terrant_module() with its explicit source list; the
-# target is <prefix>_<folder> and links exactly what its line declares.
-# scripts/check-modules.py reads the same table.
+# and "@..." lines that only the build check reads. `uses` names the modules
+# of the same table whose headers the module includes; `links` names other
+# libraries (Qt, Tcl, or the core_<module> libraries of another tree). Each
+# folder's CMakeLists.txt calls terrant_module() with its explicit source
+# list; the target is <prefix>_<folder> and links exactly what its line
+# declares. scripts/check-modules.py reads the same table.
 
 # terrant_read_modules(<table> <prefix>)
-# Reads the table into MODULES_<prefix> (the folders, in table order) and
-# MODULE_<prefix>_<folder>_{LAYER,USES,LINKS} in the caller's scope.
+# Reads the table into MODULES_<prefix> (the folders, in table order),
+# MODULE_<prefix>_<folder>_{LAYER,USES,LINKS} and MODULES_ROOT_<prefix> (the
+# table's folder, the one include root of the tree) in the caller's scope.
 function(terrant_read_modules table prefix)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
+    get_filename_component(root ${table} DIRECTORY)
+    set(MODULES_ROOT_${prefix} ${root} PARENT_SCOPE)
     file(STRINGS ${table} lines)
     set(names "")
     foreach(line ${lines})
@@ -43,7 +47,8 @@ endfunction()
 
 # terrant_module(<prefix> SOURCES <file>...)
 # The static library <prefix>_<folder> of the current folder, linking the
-# modules and libraries its table line declares.
+# modules and libraries its table line declares, with the tree's root and the
+# generated folder (version.h) as its include path and the warnings on.
 function(terrant_module prefix)
     cmake_parse_arguments(M "" "" "SOURCES" ${ARGN})
     get_filename_component(name ${CMAKE_CURRENT_SOURCE_DIR} NAME)

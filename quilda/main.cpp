@@ -1,4 +1,4 @@
-#include "QuildaShell.h"
+#include "shell/QuildaShell.h"
 
 int main(int argc, char* argv[])
 {

@@ -2,10 +2,12 @@
 
 #include "StartWidget.h"
 #include "TerrantStartup.h"
+#include "TerrantWindows.h"
 #include "ZK_GUI.h"
 
 #include "programdata/ProgramData.h"
-#include "project/ProjectData.h"
+#include "programdata/ProjectBase.h"
+#include "project/ProjectSession.h"
 #include "ui/MessageBoxReporter.h"
 #include "ui/WidgetApplicationLook.h"
 #include "wizards/ChipSettingsWindow.h"
@@ -18,16 +20,16 @@ ProgramManager::ProgramManager(int argc, char** argv)
     static WidgetApplicationLook look;
     g_programData = new ProgramData(&reporter, &look);
     TerrantStartup().run(g_programData);
-    // Projects opened before the main window exists (from the start page)
-    // offer a chip dialog for an unknown chip too; the main window installs
-    // its own.
-    g_programData->setProjectFactory([this](ProgramData* owner) {
-        auto* project = new ProjectData(owner, QString());
-        if (!startChipDialog)
-            startChipDialog = new ChipSettingsWindow(0, g_programData, this);
-        project->setChipChooser(startChipDialog);
-        return project;
-    });
+    registerTerrantWindows(registry);
+    session = ProjectSession::of(g_programData);
+    if (session) {
+        connect(session, &ProjectSession::opened, this, &ProgramManager::slotProjectOpened);
+        // Projects opened before the main window exists (from the start
+        // page) offer a chip dialog for an unknown chip too; the main
+        // window's chip dialog takes over once it exists.
+        startChipDialog = new ChipSettingsWindow(0, g_programData, this);
+        session->setChipChooser(startChipDialog);
+    }
     checkArgs(argc, argv);
 }
 
@@ -39,8 +41,40 @@ void ProgramManager::checkArgs(int argc, char**)
 
 void ProgramManager::openProject(const QString& projectFullPath)
 {
+    buildingMainWindow = true;
     g_gui = new ZK_GUI(this, projectFullPath, false, nullptr);
+    buildingMainWindow = false;
     g_gui->showMaximized();
+}
+
+void ProgramManager::slotProjectOpened(bool created)
+{
+    if (buildingMainWindow)
+        return;
+    const bool first = !g_gui;
+    if (first) {
+        // The new window applies the open project while it is built.
+        const ProjectBase* project = g_programData->getProjectData();
+        buildingMainWindow = true;
+        g_gui = new ZK_GUI(this, project ? project->fullPath : QString(), created, nullptr);
+        buildingMainWindow = false;
+    }
+    showMainWindow(first);
+    // Closed only now: the main window is the visible window left.
+    if (g_startWidget)
+        g_startWidget->close();
+}
+
+void ProgramManager::showMainWindow(bool maximized)
+{
+    if (!g_gui)
+        return;
+    if (maximized)
+        g_gui->showMaximized();
+    else
+        g_gui->show();
+    g_gui->raise();
+    g_gui->activateWindow();
 }
 
 bool ProgramManager::isAnyToolProcessing() const
@@ -61,23 +95,11 @@ void ProgramManager::slotStop()
 
 bool ProgramManager::closeMainWindow()
 {
-    return !g_gui || g_gui->close();
+    return !g_gui || g_gui->prepareProjectSwitch();
 }
 
-void ProgramManager::showNewProject(const QString& path)
+void ProgramManager::showNewProject(const QString&)
 {
-    if (g_gui) {
-        g_gui->loadProject(path, true);
-        if (g_startWidget)
-            g_startWidget->close();
-    } else {
-        if (g_startWidget && g_projectWizard && g_projectWizard->parentWidget() == g_startWidget)
-            g_startWidget->close();
-        g_gui = new ZK_GUI(this, path, true, nullptr);
-        if (g_startWidget)
-            g_startWidget->setGui(g_gui);
-    }
-    g_gui->showMaximized();
-    g_gui->raise();
-    g_gui->activateWindow();
+    // The session's opened() has made and applied the main window.
+    showMainWindow(true);
 }

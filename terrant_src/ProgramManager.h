@@ -1,18 +1,22 @@
 #pragma once
 
 #include "wizards/ProjectWizardHost.h"
+#include "workspace/WindowRegistry.h"
 
 #include <QString>
 #include <QWidget>
 
 class ChipSettingsWindow;
 class ProgramData;
+class ProjectSession;
 class StartWidget;
 class ZK_GUI;
 
-// Holds Terrant's top-level objects: the one program data, the start page
-// and, once a project is open, the main window. Never shown. The new-project
-// wizard reaches the main window through it.
+// Holds Terrant's top-level objects: the one program data with its project
+// session, the registry of the main window's tool windows, the start page
+// and, once a project is open, the main window. Never shown. It shows the
+// main window (making it the first time) whenever the session opens a
+// project; the new-project wizard reaches the main window through it.
 class ProgramManager : public QWidget, public ProjectWizardHost
 {
     Q_OBJECT
@@ -23,14 +27,22 @@ public:
 
     // Creates the start page (command-line arguments are not used).
     void checkArgs(int argc, char** argv);
-    // Creates the main window for the loaded project and shows it maximized.
+    // Creates a main window for the project and shows it maximized; the
+    // project is opened through the session unless it is the open one.
     void openProject(const QString& projectFullPath);
+
+    // Every window module's entries, registered at start-up; tests add theirs
+    // before the main window exists.
+    WindowRegistry* windowRegistry() { return &registry; }
+    ProjectSession* projectSession() const { return session; }
 
     // ProjectWizardHost
     bool hasMainWindow() const override { return g_gui != nullptr; }
     bool isAnyToolProcessing() const override;
     QString currentProcessingTool() const override;
     void slotStop() override;
+    // The main window lets the open project go (running tool, unsaved tabs)
+    // and saves it; false when the user refused.
     bool closeMainWindow() override;
     void showNewProject(const QString& path) override;
 
@@ -41,6 +53,15 @@ public:
     QWidget* g_projectWizard = nullptr;
 
 private:
+    // The session opened a project: the main window is made (the first time)
+    // and shown, and the start page closes.
+    void slotProjectOpened(bool created);
+    void showMainWindow(bool maximized);
+
+    WindowRegistry registry;
+    ProjectSession* session = nullptr;
+    // A main window is being made: its own open is not announced here.
+    bool buildingMainWindow = false;
     // The chip dialog of projects opened before the main window exists.
     ChipSettingsWindow* startChipDialog = nullptr;
 };

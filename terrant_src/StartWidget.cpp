@@ -11,6 +11,7 @@
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
 #include "programdata/UserData.h"
+#include "project/ProjectSession.h"
 #include "resources/ProgramIcons.h"
 #include "ui/DetailedMessageBox.h"
 #include "ui/DialogSeam.h"
@@ -275,43 +276,12 @@ void StartWidget::slotLanguageChanged(int index)
 
 void StartWidget::openProject(const QString& path)
 {
-    const Locale* texts = p_data->getLocale();
-    if (!QFileInfo::exists(path)) {
-        messageBox(this, QMessageBox::Critical, texts->messages.Error, texts->messages.FileNotExist1.arg(path),
-                   texts->buttons.Ok);
-        return;
-    }
-    if (path == openProjectPath())
-        return;
-    if (gui) {
-        if (gui->isAnyToolProcessing()) {
-            const int answer = messageBox(
-                this, QMessageBox::Question, texts->messages.Question,
-                texts->messages.Question_1IsProcessingDoYouWantToStopExecuting.arg(gui->currentProcessingTool()),
-                texts->buttons.Yes, texts->buttons.No);
-            if (answer != 0)
-                return;
-            gui->slotStop();
-        }
-        if (!gui->close()) {
-            close();
-            return;
-        }
-    }
-    if (p_data->loadProject(path) != 0)
-        return;
-    if (gui) {
-        gui->applyProjectData(false);
-    } else if (p_manager) {
-        p_manager->openProject(path);
-        gui = p_manager->g_gui;
-    }
-    if (gui) {
-        gui->show();
-        gui->raise();
-        gui->activateWindow();
-    }
-    close();
+    // The session asks the main window, loads, and reports a failure; the
+    // program manager shows the main window on success and closes this page.
+    ProjectSession* session = ProjectSession::of(p_data);
+    const ProjectSession::OpenResult result = session ? session->open(path) : ProjectSession::Failed;
+    if (result == ProjectSession::Refused || result == ProjectSession::Opened)
+        close();
 }
 
 void StartWidget::slotOpenSelectedProject()

@@ -1,7 +1,6 @@
 #include "ZK_GUI.h"
 
 #include "AboutWidget.h"
-#include "PlaceholderWindow.h"
 #include "ProgramManager.h"
 #include "StartWidget.h"
 
@@ -17,12 +16,18 @@
 #include "hdl/HDLFileData.h"
 #include "sources/SubDirectory.h"
 #include "project/ProjectData.h"
+#include "project/ProjectSession.h"
+#include "options/OptionsWindows.h"
 #include "toolwindows/AllSettingsWindow.h"
 #include "toolwindows/EditFontDialog.h"
 #include "toolwindows/ExternalToolWindow.h"
+#include "toolwindows/ToolWindows.h"
 #include "wizards/BlockWizardWindow.h"
 #include "wizards/ChipSettingsWindow.h"
 #include "wizards/ProjectWizardWindow.h"
+#include "wizards/WizardWindows.h"
+#include "workspace/WindowRegistry.h"
+#include "workspace/WindowSet.h"
 #include "editor/SCodeEditor.h"
 #include "programdata/ProjectBase.h"
 #include "foundation/utils.h"
@@ -53,9 +58,15 @@ ZK_GUI::ZK_GUI(ProgramManager* manager, QString pathToProject, bool newProject, 
     : QMainWindow(parent)
     , p_manager(manager)
     , programData(manager->g_programData)
+    , session(ProjectSession::of(manager->g_programData))
 {
     zk_gui = this;
     init();
+    if (session) {
+        session->setCloseGuard(this, [this] { return prepareProjectSwitch(); });
+        connect(session, &ProjectSession::aboutToClose, this, &ZK_GUI::slotProjectClosing);
+        connect(session, &ProjectSession::opened, this, [this](bool created) { applyProjectData(created); });
+    }
     loadProject(pathToProject, newProject);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
@@ -68,6 +79,26 @@ ZK_GUI::~ZK_GUI()
 {
     if (zk_gui == this)
         zk_gui = nullptr;
+}
+
+RunSettingsWindow* ZK_GUI::runSettingsWindow() const
+{
+    return windows->window<RunSettingsWindow>(QLatin1String(kRunSettingsWindowId));
+}
+
+AllSettingsWindow* ZK_GUI::settingsWindow() const
+{
+    return windows->window<AllSettingsWindow>(QLatin1String(kSettingsWindowId));
+}
+
+ChipSettingsWindow* ZK_GUI::chipDialog() const
+{
+    return windows->window<ChipSettingsWindow>(QLatin1String(kChipSettingsWindowId));
+}
+
+QList<ExternalToolWindow*> ZK_GUI::toolWindows() const
+{
+    return windows->windows<ExternalToolWindow>();
 }
 
 // ---- Factories of the panels and windows ---------------------------------
@@ -102,74 +133,17 @@ FileSystemModel* ZK_GUI::createProjectExplorerModel()
     return new FileSystemModel(this);
 }
 
-ChipSettingsWindow* ZK_GUI::createChipSettingsWindow()
-{
-    return new ChipSettingsWindow(1, programData, this);
-}
-
-RunSettingsWindow* ZK_GUI::createRunSettingsWindow()
-{
-    return new RunSettingsWindow(programData, this);
-}
-
-AllSettingsWindow* ZK_GUI::createAllSettingsWindow()
-{
-    return new AllSettingsWindow(programData, this);
-}
-
-BlockWizardWindow* ZK_GUI::createBlockWizardWindow()
-{
-    return new BlockWizardWindow(programData, this);
-}
-
-QWidget* ZK_GUI::createPinPlannerWindow()
-{
-    return new PlaceholderWindow(QStringLiteral("Floor Planner"), this);
-}
-
-QWidget* ZK_GUI::createIcarusWindow()
-{
-    return new PlaceholderWindow(QStringLiteral("Icarus Verilog"), this);
-}
-
-QWidget* ZK_GUI::createGhdlWindow()
-{
-    return new PlaceholderWindow(QStringLiteral("GHDL"), this);
-}
-
-QWidget* ZK_GUI::createCvcWindow()
-{
-    return new PlaceholderWindow(QStringLiteral("OSS CVC"), this);
-}
-
-QWidget* ZK_GUI::createAnalyzeSyntaxWindow()
-{
-    return new PlaceholderWindow(QStringLiteral("Code analysis"), this);
-}
-
-QWidget* ZK_GUI::createSdcEditor()
-{
-    return new PlaceholderWindow(QStringLiteral("SDC editor"), this);
-}
-
-ExternalToolWindow* ZK_GUI::createExternalToolWindow(int toolIndex)
-{
-    return new ExternalToolWindow(programData->__getToolsData().at(toolIndex), programData, this);
-}
-
 // ---- Construction ---------------------------------------------------------
 
 void ZK_GUI::init()
 {
     centralWidget = new QWidget(this);
     auto* central = new QVBoxLayout(centralWidget);
-    allSettings = createAllSettingsWindow();
-    connect(allSettings, &AllSettingsWindow::updateLocaleNeeded, this, &ZK_GUI::slotUpdateLocale);
-    connect(allSettings, &AllSettingsWindow::updateStyleNeeded, this, &ZK_GUI::slotUpdateStyle);
+    // The editor tabs ask the settings window for its font while they are built.
+    createWindows();
     wTab = createEditorTabs(centralWidget);
     connect(wTab, &QTabWidget::currentChanged, this, &ZK_GUI::slotTabChanged);
     initUi();
-    connect(wTab, &MainTabWidget::signalTopSaved, runSettings, &RunSettingsWindow::slotUpdateInouts);
     connect(wTab, &MainTabWidget::signalFileSaved, this, &ZK_GUI::slotSaveProject);
     central->setSpacing(0);
     central->setContentsMargins(0, 0, 0, 0);
@@ -189,44 +163,12 @@ void ZK_GUI::initUi()
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("ZK_GUI Class"));
-    chipSettings = createChipSettingsWindow();
-    chipSettings->updateLocale();
-    // Projects opened from now on ask this dialog when their chip is unknown.
-    programData->setProjectFactory([this](ProgramData* owner) {
-        auto* project = new ProjectData(owner, QString());
-        project->setChipChooser(chipSettings);
-        return project;
-    });
-    runSettings = createRunSettingsWindow();
     if (p_manager) {
         projectWizard = p_manager->g_projectWizard;
         if (p_manager->g_startWidget)
             p_manager->g_startWidget->setGui(this);
     }
-    blockWizard = createBlockWizardWindow();
-    pinPlannerSettings = createPinPlannerWindow();
-    ghdlSettings = createGhdlWindow();
-    icarusSettings = createIcarusWindow();
-    cvcSettings = createCvcWindow();
-    analyzeSyntaxWindow = createAnalyzeSyntaxWindow();
-    sdcEditor = createSdcEditor();
-
-    applicationFontDialog = allSettings->getEditAppFontDialog();
-    consoleFontDialog = allSettings->getEditConsoleFontDialog();
-    connect(applicationFontDialog, &EditFontDialog::fontSelected, this, &ZK_GUI::slotApplicationFontChanged);
-    connect(applicationFontDialog, &EditFontDialog::accepted, this, &ZK_GUI::slotApplicationFontAccepted);
-    connect(applicationFontDialog, &EditFontDialog::rejected, this, &ZK_GUI::slotApplicationFontRejected);
-    connect(consoleFontDialog, &EditFontDialog::fontSelected, this, &ZK_GUI::slotConsoleFontChanged);
-    connect(consoleFontDialog, &EditFontDialog::accepted, this, &ZK_GUI::slotConsoleFontAccepted);
-    connect(consoleFontDialog, &EditFontDialog::rejected, this, &ZK_GUI::slotConsoleFontRejected);
-    if (EditFontDialog* editorFont = allSettings->getEditCodeFontDialog()) {
-        connect(editorFont, &EditFontDialog::fontSelected, wTab, &MainTabWidget::slotCurrentFontChanged);
-        connect(editorFont, &EditFontDialog::accepted, wTab, &MainTabWidget::slotFontAccepted);
-        connect(editorFont, &EditFontDialog::rejected, wTab, &MainTabWidget::slotFontRejected);
-    }
-    connect(chipSettings, &ChipSettingsWindow::chipChanged, this, &ZK_GUI::slotChipChanged);
-    connect(blockWizard, &BlockWizardWindow::signalCellCreated, this, &ZK_GUI::slotCellCreated);
-
+    connectWindows();
     initActions();
     initMainMenu();
     initFileToolBar();
@@ -242,12 +184,12 @@ void ZK_GUI::initUi()
     tabifyDockWidget(projectDock, projectExplorerDock);
     tabifyDockWidget(projectExplorerDock, projectHierarchyDock);
     tabifyDockWidget(projectHierarchyDock, projectLibrariesDock);
+    windows->addDocks(this);
     projectDock->raise();
 
     runner = new DesignFlowRunner(programData, this);
     runner->setRunSettings(this);
     initConsoleDock();
-    initExternalTools();
     connect(runner, &DesignFlowRunner::signalPrint, consoleWidget, &ConsoleWidget::printText);
     connect(runner, &DesignFlowRunner::signalScrollDown, consoleWidget, &ConsoleWidget::scrollDown);
     connect(runner, &DesignFlowRunner::signalSaveLog, consoleWidget, &ConsoleWidget::saveLog);
@@ -259,6 +201,47 @@ void ZK_GUI::initUi()
     connectPanels();
 
     connect(projectExplorerTree, &QTreeView::doubleClicked, this, &ZK_GUI::slotProjectExplorerDoubleClicked);
+}
+
+void ZK_GUI::createWindows()
+{
+    WindowContext context;
+    context.programData = programData;
+    context.session = session;
+    context.parent = this;
+    context.print = [this](const QString& text) { slotPrintToConsole(text); };
+    static const WindowRegistry none;
+    windows = std::make_unique<WindowSet>(p_manager && p_manager->windowRegistry() ? *p_manager->windowRegistry()
+                                                                                    : none,
+                                          context);
+}
+
+void ZK_GUI::connectWindows()
+{
+    // The windows whose signals reach the main window itself.
+    if (AllSettingsWindow* settings = settingsWindow()) {
+        connect(settings, &AllSettingsWindow::updateLocaleNeeded, this, &ZK_GUI::slotUpdateLocale);
+        connect(settings, &AllSettingsWindow::updateStyleNeeded, this, &ZK_GUI::slotUpdateStyle);
+        applicationFontDialog = settings->getEditAppFontDialog();
+        consoleFontDialog = settings->getEditConsoleFontDialog();
+        connect(applicationFontDialog, &EditFontDialog::fontSelected, this, &ZK_GUI::slotApplicationFontChanged);
+        connect(applicationFontDialog, &EditFontDialog::accepted, this, &ZK_GUI::slotApplicationFontAccepted);
+        connect(applicationFontDialog, &EditFontDialog::rejected, this, &ZK_GUI::slotApplicationFontRejected);
+        connect(consoleFontDialog, &EditFontDialog::fontSelected, this, &ZK_GUI::slotConsoleFontChanged);
+        connect(consoleFontDialog, &EditFontDialog::accepted, this, &ZK_GUI::slotConsoleFontAccepted);
+        connect(consoleFontDialog, &EditFontDialog::rejected, this, &ZK_GUI::slotConsoleFontRejected);
+        if (EditFontDialog* editorFont = settings->getEditCodeFontDialog()) {
+            connect(editorFont, &EditFontDialog::fontSelected, wTab, &MainTabWidget::slotCurrentFontChanged);
+            connect(editorFont, &EditFontDialog::accepted, wTab, &MainTabWidget::slotFontAccepted);
+            connect(editorFont, &EditFontDialog::rejected, wTab, &MainTabWidget::slotFontRejected);
+        }
+    }
+    if (ChipSettingsWindow* chip = chipDialog())
+        connect(chip, &ChipSettingsWindow::chipChanged, this, &ZK_GUI::slotChipChanged);
+    if (auto* wizard = windows->window<BlockWizardWindow>(QLatin1String(kBlockWizardWindowId)))
+        connect(wizard, &BlockWizardWindow::signalCellCreated, this, &ZK_GUI::slotCellCreated);
+    if (RunSettingsWindow* run = runSettingsWindow())
+        connect(wTab, &MainTabWidget::signalTopSaved, run, &RunSettingsWindow::slotUpdateInouts);
 }
 
 QAction* ZK_GUI::newAction(const char* name, void (ZK_GUI::*slot)())
@@ -311,8 +294,6 @@ void ZK_GUI::initActions()
     aHideToolsToolBar = newViewAction("aHideToolsToolBar");
 
     aProjectSettings = newAction("aProjectSettings", nullptr);
-    aChipSettings = newAction("aChipSettings", &ZK_GUI::slotChipSettings);
-    aChipSettings->setIcon(icon(&ProgramIcons::fpga));
 
     aRun = newAction("aRun", &ZK_GUI::slotRun);
     aRun->setIcon(icon(&ProgramIcons::run));
@@ -331,29 +312,8 @@ void ZK_GUI::initActions()
     aStop = newAction("aStop", &ZK_GUI::slotStop);
     aStop->setIcon(icon(&ProgramIcons::stop));
     aStop->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
-    aRunSettings = newAction("aRunSettings", &ZK_GUI::slotSettings);
-    aRunSettings->setIcon(icon(&ProgramIcons::settings));
-    aRunSettings->setShortcuts({QKeySequence(QStringLiteral("Ctrl+T")), QKeySequence(QStringLiteral("F4"))});
     aOpenProjectDirectory = newAction("aOpenProjectDirectory", &ZK_GUI::slotOpenProjectDirectory);
     aOpenProjectDirectory->setIcon(icon(&ProgramIcons::open));
-
-    aAllSettings = newAction("aAllSettings", &ZK_GUI::slotAllSettings);
-    aAllSettings->setIcon(icon(&ProgramIcons::settings));
-    aAllSettings->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
-    aBlockWizard = newAction("aBlockWizard", &ZK_GUI::slotBlockWizard);
-    aBlockWizard->setIcon(icon(&ProgramIcons::cell));
-    aPinPlanner = newAction("aPinPlanner", &ZK_GUI::slotPinPlannerSettings);
-    aPinPlanner->setIcon(icon(&ProgramIcons::PinPlanner));
-    aIcarus = newAction("aIcarus", &ZK_GUI::slotIcarusSettings);
-    aIcarus->setIcon(icon(&ProgramIcons::Icarus));
-    aGhdl = newAction("aGhdl", &ZK_GUI::slotGhdlSettings);
-    aGhdl->setIcon(icon(&ProgramIcons::Ghdl));
-    aAnalyzer = newAction("aAnalyzer", &ZK_GUI::slotAnalyzer);
-    aAnalyzer->setIcon(icon(&ProgramIcons::analysis));
-    aCvc = newAction("aCvc", &ZK_GUI::slotCvcSettings);
-    aCvc->setIcon(icon(&ProgramIcons::Cvc));
-    aSdc = newAction("aSdc", &ZK_GUI::slotSdcEditor);
-    aSdc->setIcon(icon(&ProgramIcons::Sdc));
 
     aUserManual = newAction("aUserManual", &ZK_GUI::slotUserManual);
     aUserManual->setIcon(icon(&ProgramIcons::userManual));
@@ -410,7 +370,9 @@ void ZK_GUI::initMenuView()
 {
     mView = new QMenu;
     mView->addActions({aHideConsole, aHideProjectDock, aHideProjectExplorerDock, aHideProjectHierarchyDock,
-                       aHideProjectLibrariesDock, aHideStatusBar});
+                       aHideProjectLibrariesDock});
+    windows->addToMenu(mView, WindowMenu::View);
+    mView->addAction(aHideStatusBar);
     mView->addSeparator();
     mView->addActions({aHideFileToolBar, aHideProjectToolBar, aHideEditToolBar, aHideToolsToolBar});
     connect(mView, &QMenu::aboutToShow, this, &ZK_GUI::slotToolsSubmenuTriggered);
@@ -430,7 +392,7 @@ void ZK_GUI::initMenuProject()
 {
     mProject = new QMenu;
     mProject->addAction(aOpenProjectDirectory);
-    mProject->addAction(aChipSettings);
+    windows->addToMenu(mProject, WindowMenu::Project);
     menuBar->addMenu(mProject);
 }
 
@@ -439,17 +401,14 @@ void ZK_GUI::initMenuRun()
     mRun = new QMenu;
     mRun->addAction(aRun);
     mRun->addAction(aStop);
-    mRun->addSeparator();
-    mRun->addAction(aRunSettings);
+    windows->addToMenu(mRun, WindowMenu::Run);
     menuBar->addMenu(mRun);
 }
 
 void ZK_GUI::initMenuTools()
 {
     mTools = new QMenu;
-    mTools->addAction(aAllSettings);
-    mTools->addSeparator();
-    mTools->addActions({aBlockWizard, aIcarus, aGhdl, aSdc, aPinPlanner, aAnalyzer});
+    windows->addToMenu(mTools, WindowMenu::Tools);
     menuBar->addMenu(mTools);
 }
 
@@ -492,7 +451,8 @@ void ZK_GUI::initRunToolBar()
     projectToolBar = new QToolBar(this);
     projectToolBar->setObjectName(QStringLiteral("mainToolBar"));
     projectToolBar->setIconSize(programData->getToolBarIconBaseSize());
-    projectToolBar->addActions({aRunSettings, aRun, aStop});
+    windows->addToToolBar(projectToolBar, WindowMenu::Run);
+    projectToolBar->addActions({aRun, aStop});
     if (auto* button = qobject_cast<QToolButton*>(projectToolBar->widgetForAction(aRun)))
         button->setPopupMode(QToolButton::MenuButtonPopup);
     addToolBar(Qt::TopToolBarArea, projectToolBar);
@@ -503,7 +463,7 @@ void ZK_GUI::initToolsToolBar()
     toolsToolBar = new QToolBar(this);
     toolsToolBar->setObjectName(QStringLiteral("toolsToolBar"));
     toolsToolBar->setIconSize(programData->getToolBarIconBaseSize());
-    toolsToolBar->addActions({aBlockWizard, aIcarus, aGhdl, aSdc, aPinPlanner, aAnalyzer});
+    windows->addToToolBar(toolsToolBar, WindowMenu::Tools);
     addToolBar(Qt::TopToolBarArea, toolsToolBar);
 }
 
@@ -536,7 +496,8 @@ void ZK_GUI::initProjectDock()
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(5, 0, 0, 0);
     projectTree = createProjectTreePanel(content);
-    projectTree->setTopActions(aRun, aStop, aRunSettings, aChipSettings, aOpenProjectDirectory);
+    projectTree->setTopActions(aRun, aStop, windows->action(QLatin1String(kRunSettingsWindowId)),
+                               windows->action(QLatin1String(kChipSettingsWindowId)), aOpenProjectDirectory);
     useCustomOrderCb = new QCheckBox(content);
     grid->addWidget(projectTree, 0, 0);
     grid->addWidget(useCustomOrderCb, 1, 0);
@@ -581,26 +542,11 @@ void ZK_GUI::initConsoleDock()
     addDockWidget(Qt::BottomDockWidgetArea, consoleDock);
 }
 
-void ZK_GUI::initExternalTools()
-{
-    const QList<ExternalToolData*> list = programData->__getToolsData();
-    for (int i = 0; i < list.size(); ++i) {
-        const ExternalToolData* tool = list.at(i);
-        ExternalToolWindow* window = createExternalToolWindow(i);
-        auto* action = new QAction(QIcon(absolutePath(tool->icon, tool->configDir)), tool->showing_name, this);
-        connect(action, &QAction::triggered, window, &ExternalToolWindow::slotOpen);
-        connect(window, &ExternalToolWindow::signalMessageSent, this, &ZK_GUI::slotPrintToConsole);
-        toolsToolBar->addAction(action);
-        mTools->addAction(action);
-        laTools.append(action);
-        tools.append(window);
-    }
-}
-
 void ZK_GUI::connectPanels()
 {
     const auto openFile = QOverload<QString, QString>::of(&MainTabWidget::slotOpenFile);
-    connect(projectTree, &ProjectTreeWidget::signalTopChanged, runSettings, &RunSettingsWindow::slotUpdateInouts);
+    if (RunSettingsWindow* run = runSettingsWindow())
+        connect(projectTree, &ProjectTreeWidget::signalTopChanged, run, &RunSettingsWindow::slotUpdateInouts);
     connect(projectTree, &ProjectTreeWidget::signalTopChanged, this, &ZK_GUI::slotTopChanged);
     connect(projectTree, &ProjectTreeWidget::signalTopChanged, hierarchyTree, &HierarchyTreeWidget::slotTopChanged);
     connect(projectTree, &ProjectTreeWidget::signalOpenFile, wTab, openFile);
@@ -682,7 +628,6 @@ void ZK_GUI::updateLocale()
     aHideEditToolBar->setText(m.View_Interface_EditToolBar);
     aHideToolsToolBar->setText(m.View_Interface_ToolsToolBar);
     aProjectSettings->setText(m.Project_Settings);
-    aChipSettings->setText(m.Project_SelectChip);
     auto withShortcuts = [](const QString& text, const QAction* action) {
         QStringList keys;
         for (const QKeySequence& key : action->shortcuts())
@@ -694,16 +639,7 @@ void ZK_GUI::updateLocale()
     aRunLogicSynthesis->setText(m.Run_RunLogicSynthesis);
     aRunPhysicalSynthesis->setText(m.Run_RunPhysicalSynthesis);
     aStop->setText(m.Run_Stop);
-    aRunSettings->setText(withShortcuts(m.Run_RunSettings, aRunSettings));
     aOpenProjectDirectory->setText(m.Context_Other_ShowInDirectory);
-    aAllSettings->setText(texts->allSettings.Settings);
-    aBlockWizard->setText(m.Tools_BlockWizard);
-    aPinPlanner->setText(m.Tools_PinPlanner);
-    aIcarus->setText(m.Tools_Icarus);
-    aGhdl->setText(m.Tools_Ghdl);
-    aAnalyzer->setText(m.Tools_Analyzer);
-    aCvc->setText(m.Tools_Cvc);
-    aSdc->setText(m.Tools_Sdc);
     aUserManual->setText(m.Help_UserManual);
     aLibraryReference->setText(m.Help_LibraryReference);
     aAboutProgram->setText(m.Help_AboutProgram);
@@ -725,12 +661,7 @@ void ZK_GUI::updateLocale()
         consoleWidget->updateLocale();
     wTab->updateLocale();
     projectTree->updateLocale();
-    runSettings->updateLocale();
-    allSettings->updateLocale();
-    chipSettings->updateLocale();
-    blockWizard->updateLocale();
-    for (ExternalToolWindow* window : tools)
-        window->updateLocale();
+    windows->updateLocale(*texts);
     if (auto* wizard = qobject_cast<ProjectWizardWindow*>(projectWizard))
         wizard->updateLocale();
     hierarchyTree->updateLocale();
@@ -739,11 +670,6 @@ void ZK_GUI::updateLocale()
     const QStringList headers{explorer.View_Name, explorer.View_Size, explorer.View_Type, explorer.View_Modified};
     for (int i = 0; i < headers.size(); ++i)
         projectExplorerModel->setHeaderData(i, Qt::Horizontal, headers.at(i), Qt::EditRole);
-    for (QWidget* window : {analyzeSyntaxWindow, pinPlannerSettings,
-                            icarusSettings, ghdlSettings, cvcSettings, sdcEditor}) {
-        if (auto* placeholder = qobject_cast<PlaceholderWindow*>(window))
-            placeholder->updateLocale();
-    }
 }
 
 void ZK_GUI::setLanguage(int language)
@@ -773,35 +699,42 @@ void ZK_GUI::updateStyle()
 
 void ZK_GUI::showEditorSettings()
 {
-    allSettings->show();
-    allSettings->setIndex(0);
+    if (AllSettingsWindow* settings = settingsWindow()) {
+        settings->show();
+        settings->setIndex(0);
+    }
 }
 
 void ZK_GUI::setEditorDialogFont(const QFont& font)
 {
-    if (EditFontDialog* dialog = allSettings->getEditCodeFontDialog())
+    AllSettingsWindow* settings = settingsWindow();
+    if (EditFontDialog* dialog = settings ? settings->getEditCodeFontDialog() : nullptr)
         dialog->setCurrentFont(font);
 }
 
 QFont ZK_GUI::editorDialogFont() const
 {
-    EditFontDialog* dialog = allSettings->getEditCodeFontDialog();
+    AllSettingsWindow* settings = settingsWindow();
+    EditFontDialog* dialog = settings ? settings->getEditCodeFontDialog() : nullptr;
     return dialog ? dialog->currentFont() : QFont();
 }
 
 QStringList ZK_GUI::toStringList() const
 {
-    return runSettings->toStringList();
+    RunSettingsWindow* run = runSettingsWindow();
+    return run ? run->toStringList() : QStringList();
 }
 
 QStringList ZK_GUI::toUserStringList() const
 {
-    return runSettings->toUserStringList();
+    RunSettingsWindow* run = runSettingsWindow();
+    return run ? run->toUserStringList() : QStringList();
 }
 
 QStringList ZK_GUI::toGenScriptStringList() const
 {
-    return runSettings->toGenScriptStringList();
+    RunSettingsWindow* run = runSettingsWindow();
+    return run ? run->toGenScriptStringList() : QStringList();
 }
 
 bool ZK_GUI::useCustomSynthesisOrder() const

@@ -10,6 +10,8 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
 class AllSettingsWindow;
 class BlockWizardWindow;
 class ChipSettingsWindow;
@@ -18,10 +20,11 @@ class DesignFlowRunner;
 class EditFontDialog;
 class ExternalToolWindow;
 class MainTabWidget;
-class PlaceholderWindow;
 class RunSettingsWindow;
 class ProgramData;
 class ProgramManager;
+class ProjectSession;
+class WindowSet;
 class FileSystemModel;
 class HierarchyTreeWidget;
 class LibrariesTreeWidget;
@@ -38,8 +41,9 @@ class QTreeView;
 
 // Terrant's main window: the editor tabs in the centre, the project,
 // explorer, hierarchy, libraries and console docks, the menus and tool bars;
-// it owns the tool, settings and wizard windows, applies an opened project
-// to all of them and prints the console commands' output.
+// it makes the registered tool windows (WindowSet) and lists them in its
+// menus, applies each project the session opens to the panels and windows,
+// and prints the console commands' output.
 class ZK_GUI : public QMainWindow, public QueryCommandsHost, public EditorSettingsAccess, public FlowRunSettings
 {
     Q_OBJECT
@@ -48,6 +52,8 @@ public:
     ZK_GUI(ProgramManager* manager, QString pathToProject, bool newProject, QWidget* parent);
     ~ZK_GUI() override;
 
+    // Opens the project through the session; the open project's own path
+    // is only applied again.
     void loadProject(QString pathToProject, bool newProject);
     void applyProjectData(bool newProject);
     void reopenFiles();
@@ -57,6 +63,9 @@ public:
 
     bool isAnyToolProcessing() const;
     QString currentProcessingTool() const;
+    // Asked by the session before the open project is replaced: a running
+    // tool and unsaved tabs; saves the project. False keeps the project.
+    bool prepareProjectSwitch();
 
     // QueryCommandsHost
     ProgramData* getProgramData() const override { return programData; }
@@ -74,10 +83,12 @@ public:
     MainTabWidget* editorTabs() const { return wTab; }
     ConsoleWidget* console() const { return consoleWidget; }
     DesignFlowRunner* flowRunner() const { return runner; }
-    RunSettingsWindow* runSettingsWindow() const { return runSettings; }
-    AllSettingsWindow* settingsWindow() const { return allSettings; }
-    ChipSettingsWindow* chipDialog() const { return chipSettings; }
-    const QList<ExternalToolWindow*>& toolWindows() const { return tools; }
+    RunSettingsWindow* runSettingsWindow() const;
+    AllSettingsWindow* settingsWindow() const;
+    ChipSettingsWindow* chipDialog() const;
+    QList<ExternalToolWindow*> toolWindows() const;
+    // The registered windows with their commands.
+    const WindowSet& registeredWindows() const { return *windows; }
     ProjectTreeWidget* projectTreePanel() const { return projectTree; }
     QTreeView* explorerView() const { return projectExplorerTree; }
     QList<QDockWidget*> docks() const;
@@ -92,16 +103,6 @@ public slots:
     void slotNewProject();
     void slotOpenProject();
     void slotSaveProject();
-    void slotSettings();
-    void slotAllSettings();
-    void slotChipSettings();
-    void slotBlockWizard();
-    void slotPinPlannerSettings();
-    void slotIcarusSettings();
-    void slotGhdlSettings();
-    void slotCvcSettings();
-    void slotSdcEditor();
-    void slotAnalyzer();
     void slotOpenProjectDirectory();
     void slotUserManual();
     void slotLibraryReference();
@@ -159,9 +160,17 @@ private:
     void initProjectHierarchyDock();
     void initProjectLibrariesDock();
     void initConsoleDock();
-    void initExternalTools();
+    // The registered windows, and the signals the main window takes from some.
+    void createWindows();
+    void connectWindows();
     // The signals between the panels, the editor tabs and the main window.
     void connectPanels();
+    // A registered process is stopped after the user agreed; false when not.
+    bool stopRegisteredProcess();
+    // The modified tabs' question; false when the user cancelled.
+    bool askToSaveModifiedTabs();
+    // The open project is about to go: its tabs close without a question.
+    void slotProjectClosing();
 
     // One factory per panel and window whose module is wired separately.
     MainTabWidget* createEditorTabs(QWidget* parent);
@@ -170,17 +179,6 @@ private:
     HierarchyTreeWidget* createHierarchyPanel(QWidget* parent);
     LibrariesTreeWidget* createLibrariesPanel(QWidget* parent);
     FileSystemModel* createProjectExplorerModel();
-    ChipSettingsWindow* createChipSettingsWindow();
-    RunSettingsWindow* createRunSettingsWindow();
-    AllSettingsWindow* createAllSettingsWindow();
-    BlockWizardWindow* createBlockWizardWindow();
-    QWidget* createPinPlannerWindow();
-    QWidget* createIcarusWindow();
-    QWidget* createGhdlWindow();
-    QWidget* createCvcWindow();
-    QWidget* createAnalyzeSyntaxWindow();
-    QWidget* createSdcEditor();
-    ExternalToolWindow* createExternalToolWindow(int toolIndex);
     // Shared steps of the run commands; false when the run must not start.
     bool prepareRun();
     // Project files that no longer exist leave the project tree (through the
@@ -192,7 +190,6 @@ private:
     QAction* newAction(const char* name, void (ZK_GUI::*slot)());
     QAction* newViewAction(const char* name);
     void setRunCommandsByTop();
-    void showOwnedWindow(QWidget* window);
     void openDocument(const QString& path);
     void updateTitle();
     void updateLibraryReferenceVisibility();
@@ -200,19 +197,10 @@ private:
     // The paths of the modified editor tabs, in tab order.
     QStringList modifiedFiles() const;
 
-    // Owned windows.
-    ChipSettingsWindow* chipSettings = nullptr;
-    BlockWizardWindow* blockWizard = nullptr;
-    QList<ExternalToolWindow*> tools;
-    RunSettingsWindow* runSettings = nullptr;
-    AllSettingsWindow* allSettings = nullptr;
+    // The registered windows (settings, run settings, chip dialog, block
+    // wizard, external tools, ...) with their commands.
+    std::unique_ptr<WindowSet> windows;
     QWidget* projectWizard = nullptr;
-    QWidget* pinPlannerSettings = nullptr;
-    QWidget* ghdlSettings = nullptr;
-    QWidget* icarusSettings = nullptr;
-    QWidget* cvcSettings = nullptr;
-    QWidget* analyzeSyntaxWindow = nullptr;
-    QWidget* sdcEditor = nullptr;
 
     DesignFlowRunner* runner = nullptr;
 
@@ -236,7 +224,6 @@ private:
     QAction* aHideToolsToolBar = nullptr;
     QMenu* mProject = nullptr;
     QAction* aProjectSettings = nullptr;
-    QAction* aChipSettings = nullptr;
     QMenu* mRun = nullptr;
     QAction* aRun = nullptr;
     QMenu* mRunFlow = nullptr;
@@ -244,17 +231,7 @@ private:
     QAction* aRunLogicSynthesis = nullptr;
     QAction* aRunPhysicalSynthesis = nullptr;
     QAction* aStop = nullptr;
-    QAction* aRunSettings = nullptr;
-    QAction* aAllSettings = nullptr;
     QMenu* mTools = nullptr;
-    QAction* aBlockWizard = nullptr;
-    QAction* aPinPlanner = nullptr;
-    QAction* aIcarus = nullptr;
-    QAction* aGhdl = nullptr;
-    QAction* aCvc = nullptr;
-    QAction* aAnalyzer = nullptr;
-    QAction* aSdc = nullptr;
-    QList<QAction*> laTools;
     QMenu* mHelp = nullptr;
     QAction* aUserManual = nullptr;
     QAction* aLibraryReference = nullptr;
@@ -267,6 +244,7 @@ private:
 
     ProgramManager* p_manager = nullptr;
     ProgramData* programData = nullptr;
+    ProjectSession* session = nullptr;
 
     MainTabWidget* wTab = nullptr;
     ConsoleWidget* consoleWidget = nullptr;

@@ -15,10 +15,14 @@
 #include "panels/HierarchyTreeWidget.h"
 #include "panels/LibrariesTreeWidget.h"
 #include "panels/ProjectTreeWidget.h"
+#include "sdceditor/SdcEditor.h"
+#include "sdceditor/SdcEditorWindows.h"
 #include "toolwindows/AllSettingsWindow.h"
 #include "toolwindows/ExternalToolWindow.h"
 #include "wizards/BlockWizardWindow.h"
 #include "wizards/ChipSettingsWindow.h"
+#include "wizards/WizardWindows.h"
+#include "workspace/WindowSet.h"
 #include "config/KelProjectChip.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
@@ -31,6 +35,7 @@
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
 #include "project/ProjectData.h"
+#include "project/ProjectSession.h"
 #include "sources/SubDirectory.h"
 #include "ui/DetailedMessageBox.h"
 #include "ui/DialogSeam.h"
@@ -59,11 +64,13 @@ const int maxLogLines = 10000;
 void ZK_GUI::loadProject(QString pathToProject, bool newProject)
 {
     const ProjectBase* open = programData->getProjectData();
-    if (!open || open->fullPath != pathToProject) {
-        if (programData->loadProject(pathToProject) != 0)
-            return;
+    if (open && open->fullPath == pathToProject) {
+        applyProjectData(newProject);
+        return;
     }
-    applyProjectData(newProject);
+    // A successful open is applied through the session's opened().
+    if (session)
+        session->open(pathToProject);
 }
 
 void ZK_GUI::setRunCommandsByTop()
@@ -79,8 +86,10 @@ void ZK_GUI::setRunCommandsByTop()
 
 void ZK_GUI::setRunEnabled(bool enabled)
 {
-    aRun->setEnabled(enabled);
+    for (QAction* action : {aOpenProject, aNewProject, aRun})
+        action->setEnabled(enabled);
     aStop->setEnabled(!enabled);
+    windows->setRunEnabled(enabled);
     if (consoleWidget)
         consoleWidget->setClearButtonEnabled(enabled);
 }
@@ -101,25 +110,19 @@ void ZK_GUI::applyProjectData(bool newProject)
     if (ProjectData* model = ProjectData::of(programData))
         hierarchyTree->setTopModule(model->getTopModule());
     librariesTree->regenerate();
-    chipSettings->setFamily(project->kelProjectChip->chip_family);
-    chipSettings->setChip(project->kelProjectChip->chip_name);
 
     const QString folder = project->workingDirectory + QLatin1Char('/');
     projectExplorerModel->setRootPath(folder);
     projectExplorerTree->setRootIndex(projectExplorerModel->index(folder));
     projectExplorerTree->sortByColumn(0, Qt::AscendingOrder);
 
-    for (ExternalToolWindow* window : tools)
-        window->slotReset();
+    // The registered windows: reset, the project's option values, applied.
+    windows->resetForProject();
     programData->applyProjectVariables();
-    runSettings->reinitWindow();
-    runSettings->updateInouts();
-    for (ExternalToolWindow* window : tools)
-        window->applyProjectData();
+    windows->applyProject(newProject);
     if (runner->isHierarchyParsed())
         setRunEnabled(true);
     setWindowTitle(QStringLiteral("Project: %1").arg(project->projectName));
-    blockWizard->reinit();
 
     consoleWidget->clearAll();
     showPreviousLog();
@@ -184,36 +187,14 @@ QStringList ZK_GUI::modifiedFiles() const
 
 void ZK_GUI::closeEvent(QCloseEvent* event)
 {
-    const Locale* texts = programData->getLocale();
-    if (runner->isRegisteredProcessRunning()) {
-        const int answer = messageBox(nullptr, QMessageBox::Question, texts->messages.Question,
-                                      texts->messages.ProcessIsRunningDoYouWantToAbortIt, texts->buttons.Yes,
-                                      texts->buttons.Cancel);
-        if (answer != 0) {
-            event->ignore();
-            return;
-        }
+    if (!stopRegisteredProcess()) {
+        event->ignore();
+        return;
     }
-    // Kills a registered process, enables the run commands and forgets the process.
-    runner->slotStop();
-
-    const QStringList modified = modifiedFiles();
     programData->saveWindowState(saveState(0));
-    if (!modified.isEmpty()) {
-        DetailedMessageBox question(
-            this, QMessageBox::Question, texts->messages.Question,
-            texts->messages.Question_ThereAreSeveralFiles1HaveBeenChangedDoYouWantToSaveThem.arg(modified.size()),
-            modified.join(QStringLiteral("<br>")), texts->buttons.Yes, texts->buttons.No, texts->buttons.Cancel,
-            texts->buttons.ShowDetails);
-        // Escape keeps the modified tabs: it counts as Cancel.
-        question.setCloseResult(2);
-        const int answer = question.exec();
-        if (answer == 2) {
-            event->ignore();
-            return;
-        }
-        if (answer == 1)
-            wTab->slotSaveAll();
+    if (!askToSaveModifiedTabs()) {
+        event->ignore();
+        return;
     }
     if (ProjectData* project = ProjectData::of(programData))
         project->save();
@@ -221,6 +202,72 @@ void ZK_GUI::closeEvent(QCloseEvent* event)
         wTab->closeTab(0, true);
     event->accept();
     QApplication::closeAllWindows();
+}
+
+bool ZK_GUI::stopRegisteredProcess()
+{
+    if (runner->isRegisteredProcessRunning()) {
+        const Locale* texts = programData->getLocale();
+        const int answer = messageBox(nullptr, QMessageBox::Question, texts->messages.Question,
+                                      texts->messages.ProcessIsRunningDoYouWantToAbortIt, texts->buttons.Yes,
+                                      texts->buttons.Cancel);
+        if (answer != 0)
+            return false;
+    }
+    // Kills a registered process, enables the run commands and forgets the process.
+    runner->slotStop();
+    return true;
+}
+
+bool ZK_GUI::askToSaveModifiedTabs()
+{
+    const QStringList modified = modifiedFiles();
+    if (modified.isEmpty())
+        return true;
+    const Locale* texts = programData->getLocale();
+    DetailedMessageBox question(
+        this, QMessageBox::Question, texts->messages.Question,
+        texts->messages.Question_ThereAreSeveralFiles1HaveBeenChangedDoYouWantToSaveThem.arg(modified.size()),
+        modified.join(QStringLiteral("<br>")), texts->buttons.Yes, texts->buttons.No, texts->buttons.Cancel,
+        texts->buttons.ShowDetails);
+    // Escape keeps the modified tabs: it counts as Cancel.
+    question.setCloseResult(2);
+    const int answer = question.exec();
+    if (answer == 2)
+        return false;
+    if (answer == 1)
+        wTab->slotSaveAll();
+    return true;
+}
+
+bool ZK_GUI::prepareProjectSwitch()
+{
+    const Locale* texts = programData->getLocale();
+    if (runner->isAnyToolProcessing()) {
+        const int answer = messageBox(
+            this, QMessageBox::Question, texts->messages.Question,
+            texts->messages.Question_1IsProcessingDoYouWantToStopExecuting.arg(runner->currentProcessingTool()),
+            texts->buttons.Yes, texts->buttons.No);
+        if (answer != 0)
+            return false;
+        runner->slotStop();
+    }
+    if (!stopRegisteredProcess())
+        return false;
+    programData->saveWindowState(saveState(0));
+    if (!askToSaveModifiedTabs())
+        return false;
+    if (ProjectData* project = ProjectData::of(programData))
+        project->save();
+    return true;
+}
+
+void ZK_GUI::slotProjectClosing()
+{
+    // The user has answered for the modified tabs in prepareProjectSwitch.
+    while (wTab->count() > 0)
+        wTab->closeTab(0, true);
+    windows->projectClosing();
 }
 
 // ---- Commands -------------------------------------------------------------
@@ -262,26 +309,6 @@ void ZK_GUI::slotSaveProject()
     if (ProjectData* project = ProjectData::of(programData))
         project->save();
 }
-
-void ZK_GUI::showOwnedWindow(QWidget* window)
-{
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-void ZK_GUI::slotSettings() { showOwnedWindow(runSettings); }
-void ZK_GUI::slotAllSettings() { showOwnedWindow(allSettings); }
-void ZK_GUI::slotChipSettings() { showOwnedWindow(chipSettings); }
-void ZK_GUI::slotBlockWizard() { showOwnedWindow(blockWizard); }
-void ZK_GUI::slotPinPlannerSettings() { showOwnedWindow(pinPlannerSettings); }
-void ZK_GUI::slotIcarusSettings() { showOwnedWindow(icarusSettings); }
-void ZK_GUI::slotGhdlSettings() { showOwnedWindow(ghdlSettings); }
-void ZK_GUI::slotCvcSettings() { showOwnedWindow(cvcSettings); }
-void ZK_GUI::slotSdcEditor() { showOwnedWindow(sdcEditor); }
-void ZK_GUI::slotAnalyzer() { showOwnedWindow(analyzeSyntaxWindow); }
 
 void ZK_GUI::slotOpenProjectDirectory()
 {
@@ -345,7 +372,8 @@ void ZK_GUI::slotProjectExplorerDoubleClicked(const QModelIndex& index)
                                       texts->messages.Question_OpenSDCFile, texts->buttons.SdcFormat,
                                       texts->buttons.TxtFormat);
         if (answer == 0) {
-            showOwnedWindow(sdcEditor);
+            if (auto* sdc = windows->window<SdcEditor>(QLatin1String(kSdcEditorWindowId)))
+                sdc->openSdcFile(path);
             return;
         }
     }
@@ -361,12 +389,15 @@ void ZK_GUI::slotChipChanged(QString family, QString chip)
         project->save();
     if (projectTree->topLevelItemCount() > 0)
         projectTree->topLevelItem(0)->setText(0, QStringLiteral("%1 (%2)").arg(family, chip));
-    runSettings->reinitWindow();
-    runSettings->setToDefaults(true);
+    if (RunSettingsWindow* run = runSettingsWindow()) {
+        run->reinitWindow();
+        run->setToDefaults(true);
+    }
     if (project && programData->getHistoryData())
         programData->getHistoryData()->setChip(project->fullPath, chip);
     updateLibraryReferenceVisibility();
-    blockWizard->reinit();
+    if (auto* wizard = windows->window<BlockWizardWindow>(QLatin1String(kBlockWizardWindowId)))
+        wizard->reinit();
 }
 
 namespace {
@@ -389,7 +420,7 @@ void ZK_GUI::slotCellCreated(QString file, QString script, bool createNew)
     ProjectData* project = ProjectData::of(programData);
     if (!project)
         return;
-    project->addFile(QStringLiteral("hdl"), file);
+    session->addFile(QStringLiteral("hdl"), file);
     projectTree->regenerate();
     const SubDirectory* hdl = project->getSubDirectoryByName(QStringLiteral("hdl"));
     if (hdl && hdl->getFileDataByPath(file))
@@ -437,7 +468,7 @@ void ZK_GUI::slotAddSimulateFiles(const QStringList& files)
     if (!project)
         return;
     for (const QString& file : files)
-        project->addFile(QStringLiteral("sim"), file);
+        session->addFile(QStringLiteral("sim"), file);
     projectTree->regenerate();
 }
 
@@ -488,16 +519,9 @@ bool ZK_GUI::prepareRun()
 
 bool ZK_GUI::checkProjectFiles()
 {
-    const ProjectBase* project = programData->getProjectData();
-    if (!project)
+    if (!session)
         return false;
-    QStringList missing;
-    for (const SubDirectory* folder : project->subDirectories) {
-        for (const QString& path : folder->files()) {
-            if (!QFileInfo::exists(path))
-                missing << path;
-        }
-    }
+    const QStringList missing = session->missingFiles();
     for (const QString& path : missing)
         emit projectTree->signalRemoveRequest(path, true);
     if (missing.isEmpty())

@@ -27,6 +27,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TERRANT_VERSION));
     initTerrantResources();
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"));
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));

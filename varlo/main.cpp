@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 #include "resources/CoreResources.h"
-#include "Placement_GUI.h"
+#include "app/Placement_GUI.h"
 
 #include <QApplication>
 #include <QBitmap>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "strmap.h"
+#include "text/strmap.h"
 
 namespace {
 std::vector<std::string> netNames(int n)

@@ -2,9 +2,9 @@
 // grid) and of the point queries a mouse move makes.
 #include <benchmark/benchmark.h>
 
-#include "CellObject.h"
-#include "ChipModel.h"
-#include "CellsQuadTree.h"
+#include "model/CellObject.h"
+#include "model/ChipModel.h"
+#include "model/CellIndex.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "HeaderBanner.h"
 
+#include "version.h"
+
 namespace {
 const int kBannerWidth = 59;
-const char* const kBannerVersion = "2.76.39";
 
 QString padded(const char* line)
 {
@@ -26,7 +27,7 @@ QStringList headerBannerLines(FileType syntax, const QDateTime& now)
     const QStringList lines = {
         rule,
         empty,
-        padded("##   Created       Terrant v%1").arg(QLatin1String(kBannerVersion)),
+        padded("##   Created       Terrant v%1").arg(QLatin1String(TERRANT_VERSION)),
         padded("##   Date/Time     %1 / %2")
             .arg(now.date().toString(QStringLiteral("dd.MM.yyyy")), now.time().toString(Qt::TextDate)),
         padded("##   Language      %1").arg(language),

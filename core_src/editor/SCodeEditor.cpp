@@ -219,6 +219,9 @@ QString SCodeEditor::save(const QString& dir, const QString& newFileName)
     codecName = codec;
     textModified = false;
     originalFileChanged = false;
+    // Saved under another name: the highlighting of the new suffix.
+    if (!console && lexersFabric.getLexerForFile(filePath).getName() != currentLanguage.getName())
+        installLexerForFile();
     startFileWatcher();
     emit fileReloaded();
     return filePath;

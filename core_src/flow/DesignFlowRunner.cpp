@@ -3,10 +3,12 @@
 #include "config/CompilerData.h"
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
+#include "config/ProgramToolsData.h"
 #include "flow/FlowRunSettings.h"
 #include "flow/SynthesisScriptGenerator.h"
 #include "flow/ToolProcess.h"
 #include "flow/WorkingFolder.h"
+#include "foundation/AtomicFileWriter.h"
 #include "foundation/ProblemReporter.h"
 #include "foundation/ProcessLauncher.h"
 #include "foundation/utils.h"
@@ -18,6 +20,7 @@
 #include "sources/SubDirectory.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
@@ -182,7 +185,6 @@ void DesignFlowRunner::runSynthesis()
         return;
     }
     const QString name = tool->shown_name.isEmpty() ? tool->name : tool->shown_name;
-    const QStringList clocks = clockNames(runSettings ? runSettings->toStringList() : QStringList());
 
     const QString program = checkExecPath(tool->exec_path, absolutePath(tool->exec_path, tool->configDir), QString());
     if (program.isEmpty()) {
@@ -211,8 +213,12 @@ void DesignFlowRunner::runSynthesis()
         }
     }
 
-    QStringList arguments = splitOption(tool->script_option);
-    bool generated = false;
+    synthesis = Synthesis();
+    synthesis.name = name;
+    synthesis.program = program;
+    synthesis.folder = folder;
+    synthesis.arguments = splitOption(tool->script_option);
+    announced = false;
     if (project->userSynthesisScriptUsed) {
         if (project->userSynthesisScript.isEmpty()) {
             const QString text = texts->messages.SynthesisScriptIsNotSet1.arg(tool->name);
@@ -221,45 +227,149 @@ void DesignFlowRunner::runSynthesis()
             emit signalSaveLog();
             return;
         }
-        arguments << project->userSynthesisScript;
-    } else {
-        const QString templatePath = absolutePath(tool->default_script_template, tool->configDir);
-        QString script;
-        if (!tool->default_script_template.isEmpty() && QFileInfo(templatePath).isFile()) {
-            waitForHierarchy();
-            try {
-                std::unique_ptr<SynthesisScriptGenerator> generator =
-                    SynthesisScriptGenerator::getGenerator(tool->default_script_template, programData);
-                script = generator->generate(
-                    clocks, runSettings ? runSettings->toGenScriptStringList() : QStringList(),
-                    runSettings && runSettings->useCustomSynthesisOrder());
-            } catch (const std::exception& e) {
-                print(QString::fromUtf8(e.what()));
-                emit signalSaveLog();
-                return;
-            }
-        }
-        if (script.isEmpty() || !QFileInfo(script).isFile()) {
-            fail(QStringLiteral("%1 -- [ERROR] : It is no current %1 script-file.").arg(name),
-                 texts->messages.ScriptIsNotSet1.arg(name));
+        synthesis.arguments << project->userSynthesisScript;
+        startSynthesisTool(false);
+        return;
+    }
+    const QString templatePath = absolutePath(tool->default_script_template, tool->configDir);
+    if (tool->default_script_template.isEmpty() || !QFileInfo(templatePath).isFile()) {
+        fail(QStringLiteral("%1 -- [ERROR] : It is no current %1 script-file.").arg(name),
+             texts->messages.ScriptIsNotSet1.arg(name));
+        return;
+    }
+    waitForHierarchy();
+    if (!planVhdlTranslation(templatePath))
+        return;
+    if (!synthesis.steps.isEmpty()) {
+        synthesis.step = 0;
+        startTranslationStep();
+        return;
+    }
+    generateScriptAndStart();
+}
+
+bool DesignFlowRunner::planVhdlTranslation(const QString& templatePath)
+{
+    ProjectData* project = ProjectData::of(programData);
+    const CompilerData* tool = project->currentCompilerData;
+    if (!tool->default_script_template.endsWith(QLatin1String(".sc")))
+        return true;   // a Tcl procedure receives the VHDL sources itself
+    QFile file(templatePath);
+    if (!file.open(QIODevice::ReadOnly) || VhdlTranslation::templateReadsVhdl(QString::fromUtf8(file.readAll())))
+        return true;
+    const QStringList vhdl = VhdlTranslation::vhdlSources(project);
+    if (vhdl.isEmpty())
+        return true;
+
+    const QString& name = synthesis.name;
+    const Locale* texts = programData->getLocale();
+    const QString ghdlPath = programData->getToolsData() ? programData->getToolsData()->GHDLExecPath : QString();
+    synthesis.ghdl = checkExecPath(ghdlPath, absolutePath(ghdlPath, programData->getProgramConfigDirPath()), QString());
+    if (synthesis.ghdl.isEmpty()) {
+        fail(QStringLiteral("%1 -- [ERROR] : The synthesis script of %1 reads Verilog only, and GHDL (%2), which "
+                            "turns VHDL into Verilog for it, was not found. These VHDL files cannot be "
+                            "synthesised:\n%3")
+                 .arg(name, ghdlPath.isEmpty() ? QStringLiteral("ghdl_exec is not set") : ghdlPath,
+                      vhdl.join(QLatin1Char('\n'))),
+             ghdlPath.isEmpty() ? texts->messages.PathTo1IsUnset.arg(QStringLiteral("GHDL"))
+                                : texts->messages.FileNotExist1.arg(ghdlPath));
+        return false;
+    }
+    QString folder = synthesis.folder;
+    if (QFileInfo(folder) == QFileInfo(project->workingDirectory)
+        && WorkingFolder::prepare(project->workingDirectory, QStringLiteral("ghdl_out"), &folder) != WorkingFolder::Ready) {
+        fail(QStringLiteral("%1 -- [ERROR] : The folder %2 for the Verilog of the VHDL sources cannot be made.")
+                 .arg(name, folder));
+        return false;
+    }
+    synthesis.steps = VhdlTranslation::plan(project, folder);
+    return true;
+}
+
+void DesignFlowRunner::startTranslationStep()
+{
+    const VhdlTranslation::Step& step = synthesis.steps.at(synthesis.step);
+    currentTool = SynthesisTool;
+    expectedNetlist.clear();
+    print(QString());
+    print(QStringLiteral("%1 -- GHDL: the VHDL entity %2 becomes Verilog (%3)")
+              .arg(synthesis.name, step.entity, step.outputFile));
+    print(QStringLiteral("%1 %2").arg(synthesis.ghdl, step.arguments.join(QLatin1Char(' '))));
+    startProcess(synthesis.name, synthesis.ghdl, step.arguments, synthesis.folder, step.outputFile);
+}
+
+void DesignFlowRunner::translationStepDone()
+{
+    const VhdlTranslation::Step step = synthesis.steps.at(synthesis.step);
+    QFile file(step.outputFile);
+    QString text;
+    if (file.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(file.readAll());
+    file.close();
+    const QString kept = VhdlTranslation::withoutRepeatedModules(text, &synthesis.modules);
+    if (kept != text) {
+        if (!AtomicFileWriter::save(step.outputFile, kept.toUtf8())) {
+            fail(QStringLiteral("%1 -- [ERROR] : Cannot write %2.").arg(synthesis.name, step.outputFile));
+            synthesis.step = -1;
             return;
         }
-        arguments << script;
-        generated = true;
     }
+    synthesis.translated << step.outputFile;
+    if (++synthesis.step < synthesis.steps.size()) {
+        startTranslationStep();
+        return;
+    }
+    synthesis.step = -1;
+    generateScriptAndStart();
+}
 
+void DesignFlowRunner::generateScriptAndStart()
+{
+    ProjectData* project = ProjectData::of(programData);
+    const CompilerData* tool = project ? project->currentCompilerData : nullptr;
+    if (!tool) {
+        fail(QStringLiteral("Synthesis -- [ERROR] : No synthesis tool is configured for the project."));
+        return;
+    }
+    const QString& name = synthesis.name;
+    QString script;
+    try {
+        std::unique_ptr<SynthesisScriptGenerator> generator =
+            SynthesisScriptGenerator::getGenerator(tool->default_script_template, programData);
+        generator->setTranslatedVerilog(synthesis.translated);
+        script = generator->generate(clockNames(runSettings ? runSettings->toStringList() : QStringList()),
+                                     runSettings ? runSettings->toGenScriptStringList() : QStringList(),
+                                     runSettings && runSettings->useCustomSynthesisOrder());
+    } catch (const std::exception& e) {
+        print(QString::fromUtf8(e.what()));
+        emit signalSaveLog();
+        return;
+    }
+    if (script.isEmpty() || !QFileInfo(script).isFile()) {
+        fail(QStringLiteral("%1 -- [ERROR] : It is no current %1 script-file.").arg(name),
+             programData->getLocale()->messages.ScriptIsNotSet1.arg(name));
+        return;
+    }
+    synthesis.arguments << script;
+    startSynthesisTool(true);
+}
+
+void DesignFlowRunner::startSynthesisTool(bool generated)
+{
+    const QString& name = synthesis.name;
+    const QStringList& arguments = synthesis.arguments;
     currentTool = SynthesisTool;
     print(QString());
     print(name + QStringLiteral(" -- [STARTING]"));
     print(QStringLiteral("%1 calling string:\nProgram:\n%2\nArguments:\n%3")
-              .arg(name, program, arguments.join(QLatin1Char('\n'))));
+              .arg(name, synthesis.program, arguments.join(QLatin1Char('\n'))));
     emit signalStatusMessage(QStringLiteral(" args: %1").arg(arguments.join(QLatin1Char(' '))));
     // A synthesis that ends well must leave a new netlist when place and
     // route follows or the script was generated.
     expectedNetlist = (mode != LogicSynthesis || generated) ? synthesisNetlist() : QString();
     const QFileInfo before(expectedNetlist);
     netlistBefore = before.isFile() ? before.lastModified() : QDateTime();
-    startProcess(name, program, arguments, folder);
+    startProcess(name, synthesis.program, arguments, synthesis.folder);
 }
 
 void DesignFlowRunner::runTesmor()
@@ -331,11 +441,12 @@ void DesignFlowRunner::runTesmor()
     emit signalStatusMessage(QStringLiteral("Tesmor args: %1").arg(shown.join(QLatin1Char(' '))));
     currentTool = TESMOR;
     expectedNetlist.clear();
+    announced = false;
     startProcess(tesmor, program, arguments, project->workingDirectory);
 }
 
 bool DesignFlowRunner::startProcess(const QString& toolName, const QString& program, const QStringList& arguments,
-                                    const QString& folder)
+                                    const QString& folder, const QString& outputFile)
 {
     if (process->state() != QProcess::NotRunning) {
         process->killGroup();
@@ -345,9 +456,12 @@ bool DesignFlowRunner::startProcess(const QString& toolName, const QString& prog
     processOutput.clear();
     pendingOutput.clear();
     process->setWorkingDirectory(folder);
+    process->setProcessChannelMode(outputFile.isEmpty() ? QProcess::MergedChannels : QProcess::SeparateChannels);
+    process->setStandardOutputFile(outputFile, QIODevice::Truncate);
     programData->processLauncher()->start(*process, program, arguments);
     if (process->waitForStarted(startTimeoutMs))
         return true;
+    synthesis.step = -1;
     print(QStringLiteral("%1 -- [ERROR]: %2: %3").arg(toolName, pocessErrorEnumToString(process->error()), program));
     fail(QStringLiteral("%1 -- Process message: %2").arg(toolName, process->errorString()),
          programData->getLocale()->messages.ProgramCannotBeStarted1.arg(toolName));
@@ -357,12 +471,14 @@ bool DesignFlowRunner::startProcess(const QString& toolName, const QString& prog
 void DesignFlowRunner::slotProcessStarted()
 {
     slotSetProcessToStop(process);
-    print(QStringLiteral("\n%1 Processing...\n").arg(toolTypeToString(currentTool)));
+    if (!announced)
+        print(QStringLiteral("\n%1 Processing...\n").arg(toolTypeToString(currentTool)));
+    announced = true;
 }
 
 void DesignFlowRunner::slotConsoleOutput()
 {
-    const QByteArray bytes = process->readAll();
+    const QByteArray bytes = process->readAllStandardOutput() + process->readAllStandardError();
     processOutput += bytes;
     pendingOutput.append(bytes);
     if (pendingOutput.overLimit())
@@ -384,7 +500,7 @@ void DesignFlowRunner::flushOutput()
 
 void DesignFlowRunner::slotProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
-    const QByteArray rest = process->readAll();
+    const QByteArray rest = process->readAllStandardOutput() + process->readAllStandardError();
     processOutput += rest;
     pendingOutput.append(rest);
     flushTimer->stop();
@@ -396,6 +512,21 @@ void DesignFlowRunner::slotProcessFinished(int exitCode, QProcess::ExitStatus ex
     output.replace(QByteArray(1, '\0'), QByteArray());
     countMessages(QString::fromUtf8(output), &warnings, &errors);
     processOutput.clear();
+
+    if (translating()) {
+        const QFileInfo written(synthesis.steps.at(synthesis.step).outputFile);
+        if (!stopRequested && exitStatus == QProcess::NormalExit && exitCode == 0 && written.size() > 0) {
+            slotSetProcessToStop(nullptr);
+            translationStepDone();
+            return;
+        }
+        if (!stopRequested && exitStatus == QProcess::NormalExit && exitCode == 0) {
+            print(QStringLiteral("%1 -- [ERROR] : GHDL wrote no Verilog for %2.")
+                      .arg(synthesis.name, synthesis.steps.at(synthesis.step).entity));
+            exitCode = 1;
+        }
+        synthesis.step = -1;
+    }
 
     const ToolType tool = currentTool;
     const QString name = toolTypeToString(tool);

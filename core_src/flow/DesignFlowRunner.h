@@ -1,5 +1,6 @@
 #pragma once
 
+#include "flow/VhdlTranslation.h"
 #include "foundation/Enums.h"
 
 #include <QByteArray>
@@ -102,8 +103,20 @@ private:
     // `boxText` is given, run commands enabled again, the log saved.
     void fail(const QString& consoleText, const QString& boxText = QString(), bool saveLog = true);
     // Starts `program` in `folder`; false (reported) when it did not start.
+    // `outputFile`: the process's standard output goes there (its errors
+    // to the console) instead of to the console.
     bool startProcess(const QString& toolName, const QString& program, const QStringList& arguments,
-                      const QString& folder);
+                      const QString& folder, const QString& outputFile = QString());
+    // Generates the script (with the translated VHDL) and starts the tool.
+    void generateScriptAndStart();
+    // The synthesis tool starts on its script.
+    void startSynthesisTool(bool generated);
+    // GHDL turns the design's VHDL into Verilog before a template that reads
+    // only Verilog; false when the run ended here (reported).
+    bool planVhdlTranslation(const QString& templatePath);
+    void startTranslationStep();
+    // A translation step ended well: the next one, or the synthesis tool.
+    void translationStepDone();
     void waitForHierarchy();
     // The netlist synthesis is to leave for place and route; empty without
     // an hdl top.
@@ -120,6 +133,23 @@ private:
     RunMode mode = FullDesignFlow;
     bool hierarchyParsed = true;
     bool stopRequested = false;
+    // The synthesis being prepared or run: its display name, program,
+    // working folder and arguments so far; the VHDL translation steps with
+    // GHDL's program, the current step and the Verilog files written.
+    struct Synthesis {
+        QString name;
+        QString program;
+        QString folder;
+        QStringList arguments;
+        QString ghdl;
+        QList<VhdlTranslation::Step> steps;
+        int step = -1;
+        QStringList translated;
+        QStringList modules;
+    } synthesis;
+    bool translating() const { return synthesis.step >= 0; }
+    // "Processing..." once per tool, not for each of its processes.
+    bool announced = false;
     // The netlist the running synthesis must write, and its time before.
     QString expectedNetlist;
     QDateTime netlistBefore;

@@ -273,8 +273,9 @@ QString ScSynthesisScriptGenerator::generate(const QStringList& clkList, const Q
                                              bool useCustomSynthesisOrder)
 {
     Q_UNUSED(additionalOptions);
-    const SynthesisScriptInputs inputs =
+    SynthesisScriptInputs inputs =
         SynthesisScriptInputs::gather(programData, SynthesisScriptInputs::TemplateRules, useCustomSynthesisOrder);
+    inputs.verilog = translatedVerilog + inputs.verilog;
 
     QByteArray templateBytes;
     QString reason;

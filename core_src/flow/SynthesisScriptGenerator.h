@@ -30,8 +30,13 @@ public:
     virtual QString generate(const QStringList& clkList, const QStringList& additionalOptions,
                              bool useCustomSynthesisOrder) = 0;
 
+    // Verilog files made from the design's VHDL for a template that reads
+    // only Verilog; read before the project's Verilog sources.
+    void setTranslatedVerilog(const QStringList& files) { translatedVerilog = files; }
+
 protected:
     // The template path as the factory received it (informational).
     QString script;
     ProgramData* programData;
+    QStringList translatedVerilog;
 };

@@ -14,6 +14,7 @@
 #include "options/ToolOptionWidget.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
+#include "project/ProjectSession.h"
 #include "resources/ProgramIcons.h"
 #include "sources/SubDirectory.h"
 #include "ui/messageBox.h"
@@ -49,6 +50,9 @@ RunSettingsWindow::RunSettingsWindow(ProgramData* data, QWidget* parent)
     , programData(data)
     , projectData(ProjectData::of(data))
 {
+    // The project goes away before the next one is applied (reinitWindow).
+    if (ProjectSession* session = ProjectSession::of(data))
+        connect(session, &ProjectSession::aboutToClose, this, [this] { projectData = nullptr; });
     init();
     setWindowTitle(QStringLiteral("Settings"));
     if (ProgramIcons* icons = programData ? programData->getIcons() : nullptr)
@@ -522,10 +526,12 @@ void RunSettingsWindow::showEvent(QShowEvent* event)
         row->setDataChanged(false);
     }
 
+    // The fixed rows of the synthesis page count too; a row's layout may
+    // need more than its size hint.
     int widest = 0;
-    for (const ToolOptionWidget* row : options) {
+    for (const ToolOptionWidget* row : options + fixedRows()) {
         const QMargins m = row->contentsMargins();
-        widest = std::max(widest, row->sizeHint().width() + m.left() + m.right());
+        widest = std::max(widest, std::max(row->sizeHint().width(), row->minimumSizeHint().width()) + m.left() + m.right());
     }
     for (const OptionsGroup* group : programData->getOptionsGroups()) {
         if (const QGroupBox* box = groupBoxes.value(group->name)) {
@@ -533,9 +539,18 @@ void RunSettingsWindow::showEvent(QShowEvent* event)
             widest = std::max(widest, box->sizeHint().width() + m.left() + m.right());
         }
     }
+    // Beside the rows: the scroll bar, the scroll area's frame and the
+    // margins of the page's group box.
     int stackWidth = 0;
-    for (const ScrollableWidget* column : groupWidgets)
-        stackWidth = std::max(stackWidth, widest + column->area()->verticalScrollBar()->sizeHint().width());
+    for (auto it = groupWidgets.cbegin(); it != groupWidgets.cend(); ++it) {
+        const ScrollableWidget* column = it.value();
+        int frame = 2 * column->area()->frameWidth();
+        if (const QGroupBox* box = groupBoxes.value(it.key())) {
+            const QMargins m = box->contentsMargins();
+            frame += m.left() + m.right();
+        }
+        stackWidth = std::max(stackWidth, widest + column->area()->verticalScrollBar()->sizeHint().width() + frame);
+    }
     pageWidget->setMinimumWidth(stackWidth);
     navigationTree->setMinimumWidth(navigationTree->sizeHint().width());
 

@@ -103,10 +103,9 @@ void FileLibraryChooserWindow::slotOk()
                    texts->buttons.Ok);
         return;
     }
-    ProjectData* project = ProjectData::of(programData);
     HdlSubDirectory* hdl = hdlFolderOf(programData);
     if (hdl) {
-        std::unique_lock<std::recursive_mutex> lock(project->mutex);
+        const auto lock = lockProject(programData);
         for (HDLFileData* record : files()) {
             HdlLibrary* previous = record->library;
             hdl->addFileDataToLibrary(record, name);

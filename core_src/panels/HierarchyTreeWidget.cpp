@@ -109,7 +109,7 @@ void HierarchyTreeWidget::setTopModule(HdlConstruction* module)
         SubDirectory* hdl = current->getSubDirectoryByName(QStringLiteral("hdl"));
         SubDirectory* synth = current->getSubDirectoryByName(QStringLiteral("synth"));
         if (!(hdl && hdl->topFile()) && !(synth && synth->topFile())) {
-            std::unique_lock<std::recursive_mutex> lock(current->mutex);
+            const auto lock = lockProject(programData);
             if (hdl && !hdl->_files.isEmpty())
                 hdl->setAutoTop();
             else if (synth)
@@ -232,7 +232,7 @@ void HierarchyTreeWidget::regenerate()
     topItem = nullptr;
     ProjectData* current = project();
     if (current) {
-        std::unique_lock<std::recursive_mutex> lock(current->mutex);
+        const auto lock = lockProject(programData);
         topModule = resolveTopModule();
         if (topModule) {
             topItem = makeItem(topModule, true);

@@ -47,12 +47,11 @@ LibrariesTreeWidget::LibrariesTreeWidget(QWidget* parent, ProgramData* data)
 void LibrariesTreeWidget::regenerate()
 {
     clear();
-    ProjectData* project = ProjectData::of(programData);
     HdlSubDirectory* hdl = hdlFolderOf(programData);
     if (!hdl)
         return;
     const ProgramIcons& icons = panelIcons(programData);
-    std::unique_lock<std::recursive_mutex> lock(project->mutex);
+    const auto lock = lockProject(programData);
     for (HdlLibrary* library : hdl->libraries) {
         auto* libraryItem = new LibraryTreeWidgetItem(programData, library);
         libraryItem->setIcon(0, icons.library);
@@ -139,13 +138,12 @@ void LibrariesTreeWidget::slotLibrariesTreeDoubleClicked(QTreeWidgetItem* item, 
 void LibrariesTreeWidget::slotRemoveLibrary()
 {
     auto* item = dynamic_cast<LibraryTreeWidgetItem*>(currentItem());
-    ProjectData* project = ProjectData::of(programData);
     HdlSubDirectory* hdl = hdlFolderOf(programData);
     HdlLibrary* library = item ? item->getLibrary() : nullptr;
     if (!hdl || !library)
         return;
     {
-        std::unique_lock<std::recursive_mutex> lock(project->mutex);
+        const auto lock = lockProject(programData);
         hdl->removeLibrary(library);
     }
     regenerate();

@@ -3,6 +3,7 @@
 #include "config/KelProjectData.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
+#include "project/ProjectSession.h"
 #include "resources/ProgramIcons.h"
 #include "sources/HdlSubDirectory.h"
 #include "sources/SubDirectoryData.h"
@@ -13,6 +14,12 @@ const ProgramIcons& panelIcons(const ProgramData* programData)
 {
     static const ProgramIcons none;
     return programData && programData->getIcons() ? *programData->getIcons() : none;
+}
+
+std::unique_lock<std::recursive_mutex> lockProject(const ProgramData* programData)
+{
+    const ProjectSession* session = ProjectSession::of(programData);
+    return session ? session->lock() : std::unique_lock<std::recursive_mutex>();
 }
 
 QString folderKindName(const SubDirectory* dir)

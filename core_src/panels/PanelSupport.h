@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 
+#include <mutex>
+
 class QTreeWidgetItem;
 
 class ProgramData;
@@ -21,6 +23,9 @@ QString folderKindName(const SubDirectory* dir);
 
 // Whether `path` is one of the cell-library Tcl files of the project's core.
 bool isCoreLibraryFile(const ProjectData* project, const QString& path);
+
+// Holds the open project's lock through its session (nothing without one).
+std::unique_lock<std::recursive_mutex> lockProject(const ProgramData* programData);
 
 // The open project's "hdl" folder; null without one.
 HdlSubDirectory* hdlFolderOf(const ProgramData* programData);

@@ -6,6 +6,7 @@
 #include "panels/ProjectTreeItem.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
+#include "project/ProjectSession.h"
 #include "sources/SubDirectory.h"
 
 #include <QApplication>
@@ -14,8 +15,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
-
-#include <mutex>
 
 namespace {
 
@@ -117,39 +116,7 @@ void ProjectTreeWidget::dropEvent(QDropEvent* event)
 
 void ProjectTreeWidget::reorderFiles(ProjectTreeItem* target, const QStringList& paths, int off)
 {
-    ProjectData* current = project();
-    HDLFileData* anchor = target->fileData();
-    if (!current || !anchor)
-        return;
-    SubDirectory* folder = nullptr;
-    for (SubDirectory* dir : current->subDirectories)
-        if (dir->_filesDatas.contains(anchor)) {
-            folder = dir;
-            break;
-        }
-    if (!folder)
-        return;
-    {
-        std::unique_lock<std::recursive_mutex> lock(current->mutex);
-        QList<HDLFileData*> records = folder->_filesDatas;
-        QStringList files = folder->_files;
-        for (const QString& path : paths) {
-            HDLFileData* record = folder->getFileDataByPath(path);
-            if (!record)
-                continue;
-            QString listed = path;
-            const int from = records.indexOf(record);
-            if (from >= 0) {
-                records.removeAt(from);
-                listed = files.takeAt(from);
-            }
-            const int at = records.indexOf(anchor);
-            const int to = at < 0 ? 0 : at + off;
-            records.insert(to, record);
-            files.insert(to, listed);
-        }
-        folder->_files = files;
-        folder->_filesDatas = records;
-    }
-    regenerate();
+    ProjectSession* session = ProjectSession::of(programData);
+    if (session && session->moveFiles(target->dirName(), target->filePath(), paths, off))
+        regenerate();
 }

@@ -4,7 +4,6 @@
 
 #include "editor/HeaderBanner.h"
 #include "editor/SaveFileDialog.h"
-#include "foundation/AtomicFileWriter.h"
 #include "foundation/utils.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
@@ -14,19 +13,18 @@
 #include "panels/SourceFileRules.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
+#include "project/ProjectSession.h"
 #include "sources/SubDirectory.h"
 #include "sources/SubDirectoryData.h"
 #include "ui/DetailedMessageBox.h"
 #include "ui/DialogSeam.h"
 #include "ui/messageBox.h"
 
-#include <QDateTime>
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-
-#include <mutex>
 
 QString ProjectTreeWidget::topModuleName() const
 {
@@ -58,7 +56,7 @@ void ProjectTreeWidget::addFile(const QString& path, ProjectTreeItem* parent, in
     bool taken = false;
     if (dir) {
         HdlConstruction* topBefore = current->getTopModule();
-        current->addFile(folderKindName(dir), path);
+        ProjectSession::of(programData)->addFile(folderKindName(dir), path);
         taken = dir->_files.contains(path);
         if (folderKindName(dir) == QLatin1String("hdl"))
             emit signalFileAdded(dir->getFileDataByPath(path), dir);
@@ -117,15 +115,17 @@ void ProjectTreeWidget::slotAddNewFile()
             showBox(QMessageBox::Critical, texts->messages.Error, texts->messages.InvalidSymbols1.arg(path));
             return;
         }
-        QBuffer text;
-        text.open(QIODevice::WriteOnly | QIODevice::Text);
+        QByteArray text;
         const FileType type = fileTypeBySuffix(path);
         if (type != UnknownFileType) {
-            addHeaderInfo(text, type);
-            addCodeTemplate(text, type, QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0));
+            QBuffer buffer(&text);
+            buffer.open(QIODevice::WriteOnly);
+            addHeaderInfo(buffer, type);
+            addCodeTemplate(buffer, type, QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0));
         }
+        ProjectSession* session = ProjectSession::of(programData);
         QString reason;
-        if (AtomicFileWriter::save(path, text.data(), &reason)) {
+        if (session && session->createFile(path, text, &reason)) {
             addFile(path, node, 0);
             emit signalOpenFile(path, QString());
             return;
@@ -234,49 +234,26 @@ void ProjectTreeWidget::sendRemoveRequest(const QString& path, bool closeOpenedF
 
 void ProjectTreeWidget::slotSubmittedRemove(QString path)
 {
-    ProjectData* current = project();
-    if (!current)
+    ProjectSession* session = ProjectSession::of(programData);
+    if (!session)
         return;
-    for (SubDirectory* dir : current->subDirectories) {
-        if (!dir->_files.contains(path))
-            continue;
-        bool wasTop = false;
-        {
-            std::unique_lock<std::recursive_mutex> lock(current->mutex);
-            wasTop = dir->_topFile && dir->getFileDataByPath(path) == dir->_topFile;
-            dir->removeFile(path);
-        }
-        emit signalFileRemoved(dir);
-        if (wasTop)
-            emit signalTopChanged();
-        regenerate();
+    const ProjectSession::Removal removal = session->removeFile(path);
+    if (removal.folders.isEmpty())
         return;
-    }
+    emit signalFileRemoved(removal.folders.first());
+    if (removal.topRemoved)
+        emit signalTopChanged();
+    regenerate();
 }
 
 void ProjectTreeWidget::slotSubmittedRemoveFiles(QStringList paths)
 {
-    ProjectData* current = project();
-    if (!current)
+    ProjectSession* session = ProjectSession::of(programData);
+    if (!session || !session->project())
         return;
-    QList<SubDirectory*> touched;
-    bool topRemoved = false;
-    {
-        std::unique_lock<std::recursive_mutex> lock(current->mutex);
-        for (SubDirectory* dir : current->subDirectories) {
-            for (const QString& path : paths) {
-                if (!dir->_files.contains(path))
-                    continue;
-                if (!topRemoved)
-                    topRemoved = path == (dir->_topFile ? dir->_topFile->absoluteFilePath : QString());
-                dir->removeFile(path);
-                if (!touched.contains(dir))
-                    touched << dir;
-            }
-        }
-    }
-    emit signalFilesRemoved(touched);
-    if (topRemoved)
+    const ProjectSession::Removal removal = session->removeFiles(paths);
+    emit signalFilesRemoved(removal.folders);
+    if (removal.topRemoved)
         emit signalTopChanged();
     regenerate();
 }
@@ -322,11 +299,10 @@ void ProjectTreeWidget::slotDeleteFiles()
     removeFiles(paths, true);
     current->save();
     // A file whose tab the user kept twice stays in the project and on disk.
-    for (const QString& path : paths) {
+    for (const QString& path : paths)
         sendRemoveRequest(path, true);
-        if (!current->isFileAlreadyInProject(path))
-            QFile::remove(path);
-    }
+    if (ProjectSession* session = ProjectSession::of(programData))
+        session->deleteFiles(paths);
 }
 
 // ---- Search, folder, automatic update ----------------------------------------
@@ -372,10 +348,8 @@ void ProjectTreeWidget::updateSubDirectories(int ignoreLevel)
         if (!current || !dir || !dir->data() || !dir->data()->auto_update)
             continue;
         const SubDirectoryData kind = *dir->data();
-        QStringList missing;
-        for (HDLFileData* record : dir->_filesDatas)
-            if (!QFileInfo::exists(record->absoluteFilePath))
-                missing << record->absoluteFilePath;
+        const ProjectSession* session = ProjectSession::of(programData);
+        const QStringList missing = session ? session->missingFiles(kind.name) : QStringList();
         for (const QString& path : missing)
             slotSubmittedRemove(path);
 

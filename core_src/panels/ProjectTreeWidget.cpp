@@ -418,7 +418,7 @@ void ProjectTreeWidget::setActiveFlag(bool active)
     if (!current)
         return;
     const ProgramIcons& icons = panelIcons(programData);
-    std::unique_lock<std::recursive_mutex> lock(current->mutex);
+    const auto lock = lockProject(programData);
     for (QTreeWidgetItem* raw : selected) {
         auto* item = static_cast<ProjectTreeItem*>(raw);
         if (HDLFileData* record = item->fileData()) {
@@ -469,8 +469,8 @@ void ProjectTreeWidget::slotProjectTreeDoubleClicked(QTreeWidgetItem* raw, int)
         HDLFileData* record = item->fileData();
         HdlConstruction* unit = item->moduleData();
         if (record && !record->active) {
-            if (ProjectData* current = project()) {
-                std::unique_lock<std::recursive_mutex> lock(current->mutex);
+            if (project()) {
+                const auto lock = lockProject(programData);
                 record->setActive(true);
             }
             fileItem->setIcon(0, panelIcons(programData).v);

@@ -40,10 +40,11 @@ void ProgramData::setPaths(const QString& programDir, const QString& settingsFil
                                          ? QStringLiteral(".json") : QStringLiteral(".hst"));
     programConfigDirPath = QStringLiteral("%1/configs").arg(cadDir);
     programConfigFilePath = QStringLiteral("%1/configs/config.ini").arg(cadDir);
-    usersManualFilePath = QStringLiteral("%1/src/docs/VARLO_MANUAL_RU.htm").arg(cadDir);
-    userManualResourceDir = QStringLiteral("%1/src/docs/VARLO_MANUAL_RU.files").arg(cadDir);
+    // The documents of an installation lie in its "docs" folder.
+    documentsDir = QStringLiteral("%1/docs").arg(cadDir);
+    usersManualFilePath = QStringLiteral("%1/VARLO_MANUAL_RU.htm").arg(documentsDir);
+    userManualResourceDir = QStringLiteral("%1/VARLO_MANUAL_RU.files").arg(documentsDir);
     userManualResourceFilePath = QStringLiteral("%1/filelist.xml").arg(userManualResourceDir);
-    documentsDir = QStringLiteral("%1/src/docs").arg(cadDir);
     userSettingsFilePath = QStringLiteral("%1/%2").arg(homeDir, settingsFileName);
     windowStateFilePath = QStringLiteral("%1/%2").arg(homeDir, stateFileName);
     manualFilename = QStringLiteral("Terrant_manual.pdf");
@@ -96,9 +97,20 @@ void ProgramData::findConfigurationFile()
         programConfigDirPath = appDir;
         return;
     }
-    const QString text = locale->messages.FileNotExist1.arg(first);
-    reportError(text);
-    fatalExit(1, text);
+    // Started outside an installation (a build folder, say): say how to
+    // start it.
+    const QString program = QCoreApplication::instance()
+                              ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                              : QStringLiteral("The program");
+    const QString advice =
+        QStringLiteral("%1 reads the configuration of its installation from configs/config.ini in the folder above "
+                       "its own folder (%2). Start it from the bin folder of an installation; the repository's "
+                       "scripts/run-demo.sh lays out the demo installation in build/release/demo-install.")
+            .arg(program, QDir::cleanPath(cadDir));
+    reporter()->report({Problem::Critical, locale->messages.Error, locale->messages.FileNotExist1.arg(first), advice,
+                        {locale->buttons.Ok}, locale->buttons.ShowDetails});
+    fatalExit(1, QStringLiteral("%1: the configuration file %2 does not exist.\n%3")
+                     .arg(program, QDir::cleanPath(first), advice));
 }
 
 void ProgramData::initSystem()
@@ -209,19 +221,10 @@ void ProgramData::initScreenSize()
 
 int ProgramData::loadProject(const QString& path)
 {
-    // A load resets the options the open project set: a failed one puts
-    // back the open project's chip settings and option values.
-    const QList<QPair<QString, QString>> states = optionStates();
     ProjectBase* project = newProject();
     if (project->load(path) == 1) {
         project->clear();
         delete project;
-        if (projectData && projectData->kelProjectChip) {
-            ChipPvt* corner = projectData->pvt;
-            projectData->ProjectBase::setChip(projectData->kelProjectChip->chip_name);
-            projectData->pvt = corner;
-        }
-        restoreOptionStates(states);
         return 1;
     }
     setProjectData(project);

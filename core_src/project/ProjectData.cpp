@@ -11,6 +11,7 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "project/HierarchyWorker.h"
+#include "project/ProjectSession.h"
 #include "foundation/ProblemReporter.h"
 #include "project/ChipChooser.h"
 #include "sources/HdlSubDirectory.h"
@@ -39,6 +40,8 @@ void ProjectData::install(ProgramData* data)
 {
     data->setProjectFactory([](ProgramData* owner) { return new ProjectData(owner, QString()); });
     data->setProjectData(data->newProject());
+    if (!ProjectSession::of(data))
+        new ProjectSession(data);
 }
 
 ProjectData* ProjectData::of(const ProgramData* data)

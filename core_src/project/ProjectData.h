@@ -36,8 +36,8 @@ public:
     ProjectData(ProgramData* data, const QString& path);
     ~ProjectData() override;
 
-    // Installs the project model into `data`: its factory and a new empty
-    // project as the open one.
+    // Installs the project model into `data`: its factory, a new empty
+    // project as the open one, and the project session (a child of `data`).
     static void install(ProgramData* data);
     // The open project of `data` when it is a project model, else null.
     static ProjectData* of(const ProgramData* data);

@@ -559,8 +559,12 @@ int ProjectData::load(const QString& dir, const QString& name)
             additionalRunOptions = value;
             changes = false;
         } else if (key == QLatin1String("current_constraint_file")) {
-            changes = currentConstraintFile != value;
-            currentConstraintFile = value;
+            // A moved project's constraint file moves with it.
+            QString file = value;
+            if (!storedFolder.isEmpty() && file.startsWith(storedFolder))
+                file.replace(0, storedFolder.size(), workingDirectory);
+            changes = currentConstraintFile != file;
+            currentConstraintFile = file;
         } else if (line.contains(QLatin1String("option")) && !line.contains(QLatin1Char('$'))) {
             // Older files list switched-on options as "option <sig> ..."; a
             // key line of a newer version is also kept as it is.

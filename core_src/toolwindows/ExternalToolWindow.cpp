@@ -10,6 +10,7 @@
 #include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
+#include "project/ProjectSession.h"
 #include "resources/ProgramIcons.h"
 #include "toolwindows/WindowSupport.h"
 #include "ui/messageBox.h"
@@ -44,7 +45,7 @@ constexpr int kMaxPendingOutput = 1 << 20;
 
 ExternalToolWindow::ExternalToolWindow(ExternalToolData* data, ProgramData* programData, QWidget* parent)
     : QWidget(parent), externalToolData(data), parentWidget(parent), p_data(programData),
-      projectData(ProjectData::of(programData))
+      session(ProjectSession::of(programData))
 {
     initHeader();
     initOptions();
@@ -355,8 +356,9 @@ void ExternalToolWindow::finishClose()
     if (parentWidget)
         parentWidget->setEnabled(true);
     // without an open project there is no file to write
-    if (projectData && !projectData->fullPath.isEmpty())
-        projectData->save();
+    ProjectData* project = session ? session->project() : nullptr;
+    if (project && !project->fullPath.isEmpty())
+        project->save();
 }
 
 void ExternalToolWindow::closeEvent(QCloseEvent* event)

@@ -13,7 +13,7 @@
 
 class ExternalToolData;
 class ProgramData;
-class ProjectData;
+class ProjectSession;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
@@ -107,7 +107,8 @@ private:
     ExternalToolData* externalToolData = nullptr;
     QWidget* parentWidget = nullptr;
     ProgramData* p_data = nullptr;
-    ProjectData* projectData = nullptr;
+    // Hands out the open project when it is needed; the window keeps none.
+    ProjectSession* session = nullptr;
     QList<ToolOptionWidget*> options;
     QMap<QString, QGroupBox*> groupBoxes;
     QMap<QString, QVBoxLayout*> groupLayouts;

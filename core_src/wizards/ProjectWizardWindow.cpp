@@ -7,6 +7,7 @@
 #include "programdata/ProgramData.h"
 #include "programdata/UserData.h"
 #include "project/ProjectData.h"
+#include "project/ProjectSession.h"
 #include "resources/ProgramIcons.h"
 #include "ui/DetailedMessageBox.h"
 #include "ui/DialogSeam.h"
@@ -375,7 +376,6 @@ void ProjectWizardWindow::slotCreate()
         close();
         return;
     }
-    programData->setProjectData(created.release());
 
     QStringList unsupported;
     for (const auto& row : filesWidget->getFilesList())
@@ -408,6 +408,12 @@ void ProjectWizardWindow::slotCreate()
         }
         project->setTopModule(topFile, module);
     }
+    // The main window has let the open project go: the new one takes its
+    // place through the session, which announces it.
+    if (ProjectSession* session = ProjectSession::of(programData))
+        session->adopt(std::move(created));
+    else
+        programData->setProjectData(created.release());
     if (UserData* user = programData->getUserData())
         user->setDefaultProjectsDir(typedFolder);
     close();

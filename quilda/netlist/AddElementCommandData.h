@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "String.h"
+#include "text/String.h"
 
 // One request of zkm_addBuffer: put a buffer element on the connections from
 // a driver (type or cell, optionally one pin) to a load.

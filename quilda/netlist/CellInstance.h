@@ -10,12 +10,12 @@
 #include <utility>
 
 #include "CellInstanceList.h"
-#include "FlagList.h"
-#include "List.h"
-#include "String.h"
-#include "StringList.h"
-#include "VariableList.h"
-#include "clist_io.h"
+#include "text/FlagList.h"
+#include "text/List.h"
+#include "text/String.h"
+#include "text/StringList.h"
+#include "text/VariableList.h"
+#include "text/clist_io.h"
 
 // How the cell-library writer renders pin blocks.
 enum PinsFormat { PIN = 0, BUS = 1 };

@@ -18,9 +18,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "List.h"
-#include "String.h"
-#include "StringList.h"
+#include "text/List.h"
+#include "text/String.h"
+#include "text/StringList.h"
 
 class CellInstance;
 

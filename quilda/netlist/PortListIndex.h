@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "clist_io.h"
+#include "text/clist_io.h"
 
 class PortListIndex
 {

@@ -1,7 +1,7 @@
 #include "TemplateData.h"
 
 #include "CellInstance.h"
-#include "strUtil.h"
+#include "text/strUtil.h"
 
 CellInstance TemplateData::toInstance() const
 {

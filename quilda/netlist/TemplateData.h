@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "FlagList.h"
-#include "List.h"
-#include "String.h"
-#include "StringList.h"
+#include "text/FlagList.h"
+#include "text/List.h"
+#include "text/String.h"
+#include "text/StringList.h"
 
 class CellInstance;
 class CellPort;

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "String.h"
-#include "StringList.h"
+#include "text/String.h"
+#include "text/StringList.h"
 
 // What x and z bits of literals become: 0 GND, anything else VDD.
 extern std::int16_t xValue;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "strUtil.h"
+#include "text/strUtil.h"
 #include "wire.h"
 
 QuildaApi* g_api = nullptr;

@@ -15,16 +15,16 @@
 #include "AddElementCommandData.h"
 #include "CellInstance.h"
 #include "CellInstanceList.h"
-#include "List.h"
+#include "text/List.h"
 #include "PortListIndex.h"
 #include "QuildaSwitches.h"
-#include "SearchTree.h"
-#include "String.h"
-#include "StringList.h"
+#include "text/SearchTree.h"
+#include "text/String.h"
+#include "text/StringList.h"
 #include "TemplateData.h"
-#include "Vector.h"
-#include "clist_io.h"
-#include "strmap.h"
+#include "text/Vector.h"
+#include "text/clist_io.h"
+#include "text/strmap.h"
 
 typedef struct Tcl_Interp Tcl_Interp;
 

@@ -3,7 +3,7 @@
 // Truth-table flags of LUT-derived elements: one configuration flag per
 // table position, named by the mapper's table-flag template.
 
-#include "String.h"
+#include "text/String.h"
 
 class CellInstance;
 class QuildaApi;

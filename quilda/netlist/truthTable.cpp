@@ -10,7 +10,7 @@
 
 #include "CellInstance.h"
 #include "quilda_api.h"
-#include "strUtil.h"
+#include "text/strUtil.h"
 #include "tableFlags.h"
 #include "wire.h"
 

@@ -4,7 +4,7 @@
 // output for input combination i. With N the mapper's maxLutInputs, the
 // first input of the LUT template weighs 2^(N-1) and the last one 1.
 
-#include "String.h"
+#include "text/String.h"
 
 // The widest LUT a table may describe: 2^16 entries, each with its table
 // flag; wider tables no longer fit the combination counters' use.

@@ -6,11 +6,11 @@
 #include <unordered_set>
 
 #include "CellInstance.h"
-#include "QuildaAlloc.h"
-#include "clist_io.h"
+#include "text/QuildaAlloc.h"
+#include "text/clist_io.h"
 #include "quilda_api.h"
-#include "strUtil.h"
-#include "strmap.h"
+#include "text/strUtil.h"
+#include "text/strmap.h"
 
 namespace {
 

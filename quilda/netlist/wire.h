@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "String.h"
+#include "text/String.h"
 
 class CellInstance;
 class CellPort;

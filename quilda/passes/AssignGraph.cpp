@@ -3,7 +3,7 @@
 #include <deque>
 #include <unordered_set>
 
-#include "quilda_api.h"
+#include "netlist/quilda_api.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "StringList.h"
-#include "clist_io.h"
+#include "text/StringList.h"
+#include "text/clist_io.h"
 
 class QuildaApi;
 

@@ -9,8 +9,8 @@
 
 #include <utility>
 
-#include "List.h"
-#include "String.h"
+#include "text/List.h"
+#include "text/String.h"
 
 class CellInstance;
 class CellPort;

@@ -7,7 +7,7 @@
 // design as it is); when it is due, the walk prints one warning naming the
 // pass and the setting that asked for it.
 
-#include "String.h"
+#include "text/String.h"
 
 class QuildaApi;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the passes of working modes NB and NB2.
 
-#include "String.h"
+#include "text/String.h"
 
 class CellInstance;
 class CellPort;

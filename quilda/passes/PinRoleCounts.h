@@ -3,7 +3,7 @@
 // The pins a control net reaches, counted by role, and the role they give
 // the net's port: clock, reset, set or data.
 
-#include "CellPort.h"
+#include "text/CellPort.h"
 
 struct PinRoleCounts
 {

@@ -3,7 +3,7 @@
 // The mapping operations behind the shell's reading commands. Each returns
 // 0 on success and 1 after printing its own message.
 
-#include "String.h"
+#include "text/String.h"
 
 class QuildaApi;
 

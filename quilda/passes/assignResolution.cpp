@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "AssignGraph.h"
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "JoinOperations.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "tableFlags.h"
-#include "truthTable.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "netlist/tableFlags.h"
+#include "netlist/truthTable.h"
+#include "netlist/wire.h"
 
 namespace {
 

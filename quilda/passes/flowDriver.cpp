@@ -4,17 +4,17 @@
 #include <memory>
 
 #include "AssignGraph.h"
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "MappingFlow.h"
 #include "PinRoleCounts.h"
 #include "QuildaFlow.h"
-#include "fileUtil.h"
+#include "text/fileUtil.h"
 #include "mappingPasses.h"
-#include "parser.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "tableFlags.h"
-#include "wire.h"
+#include "reader/parser.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // reset and set lists.
 #include <cstdio>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "PinRoleCounts.h"
 #include "mappingPasses.h"
-#include "parser.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "wire.h"
+#include "reader/parser.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "CellInstance.h"
-#include "clist_pchar.h"
+#include "netlist/CellInstance.h"
+#include "text/clist_pchar.h"
 #include "mappingPasses.h"
-#include "parser.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "wire.h"
+#include "reader/parser.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/wire.h"
 
 namespace {
 

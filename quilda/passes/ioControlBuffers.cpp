@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "mappingPasses.h"
-#include "parser.h"
-#include "quilda_api.h"
-#include "wire.h"
+#include "reader/parser.h"
+#include "netlist/quilda_api.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "JoinSteps.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "truthTable.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "netlist/truthTable.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "JoinOperations.h"
 #include "JoinSteps.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "tableFlags.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "netlist/tableFlags.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "JoinOperations.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "netlist/wire.h"
 
 namespace {
 

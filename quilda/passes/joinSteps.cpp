@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "tableFlags.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "netlist/tableFlags.h"
+#include "netlist/wire.h"
 
 bool isLoneFlipFlop(const CellInstance& element)
 {

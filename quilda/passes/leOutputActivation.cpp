@@ -2,12 +2,12 @@
 // has been packed with a flip-flop.
 #include <cstdio>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "truthTable.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/truthTable.h"
+#include "netlist/wire.h"
 
 namespace {
 

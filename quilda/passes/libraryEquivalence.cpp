@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <utility>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "tableFlags.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
 
 namespace {
 

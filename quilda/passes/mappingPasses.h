@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "String.h"
-#include "StringList.h"
+#include "text/String.h"
+#include "text/StringList.h"
 
 class CellInstance;
 class CellPort;

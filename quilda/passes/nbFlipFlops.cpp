@@ -2,14 +2,14 @@
 // each flip-flop, or the type of a library element that fits it.
 #include <cstdlib>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "NbPreparation.h"
 #include "mappingPasses.h"
-#include "parser.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "tableFlags.h"
-#include "wire.h"
+#include "reader/parser.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
+#include "netlist/wire.h"
 
 namespace {
 

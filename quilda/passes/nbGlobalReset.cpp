@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "NbPreparation.h"
 #include "mappingPasses.h"
-#include "parser.h"
-#include "quilda_api.h"
-#include "truthTable.h"
-#include "wire.h"
+#include "reader/parser.h"
+#include "netlist/quilda_api.h"
+#include "netlist/truthTable.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Helpers shared by the passes of working modes NB and NB2.
 #include <cstdlib>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "NbPreparation.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/wire.h"
 
 void setPortCellName(CellPort* pin, const char* cellName)
 {

@@ -1,8 +1,8 @@
 // Small wire-table helpers shared by the mapping passes.
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "netlist/wire.h"
 
 wire* findWire(QuildaApi* api, const char* name)
 {

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "CellInstance.h"
-#include "leFlags.h"
+#include "netlist/CellInstance.h"
+#include "netlist/leFlags.h"
 #include "mappingPasses.h"
-#include "parser.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "tableFlags.h"
-#include "truthTable.h"
-#include "wire.h"
+#include "reader/parser.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
+#include "netlist/truthTable.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Whether the supply-net pin sets (zkm_setPinsWithSupplyNet and
 // zkm_setPinsWithoutSupplyNet) tie a pin of an instance to GND or VDD.
-#include "CellInstance.h"
-#include "clist_pchar.h"
+#include "netlist/CellInstance.h"
+#include "text/clist_pchar.h"
 #include "mappingPasses.h"
-#include "quilda_api.h"
+#include "netlist/quilda_api.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Names made from a net name by inserting a suffix after its base name.
 #include "mappingPasses.h"
-#include "portExpression.h"
+#include "reader/portExpression.h"
 
 String addSuffixToWire(QuildaApi* api, const String& name, const String& suffix)
 {

@@ -6,8 +6,8 @@
 #include "parser.h"
 #include "TemplateParser.h"
 #include "ScopedPortList.h"
-#include "quilda_api.h"
-#include "strUtil.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
 
 namespace {
 

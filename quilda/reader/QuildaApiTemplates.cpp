@@ -1,7 +1,7 @@
 // The template commands of the mapper object.
 #include "parser.h"
 #include "TemplateParser.h"
-#include "quilda_api.h"
+#include "netlist/quilda_api.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clist_io.h"
+#include "text/clist_io.h"
 
 // A port list owned for the time of one scope.
 struct ScopedPortList

@@ -7,13 +7,13 @@
 #include <exception>
 #include <vector>
 
-#include "CellInstance.h"
-#include "QuildaAlloc.h"
-#include "QuildaExit.h"
-#include "VerilogValue.h"
+#include "netlist/CellInstance.h"
+#include "text/QuildaAlloc.h"
+#include "text/QuildaExit.h"
+#include "netlist/VerilogValue.h"
 #include "portExpression.h"
-#include "quilda_api.h"
-#include "strUtil.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // Pieces of the cell-library Tcl format shared by the library readers: pin
 // expressions and flag items.
 
-#include "String.h"
-#include "StringList.h"
+#include "text/String.h"
+#include "text/StringList.h"
 
 class CellInstance;
 class QuildaApi;

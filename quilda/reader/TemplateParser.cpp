@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "parser.h"
-#include "quilda_api.h"
+#include "netlist/quilda_api.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // "--module-ports"/"-mp", "--inverted_pins"/"-inv", "--default"/"-def" and
 // "--single". Option names and keyword values are case-sensitive.
 
-#include "String.h"
-#include "TemplateData.h"
+#include "text/String.h"
+#include "netlist/TemplateData.h"
 
 class QuildaApi;
 

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "QuildaExit.h"
+#include "text/QuildaExit.h"
 #include "portExpression.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "strmap.h"
-#include "truthTable.h"
-#include "wire.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "text/strmap.h"
+#include "netlist/truthTable.h"
+#include "netlist/wire.h"
 
 unsigned CURRENT_LINE_NUMBER = 0;
 

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "CellInstance.h"
-#include "String.h"
-#include "StringList.h"
-#include "clist_io.h"
+#include "netlist/CellInstance.h"
+#include "text/String.h"
+#include "text/StringList.h"
+#include "text/clist_io.h"
 
 class QuildaApi;
 

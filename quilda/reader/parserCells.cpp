@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "VerilogValue.h"
-#include "leFlags.h"
+#include "netlist/VerilogValue.h"
+#include "netlist/leFlags.h"
 #include "parser.h"
 #include "portExpression.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "tableFlags.h"
-#include "truthTable.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
+#include "netlist/truthTable.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "QuildaAlloc.h"
-#include "VerilogValue.h"
+#include "text/QuildaAlloc.h"
+#include "netlist/VerilogValue.h"
 #include "parser.h"
-#include "quilda_api.h"
-#include "strUtil.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "String.h"
-#include "StringList.h"
-#include "clist_io.h"
+#include "text/String.h"
+#include "text/StringList.h"
+#include "text/clist_io.h"
 
 class QuildaApi;
 

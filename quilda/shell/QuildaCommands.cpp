@@ -6,16 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "QuildaExit.h"
-#include "QuildaFlow.h"
+#include "text/QuildaExit.h"
+#include "passes/QuildaFlow.h"
 #include "QuildaGenOptions.h"
 #include "QuildaHelp.h"
-#include "QuildaWriters.h"
-#include "VerilogValue.h"
-#include "fileUtil.h"
-#include "quilda_api.h"
-#include "truthTable.h"
-#include "strUtil.h"
+#include "writers/QuildaWriters.h"
+#include "netlist/VerilogValue.h"
+#include "text/fileUtil.h"
+#include "netlist/quilda_api.h"
+#include "netlist/truthTable.h"
+#include "text/strUtil.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <tcl.h>
 
-#include "String.h"
+#include "text/String.h"
 
 class QuildaApi;
 

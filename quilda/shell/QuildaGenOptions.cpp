@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "QuildaCommands.h"
-#include "quilda_api.h"
+#include "netlist/quilda_api.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // short form longer than two characters carries its value attached ("-lx").
 // Unknown options draw a warning. Files not given get their default names.
 
-#include "String.h"
-#include "StringList.h"
+#include "text/String.h"
+#include "text/StringList.h"
 
 class QuildaApi;
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "QuildaCommands.h"
-#include "QuildaExit.h"
+#include "text/QuildaExit.h"
 #include "QuildaHelp.h"
-#include "SafeOutputFile.h"
-#include "quilda_api.h"
+#include "writers/SafeOutputFile.h"
+#include "netlist/quilda_api.h"
 #include "version.h"
 
 namespace {

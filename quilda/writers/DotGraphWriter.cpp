@@ -4,15 +4,15 @@
 #include <map>
 #include <string>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "VerilogText.h"
-#include "clist_io.h"
+#include "text/clist_io.h"
 #include "fileStamps.h"
-#include "mappingPasses.h"
-#include "quilda_api.h"
-#include "wire.h"
+#include "passes/mappingPasses.h"
+#include "netlist/quilda_api.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <unordered_map>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "VerilogText.h"
-#include "clist_io.h"
+#include "text/clist_io.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // The writers behind the shell's generator commands. Each returns 0 on
 // success and 1 after printing its own message.
 
-#include "String.h"
-#include "StringList.h"
+#include "text/String.h"
+#include "text/StringList.h"
 
 class QuildaApi;
 class SafeOutputFile;

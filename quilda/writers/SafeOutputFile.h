@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "String.h"
+#include "text/String.h"
 
 class SafeOutputFile
 {

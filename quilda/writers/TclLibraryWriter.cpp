@@ -5,12 +5,12 @@
 
 #include <tcl.h>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "TclWords.h"
 #include "fileStamps.h"
-#include "quilda_api.h"
+#include "netlist/quilda_api.h"
 
 namespace {
 

@@ -13,16 +13,16 @@
 
 #include <tcl.h>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "TclWords.h"
-#include "VerilogValue.h"
+#include "netlist/VerilogValue.h"
 #include "fileStamps.h"
-#include "parser.h"
-#include "clist_pchar.h"
-#include "quilda_api.h"
-#include "strmap.h"
+#include "reader/parser.h"
+#include "text/clist_pchar.h"
+#include "netlist/quilda_api.h"
+#include "text/strmap.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "String.h"
+#include "text/String.h"
 
 // A command word: the text as Tcl list quoting writes it (unchanged unless
 // it holds white space, braces, brackets, "$", quotes, ";" or backslashes).

@@ -4,15 +4,15 @@
 #include <map>
 #include <unordered_set>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "QuildaWriters.h"
 #include "SafeOutputFile.h"
 #include "VerilogText.h"
 #include "LutVerilogModule.h"
-#include "clist_io.h"
+#include "text/clist_io.h"
 #include "fileStamps.h"
-#include "quilda_api.h"
-#include "strmap.h"
+#include "netlist/quilda_api.h"
+#include "text/strmap.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "CellInstanceList.h"
+#include "netlist/CellInstanceList.h"
 
 class QuildaApi;
 

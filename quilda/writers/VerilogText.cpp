@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "CellInstance.h"
-#include "clist_io.h"
+#include "netlist/CellInstance.h"
+#include "text/clist_io.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "String.h"
-#include "StringList.h"
+#include "text/String.h"
+#include "text/StringList.h"
 
 class CellInstance;
 class CellPort;

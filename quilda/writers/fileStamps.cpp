@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "CellInstance.h"
-#include "quilda_api.h"
+#include "netlist/CellInstance.h"
+#include "netlist/quilda_api.h"
 #include "version.h"
 
 namespace {

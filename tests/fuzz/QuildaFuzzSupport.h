@@ -12,11 +12,11 @@
 #include <tcl.h>
 
 #include "FuzzSupport.h"
-#include "parser.h"
-#include "quilda_api.h"
-#include "QuildaCommands.h"
-#include "QuildaExit.h"
-#include "VerilogValue.h"
+#include "reader/parser.h"
+#include "netlist/quilda_api.h"
+#include "shell/QuildaCommands.h"
+#include "text/QuildaExit.h"
+#include "netlist/VerilogValue.h"
 
 namespace fuzz {
 

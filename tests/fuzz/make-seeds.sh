@@ -97,6 +97,13 @@ seed hdl 001 "$H/mixed.v"
 seed hdl 002 "$H/mixed.vhd" /usr/lib/ghdl/src/ieee2008/*.vhdl
 seed hdl 003 "$H/top.quilda.tcl" "$SRC/tests/quilda/passes/data/cnt.quilda.tcl.header"
 
+N="$SRC/tests/core/hdlnetlist/data"
+P="$SRC/demo/project/src"
+seed hdlnetlist 000 "$P/top.v" "$P/counter.v" "$N/banks.v" "$SRC/demo/quilda/cnt.gate.v" /usr/share/yosys/simcells.v
+seed hdlnetlist 002 "$P/top.v" "$SRC/demo/quilda/cnt.gate.v"
+seed hdlnetlist 001 "$P/parity.vhd" "$N/structural.vhd"
+seed hdlnetlist 003 "$N/structural.vhd"
+
 mkdir -p "$OUT/project"
 cp "$SRC/demo/project/demo.zkprj" "$OUT/project/demo"
 printf 'project_name=p\nproject_directory=/old\nsubdir_file={hdl, /old/src/top.v, work, inactive}\nsubdir_top={hdl, /old/src/top.v, top}\nchip=K1C100\nflow=LUT\nadditional_run_options=-D W=8\n$project.chip.option(x).value = 1\n$compiler(yosys).exec_path = /bin/echo\n' \
@@ -123,3 +130,10 @@ printf 'a %%IF_LUT_MODE%% %%IF_CORE_NAME==k1%%\n%%VERILOG_SOURCE_N%% %%CLOCK_N%%
 printf 'bad.v:2: ERROR: syntax error\n%%Error: bad.v:2:17: x\nWarning: at bad.v:2.3-2.10.\nbad.vhd:5:3:error: y\n:::::a.v:1:2:3\n' \
     > "$OUT/flowtext/messages"
 printf '\356\200\200 %%TOP_MODULE%% \356\200\2000\356\200\201 %%VERILOG_SOURCE_N%%\n' > "$OUT/flowtext/markers"
+
+# Constraint files: realistic files, and lines that stress the word rules.
+seed sdc "" "$SRC"/tests/core/constraints/data/*.sdc
+printf 'create_clock -period 10 [get_ports {d[0]}] \\\n  -name c\nset_false_path -from [list a \\\n b]\nif {1} {\n create_clock -period 1 x\n}\n# c \\\n d\nset_input_delay 1 {a\n' \
+    > "$OUT/sdc/groups"
+printf '\357\273\277create_clock -period 1\000 a\r\nset_max_delay 2 -from \377 a\r\nset_clock_uncertainty 0.1 -from a;x\nset_input_delay "a b" c d' \
+    > "$OUT/sdc/bytes"

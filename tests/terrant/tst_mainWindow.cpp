@@ -10,6 +10,7 @@
 #include "wizards/ChipSettingsWindow.h"
 #include "ProgramManager.h"
 #include "panels/ProjectTreeWidget.h"
+#include "sdceditor/SdcEditor.h"
 #include "StartWidget.h"
 #include "ZK_GUI.h"
 
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFileSystemModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -294,7 +296,9 @@ private slots:
         gui->action("aUserManual")->trigger();
         QCOMPARE(dialogs.requests.size(), 1);
         QCOMPARE(dialogs.requests[0].title, QString("Error"));
-        QVERIFY(dialogs.requests[0].text.startsWith("Can't open file: <br><b>"));
+        // The installation's docs folder, beside bin and configs.
+        const QString manual = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../docs/Terrant_manual.pdf");
+        QCOMPARE(dialogs.requests[0].text, QString("Can't open file: <br><b>%1</b>").arg(manual));
 
         const int before = gui->findChildren<AboutWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
         gui->action("aAboutProgram")->trigger();
@@ -334,6 +338,45 @@ private slots:
         gui->toolWindows().at(0)->hide();
         QVERIFY(gui->settingsWindow()->parentWidget() == gui);
         QVERIFY(gui->chipDialog()->parentWidget() == gui);
+    }
+
+    void sdcEditorOpensFromTheToolsMenu()
+    {
+        QAction* command = nullptr;
+        for (QAction* a : menu(5)->actions()) {
+            if (a->text() == "SDC editor")
+                command = a;
+        }
+        QVERIFY(command);
+        QCOMPARE(command->objectName(), QString("aSdc"));
+        QVERIFY(gui->toolBars().at(3)->actions().contains(command));
+        command->trigger();
+        auto* window = gui->findChild<SdcEditor*>();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->parentWidget(), gui);
+        QVERIFY(!gui->isEnabled());
+        // The project's constraint file was read when the project was applied.
+        QCOMPARE(window->filePath(), folder + "/demo.sdc");
+        QCOMPARE(window->document().rowCount(SdcCommand::CreateClock), 1);
+        window->close();
+        QVERIFY(gui->isEnabled());
+
+        // Opened from the project explorer in the SDC editor, the file is read again.
+        QFile sdc(folder + "/demo.sdc");
+        QVERIFY(sdc.open(QIODevice::Append));
+        sdc.write("create_clock -name fast -period 2 [get_ports fast]\n");
+        sdc.close();
+        ScriptedDialogs dialogs;
+        const auto* model = qobject_cast<QFileSystemModel*>(gui->explorerView()->model());
+        QVERIFY(model);
+        gui->slotProjectExplorerDoubleClicked(model->index(folder + "/demo.sdc"));
+        QCOMPARE(dialogs.requests.first().text, QString("Would you like to open file in SDC Editor or in txt format?"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->document().rowCount(SdcCommand::CreateClock), 2);
+        QCOMPARE(gui->editorTabs()->count(), 2);
+        window->close();
+        QVERIFY(gui->isEnabled());
     }
 
     void simulationTopAndFiles()

@@ -10,9 +10,14 @@
 #include "programdata/HistoryData.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
+#include "programdata/UserData.h"
+#include "resources/StyleData.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +136,57 @@ private slots:
         QCOMPARE(names(start->tree()), all);
         QCOMPARE(start->tree()->sortColumn(), 1);
         QVERIFY(start->tree()->topLevelItem(0)->isSelected());
+    }
+
+    void selectedRowReadableInEveryStyle()
+    {
+        // Pixel probe: in the selected row, the text's pixels stand out from
+        // the row's background (its most frequent colour) in every style.
+        UserData* settings = manager->g_programData->getUserData();
+        const QString kept = settings->getApplicationStyle();
+        QTreeWidget* tree = start->tree();
+        QTreeWidgetItem* row = tree->topLevelItem(0);
+        selectOnly(tree, row);
+        QStringList styles;
+        for (const StyleData* style : manager->g_programData->getStyles())
+            styles << style->name;
+        styles.sort();
+        QCOMPARE(styles, (QStringList{"Dark", "Dark Neon", "Fusion", "Light"}));
+        for (const QString& style : styles) {
+            settings->setApplicationStyle(style);
+            QCOMPARE(settings->getApplicationStyle(), style);
+            QCoreApplication::processEvents();
+            // The "Last Open" cell: text only, no icon; its borders left out.
+            const QRect rowRect = tree->visualItemRect(row);
+            const QRect cell = QRect(tree->header()->sectionViewportPosition(1), rowRect.top(),
+                                     tree->header()->sectionSize(1), rowRect.height())
+                                   .adjusted(2, 2, -2, -2);
+            QVERIFY(!cell.isEmpty());
+            const QImage image = tree->viewport()->grab(cell).toImage();
+            QHash<QRgb, int> counts;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    ++counts[image.pixel(x, y)];
+            QRgb background = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                if (it.value() > counts.value(background))
+                    background = it.key();
+            int contrast = 0;
+            int textPixels = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                const int distance = qAbs(qRed(it.key()) - qRed(background))
+                                   + qAbs(qGreen(it.key()) - qGreen(background))
+                                   + qAbs(qBlue(it.key()) - qBlue(background));
+                contrast = qMax(contrast, distance);
+                if (distance > 150)
+                    textPixels += it.value();
+            }
+            QVERIFY2(contrast > 300 && textPixels > 20,
+                     qPrintable(QStringLiteral("%1: contrast %2, %3 text pixels on %4")
+                                    .arg(style).arg(contrast).arg(textPixels)
+                                    .arg(QColor(background).name())));
+        }
+        settings->setApplicationStyle(kept);
     }
 
     void sortTable_data()

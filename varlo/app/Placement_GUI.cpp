@@ -1,9 +1,9 @@
 #include "Placement_GUI.h"
 
-#include "GraphicView.h"
+#include "view/GraphicView.h"
 #include "MovieWidget.h"
-#include "VarloCommands.h"
-#include "VarloStartup.h"
+#include "commands/VarloCommands.h"
+#include "varlodata/VarloStartup.h"
 
 #include "config/KelProjectChip.h"
 #include "locale/Locale.h"

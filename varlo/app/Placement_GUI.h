@@ -2,10 +2,10 @@
 
 #include "ui/MessageBoxReporter.h"
 #include "ui/WidgetApplicationLook.h"
-#include "ChipCommandHost.h"
-#include "ChipModel.h"
-#include "ChipReporter.h"
-#include "SceneHost.h"
+#include "commands/ChipCommandHost.h"
+#include "model/ChipModel.h"
+#include "model/ChipReporter.h"
+#include "scene/SceneHost.h"
 #include "TclFileType.h"
 
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #include "ChipCommandHost.h"
 
-#include "ChipModel.h"
+#include "model/ChipModel.h"
 
 int ChipCommandHost::setChipParameter(const QString& name, const QString& value)
 {

@@ -99,4 +99,5 @@ void CellObject::reset()
     frameColorFloats = 32;
     fillColorFloats = 16;
     group = nullptr;
+    pendingWrite = false;
 }

@@ -59,6 +59,8 @@ public:
     quint32 frameColorFloats = 32;
     quint32 fillColorFloats = 16;
     CellsGroup* group = nullptr;
+    // Waiting in the group's list of cells to write at the next paint.
+    bool pendingWrite = false;
 
 signals:
     void instanceDataChanged(CellObject*, InstanceData* data);

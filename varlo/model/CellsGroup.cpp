@@ -6,7 +6,9 @@
 #include "CellObject.h"
 #include "CellSlices.h"
 #include "placement/InstanceData.h"
+#include "foundation/Rect.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -45,6 +47,8 @@ void CellsGroup::addCell(CellObject* cell)
         byAlias.insert(alias, cell);
     byIndex.insert(qMakePair(d->column, d->row), cell);
     cell->group = this;
+    if (built)
+        stale = true;
     if (!boundsValid) {
         minColumn = maxColumn = d->column;
         minRow = maxRow = d->row;
@@ -59,26 +63,35 @@ void CellsGroup::addCell(CellObject* cell)
 
 void CellsGroup::rebuildBuffers(bool withState)
 {
+    upload(withState, false);
+}
+
+// `raised`: slices as a state change writes them (frame depth by state).
+void CellsGroup::upload(bool withState, bool raised)
+{
+    for (CellObject* cell : dirty)
+        cell->pendingWrite = false;
+    dirty.clear();
     if (!buffers)
         return;
     const std::size_t n = std::size_t(cells.size());
+    ordered = order.order.size() == n && order.valid();
     std::vector<float> fillVertices, fillColors, frameVertices, frameColors;
     fillVertices.reserve(12 * n);
     fillColors.reserve(16 * n);
     frameVertices.reserve(24 * n);
     frameColors.reserve(32 * n);
-    unsigned k = 0;
-    for (CellObject* cell : cells) {
-        const CellSlices s = rebuildSlices(*cell, *colors, withState);
-        cell->fillVertexOffset = 12 * k;
-        cell->fillColorOffset = 16 * k;
-        cell->frameVertexOffset = 24 * k;
-        cell->frameColorOffset = 32 * k;
+    for (std::size_t k = 0; k < n; ++k) {
+        CellObject* cell = cells[int(ordered ? order.order[k] : k)];
+        const CellSlices s = raised ? updateSlices(*cell, *colors) : rebuildSlices(*cell, *colors, withState);
+        cell->fillVertexOffset = unsigned(12 * k);
+        cell->fillColorOffset = unsigned(16 * k);
+        cell->frameVertexOffset = unsigned(24 * k);
+        cell->frameColorOffset = unsigned(32 * k);
         fillVertices.insert(fillVertices.end(), s.fillVertices.begin(), s.fillVertices.end());
         fillColors.insert(fillColors.end(), s.fillColors.begin(), s.fillColors.end());
         frameVertices.insert(frameVertices.end(), s.frameVertices.begin(), s.frameVertices.end());
         frameColors.insert(frameColors.end(), s.frameColors.begin(), s.frameColors.end());
-        ++k;
     }
     fillVertexFloats = qint32(fillVertices.size());
     fillColorFloats = qint32(fillColors.size());
@@ -86,13 +99,53 @@ void CellsGroup::rebuildBuffers(bool withState)
     frameColorFloats = qint32(frameColors.size());
     buffers->upload(fillVertices, fillColors, frameVertices, frameColors);
     built = true;
+    stale = false;
 }
 
 void CellsGroup::updateCell(CellObject* cell)
 {
-    if (!cell || !buffers || !built || cell->group != this)
+    if (!cell || !buffers || !built || stale || cell->group != this || cell->pendingWrite)
         return;
-    buffers->writeCell(*cell, updateSlices(*cell, *colors));
+    cell->pendingWrite = true;
+    dirty.push_back(cell);
+}
+
+int CellsGroup::flushCells()
+{
+    const int n = int(dirty.size());
+    if (n == 0 || !buffers)
+        return 0;
+    // Past a quarter of the group one upload is cheaper than the writes.
+    if (n > 64 && n > cells.size() / 4) {
+        upload(true, true);
+        return n;
+    }
+    for (CellObject* cell : dirty) {
+        cell->pendingWrite = false;
+        buffers->writeCell(*cell, updateSlices(*cell, *colors));
+    }
+    dirty.clear();
+    return n;
+}
+
+bool CellsGroup::pendingBounds(GridBox* box) const
+{
+    bool any = false;
+    for (const CellObject* cell : dirty) {
+        const Rect& r = *cell->rect;
+        if (!any)
+            *box = GridBox {r.bottomLeft.x, r.bottomLeft.y, r.topRight.x, r.topRight.y};
+        else
+            *box = GridBox {std::min(box->x1, r.bottomLeft.x), std::min(box->y1, r.bottomLeft.y),
+                            std::max(box->x2, r.topRight.x), std::max(box->y2, r.topRight.y)};
+        any = true;
+    }
+    return any;
+}
+
+void CellsGroup::setDrawOrder(CellDrawOrder drawOrder)
+{
+    order = std::move(drawOrder);
 }
 
 void CellsGroup::setAllAvailable(bool value)
@@ -127,6 +180,10 @@ void CellsGroup::clear()
     if (buffers && built)
         buffers->release();
     built = false;
+    stale = false;
+    dirty.clear();
+    order = CellDrawOrder();
+    ordered = false;
     byName.clear();
     byText.clear();
     byAlias.clear();

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "CellDrawOrder.h"
+
+#include <vector>
+
 class CellBuffers;
 class CellObject;
 struct CellColors;
@@ -22,12 +26,25 @@ public:
     explicit CellsGroup(QObject* owner, const CellColors* colors = nullptr);
     ~CellsGroup() override;
 
-    // Takes ownership of `cell`; later keys replace earlier ones.
+    // Takes ownership of `cell`; later keys replace earlier ones. A cell
+    // added after the buffers were built marks them stale: the next rebuild
+    // gives it its slices.
     void addCell(CellObject* cell);
-    // Fills the buffers from every cell; does nothing without buffers.
+    // Fills the buffers from every cell, in draw order when one is set;
+    // does nothing without buffers.
     void rebuildBuffers(bool withState);
-    // Rewrites one cell's slices; does nothing before the first rebuild.
+    // Queues one cell's slices for the next flush; does nothing before the
+    // first rebuild or while the buffers are stale.
     void updateCell(CellObject* cell);
+    // Writes the queued cells (all buffers at once when many are queued);
+    // the drawing side calls it once a frame. Returns the cells written.
+    int flushCells();
+    int pendingCells() const { return int(dirty.size()); }
+    // The box around the queued cells; false when none is queued.
+    bool pendingBounds(GridBox* box) const;
+    // Buffer order for culled drawing; takes effect at the next rebuild.
+    void setDrawOrder(CellDrawOrder order);
+    const CellDrawOrder& drawOrder() const { return order; }
     void setAllAvailable(bool value);
     // Re-keys the cell shown as `name` after its aliases changed.
     void setCellAliases(const QString& name, const QStringList& oldAliases, const QString& newDisplayText);
@@ -37,6 +54,7 @@ public:
     // Not owned; the drawing side sets it.
     void setBuffers(CellBuffers* buffers) { this->buffers = buffers; }
     bool buffersBuilt() const { return built; }
+    bool buffersStale() const { return stale; }
 
     QObject* owner = nullptr;
     QString type;
@@ -65,4 +83,14 @@ private:
     const CellColors* colors;
     CellBuffers* buffers = nullptr;
     bool built = false;
+    bool stale = false;
+    std::vector<CellObject*> dirty;
+    CellDrawOrder order;
+    // The order the buffers were filled in is valid for drawing.
+    bool ordered = false;
+
+    void upload(bool withState, bool raised);
+
+public:
+    bool drawnInOrder() const { return ordered; }
 };

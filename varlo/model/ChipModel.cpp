@@ -2,8 +2,9 @@
 
 #include "CellData.h"
 #include "CellObject.h"
+#include "CellDrawOrder.h"
 #include "CellsGroup.h"
-#include "CellsQuadTree.h"
+#include "CellIndex.h"
 #include "ChipReporter.h"
 
 ChipModel::ChipModel(ChipReporter* chipReporter)
@@ -24,9 +25,8 @@ void ChipModel::reset()
 
 void ChipModel::clearCells()
 {
-    if (index)
-        index->clear();
     index.reset();
+    indexStale = false;
     for (CellsGroup* group : cellGroups) {
         group->clear();
         delete group;
@@ -137,25 +137,41 @@ bool ChipModel::addCell(CellObject* cell)
         groupsByType.insert(type, group);
     }
     group->addCell(cell);
+    if (index)
+        indexStale = true;
     cellsByIndex.insert(qMakePair(cell->data->column, cell->data->row), cell);
     return true;
 }
 
 void ChipModel::buildCellIndex()
 {
-    if (index)
-        index->clear();
-    index.reset(new CellsQuadTree(rect, cellGroups, 1, 4));
+    index.reset(new CellIndex(rect, cellGroups));
+    indexStale = false;
+    for (CellsGroup* group : cellGroups)
+        group->setDrawOrder(cellDrawOrder(*group, index->grid()));
+}
+
+const CellIndex* ChipModel::currentIndex() const
+{
+    if (index && indexStale) {
+        index.reset(new CellIndex(rect, cellGroups));
+        indexStale = false;
+        for (CellsGroup* group : cellGroups)
+            group->setDrawOrder(cellDrawOrder(*group, index->grid()));
+    }
+    return index.get();
 }
 
 CellObject* ChipModel::cellAt(double x, double y) const
 {
-    return index ? index->cellAt(Point2D(x, y)) : nullptr;
+    const CellIndex* tree = currentIndex();
+    return tree ? tree->cellAt(Point2D(x, y)) : nullptr;
 }
 
 QList<CellObject*> ChipModel::cellsIn(const Rect& query) const
 {
-    return index ? index->cellsIn(query) : QList<CellObject*>();
+    const CellIndex* tree = currentIndex();
+    return tree ? tree->cellsIn(query) : QList<CellObject*>();
 }
 
 int ChipModel::cellCount() const

@@ -14,7 +14,7 @@
 
 class CellObject;
 class CellsGroup;
-class CellsQuadTree;
+class CellIndex;
 class ChipReporter;
 
 // The cells of the open chip as the chip description commands build them:
@@ -49,10 +49,10 @@ public:
     // Adds a built cell to the group of its type; a cell whose name its group
     // already holds is deleted and false returned.
     bool addCell(CellObject* cell);
-    // Builds the hit-test index over the chip rectangle (root depth 1,
-    // maximum depth 4).
+    // Builds the spatial index over the chip rectangle. A cell added later
+    // makes the index stale; the next query rebuilds it.
     void buildCellIndex();
-    const CellsQuadTree* cellIndex() const { return index.get(); }
+    const CellIndex* cellIndex() const { return currentIndex(); }
 
     CellObject* cellAt(double x, double y) const;
     QList<CellObject*> cellsIn(const Rect& query) const;
@@ -71,6 +71,7 @@ public:
 
 private:
     void clearCells();
+    const CellIndex* currentIndex() const;
 
     ChipReporter* reporter;
     ChipDescription chip;
@@ -82,5 +83,6 @@ private:
     QStringList interchangeable;
     Rect rect;
     bool rectValid = false;
-    std::unique_ptr<CellsQuadTree> index;
+    mutable std::unique_ptr<CellIndex> index;
+    mutable bool indexStale = false;
 };

@@ -1,6 +1,6 @@
 #include "ActionStack.h"
 
-#include "CellObject.h"
+#include "model/CellObject.h"
 #include "GraphicScene.h"
 #include "WireRenderer.h"
 #include "WireSystem.h"
@@ -51,6 +51,7 @@ void ActionStack::refreshWires(const QStringList& names)
 {
     WireSystem* wires = scene->wireSystem();
     WireRenderer* renderer = scene->wireRenderer();
+    const QSet<Wire*> lit(wires->highlighted.begin(), wires->highlighted.end());
     if (renderer)
         renderer->begin();
     for (const QString& name : names) {
@@ -60,19 +61,24 @@ void ActionStack::refreshWires(const QStringList& names)
         wire->computeLines();
         if (renderer) {
             renderer->compile(*wire, false);
-            renderer->compile(*wire, true);
+            // Highlighted lists are drawn only for the highlighted set;
+            // highlighting compiles them for the others.
+            if (lit.contains(wire))
+                renderer->compile(*wire, true);
         }
     }
     if (renderer)
         renderer->end();
+    wires->linesChanged();
     scene->repaint();
 }
 
-void ActionStack::push(ActionRecord* record)
+void ActionStack::push(ActionRecord* record, bool refresh)
 {
     if (pos != -1 && pos != int(records.size()))
         records.erase(records.begin() + pos, records.end());
-    refreshWires(affectedWireNames(*record));
+    if (refresh)
+        refreshWires(affectedWireNames(*record));
     records.emplace_back(record);
     pos = int(records.size());
 }

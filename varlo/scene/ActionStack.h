@@ -45,8 +45,10 @@ public:
     explicit ActionStack(GraphicScene* scene);
     ~ActionStack() override;
 
-    // Takes ownership; drops any undone records first.
-    void push(ActionRecord* record);
+    // Takes ownership; drops any undone records first. Without
+    // `refreshWires` the record's wires are left as they are (a reset drops
+    // them right after).
+    void push(ActionRecord* record, bool refreshWires = true);
     void undo();
     void redo();
     void clear();

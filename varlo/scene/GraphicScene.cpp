@@ -1,10 +1,10 @@
 #include "GraphicScene.h"
 
 #include "ActionStack.h"
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellsGroup.h"
-#include "ChipModel.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "model/ChipModel.h"
 #include "IpInstanceData.h"
 #include "SceneHost.h"
 #include "WireRenderer.h"
@@ -126,7 +126,7 @@ void GraphicScene::resetCells(bool clearHistory)
         for (CellObject* cell : occupiedCells)
             record->addBefore(cell, cell->instance);
         // No wires to refresh: they are all dropped below.
-        pushAction(record);
+        stack->push(record, false);
     }
     unbindAll();
     wires.clear();
@@ -449,6 +449,8 @@ void GraphicScene::setWireChecked(const QString& name, bool shown)
 {
     if (Wire* wire = wires.wireByName(name))
         wire->shown = shown;
+    if (renderer)
+        renderer->changed();
     repaint();
 }
 
@@ -456,6 +458,8 @@ void GraphicScene::setAllWiresChecked(bool shown)
 {
     for (Wire* wire : wires.wires)
         wire->shown = shown;
+    if (renderer)
+        renderer->changed();
     repaint();
 }
 

@@ -1,6 +1,6 @@
 #include "Wire.h"
 
-#include "CellObject.h"
+#include "model/CellObject.h"
 
 #include <cmath>
 
@@ -89,24 +89,46 @@ const std::vector<Line>& Wire::layout(int mode) const
     return noLines();
 }
 
+float Wire::lineDistance(const Line& l, const QPointF& p, float tolerance)
+{
+    const Rect grown(l.p1, l.p2, tolerance);
+    if (!grown.hasInside(Point2D(p.x(), p.y())))
+        return -1;
+    const double x1 = l.p1.x(), y1 = l.p1.y(), x2 = l.p2.x(), y2 = l.p2.y();
+    const float length = std::sqrt(float((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1)));
+    if (length == 0)
+        return -1;
+    const float d = float(std::abs((y2 - y1) * p.x() - (x2 - x1) * p.y() + x2 * y1 - y2 * x1)) / length;
+    return d <= tolerance ? d : -1;
+}
+
 float Wire::distanceTo(const QPointF& p, float tolerance, int mode) const
 {
     const std::vector<Line>& lines = mode == CenteredPaint ? centeredLines : directLines;
     float best = -1;
     for (const Line& l : lines) {
-        const Rect grown(l.p1, l.p2, tolerance);
-        if (!grown.hasInside(Point2D(p.x(), p.y())))
-            continue;
-        const double x1 = l.p1.x(), y1 = l.p1.y(), x2 = l.p2.x(), y2 = l.p2.y();
-        const float length = std::sqrt(float((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1)));
-        if (length == 0)
-            continue;
-        const float d =
-            float(std::abs((y2 - y1) * p.x() - (x2 - x1) * p.y() + x2 * y1 - y2 * x1)) / length;
-        if (d <= tolerance && (best < 0 || d < best))
+        const float d = lineDistance(l, p, tolerance);
+        if (d >= 0 && (best < 0 || d < best))
             best = d;
     }
     return best;
+}
+
+bool Wire::boxHolds(const QPointF& p, float tolerance) const
+{
+    if (!box)
+        return false;
+    Rect b = *box;
+    if (tolerance != 0) {
+        if (b.bottomLeft.x == b.topRight.x) {
+            b.bottomLeft.x -= tolerance;
+            b.topRight.x += tolerance;
+        } else if (b.bottomLeft.y == b.topRight.y) {
+            b.bottomLeft.y -= tolerance;
+            b.topRight.y += tolerance;
+        }
+    }
+    return b.hasInside(Point2D(p.x(), p.y())) != 0;
 }
 
 std::vector<const Line*> Wire::linesFor(int mode, int instanceMode, const CellObject* cell) const

@@ -36,16 +36,18 @@ public:
     // The lines of `mode` drawn for `cell` (all of them without a cell or in
     // FullWires mode).
     std::vector<const Line*> linesFor(int mode, int instanceMode, const CellObject* cell) const;
+    // Distance within `tolerance` from p to one line (p inside the line's
+    // box grown by the tolerance), or -1.
+    static float lineDistance(const Line& line, const QPointF& p, float tolerance);
+    // Whether the wire's box holds p; a flat box is widened across by the
+    // tolerance first.
+    bool boxHolds(const QPointF& p, float tolerance) const;
     // The layout of a paint mode; empty for an unknown mode.
     const std::vector<Line>& layout(int mode) const;
 
     QString name;
     QList<CellObject*> cells;
     CellObject* source = nullptr;
-    unsigned normalCenteredList = 0;
-    unsigned normalDirectList = 0;
-    unsigned highlightedCenteredList = 0;
-    unsigned highlightedDirectList = 0;
     std::vector<Line> centeredLines;
     std::vector<Line> directLines;
     std::optional<Rect> box;

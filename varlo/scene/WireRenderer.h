@@ -16,4 +16,6 @@ public:
     virtual void compile(Wire& wire, bool highlighted) = 0;
     // Gives the wire's lists back.
     virtual void release(Wire& wire) = 0;
+    // Something drawn changed without a compile (a wire shown or hidden).
+    virtual void changed() {}
 };

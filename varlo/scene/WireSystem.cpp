@@ -1,6 +1,6 @@
 #include "WireSystem.h"
 
-#include "CellObject.h"
+#include "model/CellObject.h"
 #include "WireRenderer.h"
 #include "placement/InoutData.h"
 #include "placement/InstanceData.h"
@@ -41,6 +41,7 @@ void WireSystem::addCellWires(CellObject* cell, bool deferred)
             wire->source = cell;
         if (!deferred)
             wire->computeLines();
+        linesChanged();
     }
 }
 
@@ -57,6 +58,7 @@ void WireSystem::removeCellWires(CellObject* cell, bool deferred)
             wire->source = nullptr;
         if (!deferred)
             wire->computeLines();
+        linesChanged();
     }
 }
 
@@ -75,6 +77,7 @@ std::vector<std::pair<int, int>> WireSystem::slices(int threads, int count)
 
 void WireSystem::genLines(int threads)
 {
+    linesChanged();
     const int n = threads < 0 ? QThread::idealThreadCount() : threads;
     if (n <= 1) {
         for (Wire* wire : wires)
@@ -121,30 +124,25 @@ void WireSystem::setHighlightedWires(const QStringList& names)
     renderer->end();
 }
 
+void WireSystem::linesChanged()
+{
+    indexes[0].reset();
+    indexes[1].reset();
+    if (renderer)
+        renderer->changed();
+}
+
 Wire* WireSystem::wireAt(const QPointF& p, float tolerance, int mode) const
 {
-    const Point2D point(p.x(), p.y());
-    for (Wire* wire : wires) {
-        if (!wire->box || !wire->shown)
-            continue;
-        Rect box = *wire->box;
-        if (tolerance != 0) {
-            if (box.bottomLeft.x == box.topRight.x) {
-                box.bottomLeft.x -= tolerance;
-                box.topRight.x += tolerance;
-            } else if (box.bottomLeft.y == box.topRight.y) {
-                box.bottomLeft.y -= tolerance;
-                box.topRight.y += tolerance;
-            }
-        }
-        if (box.hasInside(point) && wire->distanceTo(p, tolerance, mode) >= 0)
-            return wire;
-    }
-    return nullptr;
+    const int m = mode == CenteredPaint ? CenteredPaint : DirectPaint;
+    if (!indexes[m])
+        indexes[m] = std::make_unique<WireIndex>(wires, m);
+    return indexes[m]->wireAt(p, tolerance);
 }
 
 void WireSystem::clear()
 {
+    linesChanged();
     if (renderer && !wires.isEmpty())
         renderer->begin();
     for (Wire* wire : wires) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Wire.h"
+#include "WireIndex.h"
 
 #include <QHash>
 #include <QList>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -38,7 +40,11 @@ public:
     void compileLists();
     // Highlights the named wires that have at least two cells.
     void setHighlightedWires(const QStringList& names);
+    // The first shown wire, in list order, with a line within `tolerance`
+    // of p (through the segment index of the mode, rebuilt after changes).
     Wire* wireAt(const QPointF& p, float tolerance, int mode) const;
+    // Tells the index that wire layouts were recomputed outside this class.
+    void linesChanged();
     Wire* wireByName(const QString& name) const { return byName.value(name); }
     void clear();
 
@@ -48,4 +54,6 @@ public:
 
 private:
     WireRenderer* renderer;
+    // One per paint mode, built on the first query after a change.
+    mutable std::unique_ptr<WireIndex> indexes[2];
 };

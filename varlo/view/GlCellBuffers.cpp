@@ -1,8 +1,10 @@
 #include "GlCellBuffers.h"
 
-#include "CellObject.h"
-#include "CellSlices.h"
+#include "model/CellObject.h"
+#include "model/CellSlices.h"
 #include "GraphicView.h"
+
+#include <algorithm>
 
 GlCellBuffers::GlCellBuffers(GraphicView* glView)
     : view(glView)
@@ -66,7 +68,6 @@ void GlCellBuffers::writeCell(const CellObject& cell, const CellSlices& s)
     glBufferSubData(GL_ARRAY_BUFFER, 4 * cell.fillVertexOffset, sizeof s.fillVertices, s.fillVertices.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     end();
-    view->update();
 }
 
 void GlCellBuffers::release()
@@ -81,21 +82,31 @@ void GlCellBuffers::release()
     end();
 }
 
-void GlCellBuffers::draw()
+void GlCellBuffers::draw(const std::vector<std::pair<int, int>>& runs, bool frames, bool blendFills)
 {
-    if (fillVertexBuffer == 0 || frameVertexBuffer == 0 || cellCount == 0)
+    if (fillVertexBuffer == 0 || frameVertexBuffer == 0 || cellCount == 0 || runs.empty())
         return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    if (!blendFills)
+        glDisable(GL_BLEND);
     glBindBuffer(GL_ARRAY_BUFFER, fillVertexBuffer);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    glEnableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, fillColorBuffer);
     glColorPointer(4, GL_FLOAT, 0, nullptr);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glDrawArrays(GL_QUADS, 0, 4 * cellCount);
-    glBindBuffer(GL_ARRAY_BUFFER, frameVertexBuffer);
-    glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, frameColorBuffer);
-    glColorPointer(4, GL_FLOAT, 0, nullptr);
-    glDrawArrays(GL_LINES, 0, 8 * cellCount);
+    for (const auto& run : runs)
+        glDrawArrays(GL_QUADS, 4 * run.first, 4 * std::min(run.second, cellCount - run.first));
+    if (!blendFills)
+        glEnable(GL_BLEND);
+    if (frames) {
+        glBindBuffer(GL_ARRAY_BUFFER, frameVertexBuffer);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, frameColorBuffer);
+        glColorPointer(4, GL_FLOAT, 0, nullptr);
+        for (const auto& run : runs)
+            glDrawArrays(GL_LINES, 8 * run.first, 8 * std::min(run.second, cellCount - run.first));
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "CellBuffers.h"
+#include "model/CellBuffers.h"
 
 #include <QOpenGLFunctions>
+
+#include <utility>
+#include <vector>
 
 class GraphicView;
 
@@ -17,8 +20,10 @@ public:
                 const std::vector<float>& frameVertices, const std::vector<float>& frameColors) override;
     void writeCell(const CellObject& cell, const CellSlices& slices) override;
     void release() override;
-    // Draws the fills as quads and the frames as lines (context current).
-    void draw();
+    // Draws the fills as quads and, with `frames`, the frames as lines, of
+    // the cells at these (first, count) buffer runs (context current).
+    void draw(const std::vector<std::pair<int, int>>& runs, bool frames, bool blendFills);
+    int cells() const { return cellCount; }
 
 private:
     // Makes the view's context current; false when it has none yet.

@@ -1,7 +1,9 @@
 #include "GlWireRenderer.h"
 
 #include "GraphicView.h"
-#include "Wire.h"
+#include "scene/ViewCamera.h"
+#include "scene/Wire.h"
+#include "scene/WireSystem.h"
 
 #include <QOpenGLContext>
 
@@ -41,38 +43,94 @@ void GlWireRenderer::drawLine(const Line& line, bool highlighted) const
     glVertex3f(float(line.p2.x()), float(line.p2.y()), 0);
 }
 
-void GlWireRenderer::compile(Wire& wire, bool highlighted)
+void GlWireRenderer::compile(Wire&, bool highlighted)
 {
-    // Names are only asked for with the view's context current.
-    if (!current)
-        return;
-    unsigned& centred = highlighted ? wire.highlightedCenteredList : wire.normalCenteredList;
-    unsigned& direct = highlighted ? wire.highlightedDirectList : wire.normalDirectList;
-    if (centred == 0)
-        centred = glGenLists(1);
-    if (direct == 0)
-        direct = glGenLists(1);
-    const std::pair<unsigned, const std::vector<Line>*> lists[] = {{centred, &wire.centeredLines},
-                                                                   {direct, &wire.directLines}};
-    for (const auto& l : lists) {
-        if (l.first == 0)
-            continue;
-        glNewList(l.first, GL_COMPILE);
-        glBegin(GL_LINES);
-        for (const Line& line : *l.second)
-            drawLine(line, highlighted);
-        glEnd();
-        glEndList();
-    }
+    if (!highlighted)
+        changed();
 }
 
-void GlWireRenderer::release(Wire& wire)
+void GlWireRenderer::release(Wire&)
 {
-    unsigned* names[] = {&wire.normalCenteredList, &wire.normalDirectList, &wire.highlightedCenteredList,
-                         &wire.highlightedDirectList};
-    for (unsigned* name : names) {
-        if (*name != 0 && current)
-            glDeleteLists(*name, 1);
-        *name = 0;
+    changed();
+}
+
+void GlWireRenderer::changed()
+{
+    for (ModeBuffers& m : modes)
+        m.dirty = true;
+}
+
+GlWireRenderer::~GlWireRenderer()
+{
+    releaseBuffers();
+}
+
+void GlWireRenderer::releaseBuffers()
+{
+    if (!resolved || !view->beginGl())
+        return;
+    for (ModeBuffers& m : modes) {
+        const GLuint names[] = {m.vertices, m.colours};
+        if (m.vertices)
+            glDeleteBuffers(2, names);
+        m.vertices = m.colours = 0;
+        m.dirty = true;
     }
+    view->endGl();
+}
+
+void GlWireRenderer::upload(ModeBuffers& m, const QList<Wire*>& wires, int mode, const BucketGrid& grid)
+{
+    m.batch = wireBatch(wires, mode, grid);
+    std::vector<unsigned char> rgba;
+    rgba.reserve(std::size_t(8 * m.batch.segments()));
+    for (bool source : m.batch.source) {
+        const QColor& c = source ? colors->source : colors->drain;
+        for (int k = 0; k < 2; ++k)
+            rgba.insert(rgba.end(), {(unsigned char)c.red(), (unsigned char)c.green(), (unsigned char)c.blue(),
+                                     (unsigned char)c.alpha()});
+    }
+    if (m.vertices == 0) {
+        GLuint names[2];
+        glGenBuffers(2, names);
+        m.vertices = names[0];
+        m.colours = names[1];
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.batch.xy.size() * sizeof(float)), m.batch.xy.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, m.colours);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rgba.size()), rgba.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // The vertices live in the buffer now; the runs need only the order.
+    m.batch.xy = std::vector<float>();
+    m.dirty = false;
+}
+
+void GlWireRenderer::drawWires(const QList<Wire*>& wires, int mode, const BucketGrid& grid, const ViewRect& r)
+{
+    drawnSegments = 0;
+    if (mode != DirectPaint && mode != CenteredPaint)
+        return;
+    if (!resolved) {
+        initializeOpenGLFunctions();
+        resolved = true;
+    }
+    ModeBuffers& m = modes[mode];
+    if (m.dirty)
+        upload(m, wires, mode, grid);
+    if (m.batch.segments() == 0)
+        return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glVertexPointer(2, GL_FLOAT, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, m.colours);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, nullptr);
+    for (const auto& run : m.batch.runs(r.left, r.bottom, r.right, r.top)) {
+        glDrawArrays(GL_LINES, 2 * run.first, 2 * run.second);
+        drawnSegments += run.second;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }

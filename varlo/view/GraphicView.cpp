@@ -1,10 +1,14 @@
 #include "GraphicView.h"
 
-#include "CellsGroup.h"
-#include "ChipModel.h"
+#include "model/CellIndex.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "model/ChipModel.h"
 #include "GlCellBuffers.h"
 #include "GlWireRenderer.h"
-#include "GraphicScene.h"
+#include "scene/GraphicScene.h"
+#include "scene/SceneHost.h"
+#include "locale/Locale.h"
 #include "ScenePainter.h"
 
 #include <QApplication>
@@ -12,13 +16,18 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 #include <GL/gl.h>
 
-GraphicView::GraphicView(ChipModel* chipModel, SceneHost* host, QWidget* parent)
+GraphicView::GraphicView(ChipModel* chipModel, SceneHost* sceneHost, QWidget* parent)
     : QOpenGLWidget(parent)
     , chip(chipModel)
+    , host(sceneHost)
 {
     setObjectName(QStringLiteral("Scene"));
     timer.setInterval(20);
@@ -35,6 +44,7 @@ GraphicView::GraphicView(ChipModel* chipModel, SceneHost* host, QWidget* parent)
 GraphicView::~GraphicView()
 {
     // The scene's wires and the buffers give their GL names back first.
+    dropChipImage();
     delete graphicScene;
     graphicScene = nullptr;
     for (CellsGroup* group : chip->groups())
@@ -76,6 +86,7 @@ ChipExtent GraphicView::chipExtent() const
 
 void GraphicView::resetView()
 {
+    dropChipImage();
     cam.reset();
     loaded = false;
     dragging = false;
@@ -102,10 +113,12 @@ void GraphicView::ensureBuffers()
 void GraphicView::initChipView()
 {
     loaded = true;
+    imageValid = false;
+    // The index first: it gives the buffers their draw order.
+    chip->buildCellIndex();
     ensureBuffers();
     for (CellsGroup* group : chip->groups())
         group->rebuildBuffers(false);
-    chip->buildCellIndex();
     fitInView();
 }
 
@@ -261,6 +274,9 @@ void GraphicView::createLegend()
     outputLabel = new QLabel(legendWidget);
     inputLabel = new QLabel(legendWidget);
     scaleLabel = new QLabel(legendWidget);
+    outputLabel->setObjectName(QStringLiteral("LegendOutput"));
+    inputLabel->setObjectName(QStringLiteral("LegendInput"));
+    scaleLabel->setObjectName(QStringLiteral("LegendScale"));
     scaleValue = new QLabel(legendWidget);
     sourceSwatch = new QFrame(legendWidget);
     drainSwatch = new QFrame(legendWidget);
@@ -283,9 +299,12 @@ void GraphicView::createLegend()
 
 void GraphicView::retranslateUi()
 {
-    scaleLabel->setText(QStringLiteral("Scale"));
-    inputLabel->setText(QStringLiteral("Input"));
-    outputLabel->setText(QStringLiteral("Output"));
+    static const Locale english;
+    const Locale* locale = host && host->locale() ? host->locale() : &english;
+    const LocaleLegend& texts = locale->legend;
+    scaleLabel->setText(texts.Scale);
+    inputLabel->setText(texts.Drain);
+    outputLabel->setText(texts.Source);
 }
 
 void GraphicView::resetBuiltInColors()
@@ -301,6 +320,7 @@ void GraphicView::applyColors()
     if (qApp->styleSheet().isEmpty() && styleSheet().isEmpty())
         resetBuiltInColors();
     colorsApplied = true;
+    imageValid = false;
     if (beginGl()) {
         setClearColor();
         endGl();
@@ -323,6 +343,8 @@ bool GraphicView::event(QEvent* e)
     const bool handled = QOpenGLWidget::event(e);
     if (e->type() == QEvent::StyleChange && glReady)
         applyColors();
+    if (e->type() == QEvent::LanguageChange)
+        retranslateUi();
     return handled;
 }
 
@@ -346,12 +368,207 @@ void GraphicView::resizeGL(int w, int h)
     applyProjection();
 }
 
+double GraphicView::pixelsPerCell() const
+{
+    const CellIndex* index = chip->cellIndex();
+    if (!index || cam.unitsPerPixelX <= 0)
+        return 1e9;
+    return std::min(index->grid().pitchX(), index->grid().pitchY()) / cam.unitsPerPixelX;
+}
+
+bool GraphicView::cellFramesShown() const
+{
+    return pixelsPerCell() >= MinFramePixels;
+}
+
+void GraphicView::setLevelOfDetail(int level)
+{
+    detail = level;
+    update();
+}
+
+void GraphicView::dropChipImage()
+{
+    imageValid = false;
+    if (chipImage && beginGl()) {
+        chipImage.reset();
+        endGl();
+    }
+}
+
+void GraphicView::prepareCells()
+{
+    // Cells placed after the chip was shown join their group's buffers here.
+    if (!loaded)
+        return;
+    chip->cellIndex();
+    ensureBuffers();
+    for (CellsGroup* group : chip->groups()) {
+        if (!group->buffersBuilt() || group->buffersStale())
+            group->rebuildBuffers(true);
+    }
+}
+
+void GraphicView::drawCellRuns(double x1, double y1, double x2, double y2, bool frames)
+{
+    const CellColors& colors = chip->colors();
+    bool opaque = true;
+    for (const QColor* c : {&colors.cellBaseColor, &colors.cellFilledColor, &colors.cellUneditableBaseColor,
+                            &colors.cellUneditableFilledColor, &colors.cellAvailableBaseColor,
+                            &colors.cellAvailableFilledColor})
+        opaque = opaque && c->alpha() == 255;
+    for (CellsGroup* group : chip->groups()) {
+        GlCellBuffers* b = buffers.value(group);
+        if (!b)
+            continue;
+        group->flushCells();
+        const int n = b->cells();
+        const std::vector<std::pair<int, int>> runs = group->drawnInOrder()
+                                                          ? group->drawOrder().runs(x1, y1, x2, y2, n)
+                                                          : std::vector<std::pair<int, int>> {{0, n}};
+        b->draw(runs, frames, !opaque);
+    }
+}
+
 void GraphicView::drawCells()
 {
-    for (CellsGroup* group : chip->groups()) {
-        if (GlCellBuffers* b = buffers.value(group))
-            b->draw();
+    prepareCells();
+    const bool frames = cellFramesShown();
+    drawCellRuns(cam.rect.left, cam.rect.bottom, cam.rect.right, cam.rect.top, frames);
+    if (!frames)
+        drawSelectedFrames();
+}
+
+void GraphicView::drawSelectedFrames()
+{
+    if (graphicScene->selection.isEmpty())
+        return;
+    const CellColors& colors = chip->colors();
+    glBegin(GL_LINES);
+    for (const CellObject* cell : graphicScene->selection) {
+        if (!cell->rect)
+            continue;
+        setGlColor(cell->frameColor(colors));
+        const float x1 = float(cell->rect->bottomLeft.x), y1 = float(cell->rect->bottomLeft.y);
+        const float x2 = float(cell->rect->topRight.x), y2 = float(cell->rect->topRight.y);
+        const float v[8][2] = {{x1, y1}, {x1, y2}, {x1, y2}, {x2, y2}, {x2, y2}, {x2, y1}, {x2, y1}, {x1, y1}};
+        for (const auto& p : v)
+            glVertex3f(p[0], p[1], -0.2f);
     }
+    glEnd();
+}
+
+bool GraphicView::drawChipImage()
+{
+    usedImage = false;
+    GraphicScene& s = *graphicScene;
+    if (!loaded || dragging || detail == DirectDetail || !(s.chipVisible || s.wiresVisible) || !chip->chipRectValid())
+        return false;
+    const Rect& chipRect = chip->chipRect();
+    const double cw = chipRect.width(), ch = chipRect.height();
+    if (!(cw > 0) || !(ch > 0))
+        return false;
+    // Without frames, and while a texel is no larger than a pixel, the image
+    // shows what direct drawing shows.
+    const double texelsPerUnit = ImageSize / std::max(cw, ch);
+    if (detail == AutoDetail && (cellFramesShown() || texelsPerUnit * cam.unitsPerPixelX < 1))
+        return false;
+    prepareCells();
+
+    const int key = (s.chipVisible ? 1 : 0) | (s.wiresVisible ? 2 : 0) | (s.wirePaintMode << 2);
+    if (key != imageKey || (s.wiresVisible && renderer->outOfDate(s.wirePaintMode)))
+        imageValid = false;
+    const double area[4] = {chipRect.bottomLeft.x, chipRect.bottomLeft.y, chipRect.topRight.x, chipRect.topRight.y};
+    if (chipImage && !std::equal(area, area + 4, imageArea))
+        chipImage.reset();
+    if (!chipImage) {
+        std::copy(area, area + 4, imageArea);
+        const double scale = texelsPerUnit;
+        chipImage = std::make_unique<QOpenGLFramebufferObject>(
+            std::max(1, int(std::ceil(cw * scale))), std::max(1, int(std::ceil(ch * scale))),
+            QOpenGLFramebufferObject::Depth);
+        imageValid = false;
+    }
+    GridBox patch {};
+    bool patching = false;
+    if (imageValid) {
+        for (CellsGroup* group : chip->groups()) {
+            GridBox b;
+            if (!group->pendingBounds(&b))
+                continue;
+            patch = patching ? GridBox {std::min(patch.x1, b.x1), std::min(patch.y1, b.y1), std::max(patch.x2, b.x2),
+                                        std::max(patch.y2, b.y2)}
+                             : b;
+            patching = true;
+        }
+    }
+    if (!imageValid || patching) {
+        const int w = chipImage->width(), h = chipImage->height();
+        chipImage->bind();
+        glViewport(0, 0, w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(chipRect.bottomLeft.x, chipRect.topRight.x, chipRect.bottomLeft.y, chipRect.topRight.y, 1.0, -1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        GridBox area {chipRect.bottomLeft.x, chipRect.bottomLeft.y, chipRect.topRight.x, chipRect.topRight.y};
+        if (imageValid) {
+            // Only the changed cells' box, one texel wider, is drawn again.
+            const double sx = w / cw, sy = h / ch;
+            const int px1 = std::max(0, int(std::floor((patch.x1 - area.x1) * sx)) - 1);
+            const int py1 = std::max(0, int(std::floor((patch.y1 - area.y1) * sy)) - 1);
+            const int px2 = std::min(w, int(std::ceil((patch.x2 - area.x1) * sx)) + 1);
+            const int py2 = std::min(h, int(std::ceil((patch.y2 - area.y1) * sy)) + 1);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(px1, py1, std::max(0, px2 - px1), std::max(0, py2 - py1));
+            area = GridBox {area.x1 + px1 / sx, area.y1 + py1 / sy, area.x1 + px2 / sx, area.y1 + py2 / sy};
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (s.chipVisible)
+            drawCellRuns(area.x1, area.y1, area.x2, area.y2, false);
+        if (s.wiresVisible) {
+            ViewRect r;
+            r.left = area.x1;
+            r.bottom = area.y1;
+            r.right = area.x2;
+            r.top = area.y2;
+            renderer->drawWires(s.wireSystem()->wires, s.wirePaintMode, chip->cellIndex()->grid(), r);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        applyProjection();
+        imageValid = true;
+        imageKey = key;
+    }
+    // Queued writes of hidden cells still reach the buffers.
+    for (CellsGroup* group : chip->groups())
+        group->flushCells();
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, chipImage->texture());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glDisable(GL_BLEND);
+    const float x1 = float(chipRect.bottomLeft.x), y1 = float(chipRect.bottomLeft.y);
+    const float x2 = float(chipRect.topRight.x), y2 = float(chipRect.topRight.y);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(x1, y1, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(x1, y2, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(x2, y2, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(x2, y1, 0);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    if (s.chipVisible)
+        drawSelectedFrames();
+    usedImage = true;
+    return true;
 }
 
 void GraphicView::paintGL()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CellColors.h"
-#include "ViewCamera.h"
+#include "model/CellColors.h"
+#include "scene/ViewCamera.h"
 #include "WireColors.h"
 
 #include <QColor>
@@ -21,6 +21,7 @@ class GlCellBuffers;
 class GlWireRenderer;
 class GraphicScene;
 class QFrame;
+class QOpenGLFramebufferObject;
 class QLabel;
 class SceneHost;
 
@@ -101,6 +102,7 @@ public:
     VARLO_COLOR_ACCESSORS(wireDrainSelectedColor, wireColors.drainSelected)
 
     GraphicScene* scene() const { return graphicScene; }
+    ChipModel* chipModel() const { return chip; }
     ViewCamera& camera() { return cam; }
     const WireColors& wires() const { return wireColors; }
     GlWireRenderer* wireRenderer() const { return renderer.get(); }
@@ -129,8 +131,23 @@ public:
     // and the legend swatches.
     void applyColors();
     void retranslateUi();
-    // Draws every cell group from its buffers (inside the paint step).
+    // Draws the visible cells of every group from its buffers (inside the
+    // paint step); frames only where a cell spans MinFramePixels, selected
+    // frames always.
     void drawCells();
+    bool cellFramesShown() const;
+    static constexpr double MinFramePixels = 4;
+    // The chip image's longer side in texels (within every GL 3 limit).
+    static constexpr double ImageSize = 4096;
+    enum LevelOfDetail { AutoDetail, DirectDetail, ImageDetail };
+    void setLevelOfDetail(int level);
+    // Draws the cells and the shown wires through the cached chip image when
+    // the zoom asks for it (patching the image where cells changed); false
+    // when the caller is to draw them directly.
+    bool drawChipImage();
+    // The frames of the selected cells, on top.
+    void drawSelectedFrames();
+    bool imageUsed() const { return usedImage; }
 
     // Makes the GL context current unless it already is; false before the
     // widget has one. Pairs with endGl.
@@ -169,6 +186,10 @@ protected:
 
 private:
     void updateProjection();
+    void prepareCells();
+    // Cells of the rectangle from their buffers; queued cell writes first.
+    void drawCellRuns(double x1, double y1, double x2, double y2, bool frames);
+    double pixelsPerCell() const;
     void applyProjection();
     void ensureBuffers();
     ChipExtent chipExtent() const;
@@ -177,6 +198,7 @@ private:
     void setClearColor();
 
     ChipModel* chip;
+    SceneHost* host;
     GraphicScene* graphicScene = nullptr;
     ViewCamera cam;
     WireColors wireColors;
@@ -190,6 +212,13 @@ private:
     QLabel* scaleValue = nullptr;
     QFrame* sourceSwatch = nullptr;
     QFrame* drainSwatch = nullptr;
+    void dropChipImage();
+    std::unique_ptr<QOpenGLFramebufferObject> chipImage;
+    double imageArea[4] = {0, 0, 0, 0};
+    bool imageValid = false;
+    int imageKey = -1;
+    int detail = AutoDetail;
+    bool usedImage = false;
     bool loaded = false;
     bool dragging = false;
     bool glReady = false;

@@ -1,12 +1,14 @@
 #include "ScenePainter.h"
 
-#include "CellObject.h"
+#include "model/CellIndex.h"
+#include "model/CellObject.h"
+#include "model/ChipModel.h"
 #include "GlWireRenderer.h"
-#include "GraphicScene.h"
+#include "scene/GraphicScene.h"
 #include "GraphicView.h"
-#include "GridSpan.h"
-#include "ViewCamera.h"
-#include "Wire.h"
+#include "scene/GridSpan.h"
+#include "scene/ViewCamera.h"
+#include "scene/Wire.h"
 
 #include <GL/gl.h>
 
@@ -14,43 +16,30 @@
 
 namespace {
 
-// Bounds a loop over a span so that a tiny step cannot spin for ever.
-constexpr double MaxGridLines = 4000;
+// Sends x, y pairs as GL_LINES from client memory.
+void drawSegments(const std::vector<float>& xy)
+{
+    if (xy.empty())
+        return;
+    glDisableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, xy.data());
+    glDrawArrays(GL_LINES, 0, GLsizei(xy.size() / 2));
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
 
 void drawGrid(GraphicView& view, GraphicScene& scene, const ViewCamera& cam)
 {
-    const double d = cam.gridStep, c = cam.majorGridStep;
-    const GridSpan s = gridSpan(d, cam.rect.left, cam.rect.bottom, cam.rect.right, cam.rect.top);
-    if (!(d > 0) || (s.right - s.left) / d > MaxGridLines || (s.top - s.bottom) / d > MaxGridLines)
+    const double d = cam.gridStep;
+    const GridLines grid = gridLines(d, gridSpan(d, cam.rect.left, cam.rect.bottom, cam.rect.right, cam.rect.top));
+    if (grid.coarse.empty())
         return;
-    glBegin(GL_LINES);
     setGlColor(view.own.gridSecondary);
-    for (double x = s.left; x < s.right; x += d) {
-        for (double v = s.bottom; v < s.top; v += d / 5) {
-            glVertex3f(float(x), float(v), 0);
-            glVertex3f(float(x), float(v + d / 20), 0);
-            glVertex3f(float(x), float(v + 3 * d / 20), 0);
-            glVertex3f(float(x), float(v + d / 5), 0);
-        }
-    }
-    for (double y = s.bottom; y < s.top; y += d) {
-        for (double v = s.left; v < s.right; v += d / 5) {
-            glVertex3f(float(v), float(y), 0);
-            glVertex3f(float(v + d / 20), float(y), 0);
-            glVertex3f(float(v + 3 * d / 20), float(y), 0);
-            glVertex3f(float(v + d / 5), float(y), 0);
-        }
-    }
+    drawSegments(grid.fine);
     setGlColor(view.own.gridBase);
-    for (double x = s.left; x < s.right; x += c) {
-        glVertex3f(float(x), float(s.bottom), 0);
-        glVertex3f(float(x), float(s.top), 0);
-    }
-    for (double y = s.bottom; y < s.top; y += c) {
-        glVertex3f(float(s.left), float(y), 0);
-        glVertex3f(float(s.right), float(y), 0);
-    }
+    drawSegments(grid.coarse);
     if (scene.legendVisible) {
+        glBegin(GL_LINES);
         const QPointF p = cam.mapToScene(scene.legendPoint);
         const double up = cam.mapToScene(scene.legendPoint - QPoint(0, 2)).y();
         const double down = cam.mapToScene(scene.legendPoint + QPoint(0, 2)).y();
@@ -61,8 +50,8 @@ void drawGrid(GraphicView& view, GraphicScene& scene, const ViewCamera& cam)
         glVertex3f(float(p.x()), float(down), -1);
         glVertex3f(float(p.x() + d), float(up), -1);
         glVertex3f(float(p.x() + d), float(down), -1);
+        glEnd();
     }
-    glEnd();
 }
 
 void drawLines(const Wire& wire, int mode, bool highlighted, int instanceMode, const CellObject* cell,
@@ -76,28 +65,24 @@ void drawLines(const Wire& wire, int mode, bool highlighted, int instanceMode, c
 
 } // namespace
 
-void paintScene(GraphicView& view, GraphicScene& scene, const ViewCamera& cam, const GlWireRenderer& lines)
+void paintScene(GraphicView& view, GraphicScene& scene, const ViewCamera& cam, GlWireRenderer& lines)
 {
     if (scene.gridVisible)
         drawGrid(view, scene, cam);
-    if (scene.chipVisible)
+    // At low zoom the cells and the shown wires come from the chip image.
+    const bool image = view.drawChipImage();
+    if (scene.chipVisible && !image)
         view.drawCells();
 
     const int mode = scene.wirePaintMode;
     WireSystem& wires = *scene.wireSystem();
     if (scene.wiresVisible && !view.dragUnderway()) {
-        for (const Wire* w : wires.wires) {
-            const unsigned list = mode == DirectPaint ? w->normalDirectList
-                                                      : (mode == CenteredPaint ? w->normalCenteredList : 0);
-            if (w->shown && list)
-                glCallList(list);
-        }
-        for (const Wire* w : wires.highlighted) {
-            const unsigned list = mode == DirectPaint ? w->highlightedDirectList
-                                                      : (mode == CenteredPaint ? w->highlightedCenteredList : 0);
-            if (list)
-                glCallList(list);
-        }
+        static const BucketGrid noGrid;
+        const CellIndex* index = view.chipModel()->cellIndex();
+        if (!image)
+            lines.drawWires(wires.wires, mode, index ? index->grid() : noGrid, cam.rect);
+        for (const Wire* w : wires.highlighted)
+            drawLines(*w, mode, true, FullWires, nullptr, lines);
         if (scene.highlightHoveredWires && scene.hoveredWire)
             drawLines(*scene.hoveredWire, mode, true, FullWires, nullptr, lines);
     }

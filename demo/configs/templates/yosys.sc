@@ -1,6 +1,6 @@
 read_verilog %VERILOG_SOURCE_N%
 read_verilog -sv %SVERILOG_SOURCE_N%
-hierarchy -top %TOP_MODULE%
+hierarchy -check -top %TOP_MODULE%
 synth -top %TOP_MODULE% -flatten -run coarse:check
 abc -lut %LUT_INPUTS_COUNT%%IF_LUT_MODE%
 dfflibmap -liberty %LIBERTY_LE%%IF_LIB_MODE%

@@ -147,7 +147,7 @@ TEST_F(References, ResolveInEveryNamespace)
         // installation and program
         {"$root", root},
         {"$bin", root + "/bin"},
-        {"$program.documents_dir", root + "/bin/../src/docs"},
+        {"$program.documents_dir", root + "/bin/../docs"},
         {"$program.program.dir", root + "/bin"},
         {"$config_dir", root + "/configs"},
         {"$otherdir", root + "/configs"},

@@ -1,6 +1,7 @@
 // Save dialog suffix rule, header banner and code templates.
 #include "editor/HeaderBanner.h"
 #include "editor/SaveFileDialog.h"
+#include "version.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,8 @@ TEST(HeaderBanner, ExactLinesPerLanguage)
     const QDateTime clock(QDate(2024, 3, 7), QTime(9, 5, 3));
     const QString rule(59, '#');
     const QString blank = "##" + QString(57, ' ');
-    const QString created = "##   Created       Terrant v2.76.39" + QString(29, ' ');
+    // The program's own version: "Terrant --version" prints the same text.
+    const QString created = "##   Created       Terrant v" TERRANT_VERSION + QString(29, ' ');
     const QString date = "##   Date/Time     07.03.2024 / 09:05:03" + QString(33, ' ');
     const struct {
         FileType type;

@@ -211,6 +211,24 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
     }
 
+    void saveAsTakesTheHighlightingOfTheNewSuffix()
+    {
+        // A new text saved as ".v", then as ".vhd": each time the lexer of a
+        // file opened under that name.
+        SCodeEditor editor;
+        editor.append("module m; endmodule\n");
+        const QString plain = editor.language().getName();
+        ScriptedDialogs dialogs;
+        for (const char* name : {"first.v", "second.vhd"}) {
+            dialogs.answers << DialogAnswer{0, {path(name)}, true, "All (*)"};
+            QCOMPARE(editor.saveAs(), path(name));
+            SCodeEditor opened;
+            opened.openFile(path(name));
+            QVERIFY(opened.language().getName() != plain);
+            QCOMPARE(editor.language().getName(), opened.language().getName());
+        }
+    }
+
     void saveAsThroughTheDialog()
     {
         const QString file = path("dialog.v");

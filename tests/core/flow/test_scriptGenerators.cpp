@@ -9,6 +9,7 @@
 #include "flow/ScSynthesisScriptGenerator.h"
 #include "flow/SynthesisScriptInputs.h"
 #include "flow/TclSynthesisScriptGenerator.h"
+#include "flow/VhdlTranslation.h"
 #include "foundation/ProcessLauncher.h"
 #include "hdl/HDLFileData.h"
 #include "sources/SubDirectory.h"
@@ -313,21 +314,30 @@ TEST(TclScriptGenerator, ProcedureWordsInARealInterpreter)
 
 // The demo template filled for the demo project runs in yosys, in both
 // flows, from a project folder whose path needs quoting: LUT cells in the LUT
-// flow, the core's Liberty cells in the library flow.
+// flow, the core's Liberty cells in the library flow. The VHDL block comes
+// in as GHDL's Verilog, as the flow runs it.
 TEST(ScriptTemplate, YosysRunsTheGeneratedScript)
 {
     const QString yosys = QStandardPaths::findExecutable("yosys");
-    if (yosys.isEmpty())
-        GTEST_SKIP() << "yosys is not installed";
+    const QString ghdl = QStandardPaths::findExecutable("ghdl");
+    if (yosys.isEmpty() || ghdl.isEmpty())
+        GTEST_SKIP() << "yosys or ghdl is not installed";
     FlowFixture f;
     f.projectFile = f.demoCopy("dir with blank $x");
     f.projectDir = QFileInfo(f.projectFile).absolutePath();
     ASSERT_EQ(f.project()->load(f.projectFile), 0);
     f.rebuildHierarchy();
     QDir().mkpath(f.projectDir + "/synth_out");
+    const QList<VhdlTranslation::Step> steps = VhdlTranslation::plan(f.project(), f.projectDir + "/synth_out");
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps.at(0).entity, "parity");
+    QProcess translation;
+    translation.setStandardOutputFile(steps.at(0).outputFile);
+    ASSERT_EQ(ProcessLauncher().run(translation, ghdl, steps.at(0).arguments, 60000), 0);
     for (const auto& flow : {qMakePair(LUT, QStringLiteral("$lut")), qMakePair(LIB, QStringLiteral("NAND2"))}) {
         f.project()->setFlow(flow.first);
         auto generator = SynthesisScriptGenerator::getGenerator(f.tool()->default_script_template, f.data.get());
+        generator->setTranslatedVerilog({steps.at(0).outputFile});
         const QString script = generator->generate({}, {}, false);
         ASSERT_FALSE(script.isEmpty());
         EXPECT_TRUE(ProjectFixture::read(script).contains("\"" + f.projectDir + "/src/counter.v\""));
@@ -339,7 +349,7 @@ TEST(ScriptTemplate, YosysRunsTheGeneratedScript)
         EXPECT_EQ(code, 0) << process.readAll().toStdString();
         const QString netlist = ProjectFixture::read(f.projectDir + "/top.yosys.v");
         EXPECT_TRUE(netlist.contains(flow.second)) << netlist.left(400).toStdString();
-        EXPECT_TRUE(netlist.contains("parity u_parity"));
+        EXPECT_FALSE(netlist.contains("parity u_parity"));   // flattened in, not a black box
         QFile::remove(f.projectDir + "/top.yosys.v");
     }
 }

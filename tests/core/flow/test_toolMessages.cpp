@@ -1,6 +1,6 @@
 // Tool messages to file locations: the lines yosys, iverilog and GHDL print
-// for broken sources (the tools run on the fixtures here), and the forms of
-// the message list's spec table and of tools not installed here.
+// for broken sources (the tools run on the fixtures here), and the message
+// forms the list knows, including those of tools not installed here.
 #include "flow/ToolMessageParser.h"
 #include "foundation/ProcessLauncher.h"
 

@@ -2,12 +2,16 @@
 // yosys on the demo project: the console protocol, counts and boxes, the
 // chain to Tesmor, Stop, the working folder and the output batching.
 #include "FlowFixture.h"
+#include "DemoNetlistCheck.h"
 #include "ProcessTestSupport.h"
 
 #include "flow/DesignFlowRunner.h"
 #include "flow/FlowRunSettings.h"
+#include "flow/VhdlTranslation.h"
 #include "flow/WorkingFolder.h"
 #include "hdl/HDLFileData.h"
+#include "config/ProgramToolsData.h"
+#include "programdata/ProgramData.h"
 #include "sources/SubDirectory.h"
 
 #include <QSignalSpy>
@@ -38,10 +42,15 @@ struct Run {
     QList<QPair<ToolType, QString>> finished;
     QString tesmorArgs;
 
-    bool setUp()
+    // `vhdl`: the demo's VHDL block stays active (GHDL turns it into
+    // Verilog for the template, which reads Verilog only).
+    bool setUp(bool vhdl = false)
     {
         if (!f.loadDemo())
             return false;
+        for (HDLFileData* record : f.project()->getSubDirectoryByName("hdl")->filesDatas())
+            if (record->type == VHDL)
+                record->setActive(vhdl);
         f.data->setProcessLauncher(&launcher);
         runner = std::make_unique<DesignFlowRunner>(f.data.get());
         runner->setRunSettings(&settings);
@@ -111,14 +120,18 @@ private slots:
     void failuresBeforeTheStart();
     void userScriptAndHierarchyWait();
     void tesmorFromTheSynthTop();
+    void vhdlWithoutGhdlIsRefused();
+    void ghdlFailureEndsTheSynthesis();
+    void templateReadingVhdlGetsNoGhdl();
+    void repeatedModulesWrittenOnce();
 };
 
 void FlowRunnerTest::yosysThenTesmor()
 {
-    if (QStandardPaths::findExecutable("yosys").isEmpty())
-        QSKIP("yosys is not installed");
+    if (QStandardPaths::findExecutable("yosys").isEmpty() || QStandardPaths::findExecutable("ghdl").isEmpty())
+        QSKIP("yosys or ghdl is not installed");
     Run r;
-    QVERIFY(r.setUp());
+    QVERIFY(r.setUp(true));
     r.f.project()->setFlow(LUT);
     r.settings.options = QStringList{"-lut", "-seed", "3"};
     const QString stale = r.f.projectDir + "/synth_out/.old/stale.txt";
@@ -126,18 +139,30 @@ void FlowRunnerTest::yosysThenTesmor()
     QVERIFY2(r.runAndWait(DesignFlowRunner::FullDesignFlow, 2), qPrintable(r.text()));
 
     const QString log = r.text();
+    const QString translated = r.f.projectDir + "/synth_out/parity.ghdl.v";
+    QVERIFY(log.contains("Yosys -- GHDL: the VHDL entity parity becomes Verilog (" + translated + ")"));
+    QCOMPARE(log.count("Synthesis Processing..."), 1);
     QVERIFY(log.contains("Yosys -- [STARTING]"));
     QVERIFY(log.contains("\nSynthesis -- [OK]\n"));
     QVERIFY(log.indexOf("Synthesis -- [OK]") < log.indexOf("Tesmor -- [STARTING]"));
     QVERIFY2(log.contains("\nTesmor -- [OK]\n"), qPrintable(log));
     QVERIFY(r.f.reports.problems.isEmpty());
     QVERIFY(!QFileInfo::exists(stale));
+    QCOMPARE(r.launcher.calls.size(), 3);
+    QCOMPARE(r.launcher.calls.at(0).arguments,
+             QStringList({"--synth", "--std=08", "-fsynopsys", "--out=verilog", "--work=work",
+                          r.f.projectDir + "/src/parity.vhd", "-e", "parity"}));
+    QVERIFY(ProjectFixture::read(translated).contains("module parity"));
+    QVERIFY(ProjectFixture::read(r.f.projectDir + "/synth_out/yosys_auto_script.sc")
+                .startsWith("read_verilog " + translated + "\n"));
+    QCOMPARE(r.launcher.calls.at(1).arguments.first(), QString("-s"));
+    QCOMPARE(r.launcher.calls.at(1).workingDirectory, r.f.projectDir + "/synth_out");
+    QCOMPARE(r.launcher.calls.at(2).workingDirectory, r.f.projectDir);
     const QString netlist = r.f.projectDir + "/top.yosys.v";
     QVERIFY(ProjectFixture::read(netlist).contains("$lut"));
-    QCOMPARE(r.launcher.calls.size(), 2);
-    QCOMPARE(r.launcher.calls.at(0).arguments.first(), QString("-s"));
-    QCOMPARE(r.launcher.calls.at(0).workingDirectory, r.f.projectDir + "/synth_out");
-    QCOMPARE(r.launcher.calls.at(1).workingDirectory, r.f.projectDir);
+    // iverilog runs the netlist on yosys's cell models: "odd" is the parity
+    // of "count", so the VHDL block is in it.
+    QCOMPARE(demo_netlist::simulate(netlist, demo_netlist::yosysModels()), QString("checked 20 cycles, 0 wrong"));
     const QStringList tesmor = ProjectFixture::read(r.tesmorArgs).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(tesmor.mid(1), QStringList({"-i", netlist, "-lut", "-seed", "3"}));
     QVERIFY(r.enabled.last());
@@ -388,6 +413,104 @@ void FlowRunnerTest::tesmorFromTheSynthTop()
     r.f.project()->cellsTclFile = r.f.path("gone.tcl");
     QVERIFY(r.runAndWait(DesignFlowRunner::FullDesignFlow, 2));
     QVERIFY(!ProjectFixture::read(r.tesmorArgs).contains("-ulib"));
+}
+
+void FlowRunnerTest::vhdlWithoutGhdlIsRefused()
+{
+    const struct {
+        const char* ghdl;
+        QString box;
+    } cases[] = {
+        {"", "Path to <b>GHDL</b> is empty."},
+        {"/no/such/ghdl", "File doesn't exist: <br><b>/no/such/ghdl"},
+    };
+    for (const auto& c : cases) {
+        Run r;
+        QVERIFY(r.setUp(true));
+        r.f.data->getToolsData()->GHDLExecPath = c.ghdl;
+        r.runner->run(DesignFlowRunner::FullDesignFlow);
+        QVERIFY2(r.text().contains("Yosys -- [ERROR] : The synthesis script of Yosys reads Verilog only")
+                     && r.text().contains("These VHDL files cannot be synthesised:\n" + r.f.projectDir
+                                          + "/src/parity.vhd"),
+                 qPrintable(r.text()));
+        QCOMPARE(r.f.reports.texts(), QStringList{c.box});
+        QCOMPARE(r.launcher.calls.size(), 0);
+        QVERIFY(r.finished.isEmpty());
+        QVERIFY(r.enabled.last());
+    }
+}
+
+void FlowRunnerTest::ghdlFailureEndsTheSynthesis()
+{
+    const struct {
+        const char* name;
+        const char* ghdl;
+        QString console;
+        QString box;
+    } cases[] = {
+        {"error exit", "echo 'parity.vhd:3:1: error: no declaration' >&2\nexit 1\n",
+         "parity.vhd:3:1: error: no declaration", "Return code: 1<br>Errors: 1<br>Warnings: 0"},
+        {"no Verilog", "exit 0\n", "Yosys -- [ERROR] : GHDL wrote no Verilog for parity.",
+         "Return code: 1<br>Errors: 0<br>Warnings: 0"},
+    };
+    for (const auto& c : cases) {
+        Run r;
+        QVERIFY(r.setUp(true));
+        r.f.data->getToolsData()->GHDLExecPath = r.f.script("ghdl", c.ghdl);
+        QVERIFY(r.runAndWait(DesignFlowRunner::FullDesignFlow, 1));
+        QCOMPARE(r.finished.at(0), qMakePair(SynthesisTool, QString("ERROR")));
+        QVERIFY2(r.text().contains(c.console), qPrintable(QString(c.name) + ": " + r.text()));
+        QCOMPARE(r.f.reports.texts(), QStringList{"Error while executing Synthesis:<br>" + c.box});
+        QCOMPARE(r.launcher.calls.size(), 1);   // yosys never started
+        QVERIFY(r.enabled.last());
+    }
+
+    // Stop during the translation: STOPPED, nothing after it.
+    Run r;
+    QVERIFY(r.setUp(true));
+    r.f.data->getToolsData()->GHDLExecPath = r.f.script("ghdl", "sleep 30\n");
+    r.runner->run(DesignFlowRunner::FullDesignFlow);
+    QVERIFY(r.runner->isAnyToolProcessing());
+    r.runner->slotStop();
+    QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 1, 10000);
+    QCOMPARE(r.finished.at(0).second, QString("STOPPED"));
+    QCOMPARE(r.launcher.calls.size(), 1);
+}
+
+void FlowRunnerTest::templateReadingVhdlGetsNoGhdl()
+{
+    Run r;
+    QVERIFY(r.setUp(true));
+    const QString templ = r.f.path("vhdl.sc");
+    ProjectFixture::write(templ, "read_vhdl %VHDL_SOURCE_N%\nread_verilog %VERILOG_SOURCE_N%\n");
+    r.f.tool()->default_script_template = templ;
+    const QString netlist = r.f.projectDir + "/top.yosys.v";
+    r.f.tool()->exec_path = r.f.script("synth", "echo netlist > '" + netlist + "'\n");
+    QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, 1));
+    QCOMPARE(r.finished.at(0).second, QString("OK"));
+    QCOMPARE(r.launcher.calls.size(), 1);
+    QVERIFY(ProjectFixture::read(r.f.projectDir + "/synth_out/yosys_auto_script.sc")
+                .startsWith("read_vhdl " + r.f.projectDir + "/src/parity.vhd\n"));
+    QVERIFY(!r.text().contains("GHDL"));
+}
+
+void FlowRunnerTest::repeatedModulesWrittenOnce()
+{
+    // Two entities sharing a child: the second run's copy of it goes.
+    QStringList written;
+    const QString first = "module sub\n  (input a);\nendmodule\n\nmodule a\n  ();\n  sub s ();\nendmodule\n";
+    QCOMPARE(VhdlTranslation::withoutRepeatedModules(first, &written), first);
+    QCOMPARE(written, QStringList({"sub", "a"}));
+    const QString second = "module sub\n  (input a);\nendmodule\n\nmodule b\n  ();\n  sub s ();\nendmodule\n";
+    QCOMPARE(VhdlTranslation::withoutRepeatedModules(second, &written),
+             QString("\nmodule b\n  ();\n  sub s ();\nendmodule\n"));
+    QCOMPARE(written, QStringList({"sub", "a", "b"}));
+    // A cut text keeps what it has.
+    QCOMPARE(VhdlTranslation::withoutRepeatedModules("module c\n (x", &written), QString("module c\n (x"));
+
+    QVERIFY(!VhdlTranslation::templateReadsVhdl("read_verilog %VERILOG_SOURCE_N%\n"));
+    for (const char* line : {"%VHDL_SOURCE_N%", "%VHDL_SOURCE_LIST%", "ghdl %GHDL_HDL_LIBRARY_N%"})
+        QVERIFY(VhdlTranslation::templateReadsVhdl(line));
 }
 
 QTEST_GUILESS_MAIN(FlowRunnerTest)

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -76,6 +77,7 @@ private slots:
     void emptyArgumentRefusesOk();
     void pagesFollowConfiguration();
     void showDisablesParentUntilClose();
+    void firstShowFitsEveryRow();
 
 private:
     // Loads the demo copy into the fixture's model.
@@ -111,13 +113,13 @@ void RunSettingsWindowTest::demoListsAndPreview()
     RunSettingsWindow window(fx->data.get(), nullptr);
     // Hand-derived from the demo: two core flows and flow LIB give "-lib";
     // yosys has no core option; corner typ_V1.2_T25 has the signature "typ";
-    // -top and -seed are off.
-    QCOMPARE(window.toStringList(), QStringList({"-lib", "typ"}));
+    // the project switches -top on with its top module; -seed is off.
+    QCOMPARE(window.toStringList(), QStringList({"-lib", "typ", "-top", "top"}));
     QCOMPARE(window.toGenScriptStringList(), QStringList());
-    // No tesmor in demo/bin; the top file top.v is in "hdl", so the netlist is
-    // <top>.<result_suffix>.v.
+    // The demo's Tesmor stand-in; the top file top.v is in "hdl", so the
+    // netlist is <top>.<result_suffix>.v.
     QCOMPARE(window.callStringText(),
-             QStringLiteral("<exec file not found> k1c100.tcl -i top.yosys.v -lib typ"));
+             QStringLiteral("tesmor k1c100.tcl -i top.yosys.v -lib typ -top top"));
 
     optionRow(&window, "-top")->setData(true, "top");
     optionRow(&window, "-seed")->setData(true, "9");
@@ -126,7 +128,7 @@ void RunSettingsWindowTest::demoListsAndPreview()
     QCOMPARE(window.toStringList(), QStringList({"-lut", "typ", "-top", "top", "-seed", "9", "w", "\"x y\"", "z"}));
     QCOMPARE(window.toUserStringList(), QStringList({"-lut", "typ", "-top", "top", "-seed", "9", "w", "x y", "z"}));
     QCOMPARE(window.callStringText(),
-             QStringLiteral("<exec file not found> k1c100.tcl -i top.yosys.v -lut typ -top top -seed 9 w \"x y\" z"));
+             QStringLiteral("tesmor k1c100.tcl -i top.yosys.v -lut typ -top top -seed 9 w \"x y\" z"));
 
     optionRow(&window, "-seed")->getToolOption()->gen_script_option = "1";
     QCOMPARE(window.toStringList(), QStringList({"-lut", "typ", "-top", "top", "w", "\"x y\"", "z"}));
@@ -286,7 +288,7 @@ void RunSettingsWindowTest::pagesFollowConfiguration()
     tree = window.findChild<QTreeWidget*>();
     QCOMPARE(stack->count(), 2);
     QCOMPARE(tree->topLevelItemCount(), 2);
-    QCOMPARE(window.toStringList(), QStringList({"-lib", "typ"}));
+    QCOMPARE(window.toStringList(), QStringList({"-lib", "typ", "-top", "top"}));
     fx->project()->kelProjectChip->excludedOptionsList.clear();
 }
 
@@ -303,6 +305,44 @@ void RunSettingsWindowTest::showDisablesParentUntilClose()
     QCOMPARE(window.findChild<QStackedWidget*>()->currentIndex(), 0);
     window.slotCancel();
     QVERIFY(parent.isEnabled());
+}
+
+void RunSettingsWindowTest::firstShowFitsEveryRow()
+{
+    // The window opens at its minimum width, computed from the rows: on
+    // every page each row has at least the width it asks for.
+    QFile sheet(TERRANT_SOURCE_DIR "/resources/RC/styles/Fusion.qss");
+    QVERIFY(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    QWidget parent;
+    parent.resize(300, 600);
+    parent.show();
+    RunSettingsWindow window(fx->data.get(), &parent);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* stack = window.findChild<QStackedWidget*>();
+    QVERIFY(stack->count() > 1);
+    for (int page = 0; page < stack->count(); ++page) {
+        stack->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        const QList<ToolOptionWidget*> rows = stack->widget(page)->findChildren<ToolOptionWidget*>();
+        QVERIFY(!rows.isEmpty());
+        for (const ToolOptionWidget* row : rows) {
+            // Inside the page's scroll area, nothing cut off at the right.
+            QWidget* area = row->parentWidget();
+            while (area && !qobject_cast<QScrollArea*>(area))
+                area = area->parentWidget();
+            QVERIFY(area);
+            QWidget* viewport = static_cast<QScrollArea*>(area)->viewport();
+            const int right = row->mapTo(viewport, QPoint(row->width(), 0)).x();
+            QVERIFY2(row->width() >= row->sizeHint().width() && right <= viewport->width(),
+                     qPrintable(QStringLiteral("page %1: a row %2 wide asks for %3, ends at %4 of %5 (window %6)")
+                                    .arg(page).arg(row->width()).arg(row->sizeHint().width()).arg(right)
+                                    .arg(viewport->width()).arg(window.width())));
+        }
+    }
+    window.slotCancel();
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(RunSettingsWindowTest)

@@ -191,8 +191,17 @@ TEST(Startup, NoConfigurationEndsWithStatusOne)
     const ProbeRun run = tree.run();
     EXPECT_EQ(run.code, 1);
     const QString text = "File doesn't exist: <br><b>" + tree.bin() + "/../configs/config.ini";
-    EXPECT_EQ(run.dialogs(), QStringList{"0 Error | " + text});
-    EXPECT_TRUE(run.err.contains("FATAL 1 " + text)) << run.err.toStdString();
+    EXPECT_EQ(run.dialogs(), QStringList{"1 Error | " + text});   // a box with details
+    // The box's details and the exit line say how to start the program; the
+    // exit line is plain text.
+    const QString advice = "startup_probe reads the configuration of its installation from configs/config.ini in "
+                           "the folder above its own folder (" + QDir::cleanPath(tree.bin() + "/..")
+                         + "). Start it from the bin folder of an installation;";
+    EXPECT_TRUE(run.err.contains("DETAILS " + advice)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("FATAL 1 startup_probe: the configuration file "
+                                 + QDir::cleanPath(tree.bin() + "/../configs/config.ini") + " does not exist.\n"
+                                 + advice))
+        << run.err.toStdString();
     // The per-user folder exists before the configuration is looked for.
     EXPECT_TRUE(QFileInfo(tree.userDir()).isDir());
 }

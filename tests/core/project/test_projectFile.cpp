@@ -122,7 +122,9 @@ TEST(ProjectFile, VariableLinesSetOnlyOptions)
     EXPECT_EQ(yosys->exec_path, exec);
     EXPECT_NE(yosys->exec_path, QStringLiteral("/bin/echo"));
     EXPECT_NE(f.project()->kelProjectChip->chip_core_script, QStringLiteral("/tmp/x.tcl"));
-    EXPECT_TRUE(f.project()->variablesMap.isEmpty());
+    // Only the demo's own option lines.
+    EXPECT_EQ(f.project()->variablesMap.keys(), QStringList({"$config.general_option(-top).state",
+                                                             "$config.general_option(-top).value"}));
 }
 
 TEST(ProjectFile, TextValuesComeBackWhole)

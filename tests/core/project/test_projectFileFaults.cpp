@@ -7,6 +7,7 @@
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
 #include "config/ToolOption.h"
+#include "project/ProjectSession.h"
 #include "sources/SubDirectory.h"
 
 #include <QElapsedTimer>
@@ -321,7 +322,8 @@ TEST(ProjectFileFaults, OpeningNeverRewritesTheFile)
 }
 
 // A project that fails to load after its chip line reset the options: the
-// open project keeps its options and corner.
+// session keeps the open project with its options and corner; a project
+// put in place keeps the options its load set.
 TEST(ProjectFileFaults, AFailedLoadKeepsTheOpenProjectsOptions)
 {
     HostileProject p;
@@ -335,12 +337,20 @@ TEST(ProjectFileFaults, AFailedLoadKeepsTheOpenProjectsOptions)
     const QString broken = p.path(QStringLiteral("b/b.zkprj"));
     TextFileSupport::write(broken, QString::fromUtf8(p.demo).remove(
                                        QRegularExpression(QStringLiteral("project_full_path=[^\n]*\n"))));
-    EXPECT_EQ(p.data->loadProject(broken), 1);
+    EXPECT_EQ(ProjectSession::of(p.data.get())->open(broken), ProjectSession::Failed);
     EXPECT_EQ(p.data->getProjectData(), open);
     EXPECT_EQ(seed->value, QStringLiteral("42"));
     EXPECT_EQ(top->value, QStringLiteral("top"));
     EXPECT_EQ(open->pvt, corner);
     EXPECT_TRUE(p.reports.problems.last().text.contains(broken));
+
+    // The dropped project's clear leaves the options of the one put in place.
+    const QString other = p.demoCopy(QStringLiteral("c/demo"));
+    TextFileSupport::write(other, TextFileSupport::read(other) + "$config.general_option(-top).state = 1\n"
+                                                               "$config.general_option(-top).value = c_top\n");
+    ASSERT_EQ(ProjectSession::of(p.data.get())->open(other), ProjectSession::Opened);
+    EXPECT_EQ(top->value, QStringLiteral("c_top"));
+    EXPECT_EQ(top->state, QStringLiteral("1"));
 }
 
 // The project file and its backup copies under the save faults.

@@ -1,5 +1,5 @@
-// HDL wrappers and the stub library: the worked examples, pin situations,
-// and iverilog, yosys and GHDL as judges.
+// HDL wrappers and the stub library: an adder cell with tied pins, pin
+// situations, and iverilog, yosys and GHDL as judges.
 #include "UserCellFixture.h"
 
 #include "usercells/HdlWrapper.h"
@@ -92,7 +92,7 @@ void expectVhdlAccepted(const QString& dir, const QString& file)
 
 } // namespace
 
-TEST(HdlWrapper, WorkedExampleVerilogAndVhdl)
+TEST(HdlWrapper, AdderWithTiedPinsVerilogAndVhdl)
 {
     std::unique_ptr<LibCell> cell(add4Cell());
     QString verilog;

@@ -1,4 +1,4 @@
-// The user-cell description writer: the worked example, append-only file,
+// The user-cell description writer: an adder group, append-only file,
 // name checks before writing, Tcl safety judged by tclsh, and the round
 // trip through the project's reader.
 #include "UserCellFixture.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-// Group ADD of the worked example: inputs A and B, output bus S[3:0].
+// Group ADD: inputs A and B, output bus S[3:0].
 struct AdderGroup {
     CellGroup group{QStringLiteral("ADD")};
     CellWorkMode init{QStringLiteral("INIT")};
@@ -64,7 +64,7 @@ struct WriterFixture {
 
 } // namespace
 
-TEST(UserCellWriter, WorkedExampleIsAppendedNeverTruncated)
+TEST(UserCellWriter, AdderCellIsAppendedNeverTruncated)
 {
     WriterFixture w;
     AdderGroup g;

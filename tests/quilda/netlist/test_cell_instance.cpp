@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "CellInstance.h"
-#include "strUtil.h"
+#include "netlist/CellInstance.h"
+#include "text/strUtil.h"
 
 namespace {
 

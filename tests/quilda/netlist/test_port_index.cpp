@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "PortListIndex.h"
-#include "strUtil.h"
+#include "netlist/PortListIndex.h"
+#include "text/strUtil.h"
 
 namespace {
 

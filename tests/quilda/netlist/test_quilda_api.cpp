@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "CellInstance.h"
-#include "quilda_api.h"
+#include "netlist/CellInstance.h"
+#include "netlist/quilda_api.h"
 
 namespace {
 

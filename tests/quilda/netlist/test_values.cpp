@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "CellInstance.h"
-#include "VerilogValue.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "tableFlags.h"
-#include "truthTable.h"
+#include "netlist/CellInstance.h"
+#include "netlist/VerilogValue.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
+#include "netlist/truthTable.h"
 
 namespace {
 

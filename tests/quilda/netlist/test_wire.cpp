@@ -5,12 +5,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "CellInstance.h"
-#include "QuildaAlloc.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "strmap.h"
-#include "wire.h"
+#include "netlist/CellInstance.h"
+#include "text/QuildaAlloc.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "text/strmap.h"
+#include "netlist/wire.h"
 
 namespace {
 

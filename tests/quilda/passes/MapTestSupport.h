@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 
 #include "../shell/QuildaShellFixture.h"
-#include "CellInstance.h"
-#include "mappingPasses.h"
-#include "parser.h"
-#include "wire.h"
+#include "netlist/CellInstance.h"
+#include "passes/mappingPasses.h"
+#include "reader/parser.h"
+#include "netlist/wire.h"
 
 // The settings of demo/quilda/map_sketch.tcl before its library and netlist.
 inline std::string sketchSettings(const std::string& mode = "")

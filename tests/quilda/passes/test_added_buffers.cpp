@@ -1,7 +1,7 @@
 // zkm_addBuffer: the recorded requests and the buffers they put on the
 // matching connections.
 #include "MapTestSupport.h"
-#include "QuildaFlow.h"
+#include "passes/QuildaFlow.h"
 
 using AddedBuffers = MapTest;
 

@@ -1,7 +1,7 @@
 // Assign resolution: the walks over the assign graph and acceptAssigns.
-#include "AssignGraph.h"
+#include "passes/AssignGraph.h"
 #include "MapTestSupport.h"
-#include "strUtil.h"
+#include "text/strUtil.h"
 
 namespace {
 

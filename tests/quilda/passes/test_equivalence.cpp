@@ -1,8 +1,8 @@
 // Library equivalence, grounding flags, table inversion and the logic
 // output of joined logic elements.
 #include "MapTestSupport.h"
-#include "strUtil.h"
-#include "tableFlags.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
 
 namespace {
 

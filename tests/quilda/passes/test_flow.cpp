@@ -1,7 +1,7 @@
 // The mapping flow of zkm_read on the demo counter and on small netlists:
 // its periphery, its exits and the library mapping.
 #include "MapTestSupport.h"
-#include "MappingFlow.h"
+#include "passes/MappingFlow.h"
 
 using Flow = MapTest;
 

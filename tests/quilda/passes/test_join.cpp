@@ -2,9 +2,9 @@
 // the exchange of LUT inputs, on small in-memory netlists.
 #include <sstream>
 
-#include "JoinOperations.h"
+#include "passes/JoinOperations.h"
 #include "MapTestSupport.h"
-#include "strUtil.h"
+#include "text/strUtil.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Working modes NB and NB2: flip-flop types, the global reset, clock logic
 // and set logic before joining.
 #include "MapTestSupport.h"
-#include "strUtil.h"
-#include "tableFlags.h"
+#include "text/strUtil.h"
+#include "netlist/tableFlags.h"
 
 using NbPreparation = MapTest;
 

@@ -1,6 +1,6 @@
 // Drivers of the constant nets and buffers before LUT inputs.
 #include "MapTestSupport.h"
-#include "tableFlags.h"
+#include "netlist/tableFlags.h"
 
 using Supply = MapTest;
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "TemplateData.h"
+#include "netlist/TemplateData.h"
 
 // A command's exit status and standard output.
 struct Outcome

@@ -1,6 +1,6 @@
 // Test tool: runs setup commands, reads a gate-level netlist with Quilda's
 // reader and prints the model; optionally writes the model back as plain
-// Verilog (and a testbench that compares it with the original netlist).
+// Verilog (and a testbench that compares it with the netlist it was read from).
 //
 //   quilda_netlist_dump [--setup FILE] [--summary] [--verilog OUT.v]
 //                       [--testbench TB.v --clock NAME [--reset NAME] [--cycles N] [--warmup N]]
@@ -30,13 +30,13 @@
 #include <string>
 #include <vector>
 
-#include "CellInstance.h"
-#include "VerilogValue.h"
-#include "parser.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "strmap.h"
-#include "wire.h"
+#include "netlist/CellInstance.h"
+#include "netlist/VerilogValue.h"
+#include "reader/parser.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "text/strmap.h"
+#include "netlist/wire.h"
 
 namespace {
 

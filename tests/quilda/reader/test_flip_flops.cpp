@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "NetlistTestSupport.h"
-#include "parser.h"
-#include "quilda_api.h"
+#include "reader/parser.h"
+#include "netlist/quilda_api.h"
 
 namespace {
 

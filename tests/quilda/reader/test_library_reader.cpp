@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "CellInstance.h"
-#include "QuildaAlloc.h"
+#include "netlist/CellInstance.h"
+#include "text/QuildaAlloc.h"
 #include "../shell/QuildaShellFixture.h"
-#include "TclLibraryFormat.h"
-#include "strUtil.h"
+#include "reader/TclLibraryFormat.h"
+#include "text/strUtil.h"
 
 namespace {
 

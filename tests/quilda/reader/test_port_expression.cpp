@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "../text/QuildaTestSupport.h"
-#include "VerilogValue.h"
-#include "portExpression.h"
-#include "quilda_api.h"
-#include "strUtil.h"
+#include "netlist/VerilogValue.h"
+#include "reader/portExpression.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 
 #include "NetlistTestSupport.h"
 #include "../text/QuildaTestSupport.h"
-#include "VerilogValue.h"
-#include "parser.h"
-#include "portExpression.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "strmap.h"
-#include "wire.h"
+#include "netlist/VerilogValue.h"
+#include "reader/parser.h"
+#include "reader/portExpression.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "text/strmap.h"
+#include "netlist/wire.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // and supply-net pin sets.
 #include <vector>
 
-#include "CellInstance.h"
+#include "netlist/CellInstance.h"
 #include "../shell/QuildaShellFixture.h"
-#include "TemplateParser.h"
-#include "strUtil.h"
+#include "reader/TemplateParser.h"
+#include "text/strUtil.h"
 
 namespace {
 

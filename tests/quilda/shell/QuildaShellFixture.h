@@ -10,9 +10,9 @@
 #include <tcl.h>
 
 #include "../text/QuildaTestSupport.h"
-#include "QuildaCommands.h"
-#include "VerilogValue.h"
-#include "quilda_api.h"
+#include "shell/QuildaCommands.h"
+#include "netlist/VerilogValue.h"
+#include "netlist/quilda_api.h"
 
 class QuildaShellTest : public ::testing::Test
 {

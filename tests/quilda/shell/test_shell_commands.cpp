@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "QuildaShellFixture.h"
-#include "QuildaGenOptions.h"
+#include "shell/QuildaGenOptions.h"
 
 namespace {
 struct SwitchCase

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "QuildaAlloc.h"
-#include "QuildaExit.h"
+#include "text/QuildaAlloc.h"
+#include "text/QuildaExit.h"
 
 // Thrown by the handler that QuildaExitCatcher installs.
 struct QuildaExitCalled : std::runtime_error

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "QuildaTestSupport.h"
-#include "clist_io.h"
-#include "clist_pchar.h"
-#include "strUtil.h"
-#include "strmap.h"
+#include "text/clist_io.h"
+#include "text/clist_pchar.h"
+#include "text/strUtil.h"
+#include "text/strmap.h"
 
 namespace {
 

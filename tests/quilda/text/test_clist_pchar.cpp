@@ -6,9 +6,9 @@
 #include <tcl.h>
 #include <vector>
 
-#include "StringList.h"
+#include "text/StringList.h"
 #include "QuildaTestSupport.h"
-#include "clist_pchar.h"
+#include "text/clist_pchar.h"
 
 namespace {
 

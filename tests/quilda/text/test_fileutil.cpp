@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "fileUtil.h"
+#include "text/fileUtil.h"
 
 TEST(FileUtil, PathQueries)
 {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "FlagList.h"
-#include "VariableList.h"
+#include "text/FlagList.h"
+#include "text/VariableList.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <regex>
 #include <vector>
 
-#include "StringList.h"
-#include "VariableList.h"
-#include "Vector.h"
+#include "text/StringList.h"
+#include "text/VariableList.h"
+#include "text/Vector.h"
 
 namespace {
 constexpr std::size_t npos = String::npos;

@@ -6,9 +6,9 @@
 #include <new>
 #include <unistd.h>
 
-#include "CellPort.h"
+#include "text/CellPort.h"
 #include "QuildaTestSupport.h"
-#include "strUtil.h"
+#include "text/strUtil.h"
 
 namespace {
 // Quilda writes its messages to standard output; the death-test matcher

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "SearchTree.h"
+#include "text/SearchTree.h"
 
 namespace {
 constexpr std::size_t npos = String::npos;

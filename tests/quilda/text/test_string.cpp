@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "String.h"
+#include "text/String.h"
 
 namespace {
 const String T(" \t abc bcd cde \t ");

@@ -5,7 +5,7 @@
 #include <regex>
 #include <vector>
 
-#include "String.h"
+#include "text/String.h"
 
 namespace {
 const String T(" \t abc bcd cde \t "); // abc at 3, bcd at 7, cde at 11

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "QuildaTestSupport.h"
-#include "clist_pchar.h"
-#include "strmap.h"
-#include "strUtil.h"
+#include "text/clist_pchar.h"
+#include "text/strmap.h"
+#include "text/strUtil.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <tcl.h>
 
 #include "QuildaTestSupport.h"
-#include "strUtil.h"
+#include "text/strUtil.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "CellInstance.h"
-#include "quilda_api.h"
-#include "strUtil.h"
-#include "wire.h"
+#include "netlist/CellInstance.h"
+#include "netlist/quilda_api.h"
+#include "text/strUtil.h"
+#include "netlist/wire.h"
 
 inline CellPort* shiftRegisterPort(const char* name, const std::string& net, unsigned direction = 0)
 {

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "../passes/MapTestSupport.h"
-#include "DotGraphWriter.h"
+#include "writers/DotGraphWriter.h"
 #include "ShiftRegisterModel.h"
 
 namespace {

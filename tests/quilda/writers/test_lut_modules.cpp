@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "CellInstance.h"
-#include "LutVerilogModule.h"
-#include "VerilogText.h"
-#include "strUtil.h"
+#include "netlist/CellInstance.h"
+#include "writers/LutVerilogModule.h"
+#include "writers/VerilogText.h"
+#include "text/strUtil.h"
 
 namespace {
 

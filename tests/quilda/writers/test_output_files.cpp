@@ -8,7 +8,7 @@
 #include <csignal>
 
 #include "../passes/MapTestSupport.h"
-#include "SafeOutputFile.h"
+#include "writers/SafeOutputFile.h"
 
 namespace {
 

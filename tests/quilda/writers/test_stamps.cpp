@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "../passes/MapTestSupport.h"
-#include "fileStamps.h"
+#include "writers/fileStamps.h"
 #include "version.h"
 
 namespace {

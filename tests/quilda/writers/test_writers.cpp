@@ -2,8 +2,8 @@
 #include <dirent.h>
 
 #include "../passes/MapTestSupport.h"
-#include "TclWords.h"
-#include "strUtil.h"
+#include "writers/TclWords.h"
+#include "text/strUtil.h"
 
 namespace {
 

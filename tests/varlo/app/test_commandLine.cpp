@@ -1,5 +1,5 @@
 // The grammar of Varlo's command line.
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
 

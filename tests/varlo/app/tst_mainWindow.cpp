@@ -1,13 +1,13 @@
 // Varlo's main window frame on the offscreen platform: the console and its
 // commands, the loading dialog and console routing, the demo chip, the
 // window state at close.
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellsGroup.h"
-#include "CellsQuadTree.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "model/CellIndex.h"
 #include "config/KelProjectChip.h"
-#include "MovieWidget.h"
-#include "Placement_GUI.h"
+#include "app/MovieWidget.h"
+#include "app/Placement_GUI.h"
 #include "programdata/ProgramData.h"
 #include "console/qtclconsole.h"
 
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(chip->group("RAM")->cells.size(), 2);
         QCOMPARE(chip->description().max_le_size, 1);
         QVERIFY(chip->cellIndex());
-        QCOMPARE(chip->cellIndex()->nodeCount(), 85);
+        QCOMPARE(chip->cellIndex()->cellCount(), 118);
         QCOMPARE(chip->cellAt(24, 24)->data->name, QString("le_X0_Y0"));
         QCOMPARE(chip->cellAt(158, 32)->data->name, QString("io_R0"));   // orientation 4: left of its anchor
         QCOMPARE(chip->cellAt(138, 100)->data->name, QString("ram1"));

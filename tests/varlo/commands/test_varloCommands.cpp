@@ -1,12 +1,12 @@
 // Varlo's Tcl commands in a fresh interpreter, against a chip model.
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellsGroup.h"
-#include "ChipCommandHost.h"
-#include "ChipModel.h"
-#include "ChipReporter.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "commands/ChipCommandHost.h"
+#include "model/ChipModel.h"
+#include "model/ChipReporter.h"
 #include "foundation/Rect.h"
-#include "VarloCommands.h"
+#include "commands/VarloCommands.h"
 #include "foundation/commandsHandler.h"
 
 #include <gtest/gtest.h>
@@ -141,8 +141,8 @@ TEST_F(Commands, RightCountsReachTheOperations)
     EXPECT_TRUE(host().messages.isEmpty());
 }
 
-// A chip index and place pair sourced from files: the worked example, the
-// first box winning, the ignored words of the internal macro and the
+// A chip index and place pair sourced from files: two cells of opposite
+// orientation, the first box winning, the ignored words of the internal macro and the
 // once-per-type warnings.
 TEST_F(Commands, ChipFilesBuildTheCells)
 {

@@ -1,10 +1,12 @@
 // Cells, their colours and buffer slices, and cell groups.
-#include "CellBuffers.h"
-#include "CellColors.h"
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellSlices.h"
-#include "CellsGroup.h"
+#include "model/CellBuffers.h"
+#include "model/CellColors.h"
+#include "model/CellData.h"
+#include "model/CellDrawOrder.h"
+#include "model/CellObject.h"
+#include "model/CellSlices.h"
+#include "model/CellsGroup.h"
+#include "model/ChipModel.h"
 #include "placement/InstanceData.h"
 #include "foundation/Rect.h"
 
@@ -230,14 +232,117 @@ TEST(CellsGroup, BuffersRebuildAndUpdate)
     // Without state the occupied cell shows the base colour.
     EXPECT_FLOAT_EQ(buffers.fillColors[0], 64 / 255.0f);
 
+    // Changes are queued, once per cell, and written at the flush.
     a->setSelected(true);
+    a->setAvailable(true);
+    a->setAvailable(false);
+    EXPECT_TRUE(buffers.written.isEmpty());
+    EXPECT_EQ(group.pendingCells(), 1);
+    EXPECT_EQ(group.flushCells(), 1);
     ASSERT_EQ(buffers.written.size(), 1);
     EXPECT_EQ(buffers.written.first(), a);
     EXPECT_FLOAT_EQ(buffers.last.fillColors[0], 200 / 255.0f);
     EXPECT_FLOAT_EQ(buffers.last.frameVertices[2], -0.2f);
     a->setSelected(true);   // no change, no rewrite
+    EXPECT_EQ(group.flushCells(), 0);
     EXPECT_EQ(buffers.written.size(), 1);
     a->clearInstance();
     group.clear();
     EXPECT_EQ(buffers.releases, 1);
+}
+
+// A cell placed after the buffers and the index were built: its state change
+// never lands on cell 0's slices, the next rebuild gives it its own, and the
+// index finds it.
+TEST(CellsGroup, LatePlacedCellIsRebuiltAndIndexedNotWrittenOverCellZero)
+{
+    ChipModel chip;
+    chip.addChipBox("LE", 0, 0, 8, 8);
+    chip.placeCell(ChipModel::LogicCell, "c0", 0, 0, 0, 0, 0, "LE");
+    chip.placeCell(ChipModel::LogicCell, "c1", 10, 0, 0, 1, 0, "LE");
+    CellsGroup* group = chip.group("LE");
+    RecordingBuffers buffers;
+    group->setBuffers(&buffers);
+    group->rebuildBuffers(false);
+    chip.buildCellIndex();
+
+    chip.placeCell(ChipModel::LogicCell, "late", 100, 100, 0, 9, 9, "LE");
+    CellObject* late = group->cells.last();
+    EXPECT_TRUE(group->buffersStale());
+    late->setSelected(true);
+    EXPECT_EQ(group->flushCells(), 0);
+    EXPECT_TRUE(buffers.written.isEmpty());
+
+    group->setDrawOrder(CellDrawOrder());
+    group->rebuildBuffers(true);
+    EXPECT_FALSE(group->buffersStale());
+    EXPECT_EQ(late->fillVertexOffset, 24u);
+    EXPECT_EQ(buffers.frameVertices.size(), 3 * 24u);
+    // Cell 0's frame is where it was; the late cell's is at its own place.
+    EXPECT_FLOAT_EQ(buffers.frameVertices[0], 0);
+    EXPECT_FLOAT_EQ(buffers.frameVertices[48], 100);
+    late->setAvailable(true);
+    group->flushCells();
+    ASSERT_EQ(buffers.written.size(), 1);
+    EXPECT_EQ(buffers.written[0], late);
+
+    EXPECT_EQ(chip.cellAt(104, 104), late);
+    EXPECT_EQ(chip.cellAt(4, 4), group->cells[0]);
+    EXPECT_EQ(chip.cellsIn(Rect(90, 90, 120, 120)), (QList<CellObject*> {late}));
+    group->setBuffers(nullptr);
+}
+
+// Many queued changes become one upload with the state's frame depth.
+TEST(CellsGroup, ManyQueuedChangesAreOneUpload)
+{
+    CellsGroup group(nullptr);
+    for (int i = 0; i < 400; ++i)
+        group.addCell(makeCell(QString::number(i), float(i), 0, float(i) + 1, 1));
+    RecordingBuffers buffers;
+    group.setBuffers(&buffers);
+    group.rebuildBuffers(true);
+    for (int i = 0; i < 200; ++i)
+        group.cells[i]->setSelected(true);
+    EXPECT_EQ(group.flushCells(), 200);
+    EXPECT_TRUE(buffers.written.isEmpty());
+    EXPECT_FLOAT_EQ(buffers.frameVertices[2], -0.2f);
+    EXPECT_FLOAT_EQ(buffers.frameVertices[24 * 300 + 2], 0);
+    EXPECT_EQ(group.pendingCells(), 0);
+    group.clear();
+}
+
+// Buffer order by bucket: the runs of a rectangle hold every cell that
+// touches it, and the cells of a far corner are left out.
+TEST(CellDrawOrder, RunsCoverTheCellsInView)
+{
+    ChipModel chip;
+    chip.addChipBox("LE", 0, 0, 8, 8);
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 30; ++j)
+            chip.placeCell(ChipModel::LogicCell, QStringLiteral("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i, j, "LE");
+    chip.buildCellIndex();
+    const CellsGroup* group = chip.group("LE");
+    const CellDrawOrder& order = group->drawOrder();
+    ASSERT_TRUE(order.valid());
+    const int n = group->cells.size();
+    std::vector<int> position(static_cast<std::size_t>(n), 0);
+    for (int k = 0; k < n; ++k)
+        position[order.order[std::size_t(k)]] = k;
+    const double x1 = 95, y1 = 41, x2 = 160, y2 = 99;
+    const auto runs = order.runs(x1, y1, x2, y2, n);
+    int drawn = 0;
+    for (const auto& r : runs)
+        drawn += r.second;
+    EXPECT_LT(drawn, n / 4);
+    for (int k = 0; k < n; ++k) {
+        const Rect& r = *group->cells[k]->rect;
+        if (r.topRight.x < x1 || r.bottomLeft.x > x2 || r.topRight.y < y1 || r.bottomLeft.y > y2)
+            continue;
+        bool in = false;
+        for (const auto& run : runs)
+            in = in || (position[std::size_t(k)] >= run.first && position[std::size_t(k)] < run.first + run.second);
+        EXPECT_TRUE(in) << k;
+    }
+    EXPECT_TRUE(order.runs(1000, 1000, 2000, 2000, n).empty());
+    EXPECT_EQ(order.runs(0, 0, 1, 1, n + 1), (std::vector<std::pair<int, int>> {{0, n + 1}}));
 }

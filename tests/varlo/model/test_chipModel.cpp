@@ -1,10 +1,10 @@
 // The chip description state and placing cells.
-#include "BoxOrientation.h"
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellsGroup.h"
-#include "ChipModel.h"
-#include "ChipReporter.h"
+#include "model/BoxOrientation.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "model/ChipModel.h"
+#include "model/ChipReporter.h"
 #include "foundation/Rect.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ TEST(BoxOrientation, Table)
     EXPECT_EQ(x1, 2147483647);
 }
 
-TEST(ChipModel, WorkedExampleRectangles)
+TEST(ChipModel, CellRectanglesOfBothOrientations)
 {
     ChipModel chip;
     chip.addChipBox("T", 0, 0, 10, 8);

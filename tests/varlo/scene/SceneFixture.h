@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CellData.h"
-#include "CellObject.h"
-#include "ChipModel.h"
-#include "GraphicScene.h"
-#include "SceneHost.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/ChipModel.h"
+#include "scene/GraphicScene.h"
+#include "scene/SceneHost.h"
 #include "locale/Locale.h"
 #include "placement/InoutData.h"
 #include "placement/InstanceData.h"

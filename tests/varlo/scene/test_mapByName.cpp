@@ -1,6 +1,6 @@
 // zk_map_inst's scene side: the four console lines byte for byte, silence
 // for an unknown cell, and never an undo step.
-#include "ActionStack.h"
+#include "scene/ActionStack.h"
 #include "SceneFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Selection, mapping and the undo/redo history over a scene without a view.
-#include "ActionStack.h"
-#include "IpInstanceData.h"
+#include "scene/ActionStack.h"
+#include "scene/IpInstanceData.h"
+#include "scene/WireRenderer.h"
 #include "placement/UnitedInstanceData.h"
 #include "SceneFixture.h"
 
@@ -133,6 +134,47 @@ TEST_F(SceneMapping, PasteRedoUnmapsOnlyCellsOccupiedAtRedoTime)
     scene.redo();
     EXPECT_EQ(a->instance, i2);
     EXPECT_EQ(i1->currentCell, nullptr);
+}
+
+// A paste that moved i2 from b onto a: at redo b holds another instance,
+// which a paste keeps and a plain map would unmap.
+TEST_F(SceneMapping, PasteRedoKeepsTheMovedInstancesFormerCell)
+{
+    scene.placeInstance(a, i1, true);
+    scene.placeInstance(b, i2, true);
+    scene.mapInstancesToCells({i2}, {a}, true);
+    EXPECT_EQ(a->instance, i2);
+    EXPECT_EQ(b->instance, nullptr);
+    scene.undo();
+    EXPECT_EQ(a->instance, i1);
+    EXPECT_EQ(b->instance, i2);
+    scene.removeInstance(b, true);
+    scene.placeInstance(b, i3, true);
+    scene.redo();
+    EXPECT_EQ(a->instance, i2);
+    EXPECT_EQ(b->instance, i3);
+    EXPECT_EQ(i3->currentCell, b);
+}
+
+// Ctrl+release adds the framed occupied cells to the selection, each once.
+TEST_F(SceneMapping, FrameReleaseWithCtrlAddsEachCellOnce)
+{
+    scene.placeInstance(a, i1, true);
+    scene.placeInstance(b, i2, true);
+    scene.placeInstance(c, i3, true);
+    scene.setSelection({b}, false);
+    scene.frameX1 = -2;
+    scene.frameY1 = -2;
+    scene.frameX2 = 5;
+    scene.frameY2 = 1;
+    scene.selectByFrameOnRelease(true);
+    EXPECT_EQ(scene.selection, (QList<CellObject*> {a, b}));
+    scene.selectByFrameOnRelease(false);
+    EXPECT_EQ(scene.selection, (QList<CellObject*> {a, b}));
+    scene.frameX2 = 9;
+    scene.selectByFrameOnRelease(true);
+    EXPECT_EQ(scene.selection.size(), 3);
+    EXPECT_EQ(QSet<CellObject*>(scene.selection.begin(), scene.selection.end()).size(), 3);
 }
 
 TEST_F(SceneMapping, UnevenListsMapOnlyPairs)
@@ -270,4 +312,39 @@ TEST(SceneHistory, LargeResetRecordPushesAndUndoesQuickly)
     EXPECT_EQ(f.scene.occupiedCells.size(), 20000);
     EXPECT_EQ(f.scene.wireSystem()->wireByName("clk")->cells.size(), 20000);
     f.scene.resetCells(true);
+}
+
+namespace {
+
+struct CountingRenderer : WireRenderer {
+    void begin() override {}
+    void end() override {}
+    void compile(Wire&, bool highlighted) override { ++(highlighted ? lit : normal); }
+    void release(Wire&) override {}
+    int normal = 0, lit = 0;
+};
+
+} // namespace
+
+// The reset's record compiles nothing (its wires are dropped at once); its
+// undo compiles each wire's normal lists, and highlighted ones only for the
+// highlighted set.
+TEST_F(SceneMapping, ResetRecordCompilesNoWiresAndUndoOnlyTheNeededLists)
+{
+    CountingRenderer counting;
+    scene.setWireRenderer(&counting);
+    InstanceData* other = instance("o", {"x=m"});
+    scene.placeInstance(a, i1, true);
+    scene.placeInstance(b, i2, true);
+    scene.placeInstance(c, other, true);
+    scene.setSelectedWires({"n"});
+    counting = CountingRenderer();
+    scene.resetCells(false);
+    EXPECT_EQ(counting.normal + counting.lit, 0);
+    scene.setSelectedWires({});
+    scene.undo();
+    EXPECT_EQ(counting.normal, 2);
+    EXPECT_EQ(counting.lit, 0);
+    EXPECT_EQ(scene.occupiedCells.size(), 3);
+    scene.setWireRenderer(nullptr);
 }

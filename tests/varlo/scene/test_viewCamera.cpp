@@ -1,7 +1,7 @@
 // Camera maths without OpenGL: projection, mapToScene, fit, zoom, wheel,
 // bounded pan and the grid span; values derived by hand.
-#include "GridSpan.h"
-#include "ViewCamera.h"
+#include "scene/GridSpan.h"
+#include "scene/ViewCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +131,25 @@ TEST(ViewCamera, ZoomFactorsAndWheel)
     w.wheel(QPointF(100, 50), 120, chip);
     EXPECT_GT(w.centerX, 0);
     EXPECT_DOUBLE_EQ(w.centerY, 0);
+
+    // The scene point under the cursor stays under it, on both axes, in and
+    // out (widget y grows downwards).
+    const ChipExtent wide {-1000, -1000, 1000, 1000};
+    for (const QPointF& pos : {QPointF(10, 20), QPointF(90, 15), QPointF(25, 95), QPointF(80, 70)}) {
+        for (int delta : {120, -120}) {
+            SCOPED_TRACE(delta);
+            ViewCamera v;
+            v.centerX = 3;
+            v.centerY = -2;
+            v.resize(100, 100);
+            const QPointF before = v.mapToScene(pos);
+            v.wheel(pos, delta, wide);
+            v.resize(100, 100);
+            const QPointF after = v.mapToScene(pos);
+            EXPECT_NEAR(after.x(), before.x(), 2 * v.unitsPerPixelX);
+            EXPECT_NEAR(after.y(), before.y(), 2 * v.unitsPerPixelY);
+        }
+    }
 }
 
 TEST(ViewCamera, BoundedPanPerAxis)
@@ -170,4 +189,23 @@ TEST(GridSpan, WidenedByOneCoarseStep)
     // No step, no span.
     const GridSpan z = gridSpan(0, 0, 0, 1, 1);
     EXPECT_DOUBLE_EQ(z.right, 0);
+}
+
+// Dashes of d/20 at each d/5 mark and again at 3d/20 (d 1, span 0..10 x
+// 0..10); coarse lines every 10·d over the whole span.
+TEST(GridSpan, DashedFineLinesAndSolidCoarseLines)
+{
+    const GridLines g = gridLines(1, GridSpan {0, 10, 0, 10});
+    ASSERT_GE(g.fine.size(), 16u);
+    const std::vector<float> firstDashes(g.fine.begin(), g.fine.begin() + 16);
+    const std::vector<float> want {0, 0, 0, 0.05f, 0, 0.15f, 0, 0.2f, 0, 0.2f, 0, 0.25f, 0, 0.35f, 0, 0.4f};
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(firstDashes[i], want[i], 1e-6) << i;
+    // The first horizontal dash runs along x.
+    const std::size_t h = g.fine.size() / 2;
+    EXPECT_NEAR(g.fine[h + 2], 0.05f, 1e-6);
+    EXPECT_NEAR(g.fine[h + 3], 0, 1e-6);
+    EXPECT_EQ(g.coarse, (std::vector<float> {0, 0, 0, 10, 0, 0, 10, 0}));
+    EXPECT_TRUE(gridLines(1, GridSpan {0, 1e6, 0, 10}).fine.empty());
+    EXPECT_TRUE(gridLines(0, GridSpan {0, 10, 0, 10}).coarse.empty());
 }

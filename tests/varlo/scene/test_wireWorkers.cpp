@@ -1,7 +1,7 @@
 // Parallel line generation gives what one thread gives; built on its own
 // under ThreadSanitizer by scripts/tsan-wire-workers.sh.
 #include "SceneFixture.h"
-#include "WireSystem.h"
+#include "scene/WireSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,31 @@ TEST(WireWorkers, ParallelEqualsSerial)
     for (Wire* w : ws.wires)
         EXPECT_TRUE(w->centeredLines.empty());
 
-    for (int threads : {7, 4, 1, 200}) {
-        ws.genLines(threads);
+    // Each run starts from empty layouts, so that every thread count, fewer
+    // or more threads than wires, has to compute all of them itself.
+    std::vector<std::vector<Line>> centred, direct;
+    for (Wire* w : ws.wires) {
+        w->computeLines();
+        centred.push_back(w->centeredLines);
+        direct.push_back(w->directLines);
+    }
+    for (int threads : {7, 4, 1, 97, 200}) {
+        SCOPED_TRACE(threads);
         for (Wire* w : ws.wires) {
-            std::vector<Line> centred = w->centeredLines, direct = w->directLines;
-            w->computeLines();
-            ASSERT_EQ(centred.size(), w->centeredLines.size()) << threads;
-            ASSERT_EQ(direct.size(), w->directLines.size()) << threads;
-            for (std::size_t i = 0; i < centred.size(); ++i)
-                EXPECT_EQ(centred[i].p1, w->centeredLines[i].p1);
+            w->centeredLines.clear();
+            w->directLines.clear();
+            w->box.reset();
+        }
+        ws.genLines(threads);
+        for (int k = 0; k < ws.wires.size(); ++k) {
+            const Wire* w = ws.wires[k];
+            ASSERT_EQ(w->centeredLines.size(), centred[std::size_t(k)].size());
+            ASSERT_EQ(w->directLines.size(), direct[std::size_t(k)].size());
+            ASSERT_TRUE(w->box.has_value());
+            for (std::size_t i = 0; i < w->centeredLines.size(); ++i)
+                EXPECT_EQ(w->centeredLines[i].p2, centred[std::size_t(k)][i].p2);
+            for (std::size_t i = 0; i < w->directLines.size(); ++i)
+                EXPECT_EQ(w->directLines[i].p1, direct[std::size_t(k)][i].p1);
             EXPECT_FALSE(w->centeredLines.empty());
         }
     }

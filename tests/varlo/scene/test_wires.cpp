@@ -1,10 +1,12 @@
 // Wire geometry, joining, hit test and highlighting; coordinates worked out
 // by hand from the cell centres.
 #include "SceneFixture.h"
-#include "WireSystem.h"
+#include "scene/WireBatch.h"
+#include "scene/WireSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -119,6 +121,12 @@ TEST_F(Wires, HitWithinToleranceAndBoxBounds)
     EXPECT_EQ(ws().wireAt(QPointF(2, 0.5), 1, DirectPaint), ws().wireByName("h"));
     EXPECT_EQ(ws().wireAt(QPointF(2, -0.9), 1, DirectPaint), ws().wireByName("h"));
     EXPECT_EQ(ws().wireAt(QPointF(2, 1.5), 1, DirectPaint), nullptr);
+    // Vertical: the zero-width box is widened the same way.
+    placed("V1", 40, 0, {"x=v"});
+    placed("V2", 40, 4, {"a=v"});
+    EXPECT_EQ(ws().wireAt(QPointF(40.5, 2), 1, DirectPaint), ws().wireByName("v"));
+    EXPECT_EQ(ws().wireAt(QPointF(39.1, 3), 1, DirectPaint), ws().wireByName("v"));
+    EXPECT_EQ(ws().wireAt(QPointF(41.5, 2), 1, DirectPaint), nullptr);
 
     placed("D", 20, 20, {"x=d"});
     placed("E", 24, 24, {"a=d"});
@@ -158,4 +166,94 @@ TEST(WireSlices, ContiguousLastTakesRemainder)
     EXPECT_EQ(WireSystem::slices(4, 3), (S {{0, 0}, {0, 0}, {0, 0}, {0, 3}}));
     EXPECT_EQ(WireSystem::slices(1, 5), (S {{0, 5}}));
     EXPECT_EQ(WireSystem::slices(3, 0), (S {{0, 0}, {0, 0}, {0, 0}}));
+}
+
+// The indexed hit test against a scan of every wire in list order, over
+// random nets (flat ones among them), both paint modes and several
+// tolerances; then after an undo moved a wire's cells.
+TEST_F(Wires, IndexedHitTestMatchesAScanOfEveryWire)
+{
+    std::srand(11);
+    for (int i = 0; i < 600; ++i) {
+        const double x = std::rand() % 200, y = i % 7 == 0 ? 50 : std::rand() % 200;
+        const QString net = QStringLiteral("n%1").arg(i % 150);
+        placed(QStringLiteral("c%1").arg(i), x, y, {(i < 150 ? "x=" : "a=") + net});
+    }
+    auto scan = [&](const QPointF& p, float t, int mode) -> Wire* {
+        for (Wire* w : ws().wires)
+            if (w->shown && w->boxHolds(p, t) && w->distanceTo(p, t, mode) >= 0)
+                return w;
+        return nullptr;
+    };
+    ws().wires[3]->shown = false;
+    int hits = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const QPointF p(std::rand() % 2000 / 10.0, k % 5 == 0 ? 50.0 : std::rand() % 2000 / 10.0);
+        const float t = (k % 3 + 1) * 0.4f;
+        const int mode = k % 2 ? CenteredPaint : DirectPaint;
+        Wire* want = scan(p, t, mode);
+        hits += want != nullptr;
+        ASSERT_EQ(ws().wireAt(p, t, mode), want) << p.x() << ',' << p.y() << ' ' << t << ' ' << mode;
+    }
+    EXPECT_GT(hits, 300);
+
+    // A move recorded and undone: the index follows the wire both ways.
+    CellObject* from = cell("from", 500, 500);
+    CellObject* to = cell("to", 600, 500);
+    InstanceData* s = instance("s", {"x=m"});
+    InstanceData* d = instance("d", {"a=m"});
+    scene.placeInstance(from, s, true);
+    scene.placeInstance(cell("drain", 500, 520), d, true);
+    const QPointF onOld(500, 510), onNew(550, 510);
+    EXPECT_EQ(scene.wireAt(onOld, 0.5), ws().wireByName("m"));
+    scene.mapInstancesToCells({s}, {to}, false);
+    EXPECT_EQ(scene.wireAt(onOld, 0.5), nullptr);
+    EXPECT_EQ(scene.wireAt(onNew, 0.5), ws().wireByName("m"));
+    scene.undo();
+    EXPECT_EQ(scene.wireAt(onOld, 0.5), ws().wireByName("m"));
+    EXPECT_EQ(scene.wireAt(onNew, 0.5), nullptr);
+}
+
+// The drawing batch: every shown segment once; the runs of a rectangle
+// hold each segment that reaches into it, and a long segment is drawn
+// whatever the rectangle.
+TEST_F(Wires, BatchRunsHoldEverySegmentInView)
+{
+    std::srand(5);
+    // Nets of four cells near each other, on a 10 x 10 layout of nets.
+    for (int i = 0; i < 400; ++i)
+        placed(QStringLiteral("c%1").arg(i), i % 100 % 10 * 10 + std::rand() % 6, i % 100 / 10 * 10 + std::rand() % 6,
+               {(i < 100 ? "x=" : "a=") + QStringLiteral("n%1").arg(i % 100)});
+    placed("far1", 0, 0, {"x=long"});
+    placed("far2", 100, 100, {"a=long"});
+    ws().wireByName("n7")->shown = false;
+    BucketGrid grid;
+    std::vector<GridBox> none;
+    grid.build(GridBox {-1, -1, 101, 101}, none, 400);
+    const WireBatch batch = wireBatch(ws().wires, DirectPaint, grid);
+    int shownLines = 0;
+    for (const Wire* w : ws().wires)
+        shownLines += w->shown ? int(w->directLines.size()) : 0;
+    ASSERT_EQ(batch.segments(), shownLines);
+    EXPECT_LT(batch.sorted, batch.segments());   // the long wire's halves
+
+    const double x1 = 30, y1 = 60, x2 = 45, y2 = 70;
+    const auto runs = batch.runs(x1, y1, x2, y2);
+    int drawn = 0;
+    for (const auto& r : runs)
+        drawn += r.second;
+    EXPECT_LT(drawn, batch.segments() / 2);
+    for (int k = 0; k < batch.segments(); ++k) {
+        const float* s = &batch.xy[std::size_t(4 * k)];
+        if (std::max(s[0], s[2]) < x1 || std::min(s[0], s[2]) > x2 || std::max(s[1], s[3]) < y1
+            || std::min(s[1], s[3]) > y2)
+            continue;
+        bool in = false;
+        for (const auto& r : runs)
+            in = in || (k >= r.first && k < r.first + r.second);
+        EXPECT_TRUE(in) << k;
+    }
+    const auto far = batch.runs(500, 500, 600, 600);
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_EQ(far[0], std::make_pair(batch.sorted, batch.segments() - batch.sorted));
 }

@@ -1,14 +1,14 @@
 // The OpenGL view under Xvfb: colours of background, empty and mapped cells
 // read back from the framebuffer for the built-in colours, the "Fusion"
 // style of a first start and the "Light" style; the two halves of a wire.
-#include "CellData.h"
-#include "CellObject.h"
-#include "CellsGroup.h"
-#include "ChipModel.h"
-#include "GraphicScene.h"
-#include "GraphicView.h"
-#include "Placement_GUI.h"
-#include "SceneHost.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "model/ChipModel.h"
+#include "scene/GraphicScene.h"
+#include "view/GraphicView.h"
+#include "app/Placement_GUI.h"
+#include "scene/SceneHost.h"
 #include "locale/Locale.h"
 #include "placement/InoutData.h"
 #include "placement/InstanceData.h"
@@ -16,6 +16,8 @@
 #include "programdata/UserData.h"
 
 #include <QDir>
+#include <QGridLayout>
+#include <QLabel>
 #include <QImage>
 #include <QtTest>
 
@@ -113,6 +115,17 @@ private slots:
         view.scene()->placeInstance(mapped, inst.get(), true);
         checkCells(&view, chip.group("LE")->cells[1], mapped,
                    {QColor(32, 32, 32), QColor(64, 64, 64), QColor(200, 128, 0)});
+
+        // A cell placed after the chip was shown is drawn and hit; mapping it
+        // leaves cell 0 empty and in place.
+        chip.placeCell(ChipModel::LogicCell, "late", 10, 10, 0, 1, 1, "LE");
+        CellObject* late = chip.group("LE")->cells.last();
+        QCOMPARE(chip.cellAt(late->rect->center.x, late->rect->center.y), late);
+        std::unique_ptr<InstanceData> lateInst(newInstance("v", {}));
+        view.scene()->placeInstance(late, lateInst.get(), true);
+        view.fitInView();
+        CellObject* first = chip.group("LE")->cells[0];
+        checkCells(&view, first, late, {QColor(32, 32, 32), QColor(64, 64, 64), QColor(200, 128, 0)});
         view.scene()->clearScene();
     }
 
@@ -176,6 +189,16 @@ private slots:
         image = view->grabFramebuffer();
         QVERIFY(near(image, sourceHalf, QColor(255, 0, 0)));
         QVERIFY(near(image, drainHalf, QColor(0, 255, 0)));
+        // Highlighted from the wires dock, with nothing selected.
+        scene->setSelection({}, false);
+        scene->setSelectedWires({"n"});
+        image = view->grabFramebuffer();
+        QVERIFY(near(image, sourceHalf, QColor(255, 0, 0)));
+        QVERIFY(near(image, drainHalf, QColor(0, 255, 0)));
+        scene->setSelectedWires({});
+        image = view->grabFramebuffer();
+        QVERIFY(!near(image, sourceHalf, QColor(255, 0, 0)));
+        scene->setSelection({source}, false);
         // With the information panel shown the scene does not highlight.
         scene->infoWidgetVisible = true;
         image = view->grabFramebuffer();
@@ -194,6 +217,101 @@ private slots:
         QCOMPARE(QColor(at(image, pixelOf(view, offRow->rect->center.x, offRow->rect->center.y))),
                  QColor(255, 255, 255));
         scene->chipVisible = true;
+    }
+
+    // A chip of 30,000 cells at whole-chip zoom (two pixels a cell): drawn
+    // through the cached image, mapped and empty cells still show apart; the
+    // image differs from direct drawing only at cell edges; a cell mapped
+    // later is patched into the image.
+    void chipImageAtWholeChipZoom()
+    {
+        QuietHost host;
+        ChipModel chip;
+        GraphicView view(&chip, &host);
+        chip.addChipBox("LE", 0, 0, 8, 8);
+        for (int i = 0; i < 200; ++i)
+            for (int j = 0; j < 150; ++j)
+                chip.placeCell(ChipModel::LogicCell, QString("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i, j, "LE");
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.initChipView();
+        view.scene()->gridVisible = false;
+        view.scene()->legendVisible = false;
+        std::vector<std::unique_ptr<InstanceData>> insts;
+        const QList<CellObject*>& cells = chip.group("LE")->cells;
+        for (CellObject* c : cells) {
+            if (c->data->column < 100 && c->data->row < 75) {
+                insts.emplace_back(newInstance("u", {}));
+                view.scene()->placeInstance(c, insts.back().get(), false);
+            }
+        }
+        const QImage image = view.grabFramebuffer();
+        QVERIFY(view.imageUsed());
+        // The colours of the style the earlier slots left in force.
+        const QColor filledColour = chip.colors().cellFilledColor, emptyColour = chip.colors().cellBaseColor;
+        int filled = 0, empty = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = at(image, QPoint(x, y));
+                filled += p == (filledColour.rgb() & 0xffffff);
+                empty += p == (emptyColour.rgb() & 0xffffff);
+            }
+        QVERIFY2(filled > 5000 && empty > 15000, qPrintable(QString("%1 %2").arg(filled).arg(empty)));
+
+        view.setLevelOfDetail(GraphicView::DirectDetail);
+        const QImage direct = view.grabFramebuffer();
+        QVERIFY(!view.imageUsed());
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QPoint p(x, y);
+                if (at(image, p) == at(direct, p))
+                    continue;
+                ++differing;
+                QVERIFY2(near(direct, p, QColor(at(image, p))), qPrintable(QString("%1,%2").arg(x).arg(y)));
+            }
+        QVERIFY(differing < image.width() * image.height() / 2);
+
+        view.setLevelOfDetail(GraphicView::AutoDetail);
+        view.grabFramebuffer();
+        CellObject* later = chip.group("LE")->byName.value("c150_120");
+        QVERIFY(later);
+        insts.emplace_back(newInstance("w", {}));
+        // Deferred: no wire changes, so only the cell's box is drawn again.
+        view.scene()->placeInstance(later, insts.back().get(), false);
+        const QImage patched = view.grabFramebuffer();
+        QVERIFY(view.imageUsed());
+        QVERIFY(near(patched, pixelOf(&view, later->rect->center.x, later->rect->center.y), filledColour));
+        view.scene()->clearScene();
+    }
+
+    // Row 0 names the source swatch, row 1 the drain swatch, row 2 the scale,
+    // in the host's language.
+    void legendFollowsTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("English") << 0 << QStringList {"Output", "Input", "Scale"};
+        QTest::newRow("Russian") << 1 << QStringList {"Выход", "Вход", "Масштаб"};
+    }
+    void legendFollowsTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, captions);
+        QuietHost host;
+        host.english.setLanguage(language);
+        ChipModel chip;
+        GraphicView view(&chip, &host);
+        auto* legend = view.findChild<QWidget*>("SceneLegendWidget");
+        QVERIFY(legend);
+        auto* grid = qobject_cast<QGridLayout*>(legend->layout());
+        QVERIFY(grid);
+        for (int row = 0; row < 3; ++row) {
+            auto* label = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+            QVERIFY(label);
+            QCOMPARE(label->text(), captions[row]);
+        }
     }
 
     void debugMessageFilter()

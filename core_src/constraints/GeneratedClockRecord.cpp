@@ -1,0 +1,83 @@
+#include "constraints/GeneratedClockRecord.h"
+
+#include "constraints/SdcArguments.h"
+#include "constraints/SdcNumber.h"
+#include "constraints/SdcScanner.h"
+
+#include <cmath>
+
+QString GeneratedClockRecord::compose() const
+{
+    QString line = QStringLiteral("create_generated_clock ");
+    if (!name.isEmpty())
+        line += QStringLiteral("-name ") + SdcScanner::quoted(name);
+    if (!source.isEmpty())
+        line += QStringLiteral(" -source ") + SdcScanner::quoted(source);
+    if (groupBoxCheck) {
+        line += QStringLiteral(" -edges {%1 %2 %3}").arg(shiftEdge1).arg(shiftEdge2).arg(shiftEdge3);
+    } else {
+        if (devide != 1 || divideGiven)
+            line += QStringLiteral(" -divide_by ") + QString::number(devide);
+        if (multiply != 1 || multiplyGiven)
+            line += QStringLiteral(" -multiply_by ") + QString::number(multiply);
+        if (dutyGiven)
+            line += QStringLiteral(" -duty_cycle ") + formatSdcNumber(dutyCycle);
+        if (invert)
+            line += QStringLiteral(" -invert");
+    }
+    if (add)
+        line += QStringLiteral(" -add");
+    if (!masterClock.isEmpty())
+        line += QStringLiteral(" -master_clock ") + SdcScanner::quoted(masterClock);
+    line += QLatin1Char(' ');
+    if (!objects.isEmpty())
+        line += SdcScanner::quoted(objects);
+    return line;
+}
+
+const SdcSyntax& GeneratedClockRecord::syntax() const
+{
+    static const SdcSyntax s{{QStringLiteral("-invert"), QStringLiteral("-add")},
+                             {QStringLiteral("-name"), QStringLiteral("-source"), QStringLiteral("-master_clock"),
+                              QStringLiteral("-divide_by"), QStringLiteral("-multiply_by"),
+                              QStringLiteral("-duty_cycle"), QStringLiteral("-edges")},
+                             {},
+                             1};
+    return s;
+}
+
+bool GeneratedClockRecord::read(const SdcArguments& args)
+{
+    name = args.value(QStringLiteral("-name"));
+    source = args.value(QStringLiteral("-source"));
+    masterClock = args.value(QStringLiteral("-master_clock"));
+    objects = args.positionals.value(0);
+    invert = args.flags.contains(QStringLiteral("-invert"));
+    add = args.flags.contains(QStringLiteral("-add"));
+    divideGiven = args.values.contains(QStringLiteral("-divide_by"));
+    multiplyGiven = args.values.contains(QStringLiteral("-multiply_by"));
+    dutyGiven = args.values.contains(QStringLiteral("-duty_cycle"));
+    groupBoxCheck = args.values.contains(QStringLiteral("-edges"));
+    if (groupBoxCheck) {
+        // Edges replace every factor.
+        if (divideGiven || multiplyGiven || dutyGiven || invert)
+            return false;
+        QVector<double> edges;
+        if (!parseSdcNumberList(args.value(QStringLiteral("-edges")), &edges) || edges.size() != 3)
+            return false;
+        int* fields[] = {&shiftEdge1, &shiftEdge2, &shiftEdge3};
+        for (int i = 0; i < 3; ++i) {
+            if (edges.at(i) != std::floor(edges.at(i)) || std::fabs(edges.at(i)) > 1e9)
+                return false;
+            *fields[i] = int(edges.at(i));
+        }
+        return true;
+    }
+    if (divideGiven && (!parseSdcInteger(args.value(QStringLiteral("-divide_by")), &devide) || devide < 1))
+        return false;
+    if (multiplyGiven && (!parseSdcInteger(args.value(QStringLiteral("-multiply_by")), &multiply) || multiply < 1))
+        return false;
+    if (dutyGiven && !parseSdcNumber(args.value(QStringLiteral("-duty_cycle")), &dutyCycle))
+        return false;
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "constraints/SdcRecord.h"
+
+// create_generated_clock: a clock derived from a source clock either by
+// factors (frequency mode: divide, multiply, duty cycle, inversion) or by
+// the three edges of the source that make its waveform (edges mode,
+// `groupBoxCheck`). A factor of 1 is written only when the line gave it;
+// the duty cycle only while `dutyGiven` is set (a fresh record has it set).
+class GeneratedClockRecord : public SdcRecordOf<GeneratedClockRecord>
+{
+public:
+    GeneratedClockRecord() : SdcRecordOf(SdcCommand::CreateGeneratedClock) {}
+
+    QString name;
+    QString source;
+    QString masterClock;
+    int multiply = 1;
+    int devide = 1;
+    double dutyCycle = 50;
+    bool invert = false;
+    int shiftEdge1 = 1;
+    int shiftEdge2 = 1;
+    int shiftEdge3 = 1;
+    QString objects;
+    bool add = false;
+    bool groupBoxCheck = false;
+    bool multiplyGiven = false;
+    bool divideGiven = false;
+    bool dutyGiven = true;
+
+    // create_generated_clock -name g -source clk -duty_cycle 50 p1
+    QString compose() const override;
+    const SdcSyntax& syntax() const override;
+    bool read(const SdcArguments& args) override;
+};

@@ -1,0 +1,661 @@
+// HdlCircuitReader: VHDL entities, ports, signals, generics, library cells
+// and instantiations.
+#include "hdlnetlist/HdlCircuitReader.h"
+
+#include "foundation/HdlText.h"
+#include "hdl/MacroBlock.h"
+#include "hdl/ModulePort.h"
+#include "hdlnetlist/NetlistModule.h"
+#include "hdlnetlist/NetlistText.h"
+#include "hdlnetlist/NetlistValue.h"
+#include "locale/Locale.h"
+#include "placement/InoutData.h"
+#include "placement/InstanceData.h"
+#include "placement/InstanceLibData.h"
+#include "programdata/ProgramData.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+bool same(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// Words of a VHDL statement: names (with dots, as work.cell), numbers,
+// character and string literals, "=>", ":=" and single punctuation.
+QStringList vhdlWords(const QString& text)
+{
+    QStringList words;
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
+            const int start = i;
+            while (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('_') || text.at(i) == QLatin1Char('.')))
+                ++i;
+            words << text.mid(start, i - start);
+        } else if (c == QLatin1Char('\'') && i + 2 < n && text.at(i + 2) == QLatin1Char('\'')) {
+            words << text.mid(i, 3);
+            i += 3;
+        } else if (c == QLatin1Char('"')) {
+            const int start = i++;
+            while (i < n && text.at(i) != QLatin1Char('"'))
+                ++i;
+            i = std::min(i + 1, n);
+            words << text.mid(start, i - start);
+        } else if ((c == QLatin1Char('=') || c == QLatin1Char(':')) && i + 1 < n
+                   && (text.at(i + 1) == QLatin1Char('>') || text.at(i + 1) == QLatin1Char('='))) {
+            words << text.mid(i, 2);
+            i += 2;
+        } else {
+            words << QString(c);
+            ++i;
+        }
+    }
+    return words;
+}
+
+// The text inside the first "(" and its matching ")", or a null string.
+QString parenthesized(const QString& text, int from = 0, int* end = nullptr)
+{
+    const int open = text.indexOf(QLatin1Char('('), from);
+    if (open < 0)
+        return QString();
+    int depth = 0;
+    for (int i = open; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('('))
+            ++depth;
+        else if (text.at(i) == QLatin1Char(')') && --depth == 0) {
+            if (end)
+                *end = i;
+            return text.mid(open + 1, i - open - 1);
+        }
+    }
+    return QString();
+}
+
+// `text` cut at `separator` outside parentheses.
+QStringList splitTop(const QString& text, QChar separator)
+{
+    QStringList parts;
+    int depth = 0;
+    int start = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == separator && depth == 0) {
+            parts << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    parts << text.mid(start);
+    return parts;
+}
+
+// "7 downto 0" as (left, right) without blanks; false when there is no
+// direction word.
+bool splitRange(const QString& text, QString* left, QString* right)
+{
+    static const QRegularExpression direction(QStringLiteral("\\b(downto|to)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = direction.match(text);
+    if (!m.hasMatch())
+        return false;
+    *left = text.left(m.capturedStart()).simplified().remove(QLatin1Char(' '));
+    *right = text.mid(m.capturedEnd()).simplified().remove(QLatin1Char(' '));
+    return !left->isEmpty() && !right->isEmpty();
+}
+
+QString withoutMarkup(QString text)
+{
+    static const QRegularExpression markup(QStringLiteral("(<br>)|(<b>)|(</b>)"));
+    return text.remove(markup);
+}
+
+// A VHDL instantiation "label : [component|entity] [lib.]unit ... port map (...)".
+struct VhdlInstance {
+    QString label;
+    QString unit;
+    QString associations;
+    bool valid = false;
+};
+
+VhdlInstance vhdlInstance(const QString& statement, const QStringList& words)
+{
+    VhdlInstance result;
+    if (words.size() < 4 || words.at(1) != QLatin1String(":"))
+        return result;
+    int k = 2;
+    if (same(words.at(k), "component") || same(words.at(k), "entity") || same(words.at(k), "configuration"))
+        ++k;
+    if (k >= words.size())
+        return result;
+    QString unit = words.at(k);
+    const int dot = unit.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        unit = unit.mid(dot + 1);
+    static const QRegularExpression portMap(QStringLiteral("\\bport\\s+map\\s*\\("),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = portMap.match(statement);
+    if (!m.hasMatch() || unit.isEmpty())
+        return result;
+    result.label = words.at(0);
+    result.label.remove(QLatin1Char('\\'));
+    result.unit = unit;
+    result.associations = parenthesized(statement, m.capturedEnd() - 1);
+    result.valid = true;
+    return result;
+}
+
+// An actual or formal as a bit name: x(3) becomes x[3].
+QString bitName(QString text)
+{
+    text = text.simplified().remove(QLatin1Char(' '));
+    static const QRegularExpression index(QStringLiteral("^(.*)\\((\\d+)\\)$"));
+    const QRegularExpressionMatch m = index.match(text);
+    if (m.hasMatch())
+        return m.captured(1) + QLatin1Char('[') + m.captured(2) + QLatin1Char(']');
+    return text;
+}
+
+} // namespace
+
+void HdlCircuitReader::scanVhdlEntities(const QString& path)
+{
+    fileList << path;
+    QString text, error;
+    if (!NetlistText::readFile(path, &text, &error))
+        return;
+    NetlistModule* open = nullptr;
+    for (const NetlistText::Statement& statement : NetlistText::vhdlStatements(text, false)) {
+        const QStringList words = vhdlWords(statement.text);
+        if (words.isEmpty())
+            continue;
+        if (open && same(words.at(0), "end")) {
+            const QString second = words.size() > 1 ? words.at(1) : QString();
+            if (second.isEmpty() || second == QLatin1String(";") || same(second, "entity")
+                || second.compare(open->name, Qt::CaseInsensitive) == 0) {
+                if (!findModuleByName(open->name))
+                    complete(open, path);
+                open = nullptr;
+            }
+        } else if (same(words.at(0), "entity") && words.size() > 1) {
+            if (NetlistModule* known = findModuleByName(words.at(1))) {
+                open = known;
+            } else if (!open) {
+                open = newModule();
+                open->name = words.at(1);
+            }
+        }
+    }
+}
+
+void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
+{
+    const LocaleMessages& texts = programData->getLocale()->messages;
+    QHash<QString, QStringList> componentPorts;
+    for (const QString& path : paths) {
+        QString text, error;
+        if (!QFileInfo::exists(path)) {
+            log.addError(MessageLog::fill(withoutMarkup(texts.FileNotExist1), {path}));
+            return;
+        }
+        if (!NetlistText::readFile(path, &text, &error)) {
+            log.addError(MessageLog::fill(withoutMarkup(texts.CannotOpenFile1), {path}) + QStringLiteral(" (") + error + QLatin1Char(')'));
+            return;
+        }
+        currentPath = path;
+        enum State { Outside, InUnit, InComponent };
+        State state = Outside;
+        NetlistModule* current = nullptr;
+        QString architecture;
+        QString component;
+        for (const NetlistText::Statement& statement : NetlistText::vhdlStatements(text, true)) {
+            const QString& s = statement.text;
+            const QStringList words = vhdlWords(s);
+            if (words.isEmpty())
+                continue;
+            const QString& first = words.at(0);
+            if (same(first, "end")) {
+                const QString second = words.size() > 1 ? words.at(1) : QString();
+                if (state == InComponent) {
+                    state = InUnit;
+                } else if (current && !architecture.isEmpty()) {
+                    if (second.isEmpty() || same(second, "architecture")
+                        || second.compare(architecture, Qt::CaseInsensitive) == 0) {
+                        if (!findModuleByName(current->name))
+                            complete(current, path);
+                        current = nullptr;
+                        architecture.clear();
+                        state = Outside;
+                    }
+                } else if (current) {
+                    if (second.isEmpty() || same(second, "entity")
+                        || second.compare(current->name, Qt::CaseInsensitive) == 0) {
+                        if (!findModuleByName(current->name))
+                            complete(current, path);
+                        current = nullptr;
+                        state = Outside;
+                    }
+                }
+                continue;
+            }
+            if (same(first, "entity")) {
+                architecture.clear();
+                current = nullptr;
+                if (words.size() > 1) {
+                    current = findModuleByName(words.at(1));
+                    if (!current) {
+                        current = newModule();
+                        current->name = words.at(1);
+                    }
+                }
+                state = InUnit;
+                continue;
+            }
+            if (same(first, "architecture")) {
+                int of = 1;
+                while (of < words.size() && !same(words.at(of), "of"))
+                    ++of;
+                state = InUnit;
+                if (of >= words.size())
+                    continue;
+                if (of + 1 >= words.size()) {
+                    log.addError(MessageLog::fill(texts.Error_1NameNotSpecified, {path}));
+                    break;
+                }
+                architecture = words.size() > 1 ? words.at(1) : QString();
+                current = findModuleByName(words.at(of + 1));
+                if (!current) {
+                    current = newModule();
+                    current->name = words.at(of + 1);
+                }
+                continue;
+            }
+            if (same(first, "component")) {
+                state = InComponent;
+                component = words.size() > 1 ? words.at(1) : QString();
+                if (words.size() > 1 && same(words.at(1), "is"))
+                    component.clear();
+            }
+            if (state == InComponent) {
+                static const QRegularExpression portClause(QStringLiteral("\\bport\\s*\\("),
+                                                           QRegularExpression::CaseInsensitiveOption);
+                if (!component.isEmpty() && portClause.match(s).hasMatch()) {
+                    NetlistModule scratch(nullptr);
+                    scratch.reader = this;
+                    readVhdlPorts(s.mid(portClause.match(s).capturedStart()), &scratch);
+                    QStringList names;
+                    for (const ModulePort* port : qAsConst(scratch.ports))
+                        names << port->name;
+                    componentPorts.insert(component.toLower(), names);
+                }
+                continue;
+            }
+            if (!current || state != InUnit)
+                continue;
+            if (same(first, "generic") && architecture.isEmpty()) {
+                readVhdlGenerics(s, current);
+                continue;
+            }
+            if (same(first, "port") && architecture.isEmpty()) {
+                readVhdlPorts(s, current);
+                continue;
+            }
+            if (same(first, "signal") && !architecture.isEmpty()) {
+                // Signals are read like ports, into the nets.
+                NetlistModule scratch(nullptr);
+                scratch.reader = this;
+                scratch.name = current->name;
+                scratch.params = current->params;
+                QString declaration = s.mid(s.indexOf(first) + first.size());
+                const int colon = declaration.indexOf(QLatin1Char(':'));
+                if (colon < 0)
+                    continue;
+                declaration.insert(colon + 1, QStringLiteral(" in "));
+                readVhdlPorts(QStringLiteral("(") + declaration + QStringLiteral(")"), &scratch);
+                for (ModulePort* port : qAsConst(scratch.ports)) {
+                    auto* net = current->ownPort(new ModulePort(*port));
+                    net->type = NONE_PORT;
+                    current->wires << net;
+                }
+                continue;
+            }
+            const VhdlInstance instance = vhdlInstance(s, words);
+            if (!instance.valid)
+                continue;
+            if (makeVhdlCell(s, current, componentPorts))
+                continue;
+            pendingVhdl.append({current, instance.label, instance.unit, instance.associations, path, statement.line});
+        }
+    }
+}
+
+void HdlCircuitReader::readVhdlGenerics(const QString& statement, NetlistModule* module)
+{
+    const QString clause = parenthesized(statement);
+    for (const QString& declaration : splitTop(clause, QLatin1Char(';'))) {
+        const int colon = declaration.indexOf(QLatin1Char(':'));
+        const int assign = declaration.indexOf(QLatin1String(":="));
+        if (colon < 0 || assign < 0)
+            continue;
+        const QString value = declaration.mid(assign + 2).simplified();
+        for (const QString& name : declaration.left(colon).split(QLatin1Char(','))) {
+            HdlParam param;
+            param.name = name.trimmed();
+            param.value = value;
+            if (!param.name.isEmpty())
+                module->params << param;
+        }
+    }
+}
+
+void HdlCircuitReader::readVhdlPorts(const QString& statement, NetlistModule* module)
+{
+    const int open = statement.indexOf(QLatin1Char('('));
+    const int close = statement.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close <= open)
+        return;
+    const QString clause = statement.mid(open + 1, close - open - 1);
+    for (QString declaration : splitTop(clause, QLatin1Char(';'))) {
+        const int colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        const int assign = declaration.indexOf(QLatin1String(":="));
+        if (assign >= 0)
+            declaration.truncate(assign);
+        const bool fourTokens = tokenize(declaration).size() == 4;
+        QStringList names;
+        for (const QString& token : tokenize(declaration.left(colon)))
+            if (NetlistValue(token).kind == NetlistValue::Name)
+                names << token;
+        const QString rest = declaration.mid(colon + 1);
+        const QStringList words = vhdlWords(rest);
+        if (words.size() < 2 || names.isEmpty())
+            continue;
+        PortType direction = NONE_PORT;
+        if (same(words.at(0), "in"))
+            direction = INPUT_PORT;
+        else if (same(words.at(0), "out") || same(words.at(0), "buffer"))
+            direction = OUTPUT_PORT;
+        else if (same(words.at(0), "inout"))
+            direction = INOUT_PORT;
+        else
+            continue;
+        const QString type = words.at(1).toLower();
+        const int typeEnd = rest.indexOf(words.at(1)) + words.at(1).size();
+        QStringList dimensions;
+        const QString after = rest.mid(typeEnd).trimmed();
+        if (after.startsWith(QLatin1Char('(')))
+            dimensions = splitTop(parenthesized(after), QLatin1Char(','));
+        QString ranges[2][2];
+        int found = 0;
+        for (const QString& dimension : qAsConst(dimensions)) {
+            if (found < 2 && splitRange(dimension, &ranges[found][0], &ranges[found][1])) {
+                for (QString& bound : ranges[found])
+                    for (const HdlParam& param : qAsConst(module->params))
+                        HdlText::replaceIdentifier(bound, param.name, param.value, HdlText::MaxSubstitutedLength);
+                ++found;
+            }
+        }
+
+        ModulePort pattern;
+        pattern.type = direction;
+        pattern.role = DATA_ROLE;
+        static const QStringList scalars = {QStringLiteral("bit"), QStringLiteral("std_logic"),
+                                            QStringLiteral("std_ulogic"), QStringLiteral("boolean")};
+        static const QStringList vectors = {QStringLiteral("bit_vector"), QStringLiteral("std_logic_vector"),
+                                            QStringLiteral("std_ulogic_vector"), QStringLiteral("boolean_vector"),
+                                            QStringLiteral("signed"), QStringLiteral("unsigned")};
+        // Ranges keep their right bound first, as the core's parsers do.
+        auto setRanges = [&]() {
+            if (found > 0) {
+                pattern.startIndexArr1 = ranges[0][1];
+                pattern.endIndexArr1 = ranges[0][0];
+            }
+            if (found > 1) {
+                pattern.startIndexArr2 = ranges[1][1];
+                pattern.endIndexArr2 = ranges[1][0];
+            }
+            pattern.isBus = found > 0;
+        };
+        if (fourTokens || scalars.contains(type)) {
+        } else if (type == QLatin1String("integer")) {
+            pattern.startIndexArr1 = QStringLiteral("0");
+            pattern.endIndexArr1 = QStringLiteral("31");
+            pattern.isBus = true;
+        } else if (vectors.contains(type)) {
+            setRanges();
+        } else if (type == QLatin1String("integer_vector")) {
+            setRanges();
+            if (pattern.isBus) {
+                pattern.startIndexVector = QStringLiteral("0");
+                pattern.endIndexVector = QStringLiteral("31");
+            }
+        } else if (module->log) {
+            log.addWarning(MessageLog::fill(QStringLiteral("%1: Entity '%2': Ports of type '%3' are read as single bits: %4."),
+                                            {QFileInfo(currentPath).fileName(), module->name, words.at(1),
+                                             names.join(QStringLiteral(", "))}));
+        }
+
+        for (const QString& name : qAsConst(names)) {
+            auto* port = module->ownPort(new ModulePort(pattern));
+            port->name = name;
+            QList<ModulePort*>* list = direction == INPUT_PORT ? &module->inputs
+                                       : direction == OUTPUT_PORT ? &module->outputs : &module->inouts;
+            if (port->isBus)
+                addBits(module, port, list);
+            else
+                *list << module->ownPort(new ModulePort(*port));
+            module->ports << port;
+        }
+    }
+}
+
+bool HdlCircuitReader::makeVhdlCell(const QString& statement, NetlistModule* module,
+                                    const QHash<QString, QStringList>& componentPorts)
+{
+    if (library.isEmpty())
+        return false;
+    const QStringList words = vhdlWords(statement);
+    const VhdlInstance found = vhdlInstance(statement, words);
+    if (!found.valid)
+        return false;
+    LibraryCell cell = libraryCell(found.unit);
+    if (!cell.data) {
+        // VHDL names are case-insensitive.
+        for (auto it = library.cbegin(); it != library.cend() && !cell.data; ++it)
+            if (it.key().compare(found.unit, Qt::CaseInsensitive) == 0)
+                cell = it.value();
+    }
+    if (!cell.data)
+        return false;
+    InstanceLibData* lib = cell.data;
+    if (cell.kind == CellKind::Macro || cell.kind == CellKind::Ip) {
+        auto* block = module->ownBlock(new MacroBlock());
+        block->name = found.label;
+        block->libData = lib;
+        block->cellType = cell.kind == CellKind::Macro ? CELL_MACRO : CELL_IP;
+        (cell.kind == CellKind::Macro ? module->macroBlocks : module->ipBlocks) << block;
+        return true;
+    }
+    auto* instance = module->ownInstance(new InstanceData());
+    instance->name = found.label;
+    instance->shownName = found.label;
+    instance->setLibData(lib, false);
+    instance->typeCanBeChanged = false;
+    instance->cellType = CELL_IO;
+    instance->bufType = lib->type;
+
+    QStringList order = componentPorts.value(found.unit.toLower());
+    if (order.isEmpty())
+        for (const InoutData* pin : qAsConst(lib->pins))
+            order << pin->name;
+    const QStringList items = splitTop(found.associations, QLatin1Char(','));
+    for (int k = 0; k < items.size(); ++k) {
+        const QString item = items.at(k);
+        QString formal, actual;
+        const int arrow = item.indexOf(QLatin1String("=>"));
+        if (arrow >= 0) {
+            formal = item.left(arrow).simplified();
+            actual = item.mid(item.lastIndexOf(QLatin1String("=>")) + 2);
+        } else if (k < order.size()) {
+            formal = order.at(k);
+            actual = item;
+        } else {
+            continue;
+        }
+        actual = bitName(actual);
+        for (InoutData* pin : qAsConst(instance->inouts)) {
+            if (pin->pinType != PIN_EXTERNAL || pin->name.compare(formal, Qt::CaseInsensitive) != 0)
+                continue;
+            pin->wire = actual;
+            if (ModulePort* port = module->findBitPort(actual))
+                port->instance = instance;
+            break;
+        }
+    }
+    return true;
+}
+
+void HdlCircuitReader::collectVhdlInstantiations(const QStringList&)
+{
+    const LocaleMessages& texts = programData->getLocale()->messages;
+    for (const PendingVhdlInstance& pending : qAsConst(pendingVhdl)) {
+        NetlistModule* child = findModuleByName(pending.moduleName);
+        for (int i = 0; i < modules.size() && !child; ++i)
+            if (modules.at(i)->name.compare(pending.moduleName, Qt::CaseInsensitive) == 0)
+                child = modules.at(i);
+        if (!child)
+            continue;
+        NetlistModule* parent = pending.parent;
+        if (!parent->children.contains(child))
+            parent->children << child;
+        for (const ModuleInstantiation& known : parent->childInstances.values(child))
+            if (known.instanceName == pending.label)
+                log.addError(connectionMessage(texts.Error_123ModuleName3IsAlreadyUsed, parent, pending.label));
+        ModuleInstantiation instantiation;
+        instantiation.moduleName = pending.moduleName;
+        instantiation.instanceName = pending.label;
+        instantiation.connections = vhdlConnections(pending, child);
+        parent->childInstances.insert(child, instantiation);
+    }
+    pendingVhdl.clear();
+}
+
+QList<QPair<QString, QString>> HdlCircuitReader::vhdlConnections(const PendingVhdlInstance& pending,
+                                                                 NetlistModule* child)
+{
+    const LocaleMessages& texts = programData->getLocale()->messages;
+    NetlistModule* parent = pending.parent;
+    QList<QPair<QString, QString>> pairs;
+    bool named = false, positional = false;
+    const QStringList items = splitTop(pending.associations, QLatin1Char(','));
+    for (int k = 0; k < items.size(); ++k) {
+        const QString item = items.at(k).simplified();
+        if (item.isEmpty())
+            continue;
+        QString formal, actual;
+        const int arrow = item.indexOf(QLatin1String("=>"));
+        if (arrow >= 0) {
+            named = true;
+            formal = item.left(arrow).trimmed();
+            actual = item.mid(item.lastIndexOf(QLatin1String("=>")) + 2).trimmed();
+        } else {
+            positional = true;
+            if (k >= child->ports.size()) {
+                log.addError(connectionMessage(texts.Error_123TheSizeOfPorts4DoesNotMatchTheSizeOfSignals5, parent,
+                                               pending.label, {QStringLiteral("#"), QStringLiteral("#")}));
+                break;
+            }
+            formal = child->ports.at(k)->name;
+            actual = item;
+        }
+        if (same(actual, "open"))
+            continue;
+        bool ok = false;
+        QString failed;
+        const QStringList formalBits = vhdlBits(formal, child, true, &ok, &failed);
+        if (!ok) {
+            log.addError(connectionMessage(texts.Error_123CantFindPort4, parent, pending.label, {failed}));
+            continue;
+        }
+        const QStringList actualBits = vhdlBits(actual, parent, false, &ok, &failed);
+        if (!ok) {
+            log.addError(connectionMessage(texts.Error_123CantFindSignal4, parent, pending.label, {failed}));
+            continue;
+        }
+        if (formalBits.size() != actualBits.size()) {
+            log.addError(connectionMessage(texts.Error_123TheSizeOfPort45DoesNotMatchTheSizeOfSignal67, parent,
+                                           pending.label,
+                                           {formal, QString::number(formalBits.size()), actual,
+                                            QString::number(actualBits.size())}));
+            continue;
+        }
+        for (int i = 0; i < formalBits.size(); ++i)
+            pairs.append({formalBits.at(i), actualBits.at(i)});
+    }
+    if (named && positional)
+        log.addError(connectionMessage(texts.Error_123MixedConnectionTypes, parent, pending.label));
+    return pairs;
+}
+
+QStringList HdlCircuitReader::vhdlBits(const QString& text, NetlistModule* module, bool formal, bool* ok,
+                                      QString* failed)
+{
+    *ok = true;
+    const QString t = text.simplified();
+    if (!formal) {
+        if (t.size() == 3 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')))
+            return {t.at(1) == QLatin1Char('1') ? QStringLiteral("VDD") : QStringLiteral("GND")};
+        if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) {
+            QStringList nets;
+            for (const QChar c : t.mid(1, t.size() - 2))
+                nets << (c == QLatin1Char('1') ? QStringLiteral("VDD") : QStringLiteral("GND"));
+            return nets;
+        }
+    }
+    int end = -1;
+    const QString inner = parenthesized(t, 0, &end);
+    const QString name = inner.isNull() ? t : t.left(t.indexOf(QLatin1Char('('))).trimmed();
+    ModulePort* port = formal ? module->findPort(name) : module->findSignal(name);
+    if (!port) {
+        for (ModulePort* candidate : formal ? module->ports : module->ports + module->wires)
+            if (candidate->name.compare(name, Qt::CaseInsensitive) == 0) {
+                port = candidate;
+                break;
+            }
+    }
+    if (!port) {
+        *ok = false;
+        *failed = name;
+        return {};
+    }
+    QVector<QPair<int, int>> ranges;
+    if (!inner.isNull()) {
+        QString left, right;
+        bool leftOk = false, rightOk = false;
+        if (splitRange(inner, &left, &right))
+            ranges.append({left.toInt(&leftOk), right.toInt(&rightOk)});
+        else
+            ranges.append({inner.trimmed().toInt(&leftOk), inner.trimmed().toInt(&rightOk)});
+        if (!leftOk || !rightOk) {
+            *ok = false;
+            *failed = t;
+            return {};
+        }
+    }
+    const QStringList bits = bitNames(*port, ranges, ok);
+    if (!*ok)
+        *failed = t;
+    return bits;
+}

@@ -1,0 +1,171 @@
+#include "hdlnetlist/NetlistModule.h"
+
+#include "hdl/MacroBlock.h"
+#include "hdl/ModulePort.h"
+#include "hdlnetlist/MessageLog.h"
+#include "placement/InoutData.h"
+#include "placement/InstanceData.h"
+
+#include <QSet>
+
+NetlistModule::NetlistModule(MessageLog* messageLog)
+    : log(messageLog)
+{
+}
+
+NetlistModule::~NetlistModule()
+{
+    qDeleteAll(ownedPorts);
+    qDeleteAll(ownedBlocks);
+    qDeleteAll(ownedInstances);
+}
+
+ModulePort* NetlistModule::ownPort(ModulePort* port)
+{
+    ownedPorts << port;
+    return port;
+}
+
+MacroBlock* NetlistModule::ownBlock(MacroBlock* block)
+{
+    ownedBlocks << block;
+    return block;
+}
+
+InstanceData* NetlistModule::ownInstance(InstanceData* instance)
+{
+    ownedInstances << instance;
+    return instance;
+}
+
+ModulePort* NetlistModule::lookup(Index& index, const QList<ModulePort*>& list, const QString& name) const
+{
+    // Small lists are searched; large ones get an index of first names.
+    if (list.size() < 16) {
+        for (ModulePort* port : list)
+            if (port->name == name)
+                return port;
+        return nullptr;
+    }
+    if (index.list != &list || index.size != list.size()) {
+        index.byName.clear();
+        index.byName.reserve(list.size());
+        for (ModulePort* port : list)
+            if (!index.byName.contains(port->name))
+                index.byName.insert(port->name, port);
+        index.list = &list;
+        index.size = list.size();
+    }
+    return index.byName.value(name, nullptr);
+}
+
+ModulePort* NetlistModule::findBitPort(const QString& portName) const
+{
+    if (ModulePort* p = lookup(inputIndex, inputs, portName))
+        return p;
+    if (ModulePort* p = lookup(outputIndex, outputs, portName))
+        return p;
+    return lookup(inoutIndex, inouts, portName);
+}
+
+ModulePort* NetlistModule::findPort(const QString& portName) const
+{
+    return lookup(portIndex, ports, portName);
+}
+
+ModulePort* NetlistModule::findSignal(const QString& signalName) const
+{
+    if (ModulePort* p = findPort(signalName))
+        return p;
+    return lookup(wireIndex, wires, signalName);
+}
+
+void NetlistModule::applyPortOrder()
+{
+    if (portOrder.isEmpty())
+        return;
+    QList<ModulePort*> ordered;
+    ordered.reserve(portOrder.size());
+    for (const QString& entry : portOrder) {
+        ModulePort* port = findPort(entry.trimmed());
+        if (!port)
+            return;
+        ordered << port;
+    }
+    ports = ordered;
+    portIndex.size = -1;
+}
+
+void NetlistModule::flattenHierarchy()
+{
+    QStringList path;
+    flatten(&path);
+}
+
+void NetlistModule::flatten(QStringList* path)
+{
+    if (flattenState == FlattenState::Done)
+        return;
+    path->append(name);
+    flattenState = FlattenState::Running;
+    for (NetlistModule* child : children) {
+        if (child->flattenState == FlattenState::Running) {
+            QStringList cycle = path->mid(path->lastIndexOf(child->name));
+            cycle << child->name;
+            if (log)
+                log->addError(QStringLiteral("Cyclic module hierarchy: %1.").arg(cycle.join(QStringLiteral(" -> "))));
+            continue;
+        }
+        child->flatten(path);
+        for (const ModuleInstantiation& instantiation : childInstances.values(child))
+            takeChild(child, instantiation);
+    }
+    flattenState = FlattenState::Done;
+    path->removeLast();
+}
+
+void NetlistModule::takeChild(NetlistModule* child, const ModuleInstantiation& instantiation)
+{
+    const QString prefix = instantiation.instanceName + QLatin1Char('.');
+    auto copyBlocks = [&](const QList<MacroBlock*>& from, QList<MacroBlock*>* to) {
+        for (const MacroBlock* block : from) {
+            auto* copy = new MacroBlock();
+            copy->name = prefix + block->name;
+            copy->cellType = block->cellType;
+            copy->instance = block->instance;
+            copy->libData = block->libData;
+            *to << ownBlock(copy);
+        }
+    };
+    copyBlocks(child->macroBlocks, &macroBlocks);
+    copyBlocks(child->ipBlocks, &ipBlocks);
+
+    // IO instances on the child's single-bit ports (scalar or bus bits).
+    QSet<InstanceData*> taken;
+    for (const QList<ModulePort*>* list : {&child->inputs, &child->outputs, &child->inouts}) {
+        for (const ModulePort* bit : *list) {
+            InstanceData* original = bit->instance;
+            if (!original || taken.contains(original))
+                continue;
+            taken.insert(original);
+            auto* copy = ownInstance(new InstanceData(*original));
+            copy->name = prefix + original->name;
+            copy->shownName = prefix + original->shownName;
+            for (InoutData* pin : copy->inouts) {
+                for (const auto& pair : instantiation.connections) {
+                    if (pair.first != pin->wire)
+                        continue;
+                    ModulePort* port = findBitPort(pair.second);
+                    if (port) {
+                        if (port->instance && log)
+                            log->addError(QStringLiteral("%1: Port %2 type was set multiple times.\n")
+                                              .arg(name, port->name));
+                        port->instance = copy;
+                        pin->wire = port->name;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,351 @@
+#include "hdlnetlist/NetlistText.h"
+
+#include "foundation/utils.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace NetlistText {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
+           || c == QLatin1Char('\f') || c == QLatin1Char('\v');
+}
+
+bool isWordChar(QChar c)
+{
+    return charIsWord(c) || c == QLatin1Char('$') || c == QLatin1Char('\'');
+}
+
+// Collects statements while the text is scanned once.
+class StatementBuilder
+{
+public:
+    explicit StatementBuilder(QVector<Statement>* out) : out(out) {}
+
+    void newline()
+    {
+        ++line;
+        if (!current.isEmpty())
+            breaks.append({current.size(), line});
+    }
+    void blank()
+    {
+        if (!current.isEmpty() && current.back() != QLatin1Char(' '))
+            current += QLatin1Char(' ');
+    }
+    void add(QChar c)
+    {
+        if (current.isEmpty())
+            startLine = line;
+        current += c;
+    }
+    void add(const QStringRef& text)
+    {
+        if (current.isEmpty())
+            startLine = line;
+        current += text;
+    }
+    void cut()
+    {
+        while (!current.isEmpty() && current.back() == QLatin1Char(' '))
+            current.chop(1);
+        if (!current.isEmpty())
+            out->append({current, startLine, breaks});
+        current.clear();
+        breaks.clear();
+    }
+    void drop()
+    {
+        current.clear();
+        breaks.clear();
+    }
+
+    int line = 1;
+
+private:
+    QVector<Statement>* out;
+    QString current;
+    QVector<QPair<int, int>> breaks;
+    int startLine = 1;
+};
+
+// Index after the "*/" (or the end) of a block comment opening at `i`,
+// calling `newline` for each line feed inside it.
+template <typename OnNewline>
+int skipBlockComment(const QString& source, int i, OnNewline newline)
+{
+    const int n = source.size();
+    i += 2;
+    while (i < n && !(source.at(i) == QLatin1Char('*') && i + 1 < n && source.at(i + 1) == QLatin1Char('/'))) {
+        if (source.at(i) == QLatin1Char('\n'))
+            newline();
+        ++i;
+    }
+    return i + 2;
+}
+
+} // namespace
+
+int Statement::lineAt(int offset) const
+{
+    int result = line;
+    for (const auto& b : breaks)
+        if (b.first <= offset)
+            result = b.second;
+    return result;
+}
+
+Language languageOf(const QString& path)
+{
+    const QString lower = path.toLower();
+    if (lower.endsWith(QLatin1String(".v")) || lower.endsWith(QLatin1String(".vh"))
+        || lower.endsWith(QLatin1String(".sv")))
+        return Language::Verilog;
+    if (lower.endsWith(QLatin1String(".vhd")) || lower.endsWith(QLatin1String(".vhdl")))
+        return Language::Vhdl;
+    return Language::None;
+}
+
+bool readFile(const QString& path, QString* text, QString* error)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        *error = QStringLiteral("File doesn't exist: %1").arg(path);
+        return false;
+    }
+    if (!info.isFile()) {
+        *error = QStringLiteral("Not a regular file: %1").arg(path);
+        return false;
+    }
+    if (info.size() > maxFileBytes) {
+        *error = QStringLiteral("File is too large (over %1 MiB): %2").arg(maxFileBytes >> 20).arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Can't open file: %1").arg(path);
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    if (bytes.size() > maxFileBytes) {
+        *error = QStringLiteral("File is too large (over %1 MiB): %2").arg(maxFileBytes >> 20).arg(path);
+        return false;
+    }
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    *text = QString::fromUtf8(bytes);
+    return true;
+}
+
+QVector<Statement> verilogStatements(const QString& source)
+{
+    QVector<Statement> out;
+    StatementBuilder b(&out);
+    const int n = source.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = source.at(i);
+        const QChar next = i + 1 < n ? source.at(i + 1) : QChar();
+        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+            while (i < n && source.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            i = skipBlockComment(source, i, [&b]() { b.newline(); });
+            b.blank();
+        } else if (c == QLatin1Char('(') && next == QLatin1Char('*') && !(i + 2 < n && source.at(i + 2) == QLatin1Char(')'))) {
+            // An attribute (but not the "@(*)" of an always block).
+            i += 2;
+            while (i < n && !(source.at(i) == QLatin1Char('*') && i + 1 < n && source.at(i + 1) == QLatin1Char(')'))) {
+                if (source.at(i) == QLatin1Char('\n'))
+                    b.newline();
+                ++i;
+            }
+            i += 2;
+            b.blank();
+        } else if (c == QLatin1Char('"')) {
+            const int start = i++;
+            while (i < n && source.at(i) != QLatin1Char('"') && source.at(i) != QLatin1Char('\n')) {
+                if (source.at(i) == QLatin1Char('\\'))
+                    ++i;
+                ++i;
+            }
+            if (i < n && source.at(i) == QLatin1Char('"'))
+                ++i;
+            b.add(source.midRef(start, std::min(i, n) - start));
+        } else if (c == QLatin1Char('\\')) {
+            const int start = i;
+            while (i < n && !isBlank(source.at(i)))
+                ++i;
+            b.add(source.midRef(start, i - start));
+            b.blank();
+        } else if (isBlank(c)) {
+            if (c == QLatin1Char('\n'))
+                b.newline();
+            b.blank();
+            ++i;
+        } else if (c == QLatin1Char(';')) {
+            b.cut();
+            ++i;
+        } else {
+            b.add(c);
+            ++i;
+        }
+    }
+    b.cut();
+    return out;
+}
+
+QStringList verilogLines(const QString& source)
+{
+    QString text;
+    text.reserve(source.size());
+    const int n = source.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = source.at(i);
+        const QChar next = i + 1 < n ? source.at(i + 1) : QChar();
+        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+            while (i < n && source.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            i = skipBlockComment(source, i, [&text]() { text += QLatin1Char('\n'); });
+            text += QLatin1Char(' ');
+        } else {
+            text += c;
+            ++i;
+        }
+    }
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QVector<Statement> vhdlStatements(const QString& source, bool atBegin)
+{
+    QVector<Statement> out;
+    StatementBuilder b(&out);
+    const int n = source.size();
+    int depth = 0;
+    int i = 0;
+    auto wordAt = [&](int at, const char* word) {
+        const int len = int(qstrlen(word));
+        if (at + len > n || (at > 0 && charIsWord(source.at(at - 1))))
+            return false;
+        if (at + len < n && charIsWord(source.at(at + len)))
+            return false;
+        return source.midRef(at, len).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    while (i < n) {
+        const QChar c = source.at(i);
+        if (c == QLatin1Char('-') && i + 1 < n && source.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && source.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (isBlank(c)) {
+            if (c == QLatin1Char('\n'))
+                b.newline();
+            b.blank();
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            const int start = i++;
+            while (i < n && source.at(i) != QLatin1Char('"') && source.at(i) != QLatin1Char('\n'))
+                ++i;
+            if (i < n && source.at(i) == QLatin1Char('"'))
+                ++i;
+            b.add(source.midRef(start, i - start));
+        } else if (c == QLatin1Char('\'') && i + 2 < n && source.at(i + 2) == QLatin1Char('\'')) {
+            // A character literal such as '(' or ';'.
+            b.add(source.midRef(i, 3));
+            i += 3;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            b.add(c);
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+            b.add(c);
+            ++i;
+        } else if (c == QLatin1Char(';') && depth <= 0) {
+            b.cut();
+            depth = 0;
+            ++i;
+        } else if (wordAt(i, "is")) {
+            b.cut();
+            i += 2;
+        } else if (atBegin && wordAt(i, "begin")) {
+            b.cut();
+            i += 5;
+        } else {
+            const int start = i;
+            while (i < n && charIsWord(source.at(i)))
+                ++i;
+            if (i == start)
+                ++i;
+            b.add(source.midRef(start, i - start));
+        }
+    }
+    b.drop();
+    return out;
+}
+
+QStringList verilogWords(const QString& statement)
+{
+    QStringList words;
+    const int n = statement.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = statement.at(i);
+        if (isBlank(c)) {
+            ++i;
+        } else if (c == QLatin1Char('\\')) {
+            const int start = i;
+            while (i < n && !isBlank(statement.at(i)))
+                ++i;
+            words << statement.mid(start, i - start);
+        } else if (c == QLatin1Char('"')) {
+            const int start = i++;
+            while (i < n && statement.at(i) != QLatin1Char('"'))
+                ++i;
+            i = std::min(i + 1, n);
+            words << statement.mid(start, i - start);
+        } else if (isWordChar(c) || c == QLatin1Char('`')) {
+            const int start = i++;
+            while (i < n && isWordChar(statement.at(i)))
+                ++i;
+            words << statement.mid(start, i - start);
+        } else {
+            words << QString(c);
+            ++i;
+        }
+    }
+    return words;
+}
+
+QString plainName(const QString& word)
+{
+    return word.startsWith(QLatin1Char('\\')) ? word.mid(1) : word;
+}
+
+bool isNameWord(const QString& word)
+{
+    if (word.isEmpty())
+        return false;
+    const QChar c = word.at(0);
+    return c == QLatin1Char('\\') || c == QLatin1Char('_') || c.isLetter();
+}
+
+int closingWord(const QStringList& words, int open)
+{
+    int depth = 0;
+    for (int i = open; i < words.size(); ++i) {
+        if (words.at(i) == QLatin1String("("))
+            ++depth;
+        else if (words.at(i) == QLatin1String(")") && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace NetlistText

@@ -1,0 +1,352 @@
+// The SDC editor window's file: reading, saving, the questions that keep
+// unsaved work, the watch on outside changes, drops and closing.
+#include "sdceditor/SdcEditor.h"
+
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "programdata/ProjectBase.h"
+#include "sdceditor/ConstraintEditor.h"
+#include "sdceditor/ReferenceBook.h"
+#include "ui/DialogSeam.h"
+#include "ui/messageBox.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+const QString openFilter =
+    QStringLiteral("SDC Files (*.sdc);;Text Files (*.txt);;Text and SDC Files (*.txt *.sdc);;All Files (*)");
+const QString saveFilter = QStringLiteral("SDC Files (*.sdc);;Txt Files (*.txt);;All Files (*)");
+const QString saveAsFilter = QStringLiteral("SDC Files (*.sdc);;Text Files (*.txt);;All Files (*)");
+
+// The local ".sdc" file a drop carries, or empty.
+QString droppedFile(const QMimeData* mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().isEmpty())
+        return QString();
+    const QString path = mime->urls().first().toLocalFile();
+    return path.endsWith(QLatin1String(".sdc"), Qt::CaseInsensitive) ? path : QString();
+}
+
+} // namespace
+
+bool SdcEditor::parseSdc(const QString& path)
+{
+    const Locale& texts = *p_data->getLocale();
+    SdcDocument next;
+    QString error;
+    QByteArray bytes;
+    if (!next.readFile(path, &error, &bytes)) {
+        messageBox(this, QMessageBox::Critical, texts.messages.Error,
+                   texts.messages.CannotOpenFile1.arg(path.toHtmlEscaped()) + QStringLiteral("<br>")
+                       + error.toHtmlEscaped(),
+                   texts.buttons.Ok);
+        return false;
+    }
+    clear();
+    adoptInProject(path);
+    doc = std::move(next);
+    fileBytes = bytes;
+    refreshTables();
+    tempFilePath = path;
+    searchConstraints();
+    originalFileChanged = false;
+    setChangedFileFlag(false);
+    dialogUsed = false;
+    startFileWatcher();
+    setTitle(true);
+    return true;
+}
+
+bool SdcEditor::saveFile(const QString& path, bool adopt)
+{
+    const Locale& texts = *p_data->getLocale();
+    QString error;
+    stopFileWatcher();
+    if (!doc.writeFile(path, &error)) {
+        startFileWatcher();
+        messageBox(this, QMessageBox::Critical, texts.messages.Error,
+                   texts.messages.FileCannotBeSaved12.arg(path.toHtmlEscaped(), error.toHtmlEscaped()),
+                   texts.buttons.Ok);
+        return false;
+    }
+    tempFilePath = path;
+    fileBytes = doc.toBytes();
+    startFileWatcher();
+    dialogUsed = false;
+    originalFileChanged = false;
+    setChangedFileFlag(false);
+    setTitle(true);
+    if (adopt)
+        adoptInProject(path);
+    return true;
+}
+
+void SdcEditor::adoptInProject(const QString& path)
+{
+    ProjectBase* project = p_data->getProjectData();
+    if (!project)
+        return;
+    if (project->currentConstraintFile != path)
+        project->projectChanged = true;
+    project->currentConstraintFile = path;
+}
+
+void SdcEditor::clear()
+{
+    closeOpenEditor();
+    doc.clear();
+    refreshTables();
+    stopFileWatcher();
+    tempFilePath.clear();
+    fileBytes.clear();
+    originalFileChanged = false;
+    setChangedFileFlag(false);
+    setTitle(false);
+}
+
+void SdcEditor::closeOpenEditor()
+{
+    for (ConstraintEditor* editor : editors) {
+        if (editor && (editor->isVisible() || editor->currentRecord()))
+            editor->close();
+    }
+}
+
+int SdcEditor::askSave()
+{
+    const Locale& texts = *p_data->getLocale();
+    return messageBox(this, QMessageBox::Question, texts.messages.Question,
+                      texts.messages.Question_ChangesHaveBeenMadeDoYouWantToSaveFile, texts.buttons.Yes,
+                      texts.buttons.No, texts.buttons.Cancel);
+}
+
+bool SdcEditor::maybeSave()
+{
+    if (!fileChanged)
+        return true;
+    const int answer = askSave();
+    if (answer == 2)
+        return false;
+    return answer == 1 || save(true);
+}
+
+void SdcEditor::projectClosing()
+{
+    if (fileChanged) {
+        const Locale& texts = *p_data->getLocale();
+        const int answer = messageBox(this, QMessageBox::Question, texts.messages.Question,
+                                      texts.messages.Question_ChangesHaveBeenMadeDoYouWantToSaveFile,
+                                      texts.buttons.Yes, texts.buttons.No);
+        if (answer == 0)
+            save(true);
+    }
+    clear();
+}
+
+void SdcEditor::applyProject()
+{
+    if (fileChanged) {
+        // The project is replaced already: the edits can only go to their
+        // own file, which stays out of the new project.
+        const Locale& texts = *p_data->getLocale();
+        const int answer = messageBox(this, QMessageBox::Question, texts.messages.Question,
+                                      texts.messages.Question_ChangesHaveBeenMadeDoYouWantToSaveFile,
+                                      texts.buttons.Yes, texts.buttons.No);
+        if (answer == 0) {
+            QString target = tempFilePath;
+            if (target.isEmpty())
+                target = DialogSeam::getSaveFileName(this, QStringLiteral("Save Sdc Files"), QString(), saveFilter);
+            if (!target.isEmpty())
+                saveFile(target, false);
+        }
+    }
+    clear();
+    const ProjectBase* project = p_data->getProjectData();
+    if (project && !project->currentConstraintFile.isEmpty())
+        parseSdc(project->currentConstraintFile);
+}
+
+bool SdcEditor::openSdcFile(const QString& path)
+{
+    show();
+    raise();
+    activateWindow();
+    if (!maybeSave())
+        return false;
+    return parseSdc(path);
+}
+
+void SdcEditor::open(bool)
+{
+    if (!maybeSave())
+        return;
+    QString start = tempFilePath;
+    if (start.isEmpty()) {
+        if (const ProjectBase* project = p_data->getProjectData())
+            start = project->workingDirectory;
+    }
+    const QString path = DialogSeam::getOpenFileName(this, QStringLiteral("Open SDC file"), start, openFilter);
+    if (path.isEmpty() || path == tempFilePath)
+        return;
+    parseSdc(path);
+}
+
+bool SdcEditor::save(bool)
+{
+    QString target = tempFilePath;
+    if (target.isEmpty()) {
+        QString proposed;
+        if (const ProjectBase* project = p_data->getProjectData())
+            proposed = project->workingDirectory + QLatin1Char('/') + project->projectName + QStringLiteral(".sdc");
+        target = DialogSeam::getSaveFileName(this, QStringLiteral("Save Sdc Files"), proposed, saveFilter);
+        if (target.isEmpty())
+            return false;
+    }
+    return saveFile(target);
+}
+
+bool SdcEditor::saveAs(bool)
+{
+    QString proposed = tempFilePath;
+    if (proposed.isEmpty()) {
+        if (const ProjectBase* project = p_data->getProjectData())
+            proposed = project->workingDirectory + QLatin1Char('/') + project->projectName + QStringLiteral(".sdc");
+    }
+    const QString target = DialogSeam::getSaveFileName(this, QStringLiteral("Save Sdc Files"), proposed, saveAsFilter);
+    if (target.isEmpty())
+        return false;
+    return saveFile(target);
+}
+
+void SdcEditor::startFileWatcher()
+{
+    if (!fileWatcher) {
+        fileWatcher = new QFileSystemWatcher(this);
+        connect(fileWatcher, &QFileSystemWatcher::fileChanged, this, &SdcEditor::externalFileChanged);
+    }
+    stopFileWatcher();
+    if (!tempFilePath.isEmpty() && QFileInfo(tempFilePath).isFile())
+        fileWatcher->addPath(tempFilePath);
+}
+
+void SdcEditor::stopFileWatcher()
+{
+    if (fileWatcher && !fileWatcher->files().isEmpty())
+        fileWatcher->removePaths(fileWatcher->files());
+}
+
+void SdcEditor::externalFileChanged(const QString& path)
+{
+    if (path != tempFilePath)
+        return;
+    // A replaced file is watched anew; the window's own write, or a write
+    // of the same bytes, is no change.
+    QFile file(path);
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() == fileBytes.size() && file.open(QIODevice::ReadOnly)
+        && file.readAll() == fileBytes) {
+        startFileWatcher();
+        return;
+    }
+    originalFileChanged = true;
+    dialogUsed = false;
+    startFileWatcher();
+}
+
+void SdcEditor::reloadQuestion()
+{
+    if (!isActiveWindow() || !originalFileChanged || dialogUsed)
+        return;
+    dialogUsed = true;
+    const Locale& texts = *p_data->getLocale();
+    const QString path = tempFilePath;
+    if (QFileInfo(path).isFile()) {
+        const int answer = messageBox(this, QMessageBox::Question, texts.messages.Question,
+                                      texts.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(path),
+                                      texts.buttons.Yes, texts.buttons.No);
+        if (answer == 0)
+            parseSdc(path);
+        else
+            setChangedFileFlag(true);
+        return;
+    }
+    messageBox(this, QMessageBox::Warning, texts.messages.Warning, texts.messages.FileDeletedOrRemoved1.arg(path),
+               texts.buttons.Ok);
+    // Unsaved edits stay, to be saved anew; a window without edits empties.
+    if (fileChanged)
+        stopFileWatcher();
+    else
+        clear();
+}
+
+void SdcEditor::showEvent(QShowEvent* event)
+{
+    if (QWidget* parent = parentWidget()) {
+        parent->setEnabled(false);
+        const QRect outer = parent->frameGeometry();
+        const QRect own = frameGeometry();
+        move(outer.center().x() - own.width() / 2, outer.center().y() - own.height() / 2);
+    }
+    if (referenceBook)
+        referenceBook->setEnabled(true);
+    setEnabled(true);
+    setTitle(true);
+    QWidget::showEvent(event);
+}
+
+void SdcEditor::closeEvent(QCloseEvent* event)
+{
+    if (fileChanged) {
+        const int answer = askSave();
+        if (answer == 2 || (answer == 0 && !save(true))) {
+            event->ignore();
+            return;
+        }
+        if (answer == 1) {
+            // The edits are thrown away.
+            const QString path = tempFilePath;
+            if (path.isEmpty() || !parseSdc(path))
+                clear();
+        }
+    }
+    if (QWidget* parent = parentWidget())
+        parent->setEnabled(true);
+    dialogUsed = false;
+    closeOpenEditor();
+    if (referenceBook)
+        referenceBook->close();
+    event->accept();
+}
+
+void SdcEditor::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void SdcEditor::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty() || path == tempFilePath)
+        return;
+    event->acceptProposedAction();
+    if (fileChanged) {
+        if (maybeSave())
+            parseSdc(path);
+        return;
+    }
+    const Locale& texts = *p_data->getLocale();
+    if (messageBox(this, QMessageBox::Question, texts.messages.Question,
+                   texts.messages.Question_AnotherFileIsOpenReplaceIt, texts.buttons.Yes, texts.buttons.Cancel)
+        == 0)
+        parseSdc(path);
+}

@@ -1,0 +1,42 @@
+#include "sdceditor/SpinBoxWithCorrectState.h"
+
+#include <QApplication>
+#include <QStyle>
+
+SpinBoxWithCorrectState::SpinBoxWithCorrectState(QWidget* parent)
+    : QDoubleSpinBox(parent)
+{
+    repolish();
+    // The application's own sheets carry a rule for the mark; without one
+    // the box brings its own.
+    if (qApp && qApp->styleSheet().isEmpty())
+        setStyleSheet(QStringLiteral("SpinBoxWithCorrectState[textIsCorrect=false] {background-color: lightcoral; }"));
+}
+
+void SpinBoxWithCorrectState::setTextIsIncorrect(bool valid)
+{
+    _textIsCorrect = valid;
+    repolish();
+}
+
+void SpinBoxWithCorrectState::repolish()
+{
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
+
+QString SpinBoxWithCorrectState::textFromValue(double value) const
+{
+    QString text = locale().toString(value, 'f', decimals());
+    if (!isGroupSeparatorShown())
+        text.remove(locale().groupSeparator());
+    const QString point = locale().decimalPoint();
+    if (text.contains(point)) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(point))
+            text.chop(point.size());
+    }
+    return text;
+}

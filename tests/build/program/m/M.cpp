@@ -1,0 +1,6 @@
+#include "M.h"
+
+int m()
+{
+    return a();
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "a/A.h"
+
+int m();

@@ -1,0 +1,7 @@
+#include "c/C.h"
+#include "m/M.h"
+
+int v()
+{
+    return m();
+}

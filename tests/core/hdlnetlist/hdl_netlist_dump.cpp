@@ -1,0 +1,215 @@
+// Command-line dump of what the HDL netlist reader makes of a circuit:
+//   hdl_netlist_dump FILE... [-top NAME] [-chip CONFIG CHIP] [-list]
+// With -chip, the chip's cell groups give the library cells (IO, macro and
+// IP cells); with -list, each file is only scanned for its module names.
+#include "celllib/CellGroup.h"
+#include "celllib/CellPin.h"
+#include "celllib/LibCell.h"
+#include "config/KelProjectChip.h"
+#include "config/KelProjectData.h"
+#include "hdl/MacroBlock.h"
+#include "hdl/ModulePort.h"
+#include "hdlnetlist/HdlCircuit.h"
+#include "hdlnetlist/HdlCircuitReader.h"
+#include "hdlnetlist/NetlistModule.h"
+#include "locale/Locale.h"
+#include "placement/InoutData.h"
+#include "placement/InstanceData.h"
+#include "placement/InstanceLibData.h"
+#include "programdata/ProgramData.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+const char* direction(PortType type)
+{
+    switch (type) {
+    case INPUT_PORT:
+        return "input";
+    case OUTPUT_PORT:
+        return "output";
+    case INOUT_PORT:
+        return "inout";
+    default:
+        return "none";
+    }
+}
+
+// Library records of the chip's cell groups; the caller owns them.
+QList<InstanceLibData*> libraryOf(const KelProjectChip* chip)
+{
+    QList<InstanceLibData*> cells;
+    QSet<QString> names;
+    for (const CellGroup* group : chip->chip_cell_groups) {
+        CellType kind = CELL_LE;
+        if (group->ipCellGroup)
+            kind = CELL_IP;
+        else if (chip->chip_io_types.contains(group->name))
+            kind = CELL_IO;
+        else if (chip->chip_another_types.contains(group->name))
+            kind = CELL_MACRO;
+        for (const QList<LibCell*>* list : {&group->definedlibCells, &group->libCells}) {
+            for (const LibCell* cell : *list) {
+                if (names.contains(cell->name))
+                    continue;
+                names.insert(cell->name);
+                auto* data = new InstanceLibData();
+                data->name = cell->name;
+                data->destCellType = group->ipCellGroup && !chip->chip_le_types.isEmpty()
+                                         ? chip->chip_le_types.first() : group->name;
+                data->dataType = kind;
+                auto addPins = [&](const QList<CellPin*>& pins, PortType io) {
+                    for (const CellPin* pin : pins) {
+                        const PinType pinType =
+                            kind != CELL_IO || io == INOUT_PORT ? PIN_EXTERNAL : PIN_INTERNAL;
+                        data->pins << new InoutData(pin->name, QString(), pinType, io);
+                    }
+                };
+                addPins(cell->inputPins, INPUT_PORT);
+                addPins(cell->outputPins, OUTPUT_PORT);
+                addPins(cell->inoutPins, INOUT_PORT);
+                const bool in = !cell->inputPins.isEmpty();
+                const bool outPins = !cell->outputPins.isEmpty();
+                data->type = outPins && !in ? INPUT_PORT : in && !outPins ? OUTPUT_PORT : INOUT_PORT;
+                cells << data;
+            }
+        }
+    }
+    return cells;
+}
+
+int portWidth(const NetlistModule* module, const ModulePort* port)
+{
+    const QList<ModulePort*>& list = port->type == INPUT_PORT    ? module->inputs
+                                     : port->type == OUTPUT_PORT ? module->outputs
+                                                                 : module->inouts;
+    int width = 0;
+    const QString prefix = port->name + QLatin1Char('[');
+    for (const ModulePort* bit : list)
+        if (bit->name == port->name || bit->name.startsWith(prefix))
+            ++width;
+    return width;
+}
+
+QString pinsOf(const InstanceData* instance)
+{
+    QStringList pins;
+    for (const InoutData* pin : instance->inouts)
+        pins << pin->name + QLatin1Char('=') + pin->wire;
+    return pins.join(QLatin1Char(' '));
+}
+
+void dumpModule(const NetlistModule* module)
+{
+    out() << "module " << module->name << " " << QFileInfo(module->filePath).fileName() << "\n";
+    for (const ModulePort* port : module->ports)
+        out() << "  port " << port->name << " " << direction(port->type) << " " << portWidth(module, port) << "\n";
+    for (const HdlParam& param : module->params)
+        out() << "  param " << param.name << " " << param.value << "\n";
+    for (auto it = module->childInstances.cbegin(); it != module->childInstances.cend(); ++it) {
+        out() << "  inst " << it.key()->name << " " << it.value().instanceName << "\n";
+        for (const auto& pair : it.value().connections)
+            out() << "    conn " << pair.first << " " << pair.second << "\n";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList files;
+    QString topName, configPath, chipName;
+    bool listOnly = false;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("-top") && i + 1 < args.size())
+            topName = args.at(++i);
+        else if (args.at(i) == QLatin1String("-chip") && i + 2 < args.size()) {
+            configPath = args.at(++i);
+            chipName = args.at(++i);
+        } else if (args.at(i) == QLatin1String("-list"))
+            listOnly = true;
+        else
+            files << args.at(i);
+    }
+    if (files.isEmpty()) {
+        QTextStream(stderr) << "usage: hdl_netlist_dump FILE... [-top NAME] [-chip CONFIG CHIP] [-list]\n";
+        return 2;
+    }
+
+    ProgramData data(QDir(app.applicationDirPath()).absolutePath());
+    KelProjectChip* chip = nullptr;
+    if (!configPath.isEmpty()) {
+        data.readConfiguration(QFileInfo(configPath).absoluteFilePath());
+        for (KelProjectData* core : data.getKelProjectDataList())
+            for (KelProjectChip* candidate : core->core_chips)
+                if (candidate->chip_name == chipName)
+                    chip = candidate;
+        if (!chip) {
+            QTextStream(stderr) << "no chip " << chipName << " in " << configPath << "\n";
+            return 2;
+        }
+    }
+    const QList<InstanceLibData*> library = chip ? libraryOf(chip) : QList<InstanceLibData*>();
+
+    if (listOnly) {
+        for (const QString& file : files) {
+            HdlCircuitReader lister(chip, library, &data);
+            lister.readFile(file);
+            for (const NetlistModule* module : lister.modules)
+                out() << "listed " << module->name << " " << QFileInfo(file).fileName() << "\n";
+            for (const LogMessage& message : lister.log.entries)
+                out() << "log " << MessageLog::line(message, data.getLocale()->messages) << "\n";
+        }
+        out().flush();
+        qDeleteAll(library);
+        return 0;
+    }
+
+    std::unique_ptr<HdlCircuit> circuit;
+    {
+        HdlCircuitReader reader(chip, library, &data);
+        reader.read(files, topName);
+        for (const NetlistModule* module : reader.modules)
+            dumpModule(module);
+        if (reader.top) {
+            const NetlistModule* top = reader.top;
+            out() << "top " << top->name << "\n";
+            for (const MacroBlock* block : top->macroBlocks)
+                out() << "flat macro " << block->name << " " << (block->libData ? block->libData->name : QString()) << "\n";
+            for (const MacroBlock* block : top->ipBlocks)
+                out() << "flat ip " << block->name << " " << (block->libData ? block->libData->name : QString()) << "\n";
+            for (const QList<ModulePort*>* list : {&top->inputs, &top->outputs, &top->inouts})
+                for (const ModulePort* bit : *list) {
+                    out() << "flat port " << bit->name << " " << direction(bit->type);
+                    if (bit->instance)
+                        out() << " io " << bit->instance->name << " " << bit->instance->type << " "
+                              << pinsOf(bit->instance);
+                    out() << "\n";
+                }
+        }
+        for (const LogMessage& message : reader.log.entries)
+            out() << "log " << MessageLog::line(message, data.getLocale()->messages).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";
+        // The records outlive the reader, as a scene built from them would.
+        circuit = reader.takeCircuit();
+    }
+    out() << "end " << (circuit->top ? circuit->top->name : QStringLiteral("-")) << "\n";
+    out().flush();
+    circuit.reset();
+    qDeleteAll(library);
+    return 0;
+}

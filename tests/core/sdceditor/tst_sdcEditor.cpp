@@ -1,0 +1,500 @@
+// The SDC editor window on a copy of the demo project: rows by category,
+// adding a clock and saving it, reopening, the protection of unsaved work
+// (open, drop, close, project change), outside changes, drops, keys,
+// search and failed reads and writes.
+#include "SdcEditorFixture.h"
+
+#include "constraints/ClockRecord.h"
+#include "sdceditor/ConstraintEditor.h"
+#include "sdceditor/SpinBoxWithCorrectState.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+using F = SdcEditorFixture;
+
+const QString demoText = QStringLiteral(
+    "# Timing constraints of the demo design (top.v): a 100 MHz clock on clk.\n"
+    "set_units -time ns\n"
+    "\n"
+    "create_clock -name clk -period 10 [get_ports clk]\n"
+    "set_clock_uncertainty 0.2 -setup  [get_clocks clk]\n"
+    "\n"
+    "set_input_delay 2 -clock clk -max [get_ports {rst en}]\n"
+    "set_output_delay 3 -clock clk -max [get_ports {count[*] odd}]\n"
+    "\n"
+    "# The reset is synchronised inside the counter.\n"
+    "set_false_path -from [get_ports rst]\n");
+
+void key(QWidget* target, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(target, k, modifiers);
+}
+
+void activate(QWidget* window)
+{
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(window);
+}
+
+void drop(QWidget* window, const QString& path)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the window: no drag is under way for the application.
+    static_cast<QObject*>(window)->event(&event);
+}
+
+} // namespace
+
+class SdcEditorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void demoProjectListsConstraintsByCategory();
+    void addedClockIsSavedAndReopened();
+    void keys();
+    void unsavedWorkQuestions_data();
+    void unsavedWorkQuestions();
+    void unsavedWorkWithoutAFile();
+    void projectChangeAsksBeforeDroppingEdits();
+    void outsideChangesAskOnActivation();
+    void drops();
+    void search();
+    void failedReadAndWriteChangeNothing();
+    void mainWindowStaysDisabledUntilClosed();
+
+private:
+    void open();
+    int rows(SdcCommand command) const { return window->document().rowCount(command); }
+    QStringList messageTexts() const { return f->dialogs->texts(); }
+
+    std::unique_ptr<SdcEditorFixture> f;
+    std::unique_ptr<SdcEditor> window;
+    QString other;
+};
+
+void SdcEditorTest::init()
+{
+    f = std::make_unique<SdcEditorFixture>();
+    window = std::make_unique<SdcEditor>(f->data(), nullptr);
+    other = f->fx->path(QStringLiteral("other.sdc"));
+    ProjectFixture::write(other, QStringLiteral("create_clock -name o -period 4 [get_ports o]\n"));
+}
+
+void SdcEditorTest::cleanup()
+{
+    window.reset();
+    f.reset();
+}
+
+void SdcEditorTest::open()
+{
+    window->show();
+    window->applyProject();
+    QCOMPARE(window->filePath(), f->demoSdc());
+}
+
+void SdcEditorTest::demoProjectListsConstraintsByCategory()
+{
+    open();
+    QCOMPARE(window->windowTitle(), QStringLiteral("SDC Editor: ") + f->demoSdc());
+    QVERIFY(!window->isFileChanged());
+    QVERIFY(!F::child<QPushButton>(window.get(), "btnSave")->isEnabled());
+    QVERIFY(!f->project()->projectChanged);
+    const QPair<SdcCommand, QString> expected[] = {
+        {SdcCommand::CreateClock, "Clock"},         {SdcCommand::SetClockUncertainty, "Clock"},
+        {SdcCommand::SetInputDelay, "Inputs"},      {SdcCommand::SetOutputDelay, "Output"},
+        {SdcCommand::SetFalsePath, "Exception"},
+    };
+    for (const auto& e : expected) {
+        QCOMPARE(rows(e.first), 1);
+        QCOMPARE(window->table(e.first)->rowCount(), 1);
+        QCOMPARE(window->treeItem(e.first)->parent()->text(0), e.second);
+    }
+    QCOMPARE(window->table(SdcCommand::CreateClock)->item(0, 0)->text(), QStringLiteral("clk"));
+    QCOMPARE(window->table(SdcCommand::SetFalsePath)->item(0, 0)->text(),
+             QStringLiteral("set_false_path -from [get_ports rst]"));
+    QCOMPARE(window->tree()->topLevelItemCount(), 4);
+    QCOMPARE(window->treeItem(SdcCommand::SetMinDelay)->parent()->indexOfChild(window->treeItem(SdcCommand::SetMinDelay)), 3);
+    // Reading and saving unchanged gives the file back.
+    QVERIFY(window->saveFile(window->filePath()));
+    QCOMPARE(ProjectFixture::read(f->demoSdc()), demoText);
+}
+
+void SdcEditorTest::addedClockIsSavedAndReopened()
+{
+    open();
+    window->tree()->setFocus();
+    key(window->tree(), Qt::Key_P, Qt::ControlModifier);
+    ConstraintEditor* editor = window->editor(SdcCommand::CreateClock);
+    QVERIFY(editor->isVisible());
+    QTest::keyClicks(F::child<QLineEdit>(editor, "nameEdit"), QStringLiteral("sys"));
+    F::child<SpinBoxWithCorrectState>(editor, "periodEdit")->setValue(6.667);
+    F::child<QGroupBox>(editor, "fallNrise")->setChecked(true);
+    F::child<SpinBoxWithCorrectState>(editor, "fallEdit")->setValue(3.333);
+    QTest::keyClicks(F::child<QLineEdit>(editor, "targetsEdit"), QStringLiteral("[get_ports sys]"));
+    F::child<QPushButton>(editor, "insertBt")->click();
+    QVERIFY(window->isFileChanged());
+    key(window->tree(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!window->isFileChanged());
+    QString expected = demoText;
+    expected.replace(QStringLiteral("[get_ports clk]\n"),
+                     QStringLiteral("[get_ports clk]\ncreate_clock -name sys -period 6.667 -waveform {0 3.333} [get_ports sys]\n"));
+    QCOMPARE(ProjectFixture::read(f->demoSdc()), expected);
+    QVERIFY(f->dialogs->requests.isEmpty());
+
+    SdcEditor again(f->data(), nullptr);
+    again.applyProject();
+    QTableWidget* clocks = again.table(SdcCommand::CreateClock);
+    QCOMPARE(clocks->rowCount(), 2);
+    const QStringList cells = {"sys", "6.667", "0", "3.333", "[get_ports sys]"};
+    for (int c = 0; c < cells.size(); ++c)
+        QCOMPARE(clocks->item(1, c)->text(), cells.at(c));
+    again.OpenConstraint(1);
+    ConstraintEditor* reopened = again.editor(SdcCommand::CreateClock);
+    QCOMPARE(F::child<SpinBoxWithCorrectState>(reopened, "periodEdit")->value(), 6.667);
+    QCOMPARE(F::child<SpinBoxWithCorrectState>(reopened, "fallEdit")->value(), 3.333);
+    QVERIFY(F::child<QGroupBox>(reopened, "fallNrise")->isChecked());
+    reopened->close();
+}
+
+void SdcEditorTest::keys()
+{
+    window->show();
+    QTreeWidget* tree = window->tree();
+    // Without a file Ctrl+S asks for one, proposing <project>/<name>.sdc.
+    const QString saved = f->fx->path(QStringLiteral("demo/new.sdc"));
+    f->dialogs->answers << f->path(saved);
+    key(tree, Qt::Key_S, Qt::ControlModifier);
+    QList<DialogRequest> saves = f->requests(DialogRequest::SaveFileName);
+    QCOMPARE(saves.size(), 1);
+    QCOMPARE(saves.first().title, QStringLiteral("Save Sdc Files"));
+    QCOMPARE(saves.first().directory, f->project()->workingDirectory + QStringLiteral("/demo.sdc"));
+    QCOMPARE(window->filePath(), saved);
+    QCOMPARE(f->project()->currentConstraintFile, saved);
+    QVERIFY(f->project()->projectChanged);
+
+    key(tree, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f->requests(DialogRequest::SaveFileName).size(), 2);
+    key(tree, Qt::Key_O, Qt::ControlModifier);
+    QList<DialogRequest> opens = f->requests(DialogRequest::OpenFileName);
+    QCOMPARE(opens.size(), 1);
+    QCOMPARE(opens.first().title, QStringLiteral("Open SDC file"));
+    QCOMPARE(opens.first().details,
+             QStringLiteral("SDC Files (*.sdc);;Text Files (*.txt);;Text and SDC Files (*.txt *.sdc);;All Files (*)"));
+
+    QVERIFY(window->parseSdc(f->demoSdc()));
+    // Ctrl+A selects all rows, Delete removes them with the focus on the tree.
+    window->clickedTreeItem(window->treeItem(SdcCommand::SetInputDelay));
+    QCOMPARE(window->shownCommand(), SdcCommand::SetInputDelay);
+    key(tree, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(window->currentTable()->selectionModel()->selectedRows().size(), 1);
+    key(tree, Qt::Key_Delete);
+    QCOMPARE(rows(SdcCommand::SetInputDelay), 0);
+    QVERIFY(window->isFileChanged());
+    QVERIFY(F::child<QPushButton>(window.get(), "btnSave")->isEnabled());
+
+    // Enter on a row opens its record for a change.
+    window->clickedTreeItem(window->treeItem(SdcCommand::CreateClock));
+    QTableWidget* clocks = window->currentTable();
+    clocks->setCurrentCell(0, 1);
+    key(clocks, Qt::Key_Return);
+    ConstraintEditor* editor = window->editor(SdcCommand::CreateClock);
+    QVERIFY(editor->isVisible());
+    QVERIFY(editor->isChanging());
+    QCOMPARE(F::child<QPushButton>(editor, "insertBt")->text(), QStringLiteral("Save"));
+    editor->close();
+    // Other keys do nothing.
+    key(tree, Qt::Key_Down);
+    QCOMPARE(rows(SdcCommand::CreateClock), 1);
+}
+
+void SdcEditorTest::unsavedWorkQuestions_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("answer"); // 0 Yes, 1 No, 2 Cancel
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("visible");
+    for (const char* action : {"open", "drop"}) {
+        QTest::addRow("%s, yes", action) << action << 0 << true << "other" << false << true;
+        QTest::addRow("%s, no", action) << action << 1 << false << "other" << false << true;
+        QTest::addRow("%s, cancel", action) << action << 2 << false << "demo" << true << true;
+    }
+    QTest::newRow("close, yes") << "close" << 0 << true << "demo" << false << false;
+    QTest::newRow("close, no") << "close" << 1 << false << "demo" << false << false;
+    QTest::newRow("close, cancel") << "close" << 2 << false << "demo" << true << true;
+}
+
+void SdcEditorTest::unsavedWorkQuestions()
+{
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    QFETCH(QString, file);
+    QFETCH(bool, changed);
+    QFETCH(bool, visible);
+
+    open();
+    window->clickedTreeItem(window->treeItem(SdcCommand::SetFalsePath));
+    window->currentTable()->selectAll();
+    window->deleteConstraints(true);
+    QVERIFY(window->isFileChanged());
+    f->dialogs->answers << f->button(answer) << f->path(other);
+    if (action == QLatin1String("open"))
+        window->open(true);
+    else if (action == QLatin1String("drop"))
+        drop(window.get(), other);
+    else
+        window->close();
+
+    QCOMPARE(f->dialogs->requests.first().text,
+             QStringLiteral("Changes have been made. Do you want to save file?"));
+    QCOMPARE(f->dialogs->requests.first().buttons, QStringList({"Yes", "No", "Cancel"}));
+    QCOMPARE(ProjectFixture::read(f->demoSdc()).contains(QStringLiteral("set_false_path")), !saved);
+    QCOMPARE(window->filePath(), file == QLatin1String("other") ? other : f->demoSdc());
+    QCOMPARE(window->isFileChanged(), changed);
+    QCOMPARE(F::child<QPushButton>(window.get(), "btnSave")->isEnabled(), changed);
+    QCOMPARE(window->isVisible(), visible);
+    if (file == QLatin1String("demo"))
+        QCOMPARE(rows(SdcCommand::SetFalsePath), changed || saved ? 0 : 1);
+    // A cancelled question asks for no file.
+    if (answer == 2)
+        QCOMPARE(f->dialogs->requests.size(), 1);
+}
+
+void SdcEditorTest::unsavedWorkWithoutAFile()
+{
+    window->show();
+    window->document().append(std::make_unique<ClockRecord>());
+    window->setChangedFileFlag(true);
+    // Yes with a cancelled save dialog stops both the open and the close.
+    f->dialogs->answers << f->button(0) << DialogAnswer();
+    window->open(true);
+    QCOMPARE(f->requests(DialogRequest::OpenFileName).size(), 0);
+    f->dialogs->answers << f->button(0) << DialogAnswer();
+    window->close();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isFileChanged());
+    // No without a file empties the window.
+    f->dialogs->answers << f->button(1);
+    window->close();
+    QVERIFY(!window->isVisible());
+    QCOMPARE(rows(SdcCommand::CreateClock), 0);
+    QVERIFY(!window->isFileChanged());
+}
+
+void SdcEditorTest::projectChangeAsksBeforeDroppingEdits()
+{
+    open();
+    window->clickedTreeItem(window->treeItem(SdcCommand::SetFalsePath));
+    window->currentTable()->selectAll();
+    window->deleteConstraints(true);
+    // No: the project's file is read again.
+    f->dialogs->answers << f->button(1);
+    window->applyProject();
+    QCOMPARE(f->dialogs->requests.last().buttons, QStringList({"Yes", "No"}));
+    QCOMPARE(rows(SdcCommand::SetFalsePath), 1);
+    QVERIFY(!window->isFileChanged());
+
+    // Yes: the edits go to their own file before it is read.
+    window->clickedTreeItem(window->treeItem(SdcCommand::SetFalsePath));
+    window->currentTable()->selectAll();
+    window->deleteConstraints(true);
+    f->dialogs->answers << f->button(0);
+    window->applyProject();
+    QCOMPARE(rows(SdcCommand::SetFalsePath), 0);
+    QVERIFY(!ProjectFixture::read(f->demoSdc()).contains(QStringLiteral("set_false_path")));
+    QVERIFY(!f->project()->projectChanged);
+
+    // Before the project goes the window lets go of its file: Yes saves the
+    // edits, No drops them.
+    for (int answer : {1, 0}) {
+        window->applyProject();
+        window->clickedTreeItem(window->treeItem(SdcCommand::CreateClock));
+        window->currentTable()->selectAll();
+        window->deleteConstraints(true);
+        f->dialogs->answers << f->button(answer);
+        window->projectClosing();
+        QVERIFY(window->filePath().isEmpty());
+        QCOMPARE(rows(SdcCommand::CreateClock), 0);
+        QVERIFY(!window->isFileChanged());
+        QCOMPARE(ProjectFixture::read(f->demoSdc()).contains(QStringLiteral("create_clock")), answer == 1);
+    }
+}
+
+void SdcEditorTest::outsideChangesAskOnActivation()
+{
+    open();
+    activate(window.get());
+    QVERIFY(window->isActiveWindow());
+    // The window's own save is no outside change.
+    window->deleteConstraints(true);
+    window->clickedTreeItem(window->treeItem(SdcCommand::CreateClock));
+    window->currentTable()->selectAll();
+    window->deleteConstraints(true);
+    QVERIFY(window->save(true));
+    QTest::qWait(300);
+    QVERIFY(!window->changedOutside());
+
+    ProjectFixture::write(f->demoSdc(), QStringLiteral("create_clock -name n -period 3 [get_ports n]\n"));
+    QTRY_VERIFY(window->changedOutside());
+    activate(window.get());
+    activate(window.get());
+    const QString question = QStringLiteral("The file was changed outside the program. Do you want to reload it?<br><br><b>%1</b>")
+                                 .arg(f->demoSdc());
+    QCOMPARE(messageTexts().count(question), 1);
+    QCOMPARE(rows(SdcCommand::CreateClock), 1); // Yes reloads
+    QCOMPARE(window->document().rowText(SdcCommand::CreateClock, 0), QStringLiteral("create_clock -name n -period 3 [get_ports n]"));
+
+    // No keeps the rows and marks them unsaved; the next close asks.
+    ProjectFixture::write(f->demoSdc(), QStringLiteral("create_clock -name m -period 3 [get_ports m]\n"));
+    QTRY_VERIFY(window->changedOutside());
+    f->dialogs->answers << f->button(1);
+    activate(window.get());
+    QCOMPARE(messageTexts().count(question), 2);
+    QVERIFY(window->isFileChanged());
+    QCOMPARE(window->document().rowText(SdcCommand::CreateClock, 0), QStringLiteral("create_clock -name n -period 3 [get_ports n]"));
+    QVERIFY(window->save(true));
+
+    // A deleted file is reported and empties a window without edits.
+    QVERIFY(QFile::remove(f->demoSdc()));
+    QTRY_VERIFY(window->changedOutside());
+    activate(window.get());
+    QCOMPARE(messageTexts().last(),
+             QStringLiteral("File not found. It has been excluded from project: <br><b>%1</b>").arg(f->demoSdc()));
+    QCOMPARE(rows(SdcCommand::CreateClock), 0);
+    QVERIFY(window->filePath().isEmpty());
+}
+
+void SdcEditorTest::drops()
+{
+    open();
+    // A file dropped on an unchanged window asks before it replaces it.
+    f->dialogs->answers << f->button(1);
+    drop(window.get(), other);
+    QCOMPARE(messageTexts().last(), QStringLiteral("Another file is open. Replace it?"));
+    QCOMPARE(window->filePath(), f->demoSdc());
+    drop(window.get(), other);
+    QCOMPARE(window->filePath(), other);
+    QCOMPARE(f->project()->currentConstraintFile, other);
+    QVERIFY(f->project()->projectChanged);
+    // The window's own file and files of other kinds are ignored.
+    const int asked = f->dialogs->requests.size();
+    drop(window.get(), other);
+    const QString verilog = f->fx->path(QStringLiteral("demo/src/top.v"));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(verilog)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(window.get())->event(&enter);
+    QVERIFY(!enter.isAccepted());
+    drop(window.get(), verilog);
+    QCOMPARE(f->dialogs->requests.size(), asked);
+    QCOMPARE(window->filePath(), other);
+}
+
+void SdcEditorTest::search()
+{
+    open();
+    QLineEdit* box = F::child<QLineEdit>(window.get(), "search");
+    QTableWidget* results = window->searchResults();
+    QVERIFY(results->isHidden());
+    QTest::keyClicks(box, QStringLiteral("-clock clk"));
+    QVERIFY(!results->isHidden());
+    QCOMPARE(results->rowCount(), 2);
+    QCOMPARE(results->item(0, 0)->text(), QStringLiteral("set_input_delay 2 -clock clk -max [get_ports {rst en}]"));
+    box->setText(QStringLiteral("-CLOCK"));
+    QCOMPARE(results->rowCount(), 0);
+    box->setText(QStringLiteral("get_ports"));
+    QCOMPARE(results->rowCount(), 4);
+
+    // A result of another command shows its table; rows deleted there leave
+    // the results as they were.
+    emit results->cellClicked(1, 0);
+    QCOMPARE(window->shownCommand(), SdcCommand::SetFalsePath);
+    window->currentTable()->selectAll();
+    window->deleteConstraints(true);
+    QCOMPARE(results->rowCount(), 4);
+    box->setText(QStringLiteral("get_ports "));
+    QCOMPARE(results->rowCount(), 3);
+
+    // A double click opens the record of the result.
+    emit results->cellDoubleClicked(0, 0);
+    QCOMPARE(window->shownCommand(), SdcCommand::CreateClock);
+    ConstraintEditor* editor = window->editor(SdcCommand::CreateClock);
+    QVERIFY(editor->isVisible() && editor->isChanging());
+    editor->close();
+    box->clear();
+    QVERIFY(results->isHidden());
+}
+
+void SdcEditorTest::failedReadAndWriteChangeNothing()
+{
+    open();
+    window->deleteConstraints(true);
+    window->currentTable()->selectAll();
+    window->deleteConstraints(true);
+    // A folder where the file belongs: the save is reported, nothing changes.
+    const QString folder = f->fx->path(QStringLiteral("folder.sdc"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(!window->saveFile(folder));
+    QVERIFY(messageTexts().last().startsWith(QStringLiteral("Unable to save the file: <br><b>") + folder));
+    QVERIFY(window->isFileChanged());
+    QCOMPARE(window->filePath(), f->demoSdc());
+    QCOMPARE(ProjectFixture::read(f->demoSdc()), demoText);
+    QCOMPARE(f->project()->currentConstraintFile, f->demoSdc());
+    // Unreadable files: reported, the rows and the path stay.
+    for (const QString& path : {folder, f->fx->path(QStringLiteral("missing.sdc"))}) {
+        QVERIFY(!window->parseSdc(path));
+        QVERIFY(messageTexts().last().startsWith(QStringLiteral("Can't open file: <br><b>") + path));
+        QCOMPARE(rows(SdcCommand::CreateClock), 0);
+        QVERIFY(window->isFileChanged());
+        QCOMPARE(window->filePath(), f->demoSdc());
+    }
+}
+
+void SdcEditorTest::mainWindowStaysDisabledUntilClosed()
+{
+    QWidget main;
+    main.show();
+    SdcEditor child(f->data(), &main);
+    child.show();
+    QVERIFY(!main.isEnabled());
+    QVERIFY(child.isEnabled());
+    QVERIFY(child.getReferenceBook()->isEnabled());
+    child.document().append(std::make_unique<ClockRecord>());
+    child.setChangedFileFlag(true);
+    f->dialogs->answers << f->button(2);
+    child.close();
+    QVERIFY(child.isVisible());
+    QVERIFY(!main.isEnabled());
+    f->dialogs->answers << f->button(1);
+    child.close();
+    QVERIFY(!child.isVisible());
+    QVERIFY(main.isEnabled());
+    // The double-click entry shows the window and reads the file.
+    QVERIFY(child.openSdcFile(other));
+    QVERIFY(child.isVisible());
+    QCOMPARE(child.filePath(), other);
+    child.close();
+}
+
+QTEST_MAIN(SdcEditorTest)
+#include "tst_sdcEditor.moc"
