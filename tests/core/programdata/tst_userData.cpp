@@ -299,6 +299,24 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
     }
 
+    // A program killed between creating the lock file and writing its owner
+    // leaves an empty lock file: the next save takes it over within the wait.
+    void emptyLockFileOfADeadProgram()
+    {
+        writeText(settingsPath(), QStringLiteral("language=rus\n"));
+        UserData settings(settingsPath(), data.get());
+        QFile lock(settingsPath() + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.setFileTime(QDateTime::currentDateTime().addSecs(-2), QFileDevice::FileModificationTime);
+        lock.close();
+        tree->reports.problems.clear();
+        settings.setOtherVar(QStringLiteral("extra"), QStringLiteral("1"));
+        settings.saveFile();
+        QVERIFY(tree->reports.problems.isEmpty());
+        QVERIFY(readText(settingsPath()).contains(QStringLiteral("extra")));
+        QVERIFY(!QFile::exists(lock.fileName()));
+    }
+
     // A FIFO or a folder in the file's place: named with its kind, never
     // waited on, never replaced; the settings in memory stay in use.
     void fifoOrFolderInPlaceOfTheFile()
