@@ -7,6 +7,7 @@
 #include "celllib/LibCell.h"
 #include "foundation/commandsHandler.h"
 #include "foundation/ConfigLine.h"
+#include "foundation/TclList.h"
 
 #include <QHash>
 #include <QDebug>
@@ -31,29 +32,11 @@ int fail(Tcl_Interp* interp, const QString& message)
     return TCL_ERROR;
 }
 
-// The elements of a Tcl list; a text that is no well-formed list is split
-// at white space instead.
-QStringList listElements(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    int count = 0;
-    const char** elements = nullptr;
-    if (Tcl_SplitList(nullptr, utf8.constData(), &count, &elements) != TCL_OK) {
-        static const QRegularExpression blanks(QStringLiteral("\\s+"));
-        return text.split(blanks, Qt::SkipEmptyParts);
-    }
-    QStringList out;
-    for (int i = 0; i < count; ++i)
-        out << QString::fromUtf8(elements[i]);
-    Tcl_Free(reinterpret_cast<char*>(elements));
-    return out;
-}
-
 // Items of a pin or inner-pin list: list elements, further split at "+".
 QStringList items(const QString& text)
 {
     QStringList out;
-    for (const QString& element : listElements(text))
+    for (const QString& element : tclListElements(text))
         out << element.split(QLatin1Char('+'), Qt::SkipEmptyParts);
     return out;
 }
@@ -81,7 +64,7 @@ QList<PinInfoEntry> readPinInfo(Tcl_Interp* interp, const QString& group, QStrin
     const char* text = Tcl_GetVar2(interp, "ZkPinInfo", group.toUtf8().constData(), TCL_GLOBAL_ONLY);
     if (!text)
         return entries;
-    for (const QString& token : listElements(word(text))) {
+    for (const QString& token : tclListElements(word(text))) {
         const int colon = token.lastIndexOf(QLatin1Char(':'));
         if (colon <= 0)
             continue;
@@ -220,7 +203,7 @@ int cmd_zk_lib_ip(ClientData, Tcl_Interp* interp, int argc, const char** argv)
     }
 
     // Instances: groups of "zk_inst", name, cell and pin map.
-    const QStringList elements = listElements(word(argv[3]));
+    const QStringList elements = tclListElements(word(argv[3]));
     QList<QPair<LibCell*, QString>> instances;
     for (int i = 0; i + 2 < elements.size(); ++i) {
         if (elements.at(i) != QLatin1String("zk_inst"))

@@ -141,33 +141,46 @@ int QConsole::execCommand(const QString& command, bool writeCommand, bool showPr
     correctPathName(cmd);
     emit commandWillBeExecuted(cmd);
 
-    flushOutput();
-    if (writeCommand) {
-        if (!promptActive || !getCurrentCommand().isEmpty()) {
-            if (promptActive)
-                appendParagraph(QString());
-            displayPrompt();
-        }
-        moveCursorToEnd();
-        setTextColor(commandColor);
-        insertPlainText(cmd);
-    }
+    if (writeCommand)
+        this->writeCommand(cmd);
+    else
+        flushOutput();
 
     promptActive = false;
     outputLineOpen = false;
     int res = 0;
-    QString text = interpretCommand(cmd, &res);
-
-    setTextColor(res != 0 ? errorColor : infoColor);
+    const QString text = interpretCommand(cmd, &res);
     if (res != 0 && result)
         *result = text;
+    writeResult(text, res != 0, showPrompt);
+    return res;
+}
+
+void QConsole::writeCommand(const QString& command)
+{
+    flushOutput();
+    if (!promptActive || !getCurrentCommand().isEmpty()) {
+        if (promptActive)
+            appendParagraph(QString());
+        displayPrompt();
+    }
+    moveCursorToEnd();
+    setTextColor(commandColor);
+    insertPlainText(command);
+    promptActive = false;
+    outputLineOpen = false;
+}
+
+void QConsole::writeResult(const QString& result, bool error, bool showPrompt)
+{
+    QString text = result;
+    setTextColor(error ? errorColor : infoColor);
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
     appendParagraph(text);
     moveCursorToEnd();
     if (showPrompt)
         displayPrompt();
-    return res;
 }
 
 void QConsole::correctPathName(QString& pathName)

@@ -40,6 +40,11 @@ public:
     // Returns the command's code.
     int execCommand(const QString& command, bool writeCommand = true, bool showPrompt = true,
                     QString* result = nullptr);
+    // The two halves of execCommand for a command the caller runs itself:
+    // the command written after a prompt as if typed, then its result (error
+    // colour when `error`) and, when asked, a new prompt.
+    void writeCommand(const QString& command);
+    void writeResult(const QString& result, bool error, bool showPrompt);
 
     // Replaces the prompt line by `command`, coloured by the first kind word
     // found in it (Warning, Error, Info or their Russian forms), then writes a

@@ -91,6 +91,13 @@ join celllib demo "$C/k1_cells.def" "$C/lib/k1_le.tcl" "$C/lib/k1_io.tcl" "$C/li
 D="$SRC/tests/core/celllib/data/full"
 join celllib full "$D/cells.def" "$D/lib.tcl" "$D/other.tcl"
 
+# Varlo's circuit files: a netlist, its library and a placement; the demo
+# core's libraries (an IP entry before its component type's library).
+mkdir -p "$OUT/varlo_circuit"
+printf '\000zk_inst u1 LUT4 {A=n1 Y=n2}\nzk_inst {u\\}2} LUT4 { {A=n2} Y=n3 }\nzk_ip blk ADD2 {A=x B=y S=z}\nzk_inst p ibuf {I=p O=n1} {inp_io=1}\n----\nset ZkPinInfo(LE) {A:I B:I Y:O}\nset ZkPortInfo(IO) {PAD:B}\nzk_lib_cell LUT4 LE {A=A B=B d[3:0]=D<3:0> Y=Y} {INIT=1}\nzk_lib_cell ibuf IO {I=PAD O=O} {} {+f "O = I"}\nzk_lib_ip ADD2 {A=a B=b S=s} {\n zk_inst c1 LUT4 { A=a B=t Y=s }\n zk_inst c2 LUT9 {A=t}\n} {\n zk_pos c1 1 2\n}\n----\nzk_map_inst u1 le0\nzk_map_inst {d[3]} io0\n' > "$OUT/varlo_circuit/small"
+{ printf '\001'; cat "$SRC/tests/core/hdl/data/top.quilda.tcl"; echo "----"; cat "$C/lib/k1_io.tcl"; echo "----"; cat "$C/lib/k1_le.tcl"; } > "$OUT/varlo_circuit/demo"
+join varlo_circuit quilda "$SRC/demo/quilda/sketch_lib.tcl" "$SRC/tests/quilda/passes/data/cnt.quilda.tcl.header"
+
 H="$SRC/tests/core/hdl/data"
 seed hdl 000 "$H/mixed.v" "$SRC/demo/quilda/cnt.v" /usr/share/yosys/*.v
 seed hdl 001 "$H/mixed.v"
@@ -130,6 +137,59 @@ printf 'a %%IF_LUT_MODE%% %%IF_CORE_NAME==k1%%\n%%VERILOG_SOURCE_N%% %%CLOCK_N%%
 printf 'bad.v:2: ERROR: syntax error\n%%Error: bad.v:2:17: x\nWarning: at bad.v:2.3-2.10.\nbad.vhd:5:3:error: y\n:::::a.v:1:2:3\n' \
     > "$OUT/flowtext/messages"
 printf '\356\200\200 %%TOP_MODULE%% \356\200\2000\356\200\201 %%VERILOG_SOURCE_N%%\n' > "$OUT/flowtext/markers"
+
+# References that resolve against the demo installation with its project open.
+for e in '$project.name' '$project.chip' '$project.chip.le_types.0' '$project.chip.family' '$project.all_files.1' \
+         '$project.kel_project' '$project.kel_project.option(-seed).value' '$project.subdir(hdl).name' \
+         '$project.synthesis_tool' '$project.flow' '$project.backup_directory' '$project.cell_file' \
+         '$config.general_option(-top).value' '$config.general_option(-top).state' '$general_option(-top).signature' \
+         '$kel_project(K1).flows.1' '$kel_project(K1).le_tcl' '$config.kel_project(K1).path' '$compiler' \
+         '$compiler(yosys).default_path' '$compiler(yosys).option' '$tool(gtkwave).exec' '$tool(iverilog).option(-g).default_value' \
+         '$tool.1' '$subdir(hdl).directory' '$sub_directory(hdl).extensions.0' '$program.documents_dir' \
+         '$program.program.dir' '$config_dir' '$chip(K1C100).chip_pvt(typ_V1.2_T25).dir' '$project.root + "/x"' \
+         '$project.all_files + ";" + $project.name'; do
+    for p in 000 001 002; do printf "\\$p%s" "$e" > "$OUT/expressions/r$(printf '%s' "$e$p" | md5sum | cut -c1-8)"; done
+done
+
+# Projects' sources for the instance scans and the top search ("== NAME"
+# heads; the top search takes a kind byte first in each part instead).
+join instancescan demo "== top.v" "$P/top.v" "== counter.v" "$P/counter.v" "== parity.vhd" "$P/parity.vhd"
+join instancescan mixed "== mixed.v" "$H/mixed.v" "== mixed.vhd" "$H/mixed.vhd"
+join instancescan diamond "$SRC/tests/core/project/data/diamond.v"
+join instancescan structural "== banks.v" "$N/banks.v" "== structural.vhd" "$N/structural.vhd"
+printf 'function par; input a; par = a; endfunction\nmodule sub(input a); endmodule\n----\nmodule top(input a, output z);\n  assign z = a + par + par(a);\n  sub u(a);\n  `define W 8\n  localparam L = `W;\nendmodule\n' \
+    > "$OUT/instancescan/calls"
+printf '== p.sv\npackage pk; localparam int W = 4; endpackage\ninterface bus; logic a; endinterface\nmodule top; bus b(); logic [pk::W-1:0] x; endmodule\n' \
+    > "$OUT/instancescan/sv"
+mkdir -p "$OUT/topsearch"
+{ printf '\000'; cat "$P/top.v"; echo "----"; printf '\000'; cat "$P/counter.v"; echo "----"; printf '\002'; cat "$P/parity.vhd"; } \
+    > "$OUT/topsearch/demo"
+{ printf '\000'; cat "$H/mixed.v"; echo "----"; printf '\002'; cat "$H/mixed.vhd"; } > "$OUT/topsearch/mixed"
+{ printf '\000'; cat "$SRC/tests/core/project/data/diamond.v"; } > "$OUT/topsearch/diamond"
+printf '\000module a; b u(); endmodule\n----\n\000module b; a u(); endmodule\n----\n\001module c; endmodule // module d\n' \
+    > "$OUT/topsearch/cycle"
+
+# Free-text tool options.
+mkdir -p "$OUT/callstring"
+printf '%s' '-a "x y" -b c' > "$OUT/callstring/quoted"
+printf '%s' 'a "b c' > "$OUT/callstring/open"
+printf '%s' '-D W=8 -Wall   -I"/p/inc dir"x "" -o top.out' > "$OUT/callstring/mixed"
+printf ' \t\r\n\302\240 ' > "$OUT/callstring/blanks"
+
+# User-cell files: the demo library's cell layout and the project reader's
+# line rules (a NUL byte in a line, comments, one-line and open blocks).
+seed usercells "" "$C/lib/k1_le.tcl" "$C/lib/k1_io.tcl" "$C/lib/k1_ram.tcl"
+printf 'zk_lib_cell MY_LUT LE {\n\tA=a # { brace\n\tY=y\n} {\n} {\n}\n  zk_lib_cell INDENTED LE {\n}\nzk_lib_cell ONE LE {D=d} {} {}\nset x 1\nzk_lib_cell NUL LE {\n\tA=a\000 {{{\n}\nzk_lib_cell OPEN LE {\n' \
+    > "$OUT/usercells/rules"
+
+# Command lines, one word a line.
+mkdir -p "$OUT/varlo_cmdline" "$OUT/quilda_cmdline"
+printf -- '-i\ntop.v\n-p\ntop.place.tcl\n-c\nK1C100\n-l\nlib.tcl\n-top\ntop\n' > "$OUT/varlo_cmdline/full"
+printf -- '-pp\n-c\nK1C100\n-i\n-p\n-top\n-pp\n' > "$OUT/varlo_cmdline/planner"
+printf -- '--version\n' > "$OUT/varlo_cmdline/version"
+printf -- '--help\n-th\nzkm_read\n-v\n-tv\n--bogus\n' > "$OUT/quilda_cmdline/options"
+printf -- '-th\n' > "$OUT/quilda_cmdline/tclhelp"
+printf -- '--tcl-help\nzkm_setLutTemplate\n-th\n-h\n' > "$OUT/quilda_cmdline/help"
 
 # Constraint files: realistic files, and lines that stress the word rules.
 seed sdc "" "$SRC"/tests/core/constraints/data/*.sdc

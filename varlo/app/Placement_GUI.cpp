@@ -1,50 +1,34 @@
 #include "Placement_GUI.h"
 
+#include "scene/GraphicScene.h"
 #include "view/GraphicView.h"
 #include "MovieWidget.h"
 #include "commands/VarloCommands.h"
 #include "varlodata/VarloStartup.h"
 
 #include "config/KelProjectChip.h"
+#include "config/KelProjectData.h"
+#include "console/qtclconsole.h"
+#include "console/tclnotify.h"
+#include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "resources/ProgramIcons.h"
-#include "console/qtclconsole.h"
 #include "ui/messageBox.h"
-#include "console/tclnotify.h"
-#include "foundation/utils.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QStatusBar>
 
 Placement_GUI* Placement_GUI::instance = nullptr;
 
-namespace {
-
-// The `source` command for `path`, quoted as one Tcl word.
-QByteArray sourceCommand(const QString& path)
-{
-    const QByteArray native = path.toUtf8();
-    const char* words[] = {"source", native.constData()};
-    char* merged = Tcl_Merge(2, words);
-    const QByteArray command(merged);
-    Tcl_Free(merged);
-    return command;
-}
-
-QString withoutTags(QString text)
-{
-    return text.remove(QStringLiteral("<br>")).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
-}
-
-} // namespace
-
 Placement_GUI::Placement_GUI(QWidget* parent)
     : QMainWindow(parent)
-    , ChipCommandHost(&chipCells)
+    , CircuitCommandHost(&chipCells, &circuitData)
     , exitHandler([](int code) { QCoreApplication::exit(code); })
 {
     qRegisterMetaType<TclFileType>("TclFileType");
@@ -57,6 +41,8 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     graphicView = new GraphicView(&chipCells, this, this);
     setCentralWidget(graphicView);
     connect(graphicView, &GraphicView::messageToConsole, this, &Placement_GUI::slotMessageToConsole);
+
+    createMenus();
 
     statusBarWidget = new QStatusBar(this);
     setStatusBar(statusBarWidget);
@@ -85,9 +71,13 @@ Placement_GUI::Placement_GUI(QWidget* parent)
 
 Placement_GUI::~Placement_GUI()
 {
-    // The view holds the chip's cells; it goes before the chip.
+    // The view holds the chip's cells, which hold instances of the circuit:
+    // the cells let their instances go, then the view and the circuit go.
+    graphicView->resetCells(true);
     delete graphicView;
     graphicView = nullptr;
+    circuitData.clearCircuit();
+    circuitData.clearLibraries();
     delete movieWidget;
     delete lastTclResult;
     if (instance == this)
@@ -101,8 +91,26 @@ const Locale* Placement_GUI::locale() const
 
 void Placement_GUI::updateView()
 {
-    if (graphicView)
+    // While a file loads, the loading dialog lets events through every 500
+    // elements: the view is drawn once, when the load ends.
+    if (graphicView && !busyLoading)
         graphicView->update();
+}
+
+int Placement_GUI::showMessageBox(int icon, const QString& title, const QString& text, const QStringList& buttons)
+{
+    const auto boxIcon = static_cast<QMessageBox::Icon>(icon);
+    switch (buttons.size()) {
+    case 0:
+    case 1: return messageBox(this, boxIcon, title, text, buttons.value(0, locale()->buttons.Ok));
+    case 2: return messageBox(this, boxIcon, title, text, buttons.at(0), buttons.at(1));
+    default: return messageBox(this, boxIcon, title, text, buttons.at(0), buttons.at(1), buttons.at(2));
+    }
+}
+
+GraphicScene* Placement_GUI::scene() const
+{
+    return graphicView->scene();
 }
 
 Placement_GUI* Placement_GUI::getInstance()
@@ -130,8 +138,76 @@ void Placement_GUI::createConsoleDock()
     addDockWidget(Qt::BottomDockWidgetArea, consoleDockWidget);
 }
 
+// The File menu's load actions and the Chip menu: one submenu per chip
+// family (in order of first appearance over the cores), one checkable
+// action per chip, then opening a chip from files and the chip's
+// information.
+void Placement_GUI::createMenus()
+{
+    const LocaleMainWindow_MenuesAndActions& texts = locale()->mainWindow.menuesAndActions;
+    const ProgramIcons* icons = data->getIcons();
+    auto makeAction = [this](const QString& text, const QIcon& icon, void (Placement_GUI::*slot)()) {
+        auto* action = new QAction(icon, text, this);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    const QIcon none;
+    QMenu* fileMenu = menuBar()->addMenu(texts.File);
+    actionLoadLibrary = makeAction(texts.File_LoadLibrary, icons ? icons->library : none,
+                                   &Placement_GUI::slotFile_LoadLibrary);
+    actionLoadPlacement = makeAction(texts.File_LoadPlacement, icons ? icons->placement : none,
+                                     &Placement_GUI::slotFile_LoadPlacement);
+    actionLoadInout = makeAction(texts.File_LoadInout, icons ? icons->LoadIO : none, &Placement_GUI::slotFile_LoadInout);
+    actionLoadMacro = makeAction(texts.File_LoadMacro, icons ? icons->LoadMacro : none,
+                                 &Placement_GUI::slotFile_LoadMacro);
+    actionLoadIp = makeAction(texts.File_LoadIp, icons ? icons->LoadIP : none, &Placement_GUI::slotFile_LoadIp);
+    actionLoadLibrary->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    actionLoadPlacement->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    fileActions = {actionLoadLibrary, actionLoadPlacement, actionLoadInout, actionLoadMacro, actionLoadIp};
+    fileMenu->addAction(actionLoadLibrary);
+    fileMenu->addAction(actionLoadPlacement);
+    fileMenu->addSeparator();
+    fileMenu->addAction(actionLoadInout);
+    fileMenu->addAction(actionLoadMacro);
+    fileMenu->addAction(actionLoadIp);
+    setFileActionsEnabled(false);
+    actionLoadInout->setVisible(false);
+    actionLoadMacro->setVisible(false);
+    actionLoadIp->setVisible(false);
+
+    chipMenuWidget = menuBar()->addMenu(texts.Chip);
+    for (const QString& family : data->getKelProjectChipFamilyNames()) {
+        QMenu* familyMenu = chipMenuWidget->addMenu(icons ? icons->fpga : none, family);
+        for (KelProjectChip* chip : data->getKelProjectChipsByFamily(family)) {
+            auto* action = familyMenu->addAction(chip->chip_name);
+            action->setCheckable(true);
+            connect(action, &QAction::triggered, this, &Placement_GUI::slotChip_ChipSelected);
+            chipActions.append(action);
+        }
+    }
+    chipMenuWidget->addSeparator();
+    actionOpenChipFromFile = makeAction(texts.Chip_OpenChipFromFile, icons ? icons->openChip : none,
+                                        &Placement_GUI::slotChip_OpenChipFromFile);
+    chipMenuWidget->addAction(actionOpenChipFromFile);
+    chipMenuWidget->addSeparator();
+    actionCurrentChipInfo = makeAction(texts.Chip_CurrentChipInfo, icons ? icons->info : none,
+                                       &Placement_GUI::slotChip_CurrentChipInfo);
+    chipMenuWidget->addAction(actionCurrentChipInfo);
+}
+
 void Placement_GUI::slotMessageToConsole(QString text)
 {
+    if (!loadCounts.isEmpty()) {
+        const Locale* texts = locale();
+        const QString start = text.trimmed().remove(QLatin1Char('[')).section(QLatin1Char(':'), 0, 0);
+        auto is = [&start](const QString& english, const QString& local) {
+            return start.compare(english, Qt::CaseInsensitive) == 0 || start.compare(local, Qt::CaseInsensitive) == 0;
+        };
+        if (is(QStringLiteral("Error"), texts->messages.Error))
+            ++loadCounts.last().errors;
+        else if (is(QStringLiteral("Warning"), texts->messages.Warning))
+            ++loadCounts.last().warnings;
+    }
     if (movieWidget && !movieWidget->isVisible() && console)
         console->sendMessage(withoutTags(text));
     else
@@ -169,24 +245,40 @@ void Placement_GUI::setLoadingText(const QString& text)
         emit signalSetMovieWidgetText(currentFileType, loadedElementCount, text);
 }
 
-void Placement_GUI::setWorkMode(int pinPlanner)
+void Placement_GUI::setWorkMode(int pinPlannerFlag)
 {
-    data->setWorkMode(pinPlanner ? ProgramData::PIN_PLANNER_MODE : ProgramData::DEFAULT_MODE);
+    data->setWorkMode(pinPlannerFlag ? ProgramData::PIN_PLANNER_MODE : ProgramData::DEFAULT_MODE);
+    actionLoadPlacement->setVisible(!pinPlannerFlag);
+    actionLoadInout->setVisible(pinPlannerFlag);
+    actionLoadMacro->setVisible(pinPlannerFlag);
+    actionLoadIp->setVisible(pinPlannerFlag);
+}
+
+bool Placement_GUI::pinPlanner() const
+{
+    return data->getWorkMode() == ProgramData::PIN_PLANNER_MODE;
+}
+
+bool Placement_GUI::pinPlannerMode() const
+{
+    return pinPlanner();
+}
+
+void Placement_GUI::mapInstance(InstanceData* inst, const QString& cellName)
+{
+    scene()->mapInstanceToCellByName(inst, cellName, consoleMap);
 }
 
 void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList placementFiles, QString chipName,
                                         QString libraryFile, QString topModule)
 {
     Q_UNUSED(topModule)
-    const Locale* locale = data->getLocale();
+    const Locale* texts = locale();
     // Stage 1: the chip.
     KelProjectChip* found = data->getKelProjectChipByName(chipName);
     if (found && currentChip) {
-        const int answer = messageBox(this, QMessageBox::Question, locale->messages.Question,
-                                      locale->messages.Question_DoYouReallyWantToLoad1AllUnsavedChangesWillBeLost.arg(
-                                          found->chip_name),
-                                      locale->buttons.Yes, locale->buttons.No);
-        if (answer == 0) {
+        if (askYesNo(texts->messages.Question_DoYouReallyWantToLoad1AllUnsavedChangesWillBeLost.arg(found->chip_name),
+                     this)) {
             placementFilePath.clear();
             takeChip(found);
         }
@@ -200,22 +292,55 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
                 takeChip(chips.first());
         }
     }
-    const bool pinPlanner = data->getWorkMode() == ProgramData::PIN_PLANNER_MODE;
-    if (pinPlanner && !currentChip)
+    if (pinPlanner() && !currentChip)
         return;
 
     // Stage 2: whether a library load looks for the circuit's placement.
     offerPlacementAfterLibrary = placementFiles.isEmpty() || !QFileInfo::exists(placementFiles.first());
 
     // Stage 3.
-    if (!pinPlanner) {
-        if (inputFiles.isEmpty() || !QFileInfo::exists(inputFiles.first()))
+    if (!pinPlanner()) {
+        if (inputFiles.isEmpty() || !QFileInfo::exists(inputFiles.first())) {
+            offerPlacementAfterLibrary = true;
             return;
+        }
         circuitFilePath = inputFiles.first();
         const QStringList pieces = QFileInfo(circuitFilePath).fileName().split(QLatin1Char('.'));
         circuitName = pieces.first();
         circuitSuffix = pieces.last();
-        // Loading the netlist and its library comes with the circuit model.
+        graphicView->resetCells(true);
+        circuitData.clearCircuit();
+        setFileActionsEnabled(false);
+        if (circuitSuffix == QLatin1String("tcl")) {
+            offerLibraryAfterNetlist = false;
+            loadTclFile(circuitFilePath, TCL_FILE_NETLIST);
+            offerLibraryAfterNetlist = true;
+            offerPlacementAfterLibrary = false;
+            if (libraryFile.isEmpty()) {
+                *lastTclResult = 0;
+                currentFileType = TCL_FILE_NETLIST;
+                finishNetlistLoading();
+            } else {
+                loadTclFile(libraryFile, TCL_FILE_LIBRARY);
+            }
+            offerPlacementAfterLibrary = true;
+            offerStandardLibraries();
+            if (graphicView->chipLoaded() && placementFilePath.isEmpty()) {
+                if (hasInstancesWithoutLibrary()) {
+                    messageBox(this, QMessageBox::Warning, texts->messages.Error,
+                               texts->messages.Error_PlacementCannotBeLoadWithoutLibraryData, texts->buttons.Ok);
+                } else if (!placementFiles.isEmpty() && QFileInfo::exists(placementFiles.first())) {
+                    scene()->unmapAllCells();
+                    offerPlacementAfterLibrary = false;
+                    loadTclFile(placementFiles.first(), TCL_FILE_PLACEMENT);
+                    offerPlacementAfterLibrary = true;
+                } else {
+                    currentFileType = TCL_FILE_LIBRARY;
+                    offerPlacementAfterLibrary = true;
+                    finishLibraryLoading();
+                }
+            }
+        }
         offerPlacementAfterLibrary = true;
         return;
     }
@@ -225,21 +350,21 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
         offerPlacementAfterLibrary = true;
     }
     if (inputFiles.isEmpty()) {
-        slotMessageToConsole(locale->messages.Info + QStringLiteral(": ") + locale->messages.NoInputFilesSelected);
+        slotMessageToConsole(texts->messages.Info + QStringLiteral(": ") + texts->messages.NoInputFilesSelected);
         return;
     }
     for (const QString& file : QStringList(inputFiles)) {
-        const int access = isFileAccessible(file);
+        const int access = checkFile(file);
         if (access == 0)
             continue;
         if (access == 2 || access == 3) {
-            const QString text = access == 2 ? locale->messages.FileNotExist1 : locale->messages.CannotOpenFile1;
-            slotMessageToConsole(locale->messages.Warning + QStringLiteral(": ") + withoutTags(text.arg(file)));
+            const QString text = access == 2 ? texts->messages.FileNotExist1 : texts->messages.CannotOpenFile1;
+            slotMessageToConsole(texts->messages.Warning + QStringLiteral(": ") + withoutTags(text.arg(file)));
         }
         inputFiles.removeOne(file);
     }
     if (inputFiles.isEmpty()) {
-        slotMessageToConsole(locale->messages.Error + QStringLiteral(": ") + locale->messages.NoInputFilesSelected);
+        slotMessageToConsole(texts->messages.Error + QStringLiteral(": ") + texts->messages.NoInputFilesSelected);
         return;
     }
     // Reading the HDL files comes with the HDL netlist reader.
@@ -252,58 +377,63 @@ void Placement_GUI::takeChip(KelProjectChip* chip)
     currentCore = data->getKelProjectByChipName(chip->chip_name);
     graphicView->resetView();
     chipCells.setNotEditableCells(chip->chip_not_editable_cells);
+    setBusy(true);
     loadTclFile(chip->chip_index, TCL_FILE_CHIP_INDEX);
 }
 
 void Placement_GUI::setBusy(bool busy)
 {
+    busyLoading = busy;
+    chipCells.setCellUpdatesDeferred(busy);
+    if (!busy)
+        graphicView->update();
     centralWidget()->setEnabled(!busy);
     setEnabled(!busy);
     consoleDockWidget->setEnabled(!busy);
 }
 
-void Placement_GUI::loadTclFile(const QString& path, TclFileType type)
+void Placement_GUI::setFileActionsEnabled(bool enabled)
 {
-    loadedElementCount = 0;
-    setBusy(true);
-    emit signalShowMovieWidget(this);
-    currentFileType = type;
-    currentFilePath = path;
-    *lastTclResult = Tcl_EvalEx(interp, sourceCommand(path).constData(), -1, TCL_EVAL_GLOBAL);
-    if (*lastTclResult != TCL_OK) {
-        const Locale* locale = data->getLocale();
-        slotMessageToConsole(QStringLiteral("%1: %2").arg(locale->messages.Error,
-                                                          QString::fromUtf8(Tcl_GetStringResult(interp))));
-    }
-    processLoadedTclFile();
+    for (QAction* action : fileActions)
+        action->setEnabled(enabled);
 }
 
-void Placement_GUI::processLoadedTclFile()
+void Placement_GUI::checkChipActions()
 {
-    switch (currentFileType) {
-    case TCL_FILE_CHIP_INDEX:
-        if (*lastTclResult == TCL_OK && currentChip && !currentChip->chip_place.isEmpty()) {
-            loadTclFile(currentChip->chip_place, TCL_FILE_CHIP_PLACE);
-            return;
+    for (QAction* action : chipActions) {
+        bool current = false;
+        if (currentChip && action->text() == currentChip->chip_name) {
+            auto* menu = qobject_cast<QMenu*>(action->parent());
+            current = menu && menu->title() == currentChip->chip_family;
         }
-        break;
-    case TCL_FILE_CHIP_PLACE:
-        graphicView->initChipView();
-        break;
-    default:
-        break;
+        action->setChecked(current);
     }
-    finishLoading();
 }
 
-void Placement_GUI::finishLoading()
+void Placement_GUI::errorBox(const QString& text)
 {
-    setBusy(false);
-    emit signalCloseMovieWidget();
-    const QStringList held = pendingConsoleMessages;
-    pendingConsoleMessages.clear();
-    for (const QString& text : held)
-        slotMessageToConsole(text);
+    messageBox(this, QMessageBox::Critical, locale()->messages.Error, text, locale()->buttons.Ok);
+}
+
+bool Placement_GUI::askYesNo(const QString& text, QWidget* parent)
+{
+    return messageBox(parent, QMessageBox::Question, locale()->messages.Question, text, locale()->buttons.Yes,
+                      locale()->buttons.No)
+        == 0;
+}
+
+int Placement_GUI::checkFile(const QString& path) const
+{
+    // Only a regular file is read: a folder, a pipe or a device never is
+    // (opening a pipe to test it would wait for a writer).
+    if (!path.isEmpty() && QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        return 3;
+    return isFileAccessible(path);
+}
+
+QString Placement_GUI::withoutTags(QString text) const
+{
+    return text.remove(QStringLiteral("<br>")).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
 }
 
 void Placement_GUI::showEvent(QShowEvent* event)

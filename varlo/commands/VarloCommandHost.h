@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
+#include <QStringList>
 
 // What Varlo's Tcl commands call: the main window, or a test's stand-in.
 // The chip operations return 0 on success, else the code the command
 // reports. The circuit operations receive the words after the command name
-// unconverted; they report their own problems.
+// (decoded from UTF-8, Tcl's own encoding); they report their own problems,
+// none of which ends the command with an error.
 class VarloCommandHost
 {
 public:
@@ -26,11 +26,11 @@ public:
                                const QString& type, bool internal) = 0;
 
     // zk_inst and zk_ip.
-    virtual void addInstance(bool ip, const QList<QByteArray>& words) { Q_UNUSED(ip) Q_UNUSED(words) }
+    virtual void addInstance(bool ip, const QStringList& words) { Q_UNUSED(ip) Q_UNUSED(words) }
     // zk_lib_cell and zk_lib_ip.
-    virtual void setInstanceLibrary(bool ip, const QList<QByteArray>& words) { Q_UNUSED(ip) Q_UNUSED(words) }
+    virtual void setInstanceLibrary(bool ip, const QStringList& words) { Q_UNUSED(ip) Q_UNUSED(words) }
     // zk_map_inst.
-    virtual void mapInstToCellByName(const QByteArray& instance, const QByteArray& cell)
+    virtual void mapInstToCellByName(const QString& instance, const QString& cell)
     {
         Q_UNUSED(instance) Q_UNUSED(cell)
     }

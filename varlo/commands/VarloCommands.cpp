@@ -21,49 +21,55 @@ QString commandLine(int argc, const char** argv)
     return line;
 }
 
-// Reports a wrong word count; `counts` is the text after "Should be ".
-bool wrongArity(ClientData data, int argc, const char** argv, const char* name, const char* counts)
+// A failing command's message is its Tcl result: the console shows it under
+// the command, a file load with the file's line.
+int fail(Tcl_Interp* interp, const QString& message)
 {
-    if (VarloCommandHost* host = hostOf(data)) {
-        host->messageToConsole(QStringLiteral("Error: %1 - wrong command arguments number. Should be %2.\n%3")
-                                   .arg(QLatin1String(name), QLatin1String(counts), commandLine(argc, argv)));
-    }
-    return true;
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(message.toUtf8().constData(), -1));
+    return TCL_ERROR;
 }
 
-int executionResult(ClientData data, int code, int argc, const char** argv)
+// A wrong word count; `counts` is the text after "Should be ".
+int wrongArity(Tcl_Interp* interp, int argc, const char** argv, const char* name, const char* counts)
+{
+    return fail(interp, QStringLiteral("Error: %1 - wrong command arguments number. Should be %2.\n%3")
+                            .arg(QLatin1String(name), QLatin1String(counts), commandLine(argc, argv)));
+}
+
+int executionResult(Tcl_Interp* interp, int code, int argc, const char** argv)
 {
     if (code == 0)
         return TCL_OK;
-    hostOf(data)->messageToConsole(QStringLiteral("Error: %1 - execution code: %2\n%3")
-                                       .arg(QString::fromUtf8(argv[0])).arg(code).arg(commandLine(argc, argv)));
-    return TCL_ERROR;
+    return fail(interp, QStringLiteral("Error: %1 - execution code: %2\n%3")
+                            .arg(QString::fromUtf8(argv[0]))
+                            .arg(code)
+                            .arg(commandLine(argc, argv)));
 }
 
 QString text(const char* word)
 {
-    return QString::fromLocal8Bit(word);
+    return QString::fromUtf8(word);
 }
 
 // A decimal integer; anything else reads as 0.
 int number(const char* word)
 {
     bool ok = false;
-    const int value = QString::fromLocal8Bit(word).toInt(&ok, 10);
+    const int value = QString::fromUtf8(word).toInt(&ok, 10);
     return ok ? value : 0;
 }
 
-QList<QByteArray> wordsAfterName(int argc, const char** argv)
+QStringList wordsAfterName(int argc, const char** argv)
 {
-    QList<QByteArray> words;
+    QStringList words;
     for (int i = 1; i < argc; ++i)
-        words.append(QByteArray(argv[i]));
+        words.append(QString::fromUtf8(argv[i]));
     return words;
 }
 
 enum PlaceKind { Logic, Io, Macro, InternalMacro };
 
-int place(ClientData data, int argc, const char** argv, PlaceKind kind)
+int place(ClientData data, Tcl_Interp* interp, int argc, const char** argv, PlaceKind kind)
 {
     VarloCommandHost* host = hostOf(data);
     const QString name = text(argv[1]);
@@ -78,94 +84,94 @@ int place(ClientData data, int argc, const char** argv, PlaceKind kind)
         code = host->placeMacroCell(name, x, y, orientation, column, row, text(argv[9]), true);
         break;
     }
-    return executionResult(data, code, argc, argv);
+    return executionResult(interp, code, argc, argv);
 }
 
 } // namespace
 
 namespace varlo {
 
-int cmd_zk_set_param(ClientData data, Tcl_Interp*, int argc, const char** argv)
+int cmd_zk_set_param(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
 {
-    if (argc != 3 && wrongArity(data, argc, argv, "zk_set_param", "3"))
-        return TCL_ERROR;
-    return executionResult(data, hostOf(data)->setChipParameter(text(argv[1]), text(argv[2])), argc, argv);
+    if (argc != 3)
+        return wrongArity(interp, argc, argv, "zk_set_param", "3");
+    return executionResult(interp, hostOf(data)->setChipParameter(text(argv[1]), text(argv[2])), argc, argv);
 }
 
-int cmd_zk_box(ClientData data, Tcl_Interp*, int argc, const char** argv)
+int cmd_zk_box(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
 {
-    if (argc != 6 && wrongArity(data, argc, argv, "zk_box", "6"))
-        return TCL_ERROR;
+    if (argc != 6)
+        return wrongArity(interp, argc, argv, "zk_box", "6");
     const int code = hostOf(data)->addChipBox(text(argv[1]), number(argv[2]), number(argv[3]), number(argv[4]),
                                               number(argv[5]));
-    return executionResult(data, code, argc, argv);
+    return executionResult(interp, code, argc, argv);
 }
 
-int cmd_zk_place(ClientData data, Tcl_Interp*, int argc, const char** argv)
+int cmd_zk_place(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
 {
-    if (argc != 8 && wrongArity(data, argc, argv, "zk_place", "8"))
-        return TCL_ERROR;
-    return place(data, argc, argv, Logic);
+    if (argc != 8)
+        return wrongArity(interp, argc, argv, "zk_place", "8");
+    return place(data, interp, argc, argv, Logic);
 }
 
-int cmd_zk_place_io(ClientData data, Tcl_Interp*, int argc, const char** argv)
+int cmd_zk_place_io(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
 {
-    if (argc != 8 && wrongArity(data, argc, argv, "zk_place_io", "8"))
-        return TCL_ERROR;
-    return place(data, argc, argv, Io);
+    if (argc != 8)
+        return wrongArity(interp, argc, argv, "zk_place_io", "8");
+    return place(data, interp, argc, argv, Io);
 }
 
-int cmd_zk_place_macro(ClientData data, Tcl_Interp*, int argc, const char** argv)
+int cmd_zk_place_macro(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
 {
-    if (argc != 8 && wrongArity(data, argc, argv, "zk_place_macro", "8"))
-        return TCL_ERROR;
-    return place(data, argc, argv, Macro);
+    if (argc != 8)
+        return wrongArity(interp, argc, argv, "zk_place_macro", "8");
+    return place(data, interp, argc, argv, Macro);
 }
 
-int cmd_zk_place_internal_macro(ClientData data, Tcl_Interp*, int argc, const char** argv)
+int cmd_zk_place_internal_macro(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
 {
-    if (argc != 10 && wrongArity(data, argc, argv, "zk_place_internal_macro", "10"))
-        return TCL_ERROR;
-    return place(data, argc, argv, InternalMacro);
+    if (argc != 10)
+        return wrongArity(interp, argc, argv, "zk_place_internal_macro", "10");
+    return place(data, interp, argc, argv, InternalMacro);
 }
 
-int cmd_zk_inst(ClientData data, Tcl_Interp*, int argc, const char** argv)
+int cmd_zk_inst(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
 {
-    if (argc != 4 && argc != 5 && wrongArity(data, argc, argv, "zk_inst", "4 or 5"))
-        return TCL_ERROR;
+    if (argc != 4 && argc != 5)
+        return wrongArity(interp, argc, argv, "zk_inst", "4 or 5");
     hostOf(data)->addInstance(false, wordsAfterName(argc, argv));
     return TCL_OK;
 }
 
-int cmd_zk_ip(ClientData data, Tcl_Interp*, int argc, const char** argv)
+int cmd_zk_ip(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
 {
-    if (argc != 4 && argc != 5 && wrongArity(data, argc, argv, "zk_ip", "4 or 5"))
-        return TCL_ERROR;
+    if (argc != 4 && argc != 5)
+        return wrongArity(interp, argc, argv, "zk_ip", "4 or 5");
     hostOf(data)->addInstance(true, wordsAfterName(argc, argv));
     return TCL_OK;
 }
 
-int cmd_zk_lib_cell(ClientData data, Tcl_Interp*, int argc, const char** argv)
+int cmd_zk_lib_cell(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
 {
-    if (argc != 5 && argc != 6 && wrongArity(data, argc, argv, "zk_lib_cell", "5 or 6"))
-        return TCL_ERROR;
+    if (argc != 5 && argc != 6)
+        return wrongArity(interp, argc, argv, "zk_lib_cell", "5 or 6");
     hostOf(data)->setInstanceLibrary(false, wordsAfterName(argc, argv));
     return TCL_OK;
 }
 
-int cmd_zk_lib_ip(ClientData data, Tcl_Interp*, int argc, const char** argv)
+int cmd_zk_lib_ip(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
 {
-    if (argc != 5 && wrongArity(data, argc, argv, "zk_lib_ip", "5"))
-        return TCL_ERROR;
+    if (argc != 5)
+        return wrongArity(interp, argc, argv, "zk_lib_ip", "5");
     hostOf(data)->setInstanceLibrary(true, wordsAfterName(argc, argv));
     return TCL_OK;
 }
 
-int cmd_zk_map_inst(ClientData data, Tcl_Interp*, int argc, const char** argv)
+int cmd_zk_map_inst(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
 {
-    if (argc != 3 && wrongArity(data, argc, argv, "zk_map_inst", "3"))
-        return TCL_ERROR;
-    hostOf(data)->mapInstToCellByName(QByteArray(argv[1]), QByteArray(argv[2]));
+    if (argc != 3)
+        return wrongArity(interp, argc, argv, "zk_map_inst", "3");
+    hostOf(data)->mapInstToCellByName(QString::fromUtf8(argv[1]), QString::fromUtf8(argv[2]));
     return TCL_OK;
 }
 

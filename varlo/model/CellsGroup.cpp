@@ -106,6 +106,10 @@ void CellsGroup::updateCell(CellObject* cell)
 {
     if (!cell || !buffers || !built || stale || cell->group != this || cell->pendingWrite)
         return;
+    if (updatesDeferred) {
+        updatesPending = true;
+        return;
+    }
     cell->pendingWrite = true;
     dirty.push_back(cell);
 }
@@ -146,6 +150,16 @@ bool CellsGroup::pendingBounds(GridBox* box) const
 void CellsGroup::setDrawOrder(CellDrawOrder drawOrder)
 {
     order = std::move(drawOrder);
+}
+
+void CellsGroup::setUpdatesDeferred(bool deferred)
+{
+    updatesDeferred = deferred;
+    if (!deferred && updatesPending) {
+        updatesPending = false;
+        if (built && !stale)
+            upload(true, true);
+    }
 }
 
 void CellsGroup::setAllAvailable(bool value)

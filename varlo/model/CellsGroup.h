@@ -45,6 +45,10 @@ public:
     // Buffer order for culled drawing; takes effect at the next rebuild.
     void setDrawOrder(CellDrawOrder order);
     const CellDrawOrder& drawOrder() const { return order; }
+    // While deferred, changed cells are only noted; ending it rebuilds the
+    // buffers once when a cell changed (one upload instead of one per cell,
+    // for loads that change many cells).
+    void setUpdatesDeferred(bool deferred);
     void setAllAvailable(bool value);
     // Re-keys the cell shown as `name` after its aliases changed.
     void setCellAliases(const QString& name, const QStringList& oldAliases, const QString& newDisplayText);
@@ -88,6 +92,9 @@ private:
     CellDrawOrder order;
     // The order the buffers were filled in is valid for drawing.
     bool ordered = false;
+
+    bool updatesDeferred = false;
+    bool updatesPending = false;
 
     void upload(bool withState, bool raised);
 

@@ -39,6 +39,12 @@ void ChipModel::clearCells()
     rectValid = false;
 }
 
+void ChipModel::setCellUpdatesDeferred(bool deferred)
+{
+    for (CellsGroup* group : cellGroups)
+        group->setUpdatesDeferred(deferred);
+}
+
 void ChipModel::setChipParameter(const QString& name, const QString& value)
 {
     chip.setParameter(name, value);

@@ -54,6 +54,9 @@ public:
     void buildCellIndex();
     const CellIndex* cellIndex() const { return currentIndex(); }
 
+    // Defers (or ends deferring) the buffer updates of every group.
+    void setCellUpdatesDeferred(bool deferred);
+
     CellObject* cellAt(double x, double y) const;
     QList<CellObject*> cellsIn(const Rect& query) const;
     int cellCount() const;

@@ -5,7 +5,7 @@
 #include "model/CellObject.h"
 #include "model/CellsGroup.h"
 #include "model/ChipModel.h"
-#include "IpInstanceData.h"
+#include "model/IpInstanceData.h"
 #include "SceneHost.h"
 #include "WireRenderer.h"
 #include "locale/Locale.h"

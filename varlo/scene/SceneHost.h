@@ -2,13 +2,14 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class InstanceData;
 class Locale;
 
 // What the scene asks of the window around it: the circuit tree, the wires
-// dock, the console and a repaint. The main window implements it; tests use
-// a stand-in.
+// dock, the console, message boxes and a repaint. The main window implements
+// it; tests use a stand-in.
 class SceneHost
 {
 public:
@@ -21,6 +22,14 @@ public:
     virtual void setPlacedIcon(InstanceData* instance, bool placed) { Q_UNUSED(instance) Q_UNUSED(placed) }
     virtual void clearWiresSelection() {}
     virtual void updateView() {}
+    // A modal box (`icon` a QMessageBox::Icon value) with the buttons in
+    // order; returns the position of the one pressed. The scene shows no
+    // window itself.
+    virtual int showMessageBox(int icon, const QString& title, const QString& text, const QStringList& buttons)
+    {
+        Q_UNUSED(icon) Q_UNUSED(title) Q_UNUSED(text) Q_UNUSED(buttons)
+        return 0;
+    }
 
     // Which side made the current selection (tree or view).
     bool treeDrivesSelection = true;

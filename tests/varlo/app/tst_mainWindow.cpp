@@ -126,11 +126,15 @@ private slots:
         writeFile(dir.filePath("many.tcl"),
                   "for {set i 0} {$i < 1499} {incr i} {zk_place_io c$i $i 0 0 $i 0 PAD}\n");
         window->loadTclFile(dir.filePath("many.tcl"), TCL_FILE_CHIP_PLACE);
-        QCOMPARE(spy.count(), 2);
-        QCOMPARE(spy.at(0).at(1).toUInt(), 500u);
-        QCOMPARE(spy.at(1).at(1).toUInt(), 1000u);
-        QCOMPARE(spy.at(1).at(2).toString(), QString("\n(c999)"));
-        QCOMPARE(window->loadingDialog()->titleText(), QString("Place: 1000 elements\n(c999)"));
+        // The start of the file (0), two progress reports, the end.
+        QCOMPARE(spy.count(), 4);
+        QCOMPARE(spy.at(0).at(1).toUInt(), 0u);
+        QCOMPARE(spy.at(1).at(1).toUInt(), 500u);
+        QCOMPARE(spy.at(2).at(1).toUInt(), 1000u);
+        QCOMPARE(spy.at(2).at(2).toString(), QString("\n(c999)"));
+        QCOMPARE(spy.at(3).at(1).toUInt(), 1499u);
+        QCOMPARE(spy.at(3).at(2).toString(), QString("\n(Finished)"));
+        QCOMPARE(window->loadingDialog()->titleText(), QString("Place: 1499 elements\n(Finished)"));
         QVERIFY(!window->loadingDialog()->isVisible());
         QVERIFY(window->isEnabled());
         window->chipModel()->reset();
@@ -194,9 +198,10 @@ private slots:
         window->loadTclFile(path, TCL_FILE_LIBRARY);
         QCOMPARE(window->lastResult(), 0);
         QCOMPARE(QString::fromUtf8(Tcl_GetVar(window->interpreter(), "::loadedFrom", TCL_GLOBAL_ONLY)), path);
+        window->slotClearConsole(true);
         window->loadTclFile(dir.filePath("missing.tcl"), TCL_FILE_LIBRARY);
-        QCOMPARE(window->lastResult(), 1);
-        QVERIFY(consoleText().contains("Error: couldn't read file"));
+        QVERIFY(consoleText().contains("Error: File doesn't exist: " + dir.filePath("missing.tcl") + "\n"));
+        QVERIFY(!consoleText().contains("source"));
     }
 
     // The only configured chip opens without a chip name.

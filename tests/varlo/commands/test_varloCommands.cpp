@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CommandTestSupport.h"
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -20,39 +22,33 @@ struct Host : ChipCommandHost, ChipReporter {
     ChipModel model {this};
     QStringList messages;
     int clears = 0;
-    QList<QPair<bool, QList<QByteArray>>> instances, libraries;
-    QList<QByteArray> mapped;
+    QList<QPair<bool, QStringList>> instances, libraries;
+    QStringList mapped;
 
     Host() : ChipCommandHost(nullptr) { chip = &model; }
     void messageToConsole(const QString& text) override { messages << text; }
     void clearConsole(bool prompt) override { clears += prompt ? 100 : 1; }
     void message(const QString& text) override { messages << text; }
     void loadingText(const QString&) override {}
-    void addInstance(bool ip, const QList<QByteArray>& words) override { instances.append({ip, words}); }
-    void setInstanceLibrary(bool ip, const QList<QByteArray>& words) override { libraries.append({ip, words}); }
-    void mapInstToCellByName(const QByteArray& inst, const QByteArray& cell) override { mapped << inst << cell; }
+    void addInstance(bool ip, const QStringList& words) override { instances.append({ip, words}); }
+    void setInstanceLibrary(bool ip, const QStringList& words) override { libraries.append({ip, words}); }
+    void mapInstToCellByName(const QString& inst, const QString& cell) override { mapped << inst << cell; }
 };
 
-// One host per process, registered once (the interpreter is process-wide).
 Host& host()
 {
-    static Host* h = [] {
-        auto* created = new Host();
-        registerVarloCommands(created);
-        return created;
-    }();
-    return *h;
+    return registeredHost<Host>();
 }
 
 int eval(const QString& script)
 {
     host();
-    return Tcl_EvalEx(CommandsHandler::getInstance()->tclInterp(), script.toUtf8().constData(), -1, TCL_EVAL_GLOBAL);
+    return evalScript(script);
 }
 
 QString result()
 {
-    return QString::fromUtf8(Tcl_GetStringResult(CommandsHandler::getInstance()->tclInterp()));
+    return scriptResult();
 }
 
 struct Commands : ::testing::Test {
@@ -88,7 +84,8 @@ TEST_F(Commands, HelpListsTheTwelveCommands)
 }
 
 // Wrong word counts: status 1, the exact message with the command line and
-// its trailing blank, and the operation not called.
+// its trailing blank as the Tcl result (the console or the file load shows
+// it), and the operation not called.
 TEST_F(Commands, ArityMessages)
 {
     const struct {
@@ -115,10 +112,10 @@ TEST_F(Commands, ArityMessages)
          "Error: zk_map_inst - wrong command arguments number. Should be 3.\nzk_map_inst \xc3\xa9 x "},
     };
     for (const auto& k : cases) {
-        host().messages.clear();
         EXPECT_EQ(eval(QString::fromUtf8(k.script)), TCL_ERROR) << k.script;
-        EXPECT_EQ(host().messages, QStringList(QString::fromUtf8(k.message))) << k.script;
+        EXPECT_EQ(result(), QString::fromUtf8(k.message)) << k.script;
     }
+    EXPECT_TRUE(host().messages.isEmpty());
     EXPECT_TRUE(host().instances.isEmpty());
     EXPECT_TRUE(host().libraries.isEmpty());
     EXPECT_EQ(host().model.cellCount(), 0);
@@ -129,12 +126,12 @@ TEST_F(Commands, RightCountsReachTheOperations)
     EXPECT_EQ(eval("zk_inst a b c; zk_inst a b c d; zk_ip p q r"), TCL_OK);
     ASSERT_EQ(host().instances.size(), 3);
     EXPECT_FALSE(host().instances[1].first);
-    EXPECT_EQ(host().instances[1].second, (QList<QByteArray>{"a", "b", "c", "d"}));
+    EXPECT_EQ(host().instances[1].second, (QStringList{"a", "b", "c", "d"}));
     EXPECT_TRUE(host().instances[2].first);
     EXPECT_EQ(eval("zk_lib_cell a b c d; zk_lib_cell a b c d e; zk_lib_ip a b c d"), TCL_OK);
     EXPECT_EQ(host().libraries.size(), 3);
     EXPECT_EQ(eval("zk_map_inst u1 cell_7"), TCL_OK);
-    EXPECT_EQ(host().mapped, (QList<QByteArray>{"u1", "cell_7"}));
+    EXPECT_EQ(host().mapped, (QStringList{"u1", "cell_7"}));
     EXPECT_EQ(eval("clear"), TCL_OK);
     EXPECT_EQ(eval("clear x y"), TCL_OK);
     EXPECT_EQ(host().clears, 2);   // never asks for a prompt
@@ -187,9 +184,9 @@ TEST_F(Commands, ZeroGridParameterFailsTheCommand)
     EXPECT_EQ(eval("zk_set_param labMaxJ zero"), TCL_OK);
     EXPECT_EQ(host().model.description().labMaxJ, 0);
     EXPECT_EQ(eval("zk_place a 0 0 0 4 4 LE"), TCL_ERROR);
-    ASSERT_EQ(host().messages.size(), 2);
+    ASSERT_EQ(host().messages.size(), 1);
     EXPECT_TRUE(host().messages[0].contains("labMaxJ (0)")) << host().messages[0].toStdString();
-    EXPECT_EQ(host().messages[1], "Error: zk_place - execution code: 2\nzk_place a 0 0 0 4 4 LE ");
+    EXPECT_EQ(result(), "Error: zk_place - execution code: 2\nzk_place a 0 0 0 4 4 LE ");
     EXPECT_EQ(host().model.cellCount(), 0);
     EXPECT_EQ(eval("zk_place_io p 0 0 0 4 4 IO"), TCL_OK);
 }

@@ -246,7 +246,22 @@ TEST(CellsGroup, BuffersRebuildAndUpdate)
     a->setSelected(true);   // no change, no rewrite
     EXPECT_EQ(group.flushCells(), 0);
     EXPECT_EQ(buffers.written.size(), 1);
+
+    // Deferred (a load mapping many cells): no per-cell writes, one
+    // rebuild with the cells' states when it ends.
+    group.setUpdatesDeferred(true);
     a->clearInstance();
+    b->setInstance(&inst);
+    b->setSelected(true);
+    EXPECT_EQ(buffers.written.size(), 1);
+    buffers.fillColors.clear();
+    group.setUpdatesDeferred(false);
+    ASSERT_EQ(buffers.fillColors.size(), 32u);
+    EXPECT_FLOAT_EQ(buffers.fillColors[16], 200 / 255.0f);   // b selected, with the instance
+    group.setUpdatesDeferred(true);
+    group.setUpdatesDeferred(false);   // nothing changed: no rebuild
+    EXPECT_EQ(buffers.fillColors.size(), 32u);
+    EXPECT_EQ(buffers.written.size(), 1);
     group.clear();
     EXPECT_EQ(buffers.releases, 1);
 }

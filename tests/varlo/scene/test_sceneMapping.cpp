@@ -1,6 +1,6 @@
 // Selection, mapping and the undo/redo history over a scene without a view.
 #include "scene/ActionStack.h"
-#include "scene/IpInstanceData.h"
+#include "model/IpInstanceData.h"
 #include "scene/WireRenderer.h"
 #include "placement/UnitedInstanceData.h"
 #include "SceneFixture.h"

@@ -1,0 +1,351 @@
+// Quilda's files are Varlo's input: the built quilda maps the demo counter
+// (SKETCH with the demo map, NF on a 3-input LUT netlist made by yosys) and
+// DES; Varlo opens each from its command line on the demo chip K1C100. A
+// plain Tcl interpreter with recording procedures reads the same files and
+// is the oracle for every instance, pin, flag and library entry.
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CircuitRegistry.h"
+#include "app/CommandLine.h"
+#include "scene/GraphicScene.h"
+#include "view/GraphicView.h"
+#include "model/IpInstanceData.h"
+#include "app/MovieWidget.h"
+#include "app/Placement_GUI.h"
+#include "config/KelProjectChip.h"
+#include "console/qtclconsole.h"
+#include "placement/InoutData.h"
+#include "placement/InstanceData.h"
+#include "placement/InstanceLibData.h"
+#include "placement/IpComponent.h"
+#include "placement/IpInstanceLibData.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <tcl.h>
+
+#include "DialogTestSupport.h"
+#include "TextFileSupport.h"
+
+namespace {
+
+// Records every library and instance command as Tcl itself reads it: pins
+// as "name=wire" (an instance takes the second part, a library pin the
+// last, a library bus pin d[a:b]=D<c:d> its bits).
+const char* recorder = R"tcl(
+set ::insts {}
+set ::libs {}
+set ::ips {}
+proc zk_inst {name type pins {flags {}}} {
+    set out {}
+    foreach item $pins {
+        set p [split $item =]
+        lappend out "[lindex $p 0]=[lindex $p 1]"
+    }
+    lappend ::insts [list $name $type $out $flags]
+}
+proc zk_ip {args} { zk_inst {*}$args }
+proc zk_lib_cell {name cell pins flags {functions {}}} {
+    set out {}
+    foreach item $pins {
+        set p [split $item =]
+        set n [lindex $p 0]
+        set w [lindex $p end]
+        if {[regexp {^(\w+)\[(\d+):(\d+)\]$} $n -> nb a b] && [regexp {^(\w+)<(\d+):(\d+)>$} $w -> wb c d]} {
+            set step [expr {$a <= $b ? 1 : -1}]
+            set wstep [expr {$c <= $d ? 1 : -1}]
+            set bits {}
+            for {set i $a; set j $c} {1} {incr i $step; incr j $wstep} {
+                lappend bits [list $i "$nb\[$i\]=$wb<$j>"]
+                if {$i == $b} break
+            }
+            foreach bit [lsort -integer -index 0 $bits] { lappend out [lindex $bit 1] }
+        } else {
+            lappend out "$n=$w"
+        }
+    }
+    set lines {}
+    foreach line [split $functions "\n\r"] {
+        if {$line ne ""} { lappend lines $line }
+    }
+    lappend ::libs [list $name $cell $out $flags $lines]
+}
+proc zk_lib_ip {name ports components positions} {
+    set comps {}
+    foreach line [split $components \n] {
+        set line [string trim $line]
+        if {[llength $line] > 3} { lappend comps [list [lindex $line 1] [lindex $line 2]] }
+    }
+    lappend ::ips [list $name $comps]
+}
+)tcl";
+
+struct Written {
+    QList<QStringList> instances;   // name, type, pins (list), flags
+    QList<QStringList> libraries;   // name, cell, pins (list), flags (list), functions (list)
+    QList<QStringList> ips;         // name, components (list of {name type})
+};
+
+QStringList elements(Tcl_Interp* interp, const QString& list)
+{
+    int count = 0;
+    const char** parts = nullptr;
+    QStringList out;
+    const QByteArray utf8 = list.toUtf8();
+    if (Tcl_SplitList(interp, utf8.constData(), &count, &parts) != TCL_OK)
+        return out;
+    for (int i = 0; i < count; ++i)
+        out << QString::fromUtf8(parts[i]);
+    Tcl_Free(reinterpret_cast<char*>(parts));
+    return out;
+}
+
+bool source(Tcl_Interp* interp, const QString& path)
+{
+    Tcl_Obj* words[2] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj(path.toUtf8().constData(), -1)};
+    Tcl_IncrRefCount(words[0]);
+    Tcl_IncrRefCount(words[1]);
+    const int code = Tcl_EvalObjv(interp, 2, words, 0);
+    Tcl_DecrRefCount(words[0]);
+    Tcl_DecrRefCount(words[1]);
+    return code == TCL_OK;
+}
+
+Written readWithTcl(const QString& netlist, const QString& library)
+{
+    Written w;
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    const bool ok = Tcl_Eval(interp, recorder) == TCL_OK && source(interp, netlist) && source(interp, library);
+    if (!ok)
+        qWarning("oracle: %s", Tcl_GetStringResult(interp));
+    for (const QString& record : elements(interp, QString::fromUtf8(Tcl_GetVar(interp, "insts", TCL_GLOBAL_ONLY))))
+        w.instances << elements(interp, record);
+    for (const QString& record : elements(interp, QString::fromUtf8(Tcl_GetVar(interp, "libs", TCL_GLOBAL_ONLY))))
+        w.libraries << elements(interp, record);
+    for (const QString& record : elements(interp, QString::fromUtf8(Tcl_GetVar(interp, "ips", TCL_GLOBAL_ONLY))))
+        w.ips << elements(interp, record);
+    Tcl_DeleteInterp(interp);
+    return w;
+}
+
+QStringList pins(const QList<InoutData*>& list)
+{
+    QStringList out;
+    for (const InoutData* p : list)
+        out << p->name + "=" + p->wire;
+    return out;
+}
+
+PortType flagsDirection(const QString& flags)
+{
+    if (flags == "inp_io=1" || flags == "clk_inp_io=1")
+        return INPUT_PORT;
+    if (flags == "out_io=1" || flags == "clk_out_io=1")
+        return OUTPUT_PORT;
+    if (flags == "inout_io=1")
+        return INOUT_PORT;
+    return NONE_PORT;
+}
+
+QString consoleText()
+{
+    return Placement_GUI::getInstance()->tclConsole()->toPlainText();
+}
+
+} // namespace
+
+class QuildaFilesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    Placement_GUI* window = nullptr;
+    QTemporaryDir dir;
+
+    // Runs quilda in the work folder; false (with its output) on failure.
+    bool map(const QString& mode, const QString& settings, const QString& netlist, const QString& out)
+    {
+        QProcess quilda;
+        quilda.setWorkingDirectory(dir.path());
+        quilda.setProcessChannelMode(QProcess::MergedChannels);
+        quilda.start(QUILDA_PROGRAM, {QString(TERRANT_SOURCE_DIR "/tests/varlo/app/quilda/quilda_map.tcl"), mode,
+                                      settings, netlist, dir.filePath(out)});
+        const bool done = quilda.waitForFinished(120000);
+        const QByteArray output = quilda.readAll();
+        if (!done || quilda.exitCode() != 0 || !output.contains("mapped: "))
+            qWarning("%s", output.constData());
+        return done && quilda.exitCode() == 0 && QFile::exists(dir.filePath(out + ".quilda.tcl"));
+    }
+
+    // Opens the files as the command line does.
+    void open(const QStringList& words)
+    {
+        const CommandLine line = parseCommandLine(words);
+        window->setWorkMode(line.pinPlanner ? 1 : 0);
+        window->openFromCommandLine(line.inputFiles, line.placementFiles, line.chipName, line.libraryFile,
+                                    line.topModule);
+    }
+
+    // Every instance, pin, flag and library entry the files hold is in the
+    // registry as written, each instance bound to its entry.
+    void compare(const QString& base)
+    {
+        const Written w = readWithTcl(dir.filePath(base + ".quilda.tcl"), dir.filePath(base + ".quilda.lib.tcl"));
+        QVERIFY(!w.instances.isEmpty());
+        const CircuitRegistry* circuit = window->circuitRegistry();
+        int components = 0;
+        for (const QStringList& ip : w.ips)
+            components += elements(nullptr, ip.value(1)).size();
+        int expectedCount = w.instances.size();
+        for (const QStringList& inst : w.instances) {
+            for (const QStringList& ip : w.ips) {
+                if (ip.value(0) == inst.value(1))
+                    expectedCount += elements(nullptr, ip.value(1)).size();
+            }
+        }
+        QCOMPARE(circuit->instances().size(), expectedCount);
+        for (const QStringList& inst : w.instances) {
+            const InstanceData* found = circuit->instanceByName(inst.value(0));
+            QVERIFY2(found, qPrintable(inst.value(0)));
+            QCOMPARE(found->shownName, inst.value(0));
+            QCOMPARE(found->type, inst.value(1));
+            QCOMPARE(pins(found->inouts), elements(nullptr, inst.value(2)));
+            QCOMPARE(found->bufType, flagsDirection(inst.value(3)));
+            QVERIFY2(found->libData, qPrintable(inst.value(0)));
+            QCOMPARE(found->libData->name, inst.value(1));
+            if (found->instType == INSTANCE_IP) {
+                const auto* block = static_cast<const IpInstanceData*>(found);
+                for (const IpComponentInstanceData* c : block->components)
+                    QCOMPARE(circuit->instanceByName(c->name), c);
+            }
+        }
+        for (const QStringList& lib : w.libraries) {
+            const InstanceLibData* entry = circuit->libraryByName(lib.value(0));
+            QVERIFY2(entry, qPrintable(lib.value(0)));
+            QCOMPARE(entry->destCellType, lib.value(1));
+            QCOMPARE(pins(entry->pins), elements(nullptr, lib.value(2)));
+            QCOMPARE(entry->flags, elements(nullptr, lib.value(3)));
+            QCOMPARE(entry->functions, elements(nullptr, lib.value(4)));
+        }
+        for (const QStringList& ip : w.ips) {
+            const auto* entry = static_cast<const IpInstanceLibData*>(circuit->libraryByName(ip.value(0)));
+            QVERIFY(entry && entry->dataType == CELL_IP);
+            const QStringList comps = elements(nullptr, ip.value(1));
+            QCOMPARE(entry->components.size(), comps.size());
+            for (int i = 0; i < comps.size(); ++i)
+                QCOMPARE(entry->components[i]->name, elements(nullptr, comps[i]).value(0));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TextFileSupport::copyTree(TERRANT_SOURCE_DIR "/demo/quilda", dir.path()));
+        window = new Placement_GUI(nullptr);
+        window->setExitHandler([](int) {});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    // The demo map opened with -c, -l, -i and a placement (-p): the chip,
+    // every instance bound, the LE instances on the cells the placement
+    // names.
+    void demoMap()
+    {
+        QVERIFY(map("SKETCH", dir.filePath("map_sketch.tcl"), dir.filePath("cnt.gate.v"), "cnt"));
+        const Written w = readWithTcl(dir.filePath("cnt.quilda.tcl"), dir.filePath("cnt.quilda.lib.tcl"));
+        QString placement;
+        QStringList placed;
+        int column = 0;
+        for (const QStringList& inst : w.instances) {
+            const QString name = inst.value(0);
+            if (inst.value(1).startsWith("ibuf") || inst.value(1).startsWith("obuf"))
+                continue;
+            const QString cell = QString("le_X%1_Y0").arg(column++);
+            placement += QString("zk_map_inst {%1} %2\n").arg(name, cell);
+            placed << name + "@" + cell;
+        }
+        QCOMPARE(placed.size(), 8);
+        placement += "zk_map_inst ghost le_X9_Y9\n";
+        TextFileSupport::write(dir.filePath("cnt.place.tcl"), placement);
+
+        ScriptedDialogs dialogs;
+        open({"-c", "K1C100", "-l", dir.filePath("cnt.quilda.lib.tcl"), "-i", dir.filePath("cnt.quilda.tcl"), "-p",
+              dir.filePath("cnt.place.tcl")});
+        QCOMPARE(dialogs.texts(), QStringList());
+        QVERIFY(window->chip());
+        QVERIFY(window->view()->chipLoaded());
+        QCOMPARE(window->circuit(), QString("cnt"));
+        compare("cnt");
+        for (const QString& p : placed) {
+            const InstanceData* inst = window->circuitRegistry()->instanceByName(p.section('@', 0, 0));
+            QVERIFY(inst->currentCell);
+            QCOMPARE(inst->currentCell->data->name, p.section('@', 1));
+        }
+        QCOMPARE(window->scene()->occupiedCells.size(), 8);
+        QCOMPARE(window->placementFile(), dir.filePath("cnt.place.tcl"));
+        // The pin directions of the library's ZkPinInfo reach the instances.
+        const InstanceData* lut = window->circuitRegistry()->instanceByName("_07_");
+        QVERIFY(lut);
+        for (const InoutData* pin : lut->inouts)
+            QCOMPARE(pin->ioType, pin->name == "O" ? OUTPUT_PORT : INPUT_PORT);
+        const QString text = consoleText();
+        QVERIFY(text.contains("Warning: Instance ghost not found!"));
+        // The demo map's IO buffers are made for IOB cells, which K1C100
+        // does not have: said once per entry.
+        QCOMPARE(text.count("which the chip does not have"), 2);
+        QVERIFY(!window->loadingDialog()->isVisible());
+        QVERIFY(window->isEnabled());
+    }
+
+    // The counter on 3-input LUTs in the NF working mode.
+    void counterInAnotherWorkingMode()
+    {
+        QProcess yosys;
+        yosys.setWorkingDirectory(dir.path());
+        yosys.start("yosys", {"-q", "-p",
+                              "read_verilog cnt.v; synth -top cnt -flatten -noabc; "
+                              "dfflegalize -cell $_DFF_?_ 01 -cell $_DFF_???_ 01; abc -fast -lut 3; opt_clean; "
+                              "write_verilog -noexpr -noattr cnt3.v"});
+        QVERIFY(yosys.waitForFinished(120000));
+        QCOMPARE(yosys.exitCode(), 0);
+        QVERIFY(map("NF", QString(TERRANT_SOURCE_DIR "/tests/quilda/writers/data/modes/map_lut3.tcl"),
+                    dir.filePath("cnt3.v"), "cnt3"));
+        QVERIFY(TextFileSupport::read(dir.filePath("cnt3.quilda.tcl")) != TextFileSupport::read(dir.filePath("cnt.quilda.tcl")));
+        ScriptedDialogs dialogs;
+        open({"-i", dir.filePath("cnt3.quilda.tcl"), "-l", dir.filePath("cnt3.quilda.lib.tcl")});
+        QCOMPARE(window->circuit(), QString("cnt3"));
+        compare("cnt3");
+    }
+
+    void des()
+    {
+        QFile packed(TERRANT_SOURCE_DIR "/tests/quilda/reader/data/des_lut4.v.gz");
+        QVERIFY(packed.open(QIODevice::ReadOnly));
+        QProcess gunzip;
+        gunzip.start("gzip", {"-dc"});
+        gunzip.write(packed.readAll());
+        gunzip.closeWriteChannel();
+        QVERIFY(gunzip.waitForFinished(60000));
+        QFile plain(dir.filePath("des.v"));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write(gunzip.readAllStandardOutput());
+        plain.close();
+        QVERIFY(map("SKETCH", dir.filePath("map_sketch.tcl"), dir.filePath("des.v"), "des"));
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer.result = 1;
+        open({"-c", "K1C100", "-i", dir.filePath("des.quilda.tcl"), "-l", dir.filePath("des.quilda.lib.tcl")});
+        compare("des");
+        QVERIFY(window->circuitRegistry()->instances().size() > 4000);
+    }
+
+    void cleanupTestCase()
+    {
+        delete window;
+    }
+};
+
+QTEST_MAIN(QuildaFilesTest)
+#include "tst_quildaFiles.moc"

@@ -1,0 +1,404 @@
+// The main window's Tcl file loading: the one load road, the dispatch to the
+// post-load steps, the end steps, the standard libraries, the circuit's
+// post-load steps and the File menu's load slots.
+#include "Placement_GUI.h"
+
+#include "scene/GraphicScene.h"
+#include "view/GraphicView.h"
+#include "model/PinPortInfo.h"
+#include "commands/TclLocation.h"
+
+#include "config/KelProjectData.h"
+#include "console/qtclconsole.h"
+#include "foundation/TclList.h"
+#include "foundation/utils.h"
+#include "locale/Locale.h"
+#include "placement/InstanceData.h"
+#include "programdata/ProgramData.h"
+#include "ui/DialogSeam.h"
+#include "ui/messageBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Reads a global Tcl array element.
+pinportinfo::ArrayElement arrayReader(Tcl_Interp* interp)
+{
+    return [interp](const QString& array, const QString& element, QString* value) {
+        const char* text = Tcl_GetVar2(interp, array.toUtf8().constData(), element.toUtf8().constData(),
+                                       TCL_GLOBAL_ONLY);
+        if (!text)
+            return false;
+        *value = QString::fromUtf8(text);
+        return true;
+    };
+}
+
+} // namespace
+
+bool Placement_GUI::hasInstancesWithoutLibrary() const
+{
+    return circuitData.hasInstancesWithoutLibrary();
+}
+
+void Placement_GUI::loadTclFile(const QString& path, TclFileType type)
+{
+    loadedElementCount = 0;
+    const Locale* texts = locale();
+    if (type == TCL_FILE_PLACEMENT && hasInstancesWithoutLibrary()
+        && !askYesNo(texts->messages.Question_ThereAreOneOrMoreInstancesWithoutLibraryDataContinue, this))
+        return;
+    setBusy(true);
+    emit signalShowMovieWidget(this);
+    const int access = checkFile(path);
+    if (access != 0) {
+        QString text = texts->messages.NoInputFilesSelected;
+        if (access == 2)
+            text = texts->messages.FileNotExist1.arg(path);
+        else if (access == 3)
+            text = texts->messages.CannotOpenFile1.arg(path);
+        slotMessageToConsole(texts->messages.Error + QStringLiteral(": ") + withoutTags(text));
+        finishLoading();
+        return;
+    }
+    sourceTclFile(path, type);
+}
+
+int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
+{
+    currentFileType = type;
+    currentFilePath = path;
+    emit signalSetMovieWidgetText(type, 0, QString());
+
+    // A netlist or library load keeps nothing of a file that stops.
+    const bool circuitFile = type == TCL_FILE_NETLIST || type == TCL_FILE_LIBRARY;
+    if (circuitFile)
+        circuitData.beginLoad();
+    loadCounts.append(LoadCount());
+
+    // The path is one word of the command, whatever characters it holds.
+    console->writeCommand(mergeTclList({QStringLiteral("source"), path}));
+    const QByteArray native = path.toUtf8();
+    Tcl_Obj* words[2] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj(native.constData(), native.size())};
+    Tcl_IncrRefCount(words[0]);
+    Tcl_IncrRefCount(words[1]);
+    const int code = Tcl_EvalObjv(interp, 2, words, TCL_EVAL_GLOBAL);
+    Tcl_DecrRefCount(words[0]);
+    Tcl_DecrRefCount(words[1]);
+    QString result = QString::fromUtf8(Tcl_GetStringResult(interp));
+
+    LoadCount counted = loadCounts.takeLast();
+    const Locale* texts = locale();
+    if (code != TCL_OK) {
+        ++counted.errors;
+        if (!result.startsWith(QLatin1String("Error")) && !result.startsWith(texts->messages.Error))
+            result.prepend(texts->messages.Error + QStringLiteral(": "));
+        const QString where = errorLocation(interp);
+        if (!where.isEmpty())
+            result += QStringLiteral("\n    ") + where;
+    }
+    console->writeResult(result, code != TCL_OK, true);
+
+    if (circuitFile) {
+        if (code == TCL_OK) {
+            circuitData.commitLoad();
+        } else {
+            // Cells the file's own instances were mapped on let them go;
+            // the wires are redrawn once.
+            bool released = false;
+            circuitData.rollbackLoad([this, &released](InstanceData* held) {
+                scene()->removeInstance(held->currentCell, false);
+                released = true;
+            });
+            if (released)
+                scene()->rebuildWires();
+        }
+    }
+    if (code != TCL_OK) {
+        slotMessageToConsole(
+            (circuitFile ? QStringLiteral("Error: %1 was not loaded; the circuit is as it was before (%2 errors, "
+                                          "%3 warnings).")
+                         : QStringLiteral("Error: %1 stopped at an error (%2 errors, %3 warnings)."))
+                .arg(path)
+                .arg(counted.errors)
+                .arg(counted.warnings));
+    } else if (counted.errors + counted.warnings > 0) {
+        slotMessageToConsole(QStringLiteral("Info: %1 loaded with %2 errors and %3 warnings.")
+                                 .arg(path)
+                                 .arg(counted.errors)
+                                 .arg(counted.warnings));
+    }
+    *lastTclResult = code == TCL_OK ? 0 : 1;
+    return *lastTclResult;
+}
+
+void Placement_GUI::sourceTclFile(const QString& path, TclFileType type)
+{
+    sourceTclFileOnly(path, type);
+    processLoadedTclFile();
+}
+
+void Placement_GUI::processLoadedTclFile()
+{
+    switch (currentFileType) {
+    case TCL_FILE_NETLIST: finishNetlistLoading(); break;
+    case TCL_FILE_LIBRARY: finishLibraryLoading(); break;
+    case TCL_FILE_CHIP_PLACE: finishChipPlaceLoading(); break;
+    case TCL_FILE_CHIP_INDEX: finishChipIndexLoading(); break;
+    case TCL_FILE_EXT_MAP: applyExtMapFile(); break;
+    case TCL_FILE_PLACEMENT: finishPlacementLoading(); break;
+    default:
+        // Inout and macro files are applied by the pin planner; until then
+        // their load only ends.
+        finishLoading();
+        break;
+    }
+}
+
+void Placement_GUI::finishLoading()
+{
+    setBusy(false);
+    emit signalCloseMovieWidget();
+    const QStringList held = pendingConsoleMessages;
+    pendingConsoleMessages.clear();
+    for (const QString& text : held)
+        slotMessageToConsole(text);
+}
+
+void Placement_GUI::finishCircuitLoading()
+{
+    emit signalSetMovieWidgetText(currentFileType, loadedElementCount, QStringLiteral("\n(Finished)"));
+    setFileActionsEnabled(!circuitData.instances().isEmpty());
+    circuitData.removeDuplicateWireNames();
+    if (pinPlanner())
+        assignIoLibraries();
+    applyPinPortInfoToInstances();
+    finishLoading();
+}
+
+void Placement_GUI::applyPinPortInfoToLibraries()
+{
+    if (pinPlanner())
+        pinportinfo::applyToLibraries(circuitData.pinPlannerLibraries(), arrayReader(interp));
+}
+
+void Placement_GUI::assignIoLibraries()
+{
+    if (pinPlanner())
+        pinportinfo::assignIoLibraries(circuitData, arrayReader(interp));
+}
+
+void Placement_GUI::applyPinPortInfoToInstances()
+{
+    pinportinfo::applyToInstances(circuitData, arrayReader(interp));
+}
+
+void Placement_GUI::offerStandardLibraries()
+{
+    if (pinPlanner() || circuitData.instances().isEmpty() || !graphicView->chipLoaded() || !currentChip
+        || !currentCore)
+        return;
+    if (currentCore->core_io_tcl.isEmpty() && currentCore->core_le_tcl.isEmpty()
+        && currentCore->core_another_tcls.isEmpty())
+        return;
+    if (!hasInstancesWithoutLibrary())
+        return;
+    if (askYesNo(locale()->messages.Question_ThereAreSeveralInstancesWithoutLibraryDataLoadStandardChipLibraries,
+                 this))
+        loadStandardLibraries();
+}
+
+void Placement_GUI::loadStandardLibraries()
+{
+    loadedElementCount = 0;
+    setBusy(true);
+    emit signalShowMovieWidget(this);
+    QStringList failed;
+    if (currentCore) {
+        QStringList files;
+        files << currentCore->core_io_tcl << currentCore->core_le_tcl << currentCore->core_another_tcls;
+        for (const QString& file : files) {
+            if (!file.isEmpty() && sourceTclFileOnly(file, TCL_FILE_LIBRARY) == 1)
+                failed << file;
+        }
+    }
+    if (!failed.isEmpty()) {
+        messageBox(this, QMessageBox::Warning, locale()->messages.Warning,
+                   locale()->messages.Info_SeveralFiles1HaveOccuredAnErrorsWhileExecuting2.arg(failed.size()).arg(
+                       failed.join(QStringLiteral("<br>"))),
+                   locale()->buttons.Ok);
+    }
+    finishCircuitLoading();
+}
+
+void Placement_GUI::finishNetlistLoading()
+{
+    finishCircuitLoading();
+    const QString fileName = QFileInfo(currentFilePath).fileName();
+    const int suffix = fileName.indexOf(QLatin1String(".quilda.tcl"));
+    circuitName = suffix < 0 ? fileName : fileName.left(suffix);
+    setWindowTitle(locale()->mainWindow.Header.arg(circuitName));
+    if (*lastTclResult != 0) {
+        errorBox(locale()->messages.Error_ExecutingFailed1.arg(currentFilePath));
+        return;
+    }
+    if (!offerLibraryAfterNetlist)
+        return;
+    // The paired library: the circuit's name with ".quilda.lib.tcl" beside
+    // the netlist (the name taken as it is, not as a pattern).
+    const QString library =
+        QFileInfo(QFileInfo(currentFilePath).absolutePath() + QLatin1Char('/') + circuitName + ".quilda.lib.tcl")
+            .filePath();
+    const int access = QFileInfo::exists(library) || QFileInfo(library).isSymLink() ? checkFile(library) : 1;
+    if (access == 0) {
+        if (askYesNo(locale()->messages.Question_LibraryFoundLoadIt1.arg(library), this)) {
+            circuitData.unbindLibraries();
+            loadTclFile(library, TCL_FILE_LIBRARY);
+        }
+        return;
+    }
+    if (access != 1)
+        errorBox(locale()->messages.CannotOpenFile1.arg(library));
+    offerStandardLibraries();
+}
+
+void Placement_GUI::finishLibraryLoading()
+{
+    const Locale* texts = locale();
+    if (*lastTclResult == 1)
+        errorBox(texts->messages.Error_ExecutingFailed1.arg(currentFilePath));
+    finishCircuitLoading();
+    offerStandardLibraries();
+    if (!graphicView->chipLoaded() || hasInstancesWithoutLibrary() || pinPlanner() || !placementFilePath.isEmpty()
+        || !offerPlacementAfterLibrary || circuitFilePath.isEmpty())
+        return;
+    // The circuit's placement: its name with ".place.tcl" beside the
+    // netlist, unless that is the chip's own place file.
+    const QString candidate = QFileInfo(circuitFilePath).absolutePath() + QLatin1Char('/') + circuitName
+                            + QStringLiteral(".place.tcl");
+    if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+        return;
+    if (!chipPlacePath.isEmpty() && QFileInfo(candidate).canonicalFilePath() == QFileInfo(chipPlacePath).canonicalFilePath())
+        return;
+    if (checkFile(candidate) != 0) {
+        errorBox(texts->messages.CannotOpenFile1.arg(candidate));
+        return;
+    }
+    if (!askYesNo(texts->messages.Question_PlacementFoundLoadIt1.arg(candidate), this))
+        return;
+    if (!keepOrClearPlacedInstances()) {
+        offerPlacementAfterLibrary = true;
+        return;
+    }
+    loadTclFile(candidate, TCL_FILE_PLACEMENT);
+}
+
+bool Placement_GUI::keepOrClearPlacedInstances()
+{
+    if (scene()->occupiedCells.isEmpty())
+        return true;
+    const Locale* texts = locale();
+    const int answer = messageBox(
+        this, QMessageBox::Question, texts->messages.Question,
+        texts->messages.Question_1InstancesAlreadyMappedWhatYouWantToDo.arg(scene()->occupiedCells.size()),
+        texts->buttons.Continue, texts->buttons.ClearAndContinue, texts->buttons.Cancel);
+    if (answer == 1)
+        graphicView->resetCells(false);
+    return answer == 0 || answer == 1;
+}
+
+void Placement_GUI::finishPlacementLoading()
+{
+    if (*lastTclResult == 1)
+        errorBox(locale()->messages.Error_ExecutingFailed1.arg(currentFilePath));
+    else
+        placementFilePath = currentFilePath;
+    refreshWiresAfterLoad();
+}
+
+void Placement_GUI::refreshWiresAfterLoad()
+{
+    emit signalShowMovieWidget(this);
+    emit signalSetMovieWidgetText(currentFileType, loadedElementCount, QStringLiteral("\n(Finished)"));
+    scene()->rebuildWires();
+    scene()->clearActionStack();
+    graphicView->update();
+    finishLoading();
+}
+
+void Placement_GUI::resetCircuit()
+{
+    circuitFilePath.clear();
+    hdlFiles.clear();
+    // Cells let their instances go (and the undo history, which names
+    // them, is dropped) before the instances are freed.
+    graphicView->resetCells(true);
+    circuitData.clearCircuit();
+    circuitData.clearLibraries();
+}
+
+void Placement_GUI::slotFile_LoadLibrary()
+{
+    if (circuitData.instances().isEmpty()) {
+        errorBox(locale()->messages.Error_TheCircuitWasNotLoadPleaseLoadTheCircuitFirst);
+        return;
+    }
+    const QString path = DialogSeam::getOpenFileName(this, QStringLiteral("Select Tcl library"), QString(),
+                                                     QStringLiteral("Tcl (*.tcl);;All(*)"));
+    const int access = checkFile(path);
+    if (access == 1)
+        return;
+    if (access != 0) {
+        errorBox(locale()->messages.CannotOpenFile1.arg(path));
+        return;
+    }
+    loadTclFile(path, TCL_FILE_LIBRARY);
+}
+
+// The File menu's loads of placement, inout, macro and IP files.
+void Placement_GUI::loadPlacementKind(const QString& filter, TclFileType type, bool fromCircuitFolder)
+{
+    const Locale* texts = locale();
+    if (circuitData.instances().isEmpty()) {
+        errorBox(texts->messages.Error_TheCircuitWasNotLoadPleaseLoadTheCircuitFirst);
+        return;
+    }
+    if (!graphicView->chipLoaded()) {
+        errorBox(texts->messages.Error_TheChipWasNotLoadPleaseLoadTheChipFirst);
+        return;
+    }
+    const QString folder =
+        fromCircuitFolder && !circuitFilePath.isEmpty() ? QFileInfo(circuitFilePath).absolutePath() : QString();
+    const QString path = DialogSeam::getOpenFileName(this, QString(), folder, filter);
+    const int access = checkFile(path);
+    if (access == 1)
+        return;
+    if (access != 0) {
+        errorBox(texts->messages.CannotOpenFile1.arg(path));
+        return;
+    }
+    if (keepOrClearPlacedInstances())
+        loadTclFile(path, type);
+}
+
+void Placement_GUI::slotFile_LoadPlacement()
+{
+    loadPlacementKind(QStringLiteral("Tcl placement (*.place.tcl);;Tcl (*.tcl);;All (*)"), TCL_FILE_PLACEMENT, true);
+}
+
+void Placement_GUI::slotFile_LoadInout()
+{
+    loadPlacementKind(QStringLiteral("Tcl inout (*.inout.tcl);;Tcl (*.tcl);;All (*)"), TCL_FILE_INOUT, false);
+}
+
+void Placement_GUI::slotFile_LoadMacro()
+{
+    loadPlacementKind(QStringLiteral("Tcl macro (*.macro.tcl);;Tcl (*.tcl);;All (*)"), TCL_FILE_MACRO, false);
+}
+
+void Placement_GUI::slotFile_LoadIp()
+{
+    loadPlacementKind(QStringLiteral("IP file (*.ip.tcl);;Tcl (*.tcl);;All (*)"), TCL_FILE_PLACEMENT, false);
+}
