@@ -345,16 +345,20 @@ private slots:
         dialogs.defaultAnswer.result = 1; // "No": the edited sheet is not saved
         const QString sheetBefore = qApp->styleSheet();
         const QString storedBefore = window->programData()->getUserData()->getApplicationStyle();
-        QStringList checked;
-        for (QAction* action : a->styleActions)
-            if (action->isChecked())
-                checked << action->text();
+        auto checkedStyles = [this] {
+            QStringList out;
+            for (QAction* action : a->styleActions)
+                if (action->isChecked())
+                    out << action->text();
+            return out;
+        };
 
         a->customStyle->trigger();
         StylesheetWindow* styles = window->stylesheetWindow();
         QVERIFY(styles && styles->isVisible());
         QCOMPARE(styles->sheetText(), sheetBefore);
         QCOMPARE(qApp->styleSheet(), sheetBefore);
+        QCOMPARE(checkedStyles(), QStringList{"Custom style"});
         QCOMPARE(window->programData()->getUserData()->getApplicationStyle(), storedBefore);
 
         // the window's own sheet comes into force; no style action is chosen for it
@@ -363,17 +367,13 @@ private slots:
         styles->slotApply();
         QVERIFY(!styles->isVisible());
         QCOMPARE(qApp->styleSheet(), mine);
-        QStringList after;
-        for (QAction* action : a->styleActions)
-            if (action->isChecked() && action != a->customStyle)
-                after << action->text();
-        checked.removeAll(a->customStyle->text());
-        QCOMPARE(after, checked);
+        QCOMPARE(checkedStyles(), QStringList{"Custom style"});
         QCOMPARE(window->programData()->getUserData()->getApplicationStyle(), storedBefore);
 
         // a stored style replaces it again
         a->styleActions.first()->trigger();
         QVERIFY(qApp->styleSheet() != mine);
+        QCOMPARE(checkedStyles(), QStringList{a->styleActions.first()->text()});
         QCOMPARE(window->programData()->getUserData()->getApplicationStyle(), a->styleActions.first()->text());
     }
 
