@@ -18,3 +18,8 @@ void initTerrantResources()
     initCoreResources();
     initTerrantQrc();
 }
+
+AboutSource terrantAboutSource()
+{
+    return {QStringLiteral("about"), QStringLiteral(":/RC/other/")};
+}

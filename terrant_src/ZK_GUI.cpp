@@ -1,6 +1,6 @@
 #include "ZK_GUI.h"
 
-#include "AboutWidget.h"
+#include "sharedwindows/AboutWidget.h"
 #include "ProgramManager.h"
 #include "StartWidget.h"
 

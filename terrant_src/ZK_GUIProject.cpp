@@ -2,13 +2,14 @@
 // closing, the commands and the console output.
 #include "ZK_GUI.h"
 
-#include "AboutWidget.h"
 #include "ProgramManager.h"
 #include "StartWidget.h"
+#include "TerrantResources.h"
 
 #include "console/qtclconsole.h"
 #include "consolepanel/ConsoleWidget.h"
 #include "editortabs/MainTabWidget.h"
+#include "sharedwindows/AboutWidget.h"
 #include "flow/DesignFlowRunner.h"
 #include "options/RunSettingsWindow.h"
 #include "panels/FileSystemModel.h"
@@ -350,7 +351,7 @@ void ZK_GUI::slotAboutQt()
 
 void ZK_GUI::slotAboutProgram()
 {
-    auto* about = new AboutWidget(programData, this);
+    auto* about = new AboutWidget(programData, terrantAboutSource(), this);
     // Each About builds a new box; a closed one goes away.
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->show();

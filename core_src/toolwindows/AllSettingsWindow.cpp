@@ -4,7 +4,7 @@
 #include "resources/ProgramIcons.h"
 #include "toolwindows/AppSettings.h"
 #include "toolwindows/EditorSettings.h"
-#include "toolwindows/StylesheetWindow.h"
+#include "sharedwindows/StylesheetWindow.h"
 #include "toolwindows/ToolsPreferencesWindow.h"
 #include "toolwindows/WindowSupport.h"
 #include "ui/messageBox.h"

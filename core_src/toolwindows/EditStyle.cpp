@@ -4,7 +4,7 @@
 #include "programdata/ProgramData.h"
 #include "programdata/UserData.h"
 #include "resources/ProgramIcons.h"
-#include "toolwindows/StylesheetWindow.h"
+#include "sharedwindows/StylesheetWindow.h"
 #include "toolwindows/WindowSupport.h"
 
 #include <QComboBox>

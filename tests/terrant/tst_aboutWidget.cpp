@@ -1,8 +1,8 @@
 // The about box: the built-in data, about-data files of the configuration
 // folder (good, odd and broken), the contact buttons and the team windows.
-#include "AboutWidget.h"
-#include "DevButton.h"
-#include "TeamButton.h"
+#include "sharedwindows/AboutWidget.h"
+#include "sharedwindows/DevButton.h"
+#include "sharedwindows/TeamButton.h"
 #include "TerrantResources.h"
 
 #include "locale/Locale.h"
@@ -118,8 +118,8 @@ private slots:
 
     void builtInData()
     {
-        QCOMPARE(AboutWidget::dataFilePath(data.get()), QString(":/RC/other/about_eng.json"));
-        AboutWidget box(data.get(), nullptr);
+        QCOMPARE(AboutWidget::dataFilePath(data.get(), terrantAboutSource()), QString(":/RC/other/about_eng.json"));
+        AboutWidget box(data.get(), terrantAboutSource(), nullptr);
         QCOMPARE(label(box, "AboutNameLabel"), QString("Terrant"));
         QVERIFY(copyrightArea(box)->isHidden());
         const QList<QPushButton*> tools = toolButtons(box);
@@ -146,10 +146,10 @@ private slots:
         writeOverride(json("{'name': 'RU'}"), "about_rus.json");
         writeOverride(json("{'name': 'EN'}"), "about_eng.json");
         data->getLocale()->setLanguage(1);
-        AboutWidget russian(data.get(), nullptr);
+        AboutWidget russian(data.get(), terrantAboutSource(), nullptr);
         QCOMPARE(label(russian, "AboutNameLabel"), QString("RU"));
         data->getLocale()->setLanguage(0);
-        AboutWidget english(data.get(), nullptr);
+        AboutWidget english(data.get(), terrantAboutSource(), nullptr);
         QCOMPARE(label(english, "AboutNameLabel"), QString("EN"));
     }
 
@@ -194,7 +194,7 @@ private slots:
         QFETCH(QStringList, buttons);
 
         writeOverride(json);
-        AboutWidget box(data.get(), nullptr);
+        AboutWidget box(data.get(), terrantAboutSource(), nullptr);
         QCOMPARE(label(box, "AboutNameLabel"), name);
         QCOMPARE(!copyrightArea(box)->isHidden(), copyrightShown);
         QCOMPARE(label(box, "AboutCopyrightLabel"), copyright);
@@ -211,7 +211,7 @@ private slots:
     void nestedToolsNest()
     {
         writeOverride(json("{'name': 'P', 'tools': [{'name': 'A', 'tools': [{'name': 'A1'}, {'name': 'A2'}]}]}"));
-        AboutWidget box(data.get(), nullptr);
+        AboutWidget box(data.get(), terrantAboutSource(), nullptr);
         QCOMPARE(toolButtons(box).size(), 2);
         AboutWidget* a = box.toolBox(toolButtons(box).first());
         QVERIFY(a);
@@ -233,8 +233,8 @@ private slots:
     {
         QFETCH(QByteArray, json);
         writeOverride(json);
-        QVERIFY(AboutWidget::dataFilePath(data.get()).endsWith("configs/about_eng.json"));
-        AboutWidget box(data.get(), nullptr);
+        QVERIFY(AboutWidget::dataFilePath(data.get(), terrantAboutSource()).endsWith("configs/about_eng.json"));
+        AboutWidget box(data.get(), terrantAboutSource(), nullptr);
         QCOMPARE(label(box, "AboutNameLabel"), QString());
         QVERIFY(toolButtons(box).isEmpty());
         QVERIFY(!copyrightArea(box)->isHidden());
@@ -247,7 +247,7 @@ private slots:
     {
         writeOverride(json("{'mail': 'x@y', 'site': 'example.org/page'}"));
         ScriptedDialogs dialogs;
-        AboutWidget box(data.get(), nullptr);
+        AboutWidget box(data.get(), terrantAboutSource(), nullptr);
         box.show();
         QTest::mouseClick(button(box, "AboutMailButton"), Qt::LeftButton);
         QTest::mouseClick(button(box, "AboutSiteButton"), Qt::LeftButton);
@@ -261,7 +261,7 @@ private slots:
     void teamsAndDevelopers()
     {
         writeOverride(json("{'name': 'P', 'teams': [{'name': 'Core', 'devs': [{'name': 'Ann', 'position': 'Lead'}, {'name': 'Bob'}]}, {'name': 'Tools'}]}"));
-        AboutWidget box(data.get(), nullptr);
+        AboutWidget box(data.get(), terrantAboutSource(), nullptr);
         box.show();
         QSet<QWidget*> before = topLevels();
         QTest::mouseClick(button(box, "AboutTeamButton"), Qt::LeftButton);

@@ -19,7 +19,7 @@
 #include "StartWidget.h"
 #include "ZK_GUI.h"
 
-#include "AboutWidget.h"
+#include "sharedwindows/AboutWidget.h"
 #include "config/KelProjectChip.h"
 #include "editor/SCodeEditor.h"
 #include "programdata/ProgramData.h"

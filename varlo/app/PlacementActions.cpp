@@ -1,6 +1,7 @@
 // The main window's actions: menus and tool bars wired to their slots, the
 // work modes, language, font, style, help and the view switches.
 #include "Placement_GUI.h"
+#include "VarloAbout.h"
 #include "VarloActions.h"
 
 #include "model/CellObject.h"
@@ -18,6 +19,8 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/UserData.h"
+#include "sharedwindows/AboutWidget.h"
+#include "sharedwindows/StylesheetWindow.h"
 #include "ui/DialogSeam.h"
 #include "ui/messageBox.h"
 
@@ -176,6 +179,9 @@ void Placement_GUI::createMenus()
     connect(fontDialogWidget, &QFontDialog::accepted, this, &Placement_GUI::slotFontAccepted);
     connect(fontDialogWidget, &QFontDialog::rejected, this, &Placement_GUI::slotFontRejected);
 
+    stylesheetWindowWidget = new StylesheetWindow(data, this);
+    connect(stylesheetWindowWidget, &StylesheetWindow::signalStyleToChoose, this, &Placement_GUI::slotStyleToChoose);
+
     a.loadInout->setVisible(false);
     a.loadMacro->setVisible(false);
     a.loadIp->setVisible(false);
@@ -191,6 +197,7 @@ void Placement_GUI::updateLocale()
     if (graphicView)
         graphicView->retranslateUi();
     screenshotWidget->applyTexts();
+    stylesheetWindowWidget->updateLocale();
 }
 
 void Placement_GUI::setWorkMode(int pinPlannerFlag)
@@ -287,10 +294,13 @@ void Placement_GUI::slotFontRejected()
 
 void Placement_GUI::slotPreferences_ApplicationStyle(QAction* action)
 {
-    // The style-sheet editor is Terrant's; Varlo offers the stored styles.
-    if (action == actionSet->customStyle || !data->getUserData())
+    if (action == actionSet->customStyle) {
+        stylesheetWindowWidget->show();
         return;
-    data->getUserData()->setApplicationStyle(action->text());
+    }
+    if (data->getUserData())
+        data->getUserData()->setApplicationStyle(action->text());
+    stylesheetWindowWidget->updateStyle();
 }
 
 void Placement_GUI::slotStyleToChoose(const QString& name)
@@ -330,6 +340,10 @@ void Placement_GUI::slotHelp_LibraryReference()
 
 void Placement_GUI::slotHelp_AboutProgram()
 {
+    auto* about = new AboutWidget(data, varloAboutSource(), this);
+    // Each About builds a new box; a closed one goes away.
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
 }
 
 void Placement_GUI::slotHelp_AboutQt()

@@ -38,6 +38,7 @@ class QFontDialog;
 class VarloActions;
 class QMenu;
 class QStatusBar;
+class StylesheetWindow;
 class QtclConsole;
 
 // Varlo's main window: owns the program data, the chip and the circuit,
@@ -145,6 +146,7 @@ public:
     void buildCircuitTree();
     QFontDialog* fontDialog() const { return fontDialogWidget; }
     ScreenshotWidget* screenshotDialog() const { return screenshotWidget; }
+    StylesheetWindow* stylesheetWindow() const { return stylesheetWindowWidget; }
     QMenu* chipMenu() const { return chipMenuWidget; }
     // Load library, placement, inout, macro and IP file.
     const QList<QAction*>& fileActionList() const { return fileActions; }
@@ -331,6 +333,7 @@ private:
     WiresDock* wiresDockWidget = nullptr;
     QFontDialog* fontDialogWidget = nullptr;
     ScreenshotWidget* screenshotWidget = nullptr;
+    StylesheetWindow* stylesheetWindowWidget = nullptr;
 
     QMenu* chipMenuWidget = nullptr;
     QList<QAction*> chipActions;

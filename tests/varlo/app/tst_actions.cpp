@@ -6,6 +6,8 @@
 #include "programdata/ProgramData.h"
 #include "programdata/UserData.h"
 #include "scene/GraphicScene.h"
+#include "sharedwindows/AboutWidget.h"
+#include "sharedwindows/StylesheetWindow.h"
 #include "view/GraphicView.h"
 #include "varlopanels/CircuitTree.h"
 #include "varlopanels/CircuitTreeDock.h"
@@ -19,7 +21,13 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QToolBar>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QtTest>
+
+#include "DialogTestSupport.h"
+#include "version.h"
 
 namespace {
 
@@ -299,6 +307,74 @@ private slots:
             if (action->isChecked())
                 after << action->text();
         QCOMPARE(after, checked);
+    }
+
+    void aboutShowsVarlosOwnBox()
+    {
+        auto boxes = [this] { return window->findChildren<AboutWidget*>(QString(), Qt::FindDirectChildrenOnly); };
+        const int before = boxes().size();
+        a->aboutProgram->trigger();
+        a->aboutProgram->trigger();
+        QCOMPARE(boxes().size(), before + 2);
+        AboutWidget* box = boxes().last();
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->findChild<QLabel*>("AboutNameLabel")->text(), QString("Varlo"));
+        // the built-in data carries the version the program prints
+        QCOMPARE(box->findChild<QPushButton*>("AboutVersionLabel")->text(), QString(VARLO_VERSION));
+        QVERIFY(!box->findChild<QLabel*>("AboutIconLabel")->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(box->findChild<QLabel*>("AboutDescriptionLabel")->text().startsWith("The placement editor"));
+        QVERIFY(box->toolButtonList().isEmpty());
+
+        a->russian->trigger();
+        a->aboutProgram->trigger();
+        AboutWidget* russian = boxes().last();
+        QCOMPARE(russian->findChild<QPushButton*>("AboutVersionLabel")->text(), QString(VARLO_VERSION));
+        QVERIFY(russian->findChild<QLabel*>("AboutDescriptionLabel")->text().startsWith(QString::fromUtf8("Редактор")));
+        a->english->trigger();
+
+        QPointer<AboutWidget> guard(box);
+        box->close();
+        QTRY_VERIFY(guard.isNull());
+        for (AboutWidget* other : boxes())
+            other->close();
+    }
+
+    void customStyleOpensTheStyleWindow()
+    {
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer.result = 1; // "No": the edited sheet is not saved
+        const QString sheetBefore = qApp->styleSheet();
+        const QString storedBefore = window->programData()->getUserData()->getApplicationStyle();
+        auto checkedStyles = [this] {
+            QStringList out;
+            for (QAction* action : a->styleActions)
+                if (action->isChecked())
+                    out << action->text();
+            return out;
+        };
+
+        a->customStyle->trigger();
+        StylesheetWindow* styles = window->stylesheetWindow();
+        QVERIFY(styles && styles->isVisible());
+        QCOMPARE(styles->sheetText(), sheetBefore);
+        QCOMPARE(qApp->styleSheet(), sheetBefore);
+        QCOMPARE(checkedStyles(), QStringList{"Custom style"});
+        QCOMPARE(window->programData()->getUserData()->getApplicationStyle(), storedBefore);
+
+        // the window's own sheet comes into force; no style action is chosen for it
+        const QString mine = QStringLiteral("QMenuBar { color: red; }");
+        styles->setSheetText(mine);
+        styles->slotApply();
+        QVERIFY(!styles->isVisible());
+        QCOMPARE(qApp->styleSheet(), mine);
+        QCOMPARE(checkedStyles(), QStringList{"Custom style"});
+        QCOMPARE(window->programData()->getUserData()->getApplicationStyle(), storedBefore);
+
+        // a stored style replaces it again
+        a->styleActions.first()->trigger();
+        QVERIFY(qApp->styleSheet() != mine);
+        QCOMPARE(checkedStyles(), QStringList{a->styleActions.first()->text()});
+        QCOMPARE(window->programData()->getUserData()->getApplicationStyle(), a->styleActions.first()->text());
     }
 
     void quitCallsTheExit()

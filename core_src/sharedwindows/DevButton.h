@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeveloperData.h"
+#include "sharedwindows/DeveloperData.h"
 
-#include "AboutCardButton.h"
+#include "sharedwindows/AboutCardButton.h"
 
 class QLabel;
 

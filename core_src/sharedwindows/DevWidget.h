@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeveloperData.h"
+#include "sharedwindows/DeveloperData.h"
 
 #include <QWidget>
 

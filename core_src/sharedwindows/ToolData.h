@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TeamData.h"
+#include "sharedwindows/TeamData.h"
 
 #include <QJsonObject>
 #include <QString>

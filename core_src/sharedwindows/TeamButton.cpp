@@ -1,7 +1,7 @@
-#include "TeamButton.h"
+#include "sharedwindows/TeamButton.h"
 
-#include "AboutFlowWindow.h"
-#include "DevButton.h"
+#include "sharedwindows/AboutFlowWindow.h"
+#include "sharedwindows/DevButton.h"
 
 #include "ui/WidgetHelpers.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ToolData.h"
+#include "sharedwindows/AboutSource.h"
+#include "sharedwindows/ToolData.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -14,15 +15,15 @@ class QVBoxLayout;
 
 // The about box: icon, name, version, description, copyright and contact of
 // the product, and one button per tool, each opening a nested box of the
-// same kind. The data comes from "about_eng.json" / "about_rus.json" in the
-// configuration folder, else from the built-in copy.
+// same kind. Each program passes where its data lies (`AboutSource`): a file
+// of the configuration folder, else the program's built-in copy.
 class AboutWidget : public QWidget
 {
     Q_OBJECT
 
 public:
     // The product's box, read from the about-data file of the UI language.
-    AboutWidget(ProgramData* programData, QWidget* parent);
+    AboutWidget(ProgramData* programData, const AboutSource& source, QWidget* parent);
     // A tool's box, filled from `object`.
     AboutWidget(const QJsonObject& object, ProgramData* programData, QWidget* parent);
 
@@ -37,7 +38,7 @@ public:
     const QList<QPushButton*>& toolButtonList() const { return toolsButtons; }
     AboutWidget* toolBox(QPushButton* button) const { return toolsMap.value(button); }
     // The about-data file the product box reads for the current language.
-    static QString dataFilePath(const ProgramData* programData);
+    static QString dataFilePath(const ProgramData* programData, const AboutSource& source);
     // Where the hidden button leads; empty: nowhere.
     static const char* const hiddenButtonAddress;
 

@@ -1,4 +1,4 @@
-#include "AboutFlowWindow.h"
+#include "sharedwindows/AboutFlowWindow.h"
 
 #include "ui/FlowLayout.h"
 

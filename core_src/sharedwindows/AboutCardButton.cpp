@@ -1,4 +1,4 @@
-#include "AboutCardButton.h"
+#include "sharedwindows/AboutCardButton.h"
 
 #include <QEvent>
 

@@ -1,6 +1,6 @@
-#include "ToolData.h"
+#include "sharedwindows/ToolData.h"
 
-#include "AboutJson.h"
+#include "sharedwindows/AboutJson.h"
 
 ToolData::ToolData(const QJsonObject& object)
     : name(aboutText(object, "name"))

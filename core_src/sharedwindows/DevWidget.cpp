@@ -1,6 +1,6 @@
-#include "DevWidget.h"
+#include "sharedwindows/DevWidget.h"
 
-#include "AboutFlowWindow.h"
+#include "sharedwindows/AboutFlowWindow.h"
 
 #include "ui/WidgetHelpers.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TeamData.h"
+#include "sharedwindows/TeamData.h"
 
-#include "AboutCardButton.h"
+#include "sharedwindows/AboutCardButton.h"
 
 class QLabel;
 

@@ -36,6 +36,9 @@ public slots:
 
 signals:
     void signalUpdateAppStyle();
+    // The window's own sheet is in force: names the style to select,
+    // always "Custom".
+    void signalStyleToChoose(const QString& name);
 
 protected:
     void showEvent(QShowEvent* event) override;

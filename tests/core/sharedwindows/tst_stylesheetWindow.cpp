@@ -3,7 +3,7 @@
 #include "ToolWindowsFixture.h"
 
 #include "editor/SCodeEditor.h"
-#include "toolwindows/StylesheetWindow.h"
+#include "sharedwindows/StylesheetWindow.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -29,6 +29,7 @@ private slots:
         qApp->setStyleSheet(kShown);
         StylesheetWindow window(fixture.data.get(), nullptr);
         QSignalSpy updates(&window, &StylesheetWindow::signalUpdateAppStyle);
+        QSignalSpy chosen(&window, &StylesheetWindow::signalStyleToChoose);
         window.show();
         QCOMPARE(window.backup(), kShown);
         QCOMPARE(window.sheetText(), kShown);
@@ -42,6 +43,9 @@ private slots:
         QCOMPARE(qApp->styleSheet(), kShown);
         QCOMPARE(window.sheetText(), kShown);
         QCOMPARE(updates.count(), 2);
+        // only the tested sheet is the window's own
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().first().toString(), QStringLiteral("Custom"));
         QVERIFY(fixture.dialogs.requests.isEmpty());
     }
 

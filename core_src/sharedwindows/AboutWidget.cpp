@@ -1,8 +1,8 @@
-#include "AboutWidget.h"
+#include "sharedwindows/AboutWidget.h"
 
-#include "AboutFlowWindow.h"
-#include "AboutJson.h"
-#include "TeamButton.h"
+#include "sharedwindows/AboutFlowWindow.h"
+#include "sharedwindows/AboutJson.h"
+#include "sharedwindows/TeamButton.h"
 
 #include "editor/SCodeEditor.h"
 #include "foundation/utils.h"
@@ -24,12 +24,12 @@
 
 const char* const AboutWidget::hiddenButtonAddress = "";
 
-AboutWidget::AboutWidget(ProgramData* data, QWidget* parent)
+AboutWidget::AboutWidget(ProgramData* data, const AboutSource& source, QWidget* parent)
     : QWidget(parent)
     , programData(data)
 {
     initUi();
-    initFromJson(dataFilePath(programData));
+    initFromJson(dataFilePath(programData, source));
     setWindowFlags(Qt::Dialog | (windowFlags() & ~Qt::WindowContextHelpButtonHint));
     setFixedWidth(450);
 }
@@ -44,14 +44,14 @@ AboutWidget::AboutWidget(const QJsonObject& object, ProgramData* data, QWidget* 
     setFixedWidth(450);
 }
 
-QString AboutWidget::dataFilePath(const ProgramData* data)
+QString AboutWidget::dataFilePath(const ProgramData* data, const AboutSource& source)
 {
     const bool english = !data || !data->getLocale() || data->getLocale()->currentLanguage() == 0;
-    const QString name = english ? QStringLiteral("about_eng.json") : QStringLiteral("about_rus.json");
+    const QString name = source.stem + (english ? QStringLiteral("_eng.json") : QStringLiteral("_rus.json"));
     const QString configured = data ? data->getProgramConfigDirPath() + QLatin1Char('/') + name : QString();
     if (!configured.isEmpty() && QFile::exists(configured))
         return configured;
-    return QStringLiteral(":/RC/other/") + name;
+    return source.builtInFolder + name;
 }
 
 void AboutWidget::initUi()

@@ -1,7 +1,7 @@
-#include "DevButton.h"
+#include "sharedwindows/DevButton.h"
 
-#include "AboutFlowWindow.h"
-#include "DevWidget.h"
+#include "sharedwindows/AboutFlowWindow.h"
+#include "sharedwindows/DevWidget.h"
 
 #include "ui/WidgetHelpers.h"
 

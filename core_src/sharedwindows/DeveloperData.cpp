@@ -1,6 +1,6 @@
-#include "DeveloperData.h"
+#include "sharedwindows/DeveloperData.h"
 
-#include "AboutJson.h"
+#include "sharedwindows/AboutJson.h"
 
 DeveloperData::DeveloperData(const QJsonObject& object)
     : name(aboutText(object, "name"))

@@ -1,6 +1,6 @@
-#include "TeamData.h"
+#include "sharedwindows/TeamData.h"
 
-#include "AboutJson.h"
+#include "sharedwindows/AboutJson.h"
 
 TeamData::TeamData(const QJsonObject& object)
     : name(aboutText(object, "name"))

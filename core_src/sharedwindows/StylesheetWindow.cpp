@@ -1,10 +1,10 @@
-#include "toolwindows/StylesheetWindow.h"
+#include "sharedwindows/StylesheetWindow.h"
 
 #include "editor/SCodeEditor.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "resources/ProgramIcons.h"
-#include "toolwindows/WindowSupport.h"
+#include "sharedwindows/ProgramLook.h"
 #include "ui/DialogSeam.h"
 #include "ui/messageBox.h"
 
@@ -97,6 +97,7 @@ void StylesheetWindow::slotTest()
     qApp->setStyleSheet(sheetText());
     editor->updateStyle();
     emit signalUpdateAppStyle();
+    emit signalStyleToChoose(QStringLiteral("Custom"));
 }
 
 void StylesheetWindow::slotApply()

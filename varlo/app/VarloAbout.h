@@ -1,0 +1,7 @@
+#pragma once
+
+#include "sharedwindows/AboutSource.h"
+
+// Where Varlo's about box reads its data; registers the built-in copies
+// on first use.
+AboutSource varloAboutSource();
