@@ -50,10 +50,9 @@ public:
     int shownNames = 0;
 };
 
-class PlannerTest : public ::testing::Test
+struct PlannerWorld
 {
-protected:
-    PlannerTest() : scene(&chip, &sceneHost), planner(&registry, &scene, &host)
+    PlannerWorld() : scene(&chip, &sceneHost), planner(&registry, &scene, &host)
     {
         config.chip_io_types = QStringList{QStringLiteral("IO")};
         config.chip_another_types = QStringList{QStringLiteral("RAM")};
@@ -139,4 +138,8 @@ protected:
     InstanceLibData* ibuf = nullptr;
     InstanceLibData* obuf = nullptr;
     InstanceLibData* iobuf = nullptr;
+};
+
+class PlannerTest : public ::testing::Test, public PlannerWorld
+{
 };
