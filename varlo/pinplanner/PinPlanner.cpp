@@ -6,6 +6,7 @@
 #include "model/CellObject.h"
 #include "model/CircuitRegistry.h"
 #include "model/IpInstanceData.h"
+#include "placement/InoutData.h"
 #include "placement/InstanceData.h"
 #include "placement/InstanceLibData.h"
 #include "placement/UnitedInstanceData.h"
@@ -61,6 +62,28 @@ void PinPlanner::setLibrary(InstanceData* instance, InstanceLibData* entry)
     auto* record = new ActionRecord(ActionRecord::LibDataChange);
     record->addBefore(nullptr, instance, previous);
     record->addAfter(nullptr, instance, entry);
+    graphicScene->pushAction(record);
+}
+
+void PinPlanner::choosePort(InstanceData* own, InstanceData* current, const QString& port)
+{
+    if (!own || !current)
+        return;
+    QString previous;
+    for (const InoutData* pin : current->inouts) {
+        if (pin->wire == own->name)
+            previous = pin->name;
+    }
+    if (previous == port)
+        return;
+    auto* record = new ActionRecord(ActionRecord::PortChange);
+    record->addBefore(current->currentCell, current);
+    record->before.front().name = previous;
+    record->before.front().wire = own->name;
+    record->addAfter(current->currentCell, current);
+    record->after.front().name = port;
+    record->after.front().wire = own->name;
+    graphicScene->actionStack()->rewirePort(current, own->name, port);
     graphicScene->pushAction(record);
 }
 

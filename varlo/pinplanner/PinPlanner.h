@@ -62,6 +62,9 @@ public:
     void mapInstToCell(InstanceData* instance, CellObject* cell);
     // An undoable change of the instance's library entry.
     void setLibrary(InstanceData* instance, InstanceLibData* entry);
+    // An undoable move of `own`'s net onto the pin `port` of `current` (the
+    // instance itself, or the united instance it is a unit of).
+    void choosePort(InstanceData* own, InstanceData* current, const QString& port);
     // Library entries registered for a cell type, oldest first.
     QList<InstanceLibData*> librariesForCellType(const QString& cellType) const;
 
