@@ -1,7 +1,6 @@
 #include "PinPlanner.h"
 
 #include "PlannerHost.h"
-#include "hdl/HdlInstance.h"
 #include "hdlnetlist/HdlCircuit.h"
 #include "model/CellObject.h"
 #include "model/CircuitRegistry.h"
@@ -29,9 +28,9 @@ PinPlanner::PinPlanner(CircuitRegistry* circuitRegistry, GraphicScene* scene, Pl
 PinPlanner::~PinPlanner()
 {
     // The reading's IO cells go with it: no cell keeps one.
-    for (HdlInstance* record : hdlInstances) {
-        if (record->instance && record->instance->currentCell)
-            graphicScene->removeInstance(record->instance->currentCell, false);
+    for (InstanceData* instance : qAsConst(readerInstances)) {
+        if (instance->currentCell)
+            graphicScene->removeInstance(instance->currentCell, false);
     }
 }
 

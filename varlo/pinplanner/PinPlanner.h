@@ -48,7 +48,8 @@ public:
     // Returns whether the circuit was built.
     bool buildCircuitFromHdl(ProgramData* data, const QStringList& files, const QString& topModule);
     // Forgets the records of the last reading; the registry's circuit must
-    // have been cleared first (its IO cells belong to the reading).
+    // have been cleared first (its IO cells belong to the reading). A
+    // planner that goes first takes the reading's IO cells off the chip.
     void clearHdl();
     const QList<HdlInstance*>& hdlRecords() const { return hdlInstances; }
     HdlInstance* hdlRecord(const QString& name) const { return hdlInstancesByName.value(name); }
@@ -113,4 +114,6 @@ private:
     std::unique_ptr<HdlCircuit> hdlCircuit;
     QList<HdlInstance*> hdlInstances;
     QHash<QString, HdlInstance*> hdlInstancesByName;
+    // The IO cells of the reading listed in the registry (the reading's).
+    QList<InstanceData*> readerInstances;
 };

@@ -36,8 +36,10 @@ void PinPlanner::watchLibrary(InstanceData* instance)
 
 void PinPlanner::registerHdlInstance(InstanceData* instance, bool borrowed)
 {
-    if (borrowed)
+    if (borrowed) {
         registry->addBorrowedInstance(instance);
+        readerInstances.append(instance);
+    }
     else
         registry->addInstance(instance);
     watchLibrary(instance);
@@ -47,6 +49,7 @@ void PinPlanner::clearHdl()
 {
     hdlInstances.clear();
     hdlInstancesByName.clear();
+    readerInstances.clear();
     hdlCircuit.reset();
 }
 
