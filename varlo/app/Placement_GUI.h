@@ -6,6 +6,7 @@
 #include "model/ChipReporter.h"
 #include "commands/CircuitCommandHost.h"
 #include "model/CircuitRegistry.h"
+#include "pinplanner/PlannerHost.h"
 #include "scene/SceneHost.h"
 #include "TclFileType.h"
 
@@ -18,6 +19,7 @@
 
 class ChipInfoWidget;
 class GraphicScene;
+class PinPlanner;
 class GraphicView;
 class KelProjectChip;
 class KelProjectData;
@@ -40,7 +42,8 @@ class QtclConsole;
 // kind, which may chain the next load (chip index → place → external names;
 // netlist → library → placement). Every load ends in finishLoading, through
 // finishCircuitLoading or finishChipLoading.
-class Placement_GUI : public QMainWindow, public CircuitCommandHost, public ChipReporter, public SceneHost
+class Placement_GUI : public QMainWindow, public CircuitCommandHost, public ChipReporter, public SceneHost,
+                      public PlannerHost
 {
     Q_OBJECT
 
@@ -92,6 +95,8 @@ public:
     ChipModel* chipModel() { return &chipCells; }
     CircuitRegistry* circuitRegistry() { return &circuitData; }
     GraphicView* view() const { return graphicView; }
+    // The pin planner over the circuit, the scene and the current chip.
+    PinPlanner* pinPlannerTools() const;
     GraphicScene* scene() const;
     QtclConsole* tclConsole() const { return console; }
     MovieWidget* loadingDialog() const { return movieWidget; }
@@ -165,6 +170,10 @@ private:
     void processLoadedTclFile();
     // Wires of the mapped cells rebuilt, undo history cleared, load ended.
     void refreshWiresAfterLoad();
+    // The post-load step of inout and macro files.
+    void applyPinFile();
+    // Pin-planner mode: the circuit read from HDL files, then placed by name.
+    void buildCircuitFromHdl(const QStringList& files, const QString& topModule);
     // Before a placement loads onto cells that already hold instances: asks
     // whether to keep them (Continue), unmap them first as one undoable
     // step (Clear and continue) or not load (Cancel, false).
@@ -175,6 +184,8 @@ private:
     // Empties the circuit and the library data; every cell unmapped and the
     // undo history cleared first.
     void resetCircuit();
+    // The circuit goes, the libraries stay.
+    void resetCircuitOnly();
     void setFileActionsEnabled(bool enabled);
     void checkChipActions();
     // A critical box with one OK button.
@@ -194,6 +205,7 @@ private:
     ChipModel chipCells;
     CircuitRegistry circuitData;
     GraphicView* graphicView = nullptr;
+    PinPlanner* planner = nullptr;
     QDockWidget* consoleDockWidget = nullptr;
     QtclConsole* console = nullptr;
     Tcl_Interp* interp = nullptr;
