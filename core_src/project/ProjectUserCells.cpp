@@ -32,15 +32,20 @@ void ProjectData::parseCellFiles()
         cellsTclFile.clear();
         return;
     }
-    QByteArray bytes = file.readAll();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    for (int i = 0; i + 1 < lines.size(); ++i)
-        lines[i] += QLatin1Char('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    // Each line is cut at its own first NUL byte (its line feed stays);
+    // later lines are kept.
+    QStringList lines;
+    const QByteArray bytes = file.readAll();
+    for (int at = 0; at < bytes.size();) {
+        int end = bytes.indexOf('\n', at);
+        end = end < 0 ? bytes.size() : end + 1;
+        QByteArray line = bytes.mid(at, end - at);
+        const int nul = line.indexOf('\0');
+        if (nul >= 0)
+            line = line.left(nul) + (line.endsWith('\n') ? "\n" : "");
+        lines << QString::fromUtf8(line);
+        at = end;
+    }
 
     static const QRegularExpression comment(QStringLiteral("#.*"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));

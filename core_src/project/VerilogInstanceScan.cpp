@@ -31,13 +31,14 @@ QStringList tokens(const QString& statement, bool cutAtColon)
     return list;
 }
 
-// Some token but the last equals `key` and its follower passes `next`.
+// Some token but the last equals `key` and its follower passes `next`; an
+// equal token whose follower fails does not end the search.
 template <typename Pred>
 bool tokenFollowedBy(const QStringList& list, const QString& key, Pred next)
 {
     for (int i = 0; i + 1 < list.size(); ++i)
-        if (list.at(i) == key)
-            return next(list.at(i + 1));
+        if (list.at(i) == key && next(list.at(i + 1)))
+            return true;
     return false;
 }
 

@@ -39,13 +39,14 @@ inline Tcl_Interp* coreInterp()
     return CommandsHandler::getInstance()->tclInterp();
 }
 
-inline void coreInit()
+inline void coreInit(int* argc, char*** argv)
 {
+    enterScratch(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
+    static int appArgc = 1;
     static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static char* appArgv[] = {name, nullptr};
+    static QApplication* app = new QApplication(appArgc, appArgv);
     (void)app;
     DialogSeam::setAnswerer([](const DialogRequest&) { return DialogAnswer(); });
     setFatalExitHandler([](int, const QString&) { throw FatalStop(); });
@@ -82,6 +83,20 @@ inline std::unique_ptr<ProgramData> demoModel()
     data->setReporter(&silent);
     data->readConfiguration(root + QStringLiteral("/configs/config.ini"));
     return data;
+}
+
+// The demo project copied into the scratch folder (its project file and
+// sources); the path of its project file.
+inline QString demoProjectCopy(const QString& name)
+{
+    const QString from = QStringLiteral(TERRANT_SOURCE_DIR "/demo/project");
+    const QString to = QString::fromStdString(scratchPath(name.toStdString()));
+    QDir(to).removeRecursively();
+    QDir().mkpath(to + QStringLiteral("/src"));
+    for (const QString& file : {QStringLiteral("demo.zkprj"), QStringLiteral("src/top.v"),
+                                QStringLiteral("src/counter.v"), QStringLiteral("src/parity.vhd")})
+        QFile::copy(from + QLatin1Char('/') + file, to + QLatin1Char('/') + file);
+    return to + QStringLiteral("/demo.zkprj");
 }
 
 } // namespace fuzz

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
+#include <limits.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +38,45 @@ inline const std::string& scratchDir()
         return std::string(buffer.data());
     }();
     return dir;
+}
+
+// Runs the rest of the process in the scratch folder, so that a relative
+// path a reader makes of its input lands there. The program's own path
+// arguments (files, corpus folders, libFuzzer's path flags) are made absolute
+// first, and crash files still go to the folder the program started in.
+inline void enterScratch(int* argc, char*** argv)
+{
+    char here[PATH_MAX];
+    if (!getcwd(here, sizeof here))
+        std::abort();
+    const std::string start = here;
+    auto absolute = [&](const std::string& path) { return path.empty() || path[0] == '/' ? path : start + "/" + path; };
+    static std::vector<std::string> words;
+    static std::vector<char*> pointers;
+    bool artifacts = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string word = (*argv)[i];
+        if (i == 0 || word.empty()) {
+        } else if (word[0] != '-') {
+            word = absolute(word);
+        } else {
+            for (const std::string flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
+                                           "-merge_control_file=", "-features_dir=", "-data_flow_trace="})
+                if (word.rfind(flag, 0) == 0)
+                    word = flag + absolute(word.substr(flag.size()));
+            artifacts = artifacts || word.rfind("-artifact_prefix=", 0) == 0 || word.rfind("-exact_artifact_path=", 0) == 0;
+        }
+        words.push_back(word);
+    }
+    if (!artifacts && *argc > 0)
+        words.push_back("-artifact_prefix=" + start + "/");
+    for (std::string& word : words)
+        pointers.push_back(&word[0]);
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(words.size());
+    *argv = pointers.data();
+    if (chdir(scratchDir().c_str()) != 0)
+        std::abort();
 }
 
 inline std::string scratchPath(const std::string& name)

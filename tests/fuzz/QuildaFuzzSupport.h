@@ -28,8 +28,9 @@ struct QuildaStopped : std::runtime_error
 
 // Quilda prints its messages on standard output; they are dropped unless
 // FUZZ_VERBOSE is set.
-inline Tcl_Interp* quildaInit()
+inline Tcl_Interp* quildaInit(int* argc, char*** argv)
 {
+    enterScratch(argc, argv);
     if (!std::getenv("FUZZ_VERBOSE")) {
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0)

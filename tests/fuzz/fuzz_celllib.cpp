@@ -14,9 +14,9 @@ std::unique_ptr<ProgramData> model;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit();
+    fuzz::coreInit(argc, argv);
     model = fuzz::demoModel();
     registerCellLibraryCommands();
     return 0;

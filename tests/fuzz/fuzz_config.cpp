@@ -16,9 +16,9 @@ QString root;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit();
+    fuzz::coreInit(argc, argv);
     root = QString::fromStdString(fuzz::scratchPath("config"));
     return 0;
 }

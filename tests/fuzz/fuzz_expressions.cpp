@@ -1,8 +1,9 @@
-// Configuration expressions and references against the demo installation:
-// the first byte picks evaluateConfigString, calculateValue or getValue,
-// the rest is the text.
+// Configuration expressions and references against the demo installation
+// with the demo project open: the first byte picks evaluateConfigString,
+// calculateValue or getValue, the rest is the text.
 #include "CoreFuzzSupport.h"
 #include "programdata/ConfigExpressions.h"
+#include "project/ProjectData.h"
 
 namespace {
 
@@ -10,10 +11,14 @@ std::unique_ptr<ProgramData> model;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit();
+    fuzz::coreInit(argc, argv);
     model = fuzz::demoModel();
+    ProjectData::install(model.get());
+    // Project, chip and option references need an open project.
+    if (ProjectData::of(model.get())->load(fuzz::demoProjectCopy(QStringLiteral("project"))) != 0)
+        std::abort();
     return 0;
 }
 

@@ -12,8 +12,9 @@
 
 #include <stdexcept>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzz::enterScratch(argc, argv);
     return 0;
 }
 

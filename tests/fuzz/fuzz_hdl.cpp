@@ -1,14 +1,42 @@
 // The HDL parsers: the first byte picks the kind of file (Verilog,
 // SystemVerilog, VHDL, Tcl netlist), the rest is its text. The file is
-// parsed into a new record, then again into the same record.
+// parsed into a new record, its units released, then parsed again into the
+// same record: both parses must find the same units with the same ports and
+// parameters, and leave the index as large.
 #include "CoreFuzzSupport.h"
 #include "hdl/HDLFileData.h"
+#include "hdl/HdlConstruction.h"
 #include "hdl/HdlParser.h"
 #include "hdl/HdlParserFactory.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+namespace {
+
+// The units of a record as text: kind, name, ports and parameters.
+QStringList summary(const HDLFileData* record)
 {
-    fuzz::coreInit();
+    QStringList lines;
+    if (!record)
+        return lines;
+    for (const HdlConstruction* unit : record->getModuleDatas()) {
+        QStringList line{QString::number(unit->type), unit->name};
+        for (const ModulePort& port : unit->ports)
+            line << QStringLiteral("%1:%2:%3:%4:%5")
+                        .arg(port.name)
+                        .arg(int(port.type))
+                        .arg(port.length)
+                        .arg(port.startIndexVector, port.endIndexVector);
+        for (const HdlParam& param : unit->params)
+            line << param.name + QLatin1Char('=') + param.value;
+        lines << line.join(QLatin1Char(' '));
+    }
+    return lines;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz::coreInit(argc, argv);
     return 0;
 }
 
@@ -22,12 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString file = QString::fromStdString(path);
     HdlParser::ModulesHash index;
     HDLFileData* record = HdlParserFactory::getFactory(file)->parseFile(index, nullptr);
+    const QStringList first = summary(record);
+    const int entries = index.size();
+    if (record)
+        HdlParser::releaseUnits(index, record);
     HDLFileData* again = HdlParserFactory::getFactory(file)->parseFile(index, record);
-    if (again != record) {
+    if (summary(again) != first || index.size() != entries)
+        std::abort();
+    if (again != record && record) {
+        HdlParser::releaseUnits(index, record);
+        delete record;
+    }
+    if (again) {
         HdlParser::releaseUnits(index, again);
         delete again;
     }
-    HdlParser::releaseUnits(index, record);
-    delete record;
     return 0;
 }

@@ -39,9 +39,9 @@ struct Library {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit();
+    fuzz::coreInit(argc, argv);
     return 0;
 }
 

@@ -12,9 +12,9 @@ QString folder;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit();
+    fuzz::coreInit(argc, argv);
     model = fuzz::demoModel();
     ProjectData::install(model.get());
     folder = QString::fromStdString(fuzz::scratchPath("project"));

@@ -1,7 +1,10 @@
 // Quilda's gate-level Verilog reader, alone or followed by the mapping flow.
 // The first byte picks the settings: bit 0 runs the whole zkm_read flow,
 // bit 1 takes the LUT input count from the netlist, bit 2 turns black boxes
-// on, bit 3 reads x as VDD. The rest is the netlist.
+// on, bit 3 reads x as VDD; with bit 4 the next byte picks the modes: bits
+// 0-2 the working mode (the default or one of seven), bits 3-4 the mapping
+// mode, bit 5 added buffers, bit 6 no joining, bit 7 feedbacks. The rest is
+// the netlist.
 #include <string>
 
 #include "QuildaFuzzSupport.h"
@@ -30,9 +33,9 @@ const char* const setup =
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    interp = fuzz::quildaInit();
+    interp = fuzz::quildaInit(argc, argv);
     return 0;
 }
 
@@ -41,9 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const unsigned flags = data[0];
-    const std::string netlist(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const unsigned modes = (flags & 16) && size > 1 ? data[1] : 0;
+    const std::size_t skip = (flags & 16) && size > 1 ? 2 : 1;
+    const std::string netlist(reinterpret_cast<const char*>(data) + skip, size - skip);
+    static const char* const workingModes[] = {"", "nb", "zk", "nf", "nj5", "nb2", "k47", "wq"};
+    const std::string modeScript = std::string("zkm_setWorkingMode ") + workingModes[modes & 7] + "\n"
+                                 + "zkm_setMappingMode " + std::to_string(((modes >> 3) & 3) % 3) + "\n"
+                                 + "zkm_addBuffers " + ((modes & 32) ? "1" : "0") + "\n"
+                                 + "zkm_setJoinMode " + ((modes & 64) ? "0" : "31") + "\n"
+                                 + "zkm_setFeedbacksEnabled " + ((modes & 128) ? "1" : "0") + "\n";
     fuzz::quildaRun(interp, [&] {
         if (Tcl_Eval(interp, setup) != TCL_OK)
+            std::abort();
+        if ((flags & 16) && Tcl_Eval(interp, modeScript.c_str()) != TCL_OK)
             std::abort();
         QuildaApi* api = ensureApi(&g_api, interp);
         if (flags & 2)

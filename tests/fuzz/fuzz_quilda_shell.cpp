@@ -95,9 +95,9 @@ void runScript(const std::string& script)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    interp = fuzz::quildaInit();
+    interp = fuzz::quildaInit(argc, argv);
     return 0;
 }
 

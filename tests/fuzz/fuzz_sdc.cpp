@@ -3,12 +3,14 @@
 // and writing is a fixed point after one round trip.
 #include "constraints/SdcDocument.h"
 #include "constraints/SdcScanner.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzz::enterScratch(argc, argv);
     return 0;
 }
 

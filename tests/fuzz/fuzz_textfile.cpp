@@ -2,12 +2,14 @@
 // valid UTF-8, and input read without loss is written back unchanged (up to
 // CR LF and a UTF-8 byte-order mark) in the codec it was read with.
 #include "editor/TextFileCodec.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    fuzz::enterScratch(argc, argv);
     return 0;
 }
 

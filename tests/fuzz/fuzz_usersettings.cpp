@@ -13,9 +13,9 @@ QString folder;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit();
+    fuzz::coreInit(argc, argv);
     model = fuzz::demoModel();
     model->initResources();
     folder = QString::fromStdString(fuzz::scratchPath("user"));

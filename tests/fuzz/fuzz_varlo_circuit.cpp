@@ -48,9 +48,9 @@ bool readArray(const QString& array, const QString& element, QString* value)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit();
+    fuzz::coreInit(argc, argv);
     host = new Host;
     registerVarloCommands(host);
     // A small chip, so that the library commands check their cell types.

@@ -138,6 +138,59 @@ printf 'bad.v:2: ERROR: syntax error\n%%Error: bad.v:2:17: x\nWarning: at bad.v:
     > "$OUT/flowtext/messages"
 printf '\356\200\200 %%TOP_MODULE%% \356\200\2000\356\200\201 %%VERILOG_SOURCE_N%%\n' > "$OUT/flowtext/markers"
 
+# References that resolve against the demo installation with its project open.
+for e in '$project.name' '$project.chip' '$project.chip.le_types.0' '$project.chip.family' '$project.all_files.1' \
+         '$project.kel_project' '$project.kel_project.option(-seed).value' '$project.subdir(hdl).name' \
+         '$project.synthesis_tool' '$project.flow' '$project.backup_directory' '$project.cell_file' \
+         '$config.general_option(-top).value' '$config.general_option(-top).state' '$general_option(-top).signature' \
+         '$kel_project(K1).flows.1' '$kel_project(K1).le_tcl' '$config.kel_project(K1).path' '$compiler' \
+         '$compiler(yosys).default_path' '$compiler(yosys).option' '$tool(gtkwave).exec' '$tool(iverilog).option(-g).default_value' \
+         '$tool.1' '$subdir(hdl).directory' '$sub_directory(hdl).extensions.0' '$program.documents_dir' \
+         '$program.program.dir' '$config_dir' '$chip(K1C100).chip_pvt(typ_V1.2_T25).dir' '$project.root + "/x"' \
+         '$project.all_files + ";" + $project.name'; do
+    for p in 000 001 002; do printf "\\$p%s" "$e" > "$OUT/expressions/r$(printf '%s' "$e$p" | md5sum | cut -c1-8)"; done
+done
+
+# Projects' sources for the instance scans and the top search ("== NAME"
+# heads; the top search takes a kind byte first in each part instead).
+join instancescan demo "== top.v" "$P/top.v" "== counter.v" "$P/counter.v" "== parity.vhd" "$P/parity.vhd"
+join instancescan mixed "== mixed.v" "$H/mixed.v" "== mixed.vhd" "$H/mixed.vhd"
+join instancescan diamond "$SRC/tests/core/project/data/diamond.v"
+join instancescan structural "== banks.v" "$N/banks.v" "== structural.vhd" "$N/structural.vhd"
+printf 'function par; input a; par = a; endfunction\nmodule sub(input a); endmodule\n----\nmodule top(input a, output z);\n  assign z = a + par + par(a);\n  sub u(a);\n  `define W 8\n  localparam L = `W;\nendmodule\n' \
+    > "$OUT/instancescan/calls"
+printf '== p.sv\npackage pk; localparam int W = 4; endpackage\ninterface bus; logic a; endinterface\nmodule top; bus b(); logic [pk::W-1:0] x; endmodule\n' \
+    > "$OUT/instancescan/sv"
+mkdir -p "$OUT/topsearch"
+{ printf '\000'; cat "$P/top.v"; echo "----"; printf '\000'; cat "$P/counter.v"; echo "----"; printf '\002'; cat "$P/parity.vhd"; } \
+    > "$OUT/topsearch/demo"
+{ printf '\000'; cat "$H/mixed.v"; echo "----"; printf '\002'; cat "$H/mixed.vhd"; } > "$OUT/topsearch/mixed"
+{ printf '\000'; cat "$SRC/tests/core/project/data/diamond.v"; } > "$OUT/topsearch/diamond"
+printf '\000module a; b u(); endmodule\n----\n\000module b; a u(); endmodule\n----\n\001module c; endmodule // module d\n' \
+    > "$OUT/topsearch/cycle"
+
+# Free-text tool options.
+mkdir -p "$OUT/callstring"
+printf '%s' '-a "x y" -b c' > "$OUT/callstring/quoted"
+printf '%s' 'a "b c' > "$OUT/callstring/open"
+printf '%s' '-D W=8 -Wall   -I"/p/inc dir"x "" -o top.out' > "$OUT/callstring/mixed"
+printf ' \t\r\n\302\240 ' > "$OUT/callstring/blanks"
+
+# User-cell files: the demo library's cell layout and the project reader's
+# line rules (a NUL byte in a line, comments, one-line and open blocks).
+seed usercells "" "$C/lib/k1_le.tcl" "$C/lib/k1_io.tcl" "$C/lib/k1_ram.tcl"
+printf 'zk_lib_cell MY_LUT LE {\n\tA=a # { brace\n\tY=y\n} {\n} {\n}\n  zk_lib_cell INDENTED LE {\n}\nzk_lib_cell ONE LE {D=d} {} {}\nset x 1\nzk_lib_cell NUL LE {\n\tA=a\000 {{{\n}\nzk_lib_cell OPEN LE {\n' \
+    > "$OUT/usercells/rules"
+
+# Command lines, one word a line.
+mkdir -p "$OUT/varlo_cmdline" "$OUT/quilda_cmdline"
+printf -- '-i\ntop.v\n-p\ntop.place.tcl\n-c\nK1C100\n-l\nlib.tcl\n-top\ntop\n' > "$OUT/varlo_cmdline/full"
+printf -- '-pp\n-c\nK1C100\n-i\n-p\n-top\n-pp\n' > "$OUT/varlo_cmdline/planner"
+printf -- '--version\n' > "$OUT/varlo_cmdline/version"
+printf -- '--help\n-th\nzkm_read\n-v\n-tv\n--bogus\n' > "$OUT/quilda_cmdline/options"
+printf -- '-th\n' > "$OUT/quilda_cmdline/tclhelp"
+printf -- '--tcl-help\nzkm_setLutTemplate\n-th\n-h\n' > "$OUT/quilda_cmdline/help"
+
 # Constraint files: realistic files, and lines that stress the word rules.
 seed sdc "" "$SRC"/tests/core/constraints/data/*.sdc
 printf 'create_clock -period 10 [get_ports {d[0]}] \\\n  -name c\nset_false_path -from [list a \\\n b]\nif {1} {\n create_clock -period 1 x\n}\n# c \\\n d\nset_input_delay 1 {a\n' \

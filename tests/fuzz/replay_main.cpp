@@ -1,15 +1,20 @@
 // The fuzz harness as a plain program: feeds every file named, and every
 // file of every folder named (in name order), to the harness once.
-//   replay_<harness> FILE_OR_FOLDER...
-// Names each input before it runs, and prints "replayed N inputs" when all
-// came back.
+//   replay_<harness> [-mutate=N] [-seed=S] [-watch=DIR]... FILE_OR_FOLDER...
+// With -mutate, N more inputs follow, each a seed changed by a few random
+// edits (deterministic for a given -seed): bytes flipped, inserted, deleted or
+// copied, parts of two seeds joined, and words that readers treat specially
+// put in, among them paths that lead to each -watch folder. Names each file
+// input before it runs, and prints "replayed N inputs" when all came back.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,13 +22,135 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
+namespace {
+
+class Mutator
+{
+public:
+    Mutator(std::vector<std::string> seeds, const std::vector<std::string>& watched, unsigned seed)
+        : seeds(std::move(seeds)), random(seed)
+    {
+        words = {"\n", "\r\n", "\xff", " ", "=", "{", "}", "[", "]", "(", ")", ";", ",", "\"", "$", "#",
+                 "/", "./", "../", "..", "~", "-", "--", "-i", "-p", "-c", "-l", "-top", "-h", "-th", "-v",
+                 "----", "== ", "module ", "endmodule", "entity ", "end entity", "port map", "zk_lib_cell ",
+                 "backup_directory=", "backup_directory", "subdir_file={hdl, ", "cell_file=", "project_directory=",
+                 "$project.", "$chip(", "$tool(", "$config.", ".zkprj", "Backup", "/dev/zero", "/proc/self/fd/0",
+                 "/tmp", "/", "exec ", "[exec touch x]", "65535", "-1", "4294967296"};
+        words.push_back(std::string(1, '\0'));
+        for (const std::string& dir : watched) {
+            std::string up;
+            for (int i = 0; i < 16; ++i)
+                up += "../";
+            for (const std::string& path : {dir, dir + "/x", dir + "/x.v", up + dir.substr(1), up + dir.substr(1) + "/y"})
+                words.push_back(path);
+        }
+    }
+
+    std::string next()
+    {
+        std::string data = seeds.empty() ? std::string() : seeds[pick(seeds.size())];
+        const int edits = 1 + static_cast<int>(pick(4));
+        for (int i = 0; i < edits; ++i)
+            edit(data);
+        if (data.size() > 256 * 1024)
+            data.resize(256 * 1024);
+        return data;
+    }
+
+private:
+    std::size_t pick(std::size_t bound) { return bound ? random() % bound : 0; }
+
+    // A place to edit: anywhere, or just after a line feed or a "=".
+    std::size_t place(const std::string& data)
+    {
+        std::size_t at = pick(data.size() + 1);
+        if (pick(2) == 0) {
+            const std::size_t mark = data.find(pick(2) ? '\n' : '=', at);
+            if (mark != std::string::npos)
+                at = mark + 1;
+        }
+        return at;
+    }
+
+    void edit(std::string& data)
+    {
+        const std::string& word = words[pick(words.size())];
+        switch (pick(7)) {
+        case 0:
+            if (!data.empty())
+                data[pick(data.size())] ^= static_cast<char>(1u << pick(8));
+            break;
+        case 1:
+            data.insert(place(data), 1, static_cast<char>(pick(256)));
+            break;
+        case 2: {
+            const std::size_t at = pick(data.size() + 1);
+            data.erase(at, pick(64));
+            break;
+        }
+        case 3: {
+            const std::size_t at = pick(data.size() + 1);
+            data.insert(place(data), data.substr(at, pick(128)));
+            break;
+        }
+        case 4: {
+            const std::string& other = seeds.empty() ? data : seeds[pick(seeds.size())];
+            data = data.substr(0, pick(data.size() + 1)) + other.substr(pick(other.size() + 1));
+            break;
+        }
+        case 5:
+            data.insert(place(data), word);
+            break;
+        default: {
+            // A value replaced: the rest of the line after the place.
+            const std::size_t at = place(data);
+            const std::size_t end = data.find('\n', at);
+            data.replace(at, end == std::string::npos ? std::string::npos : end - at, word);
+            break;
+        }
+        }
+    }
+
+    std::vector<std::string> seeds;
+    std::vector<std::string> words;
+    std::mt19937 random;
+};
+
+std::string readBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // The harness may change the current folder: its path arguments come
+    // back absolute.
     LLVMFuzzerInitialize(&argc, &argv);
     namespace fs = std::filesystem;
     std::vector<fs::path> inputs;
+    std::vector<std::string> watched;
+    long mutations = 0;
+    unsigned seed = 1;
     for (int i = 1; i < argc; ++i) {
-        const fs::path arg(argv[i]);
+        const std::string word = argv[i];
+        if (word.rfind("-mutate=", 0) == 0) {
+            mutations = std::atol(word.c_str() + 8);
+            continue;
+        }
+        if (word.rfind("-seed=", 0) == 0) {
+            seed = static_cast<unsigned>(std::atol(word.c_str() + 6));
+            continue;
+        }
+        if (word.rfind("-watch=", 0) == 0) {
+            watched.push_back(word.substr(7));
+            continue;
+        }
+        if (word.rfind("-", 0) == 0)
+            continue; // libFuzzer's flags, added by the harness
+        const fs::path arg(word);
         std::error_code error;
         if (fs::is_directory(arg, error)) {
             std::vector<fs::path> files;
@@ -41,12 +168,23 @@ int main(int argc, char** argv)
         }
     }
     std::size_t count = 0;
+    std::vector<std::string> seeds;
     for (const fs::path& path : inputs) {
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = readBytes(path);
         std::fprintf(stderr, "replay: %s\n", path.c_str());
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         ++count;
+        if (mutations > 0)
+            seeds.push_back(bytes);
+    }
+    if (mutations > 0) {
+        std::fprintf(stderr, "replay: %ld changed inputs, seed %u\n", mutations, seed);
+        Mutator mutator(std::move(seeds), watched, seed);
+        for (long i = 0; i < mutations; ++i) {
+            const std::string bytes = mutator.next();
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            ++count;
+        }
     }
     // On standard error: some harnesses send standard output to /dev/null.
     std::fprintf(stderr, "replayed %zu inputs\n", count);

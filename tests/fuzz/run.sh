@@ -12,8 +12,12 @@ shift $(( $# >= 2 ? 2 : 1 ))
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$BUILD/fuzz-work
 [ -d "$WORK/seeds" ] || "$HERE/make-seeds.sh" "$WORK/seeds"
-HARNESSES=${*:-"quilda_netlist quilda_shell config expressions celllib hdl usersettings textfile project"}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=1}
+# Every harness but flowtext, whose template filler is fuzzed by its own test.
+HARNESSES=${*:-"quilda_netlist quilda_shell quilda_cmdline config expressions celllib hdl hdlnetlist usersettings
+    textfile project sdc instancescan topsearch callstring usercells varlo_cmdline"}
+# Leaks are checked; Qt's and Tcl's caches kept to the end are not leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$HERE/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for h in $HARNESSES; do
     dir=$WORK/$h

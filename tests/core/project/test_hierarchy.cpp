@@ -202,3 +202,17 @@ TEST_F(Hierarchy, StackedDiamondsAreWalkedOnce)
     EXPECT_EQ(unit("x0")->level, 1);
     EXPECT_EQ(hdl->getModuleDataByName(QStringLiteral("m%1").arg(stages))->level, 2 * stages);
 }
+
+// A key whose first equal token does not qualify is still found later in the
+// statement: a call after a plain use, an instance after a call.
+TEST_F(Hierarchy, LaterQualifyingTokenLinksTheUnit)
+{
+    add(QStringLiteral("units.v"), QStringLiteral("function par; input a; par = a; endfunction\n"
+                                                  "module sub(input a); endmodule\n"));
+    const QString top = add(QStringLiteral("top.v"), QStringLiteral("module top(input a, output z);\n"
+                                                                    "  assign z = a + par + par(a);\n"
+                                                                    "  assign z = sub(a), sub u(a);\n"
+                                                                    "endmodule\n"));
+    rebuild(top, QStringLiteral("top"));
+    EXPECT_EQ(childNames("top"), QStringList({"par", "sub"}));
+}

@@ -44,3 +44,26 @@ TEST(UserCells, LineLayoutRules)
     ASSERT_FALSE(f.reports.problems.isEmpty());
     EXPECT_EQ(f.reports.problems.last().severity, Problem::Warning);
 }
+
+// A NUL byte cuts only its own line: the cells after it are read.
+TEST(UserCells, NulByteCutsOnlyItsLine)
+{
+    ProjectFixture f;
+    f.project()->setChip(QStringLiteral("K1C100"));
+    const QString file = f.path("cells.tcl");
+    static const char text[] = "zk_lib_cell FIRST LE {\n"
+                               "\tA=a\0 {{{ ignored\n"
+                               "}\n"
+                               "zk_lib_cell SECOND LE {\n"
+                               "}\n";
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(text, sizeof text - 1), qint64(sizeof text - 1));
+    out.close();
+    f.project()->setCellsFile(file);
+    f.project()->parseCellFiles();
+    QStringList names;
+    for (const LibCell* cell : f.project()->userCells)
+        names << cell->name;
+    EXPECT_EQ(names, QStringList({"FIRST", "SECOND"}));
+}

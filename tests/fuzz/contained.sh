@@ -1,0 +1,65 @@
+#!/bin/sh
+# Runs each replay program over its seeds and COUNT changed inputs, four at a
+# time, each from a current folder of its own, with TMPDIR below WORK and a
+# watched folder beside them that the changed inputs name. Fails when a
+# harness fails or leaves a file in the watched folder, its current folder
+# or TMPDIR. A harness named HARNESS:N takes N changed inputs instead.
+#   contained.sh WORK SEEDS COUNT HARNESS[:N]=PROGRAM...
+set -u
+WORK=$1 SEEDS=$2 COUNT=$3
+shift 3
+rm -rf "$WORK"
+mkdir -p "$WORK/run" "$WORK/watched" "$WORK/tmp" "$WORK/logs"
+export TMPDIR="$WORK/tmp"
+# Qt's runtime folder is not the harnesses' doing.
+export XDG_RUNTIME_DIR="$WORK/xdg"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+running=0
+for pair in "$@"; do
+    h=${pair%%=*}
+    program=${pair#*=}
+    count=$COUNT
+    case "$h" in *:*) count=${h#*:}; h=${h%%:*} ;; esac
+    mkdir "$WORK/run/$h"
+    (
+        cd "$WORK/run/$h" || exit 1
+        if "$program" -mutate="$count" -seed=7 -watch="$WORK/watched" "$SEEDS/$h" > "$WORK/logs/$h" 2>&1; then
+            echo ok > "$WORK/logs/$h.status"
+        else
+            echo "failed ($?)" > "$WORK/logs/$h.status"
+        fi
+    ) &
+    running=$((running + 1))
+    if [ $running -ge 4 ]; then
+        wait
+        running=0
+    fi
+done
+wait
+status=0
+n=0
+for pair in "$@"; do
+    h=${pair%%=*}
+    h=${h%%:*}
+    n=$((n + 1))
+    if [ "$(cat "$WORK/logs/$h.status")" != ok ] || ! grep -q '^replayed [0-9]* inputs' "$WORK/logs/$h"; then
+        echo "$h: $(cat "$WORK/logs/$h.status"); the end of its log:"
+        tail -n 30 "$WORK/logs/$h"
+        status=1
+    elif [ -n "$(ls -A "$WORK/run/$h")" ]; then
+        echo "$h: wrote into its current folder:"
+        ls -AR "$WORK/run/$h" | head -20
+        status=1
+    else
+        echo "$h: $(grep '^replayed' "$WORK/logs/$h")"
+    fi
+done
+for dir in watched tmp; do
+    if [ -n "$(ls -A "$WORK/$dir")" ]; then
+        echo "files left in $dir:"
+        ls -AR "$WORK/$dir" | head -20
+        status=1
+    fi
+done
+[ $status = 0 ] && echo "contained: $n harnesses"
+exit $status
