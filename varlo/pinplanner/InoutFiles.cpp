@@ -123,19 +123,6 @@ void entryError(const PinPlanner& planner, const char* file, const QString& what
         QStringLiteral("Error: %1 file - %2 (entry {%3}).").arg(QString::fromLatin1(file), what, text.simplified()));
 }
 
-bool wiredInBoth(const InstanceData* a, const InstanceData* b)
-{
-    for (const InoutData* pa : a->inouts) {
-        if (pa->wire.isEmpty())
-            continue;
-        for (const InoutData* pb : b->inouts) {
-            if (pb->name == pa->name && !pb->wire.isEmpty())
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 QString writeInoutFile(const PinPlanner& planner, const QString& path)
@@ -291,7 +278,7 @@ bool applyInoutFile(PinPlanner& planner, Tcl_Interp* interp)
                     continue;
                 if (a->cellType == CELL_MACRO || b->cellType == CELL_MACRO)
                     continue;
-                if ((a->instType == INSTANCE_UNITED && b->instType == INSTANCE_UNITED) || wiredInBoth(a, b))
+                if ((a->instType == INSTANCE_UNITED && b->instType == INSTANCE_UNITED) || PinPlanner::wiredInBoth(a, b))
                     continue;
                 planner.uniteInstances(a, b, nullptr);
             }

@@ -88,6 +88,8 @@ public:
     // ---- Uniting and disuniting ----------------------------------------
     // Whether the two instances may share one IO cell.
     bool canUnite(const InstanceData* a, const InstanceData* b) const;
+    // Whether a pin name carries a wire in both instances.
+    static bool wiredInBoth(const InstanceData* a, const InstanceData* b);
     void uniteInstances(InstanceData* inst1, InstanceData* inst2, CellObject* dest);
     void disunite(UnitedInstanceData* united);
 
@@ -103,6 +105,8 @@ private:
     // buffer type; false when there is none.
     bool matchLibrary(InstanceData* instance, const QString& cellType);
     void showOnItem(InstanceData* itemOwner, InstanceData* shown);
+    // The names of the units (and the united instance's own) find it.
+    void pointNamesAt(InstanceData* united, const QList<InstanceData*>& units);
     void takeApart(UnitedInstanceData* united, InstanceData* first, bool recorded);
     void message(const QString& prefix, const QString& text);
 

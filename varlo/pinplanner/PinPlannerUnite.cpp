@@ -49,15 +49,20 @@ bool PinPlanner::canUnite(const InstanceData* a, const InstanceData* b) const
         return false;
     if (a->instType == INSTANCE_UNITED && b->instType == INSTANCE_UNITED)
         return false;
+    return !wiredInBoth(a, b);
+}
+
+bool PinPlanner::wiredInBoth(const InstanceData* a, const InstanceData* b)
+{
     for (const InoutData* pa : a->inouts) {
         if (pa->wire.isEmpty())
             continue;
         for (const InoutData* pb : b->inouts) {
             if (pb->name == pa->name && !pb->wire.isEmpty())
-                return false;
+                return true;
         }
     }
-    return true;
+    return false;
 }
 
 void PinPlanner::uniteInstances(InstanceData* inst1, InstanceData* inst2, CellObject* dest)
@@ -84,8 +89,7 @@ void PinPlanner::uniteInstances(InstanceData* inst1, InstanceData* inst2, CellOb
         united->instances.append(joining);
         mergeWires(united, joining);
         showOnItem(joining, united);
-        registry->setNameEntry(joining->name, united);
-        registry->setShownNameEntry(joining->shownName, united);
+        pointNamesAt(united, {joining});
         if (dest) {
             if (dest->instance != united) {
                 graphicScene->unmapCell(dest);
@@ -94,7 +98,6 @@ void PinPlanner::uniteInstances(InstanceData* inst1, InstanceData* inst2, CellOb
         }
         record->addAfter(united->currentCell, united);
         graphicScene->pushAction(record);
-        host->shownNamesChanged();
         return;
     }
 
@@ -118,7 +121,16 @@ void PinPlanner::uniteInstances(InstanceData* inst1, InstanceData* inst2, CellOb
     if (inst2->currentCell)
         graphicScene->unmapCell(inst2->currentCell);
     mapInstToCell(united, dest);
-    for (InstanceData* unit : {inst1, inst2}) {
+    pointNamesAt(united, {inst1, inst2});
+    record->addAfter(united->currentCell, united);
+    graphicScene->pushAction(record);
+}
+
+void PinPlanner::pointNamesAt(InstanceData* united, const QList<InstanceData*>& units)
+{
+    for (InstanceData* unit : units) {
+        if (unit == united)
+            continue;
         registry->setNameEntry(unit->name, united);
         registry->setShownNameEntry(unit->shownName, united);
     }
@@ -127,8 +139,6 @@ void PinPlanner::uniteInstances(InstanceData* inst1, InstanceData* inst2, CellOb
     if (!registry->instanceByShownName(united->shownName))
         registry->setShownNameEntry(united->shownName, united);
     host->shownNamesChanged();
-    record->addAfter(united->currentCell, united);
-    graphicScene->pushAction(record);
 }
 
 void PinPlanner::takeApart(UnitedInstanceData* united, InstanceData* first, bool recorded)
@@ -198,14 +208,8 @@ void PinPlanner::reUniteInstances(InstanceData* inst1, InstanceData* inst2, Unit
         showOnItem(unit, united);
         if (unit->currentCell)
             graphicScene->removeInstance(unit->currentCell, true);
-        registry->setNameEntry(unit->name, united);
-        registry->setShownNameEntry(unit->shownName, united);
     }
-    if (!registry->instanceByName(united->name))
-        registry->setNameEntry(united->name, united);
-    if (!registry->instanceByShownName(united->shownName))
-        registry->setShownNameEntry(united->shownName, united);
-    host->shownNamesChanged();
+    pointNamesAt(united, {inst1, inst2});
 }
 
 void PinPlanner::reDisunite(UnitedInstanceData* united, InstanceData* inst1, InstanceData* inst2)
