@@ -18,6 +18,8 @@
 #include "project/ProjectData.h"
 #include "project/ProjectSession.h"
 #include "options/OptionsWindows.h"
+#include "simulation/AnalyzeSyntaxWindow.h"
+#include "simulation/SimulatorWindow.h"
 #include "toolwindows/AllSettingsWindow.h"
 #include "toolwindows/EditFontDialog.h"
 #include "toolwindows/ExternalToolWindow.h"
@@ -242,6 +244,15 @@ void ZK_GUI::connectWindows()
         connect(wizard, &BlockWizardWindow::signalCellCreated, this, &ZK_GUI::slotCellCreated);
     if (RunSettingsWindow* run = runSettingsWindow())
         connect(wTab, &MainTabWidget::signalTopSaved, run, &RunSettingsWindow::slotUpdateInouts);
+    // The simulators hand their running process to Stop and change the
+    // project's "sim" folder through the main window.
+    for (SimulatorWindow* simulator : windows->windows<SimulatorWindow>()) {
+        connect(simulator, &SimulatorWindow::signalProcessChanged, this, &ZK_GUI::slotSetProcessToStop);
+        connect(simulator, &SimulatorWindow::signalSimulateFileAdded, this, &ZK_GUI::slotAddSimulateFiles);
+        connect(simulator, &SimulatorWindow::signalTopTestBenchFileChanged, this, &ZK_GUI::slotSetTopSimulate);
+        connect(simulator, &SimulatorWindow::signalTopTestBenchModuleChanged, this,
+                &ZK_GUI::slotSetSimulateTopModule);
+    }
 }
 
 QAction* ZK_GUI::newAction(const char* name, void (ZK_GUI::*slot)())
@@ -544,6 +555,14 @@ void ZK_GUI::initConsoleDock()
 
 void ZK_GUI::connectPanels()
 {
+    // The code analysis window's checks reach the console panel's message list.
+    for (AnalyzeSyntaxWindow* analyzer : windows->windows<AnalyzeSyntaxWindow>()) {
+        connect(analyzer, &AnalyzeSyntaxWindow::signalErrorsSent, consoleWidget, &ConsoleWidget::signalAddLinterErrors);
+        connect(analyzer, &AnalyzeSyntaxWindow::signalAnalysisStarted, consoleWidget,
+                &ConsoleWidget::signalAnalysisStarted);
+        connect(analyzer, &AnalyzeSyntaxWindow::signalAnalysisFinished, consoleWidget,
+                &ConsoleWidget::signalAnalysisFinished);
+    }
     const auto openFile = QOverload<QString, QString>::of(&MainTabWidget::slotOpenFile);
     if (RunSettingsWindow* run = runSettingsWindow())
         connect(projectTree, &ProjectTreeWidget::signalTopChanged, run, &RunSettingsWindow::slotUpdateInouts);

@@ -439,7 +439,12 @@ void ZK_GUI::slotSetTopSimulate(const QString& path)
     // A file without design units cannot name the top module: the top stays.
     if (!record || !sim || record->modules.isEmpty())
         return;
-    sim->setTop(record, record->modules.first());
+    {
+        std::unique_lock<std::recursive_mutex> lock;
+        if (session)
+            lock = session->lock();
+        sim->setTop(record, record->modules.first());
+    }
     projectTree->regenerate();
 }
 
@@ -451,6 +456,9 @@ void ZK_GUI::slotSetSimulateTopModule(const QString& module)
         return;
     for (HdlConstruction* unit : sim->topFile()->modules) {
         if (unit->name == module) {
+            std::unique_lock<std::recursive_mutex> lock;
+            if (session)
+                lock = session->lock();
             sim->setTop(sim->topFile(), unit);
             break;
         }

@@ -17,6 +17,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include "flow/ToolMessageParser.h"
+
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -47,6 +49,8 @@ const QList<QRegularExpression>& selectedLinePatterns()
 
 bool isSelectedLine(const QString& line)
 {
+    if (ToolMessageParser::isUnmarkedVhdlError(line))
+        return true;
     for (const QRegularExpression& pattern : selectedLinePatterns())
         if (pattern.match(line).hasMatch())
             return true;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPair>
 #include <QRegularExpression>
 
 namespace {
@@ -65,11 +66,19 @@ QString ToolMessageParser::resolve(const QString& path) const
     return QString();
 }
 
+bool ToolMessageParser::isUnmarkedVhdlError(const QString& text)
+{
+    static const QRegularExpression located(QStringLiteral("\\.vhdl?:\\d+:\\d+: "));
+    return located.match(text).hasMatch();
+}
+
 LinterMessage ToolMessageParser::parse(const QString& text) const
 {
     LinterMessage msg;
     msg.message = text;
     msg.type = severity(text);
+    if (msg.type == Default && isUnmarkedVhdlError(text))
+        msg.type = Error;
 
     static const QRegularExpression extensionAtEnd(QStringLiteral("\\.\\w+$"));
     int candidates = 0;
@@ -120,6 +129,84 @@ LinterMessage ToolMessageParser::parse(const QString& text) const
             }
             return msg;
         }
+    }
+    return msg;
+}
+
+namespace {
+
+// `text` trimmed and read as a decimal number; false when it is none.
+bool readNumber(const QString& text, int* value)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok, 10);
+    if (ok)
+        *value = number;
+    return ok;
+}
+
+} // namespace
+
+LinterMessage ToolMessageParser::parseFields(const QString& line, bool defaultToError) const
+{
+    LinterMessage msg;
+    // The non-empty pieces between colons, each with its offset in the line.
+    QList<QPair<int, QString>> pieces;
+    int from = 0;
+    while (from <= line.size()) {
+        int colon = line.indexOf(QLatin1Char(':'), from);
+        if (colon < 0)
+            colon = line.size();
+        if (colon > from)
+            pieces.append(qMakePair(from, line.mid(from, colon - from)));
+        from = colon + 1;
+    }
+    if (pieces.isEmpty())
+        return msg;
+    QString candidate = pieces.takeFirst().second;
+    if (candidate.size() == 1) {
+        if (pieces.isEmpty())
+            return msg;
+        candidate += QLatin1Char(':') + pieces.takeFirst().second;
+    }
+    const QString found = resolve(candidate);
+    if (found.isEmpty() || pieces.isEmpty())
+        return msg;
+    msg.path = found;
+    msg.file = QFileInfo(found).fileName();
+
+    int number = -1;
+    if (readNumber(pieces.first().second, &number)) {
+        msg.line = number;
+        pieces.removeFirst();
+        if (!pieces.isEmpty() && readNumber(pieces.first().second, &number)) {
+            msg.pos = number;
+            pieces.removeFirst();
+        }
+    }
+    if (!pieces.isEmpty()) {
+        const QString word = pieces.first().second.trimmed();
+        LinterMessageType kind = Default;
+        if (word.contains(QLatin1String("warning"), Qt::CaseInsensitive))
+            kind = Warning;
+        else if (word.contains(QLatin1String("error"), Qt::CaseInsensitive))
+            kind = Error;
+        else if (word.contains(QLatin1String("info"), Qt::CaseInsensitive)
+                 || word.contains(QLatin1String("note"), Qt::CaseInsensitive))
+            kind = Information;
+        msg.type = kind;
+        if (kind != Default && pieces.size() > 1)
+            pieces.removeFirst();
+    }
+    // The text runs from the first remaining piece to the end of the line,
+    // colons inside it kept; a line that ends after its numbers has none.
+    if (!pieces.isEmpty())
+        msg.message = line.mid(pieces.first().first).trimmed();
+    if (msg.type == Default) {
+        if (msg.message.contains(QLatin1String("warning"), Qt::CaseInsensitive))
+            msg.type = Warning;
+        else if (msg.message.contains(QLatin1String("error"), Qt::CaseInsensitive) || defaultToError)
+            msg.type = Error;
     }
     return msg;
 }

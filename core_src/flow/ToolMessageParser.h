@@ -17,7 +17,18 @@ public:
     ToolMessageParser(const QString& projectDir, const QString& programDir);
 
     LinterMessage parse(const QString& text) const;
+    // A checker's "file:line:col: severity: text" line taken apart at its
+    // colons (a one-letter first piece is a drive letter); no record (empty
+    // `file`) unless the file exists and something follows its name. A
+    // message without a kind word is an error when `defaultToError` is set.
+    LinterMessage parseFields(const QString& line, bool defaultToError = false) const;
+    // The existing file `path` names (relative paths as in parse()); empty
+    // when there is none.
+    QString existingFile(const QString& path) const { return resolve(path); }
     static LinterMessageType severity(const QString& text);
+    // GHDL prints its errors as "file.vhd:line:col: text" without a kind
+    // word (warnings and notes carry theirs): such a line is an error.
+    static bool isUnmarkedVhdlError(const QString& text);
 
 private:
     QString resolve(const QString& path) const;

@@ -28,6 +28,7 @@ void ToolProcess::killGroup()
 {
     if (state() == NotRunning)
         return;
+    stopped = true;
 #ifdef Q_OS_UNIX
     const qint64 pid = processId();
     if (pid > 0)

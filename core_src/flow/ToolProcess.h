@@ -13,11 +13,19 @@ public:
     // Ends the process group (the process itself when no group was made).
     ~ToolProcess() override;
 
-    // Kills the whole process group; a finished process is left alone.
+    // Kills the whole process group and remembers that it was stopped; a
+    // finished process is left alone.
     void killGroup();
+    // Whether killGroup() ended the process (its end then reads STOPPED,
+    // whatever exit code the kill left).
+    bool stopRequested() const { return stopped; }
+    void resetStopRequest() { stopped = false; }
     // `process` killed with its group when it is a ToolProcess.
     static void killProcess(QProcess* process);
 
 protected:
     void setupChildProcess() override;
+
+private:
+    bool stopped = false;
 };

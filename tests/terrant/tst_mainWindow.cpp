@@ -11,6 +11,11 @@
 #include "ProgramManager.h"
 #include "panels/ProjectTreeWidget.h"
 #include "sdceditor/SdcEditor.h"
+#include "simulation/AnalyzeSyntaxWindow.h"
+#include "simulation/GhdlSettingsWindow.h"
+#include "simulation/IcarusSettingsWindow.h"
+#include "simulation/OssCvcSettingsWindow.h"
+#include "simulation/PinPlannerSettingsWindow.h"
 #include "StartWidget.h"
 #include "ZK_GUI.h"
 
@@ -21,6 +26,7 @@
 #include "programdata/ProjectBase.h"
 #include "project/ProjectData.h"
 #include "sources/SubDirectory.h"
+#include "workspace/WindowSet.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,6 +34,7 @@
 #include <QFileSystemModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -118,7 +125,7 @@ private slots:
         // The configured external tools follow Code analysis.
         QCOMPARE(texts(menu(5)->actions()),
                  (QStringList{"Settings", "---", "Block wizard", "Icarus Verilog", "GHDL", "SDC editor",
-                              "Floor Planner", "Code analysis", "GTKWave", "Icarus Verilog"}));
+                              "Floor Planner", "Code analysis", "GTKWave", "Icarus Verilog", "Varlo"}));
         QCOMPARE(texts(menu(6)->actions()),
                  (QStringList{"User manual", "Cells Library Guide", "---", "About", "About Qt"}));
     }
@@ -137,7 +144,7 @@ private slots:
                  (QStringList{"Run settings\tCtrl+T, F4", "Run\tCtrl+U, F5", "Stop"}));
         QCOMPARE(texts(gui->toolBars().at(3)->actions()),
                  (QStringList{"Block wizard", "Icarus Verilog", "GHDL", "SDC editor", "Floor Planner",
-                              "Code analysis", "GTKWave", "Icarus Verilog"}));
+                              "Code analysis", "GTKWave", "Icarus Verilog", "Varlo"}));
         QCOMPARE(gui->QMainWindow::statusBar()->objectName(), QString("statusBar"));
     }
 
@@ -331,13 +338,37 @@ private slots:
         gui->action("aAllSettings")->trigger();
         QVERIFY(gui->settingsWindow()->isVisible());
         gui->settingsWindow()->hide();
-        QCOMPARE(gui->toolWindows().size(), 2);
+        QCOMPARE(gui->toolWindows().size(), 3);
         QAction* gtkwave = menu(5)->actions().at(8);
         gtkwave->trigger();
         QVERIFY(gui->toolWindows().at(0)->isVisible());
         gui->toolWindows().at(0)->hide();
         QVERIFY(gui->settingsWindow()->parentWidget() == gui);
         QVERIFY(gui->chipDialog()->parentWidget() == gui);
+    }
+
+    // The simulation module's windows stand under their commands; a
+    // simulator's running process is Stop's target and disables the
+    // simulators until it ends.
+    void simulationWindowsRegistered()
+    {
+        const WindowSet& set = gui->registeredWindows();
+        auto* icarus = set.window<IcarusSettingsWindow>("aIcarus");
+        QVERIFY(icarus);
+        QVERIFY(set.window<GhdlSettingsWindow>("aGhdl"));
+        QVERIFY(set.window<OssCvcSettingsWindow>("aCvc"));
+        QVERIFY(set.window<AnalyzeSyntaxWindow>("aAnalyzer"));
+        QVERIFY(set.window<PinPlannerSettingsWindow>("aPinPlanner"));
+        QProcess process;
+        process.start(QStandardPaths::findExecutable("sleep"), {"30"});
+        QVERIFY(process.waitForStarted());
+        emit icarus->signalProcessChanged(&process);
+        QVERIFY(!gui->action("aGhdl")->isEnabled());
+        QVERIFY(gui->action("aStop")->isEnabled());
+        gui->slotStop();
+        QVERIFY(process.waitForFinished(5000));
+        emit icarus->signalProcessChanged(nullptr);
+        QVERIFY(gui->action("aGhdl")->isEnabled());
     }
 
     void sdcEditorOpensFromTheToolsMenu()
@@ -387,8 +418,11 @@ private slots:
         ProjectBase* data = gui->getProgramData()->getProjectData();
         SubDirectory* sim = data->getSubDirectoryByName("sim");
         QVERIFY(sim->files().contains(tb));
+        // A file outside the project leaves the demo's test bench the top.
+        const QString demoTop = sim->topFilePath();
+        QVERIFY(demoTop.endsWith("/tb_counter.v"));
         gui->slotSetTopSimulate(folder + "/not-in-project.v");
-        QVERIFY(!sim->topFile());
+        QCOMPARE(sim->topFilePath(), demoTop);
         gui->slotSetTopSimulate(tb);
         QCOMPARE(sim->topFilePath(), tb);
         QCOMPARE(sim->topModuleName(), QString("tb"));

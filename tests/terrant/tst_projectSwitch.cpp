@@ -175,7 +175,8 @@ private slots:
         QMenu* tools = gui()->QMainWindow::menuBar()->actions().at(5)->menu();
         QCOMPARE(texts(tools->actions()),
                  (QStringList{"Settings", "---", "Block wizard", "Icarus Verilog", "GHDL", "SDC editor",
-                              "Floor Planner", "Code analysis", "Test window", "GTKWave", "Icarus Verilog"}));
+                              "Floor Planner", "Code analysis", "Test window", "GTKWave", "Icarus Verilog",
+                              "Varlo"}));
         QAction* command = gui()->action("aTestWindow");
         QVERIFY(command);
         QVERIFY(gui()->toolBars().at(3)->actions().contains(command));
@@ -225,7 +226,7 @@ private slots:
         // Each tool window runs (and closes itself), saving the project that
         // is open now; the other windows close.
         const QList<ExternalToolWindow*> tools = gui()->toolWindows();
-        QCOMPARE(tools.size(), 2);
+        QCOMPARE(tools.size(), 3);
         for (ExternalToolWindow* tool : tools) {
             QFile::remove(b);
             tool->runButton()->click();

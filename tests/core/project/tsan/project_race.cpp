@@ -19,7 +19,9 @@ int main(int argc, char** argv)
     const QString source = QStringLiteral(TERRANT_SOURCE_DIR "/demo/project");
     const QString folder = tmp.filePath(QStringLiteral("demo"));
     QDir().mkpath(folder + QStringLiteral("/src"));
-    for (const char* file : {"demo.zkprj", "src/top.v", "src/counter.v", "src/parity.vhd"})
+    QDir().mkpath(folder + QStringLiteral("/sim"));
+    for (const char* file :
+         {"demo.zkprj", "src/top.v", "src/counter.v", "src/parity.vhd", "sim/tb_counter.v", "sim/tb_parity.vhd"})
         QFile::copy(source + QLatin1Char('/') + QLatin1String(file), folder + QLatin1Char('/') + QLatin1String(file));
 
     const QString demo = QStringLiteral(TERRANT_SOURCE_DIR "/demo");

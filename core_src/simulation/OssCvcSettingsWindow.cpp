@@ -1,0 +1,117 @@
+#include "simulation/OssCvcSettingsWindow.h"
+
+#include "config/ProgramToolsData.h"
+#include "foundation/utils.h"
+#include "locale/Locale.h"
+#include "programdata/ProgramData.h"
+#include "project/ProjectData.h"
+#include "resources/ProgramIcons.h"
+
+#include <QFile>
+
+OssCvcSettingsWindow::OssCvcSettingsWindow(ProgramData* data, QWidget* parent) : SimulatorWindow(data, parent)
+{
+    Tools t;
+    t.stepName[0] = QStringLiteral("CVC");
+    t.stepName[1] = QStringLiteral("CVCSIM");
+    t.sourcePattern = QStringLiteral("(.*\\.v$)|(.*\\.vh$)|(.*\\.vlg$)|(.*\\.sv$)|(.*\\.svh$)");
+    t.testBenchFilter = QStringLiteral("Verilog (*.v *.vh *.vlg);; All (*)");
+    t.addFilesFilter = QStringLiteral("Verilog (*.v *.vh *.vlg);; All (*)");
+    t.textButtons = true;
+    t.rememberOnProjectChange = true;
+    t.testBenchBoxUnfiltered = true;
+    setTools(t);
+    updateLocale();
+}
+
+QStringList OssCvcSettingsWindow::extraFiles(const ProjectData& project) const
+{
+    return project.additionalCvcFiles;
+}
+
+void OssCvcSettingsWindow::addExtraFile(ProjectData& project, const QString& path)
+{
+    project.addAdditionalCvcFile(path);
+}
+
+void OssCvcSettingsWindow::removeExtraFile(ProjectData& project, const QString& path)
+{
+    project.removeAdditionalCvcFile(path);
+}
+
+QString OssCvcSettingsWindow::extraOptions(const ProjectData& project) const
+{
+    return project.additionalCvcOptions;
+}
+
+void OssCvcSettingsWindow::setExtraOptions(ProjectData& project, const QString& text)
+{
+    project.setAdditionalCvcOptions(text);
+}
+
+QStringList OssCvcSettingsWindow::cornerScan(const ChipPvt& pvt, bool full) const
+{
+    const QStringList patterns = full ? QStringList{QStringLiteral("*.v"), QStringLiteral("*.sv"),
+                                                    QStringLiteral("*.vh"), QStringLiteral("*.svh"),
+                                                    QStringLiteral("*.vlg")}
+                                      : QStringList{QStringLiteral("*.v"), QStringLiteral("*.vh"),
+                                                    QStringLiteral("*.vlg")};
+    return scanFolder(cornerDir(pvt), patterns, false);
+}
+
+QStringList OssCvcSettingsWindow::argumentsToStringList() const
+{
+    QStringList args;
+    const QString options = optionsText();
+    if (!options.isEmpty())
+        args << splitCallString(options, true);
+    args << QStringLiteral("+verbose") << QStringLiteral("+dumpvars") << QStringLiteral("+fst+parallel2=on");
+    args << checkedFiles();
+    return args;
+}
+
+QString OssCvcSettingsWindow::simulatorProgram() const
+{
+    const ProjectData* p = project();
+    return p ? p->workingDirectory + QStringLiteral("/cvcsim") : QString();
+}
+
+void OssCvcSettingsWindow::beforeFirstStep()
+{
+    // Only the program this compile writes may run: a stale or shipped
+    // "cvcsim" is removed first.
+    const QString program = simulatorProgram();
+    if (!program.isEmpty())
+        QFile::remove(program);
+}
+
+QStringList OssCvcSettingsWindow::stepArguments(int step) const
+{
+    return step == 0 ? argumentsToStringList() : QStringList();
+}
+
+QString OssCvcSettingsWindow::stepProgram(int step)
+{
+    if (step == 1)
+        return simulatorProgram();
+    const ProgramToolsData* tools = programData()->getToolsData();
+    const QString configured = tools ? tools->CvcExecPath : QString();
+    const QString program = evaluated(configured);
+    if (program.isEmpty()) {
+        emit signalMessageSent(QStringLiteral("CVC -- [ERROR]: File not found: %1").arg(configured));
+        critical(programData()->getLocale()->messages.PathTo1IsUnset.arg(QStringLiteral("CVC")), this);
+        close();
+    }
+    return program;
+}
+
+QPixmap OssCvcSettingsWindow::headerPixmap() const
+{
+    const ProgramIcons* icons = programData() ? programData()->getIcons() : nullptr;
+    return icons ? icons->Cvc.scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : QPixmap();
+}
+
+QString OssCvcSettingsWindow::title(const Locale& texts) const
+{
+    return texts.mainWindow.menuesAndActions.Tools_Cvc;
+}

@@ -1,0 +1,177 @@
+// The code analysis window: which checkers are offered, which files each
+// offers and how marks survive, and a run through a stand-in Slang (and the
+// real iverilog) whose messages reach the console panel's message list.
+#include "SimFixture.h"
+
+#include "config/ChipPvt.h"
+#include "consolepanel/ConsoleWidget.h"
+#include "consolepanel/ErrorsWidget.h"
+#include "flow/Linter.h"
+#include "simulation/AnalyzeSyntaxWindow.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QStringList rowNames(AnalyzeSyntaxWindow& w, int group)
+{
+    QStringList out;
+    for (int i = 0; i < w.groupItem(group)->childCount(); ++i)
+        out << w.groupItem(group)->child(i)->text(0);
+    return out;
+}
+
+QTreeWidgetItem* row(AnalyzeSyntaxWindow& w, int group, const QString& name)
+{
+    for (int i = 0; i < w.groupItem(group)->childCount(); ++i)
+        if (w.groupItem(group)->child(i)->text(0) == name)
+            return w.groupItem(group)->child(i);
+    return nullptr;
+}
+
+} // namespace
+
+class TestAnalyzeSyntaxWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void offeredCheckers_data()
+    {
+        QTest::addColumn<bool>("slang");
+        QTest::addColumn<QString>("ivlDir");
+        QTest::addColumn<QString>("ghdl");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("slang and ghdl, no ivl dir") << true << "" << "ghdl" << QStringList({"Slang", "GHDL"});
+        QTest::newRow("all three") << true << "/usr/lib" << "ghdl" << QStringList({"Slang", "iVerilog", "GHDL"});
+        QTest::newRow("missing programs") << false << "/usr/lib" << "no-such-ghdl" << QStringList({"iVerilog"});
+        QTest::newRow("none") << false << "" << "" << QStringList();
+    }
+    void offeredCheckers()
+    {
+        QFETCH(bool, slang);
+        QFETCH(QString, ivlDir);
+        QFETCH(QString, ghdl);
+        QFETCH(QStringList, names);
+        SimFixture f;
+        QVERIFY(f.setUp());
+        ProgramToolsData* tools = f.data->getToolsData();
+        tools->SlangExecPath = slang ? f.script("slang", "exit 0\n") : f.path("bin/absent-slang");
+        tools->IcarusIVLDirPath = ivlDir;
+        tools->GHDLExecPath = ghdl;
+        AnalyzeSyntaxWindow w(f.data.get(), &f.mainWindow);
+        QStringList offered;
+        for (int i = 0; i < w.checkerBox()->count(); ++i)
+            offered << w.checkerBox()->itemText(i);
+        QCOMPARE(offered, names);
+        // Without a checker nothing is offered and Run does nothing.
+        w.show();
+        w.runButton()->click();
+        QVERIFY(f.launcher.calls.isEmpty() || !names.isEmpty());
+    }
+
+    // Files per checker, library files with a corner, marks over refreshes
+    // and checker switches, and the run's arguments and signals.
+    void filesAndRun()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        const QString slangArgs = f.path("slang.args");
+        ProgramToolsData* tools = f.data->getToolsData();
+        tools->SlangExecPath =
+            f.script("slang", "printf '%s\\n' \"$@\" > '" + slangArgs + "'\n"
+                              "echo 'src/top.v:3:5: error: unknown module x' >&2\n"
+                              "echo '  more text' >&2\n"
+                              "echo 'src/counter.v:1:1: warning: unused' >&2\nexit 1\n");
+        tools->IcarusIVLDirPath = "/usr/lib/x86_64-linux-gnu/ivl";
+        f.write(f.projectDir + "/src/cells.ulib.v", "module m; endmodule\n");
+        QCOMPARE(f.project()->addFile("hdl", f.projectDir + "/src/cells.ulib.v"), 0);
+        const QString corner = f.path("lib/typ");
+        f.write(corner + "/cells.techmap.v", "module t; endmodule\n");
+        f.write(f.path("lib/cells.techmap.v"), "module t; endmodule\n");
+        f.write(f.path("lib/prims.v"), "module p; endmodule\n");
+        ChipPvt pvt;
+        pvt.dir = corner;
+        f.project()->pvt = &pvt;
+
+        AnalyzeSyntaxWindow w(f.data.get(), &f.mainWindow);
+        ConsoleWidget console(f.data.get(), nullptr);
+        QStringList order;
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalAnalysisStarted, [&] { order << "started"; });
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalMessageSent, [&] { order << "message"; });
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalErrorsSent, [&] { order << "errors"; });
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalAnalysisFinished, [&] { order << "finished"; });
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalErrorsSent, &console, &ConsoleWidget::signalAddLinterErrors);
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalMessageSent, &console, &ConsoleWidget::printText);
+        w.show();
+        QCOMPARE(w.checkerBox()->currentText(), QString("Slang"));
+        QCOMPARE(rowNames(w, AnalyzeSyntaxWindow::ProjectGroup), QStringList({"top.v", "counter.v"}));
+        QCOMPARE(rowNames(w, AnalyzeSyntaxWindow::TestbenchGroup), QStringList({"tb_counter.v"}));
+        QCOMPARE(rowNames(w, AnalyzeSyntaxWindow::LibraryGroup),
+                 QStringList({"cells.techmap.v", "prims.v", "cells.ulib.v"}));
+
+        // GHDL offers VHDL only; marks come back after switching again.
+        row(w, AnalyzeSyntaxWindow::ProjectGroup, "counter.v")->setCheckState(0, Qt::Unchecked);
+        w.checkerBox()->setCurrentText("GHDL");
+        QCOMPARE(rowNames(w, AnalyzeSyntaxWindow::ProjectGroup), QStringList({"parity.vhd"}));
+        QCOMPARE(rowNames(w, AnalyzeSyntaxWindow::TestbenchGroup), QStringList({"tb_parity.vhd"}));
+        w.checkerBox()->setCurrentText("Slang");
+        QCOMPARE(row(w, AnalyzeSyntaxWindow::ProjectGroup, "counter.v")->checkState(0), Qt::Unchecked);
+        w.close();
+        w.show();
+        QCOMPARE(row(w, AnalyzeSyntaxWindow::ProjectGroup, "counter.v")->checkState(0), Qt::Unchecked);
+        row(w, AnalyzeSyntaxWindow::LibraryGroup, "cells.techmap.v")->setCheckState(0, Qt::Unchecked);
+
+        // Added files: a listed one is skipped; only added rows are removable.
+        f.dialogs.answers << DialogAnswer{0, {f.projectDir + "/src/top.v", f.path("extra one.v")}, true, {}};
+        w.findChildren<QPushButton*>().at(0)->click(); // Add
+        QCOMPARE(rowNames(w, AnalyzeSyntaxWindow::AdditionalGroup), QStringList({"extra one.v"}));
+        QVERIFY(f.dialogs.requests.last().details.startsWith("Verilog (*.v *.vh *.vlg);;System Verilog"));
+        row(w, AnalyzeSyntaxWindow::ProjectGroup, "top.v")->setSelected(true);
+        QVERIFY(!w.removeButton()->isEnabled());
+
+        w.optionsBox()->setPlainText("-DX");
+        w.runButton()->click();
+        QVERIFY(!w.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(order.contains("finished"), 20000);
+        QCOMPARE(order.first(), QString("started"));
+        QCOMPARE(order.at(1), QString("message"));
+        QCOMPARE(order.mid(order.size() - 2), QStringList({"message", "finished"}));
+        QCOMPARE(f.read(slangArgs).split('\n', Qt::SkipEmptyParts),
+                 QStringList({"--diag-source=false", "--error-limit=0", "--timescale", "1ns/10ps",
+                              f.projectDir + "/src/top.v", f.projectDir + "/sim/tb_counter.v", f.path("extra one.v"),
+                              "-DX", "-v", f.path("lib/prims.v"), "-v", f.projectDir + "/src/cells.ulib.v"}));
+        ErrorsWidget* list = console.findChildren<ErrorsWidget*>().at(1);
+        QCOMPARE(list->errorsCount(), 1);
+        QCOMPARE(list->warningsCount(), 1);
+        f.project()->pvt = nullptr;
+    }
+
+    void realIverilogChecker()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        f.data->getToolsData()->SlangExecPath.clear();
+        f.data->getToolsData()->IcarusIVLDirPath = "/usr/lib/x86_64-linux-gnu/ivl";
+        f.write(f.projectDir + "/src/counter.v", "module counter(input clk);\n  assign = 1;\nendmodule\n");
+        AnalyzeSyntaxWindow w(f.data.get(), &f.mainWindow);
+        QList<LinterMessage> records;
+        bool finished = false;
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalErrorsSent,
+                         [&](const QList<LinterMessage>& m) { records << m; });
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalAnalysisFinished, [&] { finished = true; });
+        w.show();
+        QCOMPARE(w.checkerBox()->currentText(), QString("iVerilog"));
+        w.runButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
+        QVERIFY(!records.isEmpty());
+        QCOMPARE(records.first().path, f.projectDir + "/src/counter.v");
+        QCOMPARE(records.first().line, 2);
+    }
+};
+
+QTEST_MAIN(TestAnalyzeSyntaxWindow)
+#include "tst_analyzeSyntaxWindow.moc"

@@ -1,0 +1,273 @@
+// The Icarus Verilog window on the demo project: a real iverilog and vvp
+// run (arguments, console protocol, waveform read back with lxt2vcd, a
+// compile error in the message list), stand-in steps for failure and Stop,
+// and the file groups with their remembered marks.
+#include "SimFixture.h"
+
+#include "config/ChipPvt.h"
+#include "consolepanel/ConsoleWidget.h"
+#include "consolepanel/ErrorsWidget.h"
+#include "flow/DesignFlowRunner.h"
+#include "simulation/IcarusSettingsWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <csignal>
+
+class TestIcarusWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void realCompileAndRun()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
+        f.attach(&w);
+        w.show();
+        QCOMPARE(SimFixture::names(w, SimulatorWindow::TestbenchGroup), QStringList({"tb_counter.v"}));
+        QCOMPARE(SimFixture::names(w, SimulatorWindow::ProjectGroup), QStringList({"top.v", "counter.v"}));
+        QCOMPARE(w.currentTestBenchModuleName(), QString("tb_counter"));
+        SimFixture::item(w, SimulatorWindow::ProjectGroup, "counter.v")->setCheckState(0, Qt::Checked);
+        w.optionsBox()->setPlainText("-DSIM \"-Dx=a b\"");
+        w.runButton()->click();
+        QVERIFY(!w.isVisible());
+        QVERIFY2(f.waitFor("VVP -- [OK]"), qPrintable(f.text()));
+
+        const QString wd = f.project()->workingDirectory;
+        const QString ivg = wd + "/demo.ivg";
+        QCOMPARE(f.launcher.calls.size(), 2);
+        QCOMPARE(f.launcher.calls.at(0).program, QString("iverilog"));
+        QCOMPARE(f.launcher.calls.at(0).arguments,
+                 QStringList({"-DSIM", "-Dx=a b", "-T", "typ", "-gspecify", "-g2012", "-s", "tb_counter", "-o",
+                              ivg, f.projectDir + "/sim/tb_counter.v", f.projectDir + "/src/top.v",
+                              f.projectDir + "/src/counter.v"}));
+        QCOMPARE(f.launcher.calls.at(0).workingDirectory, wd);
+        // The demo configuration names Debian's module folder.
+        QCOMPARE(f.launcher.calls.at(1).arguments,
+                 QStringList({"-M", "/usr/lib/x86_64-linux-gnu/ivl", ivg, "-lxt2"}));
+        QCOMPARE(f.launcher.calls.at(1).workingDirectory, wd);
+        QVERIFY(f.text().contains("IVerilog -- [STARTING]\nProgram: iverilog\nArguments: \n-DSIM\n"));
+        QVERIFY(f.text().contains("\nIVerilog -- [OK]\n\n\n"));
+        QVERIFY(f.text().contains("VVP: PASS: q = 4"));
+        QCOMPARE(f.processChanges, 4);
+        QVERIFY(f.processes.at(1).isNull() && f.processes.at(3).isNull());
+
+        // The waveform holds the test bench's signals.
+        const QString lxt = wd + "/tb_counter.lxt";
+        QVERIFY(QFileInfo(lxt).size() > 0);
+        const QString lxt2vcd = QStandardPaths::findExecutable("lxt2vcd");
+        if (!lxt2vcd.isEmpty()) {
+            QProcess convert;
+            convert.start(lxt2vcd, {lxt});
+            QVERIFY(convert.waitForFinished(30000));
+            const QString vcd = QString::fromUtf8(convert.readAllStandardOutput());
+            for (const char* signal : {" clk ", " rst ", " en ", " q "})
+                QVERIFY2(vcd.contains(QRegularExpression(QString("\\$var \\w+ \\d+ \\S+%1").arg(signal))),
+                         signal);
+        }
+    }
+
+    // A compile error goes through the console into the message list at
+    // its file and line; vvp does not follow.
+    void compileErrorInMessageList()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        f.write(f.projectDir + "/src/counter.v", "module counter(input clk);\n  wire a;\n  assign a = ;\nendmodule\n");
+        IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
+        f.attach(&w);
+        ConsoleWidget console(f.data.get(), nullptr);
+        QObject::connect(&w, &SimulatorWindow::signalMessageSent, &console, &ConsoleWidget::printText);
+        w.show();
+        SimFixture::item(w, SimulatorWindow::ProjectGroup, "counter.v")->setCheckState(0, Qt::Checked);
+        w.runButton()->click();
+        QVERIFY2(f.waitFor("IVerilog -- [ERROR]"), qPrintable(f.text()));
+        QCOMPARE(f.launcher.calls.size(), 1);
+        ErrorsWidget* list = console.outputErrors();
+        bool found = false;
+        QStringList seen;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = list->topLevelItem(i);
+            QStringList cells;
+            for (int c = 0; c < row->columnCount(); ++c)
+                cells << row->text(c);
+            seen << cells.join('|');
+            found = found || (cells.contains("counter.v") && cells.contains("3"));
+        }
+        QVERIFY2(found, qPrintable(seen.join('\n')));
+    }
+
+    // Step 1 failing ends the run; a sleeping simulation is stopped with
+    // its children and reads STOPPED.
+    void failureAndStop()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
+        f.attach(&w);
+        f.launcher.standIns["iverilog"] = f.script("iverilog", "echo compiling\nexit 2\n");
+        w.show();
+        w.runButton()->click();
+        QVERIFY(f.waitFor("IVerilog -- [ERROR]"));
+        QVERIFY(f.text().contains("IVerilog: compiling"));
+        QVERIFY(f.text().contains("\nIVerilog -- [ERROR]\n\nCode: 2\n\n"));
+        QCOMPARE(f.launcher.calls.size(), 1);
+
+        const QString pidFile = f.path("vvp.pid");
+        f.launcher.standIns["iverilog"] = f.script("iverilog2", "exit 0\n");
+        f.launcher.standIns[QStandardPaths::findExecutable("vvp")] = f.script("vvp", "sleep 30 &\necho $! > '" + pidFile + "'\nwait\n");
+        DesignFlowRunner runner(f.data.get());
+        QObject::connect(&w, &SimulatorWindow::signalProcessChanged, &runner,
+                         &DesignFlowRunner::slotSetProcessToStop);
+        f.console.clear();
+        w.show();
+        w.runButton()->click();
+        QVERIFY(f.waitFor("VVP -- [STARTING]"));
+        QTRY_VERIFY(QFileInfo(pidFile).size() > 0);
+        runner.slotStop();
+        QVERIFY(f.waitFor("VVP -- [STOPPED]", 10000));
+        const pid_t child = f.read(pidFile).trimmed().toInt();
+        QVERIFY(child > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(child, 0) != 0, 5000);
+    }
+
+    // Unset and unknown programs: the console line and the box.
+    void missingPrograms()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
+        f.attach(&w);
+        f.data->getToolsData()->IcarusVerilogExecPath = "";
+        w.show();
+        w.runButton()->click();
+        QVERIFY(f.text().contains("IVerilog -- [ERROR]: File not found: "));
+        QVERIFY(f.dialogs.texts().last().contains("IVerilog"));
+        QVERIFY(f.launcher.calls.isEmpty());
+
+        f.data->getToolsData()->IcarusVerilogExecPath = "iverilog";
+        f.data->getToolsData()->IcarusVVPExecPath = "no-such-vvp";
+        f.launcher.standIns["iverilog"] = f.script("iverilog", "exit 0\n");
+        w.show();
+        w.runButton()->click();
+        QVERIFY(f.waitFor("VVP -- [ERROR] : File not found (no-such-vvp)."));
+        QCOMPARE(f.launcher.calls.size(), 1);
+    }
+
+    void argumentVariants()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        f.data->getToolsData()->IcarusIVLDirPath = "ivl";
+        IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
+        f.attach(&w);
+        w.show();
+        w.findChild<QCheckBox*>()->setChecked(false);
+        const QStringList args = w.argumentsToStringList();
+        QCOMPARE(args.mid(0, 3), QStringList({"-g2012", "-s", "tb_counter"}));
+        QCOMPARE(w.vvpArguments(),
+                 QStringList({"-M", f.data->getProgramConfigDirPath() + "/ivl",
+                              f.project()->workingDirectory + "/demo.ivg", "-lxt2"}));
+    }
+
+    // Groups on a fixture: VHDL and text files nowhere, the project's
+    // library file unchecked in the library group, the corner's files with
+    // its parent's less techmap files; remembered marks and their reset.
+    void fileGroups()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        const QString corner = f.path("corner/typ");
+        for (const char* file : {"a.v", "b.sv", "c.txt"})
+            f.write(corner + "/" + file, "module m; endmodule\n");
+        for (const char* file : {"x.techmap.v", "y.v"})
+            f.write(f.path("corner/") + file, "module m; endmodule\n");
+        ChipPvt pvt;
+        pvt.name = "typ";
+        pvt.dir = corner;
+        f.project()->pvt = &pvt;
+        const QString cells = f.projectDir + "/src/cells.ulib.v";
+        f.write(cells, "module cell(input a); endmodule\n");
+        QCOMPARE(f.project()->addFile("hdl", cells), 0);
+        // An extra file that is also a project file leaves the extras on
+        // the first refresh (no remembered marks yet).
+        f.project()->additionalIcarusFiles = QStringList{f.projectDir + "/src/counter.v", f.path("extra.v")};
+
+        IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
+        f.attach(&w);
+        w.updateOptions(true);
+        QCOMPARE(SimFixture::names(w, SimulatorWindow::ProjectGroup), QStringList({"top.v", "counter.v"}));
+        QCOMPARE(SimFixture::names(w, SimulatorWindow::LibraryGroup),
+                 QStringList({"a.v", "b.sv", "y.v", "cells.ulib.v"}));
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::LibraryGroup, "a.v")->checkState(0), Qt::Checked);
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::LibraryGroup, "cells.ulib.v")->checkState(0), Qt::Unchecked);
+        QCOMPARE(f.project()->additionalIcarusFiles, QStringList({f.path("extra.v")}));
+        QCOMPARE(SimFixture::names(w, SimulatorWindow::AdditionalGroup), QStringList({"extra.v"}));
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::ProjectGroup, "top.v")->checkState(0), Qt::Checked);
+
+        // Marks survive a showing, not a project load.
+        SimFixture::item(w, SimulatorWindow::ProjectGroup, "top.v")->setCheckState(0, Qt::Unchecked);
+        SimFixture::item(w, SimulatorWindow::LibraryGroup, "a.v")->setCheckState(0, Qt::Unchecked);
+        SimFixture::item(w, SimulatorWindow::LibraryGroup, "cells.ulib.v")->setCheckState(0, Qt::Checked);
+        w.updateOptions(false);
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::ProjectGroup, "top.v")->checkState(0), Qt::Unchecked);
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::LibraryGroup, "a.v")->checkState(0), Qt::Unchecked);
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::LibraryGroup, "cells.ulib.v")->checkState(0), Qt::Unchecked);
+        w.updateOptions(true);
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::ProjectGroup, "top.v")->checkState(0), Qt::Checked);
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::LibraryGroup, "a.v")->checkState(0), Qt::Checked);
+
+        // The current test bench stays checked.
+        QTreeWidgetItem* tb = SimFixture::item(w, SimulatorWindow::TestbenchGroup, "tb_counter.v");
+        tb->setCheckState(0, Qt::Unchecked);
+        QCOMPARE(tb->checkState(0), Qt::Checked);
+
+        // Remove only for extra files.
+        SimFixture::item(w, SimulatorWindow::ProjectGroup, "top.v")->setSelected(true);
+        QVERIFY(!w.removeButton()->isEnabled());
+        w.sourceTree()->clearSelection();
+        SimFixture::item(w, SimulatorWindow::AdditionalGroup, "extra.v")->setSelected(true);
+        QVERIFY(w.removeButton()->isEnabled());
+        w.removeButton()->click();
+        QVERIFY(f.project()->additionalIcarusFiles.isEmpty());
+        QVERIFY(w.groupItem(SimulatorWindow::AdditionalGroup)->isHidden());
+        f.project()->pvt = nullptr;
+    }
+
+    void optionsLimitAndTestBenchWithoutModules()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
+        f.attach(&w);
+        w.show();
+        w.optionsBox()->setPlainText(QString(250, 'x'));
+        QCOMPARE(w.optionsBox()->toPlainText(), QString(200, 'x'));
+        QCOMPARE(w.optionsBox()->textCursor().position(), 200);
+
+        const QString empty = f.projectDir + "/sim/empty.v";
+        f.write(empty, "// nothing here\n");
+        QCOMPARE(f.project()->addFile("sim", empty), 0);
+        w.updateOptions(false);
+        w.testBenchBox()->setCurrentText(empty);
+        QVERIFY(f.dialogs.texts().last().contains(empty));
+        QCOMPARE(w.testBenchBox()->currentText(), f.projectDir + "/sim/tb_counter.v");
+        QCOMPARE(w.currentTestBenchPath(), f.projectDir + "/sim/tb_counter.v");
+        w.close();
+        // Closing without a change leaves the project unchanged.
+        f.project()->projectChanged = false;
+        w.show();
+        w.close();
+        QVERIFY(!f.project()->projectChanged);
+    }
+};
+
+QTEST_MAIN(TestIcarusWindow)
+#include "tst_icarusWindow.moc"
