@@ -1,6 +1,7 @@
 // The main window's actions: menus and tool bars wired to their slots, the
 // work modes, language, font, style, help and the view switches.
 #include "Placement_GUI.h"
+#include "pinplanner/PinPlanner.h"
 #include "VarloActions.h"
 
 #include "model/CellObject.h"
@@ -438,8 +439,9 @@ void Placement_GUI::slotView_InterfaceSubmenuTriggered()
     a.viewToolBarAction->setChecked(!a.viewToolBar->isHidden());
 }
 
-// Stand-ins until the pin-planner exports and automatic placement land: the
-// actions are wired, the slots do nothing yet.
-void Placement_GUI::slotFile_ExportInout() {}
-void Placement_GUI::slotFile_ExportMacro() {}
-void Placement_GUI::slotEdit_AutoPlace() {}
+void Placement_GUI::slotEdit_AutoPlace()
+{
+    if (!currentChip)
+        return;
+    pinPlannerTools()->autoPlace();
+}

@@ -5,6 +5,8 @@
 
 #include "model/CellObject.h"
 #include "model/IpInstanceData.h"
+#include "placement/UnitedInstanceData.h"
+#include "pinplanner/PinPlanner.h"
 #include "scene/DragPayload.h"
 #include "scene/GraphicScene.h"
 #include "varlopanels/CircuitTree.h"
@@ -16,6 +18,7 @@
 #include "foundation/Rect.h"
 #include "locale/Locale.h"
 #include "placement/InoutData.h"
+#include "ui/DetailedMessageBox.h"
 #include "ui/messageBox.h"
 
 #include <QAction>
@@ -76,9 +79,51 @@ void Placement_GUI::slotRemoveInstFromCell(CellObject* cell)
 void Placement_GUI::slotCellClicked(CellObject*, QPoint) {}
 void Placement_GUI::slotCellDoubleClicked(CellObject*, QPoint) {}
 void Placement_GUI::slotContextInfo() {}
-// Uniting instances comes with the pin planner's editing.
-void Placement_GUI::slotContextUnite() {}
-void Placement_GUI::slotContextDisunite() {}
+QList<InstanceData*> Placement_GUI::selectedTreeInstances() const
+{
+    QList<InstanceData*> chosen;
+    for (QTreeWidgetItem* selected : circuitDockWidget->tree()->selectedItems())
+        if (auto* row = dynamic_cast<CircuitTreeItem*>(selected); row && row->instance)
+            chosen << row->instance;
+    return chosen;
+}
+
+// The first row's cell receives the united instance, else the last row's.
+void Placement_GUI::slotContextUnite()
+{
+    const QList<InstanceData*> chosen = selectedTreeInstances();
+    if (chosen.size() != 2)
+        return;
+    InstanceData* first = chosen.first();
+    InstanceData* last = chosen.last();
+    PinPlanner* tools = pinPlannerTools();
+    if (!tools->canUnite(first, last) || PinPlanner::wiredInBoth(first, last))
+        return;
+    tools->uniteInstances(first, last, first->currentCell ? first->currentCell : last->currentCell);
+}
+
+void Placement_GUI::slotContextDisunite()
+{
+    if (!pinPlanner())
+        return;
+    auto* row = dynamic_cast<CircuitTreeItem*>(circuitDockWidget->tree()->currentItem());
+    if (row && row->instance && row->instance->instType == INSTANCE_UNITED)
+        pinPlannerTools()->disunite(static_cast<UnitedInstanceData*>(row->instance.data()));
+}
+
+void Placement_GUI::showOnTreeItem(CircuitTreeItem* item, InstanceData* instance)
+{
+    if (!item)
+        return;
+    item->showInstance(instance);
+}
+
+void Placement_GUI::showDetailedWarning(const QString& title, const QString& text, const QString& details)
+{
+    DetailedMessageBox box(this, QMessageBox::Warning, title, text, details, locale()->buttons.Ok,
+                           locale()->buttons.ShowDetails);
+    box.exec();
+}
 
 void Placement_GUI::slotItemDoubleClicked(QTreeWidgetItem* item, int)
 {
@@ -114,10 +159,7 @@ bool Placement_GUI::prepareContextMenu(QTreeWidgetItem* item)
     a.contextUngroup->setVisible(false);
     if (!pinPlanner())
         return true;
-    QList<InstanceData*> chosen;
-    for (QTreeWidgetItem* selected : circuitDockWidget->tree()->selectedItems())
-        if (auto* r = dynamic_cast<CircuitTreeItem*>(selected); r && r->instance)
-            chosen << r->instance;
+    const QList<InstanceData*> chosen = selectedTreeInstances();
     if (chosen.size() == 1 && chosen.first()->instType == INSTANCE_UNITED) {
         a.contextUngroup->setEnabled(true);
         a.contextUngroup->setVisible(true);

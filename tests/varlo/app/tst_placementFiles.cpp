@@ -324,8 +324,7 @@ private slots:
     }
 
     // Pin planner: modules defined twice are refused; the top file chooses
-    // the modules offered; OK resets the circuit and asks for the HDL
-    // circuit.
+    // the modules offered; OK resets the circuit and reads the HDL circuit.
     void pinPlannerOpenFiles()
     {
         const QString a = write("a.v", "module top(input x, output y);\n  mid m(.i(x), .o(y));\nendmodule\n"
@@ -372,7 +371,9 @@ private slots:
         QCOMPARE(window->circuitFile(), c);
         QCOMPARE(window->circuit(), QString("c"));
         QCOMPARE(window->hdlFileList(), QStringList({a, c}));
-        QVERIFY(window->circuitRegistry()->instances().isEmpty());
+        // The HDL reading built the chosen top's ports.
+        QCOMPARE(window->circuitRegistry()->instances().size(), 1);
+        QVERIFY(window->circuitRegistry()->instanceByName("i"));
         QVERIFY(dialogs.messageTexts().isEmpty());
 
         // A folder or a pipe among the files: listed, no modules, no wait.
