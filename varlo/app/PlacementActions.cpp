@@ -2,6 +2,7 @@
 // work modes, language, font, style, help and the view switches.
 #include "Placement_GUI.h"
 #include "pinplanner/PinPlanner.h"
+#include "varlopanels/InfoWidget.h"
 #include "VarloActions.h"
 
 #include "model/CellObject.h"
@@ -192,6 +193,7 @@ void Placement_GUI::updateLocale()
     if (graphicView)
         graphicView->retranslateUi();
     screenshotWidget->applyTexts();
+    infoWidget->applyTexts(texts);
 }
 
 void Placement_GUI::setWorkMode(int pinPlannerFlag)
@@ -225,7 +227,8 @@ void Placement_GUI::setWorkMode(int pinPlannerFlag)
     a.workModePinPlanner->setChecked(pp);
 
     circuitDockWidget->retranslate(locale(), pp);
-    graphicView->resetView();
+    infoWidget->setPinPlannerMode(pp);
+    resetChipView();
     resetCircuit();
     if (currentChip) {
         setBusy(true);

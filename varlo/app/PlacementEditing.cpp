@@ -12,6 +12,7 @@
 #include "varlopanels/CircuitTree.h"
 #include "varlopanels/CircuitTreeDock.h"
 #include "varlopanels/CircuitTreeItem.h"
+#include "varlopanels/InfoWidget.h"
 #include "varlopanels/WiresDock.h"
 #include "view/GraphicView.h"
 
@@ -22,6 +23,10 @@
 #include "ui/messageBox.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QDrag>
 #include <QMenu>
 
@@ -75,10 +80,60 @@ void Placement_GUI::slotRemoveInstFromCell(CellObject* cell)
         scene()->unmapCell(cell);
 }
 
-// The information panel is not part of this window yet: clicks select only.
-void Placement_GUI::slotCellClicked(CellObject*, QPoint) {}
-void Placement_GUI::slotCellDoubleClicked(CellObject*, QPoint) {}
-void Placement_GUI::slotContextInfo() {}
+void Placement_GUI::refreshInfoTables()
+{
+    infoWidget->setInstances(circuitData.instances());
+    infoWidget->setInstancesByShownName(circuitData.instancesByShownName());
+    infoWidget->setLibNamesByCellType(circuitData.libraryNamesByCellType());
+    infoWidget->setLibDataByName(circuitData.librariesByName());
+}
+
+void Placement_GUI::resetChipView()
+{
+    infoWidget->clearCell();
+    graphicView->resetView();
+}
+
+void Placement_GUI::showInfoPanelAt(const QPoint& screenPos)
+{
+    infoWidget->show();
+    infoWidget->resize(infoWidget->sizeHint());
+    QPoint at = screenPos;
+    if (const QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        at.setX(qMin(at.x(), area.width() - infoWidget->width()));
+        at.setY(qMin(at.y(), area.height() - infoWidget->height()));
+    }
+    infoWidget->move(at);
+}
+
+void Placement_GUI::slotCellClicked(CellObject* cell, QPoint)
+{
+    if (!cell || !infoWidget->isVisible())
+        return;
+    refreshInfoTables();
+    infoWidget->showCell(cell);
+    infoWidget->resize(infoWidget->sizeHint());
+}
+
+void Placement_GUI::slotCellDoubleClicked(CellObject* cell, QPoint screenPos)
+{
+    if (!cell)
+        return;
+    refreshInfoTables();
+    infoWidget->showCell(cell);
+    showInfoPanelAt(screenPos);
+}
+
+void Placement_GUI::slotContextInfo()
+{
+    auto* row = dynamic_cast<CircuitTreeItem*>(circuitDockWidget->tree()->currentItem());
+    if (!row || !row->instance)
+        return;
+    refreshInfoTables();
+    infoWidget->showInstance(row->instance, row->instance->currentCell);
+    showInfoPanelAt(QCursor::pos());
+}
 QList<InstanceData*> Placement_GUI::selectedTreeInstances() const
 {
     QList<InstanceData*> chosen;

@@ -10,6 +10,7 @@
 #include "view/GraphicView.h"
 #include "pinplanner/InoutFiles.h"
 #include "pinplanner/PinPlanner.h"
+#include "varlopanels/InfoWidget.h"
 #include "model/PinPortInfo.h"
 #include "commands/TclLocation.h"
 
@@ -386,11 +387,13 @@ void Placement_GUI::resetCircuitOnly()
     // Cells let their instances go (and the undo history, which names
     // them, is dropped) before the instances are freed; the HDL reading
     // goes after the registry that lists its IO cells.
+    infoWidget->clearCell();
     graphicView->resetCells(true);
     circuitDockWidget->clear();
     wiresDockWidget->clear();
     circuitData.clearCircuit();
     planner->clearHdl();
+    refreshInfoTables();
 }
 
 void Placement_GUI::slotFile_LoadLibrary()

@@ -7,6 +7,8 @@
 #include "MovieWidget.h"
 #include "OpenFilesWidget.h"
 #include "varlopanels/CircuitTreeDock.h"
+#include "placement/InstanceData.h"
+#include "varlopanels/InfoWidget.h"
 #include "varlopanels/WiresDock.h"
 #include "commands/VarloCommands.h"
 #include "varlodata/VarloStartup.h"
@@ -56,6 +58,15 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     setStatusBar(statusBarWidget);
 
     createOpenFilesWidget();
+    infoWidget = new InfoWidget(locale(), pinPlanner(), this);
+    connect(infoWidget, &InfoWidget::mapInstToCell, this, &Placement_GUI::slotMapInstToCell);
+    connect(infoWidget, &InfoWidget::removeInstFromCell, this, &Placement_GUI::slotRemoveInstFromCell);
+    connect(infoWidget, &InfoWidget::visibilityChanged, this, &Placement_GUI::slotInfoWidgetVisibilityChanged);
+    // Ports chosen in the panel select their wires in the wires dock.
+    connect(infoWidget, &InfoWidget::wiresSelectionChanged, this, [this](const QStringList& names) {
+        wiresDockWidget->clearSelection();
+        wiresDockWidget->selectNames(names);
+    });
     connect(this, &Placement_GUI::hdlCircuitRequested, this,
             [this](const QStringList& files, const QString& top) { buildCircuitFromHdl(files, top); });
 
@@ -320,7 +331,7 @@ void Placement_GUI::takeChip(KelProjectChip* chip)
 {
     currentChip = chip;
     currentCore = data->getKelProjectByChipName(chip->chip_name);
-    graphicView->resetView();
+    resetChipView();
     chipCells.setNotEditableCells(chip->chip_not_editable_cells);
     setBusy(true);
     loadTclFile(chip->chip_index, TCL_FILE_CHIP_INDEX);

@@ -20,6 +20,7 @@
 #include <QPair>
 
 class ChipInfoWidget;
+class InfoWidget;
 class ScreenshotWidget;
 class CellObject;
 class QTreeWidgetItem;
@@ -127,6 +128,7 @@ public:
     ChipModel* chipModel() { return &chipCells; }
     CircuitRegistry* circuitRegistry() { return &circuitData; }
     GraphicView* view() const { return graphicView; }
+    InfoWidget* infoPanel() const { return infoWidget; }
     // The pin planner over the circuit, the scene and the current chip.
     PinPlanner* pinPlannerTools() const;
     GraphicScene* scene() const;
@@ -161,6 +163,7 @@ public:
     // VarloCommandHost
     void messageToConsole(const QString& text) override { slotMessageToConsole(text); }
     void showOnTreeItem(CircuitTreeItem* item, InstanceData* instance) override;
+    void shownNamesChanged() override { refreshInfoTables(); }
     void showDetailedWarning(const QString& title, const QString& text, const QString& details) override;
     void clearConsole(bool displayCommandPrompt) override { slotClearConsole(displayCommandPrompt); }
     // ChipReporter
@@ -178,6 +181,12 @@ public:
     // Enables the context actions for a tree row; false when no menu is
     // shown for it (no row, or a group row).
     bool prepareContextMenu(QTreeWidgetItem* item);
+    // The information panel's copies of the circuit's tables, replaced whole.
+    void refreshInfoTables();
+    // The view drops its chip; the information panel forgets its cell first.
+    void resetChipView();
+    // Shows the panel at its size hint, inside the screen that holds the window.
+    void showInfoPanelAt(const QPoint& screenPos);
     // The instances of the circuit tree's selected rows, in selection order.
     QList<InstanceData*> selectedTreeInstances() const;
 
@@ -338,6 +347,7 @@ private:
     CircuitRegistry circuitData;
     GraphicView* graphicView = nullptr;
     PinPlanner* planner = nullptr;
+    InfoWidget* infoWidget = nullptr;
     QDockWidget* consoleDockWidget = nullptr;
     QtclConsole* console = nullptr;
     Tcl_Interp* interp = nullptr;

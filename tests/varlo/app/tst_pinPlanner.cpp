@@ -12,7 +12,11 @@
 #include "pinplanner/PinPlanner.h"
 #include "placement/InstanceData.h"
 #include "scene/GraphicScene.h"
+#include "scene/ActionStack.h"
+#include "varlopanels/InfoWidget.h"
 #include "view/GraphicView.h"
+
+#include <QComboBox>
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -143,6 +147,44 @@ private slots:
         QCOMPARE(placement(window), placed);
         QVERIFY(window->isEnabled());
         QVERIFY(!window->tclConsole()->toPlainText().contains("Executions failed"));
+    }
+
+    // A double click shows the cell in the information panel; choosing
+    // another instance there moves it onto the cell (unmap, then map: one
+    // undo record each) and undo puts both back. Clearing the circuit
+    // empties the panel.
+    void informationPanelMapsThroughTheWindow()
+    {
+        InstanceData* a = window->circuitRegistry()->instanceByName("a");
+        InstanceData* b = window->circuitRegistry()->instanceByName("b");
+        QVERIFY(a && b && a->currentCell && b->currentCell);
+        CellObject* cellOfA = a->currentCell;
+        CellObject* cellOfB = b->currentCell;
+        InfoWidget* panel = window->infoPanel();
+        window->slotCellDoubleClicked(cellOfA, QPoint(20, 20));
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->cell(), cellOfA);
+        QCOMPARE(panel->instanceBox()->currentText(), a->shownName);
+
+        const int before = window->scene()->actionStack()->size();
+        panel->slotCbInstanceChanged(b->shownName);
+        QCOMPARE(b->currentCell, cellOfA);
+        QVERIFY(!a->currentCell);
+        QCOMPARE(window->scene()->actionStack()->size(), before + 2);
+        window->slotEdit_Undo();
+        window->slotEdit_Undo();
+        QCOMPARE(a->currentCell, cellOfA);
+        QCOMPARE(b->currentCell, cellOfB);
+
+        // A single click follows while the panel is shown.
+        window->slotCellClicked(cellOfB, QPoint());
+        QCOMPARE(panel->cell(), cellOfB);
+        panel->close();
+        window->slotCellClicked(cellOfA, QPoint());
+        QCOMPARE(panel->cell(), cellOfB);
+
+        window->setWorkMode(1);
+        QVERIFY(!panel->cell());
     }
 
     void readerErrorsRefuseTheCircuit()
