@@ -2,6 +2,8 @@
 // work modes, language, font, style, help and the view switches.
 #include "Placement_GUI.h"
 #include "VarloAbout.h"
+#include "pinplanner/PinPlanner.h"
+#include "varlopanels/InfoWidget.h"
 #include "VarloActions.h"
 
 #include "model/CellObject.h"
@@ -198,6 +200,7 @@ void Placement_GUI::updateLocale()
         graphicView->retranslateUi();
     screenshotWidget->applyTexts();
     stylesheetWindowWidget->updateLocale();
+    infoWidget->applyTexts(texts);
 }
 
 void Placement_GUI::setWorkMode(int pinPlannerFlag)
@@ -231,7 +234,8 @@ void Placement_GUI::setWorkMode(int pinPlannerFlag)
     a.workModePinPlanner->setChecked(pp);
 
     circuitDockWidget->retranslate(locale(), pp);
-    graphicView->resetView();
+    infoWidget->setPinPlannerMode(pp);
+    resetChipView();
     resetCircuit();
     if (currentChip) {
         setBusy(true);
@@ -452,8 +456,9 @@ void Placement_GUI::slotView_InterfaceSubmenuTriggered()
     a.viewToolBarAction->setChecked(!a.viewToolBar->isHidden());
 }
 
-// Stand-ins until the pin-planner exports and automatic placement land: the
-// actions are wired, the slots do nothing yet.
-void Placement_GUI::slotFile_ExportInout() {}
-void Placement_GUI::slotFile_ExportMacro() {}
-void Placement_GUI::slotEdit_AutoPlace() {}
+void Placement_GUI::slotEdit_AutoPlace()
+{
+    if (!currentChip)
+        return;
+    pinPlannerTools()->autoPlace();
+}

@@ -54,7 +54,7 @@ void Placement_GUI::slotChip_ChipSelected()
     currentChip = chip;
     currentCore = data->getKelProjectByChipName(chip->chip_name);
     setBusy(true);
-    graphicView->resetView();
+    resetChipView();
     for (QAction* other : chipActions)
         other->setChecked(other == action);
     chipCells.setNotEditableCells(chip->chip_not_editable_cells);
@@ -103,7 +103,7 @@ void Placement_GUI::slotChip_OpenChipFromFile()
         action->setChecked(false);
     chipCells.setNotEditableCells({});
     setBusy(true);
-    graphicView->resetView();
+    resetChipView();
     if (!index.isEmpty())
         loadTclFile(index, TCL_FILE_CHIP_INDEX);
     else

@@ -5,20 +5,28 @@
 
 #include "model/CellObject.h"
 #include "model/IpInstanceData.h"
+#include "placement/UnitedInstanceData.h"
+#include "pinplanner/PinPlanner.h"
 #include "scene/DragPayload.h"
 #include "scene/GraphicScene.h"
 #include "varlopanels/CircuitTree.h"
 #include "varlopanels/CircuitTreeDock.h"
 #include "varlopanels/CircuitTreeItem.h"
+#include "varlopanels/InfoWidget.h"
 #include "varlopanels/WiresDock.h"
 #include "view/GraphicView.h"
 
 #include "foundation/Rect.h"
 #include "locale/Locale.h"
 #include "placement/InoutData.h"
+#include "ui/DetailedMessageBox.h"
 #include "ui/messageBox.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QDrag>
 #include <QMenu>
 
@@ -72,13 +80,105 @@ void Placement_GUI::slotRemoveInstFromCell(CellObject* cell)
         scene()->unmapCell(cell);
 }
 
-// The information panel is not part of this window yet: clicks select only.
-void Placement_GUI::slotCellClicked(CellObject*, QPoint) {}
-void Placement_GUI::slotCellDoubleClicked(CellObject*, QPoint) {}
-void Placement_GUI::slotContextInfo() {}
-// Uniting instances comes with the pin planner's editing.
-void Placement_GUI::slotContextUnite() {}
-void Placement_GUI::slotContextDisunite() {}
+void Placement_GUI::refreshInfoTables()
+{
+    infoWidget->setInstances(circuitData.instances());
+    infoWidget->setInstancesByShownName(circuitData.instancesByShownName());
+    infoWidget->setLibNamesByCellType(circuitData.libraryNamesByCellType());
+    infoWidget->setLibDataByName(circuitData.librariesByName());
+}
+
+void Placement_GUI::resetChipView()
+{
+    infoWidget->clearCell();
+    graphicView->resetView();
+}
+
+void Placement_GUI::showInfoPanelAt(const QPoint& screenPos)
+{
+    infoWidget->show();
+    infoWidget->resize(infoWidget->sizeHint());
+    QPoint at = screenPos;
+    if (const QScreen* screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        at.setX(qMin(at.x(), area.width() - infoWidget->width()));
+        at.setY(qMin(at.y(), area.height() - infoWidget->height()));
+    }
+    infoWidget->move(at);
+}
+
+void Placement_GUI::slotCellClicked(CellObject* cell, QPoint)
+{
+    if (!cell || !infoWidget->isVisible())
+        return;
+    refreshInfoTables();
+    infoWidget->showCell(cell);
+    infoWidget->resize(infoWidget->sizeHint());
+}
+
+void Placement_GUI::slotCellDoubleClicked(CellObject* cell, QPoint screenPos)
+{
+    if (!cell)
+        return;
+    refreshInfoTables();
+    infoWidget->showCell(cell);
+    showInfoPanelAt(screenPos);
+}
+
+void Placement_GUI::slotContextInfo()
+{
+    auto* row = dynamic_cast<CircuitTreeItem*>(circuitDockWidget->tree()->currentItem());
+    if (!row || !row->instance)
+        return;
+    refreshInfoTables();
+    infoWidget->showInstance(row->instance, row->instance->currentCell);
+    showInfoPanelAt(QCursor::pos());
+}
+QList<InstanceData*> Placement_GUI::selectedTreeInstances() const
+{
+    QList<InstanceData*> chosen;
+    for (QTreeWidgetItem* selected : circuitDockWidget->tree()->selectedItems())
+        if (auto* row = dynamic_cast<CircuitTreeItem*>(selected); row && row->instance)
+            chosen << row->instance;
+    return chosen;
+}
+
+// The first row's cell receives the united instance, else the last row's.
+void Placement_GUI::slotContextUnite()
+{
+    const QList<InstanceData*> chosen = selectedTreeInstances();
+    if (chosen.size() != 2)
+        return;
+    InstanceData* first = chosen.first();
+    InstanceData* last = chosen.last();
+    PinPlanner* tools = pinPlannerTools();
+    if (!tools->canUnite(first, last) || PinPlanner::wiredInBoth(first, last))
+        return;
+    tools->uniteInstances(first, last, first->currentCell ? first->currentCell : last->currentCell);
+}
+
+void Placement_GUI::slotContextDisunite()
+{
+    if (!pinPlanner())
+        return;
+    auto* row = dynamic_cast<CircuitTreeItem*>(circuitDockWidget->tree()->currentItem());
+    if (row && row->instance && row->instance->instType == INSTANCE_UNITED)
+        pinPlannerTools()->disunite(static_cast<UnitedInstanceData*>(row->instance.data()));
+}
+
+void Placement_GUI::showOnTreeItem(CircuitTreeItem* item, InstanceData* instance)
+{
+    if (!item)
+        return;
+    item->showInstance(instance);
+}
+
+void Placement_GUI::showDetailedWarning(const QString& title, const QString& text, const QString& details)
+{
+    DetailedMessageBox box(this, QMessageBox::Warning, title, text, details, locale()->buttons.Ok,
+                           locale()->buttons.ShowDetails);
+    box.exec();
+}
 
 void Placement_GUI::slotItemDoubleClicked(QTreeWidgetItem* item, int)
 {
@@ -114,10 +214,7 @@ bool Placement_GUI::prepareContextMenu(QTreeWidgetItem* item)
     a.contextUngroup->setVisible(false);
     if (!pinPlanner())
         return true;
-    QList<InstanceData*> chosen;
-    for (QTreeWidgetItem* selected : circuitDockWidget->tree()->selectedItems())
-        if (auto* r = dynamic_cast<CircuitTreeItem*>(selected); r && r->instance)
-            chosen << r->instance;
+    const QList<InstanceData*> chosen = selectedTreeInstances();
     if (chosen.size() == 1 && chosen.first()->instType == INSTANCE_UNITED) {
         a.contextUngroup->setEnabled(true);
         a.contextUngroup->setVisible(true);

@@ -2,6 +2,8 @@
 // circuits: a Quilda Tcl netlist in the default mode, HDL netlist files
 // through the open-files dialog in the pin planner.
 #include "Placement_GUI.h"
+#include "pinplanner/InoutFiles.h"
+#include "pinplanner/PinPlanner.h"
 
 #include "OpenFilesWidget.h"
 #include "scene/GraphicScene.h"
@@ -54,10 +56,8 @@ void Placement_GUI::slotFile_ExportPlacement()
     // the inout export, which calls back here with the flag set.
     if (pinPlanner() && !exportRedirected) {
         exportRedirected = true;
-        if (QMetaObject::invokeMethod(this, "slotFile_ExportInout", Qt::DirectConnection)) {
-            exportRedirected = false;
-            return;
-        }
+        slotFile_ExportInout();
+        return;
     }
     exportRedirected = false;
     if (circuitFilePath.isEmpty())
@@ -68,6 +68,51 @@ void Placement_GUI::slotFile_ExportPlacement()
                                                      QStringLiteral("Tcl place (*.place.tcl);;Tcl (*.tcl);;All (*)"));
     if (!path.isEmpty())
         writePlacementFile(path);
+}
+
+void Placement_GUI::slotFile_ExportInout()
+{
+    // The mirror of the placement export's exchange in the pin planner.
+    if (pinPlanner() && !exportRedirected) {
+        exportRedirected = true;
+        slotFile_ExportPlacement();
+        return;
+    }
+    exportRedirected = false;
+    if (circuitFilePath.isEmpty())
+        return;
+    const QString path = DialogSeam::getSaveFileName(
+        this, QStringLiteral("Export Inout"), circuitFolderPath(QStringLiteral(".inout.tcl")),
+        QStringLiteral("Tcl inout (*.inout.tcl);;Tcl (*.tcl);;All (*)"));
+    if (!path.isEmpty())
+        writeInoutFile(path);
+}
+
+void Placement_GUI::slotFile_ExportMacro()
+{
+    if (circuitFilePath.isEmpty())
+        return;
+    const QString path = DialogSeam::getSaveFileName(
+        this, QStringLiteral("Export Macro"), circuitFolderPath(QStringLiteral(".macro.tcl")),
+        QStringLiteral("Tcl macro (*.macro.tcl);;Tcl (*.tcl);;All (*)"));
+    if (!path.isEmpty())
+        writeMacroFile(path);
+}
+
+bool Placement_GUI::writeInoutFile(const QString& path)
+{
+    const QString error = inoutfiles::writeInoutFile(*pinPlannerTools(), path, fileClock());
+    if (!error.isEmpty())
+        errorBox(error);
+    return error.isEmpty();
+}
+
+bool Placement_GUI::writeMacroFile(const QString& path)
+{
+    const QString error = inoutfiles::writeMacroFile(*pinPlannerTools(), path, fileClock());
+    if (!error.isEmpty())
+        errorBox(error);
+    return error.isEmpty();
 }
 
 void Placement_GUI::slotFile_ExportIp()
@@ -83,13 +128,11 @@ void Placement_GUI::slotFile_ExportIp()
 
 void Placement_GUI::resetForNewCircuit(const QString& path, const QStringList& files)
 {
+    // The library entries stay.
+    resetCircuitOnly();
     circuitFilePath = path;
     hdlFiles = files;
     circuitName = QFileInfo(path).completeBaseName();
-    // Cells let their instances go (the undo history names them) before
-    // the instances are freed; the library entries stay.
-    graphicView->resetCells(true);
-    circuitData.clearCircuit();
     setFileActionsEnabled(false);
 }
 

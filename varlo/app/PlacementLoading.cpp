@@ -8,6 +8,9 @@
 
 #include "scene/GraphicScene.h"
 #include "view/GraphicView.h"
+#include "pinplanner/InoutFiles.h"
+#include "pinplanner/PinPlanner.h"
+#include "varlopanels/InfoWidget.h"
 #include "model/PinPortInfo.h"
 #include "commands/TclLocation.h"
 
@@ -152,9 +155,9 @@ void Placement_GUI::processLoadedTclFile()
     case TCL_FILE_CHIP_INDEX: finishChipIndexLoading(); break;
     case TCL_FILE_EXT_MAP: applyExtMapFile(); break;
     case TCL_FILE_PLACEMENT: finishPlacementLoading(); break;
+    case TCL_FILE_INOUT:
+    case TCL_FILE_MACRO: applyPinFile(); break;
     default:
-        // Inout and macro files are applied by the pin planner; until then
-        // their load only ends.
         finishLoading();
         break;
     }
@@ -324,6 +327,37 @@ void Placement_GUI::finishPlacementLoading()
     refreshWiresAfterLoad();
 }
 
+void Placement_GUI::applyPinFile()
+{
+    PinPlanner* tools = pinPlannerTools();
+    const bool applied = *lastTclResult == 0
+        && (currentFileType == TCL_FILE_INOUT ? inoutfiles::applyInoutFile(*tools, interp)
+                                              : inoutfiles::applyMacroFile(*tools, interp));
+    if (!applied)
+        errorBox(locale()->messages.Error_ExecutingFailed1.arg(currentFilePath));
+    refreshWiresAfterLoad();
+}
+
+void Placement_GUI::buildCircuitFromHdl(const QStringList& files, const QString& topModule)
+{
+    resetCircuitOnly();
+    setBusy(true);
+    emit signalShowMovieWidget(this);
+    currentFileType = TCL_FILE_HDL;
+    PinPlanner* tools = pinPlannerTools();
+    if (!tools->buildCircuitFromHdl(data, files, topModule)) {
+        finishLoading();
+        return;
+    }
+    circuitFilePath = tools->circuitFilePath;
+    circuitName = tools->circuitName;
+    hdlFiles = tools->hdlFiles;
+    setWindowTitle(locale()->mainWindow.Header.arg(circuitName));
+    finishCircuitLoading();
+    tools->placeInstancesByName();
+    refreshWiresAfterLoad();
+}
+
 void Placement_GUI::refreshWiresAfterLoad()
 {
     emit signalShowMovieWidget(this);
@@ -342,15 +376,24 @@ void Placement_GUI::refreshWiresAfterLoad()
 
 void Placement_GUI::resetCircuit()
 {
+    resetCircuitOnly();
+    circuitData.clearLibraries();
+}
+
+void Placement_GUI::resetCircuitOnly()
+{
     circuitFilePath.clear();
     hdlFiles.clear();
     // Cells let their instances go (and the undo history, which names
-    // them, is dropped) before the instances are freed.
+    // them, is dropped) before the instances are freed; the HDL reading
+    // goes after the registry that lists its IO cells.
+    infoWidget->clearCell();
     graphicView->resetCells(true);
     circuitDockWidget->clear();
     wiresDockWidget->clear();
     circuitData.clearCircuit();
-    circuitData.clearLibraries();
+    planner->clearHdl();
+    refreshInfoTables();
 }
 
 void Placement_GUI::slotFile_LoadLibrary()

@@ -2,9 +2,13 @@
 
 #include "scene/GraphicScene.h"
 #include "view/GraphicView.h"
+#include "pinplanner/InoutFiles.h"
+#include "pinplanner/PinPlanner.h"
 #include "MovieWidget.h"
 #include "OpenFilesWidget.h"
 #include "varlopanels/CircuitTreeDock.h"
+#include "placement/InstanceData.h"
+#include "varlopanels/InfoWidget.h"
 #include "varlopanels/WiresDock.h"
 #include "commands/VarloCommands.h"
 #include "varlodata/VarloStartup.h"
@@ -42,6 +46,7 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     chipCells.setReporter(this);
 
     graphicView = new GraphicView(&chipCells, this, this);
+    planner = new PinPlanner(&circuitData, graphicView->scene(), this, this);
     setCentralWidget(graphicView);
     connect(graphicView, &GraphicView::messageToConsole, this, &Placement_GUI::slotMessageToConsole);
 
@@ -53,6 +58,17 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     setStatusBar(statusBarWidget);
 
     createOpenFilesWidget();
+    infoWidget = new InfoWidget(locale(), pinPlanner(), this);
+    connect(infoWidget, &InfoWidget::mapInstToCell, this, &Placement_GUI::slotMapInstToCell);
+    connect(infoWidget, &InfoWidget::removeInstFromCell, this, &Placement_GUI::slotRemoveInstFromCell);
+    connect(infoWidget, &InfoWidget::visibilityChanged, this, &Placement_GUI::slotInfoWidgetVisibilityChanged);
+    // Ports chosen in the panel select their wires in the wires dock.
+    connect(infoWidget, &InfoWidget::wiresSelectionChanged, this, [this](const QStringList& names) {
+        wiresDockWidget->clearSelection();
+        wiresDockWidget->selectNames(names);
+    });
+    connect(this, &Placement_GUI::hdlCircuitRequested, this,
+            [this](const QStringList& files, const QString& top) { buildCircuitFromHdl(files, top); });
 
     movieWidget = new MovieWidget(nullptr);
     connect(this, SIGNAL(signalShowMovieWidget(QWidget*)), movieWidget, SLOT(slotShow(QWidget*)));
@@ -83,9 +99,12 @@ Placement_GUI::~Placement_GUI()
     graphicView->resetCells(true);
     circuitDockWidget->setScene(nullptr, nullptr);
     wiresDockWidget->setScene(nullptr);
+    circuitData.clearCircuit();
+    // The HDL reading (and its IO cells) goes before the scene.
+    delete planner;
+    planner = nullptr;
     delete graphicView;
     graphicView = nullptr;
-    circuitData.clearCircuit();
     circuitData.clearLibraries();
     delete movieWidget;
     delete lastTclResult;
@@ -212,10 +231,16 @@ void Placement_GUI::mapInstance(InstanceData* inst, const QString& cellName)
     scene()->mapInstanceToCellByName(inst, cellName, consoleMap);
 }
 
+PinPlanner* Placement_GUI::pinPlannerTools() const
+{
+    planner->setChip(currentChip);
+    planner->setPinPlannerMode(pinPlanner());
+    return planner;
+}
+
 void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList placementFiles, QString chipName,
                                         QString libraryFile, QString topModule)
 {
-    Q_UNUSED(topModule)
     const Locale* texts = locale();
     // Stage 1: the chip.
     KelProjectChip* found = data->getKelProjectChipByName(chipName);
@@ -292,25 +317,13 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
         loadTclFile(libraryFile, TCL_FILE_LIBRARY);
         offerPlacementAfterLibrary = true;
     }
-    if (inputFiles.isEmpty()) {
-        slotMessageToConsole(texts->messages.Info + QStringLiteral(": ") + texts->messages.NoInputFilesSelected);
-        return;
+    buildCircuitFromHdl(inputFiles, topModule);
+    for (const QString& file : placementFiles) {
+        if (file.endsWith(QLatin1String(".inout.tcl")))
+            loadTclFile(file, TCL_FILE_INOUT);
+        else if (file.endsWith(QLatin1String(".macro.tcl")))
+            loadTclFile(file, TCL_FILE_MACRO);
     }
-    for (const QString& file : QStringList(inputFiles)) {
-        const int access = checkFile(file);
-        if (access == 0)
-            continue;
-        if (access == 2 || access == 3) {
-            const QString text = access == 2 ? texts->messages.FileNotExist1 : texts->messages.CannotOpenFile1;
-            slotMessageToConsole(texts->messages.Warning + QStringLiteral(": ") + withoutTags(text.arg(file)));
-        }
-        inputFiles.removeOne(file);
-    }
-    if (inputFiles.isEmpty()) {
-        slotMessageToConsole(texts->messages.Error + QStringLiteral(": ") + texts->messages.NoInputFilesSelected);
-        return;
-    }
-    // Reading the HDL files comes with the HDL netlist reader.
     offerPlacementAfterLibrary = true;
 }
 
@@ -318,7 +331,7 @@ void Placement_GUI::takeChip(KelProjectChip* chip)
 {
     currentChip = chip;
     currentCore = data->getKelProjectByChipName(chip->chip_name);
-    graphicView->resetView();
+    resetChipView();
     chipCells.setNotEditableCells(chip->chip_not_editable_cells);
     setBusy(true);
     loadTclFile(chip->chip_index, TCL_FILE_CHIP_INDEX);

@@ -6,6 +6,7 @@
 #include "model/ChipReporter.h"
 #include "commands/CircuitCommandHost.h"
 #include "model/CircuitRegistry.h"
+#include "pinplanner/PlannerHost.h"
 #include "scene/SceneHost.h"
 #include "tclfiles/FileHeader.h"
 #include "TclFileType.h"
@@ -19,6 +20,7 @@
 #include <QPair>
 
 class ChipInfoWidget;
+class InfoWidget;
 class ScreenshotWidget;
 class CellObject;
 class QTreeWidgetItem;
@@ -26,6 +28,7 @@ class Wire;
 class CircuitTreeDock;
 class WiresDock;
 class GraphicScene;
+class PinPlanner;
 class GraphicView;
 class KelProjectChip;
 class KelProjectData;
@@ -52,7 +55,8 @@ class QtclConsole;
 // kind, which may chain the next load (chip index → place → external names;
 // netlist → library → placement). Every load ends in finishLoading, through
 // finishCircuitLoading or finishChipLoading.
-class Placement_GUI : public QMainWindow, public CircuitCommandHost, public ChipReporter, public SceneHost
+class Placement_GUI : public QMainWindow, public CircuitCommandHost, public ChipReporter, public SceneHost,
+                      public PlannerHost
 {
     Q_OBJECT
 
@@ -106,6 +110,10 @@ public:
     // the file clock.
     bool writePlacementFile(const QString& path);
     bool writeIpPlacementFile(const QString& path);
+    // The inout and macro files of the pin planner; a failed write shows the
+    // error box and keeps the old file.
+    bool writeInoutFile(const QString& path);
+    bool writeMacroFile(const QString& path);
     void setFileClock(FileClock clock) { fileClock = std::move(clock); }
     // The wires dock's check state of each wire name, applied to the wires
     // rebuilt after every load (no dock: every wire stays as it is).
@@ -121,6 +129,9 @@ public:
     ChipModel* chipModel() { return &chipCells; }
     CircuitRegistry* circuitRegistry() { return &circuitData; }
     GraphicView* view() const { return graphicView; }
+    InfoWidget* infoPanel() const { return infoWidget; }
+    // The pin planner over the circuit, the scene and the current chip.
+    PinPlanner* pinPlannerTools() const;
     GraphicScene* scene() const;
     QtclConsole* tclConsole() const { return console; }
     MovieWidget* loadingDialog() const { return movieWidget; }
@@ -153,6 +164,9 @@ public:
 
     // VarloCommandHost
     void messageToConsole(const QString& text) override { slotMessageToConsole(text); }
+    void showOnTreeItem(CircuitTreeItem* item, InstanceData* instance) override;
+    void shownNamesChanged() override { refreshInfoTables(); }
+    void showDetailedWarning(const QString& title, const QString& text, const QString& details) override;
     void clearConsole(bool displayCommandPrompt) override { slotClearConsole(displayCommandPrompt); }
     // ChipReporter
     void message(const QString& text) override { slotMessageToConsole(text); }
@@ -169,6 +183,14 @@ public:
     // Enables the context actions for a tree row; false when no menu is
     // shown for it (no row, or a group row).
     bool prepareContextMenu(QTreeWidgetItem* item);
+    // The information panel's copies of the circuit's tables, replaced whole.
+    void refreshInfoTables();
+    // The view drops its chip; the information panel forgets its cell first.
+    void resetChipView();
+    // Shows the panel at its size hint, inside the screen that holds the window.
+    void showInfoPanelAt(const QPoint& screenPos);
+    // The instances of the circuit tree's selected rows, in selection order.
+    QList<InstanceData*> selectedTreeInstances() const;
 
 signals:
     void signalShowMovieWidget(QWidget*);
@@ -281,6 +303,10 @@ private:
     void processLoadedTclFile();
     // Wires of the mapped cells rebuilt, undo history cleared, load ended.
     void refreshWiresAfterLoad();
+    // The post-load step of inout and macro files.
+    void applyPinFile();
+    // Pin-planner mode: the circuit read from HDL files, then placed by name.
+    void buildCircuitFromHdl(const QStringList& files, const QString& topModule);
     // Before a placement loads onto cells that already hold instances: asks
     // whether to keep them (Continue), unmap them first as one undoable
     // step (Clear and continue) or not load (Cancel, false).
@@ -299,6 +325,8 @@ private:
     bool saveTclFile(const QString& path, const QByteArray& text);
     // "<folder of the circuit file>/<circuit name><suffix>".
     QString circuitFolderPath(const QString& suffix) const;
+    // The circuit goes, the libraries stay.
+    void resetCircuitOnly();
     void setFileActionsEnabled(bool enabled);
     // Edit and view actions that need a chip.
     void setChipActionsEnabled(bool enabled);
@@ -320,6 +348,8 @@ private:
     ChipModel chipCells;
     CircuitRegistry circuitData;
     GraphicView* graphicView = nullptr;
+    PinPlanner* planner = nullptr;
+    InfoWidget* infoWidget = nullptr;
     QDockWidget* consoleDockWidget = nullptr;
     QtclConsole* console = nullptr;
     Tcl_Interp* interp = nullptr;

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 QStringList CircuitRegistry::pinItems(const QString& text)
 {
     static const QRegularExpression separators(QStringLiteral("[{} \\t\\n\\r]"));
@@ -37,6 +39,29 @@ void CircuitRegistry::addInstance(InstanceData* instance)
 {
     ownedInstances.push_back(instance);
     listInstance(instance);
+}
+
+void CircuitRegistry::addBorrowedInstance(InstanceData* instance)
+{
+    borrowedInstances.push_back(instance);
+    listInstance(instance);
+}
+
+void CircuitRegistry::adoptInstance(InstanceData* instance)
+{
+    ownedInstances.push_back(instance);
+}
+
+void CircuitRegistry::removeNameEntry(const QString& name, InstanceData* instance)
+{
+    if (t.byName.value(name) == instance)
+        t.byName.remove(name);
+}
+
+void CircuitRegistry::removeShownNameEntry(const QString& name, InstanceData* instance)
+{
+    if (t.byShownName.value(name) == instance)
+        t.byShownName.remove(name);
 }
 
 QList<InstanceData*> CircuitRegistry::setInstanceLibrary(const QString& name, InstanceLibData* entry,
@@ -150,6 +175,11 @@ void CircuitRegistry::clearCircuit(const Releasing& releasing)
     for (InstanceData* instance : ownedInstances)
         freeInstance(instance, releasing);
     ownedInstances.clear();
+    for (InstanceData* instance : borrowedInstances) {
+        if (releasing && instance->currentCell)
+            releasing(instance);
+    }
+    borrowedInstances.clear();
     t.allInstances.clear();
     t.byName.clear();
     t.byShownName.clear();
@@ -172,6 +202,8 @@ void CircuitRegistry::clearLibraries()
 void CircuitRegistry::unbindLibraries()
 {
     for (InstanceData* instance : ownedInstances)
+        instance->libData = nullptr;
+    for (InstanceData* instance : borrowedInstances)
         instance->libData = nullptr;
 }
 
@@ -213,7 +245,7 @@ void CircuitRegistry::retypeUntypedInstances(const std::function<void(InstanceDa
 void CircuitRegistry::beginLoad()
 {
     delete snapshot;
-    snapshot = new State{t, ownedInstances.size(), ownedLibraries.size()};
+    snapshot = new State{t, ownedInstances.size(), ownedLibraries.size(), borrowedInstances.size()};
     boundInLoad.clear();
 }
 
@@ -235,6 +267,7 @@ void CircuitRegistry::rollbackLoad(const Releasing& releasing)
     for (size_t i = snapshot->ownedInstances; i < ownedInstances.size(); ++i)
         freeInstance(ownedInstances[i], releasing);
     ownedInstances.resize(snapshot->ownedInstances);
+    borrowedInstances.resize(std::min(borrowedInstances.size(), snapshot->borrowedInstances));
     for (size_t i = snapshot->ownedLibraries; i < ownedLibraries.size(); ++i)
         delete ownedLibraries[i];
     ownedLibraries.resize(snapshot->ownedLibraries);

@@ -39,6 +39,19 @@ public:
     // Takes `instance` and lists it: instances, by name and shown name (a
     // later one of the same name replaces the entry), by type, its wires.
     void addInstance(InstanceData* instance);
+    // Lists `instance` as above without taking it (the HDL circuit's IO
+    // cells belong to the reading that made them).
+    void addBorrowedInstance(InstanceData* instance);
+    // Takes `instance` without listing it (a united instance: its names are
+    // pointed at it by the name entries below).
+    void adoptInstance(InstanceData* instance);
+
+    // The by-name and by-shown-name entries, set or removed one by one (a
+    // removal only when the entry points at `instance`).
+    void setNameEntry(const QString& name, InstanceData* instance) { t.byName.insert(name, instance); }
+    void setShownNameEntry(const QString& name, InstanceData* instance) { t.byShownName.insert(name, instance); }
+    void removeNameEntry(const QString& name, InstanceData* instance);
+    void removeShownNameEntry(const QString& name, InstanceData* instance);
 
     // Takes `entry` and records it under `name`. Outside pin-planner mode the
     // instances of that type without library data are bound to it: an IP
@@ -106,6 +119,7 @@ private:
         Tables tables;
         size_t ownedInstances = 0;
         size_t ownedLibraries = 0;
+        size_t borrowedInstances = 0;
     };
 
     void listInstance(InstanceData* instance);
@@ -114,6 +128,7 @@ private:
 
     Tables t;
     std::vector<InstanceData*> ownedInstances;
+    std::vector<InstanceData*> borrowedInstances;
     std::vector<InstanceLibData*> ownedLibraries;
     // Instances the running load bound.
     std::vector<InstanceData*> boundInLoad;

@@ -12,12 +12,12 @@
 
 void ActionRecord::addBefore(CellObject* cell, InstanceData* instance, InstanceLibData* lib)
 {
-    before.push_back(ActionItem{cell, instance, lib, QString()});
+    before.push_back(ActionItem{cell, instance, lib, QString(), QString()});
 }
 
 void ActionRecord::addAfter(CellObject* cell, InstanceData* instance, InstanceLibData* lib)
 {
-    after.push_back(ActionItem{cell, instance, lib, QString()});
+    after.push_back(ActionItem{cell, instance, lib, QString(), QString()});
 }
 
 ActionStack::ActionStack(GraphicScene* owner)
@@ -114,6 +114,10 @@ void ActionStack::undo()
         if (!r.before.empty() && r.before.front().instance && r.before.front().libData)
             r.before.front().instance->setLibData(r.before.front().libData, true);
         break;
+    case ActionRecord::PortChange:
+        if (!r.before.empty())
+            rewirePort(r.before.front().instance, r.before.front().wire, r.before.front().name);
+        break;
     default:
         break;
     }
@@ -159,11 +163,35 @@ void ActionStack::redo()
         if (!r.before.empty() && !r.after.empty() && r.before.front().instance && r.after.front().libData)
             r.before.front().instance->setLibData(r.after.front().libData, true);
         break;
+    case ActionRecord::PortChange:
+        if (!r.after.empty())
+            rewirePort(r.after.front().instance, r.after.front().wire, r.after.front().name);
+        break;
     default:
         break;
     }
     ++pos;
     refreshWires(names);
+}
+
+void ActionStack::rewirePort(InstanceData* instance, const QString& wire, const QString& port)
+{
+    if (!instance)
+        return;
+    CellObject* cell = instance->currentCell;
+    if (cell)
+        scene->removeInstance(cell, false);
+    InoutData* chosen = nullptr;
+    for (InoutData* pin : instance->inouts) {
+        if (pin->wire == wire)
+            pin->wire.clear();
+        if (!port.isEmpty() && pin->name == port)
+            chosen = pin;
+    }
+    if (chosen)
+        chosen->wire = wire;
+    if (cell)
+        scene->placeInstance(cell, instance, true);
 }
 
 void ActionStack::clear()

@@ -14,17 +14,19 @@ class InstanceData;
 class InstanceLibData;
 class UnitedInstanceData;
 
-// One (cell, instance) pair of an edit; the library data for kind 7.
+// One (cell, instance) pair of an edit; the library data for kind 7; the
+// port (`name`) that carries the net `wire` for kind 8.
 struct ActionItem {
     CellObject* cell = nullptr;
     InstanceData* instance = nullptr;
     InstanceLibData* libData = nullptr;
     QString name;
+    QString wire;
 };
 
 // One undoable edit: what it undid (before) and what it made (after).
 struct ActionRecord {
-    enum Kind { Map = 1, Unmap = 2, PasteMap = 3, Unite = 5, Disunite = 6, LibDataChange = 7 };
+    enum Kind { Map = 1, Unmap = 2, PasteMap = 3, Unite = 5, Disunite = 6, LibDataChange = 7, PortChange = 8 };
 
     explicit ActionRecord(int recordKind) : kind(recordKind) {}
     void addBefore(CellObject* cell, InstanceData* instance, InstanceLibData* lib = nullptr);
@@ -59,6 +61,10 @@ public:
 
     // The wire names of the record's instances, after-list first, each once.
     static QStringList affectedWireNames(const ActionRecord& record);
+    // Puts the net `wire` of `instance` on its last pin named `port` (none
+    // when empty), taking it off every other pin; a placed instance's
+    // wires follow.
+    void rewirePort(InstanceData* instance, const QString& wire, const QString& port);
 
 signals:
     void signalGroupInstances(InstanceData* inst1, InstanceData* inst2, UnitedInstanceData* uInst);

@@ -40,6 +40,18 @@ void CircuitTreeItem::attach(InstanceData* inst)
     updateIcon();
 }
 
+void CircuitTreeItem::showInstance(InstanceData* inst)
+{
+    if (instance)
+        disconnect(instance, nullptr, this, nullptr);
+    attach(inst);
+    if (inst) {
+        setText(0, QStringLiteral("%1(%2)").arg(inst->name, inst->type));
+        cell = inst->currentCell;
+        updateIcon();
+    }
+}
+
 void CircuitTreeItem::setCell(CellObject* c)
 {
     cell = c;

@@ -26,6 +26,10 @@ public:
     // The instance stops pointing at a row that goes.
     ~CircuitTreeItem() override;
 
+    // The row shows another instance (a united one or one of its units):
+    // it follows that instance's cell, and its text and icon are refreshed.
+    void showInstance(InstanceData* inst);
+
     virtual void setCell(CellObject* c);
     virtual void clearCell();
     // Icon of column 0 from the row's state; a soft-IP component's block row

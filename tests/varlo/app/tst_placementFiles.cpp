@@ -272,25 +272,34 @@ private slots:
         window->setWireChecks({});
     }
 
-    // In the pin planner the instances on the chip's IO types take the
-    // buffer prefix; a work-mode change forgets the loaded placement file.
-    void pinPlannerPlacementPrefixesIoCells()
+    // A work-mode change drops the circuit, its library data and the
+    // loaded placement file and reloads the chip, asking nothing.
+    void workModeChangeDropsTheCircuit()
     {
         QVERIFY(!window->placementFile().isEmpty());
-        window->setWorkMode(1);
-        QVERIFY(window->placementFile().isEmpty());
-        const QString path = dir.filePath("planner.place.tcl");
-        QVERIFY(window->writePlacementFile(path));
-        window->setWorkMode(0);
-        const QString text = read(path);
-        QVERIFY(text.contains("#IO:\nzk_map_inst {ZK_BUF_pin} {io_B0}\n#RAM:\n"));
-        QVERIFY(text.contains("zk_map_inst {u1} {le_X0_Y0}\n"));
+        for (int mode : {1, 0}) {
+            ScriptedDialogs dialogs;
+            window->setWorkMode(mode);
+            QVERIFY(dialogs.requests.isEmpty());
+            QVERIFY(window->placementFile().isEmpty());
+            QVERIFY(window->circuit().isEmpty());
+            QVERIFY(window->circuitFile().isEmpty());
+            QVERIFY(window->circuitRegistry()->instances().isEmpty());
+            QVERIFY(!window->circuitRegistry()->libraryByName("LUT"));
+            QVERIFY(window->view()->chipLoaded());
+            QVERIFY(placement().isEmpty());
+        }
     }
 
     // Opening another netlist: No keeps the circuit; Yes resets it. A name
     // without ".quilda.tcl" is kept whole and no library is found for it.
     void reopeningAsksAndResets()
     {
+        {
+            ScriptedDialogs dialogs;
+            openCircuit(dir.filePath("demo.quilda.tcl"), dialogs);
+            mapByCommand("u1", "le_X0_Y0");
+        }
         const QString other = write("plain.tcl", "zk_inst v1 LUT {A=a Y=b}\n");
         {
             ScriptedDialogs dialogs;
@@ -315,8 +324,7 @@ private slots:
     }
 
     // Pin planner: modules defined twice are refused; the top file chooses
-    // the modules offered; OK resets the circuit and asks for the HDL
-    // circuit.
+    // the modules offered; OK resets the circuit and reads the HDL circuit.
     void pinPlannerOpenFiles()
     {
         const QString a = write("a.v", "module top(input x, output y);\n  mid m(.i(x), .o(y));\nendmodule\n"
@@ -333,7 +341,7 @@ private slots:
             QCOMPARE(dialogs.requests.first().title, QString("Open Verilog netlist"));
             QCOMPARE(dialogs.messageTexts(), QStringList("Multiple definitions of modules mid were found"));
             QVERIFY(!dialog->isVisible());
-            QCOMPARE(window->circuit(), QString("plain.tcl"));
+            QVERIFY(window->circuit().isEmpty());   // dropped by the mode change
         }
         ScriptedDialogs dialogs;
         dialogs.answers << paths({a, c});
@@ -355,8 +363,7 @@ private slots:
         dialog->topModuleBox()->setCurrentIndex(1);
 
         QSignalSpy requested(window, &Placement_GUI::hdlCircuitRequested);
-        dialogs.answers << button(0);   // reload question: Yes
-        dialog->okButton()->click();
+        dialog->okButton()->click();   // no circuit yet: no reload question
         QVERIFY(!dialog->isVisible());
         QCOMPARE(requested.size(), 1);
         QCOMPARE(requested.first().at(0).toStringList(), QStringList({a, c}));
@@ -364,8 +371,10 @@ private slots:
         QCOMPARE(window->circuitFile(), c);
         QCOMPARE(window->circuit(), QString("c"));
         QCOMPARE(window->hdlFileList(), QStringList({a, c}));
-        QVERIFY(window->circuitRegistry()->instances().isEmpty());
-        QVERIFY(dialogs.messageTexts().last().startsWith("Do you really want to load " + a + ",\n" + c));
+        // The HDL reading built the chosen top's ports.
+        QCOMPARE(window->circuitRegistry()->instances().size(), 1);
+        QVERIFY(window->circuitRegistry()->instanceByName("i"));
+        QVERIFY(dialogs.messageTexts().isEmpty());
 
         // A folder or a pipe among the files: listed, no modules, no wait.
         const QString folder = dir.filePath("folder.v");

@@ -1,0 +1,203 @@
+// The pin-planner road of the main window on the offscreen platform: the
+// demo chip, a pin library and a Verilog top from the command line; ports
+// become IO instances, are placed automatically, exported to an inout file
+// and read back; a reader error refuses the circuit.
+#include "app/Placement_GUI.h"
+#include "config/KelProjectChip.h"
+#include "console/qtclconsole.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "pinplanner/InoutFiles.h"
+#include "pinplanner/PinPlanner.h"
+#include "placement/InstanceData.h"
+#include "scene/GraphicScene.h"
+#include "scene/ActionStack.h"
+#include "varlopanels/InfoWidget.h"
+#include "view/GraphicView.h"
+
+#include <QComboBox>
+
+#include <QMap>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "DialogTestSupport.h"
+#include "TextFileSupport.h"
+
+namespace {
+
+// Pad pins IPAD and OPAD: an input and an output pin cell.
+const char* pinLibrary = "set ZkPinInfo(IO) {IPAD:I OPAD:O I:I O:O}\n"
+                         "set ZkPortInfo(IO) {IPAD:I OPAD:O}\n"
+                         "zk_lib_cell PIN_IN IO {IPAD=IPAD O=O} {}\n"
+                         "zk_lib_cell PIN_OUT IO {I=I OPAD=OPAD} {}\n";
+
+QMap<QString, QString> placement(Placement_GUI* window)
+{
+    QMap<QString, QString> out;
+    for (const InstanceData* instance : window->circuitRegistry()->instances())
+        out.insert(instance->name,
+                   (instance->currentCell ? instance->currentCell->data->name : QString()) + '/' + instance->type);
+    return out;
+}
+
+DialogAnswer paths(const QString& chosen)
+{
+    DialogAnswer answer;
+    answer.paths = QStringList{chosen};
+    return answer;
+}
+
+} // namespace
+
+class PinPlannerWindowTest : public QObject
+{
+    Q_OBJECT
+
+    Placement_GUI* window = nullptr;
+    QTemporaryDir dir;
+
+    QString write(const QString& name, const QByteArray& text)
+    {
+        TextFileSupport::write(dir.filePath(name), QString::fromUtf8(text));
+        return dir.filePath(name);
+    }
+    void open(const QStringList& hdl, const QString& top)
+    {
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer.result = 1;
+        window->openFromCommandLine(hdl, {}, "K1C100", write("pins.tcl", pinLibrary), top);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        window = new Placement_GUI(nullptr);
+        window->setExitHandler([](int) {});
+        window->setFileClock([] { return QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)); });
+        window->setWorkMode(1);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    void cleanupTestCase() { delete window; }
+
+    void portsArePlacedExportedAndReadBack()
+    {
+        const QString top = write("top.v", "module top(input a, input b, output y);\nendmodule\n");
+        open({top}, "top");
+        QVERIFY(window->view()->chipLoaded());
+        QMap<QString, QString> now = placement(window);
+        QCOMPARE(now.keys(), (QStringList{"a", "b", "y"}));
+        QCOMPARE(now.value("a"), QString("/PIN_IN"));
+        QCOMPARE(now.value("y"), QString("/PIN_OUT"));
+        QCOMPARE(window->windowTitle(), QString("Varlo: top"));
+
+        // The demo chip has no external-name file: its IO cells get names.
+        CellsGroup* io = window->chipModel()->group("IO");
+        QVERIFY(io);
+        for (CellObject* cell : io->cells) {
+            const QString oldText = cell->data->displayText;
+            const QStringList oldAliases = cell->data->aliases;
+            cell->data->addAlias("P_" + cell->data->name);
+            io->setCellAliases(oldText, oldAliases, cell->data->displayText);
+        }
+        {
+            ScriptedDialogs dialogs;
+            window->slotEdit_AutoPlace();
+            QVERIFY(dialogs.requests.isEmpty());   // no IO type missing
+        }
+        const QMap<QString, QString> placed = placement(window);
+        for (const QString& where : placed)
+            QVERIFY2(!where.startsWith('/'), qPrintable(where));
+
+        // In the pin planner the placement export's action writes the inout
+        // file and the inout export's action the placement file.
+        const QString inout = dir.filePath("top.inout.tcl");
+        const QString place = dir.filePath("top.place.tcl");
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths(inout) << paths(place);
+            window->slotFile_ExportPlacement();
+            window->slotFile_ExportInout();
+            QCOMPARE(dialogs.requests.size(), 2);
+            QCOMPARE(dialogs.requests[0].title, QString("Export Inout"));
+            QCOMPARE(dialogs.requests[0].directory, dir.filePath("top.inout.tcl"));
+            QCOMPARE(dialogs.requests[0].details, QString("Tcl inout (*.inout.tcl);;Tcl (*.tcl);;All (*)"));
+            QCOMPARE(dialogs.requests[1].title, QString("Export As"));
+        }
+        const QString inoutText = TextFileSupport::read(inout);
+        QVERIFY(inoutText.contains("###   File type     Inout file"));
+        QVERIFY(inoutText.contains("###   Date/Time     02.01.2025 / 03:04:05"));
+        QVERIFY(inoutText.contains("\t{ a P_"));
+        // The placement file names the IO instances by their buffers.
+        const QString placeText = TextFileSupport::read(place);
+        QVERIFY(placeText.contains("###   File type     Placement file"));
+        QVERIFY(placeText.contains("zk_map_inst {ZK_BUF_a} "));
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths(dir.filePath("top.macro.tcl"));
+            window->slotFile_ExportMacro();
+            QCOMPARE(dialogs.requests.first().title, QString("Export Macro"));
+            QVERIFY(TextFileSupport::read(dir.filePath("top.macro.tcl")).contains("set zk(macro) {\n}\n###END\n"));
+        }
+        window->view()->resetCells(true);
+        QCOMPARE(placement(window).value("a"), QString("/PIN_IN"));
+        window->loadTclFile(inout, TCL_FILE_INOUT);
+        QCOMPARE(placement(window), placed);
+        QVERIFY(window->isEnabled());
+        QVERIFY(!window->tclConsole()->toPlainText().contains("Executions failed"));
+    }
+
+    // A double click shows the cell in the information panel; choosing
+    // another instance there moves it onto the cell (unmap, then map: one
+    // undo record each) and undo puts both back. Clearing the circuit
+    // empties the panel.
+    void informationPanelMapsThroughTheWindow()
+    {
+        InstanceData* a = window->circuitRegistry()->instanceByName("a");
+        InstanceData* b = window->circuitRegistry()->instanceByName("b");
+        QVERIFY(a && b && a->currentCell && b->currentCell);
+        CellObject* cellOfA = a->currentCell;
+        CellObject* cellOfB = b->currentCell;
+        InfoWidget* panel = window->infoPanel();
+        window->slotCellDoubleClicked(cellOfA, QPoint(20, 20));
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->cell(), cellOfA);
+        QCOMPARE(panel->instanceBox()->currentText(), a->shownName);
+
+        const int before = window->scene()->actionStack()->size();
+        panel->slotCbInstanceChanged(b->shownName);
+        QCOMPARE(b->currentCell, cellOfA);
+        QVERIFY(!a->currentCell);
+        QCOMPARE(window->scene()->actionStack()->size(), before + 2);
+        window->slotEdit_Undo();
+        window->slotEdit_Undo();
+        QCOMPARE(a->currentCell, cellOfA);
+        QCOMPARE(b->currentCell, cellOfB);
+
+        // A single click follows while the panel is shown.
+        window->slotCellClicked(cellOfB, QPoint());
+        QCOMPARE(panel->cell(), cellOfB);
+        panel->close();
+        window->slotCellClicked(cellOfA, QPoint());
+        QCOMPARE(panel->cell(), cellOfB);
+
+        window->setWorkMode(1);
+        QVERIFY(!panel->cell());
+    }
+
+    void readerErrorsRefuseTheCircuit()
+    {
+        const QString cycle = write("cycle.v", "module a(input x);\n b u(.x(x));\nendmodule\n"
+                                               "module b(input x);\n a u(.x(x));\nendmodule\n");
+        window->slotClearConsole(true);
+        open({cycle}, "a");
+        QVERIFY(window->circuitRegistry()->instances().isEmpty());
+        QVERIFY(window->tclConsole()->toPlainText().contains("Error: Cyclic module hierarchy"));
+        QVERIFY(window->isEnabled());
+    }
+};
+
+QTEST_MAIN(PinPlannerWindowTest)
+#include "tst_pinPlanner.moc"

@@ -1,0 +1,173 @@
+// The circuit from HDL netlists: ports, macro and IP instances into the
+// registry; the reading's log decides whether the circuit opens.
+
+#include "PlannerFixture.h"
+
+#include "hdl/ModulePort.h"
+#include "model/IpInstanceData.h"
+#include "placement/IpComponent.h"
+#include "placement/IpInstanceLibData.h"
+#include "programdata/ProgramData.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+ProgramData& model()
+{
+    static ProgramData* shared = new ProgramData(QStringLiteral("/nowhere/bin"));
+    return *shared;
+}
+
+class HdlCircuitTest : public PlannerTest
+{
+protected:
+    QString write(const QString& name, const QByteArray& text)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+    bool build(const QStringList& files, const QString& top = QString())
+    {
+        return planner.buildCircuitFromHdl(&model(), files, top);
+    }
+    QStringList lines(const char* prefix) const
+    {
+        QStringList out;
+        for (const QString& line : host.console) {
+            if (line.startsWith(QLatin1String(prefix)))
+                out << line;
+        }
+        return out;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(HdlCircuitTest, PortsBecomeUntypedIoInstancesOfTheirDirection)
+{
+    const QString top = write("top.v", "module top(input a, output [1:0] y, inout z);\nendmodule\n");
+    ASSERT_TRUE(build({top}));
+    EXPECT_EQ(planner.circuitName, QStringLiteral("top"));
+    EXPECT_EQ(planner.circuitFilePath, top);
+
+    const QList<InstanceData*> untyped = registry.instancesOfType(QString());
+    QStringList seen;
+    for (const InstanceData* io : untyped)
+        seen << QStringLiteral("%1:%2:%3").arg(io->name).arg(io->bufType).arg(io->cellType);
+    EXPECT_EQ(seen, (QStringList{"a:1:2", "y[1]:2:2", "y[0]:2:2", "z:3:2"}));
+    // The records point at their instances, by name.
+    ASSERT_TRUE(planner.hdlRecord(QStringLiteral("z")));
+    EXPECT_EQ(planner.hdlRecord(QStringLiteral("z"))->instance, registry.instanceByName(QStringLiteral("z")));
+
+    // Bound by direction afterwards: each carries its own net on the pad pin.
+    ioLibraries();
+    bindPorts();
+    EXPECT_EQ(registry.instanceByName(QStringLiteral("a"))->type, QStringLiteral("IBUF"));
+    EXPECT_EQ(registry.instanceByName(QStringLiteral("z"))->type, QStringLiteral("IOBUF"));
+    EXPECT_EQ(registry.instanceByName(QStringLiteral("a"))->inouts.first()->wire, QStringLiteral("a"));
+}
+
+TEST_F(HdlCircuitTest, MissingFilesAreWarnedAndSkipped)
+{
+    const QString top = write("top.v", "module top(input a);\nendmodule\n");
+    const QString missing = dir.filePath("gone.v");
+    ASSERT_TRUE(build({missing, top}));
+    const QStringList warnings = lines("Warning: ");
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(missing));
+    EXPECT_FALSE(warnings.first().contains(QLatin1Char('<')));
+    EXPECT_EQ(registry.instances().size(), 1);
+
+    host.console.clear();
+    EXPECT_FALSE(build({}));
+    EXPECT_EQ(host.console, QStringList{"Info: No input files selected."});
+    host.console.clear();
+    EXPECT_FALSE(build({missing}));
+    EXPECT_EQ(host.console.last(), QStringLiteral("Error: No input files selected."));
+}
+
+TEST_F(HdlCircuitTest, ReaderErrorsRefuseTheCircuitWarningsOpenIt)
+{
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cycle", "module a(input x);\n b u(.x(x));\nendmodule\nmodule b(input x);\n a u(.x(x));\nendmodule\n",
+         "Cyclic module hierarchy"},
+        {"header", "module m(input a, output b;\nendmodule\n", "m.v"},
+        {"unclosed", "module m(input a);\n", "endmodule"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.console.clear();
+        const QString path = write("m.v", c.text);
+        EXPECT_FALSE(build({path}, QStringLiteral("a")));
+        EXPECT_TRUE(registry.instances().isEmpty());
+        EXPECT_TRUE(planner.hdlRecords().isEmpty());
+        const QStringList errors = lines("Error: ");
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_TRUE(errors.join('\n').contains(QLatin1String(c.message))) << qPrintable(errors.join('\n'));
+    }
+
+    // Library cells without a chip are a warning only: the ports open.
+    host.console.clear();
+    planner.setChip(nullptr);
+    ioLibraries();
+    const QString top = write("w.v", "module w(input a, output y);\n IBUF u(.I(a), .O(y));\nendmodule\n");
+    EXPECT_TRUE(build({top}));
+    EXPECT_FALSE(lines("Warning: ").isEmpty());
+    EXPECT_TRUE(lines("Error: ").isEmpty());
+    EXPECT_EQ(registry.instances().size(), 2);
+}
+
+TEST_F(HdlCircuitTest, IoCellsMacrosAndIpBlocksOfTheNetlist)
+{
+    config.chip_le_types = QStringList{QStringLiteral("LE")};
+    ioLibraries();
+    InstanceLibData* lut = library("LUT4", "LE", NONE_PORT, {{"A", PIN_INTERNAL, INPUT_PORT}}, CELL_LE);
+    library("RAM8", "RAM", NONE_PORT, {{"D", PIN_EXTERNAL, INPUT_PORT}}, CELL_MACRO);
+    auto* ip = new IpInstanceLibData();
+    ip->name = QStringLiteral("ADD3");
+    ip->destCellType = QStringLiteral("LE");
+    ip->dataType = CELL_IP;
+    for (const char* name : {"c0", "c1", "c2"}) {
+        auto* component = new IpComponent();
+        component->name = QString::fromLatin1(name);
+        component->libData = lut;
+        ip->components << component;
+    }
+    registry.setInstanceLibrary(ip->name, ip, true);
+
+    const QString top = write("top.v",
+                              "module top(input a, output y);\n"
+                              " wire n;\n IBUF ib(.I(a), .O(n));\n OBUF ob(.I(n), .O(y));\n"
+                              " RAM8 mem(.D(n));\n ADD3 add(.A(n));\nendmodule\n");
+    ASSERT_TRUE(build({top}));
+    QStringList names;
+    for (const InstanceData* instance : registry.instances())
+        names << instance->name;
+    // The IO cells the netlist connects to the ports, the macro, then the
+    // IP block after its components.
+    EXPECT_EQ(names, (QStringList{"ib", "ob", "mem", "add.c0", "add.c1", "add.c2", "add"}));
+    auto* block = static_cast<IpInstanceData*>(registry.instanceByName(QStringLiteral("add")));
+    EXPECT_EQ(block->instType, INSTANCE_IP);
+    ASSERT_EQ(block->components.size(), 3);
+    EXPECT_EQ(block->components.first()->parent, block);
+    EXPECT_EQ(registry.instanceByName(QStringLiteral("mem"))->type, QStringLiteral("RAM8"));
+    EXPECT_FALSE(registry.instanceByName(QStringLiteral("mem"))->typeCanBeChanged);
+    EXPECT_EQ(registry.instanceByName(QStringLiteral("ib"))->type, QStringLiteral("IBUF"));
+
+    // The reading's IO cells stay the reading's: clearing the circuit first,
+    // then the records, frees each once.
+    registry.clearCircuit();
+    planner.clearHdl();
+}
+
+} // namespace

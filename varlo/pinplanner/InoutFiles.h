@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <tcl.h>
+
+class PinPlanner;
+
+// The inout file ("*.inout.tcl": zk(inout) pairs of net and pad alias,
+// zk(inout_type) triples of net, IO library cell and port) and the macro
+// file ("*.macro.tcl": zk(macro) pairs of instance and cell). Names are
+// written list-quoted, so every entry reads back as written.
+namespace inoutfiles {
+
+// Each writes the file atomically, its header dated `when`, and returns an
+// error text for the box (empty: written; a failed write keeps the old file).
+QString writeInoutFile(const PinPlanner& planner, const QString& path,
+                       const QDateTime& when = QDateTime::currentDateTime());
+QString writeMacroFile(const PinPlanner& planner, const QString& path,
+                       const QDateTime& when = QDateTime::currentDateTime());
+
+// The steps after the file was sourced into `interp`: types, unites and
+// maps from the zk array, which is then unset. An entry naming a net,
+// library cell or cell that does not exist is one console error; the
+// others still apply. False when the variables are missing or no lists
+// (the "executions failed" box).
+bool applyInoutFile(PinPlanner& planner, Tcl_Interp* interp);
+bool applyMacroFile(PinPlanner& planner, Tcl_Interp* interp);
+
+} // namespace inoutfiles

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CellObject;
+class CircuitRegistry;
+class GraphicScene;
+class HdlCircuit;
+class HdlInstance;
+class InstanceData;
+class InstanceLibData;
+class KelProjectChip;
+class PlannerHost;
+class ProgramData;
+class UnitedInstanceData;
+
+// The pin planner's work on the circuit registry and the scene: the circuit
+// read from HDL netlists, mapping requests, automatic placement, uniting
+// and disuniting IO instances. No widgets: the window is reached through
+// PlannerHost; every edit goes through the scene's undoable operations.
+class PinPlanner : public QObject
+{
+    Q_OBJECT
+
+public:
+    PinPlanner(CircuitRegistry* registry, GraphicScene* scene, PlannerHost* host, QObject* parent = nullptr);
+    ~PinPlanner() override;
+
+    // The open chip (not owned, may be null) and the work mode.
+    void setChip(KelProjectChip* chip) { currentChip = chip; }
+    KelProjectChip* chip() const { return currentChip; }
+    void setPinPlannerMode(bool on) { pinPlanner = on; }
+    bool pinPlannerMode() const { return pinPlanner; }
+    CircuitRegistry* circuit() const { return registry; }
+    GraphicScene* scene() const { return graphicScene; }
+    PlannerHost* plannerHost() const { return host; }
+
+    // ---- Circuit from HDL netlists -------------------------------------
+    // Checks the files, reads them and registers the top module's ports,
+    // macro and IP instances. Every message of the reading goes to the
+    // console; one error (or no top module) and nothing is registered.
+    // Returns whether the circuit was built.
+    bool buildCircuitFromHdl(ProgramData* data, const QStringList& files, const QString& topModule);
+    // Forgets the records of the last reading; the registry's circuit must
+    // have been cleared first (its IO cells belong to the reading). A
+    // planner that goes first takes the reading's IO cells off the chip.
+    void clearHdl();
+    const QList<HdlInstance*>& hdlRecords() const { return hdlInstances; }
+    HdlInstance* hdlRecord(const QString& name) const { return hdlInstancesByName.value(name); }
+    QString circuitFilePath;
+    QString circuitName;
+    QStringList hdlFiles;
+
+    // ---- Mapping --------------------------------------------------------
+    // Undoable map of `instance` (a soft-IP component: its whole block) onto
+    // `cell`, displacing an occupant; nothing with a null cell.
+    void mapInstToCell(InstanceData* instance, CellObject* cell);
+    // An undoable change of the instance's library entry.
+    void setLibrary(InstanceData* instance, InstanceLibData* entry);
+    // An undoable move of `own`'s net onto the pin `port` of `current` (the
+    // instance itself, or the united instance it is a unit of).
+    void choosePort(InstanceData* own, InstanceData* current, const QString& port);
+    // Library entries registered for a cell type, oldest first.
+    QList<InstanceLibData*> librariesForCellType(const QString& cellType) const;
+
+    // ---- Automatic placement -------------------------------------------
+    // The cell whose alias is the name, "[" and "]" made "_", or made "<"
+    // and ">", in group order; null when none.
+    CellObject* cellForName(const QString& name) const;
+    // Name pass, then IO pass around the perimeter; returns the IO types
+    // that have no cells (reported in a box and on the console).
+    QStringList autoPlace();
+    // The name pass of a pin-planner load: only instances whose library
+    // entry fits the found cell are placed.
+    void placeInstancesByName();
+    // IO cells of a group in placement order (perimeter order, then name).
+    static QList<CellObject*> ioCellOrder(const QList<CellObject*>& cells);
+    // A regular expression of configured names, "%d" standing for digits;
+    // empty when `names` is.
+    static QString namePattern(const QStringList& names);
+
+    // ---- Uniting and disuniting ----------------------------------------
+    // Whether the two instances may share one IO cell.
+    bool canUnite(const InstanceData* a, const InstanceData* b) const;
+    // Whether a pin name carries a wire in both instances.
+    static bool wiredInBoth(const InstanceData* a, const InstanceData* b);
+    void uniteInstances(InstanceData* inst1, InstanceData* inst2, CellObject* dest);
+    void disunite(UnitedInstanceData* united);
+
+public slots:
+    // Replays of the undo stack.
+    void reUniteInstances(InstanceData* inst1, InstanceData* inst2, UnitedInstanceData* united);
+    void reDisunite(UnitedInstanceData* united, InstanceData* inst1, InstanceData* inst2);
+
+private:
+    void registerHdlInstance(InstanceData* instance, bool borrowed);
+    void watchLibrary(InstanceData* instance);
+    // Gives `instance` the first entry for `cellType` sharing a bit with its
+    // buffer type; false when there is none.
+    bool matchLibrary(InstanceData* instance, const QString& cellType);
+    void showOnItem(InstanceData* itemOwner, InstanceData* shown);
+    // The names of the units (and the united instance's own) find it.
+    void pointNamesAt(InstanceData* united, const QList<InstanceData*>& units);
+    void takeApart(UnitedInstanceData* united, InstanceData* first, bool recorded);
+    void message(const QString& prefix, const QString& text);
+
+    CircuitRegistry* registry;
+    GraphicScene* graphicScene;
+    PlannerHost* host;
+    KelProjectChip* currentChip = nullptr;
+    bool pinPlanner = true;
+    std::unique_ptr<HdlCircuit> hdlCircuit;
+    QList<HdlInstance*> hdlInstances;
+    QHash<QString, HdlInstance*> hdlInstancesByName;
+    // The IO cells of the reading listed in the registry (the reading's).
+    QList<InstanceData*> readerInstances;
+};

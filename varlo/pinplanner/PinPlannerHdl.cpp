@@ -1,0 +1,154 @@
+#include "PinPlanner.h"
+
+#include "PlannerHost.h"
+#include "foundation/utils.h"
+#include "hdl/MacroBlock.h"
+#include "hdl/ModulePort.h"
+#include "hdlnetlist/HdlCircuit.h"
+#include "hdlnetlist/HdlCircuitReader.h"
+#include "hdlnetlist/NetlistModule.h"
+#include "locale/Locale.h"
+#include "model/CircuitRegistry.h"
+#include "model/IpInstanceData.h"
+#include "placement/InstanceData.h"
+#include "placement/InstanceLibData.h"
+#include "placement/IpComponent.h"
+#include "placement/IpInstanceLibData.h"
+#include "scene/ActionStack.h"
+#include "scene/GraphicScene.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString withoutTags(QString text)
+{
+    return text.remove(QStringLiteral("<br>")).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
+}
+
+} // namespace
+
+void PinPlanner::watchLibrary(InstanceData* instance)
+{
+    connect(instance, &InstanceData::libDataChanged, graphicScene->actionStack(), &ActionStack::slotLibDataChanged,
+            Qt::UniqueConnection);
+}
+
+void PinPlanner::registerHdlInstance(InstanceData* instance, bool borrowed)
+{
+    if (borrowed) {
+        registry->addBorrowedInstance(instance);
+        readerInstances.append(instance);
+    }
+    else
+        registry->addInstance(instance);
+    watchLibrary(instance);
+}
+
+void PinPlanner::clearHdl()
+{
+    hdlInstances.clear();
+    hdlInstancesByName.clear();
+    readerInstances.clear();
+    hdlCircuit.reset();
+}
+
+bool PinPlanner::buildCircuitFromHdl(ProgramData* data, const QStringList& files, const QString& topModule)
+{
+    const LocaleMessages& texts = host->locale()->messages;
+    if (files.isEmpty()) {
+        message(texts.Info, texts.NoInputFilesSelected);
+        return false;
+    }
+    QStringList kept;
+    for (const QString& file : files) {
+        switch (isFileAccessible(file)) {
+        case 0:
+            kept.append(file);
+            break;
+        case 2:
+            message(texts.Warning, withoutTags(texts.FileNotExist1.arg(file)));
+            break;
+        case 3:
+            message(texts.Warning, withoutTags(texts.CannotOpenFile1.arg(file)));
+            break;
+        default:
+            break;
+        }
+    }
+    if (kept.isEmpty()) {
+        message(texts.Error, texts.NoInputFilesSelected);
+        return false;
+    }
+
+    HdlCircuitReader reader(currentChip, registry->pinPlannerLibraries(), data);
+    reader.read(kept, topModule);
+    for (const LogMessage& entry : reader.log.entries)
+        host->messageToConsole(MessageLog::line(entry, texts));
+    if (reader.log.errorCount > 0 || !reader.top)
+        return false;
+
+    // The records stay alive as long as the circuit refers to them.
+    hdlCircuit = reader.takeCircuit();
+    NetlistModule* top = reader.top;
+    circuitFilePath = top->filePath;
+    hdlFiles = kept;
+    circuitName = QFileInfo(circuitFilePath).completeBaseName();
+
+    auto record = [this](HdlInstance* r) {
+        hdlInstances.append(r);
+        hdlInstancesByName.insert(r->name, r);
+    };
+    for (const QList<ModulePort*>* list : {&top->inputs, &top->outputs, &top->inouts}) {
+        for (ModulePort* port : *list) {
+            if (port->instance) {
+                // The IO cell the netlist connects to the port.
+                if (!registry->instanceByName(port->instance->name))
+                    registerHdlInstance(port->instance, true);
+            } else {
+                auto* io = new InstanceData;
+                io->name = io->shownName = port->name;
+                io->cellType = CELL_IO;
+                io->bufType = port->type;
+                port->instance = io;
+                registerHdlInstance(io, false);
+            }
+            record(port);
+        }
+    }
+    for (MacroBlock* block : top->macroBlocks) {
+        auto* macro = new InstanceData;
+        macro->name = macro->shownName = block->name;
+        macro->cellType = CELL_MACRO;
+        macro->typeCanBeChanged = false;
+        if (block->libData)
+            macro->setLibData(block->libData, false);
+        block->instance = macro;
+        registerHdlInstance(macro, false);
+        record(block);
+    }
+    for (MacroBlock* block : top->ipBlocks) {
+        auto* ip = new IpInstanceData;
+        ip->name = ip->shownName = block->name;
+        if (block->libData && block->libData->dataType == CELL_IP) {
+            for (IpComponent* component : static_cast<IpInstanceLibData*>(block->libData)->components) {
+                auto* c = new IpComponentInstanceData;
+                c->name = c->shownName = ip->name + QLatin1Char('.') + component->name;
+                c->typeCanBeChanged = false;
+                c->parent = ip;
+                c->positionX = component->positionX;
+                c->positionY = component->positionY;
+                if (component->libData)
+                    c->setLibData(component->libData, false);
+                ip->components.append(c);
+                registerHdlInstance(c, false);
+            }
+        }
+        if (block->libData)
+            ip->setLibData(block->libData, false);
+        block->instance = ip;
+        registerHdlInstance(ip, false);
+        record(block);
+    }
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class InstanceData;
+class Locale;
+class CircuitTreeItem;
+
+// What the pin planner asks of the window around it: the console, the
+// circuit tree's rows, the information panel and a detailed warning box.
+// The main window implements it; tests use a stand-in.
+class PlannerHost
+{
+public:
+    virtual ~PlannerHost() = default;
+    virtual const Locale* locale() const = 0;
+    virtual void messageToConsole(const QString& text) = 0;
+    // The tree row `item` now shows `instance` (a united instance or one of
+    // its units); its texts are refreshed.
+    virtual void showOnTreeItem(CircuitTreeItem* item, InstanceData* instance) { (void)item; (void)instance; }
+    // The instances by shown name changed (the information panel's copy).
+    virtual void shownNamesChanged() {}
+    // A warning box with a details part.
+    virtual void showDetailedWarning(const QString& title, const QString& text, const QString& details)
+    {
+        (void)title; (void)text; (void)details;
+    }
+};
