@@ -95,7 +95,7 @@ struct ReaderState
     long long expandedBits = 0;
     // The table flag names by entry, for this flag template.
     String tableFlagTemplate;
-    std::vector<String> tableFlagNames;
+    std::vector<FlagName> tableFlagNames;
     ReaderBuffers buffers;
 };
 // Bits that the declarations and expressions of one netlist may expand to

@@ -190,7 +190,7 @@ String widenTable(const String& table, unsigned inputs)
 }
 
 // The names of the table flags, by table entry, as getTableFlag gives them.
-const String& tableFlagName(QuildaApi* api, std::size_t entry)
+FlagName tableFlagName(QuildaApi* api, std::size_t entry)
 {
     ReaderState& state = readerState(api);
     if (state.tableFlagTemplate != api->tableFlagTemplate) {
@@ -198,7 +198,7 @@ const String& tableFlagName(QuildaApi* api, std::size_t entry)
         state.tableFlagNames.clear();
     }
     while (state.tableFlagNames.size() <= entry)
-        state.tableFlagNames.push_back(
+        state.tableFlagNames.emplace_back(
             getTableFlag(api->tableFlagTemplate, static_cast<int>(state.tableFlagNames.size())));
     return state.tableFlagNames[entry];
 }
@@ -229,6 +229,7 @@ void fillLutTable(QuildaApi* api, CellInstance& element, const String& tableAsRe
 {
     element.table = widenTable(tableAsRead, inputs);
     if (!api->tableFlagTemplate.empty()) {
+        element.flags.reserve(element.flags.size() + element.table.size());
         for (std::size_t i = element.table.size(); i-- > 0;)
             element.flags.setValueOrCreate(tableFlagName(api, i), element.table[i] == '1');
     }
