@@ -1,6 +1,7 @@
 #include "DotGraphWriter.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,12 +26,22 @@ void appendQuoted(std::string& text, const char* name)
 {
     text += '"';
     const char* c = name ? name : "";
-    for (; *c; ++c) {
+    char last = 0;
+    while (*c) {
+        const std::size_t plain = std::strcspn(c, "\"\\\n\r");
+        if (plain) {
+            text.append(c, plain);
+            last = c[plain - 1];
+            c += plain;
+            continue;
+        }
         if (*c == '"' || *c == '\\')
             text += '\\';
         text += (*c == '\n' || *c == '\r') ? ' ' : *c;
+        last = *c;
+        ++c;
     }
-    if (c != name && name && c[-1] == '\\')
+    if (last == '\\')
         text += ' ';
     text += '"';
 }
