@@ -511,12 +511,15 @@ CellPort* padPin(QuildaApi* api, const char* name, CellInstance& cell, const Ino
     return nullptr;
 }
 
-CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const CellInstance& element,
+// Takes the element over: it becomes the stored IO cell.
+CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, CellInstance&& element,
                          const StringList& assigned, const InoutEntries& entries)
 {
-    port->role = element.role & 0xF;
-    port->direction = element.direction & 0x7;
-    CellInstance cell(element);
+    const unsigned elementRole = element.role;
+    const unsigned elementDirection = element.direction;
+    port->role = elementRole & 0xF;
+    port->direction = elementDirection & 0x7;
+    CellInstance cell(std::move(element));
     if (cell.kind == 0)
         cell.kind = CellInstance::IO;
     if (cell.cell.empty() && !api->ioCells.empty())
@@ -536,24 +539,24 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, const
             internal = "VDD";
         else if (listHas(assigned, String("GND")))
             internal = "GND";
-        else if (element.role == CellPort::CLOCK)
+        else if (elementRole == CellPort::CLOCK)
             internal = ioWireName(String("ZK_C_"), String(name));
-        else if (element.direction == CellPort::INPUT)
+        else if (elementDirection == CellPort::INPUT)
             internal = ioWireName(String("ZK_I_"), String(name));
-        else if (element.direction == CellPort::OUTPUT)
+        else if (elementDirection == CellPort::OUTPUT)
             internal = ioWireName(String("ZK_O_"), String(name));
         if (CellPort* core = coreSide ? coreSide->head : nullptr) {
             setPortWire(core, internal);
         }
     } else if (!isSupplyRole(port->role)) {
         ioFatal(api, formatText("Error: Creating IO for '%s': Can't find suitable IO pin of '%s' element.", name,
-                                element.type.c_str()));
+                                cell.type.c_str()));
     }
     cell.name = ioCellName(String(name));
     cell.marked = 1;
     if (api->modeFamily == SKETCH)
         clearLutFromUnusedPorts(cell);
-    api->ioElements.push_back(cell);
+    api->ioElements.push_back(std::move(cell));
     CellInstance* stored = &api->ioElements.back();
     wire* portWire = findWire(api, name);
     if (stored->direction == CellPort::OUTPUT && !internal.empty() && portWire && portWire->driver) {
@@ -742,7 +745,7 @@ CellInstance* createIOCell(QuildaApi* api, const char* name)
         return found;
     if (!element)
         ioFatal(api, formatText("Error: Creating IO for '%s': Suitable IO cell not found.", name));
-    return createFrom(api, name, port, *element, assigned, entries);
+    return createFrom(api, name, port, std::move(*element), assigned, entries);
 }
 
 StringList createControlBuffer_fromIoTemplate(QuildaApi* api, const char*, CellInstance* io)

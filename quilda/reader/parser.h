@@ -11,10 +11,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "netlist/CellInstance.h"
+#include "netlist/VerilogValue.h"
 #include "text/String.h"
 #include "text/StringList.h"
 #include "text/clist_io.h"
@@ -95,7 +98,12 @@ struct ReaderState
     long long expandedBits = 0;
     // The table flag names by entry, for this flag template.
     String tableFlagTemplate;
-    std::vector<String> tableFlagNames;
+    std::vector<FlagName> tableFlagNames;
+    // The values of parameter literals read so far (LUT tables and widths
+    // repeat), for the unknown-bit rule they were read with.
+    std::unordered_map<std::string, VerilogValue> literalValues;
+    UnknownBits literalUnknownBits;
+    VerilogValue wideLiteralValue;
     ReaderBuffers buffers;
 };
 // Bits that the declarations and expressions of one netlist may expand to

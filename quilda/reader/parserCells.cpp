@@ -150,6 +150,26 @@ String lutParameter(const String& parameters)
 }
 
 // The WIDTH parameter of a LUT, when given, must match its connected inputs.
+// The value of a parameter literal, read once per text.
+const VerilogValue& literalValue(QuildaApi* api, const String& text)
+{
+    ReaderState& state = readerState(api);
+    if (text.size() > 64) { // wide tables are kept only until the next literal
+        state.wideLiteralValue = VerilogValue(text, api->unknownBits);
+        return state.wideLiteralValue;
+    }
+    auto& values = state.literalValues;
+    if (state.literalUnknownBits.x != api->unknownBits.x || state.literalUnknownBits.z != api->unknownBits.z ||
+        values.size() >= 4096) {
+        values.clear();
+        state.literalUnknownBits = api->unknownBits;
+    }
+    auto found = values.find(text);
+    if (found == values.end())
+        found = values.emplace(text, VerilogValue(text, api->unknownBits)).first;
+    return found->second;
+}
+
 void checkLutWidth(QuildaApi* api, const CellStatement& cell, const CellInstance& element)
 {
     const String widthText = elementParameter(cell.parameters, "WIDTH");
@@ -158,7 +178,7 @@ void checkLutWidth(QuildaApi* api, const CellStatement& cell, const CellInstance
     unsigned connected = 0;
     for (const CellPort* p = element.inputs->head; p; p = p->next)
         connected += p->wireName ? 1 : 0;
-    const VerilogValue declared(widthText, api->unknownBits);
+    const VerilogValue& declared = literalValue(api, widthText);
     if (declared.kind == VerilogValue::Integer && declared.value.integer == connected)
         return;
     fatalError(api, formatText("Error: Parsing | %u: LUT '%s': WIDTH is %s, but it connects %u inputs.\n",
@@ -190,7 +210,7 @@ String widenTable(const String& table, unsigned inputs)
 }
 
 // The names of the table flags, by table entry, as getTableFlag gives them.
-const String& tableFlagName(QuildaApi* api, std::size_t entry)
+FlagName tableFlagName(QuildaApi* api, std::size_t entry)
 {
     ReaderState& state = readerState(api);
     if (state.tableFlagTemplate != api->tableFlagTemplate) {
@@ -198,7 +218,7 @@ const String& tableFlagName(QuildaApi* api, std::size_t entry)
         state.tableFlagNames.clear();
     }
     while (state.tableFlagNames.size() <= entry)
-        state.tableFlagNames.push_back(
+        state.tableFlagNames.emplace_back(
             getTableFlag(api->tableFlagTemplate, static_cast<int>(state.tableFlagNames.size())));
     return state.tableFlagNames[entry];
 }
@@ -229,6 +249,7 @@ void fillLutTable(QuildaApi* api, CellInstance& element, const String& tableAsRe
 {
     element.table = widenTable(tableAsRead, inputs);
     if (!api->tableFlagTemplate.empty()) {
+        element.flags.reserve(element.flags.size() + element.table.size());
         for (std::size_t i = element.table.size(); i-- > 0;)
             element.flags.setValueOrCreate(tableFlagName(api, i), element.table[i] == '1');
     }
@@ -297,7 +318,7 @@ CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)
     const String statement = gatherStatement(api, line, file, &line);
     const CellStatement cell = readCellStatement(api, statement, line);
     const String parameter = lutParameter(cell.parameters);
-    const VerilogValue value(parameter, api->unknownBits);
+    const VerilogValue& value = literalValue(api, parameter);
     if (value.kind != VerilogValue::Integer || value.bits.empty())
         syntaxError(api, statement);
     const String table = value.toTable();

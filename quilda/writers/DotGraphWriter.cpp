@@ -1,8 +1,11 @@
 #include "DotGraphWriter.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "netlist/CellInstance.h"
 #include "text/QuildaReport.h"
@@ -19,17 +22,35 @@ namespace {
 
 // A quoted DOT string that reads back as the name: quotes and backslashes
 // escaped (a trailing backslash would escape the closing quote).
-std::string quoted(const char* name)
+void appendQuoted(std::string& text, const char* name)
 {
-    std::string text = "\"";
-    for (const char* c = name ? name : ""; *c; ++c) {
+    text += '"';
+    const char* c = name ? name : "";
+    char last = 0;
+    while (*c) {
+        const std::size_t plain = std::strcspn(c, "\"\\\n\r");
+        if (plain) {
+            text.append(c, plain);
+            last = c[plain - 1];
+            c += plain;
+            continue;
+        }
         if (*c == '"' || *c == '\\')
             text += '\\';
         text += (*c == '\n' || *c == '\r') ? ' ' : *c;
+        last = *c;
+        ++c;
     }
-    if (text.back() == '\\')
+    if (last == '\\')
         text += ' ';
-    return text + "\"";
+    text += '"';
+}
+
+std::string quoted(const char* name)
+{
+    std::string text;
+    appendQuoted(text, name);
+    return text;
 }
 
 // Text inside a record label (itself inside a quoted DOT string): the
@@ -67,12 +88,13 @@ std::string fields(const clist_io* pins)
     return text;
 }
 
-std::string endpoint(const CellInstance* element, const CellPort* pin)
+void appendEndpoint(std::string& text, const CellInstance* element, const CellPort* pin)
 {
-    std::string text = quoted(element->name.c_str());
-    if (pin && pin->name)
-        text += ":" + quoted(pin->name);
-    return text;
+    appendQuoted(text, element->name.c_str());
+    if (pin && pin->name) {
+        text += ':';
+        appendQuoted(text, pin->name);
+    }
 }
 
 } // namespace
@@ -187,26 +209,44 @@ long long DotGraphWriter::rankGroup(const CellInstance& e)
 
 void DotGraphWriter::writeEdges(FILE* file, const std::vector<const char*>& wires)
 {
-    std::unordered_set<std::string> done;
+    // Wire names live in the wire table while the graph is written.
+    std::unordered_set<std::string_view> done;
+    done.reserve(wires.size());
     m_ungrouped.clear();
+    std::string label, from, line;
     for (const char* name : wires) {
         if (!done.insert(name).second)
             continue;
         const wire* net = findWire(&m_api, name);
         if (!net)
             continue;
-        const std::string label = " [label=" + quoted(name) + "]\n";
+        label.assign(" [label=");
+        appendQuoted(label, name);
+        label += "]\n";
+        from.clear();
+        if (net->driver)
+            appendEndpoint(from, net->driver, driverPin(net));
+        else
+            appendQuoted(from, name);
         if (net->driver && net->loadCount == 0) {
-            std::fprintf(file, "\t%s -> %s%s", endpoint(net->driver, driverPin(net)).c_str(), quoted(name).c_str(),
-                         label.c_str());
+            line.assign("\t");
+            line += from;
+            line += " -> ";
+            appendQuoted(line, name);
+            line += label;
+            std::fwrite(line.data(), 1, line.size(), file);
             continue;
         }
-        const std::string from = net->driver ? endpoint(net->driver, driverPin(net)) : quoted(name);
         for (std::uint32_t i = 0; i < net->loadCount; ++i) {
             const CellInstance* load = net->loads[i];
             if (!load)
                 continue;
-            std::fprintf(file, "\t%s -> %s%s", from.c_str(), endpoint(load, loadPin(net, i)).c_str(), label.c_str());
+            line.assign("\t");
+            line += from;
+            line += " -> ";
+            appendEndpoint(line, load, loadPin(net, i));
+            line += label;
+            std::fwrite(line.data(), 1, line.size(), file);
             if (net->driver && net->driver != load && !m_ungrouped.count(net->driver) &&
                 rankGroup(*net->driver) == rankGroup(*load))
                 m_ungrouped.insert(load);

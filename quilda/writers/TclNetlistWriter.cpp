@@ -189,13 +189,6 @@ void appendPinItem(String& out, String& item, const CellPort* pin, const char* u
     appendTclListItem(out, item);
 }
 
-String pinItem(const CellPort* pin, const char* unconnected, const NetNames& nets)
-{
-    String out, item;
-    appendPinItem(out, item, pin, unconnected, nets);
-    return out;
-}
-
 // One parameter "name=value "; empty for an empty string value.
 String parameterItem(const Variable<String>& parameter, UnknownBits unknown)
 {
@@ -248,7 +241,7 @@ private:
     FILE* m_file;
     String m_ioCommand; // found on the first IO line
     NetNames m_nets;
-    String m_pins, m_item; // work buffers of elementLine
+    String m_pins, m_item; // work buffers of elementLine and netlist_write_ioData
 
     static void progress(const char* text)
     {
@@ -313,13 +306,16 @@ private:
 
     void netlist_write_ioData(const CellInstance& io, unsigned direction, unsigned role)
     {
-        String pins;
-        for (const CellPort* pin = io.inputs->head; pin; pin = pin->next)
-            pins += pinItem(pin, "", m_nets) + " ";
+        String& pins = m_pins;
+        pins.clear();
+        for (const CellPort* pin = io.inputs->head; pin; pin = pin->next) {
+            appendPinItem(pins, m_item, pin, "", m_nets);
+            pins += ' ';
+        }
         for (const CellPort* pin = io.outputs->head; pin; pin = pin->next) {
             if (pin != io.outputs->head)
-                pins += " ";
-            pins += pinItem(pin, "", m_nets);
+                pins += ' ';
+            appendPinItem(pins, m_item, pin, "", m_nets);
         }
         const char* flags = "{inout_io=1}";
         if (role == CellPort::CLOCK && direction == CellPort::INPUT)

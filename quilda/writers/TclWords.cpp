@@ -15,6 +15,15 @@ String tclWord(const String& text)
 
 String tclBraced(const String& text)
 {
+    // Without braces and backslashes, braces always keep the text as it is.
+    if (text.find_first_of("{}\\") == std::string::npos) {
+        String braced;
+        braced.reserve(text.size() + 2);
+        braced += '{';
+        braced += text;
+        braced += '}';
+        return braced;
+    }
     const String word = tclWord(text);
     if (word == text || word == "{" + text + "}")
         return "{" + text + "}";

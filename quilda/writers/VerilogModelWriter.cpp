@@ -45,11 +45,6 @@ String portText(QuildaApi& api, const CellPort* port)
     return text;
 }
 
-String netOf(const CellPort* pin)
-{
-    return pin->wireName ? verilogNet(String(pin->wireName)) : String();
-}
-
 void collectWires(const CellInstanceList& list, OrderedNames& names)
 {
     for (const CellInstance& e : list) {
@@ -166,21 +161,28 @@ void VerilogModelWriter::writeWires(FILE* file)
 
 void VerilogModelWriter::writeInstance(FILE* file, const CellInstance& element)
 {
-    const String type = verilogIdentifier(element.type);
-    const String name = verilogIdentifier(element.name);
+    std::string& line = m_line;
+    line.assign("\t");
+    appendVerilogIdentifier(line, element.type);
     if (!element.pins.empty()) {
-        String parameters;
-        for (const Variable<String>& parameter : element.pins)
-            parameters += (parameters.empty() ? "." : ", .") + verilogIdentifier(parameter.name) + "(" +
-                          parameter.value + ")";
-        std::fprintf(file, "\t%s #(%s) %s (", type.c_str(), parameters.c_str(), name.c_str());
-    } else {
-        std::fprintf(file, "\t%s %s (", type.c_str(), name.c_str());
+        line += " #(";
+        bool first = true;
+        for (const Variable<String>& parameter : element.pins) {
+            line += first ? "." : ", .";
+            first = false;
+            appendVerilogIdentifier(line, parameter.name);
+            line += '(';
+            line += parameter.value;
+            line += ')';
+        }
+        line += ')';
     }
-    std::vector<PinGroup> groups = groupPins(element.inputs);
-    const std::vector<PinGroup> outputs = groupPins(element.outputs);
-    groups.insert(groups.end(), outputs.begin(), outputs.end());
-    std::fprintf(file, "%s );\n", connectionList(groups, netOf).c_str());
+    line += ' ';
+    appendVerilogIdentifier(line, element.name);
+    line += " (";
+    appendConnections(line, element);
+    line += " );\n";
+    std::fwrite(line.data(), 1, line.size(), file);
 }
 
 void VerilogModelWriter::writeNetlist(FILE* file)

@@ -7,6 +7,7 @@
 // models from elsewhere.
 
 #include <cstdio>
+#include <string>
 
 #include "netlist/CellInstanceList.h"
 
@@ -37,4 +38,5 @@ private:
     void writeModules(FILE* file, const CellInstanceList& list);
 
     QuildaApi& m_api;
+    std::string m_line; // the instance statement being written
 };

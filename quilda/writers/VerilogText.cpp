@@ -1,6 +1,7 @@
 #include "VerilogText.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 
 #include "netlist/CellInstance.h"
@@ -136,6 +137,96 @@ String verilogNet(const String& name)
     if (splitNetName(name, base, indices))
         return verilogIdentifier(base) + indexText(indices);
     return verilogIdentifier(name);
+}
+
+void appendVerilogIdentifier(std::string& out, const std::string& name)
+{
+    if (plainIdentifier(name))
+        out += name;
+    else
+        out += verilogIdentifier(String(name));
+}
+
+namespace {
+
+// A name that verilogNet writes as it stands: a plain identifier, or one
+// followed by bit indices written without sign or leading zeros.
+bool writtenAsItStands(const char* name)
+{
+    const char* open = std::strchr(name, '[');
+    if (!open)
+        return false; // the caller checks the plain identifier
+    if (open == name || std::strchr(open, '<'))
+        return false;
+    if (!plainIdentifier(std::string(name, open)))
+        return false;
+    for (const char* c = open; *c;) {
+        if (*c != '[')
+            return false;
+        const char* digits = ++c;
+        while (*c >= '0' && *c <= '9')
+            ++c;
+        const std::size_t count = static_cast<std::size_t>(c - digits);
+        if (*c != ']' || count == 0 || count > 17 || (count > 1 && *digits == '0'))
+            return false;
+        ++c;
+    }
+    return true;
+}
+
+} // namespace
+
+void appendVerilogNet(std::string& out, const char* name)
+{
+    if (name[0] != '\\' && !std::strchr(name, '[')) {
+        appendVerilogIdentifier(out, std::string(name));
+        return;
+    }
+    if (writtenAsItStands(name))
+        out += name;
+    else
+        out += verilogNet(String(name));
+}
+
+void appendConnections(std::string& out, const CellInstance& element)
+{
+    bool first = true;
+    for (const clist_io* pins : {element.inputs, element.outputs}) {
+        const CellPort* p = pins ? pins->head : nullptr;
+        while (p) {
+            if (!first)
+                out += ", ";
+            first = false;
+            const bool busBit = p->isBusBit && p->busName && *p->busName;
+            out += '.';
+            if (!busBit) {
+                appendVerilogIdentifier(out, std::string(p->name ? p->name : ""));
+                out += '(';
+                if (p->wireName)
+                    appendVerilogNet(out, p->wireName);
+                out += ')';
+                p = p->next;
+                continue;
+            }
+            // A run of consecutive bits of one bus pin.
+            const char* bus = p->busName;
+            appendVerilogIdentifier(out, std::string(bus));
+            out += "( { ";
+            bool firstBit = true;
+            do {
+                if (!firstBit)
+                    out += ", ";
+                firstBit = false;
+                if (p->wireName)
+                    appendVerilogNet(out, p->wireName);
+                else
+                    out += "1'bz";
+                out += ' ';
+                p = p->next;
+            } while (p && p->isBusBit && p->busName && std::strcmp(p->busName, bus) == 0);
+            out += "} )";
+        }
+    }
 }
 
 bool hasEdgeMark(const String& expression)

@@ -26,6 +26,11 @@ String verilogIdentifier(const String& name);
 // indices behind its identifier, any other name is one identifier.
 String verilogNet(const String& name);
 
+// The same texts, appended to `out`; plain names are copied without a
+// temporary.
+void appendVerilogIdentifier(std::string& out, const std::string& name);
+void appendVerilogNet(std::string& out, const char* name);
+
 // The base and the decimal indices of a one-bit net name; false for a name
 // without indices.
 bool splitNetName(const String& name, String& base, std::vector<long long>& indices);
@@ -54,6 +59,10 @@ std::vector<PinGroup> groupPins(const clist_io* pins);
 // ".B( { n1 , n0 } )" for a bus run. `net` gives the net of a pin, empty
 // for none (an empty connection; a bit of a run reads 1'bz).
 String connectionList(const std::vector<PinGroup>& groups, const std::function<String(const CellPort*)>& net);
+
+// The connections of an element's pins, inputs first, appended to `out` as
+// connectionList writes them with verilogNet of each pin's wire.
+void appendConnections(std::string& out, const CellInstance& element);
 
 // Maps pin names to their references inside the module of an element:
 // bits of a bus pin become bits of the vector port.

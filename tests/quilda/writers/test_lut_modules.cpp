@@ -114,6 +114,42 @@ TEST(VerilogNames, IdentifiersAndNets)
     EXPECT_FALSE(hasEdgeMark("( A & !B ) | C"));
 }
 
+// The writers append names and connections without temporaries; they must
+// give the texts of verilogNet and connectionList exactly.
+TEST(VerilogNames, AppendedFormsEqualTheReturnedOnes)
+{
+    for (const char* name : {"a", "r[3]", "r[0]", "r[03]", "r[-1]", "r[-0]", "m[1][7]", "m[1]x", "m[1", "[3]", "r[]",
+                             "wire[2]", "wire", "1a[2]", "A<1>", "a[1]<2>", "r[123456789012345678]", "\\a.b [2]",
+                             "\\x ", "", "a b[1]", "$n[1]"}) {
+        std::string out = "<";
+        appendVerilogNet(out, name);
+        EXPECT_EQ(out, "<" + verilogNet(String(name))) << name;
+        out = "<";
+        appendVerilogIdentifier(out, name);
+        EXPECT_EQ(out, "<" + verilogIdentifier(String(name))) << name;
+    }
+    // Runs broken by another pin, a bus pin without wire, an empty wire
+    // name, a pin without name, the same bus on both sides.
+    CellPort* unnamed = pin("x", "n9");
+    std::free(unnamed->name);
+    unnamed->name = nullptr;
+    CellPort* open = pin("D[2]", "d2", "D");
+    std::free(open->wireName);
+    open->wireName = nullptr;
+    CellInstance e = element("u", "T",
+                             {pin("D[0]", "d[0]", "D"), pin("D[1]", "wire", "D"), pin("C", "c[07]"), open,
+                              pin("D[3]", "", "D"), pin("E", ""), unnamed, pin("for", "\\q [1]")},
+                             {pin("D[4]", "o[1][2]", "D"), pin("Y", "y")});
+    std::vector<PinGroup> groups = groupPins(e.inputs);
+    const std::vector<PinGroup> outputs = groupPins(e.outputs);
+    groups.insert(groups.end(), outputs.begin(), outputs.end());
+    const String expected = connectionList(
+        groups, [](const CellPort* p) { return p->wireName ? verilogNet(String(p->wireName)) : String(); });
+    std::string out;
+    appendConnections(out, e);
+    EXPECT_EQ(out, expected);
+}
+
 TEST(LutModules, CombinationalLayouts)
 {
     CellInstance lut = element("u", "t2", {pin("A", "a"), pin("B", "b")}, {pin("Y", "y")});

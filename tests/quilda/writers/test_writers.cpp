@@ -59,7 +59,7 @@ TEST(TclWords, Quoting)
     // Every adversarial text is one word whose value is the text itself.
     Tcl_Interp* interp = Tcl_CreateInterp();
     for (const char* text : {"\\foo[exit] ", "a}b", "{x", "$tcl_version", "\"q\"", "a;b", "\\", "x\\", "#c", "a\nb",
-                             "[exit]", "}{", "\\}"}) {
+                             "[exit]", "}{", "\\}", "", " a=b c=[d] ", "x\ty;z"}) {
         SCOPED_TRACE(text);
         for (const String& word : {tclWord(String(text)), tclBraced(String(text))}) {
             ASSERT_EQ(Tcl_Eval(interp, ("set v " + word).c_str()), TCL_OK) << word;
