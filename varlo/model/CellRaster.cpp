@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -20,8 +21,8 @@ int firstCentre(double v)
 
 } // namespace
 
-void rasterCells(const ChipModel& chip, const GridBox& area, int width, int height, int x1, int y1, int x2, int y2,
-                 const QColor& background, const std::function<void(int, int, const std::uint8_t*)>& band)
+void rasterCells(const ChipModel* chip, const GridBox& area, int width, int height, int x1, int y1, int x2, int y2,
+                 const QColor& background, const RasterBand& band)
 {
     x1 = std::max(0, x1);
     y1 = std::max(0, y1);
@@ -34,15 +35,18 @@ void rasterCells(const ChipModel& chip, const GridBox& area, int width, int heig
     const QColor bg = background.toRgb();
     const std::uint8_t clear[4] = {std::uint8_t(bg.red()), std::uint8_t(bg.green()), std::uint8_t(bg.blue()),
                                    std::uint8_t(bg.alpha())};
-    std::vector<std::uint8_t> rows;
+    std::uint32_t clearWord;
+    std::memcpy(&clearWord, clear, 4);
+    std::vector<std::uint32_t> rows;
+    const QList<CellsGroup*> noGroups;
+    const QList<CellsGroup*>& groups = chip ? chip->groups() : noGroups;
     for (int b0 = y1; b0 < y2; b0 += BandRows) {
         const int b1 = std::min(y2, b0 + BandRows);
-        rows.resize(std::size_t(w) * std::size_t(b1 - b0) * 4);
-        for (std::size_t i = 0; i < rows.size(); i += 4)
-            std::copy(clear, clear + 4, rows.begin() + std::ptrdiff_t(i));
+        rows.assign(std::size_t(w) * std::size_t(b1 - b0), clearWord);
+        auto* bytes = reinterpret_cast<std::uint8_t*>(rows.data());
         const double qx1 = area.x1 + x1 / sx, qx2 = area.x1 + x2 / sx;
         const double qy1 = area.y1 + b0 / sy, qy2 = area.y1 + b1 / sy;
-        for (const CellsGroup* group : chip.groups()) {
+        for (const CellsGroup* group : groups) {
             const int n = group->cells.size();
             const bool ordered = group->drawnInOrder();
             const auto runs = ordered ? group->drawOrder().runs(qx1, qy1, qx2, qy2, n)
@@ -59,30 +63,19 @@ void rasterCells(const ChipModel& chip, const GridBox& area, int width, int heig
                     const int cy2 = std::min(b1, firstCentre((r.topRight.y - area.y1) * sy));
                     if (cx2 <= cx1 || cy2 <= cy1)
                         continue;
-                    const QColor c = cell->fillColor(chip.colors()).toRgb();
+                    const QColor c = cell->fillColor(chip->colors()).toRgb();
                     const int a = c.alpha();
                     if (a == 0)
                         continue;
-                    const int rgb[3] = {c.red(), c.green(), c.blue()};
+                    const int cr = c.red(), cg = c.green(), cb = c.blue();
                     for (int y = cy1; y < cy2; ++y) {
-                        std::uint8_t* p = rows.data() + (std::size_t(y - b0) * std::size_t(w) + std::size_t(cx1 - x1)) * 4;
-                        for (int x = cx1; x < cx2; ++x, p += 4) {
-                            if (a == 255) {
-                                p[0] = std::uint8_t(rgb[0]);
-                                p[1] = std::uint8_t(rgb[1]);
-                                p[2] = std::uint8_t(rgb[2]);
-                                p[3] = 255;
-                            } else {
-                                // Source alpha over the destination, as the view blends.
-                                for (int i = 0; i < 3; ++i)
-                                    p[i] = std::uint8_t((rgb[i] * a + p[i] * (255 - a) + 127) / 255);
-                                p[3] = std::uint8_t((a * a + p[3] * (255 - a) + 127) / 255);
-                            }
-                        }
+                        std::uint8_t* p = bytes + (std::size_t(y - b0) * std::size_t(w) + std::size_t(cx1 - x1)) * 4;
+                        for (int x = cx1; x < cx2; ++x, p += 4)
+                            blendTexel(p, cr, cg, cb, a);
                     }
                 }
             }
         }
-        band(b0, b1 - b0, rows.data());
+        band(b0, b1 - b0, bytes);
     }
 }
