@@ -10,6 +10,7 @@
 #include "project/ProjectSession.h"
 #include "ui/MessageBoxReporter.h"
 #include "ui/WidgetApplicationLook.h"
+#include "wizards/ChipSettingsWindow.h"
 
 ProgramManager::ProgramManager(int argc, char** argv)
     : QWidget(nullptr)
@@ -21,8 +22,14 @@ ProgramManager::ProgramManager(int argc, char** argv)
     TerrantStartup().run(g_programData);
     registerTerrantWindows(registry);
     session = ProjectSession::of(g_programData);
-    if (session)
+    if (session) {
         connect(session, &ProjectSession::opened, this, &ProgramManager::slotProjectOpened);
+        // Projects opened before the main window exists (from the start
+        // page) offer a chip dialog for an unknown chip too; the main
+        // window's chip dialog takes over once it exists.
+        startChipDialog = new ChipSettingsWindow(0, g_programData, this);
+        session->setChipChooser(startChipDialog);
+    }
     checkArgs(argc, argv);
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class ChipSettingsWindow;
 class ProgramData;
 class ProjectSession;
 class StartWidget;
@@ -61,4 +62,6 @@ private:
     ProjectSession* session = nullptr;
     // A main window is being made: its own open is not announced here.
     bool buildingMainWindow = false;
+    // The chip dialog of projects opened before the main window exists.
+    ChipSettingsWindow* startChipDialog = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "programdata/HistoryData.h"
 #include "config/KelProjectData.h"
 #include "editor/SCodeEditor.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
@@ -135,8 +136,10 @@ void ZK_GUI::applyProjectData(bool newProject)
 void ZK_GUI::showPreviousLog()
 {
     const ProjectBase* project = programData->getProjectData();
-    QFile log(project->workingDirectory + QLatin1Char('/') + project->projectName + QStringLiteral(".log"));
-    if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile log;
+    QString reason;
+    if (!openRegularFile(log, project->workingDirectory + QLatin1Char('/') + project->projectName + QStringLiteral(".log"),
+                         &reason, QIODevice::Text))
         return;
     QByteArray bytes = log.readAll();
     const int zero = bytes.indexOf('\0');
@@ -315,8 +318,9 @@ void ZK_GUI::slotOpenProjectDirectory()
 
 void ZK_GUI::openDocument(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString reason;
+    if (!openRegularFile(file, path, &reason)) {
         const Locale* texts = programData->getLocale();
         messageBox(this, QMessageBox::Critical, texts->messages.Error, texts->messages.CannotOpenFile1.arg(path),
                    texts->buttons.Ok);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "BenchProjects.h"
 #include "panels/ProjectTreeWidget.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
@@ -24,40 +25,10 @@ const int kFiles = 2000;
 
 QString generateProject(const QTemporaryDir& dir)
 {
-    const QString folder = dir.path() + QStringLiteral("/big");
-    QDir().mkpath(folder + QStringLiteral("/src"));
-    QString project = QStringLiteral("project_name=big\nproject_directory=%1\nbackup_directory=%1/Backup\n"
-                                     "project_full_path=%1/big.zkprj\ncreation_date=12/17/26\n"
-                                     "creation_time=2:00:00 AM UTC\nlast_change_date=12/17/26\n"
-                                     "last_change_time=2:00:00 AM UTC\n")
-                          .arg(folder);
-    for (int i = 0; i < kFiles; ++i) {
-        const QString path = QStringLiteral("%1/src/m%2.v").arg(folder).arg(i);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return QString();
-        const QString next = i + 1 < kFiles ? QStringLiteral("  m%1 u(.a(a), .y(y));\n").arg(i + 1) : QString();
-        file.write(QStringLiteral("module m%1(input a, output y);\n%2endmodule\n").arg(i).arg(next).toUtf8());
-        project += QStringLiteral("subdir_file={hdl, %1, work, active}\n").arg(path);
-    }
-    project += QStringLiteral("subdir_top={hdl, %1/src/m0.v, m0}\nsynthesis_tool=yosys\nflow=LIB\ntop_changed=0\n"
-                              "chip=K1C100\npvt=typ_V1.2_T25\nuser_synthesis_script_used=0\n")
-                   .arg(folder);
-    QFile file(folder + QStringLiteral("/big.zkprj"));
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(project.toUtf8());
-    return file.fileName();
+    return bench::generateProject(dir.path() + QStringLiteral("/big"), kFiles, true);
 }
 
-std::unique_ptr<ProgramData> demoInstallation()
-{
-    const QString demo = QStringLiteral(TERRANT_SOURCE_DIR "/demo");
-    auto data = std::make_unique<ProgramData>(demo + QStringLiteral("/bin"));
-    data->readConfiguration(demo + QStringLiteral("/configs/config.ini"));
-    ProjectData::install(data.get());
-    return data;
-}
+using bench::demoInstallation;
 
 void BM_LoadProject(benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 #include "console/qconsole.h"
 
+#include "foundation/AtomicFileWriter.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -12,7 +14,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -243,14 +244,10 @@ int QConsole::saveScript(const QString& fileName)
 {
     if (fileName.isEmpty() || QFileInfo(fileName).isDir())
         return -1;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return -1;
-    QTextStream out(&file);
+    QByteArray text;
     for (const QString& line : qAsConst(recordedScript))
-        out << line << '\n';
-    out.flush();
-    return file.commit() ? 0 : -1;
+        text += line.toUtf8() + '\n';
+    return AtomicFileWriter::save(fileName, text) ? 0 : -1;
 }
 
 bool QConsole::isCommandComplete(const QString&)

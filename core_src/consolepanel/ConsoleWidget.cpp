@@ -4,6 +4,7 @@
 #include "console/qtclconsole.h"
 #include "console/tclnotify.h"
 #include "editor/SCodeEditor.h"
+#include "foundation/AtomicFileWriter.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
@@ -20,7 +21,6 @@
 #include "flow/ToolMessageParser.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -271,14 +271,12 @@ void ConsoleWidget::saveLog()
     if (!project)
         return;
     const QString path = QStringLiteral("%1/%2.log").arg(project->workingDirectory, project->projectName);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(logText.toUtf8());
-        if (file.commit())
-            return;
-    }
+    QString reason;
+    if (AtomicFileWriter::save(path, logText.toUtf8(), &reason))
+        return;
     const Locale* texts = programData->getLocale();
-    messageBox(this, QMessageBox::Warning, texts->messages.Warning, texts->messages.CannotOpenFile1.arg(path),
+    messageBox(this, QMessageBox::Warning, texts->messages.Warning,
+               texts->messages.CannotOpenFile1.arg(path) + QStringLiteral("<br>") + reason.toHtmlEscaped(),
                texts->buttons.Ok);
 }
 

@@ -1,11 +1,12 @@
 #include "constraints/SdcDocument.h"
 
+#include "foundation/AtomicFileWriter.h"
+
 #include "constraints/ClockRecord.h"
 #include "constraints/SdcScanner.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -146,14 +147,7 @@ bool SdcDocument::readFile(const QString& path, QString* error, QByteArray* raw)
 
 bool SdcDocument::writeFile(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    const QByteArray bytes = toBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return AtomicFileWriter::save(path, toBytes(), error);
 }
 
 void SdcDocument::index() const

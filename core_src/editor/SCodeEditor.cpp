@@ -1,4 +1,6 @@
 #include "SCodeEditor.h"
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/RegularFile.h"
 
 #include "locale/Locale.h"
 #include "SaveFileDialog.h"
@@ -11,7 +13,6 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QScrollBar>
 
 const LexersFabric SCodeEditor::lexersFabric;
@@ -144,8 +145,9 @@ void SCodeEditor::openFile(const QString& filepath)
 {
     if (filepath.isEmpty())
         return;
-    QFile file(filepath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString reason;
+    if (!openRegularFile(file, filepath, &reason))
         return;
     const QByteArray bytes = file.readAll();
     file.close();
@@ -165,8 +167,9 @@ void SCodeEditor::reloadFile()
 {
     if (filePath.isEmpty())
         return;
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    QString reason;
+    if (!openRegularFile(file, filePath, &reason))
         return;
     const QByteArray bytes = file.readAll();
     file.close();
@@ -204,11 +207,8 @@ QString SCodeEditor::save(const QString& dir, const QString& newFileName)
     stopFileWatcher();
     QByteArray codec = codecName;
     const QByteArray bytes = encodeTextFile(text(), codec);
-    QSaveFile file(target);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!AtomicFileWriter::save(target, bytes, &reason)) {
         if (!originalFileChanged)
             startFileWatcher();
         messageBox(this, QMessageBox::Critical, t.messages.Error,

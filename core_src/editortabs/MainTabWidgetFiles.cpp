@@ -5,6 +5,7 @@
 #include "editor/SCodeEditor.h"
 #include "editortabs/EditorWidget.h"
 #include "editortabs/OriginalFileChangedWarningWidget.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "hdl/HDLFileData.h"
 #include "locale/Locale.h"
@@ -82,8 +83,16 @@ void MainTabWidget::openFileInTab(const QString& filename, bool newFile, int lin
         return;
     }
     const bool isNew = filename == kNewFileTitle;
-    if (!isNew && !QFileInfo(filename).isFile())
+    if (!isNew && !QFileInfo(filename).isFile()) {
+        // A FIFO or a device is named, never opened; a folder opens nothing.
+        const QString reason = regularFileProblem(filename);
+        if (QFileInfo::exists(filename) && !QFileInfo(filename).isDir()) {
+            const Locale& t = texts();
+            messageBox(this, QMessageBox::Critical, t.messages.Error,
+                       t.messages.FileCannotBeRead12.arg(filename, reason), t.buttons.Ok);
+        }
         return;
+    }
     if (!newFile && !isNew && isFileAccessible(filename) != 0) {
         const Locale& t = texts();
         messageBox(this, QMessageBox::Critical, t.messages.Error, t.messages.CannotOpenFile1.arg(filename),
@@ -168,6 +177,8 @@ void MainTabWidget::saveFile(int tabIndex, bool saveAs, bool)
         p->replaceFile(oldPath, name);
     else if (p && oldPath.isEmpty())
         p->addOpenedFile(name);
+    if (p)
+        p->noteFileSaved(name);
     const int index = indexOf(page);
     setTabText(index, titleOf(name));
     page->setFileChangedVisible(false);

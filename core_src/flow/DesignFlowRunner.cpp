@@ -8,6 +8,7 @@
 #include "flow/SynthesisScriptGenerator.h"
 #include "flow/ToolProcess.h"
 #include "flow/WorkingFolder.h"
+#include "foundation/AtomicFileWriter.h"
 #include "foundation/ProblemReporter.h"
 #include "foundation/ProcessLauncher.h"
 #include "foundation/utils.h"
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -308,8 +308,7 @@ void DesignFlowRunner::translationStepDone()
     file.close();
     const QString kept = VhdlTranslation::withoutRepeatedModules(text, &synthesis.modules);
     if (kept != text) {
-        QSaveFile out(step.outputFile);
-        if (!out.open(QIODevice::WriteOnly) || out.write(kept.toUtf8()) < 0 || !out.commit()) {
+        if (!AtomicFileWriter::save(step.outputFile, kept.toUtf8())) {
             fail(QStringLiteral("%1 -- [ERROR] : Cannot write %2.").arg(synthesis.name, step.outputFile));
             synthesis.step = -1;
             return;

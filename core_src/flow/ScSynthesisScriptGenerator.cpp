@@ -1,15 +1,20 @@
 #include "flow/ScSynthesisScriptGenerator.h"
 
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <functional>
 #include <stdexcept>
 
 namespace {
+
+// The largest script template read.
+constexpr qint64 kMaxTemplateBytes = 64 * 1024 * 1024;
 
 // Inserted values stand in the line as private-use markers until the line
 // is done, so no later step reads placeholders or "%I%" inside a value.
@@ -272,19 +277,18 @@ QString ScSynthesisScriptGenerator::generate(const QStringList& clkList, const Q
         SynthesisScriptInputs::gather(programData, SynthesisScriptInputs::TemplateRules, useCustomSynthesisOrder);
     inputs.verilog = translatedVerilog + inputs.verilog;
 
-    QFile templateFile(inputs.tmpScriptPath);
-    if (!templateFile.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("ERROR: cannot read the script template %1").arg(inputs.tmpScriptPath).toStdString());
-    const QString text = QString::fromUtf8(templateFile.readAll());
-    templateFile.close();
+    QByteArray templateBytes;
+    QString reason;
+    if (!readRegularFile(inputs.tmpScriptPath, kMaxTemplateBytes, &templateBytes, &reason))
+        throw std::runtime_error(QStringLiteral("ERROR: cannot read the script template %1: %2")
+                                     .arg(inputs.tmpScriptPath, reason)
+                                     .toStdString());
+    const QString text = QString::fromUtf8(templateBytes);
 
     const QString script = ScriptTemplateFiller(inputs, clkList).fill(text);
-    QSaveFile out(inputs.scriptPath);
-    if (!out.open(QIODevice::WriteOnly))
-        return QString();
-    out.write(script.toUtf8());
-    if (!out.commit())
-        return QString();
+    if (!AtomicFileWriter::save(inputs.scriptPath, script.toUtf8(), &reason))
+        throw std::runtime_error(QStringLiteral("ERROR: cannot write the synthesis script %1: %2")
+                                     .arg(inputs.scriptPath, reason)
+                                     .toStdString());
     return inputs.scriptPath;
 }

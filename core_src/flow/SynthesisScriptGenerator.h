@@ -25,8 +25,8 @@ public:
     static std::unique_ptr<SynthesisScriptGenerator> getGenerator(const QString& templatePath,
                                                                   ProgramData* programData);
 
-    // Writes the script and returns its path; empty when it could not be
-    // written. Throws std::runtime_error (text for the console) on failure.
+    // Writes the script and returns its path. Throws std::runtime_error
+    // (text for the console, naming the file and the reason) on failure.
     virtual QString generate(const QStringList& clkList, const QStringList& additionalOptions,
                              bool useCustomSynthesisOrder) = 0;
 

@@ -1,33 +1,16 @@
 #include "flow/WorkingFolder.h"
 
+#include "foundation/utils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace WorkingFolder {
 
-namespace {
-
-bool strictlyBelow(const QString& path, const QString& root)
-{
-    if (path.isEmpty() || root.isEmpty())
-        return false;
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    return path.startsWith(prefix) && path.size() > prefix.size();
-}
-
-} // namespace
-
 bool isStrictlyInside(const QString& path, const QString& root)
 {
-    const QString cleanPath = QDir::cleanPath(QDir(root).absoluteFilePath(path));
-    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
-    if (!strictlyBelow(cleanPath, cleanRoot))
-        return false;
-    const QFileInfo info(cleanPath);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    return strictlyBelow(info.canonicalFilePath(), QFileInfo(cleanRoot).canonicalFilePath());
+    return pathIsStrictlyInside(path, root);
 }
 
 Result prepare(const QString& projectDir, const QString& workingDir, QString* folder)

@@ -18,8 +18,8 @@ enum Result {
 // goes to `folder`.
 Result prepare(const QString& projectDir, const QString& workingDir, QString* folder);
 
-// Whether `path` lies strictly inside `root` (lexically, and for existing
-// paths also after resolving links).
+// Whether `path` lies strictly inside `root` (lexically, and after
+// resolving the links of its existing part).
 bool isStrictlyInside(const QString& path, const QString& root);
 
 } // namespace WorkingFolder

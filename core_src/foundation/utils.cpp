@@ -6,6 +6,9 @@
 #include <QVector>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QRegularExpression& separatorRx()
@@ -152,13 +155,60 @@ int isFileAccessible(QString file)
 {
     if (file.isEmpty())
         return 1;
-    if (!QFileInfo::exists(file))
+    if (file.startsWith(QLatin1Char(':'))) {
+        // A Qt resource.
+        QFile f(file);
+        return !f.exists() ? 2 : f.open(QIODevice::ReadOnly) ? 0 : 3;
+    }
+    struct stat info;
+    const QByteArray name = QFile::encodeName(file);
+    if (::stat(name.constData(), &info) != 0)
         return 2;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    // Nothing is opened: a FIFO would wait for a writer. The check is the
+    // open's own (effective and file-system ids).
+    if (!S_ISREG(info.st_mode) || ::faccessat(AT_FDCWD, name.constData(), R_OK, AT_EACCESS) != 0)
         return 3;
-    f.close();
     return 0;
+}
+
+namespace {
+
+bool strictlyBelow(const QString& path, const QString& root)
+{
+    if (path.isEmpty() || root.isEmpty())
+        return false;
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    return path.startsWith(prefix) && path.size() > prefix.size();
+}
+
+// `path` (absolute, clean) with the links of its longest existing part
+// resolved; the rest is appended as written.
+QString resolvedPath(const QString& path)
+{
+    QString existing = path;
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo(existing).exists() && !QFileInfo(existing).isSymLink()) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return path;
+        rest = existing.mid(slash) + rest;
+        existing.truncate(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    // A dangling link leads nowhere known: it counts as outside.
+    return canonical.isEmpty() ? QString() : canonical + rest;
+}
+
+} // namespace
+
+bool pathIsStrictlyInside(const QString& path, const QString& root)
+{
+    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString cleanPath = QDir::cleanPath(QDir(cleanRoot).absoluteFilePath(path));
+    if (!strictlyBelow(cleanPath, cleanRoot))
+        return false;
+    const QString canonicalRoot = QFileInfo(cleanRoot).canonicalFilePath();
+    return strictlyBelow(resolvedPath(cleanPath), canonicalRoot.isEmpty() ? cleanRoot : canonicalRoot);
 }
 
 QString unreadableFilesDetails(const QStringList& files)

@@ -36,8 +36,14 @@ QString beautifyPath(const QString& path);
 // every sub-folder is replaced by its files, recursively.
 QStringList getFiles(QDir dir, bool recursively);
 
-// 0 readable, 1 empty name, 2 nothing there, 3 there but not readable.
+// 0 readable, 1 empty name, 2 nothing there, 3 there but not readable (a
+// FIFO, device or folder counts as not readable; none is opened).
 int isFileAccessible(QString file);
+
+// Whether `path` (relative ones taken from `root`) lies strictly inside the
+// folder `root`: lexically, and with the links of its longest existing part
+// resolved.
+bool pathIsStrictlyInside(const QString& path, const QString& root);
 
 // For the files of `files` that cannot be read, "name:\npath\n\n" each,
 // in order; empty when all can be read.

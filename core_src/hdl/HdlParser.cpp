@@ -1,8 +1,11 @@
 #include "hdl/HdlParser.h"
 
 #include <QFile>
+
+#include <limits>
 #include <QSet>
 
+#include "foundation/RegularFile.h"
 #include "hdl/HdlConstruction.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/VerilogFileData.h"
@@ -17,11 +20,13 @@ HdlParser::~HdlParser() = default;
 
 bool HdlParser::readSource(QString* text) const
 {
-    QFile file(filepath);
-    if (filepath.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // A FIFO or a folder named as a source is refused, never waited on.
+    QByteArray bytes;
+    QString reason;
+    if (filepath.isEmpty() || !readRegularFile(filepath, std::numeric_limits<int>::max(), &bytes, &reason))
         return false;
-    QByteArray bytes = file.readAll();
-    file.close();
+    // As a text-mode read: no carriage returns.
+    bytes.replace("\r", "");
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
@@ -31,14 +36,16 @@ bool HdlParser::readSource(QString* text) const
 
 void HdlParser::removeFromIndex(ModulesHash& modulesHashMap, const QList<HdlConstruction*>& units)
 {
-    if (units.isEmpty())
-        return;
-    const QSet<HdlConstruction*> gone(units.cbegin(), units.cend());
-    for (auto it = modulesHashMap.begin(); it != modulesHashMap.end();) {
-        if (gone.contains(it.value()))
-            it = modulesHashMap.erase(it);
-        else
-            ++it;
+    // The parsers index a unit under its name (Verilog) or its name in lower
+    // case (VHDL): removed by key, without walking the index, so a folder of
+    // thousands of files is cleared in linear time.
+    for (HdlConstruction* unit : units) {
+        if (!unit)
+            continue;
+        modulesHashMap.remove(unit->name, unit);
+        const QString lower = unit->name.toLower();
+        if (lower != unit->name)
+            modulesHashMap.remove(lower, unit);
     }
 }
 

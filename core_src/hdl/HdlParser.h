@@ -39,7 +39,8 @@ public:
     // `usedPackages` of a VHDL record is emptied. Other units stay.
     static void releaseUnits(ModulesHash& modulesHashMap, HDLFileData* record);
 
-    // Removes every entry of the index whose unit is one of `units`.
+    // Removes every entry of the index whose unit is one of `units`; a unit
+    // is found under its name or its name in lower case, as parsers index it.
     static void removeFromIndex(ModulesHash& modulesHashMap, const QList<HdlConstruction*>& units);
 
 protected:

@@ -43,12 +43,20 @@ QStringList identifiers(const QString& text)
 }
 
 VerilogSubstitution::VerilogSubstitution(const HdlParser::ModulesHash& modulesHashMap)
+    : index(modulesHashMap)
 {
-    for (auto it = modulesHashMap.cbegin(); it != modulesHashMap.cend(); ++it)
+}
+
+void VerilogSubstitution::gather() const
+{
+    if (gathered)
+        return;
+    gathered = true;
+    for (auto it = index.cbegin(); it != index.cend(); ++it)
         add(it.value());
 }
 
-void VerilogSubstitution::add(HdlConstruction* unit)
+void VerilogSubstitution::add(HdlConstruction* unit) const
 {
     auto* valued = isValued(unit) ? dynamic_cast<ValuebleConstruction*>(unit) : nullptr;
     if (!valued || valued->name.isEmpty())
@@ -58,7 +66,7 @@ void VerilogSubstitution::add(HdlConstruction* unit)
         ++specialNames[valued->name];
 }
 
-void VerilogSubstitution::remove(HdlConstruction* unit)
+void VerilogSubstitution::remove(HdlConstruction* unit) const
 {
     auto* valued = isValued(unit) ? dynamic_cast<ValuebleConstruction*>(unit) : nullptr;
     if (!valued)
@@ -75,11 +83,14 @@ void VerilogSubstitution::remove(HdlConstruction* unit)
 
 void VerilogSubstitution::registerUnit(HdlParser::ModulesHash& modulesHashMap, HdlConstruction* unit)
 {
-    for (HdlConstruction* old : modulesHashMap.values(unit->name))
-        remove(old);
+    // Not gathered yet: the index itself holds the change.
+    if (gathered)
+        for (HdlConstruction* old : modulesHashMap.values(unit->name))
+            remove(old);
     modulesHashMap.remove(unit->name);
     modulesHashMap.insert(unit->name, unit);
-    add(unit);
+    if (gathered)
+        add(unit);
 }
 
 QString VerilogSubstitution::apply(const QString& text, const HdlConstruction* md, Kinds kinds,
@@ -90,6 +101,15 @@ QString VerilogSubstitution::apply(const QString& text, const HdlConstruction* m
         for (const HdlParam& param : md->params)
             HdlText::replaceIdentifier(result, param.name, param.value, HdlText::MaxSubstitutedLength);
     }
+    // Index names begin with a letter or an underscore; text without such a
+    // word (a range of numbers) needs no index.
+    bool named = false;
+    for (const QString& word : identifiers(result))
+        if (word.at(0).isLetter() || word.at(0) == QLatin1Char('_'))
+            named = true;
+    if (!named)
+        return result;
+    gather();
     if (byName.isEmpty())
         return result;
 

@@ -19,6 +19,8 @@ class VerilogSubstitution
 public:
     enum Kinds { Defines, DefinesAndLocalParams };
 
+    // `modulesHashMap` outlives the object; its defines and local
+    // parameters are gathered on the first substitution that may use them.
     explicit VerilogSubstitution(const HdlParser::ModulesHash& modulesHashMap);
 
     // `md`'s parameters first (when `md` is given), then the index's units of
@@ -31,11 +33,16 @@ public:
     void registerUnit(HdlParser::ModulesHash& modulesHashMap, HdlConstruction* unit);
 
 private:
-    void add(HdlConstruction* unit);
-    void remove(HdlConstruction* unit);
+    void add(HdlConstruction* unit) const;
+    void remove(HdlConstruction* unit) const;
+    // Walks the whole index: a file that never needs it stays linear in a
+    // folder of thousands of files.
+    void gather() const;
 
     // Defines and local parameters of the index by name; names that are not
     // plain identifiers (function-like macros) are also listed apart.
-    QMap<QString, QList<ValuebleConstruction*>> byName;
-    QMap<QString, int> specialNames;
+    const HdlParser::ModulesHash& index;
+    mutable bool gathered = false;
+    mutable QMap<QString, QList<ValuebleConstruction*>> byName;
+    mutable QMap<QString, int> specialNames;
 };

@@ -124,12 +124,14 @@ void ProjectTreeWidget::slotAddNewFile()
             addCodeTemplate(buffer, type, QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0));
         }
         ProjectSession* session = ProjectSession::of(programData);
-        if (session && session->createFile(path, text, nullptr)) {
+        QString reason;
+        if (session && session->createFile(path, text, &reason)) {
             addFile(path, node, 0);
             emit signalOpenFile(path, QString());
             return;
         }
-        showBox(QMessageBox::Warning, texts->messages.Warning, texts->messages.FileCannotBeCreated1.arg(path));
+        showBox(QMessageBox::Warning, texts->messages.Warning,
+                texts->messages.FileCannotBeCreated1.arg(path) + QStringLiteral("<br>") + reason.toHtmlEscaped());
     }
 }
 

@@ -1,7 +1,9 @@
 #include "programdata/HistoryData.h"
 
 #include "config/KelProjectData.h"
+#include "foundation/AtomicFileWriter.h"
 #include "foundation/FatalExit.h"
+#include "foundation/RegularFile.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/SharedFileLock.h"
@@ -13,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -26,8 +27,7 @@ HistoryData::HistoryData(ProgramData* data, const QString& path)
     , programData(data)
 {
     if (!QFileInfo::exists(filepath)) {
-        QFile file(filepath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        if (!AtomicFileWriter::save(filepath, QByteArray())) {
             const QString text = texts().messages.FileCannotBeCreated1.arg(filepath);
             criticalBox(text);
             fatalExit(1, text);
@@ -77,16 +77,14 @@ void HistoryData::load()
 HistoryData::ReadResult HistoryData::readJson(QList<HistoryUnit>* units) const
 {
     units->clear();
-    QFile file(filepath);
-    if (!file.exists())
+    readProblem.clear();
+    if (!QFileInfo::exists(filepath))
         return ReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly))
+    // The whole file: a NUL byte must not cut it short. A FIFO or a folder
+    // is not read at all.
+    QByteArray bytes;
+    if (!readRegularFile(filepath, maxFileBytes, &bytes, &readProblem))
         return ReadResult::CannotOpen;
-    // The whole file: a NUL byte must not cut it short.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return ReadResult::CannotOpen;
-    file.close();
     if (bytes.trimmed().isEmpty())
         return ReadResult::Read;
     QJsonParseError error;
@@ -109,13 +107,24 @@ void HistoryData::loadFromJson()
     case ReadResult::Read:
         break;
     case ReadResult::CannotOpen:
-        writeProtected = true;
-        criticalBox(texts().messages.CannotOpenFile1.arg(filepath));
+        reportUnreadable();
         break;
     case ReadResult::Invalid:
         keepUnreadableFile();
         break;
     }
+}
+
+void HistoryData::reportUnreadable()
+{
+    writeProtected = true;
+    // A FIFO, a device or a folder is named with its kind; the program runs
+    // on with an empty history and leaves the path alone.
+    if (!regularFileProblem(filepath).isEmpty())
+        report(Problem::Warning, texts().messages.Warning,
+               texts().messages.FileCannotBeRead12.arg(filepath, readProblem));
+    else
+        criticalBox(texts().messages.CannotOpenFile1.arg(filepath));
 }
 
 void HistoryData::keepUnreadableFile()
@@ -133,9 +142,9 @@ void HistoryData::keepUnreadableFile()
 
 void HistoryData::loadFromFile()
 {
-    QFile file(filepath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        criticalBox(texts().messages.CannotOpenFile1.arg(filepath));
+    QFile file;
+    if (!openRegularFile(file, filepath, &readProblem, QIODevice::Text)) {
+        reportUnreadable();
         return;
     }
     while (!file.atEnd()) {
@@ -232,8 +241,7 @@ void HistoryData::commit(const Change& change)
         historyUnits = onDisk;
         break;
     case ReadResult::CannotOpen:
-        writeProtected = true;
-        criticalBox(texts().messages.CannotOpenFile1.arg(filepath));
+        reportUnreadable();
         return;
     case ReadResult::Invalid:
         keepUnreadableFile();
@@ -257,11 +265,7 @@ void HistoryData::writeFile()
     QJsonObject root;
     root.insert(kProjects, projects);
 
-    QSaveFile file(filepath);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        file.write(QJsonDocument(root).toJson());
-        if (file.commit())
-            return;
-    }
-    criticalBox(texts().messages.FileCannotBeSaved12.arg(filepath, file.errorString()));
+    QString reason;
+    if (!AtomicFileWriter::save(filepath, QJsonDocument(root).toJson(), &reason))
+        criticalBox(texts().messages.FileCannotBeSaved12.arg(filepath, reason));
 }

@@ -19,13 +19,17 @@ class ProgramData;
 // A "history.json" that cannot be read as a history (not JSON, no
 // "projects" array) is not overwritten: it is renamed with the suffix
 // ".unreadable" (".unreadable.N" when taken) and reported, and the history
-// starts empty. One that cannot be opened is reported and never written.
+// starts empty. One that cannot be opened (also a FIFO, a device or a folder
+// in its place) is reported and never written.
 //
 // Several programs share the file (Terrant and Varlo): every change is made
 // under a lock file, to the list as it is on disk at that moment.
 class HistoryData
 {
 public:
+    // The largest history file read.
+    static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
+
     // Creates the file empty when it does not exist (fatal when it cannot be
     // created), then loads it.
     HistoryData(ProgramData* data, const QString& path);
@@ -65,6 +69,8 @@ private:
     // Name of the core that owns a chip of that name, or empty.
     QString coreOfChip(const QString& chip) const;
     void completeCore(HistoryUnit& unit) const;
+    // Reports a file that cannot be read; it is never written this run.
+    void reportUnreadable();
     // Moves an unreadable history file aside and reports it.
     void keepUnreadableFile();
     void report(Problem::Severity severity, const QString& title, const QString& text) const;
@@ -75,4 +81,6 @@ private:
     ProgramData* programData = nullptr;
     // The unreadable file could not be moved aside: never overwrite it.
     bool writeProtected = false;
+    // Why the file could not be read.
+    mutable QString readProblem;
 };

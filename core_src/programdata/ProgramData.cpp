@@ -123,8 +123,43 @@ void ProgramData::setProjectData(ProjectBase* project)
     ProjectBase* previous = projectData;
     projectData = project;
     if (previous) {
+        // Clearing resets the options, which now hold the new project's.
+        const QList<QPair<QString, QString>> states = optionStates();
         previous->clear();
+        restoreOptionStates(states);
         delete previous;
+    }
+}
+
+QList<ToolOption*> ProgramData::allOptions() const
+{
+    QList<ToolOption*> options = generalOptions;
+    for (ExternalToolData* tool : __toolsData)
+        options << tool->options;
+    for (CompilerData* compiler : compilersData)
+        options << compiler->options;
+    for (KelProjectData* core : kelProjects) {
+        options << core->core_options;
+        for (KelProjectChip* chip : core->core_chips)
+            options << chip->chip_options;
+    }
+    return options;
+}
+
+QList<QPair<QString, QString>> ProgramData::optionStates() const
+{
+    QList<QPair<QString, QString>> states;
+    for (const ToolOption* option : allOptions())
+        states.append({option->value, option->state});
+    return states;
+}
+
+void ProgramData::restoreOptionStates(const QList<QPair<QString, QString>>& states)
+{
+    const QList<ToolOption*> options = allOptions();
+    for (int i = 0; i < options.size() && i < states.size(); ++i) {
+        options.at(i)->value = states.at(i).first;
+        options.at(i)->state = states.at(i).second;
     }
 }
 
@@ -216,13 +251,26 @@ void ProgramData::parseCellDefines(KelProjectData* core)
 
 void ProgramData::applyProjectVariables()
 {
-    if (!projectData)
-        return;
-    for (auto it = projectData->variablesMap.cbegin(); it != projectData->variablesMap.cend(); ++it) {
+    applyProjectVariables(projectData);
+}
+
+QStringList ProgramData::applyProjectVariables(ProjectBase* project)
+{
+    QStringList unapplied;
+    if (!project)
+        return unapplied;
+    // A project being loaded is not the open one yet.
+    ProjectBase* open = projectData;
+    projectData = project;
+    for (auto it = project->variablesMap.cbegin(); it != project->variablesMap.cend(); ++it) {
         const ConfigReference ref = exprs->getReference(it.key(), true);
         if (!ref.isDerived() && isOptionValueOrState(ref.first))
             exprs->setValue(it.key(), it.value());
+        else
+            unapplied << it.key();
     }
+    projectData = open;
+    return unapplied;
 }
 
 void ProgramData::applyVariablesRedefinitions()

@@ -239,6 +239,9 @@ public:
     // values and states are taken from a project file; references to other
     // fields (executables, call strings, paths) are left alone.
     void applyProjectVariables();
+    // The same for `project`, which need not be the open one yet ("$project"
+    // names it); gives the references that named no option.
+    QStringList applyProjectVariables(ProjectBase* project);
     void applyVariablesRedefinitions();
     void resetOptionsValues();
     void resetGeneralOptions();
@@ -257,6 +260,13 @@ private:
     void release();
     // Whether `field` is the value or state of an option.
     bool isOptionValueOrState(const void* field) const;
+    // Every option of the configuration (general, tools, synthesis tools,
+    // cores, chips).
+    QList<ToolOption*> allOptions() const;
+    // The value and state of every option, and putting them back: the
+    // options belong to the open project while another is loaded or dropped.
+    QList<QPair<QString, QString>> optionStates() const;
+    void restoreOptionStates(const QList<QPair<QString, QString>>& states);
 
     // Configuration reader.
     void load(const QString& filePath);

@@ -15,6 +15,7 @@
 #include "config/ToolOption.h"
 #include "foundation/ConfigLine.h"
 #include "foundation/FatalExit.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 
@@ -186,9 +187,16 @@ const QRegularExpression& listSeparators()
 
 void ProgramData::load(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    QString reason;
+    if (!openRegularFile(file, filePath, &reason, QIODevice::Text)) {
+        // A missing include is skipped; a FIFO, a device or a folder in a
+        // file's place is named.
+        if (QFileInfo::exists(filePath))
+            reportError((locale ? locale->messages.FileCannotBeRead12 : Locale().messages.FileCannotBeRead12)
+                            .arg(filePath, reason));
         return;
+    }
     const QString canonical = QFileInfo(filePath).canonicalFilePath();
     if (includeStack.contains(canonical))
         return; // an include cycle: the file is already being read

@@ -8,7 +8,9 @@
 #include "config/KelProjectData.h"
 #include "config/ProgramToolsData.h"
 #include "foundation/commandsHandler.h"
+#include "foundation/AtomicFileWriter.h"
 #include "foundation/FatalExit.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
@@ -23,7 +25,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 
 void ProgramData::setPaths(const QString& programDir, const QString& settingsFileName,
@@ -241,22 +242,20 @@ void ProgramData::setCurrentLanguage(int language)
 
 void ProgramData::saveWindowState(const QByteArray& state)
 {
-    QSaveFile file(windowStateFilePath);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(state);
-        if (file.commit())
-            return;
-    }
+    QString reason;
+    if (AtomicFileWriter::save(windowStateFilePath, state, &reason))
+        return;
     const QString text = locale ? locale->messages.FileCannotBeSaved12 : Locale().messages.FileCannotBeSaved12;
-    reportError(text.arg(windowStateFilePath, file.errorString()));
+    reportError(text.arg(windowStateFilePath, reason));
 }
 
 QByteArray ProgramData::loadWindowState() const
 {
-    QFile file(windowStateFilePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    // A window state is a few kilobytes; anything else is no window state.
+    QByteArray state;
+    QString reason;
+    readRegularFile(windowStateFilePath, 16 * 1024 * 1024, &state, &reason);
+    return state;
 }
 
 void ProgramData::slotProjectDirectoryChanged(const QString& path)

@@ -6,6 +6,7 @@
 #include "config/KelProjectData.h"
 #include "config/ToolOption.h"
 #include "foundation/FatalExit.h"
+#include "foundation/RegularFile.h"
 #include "locale/Locale.h"
 #include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
@@ -38,8 +39,9 @@ ProjectBase::~ProjectBase()
 
 int ProjectBase::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QFile file;
+    QString reason;
+    if (!openRegularFile(file, path, &reason)) {
         const Locale* texts = p_data->getLocale();
         if (texts)
             p_data->reporter()->report({Problem::Critical, texts->messages.Error,

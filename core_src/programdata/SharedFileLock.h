@@ -17,6 +17,9 @@ public:
     QString errorText() const;
 
 private:
+    static constexpr qint64 kEmptyLockStaleMs = 1000;
+
     QLockFile lock;
+    QString folder;
     bool locked = false;
 };

@@ -1,5 +1,8 @@
 #include "programdata/UserData.h"
 
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/ProblemReporter.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/ApplicationLook.h"
@@ -13,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 #include <QVector>
@@ -57,17 +59,16 @@ QString decodeValue(const QString& rest)
     return plain.trimmed();
 }
 
-// The lines of a file; false when it cannot be read.
-bool readFileLines(const QString& path, QStringList* lines)
+// The lines of a file; false with the reason when it cannot be read (a
+// FIFO or a folder is not read at all).
+bool readFileLines(const QString& path, QStringList* lines, QString* reason)
 {
     lines->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    if (!readRegularFile(path, UserData::maxFileBytes, &bytes, reason))
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    QString text = QString::fromUtf8(bytes);
+    bytes.replace("\r\n", "\n");
+    QString text = QString::fromUtf8(bytes.constData(), bytes.size());
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     if (!bytes.isEmpty())
@@ -114,9 +115,10 @@ void UserData::load()
     writeProtected = false;
     if (!QFileInfo::exists(filepath))
         return;
-    if (!readFileLines(filepath, &fileLines)) {
+    QString reason;
+    if (!readFileLines(filepath, &fileLines, &reason)) {
         writeProtected = true;
-        reportProblem(texts().messages.CannotOpenFile1.arg(filepath));
+        reportUnreadable(reason);
         return;
     }
     loading = true;
@@ -195,6 +197,22 @@ void UserData::reportProblem(const QString& text) const
         qWarning().noquote() << text;
 }
 
+void UserData::reportUnreadable(const QString& reason) const
+{
+    // A FIFO, a folder or an unreadable file: the settings in memory stay
+    // in use and the file is never written during this run.
+    if (regularFileProblem(filepath).isEmpty()) {
+        reportProblem(texts().messages.CannotOpenFile1.arg(filepath));
+        return;
+    }
+    const QString text = texts().messages.FileCannotBeRead12.arg(filepath, reason);
+    if (programData)
+        programData->reporter()->report(
+            {Problem::Warning, texts().messages.Warning, text, QString(), {texts().buttons.Ok}, QString()});
+    else
+        qWarning().noquote() << text;
+}
+
 void UserData::markChanged(const QString& key)
 {
     if (!loading)
@@ -212,8 +230,10 @@ void UserData::saveFile()
     }
     // Another window may have written since: start from the file on disk.
     QStringList onDisk;
-    if (QFileInfo::exists(filepath) && !readFileLines(filepath, &onDisk)) {
-        reportProblem(texts().messages.CannotOpenFile1.arg(filepath));
+    QString reason;
+    if (QFileInfo::exists(filepath) && !readFileLines(filepath, &onDisk, &reason)) {
+        writeProtected = true;
+        reportUnreadable(reason);
         return;
     }
     fileLines = onDisk;
@@ -262,16 +282,12 @@ void UserData::saveFile()
         }
     }
 
-    QSaveFile file(filepath);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        if (file.commit()) {
-            fileLines = lines;
-            changedKeys.clear();
-            return;
-        }
+    if (AtomicFileWriter::save(filepath, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &reason)) {
+        fileLines = lines;
+        changedKeys.clear();
+        return;
     }
-    reportProblem(texts().messages.FileCannotBeSaved12.arg(filepath, file.errorString()));
+    reportProblem(texts().messages.FileCannotBeSaved12.arg(filepath, reason));
 }
 
 void UserData::setOtherVar(const QString& name, const QString& value)
@@ -341,10 +357,10 @@ QByteArray UserData::readStyleData(const QString& style) const
     for (const StyleData* record : programData->getStyles()) {
         if (record->name != style || isFileAccessible(record->fullpath) != 0)
             continue;
-        QFile file(record->fullpath);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            return QByteArray();
-        return file.readAll();
+        QByteArray sheet;
+        QString reason;
+        readRegularFile(record->fullpath, maxFileBytes, &sheet, &reason);
+        return sheet;
     }
     return QByteArray();
 }

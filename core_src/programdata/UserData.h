@@ -21,7 +21,8 @@ class ProgramData;
 //
 // Several windows share the file: a save takes a lock file, reads the file
 // again and changes only the values this program changed. A file that
-// exists but cannot be read is reported and never written.
+// exists but cannot be read (also a FIFO or a folder) is reported and never
+// written.
 //
 // File format: a line's key is the text before its first "=", compared
 // exactly. A value is either plain (up to a "#" comment; with more "=" the
@@ -32,6 +33,8 @@ class UserData
 {
 public:
     using VariablesList = QList<QPair<QString, QString>>;
+    // The largest settings file read.
+    static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
 
     // With a non-empty `path` the settings are loaded at once.
     UserData(const QString& path, ProgramData* programData);
@@ -84,6 +87,7 @@ private:
     void markChanged(const QString& key);
     const Locale& texts() const;
     void reportProblem(const QString& text) const;
+    void reportUnreadable(const QString& reason) const;
 
     ProgramData* programData = nullptr;
     QString filepath;

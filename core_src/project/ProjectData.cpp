@@ -68,6 +68,7 @@ void ProjectData::clear()
 {
     std::unique_lock<std::recursive_mutex> lock(mutex);
     clearRecord();
+    keptLines.clear();
 }
 
 void ProjectData::setChip(const QString& chip)
@@ -258,7 +259,7 @@ int ProjectData::addFile(const QString& dirName, const QString& path)
 bool ProjectData::isFileAlreadyInProject(const QString& path) const
 {
     for (SubDirectory* dir : subDirectories)
-        if (dir->_files.contains(path))
+        if (dir->containsFile(path))
             return true;
     return false;
 }

@@ -4,6 +4,7 @@
 
 #include "programdata/ProjectBase.h"
 
+#include <QHash>
 #include <QMultiHash>
 #include <QObject>
 
@@ -93,11 +94,20 @@ public:
     void setAdditionalRunOptions(const QString& text) { additionalRunOptions = text; }
 
     // ---- Project file ----------------------------------------------------
+    // The largest project file read.
+    static constexpr qint64 maxFileBytes = 256 * 1024 * 1024;
+
     // false when written, true on failure (reported).
     bool save();
     int load(const QString& path) override;
-    // 0 on success, 1 on failure.
+    // 0 on success, 1 on failure. A refused file is reported naming the
+    // file and the reason, which loadError() also gives.
     int load(const QString& dir, const QString& name);
+    // The text of the last refused load; empty after a load that succeeded.
+    QString loadError() const { return lastLoadError; }
+    // Tells that the program itself just wrote `path`: its backup copy may
+    // then be replaced by a shorter or empty file.
+    void noteFileSaved(const QString& path);
     int createProject(const QString& projectFullPath, const QString& chipName);
 
     // ---- User cells ------------------------------------------------------
@@ -135,9 +145,15 @@ signals:
 private:
     int report(int severity, const QString& title, const QString& text, const QStringList& buttons);
     int critical(const QString& text);
-    // The "$" lines that may change configuration fields: option values
-    // and states only; others are dropped with a console warning.
-    void dropUnsafeVariables();
+    // Reports a refused project file and clears the project; 1.
+    int refuse(const QString& file, const QString& reason);
+    // Why the bytes are no project-file text (empty, UTF-16, NUL bytes,
+    // not UTF-8), or empty.
+    QString textProblem(const QByteArray& bytes) const;
+    // A relative value inside the project folder; a folder outside it only
+    // when the user chooses it.
+    void resolveBackupFolder();
+    bool savedByProgram(const QString& path) const;
     void restoreFromBackup(const QString& dir);
     void refreshBackups();
     QString projectFileText();
@@ -158,4 +174,15 @@ private:
     QStringList scannedFiles;
     std::atomic<bool> cancelRebuild{false};
     QString storedFolder;
+    // Lines of the file this version does not read, written back as read.
+    QStringList keptLines;
+    // Files the load found readable; the restore from backup skips them.
+    QSet<QString> readableAtLoad;
+    QString lastLoadError;
+    struct SavedStamp {
+        qint64 size;
+        qint64 modified;
+    };
+    // Files the program wrote, as they were right after the write.
+    QHash<QString, SavedStamp> programSaves;
 };

@@ -7,6 +7,8 @@
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
 #include "config/ToolOption.h"
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
@@ -26,25 +28,46 @@
 #include <QLocale>
 #include <mutex>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QTextStream>
+#include <QSet>
+#include <QTextCodec>
+
+#include <sys/stat.h>
 
 namespace {
 
 QString lastComponent(const QString& path)
 {
-    return path.split(QRegularExpression(QStringLiteral("[\\\\/]"))).last();
+    for (int i = path.size() - 1; i >= 0; --i)
+        if (path.at(i) == QLatin1Char('/') || path.at(i) == QLatin1Char('\\'))
+            return path.mid(i + 1);
+    return path;
 }
 
 // The parts of a braced list value: braces removed, split at commas.
 QStringList listParts(QString value)
 {
+    static const QRegularExpression comma(QStringLiteral(",\\s*"));
     value.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
-    QStringList parts = value.split(QRegularExpression(QStringLiteral(",\\s*")), Qt::SkipEmptyParts);
+    QStringList parts = value.split(comma, Qt::SkipEmptyParts);
     for (QString& part : parts)
         part = part.simplified();
     parts.removeAll(QString());
     return parts;
+}
+
+// Size and modification time (ns) of what `path` leads to; false when there
+// is nothing. Read straight from the system: QFileInfo's times convert to
+// local time, which showed in loads of thousands of files.
+bool fileStamp(const QString& path, qint64* size, qint64* modified, bool* regular = nullptr)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    *size = info.st_size;
+    *modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    if (regular)
+        *regular = S_ISREG(info.st_mode);
+    return true;
 }
 
 bool sameLocation(const QString& a, const QString& b)
@@ -56,51 +79,24 @@ bool sameLocation(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-// Copies `source` to `target` (created or truncated) with the source's
-// permissions. Unlike QFile::copy no temporary file of its own and no sync
-// to disk per file: thousands of backup copies took seconds that way.
-bool copyFileContents(const QString& source, const QString& target)
-{
-    QFile in(source);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    char buffer[64 * 1024];
-    bool copied = true;
-    for (;;) {
-        const qint64 got = in.read(buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0 || out.write(buffer, got) != got) {
-            copied = false;
-            break;
-        }
-    }
-    out.close();
-    if (!copied || out.error() != QFileDevice::NoError) {
-        out.remove();
-        return false;
-    }
-    out.setPermissions(in.permissions());
-    return true;
-}
-
 // A variable line holds one line: line breaks would start new keys.
 QString oneLine(QString value)
 {
     return value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-void optionLines(QStringList& lines, const QString& prefix, const QList<ToolOption*>& options)
+// The lines of the options that differ from what a load sets before the
+// file's own lines apply: the option as configured for general, core and
+// chip options (the chip applies it), the default value and state for tool
+// options (the reset). An untouched project holds no option lines.
+void optionLines(QStringList& lines, const QString& prefix, const QList<ToolOption*>& options, bool configured)
 {
     for (const ToolOption* option : options) {
         const QString ref = prefix.arg(option->signature);
-        // Also written when it differs from the option as configured, which
-        // is what the option holds again before the project's lines apply.
-        const ToolOption* loaded = option->defaultBackup;
-        if (option->state != option->default_state || (loaded && option->state != loaded->state))
+        const ToolOption* loaded = configured ? option->defaultBackup : nullptr;
+        if (option->state != (loaded ? loaded->state : option->default_state))
             lines << QStringLiteral("%1.state = %2").arg(ref, oneLine(option->state));
-        if (option->value != option->default_value || (loaded && option->value != loaded->value))
+        if (option->value != (loaded ? loaded->value : option->default_value))
             lines << QStringLiteral("%1.value = %2").arg(ref, oneLine(option->value));
     }
 }
@@ -182,13 +178,15 @@ QString ProjectData::projectFileText()
     scalar("current_constraint_file", currentConstraintFile);
     lines << QStringLiteral("user_synthesis_script_used=%1").arg(userSynthesisScriptUsed ? 1 : 0);
     if (kelProjectData)
-        optionLines(lines, QStringLiteral("$project.kel_project.option(%1)"), kelProjectData->core_options);
+        optionLines(lines, QStringLiteral("$project.kel_project.option(%1)"), kelProjectData->core_options, true);
     if (kelProjectChip)
-        optionLines(lines, QStringLiteral("$project.chip.option(%1)"), kelProjectChip->chip_options);
-    optionLines(lines, QStringLiteral("$config.general_option(%1)"), p_data->getGeneralOptions());
+        optionLines(lines, QStringLiteral("$project.chip.option(%1)"), kelProjectChip->chip_options, true);
+    optionLines(lines, QStringLiteral("$config.general_option(%1)"), p_data->getGeneralOptions(), true);
     for (const ExternalToolData* tool : p_data->__getToolsData())
         optionLines(lines, QStringLiteral("$tool(%1).option(%2)").arg(tool->name, QStringLiteral("%1")),
-                    tool->options);
+                    tool->options, false);
+    // Lines this version does not read go back as they came.
+    lines << keptLines;
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -207,22 +205,38 @@ bool ProjectData::save()
     const QString previousTime = lastChangeTime;
     lastChangeDate = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     lastChangeTime = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
-    QSaveFile file(fullPath);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
-    if (written) {
+    QByteArray bytes;
+    {
         std::unique_lock<std::recursive_mutex> lock(mutex);
-        file.write(projectFileText().toUtf8());
-        written = file.commit();
+        bytes = projectFileText().toUtf8();
     }
-    if (!written) {
+    QString reason;
+    if (!AtomicFileWriter::save(fullPath, bytes, &reason)) {
         lastChangeDate = previousDate;
         lastChangeTime = previousTime;
-        critical((texts ? texts->messages.FileCannotBeCreated1 : QStringLiteral("%1")).arg(fullPath));
+        critical((texts ? texts->messages.FileCannotBeCreated1 : QStringLiteral("%1")).arg(fullPath)
+                 + QStringLiteral("<br>") + reason.toHtmlEscaped());
         return true;
     }
     refreshBackups();
     projectChanged = false;
     return false;
+}
+
+void ProjectData::noteFileSaved(const QString& path)
+{
+    SavedStamp stamp;
+    bool regular = false;
+    if (fileStamp(path, &stamp.size, &stamp.modified, &regular) && regular)
+        programSaves.insert(QFileInfo(path).absoluteFilePath(), stamp);
+}
+
+bool ProjectData::savedByProgram(const QString& path) const
+{
+    const auto saved = programSaves.constFind(QFileInfo(path).absoluteFilePath());
+    SavedStamp now;
+    return saved != programSaves.constEnd() && fileStamp(path, &now.size, &now.modified)
+           && saved->size == now.size && saved->modified == now.modified;
 }
 
 void ProjectData::refreshBackups()
@@ -238,27 +252,37 @@ void ProjectData::refreshBackups()
     }
     if (!cellsTclFile.isEmpty())
         sources << cellsTclFile;
-    QStringList taken;
+    QSet<QString> taken;
     for (const QString& source : sources) {
         const QString name = lastComponent(source);
         // Of two files with one name, the first keeps the backup slot.
         if (name.isEmpty() || taken.contains(name))
             continue;
-        taken << name;
-        const QFileInfo from(source);
-        if (!from.isFile())
+        taken.insert(name);
+        qint64 fromSize = 0;
+        qint64 fromTime = 0;
+        bool regular = false;
+        if (!fileStamp(source, &fromSize, &fromTime, &regular) || !regular)
             continue;
         const QString target = backupDirectory + QLatin1Char('/') + name;
-        const QFileInfo to(target);
-        if (to.exists() && to.size() == from.size() && to.lastModified() >= from.lastModified())
-            continue;
-        // Refreshed through a temporary copy, so a failed copy keeps the old one.
-        const QString temporary = target + QStringLiteral(".part");
-        QFile::remove(temporary);
-        if (!copyFileContents(source, temporary))
-            continue;
-        QFile::remove(target);
-        QFile::rename(temporary, target);
+        qint64 toSize = 0;
+        qint64 toTime = 0;
+        if (fileStamp(target, &toSize, &toTime)) {
+            if (toSize == fromSize && toTime >= fromTime)
+                continue;
+            // A file that shrank behind the program's back (a failed save
+            // of another program, a cut copy) keeps the good copy.
+            if (fromSize < toSize && !savedByProgram(source)) {
+                qWarning().noquote() << QStringLiteral("Warning: %1 is shorter than its backup copy %2, which is kept.")
+                                            .arg(source, target);
+                continue;
+            }
+        }
+        // A failed copy keeps the old one and leaves no temporary file.
+        QString reason;
+        if (!AtomicFileWriter::copy(source, target, AtomicFileWriter::Unsynced | AtomicFileWriter::ReplaceEntry,
+                                    &reason))
+            qWarning().noquote() << QStringLiteral("Warning: no backup copy of %1: %2").arg(source, reason);
     }
 }
 
@@ -269,19 +293,6 @@ int ProjectData::load(const QString& path)
     return load(parts.join(QLatin1Char('/')), name);
 }
 
-void ProjectData::dropUnsafeVariables()
-{
-    for (auto it = variablesMap.begin(); it != variablesMap.end();) {
-        if (isOptionReference(it.key())) {
-            ++it;
-            continue;
-        }
-        qWarning().noquote() << QStringLiteral("Warning: the project file may not set %1; the line is ignored.")
-                                    .arg(it.key());
-        it = variablesMap.erase(it);
-    }
-}
-
 bool ProjectData::addPathLine(SubDirectory* folder, const QString& path, const QString& library,
                               const QString& activeWord)
 {
@@ -290,7 +301,7 @@ bool ProjectData::addPathLine(SubDirectory* folder, const QString& path, const Q
     QString rebased = path;
     if (!storedFolder.isEmpty() && rebased.startsWith(storedFolder))
         rebased.replace(storedFolder, workingDirectory);
-    if (folder->_files.contains(rebased))
+    if (folder->containsFile(rebased))
         return true;
     if (folder->addFile(rebased) != 0) {
         if (!folder->lastError().isEmpty())
@@ -299,27 +310,110 @@ bool ProjectData::addPathLine(SubDirectory* folder, const QString& path, const Q
         return true;
     }
     auto* hdl = dynamic_cast<HdlSubDirectory*>(folder);
+    // The "hdl" folder takes only files it can read.
+    if (hdl)
+        readableAtLoad.insert(rebased);
     if (hdl && !library.isEmpty()) {
-        HDLFileData* record = folder->getFileDataByPath(rebased);
-        hdl->addFileDataToLibrary(record, library);
+        // The record just added is the folder's last.
+        HDLFileData* record = folder->_filesDatas.last();
+        if (!record->library || record->library->name != library)
+            hdl->addFileDataToLibrary(record, library);
         if (!activeWord.isEmpty())
             record->setActive(activeWord != QLatin1String("inactive"));
     }
     return true;
 }
 
+int ProjectData::refuse(const QString& file, const QString& reason)
+{
+    const Locale* texts = p_data->getLocale();
+    lastLoadError = (texts ? texts->messages.ProjectFileRefused12 : QStringLiteral("%1<br>%2"))
+                        .arg(file.toHtmlEscaped(), reason);
+    critical(lastLoadError);
+    clear();
+    return 1;
+}
+
+QString ProjectData::textProblem(const QByteArray& bytes) const
+{
+    const Locale* texts = p_data->getLocale();
+    auto text = [texts](QString LocaleMessages::*member) { return texts ? texts->messages.*member : QString(); };
+    auto lineOf = [&bytes](int index) { return QString::number(bytes.left(index).count('\n') + 1); };
+    if (bytes.trimmed().isEmpty())
+        return text(&LocaleMessages::ProjectFileEmpty);
+    // UTF-16 with or without its mark: every other byte of ASCII text is 0.
+    const auto zeroAt = [&bytes](int i) { return bytes.at(i) == 0; };
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")
+        || (bytes.size() >= 4 && zeroAt(0) == zeroAt(2) && zeroAt(1) == zeroAt(3) && zeroAt(0) != zeroAt(1)))
+        return text(&LocaleMessages::ProjectFileUtf16);
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        return text(&LocaleMessages::ProjectFileNulByte1).arg(lineOf(nul));
+    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state;
+    utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0) {
+        int start = 0;
+        while (start < bytes.size()) {
+            int end = bytes.indexOf('\n', start);
+            if (end < 0)
+                end = bytes.size();
+            QTextCodec::ConverterState lineState;
+            utf8->toUnicode(bytes.constData() + start, end - start, &lineState);
+            if (lineState.invalidChars > 0 || lineState.remainingChars > 0)
+                return text(&LocaleMessages::ProjectFileNotUtf8_1).arg(lineOf(start));
+            start = end + 1;
+        }
+    }
+    return QString();
+}
+
+void ProjectData::resolveBackupFolder()
+{
+    if (backupDirectory.isEmpty())
+        backupDirectory = workingDirectory + QStringLiteral("/Backup");
+    // A relative or bare value names a folder of the project.
+    backupDirectory = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(backupDirectory));
+    if (pathIsStrictlyInside(backupDirectory, workingDirectory))
+        return;
+    // Copies elsewhere only when the user says so; headless programs answer
+    // with the first button, the project's own folder.
+    const Locale* texts = p_data->getLocale();
+    const QString own = workingDirectory + QStringLiteral("/Backup");
+    const int answer =
+        report(Problem::Question, texts ? texts->messages.Question : QStringLiteral("Question"),
+               (texts ? texts->messages.BackupFolderOutsideProject12 : QStringLiteral("%1 %2"))
+                   .arg(backupDirectory.toHtmlEscaped(), own.toHtmlEscaped()),
+               {texts ? texts->buttons.UseProjectBackupDir : QStringLiteral("Backup"),
+                texts ? texts->buttons.UseNamedBackupDir : QStringLiteral("Named")});
+    if (answer != 1)
+        backupDirectory = own;
+}
+
 int ProjectData::load(const QString& dir, const QString& name)
 {
     const Locale* texts = p_data->getLocale();
+    auto text = [texts](QString LocaleMessages::*member) { return texts ? texts->messages.*member : QString(); };
     const QString filePath = dir + QLatin1Char('/') + name + QStringLiteral(".zkprj");
-    QFile file(filePath);
+    lastLoadError.clear();
     clear();
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        critical((texts ? texts->messages.CannotOpenFile1 : QStringLiteral("%1")).arg(filePath));
-        return 1;
-    }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
-    file.close();
+    readableAtLoad.clear();
+    QByteArray bytes;
+    QString reason;
+    if (!readRegularFile(filePath, maxFileBytes, &bytes, &reason))
+        return refuse(filePath, reason.toHtmlEscaped());
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    reason = textProblem(bytes);
+    if (!reason.isEmpty())
+        return refuse(filePath, reason);
+    QStringList lines = QString::fromUtf8(bytes.constData(), bytes.size()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+
     std::unique_lock<std::recursive_mutex> lock(mutex);
     storedFolder.clear();
     // The text fields whose values may continue on "key+=" lines.
@@ -340,6 +434,11 @@ int ProjectData::load(const QString& dir, const QString& name)
     };
     QString continued;
     bool anyKnown = false;
+    bool chipLine = false;
+    bool folderLine = false;
+    bool pathLine = false;
+    // The "$" lines as written, for those no option takes.
+    QHash<QString, QString> variableLines;
     for (const QString& line : lines) {
         if (line.isEmpty())
             continue;
@@ -348,10 +447,12 @@ int ProjectData::load(const QString& dir, const QString& name)
         // Everything after the first "=": values and paths may hold "=".
         const QString value = eq < 0 ? line : line.mid(eq + 1);
         if (eq > 0 && key.endsWith(QLatin1Char('+'))) {
-            // A further line of the previous text value; stray ones are ignored.
+            // A further line of the previous text value.
             QString* field = textField(key.chopped(1));
             if (field && continued == key.chopped(1))
                 field->append(QLatin1Char('\n') + value);
+            else
+                keptLines << line;
             continue;
         }
         continued = key;
@@ -359,6 +460,7 @@ int ProjectData::load(const QString& dir, const QString& name)
         if (key == QLatin1String("project_name")) {
             projectName = value;
         } else if (key == QLatin1String("project_directory")) {
+            folderLine = true;
             if (sameLocation(value, dir)) {
                 workingDirectory = value;
             } else {
@@ -372,21 +474,23 @@ int ProjectData::load(const QString& dir, const QString& name)
                 folder.replace(storedFolder, workingDirectory);
             backupDirectory = folder;
         } else if (key == QLatin1String("project_full_path")) {
+            pathLine = true;
             fullPath = sameLocation(value, filePath) ? value : QFileInfo(filePath).absoluteFilePath();
         } else if (key == QLatin1String("subdir_file") || key == QLatin1String("subdir_top")) {
             changes = false;
             const QStringList items = listParts(value);
-            if (items.size() < 2)
+            SubDirectory* folder = items.size() < 2 ? nullptr : getSubDirectoryByName(items.first());
+            if (!folder || (key == QLatin1String("subdir_top") && items.size() < 3)) {
+                // A folder kind this installation lacks: kept for the next.
+                keptLines << line;
                 continue;
-            SubDirectory* folder = getSubDirectoryByName(items.first());
-            if (!folder)
-                continue;
+            }
             if (key == QLatin1String("subdir_file")) {
                 if (items.size() == 3 || items.size() == 4)
                     addPathLine(folder, items.at(1), items.at(2), items.value(3));
                 else
                     addPathLine(folder, items.last(), QString(), QString());
-            } else if (items.size() >= 3) {
+            } else {
                 QString top = items.at(1);
                 if (!storedFolder.isEmpty() && top.startsWith(storedFolder))
                     top.replace(storedFolder, workingDirectory);
@@ -411,6 +515,7 @@ int ProjectData::load(const QString& dir, const QString& name)
         } else if (key == QLatin1String("cell_file")) {
             cellsTclFile = value;
         } else if (key == QLatin1String("chip")) {
+            chipLine = true;
             setChip(value);
         } else if (key == QLatin1String("synthesis_tool")) {
             setSynthesisTool(value);
@@ -461,12 +566,27 @@ int ProjectData::load(const QString& dir, const QString& name)
             changes = currentConstraintFile != file;
             currentConstraintFile = file;
         } else if (line.contains(QLatin1String("option")) && !line.contains(QLatin1Char('$'))) {
+            // Older files list switched-on options as "option <sig> ..."; a
+            // key line of a newer version is also kept as it is.
             runOptions << line;
+            if (eq >= 0)
+                keptLines << line;
         } else if (line.contains(QLatin1Char('$'))) {
             changes = false;
             // Only the blanks around " = " go: a value keeps its inner spaces.
-            variablesMap.insert(key.trimmed(), value.trimmed());
+            const QString reference = key.trimmed();
+            if (isOptionReference(reference)) {
+                variablesMap.insert(reference, value.trimmed());
+                variableLines.insert(reference, line);
+            } else {
+                // A project file cannot change executables, call strings,
+                // paths or scripts: such lines are kept, never applied.
+                qWarning().noquote()
+                    << QStringLiteral("Warning: the project file may not set %1; the line is ignored.").arg(reference);
+                keptLines << line;
+            }
         } else {
+            keptLines << line;
             continue;
         }
         anyKnown = true;
@@ -475,38 +595,47 @@ int ProjectData::load(const QString& dir, const QString& name)
     }
     lock.unlock();
 
-    // A file without a single known line is not a project file: it is
-    // reported and left untouched, never overwritten by an empty project.
-    if (!anyKnown || workingDirectory.isEmpty() || fullPath.isEmpty()) {
-        critical(texts ? texts->messages.ErrorWhileLoadingProject : QString());
-        clear();
-        return 1;
-    }
+    if (!anyKnown)
+        return refuse(filePath, text(&LocaleMessages::ProjectFileNotAProject));
+    for (const auto& required : {std::make_pair(folderLine, "project_directory"),
+                                 std::make_pair(pathLine, "project_full_path"), std::make_pair(chipLine, "chip")})
+        if (!required.first)
+            return refuse(filePath, text(&LocaleMessages::ProjectFileLineMissing1).arg(QLatin1String(required.second)));
     if (!currentCompilerData && !p_data->getCompilersData().isEmpty() && kelProjectData)
         chooseDefaultSynthesisTool();
-    if (!currentCompilerData) {
-        clear();
-        return 1;
-    }
-    if (backupDirectory.isEmpty())
-        backupDirectory = workingDirectory + QStringLiteral("/Backup");
-    if (!kelProjectData || !kelProjectChip) {
-        critical(texts ? texts->messages.CannotFindDataForChipOrKelProject : QString());
-        clear();
-        return 1;
-    }
+    if (!kelProjectData || !kelProjectChip)
+        return refuse(filePath, text(&LocaleMessages::CannotFindDataForChipOrKelProject));
+    if (!currentCompilerData)
+        return refuse(filePath, text(&LocaleMessages::ProjectFileNoSynthesisTool));
+    resolveBackupFolder();
     if (flow == NONE_FLOW_TYPE)
         flow = LIB;
     if (HistoryData* history = p_data->getHistoryData())
         history->addUnit(fullPath, kelProjectChip->chip_name);
     restoreFromBackup(dir);
+    readableAtLoad.clear();
     if (!cellsTclFile.isEmpty())
         parseCellFiles();
-    dropUnsafeVariables();
-    p_data->applyProjectVariables();
+    // Option lines of tools or options this installation lacks stay too.
+    for (const QString& reference : p_data->applyProjectVariables(this))
+        keptLines << variableLines.value(reference);
+    if (!keptLines.isEmpty())
+        report(Problem::Warning, text(&LocaleMessages::Warning),
+               text(&LocaleMessages::ProjectFileUnknownLines12)
+                   .arg(filePath.toHtmlEscaped(), keptLines.first().toHtmlEscaped()),
+               {texts ? texts->buttons.Ok : QStringLiteral("OK")});
     watchFolder(dir);
-    if (!projectChanged)
-        return 0;
+    // The file is written again only when it would change: opening a
+    // project never rewrites values nobody set.
+    {
+        std::unique_lock<std::recursive_mutex> textLock(mutex);
+        if (projectFileText().toUtf8() == bytes) {
+            textLock.unlock();
+            refreshBackups();
+            projectChanged = false;
+            return 0;
+        }
+    }
     // A project that cannot be written (read-only media) still opens.
     if (!QFileInfo(fullPath).isWritable())
         return 0;
@@ -518,20 +647,26 @@ void ProjectData::restoreFromBackup(const QString& dir)
     if (backupDirectory.isEmpty() || !QFileInfo(backupDirectory).isDir())
         return;
     const Locale* texts = p_data->getLocale();
+    const AtomicFileWriter::Options copyOptions = AtomicFileWriter::ReplaceEntry;
+    // Only names the backup folder holds can come back: one listing spares
+    // a look at every listed file.
+    const QStringList held = QDir(backupDirectory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QSet<QString> copies(held.cbegin(), held.cend());
     for (SubDirectory* folder : subDirectories) {
         const QStringList entries = folder->_files;
         for (const QString& entry : entries) {
-            if (isFileAccessible(entry) == 0)
-                continue;
             const QString name = lastComponent(entry);
-            const QString copy = backupDirectory + QLatin1Char('/') + name;
-            if (name.isEmpty() || isFileAccessible(copy) != 0)
+            if (!copies.contains(name) || readableAtLoad.contains(entry) || isFileAccessible(entry) == 0)
                 continue;
-            // Restored where it was when its folder still exists, else into
-            // the folder the project file was read from.
-            QString target = entry;
-            if (!QFileInfo(QFileInfo(entry).absolutePath()).isDir())
-                target = dir + QLatin1Char('/') + name;
+            const QString copy = backupDirectory + QLatin1Char('/') + name;
+            if (isFileAccessible(copy) != 0)
+                continue;
+            // Restored where it was when that is inside the project folder,
+            // else into the folder the project file was read from: a project
+            // file never makes the program write elsewhere.
+            QString target = dir + QLatin1Char('/') + name;
+            if (QFileInfo(QFileInfo(entry).absolutePath()).isDir() && pathIsStrictlyInside(entry, dir))
+                target = entry;
             bool usable = false;
             if (QFileInfo::exists(target)) {
                 const int answer = report(
@@ -540,19 +675,10 @@ void ProjectData::restoreFromBackup(const QString& dir)
                         .arg(name),
                     {texts ? texts->buttons.UseFromProjectDir : QString(),
                      texts ? texts->buttons.UseFromBackupDir : QString()});
-                if (answer == 0) {
-                    usable = true;
-                } else {
-                    // Copied aside first: a failed copy keeps the project file.
-                    const QString temporary = target + QStringLiteral(".restore");
-                    QFile::remove(temporary);
-                    if (QFile::copy(copy, temporary)) {
-                        QFile::remove(target);
-                        usable = QFile::rename(temporary, target);
-                    }
-                }
+                // A failed copy keeps the project file.
+                usable = answer == 0 || AtomicFileWriter::copy(copy, target, copyOptions);
             } else {
-                usable = QFile::copy(copy, target);
+                usable = AtomicFileWriter::copy(copy, target, copyOptions);
             }
             if (!usable)
                 continue;
@@ -565,8 +691,9 @@ void ProjectData::restoreFromBackup(const QString& dir)
     }
     if (!cellsTclFile.isEmpty() && !QFileInfo::exists(cellsTclFile)) {
         const QString name = lastComponent(cellsTclFile);
-        if (QDir(backupDirectory).entryList(QDir::Files).contains(name)) {
-            QFile::copy(backupDirectory + QLatin1Char('/') + name, dir + QLatin1Char('/') + name);
+        if (!name.isEmpty() && QFileInfo(backupDirectory + QLatin1Char('/') + name).isFile()) {
+            AtomicFileWriter::copy(backupDirectory + QLatin1Char('/') + name, dir + QLatin1Char('/') + name,
+                                   copyOptions);
             cellsTclFile = dir + QLatin1Char('/') + name;
         }
     }

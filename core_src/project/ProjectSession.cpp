@@ -1,5 +1,6 @@
 #include "project/ProjectSession.h"
 
+#include "foundation/AtomicFileWriter.h"
 #include "foundation/ProblemReporter.h"
 #include "hdl/HDLFileData.h"
 #include "locale/Locale.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -294,15 +294,7 @@ QStringList ProjectSession::missingFiles(const QString& folderName) const
 
 bool ProjectSession::createFile(const QString& path, const QByteArray& text, QString* error)
 {
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.flush();
-    written = written && file.commit();
-    if (!written) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-    }
-    return written;
+    return AtomicFileWriter::save(path, text, error);
 }
 
 QStringList ProjectSession::deleteFiles(const QStringList& paths)

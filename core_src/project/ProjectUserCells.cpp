@@ -7,6 +7,7 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "foundation/ProblemReporter.h"
+#include "foundation/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,9 +27,11 @@ void ProjectData::parseCellFiles()
         cellsTclFile.clear();
         return;
     }
-    QFile file(cellsTclFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        report(Problem::Warning, title, (texts ? texts->messages.CannotOpenFile1 : QStringLiteral("%1")).arg(cellsTclFile), ok);
+    QFile file;
+    QString reason;
+    if (!openRegularFile(file, cellsTclFile, &reason, QIODevice::Text)) {
+        report(Problem::Warning, title,
+               (texts ? texts->messages.FileCannotBeRead12 : QStringLiteral("%1 %2")).arg(cellsTclFile, reason), ok);
         cellsTclFile.clear();
         return;
     }

@@ -3,6 +3,7 @@
 
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
+#include "foundation/RegularFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -11,8 +12,9 @@ namespace {
 
 QString readUntilNul(const QString& path, bool* ok)
 {
-    QFile file(path);
-    *ok = file.exists() && file.open(QIODevice::ReadOnly | QIODevice::Text);
+    QFile file;
+    QString reason;
+    *ok = openRegularFile(file, path, &reason, QIODevice::Text);
     if (!*ok)
         return QString();
     QByteArray bytes = file.readAll();

@@ -2,6 +2,7 @@
 // units instantiated or called in architecture bodies.
 #include "project/ProjectData.h"
 
+#include "foundation/RegularFile.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
 #include "hdl/VhdlFileData.h"
@@ -16,8 +17,9 @@ namespace {
 
 bool readStatements(const HDLFileData* data, QStringList* statements)
 {
-    QFile file(data->absoluteFilePath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    QString reason;
+    if (!openRegularFile(file, data->absoluteFilePath, &reason, QIODevice::Text))
         return false;
     QByteArray bytes = file.readAll();
     const int nul = bytes.indexOf('\0');

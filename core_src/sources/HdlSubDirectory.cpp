@@ -19,13 +19,14 @@ HdlSubDirectory::~HdlSubDirectory()
 
 int HdlSubDirectory::addFile(const QString& file)
 {
-    if (_files.contains(file) || isFileAccessible(file) != 0)
+    if (containsFile(file) || isFileAccessible(file) != 0)
         return 1;
     HDLFileData* record = makeRecord(file, true);
     if (!record)
         return 1;
     _filesDatas << record;
     _files << file;
+    indexAdded(file);
     addFileDataToLibrary(record, defaultLibrary);
     return 0;
 }
@@ -82,6 +83,7 @@ void HdlSubDirectory::clear()
             delete library;
     libraries.clear();
     defaultLibrary->fileDatas.clear();
+    libraryPaths.clear();
     defaultLibrary->maxLevel = -1;
     defaultLibrary->topModule = nullptr;
     libraries << defaultLibrary;
@@ -98,25 +100,43 @@ HdlLibrary* HdlSubDirectory::getLibraryByName(const QString& libName) const
 
 void HdlSubDirectory::addFileDataToLibrary(HDLFileData* data, HdlLibrary* library)
 {
-    if (!data || !library || library->fileDatas.contains(data))
+    if (!data || !library || (data->library == library && library->fileDatas.contains(data)))
         return;
     // One record per path: a stale record of the same path leaves its
-    // library; records the folder still lists are never deleted here.
-    for (HdlLibrary* other : libraries) {
-        for (int i = 0; i < other->fileDatas.size(); ++i) {
-            HDLFileData* listed = other->fileDatas.at(i);
-            if (listed->absoluteFilePath != data->absoluteFilePath)
-                continue;
-            other->fileDatas.removeAt(i);
-            if (listed != data && !_filesDatas.contains(listed))
-                delete listed;
-            else if (listed != data)
-                listed->library = nullptr;
-            break;
+    // library; records the folder still lists are never deleted here. A
+    // path no library holds needs no search (a project's load adds
+    // thousands).
+    if (librariesHold(data->absoluteFilePath)) {
+        for (HdlLibrary* other : libraries) {
+            for (int i = 0; i < other->fileDatas.size(); ++i) {
+                HDLFileData* listed = other->fileDatas.at(i);
+                if (listed->absoluteFilePath != data->absoluteFilePath)
+                    continue;
+                other->fileDatas.removeAt(i);
+                forgetLibraryPath(listed->absoluteFilePath);
+                if (listed != data && !_filesDatas.contains(listed))
+                    delete listed;
+                else if (listed != data)
+                    listed->library = nullptr;
+                break;
+            }
         }
     }
     library->fileDatas << data;
+    ++libraryPaths[data->absoluteFilePath];
     data->library = library;
+}
+
+bool HdlSubDirectory::librariesHold(const QString& path) const
+{
+    return libraryPaths.value(path) > 0;
+}
+
+void HdlSubDirectory::forgetLibraryPath(const QString& path)
+{
+    auto count = libraryPaths.find(path);
+    if (count != libraryPaths.end() && --count.value() <= 0)
+        libraryPaths.erase(count);
 }
 
 void HdlSubDirectory::addFileDataToLibrary(HDLFileData* data, const QString& libraryName)
@@ -133,8 +153,10 @@ void HdlSubDirectory::addFileDataToLibrary(HDLFileData* data, const QString& lib
 
 void HdlSubDirectory::removeFileDataFromLibrary(HDLFileData* data, HdlLibrary* library)
 {
-    if (data && library)
-        library->fileDatas.removeAll(data);
+    if (!data || !library)
+        return;
+    for (int removed = library->fileDatas.removeAll(data); removed > 0; --removed)
+        forgetLibraryPath(data->absoluteFilePath);
 }
 
 void HdlSubDirectory::removeLibrary(HdlLibrary* library)

@@ -2,6 +2,8 @@
 
 #include "sources/SubDirectory.h"
 
+#include <QHash>
+
 class HdlLibrary;
 
 // The "hdl" folder: also groups its records into HDL libraries, with the
@@ -36,4 +38,12 @@ public:
 
 protected:
     void recordReplaced(HDLFileData* old, HDLFileData* now) override;
+
+private:
+    // Whether a library lists a record of `path`.
+    bool librariesHold(const QString& path) const;
+    void forgetLibraryPath(const QString& path);
+
+    // How many library entries each path has.
+    QHash<QString, int> libraryPaths;
 };

@@ -49,24 +49,51 @@ void SubDirectory::destroyRecord(HDLFileData* record)
     delete record;
 }
 
+bool SubDirectory::containsFile(const QString& file) const
+{
+    // The size also catches changes made to the public list directly; a
+    // reordering keeps the set.
+    if (!fileIndexValid || fileIndex.size() != _files.size()) {
+        fileIndex = QSet<QString>(_files.cbegin(), _files.cend());
+        fileIndexValid = true;
+    }
+    return fileIndex.contains(file);
+}
+
+void SubDirectory::indexAdded(const QString& file)
+{
+    if (fileIndexValid && fileIndex.size() + 1 == _files.size())
+        fileIndex.insert(file);
+    else
+        fileIndexValid = false;
+}
+
+void SubDirectory::indexChanged()
+{
+    fileIndexValid = false;
+}
+
 int SubDirectory::addFile(const QString& file)
 {
-    if (_files.contains(file))
+    if (containsFile(file))
         return 1;
     HDLFileData* record = makeRecord(file, parses());
     if (!record)
         return 1;
     _filesDatas << record;
     _files << file;
+    indexAdded(file);
     return 0;
 }
 
 int SubDirectory::addFile(HDLFileData* data)
 {
-    if (!data || _filesDatas.contains(data) || _files.contains(data->absoluteFilePath))
+    // A listed record is listed under its own path.
+    if (!data || containsFile(data->absoluteFilePath))
         return 1;
     _filesDatas << data;
     _files << data->absoluteFilePath;
+    indexAdded(data->absoluteFilePath);
     return 0;
 }
 
@@ -78,6 +105,7 @@ void SubDirectory::removeFile(const QString& file_path)
     if (index < 0)
         return;
     _files.removeAt(index);
+    indexChanged();
     destroyRecord(_filesDatas.takeAt(index));
 }
 
@@ -90,6 +118,7 @@ void SubDirectory::removeFile(HDLFileData* file_data)
         resetTop();
     _filesDatas.removeAt(index);
     _files.removeAt(index);
+    indexChanged();
 }
 
 void SubDirectory::carryTop(int index, HDLFileData* record)
@@ -126,6 +155,7 @@ int SubDirectory::replaceFile(int index, const QString& file)
     carryTop(index, record);
     _filesDatas[index] = record;
     _files[index] = file;
+    indexChanged();
     recordReplaced(old, record);
     destroyRecord(old);
     return 0;
@@ -142,6 +172,7 @@ int SubDirectory::replaceFile(int index, HDLFileData* file_data)
     carryTop(index, file_data);
     _filesDatas[index] = file_data;
     _files[index] = file_data->absoluteFilePath;
+    indexChanged();
     recordReplaced(old, file_data);
     destroyRecord(old);
     return 0;
@@ -153,6 +184,7 @@ void SubDirectory::clear()
     const QList<HDLFileData*> records = _filesDatas;
     _filesDatas.clear();
     _files.clear();
+    indexChanged();
     for (HDLFileData* record : records) {
         HdlParser::releaseUnits(modulesHashMap, record);
         delete record;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMultiHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +61,8 @@ public:
     int reparseFile(const QString& file);
 
     QStringList files() const { return _files; }
+    // Whether the folder lists `file`, without walking the list.
+    bool containsFile(const QString& file) const;
     QList<HDLFileData*> filesDatas() const { return _filesDatas; }
     SubDirectoryData* data() const { return _data; }
     ModulesHash getModulesHashMap() const { return modulesHashMap; }
@@ -78,6 +81,10 @@ public:
     ModulesHash modulesHashMap;
 
 protected:
+    // Keeps the path index of containsFile in step with `_files`.
+    void indexAdded(const QString& file);
+    void indexChanged();
+
     // A new record of `file`: parsed when `parse`, else plain. Null (and
     // lastError set) when no parser takes the suffix or none gives a record.
     HDLFileData* makeRecord(const QString& file, bool parse);
@@ -91,4 +98,8 @@ protected:
     bool parses() const;
 
     QString _lastError;
+
+private:
+    mutable QSet<QString> fileIndex;
+    mutable bool fileIndexValid = false;
 };

@@ -1,5 +1,6 @@
 #include "sources/TopModuleSearch.h"
 
+#include "foundation/RegularFile.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
 
@@ -28,8 +29,9 @@ QList<HdlConstruction*> findTopModuleCandidates(const QList<HDLFileData*>& files
     static const QRegularExpression finish(QStringLiteral("\\b(endmodule|(?i:end\\s+entity))\\b"));
     static const QRegularExpression lineComment(QStringLiteral("//[^\\n]*\\n"));
     for (HDLFileData* record : files) {
-        QFile file(record->absoluteFilePath);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        QFile file;
+        QString reason;
+        if (!openRegularFile(file, record->absoluteFilePath, &reason, QIODevice::Text))
             continue;
         QString text = QString::fromUtf8(file.readAll());
         text.remove(lineComment);

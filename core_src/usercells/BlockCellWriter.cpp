@@ -2,7 +2,9 @@
 
 #include "celllib/CellGroup.h"
 #include "celllib/LibCell.h"
+#include "foundation/AtomicFileWriter.h"
 #include "foundation/ProblemReporter.h"
+#include "foundation/RegularFile.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
@@ -12,7 +14,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -29,35 +30,30 @@ QString okText(const ProjectData* project)
 }
 
 // A new file written whole; an existing one is never touched.
-bool writeNewFile(const QString& path, const QString& text)
+bool writeNewFile(const QString& path, const QString& text, QString* reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.close();
-        file.remove();
+    // The name is taken first, so a file made meanwhile is not replaced.
+    QFile reserved(path);
+    if (!reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *reason = reserved.errorString();
         return false;
     }
-    return true;
+    reserved.close();
+    if (AtomicFileWriter::save(path, text.toUtf8(), reason))
+        return true;
+    QFile::remove(path);
+    return false;
 }
 
-// Appends in one piece; a failed write leaves the file as it was. `before`:
-// the size it had.
-bool appendToFile(const QString& path, const QString& text, qint64* before)
+// The file with `text` appended, replaced whole, so a failed write leaves it
+// as it was. `before`: its content before; `existed`: whether it was there.
+bool appendToFile(const QString& path, const QString& text, QByteArray* before, bool* existed, QString* reason)
 {
-    QFile file(path);
-    *before = -1;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    before->clear();
+    *existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    if (*existed && !readRegularFile(path, ProjectData::maxFileBytes, before, reason))
         return false;
-    *before = file.size();
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.resize(*before);
-        return false;
-    }
-    return true;
+    return AtomicFileWriter::save(path, *before + text.toUtf8(), reason);
 }
 
 } // namespace
@@ -143,8 +139,10 @@ bool BlockCellWriter::createCellWrapper(const LibCell* cell, const QString& type
     QString text;
     if (!wrapperText(cell, typedName, hdl, &text))
         return false;
-    if (!writeNewFile(path, text)) {
-        critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(path));
+    QString reason;
+    if (!writeNewFile(path, text, &reason)) {
+        critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(path) + QStringLiteral("<br>")
+                 + reason.toHtmlEscaped());
         return false;
     }
     if (hdl == Verilog) {
@@ -167,14 +165,10 @@ int BlockCellWriter::createVerilogModulesLib()
         critical((m ? m->InvalidSymbols1 : QStringLiteral("%1")).arg(bad.toHtmlEscaped()));
         return 1;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(path));
-        return 1;
-    }
-    file.write(text.toUtf8());
-    if (!file.commit())
-        critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(path));
+    QString reason;
+    if (!AtomicFileWriter::save(path, text.toUtf8(), &reason))
+        critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(path) + QStringLiteral("<br>")
+                 + reason.toHtmlEscaped());
     return 1;
 }
 
@@ -234,9 +228,12 @@ bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, con
     if (!wrapperText(builder.record(), typedName, hdl, &text))
         return false;
     const QString cellsFile = userCellFilePath();
-    qint64 before = -1;
-    if (!appendToFile(cellsFile, builder.command(), &before)) {
-        critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(cellsFile));
+    QByteArray before;
+    bool existed = false;
+    QString reason;
+    if (!appendToFile(cellsFile, builder.command(), &before, &existed, &reason)) {
+        critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(cellsFile) + QStringLiteral("<br>")
+                 + reason.toHtmlEscaped());
         return false;
     }
     const bool firstCell = project->cellsTclFile.isEmpty();
@@ -249,8 +246,9 @@ bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, con
     // No description without its wrapper.
     project->userCells.removeAll(record);
     delete record;
-    QFile(cellsFile).resize(before);
-    if (before == 0 && firstCell)
+    if (existed)
+        AtomicFileWriter::save(cellsFile, before);
+    else
         QFile::remove(cellsFile);
     if (firstCell)
         project->cellsTclFile.clear();

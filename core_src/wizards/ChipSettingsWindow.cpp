@@ -98,7 +98,9 @@ void ChipSettingsWindow::slotOk()
     const QString chip = chipSelect->getCurrentChip();
     if (chip.isEmpty())
         return;
-    if (!forNewProject) {
+    // Choosing a replacement chip for a project being opened changes no
+    // project here: the project takes the answer itself.
+    if (!forNewProject && !staticCall) {
         const int answer = messageBox(
             nullptr, QMessageBox::Question, localeData ? localeData->messages.Question : QStringLiteral("Question"),
             localeData ? localeData->messages.Question_AfterChangingTheChipRunSettingsWillBeResetToDefaultsContinue
@@ -109,7 +111,7 @@ void ChipSettingsWindow::slotOk()
             return;
     }
     forNewProject = false;
-    if (isForGui) {
+    if (isForGui && !staticCall) {
         if (ProjectBase* project = programData->getProjectData())
             project->setChip(chip);
     }
@@ -182,15 +184,17 @@ void ChipSettingsWindow::showEvent(QShowEvent* event)
 
 QString ChipSettingsWindow::showChipSettingsDialog()
 {
-    ChipSettingsWindow* dialog = chipSettings;
-    if (!dialog)
-        return QString();
-    QWidget* parent = dialog->parentWidget();
-    dialog->setParent(nullptr);
-    dialog->move(0, 0);
-    dialog->staticCall = true;
-    const int result = dialog->exec();
-    dialog->setParent(parent, Qt::Dialog);
-    dialog->staticCall = false;
-    return result == QDialog::Accepted ? dialog->chipSelect->getCurrentChip() : QString();
+    return chipSettings ? chipSettings->chooseChip() : QString();
+}
+
+QString ChipSettingsWindow::chooseChip()
+{
+    QWidget* parent = parentWidget();
+    setParent(nullptr);
+    move(0, 0);
+    staticCall = true;
+    const int result = exec();
+    setParent(parent, Qt::Dialog);
+    staticCall = false;
+    return result == QDialog::Accepted ? chipSelect->getCurrentChip() : QString();
 }

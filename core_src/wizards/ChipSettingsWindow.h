@@ -32,10 +32,13 @@ public:
     QPushButton* okButton() const { return btnOk; }
     QPushButton* cancelButton() const { return btnCancel; }
 
-    // Runs the most recently built dialog modally, without parent; the chip
-    // chosen, or "" when cancelled or when there is no dialog.
+    // Runs the most recently built dialog as chooseChip does; "" when there
+    // is no dialog.
     static QString showChipSettingsDialog();
-    QString chooseChip() override { return showChipSettingsDialog(); }
+    // Runs this dialog modally, without parent: the chip chosen, or "" when
+    // cancelled. Neither the open project nor its settings change (no
+    // question): the asking project applies the answer.
+    QString chooseChip() override;
 
     // The most recently constructed chip dialog.
     static ChipSettingsWindow* chipSettings;
@@ -71,5 +74,6 @@ private:
     QLabel* lInfo = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
+    // Running for chooseChip: OK only picks the chip.
     bool staticCall = false;
 };

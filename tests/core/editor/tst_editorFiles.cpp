@@ -4,6 +4,7 @@
 #include "editor/SCodeEditor.h"
 #include "TestSupport.h"
 #include "DialogTestSupport.h"
+#include "SaveFaultSupport.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -189,6 +190,25 @@ private slots:
         QVERIFY(QDir().mkpath(path("isdir.v")));
         QCOMPARE(editor.save(QString(), path("isdir.v")), QString());
         QVERIFY(QFileInfo(path("isdir.v")).isDir());
+    }
+
+    // A full disk, a read-only file or folder, a kill and a vanished folder:
+    // the file on disk stays whole and the box names it and the reason.
+    void savesUnderFaults()
+    {
+        QVERIFY(QDir().mkpath(path("faults")));
+        const QString file = path("faults/top.v");
+        writeBytes(file, "module top;\nendmodule\n");
+        SCodeEditor editor;
+        editor.openFile(file);
+        editor.append(QString("// a longer text than the file\n").repeated(100));
+        ScriptedDialogs dialogs;
+        SavedFileKind kind;
+        kind.path = file;
+        kind.save = [&] { return !editor.save().isEmpty(); };
+        kind.lastError = [&] { return dialogs.requests.isEmpty() ? QString() : dialogs.requests.last().text; };
+        const QStringList failures = saveFaultFailures(kind);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
     }
 
     void saveAsTakesTheHighlightingOfTheNewSuffix()

@@ -3,6 +3,7 @@
 // output), the Tcl procedure's words in a real interpreter, and yosys
 // running a script generated from the demo template.
 #include "FlowFixture.h"
+#include "SaveFaultSupport.h"
 
 #include "config/ChipPvt.h"
 #include "flow/ScSynthesisScriptGenerator.h"
@@ -204,12 +205,25 @@ TEST(ScriptTemplate, FileFailures)
 
     // The working folder is missing: the script cannot be written.
     ScSynthesisScriptGenerator generator(templ, f.data.get());
-    EXPECT_EQ(generator.generate({}, {}, false), QString());
+    const QString script = f.projectDir + "/synth_out/yosys_auto_script.sc";
+    EXPECT_EQ(errorOf([&] { generator.generate({}, {}, false); }),
+              "ERROR: cannot write the synthesis script " + script + ": No such file or directory");
 
     QDir().mkpath(f.projectDir + "/synth_out");
-    const QString script = generator.generate({}, {}, false);
-    EXPECT_EQ(script, f.projectDir + "/synth_out/yosys_auto_script.sc");
+    EXPECT_EQ(generator.generate({}, {}, false), script);
     EXPECT_EQ(ProjectFixture::read(script), "write " + f.projectDir + "/top.yosys.v\n");
+
+    // The save faults leave the script whole and name it and the reason.
+    QString error;
+    SavedFileKind kind;
+    kind.path = script;
+    kind.save = [&] {
+        error = errorOf([&] { generator.generate({}, {}, false); });
+        return error.isEmpty();
+    };
+    kind.lastError = [&] { return error; };
+    const QStringList failures = saveFaultFailures(kind);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
 
     // An unreadable template is an error; the earlier script stays as it was.
     f.tool()->default_script_template = f.path("missing.sc");

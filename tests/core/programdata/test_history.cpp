@@ -2,11 +2,14 @@
 #include "../config/ConfigFixture.h"
 #include "QtPrinters.h"
 #include "FileAccessSupport.h"
+#include "SaveFaultSupport.h"
 
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -299,6 +302,50 @@ TEST_F(History, FailedSaveIsReported)
     EXPECT_EQ(tree.reports.problems.at(0).title, "Error");
     EXPECT_TRUE(tree.reports.problems.at(0).text.startsWith("Unable to save the file: <br><b>" + file("gone/history.json")))
         << tree.reports.problems.at(0).text.toStdString();
+}
+
+TEST_F(History, SavesUnderFaults)
+{
+    HistoryData history(data.get(), file("history.json"));
+    for (int i = 0; i < 8; ++i)
+        history.addUnit(QStringLiteral("/projects/p%1/p%1.zkprj").arg(i), "X1");
+    SavedFileKind kind;
+    kind.path = file("history.json");
+    kind.save = [&] {
+        tree.reports.problems.clear();
+        history.save();
+        return tree.reports.problems.isEmpty();
+    };
+    kind.lastError = [&] { return tree.reports.problems.isEmpty() ? QString() : tree.reports.problems.last().text; };
+    kind.fullDiskBytes = 512;
+    const QStringList failures = saveFaultFailures(kind);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+// A FIFO or a folder in the file's place: named with its kind, never waited
+// on, never replaced; the history starts empty.
+TEST_F(History, FifoOrFolderInPlaceOfTheFile)
+{
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "folder");
+        const QString path = file(fifo ? "fifo/history.json" : "folder/history.json");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QDir().mkpath(path));
+        tree.reports.problems.clear();
+        HistoryData history(data.get(), path);
+        EXPECT_TRUE(history.getHistory().isEmpty());
+        history.addUnit("/a.zkprj", "X1");
+        ASSERT_EQ(tree.reports.problems.size(), 1);
+        EXPECT_EQ(tree.reports.problems.first().severity, Problem::Warning);
+        EXPECT_EQ(tree.reports.problems.first().text,
+                  "Can't read the file: <br><b>" + path + "</b><br>"
+                      + (fifo ? "Is a FIFO, not a regular file" : "Is a directory"));
+        EXPECT_FALSE(QFileInfo(path).isFile());
+        EXPECT_NE(QFileInfo(path).isDir(), fifo);
+    }
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString readText(const QString& path)
@@ -250,6 +252,90 @@ TEST(Startup, CellsMessageLibraryCheckAndASecondProgramsSteps)
     EXPECT_EQ(second.facts.value("windowStateFile"), tree.userDir() + "/win_state_p.ws");
     EXPECT_TRUE(QFileInfo(tree.userDir() + "/user_settings_p.cfg").isFile());
     EXPECT_FALSE(QFileInfo(tree.userDir() + "/user_settings.cfg").exists());
+}
+
+// A FIFO or a folder where a per-user file belongs: the program starts,
+// names the file, keeps the user's other settings and leaves the path alone.
+TEST(Startup, AFifoOrAFolderInPlaceOfAPerUserFile)
+{
+    for (const char* kind : {"FIFO", "folder"}) {
+        for (const char* name : {"history.json", "user_settings.cfg"}) {
+            SCOPED_TRACE(std::string(kind) + " " + name);
+            InstallTree tree;
+            tree.copyDemo();
+            tree.installProbe();
+            writeText(tree.userDir() + "/user_settings.cfg", "language=rus\napplicationStyle=Fusion\n");
+            writeText(tree.userDir() + "/history.json",
+                      "{\"projects\": [{\"path\": \"/p/demo.zkprj\", \"chip\": \"K1C100\"}]}");
+            const QString bad = tree.userDir() + "/" + name;
+            QFile::remove(bad);
+            if (QByteArray(kind) == "FIFO")
+                ASSERT_EQ(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+            else
+                ASSERT_TRUE(QDir().mkpath(bad));
+
+            const ProbeRun run = tree.run();
+            ASSERT_EQ(run.code, 0) << run.err.toStdString();
+            const QString reason = QByteArray(kind) == "FIFO" ? "Is a FIFO, not a regular file" : "Is a directory";
+            // The history's warning comes in the language the settings chose.
+            const QStringList named = run.dialogs().filter("<b>" + bad + "</b><br>" + reason);
+            EXPECT_EQ(named.size(), 1) << run.err.toStdString();
+            EXPECT_TRUE(named.value(0).startsWith(QByteArray(name) == "history.json"
+                                                      ? "0 Внимание | Не удается прочитать файл: <br><b>"
+                                                      : "0 Warning | Can't read the file: <br><b>"))
+                << run.err.toStdString();
+            if (QByteArray(name) == "history.json") {
+                EXPECT_EQ(run.facts.value("language"), "1");
+                EXPECT_EQ(run.facts.value("history"), "0");
+            } else {
+                EXPECT_EQ(run.facts.value("history"), "1");
+                EXPECT_EQ(run.facts.value("language"), "0");
+            }
+            const QFileInfo after(bad);
+            EXPECT_TRUE(QByteArray(kind) == "FIFO" ? after.isFile() == false && after.exists() : after.isDir());
+        }
+    }
+}
+
+// Broken installation files: a FIFO where an included configuration file or
+// the cell-defines file belongs is named and skipped; a configuration of
+// binary junk ends the start with a message. Nothing waits.
+TEST(Startup, MalformedConfigurationFiles)
+{
+    {
+        InstallTree tree;
+        tree.copyDemo();
+        tree.installProbe();
+        for (const char* name : {"tools.ini", "k1_cells.def"}) {
+            const QString path = tree.inst() + "/configs/" + name;
+            QFile::remove(path);
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        const ProbeRun run = tree.run();
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.dialogs().contains("0 Error | Can't read the file: <br><b>" + tree.inst()
+                                           + "/configs/tools.ini</b><br>Is a FIFO, not a regular file"))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("k1_cells.def:\\n" + tree.inst() + "/configs/k1_cells.def")) << run.err.toStdString();
+    }
+    {
+        InstallTree tree;
+        tree.copyDemo();
+        tree.installProbe();
+        QFile config(tree.inst() + "/configs/config.ini");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray junk(8192, '\0');
+        quint32 seed = 1;
+        for (char& byte : junk) {
+            seed = seed * 1103515245u + 12345u;
+            byte = char(seed >> 24);
+        }
+        config.write(junk);
+        config.close();
+        const ProbeRun run = tree.run();
+        EXPECT_EQ(run.code, 1) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains("FATAL 1")) << run.err.toStdString();
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/WidgetApplicationLook.h"
 
 #include "FileAccessSupport.h"
+#include "SaveFaultSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -271,6 +274,77 @@ private slots:
         data->saveWindowState(QByteArray("state"));
         QCOMPARE(tree->reports.problems.size(), 1);
         QVERIFY(tree->reports.problems.first().text.startsWith(QStringLiteral("Unable to save the file: ")));
+    }
+
+    void savesUnderFaults()
+    {
+        QString text = QStringLiteral("# mine\nlanguage=rus\n");
+        for (int i = 0; i < 20; ++i)
+            text += QStringLiteral("$tool(t%1).exec=/opt/tools/t%1/bin/run\n").arg(i);
+        writeText(settingsPath(), text);
+        UserData settings(settingsPath(), data.get());
+        settings.setOtherVar(QStringLiteral("extra"), QStringLiteral("1"));
+        SavedFileKind kind;
+        kind.path = settingsPath();
+        kind.save = [&] {
+            tree->reports.problems.clear();
+            settings.saveFile();
+            return tree->reports.problems.isEmpty();
+        };
+        kind.lastError = [&] {
+            return tree->reports.problems.isEmpty() ? QString() : tree->reports.problems.last().text;
+        };
+        kind.fullDiskBytes = 512;
+        const QStringList failures = saveFaultFailures(kind);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    }
+
+    // A program killed between creating the lock file and writing its owner
+    // leaves an empty lock file: the next save takes it over within the wait.
+    void emptyLockFileOfADeadProgram()
+    {
+        writeText(settingsPath(), QStringLiteral("language=rus\n"));
+        UserData settings(settingsPath(), data.get());
+        QFile lock(settingsPath() + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.setFileTime(QDateTime::currentDateTime().addSecs(-2), QFileDevice::FileModificationTime);
+        lock.close();
+        tree->reports.problems.clear();
+        settings.setOtherVar(QStringLiteral("extra"), QStringLiteral("1"));
+        settings.saveFile();
+        QVERIFY(tree->reports.problems.isEmpty());
+        QVERIFY(readText(settingsPath()).contains(QStringLiteral("extra")));
+        QVERIFY(!QFile::exists(lock.fileName()));
+    }
+
+    // A FIFO or a folder in the file's place: named with its kind, never
+    // waited on, never replaced; the settings in memory stay in use.
+    void fifoOrFolderInPlaceOfTheFile()
+    {
+        for (const bool fifo : {true, false}) {
+            QFile::remove(settingsPath());
+            if (fifo)
+                QCOMPARE(::mkfifo(QFile::encodeName(settingsPath()).constData(), 0600), 0);
+            else
+                QVERIFY(QDir().mkpath(settingsPath()));
+            tree->reports.problems.clear();
+            {
+                UserData settings(settingsPath(), data.get());
+                QCOMPARE(settings.getLanguage(), QStringLiteral("eng"));
+                settings.setLanguage(QStringLiteral("rus"));
+                QCOMPARE(settings.getLanguage(), QStringLiteral("rus"));
+            }
+            QCOMPARE(tree->reports.problems.size(), 1);
+            QCOMPARE(tree->reports.problems.first().severity, Problem::Warning);
+            QCOMPARE(tree->reports.problems.first().text,
+                     QStringLiteral("Can't read the file: <br><b>%1</b><br>%2")
+                         .arg(settingsPath(), fifo ? QStringLiteral("Is a FIFO, not a regular file")
+                                                   : QStringLiteral("Is a directory")));
+            QVERIFY(!QFileInfo(settingsPath()).isFile());
+            QVERIFY(QFileInfo(settingsPath()).isDir() != fifo);
+            QDir(settingsPath()).removeRecursively();
+            QFile::remove(settingsPath());
+        }
     }
 
     void applicationStyles()

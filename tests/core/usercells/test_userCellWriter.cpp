@@ -4,6 +4,7 @@
 #include "UserCellFixture.h"
 #include "QtPrinters.h"
 #include "../project/ProjectFixture.h"
+#include "SaveFaultSupport.h"
 
 #include "celllib/LinkWorkMode.h"
 #include "config/KelProjectChip.h"
@@ -89,6 +90,41 @@ TEST(UserCellWriter, AdderCellIsAppendedNeverTruncated)
     // The stub library and the wrappers compile together.
     const ToolRun iv = runTool("iverilog", {"-g2005", "-o", "/dev/null", "-s", "adder", "adder.v", "demo.ulib.v"}, w.f.tmp.path());
     EXPECT_EQ(iv.exitCode, 0) << iv.output.toStdString();
+}
+
+// The cell file is replaced whole with the new cell, so a failed write keeps
+// it byte for byte and adds no record; the stub library meets every fault.
+TEST(UserCellWriter, SavesUnderFaults)
+{
+    WriterFixture w;
+    AdderGroup g;
+    FakeChoice init(&g.init, 0, "1", {"INIT=1"});
+    ASSERT_TRUE(w.writer.createCell("adder", &g.group, {&init}, BlockCellWriter::Verilog, nullptr));
+    const QString cells = w.file("demo.ulib.tcl");
+    const QByteArray before = fileBytes(cells);
+    const QStringList entries = folderEntries(w.f.tmp.path());
+    FakeChoice init0(&g.init, 0, "0", {"INIT=0"});
+    {
+        FileSizeLimit full(rlim_t(before.size()));
+        EXPECT_FALSE(w.writer.createCell("adder2", &g.group, {&init0}, BlockCellWriter::Verilog, nullptr));
+    }
+    EXPECT_EQ(fileBytes(cells), before);
+    EXPECT_EQ(w.project->userCells.size(), 1);
+    EXPECT_EQ(folderEntries(w.f.tmp.path()), entries);
+    ASSERT_EQ(w.reports.problems.size(), 1);
+    EXPECT_EQ(w.reports.problems.last().text,
+              "Unable to create the file: <br><b>" + cells + "</b><br>" + systemText(EFBIG));
+
+    SavedFileKind kind;
+    kind.path = w.writer.stubLibraryPath();
+    kind.save = [&w] {
+        w.reports.problems.clear();
+        w.writer.createVerilogModulesLib();
+        return w.reports.problems.isEmpty();
+    };
+    kind.lastError = [&w] { return w.reports.problems.isEmpty() ? QString() : w.reports.problems.last().text; };
+    const QStringList failures = saveFaultFailures(kind);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
 }
 
 TEST(UserCellWriter, RefusedNamesWriteNothing)

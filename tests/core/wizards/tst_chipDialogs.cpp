@@ -203,21 +203,25 @@ void ChipDialogsTest::staticDialogReturnsChoiceOrNothing()
     QCOMPARE(ChipSettingsWindow::showChipSettingsDialog(), QString());
     QCOMPARE(dialog.parentWidget(), &parent);
 
+    // Choosing a replacement chip for a project being opened: no question,
+    // the open project keeps its chip, the asking project applies the answer.
+    const QString openChip = f.project()->getKelProjectChipData()->chip_name;
     QTimer::singleShot(0, [&] {
         dialog.setChip(QStringLiteral("X10"));
-        dialog.okButton()->click(); // the question: default answer 0 = Cancel
-        dialog.reject();
+        dialog.okButton()->click();
     });
-    QCOMPARE(ChipSettingsWindow::showChipSettingsDialog(), QString());
+    QCOMPARE(ChipSettingsWindow::showChipSettingsDialog(), QStringLiteral("X10"));
+    QVERIFY(dialogs.requests.isEmpty());
+    QCOMPARE(dialog.parentWidget(), &parent);
 
-    dialogs.defaultAnswer.result = 1;
     QTimer::singleShot(0, [&] {
         dialog.setChip(QStringLiteral("X10"));
         dialog.okButton()->click();
     });
     QCOMPARE(dialog.chooseChip(), QStringLiteral("X10"));
     QVERIFY(changed.isEmpty());
-    QCOMPARE(f.project()->getKelProjectChipData()->chip_name, QStringLiteral("X10"));
+    QVERIFY(dialogs.requests.isEmpty());
+    QCOMPARE(f.project()->getKelProjectChipData()->chip_name, openChip);
 }
 
 QTEST_MAIN(ChipDialogsTest)

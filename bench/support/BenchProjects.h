@@ -1,0 +1,58 @@
+#pragma once
+// Generated projects in the demo installation, shared by the benchmarks.
+
+#include "programdata/ProgramData.h"
+#include "project/ProjectData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+namespace bench {
+
+// A project of `files` Verilog files in `folder`, each its own module m<i>;
+// with `chain` each instantiates the next. The path of its project file, or
+// empty when it could not be written.
+inline QString generateProject(const QString& folder, int files, bool chain)
+{
+    QDir().mkpath(folder + QStringLiteral("/src"));
+    QByteArray project = QStringLiteral("project_name=big\nproject_directory=%1\nbackup_directory=%1/Backup\n"
+                                        "project_full_path=%1/big.zkprj\ncreation_date=12/17/26\n"
+                                        "creation_time=2:00:00 AM UTC\nlast_change_date=12/17/26\n"
+                                        "last_change_time=2:00:00 AM UTC\n")
+                             .arg(folder)
+                             .toUtf8();
+    for (int i = 0; i < files; ++i) {
+        const QString path = QStringLiteral("%1/src/m%2.v").arg(folder).arg(i);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        const QString body = chain && i + 1 < files ? QStringLiteral("  m%1 u(.a(a), .y(y));\n").arg(i + 1)
+                                                    : QStringLiteral("  assign y = a;\n");
+        file.write(QStringLiteral("module m%1(input a, output y);\n%2endmodule\n").arg(i).arg(body).toUtf8());
+        project += QStringLiteral("subdir_file={hdl, %1, work, active}\n").arg(path).toUtf8();
+    }
+    project += QStringLiteral("subdir_top={hdl, %1/src/m0.v, m0}\nsynthesis_tool=yosys\nflow=LIB\ntop_changed=0\n"
+                              "chip=K1C100\npvt=typ_V1.2_T25\nuser_synthesis_script_used=0\n")
+                   .arg(folder)
+                   .toUtf8();
+    QFile file(folder + QStringLiteral("/big.zkprj"));
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(project);
+    return file.fileName();
+}
+
+// The demo installation with the project model installed.
+inline std::unique_ptr<ProgramData> demoInstallation()
+{
+    const QString demo = QStringLiteral(TERRANT_SOURCE_DIR "/demo");
+    auto data = std::make_unique<ProgramData>(demo + QStringLiteral("/bin"));
+    data->readConfiguration(demo + QStringLiteral("/configs/config.ini"));
+    ProjectData::install(data.get());
+    return data;
+}
+
+} // namespace bench

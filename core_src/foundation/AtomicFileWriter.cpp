@@ -1,0 +1,307 @@
+#include "foundation/AtomicFileWriter.h"
+
+#include "foundation/RegularFile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBufferSize = 64 * 1024;
+constexpr int kMaxLinks = 40;
+
+// The file a path leads to: each symbolic link followed (a relative one
+// from its own folder); a dangling link gives the path it points to.
+QByteArray followLinks(QByteArray path)
+{
+    for (int depth = 0; depth < kMaxLinks; ++depth) {
+        struct stat info;
+        if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(path.constData(), buffer, sizeof buffer - 1);
+        if (length <= 0)
+            return path;
+        const QByteArray next(buffer, int(length));
+        if (next.startsWith('/')) {
+            path = next;
+        } else {
+            const int slash = path.lastIndexOf('/');
+            path = slash < 0 ? next : path.left(slash + 1) + next;
+        }
+    }
+    return path;
+}
+
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+        }
+    }
+    return 022;
+}
+
+bool haveProcFd()
+{
+    static const bool present = ::access("/proc/self/fd", X_OK) == 0;
+    return present;
+}
+
+int closeChecked(int fd)
+{
+    // On Linux the descriptor is gone even when close reports EINTR.
+    const int result = ::close(fd);
+    return result == 0 || errno == EINTR ? 0 : errno;
+}
+
+} // namespace
+
+AtomicFileWriter::AtomicFileWriter(const QString& path, Options options)
+    : path(path)
+    , options(options)
+{
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    cancel();
+}
+
+bool AtomicFileWriter::fail(int errnum)
+{
+    return fail(systemErrorText(errnum));
+}
+
+bool AtomicFileWriter::fail(const QString& reason)
+{
+    cancel();
+    error = reason;
+    failed = true;
+    return false;
+}
+
+void AtomicFileWriter::cancel()
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (!namedTemporary.isEmpty()) {
+        ::unlink(namedTemporary.constData());
+        namedTemporary.clear();
+    }
+    buffer.clear();
+}
+
+QByteArray AtomicFileWriter::temporaryName() const
+{
+    const quint64 token = QRandomGenerator::global()->generate64();
+    return folder + "/." + baseName + '.' + QByteArray::number(token, 36) + ".tmp";
+}
+
+bool AtomicFileWriter::open()
+{
+    cancel();
+    failed = false;
+    error.clear();
+    if (path.isEmpty())
+        return fail(ENOENT);
+    const bool replaceEntry = options.testFlag(ReplaceEntry);
+    const QByteArray resolved = replaceEntry ? QFile::encodeName(path) : followLinks(QFile::encodeName(path));
+    target = QFile::decodeName(resolved);
+    const int slash = resolved.lastIndexOf('/');
+    folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : resolved.left(slash);
+    baseName = resolved.mid(slash + 1);
+    if (baseName.isEmpty())
+        return fail(EISDIR);
+
+    struct stat info;
+    replacing = !replaceEntry && ::stat(resolved.constData(), &info) == 0;
+    if (replaceEntry) {
+        if (::lstat(resolved.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            return fail(EISDIR);
+    } else if (replacing) {
+        const QString problem = regularFileProblem(target);
+        if (!problem.isEmpty())
+            return fail(problem);
+        // A file the user made read-only stays as it is.
+        if (::faccessat(AT_FDCWD, resolved.constData(), W_OK, AT_EACCESS) != 0)
+            return fail(errno);
+        targetMode = info.st_mode & 07777;
+        targetOwner = info.st_uid;
+        targetGroup = info.st_gid;
+    } else if (errno != ENOENT) {
+        return fail(errno);
+    }
+
+    unnamed = false;
+    if (haveProcFd()) {
+        do {
+            fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0)
+            unnamed = true;
+        else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fail(errno);
+    }
+    if (!unnamed) {
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            const QByteArray name = temporaryName();
+            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                namedTemporary = name;
+            else if (errno != EEXIST && errno != EINTR)
+                return fail(errno);
+        }
+        if (fd < 0)
+            return fail(EEXIST);
+    }
+    const mode_t mode = modeGiven ? newMode : replacing ? targetMode : (0666 & ~currentUmask());
+    if ((!unnamed || replacing || modeGiven) && ::fchmod(fd, mode) != 0)
+        return fail(errno);
+    if (replacing && ::geteuid() == 0 && (targetOwner != ::geteuid() || targetGroup != ::getegid())) {
+        // Root saving a user's file leaves it the user's.
+        if (::fchown(fd, targetOwner, targetGroup) != 0) {
+            // Not fatal: the content matters more than the owner.
+        }
+    }
+    buffer.reserve(kBufferSize);
+    return true;
+}
+
+bool AtomicFileWriter::flushBuffer()
+{
+    const char* data = buffer.constData();
+    qint64 left = buffer.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        data += written;
+        left -= written;
+    }
+    buffer.clear();
+    return true;
+}
+
+bool AtomicFileWriter::write(const char* data, qint64 size)
+{
+    if (failed)
+        return false;
+    if (fd < 0)
+        return fail(EBADF);
+    while (size > 0) {
+        const qint64 room = kBufferSize - buffer.size();
+        const qint64 piece = qMin(room, size);
+        buffer.append(data, int(piece));
+        data += piece;
+        size -= piece;
+        if (buffer.size() >= kBufferSize && !flushBuffer())
+            return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::linkUnnamed(QByteArray* linked)
+{
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName();
+        if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0
+            || ::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            *linked = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
+bool AtomicFileWriter::commit()
+{
+    if (failed)
+        return false;
+    if (fd < 0)
+        return fail(EBADF);
+    if (!flushBuffer())
+        return false;
+    if (!options.testFlag(Unsynced) && ::fsync(fd) != 0)
+        return fail(errno);
+    if (unnamed) {
+        QByteArray linked;
+        if (!linkUnnamed(&linked))
+            return false;
+        namedTemporary = linked;
+    }
+    const int closeError = closeChecked(fd);
+    fd = -1;
+    if (closeError != 0)
+        return fail(closeError);
+    if (::rename(namedTemporary.constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(errno);
+    namedTemporary.clear();
+    if (!options.testFlag(Unsynced)) {
+        // The rename itself reaches the disk with the folder.
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return true;
+}
+
+bool AtomicFileWriter::save(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    AtomicFileWriter writer(path);
+    const bool saved = writer.open() && writer.write(bytes) && writer.commit();
+    if (!saved && reason)
+        *reason = writer.errorString();
+    return saved;
+}
+
+bool AtomicFileWriter::copy(const QString& source, const QString& target, Options options, QString* reason)
+{
+    QString problem;
+    QFile in;
+    if (!openRegularFile(in, source, &problem)) {
+        if (reason)
+            *reason = problem;
+        return false;
+    }
+    AtomicFileWriter writer(target, options);
+    struct stat info;
+    if (::fstat(in.handle(), &info) == 0)
+        writer.setMode(info.st_mode & 07777);
+    bool copied = writer.open();
+    char chunk[kBufferSize];
+    while (copied) {
+        const qint64 got = in.read(chunk, sizeof chunk);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            writer.fail(in.errorString());
+            copied = false;
+        } else {
+            copied = writer.write(chunk, got);
+        }
+    }
+    copied = copied && writer.commit();
+    if (!copied && reason)
+        *reason = writer.errorString();
+    return copied;
+}

@@ -1,0 +1,158 @@
+#include "foundation/RegularFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <limits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool isResource(const QString& path)
+{
+    return path.startsWith(QLatin1Char(':'));
+}
+
+// Why a file of this type cannot be read as a file; empty for a regular one.
+QString typeProblem(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return QString();
+    if (S_ISDIR(mode))
+        return systemErrorText(EISDIR);
+    if (S_ISFIFO(mode))
+        return QStringLiteral("Is a FIFO, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("Is a socket, not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("Is a device, not a regular file");
+    return QStringLiteral("Is not a regular file");
+}
+
+} // namespace
+
+QString systemErrorText(int errnum)
+{
+    char buffer[256];
+    // The GNU form returns the text, which need not be in the buffer.
+    const char* text = strerror_r(errnum, buffer, sizeof buffer);
+    return QString::fromLocal8Bit(text);
+}
+
+QString regularFileProblem(const QString& path)
+{
+    if (path.isEmpty())
+        return systemErrorText(ENOENT);
+    if (isResource(path))
+        return QFile::exists(path) ? QString() : systemErrorText(ENOENT);
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return systemErrorText(errno);
+    return typeProblem(info.st_mode);
+}
+
+namespace {
+
+// The descriptor of the regular file `path`, opened for reading, or -1 with
+// `*reason`. Checked before the open (opening some devices has effects of
+// its own) and again on the descriptor (the path may have changed since).
+// On a regular file O_NONBLOCK changes nothing, so it stays.
+int openChecked(const QString& path, QString* reason)
+{
+    QString problem = regularFileProblem(path);
+    if (!problem.isEmpty()) {
+        *reason = problem;
+        return -1;
+    }
+    int fd;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        *reason = systemErrorText(errno);
+        return -1;
+    }
+    struct stat info;
+    problem = ::fstat(fd, &info) != 0 ? systemErrorText(errno) : typeProblem(info.st_mode);
+    if (!problem.isEmpty()) {
+        ::close(fd);
+        *reason = problem;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool openRegularFile(QFile& file, const QString& path, QString* reason, QIODevice::OpenMode mode)
+{
+    mode |= QIODevice::ReadOnly;
+    if (isResource(path)) {
+        file.setFileName(path);
+        if (file.open(mode))
+            return true;
+        *reason = file.errorString();
+        return false;
+    }
+    const int fd = openChecked(path, reason);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        *reason = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason)
+{
+    bytes->clear();
+    // A QByteArray holds less than 2 GiB.
+    maxBytes = qMin<qint64>(maxBytes, std::numeric_limits<int>::max() - 1);
+    if (isResource(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *reason = file.errorString();
+            return false;
+        }
+        if (file.size() > maxBytes) {
+            *reason = systemErrorText(EFBIG);
+            return false;
+        }
+        *bytes = file.readAll();
+        return true;
+    }
+    const int fd = openChecked(path, reason);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && info.st_size > maxBytes) {
+        ::close(fd);
+        *reason = systemErrorText(EFBIG);
+        return false;
+    }
+    bytes->reserve(int(info.st_size));
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0)
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        // The file may grow while it is read.
+        const int error = got < 0 ? errno : bytes->size() + got > maxBytes ? EFBIG : 0;
+        if (error != 0) {
+            ::close(fd);
+            *reason = systemErrorText(error);
+            bytes->clear();
+            return false;
+        }
+        bytes->append(chunk, int(got));
+    }
+    ::close(fd);
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Opening files that a user or another file named. Such a path may name a
+// FIFO (opening it would wait for a writer), a device or a folder: these are
+// refused with a reason before anything reads them. Paths beginning with ":"
+// are Qt resources and opened as they are.
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+class QFile;
+
+// The system's text for an errno value ("No space left on device").
+QString systemErrorText(int errnum);
+
+// Empty when `path` names a regular file (links followed), else why not:
+// "No such file or directory", "Is a directory", "Is a FIFO, not a regular
+// file", ... A file that exists but cannot be read is not checked here.
+QString regularFileProblem(const QString& path);
+
+// Opens `path` for reading into `file` when it names a regular file; the
+// check and the open see the same file (a FIFO swapped in between is still
+// refused, without waiting for a writer). `mode` may add Text. The file is
+// opened from its descriptor, so file.fileName() is empty. On failure
+// `*reason` says why (system text) and `file` stays closed.
+bool openRegularFile(QFile& file, const QString& path, QString* reason,
+                     QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// The whole content of the regular file `path`, refused when it holds more
+// than `maxBytes` bytes ("File too large"). Checked as openRegularFile.
+bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason);

@@ -1,0 +1,266 @@
+// The save routine (AtomicFileWriter) under faults, and the open routine
+// (regular files only) on what may stand at a path instead of a file.
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/RegularFile.h"
+#include "foundation/utils.h"
+
+#include "SaveFaultSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+
+namespace {
+
+class FileRoutines : public ::testing::Test
+{
+protected:
+    QTemporaryDir tmp;
+    const QByteArray old = QByteArray("module top;\nendmodule\n").repeated(20);
+
+    QString path(const QString& name) const { return tmp.filePath(name); }
+
+    QString makeOld(const QString& name)
+    {
+        QDir().mkpath(QFileInfo(path(name)).absolutePath());
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        return path(name);
+    }
+};
+
+TEST_F(FileRoutines, SaveReplacesTheFileWholeKeepingItsModeAndLink)
+{
+    const QString real = makeOld("real/top.v");
+    ::chmod(QFile::encodeName(real).constData(), 0640);
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/top.v"), path("link.v")));
+    QString reason;
+    ASSERT_TRUE(AtomicFileWriter::save(path("link.v"), "new text\n", &reason)) << reason.toStdString();
+    EXPECT_TRUE(QFileInfo(path("link.v")).isSymLink());
+    EXPECT_EQ(fileBytes(real), "new text\n");
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(folderEntries(path("real")), QStringList{"top.v"});
+    EXPECT_EQ(folderEntries(tmp.path()), QStringList({"link.v", "real"}));
+
+    // A new file takes the usual mode (0666 less the umask).
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(AtomicFileWriter::save(path("fresh.txt"), "x"));
+    ::umask(mask);
+    ASSERT_EQ(::stat(QFile::encodeName(path("fresh.txt")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+// Each fault: the old file stays byte for byte, no temporary is left, and
+// the reason is the system's text.
+TEST_F(FileRoutines, FailedSavesKeepTheOldFileAndLeaveNothing)
+{
+    const QByteArray large = QByteArray("always @(posedge clk) q <= d;\n").repeated(40000);
+    struct Case {
+        const char* name;
+        std::function<void(const QString& target)> prepare;
+        bool asUser;
+        int errnum;
+    };
+    const QList<Case> cases = {
+        {"full disk", [](const QString&) {}, false, EFBIG},
+        {"read-only target",
+         [](const QString& target) {
+             AsOrdinaryUser::hand(QFileInfo(target).absolutePath(), 0777);
+             AsOrdinaryUser::hand(target, 0444);
+         },
+         true, EACCES},
+        {"read-only folder",
+         [](const QString& target) {
+             AsOrdinaryUser::hand(target, 0666);
+             AsOrdinaryUser::hand(QFileInfo(target).absolutePath(), 0555);
+         },
+         true, EACCES},
+        {"target is a folder", [](const QString& target) {
+             QFile::remove(target);
+             QDir().mkpath(target);
+         },
+         false, EISDIR},
+    };
+    AsOrdinaryUser::hand(tmp.path(), 0777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QString::fromLatin1(c.name).replace(' ', '_'));
+        const QString target = makeOld(QFileInfo(folder).fileName() + QStringLiteral("/top.v"));
+        c.prepare(target);
+        const QStringList before = folderEntries(folder);
+        QString reason;
+        bool saved;
+        if (c.errnum == EFBIG) {
+            FileSizeLimit limit(64 * 1024);
+            saved = AtomicFileWriter::save(target, large, &reason);
+        } else if (c.asUser) {
+            AsOrdinaryUser user;
+            saved = AtomicFileWriter::save(target, large, &reason);
+        } else {
+            saved = AtomicFileWriter::save(target, large, &reason);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(reason, systemText(c.errnum));
+        if (QFileInfo(target).isFile())
+            EXPECT_EQ(fileBytes(target), old);
+        EXPECT_EQ(folderEntries(folder), before);
+    }
+
+    // The folder of the target vanished: nothing is made, the reason says so.
+    const QString gone = path("gone/top.v");
+    QDir().mkpath(path("gone"));
+    QDir(path("gone")).removeRecursively();
+    QString reason;
+    EXPECT_FALSE(AtomicFileWriter::save(gone, old, &reason));
+    EXPECT_EQ(reason, systemText(ENOENT));
+    EXPECT_FALSE(QFileInfo::exists(path("gone")));
+}
+
+TEST_F(FileRoutines, KilledDuringALargeSaveLeavesTheOldFileAndNoTemporary)
+{
+    const QString target = makeOld("work/big.v");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        AtomicFileWriter writer(target);
+        if (!writer.open())
+            ::_exit(2);
+        const QByteArray chunk(1 << 20, 'x');
+        for (int i = 0;; ++i) {
+            if (!writer.write(chunk))
+                ::_exit(3);
+            if (i == 8 && ::write(ready[1], "r", 1) != 1)
+                ::_exit(4);
+        }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(fileBytes(target), old);
+    EXPECT_EQ(folderEntries(path("work")), QStringList{"big.v"});
+}
+
+// Two programs saving one file: it always holds one whole version.
+TEST_F(FileRoutines, TwoWritersNeverMixTheirContents)
+{
+    const QString target = makeOld("shared.zkprj");
+    const QByteArray a = QByteArray("a").repeated(300000);
+    const QByteArray b = QByteArray("b").repeated(200000);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int i = 0; i < 40; ++i)
+            if (!AtomicFileWriter::save(target, b))
+                ::_exit(1);
+        ::_exit(0);
+    }
+    int mixed = 0;
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_TRUE(AtomicFileWriter::save(target, a));
+        const QByteArray now = fileBytes(target);
+        if (now != a && now != b)
+            ++mixed;
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(folderEntries(tmp.path()), QStringList{"shared.zkprj"});
+}
+
+// What may stand where a file is expected: each refused at once, named.
+TEST_F(FileRoutines, OnlyRegularFilesAreOpened)
+{
+    const QString fifo = path("fifo.zkprj");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(path("folder.zkprj"));
+    const QString socketPath = path("socket");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const QString file = makeOld("top.v");
+
+    const QList<QPair<QString, QString>> cases = {
+        {fifo, "Is a FIFO, not a regular file"},
+        {path("folder.zkprj"), systemText(EISDIR)},
+        {"/dev/null", "Is a device, not a regular file"},
+        {socketPath, "Is a socket, not a regular file"},
+        {path("missing"), systemText(ENOENT)},
+        {QString(), systemText(ENOENT)},
+    };
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.toStdString());
+        EXPECT_EQ(regularFileProblem(c.first), c.second);
+        QFile opened;
+        QString reason;
+        EXPECT_FALSE(openRegularFile(opened, c.first, &reason));
+        EXPECT_EQ(reason, c.second);
+        EXPECT_FALSE(opened.isOpen());
+        QByteArray bytes;
+        EXPECT_FALSE(readRegularFile(c.first, 1 << 20, &bytes, &reason));
+        EXPECT_NE(isFileAccessible(c.first), 0);
+    }
+    EXPECT_LT(timer.elapsed(), 5000);
+    ::close(sock);
+
+    QFile opened;
+    QString reason;
+    ASSERT_TRUE(openRegularFile(opened, file, &reason, QIODevice::Text));
+    EXPECT_EQ(opened.readAll(), old);
+    QByteArray bytes;
+    EXPECT_TRUE(readRegularFile(file, old.size(), &bytes, &reason));
+    EXPECT_EQ(bytes, old);
+    EXPECT_FALSE(readRegularFile(file, old.size() - 1, &bytes, &reason));
+    EXPECT_EQ(reason, systemText(EFBIG));
+    EXPECT_FALSE(readRegularFile(QStringLiteral(":/no/such/resource"), 10, &bytes, &reason));
+}
+
+TEST(PathInside, LexicallyAndThroughLinks)
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath("proj");
+    QDir().mkpath(root + "/Backup");
+    QDir().mkpath(tmp.filePath("outside"));
+    QFile::link(tmp.filePath("outside"), root + "/away");
+    QFile::link(tmp.filePath("nowhere"), root + "/dangling");
+    const QList<QPair<QString, bool>> cases = {
+        {root + "/Backup", true},
+        {"Backup", true},
+        {"new/deeper", true},
+        {root, false},
+        {root + "/", false},
+        {root + "/..", false},
+        {"../outside", false},
+        {root + "/Backup/../../outside", false},
+        {root + "/away", false},
+        {root + "/away/sub", false},
+        {root + "/dangling", false},
+        {"/", false},
+        {tmp.filePath("proj2"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pathIsStrictlyInside(c.first, root), c.second) << c.first.toStdString();
+}
+
+} // namespace
