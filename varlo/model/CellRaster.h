@@ -15,12 +15,13 @@ class ChipModel;
 // covers texels: a texel whose centre lies in a cell takes the cell's state
 // colour, blended by its alpha; groups and cells in drawing order, later ones
 // on top. Only texels x1 <= x < x2, y1 <= y < y2 are painted, in bands of rows
-// handed to `band` (first row, rows, RGBA bytes of x2 - x1 texels a row),
-// which may paint more on them. Without a chip the bands hold only the
-// background.
+// handed in order to `band` (first row, rows, RGBA bytes of x2 - x1 texels
+// a row) on the calling thread. Bands are painted on worker threads, where
+// `paint` may paint more on each (it must only read shared data). Without a
+// chip the bands hold only the background (and what `paint` adds).
 using RasterBand = std::function<void(int, int, std::uint8_t*)>;
 void rasterCells(const ChipModel* chip, const GridBox& area, int width, int height, int x1, int y1, int x2, int y2,
-                 const QColor& background, const RasterBand& band);
+                 const QColor& background, const RasterBand& band, const RasterBand& paint = nullptr);
 inline void rasterCells(const ChipModel& chip, const GridBox& area, int width, int height, int x1, int y1, int x2,
                         int y2, const QColor& background, const RasterBand& band)
 {

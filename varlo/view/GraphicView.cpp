@@ -483,7 +483,6 @@ bool GraphicView::drawChipImage()
     if (detail == AutoDetail && (cellFramesShown() || texelsPerUnit * cam.unitsPerPixelX < 1))
         return false;
     prepareCells();
-
     const int key = (s.chipVisible ? 1 : 0) | (s.wiresVisible ? 2 : 0) | (s.wirePaintMode << 2);
     if (key != imageKey || (s.wiresVisible && renderer->outOfDate(s.wirePaintMode)))
         imageValid = false;
@@ -529,9 +528,10 @@ bool GraphicView::drawChipImage()
         imageValid = true;
         imageKey = key;
     }
-    // Queued writes of hidden cells still reach the buffers.
+    // The image shows the queued cells now; their buffers are written when
+    // cells are drawn directly again.
     for (CellsGroup* group : chip->groups())
-        group->flushCells();
+        group->flushCells(true);
 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, chipImage->textureId());
@@ -574,12 +574,14 @@ void GraphicView::rasterImage(int w, int h, int x1, int y1, int x2, int y2, bool
     const WireBatch& segments = wires ? renderer->batch(graphicScene->wireSystem()->wires, graphicScene->wirePaintMode,
                                                         chip->cellIndex()->grid())
                                       : noWires;
-    rasterCells(cells ? chip : nullptr, area, w, h, x1, y1, x2, y2,
-                clear, [&](int row, int rows, std::uint8_t* rgba) {
-                    rasterSegments(segments, wireColors.source, wireColors.drain, area, w, h, x1, row, x2, row + rows,
-                                   rgba);
-                    glTexSubImage2D(GL_TEXTURE_2D, 0, x1, row, x2 - x1, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-                });
+    rasterCells(
+        cells ? chip : nullptr, area, w, h, x1, y1, x2, y2, clear,
+        [&](int row, int rows, std::uint8_t* rgba) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x1, row, x2 - x1, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        },
+        [&](int row, int rows, std::uint8_t* rgba) {
+            rasterSegments(segments, wireColors.source, wireColors.drain, area, w, h, x1, row, x2, row + rows, rgba);
+        });
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
