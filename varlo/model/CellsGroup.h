@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPair>
@@ -91,9 +92,9 @@ public:
     qint32 fillColorFloats = 0;
     qint32 frameColorFloats = 0;
     QList<CellObject*> cells;
-    QMap<QString, CellObject*> byName;
-    QMap<QString, CellObject*> byText;
-    QMap<QString, CellObject*> byAlias;
+    QHash<QString, CellObject*> byName;
+    QHash<QString, CellObject*> byText;
+    QHash<QString, CellObject*> byAlias;
     QMap<QPair<int, int>, CellObject*> byIndex;
     qint32 minColumn = 0;
     qint32 minRow = 0;
