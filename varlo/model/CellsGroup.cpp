@@ -115,6 +115,8 @@ bool CellsGroup::adoptPrepared()
         cells[int(ordered ? order.order[k] : k)]->slot = unsigned(k);
     // Changes queued meanwhile stay queued: the next flush writes them.
     store(*floats);
+    if (wholeUploadPending)
+        upload(true, true);
     return true;
 }
 
@@ -133,6 +135,7 @@ void CellsGroup::store(const Floats& f)
 // `raised`: slices as a state change writes them (frame depth by state).
 void CellsGroup::upload(bool withState, bool raised)
 {
+    wholeUploadPending = false;
     for (CellObject* cell : dirty)
         cell->pendingWrite = false;
     dirty.clear();
@@ -162,14 +165,21 @@ void CellsGroup::updateCell(CellObject* cell)
     dirty.push_back(cell);
 }
 
-int CellsGroup::flushCells()
+int CellsGroup::flushCells(bool uploadLater)
 {
     const int n = int(dirty.size());
-    if (n == 0 || !buffers || !built)
+    if (!buffers || !built || (n == 0 && !wholeUploadPending))
         return 0;
     // Past a quarter of the group one upload is cheaper than the writes.
-    if (n > 64 && n > cells.size() / 4) {
-        upload(true, true);
+    if (wholeUploadPending || (n > 64 && n > cells.size() / 4)) {
+        if (!uploadLater) {
+            upload(true, true);
+            return n;
+        }
+        for (CellObject* cell : dirty)
+            cell->pendingWrite = false;
+        dirty.clear();
+        wholeUploadPending = true;
         return n;
     }
     for (CellObject* cell : dirty) {
@@ -246,6 +256,7 @@ void CellsGroup::clear()
     preparing = false;
     prepared.reset();
     dirty.clear();
+    wholeUploadPending = false;
     order = CellDrawOrder();
     ordered = false;
     byName.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPair>
@@ -59,8 +60,10 @@ public:
     // first rebuild or while the buffers are stale.
     void updateCell(CellObject* cell);
     // Writes the queued cells (all buffers at once when many are queued);
-    // the drawing side calls it once a frame. Returns the cells written.
-    int flushCells();
+    // the drawing side calls it once a frame. Returns the cells taken off
+    // the queue. With `uploadLater` (nothing drawn from the buffers this
+    // frame) the one upload for many cells waits for the next flush.
+    int flushCells(bool uploadLater = false);
     int pendingCells() const { return int(dirty.size()); }
     // The box around the queued cells; false when none is queued.
     bool pendingBounds(GridBox* box) const;
@@ -89,9 +92,9 @@ public:
     qint32 fillColorFloats = 0;
     qint32 frameColorFloats = 0;
     QList<CellObject*> cells;
-    QMap<QString, CellObject*> byName;
-    QMap<QString, CellObject*> byText;
-    QMap<QString, CellObject*> byAlias;
+    QHash<QString, CellObject*> byName;
+    QHash<QString, CellObject*> byText;
+    QHash<QString, CellObject*> byAlias;
     QMap<QPair<int, int>, CellObject*> byIndex;
     qint32 minColumn = 0;
     qint32 minRow = 0;
@@ -107,6 +110,7 @@ private:
     bool preparing = false;
     std::unique_ptr<Floats> prepared;
     std::vector<CellObject*> dirty;
+    bool wholeUploadPending = false;
     CellDrawOrder order;
     // The order the buffers were filled in is valid for drawing.
     bool ordered = false;

@@ -5,6 +5,7 @@
 #include "foundation/Rect.h"
 
 #include <QList>
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -93,7 +94,7 @@ private:
     CellColors cellColors;
     QStringList notEditable;
     QList<CellsGroup*> cellGroups;
-    QMap<QString, CellsGroup*> groupsByType;
+    QHash<QString, CellsGroup*> groupsByType;
     QMultiMap<QPair<int, int>, CellObject*> cellsByIndex;
     QStringList interchangeable;
     Rect rect;

@@ -74,14 +74,27 @@ void GlWireRenderer::releaseBuffers()
         if (m.vertices)
             glDeleteBuffers(2, names);
         m.vertices = m.colours = 0;
-        m.dirty = true;
+        m.uploaded = false;
     }
     view->endGl();
 }
 
-void GlWireRenderer::upload(ModeBuffers& m, const QList<Wire*>& wires, int mode, const BucketGrid& grid)
+const WireBatch& GlWireRenderer::batch(const QList<Wire*>& wires, int mode, const BucketGrid& grid)
 {
-    m.batch = wireBatch(wires, mode, grid);
+    static const WireBatch none;
+    if (mode != DirectPaint && mode != CenteredPaint)
+        return none;
+    ModeBuffers& m = modes[mode];
+    if (m.dirty) {
+        m.batch = wireBatch(wires, mode, grid);
+        m.dirty = false;
+        m.uploaded = false;
+    }
+    return m.batch;
+}
+
+void GlWireRenderer::upload(ModeBuffers& m)
+{
     std::vector<unsigned char> rgba;
     rgba.reserve(std::size_t(8 * m.batch.segments()));
     for (bool source : m.batch.source) {
@@ -101,9 +114,7 @@ void GlWireRenderer::upload(ModeBuffers& m, const QList<Wire*>& wires, int mode,
     glBindBuffer(GL_ARRAY_BUFFER, m.colours);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(rgba.size()), rgba.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    // The vertices live in the buffer now; the runs need only the order.
-    m.batch.xy = std::vector<float>();
-    m.dirty = false;
+    m.uploaded = true;
 }
 
 void GlWireRenderer::drawWires(const QList<Wire*>& wires, int mode, const BucketGrid& grid, const ViewRect& r)
@@ -116,10 +127,11 @@ void GlWireRenderer::drawWires(const QList<Wire*>& wires, int mode, const Bucket
         resolved = true;
     }
     ModeBuffers& m = modes[mode];
-    if (m.dirty)
-        upload(m, wires, mode, grid);
+    batch(wires, mode, grid);
     if (m.batch.segments() == 0)
         return;
+    if (!m.uploaded)
+        upload(m);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices);

@@ -14,8 +14,9 @@ class GraphicView;
 struct Line;
 struct ViewRect;
 
-// The wires in the view's context: one vertex buffer per paint mode,
-// rebuilt at the next paint after any wire changed and drawn by the bucket
+// The wires in the view's context: one vertex buffer per paint mode (its
+// segments kept on the CPU too), rebuilt at the next paint after any wire
+// changed and drawn by the bucket
 // runs a view rectangle reaches; immediate-mode lines for the highlighted,
 // hovered and dragged wires.
 class GlWireRenderer : public WireRenderer, protected QOpenGLFunctions
@@ -36,6 +37,9 @@ public:
     void drawWires(const QList<Wire*>& wires, int mode, const BucketGrid& grid, const ViewRect& rect);
     // Sends one line's colour and two vertices (inside glBegin(GL_LINES)).
     void drawLine(const Line& line, bool highlighted) const;
+    // The shown wires of `mode` as segments (built again after a change; no
+    // GL work), for painting them on the CPU.
+    const WireBatch& batch(const QList<Wire*>& wires, int mode, const BucketGrid& grid);
     bool outOfDate(int mode) const { return mode < 0 || mode > 1 || modes[mode].dirty; }
     // Segments drawn by the last drawWires call.
     int lastDrawnSegments() const { return drawnSegments; }
@@ -45,8 +49,9 @@ private:
         WireBatch batch;
         unsigned vertices = 0, colours = 0;
         bool dirty = true;
+        bool uploaded = false;
     };
-    void upload(ModeBuffers& m, const QList<Wire*>& wires, int mode, const BucketGrid& grid);
+    void upload(ModeBuffers& m);
     void releaseBuffers();
 
     GraphicView* view;

@@ -11,6 +11,7 @@
 #include "GlWireRenderer.h"
 #include "scene/GraphicScene.h"
 #include "scene/SceneHost.h"
+#include "scene/WireRaster.h"
 #include "locale/Locale.h"
 #include "ScenePainter.h"
 
@@ -19,7 +20,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
+#include <QOpenGLTexture>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -482,7 +483,6 @@ bool GraphicView::drawChipImage()
     if (detail == AutoDetail && (cellFramesShown() || texelsPerUnit * cam.unitsPerPixelX < 1))
         return false;
     prepareCells();
-
     const int key = (s.chipVisible ? 1 : 0) | (s.wiresVisible ? 2 : 0) | (s.wirePaintMode << 2);
     if (key != imageKey || (s.wiresVisible && renderer->outOfDate(s.wirePaintMode)))
         imageValid = false;
@@ -491,12 +491,13 @@ bool GraphicView::drawChipImage()
         chipImage.reset();
     if (!chipImage) {
         std::copy(area, area + 4, imageArea);
-        const double scale = texelsPerUnit;
-        // No depth buffer: everything in the image lies at depth 0 and is
-        // drawn in order, which is what the depth test would give.
-        chipImage = std::make_unique<QOpenGLFramebufferObject>(
-            std::max(1, int(std::ceil(cw * scale))), std::max(1, int(std::ceil(ch * scale))),
-            QOpenGLFramebufferObject::NoAttachment);
+        // Painted on the CPU: a plain texture, no framebuffer.
+        chipImage = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2D);
+        chipImage->setSize(std::max(1, int(std::ceil(cw * texelsPerUnit))), std::max(1, int(std::ceil(ch * texelsPerUnit))));
+        chipImage->setFormat(QOpenGLTexture::RGBA8_UNorm);
+        chipImage->setMipLevels(1);
+        chipImage->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
+        chipImage->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
         imageValid = false;
     }
     GridBox patch {};
@@ -514,48 +515,26 @@ bool GraphicView::drawChipImage()
     }
     if (!imageValid || patching) {
         const int w = chipImage->width(), h = chipImage->height();
-        chipImage->bind();
-        glViewport(0, 0, w, h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(chipRect.bottomLeft.x, chipRect.topRight.x, chipRect.bottomLeft.y, chipRect.topRight.y, 1.0, -1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        GridBox area {chipRect.bottomLeft.x, chipRect.bottomLeft.y, chipRect.topRight.x, chipRect.topRight.y};
+        int px1 = 0, py1 = 0, px2 = w, py2 = h;
         if (imageValid) {
-            // Only the changed cells' box, one texel wider, is drawn again.
+            // Only the changed cells' box, one texel wider, is painted again.
             const double sx = w / cw, sy = h / ch;
-            const int px1 = std::max(0, int(std::floor((patch.x1 - area.x1) * sx)) - 1);
-            const int py1 = std::max(0, int(std::floor((patch.y1 - area.y1) * sy)) - 1);
-            const int px2 = std::min(w, int(std::ceil((patch.x2 - area.x1) * sx)) + 1);
-            const int py2 = std::min(h, int(std::ceil((patch.y2 - area.y1) * sy)) + 1);
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(px1, py1, std::max(0, px2 - px1), std::max(0, py2 - py1));
-            area = GridBox {area.x1 + px1 / sx, area.y1 + py1 / sy, area.x1 + px2 / sx, area.y1 + py2 / sy};
+            px1 = std::max(0, int(std::floor((patch.x1 - chipRect.bottomLeft.x) * sx)) - 1);
+            py1 = std::max(0, int(std::floor((patch.y1 - chipRect.bottomLeft.y) * sy)) - 1);
+            px2 = std::min(w, int(std::ceil((patch.x2 - chipRect.bottomLeft.x) * sx)) + 1);
+            py2 = std::min(h, int(std::ceil((patch.y2 - chipRect.bottomLeft.y) * sy)) + 1);
         }
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (s.chipVisible)
-            rasterImageCells(w, h);
-        if (s.wiresVisible) {
-            ViewRect r;
-            r.left = area.x1;
-            r.bottom = area.y1;
-            r.right = area.x2;
-            r.top = area.y2;
-            renderer->drawWires(s.wireSystem()->wires, s.wirePaintMode, chip->cellIndex()->grid(), r);
-        }
-        glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-        applyProjection();
+        rasterImage(w, h, px1, py1, px2, py2, s.chipVisible, s.wiresVisible);
         imageValid = true;
         imageKey = key;
     }
-    // Queued writes of hidden cells still reach the buffers.
+    // The image shows the queued cells now; their buffers are written when
+    // cells are drawn directly again.
     for (CellsGroup* group : chip->groups())
-        group->flushCells();
+        group->flushCells(true);
 
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, chipImage->texture());
+    glBindTexture(GL_TEXTURE_2D, chipImage->textureId());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -581,30 +560,28 @@ bool GraphicView::drawChipImage()
     return true;
 }
 
-// The cells' fills painted on the CPU (far cheaper than as many quads
-// through the renderer) and written into the image's texture by bands,
-// inside the scissor box when one is set.
-void GraphicView::rasterImageCells(int w, int h)
+// The cells' fills and the shown wires painted on the CPU (far cheaper
+// than as many quads and lines through the renderer) and written into the
+// image's texture by bands, texels x1 <= x < x2, y1 <= y < y2.
+void GraphicView::rasterImage(int w, int h, int x1, int y1, int x2, int y2, bool cells, bool wires)
 {
     const Rect& c = chip->chipRect();
-    int x1 = 0, y1 = 0, x2 = w, y2 = h;
-    if (glIsEnabled(GL_SCISSOR_TEST)) {
-        GLint box[4];
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        x1 = box[0];
-        y1 = box[1];
-        x2 = box[0] + box[2];
-        y2 = box[1] + box[3];
-    }
-    GLfloat clear[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    glBindTexture(GL_TEXTURE_2D, chipImage->texture());
+    const QColor& clear = own.sceneBackground;
+    glBindTexture(GL_TEXTURE_2D, chipImage->textureId());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    rasterCells(*chip, GridBox {c.bottomLeft.x, c.bottomLeft.y, c.topRight.x, c.topRight.y}, w, h, x1, y1, x2, y2,
-                QColor::fromRgbF(clear[0], clear[1], clear[2], clear[3]),
-                [&](int row, int rows, const std::uint8_t* rgba) {
-                    glTexSubImage2D(GL_TEXTURE_2D, 0, x1, row, x2 - x1, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-                });
+    const GridBox area {c.bottomLeft.x, c.bottomLeft.y, c.topRight.x, c.topRight.y};
+    static const WireBatch noWires;
+    const WireBatch& segments = wires ? renderer->batch(graphicScene->wireSystem()->wires, graphicScene->wirePaintMode,
+                                                        chip->cellIndex()->grid())
+                                      : noWires;
+    rasterCells(
+        cells ? chip : nullptr, area, w, h, x1, y1, x2, y2, clear,
+        [&](int row, int rows, std::uint8_t* rgba) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x1, row, x2 - x1, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        },
+        [&](int row, int rows, std::uint8_t* rgba) {
+            rasterSegments(segments, wireColors.source, wireColors.drain, area, w, h, x1, row, x2, row + rows, rgba);
+        });
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

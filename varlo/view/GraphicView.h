@@ -21,7 +21,7 @@ class GlCellBuffers;
 class GlWireRenderer;
 class GraphicScene;
 class QFrame;
-class QOpenGLFramebufferObject;
+class QOpenGLTexture;
 class QLabel;
 class QMimeData;
 class SceneHost;
@@ -225,7 +225,7 @@ private:
     void prepareCells();
     // Cells of the rectangle from their buffers; queued cell writes first.
     void drawCellRuns(double x1, double y1, double x2, double y2, bool frames);
-    void rasterImageCells(int width, int height);
+    void rasterImage(int width, int height, int x1, int y1, int x2, int y2, bool cells, bool wires);
     double pixelsPerCell() const;
     void applyProjection();
     void ensureBuffers();
@@ -250,7 +250,7 @@ private:
     QFrame* sourceSwatch = nullptr;
     QFrame* drainSwatch = nullptr;
     void dropChipImage();
-    std::unique_ptr<QOpenGLFramebufferObject> chipImage;
+    std::unique_ptr<QOpenGLTexture> chipImage;
     double imageArea[4] = {0, 0, 0, 0};
     bool imageValid = false;
     int imageKey = -1;

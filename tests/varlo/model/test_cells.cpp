@@ -422,6 +422,32 @@ TEST(CellRaster, TexelCentresStateColoursAndBlending)
     chip.group("LE")->byName.value("b")->clearInstance();
 }
 
+// Bands painted on worker threads reach the caller in order, each with its
+// own rows: 1,300 rows are six bands, more than run at once.
+TEST(CellRaster, BandsArriveInOrderWithTheirOwnTexels)
+{
+    const int height = 1300;
+    std::vector<int> starts;
+    int bad = 0;
+    rasterCells(
+        nullptr, GridBox {0, 0, 3, 1300}, 3, height, 0, 0, 3, height, QColor(10, 20, 30),
+        [&](int row, int rows, const std::uint8_t* rgba) {
+            starts.push_back(row);
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < 3; ++x) {
+                    const std::uint8_t* p = rgba + (y * 3 + x) * 4;
+                    bad += p[0] != std::uint8_t(row + y) || p[1] != 20 || p[3] != 255;
+                }
+        },
+        [](int row, int rows, std::uint8_t* rgba) {
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < 3; ++x)
+                    rgba[(y * 3 + x) * 4] = std::uint8_t(row + y);
+        });
+    EXPECT_EQ(starts, (std::vector<int> {0, 256, 512, 768, 1024, 1280}));
+    EXPECT_EQ(bad, 0);
+}
+
 // Many queued changes become one upload with the state's frame depth.
 TEST(CellsGroup, ManyQueuedChangesAreOneUpload)
 {
@@ -438,6 +464,33 @@ TEST(CellsGroup, ManyQueuedChangesAreOneUpload)
     EXPECT_FLOAT_EQ(buffers.frameVertices[2], -0.2f);
     EXPECT_FLOAT_EQ(buffers.frameVertices[24 * 300 + 2], 0);
     EXPECT_EQ(group.pendingCells(), 0);
+    group.clear();
+}
+
+// A frame drawn from the chip image takes many queued changes off the queue
+// and leaves the one upload to the next direct flush, which still holds
+// them along with later changes.
+TEST(CellsGroup, ManyChangesUploadAtTheNextDirectFlush)
+{
+    CellsGroup group(nullptr);
+    for (int i = 0; i < 400; ++i)
+        group.addCell(makeCell(QString::number(i), float(i), 0, float(i) + 1, 1));
+    RecordingBuffers buffers;
+    group.setBuffers(&buffers);
+    group.rebuildBuffers(true);
+    for (int i = 0; i < 200; ++i)
+        group.cells[i]->setSelected(true);
+    EXPECT_EQ(group.flushCells(true), 200);
+    EXPECT_EQ(group.pendingCells(), 0);
+    EXPECT_FLOAT_EQ(buffers.frameVertices[2], 0);   // not uploaded yet
+    EXPECT_EQ(group.flushCells(true), 0);
+    EXPECT_FLOAT_EQ(buffers.frameVertices[2], 0);
+    group.cells[300]->setSelected(true);
+    EXPECT_EQ(group.flushCells(), 1);
+    EXPECT_TRUE(buffers.written.isEmpty());
+    EXPECT_FLOAT_EQ(buffers.frameVertices[2], -0.2f);
+    EXPECT_FLOAT_EQ(buffers.frameVertices[24 * 300 + 2], -0.2f);
+    EXPECT_EQ(group.flushCells(), 0);
     group.clear();
 }
 

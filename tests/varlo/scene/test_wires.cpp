@@ -2,12 +2,15 @@
 // by hand from the cell centres.
 #include "SceneFixture.h"
 #include "scene/WireBatch.h"
+#include "scene/WireRaster.h"
 #include "scene/WireSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -256,4 +259,42 @@ TEST_F(Wires, BatchRunsHoldEverySegmentInView)
     const auto far = batch.runs(500, 500, 600, 600);
     ASSERT_EQ(far.size(), 1u);
     EXPECT_EQ(far[0], std::make_pair(batch.sorted, batch.segments() - batch.sorted));
+}
+
+// Wires painted into the chip image: one texel per column along an x-major
+// line and per row along a y-major one, taken at texel centres as GL's
+// lines are; clipped to the band; blended by alpha. Texels worked out by
+// hand on an 8 x 8 image of one texel per unit.
+TEST(WireRaster, LinesCoverTexelCentresInTheBand)
+{
+    WireBatch b;
+    b.xy = {1, 2.5f, 5, 2.5f,      // horizontal source: columns 1-4, row 2
+            6.5f, 0, 6.5f, 3.2f,   // vertical drain: rows 0-2 (centre 3.5 past the end), column 6
+            0, 4, 4, 6};           // x-major: y at centres 4.25 4.75 5.25 5.75
+    b.source = {true, false, true};
+    const GridBox area {0, 0, 8, 8};
+    const QColor source(0, 200, 0), drain(200, 200, 0, 128);
+    auto paint = [&](int y1, int y2) {
+        std::vector<std::uint8_t> band(std::size_t(8 * (y2 - y1) * 4), 0);
+        rasterSegments(b, source, drain, area, 8, 8, 0, y1, 8, y2, band.data());
+        std::vector<std::string> rows;
+        for (int y = y1; y < y2; ++y) {
+            std::string row;
+            for (int x = 0; x < 8; ++x) {
+                const std::uint8_t* p = band.data() + (std::size_t(y - y1) * 8 + std::size_t(x)) * 4;
+                row += p[3] == 0 ? '.' : p[0] == 0 ? 'S' : 'd';
+                if (p[0] != 0 && p[3] != 0) {
+                    // Half-transparent drain over transparent black.
+                    EXPECT_EQ(p[0], 100);
+                    EXPECT_EQ(p[3], 64);
+                }
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const std::vector<std::string> whole {"......d.", "......d.", ".SSSS.d.", "........",
+                                          "SS......", "..SS....", "........", "........"};
+    EXPECT_EQ(paint(0, 8), whole);
+    EXPECT_EQ(paint(1, 5), std::vector<std::string>(whole.begin() + 1, whole.begin() + 5));
 }

@@ -297,6 +297,42 @@ private slots:
         const QImage patched = view.grabFramebuffer();
         QVERIFY(view.imageUsed());
         QVERIFY(near(patched, pixelOf(&view, later->rect->center.x, later->rect->center.y), filledColour));
+
+        // A wire painted into the image lies where direct drawing puts it:
+        // zoomed in until a texel spans about two pixels, every wire pixel
+        // drawn directly has the image's wire colour close by.
+        CellsGroup* le = chip.group("LE");
+        const QStringList pins {"x=w", "a=w", "a=w", "a=w"};
+        for (int k = 0; k < 4; ++k) {
+            insts.emplace_back(newInstance(QString("w%1").arg(k), {pins[k]}));
+            view.scene()->placeInstance(le->byName.value(QString("c%1_%2").arg(120 + k).arg(100 + k)),
+                                        insts.back().get(), true);
+        }
+        view.centerOn(QPointF(1215, 1015));
+        for (int i = 0; i < 8; ++i)
+            view.slotZoomIn();
+        const WireColors& wireColours = view.wires();
+        auto wirePixels = [&](const QImage& im) {
+            QVector<QPoint> out;
+            for (int y = 0; y < im.height(); ++y)
+                for (int x = 0; x < im.width(); ++x) {
+                    const QRgb p = at(im, QPoint(x, y));
+                    if (p == (wireColours.source.rgb() & 0xffffff) || p == (wireColours.drain.rgb() & 0xffffff))
+                        out.append(QPoint(x, y));
+                }
+            return out;
+        };
+        view.setLevelOfDetail(GraphicView::ImageDetail);
+        const QImage wiresImage = view.grabFramebuffer();
+        QVERIFY(view.imageUsed());
+        view.setLevelOfDetail(GraphicView::DirectDetail);
+        const QImage wiresDirect = view.grabFramebuffer();
+        const QVector<QPoint> drawn = wirePixels(wiresDirect), painted = wirePixels(wiresImage);
+        QVERIFY2(drawn.size() > 100 && painted.size() > 100, qPrintable(QString("%1 %2").arg(drawn.size()).arg(painted.size())));
+        for (const QPoint& p : drawn)
+            QVERIFY2(near(wiresImage, p, QColor(at(wiresDirect, p))), qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+        for (const QPoint& p : painted)
+            QVERIFY2(near(wiresDirect, p, QColor(at(wiresImage, p))), qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
         view.scene()->clearScene();
     }
 
