@@ -2,6 +2,7 @@
 // in a scratch folder with one source file. A load that succeeds is saved
 // and loaded again: the reloaded project must equal the saved one.
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,20 @@ QStringList projectState(const ProjectData* project, const ProgramData* data)
     return out;
 }
 
+// The project file's lines but the time of the last change: a reload that
+// reads a file back as it was does not write it again.
+QStringList fileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+        if (!line.startsWith(QLatin1String("last_change_")))
+            lines << line;
+    return lines;
+}
+
 void compare(const QStringList& saved, const QStringList& reloaded)
 {
     if (saved == reloaded)
@@ -139,11 +154,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ProjectData* project = ProjectData::of(model.get());
         if (project->load(path) == 0 && !project->save() && removeBackups(project)) {
             const QStringList saved = projectState(project, model.get());
+            const QStringList savedFile = fileLines(path);
             if (project->load(path) != 0) {
                 std::fprintf(stderr, "the saved project does not load again: %s\n", qPrintable(project->loadError()));
                 std::abort();
             }
             compare(saved, projectState(project, model.get()));
+            // Lines the model does not hold (kept unknown lines) come back too.
+            compare(savedFile, fileLines(path));
             project->findModuleDependencies();
             project->getHierarchyHdlList();
         }

@@ -48,15 +48,18 @@ void compare(const char* what, const QStringList& saved, const QStringList& read
     std::abort();
 }
 
-// Sets every value of `from` into `to`, which writes them.
-void copySettings(const UserData& from, UserData& to)
+// Sets the values of `from` into `to`, which writes them (every setter
+// saves: the fonts and the style only with `all`, saves being slow).
+void copySettings(const UserData& from, UserData& to, bool all)
 {
     for (const auto& pair : from.getOtherVarsList())
         to.setOtherVar(pair.first, pair.second);
-    to.setEditorFont(from.getEditorFont().toString());
-    to.setApplicationFont(from.getApplicationFont().toString());
-    to.setConsoleFont(from.getConsoleFont().toString());
-    to.setApplicationStyle(from.getApplicationStyle());
+    if (all) {
+        to.setEditorFont(from.getEditorFont().toString());
+        to.setApplicationFont(from.getApplicationFont().toString());
+        to.setConsoleFont(from.getConsoleFont().toString());
+        to.setApplicationStyle(from.getApplicationStyle());
+    }
     to.setDefaultProjectsDir(from.getDefaultProjectsDir());
     to.setLanguage(from.getLanguage());
 }
@@ -65,13 +68,13 @@ void settingsRoundTrip(const QString& path)
 {
     UserData settings(path, model.get());
     const QStringList read = settingsState(settings);
-    copySettings(settings, settings);
+    copySettings(settings, settings, false);
     compare("settings", read, settingsState(settings));
     compare("settings saved in place", read, settingsState(UserData(path, model.get())));
     const QString fresh = folder + QStringLiteral("/fresh.cfg");
     {
         UserData written(fresh, model.get());
-        copySettings(settings, written);
+        copySettings(settings, written, true);
     }
     if (QFileInfo(fresh).isFile())
         compare("settings saved in a new file", read, settingsState(UserData(fresh, model.get())));
