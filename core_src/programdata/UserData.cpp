@@ -238,9 +238,11 @@ void UserData::saveFile()
     }
     fileLines = onDisk;
     QVector<QPair<QString, QString>> values;
-    if (!language.isEmpty())
+    // An empty value is written once set, so that it reads back empty
+    // instead of as the default.
+    if (!language.isEmpty() || changedKeys.contains(kLanguage))
         values.append({kLanguage, language});
-    if (!defaultProjectsDir.isEmpty())
+    if (!defaultProjectsDir.isEmpty() || changedKeys.contains(kDefaultProjectsDir))
         values.append({kDefaultProjectsDir, defaultProjectsDir});
     values.append({kEditorFont, editorFont.toString()});
     values.append({kApplicationFont, applicationFont.toString()});

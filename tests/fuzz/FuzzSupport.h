@@ -61,7 +61,7 @@ inline void enterScratch(int* argc, char*** argv)
             word = absolute(word);
         } else {
             for (const std::string flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
-                                           "-merge_control_file=", "-features_dir=", "-data_flow_trace="})
+                                           "-merge_control_file=", "-features_dir=", "-data_flow_trace=", "-keep="})
                 if (word.rfind(flag, 0) == 0)
                     word = flag + absolute(word.substr(flag.size()));
             artifacts = artifacts || word.rfind("-artifact_prefix=", 0) == 0 || word.rfind("-exact_artifact_path=", 0) == 0;

@@ -1,10 +1,11 @@
 // The fuzz harness as a plain program: feeds every file named, and every
 // file of every folder named (in name order), to the harness once.
-//   replay_<harness> [-mutate=N] [-seed=S] [-watch=DIR]... FILE_OR_FOLDER...
+//   replay_<harness> [-mutate=N] [-seed=S] [-watch=DIR]... [-keep=FILE] FILE_OR_FOLDER...
 // With -mutate, N more inputs follow, each a seed changed by a few random
 // edits (deterministic for a given -seed): bytes flipped, inserted, deleted or
 // copied, parts of two seeds joined, and words that readers treat specially
-// put in, among them paths that lead to each -watch folder. Names each file
+// put in, among them paths that lead to each -watch folder; -keep writes each
+// changed input to FILE before it runs, so a failing one is left there. Names each file
 // input before it runs, and prints "replayed N inputs" when all came back.
 #include <algorithm>
 #include <cstddef>
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
     std::vector<std::string> watched;
     long mutations = 0;
     unsigned seed = 1;
+    std::string keep;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word.rfind("-mutate=", 0) == 0) {
@@ -142,6 +144,10 @@ int main(int argc, char** argv)
         }
         if (word.rfind("-seed=", 0) == 0) {
             seed = static_cast<unsigned>(std::atol(word.c_str() + 6));
+            continue;
+        }
+        if (word.rfind("-keep=", 0) == 0) {
+            keep = word.substr(6);
             continue;
         }
         if (word.rfind("-watch=", 0) == 0) {
@@ -182,6 +188,8 @@ int main(int argc, char** argv)
         Mutator mutator(std::move(seeds), watched, seed);
         for (long i = 0; i < mutations; ++i) {
             const std::string bytes = mutator.next();
+            if (!keep.empty())
+                std::ofstream(keep, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
             ++count;
         }

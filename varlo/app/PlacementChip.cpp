@@ -202,26 +202,12 @@ void Placement_GUI::applyExtMapFile()
         return;
     }
     for (int i = 0; i + 1 < count; i += 2)
-        applyExtMapEntry(QString::fromUtf8(Tcl_GetString(elements[i])), QString::fromUtf8(Tcl_GetString(elements[i + 1])));
+        chipCells.addExternalName(QString::fromUtf8(Tcl_GetString(elements[i])), QString::fromUtf8(Tcl_GetString(elements[i + 1])));
     Tcl_DecrRefCount(pairs);
     Tcl_ResetResult(interp);
     if (pinPlanner())
         loadStandardLibraries();
     finishChipLoading();
-}
-
-void Placement_GUI::applyExtMapEntry(const QString& cellName, const QString& externalName)
-{
-    for (CellsGroup* group : chipCells.groups()) {
-        CellObject* cell = group->byName.value(cellName);
-        if (!cell)
-            continue;
-        const QString oldText = cell->data->displayText;
-        const QStringList oldAliases = cell->data->aliases;
-        cell->data->addAlias(externalName);
-        group->setCellAliases(oldText, oldAliases, cell->data->displayText);
-        return;
-    }
 }
 
 void Placement_GUI::finishChipLoading()

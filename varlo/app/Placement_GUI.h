@@ -91,8 +91,6 @@ public:
     void finishChipPlaceLoading();
     void applyExtMapFile();
     void finishPlacementLoading();
-    // Gives the cell of that name (first group holding it) one more alias.
-    void applyExtMapEntry(const QString& cellName, const QString& externalName);
     // End steps.
     void finishLoading();
     void finishCircuitLoading();

@@ -39,6 +39,20 @@ void ChipModel::reset()
     clearCells();
 }
 
+void ChipModel::addExternalName(const QString& cellName, const QString& externalName)
+{
+    for (CellsGroup* group : cellGroups) {
+        CellObject* cell = group->byName.value(cellName);
+        if (!cell)
+            continue;
+        const QString oldText = cell->data->displayText;
+        const QStringList oldAliases = cell->data->aliases;
+        cell->data->addAlias(externalName);
+        group->setCellAliases(oldText, oldAliases, cell->data->displayText);
+        return;
+    }
+}
+
 void ChipModel::clearCells()
 {
     dropGeometryJob();

@@ -52,6 +52,9 @@ public:
     // Adds a built cell to the group of its type; a cell whose name its group
     // already holds is deleted and false returned.
     bool addCell(CellObject* cell);
+    // Adds an external name (of the chip's ext map) to the first cell of
+    // that name; nothing when there is none.
+    void addExternalName(const QString& cellName, const QString& externalName);
     // Builds the spatial index over the chip rectangle. A cell added later
     // makes the index stale; the next query rebuilds it.
     void buildCellIndex();

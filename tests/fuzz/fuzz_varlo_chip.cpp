@@ -1,0 +1,95 @@
+// Varlo's chip files: the index, place and ext-map files of a chip (parts
+// separated by lines "----") evaluated with Varlo's chip commands into a
+// chip model, as opening a chip does; then the cell index and geometry are
+// built, the external names applied and the cells looked up.
+#include <cstdio>
+#include <cstdlib>
+
+#include "commands/ChipCommandHost.h"
+#include "commands/VarloCommands.h"
+#include "CoreFuzzSupport.h"
+#include "foundation/Rect.h"
+#include "model/CellObject.h"
+#include "model/ChipModel.h"
+#include "model/ChipReporter.h"
+
+namespace {
+
+struct Host : ChipCommandHost, ChipReporter {
+    ChipModel model{this};
+
+    Host() : ChipCommandHost(&model) {}
+    void messageToConsole(const QString&) override {}
+    void clearConsole(bool) override {}
+    void message(const QString&) override {}
+    void loadingText(const QString&) override {}
+};
+
+Host* host = nullptr;
+
+bool evaluate(Tcl_Interp* interp, const std::string& script)
+{
+    fuzz::renewCommandLimit(interp);
+    const bool ok = Tcl_EvalEx(interp, script.c_str(), int(script.size()), TCL_EVAL_GLOBAL) == TCL_OK;
+    Tcl_ResetResult(interp);
+    return ok;
+}
+
+void applyExtMap(Tcl_Interp* interp)
+{
+    if (Tcl_Eval(interp, "array get ZkExtMap") != TCL_OK)
+        return;
+    Tcl_Obj* pairs = Tcl_GetObjResult(interp);
+    Tcl_IncrRefCount(pairs);
+    int count = 0;
+    Tcl_Obj** elements = nullptr;
+    if (Tcl_ListObjGetElements(interp, pairs, &count, &elements) == TCL_OK)
+        for (int i = 0; i + 1 < count; i += 2)
+            host->model.addExternalName(QString::fromUtf8(Tcl_GetString(elements[i])),
+                                        QString::fromUtf8(Tcl_GetString(elements[i + 1])));
+    Tcl_DecrRefCount(pairs);
+    Tcl_ResetResult(interp);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz::coreInit(argc, argv);
+    host = new Host;
+    registerVarloCommands(host);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    Tcl_Interp* interp = fuzz::coreInterp();
+    Tcl_UnsetVar(interp, "ZkExtMap", TCL_GLOBAL_ONLY);
+    ChipModel& model = host->model;
+    model.reset();
+    const std::vector<std::string> parts = fuzz::splitParts(input, "----");
+    // The index file, then (when it loaded) the place file; the ext map
+    // also after a failed place file.
+    if (!evaluate(interp, parts[0]))
+        return 0;
+    if (parts.size() > 1 && evaluate(interp, parts[1]))
+        model.prepareGeometry();
+    if (parts.size() > 2) {
+        evaluate(interp, parts[2]);
+        applyExtMap(interp);
+    }
+    model.takeGeometry(true);
+    // Lookups over the chip and around it, and every grid position.
+    const Rect& rect = model.chipRect();
+    for (int i = 0; i <= 4; ++i) {
+        const double x = rect.getBottomLeft().x + rect.width() * i / 4.0;
+        const double y = rect.getBottomLeft().y + rect.height() * i / 4.0;
+        if (CellObject* cell = model.cellAt(x, y))
+            (void)cell->data;
+    }
+    const int found = model.cellsIn(rect).size();
+    if (std::getenv("FUZZ_VERBOSE"))
+        std::fprintf(stderr, "%d cells, %d in the chip rectangle\n", model.cellCount(), found);
+    return 0;
+}
