@@ -364,12 +364,8 @@ void Placement_GUI::refreshWiresAfterLoad()
     emit signalSetMovieWidgetText(currentFileType, loadedElementCount, QStringLiteral("\n(Finished)"));
     scene()->rebuildWires();
     scene()->clearActionStack();
+    // Wires the dock has unchecked stay hidden.
     wiresDockWidget->applyCheckStates();
-    // A test may hand its own check states.
-    if (wireChecks) {
-        for (const QPair<QString, bool>& check : wireChecks())
-            scene()->setWireChecked(check.first, check.second);
-    }
     graphicView->update();
     finishLoading();
 }

@@ -113,10 +113,6 @@ public:
     bool writeInoutFile(const QString& path);
     bool writeMacroFile(const QString& path);
     void setFileClock(FileClock clock) { fileClock = std::move(clock); }
-    // The wires dock's check state of each wire name, applied to the wires
-    // rebuilt after every load (no dock: every wire stays as it is).
-    using WireChecks = std::function<QList<QPair<QString, bool>>()>;
-    void setWireChecks(WireChecks checks) { wireChecks = std::move(checks); }
     OpenFilesWidget* openFilesDialog() const { return openFilesWidget; }
     const QStringList& hdlFileList() const { return hdlFiles; }
 
@@ -354,7 +350,6 @@ private:
     MovieWidget* movieWidget = nullptr;
     OpenFilesWidget* openFilesWidget = nullptr;
     FileClock fileClock = systemFileClock();
-    WireChecks wireChecks;
     QStatusBar* statusBarWidget = nullptr;
     VarloActions* actionSet = nullptr;
     CircuitTreeDock* circuitDockWidget = nullptr;

@@ -12,6 +12,7 @@
 #include "scene/GraphicScene.h"
 #include "tclfiles/FileHeader.h"
 #include "view/GraphicView.h"
+#include "varlopanels/WiresDock.h"
 #include "placement/InstanceData.h"
 #include "placement/InstanceLibData.h"
 
@@ -261,15 +262,17 @@ private slots:
     // are shown.
     void wiresKeepTheirChecksAfterALoad()
     {
-        window->setWireChecks([] {
-            return QList<QPair<QString, bool>>{{"n2", false}, {"n3", true}};
-        });
+        // Uncheck n2 in the dock as a user does.
+        QTreeWidgetItem* wireRows = window->wiresDock()->topItem();
+        for (int i = 0; i < wireRows->childCount(); ++i)
+            if (wireRows->child(i)->text(0) == "n2")
+                wireRows->child(i)->setCheckState(0, Qt::Unchecked);
         window->loadTclFile(dir.filePath("out.place.tcl"), TCL_FILE_PLACEMENT);
         WireSystem* wires = window->scene()->wireSystem();
         QVERIFY(wires->wireByName("n2"));
         QVERIFY(!wires->wireByName("n2")->shown);
         QVERIFY(wires->wireByName("n3")->shown);
-        window->setWireChecks({});
+        wireRows->setCheckState(0, Qt::Checked);
     }
 
     // A work-mode change drops the circuit, its library data and the
