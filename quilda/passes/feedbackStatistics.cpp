@@ -17,6 +17,12 @@ void countFeedbacks(QuildaApi* api)
     // Views of the ports' own wire names: nothing is renamed while counting.
     std::vector<const char*> names;
     std::unordered_set<std::string_view> seen;
+    std::size_t pins = 0;
+    for (const CellInstance& e : api->elements)
+        pins += e.inputs->count + e.outputs->count;
+    pins += api->ioElements.size();
+    names.reserve(pins);
+    seen.reserve(pins);
     auto collect = [&](const clist_io* pins) {
         for (const CellPort* p = pins->head; p; p = p->next) {
             const char* name = p->wireName ? p->wireName : "";
