@@ -223,7 +223,7 @@ int sm_put(strmap* map, const char* key, void* value)
     }
     if (!value)
         return 0;
-    if (!slot->record && (map->slotsUsed + 1) * 2 > map->slotCount) {
+    if (!slot->record && (map->slotsUsed + 1) * 4 > map->slotCount * 3) { // at most 3/4 full
         if (!growSlots(map))
             return 0; // the value is the caller's: it is not freed
         slot = findSlot(map, key, h);
