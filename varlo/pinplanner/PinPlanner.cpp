@@ -132,7 +132,7 @@ QList<PinPlanner::TreeRecord> PinPlanner::treeRecords() const
     for (const HdlInstance* record : hdlInstances) {
         TreeRecord row;
         row.name = record->name;
-        row.cellType = record->cellType;
+        row.cellType = record->instance ? record->instance->cellType : record->cellType;
         row.instance = record->instance;
         if (const auto* port = dynamic_cast<const ModulePort*>(record))
             row.portType = port->type;

@@ -139,6 +139,11 @@ void ActionStack::redo()
             scene->placeInstance(item.cell, item.instance, false);
         break;
     case ActionRecord::PasteMap:
+        // The cells the edit emptied (occupants and the moved instances'
+        // own cells) are emptied again before the instances go back on.
+        for (const ActionItem& item : r.before)
+            if (item.cell && item.cell->instance == item.instance)
+                scene->removeInstance(item.cell, false);
         for (const ActionItem& item : r.after) {
             if (item.cell && item.cell->instance)
                 scene->removeInstance(item.cell, false);

@@ -18,6 +18,10 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "ComboBoxSupport.h"
+
+using namespace ComboBoxSupport;
+
 namespace {
 
 // Redirects the rows as the window does.
@@ -30,40 +34,6 @@ public:
         item->showInstance(instance);
     }
 };
-
-QStringList entries(const QComboBox* box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
-// Opens the box's list, moves to `text` with the arrow keys and takes it
-// with Return.
-void choose(QComboBox* box, const QString& text)
-{
-    const int wanted = box->findText(text);
-    QVERIFY2(wanted >= 0, qPrintable(text + " not in " + entries(box).join('|')));
-    box->setFocus();
-    box->showPopup();
-    QAbstractItemView* list = box->view();
-    QTRY_VERIFY(list->isVisible());
-    while (list->currentIndex().row() != wanted)
-        QTest::keyClick(list, list->currentIndex().row() < wanted ? Qt::Key_Down : Qt::Key_Up);
-    QTest::keyClick(list, Qt::Key_Return);
-    QTRY_VERIFY(!list->isVisible());
-}
-
-// Types into the cell box and presses Enter.
-void typeCell(CellComboBox* box, const QString& text)
-{
-    box->setFocus();
-    box->lineEdit()->selectAll();
-    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
-    QTest::keyClicks(box->lineEdit(), text);
-    QTest::keyClick(box->lineEdit(), Qt::Key_Enter);
-}
 
 } // namespace
 
@@ -161,13 +131,13 @@ private slots:
     {
         IOTreeWidgetItem* row = w->row(a);
         CellComboBox* box = row->cellBox();
-        typeCell(box, "[P2]");
+        type(box, "[P2]");
         QCOMPARE(a->currentCell, p2);
         QCOMPARE(records(), 1);
         QCOMPARE(row->iconKind(), CircuitTreeItem::Placed);
         QCOMPARE(row->cell, p2);
 
-        typeCell(box, "[ZZ]");
+        type(box, "[ZZ]");
         QCOMPARE(box->currentText(), QString("[P2]"));
         QCOMPARE(a->currentCell, p2);
         QCOMPARE(records(), 1);
@@ -194,7 +164,7 @@ private slots:
         QCOMPARE(box->currentText(), QString("[P1]"));
 
         // The empty entry unmaps.
-        typeCell(box, "");
+        type(box, "");
         QVERIFY(!a->currentCell);
         QCOMPARE(records(), 3);
         QCOMPARE(row->iconKind(), CircuitTreeItem::NotPlaced);
@@ -205,7 +175,7 @@ private slots:
 
         // A mapping the window refuses leaves the row on no cell.
         w->refuse = true;
-        typeCell(w->row(y)->cellBox(), "[P2]");
+        type(w->row(y)->cellBox(), "[P2]");
         QVERIFY(!y->currentCell);
         QCOMPARE(w->row(y)->cellBox()->currentIndex(), 0);
     }
@@ -215,7 +185,7 @@ private slots:
     void choosingACellGroup()
     {
         IOTreeWidgetItem* row = w->row(a);
-        typeCell(row->cellBox(), "[P2]");
+        type(row->cellBox(), "[P2]");
         QCOMPARE(records(), 1);
         choose(row->libTypeBox(), "IOB");
         QCOMPARE(a->libData, ibufb);
@@ -227,7 +197,7 @@ private slots:
         QCOMPARE(entries(row->typeBox()), QStringList{"IBUFB"});
         QCOMPARE(entries(row->portBox()), QStringList{"IP"});
         QCOMPARE(row->iconKind(), CircuitTreeItem::NotPlaced);
-        typeCell(row->cellBox(), "[Q1]");
+        type(row->cellBox(), "[Q1]");
         QCOMPARE(a->currentCell, q1);
 
         w->scene.undo();
@@ -250,7 +220,7 @@ private slots:
     void choosingALibraryCellAndAPin()
     {
         IOTreeWidgetItem* row = w->row(a);
-        typeCell(row->cellBox(), "[P1]");
+        type(row->cellBox(), "[P1]");
         choose(row->typeBox(), "DIFF");
         QCOMPARE(a->type, QString("DIFF"));
         QCOMPARE(a->currentCell, p1);
@@ -293,7 +263,7 @@ private slots:
             QCOMPARE(row->iconKind(), CircuitTreeItem::Placed);
         }
         // Moving the united instance from one row updates the other.
-        typeCell(w->row(b)->cellBox(), "[P2]");
+        type(w->row(b)->cellBox(), "[P2]");
         QCOMPARE(united->currentCell, p2);
         QCOMPARE(w->row(a)->cellBox()->currentText(), QString("[P2]"));
 
