@@ -28,7 +28,7 @@ struct wire
     float growthFactor;         // full tables grow by this factor
     std::int32_t driverPort;    // index of the driving port in the driver's outputs
     std::int32_t* loadPorts;    // per load: index of its input port in its inputs
-    void* loadKeys;             // owned; (load, port) set of a wire with many loads, else null
+    void* loadKeys;             // owned; index of a wire with many loads ((load, port) set, positions, holes), else null
 
     // The operations, called as w->op(w, ...); they take no room in the wire.
     void set_name(wire* self, const char* name);
