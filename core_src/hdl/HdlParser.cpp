@@ -23,8 +23,10 @@ bool HdlParser::readSource(QString* text) const
     // A FIFO or a folder named as a source is refused, never waited on.
     QByteArray bytes;
     QString reason;
+    readOk = false;
     if (filepath.isEmpty() || !readRegularFile(filepath, std::numeric_limits<int>::max(), &bytes, &reason))
         return false;
+    readOk = true;
     // As a text-mode read: no carriage returns.
     bytes.replace("\r", "");
     const int nul = bytes.indexOf('\0');

@@ -30,6 +30,8 @@ public:
     virtual HDLFileData* parseFile(ModulesHash& modulesHashMap, HDLFileData* data) = 0;
 
     const QString& path() const { return filepath; }
+    // Whether parseFile could read the file (false before it ran).
+    bool sourceRead() const { return readOk; }
 
     // Drops `record`'s units before it is parsed again or deleted: every unit
     // of its defining lists loses its file links to the record and leaves
@@ -49,4 +51,7 @@ protected:
     bool readSource(QString* text) const;
 
     const QString filepath;
+
+private:
+    mutable bool readOk = false;
 };

@@ -46,12 +46,13 @@ QString lastComponent(const QString& path)
 // The parts of a braced list value: braces removed, split at commas.
 QStringList listParts(QString value)
 {
-    static const QRegularExpression comma(QStringLiteral(",\\s*"));
     value.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
-    QStringList parts = value.split(comma, Qt::SkipEmptyParts);
-    for (QString& part : parts)
-        part = part.simplified();
-    parts.removeAll(QString());
+    QStringList parts;
+    for (const QStringRef& piece : value.splitRef(QLatin1Char(','))) {
+        const QString part = piece.toString().simplified();
+        if (!part.isEmpty())
+            parts << part;
+    }
     return parts;
 }
 
@@ -648,15 +649,23 @@ void ProjectData::restoreFromBackup(const QString& dir)
         return;
     const Locale* texts = p_data->getLocale();
     const AtomicFileWriter::Options copyOptions = AtomicFileWriter::ReplaceEntry;
-    // Only names the backup folder holds can come back: one listing spares
-    // a look at every listed file.
-    const QStringList held = QDir(backupDirectory).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    const QSet<QString> copies(held.cbegin(), held.cend());
+    // Only names the backup folder holds can come back: one listing, made
+    // when a listed file is first found unreadable, spares a look at every
+    // listed file.
+    QSet<QString> copies;
+    bool listed = false;
     for (SubDirectory* folder : subDirectories) {
         const QStringList entries = folder->_files;
         for (const QString& entry : entries) {
+            if (readableAtLoad.contains(entry))
+                continue;
+            if (!listed) {
+                const QStringList held = QDir(backupDirectory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+                copies = QSet<QString>(held.cbegin(), held.cend());
+                listed = true;
+            }
             const QString name = lastComponent(entry);
-            if (!copies.contains(name) || readableAtLoad.contains(entry) || isFileAccessible(entry) == 0)
+            if (!copies.contains(name) || isFileAccessible(entry) == 0)
                 continue;
             const QString copy = backupDirectory + QLatin1Char('/') + name;
             if (isFileAccessible(copy) != 0)

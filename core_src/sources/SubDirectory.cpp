@@ -24,9 +24,11 @@ bool SubDirectory::parses() const
     return _data && _data->parse_enabled;
 }
 
-HDLFileData* SubDirectory::makeRecord(const QString& file, bool parse)
+HDLFileData* SubDirectory::makeRecord(const QString& file, bool parse, bool* read)
 {
     _lastError.clear();
+    if (read)
+        *read = false;
     if (!parse)
         return new HDLFileData(file);
     std::unique_ptr<HdlParser> parser;
@@ -36,7 +38,10 @@ HDLFileData* SubDirectory::makeRecord(const QString& file, bool parse)
         _lastError = QString::fromUtf8(e.what());
         return nullptr;
     }
-    return parser->parseFile(modulesHashMap, nullptr);
+    HDLFileData* record = parser->parseFile(modulesHashMap, nullptr);
+    if (read)
+        *read = parser->sourceRead();
+    return record;
 }
 
 void SubDirectory::destroyRecord(HDLFileData* record)
