@@ -176,6 +176,9 @@ private:
     QString storedFolder;
     // Lines of the file this version does not read, written back as read.
     QStringList keptLines;
+    // The older "option <sig> ..." lines among them: written back while
+    // runOptions still holds them (the run settings replace them).
+    QSet<QString> olderOptionLines;
     // Files the load found readable; the restore from backup skips them.
     QSet<QString> readableAtLoad;
     QString lastLoadError;

@@ -186,8 +186,16 @@ QString ProjectData::projectFileText()
     for (const ExternalToolData* tool : p_data->__getToolsData())
         optionLines(lines, QStringLiteral("$tool(%1).option(%2)").arg(tool->name, QStringLiteral("%1")),
                     tool->options, false);
-    // Lines this version does not read go back as they came.
-    lines << keptLines;
+    // Lines this version does not read go back as they came, and so do the
+    // older option lines the run options still hold.
+    if (olderOptionLines.isEmpty()) {
+        lines << keptLines;
+    } else {
+        const QSet<QString> held(runOptions.cbegin(), runOptions.cend());
+        for (const QString& line : keptLines)
+            if (!olderOptionLines.contains(line) || held.contains(line))
+                lines << line;
+    }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -567,11 +575,14 @@ int ProjectData::load(const QString& dir, const QString& name)
             changes = currentConstraintFile != file;
             currentConstraintFile = file;
         } else if (line.contains(QLatin1String("option")) && !line.contains(QLatin1Char('$'))) {
-            // Older files list switched-on options as "option <sig> ..."; a
-            // key line of a newer version is also kept as it is.
+            // Older files list switched-on options as "option <sig> ..." (a
+            // value may hold "="); a key line of a newer version is also
+            // kept as it is.
+            static const QRegularExpression older(QStringLiteral("^\\s*option\\s"));
             runOptions << line;
-            if (eq >= 0)
-                keptLines << line;
+            keptLines << line;
+            if (eq < 0 || older.match(line).hasMatch())
+                olderOptionLines.insert(line);
         } else if (line.contains(QLatin1Char('$'))) {
             changes = false;
             // Only the blanks around " = " go: a value keeps its inner spaces.
@@ -620,11 +631,14 @@ int ProjectData::load(const QString& dir, const QString& name)
     // Option lines of tools or options this installation lacks stay too.
     for (const QString& reference : p_data->applyProjectVariables(this))
         keptLines << variableLines.value(reference);
-    if (!keptLines.isEmpty())
+    for (const QString& line : keptLines) {
+        if (olderOptionLines.contains(line))
+            continue;
         report(Problem::Warning, text(&LocaleMessages::Warning),
-               text(&LocaleMessages::ProjectFileUnknownLines12)
-                   .arg(filePath.toHtmlEscaped(), keptLines.first().toHtmlEscaped()),
+               text(&LocaleMessages::ProjectFileUnknownLines12).arg(filePath.toHtmlEscaped(), line.toHtmlEscaped()),
                {texts ? texts->buttons.Ok : QStringLiteral("OK")});
+        break;
+    }
     watchFolder(dir);
     // The file is written again only when it would change: opening a
     // project never rewrites values nobody set.
