@@ -111,9 +111,11 @@ bool openRegularFile(QFile& file, const QString& path, QString* reason, QIODevic
     return true;
 }
 
-bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason)
+bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason, FileStamp* stamp)
 {
     bytes->clear();
+    if (stamp)
+        *stamp = FileStamp();
     // A QByteArray holds less than 2 GiB.
     maxBytes = qMin<qint64>(maxBytes, std::numeric_limits<int>::max() - 1);
     if (isResource(path)) {
@@ -169,5 +171,9 @@ bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
     }
     ::close(fd);
     bytes->resize(int(have));
+    if (stamp) {
+        stamp->size = info.st_size;
+        stamp->modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
     return true;
 }

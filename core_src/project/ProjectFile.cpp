@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
+#include <QVector>
 
 #include <sys/stat.h>
 
@@ -201,6 +202,11 @@ QString ProjectData::projectFileText()
 
 bool ProjectData::save()
 {
+    return writeProjectFile(false);
+}
+
+bool ProjectData::writeProjectFile(bool afterLoad)
+{
     const Locale* texts = p_data->getLocale();
     QDir folder(workingDirectory);
     if (workingDirectory.isEmpty() || !folder.exists()) {
@@ -227,7 +233,7 @@ bool ProjectData::save()
                  + QStringLiteral("<br>") + reason.toHtmlEscaped());
         return true;
     }
-    refreshBackups();
+    refreshBackups(afterLoad);
     projectChanged = false;
     return false;
 }
@@ -248,21 +254,27 @@ bool ProjectData::savedByProgram(const QString& path) const
            && saved->size == now.size && saved->modified == now.modified;
 }
 
-void ProjectData::refreshBackups()
+void ProjectData::refreshBackups(bool stampsFromLoad)
 {
     if (backupDirectory.isEmpty())
         return;
     QDir().mkdir(backupDirectory);
     QStringList sources;
+    QVector<FileStamp> readStamps;
     {
         std::unique_lock<std::recursive_mutex> lock(mutex);
-        for (SubDirectory* dir : subDirectories)
+        for (SubDirectory* dir : subDirectories) {
             sources << dir->_files;
+            for (int i = 0; i < dir->_files.size(); ++i)
+                readStamps << (stampsFromLoad && i < dir->_filesDatas.size() ? dir->_filesDatas.at(i)->readStamp
+                                                                              : FileStamp());
+        }
     }
     if (!cellsTclFile.isEmpty())
         sources << cellsTclFile;
     QSet<QString> taken;
-    for (const QString& source : sources) {
+    for (int i = 0; i < sources.size(); ++i) {
+        const QString& source = sources.at(i);
         const QString name = lastComponent(source);
         // Of two files with one name, the first keeps the backup slot.
         if (name.isEmpty() || taken.contains(name))
@@ -271,8 +283,13 @@ void ProjectData::refreshBackups()
         qint64 fromSize = 0;
         qint64 fromTime = 0;
         bool regular = false;
-        if (!fileStamp(source, &fromSize, &fromTime, &regular) || !regular)
+        const FileStamp read = readStamps.value(i);
+        if (read.known()) {
+            fromSize = read.size;
+            fromTime = read.modified;
+        } else if (!fileStamp(source, &fromSize, &fromTime, &regular) || !regular) {
             continue;
+        }
         const QString target = backupDirectory + QLatin1Char('/') + name;
         qint64 toSize = 0;
         qint64 toTime = 0;
@@ -646,7 +663,7 @@ int ProjectData::load(const QString& dir, const QString& name)
         std::unique_lock<std::recursive_mutex> textLock(mutex);
         if (projectFileText().toUtf8() == bytes) {
             textLock.unlock();
-            refreshBackups();
+            refreshBackups(true);
             projectChanged = false;
             return 0;
         }
@@ -654,7 +671,7 @@ int ProjectData::load(const QString& dir, const QString& name)
     // A project that cannot be written (read-only media) still opens.
     if (!QFileInfo(fullPath).isWritable())
         return 0;
-    return save() ? 1 : 0;
+    return writeProjectFile(true) ? 1 : 0;
 }
 
 void ProjectData::restoreFromBackup(const QString& dir)

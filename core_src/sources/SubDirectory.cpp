@@ -39,6 +39,7 @@ HDLFileData* SubDirectory::makeRecord(const QString& file, bool parse, bool* rea
         return nullptr;
     }
     HDLFileData* record = parser->parseFile(modulesHashMap, nullptr);
+    record->readStamp = parser->sourceStamp();
     if (read)
         *read = parser->sourceRead();
     return record;
@@ -307,6 +308,7 @@ int SubDirectory::reparseFile(const QString& file)
     if (wasTop)
         resetTop();
     HDLFileData* parsed = parser->parseFile(modulesHashMap, record);
+    parsed->readStamp = parser->sourceStamp();
     if (parsed != record) {
         // The file vanished or changed kind: the new record takes its place.
         const int index = _filesDatas.indexOf(record);
