@@ -12,6 +12,7 @@
 #include "locale/Locale.h"
 #include "placement/InstanceLibData.h"
 
+#include <QHash>
 #include <QItemSelection>
 #include <QLineEdit>
 #include <QMenu>
@@ -93,21 +94,36 @@ void CircuitTreeDock::build(const QList<InstanceData*>& instances, const QList<C
         instance->treeWidgetItem = nullptr;
     clear();
     QTreeWidgetItem* unbound = nullptr;
+    // Rows are made apart from the tree and given to their groups in one
+    // batch each (one model update per group instead of one per row).
+    QHash<QTreeWidgetItem*, QList<QTreeWidgetItem*>> rowsOf;
+    QList<QTreeWidgetItem*> parents;
+    QList<QTreeWidgetItem*> expanded;
+    auto adopt = [&rowsOf, &parents](QTreeWidgetItem* parent, QTreeWidgetItem* row) {
+        auto it = rowsOf.find(parent);
+        if (it == rowsOf.end()) {
+            parents.append(parent);
+            it = rowsOf.insert(parent, {});
+        }
+        it->append(row);
+    };
+    auto* detached = static_cast<QTreeWidgetItem*>(nullptr);
     for (InstanceData* instance : instances) {
         if (!instance->libData) {
             if (!unbound) {
                 unbound = new QTreeWidgetItem(treeWidget, {withoutLibrary});
                 unbound->setFlags(Qt::ItemIsEnabled);
             }
-            auto* row = new CircuitTreeItem(icons, instance, unbound);
+            auto* row = new CircuitTreeItem(icons, instance, detached);
             row->setText(0, nameAndType(instance, instance->type));
             instance->treeWidgetItem = row;
+            adopt(unbound, row);
             continue;
         }
         if (instance->instType == INSTANCE_SOFT_IP_COMPONENT)
             continue;
         QTreeWidgetItem* group = groupFor(instance->libData->destCellType);
-        auto* row = new CircuitTreeItem(icons, instance, group);
+        auto* row = new CircuitTreeItem(icons, instance, detached);
         instance->treeWidgetItem = row;
         if (instance->instType == INSTANCE_IP) {
             row->setText(0, nameAndType(instance, instance->libData->name));
@@ -116,11 +132,16 @@ void CircuitTreeDock::build(const QList<InstanceData*>& instances, const QList<C
                 child->setText(0, nameAndType(component, component->type));
                 component->treeWidgetItem = child;
             }
-            row->setExpanded(true);
+            expanded.append(row);
         } else {
             row->setText(0, nameAndType(instance, instance->type));
         }
+        adopt(group, row);
     }
+    for (QTreeWidgetItem* parent : parents)
+        parent->addChildren(rowsOf.value(parent));
+    for (QTreeWidgetItem* row : expanded)
+        row->setExpanded(true);
     if (unbound)
         groups.append(unbound);
     for (QTreeWidgetItem* group : groups) {
