@@ -238,7 +238,11 @@ void CellsGroup::setCellAliases(const QString& name, const QStringList& oldAlias
 {
     if (name.isEmpty() || newDisplayText.isEmpty())
         return;
-    CellObject* cell = cellByText(name);
+    // A cell that had no aliases was shown by its name (its text already
+    // shows the new aliases).
+    CellObject* cell = byText.value(name);
+    if (!cell && oldAliases.isEmpty())
+        cell = byName.value(name);
     if (!cell)
         return;
     byText.remove(name);
