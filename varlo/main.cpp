@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/PinPlannerBatch.h"
 #include "resources/CoreResources.h"
 #include "app/Placement_GUI.h"
 
@@ -8,6 +9,7 @@
 #include <QPixmap>
 #include <QSplashScreen>
 #include <cstdio>
+#include <memory>
 
 #include "version.h"
 
@@ -32,17 +34,23 @@ int qMain(int argc, char* argv[])
     splash.show();
     QCoreApplication::processEvents();
 
-    Placement_GUI window(nullptr);
-    window.showMaximized();
-    splash.finish(&window);
-
     QStringList words;
     for (int i = 1; i < QCoreApplication::arguments().size(); ++i)
         words << QCoreApplication::arguments().at(i);
     const CommandLine line = parseCommandLine(words);
+    std::unique_ptr<PinPlannerBatch> batch;
+    if (!line.batchFolder.isEmpty())
+        batch = std::make_unique<PinPlannerBatch>();
+
+    Placement_GUI window(nullptr);
+    window.showMaximized();
+    splash.finish(&window);
+
     window.setWorkMode(line.pinPlanner ? 1 : 0);
     window.openFromCommandLine(line.inputFiles, line.placementFiles, line.chipName, line.libraryFile,
                                line.topModule);
+    if (batch)
+        return batch->run(window, line.batchFolder);
     return app.exec();
 }
 

@@ -5,7 +5,8 @@
 bool CommandLine::operator==(const CommandLine& o) const
 {
     return inputFiles == o.inputFiles && placementFiles == o.placementFiles && chipName == o.chipName
-        && libraryFile == o.libraryFile && topModule == o.topModule && pinPlanner == o.pinPlanner;
+        && libraryFile == o.libraryFile && topModule == o.topModule && pinPlanner == o.pinPlanner
+        && batchFolder == o.batchFolder;
 }
 
 CommandLine parseCommandLine(const QStringList& words)
@@ -26,7 +27,7 @@ CommandLine parseCommandLine(const QStringList& words)
             continue;
         }
         const bool valued = word == QLatin1String("-i") || word == QLatin1String("-p") || word == QLatin1String("-c")
-                         || word == QLatin1String("-l");
+                         || word == QLatin1String("-l") || word == QLatin1String("-batch");
         if (!valued) {
             ++i;
             continue;
@@ -44,6 +45,8 @@ CommandLine parseCommandLine(const QStringList& words)
             line.placementFiles.append(value);
         else if (word == QLatin1String("-c"))
             line.chipName = value;
+        else if (word == QLatin1String("-batch"))
+            line.batchFolder = value;
         else
             line.libraryFile = value;
         i += 2;

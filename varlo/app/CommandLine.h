@@ -11,12 +11,13 @@ struct CommandLine {
     QString libraryFile;         // last "-l"
     QString topModule;           // last "-top"
     bool pinPlanner = false;     // "-pp"
+    QString batchFolder;         // last "-batch": place, export there, quit
 
     bool operator==(const CommandLine& o) const;
 };
 
 // Reads the words after the program name from left to right. "-i", "-p",
-// "-c" and "-l" take the next word unless it begins with "-" (then it is read
+// "-c", "-l" and "-batch" take the next word unless it begins with "-" (then it is read
 // as an option itself) or there is none; "-top" always takes the next word;
 // unknown words are skipped.
 CommandLine parseCommandLine(const QStringList& words);

@@ -27,6 +27,10 @@
 #include "ui/messageBox.h"
 
 #include <QAction>
+#include "model/CellsGroup.h"
+#include "placement/InstanceLibData.h"
+#include "varlopanels/IOTreeWidgetItem.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QDockWidget>
@@ -50,6 +54,10 @@ void Placement_GUI::createDocks()
     connect(tree, &QWidget::customContextMenuRequested, this, &Placement_GUI::slotOnCustomContextMenu);
     connect(graphicView, &GraphicView::cellClicked, this, &Placement_GUI::slotCellClicked);
     connect(graphicView, &GraphicView::cellDoubleClicked, this, &Placement_GUI::slotCellDoubleClicked);
+    connect(circuitDockWidget, &CircuitTreeDock::mapInstToCell, this, &Placement_GUI::slotRowMapInstToCell);
+    connect(circuitDockWidget, &CircuitTreeDock::removeInstFromCell, this, &Placement_GUI::slotRowRemoveInstFromCell);
+    connect(circuitDockWidget, &CircuitTreeDock::libraryChosen, this, &Placement_GUI::slotRowLibraryChosen);
+    connect(circuitDockWidget, &CircuitTreeDock::portChosen, this, &Placement_GUI::slotRowPortChosen);
     wiresDockWidget = new WiresDock(data->getIcons(), this);
     wiresDockWidget->setScene(scene());
     addDockWidget(Qt::RightDockWidgetArea, wiresDockWidget);
@@ -57,8 +65,28 @@ void Placement_GUI::createDocks()
 
 void Placement_GUI::buildCircuitTree()
 {
-    circuitDockWidget->build(circuitData.instances(), scene()->occupiedCells);
+    if (!pinPlanner()) {
+        circuitDockWidget->build(circuitData.instances(), scene()->occupiedCells);
+        wiresDockWidget->build(circuitData.wireNames());
+        return;
+    }
+    CircuitTreeDock::ChipTypes types;
+    if (currentChip) {
+        types.io = currentChip->chip_io_types;
+        types.another = currentChip->chip_another_types;
+        types.le = currentChip->chip_le_types;
+    }
+    IOTreeWidgetItem::Tables tables;
+    for (CellsGroup* group : chipCells.groups())
+        tables.cellGroups.insert(group->type, group);
+    tables.libraries = {circuitData.libraryNamesByCellType(), circuitData.librariesByName()};
+    circuitDockWidget->buildPinPlanner(planner->treeRecords(), types, tables, scene()->occupiedCells);
     wiresDockWidget->build(circuitData.wireNames());
+    QTreeWidget* tree = circuitDockWidget->tree();
+    int width = 5;
+    for (int column = 0; column < tree->columnCount(); ++column)
+        width += tree->columnWidth(column);
+    resizeDocks({circuitDockWidget}, {width}, Qt::Horizontal);
 }
 
 void Placement_GUI::selectTreeItems(const QList<InstanceData*>& instances)
@@ -68,7 +96,13 @@ void Placement_GUI::selectTreeItems(const QList<InstanceData*>& instances)
 
 void Placement_GUI::setPlacedIcon(InstanceData* instance, bool placed)
 {
-    if (instance && instance->treeWidgetItem)
+    if (!instance || !instance->treeWidgetItem)
+        return;
+    // An editable row follows the instance it shows (a unit's row the
+    // united instance's cell).
+    if (auto* row = qobject_cast<IOTreeWidgetItem*>(instance->treeWidgetItem))
+        row->slotCellChanged();
+    else
         instance->treeWidgetItem->setCell(placed ? instance->currentCell : nullptr);
 }
 

@@ -80,6 +80,38 @@ void Placement_GUI::slotRemoveInstFromCell(CellObject* cell)
         scene()->unmapCell(cell);
 }
 
+void Placement_GUI::refreshShownInfo()
+{
+    if (!infoWidget->isVisible() || !infoWidget->cell())
+        return;
+    refreshInfoTables();
+    infoWidget->showCell(infoWidget->cell());
+}
+
+void Placement_GUI::slotRowMapInstToCell(InstanceData* instance, CellObject* cell)
+{
+    slotMapInstToCell(instance, cell);
+    refreshShownInfo();
+}
+
+void Placement_GUI::slotRowRemoveInstFromCell(CellObject* cell)
+{
+    slotRemoveInstFromCell(cell);
+    refreshShownInfo();
+}
+
+void Placement_GUI::slotRowLibraryChosen(InstanceData* instance, InstanceLibData* entry)
+{
+    pinPlannerTools()->setLibrary(instance, entry);
+    refreshShownInfo();
+}
+
+void Placement_GUI::slotRowPortChosen(InstanceData* own, InstanceData* current, const QString& port)
+{
+    pinPlannerTools()->choosePort(own, current, port);
+    refreshShownInfo();
+}
+
 void Placement_GUI::refreshInfoTables()
 {
     infoWidget->setInstances(circuitData.instances());
@@ -128,18 +160,19 @@ void Placement_GUI::slotCellDoubleClicked(CellObject* cell, QPoint screenPos)
 void Placement_GUI::slotContextInfo()
 {
     auto* row = dynamic_cast<CircuitTreeItem*>(circuitDockWidget->tree()->currentItem());
-    if (!row || !row->instance)
+    InstanceData* shown = row ? row->shownInstance() : nullptr;
+    if (!shown)
         return;
     refreshInfoTables();
-    infoWidget->showInstance(row->instance, row->instance->currentCell);
+    infoWidget->showInstance(shown, shown->currentCell);
     showInfoPanelAt(QCursor::pos());
 }
 QList<InstanceData*> Placement_GUI::selectedTreeInstances() const
 {
     QList<InstanceData*> chosen;
     for (QTreeWidgetItem* selected : circuitDockWidget->tree()->selectedItems())
-        if (auto* row = dynamic_cast<CircuitTreeItem*>(selected); row && row->instance)
-            chosen << row->instance;
+        if (auto* row = dynamic_cast<CircuitTreeItem*>(selected); row && row->shownInstance())
+            chosen << row->shownInstance();
     return chosen;
 }
 
@@ -162,8 +195,9 @@ void Placement_GUI::slotContextDisunite()
     if (!pinPlanner())
         return;
     auto* row = dynamic_cast<CircuitTreeItem*>(circuitDockWidget->tree()->currentItem());
-    if (row && row->instance && row->instance->instType == INSTANCE_UNITED)
-        pinPlannerTools()->disunite(static_cast<UnitedInstanceData*>(row->instance.data()));
+    InstanceData* shown = row ? row->shownInstance() : nullptr;
+    if (shown && shown->instType == INSTANCE_UNITED)
+        pinPlannerTools()->disunite(static_cast<UnitedInstanceData*>(shown));
 }
 
 void Placement_GUI::showOnTreeItem(CircuitTreeItem* item, InstanceData* instance)
@@ -183,8 +217,9 @@ void Placement_GUI::showDetailedWarning(const QString& title, const QString& tex
 void Placement_GUI::slotItemDoubleClicked(QTreeWidgetItem* item, int)
 {
     auto* row = dynamic_cast<CircuitTreeItem*>(item);
-    if (row && row->instance && row->instance->currentCell) {
-        const Rect* r = row->instance->currentCell->rect;
+    InstanceData* shown = row ? row->shownInstance() : nullptr;
+    if (shown && shown->currentCell) {
+        const Rect* r = shown->currentCell->rect;
         graphicView->centerOn(QPointF((r->bottomLeft.x + r->topRight.x) / 2, (r->bottomLeft.y + r->topRight.y) / 2));
     }
 }
@@ -205,7 +240,7 @@ bool Placement_GUI::prepareContextMenu(QTreeWidgetItem* item)
         return false;
     VarloActions& a = *actionSet;
     auto* row = dynamic_cast<CircuitTreeItem*>(item);
-    const bool placed = row && row->instance && row->instance->currentCell;
+    const bool placed = row && row->shownInstance() && row->shownInstance()->currentCell;
     a.contextUnmap->setEnabled(placed);
     a.contextFocus->setEnabled(placed);
     a.contextGroup->setEnabled(false);

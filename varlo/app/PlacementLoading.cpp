@@ -2,6 +2,7 @@
 // post-load steps, the end steps, the standard libraries, the circuit's
 // post-load steps and the File menu's load slots.
 #include "Placement_GUI.h"
+#include "config/KelProjectChip.h"
 
 #include "varlopanels/CircuitTreeDock.h"
 #include "varlopanels/WiresDock.h"
@@ -201,7 +202,8 @@ void Placement_GUI::applyPinPortInfoToLibraries()
 void Placement_GUI::assignIoLibraries()
 {
     if (pinPlanner())
-        pinportinfo::assignIoLibraries(circuitData, arrayReader(interp));
+        pinportinfo::assignIoLibraries(circuitData, arrayReader(interp),
+                                       currentChip ? currentChip->chip_io_types : QStringList());
 }
 
 void Placement_GUI::applyPinPortInfoToInstances()

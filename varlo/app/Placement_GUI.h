@@ -21,6 +21,7 @@
 
 class ChipInfoWidget;
 class InfoWidget;
+class InstanceLibData;
 class ScreenshotWidget;
 class CellObject;
 class QTreeWidgetItem;
@@ -180,6 +181,8 @@ public:
     bool prepareContextMenu(QTreeWidgetItem* item);
     // The information panel's copies of the circuit's tables, replaced whole.
     void refreshInfoTables();
+    // The shown information panel's cell shown again.
+    void refreshShownInfo();
     // The view drops its chip; the information panel forgets its cell first.
     void resetChipView();
     // Shows the panel at its size hint, inside the screen that holds the window.
@@ -232,6 +235,12 @@ public slots:
     void slotEdit_SelectAll();
     void slotMapInstToCell(InstanceData* instance, CellObject* cell);
     void slotRemoveInstFromCell(CellObject* cell);
+    // Requests of the circuit tree's editable rows: each one undo record;
+    // the information panel shows the result.
+    void slotRowMapInstToCell(InstanceData* instance, CellObject* cell);
+    void slotRowRemoveInstFromCell(CellObject* cell);
+    void slotRowLibraryChosen(InstanceData* instance, InstanceLibData* entry);
+    void slotRowPortChosen(InstanceData* own, InstanceData* current, const QString& port);
     void slotCellClicked(CellObject* cell, QPoint screenPos);
     void slotCellDoubleClicked(CellObject* cell, QPoint screenPos);
     void slotItemDoubleClicked(QTreeWidgetItem* item, int column);

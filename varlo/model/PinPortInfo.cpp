@@ -82,10 +82,15 @@ void applyToLibraries(const QList<InstanceLibData*>& libraries, const ArrayEleme
     }
 }
 
-void assignIoLibraries(CircuitRegistry& circuit, const ArrayElement& read)
+void assignIoLibraries(CircuitRegistry& circuit, const ArrayElement& read, const QStringList& ioCellTypes)
 {
     applyToLibraries(circuit.pinPlannerLibraries(), read);
-    const QList<InstanceLibData*>& libraries = circuit.pinPlannerLibraries();
+    // Only library cells of IO cell types serve IO ports (a RAM with an
+    // output pin is none).
+    QList<InstanceLibData*> libraries;
+    for (InstanceLibData* library : circuit.pinPlannerLibraries())
+        if (ioCellTypes.isEmpty() || ioCellTypes.contains(library->destCellType))
+            libraries << library;
     circuit.retypeUntypedInstances([&libraries](InstanceData* instance) {
         InstanceLibData* chosen = nullptr;
         for (InstanceLibData* library : libraries) {

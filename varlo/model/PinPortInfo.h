@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,8 +40,10 @@ PortType direction(const QString& letter, PortType current);
 void applyToLibraries(const QList<InstanceLibData*>& libraries, const ArrayElement& read);
 // Pin-planner mode: the above, then every untyped IO instance takes the
 // first library entry of its direction, else the first sharing a bit with
-// it; every instance is then listed under its type.
-void assignIoLibraries(CircuitRegistry& circuit, const ArrayElement& read);
+// it (among the library entries of `ioCellTypes`, all when empty); every
+// instance is then listed under its type.
+void assignIoLibraries(CircuitRegistry& circuit, const ArrayElement& read,
+                       const QStringList& ioCellTypes = {});
 // Directions and external pins of the instances that have library data.
 void applyToInstances(const CircuitRegistry& circuit, const ArrayElement& read);
 

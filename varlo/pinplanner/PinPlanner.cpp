@@ -1,7 +1,9 @@
 #include "PinPlanner.h"
 
 #include "PlannerHost.h"
+#include "hdl/ModulePort.h"
 #include "hdlnetlist/HdlCircuit.h"
+#include "model/CellData.h"
 #include "model/CellObject.h"
 #include "model/CircuitRegistry.h"
 #include "model/IpInstanceData.h"
@@ -56,11 +58,19 @@ void PinPlanner::setLibrary(InstanceData* instance, InstanceLibData* entry)
     if (!instance || !entry || instance->libData == entry)
         return;
     InstanceLibData* previous = instance->libData;
+    CellObject* cell = instance->currentCell;
+    // A placed instance leaves its cell while its pins are rebuilt and goes
+    // back only when the new entry fits the cell.
+    CellObject* kept = cell && cell->data && cell->data->type == entry->destCellType ? cell : nullptr;
+    if (cell)
+        graphicScene->removeInstance(cell, true);
     // Recorded here, not by a watcher of the signal.
     instance->setLibData(entry, true);
+    if (kept)
+        graphicScene->placeInstance(kept, instance, true);
     auto* record = new ActionRecord(ActionRecord::LibDataChange);
-    record->addBefore(nullptr, instance, previous);
-    record->addAfter(nullptr, instance, entry);
+    record->addBefore(cell, instance, previous);
+    record->addAfter(kept, instance, entry);
     graphicScene->pushAction(record);
 }
 
@@ -114,4 +124,19 @@ void PinPlanner::showOnItem(InstanceData* itemOwner, InstanceData* shown)
 {
     if (itemOwner->treeWidgetItem)
         host->showOnTreeItem(itemOwner->treeWidgetItem, shown);
+}
+
+QList<PinPlanner::TreeRecord> PinPlanner::treeRecords() const
+{
+    QList<TreeRecord> records;
+    for (const HdlInstance* record : hdlInstances) {
+        TreeRecord row;
+        row.name = record->name;
+        row.cellType = record->instance ? record->instance->cellType : record->cellType;
+        row.instance = record->instance;
+        if (const auto* port = dynamic_cast<const ModulePort*>(record))
+            row.portType = port->type;
+        records.append(row);
+    }
+    return records;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Enums.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -52,6 +54,15 @@ public:
     // planner that goes first takes the reading's IO cells off the chip.
     void clearHdl();
     const QList<HdlInstance*>& hdlRecords() const { return hdlInstances; }
+    // The top-level records of the reading as the circuit tree lists them:
+    // a port's direction, else none.
+    struct TreeRecord {
+        QString name;
+        CellType cellType = CELL_NONE;
+        PortType portType = NONE_PORT;
+        InstanceData* instance = nullptr;
+    };
+    QList<TreeRecord> treeRecords() const;
     HdlInstance* hdlRecord(const QString& name) const { return hdlInstancesByName.value(name); }
     QString circuitFilePath;
     QString circuitName;
@@ -61,7 +72,8 @@ public:
     // Undoable map of `instance` (a soft-IP component: its whole block) onto
     // `cell`, displacing an occupant; nothing with a null cell.
     void mapInstToCell(InstanceData* instance, CellObject* cell);
-    // An undoable change of the instance's library entry.
+    // An undoable change of the instance's library entry; a placed instance
+    // stays on its cell only when the entry fits it (one record either way).
     void setLibrary(InstanceData* instance, InstanceLibData* entry);
     // An undoable move of `own`'s net onto the pin `port` of `current` (the
     // instance itself, or the united instance it is a unit of).

@@ -113,8 +113,8 @@ void ActionStack::undo()
                                       static_cast<UnitedInstanceData*>(r.before.front().instance));
         break;
     case ActionRecord::LibDataChange:
-        if (!r.before.empty() && r.before.front().instance && r.before.front().libData)
-            r.before.front().instance->setLibData(r.before.front().libData, true);
+        if (!r.before.empty() && !r.after.empty())
+            replayLibrary(r.after.front(), r.before.front());
         break;
     case ActionRecord::PortChange:
         if (!r.before.empty())
@@ -142,6 +142,11 @@ void ActionStack::redo()
             scene->placeInstance(item.cell, item.instance, false);
         break;
     case ActionRecord::PasteMap:
+        // The cells the edit emptied (occupants and the moved instances'
+        // own cells) are emptied again before the instances go back on.
+        for (const ActionItem& item : r.before)
+            if (item.cell && item.cell->instance == item.instance)
+                scene->removeInstance(item.cell, false);
         for (const ActionItem& item : r.after) {
             if (item.cell && item.cell->instance)
                 scene->removeInstance(item.cell, false);
@@ -163,8 +168,8 @@ void ActionStack::redo()
                                         r.after.front().instance, r.after.back().instance);
         break;
     case ActionRecord::LibDataChange:
-        if (!r.before.empty() && !r.after.empty() && r.before.front().instance && r.after.front().libData)
-            r.before.front().instance->setLibData(r.after.front().libData, true);
+        if (!r.before.empty() && !r.after.empty())
+            replayLibrary(r.before.front(), r.after.front());
         break;
     case ActionRecord::PortChange:
         if (!r.after.empty())
@@ -195,6 +200,19 @@ void ActionStack::rewirePort(InstanceData* instance, const QString& wire, const 
         chosen->wire = wire;
     if (cell)
         scene->placeInstance(cell, instance, true);
+}
+
+void ActionStack::replayLibrary(const ActionItem& from, const ActionItem& to)
+{
+    InstanceData* instance = to.instance ? to.instance : from.instance;
+    if (!instance || !to.libData)
+        return;
+    // A placed instance leaves its cell while its pins are rebuilt.
+    if (from.cell && from.cell->instance == instance)
+        scene->removeInstance(from.cell, true);
+    instance->setLibData(to.libData, true);
+    if (to.cell)
+        scene->placeInstance(to.cell, instance, true);
 }
 
 void ActionStack::clear()

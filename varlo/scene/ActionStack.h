@@ -14,7 +14,8 @@ class InstanceData;
 class InstanceLibData;
 class UnitedInstanceData;
 
-// One (cell, instance) pair of an edit; the library data for kind 7; the
+// One (cell, instance) pair of an edit; the library data (and the cell
+// the instance held with it) for kind 7; the
 // port (`name`) that carries the net `wire` for kind 8.
 struct ActionItem {
     CellObject* cell = nullptr;
@@ -76,6 +77,9 @@ public slots:
 
 private:
     void refreshWires(const QStringList& names);
+    // A library change replayed: off the cell of `from`, the library of
+    // `to`, onto the cell of `to` (either cell may be null).
+    void replayLibrary(const ActionItem& from, const ActionItem& to);
 
     GraphicScene* scene;
     std::vector<std::unique_ptr<ActionRecord>> records;

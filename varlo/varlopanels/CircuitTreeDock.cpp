@@ -9,10 +9,12 @@
 #include "scene/GraphicScene.h"
 #include "scene/SceneHost.h"
 
+#include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "placement/InstanceLibData.h"
 
 #include <QHash>
+#include <QHeaderView>
 #include <QItemSelection>
 #include <QLineEdit>
 #include <QMenu>
@@ -87,6 +89,32 @@ QTreeWidgetItem* CircuitTreeDock::groupFor(const QString& key)
     return group;
 }
 
+QTreeWidgetItem* CircuitTreeDock::unboundGroup(QTreeWidgetItem** group)
+{
+    if (!*group) {
+        *group = new QTreeWidgetItem(treeWidget, {withoutLibrary});
+        (*group)->setFlags(Qt::ItemIsEnabled);
+    }
+    return *group;
+}
+
+void CircuitTreeDock::finishGroups(QTreeWidgetItem* unbound, bool expanded)
+{
+    if (unbound)
+        groups.append(unbound);
+    for (QTreeWidgetItem* group : groups) {
+        group->setText(0, QStringLiteral("%1 (%2)").arg(group->text(0)).arg(group->childCount()));
+        group->setExpanded(expanded);
+    }
+}
+
+void CircuitTreeDock::markPlaced(const QList<CellObject*>& occupied)
+{
+    for (CellObject* cell : occupied)
+        if (cell->instance && cell->instance->treeWidgetItem)
+            cell->instance->treeWidgetItem->setCell(cell);
+}
+
 void CircuitTreeDock::build(const QList<InstanceData*>& instances, const QList<CellObject*>& occupied)
 {
     // Rows of an earlier build go with the clear; no instance keeps one.
@@ -110,14 +138,10 @@ void CircuitTreeDock::build(const QList<InstanceData*>& instances, const QList<C
     auto* detached = static_cast<QTreeWidgetItem*>(nullptr);
     for (InstanceData* instance : instances) {
         if (!instance->libData) {
-            if (!unbound) {
-                unbound = new QTreeWidgetItem(treeWidget, {withoutLibrary});
-                unbound->setFlags(Qt::ItemIsEnabled);
-            }
             auto* row = new CircuitTreeItem(icons, instance, detached);
             row->setText(0, nameAndType(instance, instance->type));
             instance->treeWidgetItem = row;
-            adopt(unbound, row);
+            adopt(unboundGroup(&unbound), row);
             continue;
         }
         if (instance->instType == INSTANCE_SOFT_IP_COMPONENT)
@@ -142,15 +166,72 @@ void CircuitTreeDock::build(const QList<InstanceData*>& instances, const QList<C
         parent->addChildren(rowsOf.value(parent));
     for (QTreeWidgetItem* row : expanded)
         row->setExpanded(true);
-    if (unbound)
-        groups.append(unbound);
-    for (QTreeWidgetItem* group : groups) {
-        group->setText(0, QStringLiteral("%1 (%2)").arg(group->text(0)).arg(group->childCount()));
-        group->setExpanded(false);
+    finishGroups(unbound, false);
+    markPlaced(occupied);
+}
+
+IOTreeWidgetItem* CircuitTreeDock::ioRow(InstanceData* instance, const QString& name,
+                                         const IOTreeWidgetItem::Tables& tables, QTreeWidgetItem* parent)
+{
+    auto* row = new IOTreeWidgetItem(icons, instance, name, tables, treeWidget, parent);
+    connect(row, &IOTreeWidgetItem::mapInstToCell, this, &CircuitTreeDock::mapInstToCell);
+    connect(row, &IOTreeWidgetItem::removeInstFromCell, this, &CircuitTreeDock::removeInstFromCell);
+    connect(row, &IOTreeWidgetItem::libraryChosen, this, &CircuitTreeDock::libraryChosen);
+    connect(row, &IOTreeWidgetItem::portChosen, this, &CircuitTreeDock::portChosen);
+    instance->treeWidgetItem = row;
+    return row;
+}
+
+void CircuitTreeDock::buildPinPlanner(const QList<PinPlanner::TreeRecord>& records, const ChipTypes& chipTypes,
+                                      const IOTreeWidgetItem::Tables& tables, const QList<CellObject*>& occupied)
+{
+    for (const PinPlanner::TreeRecord& record : records) {
+        if (!record.instance)
+            continue;
+        record.instance->treeWidgetItem = nullptr;
+        if (record.instance->instType == INSTANCE_IP)
+            for (IpComponentInstanceData* component : static_cast<IpInstanceData*>(record.instance)->components)
+                component->treeWidgetItem = nullptr;
     }
-    for (CellObject* cell : occupied)
-        if (cell->instance && cell->instance->treeWidgetItem)
-            cell->instance->treeWidgetItem->setCell(cell);
+    clear();
+    QTreeWidgetItem* unbound = nullptr;
+    for (const PinPlanner::TreeRecord& record : records) {
+        InstanceData* instance = record.instance;
+        if (!instance)
+            continue;
+        if (!instance->libData) {
+            auto* row = new IOTreeWidgetItem(icons, instance, record.name, treeWidget, unboundGroup(&unbound));
+            instance->treeWidgetItem = row;
+            continue;
+        }
+        QString key;
+        if (record.cellType == CELL_IO)
+            key = portTypeToString(record.portType);
+        else if (record.cellType == CELL_MACRO || record.cellType == CELL_IP)
+            key = cellTypeToString(record.cellType);
+        else
+            continue;
+        QTreeWidgetItem* group = groupFor(key);
+        if (record.cellType == CELL_IP) {
+            auto* block = new CircuitTreeItem(icons, instance, group);
+            block->setText(0, instance->name);
+            instance->treeWidgetItem = block;
+            for (IpComponentInstanceData* component : static_cast<IpInstanceData*>(instance)->components) {
+                IOTreeWidgetItem* row = ioRow(component, component->name, tables, block);
+                row->setLibTypes(chipTypes.le);
+            }
+            block->setExpanded(true);
+            continue;
+        }
+        IOTreeWidgetItem* row = ioRow(instance, record.name, tables, group);
+        row->setLibTypes(record.cellType == CELL_IO ? chipTypes.io : chipTypes.another);
+        row->setCellGroup(tables.cellGroups.value(instance->libData->destCellType));
+    }
+    finishGroups(unbound, true);
+    for (int column = 0; column < 5; ++column)
+        treeWidget->resizeColumnToContents(column);
+    treeWidget->header()->setSectionResizeMode(QHeaderView::Interactive);
+    markPlaced(occupied);
 }
 
 void CircuitTreeDock::filter(const QString& text)
@@ -228,9 +309,9 @@ CircuitTreeDock::DragRequest CircuitTreeDock::dragRequest(const QStringList& int
     QList<InstanceData*> leaves;
     for (QTreeWidgetItem* row : treeWidget->selectedItems()) {
         auto* item = dynamic_cast<CircuitTreeItem*>(row);
-        if (!item || !item->instance)
+        InstanceData* instance = item ? item->shownInstance() : nullptr;
+        if (!instance || request.instances.contains(instance))
             continue;
-        InstanceData* instance = item->instance;
         if (instance->instType == INSTANCE_SOFT_IP_COMPONENT) {
             IpInstanceData* block = static_cast<IpComponentInstanceData*>(instance)->parent;
             if (!block)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "IOTreeWidgetItem.h"
+#include "pinplanner/PinPlanner.h"
+
 #include <QDockWidget>
 #include <QList>
 #include <QStringList>
@@ -9,6 +12,7 @@ class CircuitTree;
 class CircuitTreeItem;
 class GraphicScene;
 class InstanceData;
+class InstanceLibData;
 class Locale;
 class QLineEdit;
 class QMenu;
@@ -34,6 +38,17 @@ public:
     // first use, "Without library data" last; soft-IP components under
     // their block; then the placed marks of the occupied cells.
     void build(const QList<InstanceData*>& instances, const QList<CellObject*>& occupied);
+    // The pin planner's rows: the top-level records of the HDL circuit as
+    // editable rows grouped by port direction ("Input", "Output", "Inout"),
+    // "MACRO" and "IP" (an IP block's components under its row), expanded;
+    // then the placed marks.
+    struct ChipTypes {
+        QStringList io;
+        QStringList another;
+        QStringList le;
+    };
+    void buildPinPlanner(const QList<PinPlanner::TreeRecord>& records, const ChipTypes& chipTypes,
+                         const IOTreeWidgetItem::Tables& tables, const QList<CellObject*>& occupied);
     void clear();
     // Shows the rows whose name holds `text` (any case), counts per group.
     void filter(const QString& text);
@@ -60,9 +75,21 @@ public slots:
 
 signals:
     void statusMessage(const QString& text);
+    // Requests of the editable rows.
+    void mapInstToCell(InstanceData* instance, CellObject* cell);
+    void removeInstFromCell(CellObject* cell);
+    void libraryChosen(InstanceData* instance, InstanceLibData* entry);
+    void portChosen(InstanceData* own, InstanceData* current, const QString& port);
 
 private:
     QTreeWidgetItem* groupFor(const QString& key);
+    // The "Without library data" group, made the first time it is needed.
+    QTreeWidgetItem* unboundGroup(QTreeWidgetItem** group);
+    // Group texts "%1 (%2)", expanded or collapsed.
+    void finishGroups(QTreeWidgetItem* unbound, bool expanded);
+    void markPlaced(const QList<CellObject*>& occupied);
+    IOTreeWidgetItem* ioRow(InstanceData* instance, const QString& name, const IOTreeWidgetItem::Tables& tables,
+                            QTreeWidgetItem* parent);
 
     const ProgramIcons* icons;
     CircuitTree* treeWidget;

@@ -82,11 +82,11 @@ void CircuitTreeItem::setIconKind(IconKind k)
     }
 }
 
-void CircuitTreeItem::updateIcon()
+void CircuitTreeItem::updateIcon(const InstanceData* shown)
 {
     if (!instance)
         return;
-    if (!instance->libData) {
+    if (!(shown ? shown : instance.data())->libData) {
         setIconKind(Warning);
         return;
     }

@@ -28,13 +28,18 @@ public:
 
     // The row shows another instance (a united one or one of its units):
     // it follows that instance's cell, and its text and icon are refreshed.
-    void showInstance(InstanceData* inst);
+    virtual void showInstance(InstanceData* inst);
 
+    // The instance the row's edits act on (an editable row's united
+    // instance while its own is a unit of it).
+    virtual InstanceData* shownInstance() const { return instance; }
     virtual void setCell(CellObject* c);
     virtual void clearCell();
     // Icon of column 0 from the row's state; a soft-IP component's block row
     // follows (placed when all, not placed when none of its components are).
-    void updateIcon();
+    // `shown` is the instance whose library data counts (the row's own by
+    // default).
+    void updateIcon(const InstanceData* shown = nullptr);
     void setIconKind(IconKind kind);
     IconKind iconKind() const { return kind; }
 

@@ -1,5 +1,6 @@
 #include "GraphicView.h"
 
+#include <QDragMoveEvent>
 #include <QMouseEvent>
 
 #include "model/CellIndex.h"
@@ -102,6 +103,7 @@ void GraphicView::resetView()
     dynamicSelection = false;
     timer.stop();
     savedMouse.reset();
+    savedDrag.reset();
     if (graphicScene)
         graphicScene->clearScene();
     else

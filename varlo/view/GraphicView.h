@@ -11,6 +11,7 @@
 #include <QOpenGLWidget>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class CellObject;
@@ -185,6 +186,11 @@ public:
     void startInstanceDrag(const QList<CellObject*>& cells, CellObject* source);
     // The band's second corner follows the point; pans near the edges.
     void trackDragPoint(const QPoint& p);
+    // Replays the last band or drag move every 20 ms while it is saved, so
+    // a band or a drag resting near an edge keeps scrolling.
+    QTimer* replayTimer() { return &timer; }
+    // Where the pointer is, in global coordinates (tests replace it).
+    void setPointerSource(std::function<QPoint()> source) { pointerSource = std::move(source); }
 
 public slots:
     void slotCut();
@@ -270,6 +276,8 @@ private:
     QPoint middlePress;
     QLabel* hint = nullptr;
     std::unique_ptr<QMouseEvent> savedMouse;
+    std::unique_ptr<QDragMoveEvent> savedDrag;
+    std::function<QPoint()> pointerSource;
     bool glReady = false;
     bool colorsApplied = false;
     int glDepth = 0;

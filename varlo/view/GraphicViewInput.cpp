@@ -277,6 +277,7 @@ void GraphicView::mouseReleaseEvent(QMouseEvent* event)
     readModifiers(event->modifiers());
     timer.stop();
     savedMouse.reset();
+    savedDrag.reset();
     dragging = false;
     const QPoint p = event->pos();
     const QPointF s = mapToScene(p);
@@ -368,15 +369,24 @@ void GraphicView::trackDragPoint(const QPoint& p)
 
 void GraphicView::slotTimerUpdate()
 {
-    if (!savedMouse) {
+    if (!savedMouse && !(dragging && savedDrag)) {
         timer.stop();
         return;
     }
     replaying = true;
-    const QPoint p = mapFromGlobal(QCursor::pos());
-    QMouseEvent replay(QEvent::MouseMove, p, mapToGlobal(p), Qt::NoButton, savedMouse->buttons(),
-                       savedMouse->modifiers());
-    mouseMoveEvent(&replay);
+    const QPoint p = mapFromGlobal(pointerSource ? pointerSource() : QCursor::pos());
+    if (dragging && savedDrag) {
+        // The new event replaces the saved one.
+        auto replay = std::make_unique<QDragMoveEvent>(p, savedDrag->possibleActions(), savedDrag->mimeData(),
+                                                       savedDrag->mouseButtons(), savedDrag->keyboardModifiers());
+        dragMoveEvent(replay.get());
+        savedDrag = std::move(replay);
+    } else {
+        auto replay = std::make_unique<QMouseEvent>(QEvent::MouseMove, p, mapToGlobal(p), Qt::NoButton,
+                                                    savedMouse->buttons(), savedMouse->modifiers());
+        mouseMoveEvent(replay.get());
+        savedMouse = std::move(replay);
+    }
     replaying = false;
     update();
 }
@@ -417,6 +427,13 @@ void GraphicView::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
+    if (replaying) {
+        trackDragPoint(event->pos());
+    } else {
+        savedDrag = std::make_unique<QDragMoveEvent>(event->pos(), event->possibleActions(), event->mimeData(),
+                                                     event->mouseButtons(), event->keyboardModifiers());
+        timer.start();
+    }
     const QPointF s = mapToScene(event->pos());
     const bool alt = event->keyboardModifiers() & Qt::AltModifier;
     if (graphicScene->dragMoveOver(data->payload(), s, alt))
@@ -434,6 +451,7 @@ void GraphicView::dragLeaveEvent(QDragLeaveEvent*)
         hint->hide();
     graphicScene->dragLeft();
     timer.stop();
+    savedDrag.reset();
     dragging = false;
     host->treeDrivesSelection = true;
     update();
@@ -450,6 +468,7 @@ void GraphicView::dropEvent(QDropEvent* event)
         event->acceptProposedAction();
     }
     timer.stop();
+    savedDrag.reset();
     update();
 }
 

@@ -1,12 +1,29 @@
 // The pin-planner launch starting the real Varlo of this build under Xvfb:
 // the program starts with the window's argument list and keeps running
-// (its window open) until it is ended here.
+// (its window open) until it is ended here; and the pin assignment end to
+// end: Run on the demo project starts Varlo, which reads the HDL, places
+// every port on an IO cell and writes the inout and macro files (the run
+// is made unattended by one added "-batch <folder>"); the files are read
+// as a flow script takes them (tclsh), the window offers them for the
+// next Run, and that Run reads them back to the same assignment.
 #include "SimFixture.h"
 
 #include "simulation/PinPlannerSettingsWindow.h"
 
+#include "project/ProjectData.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+#include <QDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include "TextFileSupport.h"
 
 namespace {
 
@@ -23,6 +40,71 @@ public:
         ProcessLauncher::start(p, program, arguments);
     }
 };
+
+// Starts what it is asked to with "-batch <folder>" added.
+class BatchLauncher : public KeepingLauncher
+{
+public:
+    QString folder;
+    QStringList arguments;
+    void start(QProcess& p, const QString& program, const QStringList& args) override
+    {
+        arguments = args;
+        KeepingLauncher::start(p, program, args + QStringList{"-batch", folder});
+    }
+};
+
+// The demo installation beside a link to this build's Varlo, with what a
+// chip with package pins adds: the names of the IO cells' pads (PIN_1 ..
+// PIN_16) and the pad pin of the IO library cells.
+bool layInstallation(const QString& root, const QString& varlo)
+{
+    const QString configs = root + "/configs";
+    if (!QDir().mkpath(root + "/bin") || !QDir().mkpath(configs + "/lib"))
+        return false;
+    const QString demo = QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs");
+    QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = configs + from.mid(demo.size());
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        if (!QFile::copy(from, to))
+            return false;
+    }
+    QString config = TextFileSupport::read(configs + "/config.ini");
+    config.replace("    chip_place = lib/k1c100.place.tcl\n",
+                   "    chip_place = lib/k1c100.place.tcl\n    chip_ext = lib/k1c100.ext.tcl\n");
+    TextFileSupport::write(configs + "/config.ini", config);
+    QString ext;
+    const QStringList cells = TextFileSupport::read(configs + "/lib/k1c100.place.tcl").split('\n');
+    int pin = 0;
+    for (const QString& line : cells)
+        if (line.startsWith("zk_place_io "))
+            ext += QStringLiteral("set ZkExtMap(%1) PIN_%2\n").arg(line.section(' ', 1, 1)).arg(++pin);
+    TextFileSupport::write(configs + "/lib/k1c100.ext.tcl", ext);
+    TextFileSupport::write(configs + "/lib/k1_io.tcl",
+                           TextFileSupport::read(configs + "/lib/k1_io.tcl") + "set ZkPortInfo(IO) {pad:B}\n");
+    // A hard link gives the program this folder (and so this
+    // configuration) without a copy; a copy where links cannot be made.
+    const QString program = root + "/bin/varlo";
+    return ::link(qPrintable(varlo), qPrintable(program)) == 0 || QFile::copy(varlo, program);
+}
+
+// The entries of the Tcl list variable `name` after sourcing `file`, one
+// line each, as tclsh reads them (the flow's scripts are Tcl).
+QStringList tclEntries(const QString& file, const QString& name)
+{
+    QProcess tclsh;
+    tclsh.start(QStringLiteral("tclsh"), QStringList());
+    tclsh.write(QStringLiteral("source {%1}\nforeach e $%2 { puts [join $e] }\nputs [info exists zk]\n")
+                    .arg(file, name).toUtf8());
+    tclsh.closeWriteChannel();
+    if (!tclsh.waitForFinished(20000) || tclsh.exitCode() != 0)
+        return {"tclsh failed: " + QString::fromUtf8(tclsh.readAllStandardError())};
+    QStringList lines = QString::fromUtf8(tclsh.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    lines.removeLast();   // "1": the array exists
+    return lines;
+}
 
 } // namespace
 
@@ -60,6 +142,93 @@ private slots:
         QVERIFY2(launcher.process && launcher.process->state() == QProcess::Running, qPrintable(f.text()));
         ToolProcess::killProcess(launcher.process);
         QVERIFY(f.waitFor("Pin Planner -- [STOPPED]", 10000));
+    }
+
+    void pinAssignmentEndToEnd()
+    {
+        const QString varlo = qEnvironmentVariable("VARLO_PROGRAM");
+        SimFixture f;
+        QVERIFY(f.setUp());
+        QTemporaryDir scratch;
+        const QString root = scratch.filePath("inst");
+        QVERIFY(layInstallation(root, varlo));
+        qputenv("PATH", (root + "/bin:").toLocal8Bit() + qgetenv("PATH"));
+        // Varlo's leak report at its end is not this test's concern.
+        qputenv("ASAN_OPTIONS", "detect_leaks=0");
+        const QString work = f.project()->workingDirectory;
+        QVERIFY(QDir().mkpath(work));
+        BatchLauncher launcher;
+        launcher.folder = work;
+        f.data->setProcessLauncher(&launcher);
+        PinPlannerSettingsWindow w(f.data.get(), &f.mainWindow);
+        QObject::connect(&w, &PinPlannerSettingsWindow::signalMessageSent,
+                         [&f](const QString& t) { f.console << t; });
+
+        auto run = [&]() {
+            f.console.clear();
+            w.show();
+            const QStringList expected = w.argumentsToStringList();
+            w.runButton()->click();
+            QVERIFY2(f.waitFor("Pin Planner -- [OK]", 120000), qPrintable(f.text()));
+            QCOMPARE(launcher.arguments, expected);
+            QCOMPARE(launcher.asked, QFileInfo(root + "/bin/varlo").absoluteFilePath());
+        };
+        run();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(launcher.arguments.contains("-pp"));
+        QCOMPARE(launcher.arguments.at(launcher.arguments.indexOf("-top") + 1), QString("top"));
+        const QString inout = work + "/top.inout.tcl";
+        const QString macro = work + "/top.macro.tcl";
+        QVERIFY2(f.text().contains("varlo: wrote " + inout), qPrintable(f.text()));
+
+        // Every port of the demo top on its own pad, each with its library
+        // cell and pad pin (the ports read by hand from top.v).
+        const QStringList pads = tclEntries(inout, "zk(inout)");
+        QStringList ports, pins;
+        for (const QString& entry : pads) {
+            ports << entry.section(' ', 0, 0);
+            pins << entry.section(' ', 1);
+        }
+        ports.sort();
+        QCOMPARE(ports, (QStringList{"clk", "count[0]", "count[1]", "count[2]", "count[3]", "en", "odd", "rst"}));
+        QCOMPARE(QSet<QString>(pins.begin(), pins.end()).size(), 8);
+        for (const QString& pad : pins)
+            QVERIFY2(QRegularExpression("^PIN_([1-9]|1[0-6])$").match(pad).hasMatch(), qPrintable(pad));
+        const QStringList types = tclEntries(inout, "zk(inout_type)");
+        QCOMPARE(types.size(), 8);
+        for (const QString& entry : types)
+            QVERIFY2(entry.endsWith(" IBUF PAD"), qPrintable(entry));
+        QCOMPARE(tclEntries(macro, "zk(macro)"), QStringList());
+
+        // The window offers both files for the next Run, which passes them
+        // to Varlo; Varlo reads them back to the same assignment.
+        w.hide();
+        w.show();
+        QVERIFY(w.inoutBox()->findText(inout) > 0);
+        QVERIFY(w.macroBox()->findText(macro) > 0);
+        w.inoutBox()->setCurrentText(inout);
+        w.macroBox()->setCurrentText(macro);
+        const QStringList second = w.argumentsToStringList();
+        QVERIFY(second.join(' ').contains("-p " + inout));
+        // The user swaps the pads of clk and rst in the file first, so the
+        // second assignment can only come from reading it.
+        QString text = TextFileSupport::read(inout);
+        const QRegularExpression clkPad("\t\\{ clk (PIN_\\d+) \\}"), rstPad("\t\\{ rst (PIN_\\d+) \\}");
+        const QString clkAt = clkPad.match(text).captured(1), rstAt = rstPad.match(text).captured(1);
+        QVERIFY(!clkAt.isEmpty() && !rstAt.isEmpty());
+        text.replace("{ clk " + clkAt + " }", "{ clk " + rstAt + " }").replace("{ rst " + rstAt + " }", "{ rst " + clkAt + " }");
+        TextFileSupport::write(inout, text);
+        QStringList edited = tclEntries(inout, "zk(inout)");
+        edited.sort();
+        QDir().mkpath(scratch.filePath("again"));
+        launcher.folder = scratch.filePath("again");
+        run();
+        // The same pads (the file lists them in cell order).
+        QStringList again = tclEntries(scratch.filePath("again/top.inout.tcl"), "zk(inout)");
+        again.sort();
+        QCOMPARE(again, edited);
+        QVERIFY(again.contains("clk " + rstAt));
     }
 };
 

@@ -10,9 +10,11 @@ CommandLine parse(const QString& line)
     return parseCommandLine(line.split(' ', Qt::SkipEmptyParts));
 }
 
-CommandLine expect(QStringList in, QStringList place, QString chip, QString lib, QString top, bool pp)
+CommandLine expect(QStringList in, QStringList place, QString chip, QString lib, QString top, bool pp,
+                   QString batch = QString())
 {
     CommandLine c;
+    c.batchFolder = batch;
     c.inputFiles = in;
     c.placementFiles = place;
     c.chipName = chip;
@@ -45,6 +47,9 @@ TEST(CommandLine, Grammar)
         {"-c -i a.v", expect({"a.v"}, {}, "", "", "", false)},
         {"-top t -top", expect({}, {}, "", "", "", false)},
         {"-I a.v -PP", expect({}, {}, "", "", "", false)},   // case-sensitive
+        {"-c K -pp -batch out", expect({}, {}, "K", "", "", true, "out")},
+        {"-batch -pp", expect({}, {}, "", "", "", true)},
+        {"-batch a -batch b", expect({}, {}, "", "", "", false, "b")},
     };
     for (const auto& k : cases)
         EXPECT_TRUE(parse(k.line) == k.want) << k.line;

@@ -279,6 +279,53 @@ private slots:
         QCOMPARE(view()->camera().zoom, zoom);
         QVERIFY(dialogs.requests.isEmpty());
     }
+
+    // A drag resting near the right edge keeps scrolling on each tick of
+    // the replay timer (called here); the move itself does not scroll; away
+    // from the edge, or after the drag left, nothing moves.
+    void dragRestingAtTheEdgeScrolls()
+    {
+        view()->slotRestoreView();
+        view()->slotZoomIn();
+        view()->slotZoomIn();
+        WidgetMimeData data;
+        data.instances = {inst("u3")};
+        const QPoint centre(view()->width() / 2, view()->height() / 2);
+        const QPoint edge(view()->width() - 2, view()->height() / 2);
+        QPoint pointer = edge;
+        view()->setPointerSource([&] { return view()->mapToGlobal(pointer); });
+        auto left = [&] { return view()->mapToScene(QPoint(0, 0)).x(); };
+        const double unitsPerPixel = view()->mapToScene(QPoint(1, 0)).x() - left();
+
+        QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view(), &enter);
+        QDragMoveEvent move(edge, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view(), &move);
+        QVERIFY(view()->replayTimer()->isActive());
+        QCOMPARE(view()->replayTimer()->interval(), 20);
+        const double start = left();
+        for (int tick = 1; tick <= 3; ++tick) {
+            view()->slotTimerUpdate();
+            QVERIFY2(qAbs(left() - (start + tick * 10 * unitsPerPixel)) < unitsPerPixel / 2,
+                     qPrintable(QString::number(left() - start)));
+        }
+        QVERIFY(view()->replayTimer()->isActive());
+
+        pointer = centre;
+        QDragMoveEvent back(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view(), &back);
+        const double rested = left();
+        view()->slotTimerUpdate();
+        QCOMPARE(left(), rested);
+
+        pointer = edge;
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(view(), &leave);
+        QVERIFY(!view()->replayTimer()->isActive());
+        view()->slotTimerUpdate();
+        QCOMPARE(left(), rested);
+        view()->setPointerSource(nullptr);
+    }
 };
 
 QTEST_MAIN(EditingTest)

@@ -289,6 +289,22 @@ TEST(PinPortInfo, PinPlannerLibrariesAndIoInstances)
     EXPECT_TRUE(circuit.instancesOfType(QString()).isEmpty());
     EXPECT_EQ(circuit.instancesOfType("IOBUF"), QList<InstanceData*>({in, both}));
 
+    // With the chip's IO cell types named, a library cell of another type
+    // (a RAM with an output pin) serves no port.
+    CircuitRegistry typed;
+    InstanceData* q = instance("q", QString());
+    q->bufType = OUTPUT_PORT;
+    typed.addInstance(q);
+    InstanceLibData* ram = entry("RAM8", "RAM", {"O=O"});
+    InstanceLibData* pad = entry("PADB", "IO", {"PAD=PAD"});
+    typed.setInstanceLibrary("RAM8", ram, true);
+    typed.setInstanceLibrary("PADB", pad, true);
+    arrays.insert("ZkPinInfo(RAM)", "O:O");
+    arrays.insert("ZkPortInfo(RAM)", "O:O");
+    pinportinfo::assignIoLibraries(typed, read, {"IO"});
+    EXPECT_EQ(ram->type, OUTPUT_PORT);
+    EXPECT_EQ(q->libData, pad);
+
     // Instances: directions from ZkPinInfo (unsimplified), external pins
     // from ZkPortInfo through the library pins' wires.
     InstanceData* lut = instance("l1", "LUT", {"A=n", "d[1]=m", "q=r"});

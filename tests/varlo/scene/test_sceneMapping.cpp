@@ -156,6 +156,23 @@ TEST_F(SceneMapping, PasteRedoKeepsTheMovedInstancesFormerCell)
     EXPECT_EQ(i3->currentCell, b);
 }
 
+// A paste that moved i2 from b onto a, redone while b still holds i2: b is
+// emptied again, so undo finds i2 on a alone and puts it back on b.
+TEST_F(SceneMapping, PasteRedoTakesTheMovedInstanceOffItsFormerCell)
+{
+    scene.placeInstance(b, i2, true);
+    scene.mapInstancesToCells({i2}, {a}, true);
+    scene.undo();
+    scene.redo();
+    EXPECT_EQ(a->instance, i2);
+    EXPECT_EQ(b->instance, nullptr);
+    EXPECT_EQ(i2->currentCell, a);
+    scene.undo();
+    EXPECT_EQ(b->instance, i2);
+    EXPECT_EQ(a->instance, nullptr);
+    EXPECT_EQ(i2->currentCell, b);
+}
+
 // Ctrl+release adds the framed occupied cells to the selection, each once.
 TEST_F(SceneMapping, FrameReleaseWithCtrlAddsEachCellOnce)
 {

@@ -1,0 +1,93 @@
+#include "PinPlannerBatch.h"
+
+#include "Placement_GUI.h"
+
+#include "console/qtclconsole.h"
+#include "model/CellObject.h"
+#include "placement/InstanceData.h"
+#include "ui/DialogSeam.h"
+
+#include <QDir>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+void printLine(FILE* stream, const QString& text)
+{
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stream);
+}
+
+QString plain(QString text)
+{
+    return text.replace(QStringLiteral("<br>"), QStringLiteral(" ")).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
+}
+
+} // namespace
+
+PinPlannerBatch::PinPlannerBatch()
+{
+    DialogSeam::setAnswerer([this](const DialogRequest& request) {
+        DialogAnswer answer;
+        if (request.kind == DialogRequest::MessageBox || request.kind == DialogRequest::DetailedMessageBox) {
+            if (request.icon == QMessageBox::Critical)
+                ++criticalBoxes;
+            QString text = request.title + QStringLiteral(": ") + plain(request.text);
+            if (!request.details.isEmpty())
+                text += QStringLiteral(" (") + plain(request.details) + QLatin1Char(')');
+            printLine(stderr, QStringLiteral("varlo: ") + text);
+        }
+        answer.handled = false;
+        return answer;
+    });
+}
+
+PinPlannerBatch::~PinPlannerBatch()
+{
+    DialogSeam::setAnswerer({});
+}
+
+int PinPlannerBatch::run(Placement_GUI& window, const QString& folder)
+{
+    const int code = placeAndExport(window, folder);
+    // The console's errors and warnings of the loads and the placement.
+    for (const QString& line : window.tclConsole()->toPlainText().split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("Error")) || line.startsWith(QStringLiteral("Warning")))
+            printLine(stderr, QStringLiteral("varlo: ") + line);
+    }
+    return code;
+}
+
+int PinPlannerBatch::placeAndExport(Placement_GUI& window, const QString& folder)
+{
+    CircuitRegistry* circuit = window.circuitRegistry();
+    if (!window.chip() || circuit->instances().isEmpty() || window.circuit().isEmpty()) {
+        printLine(stderr, QStringLiteral("varlo: -batch: no pin-planner circuit on a chip to place."));
+        return 1;
+    }
+    if (!QDir(folder).exists()) {
+        printLine(stderr, QStringLiteral("varlo: -batch: no folder %1.").arg(folder));
+        return 1;
+    }
+    window.slotEdit_AutoPlace();
+    QStringList unplaced;
+    for (const InstanceData* instance : circuit->instances()) {
+        const InstanceData* shown = circuit->instanceByName(instance->name);
+        if (instance->cellType != CELL_IO || instance->currentCell || (shown && shown->currentCell))
+            continue;
+        unplaced << (instance->libData ? instance->name : instance->name + QStringLiteral(" (no library cell)"));
+    }
+    if (!unplaced.isEmpty())
+        printLine(stderr, QStringLiteral("varlo: -batch: ports without a cell: %1.").arg(unplaced.join(QStringLiteral(", "))));
+    const QString stem = QDir(folder).filePath(window.circuit());
+    const QString inout = stem + QStringLiteral(".inout.tcl");
+    const QString macro = stem + QStringLiteral(".macro.tcl");
+    const bool written = window.writeInoutFile(inout) && window.writeMacroFile(macro);
+    if (written) {
+        printLine(stdout, QStringLiteral("varlo: wrote %1").arg(inout));
+        printLine(stdout, QStringLiteral("varlo: wrote %1").arg(macro));
+    }
+    return written && unplaced.isEmpty() && criticalBoxes == 0 ? 0 : 1;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class Placement_GUI;
+
+// A pin-planner run without a user ("-batch <folder>"): after the command
+// line's loads the ports are placed automatically and the inout and macro
+// files written into the folder as "<circuit>.inout.tcl" and
+// "<circuit>.macro.tcl"; then the program ends.
+class PinPlannerBatch
+{
+public:
+    // From here on no dialog waits for a user: every box is written to the
+    // error output and answered with its first button, file dialogs are
+    // cancelled. A critical box fails the run.
+    PinPlannerBatch();
+    ~PinPlannerBatch();
+
+    // 0 when every port of the circuit is on a cell and both files were
+    // written; else 1. The reasons, and the console's errors and warnings,
+    // go to the error output.
+    int run(Placement_GUI& window, const QString& folder);
+
+private:
+    int placeAndExport(Placement_GUI& window, const QString& folder);
+
+    int criticalBoxes = 0;
+};
