@@ -13,7 +13,6 @@
 #include "locale/Locale.h"
 #include "placement/InstanceLibData.h"
 
-#include <QHash>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QLineEdit>
@@ -122,32 +121,17 @@ void CircuitTreeDock::build(const QList<InstanceData*>& instances, const QList<C
         instance->treeWidgetItem = nullptr;
     clear();
     QTreeWidgetItem* unbound = nullptr;
-    // Rows are made apart from the tree and given to their groups in one
-    // batch each (one model update per group instead of one per row).
-    QHash<QTreeWidgetItem*, QList<QTreeWidgetItem*>> rowsOf;
-    QList<QTreeWidgetItem*> parents;
-    QList<QTreeWidgetItem*> expanded;
-    auto adopt = [&rowsOf, &parents](QTreeWidgetItem* parent, QTreeWidgetItem* row) {
-        auto it = rowsOf.find(parent);
-        if (it == rowsOf.end()) {
-            parents.append(parent);
-            it = rowsOf.insert(parent, {});
-        }
-        it->append(row);
-    };
-    auto* detached = static_cast<QTreeWidgetItem*>(nullptr);
     for (InstanceData* instance : instances) {
         if (!instance->libData) {
-            auto* row = new CircuitTreeItem(icons, instance, detached);
+            auto* row = new CircuitTreeItem(icons, instance, unboundGroup(&unbound));
             row->setText(0, nameAndType(instance, instance->type));
             instance->treeWidgetItem = row;
-            adopt(unboundGroup(&unbound), row);
             continue;
         }
         if (instance->instType == INSTANCE_SOFT_IP_COMPONENT)
             continue;
         QTreeWidgetItem* group = groupFor(instance->libData->destCellType);
-        auto* row = new CircuitTreeItem(icons, instance, detached);
+        auto* row = new CircuitTreeItem(icons, instance, group);
         instance->treeWidgetItem = row;
         if (instance->instType == INSTANCE_IP) {
             row->setText(0, nameAndType(instance, instance->libData->name));
@@ -156,16 +140,11 @@ void CircuitTreeDock::build(const QList<InstanceData*>& instances, const QList<C
                 child->setText(0, nameAndType(component, component->type));
                 component->treeWidgetItem = child;
             }
-            expanded.append(row);
+            row->setExpanded(true);
         } else {
             row->setText(0, nameAndType(instance, instance->type));
         }
-        adopt(group, row);
     }
-    for (QTreeWidgetItem* parent : parents)
-        parent->addChildren(rowsOf.value(parent));
-    for (QTreeWidgetItem* row : expanded)
-        row->setExpanded(true);
     finishGroups(unbound, false);
     markPlaced(occupied);
 }
