@@ -53,6 +53,21 @@ std::string snapshot(QuildaApi* api)
 
 const char* const fFunction = "(!/clk & q | /clk & d) & !r";
 
+// A lone flip-flop or a lone LUT in an LE, without pins.
+CellInstance logicElement(const std::string& name, const char* type, bool reg)
+{
+    CellInstance e;
+    e.name = name;
+    e.type = type;
+    e.cell = "LE";
+    e.kind = CellInstance::LE;
+    if (reg)
+        e.usesReg = 1;
+    else
+        e.usesLut = 1;
+    return e;
+}
+
 } // namespace
 
 class JoinTest : public MapTest
@@ -435,12 +450,7 @@ TEST_F(JoinTest, JoinedFlipFlopsMoveToTheEndOfTheirClockAndReset)
     for (int i = 0; i < count; ++i) {
         const std::string k = std::to_string(i);
         const bool fed = i % 3 != 0; // the others read a net without driver
-        CellInstance f;
-        f.name = "f" + k;
-        f.type = "DFF";
-        f.cell = "LE";
-        f.kind = CellInstance::LE;
-        f.usesReg = 1;
+        CellInstance f = logicElement("f" + k, "DFF", true);
         io_list_move_back(f.inputs, pin("d", "D", ((fed ? "n" : "in") + k).c_str()));
         io_list_move_back(f.inputs, pin("clk", "CLK", "clk", CellPort::CLOCK));
         io_list_move_back(f.inputs, pin("r", "R", "rst", CellPort::RESET));
@@ -451,12 +461,7 @@ TEST_F(JoinTest, JoinedFlipFlopsMoveToTheEndOfTheirClockAndReset)
         (fed ? joined : alone).push_back(fed ? "f" + k + "_x_l" + k : "f" + k);
         if (!fed)
             continue;
-        CellInstance l;
-        l.name = "l" + k;
-        l.type = "LT";
-        l.cell = "LE";
-        l.kind = CellInstance::LE;
-        l.usesLut = 1;
+        CellInstance l = logicElement("l" + k, "LT", false);
         io_list_move_back(l.inputs, pin("a", "A", ("a" + k).c_str()));
         io_list_move_back(l.inputs, pin("b", "B", ("q" + k).c_str()));
         io_list_move_back(l.outputs, pin("y", "Y", ("n" + k).c_str()));
