@@ -94,15 +94,8 @@ private slots:
         a = window->circuitRegistry()->instanceByName("a");
         b = window->circuitRegistry()->instanceByName("b");
         QVERIFY(a && b);
-        // The demo chip has no external-name file: its IO cells get names,
-        // which the rows offer.
+        // The demo chip names its IO cells' package pins, which the rows offer.
         CellsGroup* io = window->chipModel()->group("IO");
-        for (CellObject* cell : io->cells) {
-            const QString oldText = cell->data->displayText;
-            const QStringList oldAliases = cell->data->aliases;
-            cell->data->addAlias("P_" + cell->data->name);
-            io->setCellAliases(oldText, oldAliases, cell->data->displayText);
-        }
         x = io->cells.at(0);
         y = io->cells.at(1);
         window->buildCircuitTree();
