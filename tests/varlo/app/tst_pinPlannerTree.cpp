@@ -109,7 +109,9 @@ private slots:
             groups << group->text(0);
         QCOMPARE(groups, (QStringList{"Input (2)", "Output (1)"}));
         QVERIFY(row(a));
-        QCOMPARE(ComboBoxSupport::entries(row(a)->typeBox()), (QStringList{"PIN_IN", "PIN_PAIR"}));
+        // The demo core's IO cells (their pad an inout) serve inputs too; the
+        // input cell of the user's library is taken first all the same.
+        QCOMPARE(ComboBoxSupport::entries(row(a)->typeBox()), (QStringList{"IBUF", "OBUF", "PIN_IN", "PIN_PAIR"}));
         QCOMPARE(row(a)->typeBox()->currentText(), QString("PIN_IN"));
         QCOMPARE(row(a)->portBox()->currentText(), QString("IPAD"));
         QCOMPARE(row(a)->cellBox()->count(), 1 + window->chipModel()->group("IO")->cells.size());
