@@ -79,6 +79,15 @@ void CommandsHandler::regFunc(const char* commandName, commandType function, con
     Tcl_CreateCommand(interp, commandName, function, param, nullptr);
 }
 
+void CommandsHandler::regObjFunc(const char* commandName, Tcl_ObjCmdProc* function, const char* helpMsg,
+                                 void* param)
+{
+    if (!commandName)
+        return;
+    commandsHelp.insert(QString::fromUtf8(commandName), helpMsg ? QString::fromUtf8(helpMsg) : QString());
+    Tcl_CreateObjCommand(interp, commandName, function, param, nullptr);
+}
+
 void CommandsHandler::unregFunc(const char* commandName)
 {
     if (!commandName)

@@ -29,6 +29,9 @@ public:
     // name again replaces both the help line and the procedure.
     void regFunc(char* commandName, commandType function, char* helpMsg, void* param);
     void regFunc(const char* commandName, commandType function, const char* helpMsg, void* param);
+    // The same for an object command (Tcl_CreateObjCommand): its words come
+    // as Tcl objects, without string copies.
+    void regObjFunc(const char* commandName, Tcl_ObjCmdProc* function, const char* helpMsg, void* param);
     // Forgets the help text and deletes the Tcl command; unknown names are harmless.
     void unregFunc(const char* commandName);
     // Unsets every global Tcl variable that did not exist right after the

@@ -150,6 +150,7 @@ void createPeriphery(QuildaApi* api)
 {
     debugLine("Peripheria generating...");
     std::vector<std::pair<String, CellInstance*>> cells;
+    cells.reserve(api->modulePorts->count);
     for (CellPort* port = api->modulePorts->head; port; port = port->next) {
         if (port->name)
             cells.emplace_back(String(port->name), createIOCell(api, port->name));

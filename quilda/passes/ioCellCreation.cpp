@@ -615,7 +615,7 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
     unsigned r = role, d = direction;
     const CellPort* port = modulePort(api, name);
 
-    TemplateData chosen;
+    String chosen; // the library cell of the template chosen
     bool found = false;
     bool bound = false;
     if (port) {
@@ -625,7 +625,7 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
                                         "have different directions.",
                                         name, t->libCell.c_str(), ioDirectionToStr(static_cast<unsigned>(t->direction)),
                                         name, ioDirectionToStr(port->direction)));
-            chosen = *t;
+            chosen = t->libCell;
             found = bound = true;
             r = static_cast<unsigned>(t->role);
             d = static_cast<unsigned>(t->direction);
@@ -638,10 +638,17 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
                                (port && groupHoldsOtherPort(api, group, port)));
         if (involved)
             resolveInout = direction == CellPort::INOUT;
-        else if (!api->defaultIoTemplates.empty() && defaultTemplate(api, port, chosen, r, d))
-            found = true;
-        else
+        else if (!api->defaultIoTemplates.empty()) {
+            TemplateData t;
+            if (defaultTemplate(api, port, t, r, d)) {
+                chosen = t.libCell;
+                found = true;
+            } else {
+                resolveInout = direction == CellPort::INOUT;
+            }
+        } else {
             resolveInout = direction == CellPort::INOUT;
+        }
         if (resolveInout) {
             if (const unsigned request = inoutRequest(api, name, port, role)) {
                 reportWarning("Warning: Creating IO for '%s': The inout port is mapped as an %s: the design only %s "
@@ -653,18 +660,17 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
         }
         if (!found) {
             if (const TemplateData* t = plainTemplate(api, name, d, r)) {
-                chosen = *t;
+                chosen = t->libCell;
                 found = true;
             }
         }
     }
 
-    const StringList excluded = exclusionList(api);
     if (!found) {
-        if (const CellInstance* io = api->libraryCells.getIo(r, d, excluded))
+        if (const CellInstance* io = api->libraryCells.getIo(r, d, exclusionList(api)))
             return std::make_unique<CellInstance>(*io);
         if (const TemplateData* t = plainTemplate(api, nullptr, d, CellPort::DATA)) {
-            chosen = *t;
+            chosen = t->libCell;
             found = true;
             r = CellPort::DATA;
         } else if (direction == CellPort::INOUT) {
@@ -675,17 +681,17 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
                                     name, name));
         }
     }
-    if (chosen.libCell.empty())
+    if (chosen.empty())
         return nullptr;
-    if (const CellInstance* element = api->libraryCells.getByType(chosen.libCell))
+    if (const CellInstance* element = api->libraryCells.getByType(chosen))
         return copyWithRoleAndDirection(*element, r, d);
     if (bound)
         ioFatal(api, formatText("Error: Creating IO for '%s': Binded IOs check: Can't find IO cell (%s) in library for "
                                 "port '%s'.",
-                                name, chosen.libCell.c_str(), name));
+                                name, chosen.c_str(), name));
     reportWarning("Warning: Creating IO for '%s': Templates check: Can't find IO cell (%s) in library for port '%s'. "
                   "Trying to use template's data only.\n",
-                  name, chosen.libCell.c_str(), name);
+                  name, chosen.c_str(), name);
     return nullptr;
 }
 

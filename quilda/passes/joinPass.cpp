@@ -28,7 +28,6 @@ struct JoinRun
 {
     QuildaApi* api;
     int mode;
-    std::unordered_set<std::string> modulePorts;
     std::unordered_set<const CellInstance*> removed; // LUTs joined away
 };
 
@@ -50,7 +49,7 @@ unsigned bitOfRole(unsigned role)
 
 bool isModulePort(const JoinRun& run, const char* name)
 {
-    return name && run.modulePorts.count(name);
+    return name && run.api->findModulePort(name);
 }
 
 // The join through the pin's role: the operation's result, or noJoinStop.
@@ -417,11 +416,7 @@ void join(QuildaApi* api)
         return;
     // Earlier passes renamed and retyped elements in place.
     api->elements.resetMap();
-    JoinRun run{api, api->joinMode, {}, {}};
-    for (const CellPort* p = api->modulePorts->head; p; p = p->next) {
-        if (p->name)
-            run.modulePorts.insert(p->name);
-    }
+    JoinRun run{api, api->joinMode, {}};
     for (int sweep = 0; sweep < 2; ++sweep) {
         for (CellInstance& element : api->elements) {
             if (isLoneFlipFlop(element))

@@ -757,29 +757,42 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
     reportDebug("Getting %s port ---> ", ioDirectionToStr(direction));
     const String statement = fromHeader ? text : gatherStatement(api, text, file);
     clist_io* bits = declaredBits(api, statement, String(directionKeyword(direction)), {"input", "output", "inout"});
-    for (const CellPort* bit = bits->head; bit; bit = bit->next) {
+    // The node of a bus is looked up once for all its bits.
+    const char* lastBus = nullptr;
+    CellPort* busNode = nullptr;
+    for (CellPort* bit = bits->head; bit; bit = bit->next) {
         if (api->findModulePort(bit->name))
             fatalError(api, formatText("Error: Parsing | %u: Port '%s' is declared twice.\n", readerLine(api),
                                        bit->name));
         CellPort* port = new CellPort();
         port->direction = direction;
         port->role = CellPort::DATA;
-        port->name = strCopy(bit->name);
-        port->wireName = strCopy(bit->name);
+        port->name = bit->name;
+        bit->name = nullptr;
+        port->wireName = strCopy(port->name);
         port->isBus = bit->isBus;
         port->isBusBit = bit->isBusBit;
         port->frontArray = bit->frontArray;
-        port->busName = strCopy(bit->busName);
+        port->busName = bit->busName;
+        bit->busName = nullptr;
         io_list_move_back(api->modulePorts, port);
-        CellPort* node = api->findModuleNode(bit->name);
-        if (!node)
-            node = api->findModuleNode(bit->busName);
-        if (node) {
+        CellPort* node = api->findModuleNode(port->name);
+        if (!node && port->busName) {
+            if (!lastBus || std::strcmp(lastBus, port->busName) != 0) {
+                busNode = api->findModuleNode(port->busName);
+                if (busNode && api->findDeclaredBus(busNode->name))
+                    busNode->isBus = 1;
+                lastBus = port->busName;
+            }
+            node = busNode;
+            if (node)
+                node->direction = direction;
+        } else if (node) {
             node->direction = direction;
             if (api->findDeclaredBus(node->name))
                 node->isBus = 1;
         }
-        wireNamed(api, bit->name);
+        wireNamed(api, port->name);
         if (direction == CellPort::INPUT)
             ++api->inputCount;
         else if (direction == CellPort::OUTPUT)

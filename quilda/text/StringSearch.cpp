@@ -470,6 +470,12 @@ bool String::containsAny(const String& characters, SearchMode mode) const
 
 void String::swap(const std::list<std::pair<String, String>>& pairs, SearchMode mode)
 {
+    // Pairs that each name one text twice put every match back as it was.
+    bool identity = true;
+    for (const auto& p : pairs)
+        identity = identity && p.first == p.second;
+    if (identity)
+        return;
     std::map<std::string, String> partner;
     StringList patterns;
     for (const auto& p : pairs) {

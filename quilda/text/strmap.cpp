@@ -1,5 +1,6 @@
 #include "strmap.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,13 +8,22 @@
 #include "QuildaReport.h"
 #include "clist_pchar.h"
 
+// A key and its value, cut from the map's record blocks.
+struct sm_record
+{
+    void* value;
+    char key[1]; // zero-terminated, as long as the key
+};
+
 struct sm_slot
 {
     std::uint32_t hash;
-    std::uint32_t position; // position in the key's bucket + 1; 0 = free slot
+    sm_record* record; // null: free slot
 };
 
 namespace {
+
+constexpr std::size_t recordBlockSize = 64 * 1024;
 
 std::uint32_t mix(std::uint32_t h)
 {
@@ -25,35 +35,31 @@ std::uint32_t mix(std::uint32_t h)
     return h;
 }
 
+sm_record* recordOf(const char* key)
+{
+    return reinterpret_cast<sm_record*>(const_cast<char*>(key) - offsetof(sm_record, key));
+}
+
 // The slot that holds the key, or the free slot where it would go.
 sm_slot* findSlot(const strmap* map, const char* key, std::uint32_t h)
 {
     const std::uint32_t mask = map->slotCount - 1;
-    const sm_bucket& bucket = map->buckets[h % map->bucketCount];
     for (std::uint32_t i = mix(h) & mask;; i = (i + 1) & mask) {
         sm_slot* slot = &map->slots[i];
-        if (slot->position == 0)
+        if (!slot->record)
             return slot;
-        if (slot->hash == h && std::strcmp(bucket.entries[slot->position - 1].key, key) == 0)
+        if (slot->hash == h && std::strcmp(slot->record->key, key) == 0)
             return slot;
     }
 }
 
-sm_entry* entryOf(const strmap* map, const sm_slot* slot)
-{
-    return &map->buckets[slot->hash % map->bucketCount].entries[slot->position - 1];
-}
-
-// The entry that a lookup finds: the key's latest entry, when its value is set.
-sm_entry* liveEntry(const strmap* map, const char* key)
+// The record that a lookup finds: the key's latest record, when its value is set.
+sm_record* liveRecord(const strmap* map, const char* key)
 {
     if (!map || !key)
         return nullptr;
     const sm_slot* slot = findSlot(map, key, sm_hash(key));
-    if (slot->position == 0)
-        return nullptr;
-    sm_entry* e = entryOf(map, slot);
-    return e->value ? e : nullptr;
+    return slot->record && slot->record->value ? slot->record : nullptr;
 }
 
 bool growSlots(strmap* map)
@@ -66,10 +72,10 @@ bool growSlots(strmap* map)
     const std::uint32_t mask = newCount - 1;
     for (std::uint32_t i = 0; i < map->slotCount; ++i) {
         const sm_slot& old = map->slots[i];
-        if (old.position == 0)
+        if (!old.record)
             continue;
         std::uint32_t j = mix(old.hash) & mask;
-        while (fresh[j].position != 0)
+        while (fresh[j].record)
             j = (j + 1) & mask;
         fresh[j] = old;
     }
@@ -92,13 +98,40 @@ bool growBucket(sm_bucket& bucket)
     return true;
 }
 
-char* copyKey(const char* key)
+// A new record holding a copy of the key, cut from the current block (a new
+// block when it does not fit; a long key gets a block of its own).
+sm_record* newRecord(strmap* map, const char* key)
 {
-    const std::size_t n = std::strlen(key) + 1;
-    auto* copy = static_cast<char*>(quildaTryAlloc(n));
-    if (copy)
-        std::memcpy(copy, key, n);
-    return copy;
+    const std::size_t length = std::strlen(key) + 1;
+    const std::size_t size = (offsetof(sm_record, key) + length + alignof(sm_record) - 1) & ~(alignof(sm_record) - 1);
+    char* at = nullptr;
+    if (size <= map->recordRoom) {
+        at = map->recordBlock + (recordBlockSize - map->recordRoom);
+        map->recordRoom -= static_cast<std::uint32_t>(size);
+    } else {
+        const bool own = size > recordBlockSize / 4;
+        const std::size_t blockSize = own ? size + sizeof(sm_record) : recordBlockSize;
+        char* block = static_cast<char*>(quildaTryAlloc(blockSize));
+        if (!block)
+            return nullptr;
+        // The first word chains the blocks; records follow.
+        if (own && map->recordBlock) {
+            // Chained behind the current block, whose room stays in use.
+            *reinterpret_cast<char**>(block) = *reinterpret_cast<char**>(map->recordBlock);
+            *reinterpret_cast<char**>(map->recordBlock) = block;
+        } else {
+            *reinterpret_cast<char**>(block) = map->recordBlock;
+            map->recordBlock = block;
+            map->recordRoom = static_cast<std::uint32_t>(own ? 0 : recordBlockSize - sizeof(sm_record));
+        }
+        at = block + sizeof(sm_record);
+        if (!own)
+            map->recordRoom -= static_cast<std::uint32_t>(size);
+    }
+    auto* record = reinterpret_cast<sm_record*>(at);
+    record->value = nullptr;
+    std::memcpy(record->key, key, length);
+    return record;
 }
 
 } // namespace
@@ -128,6 +161,8 @@ strmap* sm_new_wf(std::uint32_t bucketCount, sm_release_fn releaseValue, sm_prin
     map->printEntry = printEntry;
     map->slotCount = 16;
     map->slotsUsed = 0;
+    map->recordBlock = nullptr;
+    map->recordRoom = 0;
     map->buckets = static_cast<sm_bucket*>(quildaTryAlloc(sizeof(sm_bucket) * bucketCount));
     map->slots = static_cast<sm_slot*>(quildaTryAlloc(sizeof(sm_slot) * map->slotCount));
     if (!map->buckets || !map->slots) {
@@ -148,13 +183,18 @@ void sm_delete(strmap* map)
     for (std::uint32_t b = 0; b < map->bucketCount; ++b) {
         sm_bucket& bucket = map->buckets[b];
         for (std::uint32_t i = 0; i < bucket.count; ++i) {
-            std::free(bucket.entries[i].key);
-            if (bucket.entries[i].value && map->releaseValue)
-                map->releaseValue(&bucket.entries[i].value);
+            sm_record* record = recordOf(bucket.entries[i].key);
+            if (record->value && map->releaseValue)
+                map->releaseValue(&record->value);
         }
     }
     for (std::uint32_t b = 0; b < map->bucketCount; ++b)
         std::free(map->buckets[b].entries);
+    for (char* block = map->recordBlock; block;) {
+        char* next = *reinterpret_cast<char**>(block);
+        std::free(block);
+        block = next;
+    }
     std::free(map->buckets);
     std::free(map->slots);
     std::free(map);
@@ -162,13 +202,13 @@ void sm_delete(strmap* map)
 
 void* sm_get(const strmap* map, const char* key)
 {
-    const sm_entry* e = liveEntry(map, key);
-    return e ? e->value : nullptr;
+    const sm_record* r = liveRecord(map, key);
+    return r ? r->value : nullptr;
 }
 
 int sm_exists(const strmap* map, const char* key)
 {
-    return liveEntry(map, key) != nullptr;
+    return liveRecord(map, key) != nullptr;
 }
 
 int sm_put(strmap* map, const char* key, void* value)
@@ -177,37 +217,30 @@ int sm_put(strmap* map, const char* key, void* value)
         return 0;
     const std::uint32_t h = sm_hash(key);
     sm_slot* slot = findSlot(map, key, h);
-    if (slot->position != 0) {
-        sm_entry* e = entryOf(map, slot);
-        if (e->value) {
-            e->value = value; // the previous value stays the caller's
-            return 1;
-        }
+    if (slot->record && slot->record->value) {
+        slot->record->value = value; // the previous value stays the caller's
+        return 1;
     }
     if (!value)
         return 0;
-    char* copy = copyKey(key);
-    if (!copy)
-        return 0;
-    if (slot->position == 0 && (map->slotsUsed + 1) * 2 > map->slotCount) {
-        if (!growSlots(map)) {
-            std::free(copy); // the value is the caller's: it is not freed
-            return 0;
-        }
+    if (!slot->record && (map->slotsUsed + 1) * 4 > map->slotCount * 3) { // at most 3/4 full
+        if (!growSlots(map))
+            return 0; // the value is the caller's: it is not freed
         slot = findSlot(map, key, h);
     }
     sm_bucket& bucket = map->buckets[h % map->bucketCount];
-    if (!growBucket(bucket)) {
-        std::free(copy);
+    if (!growBucket(bucket))
         return 0;
-    }
-    bucket.entries[bucket.count].key = copy;
-    bucket.entries[bucket.count].value = value;
+    sm_record* record = newRecord(map, key);
+    if (!record)
+        return 0;
+    record->value = value;
+    bucket.entries[bucket.count].key = record->key;
     ++bucket.count;
-    if (slot->position == 0)
+    if (!slot->record)
         ++map->slotsUsed;
     slot->hash = h;
-    slot->position = bucket.count; // a re-put after a cleared value indexes the new entry
+    slot->record = record; // a re-put after a cleared value indexes the new record
     return 1;
 }
 
@@ -220,8 +253,8 @@ int sm_enum(const strmap* map, sm_enum_fn callback, void* userData)
         // callback may insert, which can move the entry array.
         const std::uint32_t n = map->buckets[b].count;
         for (std::uint32_t i = 0; i < n; ++i) {
-            const sm_entry e = map->buckets[b].entries[i];
-            callback(e.key, e.value, userData);
+            char* key = map->buckets[b].entries[i].key;
+            callback(key, recordOf(key)->value, userData);
         }
     }
     return 1;
@@ -229,8 +262,8 @@ int sm_enum(const strmap* map, sm_enum_fn callback, void* userData)
 
 void sm_clear_value(strmap* map, const char* key)
 {
-    if (sm_entry* e = liveEntry(map, key))
-        e->value = nullptr;
+    if (sm_record* r = liveRecord(map, key))
+        r->value = nullptr;
 }
 
 std::uint32_t sm_get_count(const strmap* map)
@@ -259,11 +292,11 @@ int sm_print(const strmap* map)
     for (std::uint32_t b = 0; b < map->bucketCount; ++b) {
         const sm_bucket& bucket = map->buckets[b];
         for (std::uint32_t i = 0; i < bucket.count; ++i) {
-            const sm_entry& e = bucket.entries[i];
-            if (!e.value)
+            const sm_record* r = recordOf(bucket.entries[i].key);
+            if (!r->value)
                 continue;
-            const char* name = *static_cast<char* const*>(e.value);
-            report("'%s' = '%s'\n", e.key, name ? name : "(null)");
+            const char* name = *static_cast<char* const*>(r->value);
+            report("'%s' = '%s'\n", r->key, name ? name : "(null)");
         }
     }
     return 1;
@@ -281,7 +314,7 @@ void sm_dump(const strmap* map, FILE* stream)
         for (std::uint32_t b = 0; b < map->bucketCount; ++b) {
             const sm_bucket& bucket = map->buckets[b];
             for (std::uint32_t i = 0; i < bucket.count; ++i)
-                map->printEntry(bucket.entries[i].key, bucket.entries[i].value, stream);
+                map->printEntry(bucket.entries[i].key, recordOf(bucket.entries[i].key)->value, stream);
         }
     }
     std::fflush(stream);

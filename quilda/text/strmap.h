@@ -6,6 +6,7 @@
 // visits the buckets in index order and each bucket's entries in insertion
 // order. Entries are never removed. A lookup index over all entries keeps
 // lookups fast however long the buckets grow; it does not change any order.
+// Each key is stored once, beside its value, in blocks the map owns.
 
 #include <cstdint>
 #include <cstdio>
@@ -16,10 +17,11 @@ typedef void (*sm_release_fn)(void** value);                          // frees *
 typedef void (*sm_print_fn)(const char* key, void* value, FILE* stream); // prints one entry
 typedef void (*sm_enum_fn)(const char* key, void* value, void* userData);
 
+typedef struct sm_record sm_record;
+
 typedef struct sm_entry
 {
-    char* key; // the map's own copy
-    void* value;
+    char* key; // the map's own copy, inside its record (which holds the value)
 } sm_entry;
 
 typedef struct sm_bucket
@@ -37,10 +39,13 @@ typedef struct strmap
     sm_release_fn releaseValue;
     sm_print_fn printEntry;
     sm_bucket* buckets;
-    // Lookup index: open addressing over (hash, position in its bucket).
+    // Lookup index: open addressing over (hash, record).
     std::uint32_t slotCount;
     std::uint32_t slotsUsed;
     sm_slot* slots;
+    // The blocks the records are cut from, chained through their first word.
+    char* recordBlock;
+    std::uint32_t recordRoom; // bytes left at the end of the current block
 } strmap;
 
 // djb2 over the key's bytes taken as signed 8-bit values, 32-bit wrap-around.

@@ -242,6 +242,8 @@ private:
     String m_ioCommand; // found on the first IO line
     NetNames m_nets;
     String m_pins, m_item; // work buffers of elementLine and netlist_write_ioData
+    String m_line;
+    std::string m_name;
 
     static void progress(const char* text)
     {
@@ -326,8 +328,18 @@ private:
             flags = "{inp_io=1}";
         else if (role != CellPort::CLOCK && direction == CellPort::OUTPUT)
             flags = "{out_io=1}";
-        std::fprintf(m_file, "%s %s %s %s %s\n", ioCommand().c_str(), tclBraced(tclName(io.name.c_str())).c_str(),
-                     tclWord(io.type).c_str(), tclBraced(pins).c_str(), flags);
+        String& line = m_line;
+        line.assign(ioCommand());
+        line += ' ';
+        appendTclBraced(line, NetNames::legalOf(io.name, m_name));
+        line += ' ';
+        appendTclWord(line, io.type);
+        line += ' ';
+        appendTclBraced(line, pins);
+        line += ' ';
+        line += flags;
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), m_file);
     }
 
     template <typename Take>

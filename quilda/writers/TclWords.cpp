@@ -13,6 +13,32 @@ String tclWord(const String& text)
     return String(std::move(word));
 }
 
+void appendTclWord(String& out, const String& text)
+{
+    // Letters, digits and the plain punctuation of names need no quoting.
+    bool plain = !text.empty() && text[0] != '#';
+    for (std::size_t i = 0; plain && i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                c == '.' || c == ':' || c == '/' || c == '-' || c == '+' || c == '=' || c == ',';
+    }
+    if (plain)
+        out += text;
+    else
+        out += tclWord(text);
+}
+
+void appendTclBraced(String& out, std::string_view text)
+{
+    if (text.find_first_of("{}\\") == std::string_view::npos) {
+        out += '{';
+        out.append(text);
+        out += '}';
+        return;
+    }
+    out += tclBraced(String(std::string(text)));
+}
+
 String tclBraced(const String& text)
 {
     // Without braces and backslashes, braces always keep the text as it is.

@@ -13,10 +13,14 @@
 // A command word: the text as Tcl list quoting writes it (unchanged unless
 // it holds white space, braces, brackets, "$", quotes, ";" or backslashes).
 String tclWord(const String& text);
+// The same, appended to `out`.
+void appendTclWord(String& out, const String& text);
 
 // A word written in braces: "{text}" when braces keep the text as it is,
 // else the quoted command word.
 String tclBraced(const String& text);
+// The same, appended to `out`.
+void appendTclBraced(String& out, std::string_view text);
 
 // An element of a list that stands inside braces: unchanged unless it is
 // empty or holds white space, braces, quotes or backslashes (brackets and

@@ -83,6 +83,11 @@ void MovieWidget::slotSetTitleText(TclFileType kind, unsigned int count, QString
     path.addRoundedRect(QRectF(0, 0, width(), height()), 5, 5, Qt::AbsoluteSize);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
     centerOnScreen();
+    // Progress of a long load is shown at most every 40 ms: each showing
+    // runs the event loop.
+    if (count > 0 && sinceShown.isValid() && !sinceShown.hasExpired(40))
+        return;
+    sinceShown.start();
     QApplication::processEvents();
 }
 

@@ -3,6 +3,7 @@
 #include "TclFileType.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QMovie;
@@ -30,6 +31,8 @@ private:
     void centerOnScreen();
 
     QMovie* animation = nullptr;
+    // Since the last progress text was shown.
+    QElapsedTimer sinceShown;
     QLabel* animationLabel = nullptr;
     QLabel* titleLabel = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "pinplanner/PinPlanner.h"
 #include "varlopanels/InfoWidget.h"
 #include "model/PinPortInfo.h"
+#include "commands/TclFileRunner.h"
 #include "commands/TclLocation.h"
 
 #include "config/KelProjectData.h"
@@ -87,13 +88,19 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
 
     // The path is one word of the command, whatever characters it holds.
     console->writeCommand(mergeTclList({QStringLiteral("source"), path}));
-    const QByteArray native = path.toUtf8();
-    Tcl_Obj* words[2] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj(native.constData(), native.size())};
-    Tcl_IncrRefCount(words[0]);
-    Tcl_IncrRefCount(words[1]);
-    const int code = Tcl_EvalObjv(interp, 2, words, TCL_EVAL_GLOBAL);
-    Tcl_DecrRefCount(words[0]);
-    Tcl_DecrRefCount(words[1]);
+    int code = TCL_OK;
+    if (type == TCL_FILE_CHIP_INDEX || type == TCL_FILE_CHIP_PLACE) {
+        // A chip file is many plain commands: run without compiling it.
+        code = runTclFile(interp, path);
+    } else {
+        const QByteArray native = path.toUtf8();
+        Tcl_Obj* words[2] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj(native.constData(), native.size())};
+        Tcl_IncrRefCount(words[0]);
+        Tcl_IncrRefCount(words[1]);
+        code = Tcl_EvalObjv(interp, 2, words, TCL_EVAL_GLOBAL);
+        Tcl_DecrRefCount(words[0]);
+        Tcl_DecrRefCount(words[1]);
+    }
     QString result = QString::fromUtf8(Tcl_GetStringResult(interp));
 
     LoadCount counted = loadCounts.takeLast();

@@ -216,6 +216,15 @@ void Placement_GUI::setLoadingText(const QString& text)
         emit signalSetMovieWidgetText(currentFileType, loadedElementCount, text);
 }
 
+void Placement_GUI::loadingCell(const QString& name)
+{
+    // The text is built only for the counts shown.
+    if ((loadedElementCount + 1) % 500 == 0)
+        setLoadingText(QStringLiteral("\n(%1)").arg(name));
+    else
+        ++loadedElementCount;
+}
+
 bool Placement_GUI::pinPlanner() const
 {
     return data->getWorkMode() == ProgramData::PIN_PLANNER_MODE;

@@ -166,6 +166,7 @@ public:
     // ChipReporter
     void message(const QString& text) override { slotMessageToConsole(text); }
     void loadingText(const QString& text) override { setLoadingText(text); }
+    void loadingCell(const QString& name) override;
     // SceneHost
     const Locale* locale() const override;
     void updateView() override;

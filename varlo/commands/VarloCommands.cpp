@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 VarloCommandHost* hostOf(ClientData data)
@@ -52,12 +55,51 @@ QString text(const char* word)
 }
 
 // A decimal integer; anything else reads as 0.
-int number(const char* word)
+int number(const char* word, int length)
 {
+    // Up to nine digits with an optional minus sign, read in place.
+    const int sign = length > 0 && word[0] == '-' ? 1 : 0;
+    if (length > sign && length - sign <= 9) {
+        int value = 0;
+        int i = sign;
+        for (; i < length && word[i] >= '0' && word[i] <= '9'; ++i)
+            value = 10 * value + (word[i] - '0');
+        if (i == length)
+            return sign ? -value : value;
+    }
     bool ok = false;
-    const int value = QString::fromUtf8(word).toInt(&ok, 10);
+    const int value = QString::fromUtf8(word, length).toInt(&ok, 10);
     return ok ? value : 0;
 }
+
+int number(const char* word)
+{
+    return number(word, int(std::strlen(word)));
+}
+
+int number(Tcl_Obj* word)
+{
+    int length = 0;
+    const char* bytes = Tcl_GetStringFromObj(word, &length);
+    return number(bytes, length);
+}
+
+QString text(Tcl_Obj* word)
+{
+    int length = 0;
+    const char* bytes = Tcl_GetStringFromObj(word, &length);
+    return QString::fromUtf8(bytes, length);
+}
+
+// The words of an object command as strings, for its messages.
+struct Words {
+    Words(int objc, Tcl_Obj* const objv[])
+    {
+        for (int i = 0; i < objc; ++i)
+            argv.push_back(Tcl_GetString(objv[i]));
+    }
+    std::vector<const char*> argv;
+};
 
 QStringList wordsAfterName(int argc, const char** argv)
 {
@@ -69,22 +111,35 @@ QStringList wordsAfterName(int argc, const char** argv)
 
 enum PlaceKind { Logic, Io, Macro, InternalMacro };
 
-int place(ClientData data, Tcl_Interp* interp, int argc, const char** argv, PlaceKind kind)
+int place(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], PlaceKind kind)
 {
     VarloCommandHost* host = hostOf(data);
-    const QString name = text(argv[1]);
-    const int x = number(argv[2]), y = number(argv[3]), orientation = number(argv[4]);
-    const int column = number(argv[5]), row = number(argv[6]);
+    const QString name = text(objv[1]);
+    const int x = number(objv[2]), y = number(objv[3]), orientation = number(objv[4]);
+    const int column = number(objv[5]), row = number(objv[6]);
     int code = 0;
     switch (kind) {
-    case Logic: code = host->placeLogicCell(name, x, y, orientation, column, row, text(argv[7])); break;
-    case Io: code = host->placeIoCell(name, x, y, orientation, column, row, text(argv[7])); break;
-    case Macro: code = host->placeMacroCell(name, x, y, orientation, column, row, text(argv[7]), false); break;
+    case Logic: code = host->placeLogicCell(name, x, y, orientation, column, row, text(objv[7])); break;
+    case Io: code = host->placeIoCell(name, x, y, orientation, column, row, text(objv[7])); break;
+    case Macro: code = host->placeMacroCell(name, x, y, orientation, column, row, text(objv[7]), false); break;
     case InternalMacro:
-        code = host->placeMacroCell(name, x, y, orientation, column, row, text(argv[9]), true);
+        code = host->placeMacroCell(name, x, y, orientation, column, row, text(objv[9]), true);
         break;
     }
-    return executionResult(interp, code, argc, argv);
+    if (code == 0)
+        return TCL_OK;
+    Words words(objc, objv);
+    return executionResult(interp, code, objc, words.argv.data());
+}
+
+int placeCommand(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], PlaceKind kind,
+                 const char* name, int count, const char* counts)
+{
+    if (objc != count) {
+        Words words(objc, objv);
+        return wrongArity(interp, objc, words.argv.data(), name, counts);
+    }
+    return place(data, interp, objc, objv, kind);
 }
 
 } // namespace
@@ -107,32 +162,24 @@ int cmd_zk_box(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
     return executionResult(interp, code, argc, argv);
 }
 
-int cmd_zk_place(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
+int cmd_zk_place(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    if (argc != 8)
-        return wrongArity(interp, argc, argv, "zk_place", "8");
-    return place(data, interp, argc, argv, Logic);
+    return placeCommand(data, interp, objc, objv, Logic, "zk_place", 8, "8");
 }
 
-int cmd_zk_place_io(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
+int cmd_zk_place_io(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    if (argc != 8)
-        return wrongArity(interp, argc, argv, "zk_place_io", "8");
-    return place(data, interp, argc, argv, Io);
+    return placeCommand(data, interp, objc, objv, Io, "zk_place_io", 8, "8");
 }
 
-int cmd_zk_place_macro(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
+int cmd_zk_place_macro(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    if (argc != 8)
-        return wrongArity(interp, argc, argv, "zk_place_macro", "8");
-    return place(data, interp, argc, argv, Macro);
+    return placeCommand(data, interp, objc, objv, Macro, "zk_place_macro", 8, "8");
 }
 
-int cmd_zk_place_internal_macro(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
+int cmd_zk_place_internal_macro(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    if (argc != 10)
-        return wrongArity(interp, argc, argv, "zk_place_internal_macro", "10");
-    return place(data, interp, argc, argv, InternalMacro);
+    return placeCommand(data, interp, objc, objv, InternalMacro, "zk_place_internal_macro", 10, "10");
 }
 
 int cmd_zk_inst(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
@@ -192,13 +239,22 @@ void registerVarloCommands(VarloCommandHost* host)
         CommandsHandler::commandType proc;
         const char* help;
     };
-    static const Entry table[] = {
-        {"zk_set_param", cmd_zk_set_param, "sets parameter to cell"},
-        {"zk_box", cmd_zk_box, "sets cell parameters"},
+    // The cell commands, one per line of a chip's place file, take their
+    // words as objects.
+    struct ObjEntry {
+        const char* name;
+        Tcl_ObjCmdProc* proc;
+        const char* help;
+    };
+    static const ObjEntry objTable[] = {
         {"zk_place", cmd_zk_place, "places LE"},
         {"zk_place_io", cmd_zk_place_io, "places IO"},
         {"zk_place_macro", cmd_zk_place_macro, "places macro"},
         {"zk_place_internal_macro", cmd_zk_place_internal_macro, "places macro"},
+    };
+    static const Entry table[] = {
+        {"zk_set_param", cmd_zk_set_param, "sets parameter to cell"},
+        {"zk_box", cmd_zk_box, "sets cell parameters"},
         {"zk_inst", cmd_zk_inst, "getting instance"},
         {"zk_ip", cmd_zk_ip, "getting IP instance"},
         {"zk_lib_cell", cmd_zk_lib_cell, "get instance library info"},
@@ -209,4 +265,6 @@ void registerVarloCommands(VarloCommandHost* host)
     CommandsHandler* registry = CommandsHandler::getInstance();
     for (const Entry& e : table)
         registry->regFunc(e.name, e.proc, e.help, host);
+    for (const ObjEntry& e : objTable)
+        registry->regObjFunc(e.name, e.proc, e.help, host);
 }

@@ -14,10 +14,11 @@ namespace varlo {
 // message and returns 1 on a mismatch, else calls its host operation.
 int cmd_zk_set_param(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
 int cmd_zk_box(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
-int cmd_zk_place(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
-int cmd_zk_place_io(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
-int cmd_zk_place_macro(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
-int cmd_zk_place_internal_macro(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+// The cell commands take their words as Tcl objects.
+int cmd_zk_place(ClientData host, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+int cmd_zk_place_io(ClientData host, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+int cmd_zk_place_macro(ClientData host, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
+int cmd_zk_place_internal_macro(ClientData host, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 int cmd_zk_inst(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
 int cmd_zk_ip(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
 int cmd_zk_lib_cell(ClientData host, Tcl_Interp* interp, int argc, const char** argv);

@@ -59,10 +59,10 @@ void CellsGroup::addCell(CellObject* cell)
     cells.append(cell);
     const CellData* d = cell->data;
     byName.insert(d->name, cell);
-    byText.insert(d->displayText, cell);
+    if (d->displayText != d->name || byText.contains(d->displayText))
+        byText.insert(d->displayText, cell);
     for (const QString& alias : d->aliases)
         byAlias.insert(alias, cell);
-    byIndex.insert(qMakePair(d->column, d->row), cell);
     cell->group = this;
     if (built)
         stale = true;
@@ -226,11 +226,23 @@ void CellsGroup::setAllAvailable(bool value)
         cell->setAvailable(value);
 }
 
+CellObject* CellsGroup::cellByText(const QString& text) const
+{
+    if (CellObject* cell = byText.value(text))
+        return cell;
+    CellObject* cell = byName.value(text);
+    return cell && cell->data->displayText == text ? cell : nullptr;
+}
+
 void CellsGroup::setCellAliases(const QString& name, const QStringList& oldAliases, const QString& newDisplayText)
 {
     if (name.isEmpty() || newDisplayText.isEmpty())
         return;
+    // A cell that had no aliases was shown by its name (its text already
+    // shows the new aliases).
     CellObject* cell = byText.value(name);
+    if (!cell && oldAliases.isEmpty())
+        cell = byName.value(name);
     if (!cell)
         return;
     byText.remove(name);
@@ -262,7 +274,6 @@ void CellsGroup::clear()
     byName.clear();
     byText.clear();
     byAlias.clear();
-    byIndex.clear();
     fillVertexFloats = 0;
     boundsValid = false;
 }

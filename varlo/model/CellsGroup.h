@@ -75,6 +75,8 @@ public:
     // for loads that change many cells).
     void setUpdatesDeferred(bool deferred);
     void setAllAvailable(bool value);
+    // The cell shown as `text`, the later added of two.
+    CellObject* cellByText(const QString& text) const;
     // Re-keys the cell shown as `name` after its aliases changed.
     void setCellAliases(const QString& name, const QStringList& oldAliases, const QString& newDisplayText);
     // Resets and deletes every cell and releases the buffers.
@@ -93,9 +95,10 @@ public:
     qint32 frameColorFloats = 0;
     QList<CellObject*> cells;
     QHash<QString, CellObject*> byName;
+    // Display texts that differ from the cell's name (a cell shown by its
+    // name is found through byName); cellByText looks in both.
     QHash<QString, CellObject*> byText;
     QHash<QString, CellObject*> byAlias;
-    QMap<QPair<int, int>, CellObject*> byIndex;
     qint32 minColumn = 0;
     qint32 minRow = 0;
     qint32 maxColumn = 0;

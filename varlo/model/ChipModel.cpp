@@ -97,7 +97,9 @@ int ChipModel::placeCell(CellKind kind, const QString& name, int x, int y, int o
     data->orientation = orientation;
     data->column = column;
     data->row = row;
-    data->type = type;
+    // Cells of a type share its name's text.
+    const CellsGroup* known = groupsByType.value(type);
+    data->type = known ? known->type : type;
     if (kind == LogicCell) {
         // 64-bit, so that no product or quotient overflows.
         const qint64 blockWidth = qint64(chip.max_le_size) * chip.labMaxI;
@@ -144,7 +146,7 @@ int ChipModel::placeCell(CellKind kind, const QString& name, int x, int y, int o
     if ((kind == LogicCell || kind == InternalMacroCell) && !interchangeable.contains(type))
         interchangeable.append(type);
     if (reporter)
-        reporter->loadingText(QStringLiteral("\n(%1)").arg(name));
+        reporter->loadingCell(name);
     return 0;
 }
 

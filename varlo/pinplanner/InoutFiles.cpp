@@ -75,7 +75,7 @@ CellObject* findCell(const PinPlanner& planner, const QString& name, const std::
     std::stable_sort(groups.begin(), groups.end(),
                      [](const CellsGroup* a, const CellsGroup* b) { return a->type < b->type; });
     for (CellsGroup* group : groups) {
-        CellObject* cell = group->byText.value(name);
+        CellObject* cell = group->cellByText(name);
         if (!cell)
             cell = group->byAlias.value(name);
         if (!cell)

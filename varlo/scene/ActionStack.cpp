@@ -32,6 +32,7 @@ QStringList ActionStack::affectedWireNames(const ActionRecord& record)
 {
     QStringList names;
     QSet<QString> seen;
+    seen.reserve(int(record.after.size() + record.before.size()));
     for (const auto* list : {&record.after, &record.before}) {
         for (const ActionItem& item : *list) {
             if (!item.instance)
@@ -88,6 +89,7 @@ void ActionStack::undo()
     if (pos < 1)
         return;
     const ActionRecord& r = *records[std::size_t(pos - 1)];
+    scene->reservePlacements(int(r.before.size()));
     switch (r.kind) {
     case ActionRecord::Map:
     case ActionRecord::PasteMap:
@@ -131,6 +133,7 @@ void ActionStack::redo()
         return;
     const ActionRecord& r = *records[std::size_t(pos)];
     const QStringList names = affectedWireNames(r);
+    scene->reservePlacements(int(r.after.size()));
     switch (r.kind) {
     case ActionRecord::Map:
         for (const ActionItem& item : r.before)

@@ -254,6 +254,13 @@ void GraphicScene::keepOccupiedSelection()
     repaint();
 }
 
+void GraphicScene::reservePlacements(int count)
+{
+    occupiedSet.reserve(occupiedSet.size() + count);
+    occupiedCells.reserve(occupiedCells.size() + count);
+    wires.byName.reserve(wires.byName.size() + count);
+}
+
 void GraphicScene::placeInstance(CellObject* cell, InstanceData* instance, bool immediate)
 {
     if (!cell || !instance)

@@ -99,6 +99,9 @@ public:
     void setAllWiresChecked(bool shown);
     void setSelectedWires(const QStringList& names);
     void rebuildWires();
+    // Room for `count` more placed cells and their wires, before a batch
+    // places them (no rehashing per cell).
+    void reservePlacements(int count);
 
     QList<CellObject*> selection;
     QList<CellObject*> occupiedCells;

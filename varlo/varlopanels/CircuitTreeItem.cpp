@@ -106,3 +106,11 @@ void CircuitTreeItem::updateIcon(const InstanceData* shown)
     else if (!placed && onCells == 0)
         block->treeWidgetItem->setIconKind(NotPlaced);
 }
+
+bool CircuitTreeItem::operator<(const QTreeWidgetItem& other) const
+{
+    const auto* ranked = dynamic_cast<const CircuitTreeItem*>(&other);
+    if (sortRank >= 0 && ranked && ranked->sortRank >= 0 && (!treeWidget() || treeWidget()->sortColumn() == 0))
+        return sortRank < ranked->sortRank;
+    return QTreeWidgetItem::operator<(other);
+}

@@ -43,6 +43,10 @@ public:
     void setIconKind(IconKind kind);
     IconKind iconKind() const { return kind; }
 
+    // Rows given ranks (the wires tree's) sort by them; others by text.
+    bool operator<(const QTreeWidgetItem& other) const override;
+    int sortRank = -1;
+
     // Null once the instance is freed.
     QPointer<InstanceData> instance;
     CellObject* cell = nullptr;

@@ -285,7 +285,7 @@ void IOTreeWidgetItem::slotCbCellChanged(const QString& cellName)
 {
     CellObject* target = nullptr;
     if (!cellName.isEmpty() && group)
-        target = group->byText.value(cellName);
+        target = group->cellByText(cellName);
     if (!target) {
         if (cell) {
             cellCombo->lastText = cellCombo->itemText(0);

@@ -8,9 +8,14 @@
 
 #include "locale/Locale.h"
 
+#include <QCollator>
 #include <QLineEdit>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -33,6 +38,28 @@ private:
     bool* flag;
     bool on;
 };
+
+// Each name's place in locale-aware order; names that collate equal share
+// a rank.
+QVector<int> collationRanks(const QStringList& names)
+{
+    QCollator collator;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(std::size_t(names.size()));
+    for (const QString& name : names)
+        keys.push_back(collator.sortKey(name));
+    std::vector<int> order(std::size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0; });
+    QVector<int> ranks(names.size());
+    int rank = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && keys[std::size_t(order[k - 1])].compare(keys[std::size_t(order[k])]) != 0)
+            rank = int(k);
+        ranks[order[k]] = rank;
+    }
+    return ranks;
+}
 
 } // namespace
 
@@ -83,10 +110,15 @@ void WiresDock::build(const QStringList& wireNames)
     top->setText(0, topText(names.size()));
     top->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
     top->setCheckState(0, Qt::Checked);
+    // The view sorts rows by these ranks: the names' collation order
+    // (as the text comparison orders them), worked out once from sort keys.
+    const QVector<int> ranks = collationRanks(names);
     QList<QTreeWidgetItem*> children;
     children.reserve(names.size());
-    for (const QString& name : names) {
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
         auto* row = new CircuitTreeItem(icons, static_cast<QTreeWidgetItem*>(nullptr));
+        row->sortRank = ranks[i];
         row->setText(0, name);
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         row->setCheckState(0, Qt::Checked);

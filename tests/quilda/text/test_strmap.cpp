@@ -258,18 +258,26 @@ TEST(Strmap, AllocationFailureLeavesTheValueToTheCaller)
         sm_put(map, (std::string("k") + std::to_string(i)).c_str(), &token[0]);
     Named* value = named("v");
     {
-        AllocationFailure failKeyCopy(0, 1);
+        AllocationFailure failEntryArray(0, 1); // the bucket cannot grow
         EXPECT_EQ(sm_put(map, "x", value), 0);
     }
+    // A key too long to share a block with others gets one of its own.
+    const std::string longKey(100000, 'x');
     {
-        AllocationFailure failEntryArray(1, 1); // the key copy works, the bucket cannot grow
-        EXPECT_EQ(sm_put(map, "x", value), 0);
-        EXPECT_EQ(failEntryArray.seen, 2);
+        AllocationFailure failKeyCopy(1, 1); // the bucket grows, the key's block cannot be had
+        EXPECT_EQ(sm_put(map, longKey.c_str(), value), 0);
+        EXPECT_EQ(failKeyCopy.seen, 2);
     }
     EXPECT_EQ(sm_get(map, "x"), nullptr);
+    EXPECT_EQ(sm_get(map, longKey.c_str()), nullptr);
     EXPECT_EQ(sm_get_count(map), 2u);
     EXPECT_EQ(value->name[0], 'v'); // still the caller's, still alive
     EXPECT_EQ(sm_put(map, "x", value), 1);
+    EXPECT_EQ(sm_get(map, "x"), value);
+    EXPECT_EQ(sm_put(map, longKey.c_str(), &token[1]), 1);
+    EXPECT_EQ(sm_put(map, "y", &token[2]), 1); // after the long key, in the shared block again
+    EXPECT_EQ(sm_get(map, longKey.c_str()), &token[1]);
+    EXPECT_EQ(sm_get(map, "y"), &token[2]);
     EXPECT_EQ(sm_get(map, "x"), value);
     sm_delete(map);
     releaseNamed(reinterpret_cast<void**>(&value));

@@ -56,15 +56,22 @@ TEST(TclWords, Quoting)
     EXPECT_EQ(tclListItem(String("Q=r[0]")), String("Q=r[0]"));
     EXPECT_EQ(tclListItem(String("")), String("{}"));
     EXPECT_EQ(tclCommentText(String("a\nb\\")), String("a b\\ "));
-    // Every adversarial text is one word whose value is the text itself.
+    // Every text, plain or adversarial, is one word whose value is the text itself.
     Tcl_Interp* interp = Tcl_CreateInterp();
-    for (const char* text : {"\\foo[exit] ", "a}b", "{x", "$tcl_version", "\"q\"", "a;b", "\\", "x\\", "#c", "a\nb",
-                             "[exit]", "}{", "\\}", "", " a=b c=[d] ", "x\ty;z"}) {
+    for (const char* text : {"cell_in4_8A", "a.b:c/d-1,+2=e", "x#", "a~b", "\\foo[exit] ", "a}b", "{x", "$tcl_version",
+                             "\"q\"", "a;b", "\\", "x\\", "#c", "a\nb", "[exit]", "}{", "\\}", "", " a=b c=[d] ", "x\ty;z"}) {
         SCOPED_TRACE(text);
         for (const String& word : {tclWord(String(text)), tclBraced(String(text))}) {
             ASSERT_EQ(Tcl_Eval(interp, ("set v " + word).c_str()), TCL_OK) << word;
             EXPECT_STREQ(Tcl_GetStringResult(interp), text);
         }
+        // The appending forms write what the quoting forms return.
+        String appended("x ");
+        appendTclWord(appended, String(text));
+        EXPECT_EQ(appended, "x " + tclWord(String(text)));
+        appended = "x ";
+        appendTclBraced(appended, text);
+        EXPECT_EQ(appended, "x " + tclBraced(String(text)));
         const String list = tclBraced(" " + tclListItem(String(text)) + " " + tclListItem(String("b=c")) + " ");
         ASSERT_EQ(Tcl_Eval(interp, ("lindex " + list + " 0").c_str()), TCL_OK) << list;
         EXPECT_STREQ(Tcl_GetStringResult(interp), text);

@@ -182,7 +182,7 @@ TEST(CellSlices, GeometryColoursAndFrameDepth)
     EXPECT_FLOAT_EQ(rebuildSlices(*cell, colors, true).frameVertices[2], 0.0f);
 }
 
-TEST(CellsGroup, IndexesBoundsAndKeepsTheLaterCellOfAGridIndex)
+TEST(CellsGroup, IndexesAndBounds)
 {
     CellsGroup group(nullptr);
     CellObject* a = makeCell("a", 0, 0, 1, 1, 3, -2);
@@ -191,9 +191,11 @@ TEST(CellsGroup, IndexesBoundsAndKeepsTheLaterCellOfAGridIndex)
     c->data->addAlias("pin_c");
     for (CellObject* cell : {a, b, c})
         group.addCell(cell);
-    EXPECT_EQ(group.byIndex.value(qMakePair(3, -2)), b);
     EXPECT_EQ(group.byName.value("a"), a);
+    EXPECT_EQ(group.cellByText("a"), a);
+    EXPECT_EQ(group.cellByText("c"), nullptr);
     EXPECT_EQ(group.byText.value("[pin_c]"), c);
+    EXPECT_EQ(group.cellByText("[pin_c]"), c);
     EXPECT_EQ(group.byAlias.value("pin_c"), c);
     EXPECT_EQ(a->group, &group);
     EXPECT_TRUE(group.boundsValid);
@@ -208,6 +210,14 @@ TEST(CellsGroup, IndexesBoundsAndKeepsTheLaterCellOfAGridIndex)
     group.setCellAliases("[pin_c]", old, c->data->displayText);
     EXPECT_FALSE(group.byAlias.contains("pin_c"));
     EXPECT_EQ(group.byText.value("[q]"), c);
+    EXPECT_EQ(group.cellByText("[pin_c]"), nullptr);
+    // A plain cell gets its aliases through the same re-keying.
+    const QStringList none;
+    a->data->addAlias("pa");
+    group.setCellAliases("a", none, a->data->displayText);
+    EXPECT_EQ(group.cellByText("[pa]"), a);
+    EXPECT_EQ(group.cellByText("a"), nullptr);
+    EXPECT_EQ(group.byAlias.value("pa"), a);
     group.clear();
     EXPECT_TRUE(group.cells.isEmpty());
     EXPECT_FALSE(group.boundsValid);

@@ -10,6 +10,8 @@
 #include "varlopanels/CircuitTreeItem.h"
 #include "varlopanels/WiresDock.h"
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -279,6 +281,28 @@ private slots:
         QApplication::sendEvent(tree->viewport(), &move);
         QCOMPARE(drags.size(), 1);
         QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    void wiresSortedAsTheTextComparesThem()
+    {
+        // The rows' order is the locale-aware text order the tree sorts by.
+        const QStringList names{"n10", "N2", "n_1", "n1", "bus[10]", "bus[9]", "Bus[9]", "\u0444\u0430\u0437\u0430",
+                                "\u00e9t\u00e9", "ete", "z", "a.b", "a b", "_x", "9", "10"};
+        WiresDock wires(nullptr, nullptr);
+        wires.build(names);
+        QStringList expected = names;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+        auto shownOrder = [&] {
+            QStringList out;
+            for (int i = 0; i < wires.topItem()->childCount(); ++i)
+                out << wires.topItem()->child(i)->text(0);
+            return out;
+        };
+        QCOMPARE(shownOrder(), expected);
+        wires.tree()->sortByColumn(0, Qt::DescendingOrder);
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(shownOrder(), expected);
     }
 
     void wiresFilterAndChecks()
