@@ -1,6 +1,8 @@
-// Free joins as netlists grow: n lone flip-flops on one clock, each feeding
-// a free LUT, joined with join mode 0x20. The pass must stay near linear:
-// 10^5 pairs in well under 10 times the time of 10^4.
+// Joins as netlists grow: n lone flip-flops on one clock, each feeding a
+// free LUT, joined with join mode 0x20 (free joins), or each fed by its LUT,
+// joined with join mode 0x01 (data joins: every joined flip-flop leaves the
+// clock net and enters it again). The pass must stay near linear: 10^5
+// pairs in well under 10 times the time of 10^4.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -23,11 +25,11 @@ CellPort* pin(const char* name, const char* cellName, const std::string& wireNam
     return p;
 }
 
-// q_i = DFF(d_i) on clk, y_i = LUT(q_i, e_i).
-void buildDesign(QuildaApi& api, int n)
+// q_i = DFF(d_i) on clk, y_i = LUT(q_i, e_i); with `fed`, d_i = LUT(a_i, e_i).
+void buildDesign(QuildaApi& api, int n, bool fed)
 {
     api.set_workingMode(SKETCH);
-    api.joinMode = 0x20;
+    api.joinMode = fed ? 0x01 : 0x20;
     api.setSecondaryOutput(String("O=LO"));
     api.tableFlagTemplate = "INIT<#>";
     for (int i = 0; i < n; ++i) {
@@ -48,9 +50,9 @@ void buildDesign(QuildaApi& api, int n)
         l.cell = "LE";
         l.kind = CellInstance::LE;
         l.usesLut = 1;
-        io_list_move_back(l.inputs, pin("I0", "I0", "q" + k, CellPort::DATA));
+        io_list_move_back(l.inputs, pin("I0", "I0", (fed ? "a" : "q") + k, CellPort::DATA));
         io_list_move_back(l.inputs, pin("I1", "I1", "e" + k, CellPort::DATA));
-        io_list_move_back(l.outputs, pin("O", "O", "y" + k, CellPort::DATA));
+        io_list_move_back(l.outputs, pin("O", "O", (fed ? "d" : "y") + k, CellPort::DATA));
         l.table = "0110000000000000";
         l.functions.emplace_back(String("O"), String("I0 & !I1 | !I0 & I1"));
         api.elements.push_back(f);
@@ -68,18 +70,18 @@ void buildDesign(QuildaApi& api, int n)
     }
 }
 
-void BM_FreeJoins(benchmark::State& state)
+void runJoins(benchmark::State& state, bool fed)
 {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         QuildaApi* api = new QuildaApi();
         g_api = api;
-        buildDesign(*api, n);
+        buildDesign(*api, n, fed);
         state.ResumeTiming();
         join(api);
         state.PauseTiming();
-        if (api->lutRegFreeCount != static_cast<std::uint32_t>(n))
+        if ((fed ? api->lutRegCount : api->lutRegFreeCount) != static_cast<std::uint32_t>(n))
             state.SkipWithError("not every pair was joined");
         g_api = nullptr;
         delete api;
@@ -87,6 +89,17 @@ void BM_FreeJoins(benchmark::State& state)
     }
     state.SetComplexityN(n);
 }
+
+void BM_FreeJoins(benchmark::State& state)
+{
+    runJoins(state, false);
+}
 BENCHMARK(BM_FreeJoins)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+
+void BM_DataJoins(benchmark::State& state)
+{
+    runJoins(state, true);
+}
+BENCHMARK(BM_DataJoins)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
 
 } // namespace

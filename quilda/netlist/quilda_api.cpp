@@ -149,7 +149,8 @@ QuildaApi::QuildaApi(Tcl_Interp* tclInterp)
       interp(tclInterp),
       modeFamily(SKETCH),
       reader(nullptr, nullptr),
-      assignGraph(nullptr, nullptr)
+      assignGraph(nullptr, nullptr),
+      loadRemovals(nullptr)
 {
     reportDebug("Creating API... ");
     wireTable = sm_new_wf(500, sm_del_wire, sm_print_wire);

@@ -49,6 +49,7 @@ void destroyMapper(QuildaApi* api);
 [[noreturn]] void fatalError(QuildaApi* apiToDestroy, const String& message);
 
 struct ReaderState;
+class LoadRemovalBatch;
 class AssignGraph;
 
 class QuildaApi
@@ -158,6 +159,8 @@ public:
     // the flow; null outside a run.
     using AssignGraphHolder = std::unique_ptr<AssignGraph, void (*)(AssignGraph*)>;
     AssignGraphHolder assignGraph;
+    // The batch holding load removals while the join pass runs; null outside.
+    LoadRemovalBatch* loadRemovals;
     SearchTree unsupportedWords; // keywords that mark a statement as unsupported
     SearchTree unsupportedMarks; // compiler-directive marks
 

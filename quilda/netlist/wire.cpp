@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "CellInstance.h"
@@ -35,9 +36,34 @@ struct LoadKeyHash
 };
 using LoadKeys = std::unordered_set<LoadKey, LoadKeyHash>;
 
+// The index of a wire with many loads: its (load, port) entries and, once a
+// held removal asked for them, the positions of each load. Held removals
+// leave holes (null load, port -1) until the wire is compacted.
+struct LoadIndex
+{
+    LoadKeys keys;
+    std::unordered_multimap<const CellInstance*, std::uint32_t> positions;
+    bool positioned = false; // positions hold every entry
+    std::uint32_t holes = 0;
+
+    void forgetPositions()
+    {
+        if (!positioned)
+            return;
+        positions.clear();
+        positioned = false;
+    }
+};
+
+LoadIndex* loadIndex(const wire* w)
+{
+    return static_cast<LoadIndex*>(w->loadKeys);
+}
+
 LoadKeys* loadKeys(const wire* w)
 {
-    return static_cast<LoadKeys*>(w->loadKeys);
+    LoadIndex* index = loadIndex(w);
+    return index ? &index->keys : nullptr;
 }
 
 bool hasLoad(const wire* w, const CellInstance* element, std::int32_t port)
@@ -161,21 +187,25 @@ int appendLoad(wire* w, CellInstance* element, std::int32_t port)
     w->loads[w->loadCount] = element;
     w->loadPorts[w->loadCount] = port;
     ++w->loadCount;
-    if (LoadKeys* keys = loadKeys(w)) {
-        keys->insert({element, port});
+    if (LoadIndex* index = loadIndex(w)) {
+        index->keys.insert({element, port});
+        if (index->positioned)
+            index->positions.emplace(element, w->loadCount - 1);
     } else if (w->loadCount >= loadKeysFrom) {
-        keys = new LoadKeys();
+        index = new LoadIndex();
         for (std::uint32_t i = 0; i < w->loadCount; ++i)
-            keys->insert({w->loads[i], w->loadPorts[i]});
-        w->loadKeys = keys;
+            index->keys.insert({w->loads[i], w->loadPorts[i]});
+        w->loadKeys = index;
     }
     return 1;
 }
 
 void removeLoadAt(wire* w, std::uint32_t index)
 {
-    if (LoadKeys* keys = loadKeys(w))
-        keys->erase({w->loads[index], w->loadPorts[index]});
+    if (LoadIndex* loadsIndex = loadIndex(w)) {
+        loadsIndex->keys.erase({w->loads[index], w->loadPorts[index]});
+        loadsIndex->forgetPositions();
+    }
     for (std::uint32_t i = index + 1; i < w->loadCount; ++i) {
         w->loads[i - 1] = w->loads[i];
         w->loadPorts[i - 1] = w->loadPorts[i];
@@ -309,6 +339,8 @@ std::uint32_t disconnectLoads_wire(wire* w, const std::unordered_set<const CellI
     if (!w || elements.empty())
         return 0;
     LoadKeys* keys = loadKeys(w);
+    if (LoadIndex* index = loadIndex(w))
+        index->forgetPositions();
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < w->loadCount; ++i) {
         if (elements.count(w->loads[i])) {
@@ -325,6 +357,75 @@ std::uint32_t disconnectLoads_wire(wire* w, const std::unordered_set<const CellI
     return removed;
 }
 
+int holdLoadRemoval_wire(wire* w, CellInstance* element, CellPort* port)
+{
+    LoadIndex* index = w ? loadIndex(w) : nullptr;
+    if (!index || !element)
+        return -1;
+    if (!index->positioned) {
+        for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+            if (w->loads[i])
+                index->positions.emplace(w->loads[i], i);
+        }
+        index->positioned = true;
+    }
+    // The entries of one element on one wire are few; a port names one.
+    std::uint32_t found[8];
+    std::uint32_t count = 0;
+    const auto range = index->positions.equal_range(element);
+    for (auto it = range.first; it != range.second; ++it) {
+        const std::uint32_t at = it->second;
+        if (port && (w->loadPorts[at] < 0 ||
+                     io_list_get_at(element->inputs, static_cast<unsigned>(w->loadPorts[at])) != port))
+            continue;
+        if (count == sizeof found / sizeof found[0])
+            return -1;
+        found[count++] = at;
+        if (port)
+            break;
+    }
+    if (count == 0)
+        return 0;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t at = found[k];
+        index->keys.erase({w->loads[at], w->loadPorts[at]});
+        w->loads[at] = nullptr;
+        w->loadPorts[at] = -1;
+        ++index->holes;
+    }
+    for (auto it = range.first; it != range.second;) {
+        if (w->loads[it->second])
+            ++it;
+        else
+            it = index->positions.erase(it);
+    }
+    return 1;
+}
+
+std::uint32_t loadHoles_wire(const wire* w)
+{
+    const LoadIndex* index = w ? loadIndex(w) : nullptr;
+    return index ? index->holes : 0;
+}
+
+void compactLoads_wire(wire* w)
+{
+    LoadIndex* index = w ? loadIndex(w) : nullptr;
+    if (!index || index->holes == 0)
+        return;
+    index->forgetPositions();
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+        if (!w->loads[i])
+            continue;
+        w->loads[kept] = w->loads[i];
+        w->loadPorts[kept] = w->loadPorts[i];
+        ++kept;
+    }
+    w->loadCount = kept;
+    index->holes = 0;
+}
+
 void delete_wire(wire** w)
 {
     if (!w || !*w)
@@ -332,7 +433,7 @@ void delete_wire(wire** w)
     freeName(*w);
     if (!tablesInBlock(*w))
         std::free((*w)->loads);
-    delete loadKeys(*w);
+    delete loadIndex(*w);
     std::free(*w);
     *w = nullptr;
 }
@@ -349,8 +450,10 @@ wire* copy_wire(const wire* w)
     wire* copy = newWire(w->name);
     copy->setDriver(copy, w->driver);
     copy->growthFactor = w->growthFactor;
-    for (std::uint32_t i = 0; i < w->loadCount; ++i)
-        copy->connectLoad(copy, w->loads[i], nullptr);
+    for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+        if (w->loads[i])
+            copy->connectLoad(copy, w->loads[i], nullptr);
+    }
     return copy;
 }
 

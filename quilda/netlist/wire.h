@@ -28,7 +28,7 @@ struct wire
     float growthFactor;         // full tables grow by this factor
     std::int32_t driverPort;    // index of the driving port in the driver's outputs
     std::int32_t* loadPorts;    // per load: index of its input port in its inputs
-    void* loadKeys;             // owned; (load, port) set of a wire with many loads, else null
+    void* loadKeys;             // owned; index of a wire with many loads ((load, port) set, positions, holes), else null
 
     // The operations, called as w->op(w, ...); they take no room in the wire.
     void set_name(wire* self, const char* name);
@@ -53,6 +53,18 @@ int disconnectLoad_wire(wire* w, CellInstance* element, CellPort* port);
 // Removes every load entry of the elements in the set, in one pass that
 // keeps the order of the others; the number of entries removed.
 std::uint32_t disconnectLoads_wire(wire* w, const std::unordered_set<const CellInstance*>& elements);
+
+// Held removal, for many loads leaving one wire in turn (a clock as its
+// flip-flops are joined): the element's entries (only the port's when one is
+// given) become holes, a null load with port -1, found through a position
+// index instead of a walk, and nothing moves until compactLoads_wire. Only
+// wires with many loads hold removals: -1 tells the caller to remove the
+// load at once. Readers of a wire with holes skip null loads or compact it
+// first. 1 when something was removed, else 0.
+int holdLoadRemoval_wire(wire* w, CellInstance* element, CellPort* port);
+std::uint32_t loadHoles_wire(const wire* w);
+// Closes the holes, keeping the order of the other entries.
+void compactLoads_wire(wire* w);
 
 void delete_wire(wire** w);
 wire* share_wire(wire* w);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netlist/CellInstance.h"
+#include "netlist/LoadRemovalBatch.h"
 #include "JoinOperations.h"
 #include "MappingFlow.h"
 #include "text/QuildaReport.h"
@@ -164,6 +165,7 @@ bool feedsLocalClock(QuildaApi* api, const wire* w)
 void cleanUpLogicOutput(JoinRun& run, const String& kept)
 {
     wire* w = findWire(run.api, kept.c_str());
+    compactLoads_wire(w); // counted and read by position below
     if (!w || w->loadCount != 0 || isModulePort(run, kept.c_str()) || !w->driver)
         return;
     CellInstance* driver = w->driver;
@@ -265,6 +267,7 @@ int checkWireForJoining(JoinRun& run, const char* wireName, CellInstance* dff)
     if (!w || !w->driver || w->driver->usesReg || w->driver->kind != CellInstance::LE)
         return 1;
     CellInstance* lut = w->driver;
+    compactLoads_wire(w); // counted and read by position below
     if (w->loadCount == 1 && !isModulePort(run, wireName))
         return simpleJoin(run, w, lut);
     if (w->loadCount == 0)
@@ -417,6 +420,8 @@ void join(QuildaApi* api)
     // Earlier passes renamed and retyped elements in place.
     api->elements.resetMap();
     JoinRun run{api, api->joinMode, {}};
+    // Joined flip-flops leave their clock and reset nets one by one.
+    LoadRemovalBatch removals(api);
     for (int sweep = 0; sweep < 2; ++sweep) {
         for (CellInstance& element : api->elements) {
             if (isLoneFlipFlop(element))
@@ -425,6 +430,7 @@ void join(QuildaApi* api)
     }
     if (run.mode & FREE_JOIN)
         freeJoins(run);
+    removals.close();
     if (!run.removed.empty())
         api->elements.removeElements(run.removed);
     api->elements.resetMap();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "netlist/CellInstance.h"
+#include "netlist/LoadRemovalBatch.h"
 #include "text/QuildaReport.h"
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
@@ -70,10 +71,10 @@ CellPort* joinedPin(CellInstance& dff, const char* wireName, unsigned role)
 void takeOffWireTable(QuildaApi* api, CellInstance& dff, wire* lutWire)
 {
     if (lutWire)
-        lutWire->disconnectLoad(lutWire, &dff, nullptr);
+        disconnectLoadHeld(api, lutWire, &dff, nullptr);
     for (CellPort* p = dff.inputs->head; p; p = p->next) {
         if (wire* w = findWire(api, p->wireName))
-            w->disconnectLoad(w, &dff, nullptr);
+            disconnectLoadHeld(api, w, &dff, nullptr);
     }
 }
 
@@ -120,7 +121,7 @@ void disconnectLut(QuildaApi* api, CellInstance& lut)
 {
     for (CellPort* p = lut.inputs->head; p; p = p->next) {
         if (wire* w = findWire(api, p->wireName))
-            w->disconnectLoad(w, &lut, p);
+            disconnectLoadHeld(api, w, &lut, p);
     }
     // A wire that another element drives by now keeps its driver.
     for (CellPort* p = lut.outputs->head; p; p = p->next) {

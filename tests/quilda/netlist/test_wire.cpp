@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "netlist/CellInstance.h"
+#include "netlist/LoadRemovalBatch.h"
 #include "text/QuildaAlloc.h"
 #include "netlist/quilda_api.h"
 #include "text/strUtil.h"
@@ -376,5 +379,85 @@ TEST(Wire, ManyLoadsRefuseDuplicatesAndFollowRemovals)
             EXPECT_EQ(w->connectLoad(w, load, load->inputs->tail), 0);
         }
         EXPECT_EQ(w->loadCount, static_cast<std::uint32_t>(count));
+    }
+}
+
+// Held removals against removals at once, over random runs of connects and
+// removals (by port, by element, two pins of one element on the wire, plain
+// removals and compactions while holes stand): the live entries keep the
+// order of the at-once wire throughout, and after the batch closes both
+// wires are equal entry for entry. Wires below the index size remove at once.
+TEST(Wire, HeldRemovalsKeepTheOrderOfRemovalsAtOnce)
+{
+    for (int count : {20, 64, 300}) {
+        SCOPED_TRACE(count);
+        std::vector<CellInstance> elements;
+        for (int i = 0; i < count; ++i) {
+            if (i % 7 == 0) // both pins on the net
+                elements.push_back(element(("g" + std::to_string(i)).c_str(), {{"a", "net"}, {"b", "net"}}, {}));
+            else
+                elements.push_back(element(("f" + std::to_string(i)).c_str(), {{"d", "x"}, {"c", "net"}}, {}));
+        }
+        WireHolder held, atOnce;
+        for (wire* w : {held.w, atOnce.w}) {
+            w->set_name(w, "net");
+            for (CellInstance& e : elements)
+                ASSERT_EQ(w->connectLoad(w, &e, nullptr), 1);
+        }
+        QuildaApi api;
+        auto live = [](const wire* w) {
+            std::vector<std::pair<const CellInstance*, std::int32_t>> entries;
+            for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+                if (w->loads[i])
+                    entries.emplace_back(w->loads[i], w->loadPorts[i]);
+                else
+                    EXPECT_EQ(w->loadPorts[i], -1) << "a hole at " << i;
+            }
+            return entries;
+        };
+        std::mt19937 random(static_cast<unsigned>(count));
+        bool sawHoles = false;
+        {
+            LoadRemovalBatch batch(&api);
+            EXPECT_EQ(api.loadRemovals, &batch);
+            for (int step = 0; step < 4 * count; ++step) {
+                CellInstance& e = elements[random() % elements.size()];
+                CellPort* port = random() % 2 ? e.inputs->tail : nullptr;
+                switch (random() % 8) {
+                case 0:
+                case 1:
+                case 2: // removal
+                    ASSERT_EQ(disconnectLoadHeld(&api, held.w, &e, port),
+                              atOnce.w->disconnectLoad(atOnce.w, &e, port)) << step;
+                    break;
+                case 3: // removal at once on the held wire
+                    ASSERT_EQ(held.w->disconnectLoad(held.w, &e, port), atOnce.w->disconnectLoad(atOnce.w, &e, port));
+                    break;
+                case 4:
+                    if (step % 5 == 0)
+                        batch.compact();
+                    break;
+                default: // back at the end
+                    ASSERT_EQ(held.w->connectLoad(held.w, &e, port), atOnce.w->connectLoad(atOnce.w, &e, port));
+                    break;
+                }
+                ASSERT_EQ(live(held.w), live(atOnce.w)) << "step " << step;
+                sawHoles = sawHoles || loadHoles_wire(held.w) > 0;
+            }
+            EXPECT_EQ(sawHoles, count >= 64);
+        }
+        EXPECT_EQ(api.loadRemovals, nullptr);
+        EXPECT_EQ(loadHoles_wire(held.w), 0u);
+        ASSERT_EQ(held.w->loadCount, atOnce.w->loadCount);
+        for (std::uint32_t i = 0; i < held.w->loadCount; ++i) {
+            EXPECT_EQ(held.w->loads[i], atOnce.w->loads[i]) << i;
+            EXPECT_EQ(held.w->loadPorts[i], atOnce.w->loadPorts[i]) << i;
+        }
+        // Without a batch the removal happens at once.
+        CellInstance& first = elements[1];
+        held.w->connectLoad(held.w, &first, nullptr);
+        const std::uint32_t before = held.w->loadCount;
+        EXPECT_EQ(disconnectLoadHeld(&api, held.w, &first, nullptr), 1);
+        EXPECT_EQ(held.w->loadCount, before - 1);
     }
 }

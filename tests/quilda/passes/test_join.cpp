@@ -1,6 +1,7 @@
 // Join operations by working mode and input, free joins, the join pass and
 // the exchange of LUT inputs, on small in-memory netlists.
 #include <sstream>
+#include <vector>
 
 #include "passes/JoinOperations.h"
 #include "MapTestSupport.h"
@@ -51,6 +52,21 @@ std::string snapshot(QuildaApi* api)
 }
 
 const char* const fFunction = "(!/clk & q | /clk & d) & !r";
+
+// A lone flip-flop or a lone LUT in an LE, without pins.
+CellInstance logicElement(const std::string& name, const char* type, bool reg)
+{
+    CellInstance e;
+    e.name = name;
+    e.type = type;
+    e.cell = "LE";
+    e.kind = CellInstance::LE;
+    if (reg)
+        e.usesReg = 1;
+    else
+        e.usesLut = 1;
+    return e;
+}
 
 } // namespace
 
@@ -420,4 +436,58 @@ TEST_F(JoinTest, SwapUndoesTheLibraryInversionOfTheInnerLut)
     EXPECT_FALSE(e.libItem);
     EXPECT_FALSE(e.components.front().libItem);
     EXPECT_EQ(e.components.front().table, "1000"); // compensated, then permuted (symmetric)
+}
+
+// A clock and a reset of many flip-flops: each joined flip-flop leaves both
+// nets and enters them again at the end, so they list the flip-flops left
+// alone in their order, then the joined ones in the order of their joins,
+// with no hole left by the removals.
+TEST_F(JoinTest, JoinedFlipFlopsMoveToTheEndOfTheirClockAndReset)
+{
+    setUp("");
+    const int count = 150;
+    std::vector<std::string> alone, joined;
+    for (int i = 0; i < count; ++i) {
+        const std::string k = std::to_string(i);
+        const bool fed = i % 3 != 0; // the others read a net without driver
+        CellInstance f = logicElement("f" + k, "DFF", true);
+        io_list_move_back(f.inputs, pin("d", "D", ((fed ? "n" : "in") + k).c_str()));
+        io_list_move_back(f.inputs, pin("clk", "CLK", "clk", CellPort::CLOCK));
+        io_list_move_back(f.inputs, pin("r", "R", "rst", CellPort::RESET));
+        io_list_move_back(f.outputs, pin("q", "Q", ("q" + k).c_str()));
+        f.functions.emplace_back(String("q"), String(fFunction));
+        g_api->elements.push_back(f);
+        addLutPortsToWireTable(g_api, &g_api->elements.back());
+        (fed ? joined : alone).push_back(fed ? "f" + k + "_x_l" + k : "f" + k);
+        if (!fed)
+            continue;
+        CellInstance l = logicElement("l" + k, "LT", false);
+        io_list_move_back(l.inputs, pin("a", "A", ("a" + k).c_str()));
+        io_list_move_back(l.inputs, pin("b", "B", ("q" + k).c_str()));
+        io_list_move_back(l.outputs, pin("y", "Y", ("n" + k).c_str()));
+        l.table = "0110";
+        l.functions.emplace_back(String("y"), String("( a ^ b )"));
+        g_api->elements.push_back(l);
+        addLutPortsToWireTable(g_api, &g_api->elements.back());
+    }
+    g_api->joinMode = 31;
+    join(g_api);
+    EXPECT_EQ(g_api->loadRemovals, nullptr);
+    std::vector<std::string> expected = alone;
+    expected.insert(expected.end(), joined.begin(), joined.end());
+    for (const char* name : {"clk", "rst"}) {
+        SCOPED_TRACE(name);
+        const wire* w = net(name);
+        ASSERT_NE(w, nullptr);
+        std::vector<std::string> loads;
+        for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+            ASSERT_NE(w->loads[i], nullptr) << "hole at " << i;
+            loads.push_back(w->loads[i]->name.c_str());
+            const CellPort* p = io_list_get_at(w->loads[i]->inputs, static_cast<unsigned>(w->loadPorts[i]));
+            ASSERT_NE(p, nullptr);
+            EXPECT_STREQ(p->wireName, name) << loads.back();
+        }
+        EXPECT_EQ(loads, expected);
+    }
+    EXPECT_EQ(wireTableProblems(g_api), "");
 }
