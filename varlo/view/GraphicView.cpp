@@ -366,6 +366,7 @@ void GraphicView::setClearColor()
 void GraphicView::initializeGL()
 {
     initializeOpenGLFunctions();
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     glReady = true;
     setClearColor();
     applyColors();
@@ -405,14 +406,17 @@ void GraphicView::dropChipImage()
     }
 }
 
-void GraphicView::prepareCells()
+void GraphicView::prepareCells(bool direct)
 {
-    // Cells placed after the chip was shown join their group's buffers here.
     if (!loaded)
         return;
     chip->cellIndex();
     ensureBuffers();
     for (CellsGroup* group : chip->groups()) {
+        // Only direct drawing reads the buffers: the image is painted from
+        // the cells.
+        if (!direct && group->preparedPending())
+            continue;
         if (group->adoptPrepared())
             continue;
         if (!group->buffersBuilt() || group->buffersStale())
@@ -443,7 +447,7 @@ void GraphicView::drawCellRuns(double x1, double y1, double x2, double y2, bool 
 
 void GraphicView::drawCells()
 {
-    prepareCells();
+    prepareCells(true);
     const bool frames = cellFramesShown();
     drawCellRuns(cam.rect.left, cam.rect.bottom, cam.rect.right, cam.rect.top, frames);
     if (!frames)
@@ -469,6 +473,11 @@ void GraphicView::drawSelectedFrames()
     glEnd();
 }
 
+QSize GraphicView::imageSize() const
+{
+    return chipImage ? QSize(chipImage->width(), chipImage->height()) : QSize(0, 0);
+}
+
 bool GraphicView::drawChipImage()
 {
     usedImage = false;
@@ -481,21 +490,26 @@ bool GraphicView::drawChipImage()
         return false;
     // Without frames, and while a texel is no larger than a pixel, the image
     // shows what direct drawing shows.
-    const double texelsPerUnit = ImageSize / std::max(cw, ch);
+    const CellIndex* index = chip->cellIndex();
+    const double pitch = index ? std::min(index->grid().pitchX(), index->grid().pitchY()) : 0;
+    const int side = chipImageSide(std::max(cw, ch), pitch, MinFramePixels,
+                                   maxTextureSize > 0 ? std::min(MaxImageSize, maxTextureSize) : MaxImageSize);
+    const double texelsPerUnit = side / std::max(cw, ch);
     if (detail == AutoDetail && (cellFramesShown() || texelsPerUnit * cam.unitsPerPixelX < 1))
         return false;
-    prepareCells();
+    prepareCells(false);
     const int key = (s.chipVisible ? 1 : 0) | (s.wiresVisible ? 2 : 0) | (s.wirePaintMode << 2);
     if (key != imageKey || (s.wiresVisible && renderer->outOfDate(s.wirePaintMode)))
         imageValid = false;
     const double area[4] = {chipRect.bottomLeft.x, chipRect.bottomLeft.y, chipRect.topRight.x, chipRect.topRight.y};
-    if (chipImage && !std::equal(area, area + 4, imageArea))
+    const int w = std::max(1, int(std::ceil(cw * texelsPerUnit))), h = std::max(1, int(std::ceil(ch * texelsPerUnit)));
+    if (chipImage && (!std::equal(area, area + 4, imageArea) || chipImage->width() != w || chipImage->height() != h))
         chipImage.reset();
     if (!chipImage) {
         std::copy(area, area + 4, imageArea);
         // Painted on the CPU: a plain texture, no framebuffer.
         chipImage = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2D);
-        chipImage->setSize(std::max(1, int(std::ceil(cw * texelsPerUnit))), std::max(1, int(std::ceil(ch * texelsPerUnit))));
+        chipImage->setSize(w, h);
         chipImage->setFormat(QOpenGLTexture::RGBA8_UNorm);
         chipImage->setMipLevels(1);
         chipImage->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
@@ -516,7 +530,6 @@ bool GraphicView::drawChipImage()
         }
     }
     if (!imageValid || patching) {
-        const int w = chipImage->width(), h = chipImage->height();
         int px1 = 0, py1 = 0, px2 = w, py2 = h;
         if (imageValid) {
             // Only the changed cells' box, one texel wider, is painted again.

@@ -141,8 +141,11 @@ public:
     void drawCells();
     bool cellFramesShown() const;
     static constexpr double MinFramePixels = 4;
-    // The chip image's longer side in texels (within every GL 3 limit).
-    static constexpr double ImageSize = 4096;
+    // The chip image's longer side at most, in texels (within every GL 3
+    // limit); a chip of fewer cells gets MinFramePixels texels a cell.
+    static constexpr int MaxImageSize = 4096;
+    // The chip image's texels (0 x 0 while there is none).
+    QSize imageSize() const;
     enum LevelOfDetail { AutoDetail, DirectDetail, ImageDetail };
     void setLevelOfDetail(int level);
     // Draws the cells and the shown wires through the cached chip image when
@@ -228,7 +231,9 @@ private:
     Wire* wireUnder(const QPointF& scenePoint) const;
     void errorBox(int icon, const QString& title, const QString& text);
     void updateProjection();
-    void prepareCells();
+    // Cells placed or changed since the last paint join their group's
+    // buffers; a group's first upload waits for `direct` drawing.
+    void prepareCells(bool direct);
     // Cells of the rectangle from their buffers; queued cell writes first.
     void drawCellRuns(double x1, double y1, double x2, double y2, bool frames);
     void rasterImage(int width, int height, int x1, int y1, int x2, int y2, bool cells, bool wires);
@@ -258,6 +263,7 @@ private:
     void dropChipImage();
     std::unique_ptr<QOpenGLTexture> chipImage;
     double imageArea[4] = {0, 0, 0, 0};
+    int maxTextureSize = 0;
     bool imageValid = false;
     int imageKey = -1;
     int detail = AutoDetail;
