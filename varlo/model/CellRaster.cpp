@@ -117,11 +117,3 @@ void rasterCells(const ChipModel* chip, const GridBox& area, int width, int heig
             start(k + inFlight);
     }
 }
-
-int chipImageSide(double extent, double pitch, double maxPixelsPerCell, int limit)
-{
-    const double side = std::ceil(extent / pitch * maxPixelsPerCell);
-    if (!(side < double(limit)))
-        return std::max(1, limit);
-    return std::max(1, int(side));
-}

@@ -28,11 +28,6 @@ inline void rasterCells(const ChipModel& chip, const GridBox& area, int width, i
     rasterCells(&chip, area, width, height, x1, y1, x2, y2, background, band);
 }
 
-// Texels along the chip image's longer side: enough that a texel is no
-// larger than a pixel wherever the image stands in for cells drawn directly
-// (below `maxPixelsPerCell` pixels a cell of `pitch` units), at most `limit`.
-int chipImageSide(double extent, double pitch, double maxPixelsPerCell, int limit);
-
 // Source alpha over the destination texel, as the view blends (alpha too).
 inline void blendTexel(std::uint8_t* p, int r, int g, int b, int a)
 {

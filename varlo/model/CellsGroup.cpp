@@ -81,7 +81,9 @@ bool CellsGroup::adoptPrepared()
     prepared = false;
     if (!buffers || order.order.size() != std::size_t(cells.size()))
         return false;
-    if (wholeUploadPending) {
+    // Buffers written meanwhile (a rebuild, then changes written into it),
+    // or changes an image frame took: filled with state.
+    if (built || wholeUploadPending) {
         upload(true, true);
         return true;
     }

@@ -46,7 +46,8 @@ public:
     // Fills the buffers in the prepared order when it still fits the group
     // (same cells, buffers set); false, and the order's upload dropped,
     // otherwise. Queued changes stay queued for the next flush, unless an
-    // image flush took them: then the buffers are filled with state.
+    // image flush took them or the buffers were filled meanwhile: then they
+    // are filled with state.
     bool adoptPrepared();
     bool preparedPending() const { return prepared; }
     // Queues one cell's slices for the next flush; does nothing before the

@@ -366,7 +366,6 @@ void GraphicView::setClearColor()
 void GraphicView::initializeGL()
 {
     initializeOpenGLFunctions();
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     glReady = true;
     setClearColor();
     applyColors();
@@ -473,11 +472,6 @@ void GraphicView::drawSelectedFrames()
     glEnd();
 }
 
-QSize GraphicView::imageSize() const
-{
-    return chipImage ? QSize(chipImage->width(), chipImage->height()) : QSize(0, 0);
-}
-
 bool GraphicView::drawChipImage()
 {
     usedImage = false;
@@ -490,11 +484,7 @@ bool GraphicView::drawChipImage()
         return false;
     // Without frames, and while a texel is no larger than a pixel, the image
     // shows what direct drawing shows.
-    const CellIndex* index = chip->cellIndex();
-    const double pitch = index ? std::min(index->grid().pitchX(), index->grid().pitchY()) : 0;
-    const int side = chipImageSide(std::max(cw, ch), pitch, MinFramePixels,
-                                   maxTextureSize > 0 ? std::min(MaxImageSize, maxTextureSize) : MaxImageSize);
-    const double texelsPerUnit = side / std::max(cw, ch);
+    const double texelsPerUnit = ImageSize / std::max(cw, ch);
     if (detail == AutoDetail && (cellFramesShown() || texelsPerUnit * cam.unitsPerPixelX < 1))
         return false;
     prepareCells(false);
@@ -502,14 +492,13 @@ bool GraphicView::drawChipImage()
     if (key != imageKey || (s.wiresVisible && renderer->outOfDate(s.wirePaintMode)))
         imageValid = false;
     const double area[4] = {chipRect.bottomLeft.x, chipRect.bottomLeft.y, chipRect.topRight.x, chipRect.topRight.y};
-    const int w = std::max(1, int(std::ceil(cw * texelsPerUnit))), h = std::max(1, int(std::ceil(ch * texelsPerUnit)));
-    if (chipImage && (!std::equal(area, area + 4, imageArea) || chipImage->width() != w || chipImage->height() != h))
+    if (chipImage && !std::equal(area, area + 4, imageArea))
         chipImage.reset();
     if (!chipImage) {
         std::copy(area, area + 4, imageArea);
         // Painted on the CPU: a plain texture, no framebuffer.
         chipImage = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2D);
-        chipImage->setSize(w, h);
+        chipImage->setSize(std::max(1, int(std::ceil(cw * texelsPerUnit))), std::max(1, int(std::ceil(ch * texelsPerUnit))));
         chipImage->setFormat(QOpenGLTexture::RGBA8_UNorm);
         chipImage->setMipLevels(1);
         chipImage->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
@@ -530,6 +519,7 @@ bool GraphicView::drawChipImage()
         }
     }
     if (!imageValid || patching) {
+        const int w = chipImage->width(), h = chipImage->height();
         int px1 = 0, py1 = 0, px2 = w, py2 = h;
         if (imageValid) {
             // Only the changed cells' box, one texel wider, is painted again.

@@ -141,11 +141,8 @@ public:
     void drawCells();
     bool cellFramesShown() const;
     static constexpr double MinFramePixels = 4;
-    // The chip image's longer side at most, in texels (within every GL 3
-    // limit); a chip of fewer cells gets MinFramePixels texels a cell.
-    static constexpr int MaxImageSize = 4096;
-    // The chip image's texels (0 x 0 while there is none).
-    QSize imageSize() const;
+    // The chip image's longer side in texels (within every GL 3 limit).
+    static constexpr double ImageSize = 4096;
     enum LevelOfDetail { AutoDetail, DirectDetail, ImageDetail };
     void setLevelOfDetail(int level);
     // Draws the cells and the shown wires through the cached chip image when
@@ -263,7 +260,6 @@ private:
     void dropChipImage();
     std::unique_ptr<QOpenGLTexture> chipImage;
     double imageArea[4] = {0, 0, 0, 0};
-    int maxTextureSize = 0;
     bool imageValid = false;
     int imageKey = -1;
     int detail = AutoDetail;

@@ -14,8 +14,6 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace {
 
 CellObject* makeCell(const QString& name, float x1, float y1, float x2, float y2, int column = 0, int row = 0)
@@ -429,27 +427,24 @@ TEST(ChipGeometry, FirstUploadWaitsForDirectDrawingAndKeepsState)
     EXPECT_EQ(group->flushCells(), 0);
     EXPECT_TRUE(buffers.written.isEmpty());
     group->setBuffers(nullptr);
-}
 
-// Texels along the image's longer side: four a cell pitch, within the limit.
-TEST(CellRaster, ImageSideFollowsTheCellCount)
-{
-    const struct {
-        double extent, pitch;
-        int limit, side;
-    } cases[] = {
-        {4478, 10, 4096, 1792},     // 448 cells a side
-        {1998, 10, 4096, 800},
-        {20000, 10, 4096, 4096},    // 2,000 cells: the limit
-        {20000, 10, 2048, 2048},
-        {8, 10, 4096, 4},           // one cell
-        {1e-9, 10, 4096, 1},
-        {100, 0, 4096, 4096},       // no pitch
-        {100, std::nan(""), 4096, 4096},
-        {100, 10, 0, 1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(chipImageSide(c.extent, c.pitch, 4, c.limit), c.side) << c.extent << ' ' << c.pitch << ' ' << c.limit;
+    // Buffers filled while the worker ran and a change written into them:
+    // taking the prepared order in keeps the state.
+    ChipModel again;
+    placeGrid(again, 30, 20);
+    CellsGroup* other2 = again.group("LE");
+    RecordingBuffers buffers2;
+    other2->setBuffers(&buffers2);
+    again.prepareGeometry();
+    other2->rebuildBuffers(true);
+    ASSERT_TRUE(again.takeGeometry(true));
+    CellObject* chosen = other2->cells[5];
+    chosen->setSelected(true);
+    EXPECT_EQ(other2->flushCells(), 1);
+    ASSERT_TRUE(other2->adoptPrepared());
+    EXPECT_TRUE(other2->drawnInOrder());
+    EXPECT_FLOAT_EQ(buffers2.frameVertices[24 * chosen->slot + 2], -0.2f);
+    other2->setBuffers(nullptr);
 }
 
 // The image's fills painted on the CPU: a texel is a cell's when its centre

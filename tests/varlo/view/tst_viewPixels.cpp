@@ -333,26 +333,6 @@ private slots:
             QVERIFY2(near(wiresImage, p, QColor(at(wiresDirect, p))), qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
         for (const QPoint& p : painted)
             QVERIFY2(near(wiresDirect, p, QColor(at(wiresImage, p))), qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
-
-        // The image is sized by the cells (a few texels a cell, not the
-        // largest texture), yet stands in for direct drawing at every zoom
-        // up to the one that shows frames.
-        view.setLevelOfDetail(GraphicView::AutoDetail);
-        view.fitInView();
-        view.grabFramebuffer();
-        QVERIFY(view.imageUsed());
-        const QSize texels = view.imageSize();
-        QVERIFY2(texels.width() <= 4 * 201 && texels.height() <= 4 * 151,
-                 qPrintable(QString("%1 x %2").arg(texels.width()).arg(texels.height())));
-        int zooms = 0;
-        for (; zooms < 30; ++zooms) {
-            view.slotZoomIn();
-            if (view.cellFramesShown())
-                break;
-            view.grabFramebuffer();
-            QVERIFY2(view.imageUsed(), qPrintable(QString("zoom step %1").arg(zooms)));
-        }
-        QVERIFY(zooms > 0 && zooms < 30);
         view.scene()->clearScene();
     }
 
