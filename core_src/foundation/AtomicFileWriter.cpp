@@ -127,9 +127,14 @@ bool AtomicFileWriter::open()
 
     struct stat info;
     replacing = !replaceEntry && ::stat(resolved.constData(), &info) == 0;
+    targetMissing = false;
     if (replaceEntry) {
-        if (::lstat(resolved.constData(), &info) == 0 && S_ISDIR(info.st_mode))
-            return fail(EISDIR);
+        if (::lstat(resolved.constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                return fail(EISDIR);
+        } else {
+            targetMissing = errno == ENOENT;
+        }
     } else if (replacing) {
         const QString problem = regularFileProblem(target);
         if (!problem.isEmpty())
@@ -142,6 +147,8 @@ bool AtomicFileWriter::open()
         targetGroup = info.st_gid;
     } else if (errno != ENOENT) {
         return fail(errno);
+    } else {
+        targetMissing = true;
     }
 
     unnamed = false;
@@ -231,6 +238,14 @@ bool AtomicFileWriter::linkUnnamed(QByteArray* linked)
     return fail(EEXIST);
 }
 
+bool AtomicFileWriter::linkAsTarget()
+{
+    const QByteArray name = QFile::encodeName(target);
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0
+           || ::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 bool AtomicFileWriter::commit()
 {
     if (failed)
@@ -241,17 +256,23 @@ bool AtomicFileWriter::commit()
         return false;
     if (!options.testFlag(Unsynced) && ::fsync(fd) != 0)
         return fail(errno);
-    if (unnamed) {
-        QByteArray linked;
-        if (!linkUnnamed(&linked))
+    // A new file appears whole under its own name, without a temporary
+    // name and a rename; a name taken since the open is replaced as usual.
+    const bool linked = unnamed && targetMissing && linkAsTarget();
+    if (unnamed && !linked) {
+        QByteArray temporary;
+        if (!linkUnnamed(&temporary))
             return false;
-        namedTemporary = linked;
+        namedTemporary = temporary;
     }
     const int closeError = closeChecked(fd);
     fd = -1;
-    if (closeError != 0)
+    if (closeError != 0) {
+        if (linked)
+            ::unlink(QFile::encodeName(target).constData());
         return fail(closeError);
-    if (::rename(namedTemporary.constData(), QFile::encodeName(target).constData()) != 0)
+    }
+    if (!linked && ::rename(namedTemporary.constData(), QFile::encodeName(target).constData()) != 0)
         return fail(errno);
     namedTemporary.clear();
     if (!options.testFlag(Unsynced)) {

@@ -64,6 +64,9 @@ private:
     bool fail(const QString& reason);
     bool flushBuffer();
     bool linkUnnamed(QByteArray* linked);
+    // Links the unnamed file in under the target's own name; false when
+    // that name is taken or the link fails.
+    bool linkAsTarget();
     QByteArray temporaryName() const;
 
     QString path;
@@ -80,6 +83,7 @@ private:
     bool unnamed = false;
     bool failed = false;
     bool replacing = false;  // the target exists
+    bool targetMissing = false; // nothing was at the target's path on open
     mode_t targetMode = 0;
     uid_t targetOwner = 0;
     gid_t targetGroup = 0;

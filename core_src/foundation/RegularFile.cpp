@@ -59,8 +59,9 @@ namespace {
 // The descriptor of the regular file `path`, opened for reading, or -1 with
 // `*reason`. Checked before the open (opening some devices has effects of
 // its own) and again on the descriptor (the path may have changed since).
-// On a regular file O_NONBLOCK changes nothing, so it stays.
-int openChecked(const QString& path, QString* reason)
+// On a regular file O_NONBLOCK changes nothing, so it stays. `*info`
+// receives the descriptor's status when given.
+int openChecked(const QString& path, QString* reason, struct stat* info = nullptr)
 {
     QString problem = regularFileProblem(path);
     if (!problem.isEmpty()) {
@@ -75,8 +76,10 @@ int openChecked(const QString& path, QString* reason)
         *reason = systemErrorText(errno);
         return -1;
     }
-    struct stat info;
-    problem = ::fstat(fd, &info) != 0 ? systemErrorText(errno) : typeProblem(info.st_mode);
+    struct stat own;
+    if (!info)
+        info = &own;
+    problem = ::fstat(fd, info) != 0 ? systemErrorText(errno) : typeProblem(info->st_mode);
     if (!problem.isEmpty()) {
         ::close(fd);
         *reason = problem;
@@ -108,9 +111,11 @@ bool openRegularFile(QFile& file, const QString& path, QString* reason, QIODevic
     return true;
 }
 
-bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason)
+bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason, FileStamp* stamp)
 {
     bytes->clear();
+    if (stamp)
+        *stamp = FileStamp();
     // A QByteArray holds less than 2 GiB.
     maxBytes = qMin<qint64>(maxBytes, std::numeric_limits<int>::max() - 1);
     if (isResource(path)) {
@@ -126,33 +131,49 @@ bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
         *bytes = file.readAll();
         return true;
     }
-    const int fd = openChecked(path, reason);
+    struct stat info;
+    const int fd = openChecked(path, reason, &info);
     if (fd < 0)
         return false;
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && info.st_size > maxBytes) {
+    if (info.st_size > maxBytes) {
         ::close(fd);
         *reason = systemErrorText(EFBIG);
         return false;
     }
-    bytes->reserve(int(info.st_size));
-    char chunk[64 * 1024];
+    // Read straight into the array, one byte more than the size asks: a
+    // short read of a regular file is its end, so a file that keeps its size
+    // takes one read. The file may grow while it is read.
+    qint64 have = 0;
+    qint64 room = qMin<qint64>(info.st_size, maxBytes) + 1;
+    bytes->resize(int(room));
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        // Linux reads at most about 2 GiB at once.
+        const qint64 asked = qMin<qint64>(room - have, qint64(1) << 30);
+        const ssize_t got = ::read(fd, bytes->data() + have, size_t(asked));
         if (got == 0)
             break;
         if (got < 0 && errno == EINTR)
             continue;
-        // The file may grow while it is read.
-        const int error = got < 0 ? errno : bytes->size() + got > maxBytes ? EFBIG : 0;
+        const int error = got < 0 ? errno : have + got > maxBytes ? EFBIG : 0;
         if (error != 0) {
             ::close(fd);
             *reason = systemErrorText(error);
             bytes->clear();
             return false;
         }
-        bytes->append(chunk, int(got));
+        have += got;
+        if (got < asked)
+            break;
+        if (have == room) {
+            room = qMin<qint64>(room * 2, maxBytes + 1);
+            bytes->resize(int(room));
+        }
     }
     ::close(fd);
+    bytes->resize(int(have));
+    if (stamp) {
+        stamp->size = info.st_size;
+        stamp->modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
     return true;
 }

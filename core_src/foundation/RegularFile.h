@@ -26,6 +26,17 @@ QString regularFileProblem(const QString& path);
 bool openRegularFile(QFile& file, const QString& path, QString* reason,
                      QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
+// Size and modification time (ns since the epoch) of a file when it was
+// opened; size -1 when unknown.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modified = 0;
+    bool known() const { return size >= 0; }
+};
+
 // The whole content of the regular file `path`, refused when it holds more
 // than `maxBytes` bytes ("File too large"). Checked as openRegularFile.
-bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason);
+// `*stamp`, when given, receives the file's stamp as it was opened (a Qt
+// resource has none).
+bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason,
+                     FileStamp* stamp = nullptr);

@@ -13,9 +13,9 @@ HDLFileData::HDLFileData(const QString& fname)
     if (fname.isEmpty())
         return;
     absoluteFilePath = fname;
-    QStringList parts = fname.split(QLatin1Char('/'), Qt::KeepEmptyParts);
-    filename = parts.takeLast();
-    absoluteDirPath = parts.join(QLatin1Char('/'));
+    const int slash = fname.lastIndexOf(QLatin1Char('/'));
+    filename = fname.mid(slash + 1);
+    absoluteDirPath = slash < 0 ? QString() : fname.left(slash);
 }
 
 void HDLFileData::clear()

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "foundation/Enums.h"
+#include "foundation/RegularFile.h"
 #include "hdl/HdlUnitList.h"
 
 class HdlConstruction;
@@ -37,6 +38,8 @@ public:
     FileType type;
     bool active;
     HdlUnitList modules;
+    // The file as the parse that made or refilled the record read it.
+    FileStamp readStamp;
 
 protected:
     // Clears the file links to this record of every unit it lists.

@@ -23,8 +23,12 @@ bool HdlParser::readSource(QString* text) const
     // A FIFO or a folder named as a source is refused, never waited on.
     QByteArray bytes;
     QString reason;
-    if (filepath.isEmpty() || !readRegularFile(filepath, std::numeric_limits<int>::max(), &bytes, &reason))
+    readOk = !filepath.isEmpty()
+             && readRegularFile(filepath, std::numeric_limits<int>::max(), &bytes, &reason, &readStamp);
+    if (!readOk) {
+        readStamp = FileStamp();
         return false;
+    }
     // As a text-mode read: no carriage returns.
     bytes.replace("\r", "");
     const int nul = bytes.indexOf('\0');

@@ -4,6 +4,8 @@
 #include <QMultiHash>
 #include <QString>
 
+#include "foundation/RegularFile.h"
+
 class HdlConstruction;
 class HDLFileData;
 
@@ -30,6 +32,10 @@ public:
     virtual HDLFileData* parseFile(ModulesHash& modulesHashMap, HDLFileData* data) = 0;
 
     const QString& path() const { return filepath; }
+    // Whether parseFile could read the file (false before it ran), and the
+    // file's stamp as it was read (unknown for a Qt resource).
+    bool sourceRead() const { return readOk; }
+    FileStamp sourceStamp() const { return readStamp; }
 
     // Drops `record`'s units before it is parsed again or deleted: every unit
     // of its defining lists loses its file links to the record and leaves
@@ -49,4 +55,8 @@ protected:
     bool readSource(QString* text) const;
 
     const QString filepath;
+
+private:
+    mutable bool readOk = false;
+    mutable FileStamp readStamp;
 };

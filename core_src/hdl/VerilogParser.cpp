@@ -219,7 +219,8 @@ QString VerilogParser::normalize(const QString& source, QString* mask)
 
 void VerilogParser::parseVerilogForDefines(QString buf, ModulesHash& modulesHashMap, VerilogFileData* data)
 {
-    if (!data)
+    // Every define and conditional starts with a backquote.
+    if (!data || !buf.contains(QLatin1Char('`')))
         return;
     VerilogSubstitution substitution(modulesHashMap);
     enum Region { NoRegion, ModuleRegion, FunctionRegion, PackageRegion, InterfaceRegion };

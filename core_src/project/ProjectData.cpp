@@ -69,6 +69,7 @@ void ProjectData::clear()
     std::unique_lock<std::recursive_mutex> lock(mutex);
     clearRecord();
     keptLines.clear();
+    olderOptionLines.clear();
 }
 
 void ProjectData::setChip(const QString& chip)

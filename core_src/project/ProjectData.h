@@ -155,7 +155,11 @@ private:
     void resolveBackupFolder();
     bool savedByProgram(const QString& path) const;
     void restoreFromBackup(const QString& dir);
-    void refreshBackups();
+    // Copies sources that are newer or of another size into the backup
+    // folder. Right after a load the sources' stamps are those their parse
+    // read (`stampsFromLoad`), sparing a look at each file.
+    void refreshBackups(bool stampsFromLoad = false);
+    bool writeProjectFile(bool afterLoad);
     QString projectFileText();
     bool addPathLine(SubDirectory* folder, const QString& path, const QString& library, const QString& activeWord);
     // Scans a file by its type (Verilog, SystemVerilog, VHDL).
@@ -176,6 +180,9 @@ private:
     QString storedFolder;
     // Lines of the file this version does not read, written back as read.
     QStringList keptLines;
+    // The older "option <sig> ..." lines among them: written back while
+    // runOptions still holds them (the run settings replace them).
+    QSet<QString> olderOptionLines;
     // Files the load found readable; the restore from backup skips them.
     QSet<QString> readableAtLoad;
     QString lastLoadError;

@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
+#include <QVector>
 
 #include <sys/stat.h>
 
@@ -46,12 +47,13 @@ QString lastComponent(const QString& path)
 // The parts of a braced list value: braces removed, split at commas.
 QStringList listParts(QString value)
 {
-    static const QRegularExpression comma(QStringLiteral(",\\s*"));
     value.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
-    QStringList parts = value.split(comma, Qt::SkipEmptyParts);
-    for (QString& part : parts)
-        part = part.simplified();
-    parts.removeAll(QString());
+    QStringList parts;
+    for (const QStringRef& piece : value.splitRef(QLatin1Char(','))) {
+        const QString part = piece.toString().simplified();
+        if (!part.isEmpty())
+            parts << part;
+    }
     return parts;
 }
 
@@ -185,12 +187,25 @@ QString ProjectData::projectFileText()
     for (const ExternalToolData* tool : p_data->__getToolsData())
         optionLines(lines, QStringLiteral("$tool(%1).option(%2)").arg(tool->name, QStringLiteral("%1")),
                     tool->options, false);
-    // Lines this version does not read go back as they came.
-    lines << keptLines;
+    // Lines this version does not read go back as they came, and so do the
+    // older option lines the run options still hold.
+    if (olderOptionLines.isEmpty()) {
+        lines << keptLines;
+    } else {
+        const QSet<QString> held(runOptions.cbegin(), runOptions.cend());
+        for (const QString& line : keptLines)
+            if (!olderOptionLines.contains(line) || held.contains(line))
+                lines << line;
+    }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 bool ProjectData::save()
+{
+    return writeProjectFile(false);
+}
+
+bool ProjectData::writeProjectFile(bool afterLoad)
 {
     const Locale* texts = p_data->getLocale();
     QDir folder(workingDirectory);
@@ -218,7 +233,7 @@ bool ProjectData::save()
                  + QStringLiteral("<br>") + reason.toHtmlEscaped());
         return true;
     }
-    refreshBackups();
+    refreshBackups(afterLoad);
     projectChanged = false;
     return false;
 }
@@ -239,21 +254,27 @@ bool ProjectData::savedByProgram(const QString& path) const
            && saved->size == now.size && saved->modified == now.modified;
 }
 
-void ProjectData::refreshBackups()
+void ProjectData::refreshBackups(bool stampsFromLoad)
 {
     if (backupDirectory.isEmpty())
         return;
     QDir().mkdir(backupDirectory);
     QStringList sources;
+    QVector<FileStamp> readStamps;
     {
         std::unique_lock<std::recursive_mutex> lock(mutex);
-        for (SubDirectory* dir : subDirectories)
+        for (SubDirectory* dir : subDirectories) {
             sources << dir->_files;
+            for (int i = 0; i < dir->_files.size(); ++i)
+                readStamps << (stampsFromLoad && i < dir->_filesDatas.size() ? dir->_filesDatas.at(i)->readStamp
+                                                                              : FileStamp());
+        }
     }
     if (!cellsTclFile.isEmpty())
         sources << cellsTclFile;
     QSet<QString> taken;
-    for (const QString& source : sources) {
+    for (int i = 0; i < sources.size(); ++i) {
+        const QString& source = sources.at(i);
         const QString name = lastComponent(source);
         // Of two files with one name, the first keeps the backup slot.
         if (name.isEmpty() || taken.contains(name))
@@ -262,8 +283,13 @@ void ProjectData::refreshBackups()
         qint64 fromSize = 0;
         qint64 fromTime = 0;
         bool regular = false;
-        if (!fileStamp(source, &fromSize, &fromTime, &regular) || !regular)
+        const FileStamp read = readStamps.value(i);
+        if (read.known()) {
+            fromSize = read.size;
+            fromTime = read.modified;
+        } else if (!fileStamp(source, &fromSize, &fromTime, &regular) || !regular) {
             continue;
+        }
         const QString target = backupDirectory + QLatin1Char('/') + name;
         qint64 toSize = 0;
         qint64 toTime = 0;
@@ -566,11 +592,14 @@ int ProjectData::load(const QString& dir, const QString& name)
             changes = currentConstraintFile != file;
             currentConstraintFile = file;
         } else if (line.contains(QLatin1String("option")) && !line.contains(QLatin1Char('$'))) {
-            // Older files list switched-on options as "option <sig> ..."; a
-            // key line of a newer version is also kept as it is.
+            // Older files list switched-on options as "option <sig> ..." (a
+            // value may hold "="); a key line of a newer version is also
+            // kept as it is.
+            static const QRegularExpression older(QStringLiteral("^\\s*option\\s"));
             runOptions << line;
-            if (eq >= 0)
-                keptLines << line;
+            keptLines << line;
+            if (eq < 0 || older.match(line).hasMatch())
+                olderOptionLines.insert(line);
         } else if (line.contains(QLatin1Char('$'))) {
             changes = false;
             // Only the blanks around " = " go: a value keeps its inner spaces.
@@ -619,11 +648,14 @@ int ProjectData::load(const QString& dir, const QString& name)
     // Option lines of tools or options this installation lacks stay too.
     for (const QString& reference : p_data->applyProjectVariables(this))
         keptLines << variableLines.value(reference);
-    if (!keptLines.isEmpty())
+    for (const QString& line : keptLines) {
+        if (olderOptionLines.contains(line))
+            continue;
         report(Problem::Warning, text(&LocaleMessages::Warning),
-               text(&LocaleMessages::ProjectFileUnknownLines12)
-                   .arg(filePath.toHtmlEscaped(), keptLines.first().toHtmlEscaped()),
+               text(&LocaleMessages::ProjectFileUnknownLines12).arg(filePath.toHtmlEscaped(), line.toHtmlEscaped()),
                {texts ? texts->buttons.Ok : QStringLiteral("OK")});
+        break;
+    }
     watchFolder(dir);
     // The file is written again only when it would change: opening a
     // project never rewrites values nobody set.
@@ -631,7 +663,7 @@ int ProjectData::load(const QString& dir, const QString& name)
         std::unique_lock<std::recursive_mutex> textLock(mutex);
         if (projectFileText().toUtf8() == bytes) {
             textLock.unlock();
-            refreshBackups();
+            refreshBackups(true);
             projectChanged = false;
             return 0;
         }
@@ -639,7 +671,7 @@ int ProjectData::load(const QString& dir, const QString& name)
     // A project that cannot be written (read-only media) still opens.
     if (!QFileInfo(fullPath).isWritable())
         return 0;
-    return save() ? 1 : 0;
+    return writeProjectFile(true) ? 1 : 0;
 }
 
 void ProjectData::restoreFromBackup(const QString& dir)
@@ -648,15 +680,23 @@ void ProjectData::restoreFromBackup(const QString& dir)
         return;
     const Locale* texts = p_data->getLocale();
     const AtomicFileWriter::Options copyOptions = AtomicFileWriter::ReplaceEntry;
-    // Only names the backup folder holds can come back: one listing spares
-    // a look at every listed file.
-    const QStringList held = QDir(backupDirectory).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    const QSet<QString> copies(held.cbegin(), held.cend());
+    // Only names the backup folder holds can come back: one listing, made
+    // when a listed file is first found unreadable, spares a look at every
+    // listed file.
+    QSet<QString> copies;
+    bool listed = false;
     for (SubDirectory* folder : subDirectories) {
         const QStringList entries = folder->_files;
         for (const QString& entry : entries) {
+            if (readableAtLoad.contains(entry))
+                continue;
+            if (!listed) {
+                const QStringList held = QDir(backupDirectory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+                copies = QSet<QString>(held.cbegin(), held.cend());
+                listed = true;
+            }
             const QString name = lastComponent(entry);
-            if (!copies.contains(name) || readableAtLoad.contains(entry) || isFileAccessible(entry) == 0)
+            if (!copies.contains(name) || isFileAccessible(entry) == 0)
                 continue;
             const QString copy = backupDirectory + QLatin1Char('/') + name;
             if (isFileAccessible(copy) != 0)

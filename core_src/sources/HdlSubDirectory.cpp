@@ -19,11 +19,20 @@ HdlSubDirectory::~HdlSubDirectory()
 
 int HdlSubDirectory::addFile(const QString& file)
 {
-    if (containsFile(file) || isFileAccessible(file) != 0)
+    if (containsFile(file))
         return 1;
-    HDLFileData* record = makeRecord(file, true);
-    if (!record)
+    // Only readable regular files enter; the parser's read is the check.
+    bool read = false;
+    HDLFileData* record = makeRecord(file, true, &read);
+    if (!record) {
+        if (isFileAccessible(file) != 0)
+            _lastError.clear();
         return 1;
+    }
+    if (!read) {
+        delete record;
+        return 1;
+    }
     _filesDatas << record;
     _files << file;
     indexAdded(file);

@@ -24,9 +24,11 @@ bool SubDirectory::parses() const
     return _data && _data->parse_enabled;
 }
 
-HDLFileData* SubDirectory::makeRecord(const QString& file, bool parse)
+HDLFileData* SubDirectory::makeRecord(const QString& file, bool parse, bool* read)
 {
     _lastError.clear();
+    if (read)
+        *read = false;
     if (!parse)
         return new HDLFileData(file);
     std::unique_ptr<HdlParser> parser;
@@ -36,7 +38,11 @@ HDLFileData* SubDirectory::makeRecord(const QString& file, bool parse)
         _lastError = QString::fromUtf8(e.what());
         return nullptr;
     }
-    return parser->parseFile(modulesHashMap, nullptr);
+    HDLFileData* record = parser->parseFile(modulesHashMap, nullptr);
+    record->readStamp = parser->sourceStamp();
+    if (read)
+        *read = parser->sourceRead();
+    return record;
 }
 
 void SubDirectory::destroyRecord(HDLFileData* record)
@@ -302,6 +308,7 @@ int SubDirectory::reparseFile(const QString& file)
     if (wasTop)
         resetTop();
     HDLFileData* parsed = parser->parseFile(modulesHashMap, record);
+    parsed->readStamp = parser->sourceStamp();
     if (parsed != record) {
         // The file vanished or changed kind: the new record takes its place.
         const int index = _filesDatas.indexOf(record);

@@ -87,7 +87,8 @@ protected:
 
     // A new record of `file`: parsed when `parse`, else plain. Null (and
     // lastError set) when no parser takes the suffix or none gives a record.
-    HDLFileData* makeRecord(const QString& file, bool parse);
+    // `*read` tells whether the parser could read the file.
+    HDLFileData* makeRecord(const QString& file, bool parse, bool* read = nullptr);
     // Releases the record's units and deletes it.
     void destroyRecord(HDLFileData* record);
     // A record that took the place of `old` (re-parse or replacement);

@@ -70,7 +70,8 @@ inline std::unique_ptr<ProgramData> demoModel()
                                     QStringLiteral("k1_cells.def"), QStringLiteral("templates/yosys.sc"),
                                     QStringLiteral("lib/k1_le.tcl"), QStringLiteral("lib/k1_io.tcl"),
                                     QStringLiteral("lib/k1_ram.tcl"), QStringLiteral("lib/k1_le.lib"),
-                                    QStringLiteral("lib/k1c100.index.tcl"), QStringLiteral("lib/k1c100.place.tcl")}) {
+                                    QStringLiteral("lib/k1c100.index.tcl"), QStringLiteral("lib/k1c100.place.tcl"),
+                                    QStringLiteral("lib/k1c100.ext.tcl")}) {
             const QString target = root + QStringLiteral("/configs/") + name;
             QDir().mkpath(QFileInfo(target).absolutePath());
             QFile::copy(from + QLatin1Char('/') + name, target);

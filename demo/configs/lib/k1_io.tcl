@@ -1,4 +1,6 @@
 set ZkPinInfo(IO) {I:I O:O PAD:B}
+# The IO cell's pin "pad" is the chip's port (its package pin).
+set ZkPortInfo(IO) {pad:B}
 zk_lib_cell IBUF IO {
 	PAD=pad
 	O=o

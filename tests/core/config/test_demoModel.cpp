@@ -112,7 +112,8 @@ QString listing(ProgramData& data)
               << "\n"
               << "      core_script=" << c->chip_core_script << "\n"
               << "      index=" << c->chip_index << "\n"
-              << "      place=" << c->chip_place << "\n";
+              << "      place=" << c->chip_place << "\n"
+              << "      ext=" << c->chip_ext << "\n";
             for (const ChipPvt* p : c->chip_pvts)
                 s << "      pvt " << p->signature << ": name=" << p->name << " voltage=" << p->voltage
                   << " temperature=" << p->temperature << " dir=" << p->dir << "\n";

@@ -236,6 +236,64 @@ TEST_F(FileRoutines, OnlyRegularFilesAreOpened)
     EXPECT_FALSE(readRegularFile(QStringLiteral(":/no/such/resource"), 10, &bytes, &reason));
 }
 
+// The read trusts no stated size: files of /proc state 0 and still hold
+// text; the cap holds for what grows past the stated size.
+TEST_F(FileRoutines, ReadsWholeFilesWhateverTheirStatedSize)
+{
+    const QString procFile = QStringLiteral("/proc/self/cmdline");
+    QFile qt(procFile);
+    ASSERT_TRUE(qt.open(QIODevice::ReadOnly));
+    const QByteArray expected = qt.readAll();
+    ASSERT_GT(expected.size(), 2);
+    QByteArray bytes;
+    QString reason;
+    FileStamp stamp;
+    ASSERT_TRUE(readRegularFile(procFile, 1 << 20, &bytes, &reason, &stamp)) << reason.toStdString();
+    EXPECT_EQ(bytes, expected);
+    EXPECT_FALSE(readRegularFile(procFile, 2, &bytes, &reason));
+    EXPECT_EQ(reason, systemText(EFBIG));
+    EXPECT_TRUE(bytes.isEmpty());
+
+    // The stamp is the file's as it was opened.
+    const QString file = makeOld("top.v");
+    ASSERT_TRUE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp));
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(stamp.size, qint64(old.size()));
+    EXPECT_EQ(stamp.modified, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
+    EXPECT_FALSE(readRegularFile(path("missing"), 10, &bytes, &reason, &stamp));
+    EXPECT_FALSE(stamp.known());
+}
+
+// A new file appears under its own name; a file that took the name after
+// the open is replaced. Either way no temporary stays.
+TEST_F(FileRoutines, NewFileOrNameTakenMeanwhile)
+{
+    for (const AtomicFileWriter::Options options :
+         {AtomicFileWriter::Options(), AtomicFileWriter::Options(AtomicFileWriter::Unsynced | AtomicFileWriter::ReplaceEntry)}) {
+        SCOPED_TRACE(int(options));
+        QTemporaryDir folder;
+        const QString target = folder.filePath("new.v");
+        AtomicFileWriter fresh(target, options);
+        ASSERT_TRUE(fresh.open());
+        ASSERT_TRUE(fresh.write(old));
+        ASSERT_TRUE(fresh.commit()) << fresh.errorString().toStdString();
+        EXPECT_EQ(fileBytes(target), old);
+
+        const QString raced = folder.filePath("raced.v");
+        AtomicFileWriter writer(raced, options);
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(writer.write("mine\n", 5));
+        QFile other(raced);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("theirs\n");
+        other.close();
+        ASSERT_TRUE(writer.commit()) << writer.errorString().toStdString();
+        EXPECT_EQ(fileBytes(raced), "mine\n");
+        EXPECT_EQ(folderEntries(folder.path()), QStringList({"new.v", "raced.v"}));
+    }
+}
+
 TEST(PathInside, LexicallyAndThroughLinks)
 {
     QTemporaryDir tmp;

@@ -159,6 +159,47 @@ TEST(ProjectFile, TextValuesComeBackWhole)
     EXPECT_EQ(topAgain->value, QStringLiteral("a=b  c"));
 }
 
+TEST(ProjectFile, OlderOptionLinesSurviveSavesUntilTheRunSettingsReplaceThem)
+{
+    ProjectFixture f;
+    const QString file = f.demoCopy();
+    const QStringList older = {QStringLiteral("option -seed 42"), QStringLiteral("option  -effort high  x=1 "),
+                               QStringLiteral("option -seed 42")};
+    QString text = ProjectFixture::read(file);
+    // Between known lines, so the load's save moves them and rewrites the file.
+    text.replace(QStringLiteral("chip=K1C100\n"),
+                 QStringLiteral("chip=K1C100\n%1\nfuture_option={-x, 1}\n").arg(older.mid(0, 2).join('\n')));
+    text += older.at(2) + QLatin1Char('\n');
+    ProjectFixture::write(file, text);
+
+    ProjectData* project = f.project();
+    ASSERT_EQ(project->load(file), 0);
+    const QStringList read = project->runOptions;
+    EXPECT_EQ(read, QStringList({older.at(0), older.at(1), QStringLiteral("future_option={-x, 1}"), older.at(2)}));
+    // Only the newer line is news to this version.
+    ASSERT_EQ(f.reports.problems.size(), 1) << f.reports.texts().join('\n').toStdString();
+    EXPECT_TRUE(f.reports.problems.first().text.contains(QStringLiteral("future_option")))
+        << f.reports.texts().join('\n').toStdString();
+    EXPECT_NE(ProjectFixture::read(file), text);
+    project->addAdditionalCvcFile(QStringLiteral("/x/y.v"));
+    ASSERT_FALSE(project->save());
+    const QStringList saved = ProjectFixture::read(file).split(QLatin1Char('\n'));
+    EXPECT_EQ(saved.count(older.at(0)), 2);
+    EXPECT_EQ(saved.count(older.at(1)), 1);
+
+    project = f.fresh();
+    ASSERT_EQ(project->load(file), 0);
+    EXPECT_EQ(project->runOptions, read);
+
+    // Saved run settings hold the options in their own lines.
+    project->setRunOptions({QStringLiteral("option={-seed, 7}")});
+    ASSERT_FALSE(project->save());
+    const QString replaced = ProjectFixture::read(file);
+    EXPECT_FALSE(replaced.contains(QStringLiteral("option -seed")));
+    EXPECT_FALSE(replaced.contains(QStringLiteral("option  -effort")));
+    EXPECT_TRUE(replaced.contains(QStringLiteral("\nfuture_option={-x, 1}\n")));
+}
+
 TEST(ProjectFile, UnreadableOrForeignFileIsReportedAndKept)
 {
     ProjectFixture f;

@@ -13,7 +13,6 @@
 #include "project/ProjectData.h"
 
 #include <QComboBox>
-#include <QDirIterator>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -54,36 +53,14 @@ public:
     }
 };
 
-// The demo installation beside a link to this build's Varlo, with what a
-// chip with package pins adds: the names of the IO cells' pads (PIN_1 ..
-// PIN_16) and the pad pin of the IO library cells.
+// The demo installation as its install script lays it out, with a link to
+// this build's Varlo in its bin folder.
 bool layInstallation(const QString& root, const QString& varlo)
 {
-    const QString configs = root + "/configs";
-    if (!QDir().mkpath(root + "/bin") || !QDir().mkpath(configs + "/lib"))
+    QProcess install;
+    install.start(QStringLiteral("sh"), {QStringLiteral(TERRANT_SOURCE_DIR "/scripts/install-demo.sh"), root});
+    if (!install.waitForFinished(30000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
         return false;
-    const QString demo = QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs");
-    QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString from = it.next();
-        const QString to = configs + from.mid(demo.size());
-        QDir().mkpath(QFileInfo(to).absolutePath());
-        if (!QFile::copy(from, to))
-            return false;
-    }
-    QString config = TextFileSupport::read(configs + "/config.ini");
-    config.replace("    chip_place = lib/k1c100.place.tcl\n",
-                   "    chip_place = lib/k1c100.place.tcl\n    chip_ext = lib/k1c100.ext.tcl\n");
-    TextFileSupport::write(configs + "/config.ini", config);
-    QString ext;
-    const QStringList cells = TextFileSupport::read(configs + "/lib/k1c100.place.tcl").split('\n');
-    int pin = 0;
-    for (const QString& line : cells)
-        if (line.startsWith("zk_place_io "))
-            ext += QStringLiteral("set ZkExtMap(%1) PIN_%2\n").arg(line.section(' ', 1, 1)).arg(++pin);
-    TextFileSupport::write(configs + "/lib/k1c100.ext.tcl", ext);
-    TextFileSupport::write(configs + "/lib/k1_io.tcl",
-                           TextFileSupport::read(configs + "/lib/k1_io.tcl") + "set ZkPortInfo(IO) {pad:B}\n");
     // A hard link gives the program this folder (and so this
     // configuration) without a copy; a copy where links cannot be made.
     const QString program = root + "/bin/varlo";

@@ -12,6 +12,7 @@
 #include "console/qtclconsole.h"
 
 #include <QDockWidget>
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -224,6 +225,27 @@ private slots:
         QCOMPARE(chip->cellAt(158, 32)->data->name, QString("io_R0"));   // orientation 4: left of its anchor
         QCOMPARE(chip->cellAt(138, 100)->data->name, QString("ram1"));
         QVERIFY(!chip->cellAt(19, 19));
+        // Each IO cell has one package pin, PIN_1 .. PIN_16 anticlockwise
+        // round the chip's centre from the top of the left side.
+        const CellsGroup* io = chip->group("IO");
+        for (const CellObject* cell : io->cells)
+            QCOMPARE(cell->data->aliases.size(), 1);
+        double turned = 0, previous = 0;
+        for (int pin = 1; pin <= 16; ++pin) {
+            const CellObject* cell = io->byAlias.value(QStringLiteral("PIN_%1").arg(pin));
+            QVERIFY2(cell, qPrintable(QString::number(pin)));
+            const double angle = std::atan2(cell->data->y - 65.0, cell->data->x - 83.0);
+            if (pin == 1) {
+                QCOMPARE(cell->data->name, QString("io_L3"));
+            } else {
+                const double step = std::remainder(angle - previous, 2 * M_PI);
+                QVERIFY2(step > 0, qPrintable(cell->data->name));
+                turned += step;
+            }
+            previous = angle;
+        }
+        QVERIFY(turned < 2 * M_PI);
+        QVERIFY(chip->group("LE")->cells.first()->data->aliases.isEmpty());
         QVERIFY(!consoleText().contains("not found"));
     }
 

@@ -93,15 +93,9 @@ private slots:
         QCOMPARE(now.value("y"), QString("/PIN_OUT"));
         QCOMPARE(window->windowTitle(), QString("Varlo: top"));
 
-        // The demo chip has no external-name file: its IO cells get names.
+        // The demo chip names its IO cells' package pins.
         CellsGroup* io = window->chipModel()->group("IO");
         QVERIFY(io);
-        for (CellObject* cell : io->cells) {
-            const QString oldText = cell->data->displayText;
-            const QStringList oldAliases = cell->data->aliases;
-            cell->data->addAlias("P_" + cell->data->name);
-            io->setCellAliases(oldText, oldAliases, cell->data->displayText);
-        }
         {
             ScriptedDialogs dialogs;
             window->slotEdit_AutoPlace();
@@ -129,7 +123,7 @@ private slots:
         const QString inoutText = TextFileSupport::read(inout);
         QVERIFY(inoutText.contains("###   File type     Inout file"));
         QVERIFY(inoutText.contains("###   Date/Time     02.01.2025 / 03:04:05"));
-        QVERIFY(inoutText.contains("\t{ a P_"));
+        QVERIFY(inoutText.contains("\t{ a PIN_"));
         // The placement file names the IO instances by their buffers.
         const QString placeText = TextFileSupport::read(place);
         QVERIFY(placeText.contains("###   File type     Placement file"));

@@ -94,15 +94,8 @@ private slots:
         a = window->circuitRegistry()->instanceByName("a");
         b = window->circuitRegistry()->instanceByName("b");
         QVERIFY(a && b);
-        // The demo chip has no external-name file: its IO cells get names,
-        // which the rows offer.
+        // The demo chip names its IO cells' package pins, which the rows offer.
         CellsGroup* io = window->chipModel()->group("IO");
-        for (CellObject* cell : io->cells) {
-            const QString oldText = cell->data->displayText;
-            const QStringList oldAliases = cell->data->aliases;
-            cell->data->addAlias("P_" + cell->data->name);
-            io->setCellAliases(oldText, oldAliases, cell->data->displayText);
-        }
         x = io->cells.at(0);
         y = io->cells.at(1);
         window->buildCircuitTree();
@@ -116,7 +109,9 @@ private slots:
             groups << group->text(0);
         QCOMPARE(groups, (QStringList{"Input (2)", "Output (1)"}));
         QVERIFY(row(a));
-        QCOMPARE(ComboBoxSupport::entries(row(a)->typeBox()), (QStringList{"PIN_IN", "PIN_PAIR"}));
+        // The demo core's IO cells (their pad an inout) serve inputs too; the
+        // input cell of the user's library is taken first all the same.
+        QCOMPARE(ComboBoxSupport::entries(row(a)->typeBox()), (QStringList{"IBUF", "OBUF", "PIN_IN", "PIN_PAIR"}));
         QCOMPARE(row(a)->typeBox()->currentText(), QString("PIN_IN"));
         QCOMPARE(row(a)->portBox()->currentText(), QString("IPAD"));
         QCOMPARE(row(a)->cellBox()->count(), 1 + window->chipModel()->group("IO")->cells.size());
