@@ -1,6 +1,7 @@
 // Loading a generated chip of N logic elements (index and place files)
 // through the main window, as the Chip menu does, with the first frame
-// drawn: the time and the process's peak memory before and after.
+// drawn: the time and the process's peak memory before and after; then the
+// first frame drawn from the cell buffers.
 //   xvfb-run -a -s "-screen 0 1920x1200x24" ./bench_chip_load [size]
 #include "model/ChipModel.h"
 #include "view/GraphicView.h"
@@ -17,11 +18,22 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
+
+// Resident now, from /proc/self/statm (0 where it cannot be read).
+double residentMegabytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
 
 double peakMegabytes()
 {
@@ -77,17 +89,26 @@ int main(int argc, char* argv[])
     chip->chip_place = dir.path() + "/big.place.tcl";
     window->openFromCommandLine({}, {}, "K1C100", QString(), QString());
     const qint64 loadMs = clock.elapsed();
-    const double loadedMb = peakMegabytes();
+    const double loadedMb = peakMegabytes(), loadedResidentMb = residentMegabytes();
     window->chipModel()->cellIndex();   // waits for the geometry worker
     window->view()->grabFramebuffer();
     const qint64 shownMs = clock.elapsed();
+    const double shownResidentMb = residentMegabytes();
     if (window->chipModel()->cellCount() != n) {
         std::fprintf(stderr, "%d cells loaded, not %d\n", window->chipModel()->cellCount(), n);
         return 1;
     }
+    const double shownMb = peakMegabytes();
+    // The same view drawn from the cell buffers instead of the chip image.
+    clock.restart();
+    window->view()->setLevelOfDetail(GraphicView::DirectDetail);
+    window->view()->grabFramebuffer();
+    const qint64 directMs = clock.elapsed();
     std::printf("chip of %d cells: loaded %lld ms, first frame with the cells at %lld ms; peak %.0f MB "
-                "(%.0f MB before the load, %.0f MB before the first frame)\n",
-                n, loadMs, shownMs, peakMegabytes(), baseMb, loadedMb);
+                "(%.0f MB before the load, %.0f MB before the first frame); resident %.0f MB after the load, "
+                "%.0f MB after the first frame; first frame drawn directly %lld ms, peak then %.0f MB\n",
+                n, loadMs, shownMs, shownMb, baseMb, loadedMb, loadedResidentMb, shownResidentMb, directMs,
+                peakMegabytes());
     delete window;
     return 0;
 }

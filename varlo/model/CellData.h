@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // The description of one chip cell as the chip commands declare it: name,
-// type, anchor and orientation, the placed box's corners before
-// normalisation, grid index, and the external names given later.
+// type, anchor and orientation, which of the placed box's corners were
+// swapped by normalisation, grid index, and the external names given later.
 class CellData
 {
 public:
@@ -14,7 +14,6 @@ public:
     void addAlias(const QString& alias);
 
     QString type;
-    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     int x = 0;
     int y = 0;
     QString displayText;
@@ -27,4 +26,8 @@ public:
     int blockRow = 0;
     int tileColumn = 0;
     int tileRow = 0;
+    // The placed box's first corner lies right of (above) its second: the
+    // cell's rectangle holds the corners (CellObject::placedCorners).
+    bool cornersSwappedX = false;
+    bool cornersSwappedY = false;
 };

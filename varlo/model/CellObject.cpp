@@ -1,10 +1,8 @@
 #include "CellObject.h"
 
 #include "CellColors.h"
-#include "CellData.h"
 #include "CellsGroup.h"
 #include "placement/InstanceData.h"
-#include "foundation/Rect.h"
 
 CellObject::CellObject(Rect* cellRect, int cellTag, CellData* cellData)
     : rect(cellRect)
@@ -14,11 +12,32 @@ CellObject::CellObject(Rect* cellRect, int cellTag, CellData* cellData)
 {
 }
 
+CellObject::CellObject(const Rect& cellRect, int cellTag, CellData&& cellData)
+    : rect(&ownRect)
+    , hitRect(&ownRect)
+    , data(&ownData)
+    , tag(cellTag)
+    , ownRect(cellRect)
+    , ownData(std::move(cellData))
+{
+}
+
 CellObject::~CellObject()
 {
     // A cell deleted without reset still frees what it owns.
-    delete rect;
-    delete data;
+    freeParts();
+}
+
+void CellObject::freeParts()
+{
+    if (rect != &ownRect)
+        delete rect;
+    if (data != &ownData)
+        delete data;
+    else
+        ownData = CellData();
+    rect = hitRect = nullptr;
+    data = nullptr;
 }
 
 void CellObject::changed()
@@ -69,6 +88,16 @@ void CellObject::clearInstance()
     changed();
 }
 
+CellObject::Corners CellObject::placedCorners() const
+{
+    if (!rect || !data)
+        return Corners {0, 0, 0, 0};
+    const float left = float(rect->bottomLeft.x), right = float(rect->topRight.x);
+    const float bottom = float(rect->bottomLeft.y), top = float(rect->topRight.y);
+    return Corners {data->cornersSwappedX ? right : left, data->cornersSwappedY ? top : bottom,
+                    data->cornersSwappedX ? left : right, data->cornersSwappedY ? bottom : top};
+}
+
 QColor CellObject::fillColor(const CellColors& colors, bool stateFree) const
 {
     if (stateFree)
@@ -85,11 +114,7 @@ QColor CellObject::frameColor(const CellColors& colors, bool stateFree) const
 
 void CellObject::reset()
 {
-    delete rect;
-    rect = nullptr;
-    hitRect = nullptr;
-    delete data;
-    data = nullptr;
+    freeParts();
     selected = false;
     if (instance && instance->currentCell == this)
         instance->currentCell = nullptr;

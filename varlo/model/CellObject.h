@@ -1,14 +1,15 @@
 #pragma once
 
+#include "CellData.h"
+#include "foundation/Rect.h"
+
 #include <QColor>
 #include <QList>
 #include <QMetaType>
 
 struct CellColors;
-class CellData;
 class CellsGroup;
 class InstanceData;
-class Rect;
 class Wire;
 
 // One placement site of the chip: its rectangle, state flags and the
@@ -21,6 +22,9 @@ public:
     // Takes ownership of `rect` and `data`; the hit rectangle is `rect`
     // itself (neither changes once placed).
     CellObject(Rect* rect, int tag, CellData* data);
+    // The rectangle and description held in the cell itself (one
+    // allocation a cell); `rect` and `data` point at them.
+    CellObject(const Rect& rect, int tag, CellData&& data);
     ~CellObject();
     CellObject(const CellObject&) = delete;
     CellObject& operator=(const CellObject&) = delete;
@@ -46,13 +50,11 @@ public:
 
     Rect* rect = nullptr;
     Rect* hitRect = nullptr;
-    bool selected = false;
-    bool available = false;
-    bool editable = true;
     CellData* data = nullptr;
     InstanceData* instance = nullptr;
-    qint32 tag = 0;
     QList<Wire*> wires;
+    CellsGroup* group = nullptr;
+    qint32 tag = 0;
     // The cell's place in its group's buffers: its slices start at 12 and
     // 24 vertex floats and at 16 and 32 colour bytes times this.
     unsigned slot = 0;
@@ -60,12 +62,25 @@ public:
     unsigned frameVertexOffset() const { return 24 * slot; }
     unsigned fillColorOffset() const { return 16 * slot; }
     unsigned frameColorOffset() const { return 32 * slot; }
-    CellsGroup* group = nullptr;
+    bool selected = false;
+    bool available = false;
+    bool editable = true;
     // Waiting in the group's list of cells to write at the next paint.
     bool pendingWrite = false;
 
+    // The placed box's corners before normalisation (x1 > x2 or y1 > y2
+    // where the orientation turned the box over), from the rectangle.
+    struct Corners {
+        float x1, y1, x2, y2;
+    };
+    Corners placedCorners() const;
+
 private:
     void changed();
+    void freeParts();
+
+    Rect ownRect;
+    CellData ownData;
 };
 
 // Cells travel in signals (queued ones and spies need the type known).

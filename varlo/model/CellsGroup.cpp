@@ -19,22 +19,6 @@ const CellColors& builtInColors()
     return colors;
 }
 
-void append(CellsGroup::Floats& f, const CellSlices& s)
-{
-    f.fillVertices.insert(f.fillVertices.end(), s.fillVertices.begin(), s.fillVertices.end());
-    f.fillColors.insert(f.fillColors.end(), s.fillColors.begin(), s.fillColors.end());
-    f.frameVertices.insert(f.frameVertices.end(), s.frameVertices.begin(), s.frameVertices.end());
-    f.frameColors.insert(f.frameColors.end(), s.frameColors.begin(), s.frameColors.end());
-}
-
-void reserve(CellsGroup::Floats& f, std::size_t n)
-{
-    f.fillVertices.reserve(12 * n);
-    f.fillColors.reserve(16 * n);
-    f.frameVertices.reserve(24 * n);
-    f.frameColors.reserve(32 * n);
-}
-
 bool fits(const CellDrawOrder& order, std::size_t n)
 {
     return order.order.size() == n && order.valid();
@@ -78,55 +62,48 @@ void CellsGroup::addCell(CellObject* cell)
     }
 }
 
-CellsGroup::Floats CellsGroup::stateFreeFloats(const std::vector<CellObject*>& cells, const CellDrawOrder& order,
-                                                const CellColors& colors)
-{
-    Floats f;
-    const std::size_t n = cells.size();
-    const bool ordered = fits(order, n);
-    reserve(f, n);
-    for (std::size_t k = 0; k < n; ++k)
-        append(f, rebuildSlices(*cells[ordered ? order.order[k] : k], colors, false));
-    return f;
-}
-
 void CellsGroup::rebuildBuffers(bool withState)
 {
-    prepared.reset();
+    prepared = false;
     upload(withState, false);
 }
 
-void CellsGroup::setPrepared(CellDrawOrder drawOrder, Floats floats)
+void CellsGroup::setPrepared(CellDrawOrder drawOrder)
 {
     order = std::move(drawOrder);
-    prepared = std::make_unique<Floats>(std::move(floats));
+    prepared = true;
 }
 
 bool CellsGroup::adoptPrepared()
 {
     if (!prepared)
         return false;
-    const std::unique_ptr<Floats> floats = std::move(prepared);
-    const std::size_t n = std::size_t(cells.size());
-    if (!buffers || floats->cells() != n)
+    prepared = false;
+    if (!buffers || order.order.size() != std::size_t(cells.size()))
         return false;
-    ordered = fits(order, n);
-    for (std::size_t k = 0; k < n; ++k)
-        cells[int(ordered ? order.order[k] : k)]->slot = unsigned(k);
-    // Changes queued meanwhile stay queued: the next flush writes them.
-    store(*floats);
-    if (wholeUploadPending)
+    // Buffers written meanwhile (a rebuild, then changes written into it),
+    // or changes an image frame took: filled with state.
+    if (built || wholeUploadPending) {
         upload(true, true);
+        return true;
+    }
+    // Changes queued meanwhile stay queued: the next flush writes them.
+    const CellColors& c = *colors;
+    store([&c](const CellObject& cell) { return rebuildSlices(cell, c, false); });
     return true;
 }
 
-void CellsGroup::store(const Floats& f)
+void CellsGroup::store(const std::function<CellSlices(const CellObject&)>& sliceOf)
 {
-    fillVertexFloats = qint32(f.fillVertices.size());
-    fillColorFloats = qint32(f.fillColors.size());
-    frameVertexFloats = qint32(f.frameVertices.size());
-    frameColorFloats = qint32(f.frameColors.size());
-    buffers->upload(f.fillVertices, f.fillColors, f.frameVertices, f.frameColors);
+    const std::size_t n = std::size_t(cells.size());
+    ordered = fits(order, n);
+    for (std::size_t k = 0; k < n; ++k)
+        cells[int(ordered ? order.order[k] : k)]->slot = unsigned(k);
+    fillVertexFloats = qint32(12 * n);
+    fillColorFloats = qint32(16 * n);
+    frameVertexFloats = qint32(24 * n);
+    frameColorFloats = qint32(32 * n);
+    buffers->upload(n, [&](std::size_t k) { return sliceOf(*cells[int(ordered ? order.order[k] : k)]); });
     built = true;
     stale = false;
     preparing = false;
@@ -141,16 +118,11 @@ void CellsGroup::upload(bool withState, bool raised)
     dirty.clear();
     if (!buffers)
         return;
-    const std::size_t n = std::size_t(cells.size());
-    ordered = fits(order, n);
-    Floats f;
-    reserve(f, n);
-    for (std::size_t k = 0; k < n; ++k) {
-        CellObject* cell = cells[int(ordered ? order.order[k] : k)];
-        cell->slot = unsigned(k);
-        append(f, raised ? updateSlices(*cell, *colors) : rebuildSlices(*cell, *colors, withState));
-    }
-    store(f);
+    const CellColors& c = *colors;
+    if (raised)
+        store([&c](const CellObject& cell) { return updateSlices(cell, c); });
+    else
+        store([&c, withState](const CellObject& cell) { return rebuildSlices(cell, c, withState); });
 }
 
 void CellsGroup::updateCell(CellObject* cell)
@@ -168,8 +140,18 @@ void CellsGroup::updateCell(CellObject* cell)
 int CellsGroup::flushCells(bool uploadLater)
 {
     const int n = int(dirty.size());
-    if (!buffers || !built || (n == 0 && !wholeUploadPending))
+    if (!buffers || (n == 0 && !wholeUploadPending))
         return 0;
+    if (!built) {
+        // The first upload, with state, writes them.
+        if (!uploadLater || !prepared)
+            return 0;
+        for (CellObject* cell : dirty)
+            cell->pendingWrite = false;
+        dirty.clear();
+        wholeUploadPending = true;
+        return n;
+    }
     // Past a quarter of the group one upload is cheaper than the writes.
     if (wholeUploadPending || (n > 64 && n > cells.size() / 4)) {
         if (!uploadLater) {
@@ -266,7 +248,7 @@ void CellsGroup::clear()
     built = false;
     stale = false;
     preparing = false;
-    prepared.reset();
+    prepared = false;
     dirty.clear();
     wholeUploadPending = false;
     order = CellDrawOrder();

@@ -10,11 +10,13 @@
 
 #include "CellDrawOrder.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CellBuffers;
 class CellObject;
+struct CellSlices;
 struct CellColors;
 class InstanceData;
 
@@ -32,37 +34,30 @@ public:
     // added after the buffers were built marks them stale: the next rebuild
     // gives it its slices.
     void addCell(CellObject* cell);
-    // The four float arrays of a group's buffers.
-    struct Floats {
-        std::vector<float> fillVertices, frameVertices;
-        std::vector<std::uint8_t> fillColors, frameColors;
-        std::size_t cells() const { return fillVertices.size() / 12; }
-    };
-    // The arrays of a first rebuild (state-free colours) of `cells` in
-    // `order` (group order when the order does not fit). Reads only the
-    // cells' rectangles and editability, so it may run off the GUI thread.
-    static Floats stateFreeFloats(const std::vector<CellObject*>& cells, const CellDrawOrder& order,
-                                  const CellColors& colors);
-
     // Fills the buffers from every cell, in draw order when one is set;
-    // does nothing without buffers. Drops prepared arrays.
+    // does nothing without buffers. Drops a prepared order's first upload.
     void rebuildBuffers(bool withState);
     // Marks the group's first buffers as being prepared elsewhere: state
     // changes meanwhile are queued for the first flush after they arrive.
     void setPreparing(bool value) { preparing = value; }
-    // Hands over arrays prepared for `order`; the next adoptPrepared()
-    // uploads them.
-    void setPrepared(CellDrawOrder order, Floats floats);
-    // Uploads the prepared arrays when they still fit the group (same
-    // cells, buffers set); false, and the arrays dropped, otherwise.
+    // Hands over the draw order prepared elsewhere; the next adoptPrepared()
+    // fills the buffers in it with state-free colours.
+    void setPrepared(CellDrawOrder order);
+    // Fills the buffers in the prepared order when it still fits the group
+    // (same cells, buffers set); false, and the order's upload dropped,
+    // otherwise. Queued changes stay queued for the next flush, unless an
+    // image flush took them or the buffers were filled meanwhile: then they
+    // are filled with state.
     bool adoptPrepared();
+    bool preparedPending() const { return prepared; }
     // Queues one cell's slices for the next flush; does nothing before the
     // first rebuild or while the buffers are stale.
     void updateCell(CellObject* cell);
     // Writes the queued cells (all buffers at once when many are queued);
     // the drawing side calls it once a frame. Returns the cells taken off
     // the queue. With `uploadLater` (nothing drawn from the buffers this
-    // frame) the one upload for many cells waits for the next flush.
+    // frame) the one upload for many cells waits for the next flush, and
+    // before the first upload the queue is taken off all the same.
     int flushCells(bool uploadLater = false);
     int pendingCells() const { return int(dirty.size()); }
     // The box around the queued cells; false when none is queued.
@@ -111,7 +106,7 @@ private:
     bool built = false;
     bool stale = false;
     bool preparing = false;
-    std::unique_ptr<Floats> prepared;
+    bool prepared = false;
     std::vector<CellObject*> dirty;
     bool wholeUploadPending = false;
     CellDrawOrder order;
@@ -122,7 +117,8 @@ private:
     bool updatesPending = false;
 
     void upload(bool withState, bool raised);
-    void store(const Floats& floats);
+    // Fills the buffers, the cell of slot k from sliceOf(cell).
+    void store(const std::function<CellSlices(const CellObject&)>& sliceOf);
 
 public:
     bool drawnInOrder() const { return ordered; }

@@ -7,12 +7,12 @@
 #include "CellIndex.h"
 #include "ChipReporter.h"
 
-// What the worker builds: the index, and per group its draw order and
-// first buffer arrays.
+#include <algorithm>
+
+// What the worker builds: the index, and per group its draw order.
 struct ChipModel::Geometry {
     std::unique_ptr<CellIndex> index;
     std::vector<CellDrawOrder> orders;
-    std::vector<CellsGroup::Floats> floats;
 };
 
 struct ChipModel::GeometryJob {
@@ -64,7 +64,8 @@ void ChipModel::clearCells()
     }
     cellGroups.clear();
     groupsByType.clear();
-    cellsByIndex.clear();
+    cellsByIndex = std::vector<IndexedCell>();
+    cellsByIndexSorted = true;
     interchangeable.clear();
     rect = Rect();
     rectValid = false;
@@ -89,7 +90,8 @@ void ChipModel::addChipBox(const QString& type, int o1, int o2, int o3, int o4)
 int ChipModel::placeCell(CellKind kind, const QString& name, int x, int y, int orientation, int column, int row,
                          const QString& type)
 {
-    auto* data = new CellData();
+    CellData description;
+    CellData* data = &description;
     data->name = name;
     data->displayText = name;
     data->x = x;
@@ -104,7 +106,6 @@ int ChipModel::placeCell(CellKind kind, const QString& name, int x, int y, int o
         // 64-bit, so that no product or quotient overflows.
         const qint64 blockWidth = qint64(chip.max_le_size) * chip.labMaxI;
         if (blockWidth == 0 || chip.labMaxJ == 0) {
-            delete data;
             if (reporter)
                 reporter->message(QStringLiteral(
                     "Error: zk_place - cell \"%1\" not placed: the grid parameters max_le_size (%2), labMaxI (%3) "
@@ -129,17 +130,14 @@ int ChipModel::placeCell(CellKind kind, const QString& name, int x, int y, int o
             reporter->message(text.arg(type));
         }
     }
-    data->x1 = float(x1);
-    data->y1 = float(y1);
-    data->x2 = float(x2);
-    data->y2 = float(y2);
+    data->cornersSwappedX = x1 > x2;
+    data->cornersSwappedY = y1 > y2;
 
-    auto* cellRect = new Rect(Point2D(x1, y1), Point2D(x2, y2), 0);
     chip.extend(x, y);
     chip.extend(x1, y1);
     chip.extend(x2, y2);
 
-    auto* cell = new CellObject(cellRect, 1, data);
+    auto* cell = new CellObject(Rect(Point2D(x1, y1), Point2D(x2, y2), 0), 1, std::move(description));
     if (notEditable.contains(name))
         cell->setEditable(false);
     addCell(cell);
@@ -178,7 +176,9 @@ bool ChipModel::addCell(CellObject* cell)
     group->addCell(cell);
     if (index)
         indexStale = true;
-    cellsByIndex.insert(qMakePair(cell->data->column, cell->data->row), cell);
+    if (!cellsByIndex.empty() && cellsByIndex.back().key > indexKey(cell->data->column, cell->data->row))
+        cellsByIndexSorted = false;
+    cellsByIndex.push_back({indexKey(cell->data->column, cell->data->row), cell});
     return true;
 }
 
@@ -222,13 +222,11 @@ void ChipModel::prepareGeometry()
     }
     // The worker reads only the cells' rectangles and editability, which no
     // longer change once a cell is placed, and its own copies of the lists.
-    job->result = std::async(std::launch::async, [area = rect, cells = std::move(cells), colors = cellColors] {
+    job->result = std::async(std::launch::async, [area = rect, cells = std::move(cells)] {
         Geometry g;
         g.index = CellIndex::overLists(area, cells);
-        for (const std::vector<CellObject*>& group : cells) {
+        for (const std::vector<CellObject*>& group : cells)
             g.orders.push_back(cellDrawOrder(group, g.index->grid()));
-            g.floats.push_back(CellsGroup::stateFreeFloats(group, g.orders.back(), colors));
-        }
         return g;
     });
 }
@@ -256,7 +254,7 @@ bool ChipModel::takeGeometry(bool wait) const
     for (std::size_t i = 0; i < done->groups.size(); ++i) {
         CellsGroup* group = done->groups[i];
         if (sameColors) {
-            group->setPrepared(std::move(g.orders[i]), std::move(g.floats[i]));
+            group->setPrepared(std::move(g.orders[i]));
         } else {
             group->setDrawOrder(std::move(g.orders[i]));
             // Buffers filled meanwhile with the new colours take the order.
@@ -274,6 +272,22 @@ const CellIndex* ChipModel::currentIndex() const
     if (index && indexStale)
         installIndex();
     return index.get();
+}
+
+QList<CellObject*> ChipModel::cellsAtIndex(int column, int row) const
+{
+    if (!cellsByIndexSorted) {
+        std::stable_sort(cellsByIndex.begin(), cellsByIndex.end(),
+                         [](const IndexedCell& a, const IndexedCell& b) { return a.key < b.key; });
+        cellsByIndexSorted = true;
+    }
+    const quint64 key = indexKey(column, row);
+    auto it = std::lower_bound(cellsByIndex.begin(), cellsByIndex.end(), key,
+                               [](const IndexedCell& a, quint64 k) { return a.key < k; });
+    QList<CellObject*> out;
+    for (; it != cellsByIndex.end() && it->key == key; ++it)
+        out.prepend(it->cell);
+    return out;
 }
 
 CellObject* ChipModel::cellAt(double x, double y) const

@@ -58,12 +58,12 @@ public:
     // Builds the spatial index over the chip rectangle. A cell added later
     // makes the index stale; the next query rebuilds it.
     void buildCellIndex();
-    // Starts building the index, the groups' draw orders and their first
-    // buffer contents on a worker thread. The first query needing the index
+    // Starts building the index and the groups' draw orders on a worker
+    // thread. The first query needing the index
     // waits for them; takeGeometry takes them in once ready.
     void prepareGeometry();
-    // Takes in the worker's results: the index and draw orders, and the
-    // arrays each group uploads at its next adoptPrepared(). Without
+    // Takes in the worker's results: the index, and the draw orders each
+    // group fills its buffers in at its next adoptPrepared(). Without
     // `wait`, false while the worker still runs. Results that cells added
     // meanwhile made stale are dropped and the index built here.
     bool takeGeometry(bool wait) const;
@@ -77,7 +77,7 @@ public:
     QList<CellObject*> cellsIn(const Rect& query) const;
     int cellCount() const;
     // The cells at a grid index, the latest added first.
-    QList<CellObject*> cellsAtIndex(int column, int row) const { return cellsByIndex.values(qMakePair(column, row)); }
+    QList<CellObject*> cellsAtIndex(int column, int row) const;
 
     const ChipDescription& description() const { return chip; }
     const QList<CellsGroup*>& groups() const { return cellGroups; }
@@ -98,7 +98,15 @@ private:
     QStringList notEditable;
     QList<CellsGroup*> cellGroups;
     QHash<QString, CellsGroup*> groupsByType;
-    QMultiMap<QPair<int, int>, CellObject*> cellsByIndex;
+    // Cells by grid index: appended as added, sorted by index (stably, so
+    // in the order added) at the first look-up after an addition.
+    struct IndexedCell {
+        quint64 key;
+        CellObject* cell;
+    };
+    static quint64 indexKey(int column, int row) { return quint64(quint32(column)) << 32 | quint32(row); }
+    mutable std::vector<IndexedCell> cellsByIndex;
+    mutable bool cellsByIndexSorted = true;
     QStringList interchangeable;
     Rect rect;
     bool rectValid = false;

@@ -5,6 +5,7 @@
 #include "GraphicView.h"
 
 #include <algorithm>
+#include <cstring>
 
 GlCellBuffers::GlCellBuffers(GraphicView* glView)
     : view(glView)
@@ -32,28 +33,42 @@ void GlCellBuffers::end()
     view->endGl();
 }
 
-void GlCellBuffers::upload(const std::vector<float>& fillVertices, const std::vector<std::uint8_t>& fillColors,
-                           const std::vector<float>& frameVertices, const std::vector<std::uint8_t>& frameColors)
+void GlCellBuffers::upload(std::size_t cells, const std::function<CellSlices(std::size_t)>& sliceOf)
 {
     if (!begin())
         return;
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     GLuint* names[] = {&fillVertexBuffer, &fillColorBuffer, &frameVertexBuffer, &frameColorBuffer};
     for (GLuint* name : names) {
         if (*name == 0)
             glGenBuffers(1, name);
     }
-    const std::pair<const void*, std::size_t> data[] = {
-        {fillVertices.data(), fillVertices.size() * sizeof(float)},
-        {fillColors.data(), fillColors.size()},
-        {frameVertices.data(), frameVertices.size() * sizeof(float)},
-        {frameColors.data(), frameColors.size()}};
+    constexpr std::size_t sizes[] = {sizeof(CellSlices::fillVertices), sizeof(CellSlices::fillColors),
+                                     sizeof(CellSlices::frameVertices), sizeof(CellSlices::frameColors)};
     for (int i = 0; i < 4; ++i) {
         glBindBuffer(GL_ARRAY_BUFFER, *names[i]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data[i].second), data[i].first, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cells * sizes[i]), nullptr, GL_DYNAMIC_DRAW);
+    }
+    // Written through a small staging area a run of cells at a time.
+    constexpr std::size_t Run = 4096;
+    std::vector<std::uint8_t> staging[4];
+    for (int i = 0; i < 4; ++i)
+        staging[i].resize(std::min(cells, Run) * sizes[i]);
+    for (std::size_t first = 0; first < cells; first += Run) {
+        const std::size_t n = std::min(Run, cells - first);
+        for (std::size_t k = 0; k < n; ++k) {
+            const CellSlices s = sliceOf(first + k);
+            std::memcpy(staging[0].data() + k * sizes[0], s.fillVertices.data(), sizes[0]);
+            std::memcpy(staging[1].data() + k * sizes[1], s.fillColors.data(), sizes[1]);
+            std::memcpy(staging[2].data() + k * sizes[2], s.frameVertices.data(), sizes[2]);
+            std::memcpy(staging[3].data() + k * sizes[3], s.frameColors.data(), sizes[3]);
+        }
+        for (int i = 0; i < 4; ++i) {
+            glBindBuffer(GL_ARRAY_BUFFER, *names[i]);
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizes[i]), GLsizeiptr(n * sizes[i]), staging[i].data());
+        }
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    cellCount = GLsizei(fillVertices.size() / 12);
+    cellCount = GLsizei(cells);
     end();
 }
 

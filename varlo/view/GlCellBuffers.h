@@ -16,8 +16,7 @@ public:
     explicit GlCellBuffers(GraphicView* view);
     ~GlCellBuffers() override;
 
-    void upload(const std::vector<float>& fillVertices, const std::vector<std::uint8_t>& fillColors,
-                const std::vector<float>& frameVertices, const std::vector<std::uint8_t>& frameColors) override;
+    void upload(std::size_t cells, const std::function<CellSlices(std::size_t)>& sliceOf) override;
     void writeCell(const CellObject& cell, const CellSlices& slices) override;
     void release() override;
     // Draws the fills as quads and, with `frames`, the frames as lines, of

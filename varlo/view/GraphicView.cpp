@@ -405,14 +405,17 @@ void GraphicView::dropChipImage()
     }
 }
 
-void GraphicView::prepareCells()
+void GraphicView::prepareCells(bool direct)
 {
-    // Cells placed after the chip was shown join their group's buffers here.
     if (!loaded)
         return;
     chip->cellIndex();
     ensureBuffers();
     for (CellsGroup* group : chip->groups()) {
+        // Only direct drawing reads the buffers: the image is painted from
+        // the cells.
+        if (!direct && group->preparedPending())
+            continue;
         if (group->adoptPrepared())
             continue;
         if (!group->buffersBuilt() || group->buffersStale())
@@ -443,7 +446,7 @@ void GraphicView::drawCellRuns(double x1, double y1, double x2, double y2, bool 
 
 void GraphicView::drawCells()
 {
-    prepareCells();
+    prepareCells(true);
     const bool frames = cellFramesShown();
     drawCellRuns(cam.rect.left, cam.rect.bottom, cam.rect.right, cam.rect.top, frames);
     if (!frames)
@@ -484,7 +487,7 @@ bool GraphicView::drawChipImage()
     const double texelsPerUnit = ImageSize / std::max(cw, ch);
     if (detail == AutoDetail && (cellFramesShown() || texelsPerUnit * cam.unitsPerPixelX < 1))
         return false;
-    prepareCells();
+    prepareCells(false);
     const int key = (s.chipVisible ? 1 : 0) | (s.wiresVisible ? 2 : 0) | (s.wirePaintMode << 2);
     if (key != imageKey || (s.wiresVisible && renderer->outOfDate(s.wirePaintMode)))
         imageValid = false;

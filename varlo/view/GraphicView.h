@@ -228,7 +228,9 @@ private:
     Wire* wireUnder(const QPointF& scenePoint) const;
     void errorBox(int icon, const QString& title, const QString& text);
     void updateProjection();
-    void prepareCells();
+    // Cells placed or changed since the last paint join their group's
+    // buffers; a group's first upload waits for `direct` drawing.
+    void prepareCells(bool direct);
     // Cells of the rectangle from their buffers; queued cell writes first.
     void drawCellRuns(double x1, double y1, double x2, double y2, bool frames);
     void rasterImage(int width, int height, int x1, int y1, int x2, int y2, bool cells, bool wires);

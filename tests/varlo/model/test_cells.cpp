@@ -27,6 +27,15 @@ CellObject* makeCell(const QString& name, float x1, float y1, float x2, float y2
     return new CellObject(new Rect(x1, y1, x2, y2), 1, data);
 }
 
+// A grid of LE cells 8 units wide at a pitch of 10.
+void placeGrid(ChipModel& chip, int columns, int rows)
+{
+    chip.addChipBox("LE", 0, 0, 8, 8);
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j)
+            chip.placeCell(ChipModel::LogicCell, QStringLiteral("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i, j, "LE");
+}
+
 // Records what the group hands to the drawing side.
 struct RecordingBuffers : CellBuffers {
     std::vector<std::uint8_t> fillColors;
@@ -34,11 +43,15 @@ struct RecordingBuffers : CellBuffers {
     QList<const CellObject*> written;
     CellSlices last;
     int releases = 0;
-    void upload(const std::vector<float>&, const std::vector<std::uint8_t>& fc, const std::vector<float>& fv,
-                const std::vector<std::uint8_t>&) override
+    void upload(std::size_t cells, const std::function<CellSlices(std::size_t)>& sliceOf) override
     {
-        fillColors = fc;
-        frameVertices = fv;
+        fillColors.clear();
+        frameVertices.clear();
+        for (std::size_t k = 0; k < cells; ++k) {
+            const CellSlices s = sliceOf(k);
+            fillColors.insert(fillColors.end(), s.fillColors.begin(), s.fillColors.end());
+            frameVertices.insert(frameVertices.end(), s.frameVertices.begin(), s.frameVertices.end());
+        }
     }
     void writeCell(const CellObject& cell, const CellSlices& s) override
     {
@@ -329,16 +342,9 @@ TEST(CellsGroup, LatePlacedCellIsRebuiltAndIndexedNotWrittenOverCellZero)
 // reset made stale never used.
 TEST(ChipGeometry, WorkerResultsMatchASyncBuildAndStaleOnesAreDropped)
 {
-    auto makeChip = [](ChipModel& chip) {
-        chip.addChipBox("LE", 0, 0, 8, 8);
-        for (int i = 0; i < 30; ++i)
-            for (int j = 0; j < 20; ++j)
-                chip.placeCell(ChipModel::LogicCell, QStringLiteral("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i,
-                               j, "LE");
-    };
     ChipModel direct, worked;
-    makeChip(direct);
-    makeChip(worked);
+    placeGrid(direct, 30, 20);
+    placeGrid(worked, 30, 20);
     RecordingBuffers directBuffers, workedBuffers;
     direct.group("LE")->setBuffers(&directBuffers);
     worked.group("LE")->setBuffers(&workedBuffers);
@@ -372,7 +378,8 @@ TEST(ChipGeometry, WorkerResultsMatchASyncBuildAndStaleOnesAreDropped)
     EXPECT_EQ(worked.cellAt(504, 504), worked.group("LE")->byName.value("late"));
     EXPECT_FALSE(worked.group("LE")->adoptPrepared());
 
-    // New colours while it runs: the draw order is kept, the arrays dropped.
+    // New colours while it runs: the draw order is kept, its first upload
+    // dropped.
     worked.prepareGeometry();
     worked.colors().cellBaseColor = Qt::blue;
     worked.takeGeometry(true);
@@ -385,6 +392,59 @@ TEST(ChipGeometry, WorkerResultsMatchASyncBuildAndStaleOnesAreDropped)
     EXPECT_FALSE(worked.geometryPending());
     EXPECT_EQ(worked.cellAt(4, 4), nullptr);
     direct.group("LE")->setBuffers(nullptr);
+}
+
+// Before the first upload (the chip shown through its image only), an image
+// frame takes the queued changes off the queue; the upload that direct
+// drawing asks for later writes them, selected frames raised.
+TEST(ChipGeometry, FirstUploadWaitsForDirectDrawingAndKeepsState)
+{
+    ChipModel chip;
+    placeGrid(chip, 30, 20);
+    CellsGroup* group = chip.group("LE");
+    RecordingBuffers buffers;
+    group->setBuffers(&buffers);
+    chip.prepareGeometry();
+    CellObject* picked = group->cells[17];
+    CellObject* other = group->cells[18];
+    picked->setSelected(true);
+    ASSERT_TRUE(chip.takeGeometry(true));
+    EXPECT_TRUE(group->preparedPending());
+    EXPECT_EQ(group->flushCells(), 0);   // direct: nothing to write into yet
+    EXPECT_EQ(group->flushCells(true), 1);
+    EXPECT_EQ(group->pendingCells(), 0);
+    EXPECT_FALSE(group->buffersBuilt());
+    EXPECT_TRUE(buffers.frameVertices.empty());
+    other->setAvailable(true);
+    EXPECT_EQ(group->flushCells(true), 1);
+    ASSERT_TRUE(group->adoptPrepared());
+    EXPECT_TRUE(group->buffersBuilt());
+    EXPECT_TRUE(group->drawnInOrder());
+    ASSERT_EQ(buffers.frameVertices.size(), std::size_t(24 * 600));
+    EXPECT_FLOAT_EQ(buffers.frameVertices[24 * picked->slot + 2], -0.2f);
+    EXPECT_FLOAT_EQ(buffers.frameVertices[24 * other->slot + 2], -0.05f);
+    EXPECT_FLOAT_EQ(buffers.frameVertices[24 * group->cells[0]->slot + 2], 0);
+    EXPECT_EQ(group->flushCells(), 0);
+    EXPECT_TRUE(buffers.written.isEmpty());
+    group->setBuffers(nullptr);
+
+    // Buffers filled while the worker ran and a change written into them:
+    // taking the prepared order in keeps the state.
+    ChipModel again;
+    placeGrid(again, 30, 20);
+    CellsGroup* other2 = again.group("LE");
+    RecordingBuffers buffers2;
+    other2->setBuffers(&buffers2);
+    again.prepareGeometry();
+    other2->rebuildBuffers(true);
+    ASSERT_TRUE(again.takeGeometry(true));
+    CellObject* chosen = other2->cells[5];
+    chosen->setSelected(true);
+    EXPECT_EQ(other2->flushCells(), 1);
+    ASSERT_TRUE(other2->adoptPrepared());
+    EXPECT_TRUE(other2->drawnInOrder());
+    EXPECT_FLOAT_EQ(buffers2.frameVertices[24 * chosen->slot + 2], -0.2f);
+    other2->setBuffers(nullptr);
 }
 
 // The image's fills painted on the CPU: a texel is a cell's when its centre
@@ -509,10 +569,7 @@ TEST(CellsGroup, ManyChangesUploadAtTheNextDirectFlush)
 TEST(CellDrawOrder, RunsCoverTheCellsInView)
 {
     ChipModel chip;
-    chip.addChipBox("LE", 0, 0, 8, 8);
-    for (int i = 0; i < 40; ++i)
-        for (int j = 0; j < 30; ++j)
-            chip.placeCell(ChipModel::LogicCell, QStringLiteral("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i, j, "LE");
+    placeGrid(chip, 40, 30);
     chip.buildCellIndex();
     const CellsGroup* group = chip.group("LE");
     const CellDrawOrder& order = group->drawOrder();

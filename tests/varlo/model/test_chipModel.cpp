@@ -59,9 +59,14 @@ TEST(ChipModel, CellRectanglesOfBothOrientations)
     EXPECT_EQ(b->rect->bottomLeft.y, 40);
     EXPECT_EQ(b->rect->topRight.x, 30);
     EXPECT_EQ(b->rect->topRight.y, 50);
-    EXPECT_EQ(b->data->x1, 30);   // corners before normalisation
-    EXPECT_EQ(b->data->x2, 22);
-    EXPECT_EQ(b->data->y2, 50);
+    const CellObject::Corners placed = b->placedCorners();   // before normalisation
+    EXPECT_EQ(placed.x1, 30);
+    EXPECT_EQ(placed.y1, 40);
+    EXPECT_EQ(placed.x2, 22);
+    EXPECT_EQ(placed.y2, 50);
+    const CellObject::Corners aPlaced = group->byName.value("a")->placedCorners();
+    EXPECT_EQ(aPlaced.x1, 30);
+    EXPECT_EQ(aPlaced.x2, 40);
     EXPECT_EQ(b->hitRect->topRight.x, 30);
 }
 
@@ -155,4 +160,39 @@ TEST(ChipModel, BoundsDuplicatesInterchangeableAndNotEditable)
     EXPECT_FALSE(chip.group("IO")->byName.value("locked")->editable);
     EXPECT_EQ(chip.interchangeableTypes(), QStringList({"LE", "DSP"}));
     EXPECT_EQ(chip.cellCount(), 4);
+}
+
+// Cells by grid index: every cell at the index, the latest added first,
+// negative indexes kept apart from large ones, and cells added after a
+// look-up found by the next one.
+TEST(ChipModel, CellsAtIndexLatestFirst)
+{
+    ChipModel chip;
+    chip.addChipBox("LE", 0, 0, 8, 8);
+    chip.addChipBox("IO", 0, 0, 8, 8);
+    auto names = [&](int column, int row) {
+        QStringList out;
+        for (const CellObject* cell : chip.cellsAtIndex(column, row))
+            out << cell->data->name;
+        return out;
+    };
+    chip.placeCell(ChipModel::LogicCell, "b", 10, 0, 0, 5, 2, "LE");
+    chip.placeCell(ChipModel::LogicCell, "a", 0, 0, 0, 1, 2, "LE");
+    chip.placeCell(ChipModel::IoCell, "io", 0, 0, 0, 5, 2, "IO");
+    chip.placeCell(ChipModel::IoCell, "neg", 0, 0, 0, -1, -1, "IO");
+    chip.placeCell(ChipModel::IoCell, "big", 0, 0, 0, 2147483647, -1, "IO");
+    const struct {
+        int column, row;
+        QStringList names;
+    } cases[] = {
+        {5, 2, {"io", "b"}}, {1, 2, {"a"}}, {-1, -1, {"neg"}}, {2147483647, -1, {"big"}}, {2, 5, {}}, {0, 0, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names(c.column, c.row), c.names) << c.column << ' ' << c.row;
+    chip.placeCell(ChipModel::LogicCell, "c", 20, 0, 0, 5, 2, "LE");
+    chip.placeCell(ChipModel::LogicCell, "d", 30, 0, 0, 0, 0, "LE");
+    EXPECT_EQ(names(5, 2), QStringList({"c", "io", "b"}));
+    EXPECT_EQ(names(0, 0), QStringList({"d"}));
+    chip.reset();
+    EXPECT_TRUE(chip.cellsAtIndex(5, 2).isEmpty());
 }
