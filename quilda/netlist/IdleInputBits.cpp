@@ -21,6 +21,25 @@ const IdleInputBus* IdleInputBits::find(std::string_view bus) const
     return nullptr;
 }
 
+// The order of "...[index]..." names as text: a digit sorts before ']', so
+// the longer numbers of a prefix come before it.
+void IdleInputBus::orderByName()
+{
+    byName.clear();
+    byName.reserve(packedCount);
+    const std::int64_t high = low + static_cast<std::int64_t>(packed.size()) - 1;
+    auto visit = [&](auto&& self, std::int64_t value) -> void {
+        if (value != 0) {
+            for (int d = 0; d < 10 && value * 10 + d <= high; ++d)
+                self(self, value * 10 + d);
+        }
+        if (isPacked(value))
+            byName.push_back(static_cast<std::int32_t>(value));
+    };
+    for (int d = 0; d < 10 && d <= high; ++d)
+        visit(visit, d);
+}
+
 bool IdleInputBits::holdsName(std::string_view name, std::string_view prefix) const
 {
     if (name.size() < prefix.size() + 3 || name.substr(0, prefix.size()) != prefix || name.back() != ']')

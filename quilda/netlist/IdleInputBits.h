@@ -24,10 +24,14 @@ struct IdleInputBus
     std::string bus;              // the bus name: its bits are bus[i]
     std::int32_t prototype = 0;   // the idle bit kept as objects
     std::int32_t low = 0;         // the lowest index of the bus
-    std::vector<std::int32_t> declared; // every bit of the bus, in declaration order
+    std::int32_t left = 0;        // the declared range [left:right]: bits in declaration order
+    std::int32_t right = 0;
     std::vector<bool> packed;           // by index - low: held here, no objects
     std::vector<std::int32_t> byName;   // the packed bits in the order of their names as text
     std::uint32_t packedCount = 0;
+
+    // Fills byName from packed.
+    void orderByName();
 
     bool isPacked(std::int64_t index) const
     {
@@ -96,7 +100,8 @@ void forEachPortBit(const IdleInputBits& idle, const CellPort* head, Fn fn)
             if (p->name && name == p->name)
                 prototype = p;
         }
-        for (std::int32_t index : bus->declared) {
+        const std::int32_t step = bus->left > bus->right ? -1 : 1;
+        for (std::int32_t index = bus->left;; index += step) {
             if (bus->isPacked(index)) {
                 name.assign(bus->bus).append("[").append(std::to_string(index)).append("]");
                 fn(prototype, name.c_str());
@@ -104,6 +109,8 @@ void forEachPortBit(const IdleInputBits& idle, const CellPort* head, Fn fn)
                 fn(port, port->name);
                 port = port->next;
             }
+            if (index == bus->right)
+                break;
         }
     }
 }

@@ -142,7 +142,6 @@ unsigned QuildaApi::read_data(const String& file)
         reportError("Error: Parsing failed: %s\n", file.c_str());
         return 1;
     }
-    packIdleInputBits(this);
     parsedPins.clear();
     for (const CellInstance& e : elements) {
         if (!e.pins.empty())

@@ -1,7 +1,7 @@
 // Input bus bits nothing reads, held as indexes through the mapping
-// (netlist/IdleInputBits.h): packed after the read, checked against their
-// prototype after the flow, and turned back into objects for the writers
-// that need them.
+// (netlist/IdleInputBits.h; the reader leaves them out): checked against
+// their prototype after the flow, and turned back into objects for the
+// writers that need them.
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -18,25 +18,6 @@
 
 namespace {
 
-bool anyBoundTemplate(const List<TemplateData>& templates)
-{
-    for (const TemplateData& t : templates) {
-        if (!t.modulePorts.empty())
-            return true;
-    }
-    return false;
-}
-
-// Settings that can treat one bit of a bus unlike the others.
-bool settingsSinglePortsOut(const QuildaApi& api)
-{
-    return !api.boundIos.empty() || !api.ioControls.empty() || !api.ioControlTemplates.empty() ||
-           !api.supplyNetTemplates.empty() || !api.noSupplyNetTemplates.empty() || !api.addedBuffers.empty() ||
-           !api.globalResetNames.empty() || !api.localClockPorts.empty() || api.clocks->count || api.resets->count ||
-           api.sets->count || api.inoutData->count || api.inoutTypeData->count || anyBoundTemplate(api.ioTemplates) ||
-           anyBoundTemplate(api.defaultIoTemplates);
-}
-
 // The index of "bus[index]", written without leading zeros; false otherwise.
 bool bitIndex(const CellPort& port, std::int32_t& index)
 {
@@ -51,24 +32,6 @@ bool bitIndex(const CellPort& port, std::int32_t& index)
         return false;
     const auto [at, error] = std::from_chars(digits, end, index);
     return error == std::errc() && at == end && index >= 0;
-}
-
-// The packed bits in the order of "...[index]..." names as text: a digit
-// sorts before ']', so the longer numbers of a prefix come before it.
-void orderByName(IdleInputBus& bus)
-{
-    const std::int64_t high = bus.low + static_cast<std::int64_t>(bus.packed.size()) - 1;
-    bus.byName.reserve(bus.packedCount);
-    auto visit = [&](auto&& self, std::int64_t value) -> void {
-        if (value != 0) {
-            for (int d = 0; d < 10 && value * 10 + d <= high; ++d)
-                self(self, value * 10 + d);
-        }
-        if (bus.isPacked(value))
-            bus.byName.push_back(static_cast<std::int32_t>(value));
-    };
-    for (int d = 0; d < 10 && d <= high; ++d)
-        visit(visit, d);
 }
 
 void linkAfter(clist_io* list, CellPort* after, CellPort* port)
@@ -104,127 +67,6 @@ void renamePins(clist_io* pins, std::int32_t from, std::int32_t to, std::string&
 }
 
 } // namespace
-
-void packIdleInputBits(QuildaApi* api)
-{
-    if (!api || !api->wireTable || settingsSinglePortsOut(*api))
-        return;
-    std::unordered_set<std::string_view> assigned;
-    for (const CellPort* a = api->assigns->head; a; a = a->next) {
-        for (const char* net : {a->name, a->wireName}) {
-            if (net)
-                assigned.insert(net);
-        }
-    }
-    // Names the IO cells and nets of a packed bit would take must be free.
-    std::vector<std::string_view> generated;
-    sm_enum(
-        api->wireTable,
-        [](const char* key, void*, void* data) {
-            if (key && std::strstr(key, "ZK_"))
-                static_cast<std::vector<std::string_view>*>(data)->emplace_back(key);
-        },
-        &generated);
-    for (const CellInstanceList* list : {&api->elements, &api->macros, &api->ioElements}) {
-        for (const CellInstance& e : *list) {
-            if (e.name.find("ZK_") != std::string::npos)
-                generated.emplace_back(e.name);
-        }
-    }
-    auto idle = [&](const CellPort& p, std::int32_t& index) {
-        if (p.direction != CellPort::INPUT || !p.isBusBit || !p.busName || !p.name || p.name[0] == '\\' ||
-            !p.wireName || std::strcmp(p.wireName, p.name) != 0 || !bitIndex(p, index))
-            return false;
-        const wire* w = static_cast<const wire*>(sm_get(api->wireTable, p.name));
-        return w && !w->driver && w->loadCount == 0 && !assigned.count(p.name);
-    };
-
-    IdleInputBits& bits = api->idleInputs;
-    std::unordered_set<std::string> dropped; // names of the packed port bits
-    for (CellPort* port = api->modulePorts->head; port;) {
-        if (!port->isBusBit || !port->busName || port->direction != CellPort::INPUT) {
-            port = port->next;
-            continue;
-        }
-        const std::string busName(port->busName);
-        CellPort* end = port;
-        std::int64_t low = INT32_MAX, high = -1;
-        std::vector<CellPort*> run;
-        for (; end && end->busName && busName == end->busName; end = end->next)
-            run.push_back(end);
-        IdleInputBus bus;
-        bus.bus = busName;
-        std::vector<char> isIdle(run.size(), 0);
-        bool usable = !bits.find(busName);
-        for (std::size_t i = 0; i < run.size() && usable; ++i) {
-            std::int32_t index = 0;
-            if (!run[i]->name || !run[i]->busName || !bitIndex(*run[i], index)) {
-                usable = false;
-                break;
-            }
-            bus.declared.push_back(index);
-            low = std::min<std::int64_t>(low, index);
-            high = std::max<std::int64_t>(high, index);
-            isIdle[i] = idle(*run[i], index);
-        }
-        const std::string open = busName + "[";
-        for (std::string_view name : generated) {
-            if (usable && name.find(open) != std::string_view::npos)
-                usable = false;
-        }
-        std::size_t idleCount = 0;
-        for (char c : isIdle)
-            idleCount += c;
-        if (!usable || idleCount < 2) {
-            port = end;
-            continue;
-        }
-        bus.low = static_cast<std::int32_t>(low);
-        bus.packed.assign(static_cast<std::size_t>(high - low + 1), false);
-        bool first = true;
-        for (std::size_t i = 0; i < run.size(); ++i) {
-            if (!isIdle[i])
-                continue;
-            if (first) {
-                bus.prototype = bus.declared[i];
-                first = false;
-                continue;
-            }
-            bus.packed[static_cast<std::size_t>(bus.declared[i] - low)] = true;
-            ++bus.packedCount;
-            dropped.emplace(run[i]->name);
-            io_list_erase(api->modulePorts, run[i]);
-        }
-        orderByName(bus);
-        bits.buses.push_back(std::move(bus));
-        port = end;
-    }
-    if (dropped.empty())
-        return;
-    // The wire table without the packed bits' nets; the others keep their order.
-    strmap* old = api->wireTable;
-    strmap* kept = sm_new_wf(old->bucketCount, old->releaseValue, old->printEntry);
-    struct Move
-    {
-        strmap* kept;
-        const std::unordered_set<std::string>* dropped;
-    } move{kept, &dropped};
-    sm_enum(
-        old,
-        [](const char* key, void* value, void* data) {
-            auto* m = static_cast<Move*>(data);
-            if (m->dropped->count(key)) {
-                wire* w = static_cast<wire*>(value);
-                delete_wire(&w);
-            } else {
-                sm_put(m->kept, key, value);
-            }
-        },
-        &move);
-    old->releaseValue = nullptr;
-    sm_delete(old);
-    api->wireTable = kept;
-}
 
 namespace {
 
@@ -311,7 +153,8 @@ void materializeIdleInputs(QuildaApi* api)
         }
         ++api->modulePorts->removals;
         CellPort* at = before;
-        for (std::int32_t index : bus.declared) {
+        const std::int32_t step = bus.left > bus.right ? -1 : 1;
+        for (std::int32_t index = bus.left;; index += step) {
             CellPort* port = nullptr;
             if (bus.isPacked(index)) {
                 port = new CellPort(*proto);
@@ -334,6 +177,8 @@ void materializeIdleInputs(QuildaApi* api)
             }
             linkAfter(api->modulePorts, at, port);
             at = port;
+            if (index == bus.right)
+                break;
         }
     }
     api->ioElements.sortByName();

@@ -178,9 +178,6 @@ void applyBufferRequests(QuildaApi* api);
 void sortIoElements(QuildaApi* api);
 
 // ---- Idle input bits (netlist/IdleInputBits.h) ----------------------------
-// After the read: input bus bits nothing reads leave the port list and the
-// wire table, held as indexes (not when a setting may single a port out).
-void packIdleInputBits(QuildaApi* api);
 // At the end of the flow: counts their nets and checks each bus's prototype;
 // a prototype that got more than its input IO cell brings the bits back.
 void settleIdleInputBits(QuildaApi* api);
