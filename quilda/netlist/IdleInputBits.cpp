@@ -1,6 +1,7 @@
 #include "IdleInputBits.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "CellInstance.h"
 
@@ -76,14 +77,36 @@ void substituteBitIndex(std::string_view text, std::int32_t from, std::int32_t t
 
 IdleIoCursor::IdleIoCursor(const IdleInputBits& idle, std::vector<const CellInstance*> prototypes)
     : m_idle(idle), m_prototypes(std::move(prototypes)), m_positions(idle.buses.size(), 0),
-      m_heads(idle.buses.size())
+      m_heads(idle.buses.size()), m_lengths(idle.buses.size(), 0), m_around(idle.buses.size())
 {
+    std::string marked;
     for (std::size_t b = 0; b < m_idle.buses.size(); ++b) {
         const IdleInputBus& bus = m_idle.buses[b];
+        // -1 never stands in a name: it marks where the index goes.
+        substituteBitIndex(m_prototypes[b]->name, bus.prototype, -1, marked);
+        const std::size_t at = marked.rfind("[-1]");
+        m_around[b] = {marked.substr(0, at + 1), marked.substr(at + 3)};
         if (!bus.byName.empty())
-            substituteBitIndex(m_prototypes[b]->name, bus.prototype, bus.byName[0], m_heads[b]);
+            head(b);
     }
     pick();
+}
+
+void IdleIoCursor::head(std::size_t bus)
+{
+    // The buffer holds the text before the index for good; the index and
+    // the rest are written after it.
+    std::string& name = m_heads[bus];
+    const std::string& before = m_around[bus].first;
+    const std::string& after = m_around[bus].second;
+    if (name.size() != before.size() + 16 + after.size()) {
+        name.assign(before);
+        name.resize(before.size() + 16 + after.size());
+    }
+    char* at = name.data() + before.size();
+    at = std::to_chars(at, at + 16, m_idle.buses[bus].byName[m_positions[bus]]).ptr;
+    std::memcpy(at, after.data(), after.size());
+    m_lengths[bus] = static_cast<std::size_t>(at - name.data()) + after.size();
 }
 
 std::int32_t IdleIoCursor::index() const
@@ -97,11 +120,9 @@ void IdleIoCursor::pick()
     for (std::size_t b = 0; b < m_idle.buses.size(); ++b) {
         if (m_positions[b] >= m_idle.buses[b].byName.size())
             continue;
-        if (m_current < 0 || std::string_view(m_heads[b]) < std::string_view(m_heads[bus()]))
+        if (m_current < 0 || std::string_view(m_heads[b].data(), m_lengths[b]) < name())
             m_current = static_cast<long>(b);
     }
-    if (m_current >= 0)
-        m_name = m_heads[bus()];
 }
 
 void IdleIoCursor::next()
@@ -109,6 +130,6 @@ void IdleIoCursor::next()
     const std::size_t b = bus();
     const IdleInputBus& data = m_idle.buses[b];
     if (++m_positions[b] < data.byName.size())
-        substituteBitIndex(m_prototypes[b]->name, data.prototype, data.byName[m_positions[b]], m_heads[b]);
+        head(b);
     pick();
 }

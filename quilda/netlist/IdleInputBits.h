@@ -8,6 +8,7 @@
 // netlist writer lists them in place; the other writers first turn them
 // back into objects (materializeIdleInputs, passes).
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,18 +66,20 @@ public:
     IdleIoCursor(const IdleInputBits& idle, std::vector<const CellInstance*> prototypes);
     bool atEnd() const { return m_current < 0; }
     // The current bit's IO cell name, its bus and index.
-    std::string_view name() const { return m_name; }
+    std::string_view name() const { return std::string_view(m_heads[bus()].data(), m_lengths[bus()]); }
     std::size_t bus() const { return static_cast<std::size_t>(m_current); }
     std::int32_t index() const;
     void next();
 
 private:
     void pick();
+    void head(std::size_t bus);
     const IdleInputBits& m_idle;
     std::vector<const CellInstance*> m_prototypes;
     std::vector<std::size_t> m_positions; // per bus: next position in byName
-    std::vector<std::string> m_heads;     // per bus: the name at that position
-    std::string m_name;
+    std::vector<std::string> m_heads;     // per bus: the name at that position (a buffer: m_lengths)
+    std::vector<std::size_t> m_lengths;
+    std::vector<std::pair<std::string, std::string>> m_around; // per bus: the name around "[index]"
     long m_current = -1;
 };
 
@@ -101,9 +104,14 @@ void forEachPortBit(const IdleInputBits& idle, const CellPort* head, Fn fn)
                 prototype = p;
         }
         const std::int32_t step = bus->left > bus->right ? -1 : 1;
+        name.assign(bus->bus).append("[");
+        const std::size_t open = name.size();
+        char digits[16];
         for (std::int32_t index = bus->left;; index += step) {
             if (bus->isPacked(index)) {
-                name.assign(bus->bus).append("[").append(std::to_string(index)).append("]");
+                name.resize(open);
+                name.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
+                name += ']';
                 fn(prototype, name.c_str());
             } else {
                 fn(port, port->name);

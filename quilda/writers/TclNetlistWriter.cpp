@@ -1,6 +1,8 @@
 // The Tcl netlist (zkm_genZkFiles): the mapped design as a Tcl script of
 // port lists and zk_inst / zk_ip / zk_io commands.
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <cstdio>
@@ -277,16 +279,25 @@ private:
     {
         progress(progressText);
         String items;
+        const char* plainBus = nullptr; // the last idle bus whose bit names need no quoting
         forEachPortBit(m_api->idleInputs, m_api->modulePorts->head, [&](const CellPort* port, const char* name) {
             if (!take(port))
                 return;
             if (port->name == name) {
                 items += tclListItem(m_nets(port->name)) + " ";
-            } else {
-                // An idle bit: a plain name that no other net's written form takes.
+                return;
+            }
+            // An idle bit: a plain name that no other net's written form takes.
+            if (port->busName != plainBus) {
                 appendTclListItem(items, name);
                 items += ' ';
+                const std::string sample = std::string(port->busName) + "[0]";
+                if (tclListItem(String(sample)) == sample)
+                    plainBus = port->busName;
+                return;
             }
+            items.append(name);
+            items += ' ';
         });
         if (!items.empty())
             std::fprintf(m_file, "\n%s\nset %s %s\n", section, variable, tclBraced(" " + items).c_str());
@@ -351,6 +362,13 @@ private:
 
     void netlist_write_ioData(const CellInstance& io, unsigned direction, unsigned role, const IdleBit* idle = nullptr)
     {
+        ioLine(io, direction, role, idle);
+        std::fwrite(m_line.data(), 1, m_line.size(), m_file);
+    }
+
+    // The line of an IO cell, in m_line.
+    void ioLine(const CellInstance& io, unsigned direction, unsigned role, const IdleBit* idle)
+    {
         String& pins = m_pins;
         pins.clear();
         for (const CellPort* pin = io.inputs->head; pin; pin = pin->next) {
@@ -387,7 +405,68 @@ private:
         line += ' ';
         line += flags;
         line += '\n';
-        std::fwrite(line.data(), 1, line.size(), m_file);
+    }
+
+    // The line of an idle bit: its prototype's line cut around the
+    // prototype's "[index]" (in the cell name and the nets), the bit's index
+    // put in the cuts. Where the cuts are not exactly those, the bit's line
+    // is made field by field.
+    struct IdleLine
+    {
+        bool built = false;
+        std::vector<std::string> pieces; // empty: made field by field
+    };
+    std::vector<IdleLine> m_idleLines;
+
+    void writeIdleIoData(std::size_t bus, const CellInstance& prototype, unsigned role, const IdleBit& bit)
+    {
+        if (m_idleLines.size() <= bus)
+            m_idleLines.resize(bus + 1);
+        IdleLine& cut = m_idleLines[bus];
+        if (!cut.built) {
+            cut.built = true;
+            const std::string index = "[" + std::to_string(bit.prototype) + "]";
+            std::size_t expected = 1;
+            for (const clist_io* pins : {prototype.inputs, prototype.outputs}) {
+                for (const CellPort* pin = pins->head; pin; pin = pin->next)
+                    expected += pin->wireName && std::strstr(pin->wireName, index.c_str()) ? 1 : 0;
+            }
+            const IdleBit own{bit.prototype, bit.prototype};
+            ioLine(prototype, prototype.direction, role, &own);
+            const std::string line = m_line;
+            std::size_t from = 0; // the current piece
+            for (std::size_t hit, search = 0; (hit = line.find(index, search)) != std::string::npos;
+                 search = hit + index.size()) {
+                cut.pieces.push_back(line.substr(from, hit + 1 - from)); // through '['
+                from = hit + index.size() - 1;                            // from ']'
+            }
+            cut.pieces.push_back(line.substr(from));
+            if (cut.pieces.size() != expected + 1)
+                cut.pieces.clear();
+        }
+        if (cut.pieces.empty()) {
+            flushIdle();
+            netlist_write_ioData(prototype, prototype.direction, role, &bit);
+            return;
+        }
+        char digits[16];
+        const std::string_view number(
+            digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, bit.index).ptr - digits));
+        m_idleOut.append(cut.pieces[0]);
+        for (std::size_t i = 1; i < cut.pieces.size(); ++i) {
+            m_idleOut.append(number);
+            m_idleOut.append(cut.pieces[i]);
+        }
+        if (m_idleOut.size() >= (1u << 18))
+            flushIdle();
+    }
+
+    // Idle bits' lines are gathered and written in blocks.
+    std::string m_idleOut;
+    void flushIdle()
+    {
+        std::fwrite(m_idleOut.data(), 1, m_idleOut.size(), m_file);
+        m_idleOut.clear();
     }
 
     template <typename Take>
@@ -407,8 +486,9 @@ private:
                     std::fprintf(m_file, "\n%s\n", section);
                 headed = true;
                 const IdleBit bit{m_api->idleInputs.buses[idle.bus()].prototype, idle.index()};
-                netlist_write_ioData(prototype, prototype.direction, clocks ? unsigned(prototype.role) : unsigned(CellPort::DATA), &bit);
+                writeIdleIoData(idle.bus(), prototype, clocks ? unsigned(prototype.role) : unsigned(CellPort::DATA), bit);
             }
+            flushIdle();
         };
         for (const CellInstance& io : m_api->ioElements) {
             writeIdleBefore(&io);
