@@ -116,6 +116,19 @@ const LazyInputBus* lazyBusOf(QuildaApi* api, const char* busName, const char* n
     return nullptr;
 }
 
+bool coveredByLazyBus(QuildaApi* api, const CellPort* bus)
+{
+    if (!bus || !bus->name || bus->dimensionCount != 1 || !bus->arrayDims)
+        return false;
+    const std::int32_t low = std::min(bus->arrayDims[0][0], bus->arrayDims[0][1]);
+    const std::int32_t high = std::max(bus->arrayDims[0][0], bus->arrayDims[0][1]);
+    for (const LazyInputBus& lazy : readerState(api).lazyInputs) {
+        if (lazy.bus == bus->name && low >= std::min(lazy.left, lazy.right) && high <= std::max(lazy.left, lazy.right))
+            return true;
+    }
+    return false;
+}
+
 void refuseLazyRedeclaration(QuildaApi* api, const CellPort* bus)
 {
     const std::int32_t left = bus->arrayDims[0][0];

@@ -850,12 +850,22 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
     declaration.removeFirst(keyword);
     std::size_t count = 0;
     bool bad = false;
-    const bool read = forEachVariableBit(api, declaration, 1, 0, [&](const char* name, const char*) {
+    // The nets of a lazy input bus come with its used bits, at the end of the read.
+    const auto lazyNets = [&](const CellPort* bus) {
+        if (readerState(api).lazyInputs.empty() || !coveredByLazyBus(api, bus))
+            return false;
         ++count;
-        bad = bad || isKeywordIn(name, {"reg", "wire", "tri"});
-        if (!bad)
-            wireNamed(api, name);
-    });
+        return true;
+    };
+    const bool read = forEachDeclaredBit(
+        api, declaration,
+        [&](const char* name, const char*) {
+            ++count;
+            bad = bad || isKeywordIn(name, {"reg", "wire", "tri"});
+            if (!bad)
+                wireNamed(api, name);
+        },
+        lazyNets);
     if (!read || count == 0 || bad)
         syntaxError(api, statement);
     debugLine("[OK]");

@@ -103,6 +103,8 @@ void refuseLazyRedeclaration(QuildaApi* api, const CellPort* bus);
 // Where the bus's port bits would have been declared: counts them and notes
 // the wire table's fill.
 void declareLazyBus(QuildaApi* api, LazyInputBus& bus, unsigned direction);
+// Whether every bit of the declared bus (one range) is a bit of a lazy bus.
+bool coveredByLazyBus(QuildaApi* api, const CellPort* bus);
 // The lazy bus that holds the bit name (bus[index]), or null.
 const LazyInputBus* lazyBusOf(QuildaApi* api, const char* busName, const char* name);
 // At the end of the read: the used bits and the prototypes become ports and

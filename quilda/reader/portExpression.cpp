@@ -711,6 +711,13 @@ clist_io* declaredBitsOrBuses(QuildaApi* api, const String& text,
     return guard.release();
 }
 
+bool forEachDeclaredBit(QuildaApi* api, const String& text,
+                        const std::function<void(const char* name, const char* busName)>& bit,
+                        const std::function<bool(const CellPort* bus)>& keepWhole)
+{
+    return expandVariable(api, text, 1, 0, bit, keepWhole);
+}
+
 bool forEachVariableBit(QuildaApi* api, const String& text, int declare, int width,
                         const std::function<void(const char* name, const char* busName)>& bit)
 {

@@ -48,6 +48,10 @@ void appendListWires(QuildaApi* api, const String& text, int width, std::vector<
 // gives null.
 bool forEachVariableBit(QuildaApi* api, const String& text, int declare, int width,
                         const std::function<void(const char* name, const char* busName)>& bit);
+// The same for a declaration, where a bus that keepWhole takes gives no bits.
+bool forEachDeclaredBit(QuildaApi* api, const String& text,
+                        const std::function<void(const char* name, const char* busName)>& bit,
+                        const std::function<bool(const CellPort* bus)>& keepWhole);
 // Appends the wire names of the bits convertVariableToWiresVerilog gives to
 // `wires`; false (nothing appended) where it gives null.
 bool appendVariableWires(QuildaApi* api, const String& text, int declare, int width, std::vector<String>& wires);
