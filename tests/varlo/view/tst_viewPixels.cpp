@@ -367,6 +367,11 @@ private slots:
         chip.cellIndex();
         view.scene()->gridVisible = false;
         view.scene()->legendVisible = false;
+        // First painted with every cell empty: the states below come in as
+        // a patch whose new colours join the palette.
+        view.setLevelOfDetail(GraphicView::ImageDetail);
+        view.grabFramebuffer();
+        QVERIFY(view.imageIndexed());
         struct State {
             bool editable, available, filled;
         };
@@ -408,8 +413,8 @@ private slots:
     }
 
     // Translucent cells stacked four deep in 400 different state orders
-    // blend into more colours than a palette holds: the image then holds
-    // RGBA texels and still shows what direct drawing shows.
+    // blend into more colours than a palette holds: the image is then
+    // painted again as RGBA texels and shows what direct drawing shows.
     void manyBlendedColoursFallBackToRgba()
     {
         QuietHost host;
@@ -436,6 +441,12 @@ private slots:
         chip.cellIndex();
         view.scene()->gridVisible = false;
         view.scene()->legendVisible = false;
+        view.fitInView();
+        // Painted first with every cell empty (a few colours, indices); the
+        // states below overflow the palette while the image is patched.
+        view.setLevelOfDetail(GraphicView::ImageDetail);
+        view.grabFramebuffer();
+        QVERIFY(view.imageIndexed());
         CellsGroup* le = chip.group("LE");
         for (int layer = 0; layer < Layers; ++layer) {
             for (int c = 0; c < Columns; ++c) {
@@ -453,8 +464,6 @@ private slots:
                 }
             }
         }
-        view.fitInView();
-        view.setLevelOfDetail(GraphicView::ImageDetail);
         const QImage image = view.grabFramebuffer();
         QVERIFY(view.imageUsed());
         QVERIFY(!view.imageIndexed());
