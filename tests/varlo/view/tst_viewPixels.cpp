@@ -77,6 +77,32 @@ struct Colours {
     QColor background, empty, mapped;
 };
 
+// Each channel within `tolerance` (blending rounds differently on the CPU).
+bool close(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// A chip of columns x rows LE cells, 8 units wide at a 10-unit pitch,
+// shown in a 400 x 300 view without grid or legend, its geometry in.
+bool showCellGrid(GraphicView& view, ChipModel& chip, int columns, int rows)
+{
+    chip.addChipBox("LE", 0, 0, 8, 8);
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j)
+            chip.placeCell(ChipModel::LogicCell, QString("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i, j, "LE");
+    view.resize(400, 300);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return false;
+    view.initChipView();
+    chip.cellIndex();
+    view.scene()->gridVisible = false;
+    view.scene()->legendVisible = false;
+    return true;
+}
+
 } // namespace
 
 class ViewPixelsTest : public QObject
@@ -245,17 +271,7 @@ private slots:
         std::vector<std::unique_ptr<InstanceData>> insts;
         ChipModel chip;
         GraphicView view(&chip, &host);
-        chip.addChipBox("LE", 0, 0, 8, 8);
-        for (int i = 0; i < 200; ++i)
-            for (int j = 0; j < 150; ++j)
-                chip.placeCell(ChipModel::LogicCell, QString("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i, j, "LE");
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.initChipView();
-        chip.cellIndex();
-        view.scene()->gridVisible = false;
-        view.scene()->legendVisible = false;
+        QVERIFY(showCellGrid(view, chip, 200, 150));
         const QList<CellObject*>& cells = chip.group("LE")->cells;
         for (CellObject* c : cells) {
             if (c->data->column < 100 && c->data->row < 75) {
@@ -349,13 +365,7 @@ private slots:
         std::vector<std::unique_ptr<InstanceData>> insts;
         ChipModel chip;
         GraphicView view(&chip, &host);
-        chip.addChipBox("LE", 0, 0, 8, 8);
-        for (int i = 0; i < 30; ++i)
-            for (int j = 0; j < 20; ++j)
-                chip.placeCell(ChipModel::LogicCell, QString("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i, j, "LE");
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(showCellGrid(view, chip, 30, 20));
         CellColors& colours = chip.colors();
         colours.cellBaseColor = QColor(60, 60, 60);
         colours.cellFilledColor = QColor(200, 128, 0);
@@ -363,10 +373,6 @@ private slots:
         colours.cellUneditableFilledColor = QColor(40, 200, 40);
         colours.cellAvailableBaseColor = QColor(70, 70, 200, 128);
         colours.cellAvailableFilledColor = QColor(250, 250, 0);
-        view.initChipView();
-        chip.cellIndex();
-        view.scene()->gridVisible = false;
-        view.scene()->legendVisible = false;
         // First painted with every cell empty: the states below come in as
         // a patch whose new colours join the palette.
         view.setLevelOfDetail(GraphicView::ImageDetail);
@@ -405,9 +411,7 @@ private slots:
             else if (want.alpha() == 0)
                 QVERIFY2(got == view.sceneBackgroundColor() && drawn == got, qPrintable(where));
             else
-                QVERIFY2(std::abs(got.red() - drawn.red()) <= 1 && std::abs(got.green() - drawn.green()) <= 1
-                             && std::abs(got.blue() - drawn.blue()) <= 1 && got != want,
-                         qPrintable(where));
+                QVERIFY2(close(got, drawn, 1) && got != want, qPrintable(where));
         }
         view.scene()->clearScene();
     }
@@ -474,9 +478,7 @@ private slots:
             const QPoint p = pixelOf(&view, 3 * c + 1, 10);
             const QColor got(at(image, p)), drawn(at(direct, p));
             seen.insert(drawn.rgb());
-            QVERIFY2(std::abs(got.red() - drawn.red()) <= 2 && std::abs(got.green() - drawn.green()) <= 2
-                         && std::abs(got.blue() - drawn.blue()) <= 2,
-                     qPrintable(QString("column %1: %2 against %3").arg(c).arg(got.name(), drawn.name())));
+            QVERIFY2(close(got, drawn, 2), qPrintable(QString("column %1: %2 against %3").arg(c).arg(got.name(), drawn.name())));
         }
         QVERIFY2(seen.size() > ImagePalette::Size, qPrintable(QString::number(seen.size())));
         view.scene()->clearScene();
