@@ -409,13 +409,20 @@ void GraphicView::dropChipImage()
     }
 }
 
-// Looks an index texel up in the palette texture.
+// The shader that looks each index texel up in the palette texture; false
+// (RGBA images then) where the context cannot have it.
 bool GraphicView::paletteShaderReady()
 {
     if (paletteShader)
         return true;
     if (paletteShaderFailed)
         return false;
+    // One-channel textures need GL 3 or ARB_texture_rg.
+    const QOpenGLContext* gl = context();
+    if (!gl || (gl->format().majorVersion() < 3 && !gl->hasExtension("GL_ARB_texture_rg"))) {
+        paletteShaderFailed = true;
+        return false;
+    }
     auto program = std::make_unique<QOpenGLShaderProgram>();
     const bool ok = program->addShaderFromSourceCode(QOpenGLShader::Vertex, "#version 110\n"
                                                                            "varying vec2 uv;\n"
