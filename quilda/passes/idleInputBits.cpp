@@ -34,21 +34,6 @@ bool bitIndex(const CellPort& port, std::int32_t& index)
     return error == std::errc() && at == end && index >= 0;
 }
 
-void linkAfter(clist_io* list, CellPort* after, CellPort* port)
-{
-    port->prev = after;
-    port->next = after ? after->next : list->head;
-    if (port->next)
-        port->next->prev = port;
-    else
-        list->tail = port;
-    if (after)
-        after->next = port;
-    else
-        list->head = port;
-    ++list->count;
-}
-
 void setText(char*& field, const std::string& text)
 {
     std::free(field);
@@ -175,7 +160,7 @@ void materializeIdleInputs(QuildaApi* api)
             } else {
                 port = kept[index];
             }
-            linkAfter(api->modulePorts, at, port);
+            io_list_link_after(api->modulePorts, at, port);
             at = port;
             if (index == bus.right)
                 break;

@@ -75,21 +75,6 @@ CellPort* nodeAt(clist_io* list, std::uint32_t count)
     return p;
 }
 
-void linkAfter(clist_io* list, CellPort* after, CellPort* port)
-{
-    port->prev = after;
-    port->next = after ? after->next : list->head;
-    if (port->next)
-        port->next->prev = port;
-    else
-        list->tail = port;
-    if (after)
-        after->next = port;
-    else
-        list->head = port;
-    ++list->count;
-}
-
 } // namespace
 
 bool readsLazily(const CellPort* bus, unsigned direction)
@@ -243,7 +228,7 @@ void finishLazyInputBuses(QuildaApi* api)
                 port->wireName = strCopy(name.c_str());
                 port->isBusBit = 1;
                 port->busName = strCopy(lazy.bus.c_str());
-                linkAfter(api->modulePorts, at, port);
+                io_list_link_after(api->modulePorts, at, port);
                 at = port;
                 ++inserted;
                 wireNamed(api, port->name);
