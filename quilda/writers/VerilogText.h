@@ -26,9 +26,9 @@ String verilogIdentifier(const String& name);
 // indices behind its identifier, any other name is one identifier.
 String verilogNet(const String& name);
 
-// The same texts, appended to `out`; plain names are copied without a
-// temporary.
+// The same texts, appended to `out` without temporaries.
 void appendVerilogIdentifier(std::string& out, const std::string& name);
+void appendVerilogIdentifier(std::string& out, const char* name);
 void appendVerilogNet(std::string& out, const char* name);
 
 // The base and the decimal indices of a one-bit net name; false for a name
