@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -45,13 +47,16 @@ String portText(QuildaApi& api, const CellPort* port)
     return text;
 }
 
-void collectWires(const CellInstanceList& list, OrderedNames& names)
+// The wire names of the list's pins, each once, in the order of their first
+// pin. The views point into the pins.
+void collectWires(const CellInstanceList& list, std::vector<std::string_view>& names,
+                  std::unordered_set<std::string_view>& seen)
 {
     for (const CellInstance& e : list) {
         for (const clist_io* pins : {e.inputs, e.outputs}) {
             for (const CellPort* p = pins->head; p; p = p->next) {
-                if (p->wireName)
-                    names.add(String(p->wireName));
+                if (p->wireName && seen.insert(p->wireName).second)
+                    names.emplace_back(p->wireName);
             }
         }
     }
@@ -88,15 +93,18 @@ void VerilogModelWriter::writePort(FILE* file, const CellPort* port)
 void VerilogModelWriter::writeWires(FILE* file)
 {
     // Every net of an element, a macro or an IO cell that is no port.
-    OrderedNames collected;
-    collectWires(m_api.elements, collected);
-    collectWires(m_api.macros, collected);
-    collectWires(m_api.ioElements, collected);
+    std::vector<std::string_view> collected;
+    std::unordered_set<std::string_view> seen;
+    collected.reserve(2 * (m_api.elements.size() + m_api.ioElements.size()));
+    seen.reserve(collected.capacity());
+    collectWires(m_api.elements, collected, seen);
+    collectWires(m_api.macros, collected, seen);
+    collectWires(m_api.ioElements, collected, seen);
     for (const char* supply : {"VDD", "GND"}) {
-        if (sm_get(m_api.wireTable, supply))
-            collected.add(String(supply));
+        if (sm_get(m_api.wireTable, supply) && seen.insert(supply).second)
+            collected.emplace_back(supply);
     }
-    std::unordered_set<std::string> ports;
+    std::unordered_set<std::string_view> ports;
     for (const CellPort* p = m_api.moduleNodes->head; p; p = p->next) {
         if (p->name)
             ports.insert(p->name);
@@ -110,16 +118,18 @@ void VerilogModelWriter::writeWires(FILE* file)
     {
         std::vector<std::pair<long long, long long>> ranges; // (largest, smallest)
     };
-    std::vector<String> plain;
-    std::vector<String> busOrder;
-    std::map<std::string, Bus> buses;
-    for (const String& name : collected.names()) {
+    std::string text; // the declarations of the plain names, then those of the buses
+    std::vector<std::string_view> busOrder;
+    std::unordered_map<std::string_view, Bus> buses;
+    std::vector<long long> indices;
+    for (const std::string_view name : collected) {
         if (ports.count(name))
             continue;
-        String base;
-        std::vector<long long> indices;
+        std::string_view base;
         if (!splitNetName(name, base, indices)) {
-            plain.push_back(verilogIdentifier(name));
+            text += "\twire ";
+            appendVerilogIdentifier(text, name);
+            text += ";\n";
             continue;
         }
         if (ports.count(base))
@@ -129,7 +139,7 @@ void VerilogModelWriter::writeWires(FILE* file)
             Bus bus;
             for (std::size_t k = 0; k < indices.size() && k < 15; ++k)
                 bus.ranges.emplace_back(indices[k], indices[k]);
-            buses.emplace(base, bus);
+            buses.emplace(base, std::move(bus));
             busOrder.push_back(base);
             continue;
         }
@@ -141,20 +151,29 @@ void VerilogModelWriter::writeWires(FILE* file)
     }
     // A bus used bit by bit is a vector over the indices used; further
     // indices make it an array of such vectors.
-    for (const String& base : busOrder) {
+    auto appendRange = [&](const std::pair<long long, long long>& r) {
+        text += '[';
+        text += std::to_string(r.first);
+        text += ':';
+        text += std::to_string(r.second);
+        text += ']';
+    };
+    for (const std::string_view base : busOrder) {
         const auto& ranges = buses[base].ranges;
-        auto range = [](const std::pair<long long, long long>& r) {
-            return "[" + std::to_string(r.first) + ":" + std::to_string(r.second) + "]";
-        };
-        String text = range(ranges.back()) + " " + verilogIdentifier(base);
-        for (std::size_t k = 0; k + 1 < ranges.size(); ++k)
-            text += (k ? "" : " ") + range(ranges[k]);
-        plain.push_back(text);
+        text += "\twire ";
+        appendRange(ranges.back());
+        text += ' ';
+        appendVerilogIdentifier(text, base);
+        for (std::size_t k = 0; k + 1 < ranges.size(); ++k) {
+            if (!k)
+                text += ' ';
+            appendRange(ranges[k]);
+        }
+        text += ";\n";
     }
-    if (!plain.empty()) {
+    if (!text.empty()) {
         std::fputs("\n\t//WIRES\n", file);
-        for (const String& text : plain)
-            std::fprintf(file, "\twire %s;\n", text.c_str());
+        std::fwrite(text.data(), 1, text.size(), file);
     }
     std::fputs("\n", file);
 }

@@ -58,7 +58,7 @@ bool plainIdentifier(std::string_view name)
 
 // Reads "[n]" groups (or "<n>") from pos to the end; false when anything
 // else stands there.
-bool readIndices(const std::string& text, std::size_t pos, std::vector<long long>& indices)
+bool readIndices(std::string_view text, std::size_t pos, std::vector<long long>& indices)
 {
     indices.clear();
     while (pos < text.size()) {
@@ -78,7 +78,7 @@ bool readIndices(const std::string& text, std::size_t pos, std::vector<long long
             if (text[k] < '0' || text[k] > '9')
                 return false;
         }
-        indices.push_back(std::strtoll(text.c_str() + pos + 1, nullptr, 10));
+        indices.push_back(std::strtoll(text.data() + pos + 1, nullptr, 10));
         pos = end + 1;
     }
     return !indices.empty();
@@ -112,24 +112,33 @@ String verilogIdentifier(const String& name)
     return "\\" + body + " ";
 }
 
-bool splitNetName(const String& name, String& base, std::vector<long long>& indices)
+bool splitNetName(std::string_view name, std::string_view& base, std::vector<long long>& indices)
 {
     if (name.empty())
         return false;
     std::size_t start;
     if (name[0] == '\\') {
         const std::size_t blank = name.find(' ');
-        if (blank == std::string::npos)
+        if (blank == std::string_view::npos)
             return false;
-        base = name.sub(0, blank);
+        base = name.substr(0, blank);
         start = blank + 1;
     } else {
         start = name.find('[');
-        if (start == std::string::npos || start == 0)
+        if (start == std::string_view::npos || start == 0)
             return false;
-        base = name.sub(0, start);
+        base = name.substr(0, start);
     }
-    return readIndices(name, start, indices) && name.find('<') == std::string::npos;
+    return readIndices(name, start, indices) && name.find('<') == std::string_view::npos;
+}
+
+bool splitNetName(const String& name, String& base, std::vector<long long>& indices)
+{
+    std::string_view view;
+    if (!splitNetName(std::string_view(name), view, indices))
+        return false;
+    base = String(std::string(view));
+    return true;
 }
 
 String verilogNet(const String& name)
@@ -196,14 +205,9 @@ std::size_t bracketGroups(const char* name, std::size_t pos, std::size_t size,
 
 } // namespace
 
-void appendVerilogIdentifier(std::string& out, const std::string& name)
+void appendVerilogIdentifier(std::string& out, std::string_view name)
 {
     appendIdentifier(out, name.data(), name.size());
-}
-
-void appendVerilogIdentifier(std::string& out, const char* name)
-{
-    appendIdentifier(out, name, std::strlen(name));
 }
 
 namespace {

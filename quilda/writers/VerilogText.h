@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -27,13 +28,14 @@ String verilogIdentifier(const String& name);
 String verilogNet(const String& name);
 
 // The same texts, appended to `out` without temporaries.
-void appendVerilogIdentifier(std::string& out, const std::string& name);
-void appendVerilogIdentifier(std::string& out, const char* name);
+void appendVerilogIdentifier(std::string& out, std::string_view name);
 void appendVerilogNet(std::string& out, const char* name);
 
 // The base and the decimal indices of a one-bit net name; false for a name
 // without indices.
 bool splitNetName(const String& name, String& base, std::vector<long long>& indices);
+// The same over a view; base views into name.
+bool splitNetName(std::string_view name, std::string_view& base, std::vector<long long>& indices);
 
 // Whether a function text holds an edge mark ("/" or a backslash before a
 // name): a next-state function, which no continuous assignment can model.
