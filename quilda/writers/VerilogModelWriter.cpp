@@ -62,14 +62,6 @@ void collectWires(const CellInstanceList& list, std::vector<std::string_view>& n
     }
 }
 
-// The parameters of every element of the list of that type, appended to
-// the target's parameters.
-void appendParameters(CellInstanceList& list, const String& type, VariableList<String>& target)
-{
-    for (CellInstance* e : list.getByTypeAll(type))
-        target.append(e->pins);
-}
-
 void warnSequential(const CellInstance& element)
 {
     if (element.usesReg && !element.usesLut)
@@ -292,10 +284,23 @@ CellInstanceList VerilogModelWriter::sourceLibraryElements()
 
 CellInstanceList VerilogModelWriter::generatedLibraryElements()
 {
+    // The parameter blocks of the elements of each type, in list order;
+    // elements without parameters add nothing and stay out.
+    std::unordered_map<std::string_view, std::vector<const VariableList<String>*>> parametersOfType;
+    for (const CellInstance& e : m_api.elements) {
+        if (!e.pins.empty())
+            parametersOfType[e.type].push_back(&e.pins);
+    }
+    auto ofType = [&](const String& type) -> const std::vector<const VariableList<String>*>& {
+        static const std::vector<const VariableList<String>*> none;
+        auto found = parametersOfType.find(type);
+        return found == parametersOfType.end() ? none : found->second;
+    };
     CellInstanceList list;
     auto add = [&](const CellInstance& e) {
         CellInstance copy = e;
-        appendParameters(m_api.elements, e.type, copy.pins);
+        for (const VariableList<String>* pins : ofType(e.type))
+            copy.pins.append(*pins);
         list.push_back(copy);
     };
     for (const CellInstance& e : m_api.elements) {
@@ -312,11 +317,12 @@ CellInstanceList VerilogModelWriter::generatedLibraryElements()
         if (e.components.empty() || list.hasType(e.type))
             continue;
         CellInstance copy = e;
-        appendParameters(m_api.elements, e.type, copy.pins);
+        for (const VariableList<String>* pins : ofType(e.type))
+            copy.pins.append(*pins);
         for (CellInstance& inner : copy.components) {
-            for (CellInstance* same : m_api.elements.getByTypeAll(inner.type)) {
-                inner.pins.append(same->pins);
-                copy.pins.append(same->pins);
+            for (const VariableList<String>* pins : ofType(inner.type)) {
+                inner.pins.append(*pins);
+                copy.pins.append(*pins);
             }
             auto parsed = m_api.parsedPins.find(inner.type);
             if (parsed != m_api.parsedPins.end()) {
