@@ -138,6 +138,8 @@ TEST(TclFileRunner, AgreesWithSource)
         {"deleted then unknown", "zk_cell a\nrename zk_cell {}\nzk_cell b\n", -1, 1},
         {"execution trace", "zk_cell a\ntrace add execution zk_cell enter {lappend ::log}\nzk_cell b\n"
                             "trace remove execution zk_cell enter {lappend ::log}\nzk_cell c\n", -1, 2},
+        {"line ends CR LF and CR", "zk_cell a 1\r\nzk_cell b\rzk_cell c\r\n", -1, 3},
+        {"bytes not UTF-8 and a NUL", QByteArray("zk_cell \xe9t\xe9 \0x\n", 15)},
         {"qualified name", "::zk_cell a\nnamespace eval n {proc zk_cell {args} {lappend ::log n}}\nzk_cell b\n", -1, 2},
     };
     QTemporaryDir dir;
