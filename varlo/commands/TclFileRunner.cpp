@@ -383,7 +383,8 @@ bool readText(Tcl_Channel channel, Tcl_Obj* path, std::string& text)
 
 } // namespace
 
-int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDirectCommand>& direct)
+int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDirectCommand>& direct,
+               const std::function<void(int lines)>& linesRead)
 {
     const QByteArray native = path.toUtf8();
     ObjRef pathObj(Tcl_NewStringObj(native.constData(), native.size()));
@@ -405,6 +406,8 @@ int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDir
 
     const int length = int(text.size());
     const char* script = text.data();
+    if (linesRead)
+        linesRead(int(std::count(text.begin(), text.end(), '\n')) + 1);
     FileText file {script, script + length, &native, &direct};
     // A byte-order mark (U+FEFF, three bytes in Tcl's UTF-8) is no text.
     if (length >= 3 && static_cast<unsigned char>(script[0]) == 0xEF

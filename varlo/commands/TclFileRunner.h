@@ -4,6 +4,7 @@
 
 #include <tcl.h>
 
+#include <functional>
 #include <vector>
 
 // One word of a command as it stands in the file's text (not terminated).
@@ -31,5 +32,7 @@ struct TclDirectCommand {
 // without compiling the file (through its word procedure when `direct` has
 // one for it); any other command is evaluated by Tcl from its text.
 // Commands that ask `info frame` for their file get no file location.
+// `linesRead`, when given, learns the text's line count before the run.
 // Returns the Tcl completion code; the result is the last command's.
-int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDirectCommand>& direct = {});
+int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDirectCommand>& direct = {},
+               const std::function<void(int lines)>& linesRead = {});

@@ -123,14 +123,14 @@ int place(ClientData data, Tcl_Interp* interp, int count, const TclWord* words, 
     const QString cell = text(words[1]);
     const int x = number(words[2]), y = number(words[3]), orientation = number(words[4]);
     const int column = number(words[5]), row = number(words[6]);
+    const TclWord& typeWord = words[kind == InternalMacro ? 9 : 7];
+    const QString type = host->cellType(typeWord.text, typeWord.length);
     int code = 0;
     switch (kind) {
-    case Logic: code = host->placeLogicCell(cell, x, y, orientation, column, row, text(words[7])); break;
-    case Io: code = host->placeIoCell(cell, x, y, orientation, column, row, text(words[7])); break;
-    case Macro: code = host->placeMacroCell(cell, x, y, orientation, column, row, text(words[7]), false); break;
-    case InternalMacro:
-        code = host->placeMacroCell(cell, x, y, orientation, column, row, text(words[9]), true);
-        break;
+    case Logic: code = host->placeLogicCell(cell, x, y, orientation, column, row, type); break;
+    case Io: code = host->placeIoCell(cell, x, y, orientation, column, row, type); break;
+    case Macro: code = host->placeMacroCell(cell, x, y, orientation, column, row, type, false); break;
+    case InternalMacro: code = host->placeMacroCell(cell, x, y, orientation, column, row, type, true); break;
     }
     if (code == 0)
         return TCL_OK;
