@@ -23,6 +23,9 @@ std::unique_ptr<CellIndex> CellIndex::overLists(const Rect& area, const std::vec
 
 void CellIndex::build(const Rect& area)
 {
+    // The boxes are needed only to fill the buckets; queries read the
+    // cells' own rectangles.
+    std::vector<GridBox> boxes;
     boxes.reserve(cells.size());
     for (const CellObject* cell : cells) {
         const Rect& r = *cell->hitRect;
@@ -41,8 +44,8 @@ CellObject* CellIndex::cellAt(const Point2D& p) const
     if (!buckets.range(GridBox {p.x, p.y, p.x, p.y}, i0, j0, i1, j1))
         return nullptr;
     for (const std::uint32_t* id = buckets.begin(i0, j0); id != buckets.end(i0, j0); ++id) {
-        const GridBox& b = boxes[*id];
-        if (p.x >= b.x1 && p.x <= b.x2 && p.y >= b.y1 && p.y <= b.y2)
+        const Rect& b = *cells[*id]->hitRect;
+        if (p.x >= b.bottomLeft.x && p.x <= b.topRight.x && p.y >= b.bottomLeft.y && p.y <= b.topRight.y)
             return cells[*id];
     }
     return nullptr;
@@ -74,5 +77,5 @@ QList<CellObject*> CellIndex::cellsIn(const Rect& query) const
 
 std::size_t CellIndex::bytes() const
 {
-    return cells.capacity() * sizeof(CellObject*) + boxes.capacity() * sizeof(GridBox) + buckets.bytes();
+    return cells.capacity() * sizeof(CellObject*) + buckets.bytes();
 }

@@ -40,6 +40,5 @@ private:
     void build(const Rect& area);
 
     std::vector<CellObject*> cells;
-    std::vector<GridBox> boxes;
     BucketGrid buckets;
 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int BandRows = 256;
+constexpr int BandRows = RasterBandRows;
 
 // First texel whose centre lies at or past `v` (in texels).
 int firstCentre(double v)
@@ -40,12 +40,15 @@ void paintCellBand(const RasterArea& ra, int b0, int b1, std::uint8_t* bytes)
     const double qy1 = area.y1 + b0 / sy, qy2 = area.y1 + b1 / sy;
     for (const CellsGroup* group : *ra.groups) {
         const int n = group->cells.size();
-        const bool ordered = group->drawnInOrder();
-        const auto runs = ordered ? group->drawOrder().runs(qx1, qy1, qx2, qy2, n)
+        // The prepared order serves before the buffers adopt it: bands then
+        // visit only the cells near them.
+        const CellDrawOrder& order = group->drawOrder();
+        const bool ordered = order.valid() && order.order.size() == std::size_t(n);
+        const auto runs = ordered ? order.runs(qx1, qy1, qx2, qy2, n)
                                   : std::vector<std::pair<int, int>> {{0, n}};
         for (const auto& run : runs) {
             for (int k = run.first; k < run.first + run.second; ++k) {
-                const CellObject* cell = group->cells[ordered ? int(group->drawOrder().order[std::size_t(k)]) : k];
+                const CellObject* cell = group->cells[ordered ? int(order.order[std::size_t(k)]) : k];
                 if (!cell->rect)
                     continue;
                 const Rect& r = *cell->rect;

@@ -19,6 +19,9 @@ class ChipModel;
 // a row) on the calling thread. Bands are painted on worker threads, where
 // `paint` may paint more on each (it must only read shared data). Without a
 // chip the bands hold only the background (and what `paint` adds).
+// Rows a band holds (the last one may hold fewer); four bands are in flight
+// at once.
+constexpr int RasterBandRows = 32;
 using RasterBand = std::function<void(int, int, std::uint8_t*)>;
 void rasterCells(const ChipModel* chip, const GridBox& area, int width, int height, int x1, int y1, int x2, int y2,
                  const QColor& background, const RasterBand& band, const RasterBand& paint = nullptr);

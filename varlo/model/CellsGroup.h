@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "CellDrawOrder.h"
+#include "CellNameTable.h"
 
 #include <functional>
 #include <memory>
@@ -92,7 +93,7 @@ public:
     qint32 fillColorFloats = 0;
     qint32 frameColorFloats = 0;
     QList<CellObject*> cells;
-    QHash<QString, CellObject*> byName;
+    CellNameTable byName;
     // Display texts that differ from the cell's name (a cell shown by its
     // name is found through byName); cellByText looks in both.
     QHash<QString, CellObject*> byText;

@@ -21,10 +21,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QOpenGLContext>
+#include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <GL/gl.h>
@@ -399,10 +401,64 @@ void GraphicView::setLevelOfDetail(int level)
 void GraphicView::dropChipImage()
 {
     imageValid = false;
-    if (chipImage && beginGl()) {
+    if ((chipImage || paletteTexture || paletteShader) && beginGl()) {
         chipImage.reset();
+        paletteTexture.reset();
+        paletteShader.reset();
         endGl();
     }
+}
+
+// The shader that looks each index texel up in the palette texture; false
+// (RGBA images then) where the context cannot have it.
+bool GraphicView::paletteShaderReady()
+{
+    if (paletteShader)
+        return true;
+    if (paletteShaderFailed)
+        return false;
+    // One-channel textures need GL 3 or ARB_texture_rg.
+    const QOpenGLContext* gl = context();
+    if (!gl || (gl->format().majorVersion() < 3 && !gl->hasExtension("GL_ARB_texture_rg"))) {
+        paletteShaderFailed = true;
+        return false;
+    }
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    const bool ok = program->addShaderFromSourceCode(QOpenGLShader::Vertex, "#version 110\n"
+                                                                           "varying vec2 uv;\n"
+                                                                           "void main() {\n"
+                                                                           "  uv = gl_MultiTexCoord0.xy;\n"
+                                                                           "  gl_Position = ftransform();\n"
+                                                                           "}\n")
+                    && program->addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                                        "#version 110\n"
+                                                        "uniform sampler2D indices;\n"
+                                                        "uniform sampler2D palette;\n"
+                                                        "varying vec2 uv;\n"
+                                                        "void main() {\n"
+                                                        "  float i = floor(texture2D(indices, uv).r * 255.0 + 0.5);\n"
+                                                        "  gl_FragColor = texture2D(palette, vec2((i + 0.5) / 256.0, 0.5));\n"
+                                                        "}\n")
+                    && program->link();
+    if (!ok) {
+        // RGBA images then.
+        paletteShaderFailed = true;
+        return false;
+    }
+    paletteShader = std::move(program);
+    return true;
+}
+
+void GraphicView::allocateImage(int width, int height, bool indexed)
+{
+    chipImage = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2D);
+    chipImage->setSize(width, height);
+    chipImage->setFormat(indexed ? QOpenGLTexture::R8_UNorm : QOpenGLTexture::RGBA8_UNorm);
+    chipImage->setMipLevels(1);
+    chipImage->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
+    chipImage->allocateStorage(indexed ? QOpenGLTexture::Red : QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
+    indexedImage = indexed;
+    imageValid = false;
 }
 
 void GraphicView::prepareCells(bool direct)
@@ -494,16 +550,13 @@ bool GraphicView::drawChipImage()
     const double area[4] = {chipRect.bottomLeft.x, chipRect.bottomLeft.y, chipRect.topRight.x, chipRect.topRight.y};
     if (chipImage && !std::equal(area, area + 4, imageArea))
         chipImage.reset();
+    const int imageWidth = std::max(1, int(std::ceil(cw * texelsPerUnit)));
+    const int imageHeight = std::max(1, int(std::ceil(ch * texelsPerUnit)));
     if (!chipImage) {
         std::copy(area, area + 4, imageArea);
-        // Painted on the CPU: a plain texture, no framebuffer.
-        chipImage = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2D);
-        chipImage->setSize(std::max(1, int(std::ceil(cw * texelsPerUnit))), std::max(1, int(std::ceil(ch * texelsPerUnit))));
-        chipImage->setFormat(QOpenGLTexture::RGBA8_UNorm);
-        chipImage->setMipLevels(1);
-        chipImage->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
-        chipImage->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
-        imageValid = false;
+        // Painted on the CPU: a plain texture, no framebuffer; one palette
+        // index a texel where the shader can look colours up.
+        allocateImage(imageWidth, imageHeight, paletteShaderReady());
     }
     GridBox patch {};
     bool patching = false;
@@ -529,7 +582,20 @@ bool GraphicView::drawChipImage()
             px2 = std::min(w, int(std::ceil((patch.x2 - chipRect.bottomLeft.x) * sx)) + 1);
             py2 = std::min(h, int(std::ceil((patch.y2 - chipRect.bottomLeft.y) * sy)) + 1);
         }
-        rasterImage(w, h, px1, py1, px2, py2, s.chipVisible, s.wiresVisible);
+        if (!imageValid) {
+            // A full painting starts a fresh palette (and tries indices
+            // again after an image that needed RGBA).
+            if (!indexedImage && paletteShaderReady())
+                allocateImage(w, h, true);
+            imagePalette.clear();
+            paletteUploaded = -1;
+        }
+        if (!rasterImage(w, h, px1, py1, px2, py2, s.chipVisible, s.wiresVisible)) {
+            // More colours than a palette holds (translucent cells over
+            // each other): RGBA texels.
+            allocateImage(w, h, false);
+            rasterImage(w, h, 0, 0, w, h, s.chipVisible, s.wiresVisible);
+        }
         imageValid = true;
         imageKey = key;
     }
@@ -538,11 +604,48 @@ bool GraphicView::drawChipImage()
     for (CellsGroup* group : chip->groups())
         group->flushCells(true);
 
-    glEnable(GL_TEXTURE_2D);
+    drawImageQuad();
+    if (s.chipVisible)
+        drawSelectedFrames();
+    usedImage = true;
+    return true;
+}
+
+// The chip image as one quad over the chip, nearest texels, no blending;
+// an indexed image through the palette.
+void GraphicView::drawImageQuad()
+{
+    const Rect& chipRect = chip->chipRect();
+    const bool indexed = indexedImage && paletteShader;
+    if (indexed) {
+        if (!paletteTexture) {
+            paletteTexture = std::make_unique<QOpenGLTexture>(QOpenGLTexture::Target2D);
+            paletteTexture->setSize(ImagePalette::Size, 1);
+            paletteTexture->setFormat(QOpenGLTexture::RGBA8_UNorm);
+            paletteTexture->setMipLevels(1);
+            paletteTexture->setMinMagFilters(QOpenGLTexture::Nearest, QOpenGLTexture::Nearest);
+            paletteTexture->setWrapMode(QOpenGLTexture::ClampToEdge);
+            paletteTexture->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
+            paletteUploaded = -1;
+        }
+        if (paletteUploaded != imagePalette.count()) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            paletteTexture->setData(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, imagePalette.bytes());
+            paletteUploaded = imagePalette.count();
+        }
+        paletteShader->bind();
+        paletteShader->setUniformValue("indices", 0);
+        paletteShader->setUniformValue("palette", 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, paletteTexture->textureId());
+        glActiveTexture(GL_TEXTURE0);
+    } else {
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    }
     glBindTexture(GL_TEXTURE_2D, chipImage->textureId());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glDisable(GL_BLEND);
     const float x1 = float(chipRect.bottomLeft.x), y1 = float(chipRect.bottomLeft.y);
     const float x2 = float(chipRect.topRight.x), y2 = float(chipRect.topRight.y);
@@ -557,23 +660,30 @@ bool GraphicView::drawChipImage()
     glVertex3f(x2, y1, 0);
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
+    if (indexed) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        paletteShader->release();
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
     glEnable(GL_BLEND);
-    if (s.chipVisible)
-        drawSelectedFrames();
-    usedImage = true;
-    return true;
 }
 
 // The cells' fills and the shown wires painted on the CPU (far cheaper
 // than as many quads and lines through the renderer) and written into the
-// image's texture by bands, texels x1 <= x < x2, y1 <= y < y2.
-void GraphicView::rasterImage(int w, int h, int x1, int y1, int x2, int y2, bool cells, bool wires)
+// image's texture by bands, texels x1 <= x < x2, y1 <= y < y2; an indexed
+// image gets each band's palette indices. False when the palette ran out
+// of room (the texture is then partly written).
+bool GraphicView::rasterImage(int w, int h, int x1, int y1, int x2, int y2, bool cells, bool wires)
 {
     const Rect& c = chip->chipRect();
     const QColor& clear = own.sceneBackground;
     glBindTexture(GL_TEXTURE_2D, chipImage->textureId());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const bool indexed = indexedImage;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, indexed ? 1 : 4);
+    std::atomic<bool> overflow {false};
     const GridBox area {c.bottomLeft.x, c.bottomLeft.y, c.topRight.x, c.topRight.y};
     static const WireBatch noWires;
     const WireBatch& segments = wires ? renderer->batch(graphicScene->wireSystem()->wires, graphicScene->wirePaintMode,
@@ -582,12 +692,19 @@ void GraphicView::rasterImage(int w, int h, int x1, int y1, int x2, int y2, bool
     rasterCells(
         cells ? chip : nullptr, area, w, h, x1, y1, x2, y2, clear,
         [&](int row, int rows, std::uint8_t* rgba) {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, x1, row, x2 - x1, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            if (!indexed)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, x1, row, x2 - x1, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            else if (!overflow.load())
+                glTexSubImage2D(GL_TEXTURE_2D, 0, x1, row, x2 - x1, rows, GL_RED, GL_UNSIGNED_BYTE, rgba);
         },
         [&](int row, int rows, std::uint8_t* rgba) {
             rasterSegments(segments, wireColors.source, wireColors.drain, area, w, h, x1, row, x2, row + rows, rgba);
+            if (indexed && !overflow.load() && !imagePalette.indexBand(rgba, std::size_t(x2 - x1) * std::size_t(rows)))
+                overflow.store(true);
         });
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
+    return !overflow.load();
 }
 
 void GraphicView::paintGL()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CellColors.h"
+#include "model/ImagePalette.h"
 #include "scene/ViewCamera.h"
 #include "WireColors.h"
 
@@ -22,6 +23,7 @@ class GlCellBuffers;
 class GlWireRenderer;
 class GraphicScene;
 class QFrame;
+class QOpenGLShaderProgram;
 class QOpenGLTexture;
 class QLabel;
 class QMimeData;
@@ -152,6 +154,9 @@ public:
     // The frames of the selected cells, on top.
     void drawSelectedFrames();
     bool imageUsed() const { return usedImage; }
+    // Whether the chip image holds palette indices (one byte a texel)
+    // rather than RGBA texels.
+    bool imageIndexed() const { return chipImage && indexedImage; }
 
     // Makes the GL context current unless it already is; false before the
     // widget has one. Pairs with endGl.
@@ -233,7 +238,10 @@ private:
     void prepareCells(bool direct);
     // Cells of the rectangle from their buffers; queued cell writes first.
     void drawCellRuns(double x1, double y1, double x2, double y2, bool frames);
-    void rasterImage(int width, int height, int x1, int y1, int x2, int y2, bool cells, bool wires);
+    bool rasterImage(int width, int height, int x1, int y1, int x2, int y2, bool cells, bool wires);
+    void allocateImage(int width, int height, bool indexed);
+    bool paletteShaderReady();
+    void drawImageQuad();
     double pixelsPerCell() const;
     void applyProjection();
     void ensureBuffers();
@@ -259,6 +267,13 @@ private:
     QFrame* drainSwatch = nullptr;
     void dropChipImage();
     std::unique_ptr<QOpenGLTexture> chipImage;
+    // An indexed image is drawn through the palette shader.
+    bool indexedImage = false;
+    ImagePalette imagePalette;
+    int paletteUploaded = -1;
+    std::unique_ptr<QOpenGLTexture> paletteTexture;
+    std::unique_ptr<QOpenGLShaderProgram> paletteShader;
+    bool paletteShaderFailed = false;
     double imageArea[4] = {0, 0, 0, 0};
     bool imageValid = false;
     int imageKey = -1;

@@ -514,7 +514,10 @@ TEST(CellRaster, BandsArriveInOrderWithTheirOwnTexels)
                 for (int x = 0; x < 3; ++x)
                     rgba[(y * 3 + x) * 4] = std::uint8_t(row + y);
         });
-    EXPECT_EQ(starts, (std::vector<int> {0, 256, 512, 768, 1024, 1280}));
+    std::vector<int> want;
+    for (int row = 0; row < height; row += RasterBandRows)
+        want.push_back(row);
+    EXPECT_EQ(starts, want);
     EXPECT_EQ(bad, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "model/CellObject.h"
 #include "model/CellsGroup.h"
 #include "model/ChipModel.h"
+#include "model/ImagePalette.h"
 #include "scene/GraphicScene.h"
 #include "view/GraphicView.h"
 #include "app/Placement_GUI.h"
@@ -21,6 +22,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QImage>
+#include <QSet>
 #include <QTreeWidgetItem>
 #include <QtTest>
 
@@ -74,6 +76,32 @@ InstanceData* newInstance(const QString& name, const QStringList& pins)
 struct Colours {
     QColor background, empty, mapped;
 };
+
+// Each channel within `tolerance` (blending rounds differently on the CPU).
+bool close(const QColor& a, const QColor& b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// A chip of columns x rows LE cells, 8 units wide at a 10-unit pitch,
+// shown in a 400 x 300 view without grid or legend, its geometry in.
+bool showCellGrid(GraphicView& view, ChipModel& chip, int columns, int rows)
+{
+    chip.addChipBox("LE", 0, 0, 8, 8);
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j)
+            chip.placeCell(ChipModel::LogicCell, QString("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i, j, "LE");
+    view.resize(400, 300);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return false;
+    view.initChipView();
+    chip.cellIndex();
+    view.scene()->gridVisible = false;
+    view.scene()->legendVisible = false;
+    return true;
+}
 
 } // namespace
 
@@ -239,20 +267,11 @@ private slots:
     void chipImageAtWholeChipZoom()
     {
         QuietHost host;
+        // Instances outlive the view, which unbinds them as it goes.
+        std::vector<std::unique_ptr<InstanceData>> insts;
         ChipModel chip;
         GraphicView view(&chip, &host);
-        chip.addChipBox("LE", 0, 0, 8, 8);
-        for (int i = 0; i < 200; ++i)
-            for (int j = 0; j < 150; ++j)
-                chip.placeCell(ChipModel::LogicCell, QString("c%1_%2").arg(i).arg(j), 10 * i, 10 * j, 0, i, j, "LE");
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.initChipView();
-        chip.cellIndex();
-        view.scene()->gridVisible = false;
-        view.scene()->legendVisible = false;
-        std::vector<std::unique_ptr<InstanceData>> insts;
+        QVERIFY(showCellGrid(view, chip, 200, 150));
         const QList<CellObject*>& cells = chip.group("LE")->cells;
         for (CellObject* c : cells) {
             if (c->data->column < 100 && c->data->row < 75) {
@@ -333,6 +352,135 @@ private slots:
             QVERIFY2(near(wiresImage, p, QColor(at(wiresDirect, p))), qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
         for (const QPoint& p : painted)
             QVERIFY2(near(wiresDirect, p, QColor(at(wiresImage, p))), qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+        view.scene()->clearScene();
+    }
+
+    // The six fill states each come back from the cached image in their own
+    // colour (one translucent, blended over the background as direct
+    // drawing blends it); the image holds palette indices.
+    void imageHoldsEveryCellState()
+    {
+        QuietHost host;
+        // Instances outlive the view, which unbinds them as it goes.
+        std::vector<std::unique_ptr<InstanceData>> insts;
+        ChipModel chip;
+        GraphicView view(&chip, &host);
+        QVERIFY(showCellGrid(view, chip, 30, 20));
+        CellColors& colours = chip.colors();
+        colours.cellBaseColor = QColor(60, 60, 60);
+        colours.cellFilledColor = QColor(200, 128, 0);
+        colours.cellUneditableBaseColor = QColor(10, 20, 30);
+        colours.cellUneditableFilledColor = QColor(40, 200, 40);
+        colours.cellAvailableBaseColor = QColor(70, 70, 200, 128);
+        colours.cellAvailableFilledColor = QColor(250, 250, 0);
+        // First painted with every cell empty: the states below come in as
+        // a patch whose new colours join the palette.
+        view.setLevelOfDetail(GraphicView::ImageDetail);
+        view.grabFramebuffer();
+        QVERIFY(view.imageIndexed());
+        struct State {
+            bool editable, available, filled;
+        };
+        const State states[6] = {{true, false, false}, {true, false, true}, {false, false, false},
+                                 {false, false, true}, {true, true, false}, {true, true, true}};
+        const QList<CellObject*>& cells = chip.group("LE")->cells;
+        for (int k = 0; k < cells.size(); ++k) {
+            const State& st = states[k % 6];
+            cells[k]->setEditable(st.editable);
+            cells[k]->setAvailable(st.available);
+            if (st.filled) {
+                insts.emplace_back(newInstance(QString("u%1").arg(k), {}));
+                view.scene()->placeInstance(cells[k], insts.back().get(), false);
+            }
+        }
+        view.setLevelOfDetail(GraphicView::ImageDetail);
+        const QImage image = view.grabFramebuffer();
+        QVERIFY(view.imageUsed());
+        QVERIFY(view.imageIndexed());
+        view.setLevelOfDetail(GraphicView::DirectDetail);
+        const QImage direct = view.grabFramebuffer();
+        QVERIFY(!view.imageUsed());
+        for (int k = 0; k < cells.size(); ++k) {
+            const State& st = states[k % 6];
+            const QPoint p = pixelOf(&view, cells[k]->rect->center.x, cells[k]->rect->center.y);
+            const QColor want = colours.fill(st.editable, st.available, st.filled);
+            const QColor got(at(image, p)), drawn(at(direct, p));
+            const QString where = QString("cell %1 state %2: %3 against %4").arg(k).arg(k % 6).arg(got.name(), drawn.name());
+            if (want.alpha() == 255)
+                QVERIFY2(got == want && drawn == want, qPrintable(where));
+            else if (want.alpha() == 0)
+                QVERIFY2(got == view.sceneBackgroundColor() && drawn == got, qPrintable(where));
+            else
+                QVERIFY2(close(got, drawn, 1) && got != want, qPrintable(where));
+        }
+        view.scene()->clearScene();
+    }
+
+    // Translucent cells stacked four deep in 400 different state orders
+    // blend into more colours than a palette holds: the image is then
+    // painted again as RGBA texels and shows what direct drawing shows.
+    void manyBlendedColoursFallBackToRgba()
+    {
+        QuietHost host;
+        // Instances outlive the view, which unbinds them as it goes.
+        std::vector<std::unique_ptr<InstanceData>> insts;
+        ChipModel chip;
+        GraphicView view(&chip, &host);
+        chip.addChipBox("LE", 0, 0, 2, 20);
+        constexpr int Columns = 400, Layers = 4;
+        for (int layer = 0; layer < Layers; ++layer)
+            for (int c = 0; c < Columns; ++c)
+                chip.placeCell(ChipModel::LogicCell, QString("c%1_%2").arg(layer).arg(c), 3 * c, 0, 0, c, layer, "LE");
+        view.resize(1200, 60);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CellColors& colours = chip.colors();
+        colours.cellBaseColor = QColor(255, 0, 0, 100);
+        colours.cellFilledColor = QColor(0, 0, 255, 100);
+        colours.cellUneditableBaseColor = QColor(0, 255, 0, 100);
+        colours.cellUneditableFilledColor = QColor(255, 255, 0, 100);
+        colours.cellAvailableBaseColor = QColor(0, 255, 255, 100);
+        colours.cellAvailableFilledColor = QColor(255, 255, 255, 100);
+        view.initChipView();
+        chip.cellIndex();
+        view.scene()->gridVisible = false;
+        view.scene()->legendVisible = false;
+        view.fitInView();
+        // Painted first with every cell empty (a few colours, indices); the
+        // states below overflow the palette while the image is patched.
+        view.setLevelOfDetail(GraphicView::ImageDetail);
+        view.grabFramebuffer();
+        QVERIFY(view.imageIndexed());
+        CellsGroup* le = chip.group("LE");
+        for (int layer = 0; layer < Layers; ++layer) {
+            for (int c = 0; c < Columns; ++c) {
+                // Digit `layer` of c in base 6 picks the state.
+                int state = c;
+                for (int d = 0; d < layer; ++d)
+                    state /= 6;
+                state %= 6;
+                CellObject* cell = le->byName.value(QString("c%1_%2").arg(layer).arg(c));
+                cell->setEditable(state != 2 && state != 3);
+                cell->setAvailable(state >= 4);
+                if (state % 2) {
+                    insts.emplace_back(newInstance(QString("u%1_%2").arg(layer).arg(c), {}));
+                    view.scene()->placeInstance(cell, insts.back().get(), false);
+                }
+            }
+        }
+        const QImage image = view.grabFramebuffer();
+        QVERIFY(view.imageUsed());
+        QVERIFY(!view.imageIndexed());
+        view.setLevelOfDetail(GraphicView::DirectDetail);
+        const QImage direct = view.grabFramebuffer();
+        QSet<QRgb> seen;
+        for (int c = 0; c < Columns; ++c) {
+            const QPoint p = pixelOf(&view, 3 * c + 1, 10);
+            const QColor got(at(image, p)), drawn(at(direct, p));
+            seen.insert(drawn.rgb());
+            QVERIFY2(close(got, drawn, 2), qPrintable(QString("column %1: %2 against %3").arg(c).arg(got.name(), drawn.name())));
+        }
+        QVERIFY2(seen.size() > ImagePalette::Size, qPrintable(QString::number(seen.size())));
         view.scene()->clearScene();
     }
 
