@@ -46,10 +46,8 @@ void CellsGroup::addCell(CellObject* cell)
 
 bool CellsGroup::addNewCell(CellObject* cell)
 {
-    CellObject*& slot = byName[cell->data->name];
-    if (slot)
+    if (!byName.insertNew(cell->data->name, cell))
         return false;
-    slot = cell;
     admit(cell);
     return true;
 }
