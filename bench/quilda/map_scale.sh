@@ -13,6 +13,8 @@
 # removed). CASES (a list of names such as "des1 des4 ports10000") limits
 # the run. With FULL=1 the script goes on as the demo script does: the
 # Verilog model (zkm_genVerilog --mode 15) and the dot graph (zkm_genDot).
+# Beside the elapsed seconds, the CPU seconds (user + sys) and their q/y
+# ratio, which a busy machine disturbs less.
 # The case wideN is one N-bit input port (N a power of two: wide20 is 2^20
 # bits) with one bit read.
 set -e
@@ -53,28 +55,30 @@ script() { # netlist, directory -> map script there (files written beside the ne
     fi
 }
 
-measure() { # program script -> "seconds kilobytes"
-    /usr/bin/time -f "%e %M" -o "$WORK/time.txt" "$@" > "$WORK/run.log" 2>&1 || {
+measure() { # program script -> "seconds kilobytes cpu-seconds" (cpu: user + sys)
+    /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" > "$WORK/run.log" 2>&1 || {
         echo "FAILED: $*" >&2
         tail -5 "$WORK/run.log" >&2
         exit 1
     }
-    cat "$WORK/time.txt"
+    awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$WORK/time.txt"
 }
 
-printf "%-13s %8s | %9s %9s | %9s %9s | %6s" case cells "quilda s" "MiB" "yosys s" "MiB" "q/y"
-[ -n "$BASE" ] && printf " | %9s %9s | %s" "before s" "MiB" "files"
+printf "%-13s %8s | %9s %9s | %9s %9s | %6s | %7s %7s %6s" case cells "quilda s" "MiB" "yosys s" "MiB" "q/y" \
+    "q cpu" "y cpu" "q/y"
+[ -n "$BASE" ] && printf " | %9s %9s %7s | %s" "before s" "MiB" "cpu" "files"
 echo
 for c in $CASES; do
     v=$(netlist "$c")
     cells=$(grep -cE '^\s*\\?\$[A-Za-z_]' "$v" || true)
     script "$v" "$WORK/new"
     set -- $(measure "$QUILDA" "$WORK/new.tcl")
-    qs=$1 qk=$2
+    qs=$1 qk=$2 qc=$3
     set -- $(measure yosys -q -p "read_verilog $v; write_verilog -noattr $WORK/y.v")
-    ys=$1 yk=$2
-    printf "%-13s %8s | %9.2f %9.1f | %9.2f %9.1f | %6.2f" "$c" "$cells" "$qs" "$(echo "$qk / 1024" | bc -l)" \
-        "$ys" "$(echo "$yk / 1024" | bc -l)" "$(echo "$qs / ($ys + 0.001)" | bc -l)"
+    ys=$1 yk=$2 yc=$3
+    printf "%-13s %8s | %9.2f %9.1f | %9.2f %9.1f | %6.2f | %7.2f %7.2f %6.3f" "$c" "$cells" "$qs" \
+        "$(echo "$qk / 1024" | bc -l)" "$ys" "$(echo "$yk / 1024" | bc -l)" "$(echo "$qs / ($ys + 0.001)" | bc -l)" \
+        "$qc" "$yc" "$(echo "$qc / ($yc + 0.001)" | bc -l)"
     if [ -n "$BASE" ]; then
         script "$v" "$WORK/old"
         set -- $(measure "$BASE" "$WORK/old.tcl")
@@ -85,7 +89,7 @@ for c in $CASES; do
             grep -v 'Date/Time' "$g" > "$WORK/b" 2>/dev/null || true
             cmp -s "$WORK/a" "$WORK/b" || same="DIFFER: $(basename "$f")"
         done
-        printf " | %9.2f %9.1f | %s" "$1" "$(echo "$2 / 1024" | bc -l)" "$same"
+        printf " | %9.2f %9.1f %7.2f | %s" "$1" "$(echo "$2 / 1024" | bc -l)" "$3" "$same"
     fi
     echo
     rm -rf "$WORK/new" "$WORK/old" "$WORK/y.v"

@@ -35,6 +35,15 @@ double residentMegabytes()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+// CPU time of the calling thread (the GUI thread), in ms: the load's own
+// work, whatever else runs on the machine.
+double threadCpuMs()
+{
+    rusage u {};
+    getrusage(RUSAGE_THREAD, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 double peakMegabytes()
 {
     rusage u {};
@@ -82,6 +91,7 @@ int main(int argc, char* argv[])
     }
     QTest::qWait(50);
     const double baseMb = peakMegabytes();
+    const double cpuBefore = threadCpuMs();
     QElapsedTimer clock;
     clock.start();
     KelProjectChip* chip = window->programData()->getKelProjectChipByName("K1C100");
@@ -89,6 +99,7 @@ int main(int argc, char* argv[])
     chip->chip_place = dir.path() + "/big.place.tcl";
     window->openFromCommandLine({}, {}, "K1C100", QString(), QString());
     const qint64 loadMs = clock.elapsed();
+    const double loadCpuMs = threadCpuMs() - cpuBefore;
     const double loadedMb = peakMegabytes(), loadedResidentMb = residentMegabytes();
     window->chipModel()->cellIndex();   // waits for the geometry worker
     window->view()->grabFramebuffer();
@@ -104,10 +115,10 @@ int main(int argc, char* argv[])
     window->view()->setLevelOfDetail(GraphicView::DirectDetail);
     window->view()->grabFramebuffer();
     const qint64 directMs = clock.elapsed();
-    std::printf("chip of %d cells: loaded %lld ms, first frame with the cells at %lld ms; peak %.0f MB "
+    std::printf("chip of %d cells: loaded %lld ms (GUI thread CPU %.0f ms), first frame with the cells at %lld ms; peak %.0f MB "
                 "(%.0f MB before the load, %.0f MB before the first frame); resident %.0f MB after the load, "
                 "%.0f MB after the first frame; first frame drawn directly %lld ms, peak then %.0f MB\n",
-                n, loadMs, shownMs, shownMb, baseMb, loadedMb, loadedResidentMb, shownResidentMb, directMs,
+                n, loadMs, loadCpuMs, shownMs, shownMb, baseMb, loadedMb, loadedResidentMb, shownResidentMb, directMs,
                 peakMegabytes());
     delete window;
     return 0;

@@ -142,6 +142,8 @@ CellInstance::CellInstance()
       libItem(0),
       marked(0),
       width(0),
+      walkReached(0),
+      walkListed(0),
       markGlobalIndex(0),
       markIndex(0)
 {
@@ -215,6 +217,8 @@ void CellInstance::copyScalars(const CellInstance& other)
     libItem = other.libItem;
     marked = other.marked;
     width = other.width;
+    walkReached = 0;
+    walkListed = 0;
     markGlobalIndex = other.markGlobalIndex;
     markIndex = other.markIndex;
 }

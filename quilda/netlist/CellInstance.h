@@ -52,6 +52,10 @@ public:
     unsigned libItem : 1;
     unsigned marked : 1;
     unsigned width : 6; // LUT input count
+    // Scratch of the dot graph's level walk, clear outside it and not copied:
+    // reached in the current walk, member of the element list.
+    unsigned walkReached : 1;
+    unsigned walkListed : 1;
     std::uint32_t markGlobalIndex;
     std::uint32_t markIndex;
     CellInstanceList components;   // joined LUT and register copies, most recent first

@@ -1,8 +1,31 @@
 #include "CellInstanceList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A stable sort of the list by an integer key, as std::list::sort gives it,
+// with the keys read once into a vector: the nodes are relinked in one pass
+// instead of being walked by a merge sort on a long list.
+template <class Key>
+void sortByKey(std::list<CellInstance>& list, Key key)
+{
+    std::vector<std::pair<std::uint32_t, std::list<CellInstance>::iterator>> order;
+    order.reserve(list.size());
+    for (auto it = list.begin(); it != list.end(); ++it)
+        order.emplace_back(key(*it), it);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : order)
+        list.splice(list.end(), list, entry.second);
+}
+
+} // namespace
 
 CellInstanceList::CellInstanceList() = default;
 
@@ -193,8 +216,7 @@ void CellInstanceList::sortByName()
 
 void CellInstanceList::sortByMarkGlobalIndex()
 {
-    std::list<CellInstance>::sort(
-        [](const CellInstance& a, const CellInstance& b) { return a.markGlobalIndex < b.markGlobalIndex; });
+    sortByKey(*this, [](const CellInstance& e) { return e.markGlobalIndex; });
     resetMap();
 }
 
@@ -212,8 +234,7 @@ void CellInstanceList::sortByCell()
 
 void CellInstanceList::sortByMarkIndex()
 {
-    std::list<CellInstance>::sort(
-        [](const CellInstance& a, const CellInstance& b) { return a.markIndex < b.markIndex; });
+    sortByKey(*this, [](const CellInstance& e) { return e.markIndex; });
     resetMap();
 }
 

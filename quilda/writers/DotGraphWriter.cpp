@@ -5,7 +5,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "netlist/CellInstance.h"
 #include "text/QuildaReport.h"
@@ -55,15 +54,16 @@ std::string quoted(const char* name)
 
 // Text inside a record label (itself inside a quoted DOT string): the
 // characters that structure a record are escaped.
-std::string recordText(const char* name)
+void appendRecordText(std::string& text, const char* name)
 {
-    std::string text;
-    for (const char* c = name ? name : ""; *c; ++c) {
+    const char* c = name ? name : "";
+    while (*c) {
+        const std::size_t plain = std::strcspn(c, "{}|<> \\\"\n\r");
+        text.append(c, plain);
+        c += plain;
         switch (*c) {
-        case '{': case '}': case '|': case '<': case '>': case ' ': case '\\':
-            text += '\\';
-            text += *c;
-            break;
+        case 0:
+            return;
         case '"':
             text += "\\\"";
             break;
@@ -71,21 +71,23 @@ std::string recordText(const char* name)
             text += "\\ ";
             break;
         default:
+            text += '\\';
             text += *c;
         }
+        ++c;
     }
-    return text;
 }
 
-std::string fields(const clist_io* pins)
+void appendFields(std::string& text, const clist_io* pins)
 {
-    std::string text;
     for (const CellPort* p = pins->head; p; p = p->next) {
         if (p != pins->head)
-            text += "|";
-        text += "<" + recordText(p->name) + ">" + recordText(p->name);
+            text += '|';
+        text += '<';
+        appendRecordText(text, p->name);
+        text += '>';
+        appendRecordText(text, p->name);
     }
-    return text;
 }
 
 void appendEndpoint(std::string& text, const CellInstance* element, const CellPort* pin)
@@ -101,9 +103,11 @@ void appendEndpoint(std::string& text, const CellInstance* element, const CellPo
 
 void DotGraphWriter::setFlag(CellInstance* element)
 {
-    m_flagged.insert(element);
-    if (m_elements.count(element))
+    if (element->walkListed)
         m_flaggedElements.push_back(element);
+    else if (!element->walkReached)
+        m_flaggedOthers.push_back(element);
+    element->walkReached = 1;
 }
 
 void DotGraphWriter::waveLut(CellInstance* start)
@@ -126,8 +130,8 @@ void DotGraphWriter::waveLut(CellInstance* start)
                 // A walk from a level-0 element leaves the logic unvisited
                 // for the next one.
                 if (f.element->markGlobalIndex == 0) {
-                    for (const CellInstance* e : m_flaggedElements)
-                        m_flagged.erase(e);
+                    for (CellInstance* e : m_flaggedElements)
+                        e->walkReached = 0;
                     m_flaggedElements.clear();
                 }
                 stack.pop_back();
@@ -141,7 +145,7 @@ void DotGraphWriter::waveLut(CellInstance* start)
             continue;
         }
         CellInstance* load = f.net->loads[f.load++];
-        if (!load || m_flagged.count(load))
+        if (!load || load->walkReached)
             continue;
         setFlag(load);
         CellInstance* x = f.element;
@@ -156,9 +160,10 @@ void DotGraphWriter::waveLut(CellInstance* start)
 
 void DotGraphWriter::computeLevels()
 {
-    m_elements.clear();
-    for (const CellInstance& e : m_api.elements)
-        m_elements.insert(&e);
+    m_flaggedElements.clear();
+    m_flaggedOthers.clear();
+    for (CellInstance& e : m_api.elements)
+        e.walkListed = 1;
     for (CellInstance& io : m_api.ioElements) {
         if (io.direction == CellPort::INPUT)
             waveLut(&io);
@@ -181,20 +186,43 @@ void DotGraphWriter::computeLevels()
             waveLut(load);
         }
     }
+    for (CellInstance* e : m_flaggedElements)
+        e->walkReached = 0;
+    for (CellInstance* e : m_flaggedOthers)
+        e->walkReached = 0;
+    for (CellInstance& e : m_api.elements)
+        e.walkListed = 0;
+    m_flaggedElements.clear();
+    m_flaggedOthers.clear();
     m_api.elements.sortByMarkGlobalIndex();
 }
 
-void DotGraphWriter::writeElement(FILE* file, const CellInstance& element, std::vector<const char*>& wires)
+void DotGraphWriter::writeElement(const CellInstance& element, std::vector<const char*>& wires)
 {
-    std::fprintf(file, "\t%s[ label=\"{ {%s}|%s|{%s} }\" ]\n", quoted(element.name.c_str()).c_str(),
-                 fields(element.inputs).c_str(), recordText(element.name.c_str()).c_str(),
-                 fields(element.outputs).c_str());
+    std::string& out = m_out;
+    out += '\t';
+    appendQuoted(out, element.name.c_str());
+    out += "[ label=\"{ {";
+    appendFields(out, element.inputs);
+    out += "}|";
+    appendRecordText(out, element.name.c_str());
+    out += "|{";
+    appendFields(out, element.outputs);
+    out += "} }\" ]\n";
     for (const clist_io* pins : {element.inputs, element.outputs}) {
         for (const CellPort* p = pins->head; p; p = p->next) {
             if (p->wireName)
                 wires.push_back(p->wireName);
         }
     }
+}
+
+void DotGraphWriter::flush(FILE* file, bool all)
+{
+    if (m_out.size() < (all ? 1u : 1u << 16))
+        return;
+    std::fwrite(m_out.data(), 1, m_out.size(), file);
+    m_out.clear();
 }
 
 long long DotGraphWriter::rankGroup(const CellInstance& e)
@@ -209,49 +237,47 @@ long long DotGraphWriter::rankGroup(const CellInstance& e)
 
 void DotGraphWriter::writeEdges(FILE* file, const std::vector<const char*>& wires)
 {
-    // Wire names live in the wire table while the graph is written.
-    std::unordered_set<std::string_view> done;
+    // Each wire once, at its first pin.
+    PointerSet done;
     done.reserve(wires.size());
     m_ungrouped.clear();
-    std::string label, from, line;
+    std::string label, from;
+    std::string& line = m_out;
     for (const char* name : wires) {
-        if (!done.insert(name).second)
-            continue;
         const wire* net = findWire(&m_api, name);
-        if (!net)
+        if (!net || !done.insert(net))
             continue;
         label.assign(" [label=");
         appendQuoted(label, name);
         label += "]\n";
-        from.clear();
+        from.assign("\t");
         if (net->driver)
             appendEndpoint(from, net->driver, driverPin(net));
         else
             appendQuoted(from, name);
+        from += " -> ";
         if (net->driver && net->loadCount == 0) {
-            line.assign("\t");
             line += from;
-            line += " -> ";
             appendQuoted(line, name);
             line += label;
-            std::fwrite(line.data(), 1, line.size(), file);
+            flush(file);
             continue;
         }
+        const long long driverGroup = net->driver ? rankGroup(*net->driver) : 0;
         for (std::uint32_t i = 0; i < net->loadCount; ++i) {
             const CellInstance* load = net->loads[i];
             if (!load)
                 continue;
-            line.assign("\t");
             line += from;
-            line += " -> ";
             appendEndpoint(line, load, loadPin(net, i));
             line += label;
-            std::fwrite(line.data(), 1, line.size(), file);
-            if (net->driver && net->driver != load && !m_ungrouped.count(net->driver) &&
-                rankGroup(*net->driver) == rankGroup(*load))
+            if (net->driver && net->driver != load && !m_ungrouped.contains(net->driver) &&
+                driverGroup == rankGroup(*load))
                 m_ungrouped.insert(load);
         }
+        flush(file);
     }
+    flush(file, true);
 }
 
 void DotGraphWriter::writeRanks(FILE* file)
@@ -260,7 +286,7 @@ void DotGraphWriter::writeRanks(FILE* file)
     std::map<std::uint32_t, std::vector<const CellInstance*>> levels;
     for (const CellInstanceList* list : {&m_api.ioElements, &m_api.elements, &m_api.macros}) {
         for (const CellInstance& e : *list) {
-            if (m_ungrouped.count(&e))
+            if (m_ungrouped.contains(&e))
                 continue;
             const bool io = e.kind == CellInstance::IO;
             if (e.direction == CellPort::INPUT || e.direction == CellPort::INOUT)
@@ -283,10 +309,15 @@ void DotGraphWriter::writeRanks(FILE* file)
     auto group = [&](const std::vector<const CellInstance*>& members) {
         if (members.empty())
             return;
-        std::fputs("\t{ rank = same;", file);
-        for (const CellInstance* e : members)
-            std::fprintf(file, " %s;", quoted(e->name.c_str()).c_str());
-        std::fputs(" } \n", file);
+        m_out += "\t{ rank = same;";
+        for (const CellInstance* e : members) {
+            m_out += ' ';
+            appendQuoted(m_out, e->name.c_str());
+            m_out += ';';
+            flush(file);
+        }
+        m_out += " } \n";
+        flush(file, true);
     };
     ports(true);
     group(inputIos);
@@ -310,14 +341,19 @@ void DotGraphWriter::write(FILE* file)
         std::fprintf(file, "\t%s [label=%s shape=cds]\n", quoted(p->name).c_str(), quoted(p->name).c_str());
     std::fputs("\n", file);
     std::vector<const char*> wires;
-    for (const CellInstance& io : m_api.ioElements)
-        writeElement(file, io, wires);
-    std::fputs("\n", file);
-    for (const CellInstanceList* list : {&m_api.elements, &m_api.macros}) {
-        for (const CellInstance& e : *list)
-            writeElement(file, e, wires);
+    for (const CellInstance& io : m_api.ioElements) {
+        writeElement(io, wires);
+        flush(file);
     }
-    std::fputs("\n", file);
+    m_out += '\n';
+    for (const CellInstanceList* list : {&m_api.elements, &m_api.macros}) {
+        for (const CellInstance& e : *list) {
+            writeElement(e, wires);
+            flush(file);
+        }
+    }
+    m_out += '\n';
+    flush(file, true);
     writeEdges(file, wires);
     std::fputs("\n", file);
     writeRanks(file);

@@ -7,8 +7,10 @@
 // list sorted by level.
 
 #include <cstdio>
-#include <unordered_set>
+#include <string>
 #include <vector>
+
+#include "text/PointerSet.h"
 
 class CellInstance;
 class QuildaApi;
@@ -31,19 +33,23 @@ public:
 
 private:
     void setFlag(CellInstance* element);
-    void writeElement(FILE* file, const CellInstance& element, std::vector<const char*>& wires);
+    void writeElement(const CellInstance& element, std::vector<const char*>& wires);
     void writeEdges(FILE* file, const std::vector<const char*>& wires);
     void writeRanks(FILE* file);
     // The rank group an element joins (by direction and kind, else by level).
     static long long rankGroup(const CellInstance& element);
-
+    // Writes the text gathered in m_out: when it is large, or when `all`.
+    void flush(FILE* file, bool all = false);
 
     QuildaApi& m_api;
-    std::unordered_set<const CellInstance*> m_elements; // the members of the element list
-    std::unordered_set<const CellInstance*> m_flagged;  // reached in the current walk
-    std::vector<const CellInstance*> m_flaggedElements; // of those, the members of the element list
+    // Reached in the current walk (walkReached): the members of the element
+    // list, cleared after each walk from a level-0 element, and the others,
+    // cleared when the levels are done.
+    std::vector<CellInstance*> m_flaggedElements;
+    std::vector<CellInstance*> m_flaggedOthers;
     // Loads of an edge from a member of their own rank group: they stay out
     // of the group, since Graphviz cannot lay out an edge between adjacent
     // record nodes of one rank.
-    std::unordered_set<const CellInstance*> m_ungrouped;
+    PointerSet m_ungrouped;
+    std::string m_out; // text not yet written
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -46,24 +48,19 @@ String portText(QuildaApi& api, const CellPort* port)
     return text;
 }
 
-void collectWires(const CellInstanceList& list, OrderedNames& names)
+// The wire names of the list's pins, each once, in the order of their first
+// pin. The views point into the pins.
+void collectWires(const CellInstanceList& list, std::vector<std::string_view>& names,
+                  std::unordered_set<std::string_view>& seen)
 {
     for (const CellInstance& e : list) {
         for (const clist_io* pins : {e.inputs, e.outputs}) {
             for (const CellPort* p = pins->head; p; p = p->next) {
-                if (p->wireName)
-                    names.add(String(p->wireName));
+                if (p->wireName && seen.insert(p->wireName).second)
+                    names.emplace_back(p->wireName);
             }
         }
     }
-}
-
-// The parameters of every element of the list of that type, appended to
-// the target's parameters.
-void appendParameters(CellInstanceList& list, const String& type, VariableList<String>& target)
-{
-    for (CellInstance* e : list.getByTypeAll(type))
-        target.append(e->pins);
 }
 
 void warnSequential(const CellInstance& element)
@@ -89,15 +86,18 @@ void VerilogModelWriter::writePort(FILE* file, const CellPort* port)
 void VerilogModelWriter::writeWires(FILE* file)
 {
     // Every net of an element, a macro or an IO cell that is no port.
-    OrderedNames collected;
-    collectWires(m_api.elements, collected);
-    collectWires(m_api.macros, collected);
-    collectWires(m_api.ioElements, collected);
+    std::vector<std::string_view> collected;
+    std::unordered_set<std::string_view> seen;
+    collected.reserve(2 * (m_api.elements.size() + m_api.ioElements.size()));
+    seen.reserve(collected.capacity());
+    collectWires(m_api.elements, collected, seen);
+    collectWires(m_api.macros, collected, seen);
+    collectWires(m_api.ioElements, collected, seen);
     for (const char* supply : {"VDD", "GND"}) {
-        if (sm_get(m_api.wireTable, supply))
-            collected.add(String(supply));
+        if (sm_get(m_api.wireTable, supply) && seen.insert(supply).second)
+            collected.emplace_back(supply);
     }
-    std::unordered_set<std::string> ports;
+    std::unordered_set<std::string_view> ports;
     for (const CellPort* p = m_api.moduleNodes->head; p; p = p->next) {
         if (p->name)
             ports.insert(p->name);
@@ -111,16 +111,18 @@ void VerilogModelWriter::writeWires(FILE* file)
     {
         std::vector<std::pair<long long, long long>> ranges; // (largest, smallest)
     };
-    std::vector<String> plain;
-    std::vector<String> busOrder;
-    std::map<std::string, Bus> buses;
-    for (const String& name : collected.names()) {
+    std::string text; // the declarations of the plain names, then those of the buses
+    std::vector<std::string_view> busOrder;
+    std::unordered_map<std::string_view, Bus> buses;
+    std::vector<long long> indices;
+    for (const std::string_view name : collected) {
         if (ports.count(name))
             continue;
-        String base;
-        std::vector<long long> indices;
+        std::string_view base;
         if (!splitNetName(name, base, indices)) {
-            plain.push_back(verilogIdentifier(name));
+            text += "\twire ";
+            appendVerilogIdentifier(text, name);
+            text += ";\n";
             continue;
         }
         if (ports.count(base))
@@ -130,7 +132,7 @@ void VerilogModelWriter::writeWires(FILE* file)
             Bus bus;
             for (std::size_t k = 0; k < indices.size() && k < 15; ++k)
                 bus.ranges.emplace_back(indices[k], indices[k]);
-            buses.emplace(base, bus);
+            buses.emplace(base, std::move(bus));
             busOrder.push_back(base);
             continue;
         }
@@ -142,20 +144,29 @@ void VerilogModelWriter::writeWires(FILE* file)
     }
     // A bus used bit by bit is a vector over the indices used; further
     // indices make it an array of such vectors.
-    for (const String& base : busOrder) {
+    auto appendRange = [&](const std::pair<long long, long long>& r) {
+        text += '[';
+        text += std::to_string(r.first);
+        text += ':';
+        text += std::to_string(r.second);
+        text += ']';
+    };
+    for (const std::string_view base : busOrder) {
         const auto& ranges = buses[base].ranges;
-        auto range = [](const std::pair<long long, long long>& r) {
-            return "[" + std::to_string(r.first) + ":" + std::to_string(r.second) + "]";
-        };
-        String text = range(ranges.back()) + " " + verilogIdentifier(base);
-        for (std::size_t k = 0; k + 1 < ranges.size(); ++k)
-            text += (k ? "" : " ") + range(ranges[k]);
-        plain.push_back(text);
+        text += "\twire ";
+        appendRange(ranges.back());
+        text += ' ';
+        appendVerilogIdentifier(text, base);
+        for (std::size_t k = 0; k + 1 < ranges.size(); ++k) {
+            if (!k)
+                text += ' ';
+            appendRange(ranges[k]);
+        }
+        text += ";\n";
     }
-    if (!plain.empty()) {
+    if (!text.empty()) {
         std::fputs("\n\t//WIRES\n", file);
-        for (const String& text : plain)
-            std::fprintf(file, "\twire %s;\n", text.c_str());
+        std::fwrite(text.data(), 1, text.size(), file);
     }
     std::fputs("\n", file);
 }
@@ -274,10 +285,23 @@ CellInstanceList VerilogModelWriter::sourceLibraryElements()
 
 CellInstanceList VerilogModelWriter::generatedLibraryElements()
 {
+    // The parameter blocks of the elements of each type, in list order;
+    // elements without parameters add nothing and stay out.
+    std::unordered_map<std::string_view, std::vector<const VariableList<String>*>> parametersOfType;
+    for (const CellInstance& e : m_api.elements) {
+        if (!e.pins.empty())
+            parametersOfType[e.type].push_back(&e.pins);
+    }
+    auto ofType = [&](const String& type) -> const std::vector<const VariableList<String>*>& {
+        static const std::vector<const VariableList<String>*> none;
+        auto found = parametersOfType.find(type);
+        return found == parametersOfType.end() ? none : found->second;
+    };
     CellInstanceList list;
     auto add = [&](const CellInstance& e) {
         CellInstance copy = e;
-        appendParameters(m_api.elements, e.type, copy.pins);
+        for (const VariableList<String>* pins : ofType(e.type))
+            copy.pins.append(*pins);
         list.push_back(copy);
     };
     for (const CellInstance& e : m_api.elements) {
@@ -294,11 +318,12 @@ CellInstanceList VerilogModelWriter::generatedLibraryElements()
         if (e.components.empty() || list.hasType(e.type))
             continue;
         CellInstance copy = e;
-        appendParameters(m_api.elements, e.type, copy.pins);
+        for (const VariableList<String>* pins : ofType(e.type))
+            copy.pins.append(*pins);
         for (CellInstance& inner : copy.components) {
-            for (CellInstance* same : m_api.elements.getByTypeAll(inner.type)) {
-                inner.pins.append(same->pins);
-                copy.pins.append(same->pins);
+            for (const VariableList<String>* pins : ofType(inner.type)) {
+                inner.pins.append(*pins);
+                copy.pins.append(*pins);
             }
             auto parsed = m_api.parsedPins.find(inner.type);
             if (parsed != m_api.parsedPins.end()) {

@@ -1,7 +1,9 @@
 #include "VerilogText.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 #include "netlist/CellInstance.h"
@@ -24,9 +26,9 @@ bool isSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-bool isKeyword(const std::string& name)
+bool isKeyword(std::string_view name)
 {
-    static const std::unordered_set<std::string> keywords = {
+    static const std::unordered_set<std::string_view> keywords = {
         "always", "and", "assign", "automatic", "begin", "buf", "bufif0", "bufif1", "case", "casex", "casez",
         "cell", "cmos", "config", "deassign", "default", "defparam", "design", "disable", "edge", "else", "end",
         "endcase", "endconfig", "endfunction", "endgenerate", "endmodule", "endprimitive", "endspecify",
@@ -43,7 +45,7 @@ bool isKeyword(const std::string& name)
     return keywords.count(name) != 0;
 }
 
-bool plainIdentifier(const std::string& name)
+bool plainIdentifier(std::string_view name)
 {
     if (name.empty() || !isNameStart(name[0]))
         return false;
@@ -56,7 +58,7 @@ bool plainIdentifier(const std::string& name)
 
 // Reads "[n]" groups (or "<n>") from pos to the end; false when anything
 // else stands there.
-bool readIndices(const std::string& text, std::size_t pos, std::vector<long long>& indices)
+bool readIndices(std::string_view text, std::size_t pos, std::vector<long long>& indices)
 {
     indices.clear();
     while (pos < text.size()) {
@@ -76,7 +78,7 @@ bool readIndices(const std::string& text, std::size_t pos, std::vector<long long
             if (text[k] < '0' || text[k] > '9')
                 return false;
         }
-        indices.push_back(std::strtoll(text.c_str() + pos + 1, nullptr, 10));
+        indices.push_back(std::strtoll(text.data() + pos + 1, nullptr, 10));
         pos = end + 1;
     }
     return !indices.empty();
@@ -110,24 +112,33 @@ String verilogIdentifier(const String& name)
     return "\\" + body + " ";
 }
 
-bool splitNetName(const String& name, String& base, std::vector<long long>& indices)
+bool splitNetName(std::string_view name, std::string_view& base, std::vector<long long>& indices)
 {
     if (name.empty())
         return false;
     std::size_t start;
     if (name[0] == '\\') {
         const std::size_t blank = name.find(' ');
-        if (blank == std::string::npos)
+        if (blank == std::string_view::npos)
             return false;
-        base = name.sub(0, blank);
+        base = name.substr(0, blank);
         start = blank + 1;
     } else {
         start = name.find('[');
-        if (start == std::string::npos || start == 0)
+        if (start == std::string_view::npos || start == 0)
             return false;
-        base = name.sub(0, start);
+        base = name.substr(0, start);
     }
-    return readIndices(name, start, indices) && name.find('<') == std::string::npos;
+    return readIndices(name, start, indices) && name.find('<') == std::string_view::npos;
+}
+
+bool splitNetName(const String& name, String& base, std::vector<long long>& indices)
+{
+    std::string_view view;
+    if (!splitNetName(std::string_view(name), view, indices))
+        return false;
+    base = String(std::string(view));
+    return true;
 }
 
 String verilogNet(const String& name)
@@ -139,12 +150,64 @@ String verilogNet(const String& name)
     return verilogIdentifier(name);
 }
 
-void appendVerilogIdentifier(std::string& out, const std::string& name)
+namespace {
+
+// verilogIdentifier of the first `size` characters of name, appended.
+void appendIdentifier(std::string& out, const char* name, std::size_t size)
 {
-    if (plainIdentifier(name))
-        out += name;
-    else
-        out += verilogIdentifier(String(name));
+    const std::string_view text(name, size);
+    if (plainIdentifier(text)) {
+        out += text;
+        return;
+    }
+    std::size_t begin = !text.empty() && text[0] == '\\' ? 1 : 0;
+    std::size_t end = text.size();
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
+    out += '\\';
+    if (end == begin)
+        out += '_';
+    for (std::size_t i = begin; i < end; ++i)
+        out += isSpace(text[i]) ? '_' : text[i];
+    out += ' ';
+}
+
+// The "[n]" groups from pos to the end of name, as readIndices takes them:
+// their count, or 0 when anything else stands there. Each group's digits
+// are stored in groups (begin, end), without sign.
+std::size_t bracketGroups(const char* name, std::size_t pos, std::size_t size,
+                          std::vector<std::pair<std::size_t, std::size_t>>& groups)
+{
+    groups.clear();
+    while (pos < size) {
+        if (name[pos] != '[')
+            return 0;
+        const char* close = static_cast<const char*>(std::memchr(name + pos + 1, ']', size - pos - 1));
+        if (!close)
+            return 0;
+        const std::size_t end = static_cast<std::size_t>(close - name);
+        if (end == pos + 1 || end - pos > 19)
+            return 0;
+        std::size_t i = pos + 1;
+        if (name[i] == '-')
+            ++i;
+        if (i == end)
+            return 0;
+        for (std::size_t k = i; k < end; ++k) {
+            if (name[k] < '0' || name[k] > '9')
+                return 0;
+        }
+        groups.emplace_back(pos + 1, end);
+        pos = end + 1;
+    }
+    return groups.size();
+}
+
+} // namespace
+
+void appendVerilogIdentifier(std::string& out, std::string_view name)
+{
+    appendIdentifier(out, name.data(), name.size());
 }
 
 namespace {
@@ -158,7 +221,7 @@ bool writtenAsItStands(const char* name)
         return false; // the caller checks the plain identifier
     if (open == name || std::strchr(open, '<'))
         return false;
-    if (!plainIdentifier(std::string(name, open)))
+    if (!plainIdentifier(std::string_view(name, static_cast<std::size_t>(open - name))))
         return false;
     for (const char* c = open; *c;) {
         if (*c != '[')
@@ -178,14 +241,37 @@ bool writtenAsItStands(const char* name)
 
 void appendVerilogNet(std::string& out, const char* name)
 {
-    if (name[0] != '\\' && !std::strchr(name, '[')) {
-        appendVerilogIdentifier(out, std::string(name));
+    const std::size_t size = std::strlen(name);
+    if (name[0] != '\\' && !std::memchr(name, '[', size)) {
+        appendIdentifier(out, name, size);
         return;
     }
-    if (writtenAsItStands(name))
-        out += name;
-    else
-        out += verilogNet(String(name));
+    if (writtenAsItStands(name)) {
+        out.append(name, size);
+        return;
+    }
+    // verilogNet: the base and its indices, else the whole name.
+    std::size_t start = std::string::npos;
+    if (name[0] == '\\') {
+        if (const void* blank = std::memchr(name, ' ', size))
+            start = static_cast<std::size_t>(static_cast<const char*>(blank) - name) + 1;
+    } else {
+        const std::size_t open = static_cast<std::size_t>(static_cast<const char*>(std::memchr(name, '[', size)) - name);
+        if (open != 0)
+            start = open;
+    }
+    static thread_local std::vector<std::pair<std::size_t, std::size_t>> groups;
+    if (start == std::string::npos || std::memchr(name, '<', size) || !bracketGroups(name, start, size, groups)) {
+        appendIdentifier(out, name, size);
+        return;
+    }
+    appendIdentifier(out, name, name[0] == '\\' ? start - 1 : start);
+    for (const auto& g : groups) {
+        char digits[24];
+        const long long index = std::strtoll(name + g.first, nullptr, 10);
+        const int n = std::snprintf(digits, sizeof digits, "[%lld]", index);
+        out.append(digits, static_cast<std::size_t>(n));
+    }
 }
 
 void appendConnections(std::string& out, const CellInstance& element)
@@ -200,7 +286,7 @@ void appendConnections(std::string& out, const CellInstance& element)
             const bool busBit = p->isBusBit && p->busName && *p->busName;
             out += '.';
             if (!busBit) {
-                appendVerilogIdentifier(out, std::string(p->name ? p->name : ""));
+                appendVerilogIdentifier(out, p->name ? p->name : "");
                 out += '(';
                 if (p->wireName)
                     appendVerilogNet(out, p->wireName);
@@ -210,7 +296,7 @@ void appendConnections(std::string& out, const CellInstance& element)
             }
             // A run of consecutive bits of one bus pin.
             const char* bus = p->busName;
-            appendVerilogIdentifier(out, std::string(bus));
+            appendVerilogIdentifier(out, bus);
             out += "( { ";
             bool firstBit = true;
             do {

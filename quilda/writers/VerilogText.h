@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -26,14 +27,15 @@ String verilogIdentifier(const String& name);
 // indices behind its identifier, any other name is one identifier.
 String verilogNet(const String& name);
 
-// The same texts, appended to `out`; plain names are copied without a
-// temporary.
-void appendVerilogIdentifier(std::string& out, const std::string& name);
+// The same texts, appended to `out` without temporaries.
+void appendVerilogIdentifier(std::string& out, std::string_view name);
 void appendVerilogNet(std::string& out, const char* name);
 
 // The base and the decimal indices of a one-bit net name; false for a name
 // without indices.
 bool splitNetName(const String& name, String& base, std::vector<long long>& indices);
+// The same over a view; base views into name.
+bool splitNetName(std::string_view name, std::string_view& base, std::vector<long long>& indices);
 
 // Whether a function text holds an edge mark ("/" or a backslash before a
 // name): a next-state function, which no continuous assignment can model.

@@ -1,11 +1,16 @@
 // Varlo's chip files: the index, place and ext-map files of a chip (parts
 // separated by lines "----") evaluated with Varlo's chip commands into a
-// chip model, as opening a chip does; then the cell index and geometry are
-// built, the external names applied and the cells looked up.
+// chip model, as opening a chip does (index and place files through the
+// chip file runner, which calls the cell commands on their words); then
+// the cell index and geometry are built, the external names applied and
+// the cells looked up.
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "commands/ChipCommandHost.h"
+#include "commands/TclFileRunner.h"
 #include "commands/VarloCommands.h"
 #include "CoreFuzzSupport.h"
 #include "foundation/Rect.h"
@@ -32,6 +37,23 @@ bool evaluate(Tcl_Interp* interp, const std::string& script)
     fuzz::renewCommandLimit(interp);
     const bool ok = Tcl_EvalEx(interp, script.c_str(), int(script.size()), TCL_EVAL_GLOBAL) == TCL_OK;
     Tcl_ResetResult(interp);
+    return ok;
+}
+
+// A chip file written out and run as the main window runs it.
+bool runFile(Tcl_Interp* interp, const std::string& script)
+{
+    static const QString path = QStringLiteral("/tmp/fuzz-varlo-chip-%1.tcl").arg(getpid());
+    std::FILE* file = std::fopen(path.toUtf8().constData(), "wb");
+    if (!file)
+        return evaluate(interp, script);
+    const bool written = std::fwrite(script.data(), 1, script.size(), file) == script.size();
+    if (std::fclose(file) != 0 || !written)
+        return evaluate(interp, script);
+    fuzz::renewCommandLimit(interp);
+    const bool ok = runTclFile(interp, path, varloDirectCommands(host)) == TCL_OK;
+    Tcl_ResetResult(interp);
+    std::remove(path.toUtf8().constData());
     return ok;
 }
 
@@ -71,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<std::string> parts = fuzz::splitParts(input, "----");
     // The index file, then (when it loaded) the place file; the ext map
     // also after a failed place file.
-    if (!evaluate(interp, parts[0]))
+    if (!runFile(interp, parts[0]))
         return 0;
-    if (parts.size() > 1 && evaluate(interp, parts[1]))
+    if (parts.size() > 1 && runFile(interp, parts[1]))
         model.prepareGeometry();
     if (parts.size() > 2) {
         evaluate(interp, parts[2]);

@@ -79,9 +79,12 @@ void MovieWidget::slotClose()
 void MovieWidget::slotSetTitleText(TclFileType kind, unsigned int count, QString text)
 {
     titleLabel->setText(titleText(kind, count, text));
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, width(), height()), 5, 5, Qt::AbsoluteSize);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    if (size() != maskedSize) {
+        maskedSize = size();
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0, 0, width(), height()), 5, 5, Qt::AbsoluteSize);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
     centerOnScreen();
     // Progress of a long load is shown at most every 40 ms: each showing
     // runs the event loop.

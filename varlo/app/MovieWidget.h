@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QSize>
 
 class QLabel;
 class QMovie;
@@ -33,6 +34,8 @@ private:
     QMovie* animation = nullptr;
     // Since the last progress text was shown.
     QElapsedTimer sinceShown;
+    // The size the rounded mask was made for.
+    QSize maskedSize;
     QLabel* animationLabel = nullptr;
     QLabel* titleLabel = nullptr;
 };

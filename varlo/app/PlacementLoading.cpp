@@ -15,6 +15,7 @@
 #include "model/PinPortInfo.h"
 #include "commands/TclFileRunner.h"
 #include "commands/TclLocation.h"
+#include "commands/VarloCommands.h"
 
 #include "config/KelProjectData.h"
 #include "console/qtclconsole.h"
@@ -91,7 +92,13 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
     int code = TCL_OK;
     if (type == TCL_FILE_CHIP_INDEX || type == TCL_FILE_CHIP_PLACE) {
         // A chip file is many plain commands: run without compiling it.
-        code = runTclFile(interp, path);
+        // The place file's lines size the model's tables.
+        const bool place = type == TCL_FILE_CHIP_PLACE;
+        code = runTclFile(interp, path, varloDirectCommands(this), [this, place](int lines) {
+            if (place)
+                chipCells.reserveCells(lines);
+        });
+        chipCells.reserveCells(0);
     } else {
         const QByteArray native = path.toUtf8();
         Tcl_Obj* words[2] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj(native.constData(), native.size())};

@@ -1,5 +1,11 @@
 #include "TclFileRunner.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,19 +79,202 @@ struct FileText {
     const char* script;
     const char* end;
     const QByteArray* path;
+    const std::vector<TclDirectCommand>* direct;
 };
+
+// Bytes that may stand in a word needing no substitution: not `$[]{}"\;`,
+// no control character (a blank or newline ends the word).
+struct PlainBytes {
+    bool plain[256];
+    PlainBytes()
+    {
+        for (int c = 0; c < 256; ++c)
+            plain[c] = c > 0x20;
+        for (unsigned char c : {'$', '[', ']', '{', '}', '"', '\\', ';'})
+            plain[c] = false;
+    }
+};
+
+// The words of the command at `at` (past any blank) when they are plain
+// words on one line, up to its newline or the end (`next`).
+bool scanPlainCommand(const char* at, const char* end, std::vector<TclWord>& words, const char*& next)
+{
+    static const PlainBytes bytes;
+    words.clear();
+    if (*at == '#')
+        return false;
+    const char* c = at;
+    while (c < end && *c != '\n') {
+        const char* word = c;
+        while (c < end && bytes.plain[static_cast<unsigned char>(*c)])
+            ++c;
+        if (c == word)
+            return false;
+        words.push_back({word, int(c - word)});
+        while (c < end && (*c == ' ' || *c == '\t'))
+            ++c;
+        if (c < end && *c != '\n' && !bytes.plain[static_cast<unsigned char>(*c)])
+            return false;
+    }
+    next = c;
+    return true;
+}
+
+// Finds the word procedure for the command a line names, while that
+// command is still the registered object command without execution traces.
+// Trace checks are kept until a command goes through Tcl. They ask Tcl's
+// `trace` as it is when the run starts; when that is no longer Tcl's own
+// (a procedure or alias has client data), nothing is called directly.
+class DirectCommands
+{
+public:
+    DirectCommands(Tcl_Interp* interp, const std::vector<TclDirectCommand>& table) : interp(interp), table(table)
+    {
+        if (!Tcl_GetCommandInfo(interp, "::trace", &trace) || !trace.isNativeObjectProc || trace.objClientData)
+            trace.objProc = nullptr;
+    }
+
+    ~DirectCommands()
+    {
+        for (Name& known : names)
+            Tcl_DecrRefCount(known.object);
+    }
+
+    const TclDirectCommand* find(const TclWord& word)
+    {
+        if (table.empty() || !trace.objProc)
+            return nullptr;
+        Name& name = nameOf(word);
+        // The name's object keeps Tcl's resolution while no command changes.
+        const Tcl_Command token = Tcl_GetCommandFromObj(interp, name.object);
+        Tcl_CmdInfo info;
+        if (!token || !Tcl_GetCommandInfoFromToken(token, &info) || !info.isNativeObjectProc)
+            return nullptr;
+        const TclDirectCommand* found = nullptr;
+        for (const TclDirectCommand& entry : table)
+            if (entry.objProc == info.objProc && entry.clientData == info.objClientData)
+                found = &entry;
+        if (!found)
+            return nullptr;
+        if (name.traced == Unknown)
+            name.traced = hasExecutionTraces(name.object) ? Yes : No;
+        return name.traced == No ? found : nullptr;
+    }
+
+    // A command run by Tcl may have changed commands or traces.
+    void forget()
+    {
+        for (Name& known : names)
+            known.traced = Unknown;
+    }
+
+private:
+    enum Traced { Unknown, Yes, No };
+    struct Name {
+        Tcl_Obj* object;
+        Traced traced;
+    };
+
+    Name& nameOf(const TclWord& word)
+    {
+        for (Name& known : names) {
+            int length = 0;
+            const char* text = Tcl_GetStringFromObj(known.object, &length);
+            if (length == word.length && std::memcmp(text, word.text, size_t(length)) == 0)
+                return known;
+        }
+        if (names.size() == 8) {
+            Tcl_DecrRefCount(names.back().object);
+            names.pop_back();
+        }
+        Tcl_Obj* object = Tcl_NewStringObj(word.text, word.length);
+        Tcl_IncrRefCount(object);
+        names.push_back({object, Unknown});
+        return names.back();
+    }
+
+    bool hasExecutionTraces(Tcl_Obj* name) const
+    {
+        Tcl_Obj* words[4] = {Tcl_NewStringObj("trace", -1), Tcl_NewStringObj("info", -1),
+                             Tcl_NewStringObj("execution", -1), name};
+        for (int i = 0; i < 3; ++i)
+            Tcl_IncrRefCount(words[i]);
+        const int code = trace.objProc(trace.objClientData, interp, 4, words);
+        for (int i = 0; i < 3; ++i)
+            Tcl_DecrRefCount(words[i]);
+        int length = 0;
+        Tcl_GetStringFromObj(Tcl_GetObjResult(interp), &length);
+        Tcl_ResetResult(interp);
+        return code != TCL_OK || length > 0;
+    }
+
+    Tcl_Interp* interp;
+    const std::vector<TclDirectCommand>& table;
+    Tcl_CmdInfo trace;
+    std::vector<Name> names;
+};
+
+// A failing direct call's trace, as Tcl logs a command it invoked: its
+// words as a list.
+void logCommand(Tcl_Interp* interp, const std::vector<TclWord>& words)
+{
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    Tcl_IncrRefCount(list);
+    for (const TclWord& word : words)
+        Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(word.text, word.length));
+    int length = 0;
+    const char* text = Tcl_GetStringFromObj(list, &length);
+    Tcl_LogCommandInfo(interp, text, text, length);
+    Tcl_DecrRefCount(list);
+}
 
 // The file's commands, run as the body of a command so that their codes
 // reach the caller as those of `source` do.
 int runCommands(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*)
 {
     const FileText& file = *static_cast<const FileText*>(data);
+    DirectCommands direct(interp, *file.direct);
     int code = TCL_OK;
+    // The line at `counted`.
     int line = 1;
     const char* counted = file.script;
-    std::vector<Tcl_Obj*> words;
+    std::vector<Tcl_Obj*> objects;
+    std::vector<TclWord> words;
+    words.reserve(16);
     Tcl_Parse parse;
     for (const char* at = file.script; at < file.end && code == TCL_OK;) {
+        while (at < file.end && (*at == ' ' || *at == '\t' || *at == '\n')) {
+            if (*at == '\n') {
+                ++line;
+                counted = at + 1;
+            }
+            ++at;
+        }
+        if (at == file.end)
+            break;
+        const char* next = nullptr;
+        if (scanPlainCommand(at, file.end, words, next)) {
+            if (const TclDirectCommand* command = direct.find(words[0])) {
+                Tcl_ResetResult(interp);
+                code = command->wordProc(command->clientData, interp, int(words.size()), words.data());
+                if (code == TCL_ERROR) {
+                    logCommand(interp, words);
+                    Tcl_SetErrorLine(interp, line);
+                }
+            } else {
+                for (const TclWord& word : words) {
+                    Tcl_Obj* object = Tcl_NewStringObj(word.text, word.length);
+                    Tcl_IncrRefCount(object);
+                    objects.push_back(object);
+                }
+                code = invoke(interp, objects);
+                direct.forget();
+                if (code == TCL_ERROR)
+                    Tcl_SetErrorLine(interp, line);
+            }
+            at = next;
+            continue;
+        }
         if (Tcl_ParseCommand(interp, at, int(file.end - at), 0, &parse) != TCL_OK) {
             const char* start = parse.commandStart >= at && parse.commandStart < file.end ? parse.commandStart : at;
             line += linesIn(counted, start);
@@ -93,12 +282,13 @@ int runCommands(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*)
             Tcl_SetErrorLine(interp, line);
             break;
         }
-        const char* next = parse.commandStart + parse.commandSize;
+        next = parse.commandStart + parse.commandSize;
         if (parse.numWords > 0) {
             line += linesIn(counted, parse.commandStart);
             counted = parse.commandStart;
-            if (plainWords(parse, words)) {
-                code = invoke(interp, words);
+            direct.forget();
+            if (plainWords(parse, objects)) {
+                code = invoke(interp, objects);
                 if (code == TCL_ERROR)
                     Tcl_SetErrorLine(interp, line);
             } else {
@@ -113,6 +303,9 @@ int runCommands(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*)
             }
         }
         Tcl_FreeParse(&parse);
+        // Newlines inside the command (continued lines, bodies).
+        line += linesIn(counted, next);
+        counted = next;
         at = next;
     }
     if (code == TCL_ERROR)
@@ -121,9 +314,77 @@ int runCommands(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*)
     return code;
 }
 
+// The file's text as `source` reads it (system encoding, end-of-line
+// translation "auto", ^Z as the end), from its bytes: plain ASCII under an
+// ASCII-compatible system encoding needs no decoding.
+bool readText(Tcl_Channel channel, Tcl_Obj* path, std::string& text)
+{
+    Tcl_SetChannelOption(nullptr, channel, "-translation", "binary");
+    // Read into a buffer of the file's size (grown when it was no file).
+    Tcl_StatBuf* stat = Tcl_AllocStatBuf();
+    size_t capacity = Tcl_FSStat(path, stat) == 0 ? size_t(Tcl_GetSizeFromStat(stat)) + 1 : 0;
+    Tcl_Free(reinterpret_cast<char*>(stat));
+    capacity = std::max<size_t>(capacity, 1 << 16);
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            std::unique_ptr<char[]> larger(new char[2 * capacity]);
+            std::memcpy(larger.get(), buffer.get(), size);
+            buffer.swap(larger);
+            capacity *= 2;
+        }
+        const int n = Tcl_Read(channel, buffer.get() + size, int(std::min<size_t>(capacity - size, 1 << 30)));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        size += size_t(n);
+        // Offsets into the text are ints.
+        if (size > size_t(1) << 30) {
+            Tcl_SetErrno(EFBIG);
+            return false;
+        }
+    }
+    const char* bytes = buffer.get();
+
+    bool ascii = true;
+    for (size_t i = 0; i < size && ascii; ++i)
+        ascii = static_cast<signed char>(bytes[i]) > 0;
+    const char* encoding = Tcl_GetEncodingName(nullptr);
+    const bool asciiCompatible = std::strcmp(encoding, "utf-8") == 0 || std::strcmp(encoding, "ascii") == 0
+                              || std::strncmp(encoding, "iso8859-", 8) == 0 || std::strncmp(encoding, "cp125", 5) == 0;
+    if (ascii && asciiCompatible) {
+        text.assign(bytes, size);
+    } else {
+        Tcl_DString decoded;
+        Tcl_ExternalToUtfDString(nullptr, bytes, int(size), &decoded);
+        text.assign(Tcl_DStringValue(&decoded), size_t(Tcl_DStringLength(&decoded)));
+        Tcl_DStringFree(&decoded);
+    }
+    const size_t end = text.find('\32');
+    if (end != std::string::npos)
+        text.resize(end);
+    if (text.find('\r') != std::string::npos) {
+        size_t to = 0;
+        for (size_t from = 0; from < text.size(); ++from) {
+            if (text[from] == '\r') {
+                text[to++] = '\n';
+                if (from + 1 < text.size() && text[from + 1] == '\n')
+                    ++from;
+            } else {
+                text[to++] = text[from];
+            }
+        }
+        text.resize(to);
+    }
+    return true;
+}
+
 } // namespace
 
-int runTclFile(Tcl_Interp* interp, const QString& path)
+int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDirectCommand>& direct,
+               const std::function<void(int lines)>& linesRead)
 {
     const QByteArray native = path.toUtf8();
     ObjRef pathObj(Tcl_NewStringObj(native.constData(), native.size()));
@@ -133,9 +394,8 @@ int runTclFile(Tcl_Interp* interp, const QString& path)
                                                Tcl_PosixError(interp)));
         return TCL_ERROR;
     }
-    Tcl_SetChannelOption(interp, channel, "-eofchar", "\32 {}");
-    ObjRef text(Tcl_NewObj());
-    if (Tcl_ReadChars(channel, text.obj, -1, 0) < 0) {
+    std::string text;
+    if (!readText(channel, pathObj.obj, text)) {
         Tcl_Close(interp, channel);
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", native.constData(),
                                                Tcl_PosixError(interp)));
@@ -144,9 +404,11 @@ int runTclFile(Tcl_Interp* interp, const QString& path)
     if (Tcl_Close(interp, channel) != TCL_OK)
         return TCL_ERROR;
 
-    int length = 0;
-    const char* script = Tcl_GetStringFromObj(text.obj, &length);
-    FileText file {script, script + length, &native};
+    const int length = int(text.size());
+    const char* script = text.data();
+    if (linesRead)
+        linesRead(int(std::count(text.begin(), text.end(), '\n')) + 1);
+    FileText file {script, script + length, &native, &direct};
     // A byte-order mark (U+FEFF, three bytes in Tcl's UTF-8) is no text.
     if (length >= 3 && static_cast<unsigned char>(script[0]) == 0xEF
         && static_cast<unsigned char>(script[1]) == 0xBB && static_cast<unsigned char>(script[2]) == 0xBF)

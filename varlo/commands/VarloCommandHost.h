@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <cstring>
 
 // What Varlo's Tcl commands call: the main window, or a test's stand-in.
 // The chip operations return 0 on success, else the code the command
@@ -34,4 +37,20 @@ public:
     {
         Q_UNUSED(instance) Q_UNUSED(cell)
     }
+
+    // A cell command's type word, decoded from UTF-8: the previous type's
+    // text is shared while the bytes repeat (a chip file's cells come in
+    // runs of one type).
+    QString cellType(const char* bytes, int length)
+    {
+        if (length != lastTypeBytes.size() || std::memcmp(bytes, lastTypeBytes.constData(), size_t(length)) != 0) {
+            lastTypeBytes = QByteArray(bytes, length);
+            lastType = QString::fromUtf8(bytes, length);
+        }
+        return lastType;
+    }
+
+private:
+    QByteArray lastTypeBytes;
+    QString lastType;
 };

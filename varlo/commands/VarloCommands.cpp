@@ -24,6 +24,14 @@ QString commandLine(int argc, const char** argv)
     return line;
 }
 
+QString commandLine(int count, const TclWord* words)
+{
+    QString line;
+    for (int i = 0; i < count; ++i)
+        line += QString::fromUtf8(words[i].text, words[i].length) + QLatin1Char(' ');
+    return line;
+}
+
 // A failing command's message is its Tcl result: the console shows it under
 // the command, a file load with the file's line.
 int fail(Tcl_Interp* interp, const QString& message)
@@ -33,20 +41,29 @@ int fail(Tcl_Interp* interp, const QString& message)
 }
 
 // A wrong word count; `counts` is the text after "Should be ".
-int wrongArity(Tcl_Interp* interp, int argc, const char** argv, const char* name, const char* counts)
+int wrongArity(Tcl_Interp* interp, const QString& line, const char* name, const char* counts)
 {
     return fail(interp, QStringLiteral("Error: %1 - wrong command arguments number. Should be %2.\n%3")
-                            .arg(QLatin1String(name), QLatin1String(counts), commandLine(argc, argv)));
+                            .arg(QLatin1String(name), QLatin1String(counts), line));
+}
+
+int wrongArity(Tcl_Interp* interp, int argc, const char** argv, const char* name, const char* counts)
+{
+    return wrongArity(interp, commandLine(argc, argv), name, counts);
+}
+
+int executionResult(Tcl_Interp* interp, int code, const QString& name, const QString& line)
+{
+    if (code == 0)
+        return TCL_OK;
+    return fail(interp, QStringLiteral("Error: %1 - execution code: %2\n%3").arg(name).arg(code).arg(line));
 }
 
 int executionResult(Tcl_Interp* interp, int code, int argc, const char** argv)
 {
     if (code == 0)
         return TCL_OK;
-    return fail(interp, QStringLiteral("Error: %1 - execution code: %2\n%3")
-                            .arg(QString::fromUtf8(argv[0]))
-                            .arg(code)
-                            .arg(commandLine(argc, argv)));
+    return executionResult(interp, code, QString::fromUtf8(argv[0]), commandLine(argc, argv));
 }
 
 QString text(const char* word)
@@ -77,29 +94,15 @@ int number(const char* word)
     return number(word, int(std::strlen(word)));
 }
 
-int number(Tcl_Obj* word)
+int number(const TclWord& word)
 {
-    int length = 0;
-    const char* bytes = Tcl_GetStringFromObj(word, &length);
-    return number(bytes, length);
+    return number(word.text, word.length);
 }
 
-QString text(Tcl_Obj* word)
+QString text(const TclWord& word)
 {
-    int length = 0;
-    const char* bytes = Tcl_GetStringFromObj(word, &length);
-    return QString::fromUtf8(bytes, length);
+    return QString::fromUtf8(word.text, word.length);
 }
-
-// The words of an object command as strings, for its messages.
-struct Words {
-    Words(int objc, Tcl_Obj* const objv[])
-    {
-        for (int i = 0; i < objc; ++i)
-            argv.push_back(Tcl_GetString(objv[i]));
-    }
-    std::vector<const char*> argv;
-};
 
 QStringList wordsAfterName(int argc, const char** argv)
 {
@@ -111,35 +114,57 @@ QStringList wordsAfterName(int argc, const char** argv)
 
 enum PlaceKind { Logic, Io, Macro, InternalMacro };
 
-int place(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], PlaceKind kind)
+int place(ClientData data, Tcl_Interp* interp, int count, const TclWord* words, PlaceKind kind, const char* name,
+          int expected, const char* counts)
 {
+    if (count != expected)
+        return wrongArity(interp, commandLine(count, words), name, counts);
     VarloCommandHost* host = hostOf(data);
-    const QString name = text(objv[1]);
-    const int x = number(objv[2]), y = number(objv[3]), orientation = number(objv[4]);
-    const int column = number(objv[5]), row = number(objv[6]);
+    const QString cell = text(words[1]);
+    const int x = number(words[2]), y = number(words[3]), orientation = number(words[4]);
+    const int column = number(words[5]), row = number(words[6]);
+    const TclWord& typeWord = words[kind == InternalMacro ? 9 : 7];
+    const QString type = host->cellType(typeWord.text, typeWord.length);
     int code = 0;
     switch (kind) {
-    case Logic: code = host->placeLogicCell(name, x, y, orientation, column, row, text(objv[7])); break;
-    case Io: code = host->placeIoCell(name, x, y, orientation, column, row, text(objv[7])); break;
-    case Macro: code = host->placeMacroCell(name, x, y, orientation, column, row, text(objv[7]), false); break;
-    case InternalMacro:
-        code = host->placeMacroCell(name, x, y, orientation, column, row, text(objv[9]), true);
-        break;
+    case Logic: code = host->placeLogicCell(cell, x, y, orientation, column, row, type); break;
+    case Io: code = host->placeIoCell(cell, x, y, orientation, column, row, type); break;
+    case Macro: code = host->placeMacroCell(cell, x, y, orientation, column, row, type, false); break;
+    case InternalMacro: code = host->placeMacroCell(cell, x, y, orientation, column, row, type, true); break;
     }
     if (code == 0)
         return TCL_OK;
-    Words words(objc, objv);
-    return executionResult(interp, code, objc, words.argv.data());
+    return executionResult(interp, code, text(words[0]), commandLine(count, words));
 }
 
-int placeCommand(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], PlaceKind kind,
-                 const char* name, int count, const char* counts)
+// The words of an object command as they stand.
+int placeObjects(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], PlaceKind kind,
+                 const char* name, int expected, const char* counts)
 {
-    if (objc != count) {
-        Words words(objc, objv);
-        return wrongArity(interp, objc, words.argv.data(), name, counts);
-    }
-    return place(data, interp, objc, objv, kind);
+    std::vector<TclWord> words(size_t(objc > 0 ? objc : 0));
+    for (int i = 0; i < objc; ++i)
+        words[size_t(i)].text = Tcl_GetStringFromObj(objv[i], &words[size_t(i)].length);
+    return place(data, interp, objc, words.data(), kind, name, expected, counts);
+}
+
+int words_zk_place(ClientData data, Tcl_Interp* interp, int count, const TclWord* words)
+{
+    return place(data, interp, count, words, Logic, "zk_place", 8, "8");
+}
+
+int words_zk_place_io(ClientData data, Tcl_Interp* interp, int count, const TclWord* words)
+{
+    return place(data, interp, count, words, Io, "zk_place_io", 8, "8");
+}
+
+int words_zk_place_macro(ClientData data, Tcl_Interp* interp, int count, const TclWord* words)
+{
+    return place(data, interp, count, words, Macro, "zk_place_macro", 8, "8");
+}
+
+int words_zk_place_internal_macro(ClientData data, Tcl_Interp* interp, int count, const TclWord* words)
+{
+    return place(data, interp, count, words, InternalMacro, "zk_place_internal_macro", 10, "10");
 }
 
 } // namespace
@@ -164,22 +189,22 @@ int cmd_zk_box(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
 
 int cmd_zk_place(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    return placeCommand(data, interp, objc, objv, Logic, "zk_place", 8, "8");
+    return placeObjects(data, interp, objc, objv, Logic, "zk_place", 8, "8");
 }
 
 int cmd_zk_place_io(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    return placeCommand(data, interp, objc, objv, Io, "zk_place_io", 8, "8");
+    return placeObjects(data, interp, objc, objv, Io, "zk_place_io", 8, "8");
 }
 
 int cmd_zk_place_macro(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    return placeCommand(data, interp, objc, objv, Macro, "zk_place_macro", 8, "8");
+    return placeObjects(data, interp, objc, objv, Macro, "zk_place_macro", 8, "8");
 }
 
 int cmd_zk_place_internal_macro(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    return placeCommand(data, interp, objc, objv, InternalMacro, "zk_place_internal_macro", 10, "10");
+    return placeObjects(data, interp, objc, objv, InternalMacro, "zk_place_internal_macro", 10, "10");
 }
 
 int cmd_zk_inst(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
@@ -267,4 +292,15 @@ void registerVarloCommands(VarloCommandHost* host)
         registry->regFunc(e.name, e.proc, e.help, host);
     for (const ObjEntry& e : objTable)
         registry->regObjFunc(e.name, e.proc, e.help, host);
+}
+
+std::vector<TclDirectCommand> varloDirectCommands(VarloCommandHost* host)
+{
+    using namespace varlo;
+    return {
+        {cmd_zk_place, host, words_zk_place},
+        {cmd_zk_place_io, host, words_zk_place_io},
+        {cmd_zk_place_macro, host, words_zk_place_macro},
+        {cmd_zk_place_internal_macro, host, words_zk_place_internal_macro},
+    };
 }

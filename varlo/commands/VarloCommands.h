@@ -1,12 +1,20 @@
 #pragma once
 
+#include "TclFileRunner.h"
+
 #include <tcl.h>
+
+#include <vector>
 
 class VarloCommandHost;
 
 // Registers Varlo's twelve Tcl commands, with their help texts, in the
 // command registry's interpreter; each reaches `host` through its client data.
 void registerVarloCommands(VarloCommandHost* host);
+
+// The cell commands registered for `host`, for the chip file runner to call
+// on a line's words.
+std::vector<TclDirectCommand> varloDirectCommands(VarloCommandHost* host);
 
 namespace varlo {
 

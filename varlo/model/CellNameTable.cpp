@@ -44,9 +44,7 @@ CellObject* CellNameTable::value(const QString& name) const
 
 void CellNameTable::insert(const QString& name, CellObject* cell)
 {
-    // Kept at most four fifths full, so every probe ends at an empty slot.
-    if (std::size_t(count + 1) * 5 > cells.size() * 4)
-        grow();
+    makeRoom();
     const std::uint32_t hash = hashOf(name);
     const std::size_t i = slotOf(name, hash);
     if (!cells[i])
@@ -55,9 +53,57 @@ void CellNameTable::insert(const QString& name, CellObject* cell)
     hashes[i] = hash;
 }
 
-void CellNameTable::grow()
+bool CellNameTable::insertNew(const QString& name, CellObject* cell)
 {
-    std::vector<CellObject*> oldCells(std::max<std::size_t>(16, cells.size() * 2), nullptr);
+    makeRoom();
+    const std::uint32_t hash = hashOf(name);
+    const std::size_t i = slotOf(name, hash);
+    if (cells[i])
+        return false;
+    ++count;
+    cells[i] = cell;
+    hashes[i] = hash;
+    return true;
+}
+
+namespace {
+
+// The fewest slotCount (a power of two, at least 16) that hold `n` cells at
+// most four fifths full.
+std::size_t slotsFor(std::size_t n)
+{
+    std::size_t slotCount = 16;
+    while (slotCount * 4 < (n + 1) * 5)
+        slotCount *= 2;
+    return slotCount;
+}
+
+} // namespace
+
+void CellNameTable::makeRoom()
+{
+    // Kept at most four fifths full, so every probe ends at an empty slot.
+    if (std::size_t(count + 1) * 5 > cells.size() * 4)
+        rehash(std::max<std::size_t>(16, cells.size() * 2));
+}
+
+void CellNameTable::reserve(int n)
+{
+    const std::size_t slotCount = slotsFor(std::size_t(std::max(n, count)));
+    if (slotCount > cells.size())
+        rehash(slotCount);
+}
+
+void CellNameTable::squeeze()
+{
+    const std::size_t slotCount = slotsFor(std::size_t(count));
+    if (slotCount < cells.size())
+        rehash(slotCount);
+}
+
+void CellNameTable::rehash(std::size_t slotCount)
+{
+    std::vector<CellObject*> oldCells(slotCount, nullptr);
     std::vector<std::uint32_t> oldHashes(oldCells.size(), 0);
     oldCells.swap(cells);
     oldHashes.swap(hashes);

@@ -20,13 +20,23 @@ public:
     bool contains(const QString& name) const { return value(name) != nullptr; }
     // `name` must be the cell's own name.
     void insert(const QString& name, CellObject* cell);
+    // Inserts unless the name is there already (false): one probe.
+    bool insertNew(const QString& name, CellObject* cell);
     void clear();
     int size() const { return count; }
     bool isEmpty() const { return count == 0; }
+    // Cells the table holds before it grows.
+    int capacity() const { return int(cells.size() * 4 / 5); }
+    // Room for `n` cells at once; squeeze leaves the least room for those in.
+    void reserve(int n);
+    void squeeze();
 
 private:
     std::size_t slotOf(const QString& name, std::uint32_t hash) const;
-    void grow();
+    // Room for one more cell.
+    void makeRoom();
+    // The cells again over `slotCount` (a power of two) slots.
+    void rehash(std::size_t slotCount);
 
     std::vector<CellObject*> cells;
     std::vector<std::uint32_t> hashes;

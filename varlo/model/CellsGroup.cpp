@@ -40,9 +40,22 @@ CellsGroup::~CellsGroup()
 
 void CellsGroup::addCell(CellObject* cell)
 {
+    byName.insert(cell->data->name, cell);
+    admit(cell);
+}
+
+bool CellsGroup::addNewCell(CellObject* cell)
+{
+    if (!byName.insertNew(cell->data->name, cell))
+        return false;
+    admit(cell);
+    return true;
+}
+
+void CellsGroup::admit(CellObject* cell)
+{
     cells.append(cell);
     const CellData* d = cell->data;
-    byName.insert(d->name, cell);
     if (d->displayText != d->name || byText.contains(d->displayText))
         byText.insert(d->displayText, cell);
     for (const QString& alias : d->aliases)

@@ -35,6 +35,9 @@ public:
     // added after the buffers were built marks them stale: the next rebuild
     // gives it its slices.
     void addCell(CellObject* cell);
+    // Takes ownership of `cell` unless the group holds its name already
+    // (false, `cell` untouched): one look-up of the name.
+    bool addNewCell(CellObject* cell);
     // Fills the buffers from every cell, in draw order when one is set;
     // does nothing without buffers. Drops a prepared order's first upload.
     void rebuildBuffers(bool withState);
@@ -102,6 +105,8 @@ public:
     bool boundsValid = false;
 
 private:
+    // Everything of adding a cell but its name entry.
+    void admit(CellObject* cell);
     const CellColors* colors;
     CellBuffers* buffers = nullptr;
     bool built = false;

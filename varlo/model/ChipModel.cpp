@@ -66,6 +66,7 @@ void ChipModel::clearCells()
     groupsByType.clear();
     cellsByIndex = std::vector<IndexedCell>();
     cellsByIndexSorted = true;
+    cellsToReserve = 0;
     interchangeable.clear();
     rect = Rect();
     rectValid = false;
@@ -161,25 +162,44 @@ bool ChipModel::addCell(CellObject* cell)
 
     const QString& type = cell->data->type;
     CellsGroup* group = groupsByType.value(type);
-    if (group && group->byName.contains(cell->data->name)) {
+    if (!group) {
+        group = new CellsGroup(nullptr, &cellColors);
+        group->type = type;
+        if (cellsToReserve > 0)
+            group->byName.reserve(cellsToReserve);
+        cellGroups.append(group);
+        groupsByType.insert(type, group);
+    }
+    if (!group->addNewCell(cell)) {
         // The scene keeps the first cell of a name; the repeat is freed.
         cell->reset();
         delete cell;
         return false;
     }
-    if (!group) {
-        group = new CellsGroup(nullptr, &cellColors);
-        group->type = type;
-        cellGroups.append(group);
-        groupsByType.insert(type, group);
-    }
-    group->addCell(cell);
+    if (cellsToReserve > 0)
+        --cellsToReserve;
     if (index)
         indexStale = true;
     if (!cellsByIndex.empty() && cellsByIndex.back().key > indexKey(cell->data->column, cell->data->row))
         cellsByIndexSorted = false;
     cellsByIndex.push_back({indexKey(cell->data->column, cell->data->row), cell});
     return true;
+}
+
+void ChipModel::reserveCells(int count)
+{
+    if (count > 0) {
+        cellsToReserve = count;
+        cellsByIndex.reserve(cellsByIndex.size() + size_t(count));
+        return;
+    }
+    // Groups made while cells were expected give back what they did not use.
+    cellsToReserve = 0;
+    for (CellsGroup* group : cellGroups)
+        if (group->byName.capacity() > 2 * group->byName.size() + 64)
+            group->byName.squeeze();
+    if (cellsByIndex.capacity() > 2 * cellsByIndex.size() + 1024)
+        cellsByIndex.shrink_to_fit();
 }
 
 void ChipModel::buildCellIndex()

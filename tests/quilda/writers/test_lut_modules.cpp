@@ -120,7 +120,9 @@ TEST(VerilogNames, AppendedFormsEqualTheReturnedOnes)
 {
     for (const char* name : {"a", "r[3]", "r[0]", "r[03]", "r[-1]", "r[-0]", "m[1][7]", "m[1]x", "m[1", "[3]", "r[]",
                              "wire[2]", "wire", "1a[2]", "A<1>", "a[1]<2>", "r[123456789012345678]", "\\a.b [2]",
-                             "\\x ", "", "a b[1]", "$n[1]"}) {
+                             "\\x ", "", "a b[1]", "$n[1]", "\\u0._0135_ ", "\\u0._0002_ [0]", "\\a b [1]",
+                             "\\ab[1] ", "\\a  ", "\\", "\\ [1]", "\\a [1][2]x", "\\a [1] ", "\\a [01]", "\\a [-3]",
+                             "a\tb", "\\wire [1]", "\\a [1]<2>", "\\a [1234567890123456789]", "\\a [2][-0]"}) {
         std::string out = "<";
         appendVerilogNet(out, name);
         EXPECT_EQ(out, "<" + verilogNet(String(name))) << name;

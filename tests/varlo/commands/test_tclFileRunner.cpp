@@ -1,6 +1,7 @@
 // The chip files' runner against Tcl's own `source`: each file runs in two
 // fresh interpreters, and the code, result, commands run (logged by a
-// procedure), `info script` and the error's file line must agree.
+// procedure and by an object command the runner may call on its words),
+// `info script`, the error trace and the error's file line must agree.
 #include "commands/TclFileRunner.h"
 #include "commands/TclLocation.h"
 
@@ -9,13 +10,53 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 struct Outcome {
     int code = 0;
-    QString result, log, script;
+    QString result, log, script, errorInfo;
     int errorLine = 0;
 };
+
+// `zk_cell` logs its client data's tag, its words and `info script`; a
+// first word "bad" fails it. `zk_cell_b` is the same command with other
+// client data.
+const char tagA[] = "A", tagB[] = "B";
+int wordCalls = 0;
+
+int cell(ClientData data, Tcl_Interp* interp, int count, const TclWord* words)
+{
+    Tcl_Obj* entry = Tcl_NewListObj(0, nullptr);
+    Tcl_ListObjAppendElement(nullptr, entry, Tcl_NewStringObj(static_cast<const char*>(data), -1));
+    for (int i = 1; i < count; ++i)
+        Tcl_ListObjAppendElement(nullptr, entry, Tcl_NewStringObj(words[i].text, words[i].length));
+    Tcl_Eval(interp, "info script");
+    Tcl_ListObjAppendElement(nullptr, entry, Tcl_GetObjResult(interp));
+    Tcl_SetVar2Ex(interp, "log", nullptr, entry, TCL_GLOBAL_ONLY | TCL_APPEND_VALUE | TCL_LIST_ELEMENT);
+    if (count > 1 && words[1].length == 3 && std::strncmp(words[1].text, "bad", 3) == 0) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("Error: zk_cell - bad cell (%d words)", count));
+        return TCL_ERROR;
+    }
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("placed", -1));
+    return TCL_OK;
+}
+
+int cellObjects(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    std::vector<TclWord> words(objc);
+    for (int i = 0; i < objc; ++i)
+        words[i].text = Tcl_GetStringFromObj(objv[i], &words[i].length);
+    return cell(data, interp, objc, words.data());
+}
+
+int cellWords(ClientData data, Tcl_Interp* interp, int count, const TclWord* words)
+{
+    ++wordCalls;
+    return cell(data, interp, count, words);
+}
 
 Outcome run(const QString& path, bool bySource)
 {
@@ -23,6 +64,8 @@ Outcome run(const QString& path, bool bySource)
     Tcl_Eval(interp, "proc zk_place {args} { lappend ::log $args [info script]; return placed }\n"
                      "proc fails {} { set x 1\n error inner }\n"
                      "set ::log {}");
+    Tcl_CreateObjCommand(interp, "zk_cell", cellObjects, const_cast<char*>(tagA), nullptr);
+    Tcl_CreateObjCommand(interp, "zk_cell_b", cellObjects, const_cast<char*>(tagB), nullptr);
     Outcome out;
     if (bySource) {
         Tcl_Obj* words[2] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj(path.toUtf8().constData(), -1)};
@@ -32,9 +75,10 @@ Outcome run(const QString& path, bool bySource)
         Tcl_DecrRefCount(words[0]);
         Tcl_DecrRefCount(words[1]);
     } else {
-        out.code = runTclFile(interp, path);
+        out.code = runTclFile(interp, path, {{cellObjects, const_cast<char*>(tagA), cellWords}});
     }
     out.result = QString::fromUtf8(Tcl_GetStringResult(interp));
+    out.errorInfo = QString::fromUtf8(Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY));
     if (out.code == TCL_ERROR)
         errorLocation(interp, &out.errorLine);
     out.log = QString::fromUtf8(Tcl_GetVar(interp, "log", TCL_GLOBAL_ONLY));
@@ -50,7 +94,16 @@ struct Case {
     // The error line where it differs from Tcl's: a failure inside a braced
     // body is placed at the line of the command holding the body.
     int errorLine = -1;
+    // How many commands the runner calls on their words; with a count, the
+    // error trace up to the file's line must agree too.
+    int wordCalls = -1;
 };
+
+// The error trace without the command that ran the file.
+std::string traceInFile(const QString& errorInfo)
+{
+    return errorInfo.section(QStringLiteral("\n    invoked from within"), 0, -2).toStdString();
+}
 
 TEST(TclFileRunner, AgreesWithSource)
 {
@@ -74,6 +127,20 @@ TEST(TclFileRunner, AgreesWithSource)
         {"empty", ""},
         {"result of the last command", "zk_place a\nset z last\n"},
         {"non-ASCII words", "zk_place \xd1\x8f\xd1\x87 1\n"},
+        {"direct calls", "zk_cell a 1\t 2  \n  zk_cell b#1 \xd1\x8f ; zk_cell c\n# zk_cell no\nzk_cell d\r\nset x 1\n"
+                         "zk_cell e $x\nzk_cell f {g}\nzk_cell h\n", -1, 3},
+        {"error in a direct call", "zk_cell a\n\nzk_cell bad 1 2\nzk_cell never\n", -1, 2},
+        {"long failing direct call", "zk_cell bad " + QByteArray(200, 'w') + "\n", -1, 1},
+        {"renamed and redefined", "zk_cell a\nrename zk_cell zk_old\nzk_cell_b b\nproc zk_cell {args} {zk_old {*}$args x}\n"
+                                  "zk_cell c\nzk_old d\n", -1, 2},
+        {"same procedure, other client data", "zk_cell a\nrename zk_cell {}\nrename zk_cell_b zk_cell\nzk_cell b\n",
+         -1, 1},
+        {"deleted then unknown", "zk_cell a\nrename zk_cell {}\nzk_cell b\n", -1, 1},
+        {"execution trace", "zk_cell a\ntrace add execution zk_cell enter {lappend ::log}\nzk_cell b\n"
+                            "trace remove execution zk_cell enter {lappend ::log}\nzk_cell c\n", -1, 2},
+        {"line ends CR LF and CR", "zk_cell a 1\r\nzk_cell b\rzk_cell c\r\n", -1, 3},
+        {"bytes not UTF-8 and a NUL", QByteArray("zk_cell \xe9t\xe9 \0x\n", 15)},
+        {"qualified name", "::zk_cell a\nnamespace eval n {proc zk_cell {args} {lappend ::log n}}\nzk_cell b\n", -1, 2},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -83,12 +150,18 @@ TEST(TclFileRunner, AgreesWithSource)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.text);
         file.close();
-        const Outcome expected = run(path, true), got = run(path, false);
+        const Outcome expected = run(path, true);
+        wordCalls = 0;
+        const Outcome got = run(path, false);
+        if (c.wordCalls >= 0)
+            EXPECT_EQ(wordCalls, c.wordCalls);
         EXPECT_EQ(got.code, expected.code);
-        EXPECT_EQ(got.result, expected.result);
-        EXPECT_EQ(got.log, expected.log);
+        EXPECT_EQ(got.result.toStdString(), expected.result.toStdString());
+        EXPECT_EQ(got.log.toStdString(), expected.log.toStdString());
+        if (expected.code == TCL_ERROR && c.wordCalls >= 0)
+            EXPECT_EQ(traceInFile(got.errorInfo), traceInFile(expected.errorInfo));
         EXPECT_EQ(got.errorLine, c.errorLine < 0 ? expected.errorLine : c.errorLine);
-        EXPECT_EQ(got.script, expected.script);
+        EXPECT_EQ(got.script.toStdString(), expected.script.toStdString());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "model/ChipModel.h"
 #include "model/ChipReporter.h"
 #include "foundation/Rect.h"
+#include "commands/TclFileRunner.h"
 #include "commands/VarloCommands.h"
 #include "foundation/commandsHandler.h"
 
@@ -189,4 +190,71 @@ TEST_F(Commands, ZeroGridParameterFailsTheCommand)
     EXPECT_EQ(result(), "Error: zk_place - execution code: 2\nzk_place a 0 0 0 4 4 LE ");
     EXPECT_EQ(host().model.cellCount(), 0);
     EXPECT_EQ(eval("zk_place_io p 0 0 0 4 4 IO"), TCL_OK);
+}
+
+// The chip file runner calls the cell commands on a line's words: the same
+// cells, messages, result and error trace as under `source`, for a file
+// that ends in an arity error, one whose cell fails, and one whose cell
+// command's words need substituting.
+TEST_F(Commands, RunnerCallsTheCellCommandsOnTheirWords)
+{
+    const char* const places[] = {
+        "zk_place a 30 40 0 9 7 T\nzk_place_io io1 0 0 0 0 0 PAD\nzk_place_macro r1 5 5 1 0 0 M\n"
+        "zk_place_internal_macro m 0 0 0 1 1 x y M\nzk_place b 30 40 1 0 0 T\nzk_place c 1 2 3\nzk_place d 0 0 0 0 0 T\n",
+        "zk_place a 1 1 0 0 0 T\nzk_set_param labMaxJ 0\nzk_place_io p 0 0 0 4 4 IO\nzk_place z 0 0 0 4 4 T\n",
+        "set n 7\nzk_place a $n 1 0 0 0 T\nzk_place \xd1\x8f 2 2 0 0 0 T\n",
+    };
+    QTemporaryDir dir;
+    QFile index(dir.filePath("t.index.tcl"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("zk_set_param max_le_size 2\nzk_set_param labMaxI 4\nzk_set_param labMaxJ 3\nzk_box T 0 0 10 8\n");
+    index.close();
+    struct Outcome {
+        int code;
+        QString result, errorInfo;
+        QStringList messages, cells;
+    };
+    const auto load = [&](const QString& place, bool direct) {
+        SetUp();
+        EXPECT_EQ(eval("source " + index.fileName()), TCL_OK);
+        Tcl_Interp* interp = commandsInterp();
+        Outcome out;
+        if (direct) {
+            out.code = runTclFile(interp, place, varloDirectCommands(&host()));
+        } else {
+            out.code = eval("source " + place);
+        }
+        out.result = result();
+        out.errorInfo = QString::fromUtf8(Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY));
+        out.messages = host().messages;
+        for (const CellsGroup* group : host().model.groups())
+            for (const CellObject* cell : group->cells)
+                out.cells << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                                 .arg(group->type, cell->data->name)
+                                 .arg(cell->rect->bottomLeft.x)
+                                 .arg(cell->rect->bottomLeft.y)
+                                 .arg(cell->rect->topRight.x)
+                                 .arg(cell->rect->topRight.y)
+                                 .arg(cell->data->blockRow);
+        return out;
+    };
+    for (const char* text : places) {
+        SCOPED_TRACE(text);
+        QFile place(dir.filePath("t.place.tcl"));
+        ASSERT_TRUE(place.open(QIODevice::WriteOnly));
+        place.write(text);
+        place.close();
+        const Outcome expected = load(place.fileName(), false), got = load(place.fileName(), true);
+        EXPECT_EQ(got.code, expected.code);
+        EXPECT_EQ(got.result, expected.result);
+        // Up to the file's line: the command that ran the file follows.
+        const auto inFile = [](const QString& trace) {
+            return trace.section(QStringLiteral("\n    invoked from within"), 0, 0).toStdString();
+        };
+        if (expected.code == TCL_ERROR)
+            EXPECT_EQ(inFile(got.errorInfo), inFile(expected.errorInfo));
+        EXPECT_EQ(got.messages, expected.messages);
+        EXPECT_EQ(got.cells, expected.cells);
+        EXPECT_FALSE(got.cells.isEmpty());
+    }
 }

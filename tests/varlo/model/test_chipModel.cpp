@@ -196,3 +196,27 @@ TEST(ChipModel, CellsAtIndexLatestFirst)
     chip.reset();
     EXPECT_TRUE(chip.cellsAtIndex(5, 2).isEmpty());
 }
+
+// Tables sized for a file's cells: the first cell of a name still wins,
+// and a group that got far more room than it used gives it back.
+TEST(ChipModel, ReservedCellsKeepTheFirstOfANameAndGiveBackRoom)
+{
+    ChipModel chip;
+    chip.setChipParameter("max_le_size", "1");
+    chip.setChipParameter("labMaxI", "1");
+    chip.setChipParameter("labMaxJ", "1");
+    chip.reserveCells(5000);
+    chip.placeCell(ChipModel::IoCell, "io", 0, 0, 0, 0, 0, "IO");
+    for (int i = 0; i < 300; ++i)
+        chip.placeCell(ChipModel::LogicCell, QStringLiteral("le%1").arg(i), i, 0, 0, i, 0, "LE");
+    chip.placeCell(ChipModel::LogicCell, "le7", 999, 999, 0, 0, 0, "LE");
+    chip.reserveCells(0);
+    ASSERT_EQ(chip.groups().size(), 2);
+    const CellsGroup* io = chip.group("IO");
+    const CellsGroup* le = chip.group("LE");
+    EXPECT_EQ(chip.cellCount(), 301);
+    EXPECT_EQ(le->byName.value("le7")->data->x, 7);
+    EXPECT_EQ(le->cells.size(), 300);
+    EXPECT_LT(io->byName.capacity(), 100);
+    EXPECT_LT(le->byName.capacity(), 700);
+}

@@ -129,6 +129,23 @@ TEST(CellNameTable, NamesFindTheirCells)
     table.insert("le_42", later);
     EXPECT_EQ(table.value("le_42"), later);
     EXPECT_EQ(table.size(), 5001);
+    // insertNew keeps the cell a name has.
+    EXPECT_FALSE(table.insertNew("le_42", byNumber[42]));
+    EXPECT_EQ(table.value("le_42"), later);
+    CellObject* added = make("le_x");
+    EXPECT_TRUE(table.insertNew("le_x", added));
+    EXPECT_EQ(table.size(), 5002);
+
+    // Room made at once and given back keeps every name.
+    table.reserve(100000);
+    EXPECT_GE(table.capacity(), 100000);
+    EXPECT_EQ(table.value("le_4999"), byNumber[4999]);
+    table.squeeze();
+    EXPECT_GE(table.capacity(), 5002);
+    EXPECT_LT(table.capacity(), 2 * 5002);
+    for (int k = 0; k < 5000; k += 7)
+        ASSERT_EQ(table.value(QString("le_%1").arg(k)), k == 42 ? later : byNumber[std::size_t(k)]) << k;
+    EXPECT_EQ(table.value("le_x"), added);
 
     table.clear();
     EXPECT_EQ(table.size(), 0);
