@@ -16,6 +16,7 @@
 #include "AddElementCommandData.h"
 #include "CellInstance.h"
 #include "CellInstanceList.h"
+#include "IdleInputBits.h"
 #include "text/List.h"
 #include "PortListIndex.h"
 #include "text/QuildaReport.h"
@@ -75,7 +76,8 @@ public:
     // Function texts of LUT tables, by table, input count and pin mapping
     // (ftable2func); the key holds everything the text depends on.
     std::unordered_map<std::string, String> functionTexts;
-    clist_io* modulePorts;   // one port per declared port bit
+    clist_io* modulePorts;   // one port per declared port bit, but the idle input bits
+    IdleInputBits idleInputs; // input bus bits nothing reads, held as indexes
     clist_io* declaredBuses; // one bus port per declared bus
     clist_io* assigns;       // one port per assigned bit: name = destination, wireName = source
     clist_io* clocks;

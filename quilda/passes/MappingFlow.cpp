@@ -21,6 +21,7 @@ const MappingPass* const mappingFlow[] = {
     &sortIoElementsPass,
     &countFeedbacksPass,
     &compensateLutInversionPass,
+    &settleIdleInputBitsPass,
     nullptr,
 };
 

@@ -25,6 +25,7 @@ extern const MappingPass applyBufferRequestsPass;
 extern const MappingPass sortIoElementsPass;
 extern const MappingPass countFeedbacksPass;
 extern const MappingPass compensateLutInversionPass;
+extern const MappingPass settleIdleInputBitsPass;
 
 // The passes in the order they run, ended by a null.
 extern const MappingPass* const mappingFlow[];

@@ -177,6 +177,16 @@ void applyBufferRequests(QuildaApi* api);
 // IO cells sorted by name.
 void sortIoElements(QuildaApi* api);
 
+// ---- Idle input bits (netlist/IdleInputBits.h) ----------------------------
+// At the end of the flow: counts their nets and checks each bus's prototype;
+// a prototype that got more than its input IO cell brings the bits back.
+void settleIdleInputBits(QuildaApi* api);
+// The packed bits back as ports, nets and IO cells, in their places.
+void materializeIdleInputs(QuildaApi* api);
+// Per bus of api->idleInputs: the prototype's IO cell, null when it is not
+// a plain input IO cell.
+std::vector<const CellInstance*> idleInputPrototypes(QuildaApi* api);
+
 // Wire, connection and feedback statistics of the netlist header.
 void countFeedbacks(QuildaApi* api);
 

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -135,12 +136,20 @@ bool isKeywordIn(const char* name, std::initializer_list<const char*> keywords)
 // that gives no bit, or a bit named like one of the keywords, is a syntax
 // error.
 clist_io* declaredBits(QuildaApi* api, const String& statement, const String& keyword,
-                       std::initializer_list<const char*> keywords)
+                       std::initializer_list<const char*> keywords,
+                       const std::function<bool(const CellPort* bus, std::uint32_t bitsBefore)>& keepWhole = nullptr)
 {
     String declaration = statement;
     declaration.removeFirst(keyword);
-    clist_io* bits = convertVariableToWiresVerilog(api, declaration, 1, 0);
-    bool bad = !bits || bits->count == 0;
+    bool tookWhole = false;
+    clist_io* bits = keepWhole ? declaredBitsOrBuses(api, declaration,
+                                                     [&](const CellPort* bus, std::uint32_t before) {
+                                                         const bool took = keepWhole(bus, before);
+                                                         tookWhole = tookWhole || took;
+                                                         return took;
+                                                     })
+                               : convertVariableToWiresVerilog(api, declaration, 1, 0);
+    bool bad = !bits || (bits->count == 0 && !tookWhole);
     for (const CellPort* p = bits ? bits->head : nullptr; p && !bad; p = p->next)
         bad = isKeywordIn(p->name, keywords);
     if (bad) {
@@ -650,6 +659,7 @@ int parseFile(QuildaApi* api, FILE* file, const char* path)
                                    "ends before 'endmodule'.\n",
                                    readerLine(api), path ? path : "-"));
     refuseFurtherModules(api, file);
+    finishLazyInputBuses(api);
     checkConnections(api);
     finishRead(api);
     // Later messages name the last line read.
@@ -756,12 +766,37 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
 {
     reportDebug("Getting %s port ---> ", ioDirectionToStr(direction));
     const String statement = fromHeader ? text : gatherStatement(api, text, file);
-    clist_io* bits = declaredBits(api, statement, String(directionKeyword(direction)), {"input", "output", "inout"});
+    ReaderState& state = readerState(api);
+    const std::size_t lazyBefore = state.lazyInputs.size();
+    std::vector<std::uint32_t> lazyAt; // bits of the statement before each lazy bus
+    const auto keepWhole = [&](const CellPort* bus, std::uint32_t bitsBefore) {
+        if (!readsLazily(bus, direction))
+            return false;
+        refuseLazyRedeclaration(api, bus);
+        LazyInputBus lazy;
+        lazy.bus = bus->name;
+        lazy.left = bus->arrayDims[0][0];
+        lazy.right = bus->arrayDims[0][1];
+        lazy.portsBefore = api->modulePorts->count + bitsBefore;
+        state.lazyInputs.push_back(std::move(lazy));
+        lazyAt.push_back(bitsBefore);
+        return true;
+    };
+    clist_io* bits = declaredBits(api, statement, String(directionKeyword(direction)), {"input", "output", "inout"},
+                                  keepWhole);
+    // The nets of a lazy bus would have come before those of the bits after it.
+    std::uint32_t position = 0;
+    std::size_t nextLazy = 0;
+    const auto snapshotLazy = [&]() {
+        for (; nextLazy < lazyAt.size() && lazyAt[nextLazy] <= position; ++nextLazy)
+            declareLazyBus(api, state.lazyInputs[lazyBefore + nextLazy], direction);
+    };
     // The node of a bus is looked up once for all its bits.
     const char* lastBus = nullptr;
     CellPort* busNode = nullptr;
-    for (CellPort* bit = bits->head; bit; bit = bit->next) {
-        if (api->findModulePort(bit->name))
+    for (CellPort* bit = bits->head; bit; bit = bit->next, ++position) {
+        snapshotLazy();
+        if (api->findModulePort(bit->name) || (!state.lazyInputs.empty() && lazyBusOf(api, bit->busName, bit->name)))
             fatalError(api, formatText("Error: Parsing | %u: Port '%s' is declared twice.\n", readerLine(api),
                                        bit->name));
         CellPort* port = new CellPort();
@@ -800,6 +835,7 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
         else
             ++api->inoutCount;
     }
+    snapshotLazy();
     io_list_delete(&bits);
     debugLine("[OK]");
 }
@@ -814,12 +850,22 @@ void getWire(QuildaApi* api, const String& line, FILE* file, const String& keywo
     declaration.removeFirst(keyword);
     std::size_t count = 0;
     bool bad = false;
-    const bool read = forEachVariableBit(api, declaration, 1, 0, [&](const char* name, const char*) {
+    // The nets of a lazy input bus come with its used bits, at the end of the read.
+    const auto lazyNets = [&](const CellPort* bus) {
+        if (readerState(api).lazyInputs.empty() || !coveredByLazyBus(api, bus))
+            return false;
         ++count;
-        bad = bad || isKeywordIn(name, {"reg", "wire", "tri"});
-        if (!bad)
-            wireNamed(api, name);
-    });
+        return true;
+    };
+    const bool read = forEachDeclaredBit(
+        api, declaration,
+        [&](const char* name, const char*) {
+            ++count;
+            bad = bad || isKeywordIn(name, {"reg", "wire", "tri"});
+            if (!bad)
+                wireNamed(api, name);
+        },
+        lazyNets);
     if (!read || count == 0 || bad)
         syntaxError(api, statement);
     debugLine("[OK]");

@@ -82,6 +82,37 @@ struct ReaderBuffers
 
 // What a read keeps from line to line; the mapper object holds it
 // (readerState), a read starts and ends with a fresh one.
+// A wide input bus read without its bits: at the end of the read, only the
+// bits something uses (and one idle bit, the prototype of the others) become
+// ports and nets, in the places the whole bus would have given them.
+struct LazyInputBus
+{
+    std::string bus;
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::uint32_t portsBefore = 0;           // module ports declared before it
+    std::vector<std::uint32_t> bucketCounts; // of the wire table, when its nets would have come
+};
+// Input buses at least this wide are read as LazyInputBus.
+constexpr std::int64_t lazyInputBusWidth = 64;
+// Whether the declared bus (one range, a plain name) is read lazily; false
+// for other directions and shapes.
+bool readsLazily(const CellPort* bus, unsigned direction);
+// Ends the read when a bus of that name was declared before.
+void refuseLazyRedeclaration(QuildaApi* api, const CellPort* bus);
+// Where the bus's port bits would have been declared: counts them and notes
+// the wire table's fill.
+void declareLazyBus(QuildaApi* api, LazyInputBus& bus, unsigned direction);
+// Whether every bit of the declared bus (one range) is a bit of a lazy bus.
+bool coveredByLazyBus(QuildaApi* api, const CellPort* bus);
+// The lazy bus that holds the bit name (bus[index]), or null.
+const LazyInputBus* lazyBusOf(QuildaApi* api, const char* busName, const char* name);
+// At the end of the read: the used bits and the prototypes become ports and
+// nets; the other bits go to api->idleInputs.
+void finishLazyInputBuses(QuildaApi* api);
+// The direction of an IO cell read from the netlist, from the port it meets.
+void setIoDirection(QuildaApi* api, CellInstance& element);
+
 struct ReaderState
 {
     unsigned lineNumber = 0; // lines read so far in the current file
@@ -105,6 +136,8 @@ struct ReaderState
     UnknownBits literalUnknownBits;
     VerilogValue wideLiteralValue;
     ReaderBuffers buffers;
+    // Wide input buses declared without port bits or nets (lazyInputBuses.cpp).
+    std::vector<LazyInputBus> lazyInputs;
 };
 // Bits that the declarations and expressions of one netlist may expand to
 // in all: each becomes a record, so a short file naming wide buses again and

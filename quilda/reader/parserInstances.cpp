@@ -170,6 +170,8 @@ void adjustForNb(QuildaApi* api, CellInstance& element)
     }
 }
 
+} // namespace
+
 void setIoDirection(QuildaApi* api, CellInstance& element)
 {
     if (element.kind != CellInstance::IO || element.direction || element.usesReg || element.usesLut ||
@@ -182,6 +184,8 @@ void setIoDirection(QuildaApi* api, CellInstance& element)
     else if (out && out->wireName && api->findModulePort(out->wireName))
         element.direction = CellPort::OUTPUT;
 }
+
+namespace {
 
 // Index of the ")" token matching the "(" token at `open`; npos when none.
 std::size_t closingToken(const Tokens& tokens, std::size_t open)

@@ -514,8 +514,9 @@ namespace {
 // The bits of a declaration or expression (see convertVariableToWiresVerilog),
 // each given to `bit` with its bus name (null for none). False for an empty
 // text or a constant without bits: the caller drops what it was given.
-template <typename Bit>
-bool expandVariable(QuildaApi* api, const String& text, int declare, int width, Bit bit)
+// `keepWhole` may take a declared bus whole: its bits are not given.
+template <typename Bit, typename Whole>
+bool expandVariable(QuildaApi* api, const String& text, int declare, int width, Bit bit, Whole keepWhole)
 {
     if (text.empty())
         return false;
@@ -629,7 +630,8 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
             }
             countBits(bits);
             CellPort* bus = newBusDescriptor(name, ranges, hasFrontRange);
-            forEachBusBit(bus, "[%d]", [&](const std::string& name) { bit(name.c_str(), bus->name); });
+            if (!declare || !keepWhole(bus))
+                forEachBusBit(bus, "[%d]", [&](const std::string& name) { bit(name.c_str(), bus->name); });
             if (declare && api && api->declaredBuses)
                 io_list_move_back(api->declaredBuses, bus);
             else
@@ -656,6 +658,11 @@ bool expandVariable(QuildaApi* api, const String& text, int declare, int width, 
     return true;
 }
 
+template <typename Bit>
+bool expandVariable(QuildaApi* api, const String& text, int declare, int width, Bit bit)
+{
+    return expandVariable(api, text, declare, width, bit, [](const CellPort*) { return false; });
+}
 
 } // namespace
 
@@ -691,6 +698,24 @@ void appendListWires(QuildaApi* api, const String& text, int width, std::vector<
         return;
     for (const String& piece : splitAtCharacters(text, ",;\n\r{}"))
         appendVariableWires(api, piece, 0, width, wires);
+}
+
+clist_io* declaredBitsOrBuses(QuildaApi* api, const String& text,
+                              const std::function<bool(const CellPort* bus, std::uint32_t bitsBefore)>& keepWhole)
+{
+    ListGuard guard{create_clist_io()};
+    if (!expandVariable(
+            api, text, 1, 0, [&](const char* name, const char* busName) { appendPort(guard.list, name, busName); },
+            [&](const CellPort* bus) { return keepWhole(bus, guard.list->count); }))
+        return nullptr;
+    return guard.release();
+}
+
+bool forEachDeclaredBit(QuildaApi* api, const String& text,
+                        const std::function<void(const char* name, const char* busName)>& bit,
+                        const std::function<bool(const CellPort* bus)>& keepWhole)
+{
+    return expandVariable(api, text, 1, 0, bit, keepWhole);
 }
 
 bool forEachVariableBit(QuildaApi* api, const String& text, int declare, int width,

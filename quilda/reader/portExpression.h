@@ -5,6 +5,7 @@
 // "\b [i]"; a bit of a multi-dimensional bus carries one index per dimension
 // ("m[1][7]"); constant bits are the supply nets "VDD" and "GND".
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ String elementParameter(const String& parameters, const char* name);
 // sized to `width` bits). Null for an empty text or a constant without bits;
 // the caller owns the list. Syntax errors end the program.
 clist_io* convertVariableToWiresVerilog(QuildaApi* api, const String& text, int declare, int width);
+// A declaration's bits as convertVariableToWiresVerilog gives them, but a
+// bus that keepWhole takes (after it is entered into declaredBuses) gives
+// none.
+clist_io* declaredBitsOrBuses(QuildaApi* api, const String& text,
+                              const std::function<bool(const CellPort* bus, std::uint32_t bitsBefore)>& keepWhole);
 // The wire names of every bit of a bus descriptor, the first range slowest.
 StringList splitBusIoToWires(const CellPort* bus, const String& indexFormat);
 // The wire names of a comma-separated list or concatenation.
@@ -42,6 +48,10 @@ void appendListWires(QuildaApi* api, const String& text, int width, std::vector<
 // gives null.
 bool forEachVariableBit(QuildaApi* api, const String& text, int declare, int width,
                         const std::function<void(const char* name, const char* busName)>& bit);
+// The same for a declaration, where a bus that keepWhole takes gives no bits.
+bool forEachDeclaredBit(QuildaApi* api, const String& text,
+                        const std::function<void(const char* name, const char* busName)>& bit,
+                        const std::function<bool(const CellPort* bus)>& keepWhole);
 // Appends the wire names of the bits convertVariableToWiresVerilog gives to
 // `wires`; false (nothing appended) where it gives null.
 bool appendVariableWires(QuildaApi* api, const String& text, int declare, int width, std::vector<String>& wires);

@@ -301,3 +301,21 @@ int io_list_has(const clist_io* list, const CellPort* port)
 {
     return clist::indexOf(list, port) >= 0;
 }
+
+void io_list_link_after(clist_io* list, CellPort* after, CellPort* port)
+{
+    if (!list || !port)
+        return;
+    port->prev = after;
+    port->next = after ? after->next : list->head;
+    if (port->next)
+        port->next->prev = port;
+    else
+        list->tail = port;
+    if (after)
+        after->next = port;
+    else
+        list->head = port;
+    ++list->count;
+    ++list->removals;
+}

@@ -35,6 +35,9 @@ void io_list_push_back(clist_io* list, const CellPort* port);  // a deep copy
 void io_list_push_front(clist_io* list, const CellPort* port); // a deep copy
 void io_list_move_back(clist_io* list, CellPort* port);        // the port itself
 void io_list_append(clist_io* target, const clist_io* source);
+// Links the port itself in after `after` (at the head for null); counts as a
+// move for the lists' name indexes.
+void io_list_link_after(clist_io* list, CellPort* after, CellPort* port);
 void io_list_rappend(clist_io* target, const clist_io* source);
 CellPort* io_list_pop_front(clist_io* list);                   // caller owns the result
 CellPort* io_list_pop_back(clist_io* list);

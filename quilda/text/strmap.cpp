@@ -1,5 +1,7 @@
 #include "strmap.h"
 
+#include <unordered_set>
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -319,4 +321,49 @@ void sm_dump(const strmap* map, FILE* stream)
     }
     std::fflush(stream);
     report("\n=========== </WIRE HTABLE DUMP> ===========\n\n\n");
+}
+
+const char* sm_stored_key(const strmap* map, const char* key)
+{
+    const sm_record* r = liveRecord(map, key);
+    return r ? r->key : nullptr;
+}
+
+std::uint32_t sm_bucket_of(const strmap* map, const char* key)
+{
+    return sm_hash(key) % map->bucketCount;
+}
+
+std::uint32_t sm_place_keys(strmap* map, std::uint32_t bucket, std::uint32_t floor, const std::vector<const char*>& keys)
+{
+    if (!map || bucket >= map->bucketCount || keys.empty())
+        return 0;
+    sm_bucket& b = map->buckets[bucket];
+    const std::unordered_set<const char*> wanted(keys.begin(), keys.end());
+    std::unordered_set<const char*> staying; // already in place before the floor
+    for (std::uint32_t i = 0; i < b.count && i < floor; ++i) {
+        if (wanted.count(b.entries[i].key))
+            staying.insert(b.entries[i].key);
+    }
+    std::vector<const char*> moving;
+    moving.reserve(keys.size());
+    for (const char* key : keys) {
+        if (!staying.count(key))
+            moving.push_back(key);
+    }
+    const std::unordered_set<const char*> moved(moving.begin(), moving.end());
+    std::vector<char*> others;
+    others.reserve(b.count);
+    for (std::uint32_t i = 0; i < b.count; ++i) {
+        if (!moved.count(b.entries[i].key))
+            others.push_back(b.entries[i].key);
+    }
+    std::size_t other = 0;
+    for (std::uint32_t i = 0; i < b.count; ++i) {
+        if (i >= floor && i - floor < moving.size())
+            b.entries[i].key = const_cast<char*>(moving[i - floor]);
+        else
+            b.entries[i].key = others[other++];
+    }
+    return static_cast<std::uint32_t>(moving.size());
 }

@@ -9,6 +9,8 @@
 // Each key is stored once, beside its value, in blocks the map owns.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 #include <cstdio>
 
 struct clist_pchar;
@@ -63,3 +65,12 @@ std::uint32_t sm_get_count(const strmap* map);
 clist_pchar* sm_keys(const strmap* map);
 int sm_print(const strmap* map);
 void sm_dump(const strmap* map, FILE* stream);
+// The map's own copy of the key (stable while the map lives), or null.
+const char* sm_stored_key(const strmap* map, const char* key);
+// The bucket a key goes to; sm_enum lists bucket by bucket, each in insertion order.
+std::uint32_t sm_bucket_of(const strmap* map, const char* key);
+// Moves stored keys of one bucket, in the order given, to the positions from
+// `floor` on, as if they had been put after the floor's first entries; keys
+// already before the floor stay. The other keys keep their order around
+// them. Returns the number of keys moved.
+std::uint32_t sm_place_keys(strmap* map, std::uint32_t bucket, std::uint32_t floor, const std::vector<const char*>& keys);

@@ -366,6 +366,8 @@ unsigned QuildaApi::gen_dot(const String& file)
         reportError("File name was not set!\n");
         return 1;
     }
+    // The graph draws every IO cell: idle input bits become objects.
+    materializeIdleInputs(this);
     SafeOutputFile out(file);
     if (out.stream())
         DotGraphWriter(*this).write(out.stream());

@@ -1,6 +1,8 @@
 // The Tcl netlist (zkm_genZkFiles): the mapped design as a Tcl script of
 // port lists and zk_inst / zk_ip / zk_io commands.
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "fileStamps.h"
 #include "text/clist_pchar.h"
 #include "netlist/quilda_api.h"
+#include "passes/mappingPasses.h"
 #include "text/strmap.h"
 
 namespace {
@@ -59,7 +62,19 @@ public:
             if (p->name && !(api->wireTable && sm_exists(api->wireTable, p->name)))
                 nets.emplace_back(p->name);
         }
-        if (!mayMeet(nets))
+        // Idle input bits have plain names (port bits and their "ZK_I_" nets)
+        // that are not in the lists: a changed name may meet one of them.
+        const IdleInputBits* idle = api && !api->idleInputs.empty() ? &api->idleInputs : nullptr;
+        const auto idleName = [idle](std::string_view name) {
+            return idle && (idle->holdsName(name, "") || idle->holdsName(name, "ZK_I_"));
+        };
+        bool meetsIdle = false;
+        if (idle) {
+            std::string form;
+            for (std::string_view net : nets)
+                meetsIdle = meetsIdle || (changesName(net) && idleName(legalOf(net, form)));
+        }
+        if (!meetsIdle && !mayMeet(nets))
             return; // every net keeps its legal form
         std::sort(nets.begin(), nets.end());
         nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
@@ -84,6 +99,8 @@ public:
         std::string other;
         const auto taken = [&](std::string_view name) {
             if (std::binary_search(nets.begin(), nets.end(), name) && !changesName(name))
+                return true;
+            if (idleName(name))
                 return true;
             const auto hash = std::make_pair(std::hash<std::string_view>()(name), std::uint32_t(0));
             for (auto it = std::lower_bound(byHash.begin(), byHash.end(), hash);
@@ -244,6 +261,7 @@ private:
     String m_pins, m_item; // work buffers of elementLine and netlist_write_ioData
     String m_line;
     std::string m_name;
+    std::string m_idleName;
 
     static void progress(const char* text)
     {
@@ -261,10 +279,26 @@ private:
     {
         progress(progressText);
         String items;
-        for (const CellPort* port = m_api->modulePorts->head; port; port = port->next) {
-            if (take(port))
+        const char* plainBus = nullptr; // the last idle bus whose bit names need no quoting
+        forEachPortBit(m_api->idleInputs, m_api->modulePorts->head, [&](const CellPort* port, const char* name) {
+            if (!take(port))
+                return;
+            if (port->name == name) {
                 items += tclListItem(m_nets(port->name)) + " ";
-        }
+                return;
+            }
+            // An idle bit: a plain name that no other net's written form takes.
+            if (port->busName != plainBus) {
+                appendTclListItem(items, name);
+                items += ' ';
+                const std::string sample = std::string(port->busName) + "[0]";
+                if (tclListItem(String(sample)) == sample)
+                    plainBus = port->busName;
+                return;
+            }
+            items.append(name);
+            items += ' ';
+        });
         if (!items.empty())
             std::fprintf(m_file, "\n%s\nset %s %s\n", section, variable, tclBraced(" " + items).c_str());
         progress("[OK]\n");
@@ -306,18 +340,45 @@ private:
         fatalError(m_api, "Error: 'zk_io' procedure not found.\n");
     }
 
-    void netlist_write_ioData(const CellInstance& io, unsigned direction, unsigned role)
+    // An idle input bit written as its bus's prototype IO cell with the index changed.
+    struct IdleBit
+    {
+        std::int32_t prototype;
+        std::int32_t index;
+    };
+
+    void appendIoPin(String& pins, const CellPort* pin, const IdleBit* idle)
+    {
+        if (!idle || !pin->wireName) {
+            appendPinItem(pins, m_item, pin, "", m_nets);
+            return;
+        }
+        NetNames::legalOf(pin->name ? pin->name : "", m_item);
+        m_item += '=';
+        substituteBitIndex(pin->wireName, idle->prototype, idle->index, m_idleName);
+        m_item += m_idleName;
+        appendTclListItem(pins, m_item);
+    }
+
+    void netlist_write_ioData(const CellInstance& io, unsigned direction, unsigned role, const IdleBit* idle = nullptr)
+    {
+        ioLine(io, direction, role, idle);
+        std::fwrite(m_line.data(), 1, m_line.size(), m_file);
+    }
+
+    // The line of an IO cell, in m_line.
+    void ioLine(const CellInstance& io, unsigned direction, unsigned role, const IdleBit* idle)
     {
         String& pins = m_pins;
         pins.clear();
         for (const CellPort* pin = io.inputs->head; pin; pin = pin->next) {
-            appendPinItem(pins, m_item, pin, "", m_nets);
+            appendIoPin(pins, pin, idle);
             pins += ' ';
         }
         for (const CellPort* pin = io.outputs->head; pin; pin = pin->next) {
             if (pin != io.outputs->head)
                 pins += ' ';
-            appendPinItem(pins, m_item, pin, "", m_nets);
+            appendIoPin(pins, pin, idle);
         }
         const char* flags = "{inout_io=1}";
         if (role == CellPort::CLOCK && direction == CellPort::INPUT)
@@ -331,7 +392,12 @@ private:
         String& line = m_line;
         line.assign(ioCommand());
         line += ' ';
-        appendTclBraced(line, NetNames::legalOf(io.name, m_name));
+        if (idle) {
+            substituteBitIndex(io.name, idle->prototype, idle->index, m_idleName);
+            appendTclBraced(line, NetNames::legalOf(m_idleName, m_name));
+        } else {
+            appendTclBraced(line, NetNames::legalOf(io.name, m_name));
+        }
         line += ' ';
         appendTclWord(line, io.type);
         line += ' ';
@@ -339,7 +405,68 @@ private:
         line += ' ';
         line += flags;
         line += '\n';
-        std::fwrite(line.data(), 1, line.size(), m_file);
+    }
+
+    // The line of an idle bit: its prototype's line cut around the
+    // prototype's "[index]" (in the cell name and the nets), the bit's index
+    // put in the cuts. Where the cuts are not exactly those, the bit's line
+    // is made field by field.
+    struct IdleLine
+    {
+        bool built = false;
+        std::vector<std::string> pieces; // empty: made field by field
+    };
+    std::vector<IdleLine> m_idleLines;
+
+    void writeIdleIoData(std::size_t bus, const CellInstance& prototype, unsigned role, const IdleBit& bit)
+    {
+        if (m_idleLines.size() <= bus)
+            m_idleLines.resize(bus + 1);
+        IdleLine& cut = m_idleLines[bus];
+        if (!cut.built) {
+            cut.built = true;
+            const std::string index = "[" + std::to_string(bit.prototype) + "]";
+            std::size_t expected = 1;
+            for (const clist_io* pins : {prototype.inputs, prototype.outputs}) {
+                for (const CellPort* pin = pins->head; pin; pin = pin->next)
+                    expected += pin->wireName && std::strstr(pin->wireName, index.c_str()) ? 1 : 0;
+            }
+            const IdleBit own{bit.prototype, bit.prototype};
+            ioLine(prototype, prototype.direction, role, &own);
+            const std::string line = m_line;
+            std::size_t from = 0; // the current piece
+            for (std::size_t hit, search = 0; (hit = line.find(index, search)) != std::string::npos;
+                 search = hit + index.size()) {
+                cut.pieces.push_back(line.substr(from, hit + 1 - from)); // through '['
+                from = hit + index.size() - 1;                            // from ']'
+            }
+            cut.pieces.push_back(line.substr(from));
+            if (cut.pieces.size() != expected + 1)
+                cut.pieces.clear();
+        }
+        if (cut.pieces.empty()) {
+            flushIdle();
+            netlist_write_ioData(prototype, prototype.direction, role, &bit);
+            return;
+        }
+        char digits[16];
+        const std::string_view number(
+            digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, bit.index).ptr - digits));
+        m_idleOut.append(cut.pieces[0]);
+        for (std::size_t i = 1; i < cut.pieces.size(); ++i) {
+            m_idleOut.append(number);
+            m_idleOut.append(cut.pieces[i]);
+        }
+        if (m_idleOut.size() >= (1u << 18))
+            flushIdle();
+    }
+
+    // Idle bits' lines are gathered and written in blocks.
+    std::string m_idleOut;
+    void flushIdle()
+    {
+        std::fwrite(m_idleOut.data(), 1, m_idleOut.size(), m_file);
+        m_idleOut.clear();
     }
 
     template <typename Take>
@@ -347,7 +474,24 @@ private:
     {
         progress(progressText);
         bool headed = false;
+        // Idle input bits go where their names sort among the IO cells.
+        const std::vector<const CellInstance*> prototypes = idleInputPrototypes(m_api);
+        IdleIoCursor idle(m_api->idleInputs, prototypes);
+        const auto writeIdleBefore = [&](const CellInstance* io) {
+            for (; !idle.atEnd() && (!io || idle.name() < std::string_view(io->name)); idle.next()) {
+                const CellInstance& prototype = *prototypes[idle.bus()];
+                if (!take(prototype))
+                    continue;
+                if (!headed)
+                    std::fprintf(m_file, "\n%s\n", section);
+                headed = true;
+                const IdleBit bit{m_api->idleInputs.buses[idle.bus()].prototype, idle.index()};
+                writeIdleIoData(idle.bus(), prototype, clocks ? unsigned(prototype.role) : unsigned(CellPort::DATA), bit);
+            }
+            flushIdle();
+        };
         for (const CellInstance& io : m_api->ioElements) {
+            writeIdleBefore(&io);
             if (!take(io))
                 continue;
             if (!headed)
@@ -358,6 +502,7 @@ private:
             else
                 netlist_write_ioData(io, io.direction, CellPort::DATA);
         }
+        writeIdleBefore(nullptr);
         progress("[OK]\n");
     }
 

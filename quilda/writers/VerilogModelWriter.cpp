@@ -17,6 +17,7 @@
 #include "text/clist_io.h"
 #include "fileStamps.h"
 #include "netlist/quilda_api.h"
+#include "passes/mappingPasses.h"
 #include "text/strmap.h"
 
 namespace {
@@ -420,6 +421,8 @@ void VerilogModelWriter::writeTestbench(FILE* file)
 int QuildaApi::gen_verilog(const String& sourceLibrary, const String& generatedLibrary, const String& netlist,
                            const String& testbench, StringList* written)
 {
+    // The model declares every port bit and IO cell: idle input bits become objects.
+    materializeIdleInputs(this);
     VerilogModelWriter writer(*this);
     const struct
     {

@@ -147,6 +147,11 @@ NetlistCensus netlistCensus(const QuildaApi& api)
         else if (p->direction == CellPort::INOUT)
             ++c.inouts;
     }
+    // Idle input bits each have an input IO cell like their prototype's.
+    const std::uint32_t idle = api.idleInputs.count();
+    c.inputs += idle;
+    c.io += idle;
+    c.inputIo += idle;
     for (const CellInstance& io : api.ioElements) {
         ++c.io;
         if (io.direction == CellPort::INPUT)

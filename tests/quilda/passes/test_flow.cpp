@@ -207,6 +207,7 @@ TEST_F(Flow, PassTableOrder)
         {"sortIoElements", sortIoElements},
         {"countFeedbacks", countFeedbacks},
         {"compensateLutInversion", static_cast<Run>(compensateLutInversion)},
+        {"settleIdleInputBits", settleIdleInputBits},
     };
     std::vector<std::pair<std::string, Run>> table;
     for (const MappingPass* const* pass = mappingFlow; *pass; ++pass) {

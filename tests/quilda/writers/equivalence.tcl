@@ -13,8 +13,9 @@
 #          [--tcl] [--mode MODE] [--tied "PORT..."] [--after SCRIPT] [--expect-tcl REGEXP] [--layout 0|1]
 # --models and --lib take lists of files; --lut is the LUT width of the
 # yosys recipe (4) and --ffcells its dfflegalize cells; --base-lib replaces
-# the demo library; --tcl also writes the Tcl netlist and library and
-# evaluates them in tclsh with the stubs of the passes tests; --mode sets
+# the demo library; --tcl also writes the Tcl netlist and library, before
+# the model and after (the same lines), and evaluates them in tclsh
+# with the stubs of the passes tests; --mode sets
 # the working mode before the settings (SKETCH: no argument); --tied
 # inputs stay 0 and only the reference has them (a global reset that the
 # mapping takes out); --after is evaluated after the settings, before the
@@ -124,6 +125,13 @@ if {$opt(--census)} {
     set moved [regexp -all -line {^zk_inst\s+\S+\s+\S+_FB\s} $netlist]
     puts "census: LUT+REG $joined, _FB $moved, feedbacks $feedbacks"
 }
+# The Tcl netlist written first, while the model's objects are not yet all
+# made (idle input bits), has the lines of the one written after the model,
+# the port lists and IO cells in the same order (the model may reorder the
+# elements).
+if {$opt(--tcl) && [catch {zkm_genZkFiles -n net_first.tcl -l lib_first.tcl}]} {
+    fail "zkm_genZkFiles before zkm_genVerilog"
+}
 if {[catch {zkm_genVerilog -n model.v -l lib.v -g glib.v -t tb.v --mode 15}]} {
     fail "zkm_genVerilog"
 }
@@ -133,6 +141,27 @@ if {$opt(--dot) ne "" && [catch {zkm_genDot model.gv}]} {
 if {$opt(--tcl)} {
     if {[catch {zkm_genZkFiles -n net.tcl -l lib.tcl}]} {
         fail "zkm_genZkFiles"
+    }
+    foreach {first after} {net_first.tcl net.tcl lib_first.tcl lib.tcl} {
+        # Port lists and IO lines in their order, the other lines as a set.
+        set undated {}
+        foreach f [list $first $after] {
+            set ordered {}
+            set others {}
+            foreach line [split [readText $f] \n] {
+                if {[string match *Date/Time* $line]} {
+                    continue
+                } elseif {[regexp {^set |_io=1\}$} $line]} {
+                    lappend ordered $line
+                } else {
+                    lappend others $line
+                }
+            }
+            lappend undated [list $ordered [lsort $others]]
+        }
+        if {[lindex $undated 0] ne [lindex $undated 1]} {
+            fail "$first differs from $after"
+        }
     }
 }
 zkm_destroy

@@ -1,0 +1,135 @@
+#include "IdleInputBits.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "CellInstance.h"
+
+std::uint32_t IdleInputBits::count() const
+{
+    std::uint32_t n = 0;
+    for (const IdleInputBus& bus : buses)
+        n += bus.packedCount;
+    return n;
+}
+
+const IdleInputBus* IdleInputBits::find(std::string_view bus) const
+{
+    for (const IdleInputBus& b : buses) {
+        if (b.bus == bus)
+            return &b;
+    }
+    return nullptr;
+}
+
+// The order of "...[index]..." names as text: a digit sorts before ']', so
+// the longer numbers of a prefix come before it.
+void IdleInputBus::orderByName()
+{
+    byName.clear();
+    byName.reserve(packedCount);
+    const std::int64_t high = low + static_cast<std::int64_t>(packed.size()) - 1;
+    auto visit = [&](auto&& self, std::int64_t value) -> void {
+        if (value != 0) {
+            for (int d = 0; d < 10 && value * 10 + d <= high; ++d)
+                self(self, value * 10 + d);
+        }
+        if (isPacked(value))
+            byName.push_back(static_cast<std::int32_t>(value));
+    };
+    for (int d = 0; d < 10 && d <= high; ++d)
+        visit(visit, d);
+}
+
+bool IdleInputBits::holdsName(std::string_view name, std::string_view prefix) const
+{
+    if (name.size() < prefix.size() + 3 || name.substr(0, prefix.size()) != prefix || name.back() != ']')
+        return false;
+    const std::size_t open = name.rfind('[');
+    if (open == std::string_view::npos || open < prefix.size())
+        return false;
+    const std::string_view digits = name.substr(open + 1, name.size() - open - 2);
+    std::int64_t index = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
+        (digits.size() > 1 && digits[0] == '0'))
+        return false;
+    const IdleInputBus* bus = find(name.substr(prefix.size(), open - prefix.size()));
+    return bus && bus->isPacked(index);
+}
+
+void substituteBitIndex(std::string_view text, std::int32_t from, std::int32_t to, std::string& out)
+{
+    char old[16];
+    old[0] = '[';
+    char* end = std::to_chars(old + 1, old + sizeof old - 1, from).ptr;
+    *end++ = ']';
+    const std::size_t at = text.rfind(std::string_view(old, static_cast<std::size_t>(end - old)));
+    out.assign(text.substr(0, at == std::string_view::npos ? text.size() : at));
+    if (at == std::string_view::npos)
+        return;
+    char index[16];
+    out += '[';
+    out.append(index, std::to_chars(index, index + sizeof index, to).ptr);
+    out += ']';
+    out.append(text.substr(at + static_cast<std::size_t>(end - old)));
+}
+
+IdleIoCursor::IdleIoCursor(const IdleInputBits& idle, std::vector<const CellInstance*> prototypes)
+    : m_idle(idle), m_prototypes(std::move(prototypes)), m_positions(idle.buses.size(), 0),
+      m_heads(idle.buses.size()), m_lengths(idle.buses.size(), 0), m_around(idle.buses.size())
+{
+    std::string marked;
+    for (std::size_t b = 0; b < m_idle.buses.size(); ++b) {
+        const IdleInputBus& bus = m_idle.buses[b];
+        // -1 never stands in a name: it marks where the index goes.
+        substituteBitIndex(m_prototypes[b]->name, bus.prototype, -1, marked);
+        const std::size_t at = marked.rfind("[-1]");
+        m_around[b] = {marked.substr(0, at + 1), marked.substr(at + 3)};
+        if (!bus.byName.empty())
+            head(b);
+    }
+    pick();
+}
+
+void IdleIoCursor::head(std::size_t bus)
+{
+    // The buffer holds the text before the index for good; the index and
+    // the rest are written after it.
+    std::string& name = m_heads[bus];
+    const std::string& before = m_around[bus].first;
+    const std::string& after = m_around[bus].second;
+    if (name.size() != before.size() + 16 + after.size()) {
+        name.assign(before);
+        name.resize(before.size() + 16 + after.size());
+    }
+    char* at = name.data() + before.size();
+    at = std::to_chars(at, at + 16, m_idle.buses[bus].byName[m_positions[bus]]).ptr;
+    std::memcpy(at, after.data(), after.size());
+    m_lengths[bus] = static_cast<std::size_t>(at - name.data()) + after.size();
+}
+
+std::int32_t IdleIoCursor::index() const
+{
+    return m_idle.buses[bus()].byName[m_positions[bus()]];
+}
+
+void IdleIoCursor::pick()
+{
+    m_current = -1;
+    for (std::size_t b = 0; b < m_idle.buses.size(); ++b) {
+        if (m_positions[b] >= m_idle.buses[b].byName.size())
+            continue;
+        if (m_current < 0 || std::string_view(m_heads[b].data(), m_lengths[b]) < name())
+            m_current = static_cast<long>(b);
+    }
+}
+
+void IdleIoCursor::next()
+{
+    const std::size_t b = bus();
+    const IdleInputBus& data = m_idle.buses[b];
+    if (++m_positions[b] < data.byName.size())
+        head(b);
+    pick();
+}
