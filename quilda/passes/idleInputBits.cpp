@@ -98,6 +98,13 @@ void settleIdleInputBits(QuildaApi* api)
         return;
     // Each packed bit names one net, its IO cell's output.
     api->wireCount += api->idleInputs.count();
+    materializeIdleInputsUnlessPlain(api);
+}
+
+void materializeIdleInputsUnlessPlain(QuildaApi* api)
+{
+    if (!api || api->idleInputs.empty())
+        return;
     for (const CellInstance* io : idleInputPrototypes(api)) {
         if (!io) {
             materializeIdleInputs(api);

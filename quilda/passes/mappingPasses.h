@@ -183,6 +183,9 @@ void sortIoElements(QuildaApi* api);
 void settleIdleInputBits(QuildaApi* api);
 // The packed bits back as ports, nets and IO cells, in their places.
 void materializeIdleInputs(QuildaApi* api);
+// The packed bits back unless every bus's prototype is a plain input IO
+// cell (writers call it: the flow may not have run, or stopped early).
+void materializeIdleInputsUnlessPlain(QuildaApi* api);
 // Per bus of api->idleInputs: the prototype's IO cell, null when it is not
 // a plain input IO cell.
 std::vector<const CellInstance*> idleInputPrototypes(QuildaApi* api);

@@ -242,6 +242,7 @@ public:
 
     void write()
     {
+        materializeIdleInputsUnlessPlain(m_api);
         write_box_head(m_file, "#", "##    Type          Tcl netlist", nullptr);
         netlist_stats_write_stamp(m_api, m_file, "#");
         write_box_tail(m_file, "#", "##        Tcl netlist.", nullptr);

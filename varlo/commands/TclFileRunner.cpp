@@ -320,28 +320,39 @@ int runCommands(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*)
 bool readText(Tcl_Channel channel, Tcl_Obj* path, std::string& text)
 {
     Tcl_SetChannelOption(nullptr, channel, "-translation", "binary");
+    // Offsets into the text are ints; a larger file is refused before its
+    // size is allocated.
+    const size_t limit = size_t(1) << 30;
     // Read into a buffer of the file's size (grown when it was no file).
     Tcl_StatBuf* stat = Tcl_AllocStatBuf();
-    size_t capacity = Tcl_FSStat(path, stat) == 0 ? size_t(Tcl_GetSizeFromStat(stat)) + 1 : 0;
+    const Tcl_WideUInt statSize = Tcl_FSStat(path, stat) == 0 ? Tcl_GetSizeFromStat(stat) : 0;
     Tcl_Free(reinterpret_cast<char*>(stat));
-    capacity = std::max<size_t>(capacity, 1 << 16);
+    if (statSize > limit) {
+        Tcl_SetErrno(EFBIG);
+        return false;
+    }
+    size_t capacity = std::max<size_t>(size_t(statSize) + 1, 1 << 16);
     std::unique_ptr<char[]> buffer(new char[capacity]);
     size_t size = 0;
     for (;;) {
         if (size == capacity) {
-            std::unique_ptr<char[]> larger(new char[2 * capacity]);
-            std::memcpy(larger.get(), buffer.get(), size);
-            buffer.swap(larger);
-            capacity *= 2;
+            if (size > limit) {
+                Tcl_SetErrno(EFBIG);
+                return false;
+            }
+            const size_t larger = std::min(2 * capacity, limit + 1);
+            std::unique_ptr<char[]> grown(new char[larger]);
+            std::memcpy(grown.get(), buffer.get(), size);
+            buffer.swap(grown);
+            capacity = larger;
         }
-        const int n = Tcl_Read(channel, buffer.get() + size, int(std::min<size_t>(capacity - size, 1 << 30)));
+        const int n = Tcl_Read(channel, buffer.get() + size, int(std::min<size_t>(capacity - size, limit)));
         if (n < 0)
             return false;
         if (n == 0)
             break;
         size += size_t(n);
-        // Offsets into the text are ints.
-        if (size > size_t(1) << 30) {
+        if (size > limit) {
             Tcl_SetErrno(EFBIG);
             return false;
         }
@@ -356,6 +367,10 @@ bool readText(Tcl_Channel channel, Tcl_Obj* path, std::string& text)
                               || std::strncmp(encoding, "iso8859-", 8) == 0 || std::strncmp(encoding, "cp125", 5) == 0;
     if (ascii && asciiCompatible) {
         text.assign(bytes, size);
+    } else if (size > limit / 3) {
+        // Decoded, each byte may take up to three.
+        Tcl_SetErrno(EFBIG);
+        return false;
     } else {
         Tcl_DString decoded;
         Tcl_ExternalToUtfDString(nullptr, bytes, int(size), &decoded);

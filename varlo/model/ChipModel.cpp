@@ -66,7 +66,6 @@ void ChipModel::clearCells()
     groupsByType.clear();
     cellsByIndex = std::vector<IndexedCell>();
     cellsByIndexSorted = true;
-    cellsToReserve = 0;
     interchangeable.clear();
     rect = Rect();
     rectValid = false;
@@ -165,8 +164,6 @@ bool ChipModel::addCell(CellObject* cell)
     if (!group) {
         group = new CellsGroup(nullptr, &cellColors);
         group->type = type;
-        if (cellsToReserve > 0)
-            group->byName.reserve(cellsToReserve);
         cellGroups.append(group);
         groupsByType.insert(type, group);
     }
@@ -176,8 +173,6 @@ bool ChipModel::addCell(CellObject* cell)
         delete cell;
         return false;
     }
-    if (cellsToReserve > 0)
-        --cellsToReserve;
     if (index)
         indexStale = true;
     if (!cellsByIndex.empty() && cellsByIndex.back().key > indexKey(cell->data->column, cell->data->row))
@@ -189,12 +184,10 @@ bool ChipModel::addCell(CellObject* cell)
 void ChipModel::reserveCells(int count)
 {
     if (count > 0) {
-        cellsToReserve = count;
         cellsByIndex.reserve(cellsByIndex.size() + size_t(count));
         return;
     }
-    // Groups made while cells were expected give back what they did not use.
-    cellsToReserve = 0;
+    // Groups that grew far past their cells give back the room.
     for (CellsGroup* group : cellGroups)
         if (group->byName.capacity() > 2 * group->byName.size() + 64)
             group->byName.squeeze();

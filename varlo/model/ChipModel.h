@@ -52,8 +52,8 @@ public:
     // Adds a built cell to the group of its type; a cell whose name its group
     // already holds is deleted and false returned.
     bool addCell(CellObject* cell);
-    // About `count` cells are coming (a chip file's lines): the tables are
-    // sized for them at once. 0 when they are in: what was not used goes.
+    // About `count` cells are coming (a chip file's lines): the index list
+    // is sized for them at once. 0 when they are in: what was not used goes.
     void reserveCells(int count);
     // Adds an external name (of the chip's ext map) to the first cell of
     // that name; nothing when there is none.
@@ -110,7 +110,6 @@ private:
     static quint64 indexKey(int column, int row) { return quint64(quint32(column)) << 32 | quint32(row); }
     mutable std::vector<IndexedCell> cellsByIndex;
     // Cells still expected by reserveCells.
-    int cellsToReserve = 0;
     mutable bool cellsByIndexSorted = true;
     QStringList interchangeable;
     Rect rect;

@@ -130,6 +130,7 @@ void GraphicView::initChipView()
 {
     loaded = true;
     imageValid = false;
+    paletteOverflowed = false;
     // Index, draw orders and first buffer contents are built on a worker;
     // the frames until they are ready show the background only.
     ensureBuffers();
@@ -332,6 +333,7 @@ void GraphicView::applyColors()
         resetBuiltInColors();
     colorsApplied = true;
     imageValid = false;
+    paletteOverflowed = false;
     if (beginGl()) {
         setClearColor();
         endGl();
@@ -585,14 +587,16 @@ bool GraphicView::drawChipImage()
         if (!imageValid) {
             // A full painting starts a fresh palette (and tries indices
             // again after an image that needed RGBA).
-            if (!indexedImage && paletteShaderReady())
+            if (!indexedImage && !paletteOverflowed && paletteShaderReady())
                 allocateImage(w, h, true);
             imagePalette.clear();
             paletteUploaded = -1;
         }
         if (!rasterImage(w, h, px1, py1, px2, py2, s.chipVisible, s.wiresVisible)) {
             // More colours than a palette holds (translucent cells over
-            // each other): RGBA texels.
+            // each other): RGBA texels, kept until the colours or the chip
+            // change, so that later full paintings do not paint twice.
+            paletteOverflowed = true;
             allocateImage(w, h, false);
             rasterImage(w, h, 0, 0, w, h, s.chipVisible, s.wiresVisible);
         }
@@ -698,6 +702,8 @@ bool GraphicView::rasterImage(int w, int h, int x1, int y1, int x2, int y2, bool
                 glTexSubImage2D(GL_TEXTURE_2D, 0, x1, row, x2 - x1, rows, GL_RED, GL_UNSIGNED_BYTE, rgba);
         },
         [&](int row, int rows, std::uint8_t* rgba) {
+            if (indexed && overflow.load())
+                return; // painted again as RGBA
             rasterSegments(segments, wireColors.source, wireColors.drain, area, w, h, x1, row, x2, row + rows, rgba);
             if (indexed && !overflow.load() && !imagePalette.indexBand(rgba, std::size_t(x2 - x1) * std::size_t(rows)))
                 overflow.store(true);

@@ -269,6 +269,9 @@ private:
     std::unique_ptr<QOpenGLTexture> chipImage;
     // An indexed image is drawn through the palette shader.
     bool indexedImage = false;
+    // The chip needed more colours than a palette holds: RGBA until the
+    // colours or the chip change.
+    bool paletteOverflowed = false;
     ImagePalette imagePalette;
     int paletteUploaded = -1;
     std::unique_ptr<QOpenGLTexture> paletteTexture;
