@@ -172,37 +172,6 @@ void appendIdentifier(std::string& out, const char* name, std::size_t size)
     out += ' ';
 }
 
-// The "[n]" groups from pos to the end of name, as readIndices takes them:
-// their count, or 0 when anything else stands there. Each group's digits
-// are stored in groups (begin, end), without sign.
-std::size_t bracketGroups(const char* name, std::size_t pos, std::size_t size,
-                          std::vector<std::pair<std::size_t, std::size_t>>& groups)
-{
-    groups.clear();
-    while (pos < size) {
-        if (name[pos] != '[')
-            return 0;
-        const char* close = static_cast<const char*>(std::memchr(name + pos + 1, ']', size - pos - 1));
-        if (!close)
-            return 0;
-        const std::size_t end = static_cast<std::size_t>(close - name);
-        if (end == pos + 1 || end - pos > 19)
-            return 0;
-        std::size_t i = pos + 1;
-        if (name[i] == '-')
-            ++i;
-        if (i == end)
-            return 0;
-        for (std::size_t k = i; k < end; ++k) {
-            if (name[k] < '0' || name[k] > '9')
-                return 0;
-        }
-        groups.emplace_back(pos + 1, end);
-        pos = end + 1;
-    }
-    return groups.size();
-}
-
 } // namespace
 
 void appendVerilogIdentifier(std::string& out, std::string_view name)
@@ -251,24 +220,15 @@ void appendVerilogNet(std::string& out, const char* name)
         return;
     }
     // verilogNet: the base and its indices, else the whole name.
-    std::size_t start = std::string::npos;
-    if (name[0] == '\\') {
-        if (const void* blank = std::memchr(name, ' ', size))
-            start = static_cast<std::size_t>(static_cast<const char*>(blank) - name) + 1;
-    } else {
-        const std::size_t open = static_cast<std::size_t>(static_cast<const char*>(std::memchr(name, '[', size)) - name);
-        if (open != 0)
-            start = open;
-    }
-    static thread_local std::vector<std::pair<std::size_t, std::size_t>> groups;
-    if (start == std::string::npos || std::memchr(name, '<', size) || !bracketGroups(name, start, size, groups)) {
+    static thread_local std::vector<long long> indices;
+    std::string_view base;
+    if (!splitNetName(std::string_view(name, size), base, indices)) {
         appendIdentifier(out, name, size);
         return;
     }
-    appendIdentifier(out, name, name[0] == '\\' ? start - 1 : start);
-    for (const auto& g : groups) {
+    appendIdentifier(out, base.data(), base.size());
+    for (long long index : indices) {
         char digits[24];
-        const long long index = std::strtoll(name + g.first, nullptr, 10);
         const int n = std::snprintf(digits, sizeof digits, "[%lld]", index);
         out.append(digits, static_cast<std::size_t>(n));
     }
