@@ -173,4 +173,20 @@ TEST(TclFileRunner, MissingFileIsAnError)
     EXPECT_TRUE(got.result.contains(QStringLiteral("none.tcl"))) << qPrintable(got.result);
 }
 
+// A file past the size limit is refused, naming it (a sparse file of 2 GiB
+// costs no disk).
+TEST(TclFileRunner, HugeFileIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.tcl");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64(2) << 30));
+    file.close();
+    const Outcome got = run(path, false);
+    EXPECT_EQ(got.code, TCL_ERROR);
+    EXPECT_TRUE(got.result.contains(QStringLiteral("huge.tcl"))) << qPrintable(got.result);
+    EXPECT_TRUE(got.result.contains(QStringLiteral("too large"))) << qPrintable(got.result);
+}
+
 } // namespace
