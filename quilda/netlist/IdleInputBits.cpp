@@ -41,21 +41,40 @@ void IdleInputBus::orderByName()
         visit(visit, d);
 }
 
-bool IdleInputBits::holdsName(std::string_view name, std::string_view prefix) const
+bool splitBitName(std::string_view name, std::string_view& bus, std::int32_t& index)
 {
-    if (name.size() < prefix.size() + 3 || name.substr(0, prefix.size()) != prefix || name.back() != ']')
+    if (name.size() < 4 || name.back() != ']')
         return false;
     const std::size_t open = name.rfind('[');
-    if (open == std::string_view::npos || open < prefix.size())
+    if (open == std::string_view::npos || open == 0)
         return false;
     const std::string_view digits = name.substr(open + 1, name.size() - open - 2);
-    std::int64_t index = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
-        (digits.size() > 1 && digits[0] == '0'))
+    if (digits.empty() || (digits.size() > 1 && digits[0] == '0'))
         return false;
-    const IdleInputBus* bus = find(name.substr(prefix.size(), open - prefix.size()));
-    return bus && bus->isPacked(index);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return false;
+    bus = name.substr(0, open);
+    return true;
+}
+
+std::string bitName(std::string_view bus, std::int32_t index)
+{
+    std::string name(bus);
+    name += '[';
+    name += std::to_string(index);
+    name += ']';
+    return name;
+}
+
+bool IdleInputBits::holdsName(std::string_view name, std::string_view prefix) const
+{
+    std::string_view bus;
+    std::int32_t index = 0;
+    if (name.substr(0, prefix.size()) != prefix || !splitBitName(name.substr(prefix.size()), bus, index))
+        return false;
+    const IdleInputBus* found = find(bus);
+    return found && found->isPacked(index);
 }
 
 void substituteBitIndex(std::string_view text, std::int32_t from, std::int32_t to, std::string& out)

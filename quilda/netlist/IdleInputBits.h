@@ -55,6 +55,11 @@ struct IdleInputBits
 };
 
 // Builds text with "[from]" (its last occurrence) replaced by "[to]".
+// "bus[index]" split, the index written without leading zeros; false for
+// other names.
+bool splitBitName(std::string_view name, std::string_view& bus, std::int32_t& index);
+// "bus[index]".
+std::string bitName(std::string_view bus, std::int32_t index);
 void substituteBitIndex(std::string_view text, std::int32_t from, std::int32_t to, std::string& out);
 
 // The packed bits of all buses in the order of their IO cell names, merged.

@@ -21,17 +21,8 @@ namespace {
 // The index of "bus[index]", written without leading zeros; false otherwise.
 bool bitIndex(const CellPort& port, std::int32_t& index)
 {
-    const std::size_t bus = std::strlen(port.busName);
-    const char* name = port.name;
-    const std::size_t size = std::strlen(name);
-    if (size < bus + 3 || std::strncmp(name, port.busName, bus) != 0 || name[bus] != '[' || name[size - 1] != ']')
-        return false;
-    const char* digits = name + bus + 1;
-    const char* end = name + size - 1;
-    if (end - digits > 1 && digits[0] == '0')
-        return false;
-    const auto [at, error] = std::from_chars(digits, end, index);
-    return error == std::errc() && at == end && index >= 0;
+    std::string_view bus;
+    return splitBitName(port.name, bus, index) && bus == port.busName && index >= 0;
 }
 
 void setText(char*& field, const std::string& text)
@@ -59,7 +50,7 @@ namespace {
 // cell, whose names hold the bit's index: what a packed bit stands for.
 bool plainPrototype(QuildaApi* api, const IdleInputBus& bus, CellInstance** ioOut)
 {
-    const std::string name = bus.bus + "[" + std::to_string(bus.prototype) + "]";
+    const std::string name = bitName(bus.bus, bus.prototype);
     const std::string index = "[" + std::to_string(bus.prototype) + "]";
     const CellPort* port = api->findModulePort(name.c_str());
     CellInstance* io = api->ioElements.getByName(ioCellName(String(name)));
@@ -121,7 +112,7 @@ void materializeIdleInputs(QuildaApi* api)
     std::swap(idle, api->idleInputs);
     std::string work;
     for (const IdleInputBus& bus : idle.buses) {
-        const std::string protoName = bus.bus + "[" + std::to_string(bus.prototype) + "]";
+        const std::string protoName = bitName(bus.bus, bus.prototype);
         CellPort* proto = api->findModulePort(protoName.c_str());
         CellInstance* protoIo = api->ioElements.getByName(ioCellName(String(protoName)));
         // The bus's run of ports, rebuilt in declaration order.

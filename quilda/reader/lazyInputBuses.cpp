@@ -44,29 +44,6 @@ std::int64_t widthOf(const LazyInputBus& bus)
     return (bus.left > bus.right ? std::int64_t(bus.left) - bus.right : std::int64_t(bus.right) - bus.left) + 1;
 }
 
-// "bus[index]" split; false for other names.
-bool splitBitName(std::string_view name, std::string_view& bus, std::int32_t& index)
-{
-    if (name.size() < 4 || name.back() != ']')
-        return false;
-    const std::size_t open = name.rfind('[');
-    if (open == std::string_view::npos || open == 0)
-        return false;
-    const std::string_view digits = name.substr(open + 1, name.size() - open - 2);
-    if (digits.empty() || (digits.size() > 1 && digits[0] == '0'))
-        return false;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-    if (error != std::errc() || end != digits.data() + digits.size())
-        return false;
-    bus = name.substr(0, open);
-    return true;
-}
-
-std::string bitName(const std::string& bus, std::int32_t index)
-{
-    return bus + "[" + std::to_string(index) + "]";
-}
-
 CellPort* nodeAt(clist_io* list, std::uint32_t count)
 {
     CellPort* p = nullptr;
