@@ -41,13 +41,18 @@ typedef struct strmap
     sm_release_fn releaseValue;
     sm_print_fn printEntry;
     sm_bucket* buckets;
-    // Lookup index: open addressing over (hash, record).
+    // Lookup index: open addressing over (hash, record reference), eight
+    // bytes a slot so that more of it stays in the cache.
     std::uint32_t slotCount;
     std::uint32_t slotsUsed;
     sm_slot* slots;
-    // The blocks the records are cut from, chained through their first word.
-    char* recordBlock;
-    std::uint32_t recordRoom; // bytes left at the end of the current block
+    // The blocks the records are cut from; a reference names a block and an
+    // offset in it.
+    char** blocks;
+    std::uint32_t blockCount;
+    std::uint32_t blockCapacity;
+    std::uint32_t currentBlock; // the shared block records are cut from
+    std::uint32_t recordRoom;   // bytes left at the end of it
 } strmap;
 
 // djb2 over the key's bytes taken as signed 8-bit values, 32-bit wrap-around.
