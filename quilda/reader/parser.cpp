@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 #include <sys/types.h>
 
@@ -392,24 +391,27 @@ void dropRedundantInputs(QuildaApi* api, CellInstance& lut)
 // the table does not depend on, so that each has the cell's pins.
 void settleLutPins(QuildaApi* api)
 {
-    std::unordered_map<std::string, std::vector<CellInstance*>> byType;
+    std::unordered_map<std::string_view, std::vector<CellInstance*>> byType;
     for (CellInstance& e : api->elements) {
         if (e.usesLut && !e.usesReg && !e.libItem && e.kind == CellInstance::LE && !e.table.empty())
             byType[e.type].push_back(&e);
     }
-    const auto pinsOf = [](const CellInstance* e) {
-        std::vector<std::string> cells;
+    // The cell pins of a LUT's inputs, sorted ("" for none).
+    const auto pinsOf = [](const CellInstance* e, std::vector<std::string_view>& cells) {
+        cells.clear();
         for (const CellPort* p = e->inputs->head; p; p = p->next)
             cells.emplace_back(p->cellName ? p->cellName : "");
         std::sort(cells.begin(), cells.end());
-        return cells;
     };
+    std::vector<std::string_view> first, other;
     for (auto& entry : byType) {
         std::vector<CellInstance*>& group = entry.second;
-        const std::vector<std::string> first = pinsOf(group.front());
+        pinsOf(group.front(), first);
         bool uniform = true;
-        for (std::size_t i = 1; i < group.size() && uniform; ++i)
-            uniform = pinsOf(group[i]) == first;
+        for (std::size_t i = 1; i < group.size() && uniform; ++i) {
+            pinsOf(group[i], other);
+            uniform = other == first;
+        }
         if (uniform)
             continue;
         for (CellInstance* lut : group)

@@ -420,7 +420,7 @@ void forEachElementToken(const String& text, Visit visit)
 {
     String pending;
     bool stopped = false;
-    auto take = [&](const String& token) {
+    auto take = [&](std::string_view token) {
         const bool nameBefore = !pending.empty() && (pending[0] == '\\' || String::charIsWord(pending[0]));
         if (token[0] == '[' && nameBefore) {
             if (pending[0] == '\\')
@@ -430,14 +430,14 @@ void forEachElementToken(const String& text, Visit visit)
         }
         if (!pending.empty() && !visit(pending))
             stopped = true;
-        pending = token;
+        pending.assign(token.data(), token.size());
     };
     std::string word;
     bool inWord = false;
     bool escaped = false;
     auto endWord = [&]() {
         if (inWord && !word.empty())
-            take(String(word));
+            take(word);
         word.clear();
         inWord = false;
         escaped = false;
@@ -453,14 +453,14 @@ void forEachElementToken(const String& text, Visit visit)
                 word += c;
             } else {
                 endWord();
-                take(String(c));
+                take(std::string_view(&text[i], 1));
             }
         } else if (isWhite(c)) {
             endWord();
         } else if (inWord) {
             word += c;
         } else if (String::charIsWord(c) || c == '"' || c == '\'' || c == ':' || c == '[' || c == ']') {
-            word = std::string(1, c);
+            word.assign(1, c);
             inWord = true;
         }
     }

@@ -243,19 +243,12 @@ int sm_exists(const strmap* map, const char* key)
     return liveRecord(map, key) != nullptr;
 }
 
-int sm_put(strmap* map, const char* key, void* value)
+namespace {
+
+// Puts a new record for the key at the slot findSlot gave (`found`: the
+// record there, whose value is cleared, or null).
+int insertRecord(strmap* map, sm_slot* slot, sm_record* found, const char* key, std::uint32_t h, void* value)
 {
-    if (!map || !key)
-        return 0;
-    const std::uint32_t h = sm_hash(key);
-    sm_slot* slot = findSlot(map, key, h);
-    sm_record* found = slot->ref ? recordAt(map, slot->ref) : nullptr;
-    if (found && found->value) {
-        found->value = value; // the previous value stays the caller's
-        return 1;
-    }
-    if (!value)
-        return 0;
     if (!found && (map->slotsUsed + 1) * 4 > map->slotCount * 3) { // at most 3/4 full
         if (!growSlots(map))
             return 0; // the value is the caller's: it is not freed
@@ -276,6 +269,39 @@ int sm_put(strmap* map, const char* key, void* value)
     slot->hash = h;
     slot->ref = ref; // a re-put after a cleared value indexes the new record
     return 1;
+}
+
+} // namespace
+
+int sm_put(strmap* map, const char* key, void* value)
+{
+    if (!map || !key)
+        return 0;
+    const std::uint32_t h = sm_hash(key);
+    sm_slot* slot = findSlot(map, key, h);
+    sm_record* found = slot->ref ? recordAt(map, slot->ref) : nullptr;
+    if (found && found->value) {
+        found->value = value; // the previous value stays the caller's
+        return 1;
+    }
+    if (!value)
+        return 0;
+    return insertRecord(map, slot, found, key, h, value);
+}
+
+void* sm_get_or_make(strmap* map, const char* key, sm_make_fn make)
+{
+    if (!map || !key || !make)
+        return nullptr;
+    const std::uint32_t h = sm_hash(key);
+    sm_slot* slot = findSlot(map, key, h);
+    sm_record* found = slot->ref ? recordAt(map, slot->ref) : nullptr;
+    if (found && found->value)
+        return found->value;
+    void* value = make(key);
+    if (value)
+        insertRecord(map, slot, found, key, h, value);
+    return value;
 }
 
 int sm_enum(const strmap* map, sm_enum_fn callback, void* userData)

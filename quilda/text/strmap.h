@@ -18,6 +18,7 @@ struct clist_pchar;
 typedef void (*sm_release_fn)(void** value);                          // frees *value, may clear the slot
 typedef void (*sm_print_fn)(const char* key, void* value, FILE* stream); // prints one entry
 typedef void (*sm_enum_fn)(const char* key, void* value, void* userData);
+typedef void* (*sm_make_fn)(const char* key);                          // a new value for the key
 
 typedef struct sm_record sm_record;
 
@@ -64,6 +65,10 @@ void sm_delete(strmap* map);
 void* sm_get(const strmap* map, const char* key);
 int sm_exists(const strmap* map, const char* key);
 int sm_put(strmap* map, const char* key, void* value);
+// The key's value; when it has none, make(key) becomes its value (put as
+// sm_put would, with one lookup). A value that cannot be stored is returned
+// all the same and stays the caller's.
+void* sm_get_or_make(strmap* map, const char* key, sm_make_fn make);
 int sm_enum(const strmap* map, sm_enum_fn callback, void* userData);
 void sm_clear_value(strmap* map, const char* key);
 std::uint32_t sm_get_count(const strmap* map);
