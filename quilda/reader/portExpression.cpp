@@ -416,7 +416,7 @@ namespace {
 // turn until it returns false. A token is given once the next one is known:
 // a bit select written apart from its name joins the name.
 template <typename Visit>
-void forEachElementToken(const String& text, Visit visit)
+void forEachElementToken(std::string_view text, Visit visit)
 {
     String pending;
     bool stopped = false;
@@ -483,7 +483,7 @@ StringList splitStringForElementWiresVerilog(const String& text)
     return tokens;
 }
 
-String elementParameter(const String& parameters, const char* name)
+String elementParameter(std::string_view parameters, const char* name)
 {
     // 0: before ".", 1: after ".", 2: after the name, 3: after "(".
     int state = 0;
