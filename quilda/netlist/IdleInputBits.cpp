@@ -152,3 +152,46 @@ void IdleIoCursor::next()
         head(b);
     pick();
 }
+
+void IdleLine::split(std::string_view line, std::int32_t prototype)
+{
+    m_pieces.clear();
+    const std::string index = "[" + std::to_string(prototype) + "]";
+    std::size_t from = 0; // the current piece
+    for (std::size_t hit, search = 0; (hit = line.find(index, search)) != std::string_view::npos;
+         search = hit + index.size()) {
+        m_pieces.emplace_back(line.substr(from, hit + 1 - from)); // through '['
+        from = hit + index.size() - 1;                            // from ']'
+    }
+    m_pieces.emplace_back(line.substr(from));
+}
+
+bool IdleLine::cut(std::string_view line, std::int32_t prototype, std::size_t expected)
+{
+    split(line, prototype);
+    if (m_pieces.size() != expected + 1)
+        m_pieces.clear();
+    return usable();
+}
+
+bool IdleLine::cut(std::string_view line, std::int32_t prototype, std::string_view sample, std::int32_t index)
+{
+    split(line, prototype);
+    std::string made;
+    append(made, index);
+    if (m_pieces.size() < 2 || made != sample)
+        m_pieces.clear();
+    return usable();
+}
+
+void IdleLine::append(std::string& out, std::int32_t index) const
+{
+    char digits[16];
+    const std::string_view number(
+        digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits));
+    out.append(m_pieces[0]);
+    for (std::size_t i = 1; i < m_pieces.size(); ++i) {
+        out.append(number);
+        out.append(m_pieces[i]);
+    }
+}

@@ -4,9 +4,11 @@
 // gets its input IO cell, a copy of what the bus's first idle bit (the
 // prototype, kept as real objects) gets with the bit's index in the names.
 // They are held as indexes, not as ports, nets and cells: a wide input bus
-// of which a few bits are used costs a few bytes per idle bit. The Tcl
-// netlist writer lists them in place; the other writers first turn them
-// back into objects (materializeIdleInputs, passes).
+// of which a few bits are used costs a few bytes per idle bit. The writers
+// list them in place, each line made from the prototype's (IdleLine) in
+// the order of the IO cell names (IdleIoCursor); where a prototype's line
+// cannot stand for its bits, they are first turned back into objects
+// (materializeIdleInputs, passes).
 
 #include <charconv>
 #include <cstdint>
@@ -87,6 +89,39 @@ private:
     std::vector<std::pair<std::string, std::string>> m_around; // per bus: the name around "[index]"
     long m_current = -1;
 };
+
+// A line written for an idle bit, made from the line written for its bus's
+// prototype: that line cut at each "[prototype index]", the bit's index put
+// in the cuts.
+class IdleLine
+{
+public:
+    // Cuts the prototype's line; usable when it holds `expected` indexes.
+    bool cut(std::string_view line, std::int32_t prototype, std::size_t expected);
+    // Cuts the prototype's line; usable when, with `index` put in, it is
+    // `sample`: the line written for that bit from its own names.
+    bool cut(std::string_view line, std::int32_t prototype, std::string_view sample, std::int32_t index);
+    bool usable() const { return !m_pieces.empty(); }
+    void append(std::string& out, std::int32_t index) const;
+
+private:
+    void split(std::string_view line, std::int32_t prototype);
+    std::vector<std::string> m_pieces; // empty: not usable
+};
+
+// Visits the IO cells of a list sorted by name with the idle bits in their
+// places: cell(io) for an IO cell, idle(cursor) for the cursor's bit.
+template <typename List, typename Cell, typename Idle>
+void forEachIoCell(List& ios, IdleIoCursor& cursor, Cell cell, Idle idle)
+{
+    for (auto& io : ios) {
+        for (; !cursor.atEnd() && cursor.name() < std::string_view(io.name); cursor.next())
+            idle(cursor);
+        cell(io);
+    }
+    for (; !cursor.atEnd(); cursor.next())
+        idle(cursor);
+}
 
 // Visits the module ports in list order with the packed bits in their place:
 // fn(port, name), where a packed bit is given with its bus's prototype port.

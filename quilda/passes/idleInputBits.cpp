@@ -104,6 +104,17 @@ void materializeIdleInputsUnlessPlain(QuildaApi* api)
     }
 }
 
+CellInstance idleBitCell(const CellInstance& prototype, std::int32_t from, std::int32_t to)
+{
+    std::string work;
+    CellInstance copy(prototype);
+    substituteBitIndex(prototype.name, from, to, work);
+    copy.name = String(work);
+    renamePins(copy.inputs, from, to, work);
+    renamePins(copy.outputs, from, to, work);
+    return copy;
+}
+
 void materializeIdleInputs(QuildaApi* api)
 {
     if (!api || api->idleInputs.empty())
@@ -145,12 +156,7 @@ void materializeIdleInputs(QuildaApi* api)
                 setText(port->name, work);
                 setText(port->wireName, work);
                 if (protoIo) {
-                    CellInstance copy(*protoIo);
-                    substituteBitIndex(protoIo->name, bus.prototype, index, work);
-                    copy.name = String(work);
-                    renamePins(copy.inputs, bus.prototype, index, work);
-                    renamePins(copy.outputs, bus.prototype, index, work);
-                    api->ioElements.push_back(std::move(copy));
+                    api->ioElements.push_back(idleBitCell(*protoIo, bus.prototype, index));
                     addLutPortsToWireTable(api, &api->ioElements.back());
                 } else {
                     wireNamed(api, port->name);

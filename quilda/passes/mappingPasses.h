@@ -189,6 +189,9 @@ void materializeIdleInputsUnlessPlain(QuildaApi* api);
 // Per bus of api->idleInputs: the prototype's IO cell, null when it is not
 // a plain input IO cell.
 std::vector<const CellInstance*> idleInputPrototypes(QuildaApi* api);
+// The IO cell of the idle bit `to` made from its bus's prototype (bit
+// `from`): the writers check their lines made from the prototype's with it.
+CellInstance idleBitCell(const CellInstance& prototype, std::int32_t from, std::int32_t to);
 
 // Wire, connection and feedback statistics of the netlist header.
 void countFeedbacks(QuildaApi* api);

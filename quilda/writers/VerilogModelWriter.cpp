@@ -48,19 +48,29 @@ String portText(QuildaApi& api, const CellPort* port)
     return text;
 }
 
-// The wire names of the list's pins, each once, in the order of their first
-// pin. The views point into the pins.
+// The wire names of the element's pins not collected yet, in pin order. The
+// views point into the pins.
+void collectWires(const CellInstance& e, std::vector<std::string_view>& names,
+                  std::unordered_set<std::string_view>& seen)
+{
+    for (const clist_io* pins : {e.inputs, e.outputs}) {
+        for (const CellPort* p = pins->head; p; p = p->next) {
+            if (p->wireName && seen.insert(p->wireName).second)
+                names.emplace_back(p->wireName);
+        }
+    }
+}
+
 void collectWires(const CellInstanceList& list, std::vector<std::string_view>& names,
                   std::unordered_set<std::string_view>& seen)
 {
-    for (const CellInstance& e : list) {
-        for (const clist_io* pins : {e.inputs, e.outputs}) {
-            for (const CellPort* p = pins->head; p; p = p->next) {
-                if (p->wireName && seen.insert(p->wireName).second)
-                    names.emplace_back(p->wireName);
-            }
-        }
-    }
+    for (const CellInstance& e : list)
+        collectWires(e, names, seen);
+}
+
+bool endsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 void warnSequential(const CellInstance& element)
@@ -92,20 +102,34 @@ void VerilogModelWriter::writeWires(FILE* file)
     seen.reserve(collected.capacity());
     collectWires(m_api.elements, collected, seen);
     collectWires(m_api.macros, collected, seen);
-    collectWires(m_api.ioElements, collected, seen);
+    // The idle bits' nets go where their first IO cell sorts among the IO
+    // cells; the lowest and highest index stand for the others.
+    std::vector<std::pair<std::string_view, const IdleBus*>> idleFirsts;
+    for (const IdleBus& bus : m_idle) {
+        if (!bus.firstIo.empty())
+            idleFirsts.emplace_back(bus.firstIo, &bus);
+    }
+    std::sort(idleFirsts.begin(), idleFirsts.end());
+    std::size_t nextIdle = 0;
+    const auto collectIdleBefore = [&](const CellInstance* io) {
+        for (; nextIdle < idleFirsts.size() && (!io || idleFirsts[nextIdle].first < std::string_view(io->name));
+             ++nextIdle) {
+            for (const std::string& net : idleFirsts[nextIdle].second->wires) {
+                if (seen.insert(net).second)
+                    collected.emplace_back(net);
+            }
+        }
+    };
+    for (const CellInstance& io : m_api.ioElements) {
+        collectIdleBefore(&io);
+        collectWires(io, collected, seen);
+    }
+    collectIdleBefore(nullptr);
     for (const char* supply : {"VDD", "GND"}) {
         if (sm_get(m_api.wireTable, supply) && seen.insert(supply).second)
             collected.emplace_back(supply);
     }
-    std::unordered_set<std::string_view> ports;
-    for (const CellPort* p = m_api.moduleNodes->head; p; p = p->next) {
-        if (p->name)
-            ports.insert(p->name);
-    }
-    for (const CellPort* p = m_api.modulePorts->head; p; p = p->next) {
-        if (p->name)
-            ports.insert(p->name);
-    }
+    const std::unordered_set<std::string_view> ports = portNames();
 
     struct Bus
     {
@@ -171,7 +195,100 @@ void VerilogModelWriter::writeWires(FILE* file)
     std::fputs("\n", file);
 }
 
-void VerilogModelWriter::writeInstance(FILE* file, const CellInstance& element)
+std::unordered_set<std::string_view> VerilogModelWriter::portNames() const
+{
+    std::unordered_set<std::string_view> ports;
+    for (const CellPort* p = m_api.moduleNodes->head; p; p = p->next) {
+        if (p->name)
+            ports.insert(p->name);
+    }
+    for (const CellPort* p = m_api.modulePorts->head; p; p = p->next) {
+        if (p->name)
+            ports.insert(p->name);
+    }
+    return ports;
+}
+
+void VerilogModelWriter::flush(FILE* file, bool all)
+{
+    if (m_out.size() < (all ? 1u : 1u << 18))
+        return;
+    std::fwrite(m_out.data(), 1, m_out.size(), file);
+    m_out.clear();
+}
+
+void VerilogModelWriter::prepareIdle()
+{
+    if (m_idlePrepared)
+        return;
+    m_idlePrepared = true;
+    materializeIdleInputsUnlessPlain(&m_api);
+    const IdleInputBits& idle = m_api.idleInputs;
+    if (idle.empty())
+        return;
+    const std::vector<const CellInstance*> prototypes = idleInputPrototypes(&m_api);
+    const std::unordered_set<std::string_view> ports = portNames();
+    std::string line, sample, net;
+    std::string_view base;
+    std::vector<long long> indices;
+    bool usable = true;
+    for (std::size_t b = 0; b < idle.buses.size() && usable; ++b) {
+        const IdleInputBus& bus = idle.buses[b];
+        IdleBus& entry = m_idle.emplace_back();
+        entry.io = prototypes[b];
+        if (bus.byName.empty())
+            continue;
+        const std::int32_t first = bus.byName.front();
+        const CellInstance copy = idleBitCell(*entry.io, bus.prototype, first);
+        entry.firstIo.assign(copy.name.c_str());
+        line.clear();
+        sample.clear();
+        appendInstance(line, *entry.io);
+        appendInstance(sample, copy);
+        usable = entry.instance.cut(line, bus.prototype, sample, first);
+        const std::string port = bitName(bus.bus, bus.prototype);
+        line.clear();
+        sample.clear();
+        appendVerilogNet(line, port.c_str());
+        appendVerilogNet(sample, bitName(bus.bus, first).c_str());
+        usable = usable && entry.net.cut(line, bus.prototype, sample, first);
+        // The nets: the port bit is a port of the model; the others are
+        // declared as bits of a bus whose last index is the bit's.
+        std::int32_t lowest = -1, highest = -1;
+        for (std::size_t at = 0; at < bus.packed.size(); ++at) {
+            if (bus.packed[at]) {
+                highest = bus.low + static_cast<std::int32_t>(at);
+                lowest = lowest < 0 ? highest : lowest;
+            }
+        }
+        const std::string index = "[" + std::to_string(bus.prototype) + "]";
+        std::vector<std::string> others;
+        for (const clist_io* pins : {entry.io->inputs, entry.io->outputs}) {
+            for (const CellPort* pin = pins->head; pin && usable; pin = pin->next) {
+                if (!pin->wireName || port == pin->wireName)
+                    continue;
+                if (ports.count(pin->wireName) || !endsWith(pin->wireName, index) ||
+                    !splitNetName(std::string_view(pin->wireName), base, indices) || ports.count(base)) {
+                    usable = false;
+                    break;
+                }
+                substituteBitIndex(pin->wireName, bus.prototype, first, net);
+                entry.wires.push_back(net);
+                for (std::int32_t end : {lowest, highest}) {
+                    substituteBitIndex(pin->wireName, bus.prototype, end, net);
+                    others.push_back(net);
+                }
+            }
+        }
+        entry.wires.insert(entry.wires.end(), others.begin(), others.end());
+    }
+    if (!usable) {
+        m_idle.clear();
+        materializeIdleInputs(&m_api);
+    }
+}
+
+void VerilogModelWriter::appendInstance(std::string& out, const CellInstance& element)
 {
     std::string& line = m_line;
     line.assign("\t");
@@ -194,11 +311,39 @@ void VerilogModelWriter::writeInstance(FILE* file, const CellInstance& element)
     line += " (";
     appendConnections(line, element);
     line += " );\n";
-    std::fwrite(line.data(), 1, line.size(), file);
+    out += line;
+}
+
+void VerilogModelWriter::writeInstances(FILE* file, const CellInstanceList& list)
+{
+    if (&list != &m_api.ioElements || m_idle.empty()) {
+        for (const CellInstance& e : list) {
+            appendInstance(m_out, e);
+            flush(file);
+        }
+        flush(file, true);
+        return;
+    }
+    std::vector<const CellInstance*> prototypes;
+    for (const IdleBus& bus : m_idle)
+        prototypes.push_back(bus.io);
+    IdleIoCursor cursor(m_api.idleInputs, prototypes);
+    forEachIoCell(
+        list, cursor,
+        [&](const CellInstance& io) {
+            appendInstance(m_out, io);
+            flush(file);
+        },
+        [&](const IdleIoCursor& bit) {
+            m_idle[bit.bus()].instance.append(m_out, bit.index());
+            flush(file);
+        });
+    flush(file, true);
 }
 
 void VerilogModelWriter::writeNetlist(FILE* file)
 {
+    prepareIdle();
     write_box_head(file, prefix, "##    Type          Verilog netlist", nullptr);
     netlist_stats_write_stamp(&m_api, file, prefix);
     write_box_tail(file, prefix, "##        Verilog netlist", nullptr);
@@ -231,8 +376,7 @@ void VerilogModelWriter::writeNetlist(FILE* file)
         if (section.list.empty())
             continue;
         std::fputs(section.title, file);
-        for (const CellInstance& e : section.list)
-            writeInstance(file, e);
+        writeInstances(file, section.list);
     }
     if (sm_get(m_api.wireTable, "VDD"))
         std::fputs("\tassign VDD = 1'b1;\n", file);
@@ -372,6 +516,7 @@ void VerilogModelWriter::writeGeneratedLibrary(FILE* file)
 
 void VerilogModelWriter::writeTestbench(FILE* file)
 {
+    prepareIdle();
     write_box_head(file, prefix, "##    Type          Verilog testbench", nullptr);
     write_box_tail(file, prefix, "##        Verilog testbench", nullptr);
     const String bench = verilogIdentifier(m_api.moduleName + "_tb");
@@ -402,27 +547,52 @@ void VerilogModelWriter::writeTestbench(FILE* file)
     }
     std::fprintf(file, "%s\t);\n\n", connections.c_str());
     std::fprintf(file, "\tinitial begin\n\t\t$dumpfile(\"test.vcd\");\n\t\t$dumpvars(0, %s);\n", bench.c_str());
-    std::vector<String> inputs;
-    for (const CellPort* p = m_api.modulePorts->head; p; p = p->next) {
-        if (p->direction == CellPort::INPUT && p->name)
-            inputs.push_back(verilogNet(String(p->name)));
-    }
-    for (const String& bit : inputs)
-        std::fprintf(file, "\t\t%s = 0;\n", bit.c_str());
-    for (std::size_t k = 0; k < inputs.size(); ++k) {
-        std::fputs("\t\t#50\n", file);
-        if (k)
-            std::fprintf(file, "\t\t%s = 0;\n", inputs[k - 1].c_str());
-        std::fprintf(file, "\t\t%s = 1;\n", inputs[k].c_str());
-    }
+    // The input bits in list order, idle bits in their places: fn(net text).
+    std::string net;
+    const auto inputs = [&](auto fn) {
+        forEachPortBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort* p, const char* name) {
+            if (p->direction != CellPort::INPUT || !name)
+                return;
+            net.clear();
+            std::string_view bus;
+            std::int32_t index = 0;
+            if (p->name == name || !splitBitName(name, bus, index))
+                appendVerilogNet(net, name);
+            else
+                m_idle[static_cast<std::size_t>(m_api.idleInputs.find(bus) - m_api.idleInputs.buses.data())]
+                    .net.append(net, index);
+            fn(net);
+        });
+    };
+    inputs([&](const std::string& bit) {
+        m_out += "\t\t";
+        m_out += bit;
+        m_out += " = 0;\n";
+        flush(file);
+    });
+    std::string previous;
+    bool first = true;
+    inputs([&](const std::string& bit) {
+        m_out += "\t\t#50\n";
+        if (!first) {
+            m_out += "\t\t";
+            m_out += previous;
+            m_out += " = 0;\n";
+        }
+        first = false;
+        m_out += "\t\t";
+        m_out += bit;
+        m_out += " = 1;\n";
+        previous = bit;
+        flush(file);
+    });
+    flush(file, true);
     std::fputs("\tend\n\nendmodule\n", file);
 }
 
 int QuildaApi::gen_verilog(const String& sourceLibrary, const String& generatedLibrary, const String& netlist,
                            const String& testbench, StringList* written)
 {
-    // The model declares every port bit and IO cell: idle input bits become objects.
-    materializeIdleInputs(this);
     VerilogModelWriter writer(*this);
     const struct
     {
