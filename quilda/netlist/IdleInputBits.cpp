@@ -144,6 +144,33 @@ void IdleIoCursor::pick()
     }
 }
 
+std::size_t IdleIoCursor::boundOf(std::size_t bus, std::string_view limit)
+{
+    const std::vector<std::int32_t>& byName = m_idle.buses[bus].byName;
+    const auto& [before, after] = m_around[bus];
+    std::size_t low = m_positions[bus], high = byName.size();
+    char digits[16];
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        m_probe.assign(before);
+        m_probe.append(digits, std::to_chars(digits, digits + sizeof digits, byName[middle]).ptr);
+        m_probe.append(after);
+        if (std::string_view(m_probe) < limit)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+void IdleIoCursor::moveTo(std::size_t bus, std::size_t position)
+{
+    m_positions[bus] = position;
+    if (position < m_idle.buses[bus].byName.size())
+        head(bus);
+    pick();
+}
+
 void IdleIoCursor::next()
 {
     const std::size_t b = bus();
@@ -155,22 +182,25 @@ void IdleIoCursor::next()
 
 void IdleLine::split(std::string_view line, std::int32_t prototype)
 {
-    m_pieces.clear();
+    m_text.clear();
+    m_ends.clear();
     const std::string index = "[" + std::to_string(prototype) + "]";
     std::size_t from = 0; // the current piece
     for (std::size_t hit, search = 0; (hit = line.find(index, search)) != std::string_view::npos;
          search = hit + index.size()) {
-        m_pieces.emplace_back(line.substr(from, hit + 1 - from)); // through '['
-        from = hit + index.size() - 1;                            // from ']'
+        m_text.append(line.substr(from, hit + 1 - from)); // through '['
+        m_ends.push_back(m_text.size());
+        from = hit + index.size() - 1; // from ']'
     }
-    m_pieces.emplace_back(line.substr(from));
+    m_text.append(line.substr(from));
+    m_ends.push_back(m_text.size());
 }
 
 bool IdleLine::cut(std::string_view line, std::int32_t prototype, std::size_t expected)
 {
     split(line, prototype);
-    if (m_pieces.size() != expected + 1)
-        m_pieces.clear();
+    if (m_ends.size() != expected + 1)
+        m_ends.clear();
     return usable();
 }
 
@@ -179,19 +209,26 @@ bool IdleLine::cut(std::string_view line, std::int32_t prototype, std::string_vi
     split(line, prototype);
     std::string made;
     append(made, index);
-    if (m_pieces.size() < 2 || made != sample)
-        m_pieces.clear();
+    if (m_ends.size() < 2 || made != sample)
+        m_ends.clear();
     return usable();
 }
 
 void IdleLine::append(std::string& out, std::int32_t index) const
 {
     char digits[16];
-    const std::string_view number(
-        digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits));
-    out.append(m_pieces[0]);
-    for (std::size_t i = 1; i < m_pieces.size(); ++i) {
-        out.append(number);
-        out.append(m_pieces[i]);
+    const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
+    const std::size_t at = out.size();
+    out.resize(at + m_text.size() + length * (m_ends.size() - 1));
+    char* to = out.data() + at;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < m_ends.size(); ++k) {
+        if (k) {
+            std::memcpy(to, digits, length);
+            to += length;
+        }
+        std::memcpy(to, m_text.data() + from, m_ends[k] - from);
+        to += m_ends[k] - from;
+        from = m_ends[k];
     }
 }

@@ -77,10 +77,18 @@ public:
     std::size_t bus() const { return static_cast<std::size_t>(m_current); }
     std::int32_t index() const;
     void next();
+    // Visits the bits whose names sort before `limit` (all of them when
+    // null) and moves past them: fn(bus, index).
+    template <typename Fn>
+    void takeBefore(const std::string_view* limit, Fn fn);
 
 private:
     void pick();
     void head(std::size_t bus);
+    // The first position from the current one of bus b whose name does not
+    // sort before limit.
+    std::size_t boundOf(std::size_t bus, std::string_view limit);
+    void moveTo(std::size_t bus, std::size_t position);
     const IdleInputBits& m_idle;
     std::vector<const CellInstance*> m_prototypes;
     std::vector<std::size_t> m_positions; // per bus: next position in byName
@@ -88,7 +96,25 @@ private:
     std::vector<std::size_t> m_lengths;
     std::vector<std::pair<std::string, std::string>> m_around; // per bus: the name around "[index]"
     long m_current = -1;
+    std::string m_probe; // a work buffer of boundOf
 };
+
+template <typename Fn>
+void IdleIoCursor::takeBefore(const std::string_view* limit, Fn fn)
+{
+    if (m_idle.buses.size() != 1) { // merged bit by bit
+        for (; !atEnd() && (!limit || name() < *limit); next())
+            fn(bus(), index());
+        return;
+    }
+    if (atEnd())
+        return;
+    const std::vector<std::int32_t>& byName = m_idle.buses[0].byName;
+    const std::size_t end = limit ? boundOf(0, *limit) : byName.size();
+    for (std::size_t at = m_positions[0]; at < end; ++at)
+        fn(std::size_t(0), byName[at]);
+    moveTo(0, end);
+}
 
 // A line written for an idle bit, made from the line written for its bus's
 // prototype: that line cut at each "[prototype index]", the bit's index put
@@ -101,64 +127,79 @@ public:
     // Cuts the prototype's line; usable when, with `index` put in, it is
     // `sample`: the line written for that bit from its own names.
     bool cut(std::string_view line, std::int32_t prototype, std::string_view sample, std::int32_t index);
-    bool usable() const { return !m_pieces.empty(); }
+    bool usable() const { return !m_ends.empty(); }
     void append(std::string& out, std::int32_t index) const;
 
 private:
     void split(std::string_view line, std::int32_t prototype);
-    std::vector<std::string> m_pieces; // empty: not usable
+    std::string m_text;              // the pieces one after the other
+    std::vector<std::size_t> m_ends; // where each piece ends in m_text; empty: not usable
 };
 
 // Visits the IO cells of a list sorted by name with the idle bits in their
-// places: cell(io) for an IO cell, idle(cursor) for the cursor's bit.
+// places: cell(io) for an IO cell, idle(bus, index) for an idle bit.
 template <typename List, typename Cell, typename Idle>
 void forEachIoCell(List& ios, IdleIoCursor& cursor, Cell cell, Idle idle)
 {
     for (auto& io : ios) {
-        for (; !cursor.atEnd() && cursor.name() < std::string_view(io.name); cursor.next())
-            idle(cursor);
+        const std::string_view name(io.name);
+        cursor.takeBefore(&name, idle);
         cell(io);
     }
-    for (; !cursor.atEnd(); cursor.next())
-        idle(cursor);
+    cursor.takeBefore(nullptr, idle);
 }
 
 // Visits the module ports in list order with the packed bits in their place:
-// fn(port, name), where a packed bit is given with its bus's prototype port.
+// fn(port, bus, index), where a packed bit is given with its bus's
+// prototype port, its bus's number in `idle` and its index; bus -1 for a
+// port of the list.
 template <typename Fn>
-void forEachPortBit(const IdleInputBits& idle, const CellPort* head, Fn fn)
+void forEachPortOrIdleBit(const IdleInputBits& idle, const CellPort* head, Fn fn)
 {
     std::string name;
     for (const CellPort* port = head; port;) {
         const IdleInputBus* bus = port->busName && !idle.empty() ? idle.find(port->busName) : nullptr;
         if (!bus) {
-            fn(port, port->name);
+            fn(port, -1L, 0);
             port = port->next;
             continue;
         }
+        const long number = static_cast<long>(bus - idle.buses.data());
         // The bus's ports are one run of the list, in declaration order.
         const CellPort* prototype = nullptr;
+        name.assign(bus->bus).append("[").append(std::to_string(bus->prototype)).append("]");
         for (const CellPort* p = port; p && p->busName && bus->bus == p->busName; p = p->next) {
-            name.assign(bus->bus).append("[").append(std::to_string(bus->prototype)).append("]");
             if (p->name && name == p->name)
                 prototype = p;
         }
         const std::int32_t step = bus->left > bus->right ? -1 : 1;
-        name.assign(bus->bus).append("[");
-        const std::size_t open = name.size();
-        char digits[16];
         for (std::int32_t index = bus->left;; index += step) {
             if (bus->isPacked(index)) {
-                name.resize(open);
-                name.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
-                name += ']';
-                fn(prototype, name.c_str());
+                fn(prototype, number, index);
             } else {
-                fn(port, port->name);
+                fn(port, -1L, 0);
                 port = port->next;
             }
             if (index == bus->right)
                 break;
         }
     }
+}
+
+// The same with each bit's name: fn(port, name).
+template <typename Fn>
+void forEachPortBit(const IdleInputBits& idle, const CellPort* head, Fn fn)
+{
+    std::string name;
+    char digits[16];
+    forEachPortOrIdleBit(idle, head, [&](const CellPort* port, long bus, std::int32_t index) {
+        if (bus < 0) {
+            fn(port, port->name);
+            return;
+        }
+        name.assign(idle.buses[static_cast<std::size_t>(bus)].bus).append("[");
+        name.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
+        name += ']';
+        fn(port, name.c_str());
+    });
 }

@@ -178,12 +178,12 @@ void DotGraphWriter::computeLevels()
             if (io.direction == CellPort::INPUT)
                 waveLut(&io);
         },
-        [&](const IdleIoCursor& bit) {
-            if (m_idle[bit.bus()].io->markGlobalIndex == 0)
+        [&](std::size_t bus, std::int32_t) {
+            if (m_idle[bus].io->markGlobalIndex == 0)
                 clearWalk();
         });
-    forEachPortBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort* port, const char* name) {
-        if (port->name != name) {
+    forEachPortOrIdleBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort* port, long bus, std::int32_t) {
+        if (bus >= 0) {
             clearWalk();
             return;
         }
@@ -317,8 +317,8 @@ void DotGraphWriter::writeEdges(FILE* file, const std::vector<const char*>& wire
                 }
             }
         },
-        [&](const IdleIoCursor& bit) {
-            m_idle[bit.bus()].edges.append(m_out, bit.index());
+        [&](std::size_t bus, std::int32_t index) {
+            m_idle[bus].edges.append(m_out, index);
             flush(file);
         });
     for (const char* name : wires)
@@ -345,14 +345,18 @@ void DotGraphWriter::writeRanks(FILE* file)
     }
     auto ports = [&](bool inputs) {
         m_out += "\t{ rank = same;";
-        forEachPortBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort* p, const char* name) {
+        forEachPortOrIdleBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort* p, long bus, std::int32_t index) {
             const bool input = p->direction == CellPort::INPUT || p->direction == CellPort::INOUT;
-            if (inputs ? input : p->direction == CellPort::OUTPUT) {
+            if (!(inputs ? input : p->direction == CellPort::OUTPUT))
+                return;
+            if (bus >= 0) {
+                m_idle[static_cast<std::size_t>(bus)].portRank.append(m_out, index);
+            } else {
                 m_out += ' ';
-                appendQuoted(m_out, name);
+                appendQuoted(m_out, p->name);
                 m_out += ';';
-                flush(file);
             }
+            flush(file);
         });
         m_out += "}\n";
         flush(file, true);
@@ -379,15 +383,16 @@ void DotGraphWriter::writeRanks(FILE* file)
         // The idle bits' IO cells are input IO cells: in their places there.
         m_out += "\t{ rank = same;";
         IdleIoCursor cursor(m_api.idleInputs, idlePrototypes());
-        std::size_t at = 0;
-        for (; !cursor.atEnd(); cursor.next()) {
-            for (; at < inputIos.size() && std::string_view(inputIos[at]->name) <= cursor.name(); ++at)
-                member(inputIos[at]);
-            m_idle[cursor.bus()].rank.append(m_out, cursor.index());
+        const auto idleMember = [&](std::size_t bus, std::int32_t index) {
+            m_idle[bus].rank.append(m_out, index);
             flush(file);
+        };
+        for (const CellInstance* io : inputIos) {
+            const std::string_view name(io->name);
+            cursor.takeBefore(&name, idleMember);
+            member(io);
         }
-        for (; at < inputIos.size(); ++at)
-            member(inputIos[at]);
+        cursor.takeBefore(nullptr, idleMember);
         m_out += " } \n";
         flush(file, true);
     }
@@ -399,13 +404,13 @@ void DotGraphWriter::writeRanks(FILE* file)
     ports(false);
 }
 
-void DotGraphWriter::appendPortNode(const char* name)
+void DotGraphWriter::appendPortNode(std::string& out, const char* name)
 {
-    m_out += '\t';
-    appendQuoted(m_out, name);
-    m_out += " [label=";
-    appendQuoted(m_out, name);
-    m_out += " shape=cds]\n";
+    out += '\t';
+    appendQuoted(out, name);
+    out += " [label=";
+    appendQuoted(out, name);
+    out += " shape=cds]\n";
 }
 
 std::vector<const CellInstance*> DotGraphWriter::idlePrototypes() const
@@ -469,6 +474,20 @@ void DotGraphWriter::prepareIdle()
         appendQuoted(sample, copy.name.c_str());
         sample += ';';
         usable = usable && entry.rank.cut(line, bus.prototype, sample, first);
+        // The port bit's node and its place in the ports' rank group.
+        const std::string port = bitName(bus.bus, bus.prototype), own = bitName(bus.bus, first);
+        line.clear();
+        sample.clear();
+        appendPortNode(line, port.c_str());
+        appendPortNode(sample, own.c_str());
+        usable = usable && entry.portNode.cut(line, bus.prototype, sample, first);
+        line.assign(" ");
+        appendQuoted(line, port.c_str());
+        line += ';';
+        sample.assign(" ");
+        appendQuoted(sample, own.c_str());
+        sample += ';';
+        usable = usable && entry.portRank.cut(line, bus.prototype, sample, first);
     }
     if (!usable) {
         m_idle.clear();
@@ -485,8 +504,11 @@ void DotGraphWriter::write(FILE* file)
     computeLevels();
     std::fprintf(file, "digraph %s {\n\tgraph[rankdir=LR];\n\tnode[shape=record];\n",
                  quoted(m_api.moduleName.c_str()).c_str());
-    forEachPortBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort*, const char* name) {
-        appendPortNode(name);
+    forEachPortOrIdleBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort* port, long bus, std::int32_t index) {
+        if (bus >= 0)
+            m_idle[static_cast<std::size_t>(bus)].portNode.append(m_out, index);
+        else
+            appendPortNode(m_out, port->name);
         flush(file);
     });
     m_out += '\n';
@@ -499,8 +521,8 @@ void DotGraphWriter::write(FILE* file)
             appendElement(m_out, io);
             flush(file);
         },
-        [&](const IdleIoCursor& bit) {
-            m_idle[bit.bus()].node.append(m_out, bit.index());
+        [&](std::size_t bus, std::int32_t index) {
+            m_idle[bus].node.append(m_out, index);
             flush(file);
         });
     m_out += '\n';

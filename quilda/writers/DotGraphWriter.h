@@ -44,7 +44,7 @@ private:
     // `group`, the loads that must stay out of their rank group are marked.
     void appendNetEdges(std::string& out, const char* name, const wire& net, const CellInstance* self,
                         const char* selfName, bool group);
-    void appendPortNode(const char* name);
+    static void appendPortNode(std::string& out, const char* name);
     void writeRanks(FILE* file);
     // The rank group an element joins (by direction and kind, else by level).
     static long long rankGroup(const CellInstance& element);
@@ -58,7 +58,8 @@ private:
     struct IdleBus
     {
         const CellInstance* io = nullptr; // the prototype's IO cell
-        IdleLine node, edges, rank;
+        IdleLine node, edges, rank;   // the IO cell's node, edges and rank group entry
+        IdleLine portNode, portRank; // the port bit's
     };
     std::vector<IdleBus> m_idle;
     bool m_idlePrepared = false;

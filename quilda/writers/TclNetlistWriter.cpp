@@ -463,16 +463,17 @@ private:
         const std::vector<const CellInstance*> prototypes = idleInputPrototypes(m_api);
         IdleIoCursor idle(m_api->idleInputs, prototypes);
         const auto writeIdleBefore = [&](const CellInstance* io) {
-            for (; !idle.atEnd() && (!io || idle.name() < std::string_view(io->name)); idle.next()) {
-                const CellInstance& prototype = *prototypes[idle.bus()];
+            const std::string_view name = io ? std::string_view(io->name) : std::string_view();
+            idle.takeBefore(io ? &name : nullptr, [&](std::size_t bus, std::int32_t index) {
+                const CellInstance& prototype = *prototypes[bus];
                 if (!take(prototype))
-                    continue;
+                    return;
                 if (!headed)
                     std::fprintf(m_file, "\n%s\n", section);
                 headed = true;
-                const IdleBit bit{m_api->idleInputs.buses[idle.bus()].prototype, idle.index()};
-                writeIdleIoData(idle.bus(), prototype, clocks ? unsigned(prototype.role) : unsigned(CellPort::DATA), bit);
-            }
+                const IdleBit bit{m_api->idleInputs.buses[bus].prototype, index};
+                writeIdleIoData(bus, prototype, clocks ? unsigned(prototype.role) : unsigned(CellPort::DATA), bit);
+            });
             flushIdle();
         };
         for (const CellInstance& io : m_api->ioElements) {

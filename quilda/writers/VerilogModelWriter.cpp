@@ -246,12 +246,18 @@ void VerilogModelWriter::prepareIdle()
         appendInstance(line, *entry.io);
         appendInstance(sample, copy);
         usable = entry.instance.cut(line, bus.prototype, sample, first);
-        const std::string port = bitName(bus.bus, bus.prototype);
-        line.clear();
-        sample.clear();
-        appendVerilogNet(line, port.c_str());
-        appendVerilogNet(sample, bitName(bus.bus, first).c_str());
-        usable = usable && entry.net.cut(line, bus.prototype, sample, first);
+        // The testbench's lines that set the port bit.
+        const std::string port = bitName(bus.bus, bus.prototype), own = bitName(bus.bus, first);
+        for (IdleLine* set : {&entry.setZero, &entry.setOne}) {
+            const char* end = set == &entry.setZero ? " = 0;\n" : " = 1;\n";
+            line.assign("\t\t");
+            appendVerilogNet(line, port.c_str());
+            line += end;
+            sample.assign("\t\t");
+            appendVerilogNet(sample, own.c_str());
+            sample += end;
+            usable = usable && set->cut(line, bus.prototype, sample, first);
+        }
         // The nets: the port bit is a port of the model; the others are
         // declared as bits of a bus whose last index is the bit's.
         std::int32_t lowest = -1, highest = -1;
@@ -334,8 +340,8 @@ void VerilogModelWriter::writeInstances(FILE* file, const CellInstanceList& list
             appendInstance(m_out, io);
             flush(file);
         },
-        [&](const IdleIoCursor& bit) {
-            m_idle[bit.bus()].instance.append(m_out, bit.index());
+        [&](std::size_t bus, std::int32_t index) {
+            m_idle[bus].instance.append(m_out, index);
             flush(file);
         });
     flush(file, true);
@@ -547,43 +553,40 @@ void VerilogModelWriter::writeTestbench(FILE* file)
     }
     std::fprintf(file, "%s\t);\n\n", connections.c_str());
     std::fprintf(file, "\tinitial begin\n\t\t$dumpfile(\"test.vcd\");\n\t\t$dumpvars(0, %s);\n", bench.c_str());
-    // The input bits in list order, idle bits in their places: fn(net text).
-    std::string net;
+    // The input bits in list order, idle bits in their places: fn(port, bus, index).
     const auto inputs = [&](auto fn) {
-        forEachPortBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort* p, const char* name) {
-            if (p->direction != CellPort::INPUT || !name)
-                return;
-            net.clear();
-            std::string_view bus;
-            std::int32_t index = 0;
-            if (p->name == name || !splitBitName(name, bus, index))
-                appendVerilogNet(net, name);
-            else
-                m_idle[static_cast<std::size_t>(m_api.idleInputs.find(bus) - m_api.idleInputs.buses.data())]
-                    .net.append(net, index);
-            fn(net);
+        forEachPortOrIdleBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort* p, long bus, std::int32_t index) {
+            if (p->direction == CellPort::INPUT && p->name)
+                fn(p, bus, index);
         });
     };
-    inputs([&](const std::string& bit) {
+    // "\t\t<bit> = <value>;\n"
+    const auto set = [&](const CellPort* p, long bus, std::int32_t index, bool one) {
+        if (bus >= 0) {
+            const IdleBus& idle = m_idle[static_cast<std::size_t>(bus)];
+            (one ? idle.setOne : idle.setZero).append(m_out, index);
+            return;
+        }
         m_out += "\t\t";
-        m_out += bit;
-        m_out += " = 0;\n";
+        appendVerilogNet(m_out, p->name);
+        m_out += one ? " = 1;\n" : " = 0;\n";
+    };
+    inputs([&](const CellPort* p, long bus, std::int32_t index) {
+        set(p, bus, index, false);
         flush(file);
     });
-    std::string previous;
-    bool first = true;
-    inputs([&](const std::string& bit) {
+    struct
+    {
+        const CellPort* port = nullptr;
+        long bus = -1;
+        std::int32_t index = 0;
+    } previous;
+    inputs([&](const CellPort* p, long bus, std::int32_t index) {
         m_out += "\t\t#50\n";
-        if (!first) {
-            m_out += "\t\t";
-            m_out += previous;
-            m_out += " = 0;\n";
-        }
-        first = false;
-        m_out += "\t\t";
-        m_out += bit;
-        m_out += " = 1;\n";
-        previous = bit;
+        if (previous.port)
+            set(previous.port, previous.bus, previous.index, false);
+        set(p, bus, index, true);
+        previous = {p, bus, index};
         flush(file);
     });
     flush(file, true);

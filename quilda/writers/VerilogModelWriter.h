@@ -54,7 +54,7 @@ private:
         const class CellInstance* io = nullptr; // the prototype's IO cell
         std::string firstIo;                    // the IO cell name of the first bit by name
         IdleLine instance;                      // the IO cell's instance statement
-        IdleLine net;                           // the port bit as a net
+        IdleLine setZero, setOne;               // the testbench's lines that set the port bit
         // The nets that are no port bits: for the first bit by name, then
         // for the lowest and the highest index (what the wire declarations
         // take from all bits).
