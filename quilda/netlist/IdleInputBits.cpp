@@ -194,6 +194,7 @@ void IdleLine::split(std::string_view line, std::int32_t prototype)
     }
     m_text.append(line.substr(from));
     m_ends.push_back(m_text.size());
+    m_text.append(slack, '\0');
 }
 
 bool IdleLine::cut(std::string_view line, std::int32_t prototype, std::size_t expected)
@@ -214,21 +215,37 @@ bool IdleLine::cut(std::string_view line, std::int32_t prototype, std::string_vi
     return usable();
 }
 
-void IdleLine::append(std::string& out, std::int32_t index) const
+namespace {
+
+// Copies n bytes in blocks of 16: up to 15 bytes more are read and written.
+inline char* copyBlocks(char* to, const char* from, std::size_t n)
 {
-    char digits[16];
-    const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
-    const std::size_t at = out.size();
-    out.resize(at + m_text.size() + length * (m_ends.size() - 1));
-    char* to = out.data() + at;
-    std::size_t from = 0;
-    for (std::size_t k = 0; k < m_ends.size(); ++k) {
-        if (k) {
-            std::memcpy(to, digits, length);
+    for (std::size_t k = 0; k < n; k += 16)
+        std::memcpy(to + k, from + k, 16);
+    return to + n;
+}
+
+} // namespace
+
+void IdleLine::append(std::string& out, const std::int32_t* indexes, std::size_t count) const
+{
+    // Each line at most the pieces and an 11-character number in each cut;
+    // the buffer has room for the blocks' overrun.
+    const std::size_t pieces = m_ends.size();
+    const std::size_t longest = m_text.size() - slack + 11 * (pieces - 1);
+    const std::size_t start = out.size();
+    out.resize(start + longest * count + slack);
+    char* to = out.data() + start;
+    char digits[16] = {};
+    for (std::size_t bit = 0; bit < count; ++bit) {
+        const std::size_t length =
+            static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, indexes[bit]).ptr - digits);
+        to = copyBlocks(to, m_text.data(), m_ends[0]);
+        for (std::size_t k = 1; k < pieces; ++k) {
+            std::memcpy(to, digits, 16);
             to += length;
+            to = copyBlocks(to, m_text.data() + m_ends[k - 1], m_ends[k] - m_ends[k - 1]);
         }
-        std::memcpy(to, m_text.data() + from, m_ends[k] - from);
-        to += m_ends[k] - from;
-        from = m_ends[k];
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }

@@ -10,6 +10,7 @@
 // cannot stand for its bits, they are first turned back into objects
 // (materializeIdleInputs, passes).
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -81,6 +82,11 @@ public:
     // null) and moves past them: fn(bus, index).
     template <typename Fn>
     void takeBefore(const std::string_view* limit, Fn fn);
+    // The same in runs of bits of one bus, at most runLength long:
+    // fn(bus, indexes, count).
+    template <typename Fn>
+    void takeRunsBefore(const std::string_view* limit, Fn fn);
+    static constexpr std::size_t runLength = 2048;
 
 private:
     void pick();
@@ -100,20 +106,31 @@ private:
 };
 
 template <typename Fn>
-void IdleIoCursor::takeBefore(const std::string_view* limit, Fn fn)
+void IdleIoCursor::takeRunsBefore(const std::string_view* limit, Fn fn)
 {
     if (m_idle.buses.size() != 1) { // merged bit by bit
-        for (; !atEnd() && (!limit || name() < *limit); next())
-            fn(bus(), index());
+        for (; !atEnd() && (!limit || name() < *limit); next()) {
+            const std::int32_t bit = index();
+            fn(bus(), &bit, std::size_t(1));
+        }
         return;
     }
     if (atEnd())
         return;
     const std::vector<std::int32_t>& byName = m_idle.buses[0].byName;
     const std::size_t end = limit ? boundOf(0, *limit) : byName.size();
-    for (std::size_t at = m_positions[0]; at < end; ++at)
-        fn(std::size_t(0), byName[at]);
+    for (std::size_t at = m_positions[0]; at < end; at += runLength)
+        fn(std::size_t(0), byName.data() + at, std::min(runLength, end - at));
     moveTo(0, end);
+}
+
+template <typename Fn>
+void IdleIoCursor::takeBefore(const std::string_view* limit, Fn fn)
+{
+    takeRunsBefore(limit, [&](std::size_t bus, const std::int32_t* indexes, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k)
+            fn(bus, indexes[k]);
+    });
 }
 
 // A line written for an idle bit, made from the line written for its bus's
@@ -128,25 +145,29 @@ public:
     // `sample`: the line written for that bit from its own names.
     bool cut(std::string_view line, std::int32_t prototype, std::string_view sample, std::int32_t index);
     bool usable() const { return !m_ends.empty(); }
-    void append(std::string& out, std::int32_t index) const;
+    void append(std::string& out, std::int32_t index) const { append(out, &index, 1); }
+    // The lines of `count` bits, one after the other.
+    void append(std::string& out, const std::int32_t* indexes, std::size_t count) const;
 
 private:
     void split(std::string_view line, std::int32_t prototype);
-    std::string m_text;              // the pieces one after the other
+    static constexpr std::size_t slack = 16; // pieces are copied in blocks of that size
+    std::string m_text;              // the pieces one after the other, then `slack` bytes
     std::vector<std::size_t> m_ends; // where each piece ends in m_text; empty: not usable
 };
 
 // Visits the IO cells of a list sorted by name with the idle bits in their
-// places: cell(io) for an IO cell, idle(bus, index) for an idle bit.
+// places: cell(io) for an IO cell, idle(bus, indexes, count) for a run of
+// idle bits.
 template <typename List, typename Cell, typename Idle>
 void forEachIoCell(List& ios, IdleIoCursor& cursor, Cell cell, Idle idle)
 {
     for (auto& io : ios) {
         const std::string_view name(io.name);
-        cursor.takeBefore(&name, idle);
+        cursor.takeRunsBefore(&name, idle);
         cell(io);
     }
-    cursor.takeBefore(nullptr, idle);
+    cursor.takeRunsBefore(nullptr, idle);
 }
 
 // Visits the module ports in list order with the packed bits in their place:

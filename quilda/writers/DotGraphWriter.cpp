@@ -178,7 +178,7 @@ void DotGraphWriter::computeLevels()
             if (io.direction == CellPort::INPUT)
                 waveLut(&io);
         },
-        [&](std::size_t bus, std::int32_t) {
+        [&](std::size_t bus, const std::int32_t*, std::size_t) {
             if (m_idle[bus].io->markGlobalIndex == 0)
                 clearWalk();
         });
@@ -317,8 +317,8 @@ void DotGraphWriter::writeEdges(FILE* file, const std::vector<const char*>& wire
                 }
             }
         },
-        [&](std::size_t bus, std::int32_t index) {
-            m_idle[bus].edges.append(m_out, index);
+        [&](std::size_t bus, const std::int32_t* indexes, std::size_t count) {
+            m_idle[bus].edges.append(m_out, indexes, count);
             flush(file);
         });
     for (const char* name : wires)
@@ -383,16 +383,16 @@ void DotGraphWriter::writeRanks(FILE* file)
         // The idle bits' IO cells are input IO cells: in their places there.
         m_out += "\t{ rank = same;";
         IdleIoCursor cursor(m_api.idleInputs, idlePrototypes());
-        const auto idleMember = [&](std::size_t bus, std::int32_t index) {
-            m_idle[bus].rank.append(m_out, index);
+        const auto idleMembers = [&](std::size_t bus, const std::int32_t* indexes, std::size_t count) {
+            m_idle[bus].rank.append(m_out, indexes, count);
             flush(file);
         };
         for (const CellInstance* io : inputIos) {
             const std::string_view name(io->name);
-            cursor.takeBefore(&name, idleMember);
+            cursor.takeRunsBefore(&name, idleMembers);
             member(io);
         }
-        cursor.takeBefore(nullptr, idleMember);
+        cursor.takeRunsBefore(nullptr, idleMembers);
         m_out += " } \n";
         flush(file, true);
     }
@@ -521,8 +521,8 @@ void DotGraphWriter::write(FILE* file)
             appendElement(m_out, io);
             flush(file);
         },
-        [&](std::size_t bus, std::int32_t index) {
-            m_idle[bus].node.append(m_out, index);
+        [&](std::size_t bus, const std::int32_t* indexes, std::size_t count) {
+            m_idle[bus].node.append(m_out, indexes, count);
             flush(file);
         });
     m_out += '\n';

@@ -340,8 +340,8 @@ void VerilogModelWriter::writeInstances(FILE* file, const CellInstanceList& list
             appendInstance(m_out, io);
             flush(file);
         },
-        [&](std::size_t bus, std::int32_t index) {
-            m_idle[bus].instance.append(m_out, index);
+        [&](std::size_t bus, const std::int32_t* indexes, std::size_t count) {
+            m_idle[bus].instance.append(m_out, indexes, count);
             flush(file);
         });
     flush(file, true);
