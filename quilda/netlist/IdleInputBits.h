@@ -171,17 +171,19 @@ void forEachIoCell(List& ios, IdleIoCursor& cursor, Cell cell, Idle idle)
 }
 
 // Visits the module ports in list order with the packed bits in their place:
-// fn(port, bus, index), where a packed bit is given with its bus's
-// prototype port, its bus's number in `idle` and its index; bus -1 for a
-// port of the list.
+// fn(port, bus, indexes, count), where a run of packed bits (at most
+// IdleIoCursor::runLength) is given with its bus's prototype port, its
+// bus's number in `idle` and its indexes; a port of the list with bus -1
+// and count 1.
 template <typename Fn>
-void forEachPortOrIdleBit(const IdleInputBits& idle, const CellPort* head, Fn fn)
+void forEachPortOrIdleRun(const IdleInputBits& idle, const CellPort* head, Fn fn)
 {
     std::string name;
+    std::vector<std::int32_t> run;
     for (const CellPort* port = head; port;) {
         const IdleInputBus* bus = port->busName && !idle.empty() ? idle.find(port->busName) : nullptr;
         if (!bus) {
-            fn(port, -1L, 0);
+            fn(port, -1L, nullptr, std::size_t(1));
             port = port->next;
             continue;
         }
@@ -193,18 +195,37 @@ void forEachPortOrIdleBit(const IdleInputBits& idle, const CellPort* head, Fn fn
             if (p->name && name == p->name)
                 prototype = p;
         }
+        const auto flush = [&] {
+            if (!run.empty())
+                fn(prototype, number, run.data(), run.size());
+            run.clear();
+        };
         const std::int32_t step = bus->left > bus->right ? -1 : 1;
         for (std::int32_t index = bus->left;; index += step) {
             if (bus->isPacked(index)) {
-                fn(prototype, number, index);
+                run.push_back(index);
+                if (run.size() == IdleIoCursor::runLength)
+                    flush();
             } else {
-                fn(port, -1L, 0);
+                flush();
+                fn(port, -1L, nullptr, std::size_t(1));
                 port = port->next;
             }
             if (index == bus->right)
                 break;
         }
+        flush();
     }
+}
+
+// The same bit by bit: fn(port, bus, index), index 0 for a port of the list.
+template <typename Fn>
+void forEachPortOrIdleBit(const IdleInputBits& idle, const CellPort* head, Fn fn)
+{
+    forEachPortOrIdleRun(idle, head, [&](const CellPort* port, long bus, const std::int32_t* indexes, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k)
+            fn(port, bus, indexes ? indexes[k] : 0);
+    });
 }
 
 // The same with each bit's name: fn(port, name).

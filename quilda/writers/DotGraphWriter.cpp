@@ -345,12 +345,13 @@ void DotGraphWriter::writeRanks(FILE* file)
     }
     auto ports = [&](bool inputs) {
         m_out += "\t{ rank = same;";
-        forEachPortOrIdleBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort* p, long bus, std::int32_t index) {
+        forEachPortOrIdleRun(m_api.idleInputs, m_api.modulePorts->head,
+                             [&](const CellPort* p, long bus, const std::int32_t* indexes, std::size_t count) {
             const bool input = p->direction == CellPort::INPUT || p->direction == CellPort::INOUT;
             if (!(inputs ? input : p->direction == CellPort::OUTPUT))
                 return;
             if (bus >= 0) {
-                m_idle[static_cast<std::size_t>(bus)].portRank.append(m_out, index);
+                m_idle[static_cast<std::size_t>(bus)].portRank.append(m_out, indexes, count);
             } else {
                 m_out += ' ';
                 appendQuoted(m_out, p->name);
@@ -504,9 +505,10 @@ void DotGraphWriter::write(FILE* file)
     computeLevels();
     std::fprintf(file, "digraph %s {\n\tgraph[rankdir=LR];\n\tnode[shape=record];\n",
                  quoted(m_api.moduleName.c_str()).c_str());
-    forEachPortOrIdleBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort* port, long bus, std::int32_t index) {
+    forEachPortOrIdleRun(m_api.idleInputs, m_api.modulePorts->head,
+                         [&](const CellPort* port, long bus, const std::int32_t* indexes, std::size_t count) {
         if (bus >= 0)
-            m_idle[static_cast<std::size_t>(bus)].portNode.append(m_out, index);
+            m_idle[static_cast<std::size_t>(bus)].portNode.append(m_out, indexes, count);
         else
             appendPortNode(m_out, port->name);
         flush(file);

@@ -553,40 +553,45 @@ void VerilogModelWriter::writeTestbench(FILE* file)
     }
     std::fprintf(file, "%s\t);\n\n", connections.c_str());
     std::fprintf(file, "\tinitial begin\n\t\t$dumpfile(\"test.vcd\");\n\t\t$dumpvars(0, %s);\n", bench.c_str());
-    // The input bits in list order, idle bits in their places: fn(port, bus, index).
+    // The input bits in list order, idle bits in their places, in runs:
+    // fn(port, bus, indexes, count).
     const auto inputs = [&](auto fn) {
-        forEachPortOrIdleBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort* p, long bus, std::int32_t index) {
+        forEachPortOrIdleRun(m_api.idleInputs, m_api.modulePorts->head,
+                             [&](const CellPort* p, long bus, const std::int32_t* indexes, std::size_t count) {
             if (p->direction == CellPort::INPUT && p->name)
-                fn(p, bus, index);
+                fn(p, bus, indexes, count);
         });
     };
-    // "\t\t<bit> = <value>;\n"
-    const auto set = [&](const CellPort* p, long bus, std::int32_t index, bool one) {
+    // "\t\t<bit> = <value>;\n" for each bit of the run.
+    const auto set = [&](const CellPort* p, long bus, const std::int32_t* indexes, std::size_t count, bool one) {
         if (bus >= 0) {
             const IdleBus& idle = m_idle[static_cast<std::size_t>(bus)];
-            (one ? idle.setOne : idle.setZero).append(m_out, index);
+            (one ? idle.setOne : idle.setZero).append(m_out, indexes, count);
             return;
         }
         m_out += "\t\t";
         appendVerilogNet(m_out, p->name);
         m_out += one ? " = 1;\n" : " = 0;\n";
     };
-    inputs([&](const CellPort* p, long bus, std::int32_t index) {
-        set(p, bus, index, false);
+    inputs([&](const CellPort* p, long bus, const std::int32_t* indexes, std::size_t count) {
+        set(p, bus, indexes, count, false);
         flush(file);
     });
+    // Each bit in turn: "#50", the previous bit back to 0, this one to 1.
     struct
     {
         const CellPort* port = nullptr;
         long bus = -1;
         std::int32_t index = 0;
     } previous;
-    inputs([&](const CellPort* p, long bus, std::int32_t index) {
-        m_out += "\t\t#50\n";
-        if (previous.port)
-            set(previous.port, previous.bus, previous.index, false);
-        set(p, bus, index, true);
-        previous = {p, bus, index};
+    inputs([&](const CellPort* p, long bus, const std::int32_t* indexes, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) {
+            m_out += "\t\t#50\n";
+            if (previous.port)
+                set(previous.port, previous.bus, &previous.index, 1, false);
+            set(p, bus, indexes ? indexes + k : nullptr, 1, true);
+            previous = {p, bus, indexes ? indexes[k] : 0};
+        }
         flush(file);
     });
     flush(file, true);
