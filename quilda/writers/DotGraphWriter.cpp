@@ -378,7 +378,7 @@ void DotGraphWriter::writeRanks(FILE* file)
         flush(file, true);
     };
     ports(true);
-    if (m_idle.empty()) {
+    if (m_api.idleInputs.count() == 0) {
         group(inputIos);
     } else {
         // The idle bits' IO cells are input IO cells: in their places there.
@@ -432,7 +432,7 @@ void DotGraphWriter::prepareIdle()
     if (idle.empty())
         return;
     const std::vector<const CellInstance*> prototypes = idleInputPrototypes(&m_api);
-    std::string line, sample, net;
+    std::string line, sample;
     bool usable = true;
     for (std::size_t b = 0; b < idle.buses.size() && usable; ++b) {
         const IdleInputBus& bus = idle.buses[b];
