@@ -17,11 +17,11 @@ std::string severalBuses()
            dffCell("r0", "clk", "a[99]", "q") + "endmodule\n";
 }
 
-// One bus (its bits are taken in runs between the other IO cells): its IO
-// cells sort between those of l and ma.
+// One bus (its bits are taken in runs between the other IO cells, longer
+// than one run of the writers): its IO cells sort between those of l and ma.
 std::string oneBus()
 {
-    return "module one(l, m, ma, y);\n  input l;\n  input [199:0] m;\n  input ma;\n  output [1:0] y;\n" +
+    return "module one(l, m, ma, y);\n  input l;\n  input [4999:0] m;\n  input ma;\n  output [1:0] y;\n" +
            lutCell("l0", "4'h6", "{m[150], l}", "y[0]") + lutCell("l1", "4'h8", "{m[0], ma}", "y[1]") + "endmodule\n";
 }
 
@@ -101,7 +101,7 @@ TEST_F(IdleInputLines, FilesAreThoseOfTheBitsAsObjects)
         if (!c.change)
             EXPECT_EQ(held[0], held[5]) << "the Tcl netlist after the model is the one before";
     }
-    // Every bit is listed: 2 of the 200 bits of m are read, the 198 others
+    // Every bit is listed: 2 of the 5000 bits of m are read, the 4998 others
     // have their IO cell in the model and a node in the graph.
     map(oneBus());
     run("zkm_genVerilog -n {" + path("one.v") + "} --mode 1");
@@ -114,7 +114,7 @@ TEST_F(IdleInputLines, FilesAreThoseOfTheBitsAsObjects)
             n += line.rfind(start, 0) == 0 && line.find(holding) != std::string::npos ? 1 : 0;
         return n;
     };
-    EXPECT_EQ(lines(model, "\tibuf \\ZK_BUF_m[", "(.I(m["), 200u);
-    EXPECT_EQ(lines(graph, "\t\"m[", "shape=cds"), 200u);
+    EXPECT_EQ(lines(model, "\tibuf \\ZK_BUF_m[", "(.I(m["), 5000u);
+    EXPECT_EQ(lines(graph, "\t\"m[", "shape=cds"), 5000u);
     EXPECT_FALSE(g_api->idleInputs.empty()) << "the bits stay indexes";
 }
