@@ -115,6 +115,30 @@ CellInstance idleBitCell(const CellInstance& prototype, std::int32_t from, std::
     return copy;
 }
 
+bool keepIdleInputsForLines(QuildaApi* api, const std::function<bool(std::size_t, const CellInstance&,
+                                                                     const CellInstance*, std::int32_t)>& lines)
+{
+    materializeIdleInputsUnlessPlain(api);
+    if (!api || api->idleInputs.empty())
+        return false;
+    const std::vector<const CellInstance*> prototypes = idleInputPrototypes(api);
+    for (std::size_t b = 0; b < prototypes.size(); ++b) {
+        const IdleInputBus& bus = api->idleInputs.buses[b];
+        bool usable = true;
+        if (bus.byName.empty()) {
+            usable = lines(b, *prototypes[b], nullptr, 0);
+        } else {
+            const CellInstance first = idleBitCell(*prototypes[b], bus.prototype, bus.byName.front());
+            usable = lines(b, *prototypes[b], &first, bus.byName.front());
+        }
+        if (!usable) {
+            materializeIdleInputs(api);
+            return false;
+        }
+    }
+    return true;
+}
+
 void materializeIdleInputs(QuildaApi* api)
 {
     if (!api || api->idleInputs.empty())

@@ -427,35 +427,27 @@ void DotGraphWriter::prepareIdle()
     if (m_idlePrepared)
         return;
     m_idlePrepared = true;
-    materializeIdleInputsUnlessPlain(&m_api);
     const IdleInputBits& idle = m_api.idleInputs;
-    if (idle.empty())
-        return;
-    const std::vector<const CellInstance*> prototypes = idleInputPrototypes(&m_api);
+    m_idle.assign(idle.buses.size(), IdleBus());
     std::string line, sample;
-    bool usable = true;
-    for (std::size_t b = 0; b < idle.buses.size() && usable; ++b) {
-        const IdleInputBus& bus = idle.buses[b];
-        IdleBus& entry = m_idle.emplace_back();
-        entry.io = prototypes[b];
-        if (bus.byName.empty())
-            continue;
-        const CellInstance& io = *entry.io;
-        if (io.kind != CellInstance::IO || io.direction != CellPort::INPUT) {
-            usable = false;
-            break;
-        }
-        const std::int32_t first = bus.byName.front();
-        const CellInstance copy = idleBitCell(io, bus.prototype, first);
+    const auto lines = [&](std::size_t b, const CellInstance& io, const CellInstance* copy, std::int32_t first) {
+        IdleBus& entry = m_idle[b];
+        entry.io = &io;
+        if (!copy)
+            return true;
+        if (io.kind != CellInstance::IO || io.direction != CellPort::INPUT)
+            return false;
+        const std::int32_t prototype = idle.buses[b].prototype;
         line.clear();
         sample.clear();
         appendElement(line, io);
-        appendElement(sample, copy);
-        usable = entry.node.cut(line, bus.prototype, sample, first);
+        appendElement(sample, *copy);
+        if (!entry.node.cut(line, prototype, sample, first))
+            return false;
         // The edges of the cell's nets, which no other cell has.
         line.clear();
         sample.clear();
-        const clist_io* copyPins[] = {copy.inputs, copy.outputs};
+        const clist_io* copyPins[] = {copy->inputs, copy->outputs};
         int side = 0;
         for (const clist_io* pins : {io.inputs, io.outputs}) {
             const CellPort* copyPin = copyPins[side++]->head;
@@ -464,36 +456,35 @@ void DotGraphWriter::prepareIdle()
                 if (!w)
                     continue;
                 appendNetEdges(line, p->wireName, *w, nullptr, nullptr, false);
-                appendNetEdges(sample, copyPin->wireName, *w, &io, copy.name.c_str(), false);
+                appendNetEdges(sample, copyPin->wireName, *w, &io, copy->name.c_str(), false);
             }
         }
-        usable = usable && entry.edges.cut(line, bus.prototype, sample, first);
-        line.assign(" ");
-        appendQuoted(line, io.name.c_str());
-        line += ';';
-        sample.assign(" ");
-        appendQuoted(sample, copy.name.c_str());
-        sample += ';';
-        usable = usable && entry.rank.cut(line, bus.prototype, sample, first);
-        // The port bit's node and its place in the ports' rank group.
-        const std::string port = bitName(bus.bus, bus.prototype), own = bitName(bus.bus, first);
+        if (!entry.edges.cut(line, prototype, sample, first))
+            return false;
+        // The cell's place in the input IO cells' rank group, the port bit's
+        // node and its place in the ports' group.
+        const std::string port = bitName(idle.buses[b].bus, prototype), own = bitName(idle.buses[b].bus, first);
+        const auto rankEntry = [](std::string& text, const char* name) {
+            text.assign(" ");
+            appendQuoted(text, name);
+            text += ';';
+        };
+        rankEntry(line, io.name.c_str());
+        rankEntry(sample, copy->name.c_str());
+        if (!entry.rank.cut(line, prototype, sample, first))
+            return false;
+        rankEntry(line, port.c_str());
+        rankEntry(sample, own.c_str());
+        if (!entry.portRank.cut(line, prototype, sample, first))
+            return false;
         line.clear();
         sample.clear();
         appendPortNode(line, port.c_str());
         appendPortNode(sample, own.c_str());
-        usable = usable && entry.portNode.cut(line, bus.prototype, sample, first);
-        line.assign(" ");
-        appendQuoted(line, port.c_str());
-        line += ';';
-        sample.assign(" ");
-        appendQuoted(sample, own.c_str());
-        sample += ';';
-        usable = usable && entry.portRank.cut(line, bus.prototype, sample, first);
-    }
-    if (!usable) {
+        return entry.portNode.cut(line, prototype, sample, first);
+    };
+    if (!keepIdleInputsForLines(&m_api, lines))
         m_idle.clear();
-        materializeIdleInputs(&m_api);
-    }
 }
 
 void DotGraphWriter::write(FILE* file)

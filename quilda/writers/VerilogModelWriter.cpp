@@ -222,30 +222,25 @@ void VerilogModelWriter::prepareIdle()
     if (m_idlePrepared)
         return;
     m_idlePrepared = true;
-    materializeIdleInputsUnlessPlain(&m_api);
     const IdleInputBits& idle = m_api.idleInputs;
-    if (idle.empty())
-        return;
-    const std::vector<const CellInstance*> prototypes = idleInputPrototypes(&m_api);
+    m_idle.assign(idle.buses.size(), IdleBus());
     const std::unordered_set<std::string_view> ports = portNames();
     std::string line, sample, net;
     std::string_view base;
     std::vector<long long> indices;
-    bool usable = true;
-    for (std::size_t b = 0; b < idle.buses.size() && usable; ++b) {
+    const auto lines = [&](std::size_t b, const CellInstance& io, const CellInstance* copy, std::int32_t first) {
         const IdleInputBus& bus = idle.buses[b];
-        IdleBus& entry = m_idle.emplace_back();
-        entry.io = prototypes[b];
-        if (bus.byName.empty())
-            continue;
-        const std::int32_t first = bus.byName.front();
-        const CellInstance copy = idleBitCell(*entry.io, bus.prototype, first);
-        entry.firstIo.assign(copy.name.c_str());
+        IdleBus& entry = m_idle[b];
+        entry.io = &io;
+        if (!copy)
+            return true;
+        entry.firstIo.assign(copy->name.c_str());
         line.clear();
         sample.clear();
-        appendInstance(line, *entry.io);
-        appendInstance(sample, copy);
-        usable = entry.instance.cut(line, bus.prototype, sample, first);
+        appendInstance(line, io);
+        appendInstance(sample, *copy);
+        if (!entry.instance.cut(line, bus.prototype, sample, first))
+            return false;
         // The testbench's lines that set the port bit.
         const std::string port = bitName(bus.bus, bus.prototype), own = bitName(bus.bus, first);
         for (IdleLine* set : {&entry.setZero, &entry.setOne}) {
@@ -256,7 +251,8 @@ void VerilogModelWriter::prepareIdle()
             sample.assign("\t\t");
             appendVerilogNet(sample, own.c_str());
             sample += end;
-            usable = usable && set->cut(line, bus.prototype, sample, first);
+            if (!set->cut(line, bus.prototype, sample, first))
+                return false;
         }
         // The nets: the port bit is a port of the model; the others are
         // declared as bits of a bus whose last index is the bit's.
@@ -269,15 +265,13 @@ void VerilogModelWriter::prepareIdle()
         }
         const std::string index = "[" + std::to_string(bus.prototype) + "]";
         std::vector<std::string> others;
-        for (const clist_io* pins : {entry.io->inputs, entry.io->outputs}) {
-            for (const CellPort* pin = pins->head; pin && usable; pin = pin->next) {
+        for (const clist_io* pins : {io.inputs, io.outputs}) {
+            for (const CellPort* pin = pins->head; pin; pin = pin->next) {
                 if (!pin->wireName || port == pin->wireName)
                     continue;
                 if (ports.count(pin->wireName) || !endsWith(pin->wireName, index) ||
-                    !splitNetName(std::string_view(pin->wireName), base, indices) || ports.count(base)) {
-                    usable = false;
-                    break;
-                }
+                    !splitNetName(std::string_view(pin->wireName), base, indices) || ports.count(base))
+                    return false;
                 substituteBitIndex(pin->wireName, bus.prototype, first, net);
                 entry.wires.push_back(net);
                 for (std::int32_t end : {lowest, highest}) {
@@ -287,11 +281,10 @@ void VerilogModelWriter::prepareIdle()
             }
         }
         entry.wires.insert(entry.wires.end(), others.begin(), others.end());
-    }
-    if (!usable) {
+        return true;
+    };
+    if (!keepIdleInputsForLines(&m_api, lines))
         m_idle.clear();
-        materializeIdleInputs(&m_api);
-    }
 }
 
 void VerilogModelWriter::appendInstance(std::string& out, const CellInstance& element)
