@@ -102,15 +102,15 @@ namespace {
 
 // What the function text of a table depends on: the table, the input count,
 // and per LUT template input its cell pin with the element's port there.
-std::string functionKey(QuildaApi* api, const CellInstance& element, unsigned count)
+void functionKey(QuildaApi* api, const CellInstance& element, unsigned count, std::string& key)
 {
-    std::string key = element.table;
+    key = element.table;
     key += '|';
     key += std::to_string(count);
     key += '|';
     key += std::to_string(api ? api->maxLutInputs : 0);
     if (!api)
-        return key;
+        return;
     for (const TemplateData::PinData& pin : api->lutTemplate.pins) {
         if (pin.direction == 2)
             continue;
@@ -129,7 +129,6 @@ std::string functionKey(QuildaApi* api, const CellInstance& element, unsigned co
         else
             key += '\x01';
     }
-    return key;
 }
 
 String tableFunction(QuildaApi* api, const CellInstance& element, unsigned count)
@@ -192,10 +191,11 @@ String ftable2func(QuildaApi* api, CellInstance& element, unsigned count)
     // LUTs of one function on the same pins share the text: build it once.
     String function;
     if (api) {
-        std::string key = functionKey(api, element, count);
+        std::string& key = api->functionKey;
+        functionKey(api, element, count, key);
         auto found = api->functionTexts.find(key);
         if (found == api->functionTexts.end())
-            found = api->functionTexts.emplace(std::move(key), tableFunction(api, element, count)).first;
+            found = api->functionTexts.emplace(key, tableFunction(api, element, count)).first;
         function = found->second;
     } else {
         function = tableFunction(api, element, count);

@@ -495,12 +495,7 @@ wire* wireNamed(QuildaApi* api, const char* name)
 {
     if (!api || !api->wireTable || !name)
         return nullptr;
-    wire* w = static_cast<wire*>(sm_get(api->wireTable, name));
-    if (!w) {
-        w = newWire(name);
-        sm_put(api->wireTable, name, w);
-    }
-    return w;
+    return static_cast<wire*>(sm_get_or_make(api->wireTable, name, [](const char* key) -> void* { return newWire(key); }));
 }
 
 void addLutPortsToWireTable(QuildaApi* api, CellInstance* element)

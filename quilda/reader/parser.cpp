@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 #include <sys/types.h>
 
 #include "text/QuildaExit.h"
+#include "text/NameSet.h"
 #include "text/QuildaReport.h"
 #include "portExpression.h"
 #include "netlist/quilda_api.h"
@@ -286,30 +286,38 @@ void checkConnections(QuildaApi* api)
     auto refuse = [&](const String& text) {
         fatalError(api, formatText("Error: Parsing: %s: %s\n", path, text.c_str()));
     };
-    std::unordered_set<std::string_view> assignNets;
-    for (const CellPort* a = api->assigns->head; a; a = a->next) {
-        for (const char* net : {a->name, a->wireName}) {
-            if (net)
-                assignNets.insert(net);
+    // The nets of the assigns, needed only for a header port never declared.
+    NameSet assignNets;
+    bool assignNetsFilled = false;
+    const auto assignsUse = [&](const char* name) {
+        if (!assignNetsFilled) {
+            assignNetsFilled = true;
+            assignNets.reserve(api->assigns->count * 2);
+            for (const CellPort* a = api->assigns->head; a; a = a->next) {
+                assignNets.insert(a->name);
+                assignNets.insert(a->wireName);
+            }
         }
-    }
+        return assignNets.contains(name);
+    };
     for (const CellPort* node = api->moduleNodes->head; node; node = node->next) {
         if (!node->name || node->direction != 0)
             continue;
         const wire* w = static_cast<const wire*>(sm_get(api->wireTable, node->name));
-        if ((w && (w->driver || w->loadCount > 0)) || assignNets.count(node->name))
+        if ((w && (w->driver || w->loadCount > 0)) || assignsUse(node->name))
             refuse(formatText("Port '%s' of the module header is never declared (input, output or inout).", node->name));
         reportWarning("Warning: Parsing: %s: Port '%s' of the module header is never declared; it is left out.\n", path,
                       node->name);
     }
-    std::unordered_set<std::string_view> assigned;
+    NameSet assigned;
+    assigned.reserve(api->assigns->count);
     for (const CellPort* a = api->assigns->head; a; a = a->next) {
         if (!a->name)
             continue;
         const CellPort* port = api->findModulePort(a->name);
         if (port && port->direction == CellPort::INPUT)
             refuse(formatText("An assign drives the input port '%s'.", a->name));
-        if (!assigned.insert(a->name).second)
+        if (!assigned.insert(a->name))
             refuse(formatText("Net '%s' is assigned twice.", a->name));
         const wire* w = static_cast<const wire*>(sm_get(api->wireTable, a->name));
         if (w && w->driver)
@@ -383,24 +391,27 @@ void dropRedundantInputs(QuildaApi* api, CellInstance& lut)
 // the table does not depend on, so that each has the cell's pins.
 void settleLutPins(QuildaApi* api)
 {
-    std::unordered_map<std::string, std::vector<CellInstance*>> byType;
+    std::unordered_map<std::string_view, std::vector<CellInstance*>> byType;
     for (CellInstance& e : api->elements) {
         if (e.usesLut && !e.usesReg && !e.libItem && e.kind == CellInstance::LE && !e.table.empty())
             byType[e.type].push_back(&e);
     }
-    const auto pinsOf = [](const CellInstance* e) {
-        std::vector<std::string> cells;
+    // The cell pins of a LUT's inputs, sorted ("" for none).
+    const auto pinsOf = [](const CellInstance* e, std::vector<std::string_view>& cells) {
+        cells.clear();
         for (const CellPort* p = e->inputs->head; p; p = p->next)
             cells.emplace_back(p->cellName ? p->cellName : "");
         std::sort(cells.begin(), cells.end());
-        return cells;
     };
+    std::vector<std::string_view> first, other;
     for (auto& entry : byType) {
         std::vector<CellInstance*>& group = entry.second;
-        const std::vector<std::string> first = pinsOf(group.front());
+        pinsOf(group.front(), first);
         bool uniform = true;
-        for (std::size_t i = 1; i < group.size() && uniform; ++i)
-            uniform = pinsOf(group[i]) == first;
+        for (std::size_t i = 1; i < group.size() && uniform; ++i) {
+            pinsOf(group[i], other);
+            uniform = other == first;
+        }
         if (uniform)
             continue;
         for (CellInstance* lut : group)

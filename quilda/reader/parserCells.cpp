@@ -17,11 +17,12 @@
 namespace {
 
 // A cell statement: CELL [#( parameters )] NAME ( connections );
+// The blocks are views into the statement read.
 struct CellStatement
 {
-    String parameters;  // inside the parameter block
+    std::string_view parameters;  // inside the parameter block
     String name;
-    String connections; // inside the connection block
+    std::string_view connections; // inside the connection block
 };
 
 const unsigned maxLutTableInputs = maxLutInputsLimit;
@@ -61,7 +62,7 @@ CellStatement readCellStatement(QuildaApi* api, const String& statement, const S
                                                                                      : String::npos;
         if (close == String::npos)
             syntaxError(api, shownOnError);
-        cell.parameters = statement.sub(open + 1, close - open - 1);
+        cell.parameters = std::string_view(statement).substr(open + 1, close - open - 1);
         i = skipWhite(statement, close + 1);
     }
     cell.name = nameAt(statement, i);
@@ -69,7 +70,7 @@ CellStatement readCellStatement(QuildaApi* api, const String& statement, const S
     const std::size_t close = open == String::npos ? String::npos : matchingParenthesis(statement, open);
     if (cell.name.empty() || close == String::npos)
         syntaxError(api, shownOnError);
-    cell.connections = statement.sub(open + 1, close - open - 1);
+    cell.connections = std::string_view(statement).substr(open + 1, close - open - 1);
     return cell;
 }
 
@@ -98,7 +99,7 @@ void simplifyInto(std::string_view text, String& out)
 // each, cut at the commas that stand outside parentheses, braces, escaped
 // names and quotes, and simplified; empty ones are left out.
 template <typename Visit>
-void forEachConnection(QuildaApi* api, const String& block, Visit visit)
+void forEachConnection(QuildaApi* api, std::string_view block, Visit visit)
 {
     String& part = readerState(api).buffers.connection;
     int depth = 0;
@@ -131,20 +132,20 @@ void forEachConnection(QuildaApi* api, const String& block, Visit visit)
             if (c != ',' || depth > 0)
                 continue;
         }
-        simplifyInto(std::string_view(block).substr(start, i - start), part);
+        simplifyInto(block.substr(start, i - start), part);
         if (!part.empty())
             visit(part);
         start = i + 1;
     }
 }
 
-void importConnections(QuildaApi* api, const String& block, CellInstance& element)
+void importConnections(QuildaApi* api, std::string_view block, CellInstance& element)
 {
     forEachConnection(api, block, [&](const String& connection) { importElementPortsFromString(api, connection, element); });
 }
 
 // The value of the ".LUT(...)" parameter; empty when there is none.
-String lutParameter(const String& parameters)
+String lutParameter(std::string_view parameters)
 {
     return elementParameter(parameters, "LUT");
 }

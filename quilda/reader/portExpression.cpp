@@ -416,11 +416,11 @@ namespace {
 // turn until it returns false. A token is given once the next one is known:
 // a bit select written apart from its name joins the name.
 template <typename Visit>
-void forEachElementToken(const String& text, Visit visit)
+void forEachElementToken(std::string_view text, Visit visit)
 {
     String pending;
     bool stopped = false;
-    auto take = [&](const String& token) {
+    auto take = [&](std::string_view token) {
         const bool nameBefore = !pending.empty() && (pending[0] == '\\' || String::charIsWord(pending[0]));
         if (token[0] == '[' && nameBefore) {
             if (pending[0] == '\\')
@@ -430,14 +430,14 @@ void forEachElementToken(const String& text, Visit visit)
         }
         if (!pending.empty() && !visit(pending))
             stopped = true;
-        pending = token;
+        pending.assign(token.data(), token.size());
     };
     std::string word;
     bool inWord = false;
     bool escaped = false;
     auto endWord = [&]() {
         if (inWord && !word.empty())
-            take(String(word));
+            take(word);
         word.clear();
         inWord = false;
         escaped = false;
@@ -453,14 +453,14 @@ void forEachElementToken(const String& text, Visit visit)
                 word += c;
             } else {
                 endWord();
-                take(String(c));
+                take(std::string_view(&text[i], 1));
             }
         } else if (isWhite(c)) {
             endWord();
         } else if (inWord) {
             word += c;
         } else if (String::charIsWord(c) || c == '"' || c == '\'' || c == ':' || c == '[' || c == ']') {
-            word = std::string(1, c);
+            word.assign(1, c);
             inWord = true;
         }
     }
@@ -483,7 +483,7 @@ StringList splitStringForElementWiresVerilog(const String& text)
     return tokens;
 }
 
-String elementParameter(const String& parameters, const char* name)
+String elementParameter(std::string_view parameters, const char* name)
 {
     // 0: before ".", 1: after ".", 2: after the name, 3: after "(".
     int state = 0;

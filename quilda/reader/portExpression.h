@@ -26,7 +26,7 @@ StringList splitStringForTclVars(const String& text, int keepDelimiters);
 StringList splitStringForElementWiresVerilog(const String& text);
 // The value token of ".NAME(value" in those tokens of a parameter block (the
 // first ".NAME"); empty when there is none.
-String elementParameter(const String& parameters, const char* name);
+String elementParameter(std::string_view parameters, const char* name);
 // The one-bit wires of a declaration (declare 1: buses are entered into the
 // mapper's declaredBuses) or of an expression (declare 0; a bare number is
 // sized to `width` bits). Null for an empty text or a constant without bits;

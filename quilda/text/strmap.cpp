@@ -20,12 +20,16 @@ struct sm_record
 struct sm_slot
 {
     std::uint32_t hash;
-    sm_record* record; // null: free slot
+    std::uint32_t ref; // block << offsetBits | offset / 8; 0: free slot
 };
 
 namespace {
 
 constexpr std::size_t recordBlockSize = 64 * 1024;
+constexpr unsigned offsetBits = 13; // offsets in eights of a shared block
+constexpr std::uint32_t maxBlocks = std::uint32_t(1) << (32 - offsetBits);
+constexpr std::size_t recordStart = alignof(sm_record); // no record at offset 0: ref 0 is free
+static_assert(recordBlockSize / alignof(sm_record) <= (std::size_t(1) << offsetBits), "offsets fit a reference");
 
 std::uint32_t mix(std::uint32_t h)
 {
@@ -42,15 +46,21 @@ sm_record* recordOf(const char* key)
     return reinterpret_cast<sm_record*>(const_cast<char*>(key) - offsetof(sm_record, key));
 }
 
+sm_record* recordAt(const strmap* map, std::uint32_t ref)
+{
+    return reinterpret_cast<sm_record*>(map->blocks[ref >> offsetBits] +
+                                        (std::size_t(ref & ((1u << offsetBits) - 1)) * alignof(sm_record)));
+}
+
 // The slot that holds the key, or the free slot where it would go.
 sm_slot* findSlot(const strmap* map, const char* key, std::uint32_t h)
 {
     const std::uint32_t mask = map->slotCount - 1;
     for (std::uint32_t i = mix(h) & mask;; i = (i + 1) & mask) {
         sm_slot* slot = &map->slots[i];
-        if (!slot->record)
+        if (!slot->ref)
             return slot;
-        if (slot->hash == h && std::strcmp(slot->record->key, key) == 0)
+        if (slot->hash == h && std::strcmp(recordAt(map, slot->ref)->key, key) == 0)
             return slot;
     }
 }
@@ -61,7 +71,10 @@ sm_record* liveRecord(const strmap* map, const char* key)
     if (!map || !key)
         return nullptr;
     const sm_slot* slot = findSlot(map, key, sm_hash(key));
-    return slot->record && slot->record->value ? slot->record : nullptr;
+    if (!slot->ref)
+        return nullptr;
+    sm_record* record = recordAt(map, slot->ref);
+    return record->value ? record : nullptr;
 }
 
 bool growSlots(strmap* map)
@@ -74,10 +87,10 @@ bool growSlots(strmap* map)
     const std::uint32_t mask = newCount - 1;
     for (std::uint32_t i = 0; i < map->slotCount; ++i) {
         const sm_slot& old = map->slots[i];
-        if (!old.record)
+        if (!old.ref)
             continue;
         std::uint32_t j = mix(old.hash) & mask;
-        while (fresh[j].record)
+        while (fresh[j].ref)
             j = (j + 1) & mask;
         fresh[j] = old;
     }
@@ -100,37 +113,52 @@ bool growBucket(sm_bucket& bucket)
     return true;
 }
 
-// A new record holding a copy of the key, cut from the current block (a new
-// block when it does not fit; a long key gets a block of its own).
-sm_record* newRecord(strmap* map, const char* key)
+// Adds a block to the table; its index, or maxBlocks when the table cannot grow.
+std::uint32_t addBlock(strmap* map, char* block)
+{
+    if (map->blockCount == maxBlocks)
+        return maxBlocks;
+    if (map->blockCount == map->blockCapacity) {
+        const std::uint32_t capacity = map->blockCapacity * 2;
+        void* grown = quildaTryRealloc(map->blocks, sizeof(char*) * capacity);
+        if (!grown)
+            return maxBlocks;
+        map->blocks = static_cast<char**>(grown);
+        map->blockCapacity = capacity;
+    }
+    map->blocks[map->blockCount] = block;
+    return map->blockCount++;
+}
+
+// A new record holding a copy of the key, cut from the shared block (a new
+// one when it does not fit; a long key gets a block of its own), and its
+// reference.
+sm_record* newRecord(strmap* map, const char* key, std::uint32_t& ref)
 {
     const std::size_t length = std::strlen(key) + 1;
     const std::size_t size = (offsetof(sm_record, key) + length + alignof(sm_record) - 1) & ~(alignof(sm_record) - 1);
-    char* at = nullptr;
+    std::uint32_t block = map->currentBlock;
+    std::size_t offset = recordBlockSize - map->recordRoom;
     if (size <= map->recordRoom) {
-        at = map->recordBlock + (recordBlockSize - map->recordRoom);
         map->recordRoom -= static_cast<std::uint32_t>(size);
     } else {
         const bool own = size > recordBlockSize / 4;
-        const std::size_t blockSize = own ? size + sizeof(sm_record) : recordBlockSize;
-        char* block = static_cast<char*>(quildaTryAlloc(blockSize));
-        if (!block)
+        char* fresh = static_cast<char*>(quildaTryAlloc(own ? recordStart + size : recordBlockSize));
+        if (!fresh)
             return nullptr;
-        // The first word chains the blocks; records follow.
-        if (own && map->recordBlock) {
-            // Chained behind the current block, whose room stays in use.
-            *reinterpret_cast<char**>(block) = *reinterpret_cast<char**>(map->recordBlock);
-            *reinterpret_cast<char**>(map->recordBlock) = block;
-        } else {
-            *reinterpret_cast<char**>(block) = map->recordBlock;
-            map->recordBlock = block;
-            map->recordRoom = static_cast<std::uint32_t>(own ? 0 : recordBlockSize - sizeof(sm_record));
+        block = addBlock(map, fresh);
+        if (block == maxBlocks) {
+            std::free(fresh);
+            return nullptr;
         }
-        at = block + sizeof(sm_record);
-        if (!own)
-            map->recordRoom -= static_cast<std::uint32_t>(size);
+        offset = recordStart;
+        if (!own) { // the room left in the previous shared block stays unused
+            map->currentBlock = block;
+            map->recordRoom = static_cast<std::uint32_t>(recordBlockSize - recordStart - size);
+        }
     }
-    auto* record = reinterpret_cast<sm_record*>(at);
+    ref = block << offsetBits | static_cast<std::uint32_t>(offset / alignof(sm_record));
+    auto* record = reinterpret_cast<sm_record*>(map->blocks[block] + offset);
     record->value = nullptr;
     std::memcpy(record->key, key, length);
     return record;
@@ -163,13 +191,17 @@ strmap* sm_new_wf(std::uint32_t bucketCount, sm_release_fn releaseValue, sm_prin
     map->printEntry = printEntry;
     map->slotCount = 16;
     map->slotsUsed = 0;
-    map->recordBlock = nullptr;
+    map->blockCount = 0;
+    map->blockCapacity = 16;
+    map->currentBlock = 0;
     map->recordRoom = 0;
     map->buckets = static_cast<sm_bucket*>(quildaTryAlloc(sizeof(sm_bucket) * bucketCount));
     map->slots = static_cast<sm_slot*>(quildaTryAlloc(sizeof(sm_slot) * map->slotCount));
-    if (!map->buckets || !map->slots) {
+    map->blocks = static_cast<char**>(quildaTryAlloc(sizeof(char*) * map->blockCapacity));
+    if (!map->buckets || !map->slots || !map->blocks) {
         std::free(map->buckets);
         std::free(map->slots);
+        std::free(map->blocks);
         std::free(map);
         return nullptr;
     }
@@ -192,11 +224,9 @@ void sm_delete(strmap* map)
     }
     for (std::uint32_t b = 0; b < map->bucketCount; ++b)
         std::free(map->buckets[b].entries);
-    for (char* block = map->recordBlock; block;) {
-        char* next = *reinterpret_cast<char**>(block);
-        std::free(block);
-        block = next;
-    }
+    for (std::uint32_t b = 0; b < map->blockCount; ++b)
+        std::free(map->blocks[b]);
+    std::free(map->blocks);
     std::free(map->buckets);
     std::free(map->slots);
     std::free(map);
@@ -213,19 +243,13 @@ int sm_exists(const strmap* map, const char* key)
     return liveRecord(map, key) != nullptr;
 }
 
-int sm_put(strmap* map, const char* key, void* value)
+namespace {
+
+// Puts a new record for the key at the slot findSlot gave (`found`: the
+// record there, whose value is cleared, or null).
+int insertRecord(strmap* map, sm_slot* slot, sm_record* found, const char* key, std::uint32_t h, void* value)
 {
-    if (!map || !key)
-        return 0;
-    const std::uint32_t h = sm_hash(key);
-    sm_slot* slot = findSlot(map, key, h);
-    if (slot->record && slot->record->value) {
-        slot->record->value = value; // the previous value stays the caller's
-        return 1;
-    }
-    if (!value)
-        return 0;
-    if (!slot->record && (map->slotsUsed + 1) * 4 > map->slotCount * 3) { // at most 3/4 full
+    if (!found && (map->slotsUsed + 1) * 4 > map->slotCount * 3) { // at most 3/4 full
         if (!growSlots(map))
             return 0; // the value is the caller's: it is not freed
         slot = findSlot(map, key, h);
@@ -233,17 +257,51 @@ int sm_put(strmap* map, const char* key, void* value)
     sm_bucket& bucket = map->buckets[h % map->bucketCount];
     if (!growBucket(bucket))
         return 0;
-    sm_record* record = newRecord(map, key);
+    std::uint32_t ref = 0;
+    sm_record* record = newRecord(map, key, ref);
     if (!record)
         return 0;
     record->value = value;
     bucket.entries[bucket.count].key = record->key;
     ++bucket.count;
-    if (!slot->record)
+    if (!found)
         ++map->slotsUsed;
     slot->hash = h;
-    slot->record = record; // a re-put after a cleared value indexes the new record
+    slot->ref = ref; // a re-put after a cleared value indexes the new record
     return 1;
+}
+
+} // namespace
+
+int sm_put(strmap* map, const char* key, void* value)
+{
+    if (!map || !key)
+        return 0;
+    const std::uint32_t h = sm_hash(key);
+    sm_slot* slot = findSlot(map, key, h);
+    sm_record* found = slot->ref ? recordAt(map, slot->ref) : nullptr;
+    if (found && found->value) {
+        found->value = value; // the previous value stays the caller's
+        return 1;
+    }
+    if (!value)
+        return 0;
+    return insertRecord(map, slot, found, key, h, value);
+}
+
+void* sm_get_or_make(strmap* map, const char* key, sm_make_fn make)
+{
+    if (!map || !key || !make)
+        return nullptr;
+    const std::uint32_t h = sm_hash(key);
+    sm_slot* slot = findSlot(map, key, h);
+    sm_record* found = slot->ref ? recordAt(map, slot->ref) : nullptr;
+    if (found && found->value)
+        return found->value;
+    void* value = make(key);
+    if (value)
+        insertRecord(map, slot, found, key, h, value);
+    return value;
 }
 
 int sm_enum(const strmap* map, sm_enum_fn callback, void* userData)

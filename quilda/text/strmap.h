@@ -18,6 +18,7 @@ struct clist_pchar;
 typedef void (*sm_release_fn)(void** value);                          // frees *value, may clear the slot
 typedef void (*sm_print_fn)(const char* key, void* value, FILE* stream); // prints one entry
 typedef void (*sm_enum_fn)(const char* key, void* value, void* userData);
+typedef void* (*sm_make_fn)(const char* key);                          // a new value for the key
 
 typedef struct sm_record sm_record;
 
@@ -41,13 +42,18 @@ typedef struct strmap
     sm_release_fn releaseValue;
     sm_print_fn printEntry;
     sm_bucket* buckets;
-    // Lookup index: open addressing over (hash, record).
+    // Lookup index: open addressing over (hash, record reference), eight
+    // bytes a slot so that more of it stays in the cache.
     std::uint32_t slotCount;
     std::uint32_t slotsUsed;
     sm_slot* slots;
-    // The blocks the records are cut from, chained through their first word.
-    char* recordBlock;
-    std::uint32_t recordRoom; // bytes left at the end of the current block
+    // The blocks the records are cut from; a reference names a block and an
+    // offset in it.
+    char** blocks;
+    std::uint32_t blockCount;
+    std::uint32_t blockCapacity;
+    std::uint32_t currentBlock; // the shared block records are cut from
+    std::uint32_t recordRoom;   // bytes left at the end of it
 } strmap;
 
 // djb2 over the key's bytes taken as signed 8-bit values, 32-bit wrap-around.
@@ -59,6 +65,10 @@ void sm_delete(strmap* map);
 void* sm_get(const strmap* map, const char* key);
 int sm_exists(const strmap* map, const char* key);
 int sm_put(strmap* map, const char* key, void* value);
+// The key's value; when it has none, make(key) becomes its value (put as
+// sm_put would, with one lookup). A value that cannot be stored is returned
+// all the same and stays the caller's.
+void* sm_get_or_make(strmap* map, const char* key, sm_make_fn make);
 int sm_enum(const strmap* map, sm_enum_fn callback, void* userData);
 void sm_clear_value(strmap* map, const char* key);
 std::uint32_t sm_get_count(const strmap* map);

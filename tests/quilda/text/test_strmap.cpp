@@ -311,3 +311,38 @@ TEST(Strmap, ManyKeysKeepOrderAndLookups)
     }
     sm_delete(map);
 }
+
+namespace {
+int madeCount = 0;
+void* makeToken(const char* key)
+{
+    ++madeCount;
+    return &token[std::string(key).size() % 8];
+}
+} // namespace
+
+TEST(Strmap, GetOrMakeLooksUpOnceAndPutsAsPutDoes)
+{
+    strmap* map = sm_new(1);
+    madeCount = 0;
+    EXPECT_EQ(sm_get_or_make(map, "ab", makeToken), &token[2]);
+    EXPECT_EQ(sm_get_or_make(map, "ab", makeToken), &token[2]); // found: not made again
+    EXPECT_EQ(madeCount, 1);
+    sm_put(map, "c", &token[7]);
+    EXPECT_EQ(sm_get_or_make(map, "c", makeToken), &token[7]);
+    // A cleared key is made again and appended, as a put after a clear.
+    sm_clear_value(map, "ab");
+    EXPECT_EQ(sm_get_or_make(map, "ab", makeToken), &token[2]);
+    EXPECT_EQ(madeCount, 2);
+    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"ab", "c", "ab"}));
+    EXPECT_EQ(sm_get_or_make(map, nullptr, makeToken), nullptr);
+    EXPECT_EQ(sm_get_or_make(nullptr, "x", makeToken), nullptr);
+    // Many keys: the table grows under the made values.
+    for (int i = 0; i < 5000; ++i) {
+        const std::string key = "n" + std::to_string(i);
+        void* made = sm_get_or_make(map, key.c_str(), makeToken);
+        ASSERT_EQ(sm_get(map, key.c_str()), made) << key;
+    }
+    EXPECT_EQ(sm_get_count(map), 5003u);
+    sm_delete(map);
+}
