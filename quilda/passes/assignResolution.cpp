@@ -21,9 +21,9 @@ template <typename Visit>
 bool anyInGroupWithSelf(QuildaApi* api, const char* name, Visit visit)
 {
     std::unique_ptr<AssignGraph> local;
-    for (std::string_view member : AssignGraph::of(api, local).groupViews(String(name))) {
+    for (std::string_view member : AssignGraph::of(api, local).groupViews(name)) {
         // Members are views of whole names of the assign list.
-        if (visit(member.data() ? member.data() : ""))
+        if (visit(member.data()))
             return true;
     }
     return visit(name);
@@ -108,13 +108,15 @@ void tiePort(QuildaApi* api, const StringList& names, const char* constant)
 }
 
 // The loads of every alias of an input port move onto the port's own net.
-void gatherInputAliases(QuildaApi* api, const char* port)
+void gatherInputAliases(QuildaApi* api, const AssignGraph& graph, const char* port)
 {
+    if (!graph.has(port))
+        return;
     wire* own = findWire(api, port);
     if (!own)
         return;
-    for (const String& alias : getAssignedWireNames(api, port)) {
-        wire* w = findWire(api, alias.c_str());
+    for (std::string_view alias : graph.forwardViews(port)) {
+        wire* w = findWire(api, alias.data());
         if (!w || w == own)
             continue;
         moveEachLoad(w, [&](CellInstance* load, CellPort* pin) {
@@ -140,6 +142,22 @@ StringList getAssignedRootWireNames(QuildaApi* api, const char* name)
         return StringList();
     std::unique_ptr<AssignGraph> local;
     return AssignGraph::of(api, local).backward(String(name));
+}
+
+std::vector<std::string_view> assignedWireViews(QuildaApi* api, const char* name)
+{
+    if (!api || !name)
+        return {};
+    std::unique_ptr<AssignGraph> local;
+    return AssignGraph::of(api, local).forwardViews(name);
+}
+
+std::vector<std::string_view> assignedRootWireViews(QuildaApi* api, const char* name)
+{
+    if (!api || !name)
+        return {};
+    std::unique_ptr<AssignGraph> local;
+    return AssignGraph::of(api, local).backwardViews(name);
 }
 
 StringList getAllAssignedWires(QuildaApi* api, const char* name)
@@ -202,22 +220,26 @@ void acceptAssigns(QuildaApi* api)
     if (!api)
         return;
     debugLine("Assigns processing...");
+    std::unique_ptr<AssignGraph> local;
+    const AssignGraph& graph = AssignGraph::of(api, local);
     for (CellPort* port = api->modulePorts->head; port; port = port->next) {
         if (!port->name)
             continue;
-        const StringList names = groupWithSelf(api, port->name);
-        const bool vdd = listHas(names, "VDD");
-        if (vdd || listHas(names, "GND")) {
-            tiePort(api, names, vdd ? "VDD" : "GND");
+        bool vdd = std::string_view(port->name) == "VDD", gnd = std::string_view(port->name) == "GND";
+        for (std::string_view member : graph.groupViews(port->name)) {
+            vdd = vdd || member == "VDD";
+            gnd = gnd || member == "GND";
+        }
+        if (vdd || gnd) {
+            tiePort(api, groupWithSelf(api, port->name), vdd ? "VDD" : "GND");
             continue;
         }
         // An output port fed from another port keeps its loads; the
         // periphery connects the two ports through their IO cells.
         if (port->direction == CellPort::INPUT)
-            gatherInputAliases(api, port->name);
+            gatherInputAliases(api, graph, port->name);
     }
-    std::unique_ptr<AssignGraph> local;
-    if (AssignGraph::of(api, local).mentionsSupply())
+    if (graph.mentionsSupply())
         sm_enum(api->wireTable, sm_accept_assign_func, api);
     debugLine("Assigns processing is successful.");
 }

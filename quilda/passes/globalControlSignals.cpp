@@ -1,6 +1,9 @@
 // Global control signals: the roles of the module ports and the clock,
 // reset and set lists.
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "netlist/CellInstance.h"
 #include "MappingFlow.h"
@@ -13,9 +16,14 @@
 
 namespace {
 
-bool isModulePort(QuildaApi* api, const String& name)
+bool isModulePort(QuildaApi* api, const char* name)
 {
-    return api->findModulePort(name.c_str()) != nullptr;
+    return api->findModulePort(name) != nullptr;
+}
+
+bool viewsHave(const std::vector<std::string_view>& names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 clist_io* listOfRole(QuildaApi* api, unsigned role)
@@ -65,7 +73,7 @@ const char* inwardNet(const CellInstance& io)
 
 // An IO cell met on the net of port P. True when the walk over P's names
 // goes on with the next name.
-bool checkIoCell(QuildaApi* api, CellPort* port, const String& net, CellInstance* io, bool inwardPins)
+bool checkIoCell(QuildaApi* api, CellPort* port, const char* net, CellInstance* io, bool inwardPins)
 {
     if (isModulePort(api, net) && inwardPins)
         return true;
@@ -92,27 +100,32 @@ bool checkIoCell(QuildaApi* api, CellPort* port, const String& net, CellInstance
 // Step 2 for one port: counts the pins its nets reach and decides its role.
 void decidePort(QuildaApi* api, CellPort* port)
 {
-    StringList forward = getAssignedWireNames(api, port->name);
-    forward.push_back(String(port->name));
-    StringList backward = getAssignedRootWireNames(api, port->name);
-    backward.push_back(String(port->name));
+    // The walks as views of whole names, the port's own name last.
+    std::vector<std::string_view> forward = assignedWireViews(api, port->name);
+    forward.push_back(port->name);
     PinRoleCounts counts;
 
     if (port->direction == CellPort::INPUT || port->direction == CellPort::OUTPUT) {
-        const StringList& tied = port->direction == CellPort::INPUT ? forward : backward;
-        if (listHas(tied, "GND")) {
+        std::vector<std::string_view> backward;
+        if (port->direction == CellPort::OUTPUT) {
+            backward = assignedRootWireViews(api, port->name);
+            backward.push_back(port->name);
+        }
+        const std::vector<std::string_view>& tied = port->direction == CellPort::INPUT ? forward : backward;
+        if (viewsHave(tied, "GND")) {
             port->role = CellPort::GROUND;
             return;
         }
-        if (listHas(tied, "VDD")) {
+        if (viewsHave(tied, "VDD")) {
             port->role = CellPort::SUPPLY;
             return;
         }
     }
-    for (const String& net : forward) {
+    for (std::string_view name : forward) {
         if (port->direction == CellPort::INOUT)
             break;
-        wire* w = findWire(api, net.c_str());
+        const char* net = name.data();
+        wire* w = findWire(api, net);
         if (!w)
             break;
         bool goOn = true;
@@ -128,7 +141,7 @@ void decidePort(QuildaApi* api, CellPort* port)
             }
         } else if (CellInstance* driver = w->driver) {
             for (const CellPort* out = driver->outputs->head; out; out = out->next) {
-                if (out->wireName && net == out->wireName)
+                if (out->wireName && name == out->wireName)
                     counts.count(out->role);
             }
             if (driver->kind == CellInstance::IO)
@@ -237,8 +250,8 @@ void findGlobalControlSignals(QuildaApi* api)
     for (CellPort* port = api->modulePorts->head; port; port = port->next) {
         if (port->direction != CellPort::OUTPUT || !port->name)
             continue;
-        for (const String& root : getAssignedRootWireNames(api, port->name)) {
-            if (const CellPort* other = api->findModulePort(root.c_str()))
+        for (std::string_view root : assignedRootWireViews(api, port->name)) {
+            if (const CellPort* other = api->findModulePort(root.data()))
                 port->role = other->role;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "text/String.h"
@@ -44,6 +45,10 @@ StringList getAssignedRootWireNames(QuildaApi* api, const char* name);
 // The net's whole assign group, breadth first, without the net; supply nets
 // are members but the walk does not pass through them.
 StringList getAllAssignedWires(QuildaApi* api, const char* name);
+// The two walks as views of the assign list's names; each view's data is
+// the whole NUL-terminated name.
+std::vector<std::string_view> assignedWireViews(QuildaApi* api, const char* name);
+std::vector<std::string_view> assignedRootWireViews(QuildaApi* api, const char* name);
 // Whether the group of the net holds the supply net "VDD" or "GND".
 bool assignGroupHas(QuildaApi* api, const char* name, const char* supply);
 bool checkWireHasAssignedLoads(QuildaApi* api, const char* name);
