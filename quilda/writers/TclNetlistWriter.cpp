@@ -166,13 +166,27 @@ private:
     // hashes of the forms. Without, no name needs settling.
     static bool mayMeet(const std::vector<std::string_view>& nets)
     {
-        std::vector<std::size_t> hashes;
-        hashes.reserve(nets.size());
+        // An open-addressed set of the hashes (0 stands for empty, so a hash
+        // 0 is kept as 1: at worst a false meeting, which only settles).
+        std::size_t size = 64;
+        while (size < 2 * nets.size())
+            size *= 2;
+        std::vector<std::size_t> slots(size, 0);
+        const std::size_t mask = size - 1;
         std::string legal;
-        for (std::string_view net : nets)
-            hashes.push_back(std::hash<std::string_view>()(changesName(net) ? legalOf(net, legal) : net));
-        std::sort(hashes.begin(), hashes.end());
-        return std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end();
+        for (std::string_view net : nets) {
+            std::size_t hash = std::hash<std::string_view>()(changesName(net) ? legalOf(net, legal) : net);
+            hash = hash ? hash : 1;
+            for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+                if (slots[i] == hash)
+                    return true;
+                if (!slots[i]) {
+                    slots[i] = hash;
+                    break;
+                }
+            }
+        }
+        return false;
     }
 
 public:
@@ -534,15 +548,23 @@ private:
             appendPinItem(pins, m_item, pin, "XXX", m_nets);
             pins += ' ';
         }
-        std::fprintf(m_file, "%s %s %s %s", command, tclBraced(tclName(e.name.c_str())).c_str(), tclWord(e.type).c_str(),
-                     tclBraced(pins).c_str());
+        String& line = m_line;
+        line.assign(command);
+        line += ' ';
+        appendTclBraced(line, NetNames::legalOf(e.name.c_str(), m_name));
+        line += ' ';
+        appendTclWord(line, e.type);
+        line += ' ';
+        appendTclBraced(line, pins);
         if (!e.pins.empty()) {
             String parameters(" ");
             for (const Variable<String>& parameter : e.pins)
                 parameters += parameterItem(parameter, m_api->unknownBits);
-            std::fprintf(m_file, " %s", tclBraced(parameters).c_str());
+            line += ' ';
+            appendTclBraced(line, parameters);
         }
-        std::fputs("\n", m_file);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), m_file);
     }
 
     template <typename Take>
