@@ -1,5 +1,6 @@
 // Assign resolution: walks over the assign statements of the netlist and
 // the pass that folds them into the wire table.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -27,6 +28,21 @@ bool anyInGroupWithSelf(QuildaApi* api, const char* name, Visit visit)
             return true;
     }
     return visit(name);
+}
+
+// The same for a question whose answer does not depend on the order: the
+// net itself first, as it is the likeliest to answer.
+template <typename Visit>
+bool anyInGroupOrSelf(QuildaApi* api, const char* name, Visit visit)
+{
+    if (visit(name))
+        return true;
+    std::unique_ptr<AssignGraph> local;
+    for (std::string_view member : AssignGraph::of(api, local).groupViews(name)) {
+        if (visit(member.data()))
+            return true;
+    }
+    return false;
 }
 
 // The group of the net with the net itself appended.
@@ -160,6 +176,24 @@ std::vector<std::string_view> assignedRootWireViews(QuildaApi* api, const char* 
     return AssignGraph::of(api, local).backwardViews(name);
 }
 
+std::vector<std::string_view> groupViewsWithSelf(QuildaApi* api, const char* name)
+{
+    if (!api || !name)
+        return {};
+    std::unique_ptr<AssignGraph> local;
+    const std::vector<std::string_view>& group = AssignGraph::of(api, local).groupViews(name);
+    std::vector<std::string_view> names;
+    names.reserve(group.size() + 1);
+    names.assign(group.begin(), group.end());
+    names.push_back(name);
+    return names;
+}
+
+bool namesHave(const std::vector<std::string_view>& names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 StringList getAllAssignedWires(QuildaApi* api, const char* name)
 {
     if (!api || !name)
@@ -181,7 +215,7 @@ bool checkWireHasAssignedLoads(QuildaApi* api, const char* name)
     if (!api || !name)
         return false;
     const std::string_view asked(name);
-    return anyInGroupWithSelf(api, name, [&](const char* member) {
+    return anyInGroupOrSelf(api, name, [&](const char* member) {
         const std::string_view n(member);
         // The loads of a supply net count only when it is asked about itself.
         if ((n == "VDD" || n == "GND") && n != asked)
@@ -196,7 +230,7 @@ bool checkWireHasAssignedDriver(QuildaApi* api, const char* name)
     if (!api || !name)
         return false;
     const std::string_view asked(name);
-    return anyInGroupWithSelf(api, name, [&](const char* member) {
+    return anyInGroupOrSelf(api, name, [&](const char* member) {
         if ((asked == "VDD" || asked == "GND") && asked == member)
             return false;
         const wire* w = findWire(api, member);

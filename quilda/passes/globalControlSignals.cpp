@@ -1,6 +1,5 @@
 // Global control signals: the roles of the module ports and the clock,
 // reset and set lists.
-#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -21,10 +20,6 @@ bool isModulePort(QuildaApi* api, const char* name)
     return api->findModulePort(name) != nullptr;
 }
 
-bool viewsHave(const std::vector<std::string_view>& names, std::string_view name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 clist_io* listOfRole(QuildaApi* api, unsigned role)
 {
@@ -112,11 +107,11 @@ void decidePort(QuildaApi* api, CellPort* port)
             backward.push_back(port->name);
         }
         const std::vector<std::string_view>& tied = port->direction == CellPort::INPUT ? forward : backward;
-        if (viewsHave(tied, "GND")) {
+        if (namesHave(tied, "GND")) {
             port->role = CellPort::GROUND;
             return;
         }
-        if (viewsHave(tied, "VDD")) {
+        if (namesHave(tied, "VDD")) {
             port->role = CellPort::SUPPLY;
             return;
         }
