@@ -116,6 +116,12 @@ std::vector<std::string_view> AssignGraph::forwardViews(std::string_view name) c
     return result;
 }
 
+std::vector<std::uint32_t> AssignGraph::forwardNodes(std::string_view name) const
+{
+    const std::vector<std::uint32_t>& ids = walk(node(name), true);
+    return ids.empty() ? std::vector<std::uint32_t>() : std::vector<std::uint32_t>(ids.begin() + 1, ids.end());
+}
+
 std::vector<std::string_view> AssignGraph::backwardViews(std::string_view name) const
 {
     const std::vector<std::uint32_t>& ids = walk(node(name), false);
@@ -153,14 +159,26 @@ StringList AssignGraph::group(const String& name) const
 const std::vector<std::string_view>& AssignGraph::groupViews(std::string_view name) const
 {
     static const std::vector<std::string_view> none;
-    const std::uint32_t start = node(name);
+    const Group* group = groupOf(node(name));
+    return group ? group->names : none;
+}
+
+const std::vector<std::uint32_t>& AssignGraph::groupNodes(std::string_view name) const
+{
+    static const std::vector<std::uint32_t> none;
+    const Group* group = groupOf(node(name));
+    return group ? group->nodes : none;
+}
+
+const AssignGraph::Group* AssignGraph::groupOf(std::uint32_t start) const
+{
     if (start == noNode || (m_nodes[start].namedCount == 0 && m_nodes[start].fedCount == 0))
-        return none; // most nets take part in no assign
+        return nullptr; // most nets take part in no assign
     if (m_nodes[start].group != noPart)
-        return m_groups[m_nodes[start].group];
+        return &m_groups[m_nodes[start].group];
     m_nodes[start].group = static_cast<std::uint32_t>(m_groups.size());
     m_groups.emplace_back();
-    std::vector<std::string_view>& result = m_groups.back();
+    std::vector<std::uint32_t>& result = m_groups.back().nodes;
     // Marked: in the queue or in the result.
     newWalk();
     mark(start);
@@ -191,15 +209,27 @@ const std::vector<std::string_view>& AssignGraph::groupViews(std::string_view na
             if (!mark(candidate))
                 continue;
             if (toResult)
-                result.push_back(m_nodes[candidate].name);
+                result.push_back(candidate);
             else
                 m_queue.push_back(candidate);
         }
         // The net itself (the first front) is not a member of its group.
         if (head > 0)
-            result.push_back(front.name);
+            result.push_back(frontId);
     }
-    return result;
+    std::vector<std::string_view>& names = m_groups.back().names;
+    names.reserve(result.size());
+    for (std::uint32_t id : result)
+        names.push_back(m_nodes[id].name);
+    return &m_groups.back();
+}
+
+wire* AssignGraph::wireOf(QuildaApi* api, std::uint32_t id) const
+{
+    const Node& n = m_nodes[id];
+    if (!n.found)
+        n.found = findWire(api, n.name.data());
+    return n.found;
 }
 
 const std::vector<unsigned char>& AssignGraph::supplies() const

@@ -24,10 +24,12 @@
 #include <utility>
 #include <vector>
 
+#include "mappingPasses.h"
 #include "text/StringList.h"
 #include "text/clist_io.h"
 
 class QuildaApi;
+struct wire;
 
 class AssignGraph
 {
@@ -51,6 +53,24 @@ public:
     // Whether group(name) holds the supply net "VDD" or "GND"; answered from
     // the connected parts of the graph, which are found once.
     bool groupHas(std::string_view name, std::string_view supply) const;
+    // Calls visit(member, w) for the members of group(name), in order, with the member's wire in the mapper's wire
+    // table (null without one), until it returns true; whether it did. A
+    // member's wire is looked up until found and then kept: while a graph
+    // lives, wires are added to the table but never removed.
+    template <typename Visit>
+    bool anyOfGroup(QuildaApi* api, std::string_view name, Visit visit) const
+    {
+        for (std::uint32_t id : groupNodes(name)) {
+            if (visit(m_nodes[id].name, wireOf(api, id)))
+                return true;
+        }
+        return false;
+    }
+    // The members of forward(name) as node numbers, their names and wires
+    // (as anyOfGroup finds them).
+    std::vector<std::uint32_t> forwardNodes(std::string_view name) const;
+    std::string_view nameOf(std::uint32_t node) const { return m_nodes[node].name; }
+    wire* wireOf(QuildaApi* api, std::uint32_t node) const;
     // Whether any assign names "VDD" or "GND"; without one, no group holds them.
     bool mentionsSupply() const { return m_vdd != noNode || m_gnd != noNode; }
     // Whether the net takes part in any assign.
@@ -72,6 +92,7 @@ private:
         std::uint32_t fed = 0, fedCount = 0;
         mutable std::uint32_t part = noPart;
         mutable std::uint32_t group = noPart; // index in m_groups once walked
+        mutable wire* found = nullptr;        // the wire of the name once looked up
     };
     // One entry of the assign list: its name and wire nodes.
     struct Entry
@@ -92,8 +113,10 @@ private:
     void newWalk() const;
     // Marks the node for this walk; false when it was marked already.
     bool mark(std::uint32_t id) const;
-    // The nodes of a walk in either direction, in order.
+    // The nodes of a walk in either direction, in order, the start first.
     const std::vector<std::uint32_t>& walk(std::uint32_t start, bool forward) const;
+    // The nodes of group(name), in order.
+    const std::vector<std::uint32_t>& groupNodes(std::string_view name) const;
 
     mutable std::vector<std::uint32_t> m_marks;
     mutable std::uint32_t m_walk = 0;
@@ -102,7 +125,27 @@ private:
     // Per connected part (without the supply nets) whether it touches VDD
     // (bit 1) or GND (bit 2); the part of a name is kept in its node.
     mutable std::unique_ptr<std::vector<unsigned char>> m_supplies;
-    // Kept groups; a deque, so that a group handed out stays where it is.
-    mutable std::deque<std::vector<std::string_view>> m_groups;
+    // Kept groups, as nodes and as names; a deque, so that a group handed
+    // out stays where it is.
+    struct Group
+    {
+        std::vector<std::uint32_t> nodes;
+        std::vector<std::string_view> names;
+    };
+    mutable std::deque<Group> m_groups;
+    // The group walked from the node, null when it has none.
+    const Group* groupOf(std::uint32_t start) const;
     const std::vector<unsigned char>& supplies() const;
 };
+
+// Calls visit(member, w) for the members of the net's assign group and then
+// for the net itself, with their wires (null without one), until it returns
+// true; whether it did.
+template <typename Visit>
+bool anyInGroupWithSelf(QuildaApi* api, const char* name, Visit visit)
+{
+    std::unique_ptr<AssignGraph> local;
+    if (AssignGraph::of(api, local).anyOfGroup(api, name, visit))
+        return true;
+    return visit(std::string_view(name), findWire(api, name));
+}

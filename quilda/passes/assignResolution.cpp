@@ -16,33 +16,15 @@
 
 namespace {
 
-// Calls visit(member) for the members of the net's group and then for the
-// net itself, until it returns true; whether it did.
-template <typename Visit>
-bool anyInGroupWithSelf(QuildaApi* api, const char* name, Visit visit)
-{
-    std::unique_ptr<AssignGraph> local;
-    for (std::string_view member : AssignGraph::of(api, local).groupViews(name)) {
-        // Members are views of whole names of the assign list.
-        if (visit(member.data()))
-            return true;
-    }
-    return visit(name);
-}
-
 // The same for a question whose answer does not depend on the order: the
 // net itself first, as it is the likeliest to answer.
 template <typename Visit>
 bool anyInGroupOrSelf(QuildaApi* api, const char* name, Visit visit)
 {
-    if (visit(name))
+    if (visit(std::string_view(name), findWire(api, name)))
         return true;
     std::unique_ptr<AssignGraph> local;
-    for (std::string_view member : AssignGraph::of(api, local).groupViews(name)) {
-        if (visit(member.data()))
-            return true;
-    }
-    return false;
+    return AssignGraph::of(api, local).anyOfGroup(api, name, visit);
 }
 
 // The group of the net with the net itself appended.
@@ -60,8 +42,7 @@ wire* assignedDriverWire(QuildaApi* api, const char* name, bool needPin)
     if (!api || !name)
         return nullptr;
     wire* found = nullptr;
-    anyInGroupWithSelf(api, name, [&](const char* n) {
-        wire* w = findWire(api, n);
+    anyInGroupWithSelf(api, name, [&](std::string_view, wire* w) {
         if (w && w->driver && (!needPin || driverPin(w)))
             found = w;
         return found != nullptr;
@@ -131,8 +112,8 @@ void gatherInputAliases(QuildaApi* api, const AssignGraph& graph, const char* po
     wire* own = findWire(api, port);
     if (!own)
         return;
-    for (std::string_view alias : graph.forwardViews(port)) {
-        wire* w = findWire(api, alias.data());
+    for (std::uint32_t alias : graph.forwardNodes(port)) {
+        wire* w = graph.wireOf(api, alias);
         if (!w || w == own)
             continue;
         moveEachLoad(w, [&](CellInstance* load, CellPort* pin) {
@@ -215,12 +196,10 @@ bool checkWireHasAssignedLoads(QuildaApi* api, const char* name)
     if (!api || !name)
         return false;
     const std::string_view asked(name);
-    return anyInGroupOrSelf(api, name, [&](const char* member) {
-        const std::string_view n(member);
+    return anyInGroupOrSelf(api, name, [&](std::string_view n, const wire* w) {
         // The loads of a supply net count only when it is asked about itself.
         if ((n == "VDD" || n == "GND") && n != asked)
             return false;
-        const wire* w = findWire(api, member);
         return w && w->loadCount > 0;
     });
 }
@@ -230,10 +209,9 @@ bool checkWireHasAssignedDriver(QuildaApi* api, const char* name)
     if (!api || !name)
         return false;
     const std::string_view asked(name);
-    return anyInGroupOrSelf(api, name, [&](const char* member) {
+    return anyInGroupOrSelf(api, name, [&](std::string_view member, const wire* w) {
         if ((asked == "VDD" || asked == "GND") && asked == member)
             return false;
-        const wire* w = findWire(api, member);
         return w && w->driver;
     });
 }

@@ -1,9 +1,11 @@
 // Global control signals: the roles of the module ports and the clock,
 // reset and set lists.
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "AssignGraph.h"
 #include "netlist/CellInstance.h"
 #include "MappingFlow.h"
 #include "PinRoleCounts.h"
@@ -95,18 +97,24 @@ bool checkIoCell(QuildaApi* api, CellPort* port, const char* net, CellInstance* 
 // Step 2 for one port: counts the pins its nets reach and decides its role.
 void decidePort(QuildaApi* api, CellPort* port)
 {
-    // The walks as views of whole names, the port's own name last.
-    std::vector<std::string_view> forward = assignedWireViews(api, port->name);
-    forward.push_back(port->name);
+    // The forward walk as nodes of the assign graph; the port's own net
+    // comes after them.
+    std::unique_ptr<AssignGraph> local;
+    const AssignGraph& graph = AssignGraph::of(api, local);
+    const std::vector<std::uint32_t> forward = graph.forwardNodes(port->name);
+    const std::size_t nets = forward.size() + 1;
+    auto netName = [&](std::size_t i) { return i < forward.size() ? graph.nameOf(forward[i]) : port->name; };
     PinRoleCounts counts;
 
     if (port->direction == CellPort::INPUT || port->direction == CellPort::OUTPUT) {
-        std::vector<std::string_view> backward;
+        std::vector<std::string_view> tied;
         if (port->direction == CellPort::OUTPUT) {
-            backward = assignedRootWireViews(api, port->name);
-            backward.push_back(port->name);
+            tied = graph.backwardViews(port->name);
+        } else {
+            for (std::uint32_t member : forward)
+                tied.push_back(graph.nameOf(member));
         }
-        const std::vector<std::string_view>& tied = port->direction == CellPort::INPUT ? forward : backward;
+        tied.push_back(port->name);
         if (namesHave(tied, "GND")) {
             port->role = CellPort::GROUND;
             return;
@@ -116,11 +124,12 @@ void decidePort(QuildaApi* api, CellPort* port)
             return;
         }
     }
-    for (std::string_view name : forward) {
+    for (std::size_t i = 0; i < nets; ++i) {
         if (port->direction == CellPort::INOUT)
             break;
+        const std::string_view name = netName(i);
         const char* net = name.data();
-        wire* w = findWire(api, net);
+        wire* w = i < forward.size() ? graph.wireOf(api, forward[i]) : findWire(api, net);
         if (!w)
             break;
         bool goOn = true;

@@ -225,42 +225,47 @@ bool fitsRole(const CellInstance* io, const CellPort* port)
     return io->role == port->role || io->role == CellPort::DATA;
 }
 
-// An IO cell of the netlist behind an assign of an input port.
-CellInstance* ioBehindInputAssign(QuildaApi* api, const char* name, const CellPort* port,
-                                  const std::vector<std::string_view>& assigned)
+// An IO cell of the netlist on one wire of an input port's group.
+CellInstance* ioBehindInputAssignOn(QuildaApi* api, const char* name, const CellPort* port, wire* w)
 {
-    for (std::string_view n : assigned) {
-        wire* w = findWire(api, n.data());
-        if (!w)
+    std::vector<std::pair<CellInstance*, CellPort*>> loads;
+    for (std::uint32_t i = 0; i < w->loadCount; ++i)
+        loads.emplace_back(w->loads[i], loadPin(w, i));
+    for (auto& [io, pin] : loads) {
+        if (!io || io->kind != CellInstance::IO || !pin)
             continue;
-        std::vector<std::pair<CellInstance*, CellPort*>> loads;
-        for (std::uint32_t i = 0; i < w->loadCount; ++i)
-            loads.emplace_back(w->loads[i], loadPin(w, i));
-        for (auto& [io, pin] : loads) {
-            if (!io || io->kind != CellInstance::IO || !pin)
-                continue;
-            if (strEqualToString(pin->wireName, name, 1)) {
-                if (io->direction == CellPort::INPUT) {
-                    if (fitsRole(io, port))
-                        return io;
-                    doesNotFit(api, name, io);
-                }
-                if (io->direction == CellPort::INOUT && pin->direction == CellPort::INOUT && fitsRole(io, port))
+        if (strEqualToString(pin->wireName, name, 1)) {
+            if (io->direction == CellPort::INPUT) {
+                if (fitsRole(io, port))
                     return io;
-                if ((io->direction == CellPort::OUTPUT || io->direction == CellPort::INOUT) && belongsToAPort(api, io))
-                    continue;
                 doesNotFit(api, name, io);
             }
-            if (!isModulePortWire(api, pin->wireName) && findWire(api, pin->wireName)) {
-                wire* old = findWire(api, pin->wireName);
-                old->disconnectLoad(old, io, pin);
-                setPortWire(pin, name);
-                addLutPortsToWireTable(api, io);
+            if (io->direction == CellPort::INOUT && pin->direction == CellPort::INOUT && fitsRole(io, port))
                 return io;
-            }
+            if ((io->direction == CellPort::OUTPUT || io->direction == CellPort::INOUT) && belongsToAPort(api, io))
+                continue;
+            doesNotFit(api, name, io);
+        }
+        if (!isModulePortWire(api, pin->wireName) && findWire(api, pin->wireName)) {
+            wire* old = findWire(api, pin->wireName);
+            old->disconnectLoad(old, io, pin);
+            setPortWire(pin, name);
+            addLutPortsToWireTable(api, io);
+            return io;
         }
     }
     return nullptr;
+}
+
+// An IO cell of the netlist behind an assign of an input port.
+CellInstance* ioBehindInputAssign(QuildaApi* api, const char* name, const CellPort* port)
+{
+    CellInstance* found = nullptr;
+    anyInGroupWithSelf(api, name, [&](std::string_view, wire* w) {
+        found = w ? ioBehindInputAssignOn(api, name, port, w) : nullptr;
+        return found != nullptr;
+    });
+    return found;
 }
 
 // An IO cell of the netlist that drives an output port through assigns;
@@ -294,17 +299,18 @@ CellInstance* ioBehindOutputAssign(QuildaApi* api, const char* name, const CellP
 CellInstance* ioForInout(QuildaApi* api, const char* name, const CellPort* port,
                          const std::vector<std::string_view>& assigned, std::unique_ptr<CellInstance>& element)
 {
-    for (std::string_view n : assigned) {
-        wire* w = findWire(api, n.data());
-        if (!w)
-            continue;
-        for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+    CellInstance* found = nullptr;
+    anyInGroupWithSelf(api, name, [&](std::string_view, wire* w) {
+        for (std::uint32_t i = 0; w && !found && i < w->loadCount; ++i) {
             if (w->loads[i] && w->loads[i]->kind == CellInstance::IO)
-                return w->loads[i];
+                found = w->loads[i];
         }
-        if (w->driver && w->driver->kind == CellInstance::IO)
-            return w->driver;
-    }
+        if (w && !found && w->driver && w->driver->kind == CellInstance::IO)
+            found = w->driver;
+        return found != nullptr;
+    });
+    if (found)
+        return found;
     if (element)
         return nullptr;
     const CellPort* noted = nullptr;
@@ -750,7 +756,7 @@ CellInstance* createIOCell(QuildaApi* api, const char* name)
     const std::vector<std::string_view> assigned = groupViewsWithSelf(api, name);
     CellInstance* found = nullptr;
     if (port->direction == CellPort::INPUT)
-        found = ioBehindInputAssign(api, name, port, assigned);
+        found = ioBehindInputAssign(api, name, port);
     else if (port->direction == CellPort::OUTPUT)
         found = ioBehindOutputAssign(api, name, port);
     else if (port->direction == CellPort::INOUT)
