@@ -166,25 +166,32 @@ private:
     // hashes of the forms. Without, no name needs settling.
     static bool mayMeet(const std::vector<std::string_view>& nets)
     {
-        // An open-addressed set of the hashes (0 stands for empty, so a hash
-        // 0 is kept as 1: at worst a false meeting, which only settles).
-        std::size_t size = 64;
-        while (size < 2 * nets.size())
-            size *= 2;
-        std::vector<std::size_t> slots(size, 0);
-        const std::size_t mask = size - 1;
+        std::vector<std::size_t> hashes;
+        hashes.reserve(nets.size());
         std::string legal;
-        for (std::string_view net : nets) {
-            std::size_t hash = std::hash<std::string_view>()(changesName(net) ? legalOf(net, legal) : net);
-            hash = hash ? hash : 1;
-            for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-                if (slots[i] == hash)
-                    return true;
-                if (!slots[i]) {
-                    slots[i] = hash;
-                    break;
-                }
-            }
+        for (std::string_view net : nets)
+            hashes.push_back(std::hash<std::string_view>()(changesName(net) ? legalOf(net, legal) : net));
+        // Equal hashes share their top bits: the hashes are dealt by those
+        // into small buckets, each sorted where it lies in the cache.
+        unsigned bits = 0;
+        while (bits < 16 && (std::size_t(256) << bits) < hashes.size())
+            ++bits;
+        const unsigned shift = 8 * sizeof(std::size_t) - bits;
+        const auto bucketOf = [&](std::size_t hash) { return bits ? hash >> shift : 0; };
+        std::vector<std::uint32_t> starts((std::size_t(1) << bits) + 1, 0);
+        for (std::size_t hash : hashes)
+            ++starts[bucketOf(hash) + 1];
+        for (std::size_t i = 1; i < starts.size(); ++i)
+            starts[i] += starts[i - 1];
+        std::vector<std::size_t> dealt(hashes.size());
+        std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t hash : hashes)
+            dealt[next[bucketOf(hash)]++] = hash;
+        for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
+            const auto first = dealt.begin() + starts[b], last = dealt.begin() + starts[b + 1];
+            std::sort(first, last);
+            if (std::adjacent_find(first, last) != last)
+                return true;
         }
         return false;
     }
