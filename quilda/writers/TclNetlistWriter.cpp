@@ -142,8 +142,7 @@ public:
                 return;
             }
         }
-        std::string legal;
-        out += changesName(net) ? legalOf(net, legal) : std::string_view(net);
+        appendLegal(net, out);
     }
 
     String operator()(const char* net) const
@@ -197,6 +196,24 @@ private:
     }
 
 public:
+    // Appends tclName(net).
+    static void appendLegal(std::string_view net, std::string& out)
+    {
+        if (net.empty() || net[0] != '\\') {
+            out.append(net.substr(!net.empty() && net[0] == '$' ? 1 : 0));
+            return;
+        }
+        // Blanks go; so does a '$' that comes first.
+        bool first = true;
+        for (char c : net.substr(1)) {
+            if (c == ' ')
+                continue;
+            if (!(first && c == '$'))
+                out += c;
+            first = false;
+        }
+    }
+
     // tclName(net), built in the buffer.
     static const std::string& legalOf(std::string_view net, std::string& out)
     {
@@ -221,7 +238,8 @@ private:
 // Appends the pin's "name=net" list item; `item` is a work buffer.
 void appendPinItem(String& out, String& item, const CellPort* pin, const char* unconnected, const NetNames& nets)
 {
-    NetNames::legalOf(pin->name ? pin->name : "", item);
+    item.clear();
+    NetNames::appendLegal(pin->name ? pin->name : "", item);
     item += '=';
     nets.append(pin->wireName ? pin->wireName : unconnected, item);
     appendTclListItem(out, item);
