@@ -144,6 +144,33 @@ void IdleIoCursor::pick()
     }
 }
 
+std::size_t IdleIoCursor::boundOf(std::size_t bus, std::string_view limit)
+{
+    const std::vector<std::int32_t>& byName = m_idle.buses[bus].byName;
+    const auto& [before, after] = m_around[bus];
+    std::size_t low = m_positions[bus], high = byName.size();
+    char digits[16];
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        m_probe.assign(before);
+        m_probe.append(digits, std::to_chars(digits, digits + sizeof digits, byName[middle]).ptr);
+        m_probe.append(after);
+        if (std::string_view(m_probe) < limit)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+void IdleIoCursor::moveTo(std::size_t bus, std::size_t position)
+{
+    m_positions[bus] = position;
+    if (position < m_idle.buses[bus].byName.size())
+        head(bus);
+    pick();
+}
+
 void IdleIoCursor::next()
 {
     const std::size_t b = bus();
@@ -151,4 +178,74 @@ void IdleIoCursor::next()
     if (++m_positions[b] < data.byName.size())
         head(b);
     pick();
+}
+
+void IdleLine::split(std::string_view line, std::int32_t prototype)
+{
+    m_text.clear();
+    m_ends.clear();
+    const std::string index = "[" + std::to_string(prototype) + "]";
+    std::size_t from = 0; // the current piece
+    for (std::size_t hit, search = 0; (hit = line.find(index, search)) != std::string_view::npos;
+         search = hit + index.size()) {
+        m_text.append(line.substr(from, hit + 1 - from)); // through '['
+        m_ends.push_back(m_text.size());
+        from = hit + index.size() - 1; // from ']'
+    }
+    m_text.append(line.substr(from));
+    m_ends.push_back(m_text.size());
+    m_text.append(slack, '\0');
+}
+
+bool IdleLine::cut(std::string_view line, std::int32_t prototype, std::size_t expected)
+{
+    split(line, prototype);
+    if (m_ends.size() != expected + 1)
+        m_ends.clear();
+    return usable();
+}
+
+bool IdleLine::cut(std::string_view line, std::int32_t prototype, std::string_view sample, std::int32_t index)
+{
+    split(line, prototype);
+    std::string made;
+    append(made, index);
+    if (m_ends.size() < 2 || made != sample)
+        m_ends.clear();
+    return usable();
+}
+
+namespace {
+
+// Copies n bytes in blocks of 16: up to 15 bytes more are read and written.
+inline char* copyBlocks(char* to, const char* from, std::size_t n)
+{
+    for (std::size_t k = 0; k < n; k += 16)
+        std::memcpy(to + k, from + k, 16);
+    return to + n;
+}
+
+} // namespace
+
+void IdleLine::append(std::string& out, const std::int32_t* indexes, std::size_t count) const
+{
+    // Each line at most the pieces and an 11-character number in each cut;
+    // the buffer has room for the blocks' overrun.
+    const std::size_t pieces = m_ends.size();
+    const std::size_t longest = m_text.size() - slack + 11 * (pieces - 1);
+    const std::size_t start = out.size();
+    out.resize(start + longest * count + slack);
+    char* to = out.data() + start;
+    char digits[16] = {};
+    for (std::size_t bit = 0; bit < count; ++bit) {
+        const std::size_t length =
+            static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, indexes[bit]).ptr - digits);
+        to = copyBlocks(to, m_text.data(), m_ends[0]);
+        for (std::size_t k = 1; k < pieces; ++k) {
+            std::memcpy(to, digits, 16);
+            to += length;
+            to = copyBlocks(to, m_text.data() + m_ends[k - 1], m_ends[k] - m_ends[k - 1]);
+        }
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }

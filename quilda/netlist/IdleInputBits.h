@@ -4,10 +4,13 @@
 // gets its input IO cell, a copy of what the bus's first idle bit (the
 // prototype, kept as real objects) gets with the bit's index in the names.
 // They are held as indexes, not as ports, nets and cells: a wide input bus
-// of which a few bits are used costs a few bytes per idle bit. The Tcl
-// netlist writer lists them in place; the other writers first turn them
-// back into objects (materializeIdleInputs, passes).
+// of which a few bits are used costs a few bytes per idle bit. The writers
+// list them in place, each line made from the prototype's (IdleLine) in
+// the order of the IO cell names (IdleIoCursor); where a prototype's line
+// cannot stand for its bits, they are first turned back into objects
+// (materializeIdleInputs, passes).
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -75,10 +78,23 @@ public:
     std::size_t bus() const { return static_cast<std::size_t>(m_current); }
     std::int32_t index() const;
     void next();
+    // Visits the bits whose names sort before `limit` (all of them when
+    // null) and moves past them: fn(bus, index).
+    template <typename Fn>
+    void takeBefore(const std::string_view* limit, Fn fn);
+    // The same in runs of bits of one bus, at most runLength long:
+    // fn(bus, indexes, count).
+    template <typename Fn>
+    void takeRunsBefore(const std::string_view* limit, Fn fn);
+    static constexpr std::size_t runLength = 2048;
 
 private:
     void pick();
     void head(std::size_t bus);
+    // The first position from the current one of bus b whose name does not
+    // sort before limit.
+    std::size_t boundOf(std::size_t bus, std::string_view limit);
+    void moveTo(std::size_t bus, std::size_t position);
     const IdleInputBits& m_idle;
     std::vector<const CellInstance*> m_prototypes;
     std::vector<std::size_t> m_positions; // per bus: next position in byName
@@ -86,44 +102,146 @@ private:
     std::vector<std::size_t> m_lengths;
     std::vector<std::pair<std::string, std::string>> m_around; // per bus: the name around "[index]"
     long m_current = -1;
+    std::string m_probe; // a work buffer of boundOf
 };
 
-// Visits the module ports in list order with the packed bits in their place:
-// fn(port, name), where a packed bit is given with its bus's prototype port.
 template <typename Fn>
-void forEachPortBit(const IdleInputBits& idle, const CellPort* head, Fn fn)
+void IdleIoCursor::takeRunsBefore(const std::string_view* limit, Fn fn)
+{
+    if (m_idle.buses.size() != 1) { // merged bit by bit
+        for (; !atEnd() && (!limit || name() < *limit); next()) {
+            const std::int32_t bit = index();
+            fn(bus(), &bit, std::size_t(1));
+        }
+        return;
+    }
+    if (atEnd())
+        return;
+    const std::vector<std::int32_t>& byName = m_idle.buses[0].byName;
+    const std::size_t end = limit ? boundOf(0, *limit) : byName.size();
+    for (std::size_t at = m_positions[0]; at < end; at += runLength)
+        fn(std::size_t(0), byName.data() + at, std::min(runLength, end - at));
+    moveTo(0, end);
+}
+
+template <typename Fn>
+void IdleIoCursor::takeBefore(const std::string_view* limit, Fn fn)
+{
+    takeRunsBefore(limit, [&](std::size_t bus, const std::int32_t* indexes, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k)
+            fn(bus, indexes[k]);
+    });
+}
+
+// A line written for an idle bit, made from the line written for its bus's
+// prototype: that line cut at each "[prototype index]", the bit's index put
+// in the cuts.
+class IdleLine
+{
+public:
+    // Cuts the prototype's line; usable when it holds `expected` indexes.
+    bool cut(std::string_view line, std::int32_t prototype, std::size_t expected);
+    // Cuts the prototype's line; usable when, with `index` put in, it is
+    // `sample`: the line written for that bit from its own names.
+    bool cut(std::string_view line, std::int32_t prototype, std::string_view sample, std::int32_t index);
+    bool usable() const { return !m_ends.empty(); }
+    void append(std::string& out, std::int32_t index) const { append(out, &index, 1); }
+    // The lines of `count` bits, one after the other.
+    void append(std::string& out, const std::int32_t* indexes, std::size_t count) const;
+
+private:
+    void split(std::string_view line, std::int32_t prototype);
+    static constexpr std::size_t slack = 16; // pieces are copied in blocks of that size
+    std::string m_text;              // the pieces one after the other, then `slack` bytes
+    std::vector<std::size_t> m_ends; // where each piece ends in m_text; empty: not usable
+};
+
+// Visits the IO cells of a list sorted by name with the idle bits in their
+// places: cell(io) for an IO cell, idle(bus, indexes, count) for a run of
+// idle bits.
+template <typename List, typename Cell, typename Idle>
+void forEachIoCell(List& ios, IdleIoCursor& cursor, Cell cell, Idle idle)
+{
+    for (auto& io : ios) {
+        const std::string_view name(io.name);
+        cursor.takeRunsBefore(&name, idle);
+        cell(io);
+    }
+    cursor.takeRunsBefore(nullptr, idle);
+}
+
+// Visits the module ports in list order with the packed bits in their place:
+// fn(port, bus, indexes, count), where a run of packed bits (at most
+// IdleIoCursor::runLength) is given with its bus's prototype port, its
+// bus's number in `idle` and its indexes; a port of the list with bus -1
+// and count 1.
+template <typename Fn>
+void forEachPortOrIdleRun(const IdleInputBits& idle, const CellPort* head, Fn fn)
 {
     std::string name;
+    std::vector<std::int32_t> run;
     for (const CellPort* port = head; port;) {
         const IdleInputBus* bus = port->busName && !idle.empty() ? idle.find(port->busName) : nullptr;
         if (!bus) {
-            fn(port, port->name);
+            fn(port, -1L, nullptr, std::size_t(1));
             port = port->next;
             continue;
         }
+        const long number = static_cast<long>(bus - idle.buses.data());
         // The bus's ports are one run of the list, in declaration order.
         const CellPort* prototype = nullptr;
+        name.assign(bus->bus).append("[").append(std::to_string(bus->prototype)).append("]");
         for (const CellPort* p = port; p && p->busName && bus->bus == p->busName; p = p->next) {
-            name.assign(bus->bus).append("[").append(std::to_string(bus->prototype)).append("]");
             if (p->name && name == p->name)
                 prototype = p;
         }
+        const auto flush = [&] {
+            if (!run.empty())
+                fn(prototype, number, run.data(), run.size());
+            run.clear();
+        };
         const std::int32_t step = bus->left > bus->right ? -1 : 1;
-        name.assign(bus->bus).append("[");
-        const std::size_t open = name.size();
-        char digits[16];
         for (std::int32_t index = bus->left;; index += step) {
             if (bus->isPacked(index)) {
-                name.resize(open);
-                name.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
-                name += ']';
-                fn(prototype, name.c_str());
+                run.push_back(index);
+                if (run.size() == IdleIoCursor::runLength)
+                    flush();
             } else {
-                fn(port, port->name);
+                flush();
+                fn(port, -1L, nullptr, std::size_t(1));
                 port = port->next;
             }
             if (index == bus->right)
                 break;
         }
+        flush();
     }
+}
+
+// The same bit by bit: fn(port, bus, index), index 0 for a port of the list.
+template <typename Fn>
+void forEachPortOrIdleBit(const IdleInputBits& idle, const CellPort* head, Fn fn)
+{
+    forEachPortOrIdleRun(idle, head, [&](const CellPort* port, long bus, const std::int32_t* indexes, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k)
+            fn(port, bus, indexes ? indexes[k] : 0);
+    });
+}
+
+// The same with each bit's name: fn(port, name).
+template <typename Fn>
+void forEachPortBit(const IdleInputBits& idle, const CellPort* head, Fn fn)
+{
+    std::string name;
+    char digits[16];
+    forEachPortOrIdleBit(idle, head, [&](const CellPort* port, long bus, std::int32_t index) {
+        if (bus < 0) {
+            fn(port, port->name);
+            return;
+        }
+        name.assign(idle.buses[static_cast<std::size_t>(bus)].bus).append("[");
+        name.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
+        name += ']';
+        fn(port, name.c_str());
+    });
 }

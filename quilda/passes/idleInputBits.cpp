@@ -104,6 +104,41 @@ void materializeIdleInputsUnlessPlain(QuildaApi* api)
     }
 }
 
+CellInstance idleBitCell(const CellInstance& prototype, std::int32_t from, std::int32_t to)
+{
+    std::string work;
+    CellInstance copy(prototype);
+    substituteBitIndex(prototype.name, from, to, work);
+    copy.name = String(work);
+    renamePins(copy.inputs, from, to, work);
+    renamePins(copy.outputs, from, to, work);
+    return copy;
+}
+
+bool keepIdleInputsForLines(QuildaApi* api, const std::function<bool(std::size_t, const CellInstance&,
+                                                                     const CellInstance*, std::int32_t)>& lines)
+{
+    materializeIdleInputsUnlessPlain(api);
+    if (!api || api->idleInputs.empty())
+        return false;
+    const std::vector<const CellInstance*> prototypes = idleInputPrototypes(api);
+    for (std::size_t b = 0; b < prototypes.size(); ++b) {
+        const IdleInputBus& bus = api->idleInputs.buses[b];
+        bool usable = true;
+        if (bus.byName.empty()) {
+            usable = lines(b, *prototypes[b], nullptr, 0);
+        } else {
+            const CellInstance first = idleBitCell(*prototypes[b], bus.prototype, bus.byName.front());
+            usable = lines(b, *prototypes[b], &first, bus.byName.front());
+        }
+        if (!usable) {
+            materializeIdleInputs(api);
+            return false;
+        }
+    }
+    return true;
+}
+
 void materializeIdleInputs(QuildaApi* api)
 {
     if (!api || api->idleInputs.empty())
@@ -145,12 +180,7 @@ void materializeIdleInputs(QuildaApi* api)
                 setText(port->name, work);
                 setText(port->wireName, work);
                 if (protoIo) {
-                    CellInstance copy(*protoIo);
-                    substituteBitIndex(protoIo->name, bus.prototype, index, work);
-                    copy.name = String(work);
-                    renamePins(copy.inputs, bus.prototype, index, work);
-                    renamePins(copy.outputs, bus.prototype, index, work);
-                    api->ioElements.push_back(std::move(copy));
+                    api->ioElements.push_back(idleBitCell(*protoIo, bus.prototype, index));
                     addLutPortsToWireTable(api, &api->ioElements.back());
                 } else {
                     wireNamed(api, port->name);

@@ -6,6 +6,7 @@
 // destroy the mapper object and end the program with status 1 (fatalError).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -198,6 +199,16 @@ void materializeIdleInputsUnlessPlain(QuildaApi* api);
 // Per bus of api->idleInputs: the prototype's IO cell, null when it is not
 // a plain input IO cell.
 std::vector<const CellInstance*> idleInputPrototypes(QuildaApi* api);
+// The IO cell of the idle bit `to` made from its bus's prototype (bit
+// `from`): the writers check their lines made from the prototype's with it.
+CellInstance idleBitCell(const CellInstance& prototype, std::int32_t from, std::int32_t to);
+// For a writer that lists the idle bits from their prototypes' lines: per
+// bus, lines(bus, prototype IO cell, IO cell of the bus's first bit by name
+// or null when no bit is packed, that bit's index) makes the writer's lines
+// and says whether they can stand for the bits. True when the bits stay
+// indexes; otherwise (or when a prototype is not plain) they become objects.
+bool keepIdleInputsForLines(QuildaApi* api, const std::function<bool(std::size_t, const CellInstance&,
+                                                                     const CellInstance*, std::int32_t)>& lines);
 
 // Wire, connection and feedback statistics of the netlist header.
 void countFeedbacks(QuildaApi* api);

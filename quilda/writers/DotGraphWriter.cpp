@@ -90,9 +90,9 @@ void appendFields(std::string& text, const clist_io* pins)
     }
 }
 
-void appendEndpoint(std::string& text, const CellInstance* element, const CellPort* pin)
+void appendEndpoint(std::string& text, const char* element, const CellPort* pin)
 {
-    appendQuoted(text, element->name.c_str());
+    appendQuoted(text, element);
     if (pin && pin->name) {
         text += ':';
         appendQuoted(text, pin->name);
@@ -108,6 +108,13 @@ void DotGraphWriter::setFlag(CellInstance* element)
     else if (!element->walkReached)
         m_flaggedOthers.push_back(element);
     element->walkReached = 1;
+}
+
+void DotGraphWriter::clearWalk()
+{
+    for (CellInstance* e : m_flaggedElements)
+        e->walkReached = 0;
+    m_flaggedElements.clear();
 }
 
 void DotGraphWriter::waveLut(CellInstance* start)
@@ -129,11 +136,8 @@ void DotGraphWriter::waveLut(CellInstance* start)
             if (!f.pin) {
                 // A walk from a level-0 element leaves the logic unvisited
                 // for the next one.
-                if (f.element->markGlobalIndex == 0) {
-                    for (CellInstance* e : m_flaggedElements)
-                        e->walkReached = 0;
-                    m_flaggedElements.clear();
-                }
+                if (f.element->markGlobalIndex == 0)
+                    clearWalk();
                 stack.pop_back();
                 continue;
             }
@@ -160,15 +164,29 @@ void DotGraphWriter::waveLut(CellInstance* start)
 
 void DotGraphWriter::computeLevels()
 {
+    prepareIdle();
     m_flaggedElements.clear();
     m_flaggedOthers.clear();
     for (CellInstance& e : m_api.elements)
         e.walkListed = 1;
-    for (CellInstance& io : m_api.ioElements) {
-        if (io.direction == CellPort::INPUT)
-            waveLut(&io);
-    }
-    for (const CellPort* port = m_api.modulePorts->head; port; port = port->next) {
+    // An idle bit's IO cell drives nothing and its port bit feeds only that
+    // cell: a walk from either only ends the current one.
+    IdleIoCursor cursor(m_api.idleInputs, idlePrototypes());
+    forEachIoCell(
+        m_api.ioElements, cursor,
+        [&](CellInstance& io) {
+            if (io.direction == CellPort::INPUT)
+                waveLut(&io);
+        },
+        [&](std::size_t bus, const std::int32_t*, std::size_t) {
+            if (m_idle[bus].io->markGlobalIndex == 0)
+                clearWalk();
+        });
+    forEachPortOrIdleBit(m_api.idleInputs, m_api.modulePorts->head, [&](const CellPort* port, long bus, std::int32_t) {
+        if (bus >= 0) {
+            clearWalk();
+            return;
+        }
         const wire* net = findWire(&m_api, port->name);
         for (std::uint32_t i = 0; net && i < net->loadCount; ++i) {
             CellInstance* load = net->loads[i];
@@ -185,7 +203,7 @@ void DotGraphWriter::computeLevels()
             }
             waveLut(load);
         }
-    }
+    });
     for (CellInstance* e : m_flaggedElements)
         e->walkReached = 0;
     for (CellInstance* e : m_flaggedOthers)
@@ -199,7 +217,17 @@ void DotGraphWriter::computeLevels()
 
 void DotGraphWriter::writeElement(const CellInstance& element, std::vector<const char*>& wires)
 {
-    std::string& out = m_out;
+    appendElement(m_out, element);
+    for (const clist_io* pins : {element.inputs, element.outputs}) {
+        for (const CellPort* p = pins->head; p; p = p->next) {
+            if (p->wireName)
+                wires.push_back(p->wireName);
+        }
+    }
+}
+
+void DotGraphWriter::appendElement(std::string& out, const CellInstance& element)
+{
     out += '\t';
     appendQuoted(out, element.name.c_str());
     out += "[ label=\"{ {";
@@ -209,12 +237,6 @@ void DotGraphWriter::writeElement(const CellInstance& element, std::vector<const
     out += "|{";
     appendFields(out, element.outputs);
     out += "} }\" ]\n";
-    for (const clist_io* pins : {element.inputs, element.outputs}) {
-        for (const CellPort* p = pins->head; p; p = p->next) {
-            if (p->wireName)
-                wires.push_back(p->wireName);
-        }
-    }
 }
 
 void DotGraphWriter::flush(FILE* file, bool all)
@@ -235,48 +257,72 @@ long long DotGraphWriter::rankGroup(const CellInstance& e)
     return e.markGlobalIndex;
 }
 
+void DotGraphWriter::appendNetEdges(std::string& line, const char* name, const wire& net, const CellInstance* self,
+                                    const char* selfName, bool group)
+{
+    const auto nameOf = [&](const CellInstance* e) { return e == self ? selfName : e->name.c_str(); };
+    std::string& label = m_label;
+    std::string& from = m_from;
+    label.assign(" [label=");
+    appendQuoted(label, name);
+    label += "]\n";
+    from.assign("\t");
+    if (net.driver)
+        appendEndpoint(from, nameOf(net.driver), driverPin(&net));
+    else
+        appendQuoted(from, name);
+    from += " -> ";
+    if (net.driver && net.loadCount == 0) {
+        line += from;
+        appendQuoted(line, name);
+        line += label;
+        return;
+    }
+    const long long driverGroup = net.driver ? rankGroup(*net.driver) : 0;
+    for (std::uint32_t i = 0; i < net.loadCount; ++i) {
+        const CellInstance* load = net.loads[i];
+        if (!load)
+            continue;
+        line += from;
+        appendEndpoint(line, nameOf(load), loadPin(&net, i));
+        line += label;
+        if (group && net.driver && net.driver != load && !m_ungrouped.contains(net.driver) &&
+            driverGroup == rankGroup(*load))
+            m_ungrouped.insert(load);
+    }
+}
+
 void DotGraphWriter::writeEdges(FILE* file, const std::vector<const char*>& wires)
 {
-    // Each wire once, at its first pin.
+    // Each wire once, at its first pin: the IO cells' first, idle bits in
+    // their places, then the elements'.
     PointerSet done;
-    done.reserve(wires.size());
+    done.reserve(wires.size() + 2 * m_api.ioElements.size());
     m_ungrouped.clear();
-    std::string label, from;
-    std::string& line = m_out;
-    for (const char* name : wires) {
+    const auto edgesOf = [&](const char* name) {
         const wire* net = findWire(&m_api, name);
         if (!net || !done.insert(net))
-            continue;
-        label.assign(" [label=");
-        appendQuoted(label, name);
-        label += "]\n";
-        from.assign("\t");
-        if (net->driver)
-            appendEndpoint(from, net->driver, driverPin(net));
-        else
-            appendQuoted(from, name);
-        from += " -> ";
-        if (net->driver && net->loadCount == 0) {
-            line += from;
-            appendQuoted(line, name);
-            line += label;
-            flush(file);
-            continue;
-        }
-        const long long driverGroup = net->driver ? rankGroup(*net->driver) : 0;
-        for (std::uint32_t i = 0; i < net->loadCount; ++i) {
-            const CellInstance* load = net->loads[i];
-            if (!load)
-                continue;
-            line += from;
-            appendEndpoint(line, load, loadPin(net, i));
-            line += label;
-            if (net->driver && net->driver != load && !m_ungrouped.contains(net->driver) &&
-                driverGroup == rankGroup(*load))
-                m_ungrouped.insert(load);
-        }
+            return;
+        appendNetEdges(m_out, name, *net, nullptr, nullptr, true);
         flush(file);
-    }
+    };
+    IdleIoCursor cursor(m_api.idleInputs, idlePrototypes());
+    forEachIoCell(
+        m_api.ioElements, cursor,
+        [&](const CellInstance& io) {
+            for (const clist_io* pins : {io.inputs, io.outputs}) {
+                for (const CellPort* p = pins->head; p; p = p->next) {
+                    if (p->wireName)
+                        edgesOf(p->wireName);
+                }
+            }
+        },
+        [&](std::size_t bus, const std::int32_t* indexes, std::size_t count) {
+            m_idle[bus].edges.append(m_out, indexes, count);
+            flush(file);
+        });
+    for (const char* name : wires)
+        edgesOf(name);
     flush(file, true);
 }
 
@@ -298,29 +344,59 @@ void DotGraphWriter::writeRanks(FILE* file)
         }
     }
     auto ports = [&](bool inputs) {
-        std::fputs("\t{ rank = same;", file);
-        for (const CellPort* p = m_api.modulePorts->head; p; p = p->next) {
+        m_out += "\t{ rank = same;";
+        forEachPortOrIdleRun(m_api.idleInputs, m_api.modulePorts->head,
+                             [&](const CellPort* p, long bus, const std::int32_t* indexes, std::size_t count) {
             const bool input = p->direction == CellPort::INPUT || p->direction == CellPort::INOUT;
-            if (inputs ? input : p->direction == CellPort::OUTPUT)
-                std::fprintf(file, " %s;", quoted(p->name).c_str());
-        }
-        std::fputs("}\n", file);
+            if (!(inputs ? input : p->direction == CellPort::OUTPUT))
+                return;
+            if (bus >= 0) {
+                m_idle[static_cast<std::size_t>(bus)].portRank.append(m_out, indexes, count);
+            } else {
+                m_out += ' ';
+                appendQuoted(m_out, p->name);
+                m_out += ';';
+            }
+            flush(file);
+        });
+        m_out += "}\n";
+        flush(file, true);
+    };
+    auto member = [&](const CellInstance* e) {
+        m_out += ' ';
+        appendQuoted(m_out, e->name.c_str());
+        m_out += ';';
+        flush(file);
     };
     auto group = [&](const std::vector<const CellInstance*>& members) {
         if (members.empty())
             return;
         m_out += "\t{ rank = same;";
-        for (const CellInstance* e : members) {
-            m_out += ' ';
-            appendQuoted(m_out, e->name.c_str());
-            m_out += ';';
-            flush(file);
-        }
+        for (const CellInstance* e : members)
+            member(e);
         m_out += " } \n";
         flush(file, true);
     };
     ports(true);
-    group(inputIos);
+    if (m_api.idleInputs.count() == 0) {
+        group(inputIos);
+    } else {
+        // The idle bits' IO cells are input IO cells: in their places there.
+        m_out += "\t{ rank = same;";
+        IdleIoCursor cursor(m_api.idleInputs, idlePrototypes());
+        const auto idleMembers = [&](std::size_t bus, const std::int32_t* indexes, std::size_t count) {
+            m_idle[bus].rank.append(m_out, indexes, count);
+            flush(file);
+        };
+        for (const CellInstance* io : inputIos) {
+            const std::string_view name(io->name);
+            cursor.takeRunsBefore(&name, idleMembers);
+            member(io);
+        }
+        cursor.takeRunsBefore(nullptr, idleMembers);
+        m_out += " } \n";
+        flush(file, true);
+    }
     group(otherInputs);
     for (const auto& level : levels)
         group(level.second);
@@ -329,22 +405,119 @@ void DotGraphWriter::writeRanks(FILE* file)
     ports(false);
 }
 
+void DotGraphWriter::appendPortNode(std::string& out, const char* name)
+{
+    out += '\t';
+    appendQuoted(out, name);
+    out += " [label=";
+    appendQuoted(out, name);
+    out += " shape=cds]\n";
+}
+
+std::vector<const CellInstance*> DotGraphWriter::idlePrototypes() const
+{
+    std::vector<const CellInstance*> ios;
+    for (const IdleBus& bus : m_idle)
+        ios.push_back(bus.io);
+    return ios;
+}
+
+void DotGraphWriter::prepareIdle()
+{
+    if (m_idlePrepared)
+        return;
+    m_idlePrepared = true;
+    const IdleInputBits& idle = m_api.idleInputs;
+    m_idle.assign(idle.buses.size(), IdleBus());
+    std::string line, sample;
+    const auto lines = [&](std::size_t b, const CellInstance& io, const CellInstance* copy, std::int32_t first) {
+        IdleBus& entry = m_idle[b];
+        entry.io = &io;
+        if (!copy)
+            return true;
+        if (io.kind != CellInstance::IO || io.direction != CellPort::INPUT)
+            return false;
+        const std::int32_t prototype = idle.buses[b].prototype;
+        line.clear();
+        sample.clear();
+        appendElement(line, io);
+        appendElement(sample, *copy);
+        if (!entry.node.cut(line, prototype, sample, first))
+            return false;
+        // The edges of the cell's nets, which no other cell has.
+        line.clear();
+        sample.clear();
+        const clist_io* copyPins[] = {copy->inputs, copy->outputs};
+        int side = 0;
+        for (const clist_io* pins : {io.inputs, io.outputs}) {
+            const CellPort* copyPin = copyPins[side++]->head;
+            for (const CellPort* p = pins->head; p; p = p->next, copyPin = copyPin->next) {
+                const wire* w = p->wireName ? findWire(&m_api, p->wireName) : nullptr;
+                if (!w)
+                    continue;
+                appendNetEdges(line, p->wireName, *w, nullptr, nullptr, false);
+                appendNetEdges(sample, copyPin->wireName, *w, &io, copy->name.c_str(), false);
+            }
+        }
+        if (!entry.edges.cut(line, prototype, sample, first))
+            return false;
+        // The cell's place in the input IO cells' rank group, the port bit's
+        // node and its place in the ports' group.
+        const std::string port = bitName(idle.buses[b].bus, prototype), own = bitName(idle.buses[b].bus, first);
+        const auto rankEntry = [](std::string& text, const char* name) {
+            text.assign(" ");
+            appendQuoted(text, name);
+            text += ';';
+        };
+        rankEntry(line, io.name.c_str());
+        rankEntry(sample, copy->name.c_str());
+        if (!entry.rank.cut(line, prototype, sample, first))
+            return false;
+        rankEntry(line, port.c_str());
+        rankEntry(sample, own.c_str());
+        if (!entry.portRank.cut(line, prototype, sample, first))
+            return false;
+        line.clear();
+        sample.clear();
+        appendPortNode(line, port.c_str());
+        appendPortNode(sample, own.c_str());
+        return entry.portNode.cut(line, prototype, sample, first);
+    };
+    if (!keepIdleInputsForLines(&m_api, lines))
+        m_idle.clear();
+}
+
 void DotGraphWriter::write(FILE* file)
 {
+    prepareIdle();
     write_box_head(file, "//", "##    Type          Graphviz DOT file", nullptr);
     netlist_stats_write_stamp(&m_api, file, "//");
     write_box_tail(file, "//", "##        Graphviz DOT file for circuit's graph", "##        visualization");
     computeLevels();
     std::fprintf(file, "digraph %s {\n\tgraph[rankdir=LR];\n\tnode[shape=record];\n",
                  quoted(m_api.moduleName.c_str()).c_str());
-    for (const CellPort* p = m_api.modulePorts->head; p; p = p->next)
-        std::fprintf(file, "\t%s [label=%s shape=cds]\n", quoted(p->name).c_str(), quoted(p->name).c_str());
-    std::fputs("\n", file);
-    std::vector<const char*> wires;
-    for (const CellInstance& io : m_api.ioElements) {
-        writeElement(io, wires);
+    forEachPortOrIdleRun(m_api.idleInputs, m_api.modulePorts->head,
+                         [&](const CellPort* port, long bus, const std::int32_t* indexes, std::size_t count) {
+        if (bus >= 0)
+            m_idle[static_cast<std::size_t>(bus)].portNode.append(m_out, indexes, count);
+        else
+            appendPortNode(m_out, port->name);
         flush(file);
-    }
+    });
+    m_out += '\n';
+    // The IO cells' wires are walked again by writeEdges.
+    std::vector<const char*> wires;
+    IdleIoCursor cursor(m_api.idleInputs, idlePrototypes());
+    forEachIoCell(
+        m_api.ioElements, cursor,
+        [&](const CellInstance& io) {
+            appendElement(m_out, io);
+            flush(file);
+        },
+        [&](std::size_t bus, const std::int32_t* indexes, std::size_t count) {
+            m_idle[bus].node.append(m_out, indexes, count);
+            flush(file);
+        });
     m_out += '\n';
     for (const CellInstanceList* list : {&m_api.elements, &m_api.macros}) {
         for (const CellInstance& e : *list) {
@@ -366,8 +539,6 @@ unsigned QuildaApi::gen_dot(const String& file)
         reportError("File name was not set!\n");
         return 1;
     }
-    // The graph draws every IO cell: idle input bits become objects.
-    materializeIdleInputs(this);
     SafeOutputFile out(file);
     if (out.stream())
         DotGraphWriter(*this).write(out.stream());

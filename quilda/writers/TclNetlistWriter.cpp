@@ -451,18 +451,18 @@ private:
     // prototype's "[index]" (in the cell name and the nets), the bit's index
     // put in the cuts. Where the cuts are not exactly those, the bit's line
     // is made field by field.
-    struct IdleLine
+    struct IdleCut
     {
         bool built = false;
-        std::vector<std::string> pieces; // empty: made field by field
+        IdleLine line; // not usable: made field by field
     };
-    std::vector<IdleLine> m_idleLines;
+    std::vector<IdleCut> m_idleLines;
 
     void writeIdleIoData(std::size_t bus, const CellInstance& prototype, unsigned role, const IdleBit& bit)
     {
         if (m_idleLines.size() <= bus)
             m_idleLines.resize(bus + 1);
-        IdleLine& cut = m_idleLines[bus];
+        IdleCut& cut = m_idleLines[bus];
         if (!cut.built) {
             cut.built = true;
             const std::string index = "[" + std::to_string(bit.prototype) + "]";
@@ -473,30 +473,14 @@ private:
             }
             const IdleBit own{bit.prototype, bit.prototype};
             ioLine(prototype, prototype.direction, role, &own);
-            const std::string line = m_line;
-            std::size_t from = 0; // the current piece
-            for (std::size_t hit, search = 0; (hit = line.find(index, search)) != std::string::npos;
-                 search = hit + index.size()) {
-                cut.pieces.push_back(line.substr(from, hit + 1 - from)); // through '['
-                from = hit + index.size() - 1;                            // from ']'
-            }
-            cut.pieces.push_back(line.substr(from));
-            if (cut.pieces.size() != expected + 1)
-                cut.pieces.clear();
+            cut.line.cut(m_line, bit.prototype, expected);
         }
-        if (cut.pieces.empty()) {
+        if (!cut.line.usable()) {
             flushIdle();
             netlist_write_ioData(prototype, prototype.direction, role, &bit);
             return;
         }
-        char digits[16];
-        const std::string_view number(
-            digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, bit.index).ptr - digits));
-        m_idleOut.append(cut.pieces[0]);
-        for (std::size_t i = 1; i < cut.pieces.size(); ++i) {
-            m_idleOut.append(number);
-            m_idleOut.append(cut.pieces[i]);
-        }
+        cut.line.append(m_idleOut, bit.index);
         if (m_idleOut.size() >= (1u << 18))
             flushIdle();
     }
@@ -518,16 +502,17 @@ private:
         const std::vector<const CellInstance*> prototypes = idleInputPrototypes(m_api);
         IdleIoCursor idle(m_api->idleInputs, prototypes);
         const auto writeIdleBefore = [&](const CellInstance* io) {
-            for (; !idle.atEnd() && (!io || idle.name() < std::string_view(io->name)); idle.next()) {
-                const CellInstance& prototype = *prototypes[idle.bus()];
+            const std::string_view name = io ? std::string_view(io->name) : std::string_view();
+            idle.takeBefore(io ? &name : nullptr, [&](std::size_t bus, std::int32_t index) {
+                const CellInstance& prototype = *prototypes[bus];
                 if (!take(prototype))
-                    continue;
+                    return;
                 if (!headed)
                     std::fprintf(m_file, "\n%s\n", section);
                 headed = true;
-                const IdleBit bit{m_api->idleInputs.buses[idle.bus()].prototype, idle.index()};
-                writeIdleIoData(idle.bus(), prototype, clocks ? unsigned(prototype.role) : unsigned(CellPort::DATA), bit);
-            }
+                const IdleBit bit{m_api->idleInputs.buses[bus].prototype, index};
+                writeIdleIoData(bus, prototype, clocks ? unsigned(prototype.role) : unsigned(CellPort::DATA), bit);
+            });
             flushIdle();
         };
         for (const CellInstance& io : m_api->ioElements) {

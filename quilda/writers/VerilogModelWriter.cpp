@@ -48,19 +48,29 @@ String portText(QuildaApi& api, const CellPort* port)
     return text;
 }
 
-// The wire names of the list's pins, each once, in the order of their first
-// pin. The views point into the pins.
+// The wire names of the element's pins not collected yet, in pin order. The
+// views point into the pins.
+void collectWires(const CellInstance& e, std::vector<std::string_view>& names,
+                  std::unordered_set<std::string_view>& seen)
+{
+    for (const clist_io* pins : {e.inputs, e.outputs}) {
+        for (const CellPort* p = pins->head; p; p = p->next) {
+            if (p->wireName && seen.insert(p->wireName).second)
+                names.emplace_back(p->wireName);
+        }
+    }
+}
+
 void collectWires(const CellInstanceList& list, std::vector<std::string_view>& names,
                   std::unordered_set<std::string_view>& seen)
 {
-    for (const CellInstance& e : list) {
-        for (const clist_io* pins : {e.inputs, e.outputs}) {
-            for (const CellPort* p = pins->head; p; p = p->next) {
-                if (p->wireName && seen.insert(p->wireName).second)
-                    names.emplace_back(p->wireName);
-            }
-        }
-    }
+    for (const CellInstance& e : list)
+        collectWires(e, names, seen);
+}
+
+bool endsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 void warnSequential(const CellInstance& element)
@@ -92,20 +102,34 @@ void VerilogModelWriter::writeWires(FILE* file)
     seen.reserve(collected.capacity());
     collectWires(m_api.elements, collected, seen);
     collectWires(m_api.macros, collected, seen);
-    collectWires(m_api.ioElements, collected, seen);
+    // The idle bits' nets go where their first IO cell sorts among the IO
+    // cells; the lowest and highest index stand for the others.
+    std::vector<std::pair<std::string_view, const IdleBus*>> idleFirsts;
+    for (const IdleBus& bus : m_idle) {
+        if (!bus.firstIo.empty())
+            idleFirsts.emplace_back(bus.firstIo, &bus);
+    }
+    std::sort(idleFirsts.begin(), idleFirsts.end());
+    std::size_t nextIdle = 0;
+    const auto collectIdleBefore = [&](const CellInstance* io) {
+        for (; nextIdle < idleFirsts.size() && (!io || idleFirsts[nextIdle].first < std::string_view(io->name));
+             ++nextIdle) {
+            for (const std::string& net : idleFirsts[nextIdle].second->wires) {
+                if (seen.insert(net).second)
+                    collected.emplace_back(net);
+            }
+        }
+    };
+    for (const CellInstance& io : m_api.ioElements) {
+        collectIdleBefore(&io);
+        collectWires(io, collected, seen);
+    }
+    collectIdleBefore(nullptr);
     for (const char* supply : {"VDD", "GND"}) {
         if (sm_get(m_api.wireTable, supply) && seen.insert(supply).second)
             collected.emplace_back(supply);
     }
-    std::unordered_set<std::string_view> ports;
-    for (const CellPort* p = m_api.moduleNodes->head; p; p = p->next) {
-        if (p->name)
-            ports.insert(p->name);
-    }
-    for (const CellPort* p = m_api.modulePorts->head; p; p = p->next) {
-        if (p->name)
-            ports.insert(p->name);
-    }
+    const std::unordered_set<std::string_view> ports = portNames();
 
     struct Bus
     {
@@ -171,7 +195,99 @@ void VerilogModelWriter::writeWires(FILE* file)
     std::fputs("\n", file);
 }
 
-void VerilogModelWriter::writeInstance(FILE* file, const CellInstance& element)
+std::unordered_set<std::string_view> VerilogModelWriter::portNames() const
+{
+    std::unordered_set<std::string_view> ports;
+    for (const CellPort* p = m_api.moduleNodes->head; p; p = p->next) {
+        if (p->name)
+            ports.insert(p->name);
+    }
+    for (const CellPort* p = m_api.modulePorts->head; p; p = p->next) {
+        if (p->name)
+            ports.insert(p->name);
+    }
+    return ports;
+}
+
+void VerilogModelWriter::flush(FILE* file, bool all)
+{
+    if (m_out.size() < (all ? 1u : 1u << 18))
+        return;
+    std::fwrite(m_out.data(), 1, m_out.size(), file);
+    m_out.clear();
+}
+
+void VerilogModelWriter::prepareIdle()
+{
+    if (m_idlePrepared)
+        return;
+    m_idlePrepared = true;
+    const IdleInputBits& idle = m_api.idleInputs;
+    m_idle.assign(idle.buses.size(), IdleBus());
+    const std::unordered_set<std::string_view> ports = portNames();
+    std::string line, sample, net;
+    std::string_view base;
+    std::vector<long long> indices;
+    const auto lines = [&](std::size_t b, const CellInstance& io, const CellInstance* copy, std::int32_t first) {
+        const IdleInputBus& bus = idle.buses[b];
+        IdleBus& entry = m_idle[b];
+        entry.io = &io;
+        if (!copy)
+            return true;
+        entry.firstIo.assign(copy->name.c_str());
+        line.clear();
+        sample.clear();
+        appendInstance(line, io);
+        appendInstance(sample, *copy);
+        if (!entry.instance.cut(line, bus.prototype, sample, first))
+            return false;
+        // The testbench's lines that set the port bit.
+        const std::string port = bitName(bus.bus, bus.prototype), own = bitName(bus.bus, first);
+        for (IdleLine* set : {&entry.setZero, &entry.setOne}) {
+            const char* end = set == &entry.setZero ? " = 0;\n" : " = 1;\n";
+            line.assign("\t\t");
+            appendVerilogNet(line, port.c_str());
+            line += end;
+            sample.assign("\t\t");
+            appendVerilogNet(sample, own.c_str());
+            sample += end;
+            if (!set->cut(line, bus.prototype, sample, first))
+                return false;
+        }
+        // The nets: the port bit is a port of the model; the others are
+        // declared as bits of a bus whose last index is the bit's.
+        std::int32_t lowest = -1, highest = -1;
+        for (std::size_t at = 0; at < bus.packed.size(); ++at) {
+            if (bus.packed[at]) {
+                highest = bus.low + static_cast<std::int32_t>(at);
+                lowest = lowest < 0 ? highest : lowest;
+            }
+        }
+        const std::string index = "[" + std::to_string(bus.prototype) + "]";
+        std::vector<std::string> others;
+        for (const clist_io* pins : {io.inputs, io.outputs}) {
+            for (const CellPort* pin = pins->head; pin; pin = pin->next) {
+                if (!pin->wireName || port == pin->wireName)
+                    continue;
+                if (ports.count(pin->wireName) || !endsWith(pin->wireName, index) ||
+                    !splitNetName(std::string_view(pin->wireName), base, indices) || ports.count(base))
+                    return false;
+                substituteBitIndex(pin->wireName, bus.prototype, first, net);
+                entry.wires.push_back(net);
+                for (std::int32_t end : {lowest, highest}) {
+                    substituteBitIndex(pin->wireName, bus.prototype, end, net);
+                    others.push_back(net);
+                }
+            }
+        }
+        entry.wires.insert(entry.wires.end(), others.begin(), others.end());
+        return true;
+    };
+    if (!keepIdleInputsForLines(&m_api, lines))
+        m_idle.clear();
+}
+
+void VerilogModelWriter::appendInstance(std::string& out, const CellInstance& element)
 {
     std::string& line = m_line;
     line.assign("\t");
@@ -194,11 +310,39 @@ void VerilogModelWriter::writeInstance(FILE* file, const CellInstance& element)
     line += " (";
     appendConnections(line, element);
     line += " );\n";
-    std::fwrite(line.data(), 1, line.size(), file);
+    out += line;
+}
+
+void VerilogModelWriter::writeInstances(FILE* file, const CellInstanceList& list)
+{
+    if (&list != &m_api.ioElements || m_idle.empty()) {
+        for (const CellInstance& e : list) {
+            appendInstance(m_out, e);
+            flush(file);
+        }
+        flush(file, true);
+        return;
+    }
+    std::vector<const CellInstance*> prototypes;
+    for (const IdleBus& bus : m_idle)
+        prototypes.push_back(bus.io);
+    IdleIoCursor cursor(m_api.idleInputs, prototypes);
+    forEachIoCell(
+        list, cursor,
+        [&](const CellInstance& io) {
+            appendInstance(m_out, io);
+            flush(file);
+        },
+        [&](std::size_t bus, const std::int32_t* indexes, std::size_t count) {
+            m_idle[bus].instance.append(m_out, indexes, count);
+            flush(file);
+        });
+    flush(file, true);
 }
 
 void VerilogModelWriter::writeNetlist(FILE* file)
 {
+    prepareIdle();
     write_box_head(file, prefix, "##    Type          Verilog netlist", nullptr);
     netlist_stats_write_stamp(&m_api, file, prefix);
     write_box_tail(file, prefix, "##        Verilog netlist", nullptr);
@@ -231,8 +375,7 @@ void VerilogModelWriter::writeNetlist(FILE* file)
         if (section.list.empty())
             continue;
         std::fputs(section.title, file);
-        for (const CellInstance& e : section.list)
-            writeInstance(file, e);
+        writeInstances(file, section.list);
     }
     if (sm_get(m_api.wireTable, "VDD"))
         std::fputs("\tassign VDD = 1'b1;\n", file);
@@ -372,6 +515,7 @@ void VerilogModelWriter::writeGeneratedLibrary(FILE* file)
 
 void VerilogModelWriter::writeTestbench(FILE* file)
 {
+    prepareIdle();
     write_box_head(file, prefix, "##    Type          Verilog testbench", nullptr);
     write_box_tail(file, prefix, "##        Verilog testbench", nullptr);
     const String bench = verilogIdentifier(m_api.moduleName + "_tb");
@@ -402,27 +546,54 @@ void VerilogModelWriter::writeTestbench(FILE* file)
     }
     std::fprintf(file, "%s\t);\n\n", connections.c_str());
     std::fprintf(file, "\tinitial begin\n\t\t$dumpfile(\"test.vcd\");\n\t\t$dumpvars(0, %s);\n", bench.c_str());
-    std::vector<String> inputs;
-    for (const CellPort* p = m_api.modulePorts->head; p; p = p->next) {
-        if (p->direction == CellPort::INPUT && p->name)
-            inputs.push_back(verilogNet(String(p->name)));
-    }
-    for (const String& bit : inputs)
-        std::fprintf(file, "\t\t%s = 0;\n", bit.c_str());
-    for (std::size_t k = 0; k < inputs.size(); ++k) {
-        std::fputs("\t\t#50\n", file);
-        if (k)
-            std::fprintf(file, "\t\t%s = 0;\n", inputs[k - 1].c_str());
-        std::fprintf(file, "\t\t%s = 1;\n", inputs[k].c_str());
-    }
+    // The input bits in list order, idle bits in their places, in runs:
+    // fn(port, bus, indexes, count).
+    const auto inputs = [&](auto fn) {
+        forEachPortOrIdleRun(m_api.idleInputs, m_api.modulePorts->head,
+                             [&](const CellPort* p, long bus, const std::int32_t* indexes, std::size_t count) {
+            if (p->direction == CellPort::INPUT && p->name)
+                fn(p, bus, indexes, count);
+        });
+    };
+    // "\t\t<bit> = <value>;\n" for each bit of the run.
+    const auto set = [&](const CellPort* p, long bus, const std::int32_t* indexes, std::size_t count, bool one) {
+        if (bus >= 0) {
+            const IdleBus& idle = m_idle[static_cast<std::size_t>(bus)];
+            (one ? idle.setOne : idle.setZero).append(m_out, indexes, count);
+            return;
+        }
+        m_out += "\t\t";
+        appendVerilogNet(m_out, p->name);
+        m_out += one ? " = 1;\n" : " = 0;\n";
+    };
+    inputs([&](const CellPort* p, long bus, const std::int32_t* indexes, std::size_t count) {
+        set(p, bus, indexes, count, false);
+        flush(file);
+    });
+    // Each bit in turn: "#50", the previous bit back to 0, this one to 1.
+    struct
+    {
+        const CellPort* port = nullptr;
+        long bus = -1;
+        std::int32_t index = 0;
+    } previous;
+    inputs([&](const CellPort* p, long bus, const std::int32_t* indexes, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) {
+            m_out += "\t\t#50\n";
+            if (previous.port)
+                set(previous.port, previous.bus, &previous.index, 1, false);
+            set(p, bus, indexes ? indexes + k : nullptr, 1, true);
+            previous = {p, bus, indexes ? indexes[k] : 0};
+        }
+        flush(file);
+    });
+    flush(file, true);
     std::fputs("\tend\n\nendmodule\n", file);
 }
 
 int QuildaApi::gen_verilog(const String& sourceLibrary, const String& generatedLibrary, const String& netlist,
                            const String& testbench, StringList* written)
 {
-    // The model declares every port bit and IO cell: idle input bits become objects.
-    materializeIdleInputs(this);
     VerilogModelWriter writer(*this);
     const struct
     {

@@ -111,3 +111,81 @@ TEST(IdleInputBits, CursorMergesBusesByCellName)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
 }
+
+// Taking the bits in runs before each limit gives the bits the cursor steps
+// through one by one: with one bus (a binary search of its names) and with
+// several (merged).
+TEST(IdleInputBits, TakeBeforeTakesTheBitsSortingBeforeTheLimit)
+{
+    IdleInputBus a = busOf(0, 1500, [](std::int32_t i) { return i != 4 && i % 13 != 5; });
+    a.prototype = 4;
+    IdleInputBus b = busOf(0, 120, [](std::int32_t i) { return i != 0; });
+    b.bus = "b";
+    CellInstance ioA, ioB;
+    ioA.name = String("\\ZK_BUF_a[4]");
+    ioB.name = String("\\ZK_BUF_b[0]");
+    // Real IO cell names around, between and equal to none of the bits'.
+    const std::vector<std::string> limits = {"A",
+                                             "\\ZK_BUF_a[1000]x",
+                                             "\\ZK_BUF_a[13",
+                                             "\\ZK_BUF_a[5]",
+                                             "\\ZK_BUF_a[999]",
+                                             "\\ZK_BUF_a]",
+                                             "\\ZK_BUF_b[50]",
+                                             "\\ZK_BUF_c"};
+    const struct
+    {
+        std::vector<IdleInputBus> buses;
+        std::vector<const CellInstance*> prototypes;
+    } cases[] = {{{a}, {&ioA}}, {{a, b}, {&ioA, &ioB}}};
+    for (const auto& c : cases) {
+        IdleInputBits bits;
+        bits.buses = c.buses;
+        // Expected: every bit's name, split at the limits.
+        std::vector<std::vector<std::string>> expected(limits.size() + 1);
+        for (IdleIoCursor one(bits, c.prototypes); !one.atEnd(); one.next()) {
+            std::size_t run = 0;
+            while (run < limits.size() && !(one.name() < limits[run]))
+                ++run;
+            expected[run].emplace_back(one.name());
+        }
+        std::vector<std::vector<std::string>> got(limits.size() + 1);
+        IdleIoCursor cursor(bits, c.prototypes);
+        std::string name;
+        for (std::size_t run = 0; run <= limits.size(); ++run) {
+            const std::string_view limit = run < limits.size() ? std::string_view(limits[run]) : std::string_view();
+            cursor.takeBefore(run < limits.size() ? &limit : nullptr, [&](std::size_t bus, std::int32_t index) {
+                substituteBitIndex(c.prototypes[bus]->name, bits.buses[bus].prototype, index, name);
+                got[run].push_back(name);
+            });
+        }
+        EXPECT_TRUE(cursor.atEnd());
+        EXPECT_EQ(got, expected) << c.buses.size() << " buses";
+        EXPECT_FALSE(expected[3].empty()); // runs between the limits, not all at one end
+        EXPECT_FALSE(expected[4].empty());
+    }
+}
+
+// A line made from the prototype's: the index put in every cut; refused
+// where the cuts are not exactly the bit's names.
+TEST(IdleInputBits, IdleLineFromThePrototypeLine)
+{
+    IdleLine line;
+    ASSERT_TRUE(line.cut("\tibuf \\ZK_BUF_a[7]  (.I(a[7]), .O(ZK_I_a[7]) );\n", 7,
+                         "\tibuf \\ZK_BUF_a[123]  (.I(a[123]), .O(ZK_I_a[123]) );\n", 123));
+    std::string out = "x";
+    line.append(out, 1048575);
+    line.append(out, 0);
+    EXPECT_EQ(out, "x\tibuf \\ZK_BUF_a[1048575]  (.I(a[1048575]), .O(ZK_I_a[1048575]) );\n"
+                   "\tibuf \\ZK_BUF_a[0]  (.I(a[0]), .O(ZK_I_a[0]) );\n");
+    // "[7]" beside the bit's own index stays "[7]" in the bit's line.
+    EXPECT_FALSE(line.cut("cell_[7] a[7]", 7, "cell_[7] a[9]", 9));
+    EXPECT_TRUE(line.cut("a[17] a[7]", 7, "a[17] a[9]", 9)) << "a digit inside another index is no cut";
+    EXPECT_FALSE(line.cut("no index", 7, "no index", 9));
+    // By count: the cuts must be as many as the names holding the index.
+    EXPECT_TRUE(line.cut("{a[7]} {ZK_I_a[7]}", 7, 2));
+    out.clear();
+    line.append(out, 42);
+    EXPECT_EQ(out, "{a[42]} {ZK_I_a[42]}");
+    EXPECT_FALSE(line.cut("{a[7]} {ZK_I_a[7]} [7]", 7, 2));
+}
