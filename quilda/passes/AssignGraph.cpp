@@ -106,14 +106,19 @@ const std::vector<std::uint32_t>& AssignGraph::walk(std::uint32_t start, bool fo
     return m_queue;
 }
 
-std::vector<std::string_view> AssignGraph::forwardViews(std::string_view name) const
+std::vector<std::string_view> AssignGraph::walkViews(std::string_view name, bool forward) const
 {
-    const std::vector<std::uint32_t>& ids = walk(node(name), true);
+    const std::vector<std::uint32_t>& ids = walk(node(name), forward);
     std::vector<std::string_view> result;
     result.reserve(ids.size());
     for (std::size_t i = 1; i < ids.size(); ++i)
         result.push_back(m_nodes[ids[i]].name);
     return result;
+}
+
+std::vector<std::string_view> AssignGraph::forwardViews(std::string_view name) const
+{
+    return walkViews(name, true);
 }
 
 std::vector<std::uint32_t> AssignGraph::forwardNodes(std::string_view name) const
@@ -124,12 +129,7 @@ std::vector<std::uint32_t> AssignGraph::forwardNodes(std::string_view name) cons
 
 std::vector<std::string_view> AssignGraph::backwardViews(std::string_view name) const
 {
-    const std::vector<std::uint32_t>& ids = walk(node(name), false);
-    std::vector<std::string_view> result;
-    result.reserve(ids.size());
-    for (std::size_t i = 1; i < ids.size(); ++i)
-        result.push_back(m_nodes[ids[i]].name);
-    return result;
+    return walkViews(name, false);
 }
 
 StringList AssignGraph::forward(const String& name) const

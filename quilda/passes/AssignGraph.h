@@ -115,6 +115,8 @@ private:
     bool mark(std::uint32_t id) const;
     // The nodes of a walk in either direction, in order, the start first.
     const std::vector<std::uint32_t>& walk(std::uint32_t start, bool forward) const;
+    // The names of a walk, without the start.
+    std::vector<std::string_view> walkViews(std::string_view name, bool forward) const;
     // The nodes of group(name), in order.
     const std::vector<std::uint32_t>& groupNodes(std::string_view name) const;
 
