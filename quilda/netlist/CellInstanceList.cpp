@@ -188,12 +188,15 @@ void CellInstanceList::remove(const CellInstance& element)
     }
 }
 
-void CellInstanceList::removeElements(const std::unordered_set<const CellInstance*>& elements)
+void CellInstanceList::removeElements(std::vector<const CellInstance*> elements)
 {
     if (elements.empty())
         return;
-    for (auto it = begin(); it != end();)
-        it = elements.count(&*it) ? erase(it) : std::next(it);
+    std::sort(elements.begin(), elements.end());
+    for (auto it = begin(); it != end();) {
+        const CellInstance* element = &*it;
+        it = std::binary_search(elements.begin(), elements.end(), element) ? erase(it) : std::next(it);
+    }
     resetMap();
 }
 

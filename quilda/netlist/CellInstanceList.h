@@ -45,9 +45,9 @@ public:
     void unmapVar(const CellInstance& element);
     // Removes every element equal to the given one (name, type, cell, table).
     void remove(const CellInstance& element);
-    // Removes the elements of the set (by address) in one sweep and rebuilds
-    // the indexes.
-    void removeElements(const std::unordered_set<const CellInstance*>& elements);
+    // Removes the elements given by address (in any order, repeats
+    // allowed) in one sweep and rebuilds the indexes.
+    void removeElements(std::vector<const CellInstance*> elements);
     void resetMap();
     void clear();
 

@@ -1,5 +1,6 @@
 // Assign resolution: walks over the assign statements of the netlist and
 // the pass that folds them into the wire table.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -15,18 +16,15 @@
 
 namespace {
 
-// Calls visit(member) for the members of the net's group and then for the
-// net itself, until it returns true; whether it did.
+// The same for a question whose answer does not depend on the order: the
+// net itself first, as it is the likeliest to answer.
 template <typename Visit>
-bool anyInGroupWithSelf(QuildaApi* api, const char* name, Visit visit)
+bool anyInGroupOrSelf(QuildaApi* api, const char* name, Visit visit)
 {
+    if (visit(std::string_view(name), findWire(api, name)))
+        return true;
     std::unique_ptr<AssignGraph> local;
-    for (std::string_view member : AssignGraph::of(api, local).groupViews(String(name))) {
-        // Members are views of whole names of the assign list.
-        if (visit(member.data() ? member.data() : ""))
-            return true;
-    }
-    return visit(name);
+    return AssignGraph::of(api, local).anyOfGroup(api, name, visit);
 }
 
 // The group of the net with the net itself appended.
@@ -44,8 +42,7 @@ wire* assignedDriverWire(QuildaApi* api, const char* name, bool needPin)
     if (!api || !name)
         return nullptr;
     wire* found = nullptr;
-    anyInGroupWithSelf(api, name, [&](const char* n) {
-        wire* w = findWire(api, n);
+    anyInGroupWithSelf(api, name, [&](std::string_view, wire* w) {
         if (w && w->driver && (!needPin || driverPin(w)))
             found = w;
         return found != nullptr;
@@ -108,13 +105,15 @@ void tiePort(QuildaApi* api, const StringList& names, const char* constant)
 }
 
 // The loads of every alias of an input port move onto the port's own net.
-void gatherInputAliases(QuildaApi* api, const char* port)
+void gatherInputAliases(QuildaApi* api, const AssignGraph& graph, const char* port)
 {
+    if (!graph.has(port))
+        return;
     wire* own = findWire(api, port);
     if (!own)
         return;
-    for (const String& alias : getAssignedWireNames(api, port)) {
-        wire* w = findWire(api, alias.c_str());
+    for (std::uint32_t alias : graph.forwardNodes(port)) {
+        wire* w = graph.wireOf(api, alias);
         if (!w || w == own)
             continue;
         moveEachLoad(w, [&](CellInstance* load, CellPort* pin) {
@@ -142,6 +141,40 @@ StringList getAssignedRootWireNames(QuildaApi* api, const char* name)
     return AssignGraph::of(api, local).backward(String(name));
 }
 
+std::vector<std::string_view> assignedWireViews(QuildaApi* api, const char* name)
+{
+    if (!api || !name)
+        return {};
+    std::unique_ptr<AssignGraph> local;
+    return AssignGraph::of(api, local).forwardViews(name);
+}
+
+std::vector<std::string_view> assignedRootWireViews(QuildaApi* api, const char* name)
+{
+    if (!api || !name)
+        return {};
+    std::unique_ptr<AssignGraph> local;
+    return AssignGraph::of(api, local).backwardViews(name);
+}
+
+std::vector<std::string_view> groupViewsWithSelf(QuildaApi* api, const char* name)
+{
+    if (!api || !name)
+        return {};
+    std::unique_ptr<AssignGraph> local;
+    const std::vector<std::string_view>& group = AssignGraph::of(api, local).groupViews(name);
+    std::vector<std::string_view> names;
+    names.reserve(group.size() + 1);
+    names.assign(group.begin(), group.end());
+    names.push_back(name);
+    return names;
+}
+
+bool namesHave(const std::vector<std::string_view>& names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 StringList getAllAssignedWires(QuildaApi* api, const char* name)
 {
     if (!api || !name)
@@ -163,12 +196,10 @@ bool checkWireHasAssignedLoads(QuildaApi* api, const char* name)
     if (!api || !name)
         return false;
     const std::string_view asked(name);
-    return anyInGroupWithSelf(api, name, [&](const char* member) {
-        const std::string_view n(member);
+    return anyInGroupOrSelf(api, name, [&](std::string_view n, const wire* w) {
         // The loads of a supply net count only when it is asked about itself.
         if ((n == "VDD" || n == "GND") && n != asked)
             return false;
-        const wire* w = findWire(api, member);
         return w && w->loadCount > 0;
     });
 }
@@ -178,10 +209,9 @@ bool checkWireHasAssignedDriver(QuildaApi* api, const char* name)
     if (!api || !name)
         return false;
     const std::string_view asked(name);
-    return anyInGroupWithSelf(api, name, [&](const char* member) {
+    return anyInGroupOrSelf(api, name, [&](std::string_view member, const wire* w) {
         if ((asked == "VDD" || asked == "GND") && asked == member)
             return false;
-        const wire* w = findWire(api, member);
         return w && w->driver;
     });
 }
@@ -202,22 +232,26 @@ void acceptAssigns(QuildaApi* api)
     if (!api)
         return;
     debugLine("Assigns processing...");
+    std::unique_ptr<AssignGraph> local;
+    const AssignGraph& graph = AssignGraph::of(api, local);
     for (CellPort* port = api->modulePorts->head; port; port = port->next) {
         if (!port->name)
             continue;
-        const StringList names = groupWithSelf(api, port->name);
-        const bool vdd = listHas(names, "VDD");
-        if (vdd || listHas(names, "GND")) {
-            tiePort(api, names, vdd ? "VDD" : "GND");
+        bool vdd = std::string_view(port->name) == "VDD", gnd = std::string_view(port->name) == "GND";
+        for (std::string_view member : graph.groupViews(port->name)) {
+            vdd = vdd || member == "VDD";
+            gnd = gnd || member == "GND";
+        }
+        if (vdd || gnd) {
+            tiePort(api, groupWithSelf(api, port->name), vdd ? "VDD" : "GND");
             continue;
         }
         // An output port fed from another port keeps its loads; the
         // periphery connects the two ports through their IO cells.
         if (port->direction == CellPort::INPUT)
-            gatherInputAliases(api, port->name);
+            gatherInputAliases(api, graph, port->name);
     }
-    std::unique_ptr<AssignGraph> local;
-    if (AssignGraph::of(api, local).mentionsSupply())
+    if (graph.mentionsSupply())
         sm_enum(api->wireTable, sm_accept_assign_func, api);
     debugLine("Assigns processing is successful.");
 }

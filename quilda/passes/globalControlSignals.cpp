@@ -1,7 +1,11 @@
 // Global control signals: the roles of the module ports and the clock,
 // reset and set lists.
 #include <cstdio>
+#include <memory>
+#include <string_view>
+#include <vector>
 
+#include "AssignGraph.h"
 #include "netlist/CellInstance.h"
 #include "MappingFlow.h"
 #include "PinRoleCounts.h"
@@ -13,10 +17,11 @@
 
 namespace {
 
-bool isModulePort(QuildaApi* api, const String& name)
+bool isModulePort(QuildaApi* api, const char* name)
 {
-    return api->findModulePort(name.c_str()) != nullptr;
+    return api->findModulePort(name) != nullptr;
 }
+
 
 clist_io* listOfRole(QuildaApi* api, unsigned role)
 {
@@ -65,7 +70,7 @@ const char* inwardNet(const CellInstance& io)
 
 // An IO cell met on the net of port P. True when the walk over P's names
 // goes on with the next name.
-bool checkIoCell(QuildaApi* api, CellPort* port, const String& net, CellInstance* io, bool inwardPins)
+bool checkIoCell(QuildaApi* api, CellPort* port, const char* net, CellInstance* io, bool inwardPins)
 {
     if (isModulePort(api, net) && inwardPins)
         return true;
@@ -92,27 +97,39 @@ bool checkIoCell(QuildaApi* api, CellPort* port, const String& net, CellInstance
 // Step 2 for one port: counts the pins its nets reach and decides its role.
 void decidePort(QuildaApi* api, CellPort* port)
 {
-    StringList forward = getAssignedWireNames(api, port->name);
-    forward.push_back(String(port->name));
-    StringList backward = getAssignedRootWireNames(api, port->name);
-    backward.push_back(String(port->name));
+    // The forward walk as nodes of the assign graph; the port's own net
+    // comes after them.
+    std::unique_ptr<AssignGraph> local;
+    const AssignGraph& graph = AssignGraph::of(api, local);
+    const std::vector<std::uint32_t> forward = graph.forwardNodes(port->name);
+    const std::size_t nets = forward.size() + 1;
+    auto netName = [&](std::size_t i) { return i < forward.size() ? graph.nameOf(forward[i]) : port->name; };
     PinRoleCounts counts;
 
     if (port->direction == CellPort::INPUT || port->direction == CellPort::OUTPUT) {
-        const StringList& tied = port->direction == CellPort::INPUT ? forward : backward;
-        if (listHas(tied, "GND")) {
+        std::vector<std::string_view> tied;
+        if (port->direction == CellPort::OUTPUT) {
+            tied = graph.backwardViews(port->name);
+        } else {
+            for (std::uint32_t member : forward)
+                tied.push_back(graph.nameOf(member));
+        }
+        tied.push_back(port->name);
+        if (namesHave(tied, "GND")) {
             port->role = CellPort::GROUND;
             return;
         }
-        if (listHas(tied, "VDD")) {
+        if (namesHave(tied, "VDD")) {
             port->role = CellPort::SUPPLY;
             return;
         }
     }
-    for (const String& net : forward) {
+    for (std::size_t i = 0; i < nets; ++i) {
         if (port->direction == CellPort::INOUT)
             break;
-        wire* w = findWire(api, net.c_str());
+        const std::string_view name = netName(i);
+        const char* net = name.data();
+        wire* w = i < forward.size() ? graph.wireOf(api, forward[i]) : findWire(api, net);
         if (!w)
             break;
         bool goOn = true;
@@ -128,7 +145,7 @@ void decidePort(QuildaApi* api, CellPort* port)
             }
         } else if (CellInstance* driver = w->driver) {
             for (const CellPort* out = driver->outputs->head; out; out = out->next) {
-                if (out->wireName && net == out->wireName)
+                if (out->wireName && name == out->wireName)
                     counts.count(out->role);
             }
             if (driver->kind == CellInstance::IO)
@@ -237,8 +254,8 @@ void findGlobalControlSignals(QuildaApi* api)
     for (CellPort* port = api->modulePorts->head; port; port = port->next) {
         if (port->direction != CellPort::OUTPUT || !port->name)
             continue;
-        for (const String& root : getAssignedRootWireNames(api, port->name)) {
-            if (const CellPort* other = api->findModulePort(root.c_str()))
+        for (std::string_view root : assignedRootWireViews(api, port->name)) {
+            if (const CellPort* other = api->findModulePort(root.data()))
                 port->role = other->role;
         }
     }

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "AssignGraph.h"
 #include "netlist/CellInstance.h"
 #include "text/QuildaReport.h"
 #include "text/clist_pchar.h"
@@ -64,10 +67,10 @@ const TemplateData* boundTemplate(QuildaApi* api, const CellPort* port)
 
 // A member of the port's assign group is another module port of another
 // direction.
-bool groupHoldsOtherPort(QuildaApi* api, const StringList& group, const CellPort* port)
+bool groupHoldsOtherPort(QuildaApi* api, const std::vector<std::string_view>& group, const CellPort* port)
 {
-    for (const String& n : group) {
-        const CellPort* other = modulePort(api, n.c_str());
+    for (std::string_view n : group) {
+        const CellPort* other = modulePort(api, n.data());
         if (other && other != port && other->direction != port->direction)
             return true;
     }
@@ -222,41 +225,47 @@ bool fitsRole(const CellInstance* io, const CellPort* port)
     return io->role == port->role || io->role == CellPort::DATA;
 }
 
-// An IO cell of the netlist behind an assign of an input port.
-CellInstance* ioBehindInputAssign(QuildaApi* api, const char* name, const CellPort* port, const StringList& assigned)
+// An IO cell of the netlist on one wire of an input port's group.
+CellInstance* ioBehindInputAssignOn(QuildaApi* api, const char* name, const CellPort* port, wire* w)
 {
-    for (const String& n : assigned) {
-        wire* w = findWire(api, n.c_str());
-        if (!w)
+    std::vector<std::pair<CellInstance*, CellPort*>> loads;
+    for (std::uint32_t i = 0; i < w->loadCount; ++i)
+        loads.emplace_back(w->loads[i], loadPin(w, i));
+    for (auto& [io, pin] : loads) {
+        if (!io || io->kind != CellInstance::IO || !pin)
             continue;
-        std::vector<std::pair<CellInstance*, CellPort*>> loads;
-        for (std::uint32_t i = 0; i < w->loadCount; ++i)
-            loads.emplace_back(w->loads[i], loadPin(w, i));
-        for (auto& [io, pin] : loads) {
-            if (!io || io->kind != CellInstance::IO || !pin)
-                continue;
-            if (strEqualToString(pin->wireName, name, 1)) {
-                if (io->direction == CellPort::INPUT) {
-                    if (fitsRole(io, port))
-                        return io;
-                    doesNotFit(api, name, io);
-                }
-                if (io->direction == CellPort::INOUT && pin->direction == CellPort::INOUT && fitsRole(io, port))
+        if (strEqualToString(pin->wireName, name, 1)) {
+            if (io->direction == CellPort::INPUT) {
+                if (fitsRole(io, port))
                     return io;
-                if ((io->direction == CellPort::OUTPUT || io->direction == CellPort::INOUT) && belongsToAPort(api, io))
-                    continue;
                 doesNotFit(api, name, io);
             }
-            if (!isModulePortWire(api, pin->wireName) && findWire(api, pin->wireName)) {
-                wire* old = findWire(api, pin->wireName);
-                old->disconnectLoad(old, io, pin);
-                setPortWire(pin, name);
-                addLutPortsToWireTable(api, io);
+            if (io->direction == CellPort::INOUT && pin->direction == CellPort::INOUT && fitsRole(io, port))
                 return io;
-            }
+            if ((io->direction == CellPort::OUTPUT || io->direction == CellPort::INOUT) && belongsToAPort(api, io))
+                continue;
+            doesNotFit(api, name, io);
+        }
+        if (!isModulePortWire(api, pin->wireName) && findWire(api, pin->wireName)) {
+            wire* old = findWire(api, pin->wireName);
+            old->disconnectLoad(old, io, pin);
+            setPortWire(pin, name);
+            addLutPortsToWireTable(api, io);
+            return io;
         }
     }
     return nullptr;
+}
+
+// An IO cell of the netlist behind an assign of an input port.
+CellInstance* ioBehindInputAssign(QuildaApi* api, const char* name, const CellPort* port)
+{
+    CellInstance* found = nullptr;
+    anyInGroupWithSelf(api, name, [&](std::string_view, wire* w) {
+        found = w ? ioBehindInputAssignOn(api, name, port, w) : nullptr;
+        return found != nullptr;
+    });
+    return found;
 }
 
 // An IO cell of the netlist that drives an output port through assigns;
@@ -287,28 +296,29 @@ CellInstance* ioBehindOutputAssign(QuildaApi* api, const char* name, const CellP
 
 // The IO cell of an inout port found on its assigned wires, else the
 // element chosen for it from the constants and directions around it.
-CellInstance* ioForInout(QuildaApi* api, const char* name, const CellPort* port, const StringList& assigned,
-                         std::unique_ptr<CellInstance>& element)
+CellInstance* ioForInout(QuildaApi* api, const char* name, const CellPort* port,
+                         const std::vector<std::string_view>& assigned, std::unique_ptr<CellInstance>& element)
 {
-    for (const String& n : assigned) {
-        wire* w = findWire(api, n.c_str());
-        if (!w)
-            continue;
-        for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+    CellInstance* found = nullptr;
+    anyInGroupWithSelf(api, name, [&](std::string_view, wire* w) {
+        for (std::uint32_t i = 0; w && !found && i < w->loadCount; ++i) {
             if (w->loads[i] && w->loads[i]->kind == CellInstance::IO)
-                return w->loads[i];
+                found = w->loads[i];
         }
-        if (w->driver && w->driver->kind == CellInstance::IO)
-            return w->driver;
-    }
+        if (w && !found && w->driver && w->driver->kind == CellInstance::IO)
+            found = w->driver;
+        return found != nullptr;
+    });
+    if (found)
+        return found;
     if (element)
         return nullptr;
     const CellPort* noted = nullptr;
     for (CellPort* p = api->modulePorts->head; p && !noted; p = p->next) {
-        if (p->name && listHas(assigned, String(p->name)))
+        if (p->name && namesHave(assigned, p->name))
             noted = p;
     }
-    const unsigned supply = listHas(assigned, String("VDD")) ? CellPort::SUPPLY : listHas(assigned, String("GND")) ? CellPort::GROUND : 0;
+    const unsigned supply = namesHave(assigned, "VDD") ? CellPort::SUPPLY : namesHave(assigned, "GND") ? CellPort::GROUND : 0;
     if (supply) {
         element = checkSuitableIOTemplate(api, name, CellPort::OUTPUT, supply);
         if (!element)
@@ -513,7 +523,7 @@ CellPort* padPin(QuildaApi* api, const char* name, CellInstance& cell, const Ino
 
 // Takes the element over: it becomes the stored IO cell.
 CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, CellInstance&& element,
-                         const StringList& assigned, const InoutEntries& entries)
+                         const std::vector<std::string_view>& assigned, const InoutEntries& entries)
 {
     const unsigned elementRole = element.role;
     const unsigned elementDirection = element.direction;
@@ -535,9 +545,9 @@ CellInstance* createFrom(QuildaApi* api, const char* name, CellPort* port, CellI
             internal = "GND";
         else if (port->role == CellPort::SUPPLY && hasCoreSide)
             internal = "VDD";
-        else if (listHas(assigned, String("VDD")))
+        else if (namesHave(assigned, "VDD"))
             internal = "VDD";
-        else if (listHas(assigned, String("GND")))
+        else if (namesHave(assigned, "GND"))
             internal = "GND";
         else if (elementRole == CellPort::CLOCK)
             internal = ioWireName(String("ZK_C_"), String(name));
@@ -607,10 +617,15 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
     if (!api)
         return nullptr;
     const String portName(name);
-    const StringList group = getAllAssignedWires(api, name);
-    if (listHas(group, String("VDD")))
+    // Views of the assign list's names, which outlive the graph.
+    std::vector<std::string_view> group;
+    {
+        std::unique_ptr<AssignGraph> local;
+        group = AssignGraph::of(api, local).groupViews(name);
+    }
+    if (namesHave(group, "VDD"))
         role = CellPort::SUPPLY;
-    else if (listHas(group, String("GND")))
+    else if (namesHave(group, "GND"))
         role = CellPort::GROUND;
     unsigned r = role, d = direction;
     const CellPort* port = modulePort(api, name);
@@ -634,7 +649,7 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
     if (!bound) {
         bool resolveInout = false;
         const bool involved = !portName.empty() &&
-                              (checkWireHasAssignedDriver(api, name) || checkWireHasAssignedLoads(api, name) ||
+                              (checkWireHasAssignedLoads(api, name) || checkWireHasAssignedDriver(api, name) ||
                                (port && groupHoldsOtherPort(api, group, port)));
         if (involved)
             resolveInout = direction == CellPort::INOUT;
@@ -733,16 +748,15 @@ CellInstance* createIOCell(QuildaApi* api, const char* name)
     }
 
     if (port->direction != CellPort::INOUT && (!element || element->type.empty()) &&
-        (checkWireHasAssignedDriver(api, name) || checkWireHasAssignedLoads(api, name)))
+        (checkWireHasAssignedLoads(api, name) || checkWireHasAssignedDriver(api, name)))
         ioFatal(api, formatText("Error: Creating IO for '%s': IO cell for port '%s' can't be created. There is no "
                                 "template or library element that fits perfectly.",
                                 name, name));
 
-    StringList assigned = getAllAssignedWires(api, name);
-    assigned.push_back(String(name));
+    const std::vector<std::string_view> assigned = groupViewsWithSelf(api, name);
     CellInstance* found = nullptr;
     if (port->direction == CellPort::INPUT)
-        found = ioBehindInputAssign(api, name, port, assigned);
+        found = ioBehindInputAssign(api, name, port);
     else if (port->direction == CellPort::OUTPUT)
         found = ioBehindOutputAssign(api, name, port);
     else if (port->direction == CellPort::INOUT)

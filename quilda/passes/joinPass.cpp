@@ -29,7 +29,7 @@ struct JoinRun
 {
     QuildaApi* api;
     int mode;
-    std::unordered_set<const CellInstance*> removed; // LUTs joined away
+    std::vector<const CellInstance*> removed; // LUTs joined away
 };
 
 unsigned bitOfRole(unsigned role)
@@ -126,7 +126,7 @@ int simpleJoin(JoinRun& run, wire* w, CellInstance* lut)
     uncount(api, *lut);
     uncount(api, element->components.back());
     ++api->lutRegCount;
-    run.removed.insert(lut);
+    run.removed.push_back(lut);
     debugLine("[OK]");
     return 0;
 }
@@ -253,7 +253,7 @@ int multipleJoin(JoinRun& run, wire* w, CellInstance* dff, CellInstance* lut)
     activateLogicOutputInLE(api, first, kept.c_str());
     uncount(api, *lut);
     reportDebug("\t\tErasing instance (%s) ---> ", lut->name.c_str());
-    run.removed.insert(lut);
+    run.removed.push_back(lut);
     debugLine("[OK]");
     cleanUpLogicOutput(run, kept);
     return 0;
@@ -332,7 +332,7 @@ void freeJoins(JoinRun& run)
         reportDebug("Erasing instance (%s) ---> ", lut->name.c_str());
         uncount(api, *lut);
         uncount(api, dff.components.back());
-        run.removed.insert(lut);
+        run.removed.push_back(lut);
         ++api->lutRegFreeCount;
         ++api->lutRegCount;
         debugLine("[OK]");

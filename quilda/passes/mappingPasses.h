@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "text/String.h"
@@ -45,6 +46,14 @@ StringList getAssignedRootWireNames(QuildaApi* api, const char* name);
 // The net's whole assign group, breadth first, without the net; supply nets
 // are members but the walk does not pass through them.
 StringList getAllAssignedWires(QuildaApi* api, const char* name);
+// The two walks as views of the assign list's names; each view's data is
+// the whole NUL-terminated name.
+std::vector<std::string_view> assignedWireViews(QuildaApi* api, const char* name);
+std::vector<std::string_view> assignedRootWireViews(QuildaApi* api, const char* name);
+// The net's assign group as such views, then the net itself.
+std::vector<std::string_view> groupViewsWithSelf(QuildaApi* api, const char* name);
+// Whether the names hold the name.
+bool namesHave(const std::vector<std::string_view>& names, std::string_view name);
 // Whether the group of the net holds the supply net "VDD" or "GND".
 bool assignGroupHas(QuildaApi* api, const char* name, const char* supply);
 bool checkWireHasAssignedLoads(QuildaApi* api, const char* name);

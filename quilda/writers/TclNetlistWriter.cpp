@@ -142,8 +142,7 @@ public:
                 return;
             }
         }
-        std::string legal;
-        out += changesName(net) ? legalOf(net, legal) : std::string_view(net);
+        appendLegal(net, out);
     }
 
     String operator()(const char* net) const
@@ -171,11 +170,50 @@ private:
         std::string legal;
         for (std::string_view net : nets)
             hashes.push_back(std::hash<std::string_view>()(changesName(net) ? legalOf(net, legal) : net));
-        std::sort(hashes.begin(), hashes.end());
-        return std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end();
+        // Equal hashes share their top bits: the hashes are dealt by those
+        // into small buckets, each sorted where it lies in the cache.
+        unsigned bits = 0;
+        while (bits < 16 && (std::size_t(256) << bits) < hashes.size())
+            ++bits;
+        const unsigned shift = 8 * sizeof(std::size_t) - bits;
+        const auto bucketOf = [&](std::size_t hash) { return bits ? hash >> shift : 0; };
+        std::vector<std::uint32_t> starts((std::size_t(1) << bits) + 1, 0);
+        for (std::size_t hash : hashes)
+            ++starts[bucketOf(hash) + 1];
+        for (std::size_t i = 1; i < starts.size(); ++i)
+            starts[i] += starts[i - 1];
+        std::vector<std::size_t> dealt(hashes.size());
+        std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t hash : hashes)
+            dealt[next[bucketOf(hash)]++] = hash;
+        for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
+            const auto first = dealt.begin() + starts[b], last = dealt.begin() + starts[b + 1];
+            std::sort(first, last);
+            if (std::adjacent_find(first, last) != last)
+                return true;
+        }
+        return false;
     }
 
 public:
+    // Appends tclName(net).
+    static void appendLegal(std::string_view net, std::string& out)
+    {
+        if (net.empty() || net[0] != '\\') {
+            out.append(net.substr(!net.empty() && net[0] == '$' ? 1 : 0));
+            return;
+        }
+        // Blanks go; so does a '$' that comes first.
+        bool first = true;
+        for (char c : net.substr(1)) {
+            if (c == ' ')
+                continue;
+            if (!(first && c == '$'))
+                out += c;
+            first = false;
+        }
+    }
+
     // tclName(net), built in the buffer.
     static const std::string& legalOf(std::string_view net, std::string& out)
     {
@@ -200,7 +238,8 @@ private:
 // Appends the pin's "name=net" list item; `item` is a work buffer.
 void appendPinItem(String& out, String& item, const CellPort* pin, const char* unconnected, const NetNames& nets)
 {
-    NetNames::legalOf(pin->name ? pin->name : "", item);
+    item.clear();
+    NetNames::appendLegal(pin->name ? pin->name : "", item);
     item += '=';
     nets.append(pin->wireName ? pin->wireName : unconnected, item);
     appendTclListItem(out, item);
@@ -519,15 +558,23 @@ private:
             appendPinItem(pins, m_item, pin, "XXX", m_nets);
             pins += ' ';
         }
-        std::fprintf(m_file, "%s %s %s %s", command, tclBraced(tclName(e.name.c_str())).c_str(), tclWord(e.type).c_str(),
-                     tclBraced(pins).c_str());
+        String& line = m_line;
+        line.assign(command);
+        line += ' ';
+        appendTclBraced(line, NetNames::legalOf(e.name.c_str(), m_name));
+        line += ' ';
+        appendTclWord(line, e.type);
+        line += ' ';
+        appendTclBraced(line, pins);
         if (!e.pins.empty()) {
             String parameters(" ");
             for (const Variable<String>& parameter : e.pins)
                 parameters += parameterItem(parameter, m_api->unknownBits);
-            std::fprintf(m_file, " %s", tclBraced(parameters).c_str());
+            line += ' ';
+            appendTclBraced(line, parameters);
         }
-        std::fputs("\n", m_file);
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), m_file);
     }
 
     template <typename Take>

@@ -108,3 +108,16 @@ TEST_F(Assign, SupplyNetsInTheChecks)
     EXPECT_FALSE(checkWireHasAssignedLoads(g_api, "t"));
     EXPECT_TRUE(checkWireHasAssignedLoads(g_api, "VDD"));
 }
+
+TEST_F(Assign, RunGraphSeesWiresMadeAndDrivenLater)
+{
+    // During a run the graph keeps the wires it found; a net looked up
+    // before it had a wire or a driver must still be seen once it has.
+    readOnly(moduleText("m", {"input a", "output y"}, "  wire q;\n  assign y = q;\n" + lutCell("l1", "2'h1", "a", "t")));
+    g_api->assignGraph = QuildaApi::AssignGraphHolder(new AssignGraph(g_api->assigns), [](AssignGraph* g) { delete g; });
+    EXPECT_FALSE(checkWireHasAssignedDriver(g_api, "y"));
+    connectWireToPinByName(g_api, element("l1"), "O", "q");
+    EXPECT_TRUE(checkWireHasAssignedDriver(g_api, "y"));
+    EXPECT_EQ(getWireAssignedDriver(g_api, "y"), element("l1"));
+    g_api->assignGraph.reset();
+}
