@@ -347,41 +347,68 @@ private:
         }
     }
 
-    template <typename Take>
-    void portList(const char* progressText, const char* section, const char* variable, Take take)
+    // The port lists, in the order they are written.
+    struct PortList
     {
-        progress(progressText);
-        String items;
-        forEachPortOrIdleRun(m_api->idleInputs, m_api->modulePorts->head,
-                             [&](const CellPort* port, long bus, const std::int32_t* indexes, std::size_t count) {
-            if (!take(port))
-                return;
-            if (bus < 0) {
-                items += tclListItem(m_nets(port->name)) + " ";
-                return;
-            }
-            // Idle bits: plain names that no other net's written form takes.
-            appendIdleItems(items, static_cast<std::size_t>(bus), indexes, count);
-        });
-        if (!items.empty())
-            std::fprintf(m_file, "\n%s\nset %s %s\n", section, variable, tclBraced(" " + items).c_str());
-        progress("[OK]\n");
+        const char* progressText;
+        const char* section;
+        const char* variable;
+    };
+    static constexpr PortList portLists[] = {
+        {"Writing netlist inputs list ---> ", "#INPUT LIST", "zk_input"},
+        {"Writing netlist outputs list ---> ", "#OUTPUT LIST", "zk_output"},
+        {"Writing netlist inouts list ---> ", "#INOUTS LIST", "zk_inout"},
+        {"Writing netlist clocks list ---> ", "#CLOCK LIST", "zk_clock"},
+        {"Writing netlist out clocks list ---> ", "#CLOCK OUT LIST", "zk_clock_out"},
+    };
+    static constexpr std::size_t portListCount = sizeof portLists / sizeof portLists[0];
+
+    // Whether the port is in list `list` (a port can be in two: an input
+    // set counted as a clock).
+    bool inPortList(std::size_t list, const CellPort* p) const
+    {
+        switch (list) {
+        case 0:
+            return p->direction == CellPort::INPUT && p->role != CellPort::CLOCK;
+        case 1:
+            return p->direction == CellPort::OUTPUT && p->role != CellPort::CLOCK;
+        case 2:
+            return p->direction == CellPort::INOUT;
+        case 3:
+            return p->direction == CellPort::INPUT && countsAsClock(p);
+        default:
+            return p->direction == CellPort::OUTPUT && countsAsClock(p);
+        }
     }
 
+    // All lists are gathered in one walk over the ports, then written.
     void writePortLists()
     {
-        portList("Writing netlist inputs list ---> ", "#INPUT LIST", "zk_input", [&](const CellPort* p) {
-            return p->direction == CellPort::INPUT && p->role != CellPort::CLOCK;
+        std::vector<String> items(portListCount, String(" "));
+        forEachPortOrIdleRun(m_api->idleInputs, m_api->modulePorts->head,
+                             [&](const CellPort* port, long bus, const std::int32_t* indexes, std::size_t count) {
+            for (std::size_t list = 0; list < portListCount; ++list) {
+                if (!inPortList(list, port))
+                    continue;
+                if (bus < 0)
+                    items[list] += tclListItem(m_nets(port->name)) + " ";
+                else // idle bits: plain names that no other net's written form takes
+                    appendIdleItems(items[list], static_cast<std::size_t>(bus), indexes, count);
+            }
         });
-        portList("Writing netlist outputs list ---> ", "#OUTPUT LIST", "zk_output", [&](const CellPort* p) {
-            return p->direction == CellPort::OUTPUT && p->role != CellPort::CLOCK;
-        });
-        portList("Writing netlist inouts list ---> ", "#INOUTS LIST", "zk_inout",
-                 [&](const CellPort* p) { return p->direction == CellPort::INOUT; });
-        portList("Writing netlist clocks list ---> ", "#CLOCK LIST", "zk_clock",
-                 [&](const CellPort* p) { return p->direction == CellPort::INPUT && countsAsClock(p); });
-        portList("Writing netlist out clocks list ---> ", "#CLOCK OUT LIST", "zk_clock_out",
-                 [&](const CellPort* p) { return p->direction == CellPort::OUTPUT && countsAsClock(p); });
+        String line;
+        for (std::size_t list = 0; list < portListCount; ++list) {
+            progress(portLists[list].progressText);
+            if (items[list].size() > 1) {
+                line.assign("\n").append(portLists[list].section).append("\nset ");
+                line.append(portLists[list].variable).append(" ");
+                appendTclBraced(line, items[list]);
+                line += '\n';
+                std::fwrite(line.data(), 1, line.size(), m_file);
+            }
+            String().swap(items[list]);
+            progress("[OK]\n");
+        }
     }
 
     // zk_inst, or in IO-procedure mode 1 zk_io, which the interpreter must
