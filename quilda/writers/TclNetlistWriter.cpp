@@ -303,6 +303,12 @@ private:
     std::string m_name;
     std::string m_idleName;
 
+    struct IdleCut
+    {
+        bool built = false;
+        IdleLine line; // not usable: made field by field
+    };
+
     static void progress(const char* text)
     {
         reportDebug("%s", text);
@@ -314,50 +320,95 @@ private:
                (port->role == CellPort::RESET && m_api->resetsAsClocks);
     }
 
-    template <typename Take>
-    void portList(const char* progressText, const char* section, const char* variable, Take take)
+    // The list item of each idle bus's bits: "bus[index] " made from a cut
+    // line where the bus name needs no quoting, else field by field.
+    std::vector<IdleCut> m_idleItems;
+
+    void appendIdleItems(String& items, std::size_t bus, const std::int32_t* indexes, std::size_t count)
     {
-        progress(progressText);
-        String items;
-        const char* plainBus = nullptr; // the last idle bus whose bit names need no quoting
-        forEachPortBit(m_api->idleInputs, m_api->modulePorts->head, [&](const CellPort* port, const char* name) {
-            if (!take(port))
-                return;
-            if (port->name == name) {
-                items += tclListItem(m_nets(port->name)) + " ";
-                return;
-            }
-            // An idle bit: a plain name that no other net's written form takes.
-            if (port->busName != plainBus) {
-                appendTclListItem(items, name);
-                items += ' ';
-                const std::string sample = std::string(port->busName) + "[0]";
-                if (tclListItem(String(sample)) == sample)
-                    plainBus = port->busName;
-                return;
-            }
-            items.append(name);
+        const IdleInputBus& data = m_api->idleInputs.buses[bus];
+        if (m_idleItems.size() <= bus)
+            m_idleItems.resize(bus + 1);
+        IdleCut& cut = m_idleItems[bus];
+        if (!cut.built) {
+            cut.built = true;
+            const std::string sample = bitName(data.bus, data.prototype);
+            if (tclListItem(String(sample)) == sample)
+                cut.line.cut(sample + " ", data.prototype, 1);
+        }
+        if (cut.line.usable()) {
+            cut.line.append(items, indexes, count);
+            return;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            m_idleName = bitName(data.bus, indexes[k]);
+            appendTclListItem(items, m_idleName);
             items += ' ';
-        });
-        if (!items.empty())
-            std::fprintf(m_file, "\n%s\nset %s %s\n", section, variable, tclBraced(" " + items).c_str());
-        progress("[OK]\n");
+        }
     }
 
+    // The port lists, in the order they are written.
+    struct PortList
+    {
+        const char* progressText;
+        const char* section;
+        const char* variable;
+    };
+    static constexpr PortList portLists[] = {
+        {"Writing netlist inputs list ---> ", "#INPUT LIST", "zk_input"},
+        {"Writing netlist outputs list ---> ", "#OUTPUT LIST", "zk_output"},
+        {"Writing netlist inouts list ---> ", "#INOUTS LIST", "zk_inout"},
+        {"Writing netlist clocks list ---> ", "#CLOCK LIST", "zk_clock"},
+        {"Writing netlist out clocks list ---> ", "#CLOCK OUT LIST", "zk_clock_out"},
+    };
+    static constexpr std::size_t portListCount = sizeof portLists / sizeof portLists[0];
+
+    // Whether the port is in list `list` (a port can be in two: an input
+    // set counted as a clock).
+    bool inPortList(std::size_t list, const CellPort* p) const
+    {
+        switch (list) {
+        case 0:
+            return p->direction == CellPort::INPUT && p->role != CellPort::CLOCK;
+        case 1:
+            return p->direction == CellPort::OUTPUT && p->role != CellPort::CLOCK;
+        case 2:
+            return p->direction == CellPort::INOUT;
+        case 3:
+            return p->direction == CellPort::INPUT && countsAsClock(p);
+        default:
+            return p->direction == CellPort::OUTPUT && countsAsClock(p);
+        }
+    }
+
+    // All lists are gathered in one walk over the ports, then written.
     void writePortLists()
     {
-        portList("Writing netlist inputs list ---> ", "#INPUT LIST", "zk_input", [&](const CellPort* p) {
-            return p->direction == CellPort::INPUT && p->role != CellPort::CLOCK;
+        std::vector<String> items(portListCount, String(" "));
+        forEachPortOrIdleRun(m_api->idleInputs, m_api->modulePorts->head,
+                             [&](const CellPort* port, long bus, const std::int32_t* indexes, std::size_t count) {
+            for (std::size_t list = 0; list < portListCount; ++list) {
+                if (!inPortList(list, port))
+                    continue;
+                if (bus < 0)
+                    items[list] += tclListItem(m_nets(port->name)) + " ";
+                else // idle bits: plain names that no other net's written form takes
+                    appendIdleItems(items[list], static_cast<std::size_t>(bus), indexes, count);
+            }
         });
-        portList("Writing netlist outputs list ---> ", "#OUTPUT LIST", "zk_output", [&](const CellPort* p) {
-            return p->direction == CellPort::OUTPUT && p->role != CellPort::CLOCK;
-        });
-        portList("Writing netlist inouts list ---> ", "#INOUTS LIST", "zk_inout",
-                 [&](const CellPort* p) { return p->direction == CellPort::INOUT; });
-        portList("Writing netlist clocks list ---> ", "#CLOCK LIST", "zk_clock",
-                 [&](const CellPort* p) { return p->direction == CellPort::INPUT && countsAsClock(p); });
-        portList("Writing netlist out clocks list ---> ", "#CLOCK OUT LIST", "zk_clock_out",
-                 [&](const CellPort* p) { return p->direction == CellPort::OUTPUT && countsAsClock(p); });
+        String line;
+        for (std::size_t list = 0; list < portListCount; ++list) {
+            progress(portLists[list].progressText);
+            if (items[list].size() > 1) {
+                line.assign("\n").append(portLists[list].section).append("\nset ");
+                line.append(portLists[list].variable).append(" ");
+                appendTclBraced(line, items[list]);
+                line += '\n';
+                std::fwrite(line.data(), 1, line.size(), m_file);
+            }
+            String().swap(items[list]);
+            progress("[OK]\n");
+        }
     }
 
     // zk_inst, or in IO-procedure mode 1 zk_io, which the interpreter must
@@ -451,36 +502,36 @@ private:
     // prototype's "[index]" (in the cell name and the nets), the bit's index
     // put in the cuts. Where the cuts are not exactly those, the bit's line
     // is made field by field.
-    struct IdleCut
-    {
-        bool built = false;
-        IdleLine line; // not usable: made field by field
-    };
     std::vector<IdleCut> m_idleLines;
 
-    void writeIdleIoData(std::size_t bus, const CellInstance& prototype, unsigned role, const IdleBit& bit)
+    // The lines of a run of one bus's idle bits.
+    void writeIdleIoData(std::size_t bus, const CellInstance& prototype, unsigned role, std::int32_t prototypeIndex,
+                         const std::int32_t* indexes, std::size_t count)
     {
         if (m_idleLines.size() <= bus)
             m_idleLines.resize(bus + 1);
         IdleCut& cut = m_idleLines[bus];
         if (!cut.built) {
             cut.built = true;
-            const std::string index = "[" + std::to_string(bit.prototype) + "]";
+            const std::string index = "[" + std::to_string(prototypeIndex) + "]";
             std::size_t expected = 1;
             for (const clist_io* pins : {prototype.inputs, prototype.outputs}) {
                 for (const CellPort* pin = pins->head; pin; pin = pin->next)
                     expected += pin->wireName && std::strstr(pin->wireName, index.c_str()) ? 1 : 0;
             }
-            const IdleBit own{bit.prototype, bit.prototype};
+            const IdleBit own{prototypeIndex, prototypeIndex};
             ioLine(prototype, prototype.direction, role, &own);
-            cut.line.cut(m_line, bit.prototype, expected);
+            cut.line.cut(m_line, prototypeIndex, expected);
         }
         if (!cut.line.usable()) {
             flushIdle();
-            netlist_write_ioData(prototype, prototype.direction, role, &bit);
+            for (std::size_t k = 0; k < count; ++k) {
+                const IdleBit bit{prototypeIndex, indexes[k]};
+                netlist_write_ioData(prototype, prototype.direction, role, &bit);
+            }
             return;
         }
-        cut.line.append(m_idleOut, bit.index);
+        cut.line.append(m_idleOut, indexes, count);
         if (m_idleOut.size() >= (1u << 18))
             flushIdle();
     }
@@ -503,15 +554,16 @@ private:
         IdleIoCursor idle(m_api->idleInputs, prototypes);
         const auto writeIdleBefore = [&](const CellInstance* io) {
             const std::string_view name = io ? std::string_view(io->name) : std::string_view();
-            idle.takeBefore(io ? &name : nullptr, [&](std::size_t bus, std::int32_t index) {
+            idle.takeRunsBefore(io ? &name : nullptr,
+                                [&](std::size_t bus, const std::int32_t* indexes, std::size_t count) {
                 const CellInstance& prototype = *prototypes[bus];
                 if (!take(prototype))
                     return;
                 if (!headed)
                     std::fprintf(m_file, "\n%s\n", section);
                 headed = true;
-                const IdleBit bit{m_api->idleInputs.buses[bus].prototype, index};
-                writeIdleIoData(bus, prototype, clocks ? unsigned(prototype.role) : unsigned(CellPort::DATA), bit);
+                writeIdleIoData(bus, prototype, clocks ? unsigned(prototype.role) : unsigned(CellPort::DATA),
+                                m_api->idleInputs.buses[bus].prototype, indexes, count);
             });
             flushIdle();
         };

@@ -28,9 +28,21 @@ void appendTclWord(String& out, const String& text)
         out += tclWord(text);
 }
 
+namespace {
+
+// Whether the text holds a brace or a backslash: three memchr scans, which
+// beat find_first_of's test of each character on long lists.
+bool holdsBraceOrBackslash(std::string_view text)
+{
+    return text.find('{') != std::string_view::npos || text.find('}') != std::string_view::npos ||
+           text.find('\\') != std::string_view::npos;
+}
+
+} // namespace
+
 void appendTclBraced(String& out, std::string_view text)
 {
-    if (text.find_first_of("{}\\") == std::string_view::npos) {
+    if (!holdsBraceOrBackslash(text)) {
         out += '{';
         out.append(text);
         out += '}';
@@ -42,7 +54,7 @@ void appendTclBraced(String& out, std::string_view text)
 String tclBraced(const String& text)
 {
     // Without braces and backslashes, braces always keep the text as it is.
-    if (text.find_first_of("{}\\") == std::string::npos) {
+    if (!holdsBraceOrBackslash(text)) {
         String braced;
         braced.reserve(text.size() + 2);
         braced += '{';
