@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "strmap.h"
+
 class NameSet
 {
 public:
@@ -49,14 +51,7 @@ private:
         const char* name; // null: free
     };
 
-    // FNV-1a.
-    static std::uint32_t hashOf(const char* name)
-    {
-        std::uint32_t h = 2166136261u;
-        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-            h = (h ^ *p) * 16777619u;
-        return h;
-    }
+    static std::uint32_t hashOf(const char* name) { return sm_hash(name); }
 
     static std::size_t start(std::uint32_t h)
     {
