@@ -227,21 +227,3 @@ void forEachPortOrIdleBit(const IdleInputBits& idle, const CellPort* head, Fn fn
             fn(port, bus, indexes ? indexes[k] : 0);
     });
 }
-
-// The same with each bit's name: fn(port, name).
-template <typename Fn>
-void forEachPortBit(const IdleInputBits& idle, const CellPort* head, Fn fn)
-{
-    std::string name;
-    char digits[16];
-    forEachPortOrIdleBit(idle, head, [&](const CellPort* port, long bus, std::int32_t index) {
-        if (bus < 0) {
-            fn(port, port->name);
-            return;
-        }
-        name.assign(idle.buses[static_cast<std::size_t>(bus)].bus).append("[");
-        name.append(digits, std::to_chars(digits, digits + sizeof digits, index).ptr);
-        name += ']';
-        fn(port, name.c_str());
-    });
-}

@@ -9,7 +9,7 @@ AssignGraph::AssignGraph(const clist_io* assigns)
     if (!assigns)
         return;
     m_entries.reserve(assigns->count);
-    m_nodes.reserve(assigns->count + 1);
+    m_nodes.reserve(2 * assigns->count + 1);
     m_ids.reserve(2 * assigns->count);
     // Count the entries of each name, then lay the ranges out one after the
     // other and fill them in list order. Entries without a name or a wire

@@ -16,8 +16,8 @@
 
 namespace {
 
-// The same for a question whose answer does not depend on the order: the
-// net itself first, as it is the likeliest to answer.
+// As AssignGraph's anyInGroupWithSelf, for a question whose answer does not
+// depend on the order: the net itself first, as it is the likeliest to answer.
 template <typename Visit>
 bool anyInGroupOrSelf(QuildaApi* api, const char* name, Visit visit)
 {
@@ -124,14 +124,6 @@ void gatherInputAliases(QuildaApi* api, const AssignGraph& graph, const char* po
 }
 
 } // namespace
-
-StringList getAssignedWireNames(QuildaApi* api, const char* name)
-{
-    if (!api || !name)
-        return StringList();
-    std::unique_ptr<AssignGraph> local;
-    return AssignGraph::of(api, local).forward(String(name));
-}
 
 StringList getAssignedRootWireNames(QuildaApi* api, const char* name)
 {

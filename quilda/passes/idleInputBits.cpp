@@ -104,6 +104,10 @@ void materializeIdleInputsUnlessPlain(QuildaApi* api)
     }
 }
 
+namespace {
+
+// The IO cell of the idle bit `to` made from its bus's prototype (bit
+// `from`): a writer's lines made from the prototype's are checked with it.
 CellInstance idleBitCell(const CellInstance& prototype, std::int32_t from, std::int32_t to)
 {
     std::string work;
@@ -114,6 +118,8 @@ CellInstance idleBitCell(const CellInstance& prototype, std::int32_t from, std::
     renamePins(copy.outputs, from, to, work);
     return copy;
 }
+
+} // namespace
 
 bool keepIdleInputsForLines(QuildaApi* api, const std::function<bool(std::size_t, const CellInstance&,
                                                                      const CellInstance*, std::int32_t)>& lines)

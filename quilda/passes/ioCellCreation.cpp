@@ -334,9 +334,9 @@ CellInstance* ioForInout(QuildaApi* api, const char* name, const CellPort* port,
             direction = CellPort::INPUT;
         else if (noted && noted->direction == CellPort::INPUT)
             direction = CellPort::OUTPUT;
-        else if (noted && listHas(getAssignedWireNames(api, name), String(noted->name)))
+        else if (noted && namesHave(assignedWireViews(api, name), noted->name))
             direction = CellPort::INPUT;
-        else if (noted && listHas(getAssignedRootWireNames(api, name), String(noted->name)))
+        else if (noted && namesHave(assignedRootWireViews(api, name), noted->name))
             direction = CellPort::OUTPUT;
         if (direction)
             element = checkSuitableIOTemplate(api, name, direction, port->role);

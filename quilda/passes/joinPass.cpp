@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -432,7 +431,7 @@ void join(QuildaApi* api)
         freeJoins(run);
     removals.close();
     if (!run.removed.empty())
-        api->elements.removeElements(run.removed);
+        api->elements.removeElements(std::move(run.removed));
     api->elements.resetMap();
     debugLine("Join pocessing is successful.");
 }

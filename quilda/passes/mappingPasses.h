@@ -39,8 +39,6 @@ CellPort* driverPin(const wire* w);
 // walks list each name once, in the order found; "VDD" and "GND" are the
 // supply nets.
 
-// Names that receive the net's value (forward walk), without the net.
-StringList getAssignedWireNames(QuildaApi* api, const char* name);
 // Names the net receives its value from, nearest first, without the net.
 StringList getAssignedRootWireNames(QuildaApi* api, const char* name);
 // The net's whole assign group, breadth first, without the net; supply nets
@@ -199,9 +197,6 @@ void materializeIdleInputsUnlessPlain(QuildaApi* api);
 // Per bus of api->idleInputs: the prototype's IO cell, null when it is not
 // a plain input IO cell.
 std::vector<const CellInstance*> idleInputPrototypes(QuildaApi* api);
-// The IO cell of the idle bit `to` made from its bus's prototype (bit
-// `from`): the writers check their lines made from the prototype's with it.
-CellInstance idleBitCell(const CellInstance& prototype, std::int32_t from, std::int32_t to);
 // For a writer that lists the idle bits from their prototypes' lines: per
 // bus, lines(bus, prototype IO cell, IO cell of the bus's first bit by name
 // or null when no bit is packed, that bit's index) makes the writer's lines

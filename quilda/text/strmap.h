@@ -67,7 +67,8 @@ int sm_exists(const strmap* map, const char* key);
 int sm_put(strmap* map, const char* key, void* value);
 // The key's value; when it has none, make(key) becomes its value (put as
 // sm_put would, with one lookup). A value that cannot be stored is returned
-// all the same and stays the caller's.
+// all the same and stays the caller's. make must not change the map.
+// make must not change the map.
 void* sm_get_or_make(strmap* map, const char* key, sm_make_fn make);
 int sm_enum(const strmap* map, sm_enum_fn callback, void* userData);
 void sm_clear_value(strmap* map, const char* key);

@@ -218,16 +218,7 @@ public:
     static const std::string& legalOf(std::string_view net, std::string& out)
     {
         out.clear();
-        if (!net.empty() && net[0] == '\\') {
-            for (char c : net.substr(1)) {
-                if (c != ' ')
-                    out += c;
-            }
-            if (!out.empty() && out[0] == '$')
-                out.erase(0, 1);
-            return out;
-        }
-        out.assign(net.substr(!net.empty() && net[0] == '$' ? 1 : 0));
+        appendLegal(net, out);
         return out;
     }
 
