@@ -2,12 +2,13 @@
 
 #include "foundation/RegularFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,10 @@ namespace {
 
 constexpr int kBufferSize = 64 * 1024;
 constexpr int kMaxLinks = 40;
+// Temporary names tried per target; after a save the first few are swept.
+constexpr int kTemporarySlots = 64;
+constexpr int kSweptSlots = 8;
+constexpr int kNameMax = 255;
 
 // The file a path leads to: each symbolic link followed (a relative one
 // from its own folder); a dangling link gives the path it points to.
@@ -57,6 +62,26 @@ bool haveProcFd()
     return present;
 }
 
+// Removes `name` when it is a leftover temporary of a killed save: a
+// regular file of ours that no live writer holds locked. True when removed.
+bool removeIfLeftover(const QByteArray& name)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat held;
+    bool removed = false;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named;
+        // Still the same file under that name: nobody replaced it meanwhile.
+        if (::lstat(name.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            removed = ::unlink(name.constData()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
 int closeChecked(int fd)
 {
     // On Linux the descriptor is gone even when close reports EINTR.
@@ -92,21 +117,72 @@ bool AtomicFileWriter::fail(const QString& reason)
 
 void AtomicFileWriter::cancel()
 {
-    if (fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
+    // The name goes before the lock, so nobody sees it unheld.
     if (!namedTemporary.isEmpty()) {
         ::unlink(namedTemporary.constData());
         namedTemporary.clear();
     }
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (lockFd >= 0) {
+        ::close(lockFd);
+        lockFd = -1;
+    }
     buffer.clear();
 }
 
-QByteArray AtomicFileWriter::temporaryName() const
+// ".<name>.<slot>.tmp" beside the target; a name too long for that is
+// replaced by its hash. The same target always gets the same names, so a
+// save meets the leftovers of an earlier, killed one.
+QByteArray AtomicFileWriter::temporaryName(int slot) const
 {
-    const quint64 token = QRandomGenerator::global()->generate64();
-    return folder + "/." + baseName + '.' + QByteArray::number(token, 36) + ".tmp";
+    const QByteArray tail = '.' + QByteArray::number(slot) + ".tmp";
+    QByteArray stem = baseName;
+    if (1 + stem.size() + tail.size() > kNameMax)
+        stem = QCryptographicHash::hash(baseName, QCryptographicHash::Sha1).toHex();
+    return folder + "/." + stem + tail;
+}
+
+// Takes the first free temporary name with `make`, removing leftovers on
+// the way; names held by live writers are passed over.
+bool AtomicFileWriter::claimTemporary(const std::function<bool(const QByteArray&)>& make, QByteArray* claimed)
+{
+    for (int slot = 0; slot < kTemporarySlots; ++slot) {
+        const QByteArray name = temporaryName(slot);
+        for (int tries = 0; tries < 3; ++tries) {
+            if (make(name)) {
+                *claimed = name;
+                return true;
+            }
+            if (errno != EEXIST)
+                return fail(errno);
+            if (!removeIfLeftover(name))
+                break;
+        }
+    }
+    return fail(EEXIST);
+}
+
+void AtomicFileWriter::sweepLeftovers() const
+{
+    for (int slot = 0; slot < kSweptSlots; ++slot) {
+        const QByteArray name = temporaryName(slot);
+        struct stat info;
+        if (::lstat(name.constData(), &info) == 0)
+            removeIfLeftover(name);
+    }
+}
+
+// Every writer holds an exclusive lock on its file from the start; a
+// duplicate keeps it while the checked close of `fd` runs.
+bool AtomicFileWriter::lockOwnFile()
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return lockFd >= 0;
 }
 
 bool AtomicFileWriter::open()
@@ -156,22 +232,33 @@ bool AtomicFileWriter::open()
         do {
             fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
-        if (fd >= 0)
+        if (fd >= 0) {
             unnamed = true;
-        else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            if (!lockOwnFile())
+                return fail(errno);
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             return fail(errno);
+        }
     }
     if (!unnamed) {
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            const QByteArray name = temporaryName();
-            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0)
-                namedTemporary = name;
-            else if (errno != EEXIST && errno != EINTR)
-                return fail(errno);
-        }
-        if (fd < 0)
-            return fail(EEXIST);
+        const auto create = [this](const QByteArray& name) {
+            do {
+                fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            } while (fd < 0 && errno == EINTR);
+            if (fd < 0)
+                return false;
+            // Between the open and the lock a sweeper may have taken the
+            // name away: then it is made anew.
+            struct stat own, named;
+            if (lockOwnFile() && ::fstat(fd, &own) == 0 && ::lstat(name.constData(), &named) == 0
+                && own.st_ino == named.st_ino && own.st_dev == named.st_dev)
+                return true;
+            cancel();
+            errno = EEXIST;
+            return false;
+        };
+        if (!claimTemporary(create, &namedTemporary))
+            return false;
     }
     const mode_t mode = modeGiven ? newMode : replacing ? targetMode : (0666 & ~currentUmask());
     if ((!unnamed || replacing || modeGiven) && ::fchmod(fd, mode) != 0)
@@ -225,17 +312,12 @@ bool AtomicFileWriter::write(const char* data, qint64 size)
 bool AtomicFileWriter::linkUnnamed(QByteArray* linked)
 {
     const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = temporaryName();
-        if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0
-            || ::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
-            *linked = name;
-            return true;
-        }
-        if (errno != EEXIST)
-            return fail(errno);
-    }
-    return fail(EEXIST);
+    const auto link = [this, &procPath](const QByteArray& name) {
+        return ::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0
+               || (errno != EEXIST
+                   && ::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0);
+    };
+    return claimTemporary(link, linked);
 }
 
 bool AtomicFileWriter::linkAsTarget()
@@ -275,6 +357,9 @@ bool AtomicFileWriter::commit()
     if (!linked && ::rename(namedTemporary.constData(), QFile::encodeName(target).constData()) != 0)
         return fail(errno);
     namedTemporary.clear();
+    ::close(lockFd);
+    lockFd = -1;
+    sweepLeftovers();
     if (!options.testFlag(Unsynced)) {
         // The rename itself reaches the disk with the folder.
         const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

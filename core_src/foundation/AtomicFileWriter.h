@@ -4,12 +4,15 @@
 #include <QFlags>
 #include <QString>
 
+#include <functional>
+
 #include <sys/types.h>
 
 // Replaces a file whole: the one way user files are saved. The content goes
 // to a temporary file in the target's folder (an unnamed one where the
-// system allows, so a killed program leaves nothing behind); every write is
-// checked, the file is flushed and synced, then renamed over the target. On
+// system allows); every write is checked, the file is flushed and synced,
+// then renamed over the target. Temporary names are fixed per target and
+// locked by their writer, so a save removes what a killed one left. On
 // any failure the target stays as it was, the temporary is removed and
 // errorString() gives the system's reason. A symbolic link is kept: the file
 // it leads to is replaced. An existing target that is no regular file or
@@ -67,7 +70,10 @@ private:
     // Links the unnamed file in under the target's own name; false when
     // that name is taken or the link fails.
     bool linkAsTarget();
-    QByteArray temporaryName() const;
+    QByteArray temporaryName(int slot) const;
+    bool claimTemporary(const std::function<bool(const QByteArray&)>& make, QByteArray* claimed);
+    bool lockOwnFile();
+    void sweepLeftovers() const;
 
     QString path;
     QString target;
@@ -80,6 +86,7 @@ private:
     QByteArray namedTemporary;
     QByteArray buffer;
     int fd = -1;
+    int lockFd = -1;         // keeps the lock on the temporary past fd's close
     bool unnamed = false;
     bool failed = false;
     bool replacing = false;  // the target exists

@@ -1,6 +1,7 @@
 #include "SafeOutputFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +109,79 @@ std::string folderOf(const std::string& path)
     return path.substr(0, slash + 1);
 }
 
+// Temporary names are fixed per target and short enough to sit beside a
+// target of the longest name: ".quilda-<hash of the name>.<slot>". A writer
+// holds a lock on its file, so one nobody holds was left by a killed run.
+constexpr int temporarySlots = 64;
+constexpr int sweptSlots = 8;
+
+std::string temporaryName(const std::string& path, int slot)
+{
+    const std::string folder = folderOf(path);
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::size_t i = folder.size(); i < path.size(); ++i)
+        hash = (hash ^ static_cast<unsigned char>(path[i])) * 1099511628211ull;
+    char tail[48];
+    std::snprintf(tail, sizeof tail, ".quilda-%016llx.%d", static_cast<unsigned long long>(hash), slot);
+    return folder + tail;
+}
+
+// Removes `name` when it is a regular file of ours that no writer holds.
+bool removeIfLeftover(const std::string& name)
+{
+    const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat held;
+    struct stat named;
+    const bool removed = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid()
+                         && flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(name.c_str(), &named) == 0
+                         && named.st_dev == held.st_dev && named.st_ino == held.st_ino
+                         && unlink(name.c_str()) == 0;
+    close(fd);
+    return removed;
+}
+
+// A new temporary file for `path`, locked, with its name in `*name`; -1
+// with errno when none could be made.
+int createTemporary(const std::string& path, std::string* name)
+{
+    for (int slot = 0; slot < temporarySlots; ++slot) {
+        const std::string candidate = temporaryName(path, slot);
+        for (int tries = 0; tries < 3; ++tries) {
+            const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                struct stat own;
+                struct stat named;
+                // A sweeper may take the name between the open and the lock.
+                if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &own) == 0 && lstat(candidate.c_str(), &named) == 0
+                    && own.st_dev == named.st_dev && own.st_ino == named.st_ino) {
+                    *name = candidate;
+                    return fd;
+                }
+                close(fd);
+                continue;
+            }
+            if (errno != EEXIST)
+                return -1;
+            if (!removeIfLeftover(candidate))
+                break;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void sweepLeftovers(const std::string& path)
+{
+    for (int slot = 0; slot < sweptSlots; ++slot) {
+        const std::string name = temporaryName(path, slot);
+        struct stat st;
+        if (lstat(name.c_str(), &st) == 0)
+            removeIfLeftover(name);
+    }
+}
+
 } // namespace
 
 void installOutputCleanup()
@@ -137,15 +212,16 @@ SafeOutputFile::SafeOutputFile(const String& target)
         m_refusal = "Error: " + target + " is write-protected; it is not replaced.";
         return;
     }
-    // A short name, so that it fits beside a target of the longest name.
-    std::string pattern = folderOf(m_path) + ".quilda-XXXXXX";
-    const int fd = mkstemp(&pattern[0]);
+    std::string pattern;
+    const int fd = createTemporary(m_path, &pattern);
     if (fd < 0) {
         m_error = errno;
         return;
     }
     remember(pattern);
-    // mkstemp makes the file private; the target keeps its mode, a new one
+    // The lock outlives the stream's close until the rename.
+    m_lock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    // The temporary file is made private; the target keeps its mode, a new one
     // gets the usual permissions.
     mode_t mode = 0;
     if (exists) {
@@ -159,9 +235,11 @@ SafeOutputFile::SafeOutputFile(const String& target)
     m_stream = fdopen(fd, "w");
     if (!m_stream) {
         m_error = errno;
-        close(fd);
         unlink(pattern.c_str());
         forget(pattern);
+        close(fd);
+        close(m_lock);
+        m_lock = -1;
         return;
     }
     m_temporary = pattern;
@@ -219,7 +297,16 @@ bool SafeOutputFile::commit()
     forget(m_temporary);
     m_temporary.clear();
     m_closed = false;
+    releaseLock();
+    sweepLeftovers(m_path);
     return true;
+}
+
+void SafeOutputFile::releaseLock()
+{
+    if (m_lock >= 0)
+        close(m_lock);
+    m_lock = -1;
 }
 
 void SafeOutputFile::reportFailure() const
@@ -244,6 +331,7 @@ void SafeOutputFile::discard()
         forget(m_temporary);
         m_temporary.clear();
     }
+    releaseLock();
 }
 
 bool SafeOutputFile::commitAll(const std::vector<SafeOutputFile*>& files)

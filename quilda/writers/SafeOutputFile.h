@@ -50,11 +50,14 @@ public:
                          const std::function<void(SafeOutputFile&)>& write);
 
 private:
+    void releaseLock();
+
     String m_target;
     std::string m_path;      // the file the target leads to
     std::string m_temporary;
     std::string m_refusal;
     int m_error = 0; // errno of the failed step
+    int m_lock = -1; // holds the temporary file's lock until the rename
     FILE* m_stream = nullptr;
     bool m_closed = false;
 };

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -155,6 +157,39 @@ TEST_F(FileRoutines, KilledDuringALargeSaveLeavesTheOldFileAndNoTemporary)
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(fileBytes(target), old);
     EXPECT_EQ(folderEntries(path("work")), QStringList{"big.v"});
+}
+
+// A save killed between naming its temporary file and the rename leaves
+// that file; temporary names are fixed per target, so the next save of the
+// target removes such leftovers. One a live writer holds is left alone.
+TEST_F(FileRoutines, NextSaveRemovesWhatKilledSavesLeft)
+{
+    const QString target = makeOld("work/top.v");
+    const auto leftover = [this](const QString& name) {
+        QFile file(path(QStringLiteral("work/") + name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half");
+    };
+    leftover(QStringLiteral(".top.v.0.tmp"));
+    leftover(QStringLiteral(".top.v.1.tmp"));
+    leftover(QStringLiteral(".top.v.2.tmp"));
+    const QByteArray heldName = QFile::encodeName(path(QStringLiteral("work/.top.v.2.tmp")));
+    const int held = ::open(heldName.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_TRUE(AtomicFileWriter::save(target, "new\n"));
+    EXPECT_EQ(fileBytes(target), "new\n");
+    EXPECT_EQ(folderEntries(path("work")), (QStringList{".top.v.2.tmp", "top.v"}));
+    ::close(held);
+    EXPECT_TRUE(AtomicFileWriter::save(target, "newer\n"));
+    EXPECT_EQ(folderEntries(path("work")), QStringList{"top.v"});
+
+    // A name too long to take a suffix gets a hashed temporary name.
+    const QString longName = makeOld(QStringLiteral("work/") + QString(250, QLatin1Char('n')));
+    EXPECT_TRUE(AtomicFileWriter::save(longName, "long\n"));
+    EXPECT_EQ(fileBytes(longName), "long\n");
+    EXPECT_EQ(folderEntries(path("work")).size(), 2);
 }
 
 // Two programs saving one file: it always holds one whole version.

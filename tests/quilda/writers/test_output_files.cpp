@@ -3,6 +3,7 @@
 // temporary file left after a failure or a signal.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -108,4 +109,55 @@ TEST_F(OutputFiles, SignalRemovesTheTemporaryFile)
         testing::KilledBySignal(SIGTERM), "");
     EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
     EXPECT_EQ(access(target.c_str(), F_OK), -1);
+}
+
+// SIGKILL leaves the temporary files; the next write of the same target
+// removes them, while a file a live writer holds is left alone.
+TEST_F(OutputFiles, NextWriteRemovesWhatKilledOnesLeft)
+{
+    const std::string target = path("killed.tcl");
+    write("killed.tcl", "old\n");
+    std::vector<pid_t> writers;
+    for (int round = 0; round < 2; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            SafeOutputFile file{String(target)};
+            std::fputs("half", file.stream());
+            std::fflush(file.stream());
+            if (::write(ready[1], "r", 1) != 1)
+                _exit(1);
+            pause();
+        }
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        writers.push_back(child);
+    }
+    for (pid_t child : writers) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    EXPECT_EQ(hiddenFiles(dir).size(), 2u);
+    EXPECT_EQ(readText(target), "old\n");
+
+    const auto writeOnce = [&target](const char* text) {
+        SafeOutputFile file{String(target)};
+        if (file.stream())
+            std::fputs(text, file.stream());
+        return file.commit();
+    };
+    EXPECT_TRUE(writeOnce("new\n"));
+    EXPECT_EQ(readText(target), "new\n");
+    EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+
+    SafeOutputFile held{String(target)};
+    ASSERT_NE(held.stream(), nullptr);
+    EXPECT_TRUE(writeOnce("newer\n"));
+    EXPECT_EQ(readText(target), "newer\n");
+    EXPECT_EQ(hiddenFiles(dir).size(), 1u) << "the live writer's file stays";
+    held.discard();
+    EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
 }
