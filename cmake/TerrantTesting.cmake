@@ -8,6 +8,36 @@ set(TERRANT_TEST_HOME_ROOT ${CMAKE_BINARY_DIR}/test-home)
 # Multiplies every test's time limit, for machines shared with other heavy work.
 set(TERRANT_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor applied to every test time-out")
 
+# The folders of the checkout and its build live in one small generated
+# file linked into every test program; the programs include
+# tests/support/TestPaths.h first, so their own objects name no folder of
+# the checkout and a clone in another folder reuses them from ccache.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/TestPaths.cpp.in ${CMAKE_BINARY_DIR}/generated/TestPaths.cpp @ONLY)
+add_library(terrant_test_paths STATIC ${CMAKE_BINARY_DIR}/generated/TestPaths.cpp)
+
+# TERRANT_SOURCE_DIR, TERRANT_BINARY_DIR and TEST_DATA_DIR (the folder of the
+# CMakeLists.txt that adds the target) for `target`.
+function(terrant_use_test_paths target)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(${target} PRIVATE TEST_DATA_REL="${rel}")
+    target_compile_options(${target} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/TestPaths.h)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+    target_link_libraries(${target} PRIVATE terrant_test_paths)
+endfunction()
+
+# Defines `name` in `target` as the path of the program `program` the build
+# makes (a const char*), and builds the program first.
+function(terrant_program_path target name program)
+    get_target_property(dir ${program} BINARY_DIR)
+    get_target_property(output ${program} RUNTIME_OUTPUT_DIRECTORY)
+    if(output)
+        set(dir ${output})
+    endif()
+    file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${dir}/${program})
+    target_compile_definitions(${target} PRIVATE "${name}=terrantBuildFile(\"${rel}\")")
+    add_dependencies(${target} ${program})
+endfunction()
+
 function(_terrant_test_env name out)
     set(home ${TERRANT_TEST_HOME_ROOT}/${name})
     file(MAKE_DIRECTORY ${home})
@@ -56,11 +86,7 @@ endfunction()
 function(terrant_add_test)
     cmake_parse_arguments(T "QTEST;XVFB;LEAKS" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;ARGS;LABELS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
-    target_compile_definitions(${T_NAME} PRIVATE
-        TERRANT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-        TERRANT_BINARY_DIR="${CMAKE_BINARY_DIR}"
-        TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+    terrant_use_test_paths(${T_NAME})
     if(T_QTEST)
         target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt5::Test)
     else()

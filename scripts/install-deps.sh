@@ -2,7 +2,7 @@
 # Installs the Debian packages needed to build and test Terrant, Varlo and Quilda.
 # Idempotent: only missing packages are installed.
 set -e
-PKGS="build-essential cmake ninja-build ccache pkg-config git
+PKGS="build-essential cmake ninja-build ccache lld pkg-config git
 qtbase5-dev libqt5opengl5-dev qtbase5-dev-tools
 tcl8.6-dev tcl8.6 tcllib
 libqscintilla2-qt5-dev

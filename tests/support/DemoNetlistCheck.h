@@ -18,7 +18,7 @@ inline QString simulate(const QString& netlist, const QStringList& models)
     const QString sim = dir.filePath("sim");
     QProcess compile;
     compile.setProcessChannelMode(QProcess::MergedChannels);
-    compile.start("iverilog", QStringList{"-g2012", "-o", sim, TERRANT_SOURCE_DIR "/tests/support/data/demo_top_tb.v",
+    compile.start("iverilog", QStringList{"-g2012", "-o", sim, sourcePath("/tests/support/data/demo_top_tb.v"),
                                           netlist} + models);
     if (!compile.waitForFinished(60000) || compile.exitCode() != 0)
         return "iverilog: " + QString::fromUtf8(compile.readAll());
@@ -42,7 +42,7 @@ inline QStringList yosysModels()
 
 inline QStringList k1Models()
 {
-    return {TERRANT_SOURCE_DIR "/tests/support/data/k1_le_models.v"};
+    return {sourcePath("/tests/support/data/k1_le_models.v")};
 }
 
 } // namespace demo_netlist

@@ -31,7 +31,7 @@ inline bool copyTree(const QString& from, const QString& to)
 // A copy of the demo project in `folder`; the path of its project file.
 inline QString demoProject(const QString& folder)
 {
-    copyTree(QStringLiteral(TERRANT_SOURCE_DIR "/demo/project"), folder);
+    copyTree(sourcePath("/demo/project"), folder);
     return folder + QStringLiteral("/demo.zkprj");
 }
 

@@ -104,7 +104,7 @@ private slots:
     void initTestCase()
     {
         initTerrantResources();
-        QVERIFY(copyTree(QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs"), tmp.filePath("configs")));
+        QVERIFY(copyTree(sourcePath("/demo/configs"), tmp.filePath("configs")));
         data = std::make_unique<ProgramData>(tmp.filePath("bin"));
         data->readConfiguration(tmp.filePath("configs/config.ini"));
         QCOMPARE(data->getProgramConfigDirPath(), QDir(tmp.filePath("configs")).absolutePath());

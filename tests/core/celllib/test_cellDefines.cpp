@@ -78,7 +78,7 @@ protected:
 // A library written by hand in the full format loads with all its pins.
 TEST_F(Library, FullFormatLibrary)
 {
-    const QString data = QStringLiteral(TEST_DATA_DIR "/data/full/");
+    const QString data = testDataPath("/data/full/");
     CellLibraryLoader loader;
     result = loader.load(data + "cells.def", {data + "lib.tcl", data + "missing.tcl", data + "other.tcl"});
     EXPECT_EQ(dump(), readText(data + "expected.txt").toStdString());

@@ -16,7 +16,7 @@ namespace {
 
 TEST(DemoInstallation, CellLibraryMatchesExpectation)
 {
-    const QString root = QStringLiteral(TERRANT_SOURCE_DIR "/demo");
+    const QString root = sourcePath("/demo");
     ProgramData data(root + QStringLiteral("/bin"));
     RecordingReporter reports;
     data.setReporter(&reports);
@@ -38,7 +38,7 @@ TEST(DemoInstallation, CellLibraryMatchesExpectation)
         actual += QStringLiteral("cells errors %1: %2\n").arg(error.first, error.second.join(QLatin1Char(' ')));
     actual.replace(root, QStringLiteral("$ROOT"));
 
-    QFile expectedFile(QStringLiteral(TEST_DATA_DIR "/demo_celllib.expected"));
+    QFile expectedFile(testDataPath("/demo_celllib.expected"));
     ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString expected = QString::fromUtf8(expectedFile.readAll());
     if (actual != expected) {

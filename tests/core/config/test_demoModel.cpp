@@ -151,7 +151,7 @@ QString listing(ProgramData& data)
 
 TEST(DemoInstallation, ModelMatchesExpectation)
 {
-    const QString root = QStringLiteral(TERRANT_SOURCE_DIR "/demo");
+    const QString root = sourcePath("/demo");
     ProgramData data(root + QStringLiteral("/bin"));
     RecordingReporter reports;
     data.setReporter(&reports);
@@ -159,7 +159,7 @@ TEST(DemoInstallation, ModelMatchesExpectation)
     EXPECT_TRUE(reports.problems.isEmpty()) << reports.texts().join(QLatin1Char('\n')).toStdString();
 
     const QString actual = listing(data).replace(root, QStringLiteral("$ROOT"));
-    QFile expectedFile(QStringLiteral(TEST_DATA_DIR "/demo_model.expected"));
+    QFile expectedFile(testDataPath("/demo_model.expected"));
     ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString expected = QString::fromUtf8(expectedFile.readAll());
     if (actual != expected) {

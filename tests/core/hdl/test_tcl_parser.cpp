@@ -17,7 +17,7 @@ QStringList ports(const HDLFileData* record)
 TEST(TclNetlist, QuildaNetlistFixture)
 {
     SourceFolder folder;
-    QFile fixture(QStringLiteral(TEST_DATA_DIR "/data/top.quilda.tcl"));
+    QFile fixture(testDataPath("/data/top.quilda.tcl"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     HDLFileData* record = folder.add(QStringLiteral("top.quilda.tcl"), fixture.readAll());
     EXPECT_EQ(typeid(*record), typeid(HDLFileData));

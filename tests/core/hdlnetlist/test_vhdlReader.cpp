@@ -39,7 +39,7 @@ TEST_F(NetlistTest, VhdlPortClauses)
 
 TEST_F(NetlistTest, VhdlStructuralNetlist)
 {
-    const QString file = QStringLiteral(TEST_DATA_DIR "/data/structural.vhd");
+    const QString file = testDataPath("/data/structural.vhd");
     auto reader = read({file});
     ASSERT_EQ(reader->modules.size(), 2);
     const NetlistModule* stage = reader->modules.at(0);

@@ -311,7 +311,7 @@ void RunSettingsWindowTest::firstShowFitsEveryRow()
 {
     // The window opens at its minimum width, computed from the rows: on
     // every page each row has at least the width it asks for.
-    QFile sheet(TERRANT_SOURCE_DIR "/resources/RC/styles/Fusion.qss");
+    QFile sheet(sourcePath("/resources/RC/styles/Fusion.qss"));
     QVERIFY(sheet.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
     QWidget parent;

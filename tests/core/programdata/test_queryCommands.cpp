@@ -32,14 +32,14 @@ class QueryCommands : public ::testing::Test
 {
 protected:
     RecordingReporter reports;
-    ProgramData data{QStringLiteral(TERRANT_SOURCE_DIR "/demo/bin")};
+    ProgramData data{sourcePath("/demo/bin")};
     RecordingHost host;
     ProjectBase* project = nullptr;
 
     void SetUp() override
     {
         data.setReporter(&reports);
-        data.readConfiguration(QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs/config.ini"));
+        data.readConfiguration(sourcePath("/demo/configs/config.ini"));
         registerQueryCommands();
         host.data = &data;
         zk_gui = &host;

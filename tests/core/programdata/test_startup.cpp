@@ -63,7 +63,7 @@ public:
     // The demo installation without its programs.
     void copyDemo()
     {
-        const QString demo = QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs");
+        const QString demo = sourcePath("/demo/configs");
         QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString source = it.next();
@@ -78,7 +78,7 @@ public:
         QDir().mkpath(bin());
         QDir().mkpath(home());
         const QString target = bin() + QStringLiteral("/startup_probe");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(STARTUP_PROBE), target));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(STARTUP_PROBE), target));
         QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
     }
 

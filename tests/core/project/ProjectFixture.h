@@ -37,7 +37,7 @@ public:
 
     ProjectFixture()
     {
-        const QString demo = QStringLiteral(TERRANT_SOURCE_DIR "/demo");
+        const QString demo = sourcePath("/demo");
         data = std::make_unique<ProgramData>(demo + QStringLiteral("/bin"));
         data->setReporter(&reports);
         data->readConfiguration(demo + QStringLiteral("/configs/config.ini"));
@@ -60,7 +60,7 @@ public:
     QString demoCopy(const QString& relative = QStringLiteral("demo"))
     {
         const QString folder = path(relative);
-        copyTree(QStringLiteral(TERRANT_SOURCE_DIR "/demo/project"), folder);
+        copyTree(sourcePath("/demo/project"), folder);
         QDir(folder + QStringLiteral("/Backup")).removeRecursively();
         return folder + QStringLiteral("/demo.zkprj");
     }

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString config = QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs/config.ini");
+    QString config = sourcePath("/demo/configs/config.ini");
     QString top;
     bool autoTop = false;
     QStringList inputs;

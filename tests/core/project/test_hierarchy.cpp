@@ -56,7 +56,7 @@ protected:
 
 TEST_F(Hierarchy, LongestPathLevelsAndFileOrder)
 {
-    const QString file = add(QStringLiteral("diamond.v"), ProjectFixture::read(QStringLiteral(TEST_DATA_DIR "/data/diamond.v")));
+    const QString file = add(QStringLiteral("diamond.v"), ProjectFixture::read(testDataPath("/data/diamond.v")));
     rebuild(file, QStringLiteral("top"));
     EXPECT_EQ(unit("top")->level, 0);
     EXPECT_EQ(unit("b")->level, 1);

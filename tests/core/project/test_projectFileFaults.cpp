@@ -416,7 +416,7 @@ TEST(ProjectFileFaults, HierDumpRefusesAFifoAtOnce)
     const QString fifo = tmp.filePath("demo.zkprj");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QProcess dump;
-    dump.start(QStringLiteral(HIER_DUMP), {fifo});
+    dump.start(QString::fromUtf8(HIER_DUMP), {fifo});
     ASSERT_TRUE(dump.waitForFinished(5000));
     EXPECT_EQ(dump.exitCode(), 1);
     const QString err = QString::fromUtf8(dump.readAllStandardError());

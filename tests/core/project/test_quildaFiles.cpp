@@ -45,13 +45,13 @@ TEST(QuildaFiles, CoreReadsWhatQuildaWrites)
     ASSERT_FALSE(tclsh.isEmpty()) << "tclsh is needed";
     QTemporaryDir dir;
     for (const char* name : {"map_sketch.tcl", "sketch_lib.tcl", "cnt.gate.v"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TERRANT_SOURCE_DIR "/demo/quilda/") + QLatin1String(name),
+        ASSERT_TRUE(QFile::copy(sourcePath("/demo/quilda/") + QLatin1String(name),
                                 dir.filePath(QLatin1String(name))));
-    const QString log = run(QStringLiteral(QUILDA_PROGRAM), {dir.filePath(QStringLiteral("map_sketch.tcl"))}, dir.path());
+    const QString log = run(QString::fromUtf8(QUILDA_PROGRAM), {dir.filePath(QStringLiteral("map_sketch.tcl"))}, dir.path());
     ASSERT_FALSE(log.startsWith(QLatin1String("FAILED"))) << log.toStdString();
     const QString netlist = dir.filePath(QStringLiteral("cnt.quilda.tcl"));
     const QString library = dir.filePath(QStringLiteral("cnt.quilda.lib.tcl"));
-    const QString oracle = run(tclsh, {QStringLiteral(TEST_DATA_DIR "/quilda_oracle.tcl"), netlist, library}, dir.path());
+    const QString oracle = run(tclsh, {testDataPath("/quilda_oracle.tcl"), netlist, library}, dir.path());
     ASSERT_FALSE(oracle.startsWith(QLatin1String("FAILED"))) << oracle.toStdString();
 
     QStringList expectedPorts, expectedCells;

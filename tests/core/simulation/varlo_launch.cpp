@@ -58,7 +58,7 @@ public:
 bool layInstallation(const QString& root, const QString& varlo)
 {
     QProcess install;
-    install.start(QStringLiteral("sh"), {QStringLiteral(TERRANT_SOURCE_DIR "/scripts/install-demo.sh"), root});
+    install.start(QStringLiteral("sh"), {sourcePath("/scripts/install-demo.sh"), root});
     if (!install.waitForFinished(30000) || install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
         return false;
     // A hard link gives the program this folder (and so this

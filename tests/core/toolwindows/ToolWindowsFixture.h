@@ -35,7 +35,7 @@ public:
     explicit ToolWindowsFixture(const QString& config = QString())
     {
         QDir(QDir::homePath() + QStringLiteral("/TERRANT")).removeRecursively();
-        QString configFile = QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs/config.ini");
+        QString configFile = sourcePath("/demo/configs/config.ini");
         if (!config.isEmpty()) {
             configFile = tmp.filePath(QStringLiteral("configs/config.ini"));
             write(configFile, config);
@@ -59,7 +59,7 @@ public:
     QString openDemoProject()
     {
         const QString folder = tmp.filePath(QStringLiteral("demo"));
-        copyTree(QStringLiteral(TERRANT_SOURCE_DIR "/demo/project"), folder);
+        copyTree(sourcePath("/demo/project"), folder);
         QDir(folder + QStringLiteral("/Backup")).removeRecursively();
         const QString file = folder + QStringLiteral("/demo.zkprj");
         if (data->loadProject(file) != 0)

@@ -104,7 +104,7 @@ private slots:
         QTest::newRow("absolute executable") << "/usr/bin/yosys" << false;
         QTest::newRow("missing") << "/no/such" << true;
         QTest::newRow("folder") << "/usr/bin" << true;
-        QTest::newRow("plain file") << TERRANT_SOURCE_DIR "/demo/configs/config.ini" << true;
+        QTest::newRow("plain file") << sourcePath("/demo/configs/config.ini") << true;
     }
 
     void toolPathsThatRunNothing()

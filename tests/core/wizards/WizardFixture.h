@@ -19,7 +19,7 @@ public:
     WizardFixture()
     {
         const QString configs = tmp.filePath("configs");
-        ProjectFixture::copyTree(QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs"), configs);
+        ProjectFixture::copyTree(sourcePath("/demo/configs"), configs);
         QFile config(configs + QStringLiteral("/config.ini"));
         config.open(QIODevice::Append | QIODevice::Text);
         config.write("\nproject K2 {\n"
@@ -36,7 +36,7 @@ public:
                              .toUtf8());
         }
         config.close();
-        data = std::make_unique<ProgramData>(QStringLiteral(TERRANT_SOURCE_DIR "/demo/bin"));
+        data = std::make_unique<ProgramData>(sourcePath("/demo/bin"));
         data->setReporter(&reports);
         data->readConfiguration(configs + QStringLiteral("/config.ini"));
         data->initUserData(tmp.filePath("user_settings.cfg"));

@@ -160,7 +160,7 @@ void WorkModeEditorTest::rows()
     QFETCH(QString, value);
     QFETCH(QStringList, lines);
 
-    ProgramData data(QStringLiteral(TERRANT_SOURCE_DIR "/demo/bin"));
+    ProgramData data(sourcePath("/demo/bin"));
     CellWorkMode mode(QStringLiteral("MODE"));
     mode.tcl_name = QStringLiteral("MODE");
     mode.valueType = type;
@@ -185,7 +185,7 @@ void WorkModeEditorTest::rows()
 
 void WorkModeEditorTest::rowWithoutValuesHasNoEditor()
 {
-    ProgramData data(QStringLiteral(TERRANT_SOURCE_DIR "/demo/bin"));
+    ProgramData data(sourcePath("/demo/bin"));
     for (const QString type : {"int", "list", "alist"}) {
         CellWorkMode mode(QStringLiteral("M"));
         mode.valueType = type;
@@ -199,7 +199,7 @@ void WorkModeEditorTest::rowWithoutValuesHasNoEditor()
 
 void WorkModeEditorTest::languageSwitchKeepsShownTexts()
 {
-    ProgramData data(QStringLiteral(TERRANT_SOURCE_DIR "/demo/bin"));
+    ProgramData data(sourcePath("/demo/bin"));
     CellWorkMode mode(QStringLiteral("M"));
     mode.valueType = QStringLiteral("list");
     mode.values = QStringList{"0", "1"};

@@ -28,7 +28,7 @@ public:
 
     explicit Installation(bool withConfig = true)
     {
-        const QString demo = TERRANT_SOURCE_DIR "/demo/configs";
+        const QString demo = sourcePath("/demo/configs");
         QDirIterator it(demo, QDir::Files, QDirIterator::Subdirectories);
         while (withConfig && it.hasNext()) {
             const QString source = it.next();

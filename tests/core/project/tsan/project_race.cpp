@@ -16,7 +16,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
-    const QString source = QStringLiteral(TERRANT_SOURCE_DIR "/demo/project");
+    const QString source = sourcePath("/demo/project");
     const QString folder = tmp.filePath(QStringLiteral("demo"));
     QDir().mkpath(folder + QStringLiteral("/src"));
     QDir().mkpath(folder + QStringLiteral("/sim"));
@@ -24,7 +24,7 @@ int main(int argc, char** argv)
          {"demo.zkprj", "src/top.v", "src/counter.v", "src/parity.vhd", "sim/tb_counter.v", "sim/tb_parity.vhd"})
         QFile::copy(source + QLatin1Char('/') + QLatin1String(file), folder + QLatin1Char('/') + QLatin1String(file));
 
-    const QString demo = QStringLiteral(TERRANT_SOURCE_DIR "/demo");
+    const QString demo = sourcePath("/demo");
     ProgramData data(demo + QStringLiteral("/bin"));
     data.readConfiguration(demo + QStringLiteral("/configs/config.ini"));
     ProjectData::install(&data);

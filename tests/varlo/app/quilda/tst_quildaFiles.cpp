@@ -172,7 +172,7 @@ private:
         QProcess quilda;
         quilda.setWorkingDirectory(dir.path());
         quilda.setProcessChannelMode(QProcess::MergedChannels);
-        quilda.start(QUILDA_PROGRAM, {QString(TERRANT_SOURCE_DIR "/tests/varlo/app/quilda/quilda_map.tcl"), mode,
+        quilda.start(QUILDA_PROGRAM, {sourcePath("/tests/varlo/app/quilda/quilda_map.tcl"), mode,
                                       settings, netlist, dir.filePath(out)});
         const bool done = quilda.waitForFinished(120000);
         const QByteArray output = quilda.readAll();
@@ -244,7 +244,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(TextFileSupport::copyTree(TERRANT_SOURCE_DIR "/demo/quilda", dir.path()));
+        QVERIFY(TextFileSupport::copyTree(sourcePath("/demo/quilda"), dir.path()));
         window = new Placement_GUI(nullptr);
         window->setExitHandler([](int) {});
         window->show();
@@ -357,7 +357,7 @@ private slots:
                               "write_verilog -noexpr -noattr cnt3.v"});
         QVERIFY(yosys.waitForFinished(120000));
         QCOMPARE(yosys.exitCode(), 0);
-        QVERIFY(map("NF", QString(TERRANT_SOURCE_DIR "/tests/quilda/writers/data/modes/map_lut3.tcl"),
+        QVERIFY(map("NF", sourcePath("/tests/quilda/writers/data/modes/map_lut3.tcl"),
                     dir.filePath("cnt3.v"), "cnt3"));
         QVERIFY(TextFileSupport::read(dir.filePath("cnt3.quilda.tcl")) != TextFileSupport::read(dir.filePath("cnt.quilda.tcl")));
         ScriptedDialogs dialogs;
@@ -368,7 +368,7 @@ private slots:
 
     void des()
     {
-        QFile packed(TERRANT_SOURCE_DIR "/tests/quilda/reader/data/des_lut4.v.gz");
+        QFile packed(sourcePath("/tests/quilda/reader/data/des_lut4.v.gz"));
         QVERIFY(packed.open(QIODevice::ReadOnly));
         QProcess gunzip;
         gunzip.start("gzip", {"-dc"});
