@@ -421,6 +421,7 @@ void SimulatorWindow::reselectTestBench(const QStringList& paths)
     // window only. The "sim" folder's top when this simulator offers it,
     // else the first offered file with design units.
     currentTestBench.clear();
+    needed.clear();
     QString chosen;
     const QString top = simTopPath();
     if (!top.isEmpty() && paths.contains(top)) {

@@ -15,7 +15,7 @@
 namespace {
 
 // Larger sources are not read for their uses.
-constexpr qint64 maxSourceBytes = 64 << 20;
+constexpr qint64 maxSourceBytes = 32 << 20;
 
 struct Token {
     QString text;
@@ -28,12 +28,12 @@ int skipPast(const QString& text, int from, const QString& end)
     return at < 0 ? text.size() : at + end.size();
 }
 
-// The words and marks of `text`, comments, strings and number literals
-// left out; VHDL words in lower case. A Verilog directive ("`define") is
-// one mark, an escaped name one word.
-QList<Token> tokenize(const QString& text, bool vhdl)
+// Hands the words and marks of `text` to `out` one by one, comments and
+// strings left out, a number as the mark "0"; VHDL words in lower case. A
+// Verilog directive ("`define") is one mark, an escaped name one word.
+template <class Out>
+void tokenize(const QString& text, bool vhdl, Out out)
 {
-    QList<Token> out;
     const int n = text.size();
     int i = 0;
     while (i < n) {
@@ -55,29 +55,28 @@ QList<Token> tokenize(const QString& text, bool vhdl)
             while (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('_')
                              || text.at(i) == QLatin1Char(vhdl ? '#' : '\'')))
                 ++i;
-            out << Token{QStringLiteral("0"), false};
+            out(Token{QStringLiteral("0"), false});
         } else if (c == QLatin1Char('\\')) {
             // Verilog: up to white space; VHDL: up to the closing backslash.
             const int start = ++i;
             while (i < n && (vhdl ? text.at(i) != QLatin1Char('\\') : !text.at(i).isSpace()))
                 ++i;
-            out << Token{text.mid(start, i - start), !vhdl};
+            out(Token{text.mid(start, i - start), !vhdl});
             i += vhdl ? 1 : 0;
         } else if (c.isLetter() || c == QLatin1Char('_') || (!vhdl && c == QLatin1Char('`'))) {
             const int start = i++;
             while (i < n && HdlText::isIdentifierChar(text.at(i)))
                 ++i;
             const QString word = text.mid(start, i - start);
-            out << Token{vhdl ? word.toLower() : word, c != QLatin1Char('`')};
+            out(Token{vhdl ? word.toLower() : word, c != QLatin1Char('`')});
         } else if (c == QLatin1Char(':') && next == QLatin1Char(':')) {
-            out << Token{QStringLiteral("::"), false};
+            out(Token{QStringLiteral("::"), false});
             i += 2;
         } else {
-            out << Token{QString(c), false};
+            out(Token{QString(c), false});
             ++i;
         }
     }
-    return out;
 }
 
 const QSet<QString>& verilogDeclarations()
@@ -96,12 +95,15 @@ namespace TestBenchUses {
 
 QStringList usedNames(const QString& text, bool vhdl, const QSet<QString>& units)
 {
-    const QList<Token> tokens = tokenize(text, vhdl);
-    auto at = [&tokens](int i) { return i >= 0 && i < tokens.size() ? tokens.at(i).text : QString(); };
+    // The rules look three tokens back and one ahead: a token is judged when
+    // the one after it arrives, in a window of the last five.
     QStringList names;
-    for (int i = 0; i < tokens.size(); ++i) {
-        if (!tokens.at(i).word || !units.contains(tokens.at(i).text))
-            continue;
+    QList<Token> window;
+    auto judge = [&](int i) {
+        const Token& token = window.at(i);
+        if (!token.word || !units.contains(token.text))
+            return;
+        auto at = [&window](int k) { return k >= 0 && k < window.size() ? window.at(k).text : QString(); };
         const QString prev = at(i - 1);
         const QString next = at(i + 1);
         bool used = false;
@@ -109,7 +111,7 @@ QStringList usedNames(const QString& text, bool vhdl, const QSet<QString>& units
             // "entity work.x", "use work.p.all", "component x", "u : x port
             // map", and the entity of an architecture ("architecture a of x").
             const QString before = at(i - 3);
-            used = (prev == QLatin1String(".") && i >= 2 && tokens.at(i - 2).word
+            used = (prev == QLatin1String(".") && i >= 2 && window.at(i - 2).word
                     && (at(i - 2) == QLatin1String("work") || before == QLatin1String("entity")
                         || before == QLatin1String("use") || before == QLatin1String("configuration")
                         || before == QLatin1String(",")))
@@ -123,11 +125,22 @@ QStringList usedNames(const QString& text, bool vhdl, const QSet<QString>& units
             const bool declared = verilogDeclarations().contains(prev) || prev == QLatin1String(":")
                                   || prev == QLatin1String(".");
             used = !declared
-                   && ((i + 1 < tokens.size() && tokens.at(i + 1).word) || next == QLatin1String("#")
+                   && ((i + 1 < window.size() && window.at(i + 1).word) || next == QLatin1String("#")
                        || next == QLatin1String("::"));
         }
-        if (used && !names.contains(tokens.at(i).text))
-            names << tokens.at(i).text;
+        if (used && !names.contains(token.text))
+            names << token.text;
+    };
+    tokenize(text, vhdl, [&](Token token) {
+        window << std::move(token);
+        if (window.size() > 5)
+            window.removeFirst();
+        if (window.size() >= 2)
+            judge(window.size() - 2);
+    });
+    if (!window.isEmpty()) {
+        window << Token{};
+        judge(window.size() - 2);
     }
     return names;
 }

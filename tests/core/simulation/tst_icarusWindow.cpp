@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 class TestIcarusWindow : public QObject
 {
@@ -318,6 +319,32 @@ private slots:
         QCOMPARE(w.testBenchBox()->currentText(), tbNone);
         QCOMPARE(ticked(), QStringList({"top.v", "counter.v"}));
         w.close();
+    }
+
+    // Sources that are cut, binary or a FIFO: the default selection reads
+    // what it can, never waits on a FIFO, and the window still opens.
+    void hostileSourcesForTheDefaults()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        QFile bench(f.projectDir + "/sim/tb_counter.v");
+        QVERIFY(bench.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bench.write(QByteArray("module tb_counter; counter u (); /* never closed \"\n") + QByteArray("\0top t ();", 10)
+                    + QByteArray(4096, '\xff'));
+        bench.close();
+        const QString counter = f.projectDir + "/src/counter.v";
+        QVERIFY(QFile::remove(counter));
+        QCOMPARE(::mkfifo(QFile::encodeName(counter).constData(), 0600), 0);
+        IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
+        f.attach(&w);
+        QElapsedTimer clock;
+        clock.start();
+        w.show();
+        QVERIFY(clock.elapsed() < 10000);
+        QCOMPARE(w.neededFiles(), QStringList{counter});
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::ProjectGroup, "counter.v")->checkState(0), Qt::Checked);
+        w.close();
+        QFile::remove(counter);
     }
 
     // The names a source uses, as the default selection reads them.
