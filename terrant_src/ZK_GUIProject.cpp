@@ -448,6 +448,9 @@ void ZK_GUI::slotSetTopSimulate(const QString& path)
         std::unique_lock<std::recursive_mutex> lock;
         if (session)
             lock = session->lock();
+        // The user chose another test bench: the project has changed.
+        if (sim->topFile() != record || sim->topModule() != record->modules.first())
+            project->projectChanged = true;
         sim->setTop(record, record->modules.first());
     }
     projectTree->regenerate();
@@ -464,6 +467,8 @@ void ZK_GUI::slotSetSimulateTopModule(const QString& module)
             std::unique_lock<std::recursive_mutex> lock;
             if (session)
                 lock = session->lock();
+            if (sim->topModule() != unit)
+                project->projectChanged = true;
             sim->setTop(sim->topFile(), unit);
             break;
         }

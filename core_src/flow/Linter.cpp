@@ -14,6 +14,8 @@
 namespace {
 
 const QString filesMarker = QStringLiteral("%FILES%");
+// Output lines quoted in the message of a failed run.
+constexpr int maxUnplacedLines = 3;
 
 } // namespace
 
@@ -37,13 +39,16 @@ Linter::~Linter() = default;
 QStringList Linter::arguments(const QStringList& filepaths, const QStringList& libFiles,
                               const QStringList& additionalOptions) const
 {
-    QStringList files = filepaths;
+    QStringList files;
     if (_name == QLatin1String("Slang")) {
-        files << additionalOptions;
+        files << filepaths << additionalOptions;
         for (const QString& lib : libFiles)
             files << QStringLiteral("-v") << lib;
+    } else if (_name == QLatin1String("GHDL")) {
+        // GHDL reads options only before the files, and analyses in order.
+        files << additionalOptions << libFiles << filepaths;
     } else {
-        files << libFiles << additionalOptions;
+        files << filepaths << libFiles << additionalOptions;
     }
     QStringList out;
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -82,6 +87,8 @@ bool Linter::analyze(const QStringList& filepaths, const QStringList& libFiles, 
     _filepaths = filepaths;
     _libFiles = libFiles;
     _errorsCount = 0;
+    errorRecords = 0;
+    unplacedLines.clear();
     timedOut = false;
     pending.clear();
     _process->resetStopRequest();
@@ -109,7 +116,7 @@ LinterMessage Linter::parseMessage(const QString& line) const
     return parser.parseFields(line, _defaultToErrorMessage);
 }
 
-QList<LinterMessage> Linter::parseLines(const QStringList& lines) const
+QList<LinterMessage> Linter::parseLines(const QStringList& lines, QStringList* unplaced) const
 {
     const ToolMessageParser parser(baseFolder(), _programData ? _programData->getAppDir() : QString());
     QList<LinterMessage> records;
@@ -136,10 +143,14 @@ QList<LinterMessage> Linter::parseLines(const QStringList& lines) const
             const LinterMessage record = parser.parseFields(line, _defaultToErrorMessage);
             if (!record.file.isEmpty())
                 records << record;
+            else if (unplaced)
+                *unplaced << line;
             continue;
         }
         if (!records.isEmpty() && !inLibraryMessage)
             records.last().message += QLatin1Char(' ') + line;
+        else if (unplaced && !inLibraryMessage)
+            *unplaced << line;
     }
     return records;
 }
@@ -148,8 +159,14 @@ void Linter::deliver(bool atEnd)
 {
     const QString text = QString::fromUtf8(pending.take(atEnd));
     static const QRegularExpression lineEnds(QStringLiteral("[\\n\\r]"));
-    const QList<LinterMessage> records = parseLines(text.split(lineEnds, Qt::SkipEmptyParts));
+    QStringList unplaced;
+    const QList<LinterMessage> records = parseLines(text.split(lineEnds, Qt::SkipEmptyParts), &unplaced);
     _errorsCount += records.size();
+    for (const LinterMessage& record : records)
+        errorRecords += record.type == Error ? 1 : 0;
+    for (const QString& line : unplaced)
+        if (unplacedLines.size() < maxUnplacedLines)
+            unplacedLines << line.trimmed();
     emit signalLinterErrorSent(records);
 }
 
@@ -176,6 +193,8 @@ void Linter::slotTimeout()
         return;
     timedOut = true;
     _process->killGroup();
+    // A time-out is a failure, not a Stop.
+    _process->resetStopRequest();
 }
 
 void Linter::slotProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)
@@ -184,21 +203,28 @@ void Linter::slotProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)
     pending.append(_process->readAllStandardOutput());
     if (pending.size() > 0)
         deliver(true);
-    QString text = QStringLiteral("\n%1 -- [%2]\n");
-    if (_process->stopRequested() && !timedOut) {
-        text = text.arg(_name, QStringLiteral("STOPPED"));
-    } else if (exitStatus == QProcess::NormalExit && exitCode == 0) {
-        text = text.arg(_name, QStringLiteral("OK"));
+    const bool failed = !_process->stopRequested() && !_process->succeeded(exitCode, exitStatus);
+    QString failure;
+    QString ending;
+    if (timedOut) {
+        failure = QStringLiteral("Killed after %1 s without an end.").arg(timeoutMs / 1000.0);
+        ending = QStringLiteral("%1 was killed after %2 s without an end").arg(_name).arg(timeoutMs / 1000.0);
+    } else if (exitStatus == QProcess::CrashExit) {
+        failure = QStringLiteral("Crashed");
+        ending = QStringLiteral("%1 crashed").arg(_name);
     } else {
-        text = text.arg(_name, QStringLiteral("ERROR"));
-        if (timedOut)
-            text += QStringLiteral("\nKilled after %1 s without an end.").arg(timeoutMs / 1000.0);
-        else if (exitStatus == QProcess::CrashExit)
-            text += QStringLiteral("\nCrashed");
-        else
-            text += QStringLiteral("\nCode: %1").arg(exitCode);
+        ending = QStringLiteral("%1 ended with code %2").arg(_name).arg(exitCode);
     }
-    text += QLatin1Char('\n');
-    emit signalLinterMessageSent(text);
+    // A failure that named no error line still counts as one.
+    if (failed && errorRecords == 0) {
+        LinterMessage record;
+        record.type = Error;
+        record.message = unplacedLines.isEmpty() ? ending + QLatin1Char('.')
+                                                 : ending + QStringLiteral(": ") + unplacedLines.join(QLatin1Char(' '));
+        ++_errorsCount;
+        ++errorRecords;
+        emit signalLinterErrorSent({record});
+    }
+    emit signalLinterMessageSent(_process->endReport(_name, exitCode, exitStatus, failure) + QLatin1Char('\n'));
     emit signalAnalysisFinished();
 }

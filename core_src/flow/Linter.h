@@ -23,7 +23,9 @@ class ToolProcess;
 // once and the run reports through the signals:
 // started, start text, one message list per delivery of output, end
 // report, finished. A run that takes longer than the time limit is killed
-// and reported as an error; a non-zero exit is always an error.
+// and reported as an error; a non-zero exit is always an error, and a
+// failed run that named no error line gets one message (without a file)
+// that says how it ended, so it never reads as a clean check.
 class Linter : public QObject
 {
     Q_OBJECT
@@ -40,7 +42,9 @@ public:
     QList<FileType> supportedFileTypes() const { return _supportedFileTypes; }
 
     // The checker's arguments for a run. Slang takes library files as
-    // "-v <file>" after the options; the others take them after the files.
+    // "-v <file>" after the options; GHDL takes the options before the
+    // files, and analyses the library files first; iverilog takes library
+    // files, then options, after the files.
     QStringList arguments(const QStringList& filepaths, const QStringList& libFiles,
                           const QStringList& additionalOptions) const;
     // The same as one line of text, for display.
@@ -61,9 +65,11 @@ public:
     LinterMessage parseMessage(const QString& line) const;
     // The records of one delivery of output lines, continuation lines
     // appended to the record before them, lines about library files dropped.
-    QList<LinterMessage> parseLines(const QStringList& lines) const;
-    // Messages of the current (or last) run.
+    // Lines that are neither a record nor a continuation go to `unplaced`.
+    QList<LinterMessage> parseLines(const QStringList& lines, QStringList* unplaced = nullptr) const;
+    // Messages of the current (or last) run, and those of them that are errors.
     int errorsCount() const { return _errorsCount; }
+    int errorRecordsCount() const { return errorRecords; }
 
 signals:
     void signalLinterErrorSent(const QList<LinterMessage>& messages);
@@ -91,6 +97,10 @@ private:
     ProgramData* _programData = nullptr;
     bool _defaultToErrorMessage = false;
     int _errorsCount = 0;
+    int errorRecords = 0;
+    // Output lines of the run that became no message (a few, for the report
+    // of a failed run).
+    QStringList unplacedLines;
     OutputLineBuffer pending{1 << 16};
     QTimer* timer = nullptr;
     int timeoutMs = defaultTimeoutMs;

@@ -66,19 +66,30 @@ QString ToolMessageParser::resolve(const QString& path) const
     return QString();
 }
 
-bool ToolMessageParser::isUnmarkedVhdlError(const QString& text)
+LinterMessageType ToolMessageParser::vhdlKind(const QString& text)
 {
-    static const QRegularExpression located(QStringLiteral("\\.vhdl?:\\d+:\\d+: "));
-    return located.match(text).hasMatch();
+    // After the column: a blank (and maybe "kind:"), or "kind:" at once; a
+    // run-time report ("@10ns:(report note)") is not of this form.
+    static const QRegularExpression located(
+        QStringLiteral("\\.vhdl?:\\d+:\\d+:(?: +(?:(\\w+) *:)?|(\\w+):)"));
+    const QRegularExpressionMatch match = located.match(text);
+    if (!match.hasMatch())
+        return Default;
+    const QString word = (match.capturedLength(1) > 0 ? match.captured(1) : match.captured(2)).toLower();
+    if (word == QLatin1String("warning"))
+        return Warning;
+    if (word == QLatin1String("note") || word == QLatin1String("info"))
+        return Information;
+    return Error;
 }
 
 LinterMessage ToolMessageParser::parse(const QString& text) const
 {
     LinterMessage msg;
     msg.message = text;
-    msg.type = severity(text);
-    if (msg.type == Default && isUnmarkedVhdlError(text))
-        msg.type = Error;
+    msg.type = vhdlKind(text);
+    if (msg.type == Default)
+        msg.type = severity(text);
 
     static const QRegularExpression extensionAtEnd(QStringLiteral("\\.\\w+$"));
     int candidates = 0;
@@ -208,5 +219,8 @@ LinterMessage ToolMessageParser::parseFields(const QString& line, bool defaultTo
         else if (msg.message.contains(QLatin1String("error"), Qt::CaseInsensitive) || defaultToError)
             msg.type = Error;
     }
+    const LinterMessageType vhdl = vhdlKind(line);
+    if (vhdl != Default)
+        msg.type = vhdl;
     return msg;
 }

@@ -20,15 +20,20 @@ public:
     // A checker's "file:line:col: severity: text" line taken apart at its
     // colons (a one-letter first piece is a drive letter); no record (empty
     // `file`) unless the file exists and something follows its name. A
-    // message without a kind word is an error when `defaultToError` is set.
+    // message without a kind word is an error when `defaultToError` is set,
+    // and so is GHDL's (vhdlKind()).
     LinterMessage parseFields(const QString& line, bool defaultToError = false) const;
     // The existing file `path` names (relative paths as in parse()); empty
     // when there is none.
     QString existingFile(const QString& path) const { return resolve(path); }
     static LinterMessageType severity(const QString& text);
-    // GHDL prints its errors as "file.vhd:line:col: text" without a kind
-    // word (warnings and notes carry theirs): such a line is an error.
-    static bool isUnmarkedVhdlError(const QString& text);
+    // GHDL's "file.vhd:line:col: text" names its kind by a first word
+    // ("warning:", "note:"); without one the line is an error. Default when
+    // `text` holds no such location. Both parse() and parseFields() let it
+    // decide over any other word of the line.
+    static LinterMessageType vhdlKind(const QString& text);
+    // A GHDL line of that form that is an error.
+    static bool isUnmarkedVhdlError(const QString& text) { return vhdlKind(text) == Error; }
 
 private:
     QString resolve(const QString& path) const;

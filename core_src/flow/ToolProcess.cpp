@@ -44,3 +44,18 @@ void ToolProcess::killProcess(QProcess* process)
     else if (process)
         process->kill();
 }
+
+bool ToolProcess::succeeded(int exitCode, ExitStatus status) const
+{
+    return !stopped && status == NormalExit && exitCode == 0;
+}
+
+QString ToolProcess::endReport(const QString& name, int exitCode, ExitStatus status, const QString& failure) const
+{
+    if (stopped)
+        return QStringLiteral("\n%1 -- [STOPPED]\n").arg(name);
+    if (succeeded(exitCode, status))
+        return QStringLiteral("\n%1 -- [OK]\n").arg(name);
+    const QString detail = failure.isEmpty() ? QStringLiteral("Code: %1").arg(exitCode) : failure;
+    return QStringLiteral("\n%1 -- [ERROR]\n\n%2").arg(name, detail);
+}

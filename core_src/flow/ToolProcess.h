@@ -23,6 +23,13 @@ public:
     // `process` killed with its group when it is a ToolProcess.
     static void killProcess(QProcess* process);
 
+    // Whether the run ended cleanly: exit code 0, no crash, not stopped.
+    bool succeeded(int exitCode, ExitStatus status) const;
+    // The console lines that report the end of a run named `name`:
+    // "\n<name> -- [OK]\n", "[STOPPED]" after killGroup(), else "[ERROR]"
+    // with `failure` (by default "Code: <exit code>") after an empty line.
+    QString endReport(const QString& name, int exitCode, ExitStatus status, const QString& failure = QString()) const;
+
 protected:
     void setupChildProcess() override;
 

@@ -5,7 +5,6 @@
 #include "flow/Linter.h"
 #include "foundation/utils.h"
 #include "locale/Locale.h"
-#include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
 #include "resources/ProgramIcons.h"
@@ -55,13 +54,7 @@ AnalyzeSyntaxWindow::AnalyzeSyntaxWindow(ProgramData* programData, QWidget* pare
     const ProgramToolsData* tools = p_data ? p_data->getToolsData() : nullptr;
     // A checker is offered when its program is found: as configured (a "$"
     // expression evaluated), on the PATH or beside the configuration.
-    auto evaluated = [this](const QString& value) {
-        const QString program =
-            value.startsWith(QLatin1Char('$')) ? p_data->expressions().evaluateConfigString(value) : value;
-        if (program.isEmpty())
-            return QString();
-        return checkExecPath(program, absolutePath(program, p_data->getProgramConfigDirPath()), QString());
-    };
+    auto evaluated = [this](const QString& value) { return WindowFrame::foundProgram(p_data, value); };
     auto addRunner = [this](const QString& name, const QList<FileType>& types, const QString& program,
                             const QString& args) {
         auto* runner = new Linter(p_data, name, types, program, args);

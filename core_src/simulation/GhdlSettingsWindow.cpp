@@ -61,16 +61,28 @@ QStringList GhdlSettingsWindow::argumentsToStringList() const
     const QString options = optionsText();
     if (!options.isEmpty())
         args << splitCallString(options, true);
+    // Among the design files: the library's first, then the files the test
+    // bench needs, each after the files it uses.
+    const QStringList library = groupPaths(groupItem(LibraryGroup));
     QStringList design;
+    QStringList rest;
     QStringList benches;
     for (const QString& path : checkedFiles()) {
         if (path == currentTestBenchPath())
             continue;
         if (groupPaths(groupItem(TestbenchGroup)).contains(path))
             benches << path;
-        else
+        else if (library.contains(path))
             design << path;
+        else
+            rest << path;
     }
+    for (const QString& path : neededFiles())
+        if (rest.contains(path) && !design.contains(path))
+            design << path;
+    for (const QString& path : rest)
+        if (!design.contains(path))
+            design << path;
     args << design << benches;
     if (!currentTestBenchPath().isEmpty())
         args << currentTestBenchPath();
@@ -116,7 +128,7 @@ QString GhdlSettingsWindow::stepProgram(int step)
         critical(t.messages.PathTo1IsUnset.arg(QStringLiteral("GHDL")), this);
         return QString();
     }
-    const QString program = findProgram(evaluated(configured));
+    const QString program = findProgram(configured);
     if (program.isEmpty()) {
         critical(t.messages.FileNotExist1.arg(configured), this);
         emit signalMessageSent(QStringLiteral("GHDL -- [ERROR] : File not found (%1).").arg(configured));

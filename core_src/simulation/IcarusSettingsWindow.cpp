@@ -124,7 +124,7 @@ QString IcarusSettingsWindow::stepProgram(int step)
         critical(t.messages.PathTo1IsUnset.arg(QStringLiteral("VVP")), this);
         return QString();
     }
-    const QString program = findProgram(evaluated(configured));
+    const QString program = findProgram(configured);
     if (program.isEmpty()) {
         critical(t.messages.FileNotExist1.arg(configured), this);
         emit signalMessageSent(QStringLiteral("VVP -- [ERROR] : File not found (%1).").arg(configured));

@@ -421,13 +421,6 @@ void PinPlannerSettingsWindow::slotProcessFinished(int exitCode, QProcess::ExitS
         return;
     slotConsoleOutput();
     pendingOutput.remove(process);
-    QString state;
-    if (process->stopRequested())
-        state = QStringLiteral("STOPPED");
-    else if (exitStatus == QProcess::NormalExit && exitCode == 0)
-        state = QStringLiteral("OK");
-    else
-        state = QStringLiteral("ERROR\nCode: %1").arg(exitCode);
-    emit signalMessageSent(QStringLiteral("\n%1 -- [%2]\n\n").arg(toolName, state));
+    emit signalMessageSent(process->endReport(toolName, exitCode, exitStatus) + QLatin1Char('\n'));
     process->deleteLater();
 }

@@ -1,12 +1,15 @@
 #include "simulation/SimulationWindows.h"
 
+#include "config/ProgramToolsData.h"
 #include "locale/Locale.h"
+#include "programdata/ProgramData.h"
 #include "resources/ProgramIcons.h"
 #include "simulation/AnalyzeSyntaxWindow.h"
 #include "simulation/GhdlSettingsWindow.h"
 #include "simulation/IcarusSettingsWindow.h"
 #include "simulation/OssCvcSettingsWindow.h"
 #include "simulation/PinPlannerSettingsWindow.h"
+#include "simulation/WindowFrame.h"
 #include "workspace/WindowContext.h"
 #include "workspace/WindowRegistry.h"
 
@@ -52,9 +55,16 @@ void registerSimulationWindows(WindowRegistry& registry)
     registry.add(icarus);
     registry.add(simulatorEntry<GhdlSettingsWindow>(kGhdlWindowId, &M::Tools_Ghdl, &ProgramIcons::Ghdl,
                                                     WindowMenu::Tools, 120));
-    // Offered in no menu; a run disables it with the other simulators.
-    registry.add(simulatorEntry<OssCvcSettingsWindow>(kCvcWindowId, &M::Tools_Cvc, &ProgramIcons::Cvc,
-                                                      WindowMenu::None, 0));
+    // OSS CVC follows GHDL when its compiler is found, as the checkers of
+    // the code analysis window are offered.
+    registry.addFamily([](ProgramData* data) {
+        QList<WindowEntry> entries;
+        const ProgramToolsData* tools = data ? data->getToolsData() : nullptr;
+        if (tools && !WindowFrame::foundProgram(data, tools->CvcExecPath).isEmpty())
+            entries << simulatorEntry<OssCvcSettingsWindow>(kCvcWindowId, &M::Tools_Cvc, &ProgramIcons::Cvc,
+                                                            WindowMenu::Tools, 125);
+        return entries;
+    });
 
     WindowEntry analyzer;
     analyzer.id = QLatin1String(kAnalyzerWindowId);

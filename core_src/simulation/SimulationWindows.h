@@ -9,6 +9,6 @@ constexpr const char* kCvcWindowId = "aCvc";
 constexpr const char* kAnalyzerWindowId = "aAnalyzer";
 constexpr const char* kPinPlannerWindowId = "aPinPlanner";
 
-// Registers the simulator windows, the code analysis window and the
-// pin-planner launch window.
+// Registers the simulator windows (OSS CVC only when its compiler is
+// found), the code analysis window and the pin-planner launch window.
 void registerSimulationWindows(WindowRegistry& registry);

@@ -1,5 +1,6 @@
 #include "simulation/SimulatorWindow.h"
 
+#include "simulation/TestBenchUses.h"
 #include "simulation/WindowFrame.h"
 
 #include "config/ChipPvt.h"
@@ -11,7 +12,6 @@
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
 #include "locale/Locale.h"
-#include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
 #include "project/ProjectSession.h"
@@ -320,10 +320,8 @@ void SimulatorWindow::updateOptions(bool projectChanged)
         return;
     }
     const QSignalBlocker block(tSourceFiles);
-    const SubDirectory* hdl = p->getSubDirectoryByName(QStringLiteral("hdl"));
-    const QString hdlTop = hdl && hdl->topFile() ? hdl->topFile()->absoluteFilePath : QString();
-
     // Project group; the project's library files go to the library group.
+    // The marks are set once the test bench is chosen (applyDefaultMarks).
     QStringList projectLibrary;
     QHash<QString, Qt::CheckState> shown;
     for (const QString& path : projectSources()) {
@@ -332,9 +330,9 @@ void SimulatorWindow::updateOptions(bool projectChanged)
                 projectLibrary << path;
             continue;
         }
-        const Qt::CheckState state = projectMarks.value(path, path == hdlTop ? Qt::Checked : Qt::Unchecked);
-        addFileItem(itemProjectFiles, path, state);
-        shown.insert(path, state);
+        addFileItem(itemProjectFiles, path, Qt::Unchecked);
+        if (projectMarks.contains(path))
+            shown.insert(path, projectMarks.value(path));
     }
     projectMarks = shown;
 
@@ -371,9 +369,12 @@ void SimulatorWindow::updateOptions(bool projectChanged)
         shown.insert(path, state);
     }
     libraryMarks = shown;
+    projectLibraryItems.clear();
     for (const QString& path : projectLibrary)
-        if (!libraryItemsList.contains(path))
+        if (!libraryItemsList.contains(path)) {
             addFileItem(itemLibraryFiles, path, libraryDefault(true));
+            projectLibraryItems << path;
+        }
 
     // Additional group: an extra file that became a project file leaves it.
     const QStringList projectPaths = groupPaths(itemProjectFiles);
@@ -393,6 +394,7 @@ void SimulatorWindow::updateOptions(bool projectChanged)
     userMarks = shown;
 
     reselectTestBench(tool.testBenchBoxUnfiltered ? folderFiles(QStringLiteral("sim")) : simSources);
+    applyDefaultMarks();
     hideEmptyGroups();
     {
         const QSignalBlocker blockOptions(teAdditionalOptions);
@@ -414,36 +416,43 @@ void SimulatorWindow::reselectTestBench(const QStringList& paths)
         cbTestBenchModule->clear();
     }
     ProjectData* p = project();
-    SubDirectory* sim = p ? p->getSubDirectoryByName(QStringLiteral("sim")) : nullptr;
-    // The combo box was refilled: the selection is made again.
+    const SubDirectory* sim = p ? p->getSubDirectoryByName(QStringLiteral("sim")) : nullptr;
+    // The combo box was refilled: the selection is made again, in the
+    // window only. The "sim" folder's top when this simulator offers it,
+    // else the first offered file with design units.
     currentTestBench.clear();
-    // The "sim" folder's top, when this simulator offers it; else the first
-    // offered file becomes the top.
-    if (sim && sim->topFile() && paths.contains(sim->topFile()->absoluteFilePath)) {
-        const QString top = sim->topFile()->absoluteFilePath;
-        {
-            const QSignalBlocker block(cbTestBench);
-            cbTestBench->setCurrentText(top);
-        }
+    needed.clear();
+    QString chosen;
+    const QString top = simTopPath();
+    if (!top.isEmpty() && paths.contains(top)) {
+        chosen = top;
         if (currentTestBenchModule != sim->topModuleName())
             currentTestBenchModule.clear();
-        slotCurrentTestBenchChanged(top);
-        return;
+    } else {
+        currentTestBenchModule.clear();
+        for (const QString& path : paths) {
+            const HDLFileData* record = p ? p->getHDLFileDataByAbsoluteFilepath(path) : nullptr;
+            if (!record || !record->modules.isEmpty()) {
+                chosen = path;
+                break;
+            }
+        }
     }
-    currentTestBenchModule.clear();
-    const QString first = cbTestBench->currentText();
-    if (sim && !first.isEmpty()) {
-        std::unique_lock<std::recursive_mutex> lock;
-        if (ProjectSession* session = ProjectSession::of(p_data))
-            lock = session->lock();
-        sim->setTopModule(first, QString());
+    if (!chosen.isEmpty()) {
+        const QSignalBlocker block(cbTestBench);
+        cbTestBench->setCurrentText(chosen);
     }
-    slotCurrentTestBenchChanged(first);
+    selectTestBench(chosen, false);
 }
 
 // ---- Selection and check marks ----------------------------------------------
 
 void SimulatorWindow::slotCurrentTestBenchChanged(const QString& path)
+{
+    selectTestBench(path, true);
+}
+
+void SimulatorWindow::selectTestBench(const QString& path, bool announce)
 {
     if (path == currentTestBench)
         return;
@@ -455,7 +464,7 @@ void SimulatorWindow::slotCurrentTestBenchChanged(const QString& path)
             messageBox(nullptr, QMessageBox::Warning, t->messages.Warning,
                        t->messages.CannotSetFileAsTopItHasNoModules.arg(path), t->buttons.Ok);
         const QSignalBlocker block(cbTestBench);
-        cbTestBench->setCurrentText(simTopPath());
+        cbTestBench->setCurrentText(currentTestBench.isEmpty() ? simTopPath() : currentTestBench);
         return;
     }
     {
@@ -475,7 +484,10 @@ void SimulatorWindow::slotCurrentTestBenchChanged(const QString& path)
     }
     const SubDirectory* sim = p ? p->getSubDirectoryByName(QStringLiteral("sim")) : nullptr;
     const QString noted = sim ? sim->topModuleName() : QString();
-    emit signalTopTestBenchFileChanged(path);
+    if (announce)
+        emit signalTopTestBenchFileChanged(path);
+    needed = TestBenchUses::neededFiles(p_data, path, groupPaths(itemProjectFiles) + projectLibraryItems);
+    applyDefaultMarks();
     if (!record)
         return;
     {
@@ -485,15 +497,40 @@ void SimulatorWindow::slotCurrentTestBenchChanged(const QString& path)
         if (cbTestBenchModule->findText(noted) >= 0)
             cbTestBenchModule->setCurrentText(noted);
     }
-    slotCurrentTestBenchModuleChanged(cbTestBenchModule->currentText());
+    selectTestBenchModule(cbTestBenchModule->currentText(), announce);
 }
 
 void SimulatorWindow::slotCurrentTestBenchModuleChanged(const QString& module)
 {
+    selectTestBenchModule(module, true);
+}
+
+void SimulatorWindow::selectTestBenchModule(const QString& module, bool announce)
+{
     if (module == currentTestBenchModule)
         return;
     currentTestBenchModule = module;
-    emit signalTopTestBenchModuleChanged(module);
+    if (announce)
+        emit signalTopTestBenchModuleChanged(module);
+}
+
+void SimulatorWindow::applyDefaultMarks()
+{
+    const ProjectData* p = project();
+    const SubDirectory* hdl = p ? p->getSubDirectoryByName(QStringLiteral("hdl")) : nullptr;
+    const QString hdlTop = hdl && hdl->topFile() ? hdl->topFile()->absoluteFilePath : QString();
+    const QSignalBlocker block(tSourceFiles);
+    for (int i = 0; i < itemProjectFiles->childCount(); ++i) {
+        QTreeWidgetItem* item = itemProjectFiles->child(i);
+        const QString path = item->text(1);
+        const bool ticked = path == hdlTop || needed.contains(path);
+        item->setCheckState(0, projectMarks.value(path, ticked ? Qt::Checked : Qt::Unchecked));
+    }
+    for (int i = 0; i < itemLibraryFiles->childCount(); ++i) {
+        QTreeWidgetItem* item = itemLibraryFiles->child(i);
+        if (projectLibraryItems.contains(item->text(1)))
+            item->setCheckState(0, needed.contains(item->text(1)) ? Qt::Checked : libraryDefault(true));
+    }
 }
 
 void SimulatorWindow::slotSourceItemChanged(QTreeWidgetItem* item, int column)
@@ -634,15 +671,12 @@ void SimulatorWindow::critical(const QString& text, QWidget* parent)
 
 QString SimulatorWindow::evaluated(const QString& configured) const
 {
-    if (configured.startsWith(QLatin1Char('$')) && p_data)
-        return p_data->expressions().evaluateConfigString(configured);
-    return configured;
+    return WindowFrame::evaluatedProgram(p_data, configured);
 }
 
 QString SimulatorWindow::findProgram(const QString& configured) const
 {
-    const QString base = p_data ? p_data->getProgramConfigDirPath() : QString();
-    return checkExecPath(configured, absolutePath(configured, base), QString());
+    return WindowFrame::foundProgram(p_data, configured);
 }
 
 void SimulatorWindow::slotRun()
@@ -749,19 +783,8 @@ void SimulatorWindow::slotProcessFinished(int exitCode, QProcess::ExitStatus exi
     if (!rest.isEmpty())
         emit signalMessageSent(rest);
     pendingOutput.remove(from);
-    const QString name = tool.stepName[currentStep];
-    QString text;
-    bool ok = false;
-    if (from->stopRequested()) {
-        text = QStringLiteral("\n%1 -- [STOPPED]\n").arg(name);
-    } else if (exitStatus == QProcess::NormalExit && exitCode == 0) {
-        text = QStringLiteral("\n%1 -- [OK]\n").arg(name);
-        ok = true;
-    } else {
-        text = QStringLiteral("\n%1 -- [ERROR]\n\nCode: %2").arg(name).arg(exitCode);
-    }
-    text += QStringLiteral("\n\n");
-    emit signalMessageSent(text);
+    const bool ok = from->succeeded(exitCode, exitStatus);
+    emit signalMessageSent(from->endReport(tool.stepName[currentStep], exitCode, exitStatus) + QStringLiteral("\n\n"));
     emit signalProcessChanged(nullptr);
     from->deleteLater();
     if (process == from)

@@ -33,7 +33,12 @@ class ToolProcess;
 // lists, file patterns and the library scan.
 //
 // Check marks are remembered by path, so a list that shrinks or a new
-// project never meets a stale index.
+// project never meets a stale index. A project file's mark is remembered
+// only when the user set it; otherwise it follows the chosen test bench:
+// the files that hold the units the test bench uses are ticked (with the
+// synthesis top), so the default run finds its modules. Showing the window
+// changes nothing in the project: the test bench it selects on its own is
+// not made the project's, only one the user chooses is.
 class SimulatorWindow : public QWidget
 {
     Q_OBJECT
@@ -63,6 +68,9 @@ public:
     // Paths of the checked file items in tree order.
     QStringList checkedFiles() const;
     QString currentTestBenchPath() const { return currentTestBench; }
+    // The project and library files the chosen test bench needs,
+    // dependencies first.
+    QStringList neededFiles() const { return needed; }
     QString currentTestBenchModuleName() const { return currentTestBenchModule; }
     // The running step's process; null when idle.
     QProcess* runningProcess() const;
@@ -141,8 +149,8 @@ protected:
     QStringList groupPaths(QTreeWidgetItem* group) const;
     // The configured program: a "$" expression evaluated.
     QString evaluated(const QString& configured) const;
-    // A configured program looked up as given, then against the
-    // configuration folder; empty when not found.
+    // A configured program evaluated and looked up as given, then against
+    // the configuration folder; empty when not found.
     QString findProgram(const QString& configured) const;
     void critical(const QString& text, QWidget* parent);
 
@@ -161,6 +169,13 @@ private slots:
 private:
     void init();
     void reselectTestBench(const QStringList& paths);
+    // Makes `path` (`module`) the window's test bench (module); `announce`
+    // tells the main window, which makes it the project's.
+    void selectTestBench(const QString& path, bool announce);
+    void selectTestBenchModule(const QString& module, bool announce);
+    // Ticks the files the test bench needs and unticks the others, where
+    // the user set no mark.
+    void applyDefaultMarks();
     QTreeWidgetItem* addFileItem(QTreeWidgetItem* group, const QString& path, Qt::CheckState state);
     void clearGroup(QTreeWidgetItem* group);
     void hideEmptyGroups();
@@ -196,12 +211,15 @@ private:
     QPushButton* btnCancel = nullptr;
     bool built = false;
 
-    // Remembered marks by path.
+    // Remembered marks by path; the project group's are the user's own.
     QHash<QString, Qt::CheckState> projectMarks;
     QHash<QString, Qt::CheckState> testbenchMarks;
     QHash<QString, Qt::CheckState> libraryMarks;
     QHash<QString, Qt::CheckState> userMarks;
     QStringList libraryItemsList;
+    // The project's library files listed in the library group.
+    QStringList projectLibraryItems;
+    QStringList needed;
 
     int currentStep = 0;
     QPointer<ToolProcess> process;

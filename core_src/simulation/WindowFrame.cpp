@@ -1,5 +1,9 @@
 #include "simulation/WindowFrame.h"
 
+#include "foundation/utils.h"
+#include "programdata/ConfigExpressions.h"
+#include "programdata/ProgramData.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -83,6 +87,22 @@ QString prefixedLines(QByteArray chunk, const QString& prefix)
         line.prepend(prefix);
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString evaluatedProgram(ProgramData* data, const QString& configured)
+{
+    if (configured.startsWith(QLatin1Char('$')) && data)
+        return data->expressions().evaluateConfigString(configured);
+    return configured;
+}
+
+QString foundProgram(ProgramData* data, const QString& configured)
+{
+    const QString program = evaluatedProgram(data, configured);
+    if (program.isEmpty())
+        return QString();
+    const QString base = data ? data->getProgramConfigDirPath() : QString();
+    return checkExecPath(program, absolutePath(program, base), QString());
 }
 
 } // namespace WindowFrame

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class ProgramData;
 class QFrame;
 class QPlainTextEdit;
 class QWidget;
@@ -29,5 +30,11 @@ QString lastPathPiece(const QString& path);
 QStringList libraryFiles(const QString& dir, const QStringList& patterns, bool parent);
 // Output lines (a trailing line feed dropped), each preceded by `prefix`.
 QString prefixedLines(QByteArray chunk, const QString& prefix);
+// A configured program with a "$" expression evaluated.
+QString evaluatedProgram(ProgramData* data, const QString& configured);
+// The executable a configured program names: evaluated, then looked up as
+// given (on the PATH) and against the configuration folder; empty when
+// none is found.
+QString foundProgram(ProgramData* data, const QString& configured);
 
 } // namespace WindowFrame

@@ -40,6 +40,7 @@ WindowEntry toolEntry(ExternalToolData* tool, int index)
     entry.onToolBar = true;
     const QString name = tool->showing_name;
     entry.text = [name](const Locale&) { return name; };
+    entry.qualifier = tool->name;
     const QString iconPath = absolutePath(tool->icon, tool->configDir);
     entry.icon = [iconPath](const ProgramIcons&) { return QIcon(iconPath); };
     entry.create = [tool](const WindowContext& context) -> QWidget* {

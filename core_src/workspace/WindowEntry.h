@@ -41,6 +41,10 @@ struct WindowEntry {
     QList<QKeySequence> shortcuts;
     // The command's text ends with its shortcuts ("Run settings\tCtrl+T, F4").
     bool shortcutsInText = false;
+    // Follows the text in brackets when a command before it in its menu
+    // has the same text ("Icarus Verilog (iverilog)"), so every command of
+    // a menu reads differently.
+    QString qualifier;
 
     // The command's text in the current language.
     std::function<QString(const Locale&)> text;

@@ -7,8 +7,10 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QHash>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSet>
 #include <QToolBar>
 #include <QWidget>
 
@@ -112,9 +114,16 @@ void WindowSet::addDocks(QMainWindow* window) const
 
 void WindowSet::updateLocale(const Locale& texts)
 {
+    QHash<int, QSet<QString>> shown;
     for (const Item& item : list) {
         if (item.entry.text) {
-            const QString text = item.entry.text(texts);
+            QString text = item.entry.text(texts);
+            if (item.entry.menu != WindowMenu::None) {
+                QSet<QString>& menuTexts = shown[int(item.entry.menu)];
+                if (menuTexts.contains(text) && !item.entry.qualifier.isEmpty())
+                    text = QStringLiteral("%1 (%2)").arg(text, item.entry.qualifier);
+                menuTexts.insert(text);
+            }
             item.action->setText(item.entry.shortcutsInText ? withShortcuts(text, item.action->shortcuts()) : text);
             if (item.dock)
                 item.dock->setWindowTitle(text);

@@ -1,7 +1,8 @@
 // The demo installation as scripts/install-demo.sh lays it out, with this
-// program in its bin folder beside the Tesmor stand-in: Run on the demo
-// project goes through GHDL (the VHDL block), yosys and the stand-in, as a
-// user's Run does, with no box on the way.
+// program in its bin folder beside the Tesmor stand-in: the simulator
+// windows run the demo's test benches with their defaults, and Run on the
+// demo project goes through GHDL (the VHDL block), yosys and the stand-in,
+// as a user's Run does, with no box on the way.
 #include "ProgramManager.h"
 #include "StartWidget.h"
 #include "TerrantResources.h"
@@ -13,8 +14,14 @@
 #include "flow/DesignFlowRunner.h"
 #include "foundation/utils.h"
 #include "programdata/ProgramData.h"
+#include "programdata/ProjectBase.h"
+#include "simulation/SimulatorWindow.h"
+#include "workspace/WindowSet.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -71,6 +78,65 @@ private slots:
         manager->g_startWidget->openProject(folder + "/demo.zkprj");
         gui = manager->g_gui;
         QVERIFY(gui);
+    }
+
+    // The Icarus Verilog and GHDL windows, opened from the Tools menu and
+    // run with what they show: both simulations pass, and showing them
+    // leaves the project as it was (nothing marked, a save writes the same).
+    void simulatorsPassWithTheirDefaults()
+    {
+        if (QStandardPaths::findExecutable("iverilog").isEmpty() || QStandardPaths::findExecutable("vvp").isEmpty())
+            QSKIP("iverilog or vvp is not installed");
+        ScriptedDialogs dialogs;
+        const QString projectFile = folder + "/demo.zkprj";
+        auto fileText = [&projectFile](bool withoutSaveTime) {
+            QFile file(projectFile);
+            if (!file.open(QIODevice::ReadOnly))
+                return QStringList{"unreadable"};
+            QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+            if (withoutSaveTime)
+                lines = lines.filter(QRegularExpression("^(?!last_change_)"));
+            return lines;
+        };
+        gui->action("aSaveProject")->trigger();
+        const QStringList asSaved = fileText(false);
+        ProjectBase* project = gui->getProgramData()->getProjectData();
+        QVERIFY(!project->projectChanged);
+
+        struct Simulator {
+            const char* action;
+            QString passed;
+            QString failed;
+        };
+        const QList<Simulator> simulators = {
+            {"aIcarus", "VVP -- [OK]", "FAIL"},
+            {"aGhdl", "GHDL_Elab -- [OK]", "parity wrong"},
+        };
+        for (const Simulator& simulator : simulators) {
+            QAction* command = gui->action(simulator.action);
+            QVERIFY(gui->QMainWindow::menuBar()->actions().at(5)->menu()->actions().contains(command));
+            command->trigger();
+            auto* window = qobject_cast<SimulatorWindow*>(gui->registeredWindows().window(simulator.action));
+            QVERIFY(window && window->isVisible());
+            QVERIFY(!gui->isEnabled());
+            QTest::mouseClick(window->runButton(), Qt::LeftButton);
+            QVERIFY(!window->isVisible());
+            QVERIFY(!command->isEnabled());
+            QVERIFY(QTest::qWaitFor([&] { return console().contains(simulator.passed); }, 60000));
+            QVERIFY(QTest::qWaitFor([&] { return command->isEnabled(); }, 10000));
+            QVERIFY2(!console().contains(simulator.failed), qPrintable(console()));
+            QVERIFY(gui->isEnabled());
+        }
+        const QString log = console();
+        QVERIFY2(log.contains("VVP: PASS: q = 4"), qPrintable(log));
+        QVERIFY2(log.contains("parity checked"), qPrintable(log));
+        QVERIFY2(!log.contains("[ERROR]"), qPrintable(log));
+        QVERIFY2(dialogs.requests.isEmpty(), qPrintable(dialogs.texts().join('\n')));
+
+        QCOMPARE(fileText(false), asSaved);
+        QVERIFY(!project->projectChanged);
+        gui->action("aSaveProject")->trigger();
+        QCOMPARE(fileText(true), QStringList(asSaved).filter(QRegularExpression("^(?!last_change_)")));
     }
 
     void runEndsWithEveryStepOk()

@@ -122,10 +122,15 @@ private slots:
                  (QStringList{"Run\tCtrl+U, F5", "Stop", "---", "Run settings\tCtrl+T, F4"}));
         QCOMPARE(texts(gui->runFlowMenu()->actions()),
                  (QStringList{"Run design flow", "Run logic synthesis", "Run physical synthesis"}));
-        // The configured external tools follow Code analysis.
-        QCOMPARE(texts(menu(5)->actions()),
-                 (QStringList{"Settings", "---", "Block wizard", "Icarus Verilog", "GHDL", "SDC editor",
-                              "Floor Planner", "Code analysis", "GTKWave", "Icarus Verilog", "Varlo"}));
+        // The configured external tools follow Code analysis; the one named
+        // like the simulator reads with its tool name. OSS CVC is offered
+        // only where its compiler is found.
+        QStringList tools{"Settings", "---", "Block wizard", "Icarus Verilog", "GHDL", "SDC editor",
+                          "Floor Planner", "Code analysis", "GTKWave", "Icarus Verilog (iverilog)", "Varlo"};
+        if (!QStandardPaths::findExecutable("cvc64").isEmpty())
+            tools.insert(5, "OSS CVC");
+        QCOMPARE(texts(menu(5)->actions()), tools);
+        QCOMPARE(QSet<QString>(tools.cbegin(), tools.cend()).size(), tools.size());
         QCOMPARE(texts(menu(6)->actions()),
                  (QStringList{"User manual", "Cells Library Guide", "---", "About", "About Qt"}));
     }
@@ -142,9 +147,11 @@ private slots:
         QCOMPARE(titles, (QStringList{"File Toolbar", "Edit Toolbar", "Run Toolbar", "Tools Toolbar"}));
         QCOMPARE(texts(gui->toolBars().at(2)->actions()),
                  (QStringList{"Run settings\tCtrl+T, F4", "Run\tCtrl+U, F5", "Stop"}));
-        QCOMPARE(texts(gui->toolBars().at(3)->actions()),
-                 (QStringList{"Block wizard", "Icarus Verilog", "GHDL", "SDC editor", "Floor Planner",
-                              "Code analysis", "GTKWave", "Icarus Verilog", "Varlo"}));
+        QStringList tools{"Block wizard", "Icarus Verilog", "GHDL", "SDC editor", "Floor Planner",
+                          "Code analysis", "GTKWave", "Icarus Verilog (iverilog)", "Varlo"};
+        if (!QStandardPaths::findExecutable("cvc64").isEmpty())
+            tools.insert(3, "OSS CVC");
+        QCOMPARE(texts(gui->toolBars().at(3)->actions()), tools);
         QCOMPARE(gui->QMainWindow::statusBar()->objectName(), QString("statusBar"));
     }
 
@@ -356,7 +363,8 @@ private slots:
         auto* icarus = set.window<IcarusSettingsWindow>("aIcarus");
         QVERIFY(icarus);
         QVERIFY(set.window<GhdlSettingsWindow>("aGhdl"));
-        QVERIFY(set.window<OssCvcSettingsWindow>("aCvc"));
+        // The demo's OSS CVC compiler (cvc64) is not installed here.
+        QCOMPARE(bool(set.window<OssCvcSettingsWindow>("aCvc")), !QStandardPaths::findExecutable("cvc64").isEmpty());
         QVERIFY(set.window<AnalyzeSyntaxWindow>("aAnalyzer"));
         QVERIFY(set.window<PinPlannerSettingsWindow>("aPinPlanner"));
         QProcess process;

@@ -173,10 +173,12 @@ private slots:
     void windowAddedThroughTheRegistryAlone()
     {
         QMenu* tools = gui()->QMainWindow::menuBar()->actions().at(5)->menu();
-        QCOMPARE(texts(tools->actions()),
-                 (QStringList{"Settings", "---", "Block wizard", "Icarus Verilog", "GHDL", "SDC editor",
-                              "Floor Planner", "Code analysis", "Test window", "GTKWave", "Icarus Verilog",
-                              "Varlo"}));
+        QStringList expected{"Settings", "---", "Block wizard", "Icarus Verilog", "GHDL", "SDC editor",
+                             "Floor Planner", "Code analysis", "Test window", "GTKWave",
+                             "Icarus Verilog (iverilog)", "Varlo"};
+        if (!QStandardPaths::findExecutable("cvc64").isEmpty())
+            expected.insert(5, "OSS CVC");
+        QCOMPARE(texts(tools->actions()), expected);
         QAction* command = gui()->action("aTestWindow");
         QVERIFY(command);
         QVERIFY(gui()->toolBars().at(3)->actions().contains(command));

@@ -65,7 +65,7 @@ TEST_F(ToolMessages, YosysIverilogAndGhdlErrorsResolve)
     const QList<Tool> tools = {
         {"yosys", {"-q", "-p", "read_verilog bad.v"}, "bad.v", 2, -1, Error},
         {"iverilog", {"-o", "/dev/null", "bad.v"}, "bad.v", 2, -1, Error},
-        {"ghdl", {"-a", "bad.vhd"}, "bad.vhd", 5, 3, Default},
+        {"ghdl", {"-a", "bad.vhd"}, "bad.vhd", 5, 3, Error},
     };
     for (const Tool& tool : tools) {
         if (QStandardPaths::findExecutable(tool.program).isEmpty())
@@ -112,6 +112,37 @@ TEST_F(ToolMessages, LineForms)
         EXPECT_EQ(msg.type, c.type) << c.text.toStdString();
         EXPECT_EQ(msg.message, c.text);
     }
+}
+
+// GHDL's located lines read alike whether a tool's output (parse) or a
+// checker's (parseFields) brings them: no kind word after the column is an
+// error, a word elsewhere in the text does not decide.
+TEST_F(ToolMessages, GhdlLinesOneRule)
+{
+    write("bad.vhdl", "-- x\n");
+    const ToolMessageParser parser(tmp.path(), QString());
+    const QList<QPair<QString, LinterMessageType>> cases = {
+        {"bad.vhd:5:3: no declaration for \"x\"", Error},
+        {"bad.vhd:5:3: signal warning_count is not declared", Error},
+        {"bad.vhd:5:3: note_x is not a note", Error},
+        {"bad.vhd:5:3:warning: declaration of \"x\" hides signal \"x\"", Warning},
+        {"bad.vhd:5:3: warning: unused", Warning},
+        {"bad.vhd:5:3:note: see here", Information},
+        {"bad.vhd:5:3:error: cannot find entity", Error},
+        {"bad.vhdl:5:3: missing ;", Error},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.first.toStdString();
+        EXPECT_EQ(parser.parse(c.first).type, c.second) << text;
+        const LinterMessage fields = parser.parseFields(c.first);
+        EXPECT_EQ(fields.type, c.second) << text;
+        EXPECT_EQ(fields.line, 5) << text;
+        EXPECT_EQ(fields.pos, 3) << text;
+        EXPECT_EQ(ToolMessageParser::isUnmarkedVhdlError(c.first), c.second == Error) << text;
+    }
+    // A run-time report of a simulation is no analysis message.
+    EXPECT_EQ(ToolMessageParser::vhdlKind("tb.vhd:38:9:@160ns:(report note): parity checked"), Default);
+    EXPECT_EQ(parser.parse("tb.vhd:38:9:@160ns:(report note): parity checked").type, Information);
 }
 
 TEST_F(ToolMessages, LongLinesStayCheap)

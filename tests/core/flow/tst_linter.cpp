@@ -80,6 +80,10 @@ private slots:
         QTest::newRow("iverilog") << "iVerilog" << "-t null -g2012 -Wall %FILES% " << QStringList{"a.v"}
                                   << QStringList{"L"} << QStringList{"X"}
                                   << QStringList{"-t", "null", "-g2012", "-Wall", "a.v", "L", "X"};
+        // GHDL reads options only before the files, and analyses the library first.
+        QTest::newRow("ghdl options and library") << "GHDL" << " -s -fsynopsys %FILES% " << QStringList{"a.vhd"}
+                                                  << QStringList{"L.vhd"} << QStringList{"--std=08"}
+                                                  << QStringList{"-s", "-fsynopsys", "--std=08", "L.vhd", "a.vhd"};
         QTest::newRow("no marker") << "GHDL" << "-s" << QStringList{"a.vhd"} << QStringList{"L"}
                                    << QStringList{"X"} << QStringList{"-s"};
         // A name with blanks or a leading option stays one file argument.
@@ -112,8 +116,16 @@ private slots:
             << abs + ":12:5: error: undeclared name m" << "top.v" << 12 << 5 << int(Error) << "undeclared name m";
         QTest::newRow("kind word is the last piece")
             << "src/top.v:7: syntax error" << "top.v" << 7 << -1 << int(Error) << "syntax error";
-        QTest::newRow("no kind word") << "src/parity.vhd:3:9: no declaration for x" << "parity.vhd" << 3 << 9
-                                      << int(Default) << "no declaration for x";
+        // GHDL names no kind for its errors; a word in the text does not decide.
+        QTest::newRow("ghdl, no kind word") << "src/parity.vhd:3:9: no declaration for x" << "parity.vhd" << 3 << 9
+                                            << int(Error) << "no declaration for x";
+        QTest::newRow("ghdl, word in text") << "src/parity.vhd:3:9: signal warning_x is not declared"
+                                            << "parity.vhd" << 3 << 9 << int(Error)
+                                            << "signal warning_x is not declared";
+        QTest::newRow("ghdl warning") << "src/parity.vhd:3:9:warning: x is never read" << "parity.vhd" << 3 << 9
+                                      << int(Warning) << "x is never read";
+        QTest::newRow("verilog, no kind word") << "src/top.v:3:9: no declaration for x" << "top.v" << 3 << 9
+                                               << int(Default) << "no declaration for x";
         QTest::newRow("note") << "src/top.v:4: note: see here" << "top.v" << 4 << -1 << int(Information)
                               << "see here";
         QTest::newRow("colon in text") << "src/top.v:4:1: warning: port a: unused" << "top.v" << 4 << 1
@@ -185,26 +197,52 @@ private slots:
         QVERIFY(linter.parseLines({"stray text"}).isEmpty());
     }
 
-    // Whatever the last output held, a failed checker is no success; a
-    // clean one is.
+    // Whatever the last output held, a failed checker is no success: a
+    // failure that named no error line is one error, saying how it ended.
+    // A clean one is.
     void endReport_data()
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("report");
-        QTest::newRow("ok") << "exit 0" << "\nGHDL -- [OK]\n\n";
-        QTest::newRow("failure without records") << "echo '1 error(s) during elaboration.' >&2; exit 2"
-                                                 << "\nGHDL -- [ERROR]\n\nCode: 2\n";
-        QTest::newRow("silent failure") << "exit 3" << "\nGHDL -- [ERROR]\n\nCode: 3\n";
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("ok") << "exit 0" << "\nGHDL -- [OK]\n\n" << QStringList{};
+        QTest::newRow("ok with a note") << "echo 'src/parity.vhd:1:1:note: fine' >&2; exit 0"
+                                        << "\nGHDL -- [OK]\n\n" << QStringList{};
+        QTest::newRow("failure without records")
+            << "echo '1 error(s) during elaboration.' >&2; exit 2" << "\nGHDL -- [ERROR]\n\nCode: 2\n"
+            << QStringList{"GHDL ended with code 2: 1 error(s) during elaboration."};
+        QTest::newRow("silent failure") << "exit 3" << "\nGHDL -- [ERROR]\n\nCode: 3\n"
+                                        << QStringList{"GHDL ended with code 3."};
+        QTest::newRow("failure with only a warning")
+            << "echo 'src/parity.vhd:1:1:warning: w' >&2; echo 'cannot go on' >&2; exit 1"
+            << "\nGHDL -- [ERROR]\n\nCode: 1\n" << QStringList{"GHDL ended with code 1."};
+        QTest::newRow("failure with its error") << "echo 'src/parity.vhd:2:3: bad' >&2; exit 1"
+                                                << "\nGHDL -- [ERROR]\n\nCode: 1\n" << QStringList{};
     }
     void endReport()
     {
         QFETCH(QString, body);
         QFETCH(QString, report);
+        QFETCH(QStringList, added);
         Linter linter(f.data.get(), "GHDL", {VHDL}, f.script("end", body + "\n"), "");
         Events events(linter);
         QVERIFY(linter.analyze({}, {}, {}));
         QVERIFY(events.waitFinished());
         QCOMPARE(events.texts.last(), report);
+        QStringList withoutFile;
+        int errors = 0;
+        for (const LinterMessage& m : events.records()) {
+            if (m.file.isEmpty())
+                withoutFile << m.message;
+            errors += m.type == Error ? 1 : 0;
+            QVERIFY(m.file.isEmpty() || m.file == "parity.vhd");
+        }
+        QCOMPARE(withoutFile, added);
+        for (const LinterMessage& m : events.records())
+            if (m.file.isEmpty())
+                QCOMPARE(int(m.type), int(Error));
+        QCOMPARE(linter.errorRecordsCount(), errors);
+        QCOMPARE(errors > 0, report.contains("[ERROR]"));
     }
 
     // A checker past the time limit is killed with its children and
@@ -257,10 +295,10 @@ private slots:
         QTest::newRow("iverilog") << "iverilog" << "-t null -g2012 -Wall %FILES% " << "bad dir/bad.v"
                                   << QByteArray("module bad(input a, output b);\n  assign b = a +;\nendmodule\n")
                                   << 2 << int(Error);
-        QTest::newRow("ghdl") << "ghdl" << " -s -fsynopsys %FILES% " << "bad dir/bad.vhd"
+        QTest::newRow("ghdl") << "GHDL" << " -s -fsynopsys %FILES% " << "bad dir/bad.vhd"
                               << QByteArray("entity bad is\nend bad;\narchitecture rtl of bad is\nbegin\n"
                                             "  x <= 1;\nend rtl;\n")
-                              << 5 << int(Default);
+                              << 5 << int(Error);
     }
     void realCheckers()
     {
@@ -270,7 +308,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(int, line);
         QFETCH(int, type);
-        const QString program = QStandardPaths::findExecutable(tool);
+        const QString program = QStandardPaths::findExecutable(tool.toLower());
         if (program.isEmpty())
             QSKIP("tool not installed");
         const QString path = f.projectDir + "/" + file;

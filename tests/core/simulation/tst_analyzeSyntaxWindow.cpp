@@ -6,12 +6,14 @@
 #include "config/ChipPvt.h"
 #include "consolepanel/ConsoleWidget.h"
 #include "consolepanel/ErrorsWidget.h"
+#include "editor/SCodeEditor.h"
 #include "flow/Linter.h"
 #include "simulation/AnalyzeSyntaxWindow.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -170,6 +172,59 @@ private slots:
         QVERIFY(!records.isEmpty());
         QCOMPARE(records.first().path, f.projectDir + "/src/counter.v");
         QCOMPARE(records.first().line, 2);
+    }
+
+    // GHDL on the demo's parity block with an error put in, with the extra
+    // option the user types: the error reaches the message list at its line
+    // as an error, and no "No errors found" box comes. The clean block with
+    // the same option is a clean check.
+    void realGhdlChecker()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        if (QStandardPaths::findExecutable("ghdl").isEmpty())
+            QSKIP("ghdl not installed");
+        const QString parity = f.projectDir + "/src/parity.vhd";
+        const QString clean = f.read(parity);
+        QVERIFY(clean.contains("d(3);"));
+        AnalyzeSyntaxWindow w(f.data.get(), &f.mainWindow);
+        ConsoleWidget console(f.data.get(), nullptr);
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalErrorsSent, &console, &ConsoleWidget::signalAddLinterErrors);
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalMessageSent, &console, &ConsoleWidget::printText);
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalAnalysisStarted, &console,
+                         &ConsoleWidget::signalAnalysisStarted);
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalAnalysisFinished, &console,
+                         &ConsoleWidget::signalAnalysisFinished);
+        bool finished = false;
+        QObject::connect(&w, &AnalyzeSyntaxWindow::signalAnalysisFinished, [&] { finished = true; });
+        ErrorsWidget* list = console.findChildren<ErrorsWidget*>().at(1);
+        const int lineOfError = clean.left(clean.indexOf("d(3);")).count('\n') + 1;
+
+        for (const bool broken : {true, false}) {
+            f.write(parity, broken ? QString(clean).replace("d(3);", "xor ;") : clean);
+            f.dialogs.requests.clear();
+            finished = false;
+            w.show();
+            w.checkerBox()->setCurrentText("GHDL");
+            w.optionsBox()->setPlainText("--std=08");
+            w.runButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
+            const QString log = console.output()->text();
+            QVERIFY2(!log.contains("cannot open"), qPrintable(log));
+            QStringList rows;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                rows << QStringList{list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1)}.join(':');
+            if (broken) {
+                QVERIFY2(rows.contains("parity.vhd:" + QString::number(lineOfError)), qPrintable(rows.join('\n')));
+                QVERIFY(list->errorsCount() >= 1);
+                QVERIFY(log.contains("GHDL -- [ERROR]"));
+                QVERIFY2(f.dialogs.texts().filter("No errors found").isEmpty(), qPrintable(f.dialogs.texts().join('\n')));
+            } else {
+                QVERIFY2(rows.isEmpty(), qPrintable(rows.join('\n')));
+                QVERIFY(log.contains("GHDL -- [OK]"));
+                QCOMPARE(f.dialogs.texts(), QStringList{"The analysis finished. No errors found."});
+            }
+        }
     }
 };
 

@@ -9,11 +9,19 @@
 #include "consolepanel/ErrorsWidget.h"
 #include "simulation/GhdlSettingsWindow.h"
 #include "simulation/OssCvcSettingsWindow.h"
+#include "simulation/SimulationWindows.h"
+#include "workspace/WindowContext.h"
+#include "workspace/WindowRegistry.h"
+#include "workspace/WindowSet.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QToolBar>
 #include <QtTest>
 
 class TestGhdlCvcWindows : public QObject
@@ -35,7 +43,8 @@ private slots:
         QCOMPARE(w.testBenchBox()->currentText(), tb);
         QCOMPARE(w.currentTestBenchModuleName(), QString("tb_parity"));
         QCOMPARE(SimFixture::names(w, SimulatorWindow::ProjectGroup), QStringList({"parity.vhd"}));
-        SimFixture::item(w, SimulatorWindow::ProjectGroup, "parity.vhd")->setCheckState(0, Qt::Checked);
+        // The test bench instantiates the parity entity: its file is ticked.
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::ProjectGroup, "parity.vhd")->checkState(0), Qt::Checked);
         w.optionsBox()->setPlainText("--std=08");
         w.runButton()->click();
         QVERIFY2(f.waitFor("GHDL_Elab -- [OK]"), qPrintable(f.text()));
@@ -48,8 +57,95 @@ private slots:
         const QString vcd = f.read(f.project()->workingDirectory + "/demo.vcd");
         QVERIFY(vcd.contains(QRegularExpression("\\$var \\S+ 4 \\S+ d\\[3:0\\] ")));
         QVERIFY(vcd.contains(QRegularExpression("\\$var \\S+ 1 \\S+ p ")));
-        // The project's "sim" top follows the chosen test bench.
-        QCOMPARE(f.project()->getSubDirectoryByName("sim")->topFilePath(), tb);
+        // The window chose the VHDL test bench by itself: the project's "sim"
+        // top stays the Verilog one; a test bench the user picks becomes it.
+        SubDirectory* sim = f.project()->getSubDirectoryByName("sim");
+        QCOMPARE(sim->topFilePath(), f.projectDir + "/sim/tb_counter.v");
+        QSignalSpy chosen(&w, &SimulatorWindow::signalTopTestBenchFileChanged);
+        w.show();
+        QCOMPARE(w.testBenchBox()->currentText(), tb);
+        QCOMPARE(chosen.count(), 0);
+        const QString other = f.projectDir + "/sim/tb_other.vhd";
+        f.write(other, "entity tb_other is\nend tb_other;\narchitecture a of tb_other is\nbegin\nend a;\n");
+        QCOMPARE(f.project()->addFile("sim", other), 0);
+        w.close();
+        w.show();
+        QTest::keyClick(w.testBenchBox(), Qt::Key_Down);
+        QCOMPARE(w.testBenchBox()->currentText(), other);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(sim->topFilePath(), other);
+        // It uses nothing of the project: only the synthesis top's rule
+        // remains, and that is a Verilog file.
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::ProjectGroup, "parity.vhd")->checkState(0), Qt::Unchecked);
+        w.close();
+    }
+
+    // A design of three levels whose files the project lists in the wrong
+    // order for analysis, an entity and its architecture in two files, a
+    // package, and a broken file the test bench does not use: the default
+    // selection ticks what the test bench needs, GHDL analyses it in order,
+    // and the run passes.
+    void ghdlDefaultsOnAThreeLevelDesign()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        if (QStandardPaths::findExecutable("ghdl").isEmpty())
+            QSKIP("ghdl not installed");
+        const QString src = f.projectDir + "/src/";
+        const QMap<QString, QString> files = {
+            {"a_top.vhd", "library ieee;\nuse ieee.std_logic_1164.all;\nentity top3 is\n"
+                          "  port (a : in std_logic; y : out std_logic);\nend top3;\n"
+                          "architecture rtl of top3 is\nbegin\n  m : entity work.mid port map (a => a, y => y);\n"
+                          "end rtl;\n"},
+            {"b_mid.vhd", "library ieee;\nuse ieee.std_logic_1164.all;\nentity mid is\n"
+                          "  port (a : in std_logic; y : out std_logic);\nend mid;\narchitecture rtl of mid is\n"
+                          "  component leaf is port (a : in std_logic; y : out std_logic); end component;\n"
+                          "  -- entity work.broken is not used\n"
+                          "begin\n  l : leaf port map (a => a, y => y);\nend rtl;\n"},
+            {"c_leaf_arch.vhd", "use work.consts.all;\narchitecture rtl of leaf is\nbegin\n"
+                                "  y <= a xor INVERT;\nend rtl;\n"},
+            {"d_leaf.vhd", "library ieee;\nuse ieee.std_logic_1164.all;\nentity leaf is\n"
+                           "  port (a : in std_logic; y : out std_logic);\nend leaf;\n"},
+            {"e_consts.vhd", "library ieee;\nuse ieee.std_logic_1164.all;\npackage consts is\n"
+                             "  constant INVERT : std_logic := '1';\nend consts;\n"},
+            {"f_broken.vhd", "entity broken is\nend broken;\narchitecture a of broken is\nbegin\n  x <= ;\nend a;\n"},
+        };
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            f.write(src + it.key(), it.value());
+            QCOMPARE(f.project()->addFile("hdl", src + it.key()), 0);
+        }
+        const QString tb = f.projectDir + "/sim/tb_three.vhd";
+        f.write(tb, "library ieee;\nuse ieee.std_logic_1164.all;\nentity tb_three is\nend tb_three;\n"
+                    "architecture sim of tb_three is\n  signal a, y : std_logic := '0';\nbegin\n"
+                    "  dut : entity work.top3 port map (a => a, y => y);\n"
+                    "  process begin\n    a <= '0'; wait for 1 ns;\n"
+                    "    assert y = '1' report \"three levels wrong\" severity failure;\n"
+                    "    report \"three levels checked\";\n    wait;\n  end process;\nend sim;\n");
+        QCOMPARE(f.project()->addFile("sim", tb), 0);
+        f.rebuildHierarchy();
+
+        GhdlSettingsWindow w(f.data.get(), &f.mainWindow);
+        f.attach(&w);
+        w.show();
+        w.testBenchBox()->setCurrentText(tb);
+        QCOMPARE(w.currentTestBenchModuleName(), QString("tb_three"));
+        QStringList ticked;
+        for (const QString& name : SimFixture::names(w, SimulatorWindow::ProjectGroup))
+            if (SimFixture::item(w, SimulatorWindow::ProjectGroup, name)->checkState(0) == Qt::Checked)
+                ticked << name;
+        QCOMPARE(ticked, QStringList({"a_top.vhd", "b_mid.vhd", "c_leaf_arch.vhd", "d_leaf.vhd", "e_consts.vhd"}));
+        const QStringList args = w.argumentsToStringList();
+        auto before = [&args, &src](const char* first, const char* second) {
+            return args.indexOf(src + first) >= 0 && args.indexOf(src + first) < args.indexOf(src + second);
+        };
+        QVERIFY(before("b_mid.vhd", "a_top.vhd"));
+        QVERIFY(before("d_leaf.vhd", "c_leaf_arch.vhd"));
+        QVERIFY(before("e_consts.vhd", "c_leaf_arch.vhd"));
+        QCOMPARE(args.last(), tb);
+        w.runButton()->click();
+        QVERIFY2(f.waitFor("GHDL_Elab -- [OK]"), qPrintable(f.text()));
+        QVERIFY(f.text().contains("three levels checked"));
+        QVERIFY(!f.text().contains("three levels wrong"));
     }
 
     void ghdlAnalysisErrorInMessageList()
@@ -136,9 +232,11 @@ private slots:
         w.optionsBox()->setPlainText("+define+A=1");
         w.runButton()->click();
         QVERIFY2(f.waitFor("CVCSIM -- [OK]"), qPrintable(f.text()));
+        // The test bench's counter comes ticked beside the synthesis top.
         QCOMPARE(f.read(args).split('\n', Qt::SkipEmptyParts),
                  QStringList({"+define+A=1", "+verbose", "+dumpvars", "+fst+parallel2=on",
-                              f.projectDir + "/sim/tb_counter.v", f.projectDir + "/src/top.v"}));
+                              f.projectDir + "/sim/tb_counter.v", f.projectDir + "/src/top.v",
+                              f.projectDir + "/src/counter.v"}));
         QCOMPARE(f.launcher.calls.at(1).program, wd + "/cvcsim");
         QVERIFY(f.launcher.calls.at(1).arguments.isEmpty());
         QCOMPARE(f.read(wd + "/cvcsim.ran").trimmed(), QDir(wd).canonicalPath());
@@ -160,6 +258,54 @@ private slots:
         QCOMPARE(SimFixture::names(w, SimulatorWindow::AdditionalGroup), QStringList({"x1.v", "x2.v", "x3.v"}));
         QCOMPARE(SimFixture::item(w, SimulatorWindow::AdditionalGroup, "x3.v")->checkState(0), Qt::Unchecked);
         w.close();
+    }
+
+    // OSS CVC stands in the Tools menu and tool bar after GHDL when its
+    // compiler is found, and nowhere when it is not; its command shows it.
+    void cvcOfferedWhenFound()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        WindowRegistry registry;
+        registerSimulationWindows(registry);
+        auto toolIds = [&] {
+            QStringList ids;
+            for (const WindowEntry& e : registry.entries(f.data.get()))
+                ids << e.id + (e.menu == WindowMenu::Tools ? "" : " elsewhere");
+            return ids;
+        };
+        f.data->getToolsData()->CvcExecPath = f.path("bin/absent-cvc");
+        QCOMPARE(toolIds(), QStringList({"aIcarus", "aGhdl", "aPinPlanner", "aAnalyzer"}));
+        f.data->getToolsData()->CvcExecPath = "";
+        QCOMPARE(toolIds(), QStringList({"aIcarus", "aGhdl", "aPinPlanner", "aAnalyzer"}));
+        f.data->getToolsData()->CvcExecPath = f.script("cvc64", "exit 0\n");
+        QCOMPARE(toolIds(), QStringList({"aIcarus", "aGhdl", "aCvc", "aPinPlanner", "aAnalyzer"}));
+
+        QWidget main;
+        WindowContext context;
+        context.programData = f.data.get();
+        context.parent = &main;
+        WindowSet set(registry, context);
+        set.updateLocale(*f.data->getLocale());
+        QMenu menu;
+        set.addToMenu(&menu, WindowMenu::Tools);
+        QToolBar bar;
+        set.addToToolBar(&bar, WindowMenu::Tools);
+        for (const QList<QAction*>& actions : {menu.actions(), bar.actions()}) {
+            QStringList texts;
+            for (const QAction* a : actions)
+                texts << a->text();
+            QCOMPARE(texts, QStringList({"Icarus Verilog", "GHDL", "OSS CVC", "Floor Planner", "Code analysis"}));
+        }
+        main.show();
+        menu.actions().at(2)->trigger();
+        auto* cvc = set.window<OssCvcSettingsWindow>(kCvcWindowId);
+        QVERIFY(cvc && cvc->isVisible());
+        QVERIFY(!main.isEnabled());
+        cvc->close();
+        QVERIFY(main.isEnabled());
+        set.setRunEnabled(false);
+        QVERIFY(!set.action(kCvcWindowId)->isEnabled());
     }
 
     void cvcUnsetCompiler()

@@ -9,15 +9,18 @@
 #include "consolepanel/ErrorsWidget.h"
 #include "flow/DesignFlowRunner.h"
 #include "simulation/IcarusSettingsWindow.h"
+#include "simulation/TestBenchUses.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 class TestIcarusWindow : public QObject
 {
@@ -34,7 +37,9 @@ private slots:
         QCOMPARE(SimFixture::names(w, SimulatorWindow::TestbenchGroup), QStringList({"tb_counter.v"}));
         QCOMPARE(SimFixture::names(w, SimulatorWindow::ProjectGroup), QStringList({"top.v", "counter.v"}));
         QCOMPARE(w.currentTestBenchModuleName(), QString("tb_counter"));
-        SimFixture::item(w, SimulatorWindow::ProjectGroup, "counter.v")->setCheckState(0, Qt::Checked);
+        // The synthesis top and the counter the test bench instantiates.
+        QCOMPARE(w.checkedFiles(), QStringList({f.projectDir + "/sim/tb_counter.v", f.projectDir + "/src/top.v",
+                                                f.projectDir + "/src/counter.v"}));
         w.optionsBox()->setPlainText("-DSIM \"-Dx=a b\"");
         w.runButton()->click();
         QVERIFY(!w.isVisible());
@@ -197,12 +202,15 @@ private slots:
         f.write(cells, "module cell(input a); endmodule\n");
         QCOMPARE(f.project()->addFile("hdl", cells), 0);
         // An extra file that is also a project file leaves the extras on
-        // the first refresh (no remembered marks yet).
+        // the first refresh (no remembered marks yet), and the project is
+        // not marked changed for it.
         f.project()->additionalIcarusFiles = QStringList{f.projectDir + "/src/counter.v", f.path("extra.v")};
+        f.project()->projectChanged = false;
 
         IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
         f.attach(&w);
         w.updateOptions(true);
+        QVERIFY(!f.project()->projectChanged);
         QCOMPARE(SimFixture::names(w, SimulatorWindow::ProjectGroup), QStringList({"top.v", "counter.v"}));
         QCOMPARE(SimFixture::names(w, SimulatorWindow::LibraryGroup),
                  QStringList({"a.v", "b.sv", "y.v", "cells.ulib.v"}));
@@ -223,6 +231,11 @@ private slots:
         w.updateOptions(true);
         QCOMPARE(SimFixture::item(w, SimulatorWindow::ProjectGroup, "top.v")->checkState(0), Qt::Checked);
         QCOMPARE(SimFixture::item(w, SimulatorWindow::LibraryGroup, "a.v")->checkState(0), Qt::Checked);
+        // A project library cell the test bench instantiates comes ticked.
+        f.write(f.projectDir + "/sim/tb_counter.v", "module tb_counter;\n  cell c0(.a(1'b0));\nendmodule\n");
+        w.updateOptions(false);
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::LibraryGroup, "cells.ulib.v")->checkState(0), Qt::Checked);
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::ProjectGroup, "counter.v")->checkState(0), Qt::Unchecked);
 
         // The current test bench stays checked.
         QTreeWidgetItem* tb = SimFixture::item(w, SimulatorWindow::TestbenchGroup, "tb_counter.v");
@@ -239,6 +252,138 @@ private slots:
         QVERIFY(f.project()->additionalIcarusFiles.isEmpty());
         QVERIFY(w.groupItem(SimulatorWindow::AdditionalGroup)->isHidden());
         f.project()->pvt = nullptr;
+    }
+
+    // Unmarked project files follow the chosen test bench, marks the user
+    // set stay; showing the window changes nothing in the project, a test
+    // bench the user picks becomes the project's.
+    void defaultsFollowTheTestBench()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        const QString tbTop = f.projectDir + "/sim/tb_top.v";
+        f.write(tbTop, "`timescale 1ns / 1ps\n// counter c (unused words)\nmodule tb_top;\n"
+                       "  reg clk = 0, rst = 1, en = 0;\n  wire [3:0] count;\n  wire odd;\n"
+                       "  top dut (.clk(clk), .rst(rst), .en(en), .count(count), .odd(odd));\nendmodule\n");
+        const QString tbNone = f.projectDir + "/sim/tb_none.v";
+        f.write(tbNone, "module tb_none;\n  initial $display(\"counter u (x)\");\nendmodule\n");
+        for (const QString& path : {tbTop, tbNone})
+            QCOMPARE(f.project()->addFile("sim", path), 0);
+        // What a save writes, less the time of the save.
+        auto saved = [&f] {
+            if (f.project()->save())
+                return QStringList{"save failed"};
+            QStringList lines = f.read(f.projectFile).split('\n');
+            for (int i = lines.size() - 1; i >= 0; --i)
+                if (lines.at(i).startsWith("last_change_"))
+                    lines.removeAt(i);
+            return lines;
+        };
+        const QStringList before = saved();
+        QVERIFY(!f.project()->projectChanged);
+
+        IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
+        f.attach(&w);
+        QSignalSpy files(&w, &SimulatorWindow::signalTopTestBenchFileChanged);
+        QSignalSpy modules(&w, &SimulatorWindow::signalTopTestBenchModuleChanged);
+        auto ticked = [&w] {
+            QStringList out;
+            for (const QString& name : SimFixture::names(w, SimulatorWindow::ProjectGroup))
+                if (SimFixture::item(w, SimulatorWindow::ProjectGroup, name)->checkState(0) == Qt::Checked)
+                    out << name;
+            return out;
+        };
+        w.show();
+        QCOMPARE(ticked(), QStringList({"top.v", "counter.v"}));
+        w.close();
+        QCOMPARE(files.count() + modules.count(), 0);
+        QVERIFY(!f.project()->projectChanged);
+        QCOMPARE(saved(), before);
+
+        // The user unticks the counter, then picks the test bench of top
+        // (which instantiates the counter): the user's mark holds.
+        w.show();
+        SimFixture::item(w, SimulatorWindow::ProjectGroup, "counter.v")->setCheckState(0, Qt::Unchecked);
+        w.testBenchBox()->setCurrentText(tbTop);
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(w.currentTestBenchModuleName(), QString("tb_top"));
+        QCOMPARE(f.project()->getSubDirectoryByName("sim")->topFilePath(), tbTop);
+        QCOMPARE(ticked(), QStringList({"top.v"}));
+        SimFixture::item(w, SimulatorWindow::ProjectGroup, "counter.v")->setCheckState(0, Qt::Checked);
+        // A test bench that names modules only in a text uses none: the
+        // synthesis top alone, and the user's own mark.
+        w.testBenchBox()->setCurrentText(tbNone);
+        QCOMPARE(ticked(), QStringList({"top.v", "counter.v"}));
+        w.close();
+        w.show();
+        QCOMPARE(w.testBenchBox()->currentText(), tbNone);
+        QCOMPARE(ticked(), QStringList({"top.v", "counter.v"}));
+        w.close();
+    }
+
+    // Sources that are cut, binary or a FIFO: the default selection reads
+    // what it can, never waits on a FIFO, and the window still opens.
+    void hostileSourcesForTheDefaults()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        QFile bench(f.projectDir + "/sim/tb_counter.v");
+        QVERIFY(bench.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bench.write(QByteArray("module tb_counter; counter u (); /* never closed \"\n") + QByteArray("\0top t ();", 10)
+                    + QByteArray(4096, '\xff'));
+        bench.close();
+        const QString counter = f.projectDir + "/src/counter.v";
+        QVERIFY(QFile::remove(counter));
+        QCOMPARE(::mkfifo(QFile::encodeName(counter).constData(), 0600), 0);
+        IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
+        f.attach(&w);
+        QElapsedTimer clock;
+        clock.start();
+        w.show();
+        QVERIFY(clock.elapsed() < 10000);
+        QCOMPARE(w.neededFiles(), QStringList{counter});
+        QCOMPARE(SimFixture::item(w, SimulatorWindow::ProjectGroup, "counter.v")->checkState(0), Qt::Checked);
+        w.close();
+        QFile::remove(counter);
+    }
+
+    // The names a source uses, as the default selection reads them.
+    void usedNames_data()
+    {
+        QTest::addColumn<bool>("vhdl");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("verilog instances") << false
+            << "module tb; counter #(.W(4)) u0 (.q(q)); counter u1(); bus_if bus (); endmodule"
+            << QStringList{"counter", "bus_if"};
+        QTest::newRow("verilog package and array") << false << "import pkg::*; cell c [3:0] (.a(a)); endmodule : tb"
+                                                   << QStringList{"pkg", "cell"};
+        QTest::newRow("verilog declarations, comments, strings") << false
+            << "module counter (input clk); /* top u (); */ // top u ();\n"
+               "initial $display(\"top u ()\"); assign q = top; endmodule"
+            << QStringList{};
+        QTest::newRow("verilog numbers and directives") << false << "`define top 4'd4\nwire [3:0] x = 4'hF;"
+                                                        << QStringList{};
+        QTest::newRow("vhdl uses") << true
+            << "library IEEE; use Work.Pkg.all;\nentity TB is end;\narchitecture A of TB is\n"
+               "component Leaf is end component;\nbegin\n d : entity work.Parity port map (x);\n"
+               " l : Leaf port map (y);\n g : Mid generic map (1) port map (z);\nend;"
+            << QStringList{"pkg", "tb", "leaf", "parity", "mid"};
+        QTest::newRow("vhdl declarations, comments, fields") << true
+            << "entity parity is end parity;\narchitecture rtl of parity is\nbegin\n"
+               " -- u : other port map (x);\n r.mid <= '1'; s <= \"entity work.x\";\nend rtl;"
+            << QStringList{"parity"};
+    }
+    void usedNames()
+    {
+        QFETCH(bool, vhdl);
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        // Units of those names and of most other names in the texts.
+        const QSet<QString> units{"counter", "bus_if", "bus", "pkg", "cell", "c", "top", "tb", "q", "u0", "u1",
+                                  "x", "clk", "a", "other", "mid", "leaf", "parity", "work", "ieee", "y", "z",
+                                  "d", "l", "g", "r", "s", "rtl", "display"};
+        QCOMPARE(TestBenchUses::usedNames(text, vhdl, units), names);
     }
 
     void optionsLimitAndTestBenchWithoutModules()

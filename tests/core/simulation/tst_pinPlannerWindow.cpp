@@ -65,6 +65,33 @@ private slots:
         QVERIFY(f.waitFor("-pp\n-c\nK1C100"));
     }
 
+    // The end report: the state in brackets on one line, the code on its own.
+    void endReports_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("ok") << "exit 0" << "\nPin Planner -- [OK]\n\n";
+        QTest::newRow("error") << "exit 1" << "\nPin Planner -- [ERROR]\n\nCode: 1\n";
+    }
+    void endReports()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, report);
+        SimFixture f;
+        QVERIFY(f.setUp());
+        const QString standIn = f.script("varlo", body + "\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFileInfo(standIn).absolutePath().toLocal8Bit() + ":" + path);
+        PinPlannerSettingsWindow w(f.data.get(), &f.mainWindow);
+        QObject::connect(&w, &PinPlannerSettingsWindow::signalMessageSent,
+                         [&f](const QString& t) { f.console << t; });
+        w.show();
+        w.cleanRunButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.console.isEmpty() && f.console.last().startsWith("\nPin Planner -- ["), 20000);
+        qputenv("PATH", path);
+        QCOMPARE(f.console.last(), report);
+    }
+
     void synthesizedCategoryAndNoChip()
     {
         SimFixture f;

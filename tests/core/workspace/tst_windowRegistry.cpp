@@ -165,6 +165,43 @@ private slots:
         QVERIFY(set.window("aWizard")->isVisible());
     }
 
+    // A command whose text an earlier one of its menu has reads with its
+    // qualifier, in both languages; other menus and unqualified commands
+    // keep their texts.
+    void equalTextsReadDifferently()
+    {
+        WindowRegistry registry;
+        auto named = [](const QString& id, WindowMenu menu, int position, const QString& text) {
+            WindowEntry e = entry(id, menu, position);
+            e.text = [text](const Locale& texts) { return texts.currentLanguage() == 1 ? text + " ru" : text; };
+            return e;
+        };
+        QVERIFY(registry.add(named("aIcarus", WindowMenu::Tools, 110, "Icarus Verilog")));
+        QVERIFY(registry.add(named("aOther", WindowMenu::Run, 10, "Icarus Verilog")));
+        registry.addFamily([named](ProgramData*) {
+            WindowEntry tool = named("aTool0", WindowMenu::Tools, 200, "Icarus Verilog");
+            tool.qualifier = "iverilog";
+            tool.onToolBar = true;
+            WindowEntry plain = named("aTool1", WindowMenu::Tools, 201, "GTKWave");
+            plain.qualifier = "gtkwave";
+            return QList<WindowEntry>{tool, plain};
+        });
+        QWidget main;
+        WindowContext context;
+        context.parent = &main;
+        WindowSet set(registry, context);
+        Locale locale;
+        set.updateLocale(locale);
+        QMenu tools;
+        set.addToMenu(&tools, WindowMenu::Tools);
+        QCOMPARE(texts(tools.actions()), (QStringList{"Icarus Verilog", "Icarus Verilog (iverilog)", "GTKWave"}));
+        QCOMPARE(set.action("aOther")->text(), QString("Icarus Verilog"));
+        locale.setLanguage(1);
+        set.updateLocale(locale);
+        QCOMPARE(texts(tools.actions()),
+                 (QStringList{"Icarus Verilog ru", "Icarus Verilog ru (iverilog)", "GTKWave ru"}));
+    }
+
     void panelGoesIntoADock()
     {
         WindowRegistry registry;
