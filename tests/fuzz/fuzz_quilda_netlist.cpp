@@ -19,7 +19,7 @@ const char* const setup =
     "zkm_setJoinMode 31\n"
     "zkm_setMaxClocksNumber 4\n"
     "zkm_setMappingMode 0\n"
-    "zkm_setIoCells IOB\n"
+    "zkm_setIoCells IO\n"
     "zkm_setLeCells LE\n"
     "zkm_setMacroCells RAMC\n"
     "zkm_setTableFlagTemplate {INIT<#>}\n"

@@ -396,20 +396,20 @@ private slots:
         QCOMPARE(window->parentWidget(), gui);
         QVERIFY(!gui->isEnabled());
         // The project's constraint file was read when the project was applied.
-        QCOMPARE(window->filePath(), folder + "/demo.sdc");
+        QCOMPARE(window->filePath(), folder + "/sdc/demo.sdc");
         QCOMPARE(window->document().rowCount(SdcCommand::CreateClock), 1);
         window->close();
         QVERIFY(gui->isEnabled());
 
         // Opened from the project explorer in the SDC editor, the file is read again.
-        QFile sdc(folder + "/demo.sdc");
+        QFile sdc(folder + "/sdc/demo.sdc");
         QVERIFY(sdc.open(QIODevice::Append));
         sdc.write("create_clock -name fast -period 2 [get_ports fast]\n");
         sdc.close();
         ScriptedDialogs dialogs;
         const auto* model = qobject_cast<QFileSystemModel*>(gui->explorerView()->model());
         QVERIFY(model);
-        gui->slotProjectExplorerDoubleClicked(model->index(folder + "/demo.sdc"));
+        gui->slotProjectExplorerDoubleClicked(model->index(folder + "/sdc/demo.sdc"));
         QCOMPARE(dialogs.requests.first().text, QString("Would you like to open file in SDC Editor or in txt format?"));
         QVERIFY(window->isVisible());
         QCOMPARE(window->document().rowCount(SdcCommand::CreateClock), 2);

@@ -1,9 +1,15 @@
 // Opening a project from the start page, before the main window exists:
 // a project whose chip the installation lacks offers the chip dialog, and
-// the chip chosen there opens it.
+// the chip chosen there opens it; the demo installation's project opens
+// from the start page's list with no box and no error, its project file
+// unchanged but for the time of the last change.
 #include "ProgramManager.h"
 #include "StartWidget.h"
 #include "ZK_GUI.h"
+
+#include "consolepanel/ConsoleWidget.h"
+#include "editor/SCodeEditor.h"
+#include "panels/ProjectTreeWidget.h"
 
 #include "config/KelProjectChip.h"
 #include "programdata/ProgramData.h"
@@ -11,7 +17,9 @@
 #include "wizards/ChipSettingsWindow.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -20,6 +28,38 @@
 #include "TerrantFixture.h"
 
 using namespace terrant_test;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// The lines of a project file without the time of its last change.
+QList<QByteArray> withoutLastChange(const QByteArray& text)
+{
+    QList<QByteArray> lines = text.split('\n');
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QByteArray& line) {
+                                   return line.startsWith("last_change_date=") || line.startsWith("last_change_time=");
+                               }),
+                lines.end());
+    return lines;
+}
+
+// The texts of the tree's rows under `item`, one level, in order.
+QStringList childTexts(const QTreeWidgetItem* item)
+{
+    QStringList out;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        out << item->child(i)->text(0);
+    return out;
+}
+
+} // namespace
 
 class ProjectOpenTest : public QObject
 {
@@ -61,6 +101,55 @@ private slots:
         const ProjectBase* open = manager->g_programData->getProjectData();
         QCOMPARE(open->fullPath, project);
         QCOMPARE(open->getKelProjectChipData()->chip_name, QStringLiteral("K1C100"));
+    }
+
+    void demoInstallationProjectOpensUnchanged()
+    {
+        initTerrantResources();
+        freshUserFolder();
+        QTemporaryDir tmp;
+        const QString root = tmp.filePath("inst");
+        QProcess install;
+        install.start("sh", {TERRANT_SOURCE_DIR "/scripts/install-demo.sh", root});
+        QVERIFY(install.waitForFinished(30000));
+        QCOMPARE(install.exitCode(), 0);
+        const QString project = root + "/project/demo.zkprj";
+        const QByteArray before = readFile(project);
+        QVERIFY(before.contains("project_full_path=" + project.toUtf8() + "\n"));
+        writeHistory({{"demo", "01.01.2024 10:00:00", project}});
+
+        ScriptedDialogs dialogs;
+        auto* manager = new ProgramManager(0, nullptr);
+        StartWidget* start = manager->g_startWidget;
+        QVERIFY(start);
+        QCOMPARE(start->tree()->topLevelItemCount(), 1);
+        start->tree()->setCurrentItem(start->tree()->topLevelItem(0));
+        QTest::mouseClick(start->openSelectedButton(), Qt::LeftButton);
+        ZK_GUI* gui = manager->g_gui;
+        QVERIFY(gui);
+        QVERIFY(QTest::qWaitForWindowExposed(gui));
+        QTest::qWait(500);
+        QCOMPARE(dialogs.texts(), QStringList());
+        const QString console = gui->console()->output()->text();
+        QVERIFY2(!console.contains("Error"), qPrintable(console));
+        QVERIFY2(gui->console()->getErrorsAndWarnings().isEmpty(), gui->console()->getErrorsAndWarnings().constData());
+
+        // The constraint file the project names is in its Constraints folder.
+        const QTreeWidgetItem* top = gui->projectTreePanel()->topLevelItem(0);
+        QVERIFY(top);
+        const QStringList folders = childTexts(top);
+        const int constraints = folders.indexOf("Constraints");
+        QVERIFY2(constraints >= 0, qPrintable(folders.join(", ")));
+        QCOMPARE(childTexts(top->child(constraints)), QStringList({"demo.sdc"}));
+        QVERIFY(before.contains("current_constraint_file=" + root.toUtf8() + "/project/sdc/demo.sdc\n"));
+
+        // Read and written back as it was; only the last change is new.
+        const QByteArray after = readFile(project);
+        QCOMPARE(withoutLastChange(after), withoutLastChange(before));
+        // And so again when the window closes, which saves the project.
+        QVERIFY(gui->close());
+        QCOMPARE(withoutLastChange(readFile(project)), withoutLastChange(before));
+        QCOMPARE(dialogs.texts(), QStringList());
     }
 };
 

@@ -16,3 +16,12 @@ zk_lib_cell DFF LE {
 } {
 } {
 }
+# A soft IP made of the logic elements above: the sum bit of two inputs.
+zk_lib_ip ADD2 {
+	A=a
+	B=b
+	S=s
+} {
+	zk_inst u0 LUT4 { A=a B=b Y=s }
+} {
+}

@@ -285,7 +285,8 @@ void ProjectTreeTest::automaticUpdateStaysInsideTheProject()
     ProjectFixture::write(outside, QStringLiteral("create_clock -period 10 clk\n"));
     ProjectFixture::write(inside, QStringLiteral("create_clock -period 10 clk\n"));
     p.tree.updateSubDirectories(2);
-    QCOMPARE(constraints->_files, QStringList{inside});
+    // The demo's own constraint file, then the new one.
+    QCOMPARE(constraints->_files, QStringList({p.f.folder() + QStringLiteral("/sdc/demo.sdc"), inside}));
 }
 
 void ProjectTreeTest::removalHandshake()

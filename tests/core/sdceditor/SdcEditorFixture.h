@@ -28,7 +28,7 @@ public:
 
     ProgramData* data() const { return fx->data.get(); }
     ProjectData* project() const { return fx->project(); }
-    QString demoSdc() const { return fx->path(QStringLiteral("demo/demo.sdc")); }
+    QString demoSdc() const { return fx->path(QStringLiteral("demo/sdc/demo.sdc")); }
 
     template <class T>
     static T* child(const QObject* parent, const char* name)

@@ -172,10 +172,17 @@ private slots:
         QCOMPARE(QSet<QString>(pins.begin(), pins.end()).size(), 8);
         for (const QString& pad : pins)
             QVERIFY2(QRegularExpression("^PIN_([1-9]|1[0-6])$").match(pad).hasMatch(), qPrintable(pad));
+        // Input ports read their pad through an input buffer, output ports
+        // drive it through an output buffer (the buffer's pin on the pad).
         const QStringList types = tclEntries(inout, "zk(inout_type)");
         QCOMPARE(types.size(), 8);
-        for (const QString& entry : types)
-            QVERIFY2(entry.endsWith(" IBUF PAD"), qPrintable(entry));
+        for (const QString& entry : types) {
+            const QString port = entry.section(' ', 0, 0);
+            const bool output = port == "odd" || port.startsWith("count[");
+            QCOMPARE(entry.section(' ', 1), QString(output ? "OBUF O" : "IBUF I"));
+        }
+        // The chip's standard libraries and the sources load without a complaint.
+        QVERIFY2(!f.text().contains("varlo: Error") && !f.text().contains("varlo: Warning"), qPrintable(f.text()));
         QCOMPARE(tclEntries(macro, "zk(macro)"), QStringList());
 
         // The window offers both files for the next Run, which passes them

@@ -23,7 +23,7 @@ inline std::string sketchSettings(const std::string& mode = "")
            "zkm_setJoinMode 31\n"
            "zkm_setMaxClocksNumber 4\n"
            "zkm_setMappingMode 0\n"
-           "zkm_setIoCells IOB\n"
+           "zkm_setIoCells IO\n"
            "zkm_setLeCells LE\n"
            "zkm_setTableFlagTemplate \"INIT<#>\"\n"
            "zkm_setLutTemplate -c LE -i I0=I0 I1=I1 I2=I2 I3=I3 -o O=O\n"

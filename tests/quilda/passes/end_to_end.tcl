@@ -176,7 +176,7 @@ check "no clock limit: finishes" $status 0
 check "no clock limit: netlist" [file exists [file join $dir cnt.quilda.tcl]] 1
 
 # Settings of the scripts below, after their working mode.
-set settings {zkm_setIoCells IOB
+set settings {zkm_setIoCells IO
 zkm_setLeCells LE
 zkm_setTableFlagTemplate "INIT<#>"
 zkm_setLutTemplate -c LE -i I0=I0 I1=I1 I2=I2 I3=I3 -o O=O

@@ -67,7 +67,7 @@ TEST_F(Flow, ExitPaths)
         const char* message;
     } cases[] = {
         {"no IO cells", "zkm_setLeCells LE", "Error: Cells list for IOs not setted. Use next command: zkm_setIoCells <list>\n"},
-        {"no LE cells", "zkm_setIoCells IOB",
+        {"no LE cells", "zkm_setIoCells IO",
          "Error: Cells list for LEs is not setted. Use next command: zkm_setLeCells <list>\n"},
         {"mapping mode 2", sketchSettings() + "zkm_setMappingMode 2\nzkm_addLib {" + demoFile("sketch_lib.tcl") + "}",
          "Error: Mapping: Suitable library element for element '_07_' not found.\n"},
@@ -228,7 +228,7 @@ TEST_F(Flow, NoPassIsPending)
                                 "zk_lib_cell BUFX LE {\n\tI0=I0\n\tO=O\n} {\n} {\n\t+f \"O = I0\"\n}\n";
     for (const std::string& settings :
          {sketchSettings("NB") + "zkm_setMaxLutInputs 4\n" + noJoin, sketchSettings("NB2") + "zkm_setMaxLutInputs 4\n" + noJoin,
-          sketchSettings() + noJoin + "zkm_addIoControl -c IOB -lc ibuf -d in -r data\n",
+          sketchSettings() + noJoin + "zkm_addIoControl -c IO -lc ibuf -d in -r data\n",
           sketchSettings() + noJoin + "zkm_addBuffer LE LE -buf BUFX\n"}) {
         SCOPED_TRACE(settings);
         run("zkm_destroy");

@@ -25,7 +25,7 @@ std::string controlSettings()
     std::string settings = withJoinMode(sketchSettings("ZK"), 0); // SKETCH drops unconnected IO pins
     const std::string output = "-lc obuf -d out";
     settings.replace(settings.find(output), output.size(), "-lc obuft -d out");
-    return settings + "zkm_setIoCells IOB IOT\nzkm_setControlCells CTRL\n";
+    return settings + "zkm_setIoCells IO IOT\nzkm_setControlCells CTRL\n";
 }
 
 // Output port `port` (y or the bus bit q[3]) of a LUT of a and en.

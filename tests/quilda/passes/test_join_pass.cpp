@@ -191,7 +191,7 @@ protected:
                             const char* lutPins = "I0=data3 I1=data2 I2=data1 I3=data0")
     {
         return std::string("zkm_setWorkingMode ") + mode + "\n"
-               "zkm_setJoinMode 31\nzkm_setMappingMode 0\nzkm_setIoCells IOB\nzkm_setLeCells LE\n"
+               "zkm_setJoinMode 31\nzkm_setMappingMode 0\nzkm_setIoCells IO\nzkm_setLeCells LE\n"
                "zkm_setTableFlagTemplate \"INIT<#>\"\n"
                "zkm_setLutTemplate -c LE -i " + lutPins + " -o O=dataout\n"
                "zkm_setDffTemplate -c LE -i d=D clk=CLK r=R s=S -o q=Q -s clk=clock r=reset s=set\n"

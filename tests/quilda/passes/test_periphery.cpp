@@ -20,7 +20,7 @@ TEST_F(Periphery, NoIoCellForThePort)
     // No template of the output direction and no output cell in the library.
     std::string noOutput = settings;
     noOutput.erase(noOutput.find("zkm_addIoTemplate -lc obuf"), std::string("zkm_addIoTemplate -lc obuf -d out -r data\n").size());
-    readOnly(oneLut(), noOutput, "set ZkPinInfo(IOB) {I:I O:O}\nzk_lib_cell ibuf IOB {\n\tI=PAD\n\tO=DIN\n} {\n} {\n}\n");
+    readOnly(oneLut(), noOutput, "set ZkPinInfo(IO) {I:I O:O}\nzk_lib_cell ibuf IO {\n\tI=PAD\n\tO=DIN\n} {\n} {\n}\n");
     auto [status, out] = expectStop([&] {
         findGlobalControlSignals(g_api);
         acceptAssigns(g_api);
@@ -101,7 +101,7 @@ TEST_F(Periphery, ChainedClockCellsRewired)
         run("zkm_destroy");
         // gbuf: an input cell of the clock role.
         map(netlist, withJoinMode(sketchSettings(mode), 0) + "zkm_addIoTemplate -lc gbuf -d in -r clock\n",
-            readText(demoFile("sketch_lib.tcl")) + "zk_lib_cell gbuf IOB {\n\tI=PAD\n\tO=DIN\n} {\n} {\n}\n");
+            readText(demoFile("sketch_lib.tcl")) + "zk_lib_cell gbuf IO {\n\tI=PAD\n\tO=DIN\n} {\n} {\n}\n");
         const bool rewired = std::string(mode) != "ZK";
         EXPECT_EQ(pinWire(element("f"), "clk"), rewired ? "c1" : "c2");
         EXPECT_EQ(pinWire(element("l"), "I0"), "c2");
@@ -114,7 +114,7 @@ TEST_F(Periphery, ChainedClockCellsRewired)
 TEST_F(Periphery, DefaultTemplatesForPortsThatReachNothing)
 {
     const std::string library = readText(demoFile("sketch_lib.tcl")) +
-                                "zk_lib_cell gbuf IOB {\n\tI=PAD\n\tO=DIN\n} {\n} {\n\t+f \"O = I\"\n}\n";
+                                "zk_lib_cell gbuf IO {\n\tI=PAD\n\tO=DIN\n} {\n} {\n\t+f \"O = I\"\n}\n";
     map(moduleText("m", {"input a", "input b", "input c", "output y", "output z"},
                    "  assign z = b;\n" + lutCell("l", "2'h1", "a", "y")),
         withJoinMode(sketchSettings(), 0) + "zkm_addIoTemplate -lc gbuf -d in -r data --default\n", library);
@@ -161,8 +161,8 @@ TEST_F(Periphery, InoutPortsResolvedByUse)
 TEST_F(Periphery, InoutDataSharesOneCell)
 {
     const std::string library = readText(demoFile("sketch_lib.tcl")) +
-                                "set ZkPinInfo(IOB) {I:I O:O I0:I I1:I O0:O O1:O}\n"
-                                "zk_lib_cell iodual IOB {\n\tI0=I0\n\tI1=I1\n\tO0=O0\n\tO1=O1\n} {\n} {\n}\n";
+                                "set ZkPinInfo(IO) {I:I O:O I0:I I1:I O0:O O1:O}\n"
+                                "zk_lib_cell iodual IO {\n\tI0=I0\n\tI1=I1\n\tO0=O0\n\tO1=O1\n} {\n} {\n}\n";
     map(moduleText("m", {"input a", "input b", "output y"}, lutCell("l", "4'h8", "{ a, b }", "y")),
         withJoinMode(sketchSettings("ZK"), 0) + // SKETCH drops the unused pins
             "zkm_addIoTemplate -lc iodual -d in -r data\n"

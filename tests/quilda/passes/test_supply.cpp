@@ -76,7 +76,7 @@ TEST_F(Supply, ConstantOutputPort)
     EXPECT_EQ(pinWire(io("ZK_BUF_o"), "I"), "VDD_local");
     EXPECT_NE(element("VDD_buf"), nullptr);
     run("zkm_destroy");
-    map(netlist, sketchSettings() + "zkm_setPinsWithSupplyNet -c IOB -r vdd\n");
+    map(netlist, sketchSettings() + "zkm_setPinsWithSupplyNet -c IO -r vdd\n");
     EXPECT_EQ(pinWire(io("ZK_BUF_o"), "I"), "VDD");
     EXPECT_EQ(element("VDD_buf"), nullptr);
 }
@@ -97,7 +97,7 @@ TEST_F(Supply, MappingModeTwoWithoutALibraryConstant)
 TEST_F(Supply, ConstantDeliveredByIoCells)
 {
     const std::string library = readText(demoFile("sketch_lib.tcl")) +
-                                "zk_lib_cell gndio IOB {\n\tI=PAD\n\tO=DIN\n} {\n} {\n}\n";
+                                "zk_lib_cell gndio IO {\n\tI=PAD\n\tO=DIN\n} {\n} {\n}\n";
     map(constantLuts(), sketchSettings() + "zkm_addIoTemplate -lc gndio -d in -r gnd\n", library);
     EXPECT_EQ(pinsOn(element("l1"), "GND"), 1);
     EXPECT_EQ(element("GND_buf"), nullptr);

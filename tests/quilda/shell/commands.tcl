@@ -248,7 +248,7 @@ case {zkm_destroy} 0 "  Destroy ---> \[OK\]\n"
 set demo [file join $env(TERRANT_SOURCE_DIR) demo quilda]
 set netlist [file join $tmpdir cnt.gate.v]
 file copy -force [file join $demo cnt.gate.v] $netlist
-foreach setting {{zkm_setIoCells IOB} {zkm_setLeCells LE} {zkm_setTableFlagTemplate INIT<#>} {zkm_setMappingMode 0}
+foreach setting {{zkm_setIoCells IO} {zkm_setLeCells LE} {zkm_setTableFlagTemplate INIT<#>} {zkm_setMappingMode 0}
     {zkm_setLutTemplate -c LE -i I0=I0 I1=I1 I2=I2 I3=I3 -o O=O}
     {zkm_setDffTemplate -c LE -i d=D clk=CLK r=R s=S -o q=Q -s clk=clock r=reset s=set}
     {zkm_addIoTemplate -lc ibuf -d in -r data} {zkm_addIoTemplate -lc ibuf -d in -r clock}

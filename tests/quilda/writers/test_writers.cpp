@@ -206,15 +206,15 @@ TEST_F(LibraryWriter, SketchBlocks)
     const std::string text = readText(path("out.quilda.lib.tcl"));
     EXPECT_NE(text.find("###    Mode          Only elements used in netlist                                     \n"),
               std::string::npos);
-    EXPECT_NE(text.find("set ZkPinInfo(IOB) {I:I O:O}\nset ZkPinInfo(LE) {I0:I I1:I I2:I I3:I d:I clk:I r:I s:I O:O "
-                        "q:O}\nset ZkPortInfo(IOB) {PAD:pad}\n"),
+    EXPECT_NE(text.find("set ZkPinInfo(IO) {I:I O:O}\nset ZkPinInfo(LE) {I0:I I1:I I2:I I3:I d:I clk:I r:I s:I O:O "
+                        "q:O}\nset ZkPortInfo(IO) {PAD:B}\n"),
               std::string::npos);
     // SKETCH writes empty flag blocks; the comment holds the reversed table.
     EXPECT_NE(text.find("#\n#cell_in4I3I2I1I0_F000 table: [1111000000000000]\nzk_lib_cell cell_in4I3I2I1I0_F000 LE {\n"
                         "\tI0=I0\n\tI1=I1\n\tO=O\n} {\n} {\n\t+f \"O = ( I0 & I1 )\"\n\n}\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("#\n#ibuf\nzk_lib_cell ibuf IOB {\n\tI=PAD\n\tO=DIN\n} {\n} {\n\t+f \"O = I\"\n\n}\n"),
+    EXPECT_NE(text.find("#\n#ibuf\nzk_lib_cell ibuf IO {\n\tI=PAD\n\tO=DIN\n} {\n} {\n\t+f \"O = I\"\n\n}\n"),
               std::string::npos);
     EXPECT_NE(text.find("###      LUT-Only   8"), std::string::npos);
 }
@@ -251,7 +251,7 @@ TEST_F(LibraryWriter, BufferCellsAndFullLibrary)
     writeFiles();
     std::string text = readText(path("out.quilda.lib.tcl"));
     // One block per IO type, before the cell information.
-    const std::string ibuf = "#\nzk_lib_cell ibuf IOB {\n\tI=PAD\n\tO=DIN\n} {\n\n} {\n\t+f \"O = I\"\n\n}\n";
+    const std::string ibuf = "#\nzk_lib_cell ibuf IO {\n\tI=PAD\n\tO=DIN\n} {\n\n} {\n\t+f \"O = I\"\n\n}\n";
     EXPECT_EQ(text.find(ibuf), text.rfind(ibuf));
     EXPECT_LT(text.find(ibuf), text.find("set ZkPinInfo"));
     run("zkm_destroy");

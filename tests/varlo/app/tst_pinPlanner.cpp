@@ -1,7 +1,9 @@
 // The pin-planner road of the main window on the offscreen platform: the
 // demo chip, a pin library and a Verilog top from the command line; ports
 // become IO instances, are placed automatically, exported to an inout file
-// and read back; a reader error refuses the circuit.
+// and read back; a reader error refuses the circuit; the demo project's
+// sources open on the demo chip with its own libraries without an error.
+#include "app/CommandLine.h"
 #include "app/Placement_GUI.h"
 #include "config/KelProjectChip.h"
 #include "console/qtclconsole.h"
@@ -11,6 +13,8 @@
 #include "pinplanner/InoutFiles.h"
 #include "pinplanner/PinPlanner.h"
 #include "placement/InstanceData.h"
+#include "placement/IpComponent.h"
+#include "placement/IpInstanceLibData.h"
 #include "scene/GraphicScene.h"
 #include "scene/ActionStack.h"
 #include "varlopanels/InfoWidget.h"
@@ -82,6 +86,41 @@ private slots:
     }
     void cleanupTestCase() { delete window; }
 
+    // The demo project's sources with the arguments Terrant's pin-planner
+    // launch gives, in the window as the program starts it: the chip's
+    // standard libraries load without a complaint and every port of top.v
+    // gets the buffer of its direction.
+    void demoProjectOnTheDemoChip()
+    {
+        const QString src = TERRANT_SOURCE_DIR "/demo/project/src/";
+        ScriptedDialogs dialogs;
+        const CommandLine line = parseCommandLine({"-i", src + "top.v", "-i", src + "counter.v", "-i",
+                                                   src + "parity.vhd", "-top", "top", "-c", "K1C100", "-pp"});
+        window->setWorkMode(line.pinPlanner ? 1 : 0);
+        window->openFromCommandLine(line.inputFiles, line.placementFiles, line.chipName, line.libraryFile,
+                                    line.topModule);
+        QCOMPARE(dialogs.texts(), QStringList());
+        QStringList complaints;
+        for (const QString& text : window->tclConsole()->toPlainText().split('\n')) {
+            if (text.startsWith("Error") || text.startsWith("Warning"))
+                complaints << text;
+        }
+        QCOMPARE(complaints, QStringList());
+        // The ports of top.v, read by hand.
+        QMap<QString, QString> types;
+        for (const InstanceData* instance : window->circuitRegistry()->instances())
+            types.insert(instance->name, instance->type);
+        QCOMPARE(types, (QMap<QString, QString>{{"clk", "IBUF"}, {"rst", "IBUF"}, {"en", "IBUF"},
+                                                {"count[0]", "OBUF"}, {"count[1]", "OBUF"}, {"count[2]", "OBUF"},
+                                                {"count[3]", "OBUF"}, {"odd", "OBUF"}}));
+        // The soft IP of the libraries keeps its component.
+        const auto* add2 = dynamic_cast<const IpInstanceLibData*>(window->circuitRegistry()->libraryByName("ADD2"));
+        QVERIFY(add2);
+        QCOMPARE(add2->components.size(), 1);
+        QVERIFY(window->circuitRegistry()->libraryByName("IOBUF"));
+        QVERIFY(window->isEnabled());
+    }
+
     void portsArePlacedExportedAndReadBack()
     {
         const QString top = write("top.v", "module top(input a, input b, output y);\nendmodule\n");
@@ -89,8 +128,10 @@ private slots:
         QVERIFY(window->view()->chipLoaded());
         QMap<QString, QString> now = placement(window);
         QCOMPARE(now.keys(), (QStringList{"a", "b", "y"}));
-        QCOMPARE(now.value("a"), QString("/PIN_IN"));
-        QCOMPARE(now.value("y"), QString("/PIN_OUT"));
+        // The chip's standard libraries load before the -l library: their
+        // buffers of the ports' directions are found first.
+        QCOMPARE(now.value("a"), QString("/IBUF"));
+        QCOMPARE(now.value("y"), QString("/OBUF"));
         QCOMPARE(window->windowTitle(), QString("Varlo: top"));
 
         // The demo chip names its IO cells' package pins.
@@ -136,7 +177,7 @@ private slots:
             QVERIFY(TextFileSupport::read(dir.filePath("top.macro.tcl")).contains("set zk(macro) {\n}\n###END\n"));
         }
         window->view()->resetCells(true);
-        QCOMPARE(placement(window).value("a"), QString("/PIN_IN"));
+        QCOMPARE(placement(window).value("a"), QString("/IBUF"));
         window->loadTclFile(inout, TCL_FILE_INOUT);
         QCOMPARE(placement(window), placed);
         QVERIFY(window->isEnabled());
@@ -191,6 +232,7 @@ private slots:
         QVERIFY(window->tclConsole()->toPlainText().contains("Error: Cyclic module hierarchy"));
         QVERIFY(window->isEnabled());
     }
+
 };
 
 QTEST_MAIN(PinPlannerWindowTest)

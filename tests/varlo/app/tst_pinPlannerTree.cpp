@@ -109,11 +109,12 @@ private slots:
             groups << group->text(0);
         QCOMPARE(groups, (QStringList{"Input (2)", "Output (1)"}));
         QVERIFY(row(a));
-        // The demo core's IO cells (their pad an inout) serve inputs too; the
-        // input cell of the user's library is taken first all the same.
-        QCOMPARE(ComboBoxSupport::entries(row(a)->typeBox()), (QStringList{"IBUF", "OBUF", "PIN_IN", "PIN_PAIR"}));
-        QCOMPARE(row(a)->typeBox()->currentText(), QString("PIN_IN"));
-        QCOMPARE(row(a)->portBox()->currentText(), QString("IPAD"));
+        // The cells that take an input: the demo core's input and
+        // bidirectional buffers, loaded with the chip, then the user's; the
+        // core's input buffer, first of the port's own direction, is taken.
+        QCOMPARE(ComboBoxSupport::entries(row(a)->typeBox()), (QStringList{"IBUF", "IOBUF", "PIN_IN", "PIN_PAIR"}));
+        QCOMPARE(row(a)->typeBox()->currentText(), QString("IBUF"));
+        QCOMPARE(row(a)->portBox()->currentText(), QString("I"));
         QCOMPARE(row(a)->cellBox()->count(), 1 + window->chipModel()->group("IO")->cells.size());
         QCOMPARE(tree()->columnCount(), 5);
     }

@@ -2,7 +2,7 @@
 zkm_setWorkingMode
 zkm_setJoinMode 31
 zkm_setMappingMode 0
-zkm_setIoCells IOB
+zkm_setIoCells IO
 zkm_setLeCells LE MC
 zkm_setTableFlagTemplate "INIT<#>"
 zkm_setLutTemplate -c LE -i I0=I0 I1=I1 I2=I2 I3=I3 -o O=O

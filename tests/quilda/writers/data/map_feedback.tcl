@@ -4,7 +4,7 @@
 zkm_setJoinMode 31
 zkm_setMaxClocksNumber 4
 zkm_setMappingMode 0
-zkm_setIoCells IOB
+zkm_setIoCells IO
 zkm_setLeCells LE
 zkm_setTableFlagTemplate "INIT<#>"
 zkm_setLutTemplate -c LE -i I0=data3 I1=data2 I2=data1 I3=data0 -o O=dataout

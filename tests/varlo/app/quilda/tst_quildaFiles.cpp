@@ -1,6 +1,6 @@
 // Quilda's files are Varlo's input: the built quilda maps the demo counter
-// (SKETCH with the demo map, NF on a 3-input LUT netlist made by yosys) and
-// DES; Varlo opens each from its command line on the demo chip K1C100. A
+// (the demo map script itself, NF on a 3-input LUT netlist made by yosys)
+// and DES; Varlo opens each from its command line on the demo chip K1C100. A
 // plain Tcl interpreter with recording procedures reads the same files and
 // is the oracle for every instance, pin, flag and library entry.
 #include "model/CellData.h"
@@ -251,25 +251,39 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
-    // The demo map opened with -c, -l, -i and a placement (-p): the chip,
-    // every instance bound, the LE instances on the cells the placement
-    // names.
+    // The demo as a user runs it: quilda on the demo map script, then Varlo
+    // with -c, -l, -i and a placement (-p) that puts every instance on a
+    // cell of its type: the chip, every instance bound and placed, and no
+    // error on the console.
     void demoMap()
     {
-        QVERIFY(map("SKETCH", dir.filePath("map_sketch.tcl"), dir.filePath("cnt.gate.v"), "cnt"));
+        QProcess quilda;
+        quilda.setWorkingDirectory(dir.path());
+        quilda.setProcessChannelMode(QProcess::MergedChannels);
+        quilda.start(QUILDA_PROGRAM, {dir.filePath("map_sketch.tcl")});
+        QVERIFY(quilda.waitForFinished(120000));
+        const QByteArray mapped = quilda.readAll();
+        QVERIFY2(quilda.exitStatus() == QProcess::NormalExit && quilda.exitCode() == 0, mapped.constData());
+        QVERIFY2(!mapped.contains("Error") && !mapped.contains("Warning"), mapped.constData());
         const Written w = readWithTcl(dir.filePath("cnt.quilda.tcl"), dir.filePath("cnt.quilda.lib.tcl"));
+        // Logic elements on the LE cells of the first row, IO buffers on the
+        // IO cells in the place file's order.
+        const QStringList ioCells = {"io_B0", "io_B1", "io_B2", "io_B3", "io_T0", "io_T1", "io_T2", "io_T3",
+                                     "io_L0", "io_L1", "io_L2", "io_L3", "io_R0", "io_R1", "io_R2", "io_R3"};
         QString placement;
         QStringList placed;
-        int column = 0;
+        int le = 0, io = 0;
         for (const QStringList& inst : w.instances) {
             const QString name = inst.value(0);
-            if (inst.value(1).startsWith("ibuf") || inst.value(1).startsWith("obuf"))
-                continue;
-            const QString cell = QString("le_X%1_Y0").arg(column++);
+            const bool buffer = flagsDirection(inst.value(3)) != NONE_PORT;
+            QVERIFY2(!buffer || io < ioCells.size(), qPrintable(name));
+            const QString cell = buffer ? ioCells.at(io++) : QString("le_X%1_Y0").arg(le++);
             placement += QString("zk_map_inst {%1} %2\n").arg(name, cell);
             placed << name + "@" + cell;
         }
-        QCOMPARE(placed.size(), 8);
+        // cnt.v: 8 logic elements; 5 input and 5 output ports.
+        QCOMPARE(le, 8);
+        QCOMPARE(io, 10);
         placement += "zk_map_inst ghost le_X9_Y9\n";
         TextFileSupport::write(dir.filePath("cnt.place.tcl"), placement);
 
@@ -283,21 +297,24 @@ private slots:
         compare("cnt");
         for (const QString& p : placed) {
             const InstanceData* inst = window->circuitRegistry()->instanceByName(p.section('@', 0, 0));
-            QVERIFY(inst->currentCell);
+            QVERIFY2(inst->currentCell, qPrintable(p));
             QCOMPARE(inst->currentCell->data->name, p.section('@', 1));
         }
-        QCOMPARE(window->scene()->occupiedCells.size(), 8);
+        QCOMPARE(window->scene()->occupiedCells.size(), 18);
         QCOMPARE(window->placementFile(), dir.filePath("cnt.place.tcl"));
         // The pin directions of the library's ZkPinInfo reach the instances.
         const InstanceData* lut = window->circuitRegistry()->instanceByName("_07_");
         QVERIFY(lut);
         for (const InoutData* pin : lut->inouts)
             QCOMPARE(pin->ioType, pin->name == "O" ? OUTPUT_PORT : INPUT_PORT);
-        const QString text = consoleText();
-        QVERIFY(text.contains("Warning: Instance ghost not found!"));
-        // The demo map's IO buffers are made for IOB cells, which K1C100
-        // does not have: said once per entry.
-        QCOMPARE(text.count("which the chip does not have"), 2);
+        // The one complaint is the placement line of an instance the circuit
+        // lacks.
+        QStringList complaints;
+        for (const QString& line : consoleText().split('\n')) {
+            if (line.startsWith("Error") || line.startsWith("Warning"))
+                complaints << line;
+        }
+        QCOMPARE(complaints, QStringList({"Warning: Instance ghost not found!"}));
         QVERIFY(!window->loadingDialog()->isVisible());
         QVERIFY(window->isEnabled());
     }
@@ -312,7 +329,7 @@ private slots:
             if (inst->currentCell)
                 placed << inst->name + "@" + inst->currentCell->data->name;
         }
-        QCOMPARE(placed.size(), 8);
+        QCOMPARE(placed.size(), 18);
         placed.sort();
         const QDateTime when(QDate(2025, 6, 7), QTime(8, 9, 10));
         window->setFileClock([when] { return when; });
