@@ -110,7 +110,7 @@ private slots:
         QTemporaryDir tmp;
         const QString root = tmp.filePath("inst");
         QProcess install;
-        install.start("sh", {TERRANT_SOURCE_DIR "/scripts/install-demo.sh", root});
+        install.start("sh", {sourcePath("/scripts/install-demo.sh"), root});
         QVERIFY(install.waitForFinished(30000));
         QCOMPARE(install.exitCode(), 0);
         const QString project = root + "/project/demo.zkprj";

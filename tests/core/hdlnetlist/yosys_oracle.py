@@ -20,11 +20,12 @@ import sys
 dump, yosys, source, work = sys.argv[1:5]
 demo = os.path.join(source, "demo")
 config = os.path.join(demo, "configs", "config.ini")
-CELLS = "module IBUF (inout PAD, output O); endmodule\n" \
-        "module OBUF (input I, inout PAD); endmodule\n" \
+CELLS = "module IBUF (input I, output O); endmodule\n" \
+        "module OBUF (input I, output O); endmodule\n" \
         "module RAM256X8 (input CLK, input WE, output DO); endmodule\n" \
         "module ADD2 (input A, input B, output S); endmodule\n"
 IO, MACRO, IP = {"IBUF", "OBUF"}, {"RAM256X8"}, {"ADD2"}
+PAD_PIN = {"IBUF": "I", "OBUF": "O"}  # the pin on the chip's pad
 failures = []
 
 
@@ -53,7 +54,7 @@ def synthesise(name, sources, top, stubs=""):
         f.write(CELLS + stubs)
     base = os.path.join(work, name)
     script = ("read_verilog %s; read_verilog -lib %s; synth -top %s; "
-              "iopadmap -bits -inpad IBUF O:PAD -outpad OBUF I:PAD %s; opt_clean; "
+              "iopadmap -bits -inpad IBUF O:I -outpad OBUF I:O %s; opt_clean; "
               "write_verilog %s_attr.v; write_verilog -noattr %s_noattr.v") % (
         " ".join(sources), cells, top, top, base, base)
     subprocess.run([yosys, "-q", "-p", script], check=True)
@@ -152,7 +153,7 @@ def compare(name, designs, vhdl_ports):
                 elif c["type"] in IP:
                     ip.add((full, c["type"]))
                 elif c["type"] in IO and module == top:
-                    for bit_name in top_bits.get(c["connections"]["PAD"][0], ()):
+                    for bit_name in top_bits.get(c["connections"][PAD_PIN[c["type"]]][0], ()):
                         if bit_name in top_port_bits:
                             io[bit_name] = (full, c["type"])
                 elif c["type"] in mods:

@@ -92,7 +92,7 @@ private slots:
     // gets the buffer of its direction.
     void demoProjectOnTheDemoChip()
     {
-        const QString src = TERRANT_SOURCE_DIR "/demo/project/src/";
+        const QString src = sourcePath("/demo/project/src/");
         ScriptedDialogs dialogs;
         const CommandLine line = parseCommandLine({"-i", src + "top.v", "-i", src + "counter.v", "-i",
                                                    src + "parity.vhd", "-top", "top", "-c", "K1C100", "-pp"});
