@@ -209,38 +209,55 @@ void HdlCircuitReader::readVerilogFiles(const QStringList& paths)
             for (const QString& word : qAsConst(words))
                 opens = opens || isModuleWord(word);
             if (opens) {
-                if (current)
+                if (current) {
                     log.addError(MessageLog::fill(QStringLiteral("%1:%2: Module '%3' has no endmodule; it is not read."),
                                                   {path, QString::number(currentLine), current->name}));
+                    sources.remove(current);
+                }
                 current = newModule();
                 static const QRegularExpression moduleWord(QStringLiteral("\\b(macro)?module\\b"));
                 currentLine = statement.lineAt(std::max(0, int(moduleWord.match(statement.text).capturedStart())));
-                if (!readVerilogHeader(s, currentLine, current))
+                ModuleSource& source = sources[current];
+                source.language = NetlistText::Language::Verilog;
+                source.statements << SourceStatement{{s, currentLine, {}}, path, false};
+                if (!readVerilogHeader(s, currentLine, current)) {
+                    sources.remove(current);
                     current = nullptr;
+                }
                 continue;
             }
             if (!current)
                 continue;
-            if (words.contains(QStringLiteral("parameter")))
-                readVerilogParameters(s, current);
-            static const QStringList declarations = {QStringLiteral("input"), QStringLiteral("output"),
-                                                     QStringLiteral("inout"), QStringLiteral("wire"),
-                                                     QStringLiteral("reg")};
-            bool declares = false;
-            for (const QString& word : declarations)
-                declares = declares || words.contains(word);
-            if (declares)
-                readVerilogPorts(s + QStringLiteral(" ;"), current);
-            else if (!library.isEmpty())
-                makeVerilogCell(words, current);
+            sources[current].statements << SourceStatement{{s, statement.line, statement.breaks}, path, false};
+            readVerilogBody(s, words, current, nullptr);
         }
-        if (current)
+        if (current) {
             log.addError(MessageLog::fill(QStringLiteral("%1:%2: Module '%3' has no endmodule; it is not read."),
                                           {path, QString::number(currentLine), current->name}));
+            sources.remove(current);
+        }
     }
 }
 
-bool HdlCircuitReader::readVerilogHeader(const QString& s, int line, NetlistModule* module)
+void HdlCircuitReader::readVerilogBody(const QString& s, const QStringList& words, NetlistModule* module,
+                                       const Overrides* overrides)
+{
+    if (words.contains(QStringLiteral("parameter")) || words.contains(QStringLiteral("localparam")))
+        readParameterList(s, module, overrides);
+    static const QStringList declarations = {QStringLiteral("input"), QStringLiteral("output"),
+                                             QStringLiteral("inout"), QStringLiteral("wire"),
+                                             QStringLiteral("reg")};
+    bool declares = false;
+    for (const QString& word : declarations)
+        declares = declares || words.contains(word);
+    if (declares)
+        readVerilogPorts(s + QStringLiteral(" ;"), module);
+    else if (!library.isEmpty())
+        makeVerilogCell(words, module);
+}
+
+bool HdlCircuitReader::readVerilogHeader(const QString& s, int line, NetlistModule* module,
+                                         const Overrides* overrides)
 {
     const QStringList words = NetlistText::verilogWords(s);
     int i = 0;
@@ -274,7 +291,7 @@ bool HdlCircuitReader::readVerilogHeader(const QString& s, int line, NetlistModu
         const int close = closingParen(s, pos);
         if (close < 0)
             return malformed(QStringLiteral("The parameter list of the header is not closed."));
-        readVerilogParameters(s.mid(pos + 1, close - pos - 1), module);
+        readParameterList(s.mid(pos + 1, close - pos - 1), module, overrides);
         pos = close + 1;
         skipBlanks();
     }
@@ -315,11 +332,25 @@ bool HdlCircuitReader::readVerilogHeader(const QString& s, int line, NetlistModu
 
 void HdlCircuitReader::readVerilogParameters(const QString& text, NetlistModule* module)
 {
-    // Tokens: "#", ",", ";", "=" on their own, blanks separate.
+    readParameterList(text, module, nullptr);
+}
+
+void HdlCircuitReader::readParameterList(const QString& text, NetlistModule* module, const Overrides* overrides)
+{
+    // Tokens: "#", ",", ";", "=" on their own, blanks separate; a range in
+    // brackets is one token.
     QStringList tokens;
     QString current;
+    int brackets = 0;
     for (const QChar c : text + QLatin1Char(';')) {
-        if (c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('=')) {
+        if (c == QLatin1Char('['))
+            ++brackets;
+        else if (c == QLatin1Char(']'))
+            brackets = std::max(0, brackets - 1);
+        if (brackets > 0 || c == QLatin1Char(']')) {
+            if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+                current += c;
+        } else if (c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('=')) {
             if (!current.isEmpty())
                 tokens << current;
             current.clear();
@@ -336,13 +367,26 @@ void HdlCircuitReader::readVerilogParameters(const QString& text, NetlistModule*
                                             QStringLiteral("real"),    QStringLiteral("realtime"),
                                             QStringLiteral("unsigned"), QStringLiteral("logic"),
                                             QStringLiteral("bit"),     QStringLiteral("int")};
+    // Only the module as written lists the names an instance may set.
+    ModuleSource* source = sources.contains(module) ? &sources[module] : nullptr;
     enum State { Start, AfterKeyword, AfterType, AfterName, Value, MoreValue };
     State state = Start;
     HdlParam param;
+    QString range;
+    bool local = false;
     int depth = 0;
     for (const QString& t : qAsConst(tokens)) {
         if (state == MoreValue && (t == QLatin1String(",") || t == QLatin1String(";")) && depth <= 0) {
             param.value = substituted(param.value, module->params);
+            param.busRange = substituted(range, module->params);
+            if (!local) {
+                if (source)
+                    source->settable << param.name;
+                if (overrides)
+                    for (const HdlParam& given : *overrides)
+                        if (given.name == param.name)
+                            param.value = given.value;
+            }
             module->params << param;
             param = HdlParam();
             state = Start;
@@ -364,14 +408,20 @@ void HdlCircuitReader::readVerilogParameters(const QString& text, NetlistModule*
         }
         if (typeWords.contains(t)) {
             state = AfterType;
-        } else if (state == Start && t == QLatin1String("parameter")) {
+        } else if (state == Start && (t == QLatin1String("parameter") || t == QLatin1String("localparam"))) {
             param = HdlParam();
+            range.clear();
+            local = t == QLatin1String("localparam");
             state = AfterKeyword;
         } else if (t == QLatin1String("=") && state != Start) {
             state = Value;
         } else if (state == Start || state == AfterKeyword || state == AfterType) {
-            if (t.startsWith(QLatin1Char('[')) || t == QLatin1String(",") || t == QLatin1String(";")
-                || t == QLatin1String("#"))
+            if (t.startsWith(QLatin1Char('['))) {
+                // The parameter's range: "[7:0]" is kept as "7:0".
+                range = t.mid(1, t.size() - 2);
+                continue;
+            }
+            if (t == QLatin1String(",") || t == QLatin1String(";") || t == QLatin1String("#"))
                 continue;
             param.name = plainName(t.trimmed());
             state = AfterName;
@@ -438,8 +488,8 @@ void HdlCircuitReader::readVerilogPorts(const QString& text, NetlistModule* modu
         const QStringList parts = rangeText.split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (parts.size() != 2)
             return;
-        const QString left = substituted(parts.at(0), module->params);
-        const QString right = substituted(parts.at(1), module->params);
+        const QString left = evaluableBound(substituted(parts.at(0), module->params));
+        const QString right = evaluableBound(substituted(parts.at(1), module->params));
         p.isBus = true;
         // Right bound first, as the core's parsers keep ranges.
         if (p.name.isEmpty()) {

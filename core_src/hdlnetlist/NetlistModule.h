@@ -66,6 +66,9 @@ public:
     QList<NetlistModule*> children;
     QMultiMap<NetlistModule*, ModuleInstantiation> childInstances;
     HdlCircuitReader* reader = nullptr;
+    // For a copy read with an instance's parameter values: the module as
+    // written (listed in the reader's modules); null for the module itself.
+    NetlistModule* variantOf = nullptr;
 
 private:
     enum class FlattenState { NotStarted, Running, Done };
