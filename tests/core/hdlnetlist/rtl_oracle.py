@@ -18,6 +18,8 @@ import os
 import subprocess
 import sys
 
+from yosys_bits import bit_names, names_of_bits
+
 dump, yosys, ghdl, source, work = sys.argv[1:6]
 data = os.path.join(source, "tests", "core", "hdlnetlist", "data")
 failures = []
@@ -68,27 +70,6 @@ def read_tree(files, top):
         elif parts[0] == "end":
             end = True
     return nodes, log, end
-
-
-def bit_names(wire, name):
-    """Names of a wire's bits in yosys's bit order (LSB first)."""
-    bits = wire["bits"]
-    offset, upto = wire.get("offset", 0), wire.get("upto", 0)
-    if len(bits) == 1 and offset == 0 and not upto:
-        return [name]
-    width = len(bits)
-    return ["%s[%d]" % (name, offset + (width - 1 - k if upto else k)) for k in range(width)]
-
-
-def names_of_bits(module):
-    """bit number -> names of the module's nets carrying it."""
-    names = {}
-    for name, net in module["netnames"].items():
-        for bit, bit_name in zip(net["bits"], bit_names(net, name)):
-            names.setdefault(bit, set()).add(bit_name)
-    for c in "01xz":
-        names[c] = {"VDD"} if c == "1" else {"GND"}
-    return names
 
 
 def plain_module(name):
