@@ -15,6 +15,8 @@ import re
 import subprocess
 import sys
 
+from netlist_tools import ghdl_netlist
+
 varlo, ghdl, source, work = sys.argv[1:5]
 data = os.path.join(source, "tests", "core", "hdlnetlist", "data")
 failures = []
@@ -71,16 +73,6 @@ def place(tag, files, top):
     placed += 1
 
 
-def ghdl_netlist(files, top, language):
-    lib = os.path.join(work, "ghdl-" + top + "-" + language)
-    os.makedirs(lib, exist_ok=True)
-    out = os.path.join(work, "%s_ghdl.%s" % (top, "v" if language == "verilog" else "vhd"))
-    with open(out, "w") as f:
-        subprocess.run([ghdl, "--synth", "--std=08", "--workdir=" + lib, "--out=" + language] + files + ["-e", top],
-                       stdout=f, stderr=subprocess.DEVNULL, check=True)
-    return out
-
-
 subprocess.run(["rm", "-rf", os.path.join(work, "inst"), os.path.join(work, "out")], check=True)
 subprocess.run(["sh", os.path.join(source, "scripts", "install-demo.sh"), os.path.join(work, "inst")],
                stdout=subprocess.DEVNULL, check=True)
@@ -94,8 +86,8 @@ for top in ("ptop", "rtop"):
     place("params-" + top, [params], top)
 for top in ("vptop", "vrtop"):
     place("generics-" + top, vhdl, top)
-    place(top + "-ghdl-verilog", [ghdl_netlist(vhdl, top, "verilog")], top)
-    place(top + "-ghdl-vhdl", [vhdl[0], ghdl_netlist(vhdl, top, "vhdl")], top)
+    place(top + "-ghdl-verilog", [ghdl_netlist(ghdl, vhdl, top, "verilog", work)], top)
+    place(top + "-ghdl-vhdl", [vhdl[0], ghdl_netlist(ghdl, vhdl, top, "vhdl", work)], top)
 
 for f in failures:
     print("FAIL", f)

@@ -18,7 +18,7 @@ import os
 import subprocess
 import sys
 
-from yosys_bits import bit_names, names_of_bits
+from netlist_tools import bit_names, ghdl_netlist, names_of_bits
 
 dump, yosys, ghdl, source, work = sys.argv[1:6]
 data = os.path.join(source, "tests", "core", "hdlnetlist", "data")
@@ -40,17 +40,6 @@ def yosys_json(verilog, top, name):
                     "opt_clean; write_json %s" % (verilog, top, out)], check=True)
     with open(out) as f:
         return json.load(f)
-
-
-def ghdl_netlist(files, top, language):
-    """GHDL's --synth netlist of `top` in `language` ("verilog" or "vhdl")."""
-    lib = os.path.join(work, "ghdl-" + top + "-" + language)
-    os.makedirs(lib, exist_ok=True)
-    out = os.path.join(work, "%s_ghdl.%s" % (top, "v" if language == "verilog" else "vhd"))
-    with open(out, "w") as f:
-        subprocess.run([ghdl, "--synth", "--std=08", "--workdir=" + lib, "--out=" + language] + files + ["-e", top],
-                       stdout=f, stderr=subprocess.DEVNULL, check=True)
-    return out
 
 
 def read_tree(files, top):
@@ -128,13 +117,13 @@ for top in ("ptop", "rtop"):
 
 vhdl = [os.path.join(data, "vconsts.vhd"), os.path.join(data, "generics.vhd")]
 for top in ("vptop", "vrtop"):
-    netlist = ghdl_netlist(vhdl, top, "verilog")
+    netlist = ghdl_netlist(ghdl, vhdl, top, "verilog", work)
     design = yosys_json(netlist, top, top + "_ghdl")
     compare("generics.vhd/" + top, design, top, vhdl, False)
     compare(os.path.basename(netlist), design, top, [netlist], True)
     # GHDL's VHDL netlist (not its Verilog one) reads the top's ports
     # through signals wrap_<port> assigned from them; it uses the package.
-    compare(top + "_ghdl.vhd", design, top, [vhdl[0], ghdl_netlist(vhdl, top, "vhdl")], True,
+    compare(top + "_ghdl.vhd", design, top, [vhdl[0], ghdl_netlist(ghdl, vhdl, top, "vhdl", work)], True,
             lambda name: name[len("wrap_"):] if name.startswith("wrap_") else name)
 
 for f in failures:

@@ -17,7 +17,7 @@ import re
 import subprocess
 import sys
 
-from yosys_bits import bit_names, names_of_bits
+from netlist_tools import bit_names, names_of_bits
 
 dump, yosys, source, work = sys.argv[1:5]
 demo = os.path.join(source, "demo")

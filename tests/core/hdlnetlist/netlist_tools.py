@@ -1,5 +1,7 @@
-"""Bit names of yosys's JSON, as the HDL netlist reader names bits: shared
-by the oracle scripts of this folder."""
+"""Shared by the scripts of this folder: bit names of yosys's JSON, as the
+HDL netlist reader names bits, and GHDL's synthesised netlists."""
+import os
+import subprocess
 
 
 def bit_names(wire, name):
@@ -22,3 +24,15 @@ def names_of_bits(module):
     for c in "01xz":
         names[c] = {"VDD"} if c == "1" else {"GND"}
     return names
+
+
+def ghdl_netlist(ghdl, files, top, language, work):
+    """GHDL's --synth netlist of `top` in `language` ("verilog" or "vhdl"),
+    written into `work`; its path."""
+    lib = os.path.join(work, "ghdl-" + top + "-" + language)
+    os.makedirs(lib, exist_ok=True)
+    out = os.path.join(work, "%s_ghdl.%s" % (top, "v" if language == "verilog" else "vhd"))
+    with open(out, "w") as f:
+        subprocess.run([ghdl, "--synth", "--std=08", "--workdir=" + lib, "--out=" + language] + files + ["-e", top],
+                       stdout=f, stderr=subprocess.DEVNULL, check=True)
+    return out
