@@ -152,6 +152,8 @@ private:
                          const Overrides* overrides);
     void readParameterList(const QString& text, NetlistModule* module, const Overrides* overrides);
     bool makeVerilogCell(const QStringList& words, NetlistModule* module);
+    // A signal's bit selects with the module's parameters worked out.
+    QString constantSelects(const QString& signal, NetlistModule* module);
     // The instantiations written in one Verilog module (a copy included).
     void collectVerilogModule(NetlistModule* parent, const ModuleSource& source);
 

@@ -620,6 +620,25 @@ void HdlCircuitReader::readVerilogPorts(const QString& text, NetlistModule* modu
     }
 }
 
+QString HdlCircuitReader::constantSelects(const QString& signal, NetlistModule* module)
+{
+    // p[N-1] with N = 4 is p[3]; a select that does not evaluate stays.
+    static const QRegularExpression select(QStringLiteral("\\[([^\\[\\]:]*[^\\[\\]:0-9][^\\[\\]:]*)\\]"));
+    QString result = signal;
+    int from = 0;
+    for (;;) {
+        const QRegularExpressionMatch m = select.match(result, from);
+        if (!m.hasMatch())
+            return result;
+        qint64 index = 0;
+        QString replacement = m.captured(0);
+        if (evaluateConstant(withParameters(m.captured(1), module), &index))
+            replacement = QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+        result.replace(m.capturedStart(), m.capturedLength(), replacement);
+        from = m.capturedStart() + replacement.size();
+    }
+}
+
 bool HdlCircuitReader::makeVerilogCell(const QStringList& words, NetlistModule* module)
 {
     for (int i = 0; i + 1 < words.size(); ++i) {
@@ -660,7 +679,7 @@ bool HdlCircuitReader::makeVerilogCell(const QStringList& words, NetlistModule* 
             const int close = closingWord(words, k + 2);
             if (close < 0)
                 break;
-            const QString signal = joinedSignal(words, k + 3, close);
+            const QString signal = constantSelects(joinedSignal(words, k + 3, close), module);
             k = close;
             for (InoutData* pin : qAsConst(instance->inouts)) {
                 if (pin->pinType != PIN_EXTERNAL || pin->name != pinName)

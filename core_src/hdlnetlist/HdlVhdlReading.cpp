@@ -786,6 +786,18 @@ QStringList HdlCircuitReader::vhdlBits(const QString& text, NetlistModule* modul
     *ok = true;
     const QString t = text.simplified();
     QStringList nets;
+    if (!formal) {
+        // A concatenation a & b(1 downto 0) & '0': its parts in order.
+        const QStringList parts = splitTop(t, QLatin1Char('&'));
+        if (parts.size() > 1) {
+            for (const QString& part : parts) {
+                nets += vhdlBits(part, module, false, -1, ok, failed);
+                if (!*ok)
+                    return {};
+            }
+            return nets;
+        }
+    }
     if (!formal && (t.startsWith(QLatin1Char('\'')) || t.contains(QLatin1Char('"')) || t.startsWith(QLatin1Char('(')))) {
         // A literal: '1', "0101", x"A5", (others => '0').
         if (constantBits(t, QString(), {}, width, module, &nets))
