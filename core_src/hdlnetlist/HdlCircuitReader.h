@@ -215,6 +215,7 @@ private:
     QHash<QString, NetlistModule*> variants;     // child and values -> the copy
     int variantDepth = 0;
     QList<HdlParam> packageConstants;            // constants of VHDL packages
+    QHash<QString, int> packageIndex;            // their first positions by name
     QHash<QString, QString> packageTypes;        // VHDL package (sub)types: name (lower case) -> definition
     QHash<const NetlistModule*, QHash<QString, QString>> unitTypes; // the same, per entity and architecture
 };

@@ -75,11 +75,29 @@ HdlCircuitReader::ModuleSource* HdlCircuitReader::sourceOf(const NetlistModule* 
 
 QString HdlCircuitReader::withParameters(const QString& text, const NetlistModule* module)
 {
+    // Most texts (a literal, a range of numbers) name no parameter: one look
+    // at their words saves a pass per parameter, which a netlist with
+    // thousands of localparams would pay for every net.
+    const ModuleSource* source = sourceOf(module);
+    const bool vhdl = source && source->language == NetlistText::Language::Vhdl;
+    bool named = false;
+    for (int i = 0; i < text.size() && !named;) {
+        if (!HdlText::isIdentifierChar(text.at(i))) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < text.size() && HdlText::isIdentifierChar(text.at(i)))
+            ++i;
+        const QString word = text.mid(start, i - start);
+        named = module->findParam(word) || (vhdl && packageIndex.contains(word));
+    }
+    if (!named)
+        return text;
     QString result = text;
     for (const HdlParam& param : module->params)
         HdlText::replaceIdentifier(result, param.name, param.value, HdlText::MaxSubstitutedLength);
-    const ModuleSource* source = sourceOf(module);
-    if (source && source->language == NetlistText::Language::Vhdl)
+    if (vhdl)
         for (const HdlParam& constant : qAsConst(packageConstants))
             HdlText::replaceIdentifier(result, constant.name, constant.value, HdlText::MaxSubstitutedLength);
     return result;
@@ -112,6 +130,9 @@ bool HdlCircuitReader::evaluateConstant(const QString& text, qint64* value)
 
 QString HdlCircuitReader::evaluableBound(const QString& bound)
 {
+    static const QRegularExpression number(QStringLiteral("^-?\\d{1,9}$"));
+    if (number.match(bound).hasMatch())
+        return bound;
     bool failed = false;
     programData->expressions().calculateValue(bound, &failed);
     qint64 value = 0;
@@ -272,12 +293,14 @@ NetlistModule* HdlCircuitReader::variant(NetlistModule* child, NetlistModule* pa
 
 const HdlParam* HdlCircuitReader::parameterOf(const NetlistModule* module, const QString& name)
 {
-    for (const HdlParam& param : module->params)
-        if (param.name == name)
-            return &param;
+    if (const HdlParam* param = module->findParam(name))
+        return param;
     const ModuleSource* source = sourceOf(module);
     if (!source || source->language != NetlistText::Language::Vhdl)
         return nullptr;
+    if (packageIndex.contains(name))
+        return &packageConstants.at(packageIndex.value(name));
+    // VHDL names in any letter case.
     for (const HdlParam& param : module->params)
         if (param.name.compare(name, Qt::CaseInsensitive) == 0)
             return &param;

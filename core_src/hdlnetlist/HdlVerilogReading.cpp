@@ -1,7 +1,6 @@
 // HdlCircuitReader: Verilog modules, ports, parameters and library cells.
 #include "hdlnetlist/HdlCircuitReader.h"
 
-#include "foundation/HdlText.h"
 #include "hdl/MacroBlock.h"
 #include "hdl/ModulePort.h"
 #include "hdlnetlist/NetlistModule.h"
@@ -117,13 +116,6 @@ bool isTypeWord(const QString& t)
                                         QStringLiteral("bit"),    QStringLiteral("supply0"),
                                         QStringLiteral("supply1")};
     return words.contains(t);
-}
-
-QString substituted(QString text, const QList<HdlParam>& params)
-{
-    for (const HdlParam& param : params)
-        HdlText::replaceIdentifier(text, param.name, param.value, HdlText::MaxSubstitutedLength);
-    return text;
 }
 
 } // namespace
@@ -377,8 +369,8 @@ void HdlCircuitReader::readParameterList(const QString& text, NetlistModule* mod
     int depth = 0;
     for (const QString& t : qAsConst(tokens)) {
         if (state == MoreValue && (t == QLatin1String(",") || t == QLatin1String(";")) && depth <= 0) {
-            param.value = substituted(param.value, module->params);
-            param.busRange = substituted(range, module->params);
+            param.value = withParameters(param.value, module);
+            param.busRange = withParameters(range, module);
             if (!local) {
                 if (source)
                     source->settable << param.name;
@@ -488,8 +480,8 @@ void HdlCircuitReader::readVerilogPorts(const QString& text, NetlistModule* modu
         const QStringList parts = rangeText.split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (parts.size() != 2)
             return;
-        const QString left = evaluableBound(substituted(parts.at(0), module->params));
-        const QString right = evaluableBound(substituted(parts.at(1), module->params));
+        const QString left = evaluableBound(withParameters(parts.at(0), module));
+        const QString right = evaluableBound(withParameters(parts.at(1), module));
         p.isBus = true;
         // Right bound first, as the core's parsers keep ranges.
         if (p.name.isEmpty()) {

@@ -356,6 +356,8 @@ void HdlCircuitReader::readPackageStatement(const QString& s, VhdlUnitState* sta
             if (!constant.value.contains(QLatin1Char('"')) && !constant.value.contains(QLatin1Char('\'')))
                 for (const HdlParam& earlier : qAsConst(packageConstants))
                     HdlText::replaceIdentifier(constant.value, earlier.name, earlier.value, HdlText::MaxSubstitutedLength);
+            if (!packageIndex.contains(constant.name))
+                packageIndex.insert(constant.name, packageConstants.size());
             packageConstants << constant;
         }
     }
