@@ -214,6 +214,7 @@ private:
     QHash<const NetlistModule*, ModuleSource> sources;
     QHash<QString, NetlistModule*> variants;     // child and values -> the copy
     int variantDepth = 0;
+    qint64 copiedStatements = 0;
     QList<HdlParam> packageConstants;            // constants of VHDL packages
     QHash<QString, int> packageIndex;            // their first positions by name
     QHash<QString, QString> packageTypes;        // VHDL package (sub)types: name (lower case) -> definition

@@ -18,6 +18,8 @@ namespace {
 // of them: a module that instantiates itself with ever new values ends.
 constexpr int maxVariantDepth = 64;
 constexpr int maxVariants = 4096;
+// Nor do the copies read more statements in all than this.
+constexpr qint64 maxCopiedStatements = qint64(1) << 22;
 
 bool isVhdl(const QString& text)
 {
@@ -257,6 +259,14 @@ NetlistModule* HdlCircuitReader::variant(NetlistModule* child, NetlistModule* pa
     }
     // A copy of the source: reading the copy may add to `sources`.
     const ModuleSource source = *sourceOf(child);
+    if (copiedStatements + source.statements.size() > maxCopiedStatements) {
+        log.addError(connectionMessage(
+            QStringLiteral("%1: Module '%2': Instance '%3': Copies of modules with new parameter values would read more "
+                           "than %4 statements; the instance is not read with them."),
+            parent, instanceName, {QString::number(maxCopiedStatements)}));
+        return child;
+    }
+    copiedStatements += source.statements.size();
     NetlistModule* copy = newModule();
     copy->name = child->name;
     copy->filePath = child->filePath;
