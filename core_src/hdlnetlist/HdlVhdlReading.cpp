@@ -583,10 +583,37 @@ QList<ModulePort> HdlCircuitReader::vhdlDeclarations(const QString& statement, N
             pattern.isBus = found > 0;
         };
         if (fourTokens || scalars.contains(type)) {
-        } else if (type == QLatin1String("integer")) {
-            pattern.startIndexArr1 = QStringLiteral("0");
-            pattern.endIndexArr1 = QStringLiteral("31");
-            pattern.isBus = true;
+        } else if (type == QLatin1String("integer") || type == QLatin1String("natural")
+                   || type == QLatin1String("positive")) {
+            // As many bits as the range needs, as synthesis gives them:
+            // integer 32, natural and positive 31, "range 0 to 7" three.
+            int bits = type == QLatin1String("integer") ? 32 : 31;
+            static const QRegularExpression constraint(QStringLiteral("\\brange\\b(.*)$"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = constraint.match(rest);
+            QString left, right;
+            qint64 low = 0, high = 0;
+            if (m.hasMatch() && module && splitRange(m.captured(1), &left, &right)
+                && evaluateConstant(withParameters(left, module), &low)
+                && evaluateConstant(withParameters(right, module), &high)) {
+                if (low > high)
+                    std::swap(low, high);
+                // Bits of a non-negative value (0 needs none).
+                auto magnitude = [](qint64 v) {
+                    int n = 0;
+                    while (n < 63 && (qint64(1) << n) <= v)
+                        ++n;
+                    return n;
+                };
+                bits = low >= 0 ? std::max(1, magnitude(high))
+                                : 1 + std::max(magnitude(-(low + 1)), magnitude(std::max<qint64>(high, 0)));
+                bits = std::min(bits, 32);
+            }
+            if (bits > 1) {
+                pattern.startIndexArr1 = QStringLiteral("0");
+                pattern.endIndexArr1 = QString::number(bits - 1);
+                pattern.isBus = true;
+            }
         } else if (vectors.contains(type)) {
             setRanges();
         } else if (type == QLatin1String("integer_vector")) {

@@ -8,7 +8,8 @@ Verilog RTL (data/params.v): yosys elaborates it (hierarchy -top, one
 module per set of parameter values). VHDL RTL (data/generics.vhd): GHDL
 synthesises it to a Verilog netlist (--out=verilog), which yosys reads; the
 reader reads the RTL, the Verilog netlist and GHDL's VHDL netlist
-(--out=vhdl) of it. For every design the instance tree from the top must be
+(--out=vhdl) of it. data/generate.vhd (a for-generate) is read only as
+GHDL's two netlists. For every design the instance tree from the top must be
 the same, instance by instance: the module's ports with their directions
 and widths, and every connection bit by bit (a parent signal yosys gives
 that bit, or VDD/GND for a constant).
@@ -59,6 +60,12 @@ def read_tree(files, top):
         elif parts[0] == "end":
             end = True
     return nodes, log, end
+
+
+def unwrapped(name):
+    """GHDL's VHDL netlist (not its Verilog one) reads the top's ports
+    through signals wrap_<port> assigned from them."""
+    return name[len("wrap_"):] if name.startswith("wrap_") else name
 
 
 def plain_module(name):
@@ -121,10 +128,16 @@ for top in ("vptop", "vrtop"):
     design = yosys_json(netlist, top, top + "_ghdl")
     compare("generics.vhd/" + top, design, top, vhdl, False)
     compare(os.path.basename(netlist), design, top, [netlist], True)
-    # GHDL's VHDL netlist (not its Verilog one) reads the top's ports
-    # through signals wrap_<port> assigned from them; it uses the package.
+    # GHDL's VHDL netlist uses the package, which it does not write.
     compare(top + "_ghdl.vhd", design, top, [vhdl[0], ghdl_netlist(ghdl, vhdl, top, "vhdl", work)], True,
-            lambda name: name[len("wrap_"):] if name.startswith("wrap_") else name)
+            unwrapped)
+
+# A design only GHDL elaborates (a for-generate): its two netlists.
+generate = [os.path.join(data, "generate.vhd")]
+netlist = ghdl_netlist(ghdl, generate, "gtop", "verilog", work)
+design = yosys_json(netlist, "gtop", "gtop_ghdl")
+compare(os.path.basename(netlist), design, "gtop", [netlist], True)
+compare("gtop_ghdl.vhd", design, "gtop", [ghdl_netlist(ghdl, generate, "gtop", "vhdl", work)], True, unwrapped)
 
 for f in failures:
     print("FAIL", f)

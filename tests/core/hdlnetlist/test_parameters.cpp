@@ -228,3 +228,22 @@ TEST_F(NetlistTest, VhdlGenericsWithoutDefaultWarnOnlyWhereUnset)
     auto asTop = read({write(QStringLiteral("b.vhd"), entity)}, QStringLiteral("reg"));
     EXPECT_EQ(messages(*asTop), QStringList{warning});
 }
+
+TEST_F(NetlistTest, VhdlIntegerPortsTakeTheBitsOfTheirRange)
+{
+    // The widths GHDL's synthesis gives the same ports; a lone "x : in
+    // integer" (four tokens) stays the one bit it always was.
+    auto reader = read({write(QStringLiteral("i.vhd"),
+                              "entity ints is generic (W : natural := 15);\n"
+                              "  port (a, a2 : in natural; b, b2 : in positive; c, c2 : in integer; s : in natural;\n"
+                              "        d : in integer range -4 to 3; e : in integer range 5 downto 1;\n"
+                              "        f : out natural range 0 to 0; g : in integer range 0 to W);\n"
+                              "end entity;\n")});
+    ASSERT_EQ(reader->modules.size(), 1);
+    const NetlistModule* m = reader->modules.first();
+    const QList<QPair<const char*, int>> widths = {{"a", 31}, {"b2", 31}, {"c", 32}, {"s", 1}, {"d", 3},
+                                                   {"e", 3},  {"f", 1},  {"g", 4}};
+    for (const auto& port : widths)
+        EXPECT_EQ(width(m, port.first), port.second) << port.first;
+    EXPECT_EQ(messages(*reader), QStringList());
+}
