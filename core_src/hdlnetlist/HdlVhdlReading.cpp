@@ -531,7 +531,9 @@ QList<ModulePort> HdlCircuitReader::vhdlDeclarations(const QString& statement, N
             static const QRegularExpression array(
                 QStringLiteral("^array\\s*\\((.*)\\)\\s*of\\s+(\\w+)\\s*(\\((.*)\\))?$"),
                 QRegularExpression::CaseInsensitiveOption);
-            const QRegularExpressionMatch m = array.match(definition);
+            // A definition pages long is no array of bits: not matched.
+            const QRegularExpressionMatch m =
+                definition.size() < 4096 ? array.match(definition) : QRegularExpressionMatch();
             if (m.hasMatch())
                 definition = QStringLiteral("std_logic_vector (") + m.captured(1)
                              + (m.captured(4).isEmpty() ? QString() : QStringLiteral(", ") + m.captured(4))
