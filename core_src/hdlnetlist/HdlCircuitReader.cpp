@@ -2,6 +2,7 @@
 #include "hdlnetlist/HdlCircuitReader.h"
 
 #include "config/KelProjectChip.h"
+#include "foundation/HdlText.h"
 #include "hdl/ModulePort.h"
 #include "hdlnetlist/HdlCircuit.h"
 #include "hdlnetlist/NetlistModule.h"
@@ -85,8 +86,13 @@ void HdlCircuitReader::read(const QStringList& files, const QString& topModuleNa
     collectVhdlInstantiations(vhdlFiles);
     if (!top)
         findTopModule();
-    if (top)
+    if (top) {
+        releaseHeld(top);
         top->flattenHierarchy();
+    }
+    // The texts were kept only to read modules again with other values.
+    sources.clear();
+    unitTypes.clear();
 }
 
 void HdlCircuitReader::readFile(const QString& path)
@@ -110,7 +116,7 @@ void HdlCircuitReader::findTopModule()
     for (const NetlistModule* parent : qAsConst(modules))
         for (NetlistModule* child : parent->children)
             if (child != parent && parent->childInstances.contains(child))
-                instantiated.insert(child);
+                instantiated.insert(child->variantOf ? child->variantOf : child);
     for (NetlistModule* module : qAsConst(modules)) {
         if (!instantiated.contains(module)) {
             top = module;
@@ -212,11 +218,23 @@ void HdlCircuitReader::addBits(NetlistModule* module, ModulePort* port, QList<Mo
         bool failed = false;
         if (!bound.isEmpty())
             programData->expressions().calculateValue(bound, &failed);
-        if (failed) {
-            log.addWarning(where + MessageLog::fill(QStringLiteral("Port '%1': The bound '%2' cannot be evaluated; the port has no bits."),
-                                                    {port->name, bound}));
-            return;
+        if (!failed)
+            continue;
+        const QString warning = where + MessageLog::fill(QStringLiteral("Port '%1': The bound '%2' cannot be evaluated; the port has no bits."),
+                                                         {port->name, bound});
+        // A generic without a default: said only if the entity is used
+        // without a value for it.
+        auto source = sources.find(module);
+        if (source != sources.end() && !source->released) {
+            for (const QString& generic : qAsConst(source->unset)) {
+                if (HdlText::hasKeyword(bound, generic)) {
+                    source->held << warning;
+                    return;
+                }
+            }
         }
+        log.addWarning(warning);
+        return;
     }
     log.addWarning(where + MessageLog::fill(QStringLiteral("Port '%1' has no bits."), {port->name}));
 }

@@ -2,10 +2,12 @@
 
 #include "hdl/HdlParam.h"
 #include "hdlnetlist/MessageLog.h"
+#include "hdlnetlist/NetlistText.h"
 
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,11 @@ class ProgramData;
 // library cells written in them, the hierarchy, the top module and, after
 // flattening, the whole circuit in the top module. Problems go to `log`;
 // nothing is shown or thrown.
+//
+// An instance that gives its module other parameter (generic) values gets
+// a copy of the module read again with those values (`variantOf` names the
+// module as written), so its ports, nets and children have the instance's
+// widths; instances with the same values share one copy.
 //
 // Two uses: `readFile` lists the modules of one file; `read` reads a whole
 // circuit. The records belong to the reader's circuit: the caller that
@@ -84,6 +91,30 @@ public:
     QString topName;
 
 private:
+    // A module's statements, kept while a circuit is read so that a copy
+    // with other parameter values can be read again from them.
+    struct SourceStatement {
+        NetlistText::Statement statement;
+        QString path;
+        bool inArchitecture = false; // VHDL: a statement of the architecture
+    };
+    struct ModuleSource {
+        NetlistText::Language language = NetlistText::Language::None;
+        QVector<SourceStatement> statements; // Verilog: the header first
+        QStringList settable;                // parameters an instance may set, in order
+        QSet<QString> unset;                 // generics without a default value
+        QStringList held;                    // warnings held until the module is used as written
+        bool released = false;
+    };
+    // Parameter values an instance gives, evaluated in its parent.
+    using Overrides = QList<HdlParam>;
+    // (parameter name, or empty for a positional value; value as written).
+    using Assignments = QList<QPair<QString, QString>>;
+    // State carried from one VHDL statement to the next.
+    struct VhdlUnitState {
+        QString typeName; // "subtype t" or "type t" waiting for its definition after "is"
+    };
+
     enum class CellKind { None, Io, Macro, Ip };
     struct LibraryCell {
         InstanceLibData* data = nullptr;
@@ -95,6 +126,7 @@ private:
         QString label;
         QString moduleName;
         QString associations;
+        QString generics; // the generic map's associations
         QString file;
         int line = 0;
     };
@@ -114,13 +146,63 @@ private:
     QString connectionMessage(const QString& text, const NetlistModule* parent, const QString& instance,
                               const QStringList& more = {}) const;
 
-    bool readVerilogHeader(const QString& statement, int line, NetlistModule* module);
+    bool readVerilogHeader(const QString& statement, int line, NetlistModule* module,
+                           const Overrides* overrides = nullptr);
+    void readVerilogBody(const QString& statement, const QStringList& words, NetlistModule* module,
+                         const Overrides* overrides);
+    void readParameterList(const QString& text, NetlistModule* module, const Overrides* overrides);
     bool makeVerilogCell(const QStringList& words, NetlistModule* module);
-    bool makeVhdlCell(const QString& statement, NetlistModule* module,
-                      const QHash<QString, QStringList>& componentPorts);
-    void readVhdlGenerics(const QString& statement, NetlistModule* module);
+    // A signal's bit selects with the module's parameters worked out.
+    QString constantSelects(const QString& signal, NetlistModule* module);
+    // The instantiations written in one Verilog module (a copy included).
+    void collectVerilogModule(NetlistModule* parent, const ModuleSource& source);
+
+    void readVhdlUnitStatement(const NetlistText::Statement& statement, NetlistModule* module, bool inArchitecture,
+                               const Overrides* overrides, VhdlUnitState* state,
+                               QList<PendingVhdlInstance>* pending);
+    // The declarations of a port clause (or a signal list read as one):
+    // names, directions and ranges, not yet split into bits.
+    QList<ModulePort> vhdlDeclarations(const QString& statement, NetlistModule* module, bool warn);
+    bool makeVhdlCell(const QString& statement, NetlistModule* module);
+    void readVhdlGenerics(const QString& statement, NetlistModule* module, const Overrides* overrides);
+    // "constant a, b : type := value" into the module's parameters.
+    void readVhdlConstant(const QString& statement, NetlistModule* module);
+    void readPackageStatement(const QString& statement, VhdlUnitState* state);
+    void addVhdlInstantiation(const PendingVhdlInstance& pending);
     QList<QPair<QString, QString>> vhdlConnections(const PendingVhdlInstance& pending, NetlistModule* child);
-    QStringList vhdlBits(const QString& text, NetlistModule* module, bool formal, bool* ok, QString* failed);
+    QStringList vhdlBits(const QString& text, NetlistModule* module, bool formal, int width, bool* ok,
+                         QString* failed);
+
+    // Parameters -----------------------------------------------------------
+    ModuleSource* sourceOf(const NetlistModule* module);
+    // `text` with the module's parameters (and, in VHDL, the packages'
+    // constants) put in for their names.
+    QString withParameters(const QString& text, const NetlistModule* module);
+    // The integer value of a constant expression: number literals, the
+    // arithmetic of the bound evaluation and $clog2.
+    bool evaluateConstant(const QString& text, qint64* value);
+    // A bound as stored on a port: as written when the bound evaluation
+    // takes it, else its value when only literals or $clog2 stood in the way.
+    QString evaluableBound(const QString& bound);
+    // A parameter value given in `context`: a literal as written, an
+    // expression as its decimal value; false when it cannot be evaluated.
+    bool parameterValue(const QString& text, NetlistModule* context, QString* value);
+    // The module an instance of `child` stands for: `child` itself, or its
+    // copy with the instance's parameter values.
+    NetlistModule* instanceModule(NetlistModule* parent, NetlistModule* child, const QString& instanceName,
+                                  const Assignments& assignments);
+    NetlistModule* variant(NetlistModule* child, NetlistModule* parent, const QString& instanceName,
+                           Overrides values);
+    // The first parameter (or VHDL constant) of that name visible in `module`.
+    const HdlParam* parameterOf(const NetlistModule* module, const QString& name);
+    // The supply nets of a constant (a parameter's value or a literal), most
+    // significant first; `fitWidth` sizes an unsized value (-1: its own or
+    // 32 bits); `ranges` select bits as written on the parameter.
+    bool constantBits(const QString& value, const QString& range, const QVector<QPair<int, int>>& ranges,
+                      int fitWidth, NetlistModule* module, QStringList* nets);
+    // Warnings of a module's ports that depend on generics without a
+    // default: given once the module is used with its own values.
+    void releaseHeld(NetlistModule* module);
 
     std::unique_ptr<HdlCircuit> circuit;
     QHash<QString, NetlistModule*> moduleIndex;
@@ -128,4 +210,13 @@ private:
     bool libraryReady = false;
     QString currentPath;
     QList<PendingVhdlInstance> pendingVhdl;
+    QHash<QString, QStringList> componentPorts; // VHDL component name (lower case) -> port names
+    QHash<const NetlistModule*, ModuleSource> sources;
+    QHash<QString, NetlistModule*> variants;     // child and values -> the copy
+    int variantDepth = 0;
+    qint64 copiedStatements = 0;
+    QList<HdlParam> packageConstants;            // constants of VHDL packages
+    QHash<QString, int> packageIndex;            // their first positions by name
+    QHash<QString, QString> packageTypes;        // VHDL package (sub)types: name (lower case) -> definition
+    QHash<const NetlistModule*, QHash<QString, QString>> unitTypes; // the same, per entity and architecture
 };

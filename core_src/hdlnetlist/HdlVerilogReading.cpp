@@ -1,7 +1,6 @@
 // HdlCircuitReader: Verilog modules, ports, parameters and library cells.
 #include "hdlnetlist/HdlCircuitReader.h"
 
-#include "foundation/HdlText.h"
 #include "hdl/MacroBlock.h"
 #include "hdl/ModulePort.h"
 #include "hdlnetlist/NetlistModule.h"
@@ -119,13 +118,6 @@ bool isTypeWord(const QString& t)
     return words.contains(t);
 }
 
-QString substituted(QString text, const QList<HdlParam>& params)
-{
-    for (const HdlParam& param : params)
-        HdlText::replaceIdentifier(text, param.name, param.value, HdlText::MaxSubstitutedLength);
-    return text;
-}
-
 } // namespace
 
 void HdlCircuitReader::readVerilogDefines(const QString& path)
@@ -209,38 +201,55 @@ void HdlCircuitReader::readVerilogFiles(const QStringList& paths)
             for (const QString& word : qAsConst(words))
                 opens = opens || isModuleWord(word);
             if (opens) {
-                if (current)
+                if (current) {
                     log.addError(MessageLog::fill(QStringLiteral("%1:%2: Module '%3' has no endmodule; it is not read."),
                                                   {path, QString::number(currentLine), current->name}));
+                    sources.remove(current);
+                }
                 current = newModule();
                 static const QRegularExpression moduleWord(QStringLiteral("\\b(macro)?module\\b"));
                 currentLine = statement.lineAt(std::max(0, int(moduleWord.match(statement.text).capturedStart())));
-                if (!readVerilogHeader(s, currentLine, current))
+                ModuleSource& source = sources[current];
+                source.language = NetlistText::Language::Verilog;
+                source.statements << SourceStatement{{s, currentLine, {}}, path, false};
+                if (!readVerilogHeader(s, currentLine, current)) {
+                    sources.remove(current);
                     current = nullptr;
+                }
                 continue;
             }
             if (!current)
                 continue;
-            if (words.contains(QStringLiteral("parameter")))
-                readVerilogParameters(s, current);
-            static const QStringList declarations = {QStringLiteral("input"), QStringLiteral("output"),
-                                                     QStringLiteral("inout"), QStringLiteral("wire"),
-                                                     QStringLiteral("reg")};
-            bool declares = false;
-            for (const QString& word : declarations)
-                declares = declares || words.contains(word);
-            if (declares)
-                readVerilogPorts(s + QStringLiteral(" ;"), current);
-            else if (!library.isEmpty())
-                makeVerilogCell(words, current);
+            sources[current].statements << SourceStatement{{s, statement.line, statement.breaks}, path, false};
+            readVerilogBody(s, words, current, nullptr);
         }
-        if (current)
+        if (current) {
             log.addError(MessageLog::fill(QStringLiteral("%1:%2: Module '%3' has no endmodule; it is not read."),
                                           {path, QString::number(currentLine), current->name}));
+            sources.remove(current);
+        }
     }
 }
 
-bool HdlCircuitReader::readVerilogHeader(const QString& s, int line, NetlistModule* module)
+void HdlCircuitReader::readVerilogBody(const QString& s, const QStringList& words, NetlistModule* module,
+                                       const Overrides* overrides)
+{
+    if (words.contains(QStringLiteral("parameter")) || words.contains(QStringLiteral("localparam")))
+        readParameterList(s, module, overrides);
+    static const QStringList declarations = {QStringLiteral("input"), QStringLiteral("output"),
+                                             QStringLiteral("inout"), QStringLiteral("wire"),
+                                             QStringLiteral("reg")};
+    bool declares = false;
+    for (const QString& word : declarations)
+        declares = declares || words.contains(word);
+    if (declares)
+        readVerilogPorts(s + QStringLiteral(" ;"), module);
+    else if (!library.isEmpty())
+        makeVerilogCell(words, module);
+}
+
+bool HdlCircuitReader::readVerilogHeader(const QString& s, int line, NetlistModule* module,
+                                         const Overrides* overrides)
 {
     const QStringList words = NetlistText::verilogWords(s);
     int i = 0;
@@ -274,7 +283,7 @@ bool HdlCircuitReader::readVerilogHeader(const QString& s, int line, NetlistModu
         const int close = closingParen(s, pos);
         if (close < 0)
             return malformed(QStringLiteral("The parameter list of the header is not closed."));
-        readVerilogParameters(s.mid(pos + 1, close - pos - 1), module);
+        readParameterList(s.mid(pos + 1, close - pos - 1), module, overrides);
         pos = close + 1;
         skipBlanks();
     }
@@ -315,11 +324,25 @@ bool HdlCircuitReader::readVerilogHeader(const QString& s, int line, NetlistModu
 
 void HdlCircuitReader::readVerilogParameters(const QString& text, NetlistModule* module)
 {
-    // Tokens: "#", ",", ";", "=" on their own, blanks separate.
+    readParameterList(text, module, nullptr);
+}
+
+void HdlCircuitReader::readParameterList(const QString& text, NetlistModule* module, const Overrides* overrides)
+{
+    // Tokens: "#", ",", ";", "=" on their own, blanks separate; a range in
+    // brackets is one token.
     QStringList tokens;
     QString current;
+    int brackets = 0;
     for (const QChar c : text + QLatin1Char(';')) {
-        if (c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('=')) {
+        if (c == QLatin1Char('['))
+            ++brackets;
+        else if (c == QLatin1Char(']'))
+            brackets = std::max(0, brackets - 1);
+        if (brackets > 0 || c == QLatin1Char(']')) {
+            if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+                current += c;
+        } else if (c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('=')) {
             if (!current.isEmpty())
                 tokens << current;
             current.clear();
@@ -336,13 +359,26 @@ void HdlCircuitReader::readVerilogParameters(const QString& text, NetlistModule*
                                             QStringLiteral("real"),    QStringLiteral("realtime"),
                                             QStringLiteral("unsigned"), QStringLiteral("logic"),
                                             QStringLiteral("bit"),     QStringLiteral("int")};
+    // Only the module as written lists the names an instance may set.
+    ModuleSource* source = sources.contains(module) ? &sources[module] : nullptr;
     enum State { Start, AfterKeyword, AfterType, AfterName, Value, MoreValue };
     State state = Start;
     HdlParam param;
+    QString range;
+    bool local = false;
     int depth = 0;
     for (const QString& t : qAsConst(tokens)) {
         if (state == MoreValue && (t == QLatin1String(",") || t == QLatin1String(";")) && depth <= 0) {
-            param.value = substituted(param.value, module->params);
+            param.value = withParameters(param.value, module);
+            param.busRange = withParameters(range, module);
+            if (!local) {
+                if (source)
+                    source->settable << param.name;
+                if (overrides)
+                    for (const HdlParam& given : *overrides)
+                        if (given.name == param.name)
+                            param.value = given.value;
+            }
             module->params << param;
             param = HdlParam();
             state = Start;
@@ -364,14 +400,20 @@ void HdlCircuitReader::readVerilogParameters(const QString& text, NetlistModule*
         }
         if (typeWords.contains(t)) {
             state = AfterType;
-        } else if (state == Start && t == QLatin1String("parameter")) {
+        } else if (state == Start && (t == QLatin1String("parameter") || t == QLatin1String("localparam"))) {
             param = HdlParam();
+            range.clear();
+            local = t == QLatin1String("localparam");
             state = AfterKeyword;
         } else if (t == QLatin1String("=") && state != Start) {
             state = Value;
         } else if (state == Start || state == AfterKeyword || state == AfterType) {
-            if (t.startsWith(QLatin1Char('[')) || t == QLatin1String(",") || t == QLatin1String(";")
-                || t == QLatin1String("#"))
+            if (t.startsWith(QLatin1Char('['))) {
+                // The parameter's range: "[7:0]" is kept as "7:0".
+                range = t.mid(1, t.size() - 2);
+                continue;
+            }
+            if (t == QLatin1String(",") || t == QLatin1String(";") || t == QLatin1String("#"))
                 continue;
             param.name = plainName(t.trimmed());
             state = AfterName;
@@ -438,8 +480,8 @@ void HdlCircuitReader::readVerilogPorts(const QString& text, NetlistModule* modu
         const QStringList parts = rangeText.split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (parts.size() != 2)
             return;
-        const QString left = substituted(parts.at(0), module->params);
-        const QString right = substituted(parts.at(1), module->params);
+        const QString left = evaluableBound(withParameters(parts.at(0), module));
+        const QString right = evaluableBound(withParameters(parts.at(1), module));
         p.isBus = true;
         // Right bound first, as the core's parsers keep ranges.
         if (p.name.isEmpty()) {
@@ -570,6 +612,25 @@ void HdlCircuitReader::readVerilogPorts(const QString& text, NetlistModule* modu
     }
 }
 
+QString HdlCircuitReader::constantSelects(const QString& signal, NetlistModule* module)
+{
+    // p[N-1] with N = 4 is p[3]; a select that does not evaluate stays.
+    static const QRegularExpression select(QStringLiteral("\\[([^\\[\\]:]*[^\\[\\]:0-9][^\\[\\]:]*)\\]"));
+    QString result = signal;
+    int from = 0;
+    for (;;) {
+        const QRegularExpressionMatch m = select.match(result, from);
+        if (!m.hasMatch())
+            return result;
+        qint64 index = 0;
+        QString replacement = m.captured(0);
+        if (evaluateConstant(withParameters(m.captured(1), module), &index))
+            replacement = QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+        result.replace(m.capturedStart(), m.capturedLength(), replacement);
+        from = m.capturedStart() + replacement.size();
+    }
+}
+
 bool HdlCircuitReader::makeVerilogCell(const QStringList& words, NetlistModule* module)
 {
     for (int i = 0; i + 1 < words.size(); ++i) {
@@ -610,7 +671,7 @@ bool HdlCircuitReader::makeVerilogCell(const QStringList& words, NetlistModule* 
             const int close = closingWord(words, k + 2);
             if (close < 0)
                 break;
-            const QString signal = joinedSignal(words, k + 3, close);
+            const QString signal = constantSelects(joinedSignal(words, k + 3, close), module);
             k = close;
             for (InoutData* pin : qAsConst(instance->inouts)) {
                 if (pin->pinType != PIN_EXTERNAL || pin->name != pinName)

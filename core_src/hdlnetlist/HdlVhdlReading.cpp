@@ -126,6 +126,7 @@ struct VhdlInstance {
     QString label;
     QString unit;
     QString associations;
+    QString generics;
     bool valid = false;
 };
 
@@ -152,6 +153,11 @@ VhdlInstance vhdlInstance(const QString& statement, const QStringList& words)
     result.label.remove(QLatin1Char('\\'));
     result.unit = unit;
     result.associations = parenthesized(statement, m.capturedEnd() - 1);
+    static const QRegularExpression genericMap(QStringLiteral("\\bgeneric\\s+map\\s*\\("),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch g = genericMap.match(statement);
+    if (g.hasMatch() && g.capturedStart() < m.capturedStart())
+        result.generics = parenthesized(statement, g.capturedEnd() - 1);
     result.valid = true;
     return result;
 }
@@ -202,7 +208,6 @@ void HdlCircuitReader::scanVhdlEntities(const QString& path)
 void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
 {
     const LocaleMessages& texts = programData->getLocale()->messages;
-    QHash<QString, QStringList> componentPorts;
     for (const QString& path : paths) {
         QString text, error;
         if (!QFileInfo::exists(path)) {
@@ -214,11 +219,26 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
             return;
         }
         currentPath = path;
-        enum State { Outside, InUnit, InComponent };
+        enum State { Outside, InUnit, InComponent, InPackage };
         State state = Outside;
+        State beforeComponent = Outside;
         NetlistModule* current = nullptr;
         QString architecture;
         QString component;
+        QString package;
+        VhdlUnitState unitState;
+        VhdlUnitState packageState;
+        auto unit = [&](const QString& name) {
+            NetlistModule* module = findModuleByName(name);
+            if (!module) {
+                module = newModule();
+                module->name = name;
+            }
+            if (!sources.contains(module))
+                sources[module].language = NetlistText::Language::Vhdl;
+            unitState = VhdlUnitState();
+            return module;
+        };
         for (const NetlistText::Statement& statement : NetlistText::vhdlStatements(text, true)) {
             const QString& s = statement.text;
             const QStringList words = vhdlWords(s);
@@ -228,7 +248,10 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
             if (same(first, "end")) {
                 const QString second = words.size() > 1 ? words.at(1) : QString();
                 if (state == InComponent) {
-                    state = InUnit;
+                    state = beforeComponent;
+                } else if (state == InPackage) {
+                    if (second.isEmpty() || same(second, "package") || second.compare(package, Qt::CaseInsensitive) == 0)
+                        state = Outside;
                 } else if (current && !architecture.isEmpty()) {
                     if (second.isEmpty() || same(second, "architecture")
                         || second.compare(architecture, Qt::CaseInsensitive) == 0) {
@@ -251,14 +274,7 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
             }
             if (same(first, "entity")) {
                 architecture.clear();
-                current = nullptr;
-                if (words.size() > 1) {
-                    current = findModuleByName(words.at(1));
-                    if (!current) {
-                        current = newModule();
-                        current->name = words.at(1);
-                    }
-                }
+                current = words.size() > 1 ? unit(words.at(1)) : nullptr;
                 state = InUnit;
                 continue;
             }
@@ -274,14 +290,21 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
                     break;
                 }
                 architecture = words.size() > 1 ? words.at(1) : QString();
-                current = findModuleByName(words.at(of + 1));
-                if (!current) {
-                    current = newModule();
-                    current->name = words.at(of + 1);
-                }
+                current = unit(words.at(of + 1));
+                continue;
+            }
+            if (same(first, "package")) {
+                // Constants and types of a package are seen by every unit.
+                current = nullptr;
+                architecture.clear();
+                package = words.size() > 2 && same(words.at(1), "body") ? words.at(2) : words.value(1);
+                packageState = VhdlUnitState();
+                state = InPackage;
                 continue;
             }
             if (same(first, "component")) {
+                if (state != InComponent)
+                    beforeComponent = state;
                 state = InComponent;
                 component = words.size() > 1 ? words.at(1) : QString();
                 if (words.size() > 1 && same(words.at(1), "is"))
@@ -290,70 +313,162 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
             if (state == InComponent) {
                 static const QRegularExpression portClause(QStringLiteral("\\bport\\s*\\("),
                                                            QRegularExpression::CaseInsensitiveOption);
-                if (!component.isEmpty() && portClause.match(s).hasMatch()) {
-                    NetlistModule scratch(nullptr);
-                    scratch.reader = this;
-                    readVhdlPorts(s.mid(portClause.match(s).capturedStart()), &scratch);
+                const QRegularExpressionMatch m = portClause.match(s);
+                if (!component.isEmpty() && m.hasMatch()) {
+                    // Only the names and their order: the component's
+                    // ranges may need generics it does not know.
                     QStringList names;
-                    for (const ModulePort* port : qAsConst(scratch.ports))
-                        names << port->name;
+                    for (const ModulePort& port : vhdlDeclarations(s.mid(m.capturedStart()), nullptr, false))
+                        names << port.name;
                     componentPorts.insert(component.toLower(), names);
                 }
                 continue;
             }
+            if (state == InPackage) {
+                readPackageStatement(s, &packageState);
+                continue;
+            }
             if (!current || state != InUnit)
                 continue;
-            if (same(first, "generic") && architecture.isEmpty()) {
-                readVhdlGenerics(s, current);
-                continue;
-            }
-            if (same(first, "port") && architecture.isEmpty()) {
-                readVhdlPorts(s, current);
-                continue;
-            }
-            if (same(first, "signal") && !architecture.isEmpty()) {
-                // Signals are read like ports, into the nets.
-                NetlistModule scratch(nullptr);
-                scratch.reader = this;
-                scratch.name = current->name;
-                scratch.params = current->params;
-                QString declaration = s.mid(s.indexOf(first) + first.size());
-                const int colon = declaration.indexOf(QLatin1Char(':'));
-                if (colon < 0)
-                    continue;
-                declaration.insert(colon + 1, QStringLiteral(" in "));
-                readVhdlPorts(QStringLiteral("(") + declaration + QStringLiteral(")"), &scratch);
-                for (ModulePort* port : qAsConst(scratch.ports)) {
-                    auto* net = current->ownPort(new ModulePort(*port));
-                    net->type = NONE_PORT;
-                    current->wires << net;
-                }
-                continue;
-            }
-            const VhdlInstance instance = vhdlInstance(s, words);
-            if (!instance.valid)
-                continue;
-            if (makeVhdlCell(s, current, componentPorts))
-                continue;
-            pendingVhdl.append({current, instance.label, instance.unit, instance.associations, path, statement.line});
+            const bool inArchitecture = !architecture.isEmpty();
+            sources[current].statements << SourceStatement{statement, path, inArchitecture};
+            readVhdlUnitStatement(statement, current, inArchitecture, nullptr, &unitState, &pendingVhdl);
         }
     }
 }
 
-void HdlCircuitReader::readVhdlGenerics(const QString& statement, NetlistModule* module)
+void HdlCircuitReader::readPackageStatement(const QString& s, VhdlUnitState* state)
 {
+    const QStringList words = vhdlWords(s);
+    if (!state->typeName.isEmpty()) {
+        packageTypes.insert(state->typeName.toLower(), s.simplified());
+        state->typeName.clear();
+        return;
+    }
+    if ((same(words.at(0), "subtype") || same(words.at(0), "type")) && words.size() == 2) {
+        state->typeName = words.at(1);
+        return;
+    }
+    if (same(words.at(0), "constant")) {
+        NetlistModule scratch(nullptr);
+        readVhdlConstant(s, &scratch);
+        for (HdlParam constant : qAsConst(scratch.params)) {
+            if (!constant.value.contains(QLatin1Char('"')) && !constant.value.contains(QLatin1Char('\'')))
+                for (const HdlParam& earlier : qAsConst(packageConstants))
+                    HdlText::replaceIdentifier(constant.value, earlier.name, earlier.value, HdlText::MaxSubstitutedLength);
+            if (!packageIndex.contains(constant.name))
+                packageIndex.insert(constant.name, packageConstants.size());
+            packageConstants << constant;
+        }
+    }
+}
+
+void HdlCircuitReader::readVhdlUnitStatement(const NetlistText::Statement& statement, NetlistModule* module,
+                                             bool inArchitecture, const Overrides* overrides, VhdlUnitState* state,
+                                             QList<PendingVhdlInstance>* pending)
+{
+    const QString& s = statement.text;
+    const QStringList words = vhdlWords(s);
+    if (words.isEmpty())
+        return;
+    const QString& first = words.at(0);
+    if (!state->typeName.isEmpty()) {
+        // The definition after "subtype t is" or "type t is".
+        unitTypes[module].insert(state->typeName.toLower(), s.simplified());
+        state->typeName.clear();
+        return;
+    }
+    if ((same(first, "subtype") || same(first, "type")) && words.size() == 2) {
+        state->typeName = words.at(1);
+        return;
+    }
+    if (same(first, "generic") && !inArchitecture) {
+        readVhdlGenerics(s, module, overrides);
+        return;
+    }
+    if (same(first, "port") && !inArchitecture) {
+        readVhdlPorts(s, module);
+        return;
+    }
+    if (same(first, "constant")) {
+        readVhdlConstant(s, module);
+        return;
+    }
+    if (same(first, "signal") && inArchitecture) {
+        // Signals are read like ports, into the nets.
+        QString declaration = s.mid(s.indexOf(first) + first.size());
+        const int colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            return;
+        declaration.insert(colon + 1, QStringLiteral(" in "));
+        for (const ModulePort& port : vhdlDeclarations(QStringLiteral("(") + declaration + QStringLiteral(")"), module, false)) {
+            auto* net = module->ownPort(new ModulePort(port));
+            net->type = NONE_PORT;
+            module->wires << net;
+        }
+        return;
+    }
+    const VhdlInstance instance = vhdlInstance(s, words);
+    if (!instance.valid || makeVhdlCell(s, module))
+        return;
+    pending->append({module, instance.label, instance.unit, instance.associations, instance.generics, currentPath,
+                     statement.line});
+}
+
+void HdlCircuitReader::readVhdlConstant(const QString& statement, NetlistModule* module)
+{
+    // constant a, b : type := value
+    const int colon = statement.indexOf(QLatin1Char(':'));
+    const int assign = statement.indexOf(QLatin1String(":="));
+    if (colon < 0 || assign < colon)
+        return;
+    const QString type = statement.mid(colon + 1, assign - colon - 1).simplified();
+    QString value = statement.mid(assign + 2).simplified();
+    if (!value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\'')))
+        value = withParameters(value, module);
+    QString range;
+    const QList<ModulePort> shape = vhdlDeclarations(QStringLiteral("(c : in ") + type + QLatin1Char(')'), module, false);
+    if (!shape.isEmpty() && shape.first().isBus && shape.first().startIndexArr2.isEmpty())
+        range = shape.first().endIndexArr1 + QLatin1Char(':') + shape.first().startIndexArr1;
+    for (const QString& name : statement.mid(0, colon).split(QLatin1Char(','))) {
+        HdlParam param;
+        param.name = name.simplified();
+        if (same(param.name.section(QLatin1Char(' '), 0, 0), "constant"))
+            param.name = param.name.section(QLatin1Char(' '), 1).trimmed();
+        param.value = value;
+        param.busRange = range;
+        if (!param.name.isEmpty())
+            module->params << param;
+    }
+}
+
+void HdlCircuitReader::readVhdlGenerics(const QString& statement, NetlistModule* module, const Overrides* overrides)
+{
+    // Only the entity as written lists the generics an instance may set.
+    ModuleSource* source = sources.contains(module) ? &sources[module] : nullptr;
     const QString clause = parenthesized(statement);
     for (const QString& declaration : splitTop(clause, QLatin1Char(';'))) {
         const int colon = declaration.indexOf(QLatin1Char(':'));
-        const int assign = declaration.indexOf(QLatin1String(":="));
-        if (colon < 0 || assign < 0)
+        if (colon < 0)
             continue;
-        const QString value = declaration.mid(assign + 2).simplified();
+        const int assign = declaration.indexOf(QLatin1String(":="));
+        const QString value = assign >= 0 ? withParameters(declaration.mid(assign + 2).simplified(), module) : QString();
         for (const QString& name : declaration.left(colon).split(QLatin1Char(','))) {
             HdlParam param;
             param.name = name.trimmed();
             param.value = value;
-            if (!param.name.isEmpty())
+            if (param.name.isEmpty())
+                continue;
+            if (source) {
+                source->settable << param.name;
+                if (value.isEmpty())
+                    source->unset << param.name;
+            }
+            if (overrides)
+                for (const HdlParam& given : *overrides)
+                    if (given.name.compare(param.name, Qt::CaseInsensitive) == 0)
+                        param.value = given.value;
+            if (!param.value.isEmpty())
                 module->params << param;
         }
     }
@@ -361,10 +476,25 @@ void HdlCircuitReader::readVhdlGenerics(const QString& statement, NetlistModule*
 
 void HdlCircuitReader::readVhdlPorts(const QString& statement, NetlistModule* module)
 {
+    for (const ModulePort& declared : vhdlDeclarations(statement, module, true)) {
+        auto* port = module->ownPort(new ModulePort(declared));
+        QList<ModulePort*>* list = port->type == INPUT_PORT ? &module->inputs
+                                   : port->type == OUTPUT_PORT ? &module->outputs : &module->inouts;
+        if (port->isBus)
+            addBits(module, port, list);
+        else
+            *list << module->ownPort(new ModulePort(*port));
+        module->ports << port;
+    }
+}
+
+QList<ModulePort> HdlCircuitReader::vhdlDeclarations(const QString& statement, NetlistModule* module, bool warn)
+{
+    QList<ModulePort> result;
     const int open = statement.indexOf(QLatin1Char('('));
     const int close = statement.lastIndexOf(QLatin1Char(')'));
     if (open < 0 || close <= open)
-        return;
+        return result;
     const QString clause = statement.mid(open + 1, close - open - 1);
     for (QString declaration : splitTop(clause, QLatin1Char(';'))) {
         const int colon = declaration.indexOf(QLatin1Char(':'));
@@ -373,13 +503,12 @@ void HdlCircuitReader::readVhdlPorts(const QString& statement, NetlistModule* mo
         const int assign = declaration.indexOf(QLatin1String(":="));
         if (assign >= 0)
             declaration.truncate(assign);
-        const bool fourTokens = tokenize(declaration).size() == 4;
         QStringList names;
         for (const QString& token : tokenize(declaration.left(colon)))
             if (NetlistValue(token).kind == NetlistValue::Name)
                 names << token;
-        const QString rest = declaration.mid(colon + 1);
-        const QStringList words = vhdlWords(rest);
+        QString rest = declaration.mid(colon + 1);
+        QStringList words = vhdlWords(rest);
         if (words.size() < 2 || names.isEmpty())
             continue;
         PortType direction = NONE_PORT;
@@ -391,6 +520,33 @@ void HdlCircuitReader::readVhdlPorts(const QString& statement, NetlistModule* mo
             direction = INOUT_PORT;
         else
             continue;
+        // A type declared in the unit or a package stands for its definition.
+        bool declaredType = false;
+        if (module) {
+            QString definition = unitTypes.value(module).value(words.at(1).toLower());
+            if (definition.isEmpty() && module->variantOf)
+                definition = unitTypes.value(module->variantOf).value(words.at(1).toLower());
+            if (definition.isEmpty())
+                definition = packageTypes.value(words.at(1).toLower());
+            static const QRegularExpression array(
+                QStringLiteral("^array\\s*\\((.*)\\)\\s*of\\s+(\\w+)\\s*(\\((.*)\\))?$"),
+                QRegularExpression::CaseInsensitiveOption);
+            // A definition pages long is no array of bits: not matched.
+            const QRegularExpressionMatch m =
+                definition.size() < 4096 ? array.match(definition) : QRegularExpressionMatch();
+            if (m.hasMatch())
+                definition = QStringLiteral("std_logic_vector (") + m.captured(1)
+                             + (m.captured(4).isEmpty() ? QString() : QStringLiteral(", ") + m.captured(4))
+                             + QLatin1Char(')');
+            if (!definition.isEmpty()) {
+                declaredType = true;
+                rest = words.at(0) + QLatin1Char(' ') + definition;
+                words = vhdlWords(rest);
+                if (words.size() < 2)
+                    continue;
+            }
+        }
+        const bool fourTokens = !declaredType && tokenize(declaration).size() == 4;
         const QString type = words.at(1).toLower();
         const int typeEnd = rest.indexOf(words.at(1)) + words.at(1).size();
         QStringList dimensions;
@@ -401,9 +557,9 @@ void HdlCircuitReader::readVhdlPorts(const QString& statement, NetlistModule* mo
         int found = 0;
         for (const QString& dimension : qAsConst(dimensions)) {
             if (found < 2 && splitRange(dimension, &ranges[found][0], &ranges[found][1])) {
-                for (QString& bound : ranges[found])
-                    for (const HdlParam& param : qAsConst(module->params))
-                        HdlText::replaceIdentifier(bound, param.name, param.value, HdlText::MaxSubstitutedLength);
+                if (module)
+                    for (QString& bound : ranges[found])
+                        bound = evaluableBound(withParameters(bound, module));
                 ++found;
             }
         }
@@ -429,10 +585,37 @@ void HdlCircuitReader::readVhdlPorts(const QString& statement, NetlistModule* mo
             pattern.isBus = found > 0;
         };
         if (fourTokens || scalars.contains(type)) {
-        } else if (type == QLatin1String("integer")) {
-            pattern.startIndexArr1 = QStringLiteral("0");
-            pattern.endIndexArr1 = QStringLiteral("31");
-            pattern.isBus = true;
+        } else if (type == QLatin1String("integer") || type == QLatin1String("natural")
+                   || type == QLatin1String("positive")) {
+            // As many bits as the range needs, as synthesis gives them:
+            // integer 32, natural and positive 31, "range 0 to 7" three.
+            int bits = type == QLatin1String("integer") ? 32 : 31;
+            static const QRegularExpression constraint(QStringLiteral("\\brange\\b(.*)$"),
+                                                       QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = constraint.match(rest);
+            QString left, right;
+            qint64 low = 0, high = 0;
+            if (m.hasMatch() && module && splitRange(m.captured(1), &left, &right)
+                && evaluateConstant(withParameters(left, module), &low)
+                && evaluateConstant(withParameters(right, module), &high)) {
+                if (low > high)
+                    std::swap(low, high);
+                // Bits of a non-negative value (0 needs none).
+                auto magnitude = [](qint64 v) {
+                    int n = 0;
+                    while (n < 63 && (qint64(1) << n) <= v)
+                        ++n;
+                    return n;
+                };
+                bits = low >= 0 ? std::max(1, magnitude(high))
+                                : 1 + std::max(magnitude(-(low + 1)), magnitude(std::max<qint64>(high, 0)));
+                bits = std::min(bits, 32);
+            }
+            if (bits > 1) {
+                pattern.startIndexArr1 = QStringLiteral("0");
+                pattern.endIndexArr1 = QString::number(bits - 1);
+                pattern.isBus = true;
+            }
         } else if (vectors.contains(type)) {
             setRanges();
         } else if (type == QLatin1String("integer_vector")) {
@@ -441,28 +624,21 @@ void HdlCircuitReader::readVhdlPorts(const QString& statement, NetlistModule* mo
                 pattern.startIndexVector = QStringLiteral("0");
                 pattern.endIndexVector = QStringLiteral("31");
             }
-        } else if (module->log) {
+        } else if (warn && module) {
             log.addWarning(MessageLog::fill(QStringLiteral("%1: Entity '%2': Ports of type '%3' are read as single bits: %4."),
                                             {QFileInfo(currentPath).fileName(), module->name, words.at(1),
                                              names.join(QStringLiteral(", "))}));
         }
-
         for (const QString& name : qAsConst(names)) {
-            auto* port = module->ownPort(new ModulePort(pattern));
-            port->name = name;
-            QList<ModulePort*>* list = direction == INPUT_PORT ? &module->inputs
-                                       : direction == OUTPUT_PORT ? &module->outputs : &module->inouts;
-            if (port->isBus)
-                addBits(module, port, list);
-            else
-                *list << module->ownPort(new ModulePort(*port));
-            module->ports << port;
+            ModulePort port(pattern);
+            port.name = name;
+            result << port;
         }
     }
+    return result;
 }
 
-bool HdlCircuitReader::makeVhdlCell(const QString& statement, NetlistModule* module,
-                                    const QHash<QString, QStringList>& componentPorts)
+bool HdlCircuitReader::makeVhdlCell(const QString& statement, NetlistModule* module)
 {
     if (library.isEmpty())
         return false;
@@ -529,27 +705,47 @@ bool HdlCircuitReader::makeVhdlCell(const QString& statement, NetlistModule* mod
 
 void HdlCircuitReader::collectVhdlInstantiations(const QStringList&)
 {
-    const LocaleMessages& texts = programData->getLocale()->messages;
-    for (const PendingVhdlInstance& pending : qAsConst(pendingVhdl)) {
-        NetlistModule* child = findModuleByName(pending.moduleName);
-        for (int i = 0; i < modules.size() && !child; ++i)
-            if (modules.at(i)->name.compare(pending.moduleName, Qt::CaseInsensitive) == 0)
-                child = modules.at(i);
-        if (!child)
-            continue;
-        NetlistModule* parent = pending.parent;
-        if (!parent->children.contains(child))
-            parent->children << child;
-        for (const ModuleInstantiation& known : parent->childInstances.values(child))
-            if (known.instanceName == pending.label)
-                log.addError(connectionMessage(texts.Error_123ModuleName3IsAlreadyUsed, parent, pending.label));
-        ModuleInstantiation instantiation;
-        instantiation.moduleName = pending.moduleName;
-        instantiation.instanceName = pending.label;
-        instantiation.connections = vhdlConnections(pending, child);
-        parent->childInstances.insert(child, instantiation);
-    }
+    const QList<PendingVhdlInstance> pending = pendingVhdl;
     pendingVhdl.clear();
+    for (const PendingVhdlInstance& instance : pending)
+        addVhdlInstantiation(instance);
+}
+
+void HdlCircuitReader::addVhdlInstantiation(const PendingVhdlInstance& pending)
+{
+    const LocaleMessages& texts = programData->getLocale()->messages;
+    NetlistModule* child = findModuleByName(pending.moduleName);
+    for (int i = 0; i < modules.size() && !child; ++i)
+        if (modules.at(i)->name.compare(pending.moduleName, Qt::CaseInsensitive) == 0)
+            child = modules.at(i);
+    if (!child)
+        return;
+    NetlistModule* parent = pending.parent;
+    const QString savedPath = currentPath;
+    currentPath = pending.file;
+    Assignments assignments;
+    for (const QString& item : splitTop(pending.generics, QLatin1Char(','))) {
+        if (item.trimmed().isEmpty())
+            continue;
+        const int arrow = item.indexOf(QLatin1String("=>"));
+        const QString value = (arrow >= 0 ? item.mid(arrow + 2) : item).simplified();
+        if (!same(value, "open"))
+            assignments << qMakePair(arrow >= 0 ? item.left(arrow).simplified() : QString(), value);
+    }
+    NetlistModule* target = instanceModule(parent, child, pending.label, assignments);
+    if (!parent->children.contains(target))
+        parent->children << target;
+    for (auto known = parent->childInstances.cbegin(); known != parent->childInstances.cend(); ++known) {
+        const NetlistModule* origin = known.key()->variantOf ? known.key()->variantOf : known.key();
+        if (origin == child && known.value().instanceName == pending.label)
+            log.addError(connectionMessage(texts.Error_123ModuleName3IsAlreadyUsed, parent, pending.label));
+    }
+    ModuleInstantiation instantiation;
+    instantiation.moduleName = pending.moduleName;
+    instantiation.instanceName = pending.label;
+    instantiation.connections = vhdlConnections(pending, target);
+    parent->childInstances.insert(target, instantiation);
+    currentPath = savedPath;
 }
 
 QList<QPair<QString, QString>> HdlCircuitReader::vhdlConnections(const PendingVhdlInstance& pending,
@@ -566,10 +762,10 @@ QList<QPair<QString, QString>> HdlCircuitReader::vhdlConnections(const PendingVh
             continue;
         QString formal, actual;
         const int arrow = item.indexOf(QLatin1String("=>"));
-        if (arrow >= 0) {
+        if (arrow >= 0 && !item.startsWith(QLatin1Char('('))) {
             named = true;
             formal = item.left(arrow).trimmed();
-            actual = item.mid(item.lastIndexOf(QLatin1String("=>")) + 2).trimmed();
+            actual = item.mid(arrow + 2).trimmed();
         } else {
             positional = true;
             if (k >= child->ports.size()) {
@@ -584,12 +780,18 @@ QList<QPair<QString, QString>> HdlCircuitReader::vhdlConnections(const PendingVh
             continue;
         bool ok = false;
         QString failed;
-        const QStringList formalBits = vhdlBits(formal, child, true, &ok, &failed);
+        const QStringList formalBits = vhdlBits(formal, child, true, -1, &ok, &failed);
         if (!ok) {
             log.addError(connectionMessage(texts.Error_123CantFindPort4, parent, pending.label, {failed}));
             continue;
         }
-        const QStringList actualBits = vhdlBits(actual, parent, false, &ok, &failed);
+        const ModulePort* port = child->findPort(parseSelection(bitName(formal)).name);
+        if (port && port->type == OUTPUT_PORT && !parent->findSignal(actual) && parameterOf(parent, actual)) {
+            log.addError(connectionMessage(texts.Error_123ConstantValue4CannotBeAssignedToOutputPort5, parent,
+                                           pending.label, {actual, port->name}));
+            continue;
+        }
+        const QStringList actualBits = vhdlBits(actual, parent, false, formalBits.size(), &ok, &failed);
         if (!ok) {
             log.addError(connectionMessage(texts.Error_123CantFindSignal4, parent, pending.label, {failed}));
             continue;
@@ -609,20 +811,31 @@ QList<QPair<QString, QString>> HdlCircuitReader::vhdlConnections(const PendingVh
     return pairs;
 }
 
-QStringList HdlCircuitReader::vhdlBits(const QString& text, NetlistModule* module, bool formal, bool* ok,
+QStringList HdlCircuitReader::vhdlBits(const QString& text, NetlistModule* module, bool formal, int width, bool* ok,
                                       QString* failed)
 {
     *ok = true;
     const QString t = text.simplified();
+    QStringList nets;
     if (!formal) {
-        if (t.size() == 3 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')))
-            return {t.at(1) == QLatin1Char('1') ? QStringLiteral("VDD") : QStringLiteral("GND")};
-        if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) {
-            QStringList nets;
-            for (const QChar c : t.mid(1, t.size() - 2))
-                nets << (c == QLatin1Char('1') ? QStringLiteral("VDD") : QStringLiteral("GND"));
+        // A concatenation a & b(1 downto 0) & '0': its parts in order.
+        const QStringList parts = splitTop(t, QLatin1Char('&'));
+        if (parts.size() > 1) {
+            for (const QString& part : parts) {
+                nets += vhdlBits(part, module, false, -1, ok, failed);
+                if (!*ok)
+                    return {};
+            }
             return nets;
         }
+    }
+    if (!formal && (t.startsWith(QLatin1Char('\'')) || t.contains(QLatin1Char('"')) || t.startsWith(QLatin1Char('(')))) {
+        // A literal: '1', "0101", x"A5", (others => '0').
+        if (constantBits(t, QString(), {}, width, module, &nets))
+            return nets;
+        *ok = false;
+        *failed = t;
+        return {};
     }
     int end = -1;
     const QString inner = parenthesized(t, 0, &end);
@@ -634,11 +847,6 @@ QStringList HdlCircuitReader::vhdlBits(const QString& text, NetlistModule* modul
                 port = candidate;
                 break;
             }
-    }
-    if (!port) {
-        *ok = false;
-        *failed = name;
-        return {};
     }
     QVector<QPair<int, int>> ranges;
     if (!inner.isNull()) {
@@ -653,6 +861,22 @@ QStringList HdlCircuitReader::vhdlBits(const QString& text, NetlistModule* modul
             *failed = t;
             return {};
         }
+    }
+    if (!port && !formal) {
+        // A constant or generic of the unit, or a package constant.
+        if (const HdlParam* constant = parameterOf(module, name)) {
+            if (constantBits(constant->value, constant->busRange, ranges, ranges.isEmpty() ? width : -1, module,
+                             &nets))
+                return nets;
+            *ok = false;
+            *failed = t;
+            return {};
+        }
+    }
+    if (!port) {
+        *ok = false;
+        *failed = name;
+        return {};
     }
     const QStringList bits = bitNames(*port, ranges, ok);
     if (!*ok)

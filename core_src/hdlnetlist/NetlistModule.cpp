@@ -80,6 +80,20 @@ ModulePort* NetlistModule::findSignal(const QString& signalName) const
     return lookup(wireIndex, wires, signalName);
 }
 
+const HdlParam* NetlistModule::findParam(const QString& paramName) const
+{
+    // Parameters are only appended while a module is read.
+    if (paramIndexSize > params.size()) {
+        paramIndex.clear();
+        paramIndexSize = 0;
+    }
+    for (; paramIndexSize < params.size(); ++paramIndexSize)
+        if (!paramIndex.contains(params.at(paramIndexSize).name))
+            paramIndex.insert(params.at(paramIndexSize).name, paramIndexSize);
+    const auto it = paramIndex.constFind(paramName);
+    return it == paramIndex.cend() ? nullptr : &params.at(it.value());
+}
+
 void NetlistModule::applyPortOrder()
 {
     if (portOrder.isEmpty())

@@ -34,6 +34,8 @@ public:
     ModulePort* findPort(const QString& name) const;
     // First port, else first net, of that name.
     ModulePort* findSignal(const QString& name) const;
+    // First parameter of that exact name in `params`, or null.
+    const HdlParam* findParam(const QString& name) const;
 
     // Puts `ports` into the order of the header's `portOrder`; nothing
     // changes when a header name is not a declared port.
@@ -66,6 +68,9 @@ public:
     QList<NetlistModule*> children;
     QMultiMap<NetlistModule*, ModuleInstantiation> childInstances;
     HdlCircuitReader* reader = nullptr;
+    // For a copy read with an instance's parameter values: the module as
+    // written (listed in the reader's modules); null for the module itself.
+    NetlistModule* variantOf = nullptr;
 
 private:
     enum class FlattenState { NotStarted, Running, Done };
@@ -85,4 +90,7 @@ private:
     };
     ModulePort* lookup(Index& index, const QList<ModulePort*>& list, const QString& name) const;
     mutable Index inputIndex, outputIndex, inoutIndex, portIndex, wireIndex;
+    // Positions of the first parameter of each name, for params[0, size).
+    mutable QHash<QString, int> paramIndex;
+    mutable int paramIndexSize = 0;
 };

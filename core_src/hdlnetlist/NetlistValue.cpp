@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace {
 
 const QRegularExpression& integerLiteral()
@@ -302,4 +304,133 @@ SignalSelection parseSelection(const QString& text)
         }
     }
     return selection;
+}
+
+namespace {
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// The value of `digits` in `base` (2 to 16), "_" skipped; false for other
+// characters and beyond 63 bits.
+bool readDigits(const QString& digits, int base, qint64* value)
+{
+    quint64 v = 0;
+    bool any = false;
+    for (const QChar c : digits) {
+        if (c == QLatin1Char('_'))
+            continue;
+        const int d = c.isDigit() ? c.digitValue()
+                      : (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
+                          ? c.toLower().unicode() - 'a' + 10 : -1;
+        if (d < 0 || d >= base || v > (quint64(std::numeric_limits<qint64>::max()) - quint64(d)) / quint64(base))
+            return false;
+        v = v * quint64(base) + quint64(d);
+        any = true;
+    }
+    *value = qint64(v);
+    return any;
+}
+
+int baseOf(QChar letter)
+{
+    switch (letter.toLower().unicode()) {
+    case 'b':
+        return 2;
+    case 'o':
+        return 8;
+    case 'd':
+        return 10;
+    case 'h':
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool decimalLiterals(const QString& expression, QString* result)
+{
+    QString out;
+    out.reserve(expression.size());
+    const int n = expression.size();
+    int i = 0;
+    auto isDigitOrSeparator = [&](int k) {
+        return k < n && (expression.at(k).isDigit() || expression.at(k) == QLatin1Char('_'));
+    };
+    while (i < n) {
+        const QChar c = expression.at(i);
+        if (c == QLatin1Char('\\')) {
+            // An escaped name runs to the next blank.
+            const int start = i;
+            while (i < n && !expression.at(i).isSpace())
+                ++i;
+            out += expression.mid(start, i - start);
+            continue;
+        }
+        if (isNameStart(c)) {
+            const int start = i;
+            while (i < n && (charIsWord(expression.at(i)) || expression.at(i) == QLatin1Char('$')))
+                ++i;
+            out += expression.mid(start, i - start);
+            continue;
+        }
+        if (!c.isDigit() && c != QLatin1Char('\'')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        // A number: [size] ['[s]base digits] or VHDL base#digits#.
+        const int start = i;
+        while (isDigitOrSeparator(i))
+            ++i;
+        const QString size = expression.mid(start, i - start);
+        qint64 value = 0;
+        if (i < n && expression.at(i) == QLatin1Char('#') && !size.isEmpty()) {
+            const int close = expression.indexOf(QLatin1Char('#'), i + 1);
+            qint64 base = 0;
+            if (close < 0 || !readDigits(size, 10, &base) || base < 2 || base > 16
+                || !readDigits(expression.mid(i + 1, close - i - 1), int(base), &value))
+                return false;
+            i = close + 1;
+        } else if (i < n && expression.at(i) == QLatin1Char('\'')) {
+            int k = i + 1;
+            if (k < n && (expression.at(k) == QLatin1Char('s') || expression.at(k) == QLatin1Char('S')))
+                ++k;
+            const int base = k < n ? baseOf(expression.at(k)) : 0;
+            if (base == 0) {
+                // Not a based literal (a VHDL character such as '1').
+                if (size.isEmpty()) {
+                    out += c;
+                    ++i;
+                    continue;
+                }
+                if (!readDigits(size, 10, &value))
+                    return false;
+            } else {
+                int end = k + 1;
+                while (end < n && (charIsWord(expression.at(end)) || expression.at(end) == QLatin1Char('?')))
+                    ++end;
+                if (!readDigits(expression.mid(k + 1, end - k - 1), base, &value))
+                    return false;
+                qint64 width = 0;
+                if (!size.isEmpty() && (!readDigits(size, 10, &width) || width <= 0))
+                    return false;
+                if (width > 0 && width < 63)
+                    value &= (qint64(1) << width) - 1;
+                i = end;
+            }
+        } else if (!readDigits(size, 10, &value)) {
+            return false;
+        } else if (i < n && (expression.at(i) == QLatin1Char('.') || expression.at(i).isLetter())) {
+            // A real number or a word that starts with digits: not ours.
+            return false;
+        }
+        out += QString::number(value);
+    }
+    *result = out;
+    return true;
 }

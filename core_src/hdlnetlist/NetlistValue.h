@@ -32,6 +32,14 @@ public:
     double realValue = 0;  // real literals
 };
 
+// `expression` with every number literal written as a plain decimal
+// number, as the bound evaluation (Tcl's integer arithmetic) takes it:
+// Verilog's 4'd8, 'hFF, 8'b1010_1010, 1_000 and VHDL's 16#FF# and 2#101#;
+// leading zeros go (010 is ten, not an octal eight). Names, operators and
+// parentheses stay as written. False, with `result` unset, when a literal
+// holds x, z or ? digits or does not fit 63 bits.
+bool decimalLiterals(const QString& expression, QString* result);
+
 // A name with its bit selects: a[1][3:0] is "a" with (1,1) and (3,0).
 struct SignalSelection {
     QString name;

@@ -109,9 +109,9 @@ seed hdl 003 "$H/top.quilda.tcl" "$SRC/tests/quilda/passes/data/cnt.quilda.tcl.h
 
 N="$SRC/tests/core/hdlnetlist/data"
 P="$SRC/demo/project/src"
-seed hdlnetlist 000 "$P/top.v" "$P/counter.v" "$N/banks.v" "$SRC/demo/quilda/cnt.gate.v" /usr/share/yosys/simcells.v
+seed hdlnetlist 000 "$P/top.v" "$P/counter.v" "$N/banks.v" "$N/params.v" "$SRC/demo/quilda/cnt.gate.v" /usr/share/yosys/simcells.v
 seed hdlnetlist 002 "$P/top.v" "$SRC/demo/quilda/cnt.gate.v"
-seed hdlnetlist 001 "$P/parity.vhd" "$N/structural.vhd"
+seed hdlnetlist 001 "$P/parity.vhd" "$N/structural.vhd" "$N/generics.vhd"
 seed hdlnetlist 003 "$N/structural.vhd"
 
 mkdir -p "$OUT/project"

@@ -1,7 +1,10 @@
 // Command-line dump of what the HDL netlist reader makes of a circuit:
-//   hdl_netlist_dump FILE... [-top NAME] [-chip CONFIG CHIP] [-list]
+//   hdl_netlist_dump FILE... [-top NAME] [-chip CONFIG CHIP] [-list] [-tree]
 // With -chip, the chip's cell groups give the library cells (IO, macro and
-// IP cells); with -list, each file is only scanned for its module names.
+// IP cells); with -list, each file is only scanned for its module names;
+// with -tree, the hierarchy is written instance by instance from the top
+// ("node PATH MODULE", its ports and parameters, and the connections of
+// the instance in its parent).
 #include "celllib/CellGroup.h"
 #include "celllib/CellPin.h"
 #include "celllib/LibCell.h"
@@ -23,6 +26,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTextStream>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -126,6 +131,28 @@ void dumpModule(const NetlistModule* module)
     }
 }
 
+// The module records under `module`, instance by instance.
+void dumpTree(const NetlistModule* module, const QString& path, const ModuleInstantiation* made, int depth)
+{
+    out() << "node " << path << " " << module->name << "\n";
+    for (const ModulePort* port : module->ports)
+        out() << "  port " << port->name << " " << direction(port->type) << " " << portWidth(module, port) << "\n";
+    for (const HdlParam& param : module->params)
+        out() << "  param " << param.name << " " << param.value << "\n";
+    if (made)
+        for (const auto& pair : made->connections)
+            out() << "  conn " << pair.first << " " << pair.second << "\n";
+    if (depth > 64)
+        return;
+    QList<QPair<QString, QPair<const NetlistModule*, const ModuleInstantiation*>>> children;
+    for (auto it = module->childInstances.cbegin(); it != module->childInstances.cend(); ++it)
+        children.append({it.value().instanceName, {it.key(), &it.value()}});
+    std::sort(children.begin(), children.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& child : children)
+        dumpTree(child.second.first, path + QLatin1Char('.') + child.first, child.second.second, depth + 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,6 +161,7 @@ int main(int argc, char** argv)
     QStringList files;
     QString topName, configPath, chipName;
     bool listOnly = false;
+    bool tree = false;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("-top") && i + 1 < args.size())
@@ -143,11 +171,13 @@ int main(int argc, char** argv)
             chipName = args.at(++i);
         } else if (args.at(i) == QLatin1String("-list"))
             listOnly = true;
+        else if (args.at(i) == QLatin1String("-tree"))
+            tree = true;
         else
             files << args.at(i);
     }
     if (files.isEmpty()) {
-        QTextStream(stderr) << "usage: hdl_netlist_dump FILE... [-top NAME] [-chip CONFIG CHIP] [-list]\n";
+        QTextStream(stderr) << "usage: hdl_netlist_dump FILE... [-top NAME] [-chip CONFIG CHIP] [-list] [-tree]\n";
         return 2;
     }
 
@@ -184,8 +214,11 @@ int main(int argc, char** argv)
     {
         HdlCircuitReader reader(chip, library, &data);
         reader.read(files, topName);
-        for (const NetlistModule* module : reader.modules)
-            dumpModule(module);
+        if (tree && reader.top)
+            dumpTree(reader.top, reader.top->name, nullptr, 0);
+        else
+            for (const NetlistModule* module : reader.modules)
+                dumpModule(module);
         if (reader.top) {
             const NetlistModule* top = reader.top;
             out() << "top " << top->name << "\n";

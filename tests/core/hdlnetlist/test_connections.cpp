@@ -17,6 +17,34 @@ Pairs pairs(std::initializer_list<const char*> flat)
     return result;
 }
 
+struct Case {
+    const char* text;
+    Pairs expected;
+    const char* message; // "<type> <text after the location>", or empty
+};
+
+// Each connection text of `cases` evaluated for an instance u1 of `sub` in
+// `top`: the exact pairs, and the one message or none.
+void expectConnections(HdlCircuitReader& reader, NetlistModule* sub, NetlistModule* top,
+                       std::initializer_list<Case> cases)
+{
+    const QString at = QStringLiteral("m.v: Module 'top': Instance 'u1': ");
+    for (const Case& c : cases) {
+        const int before = reader.log.entries.size();
+        EXPECT_EQ(reader.evaluateConnections(QString::fromUtf8(c.text), QStringLiteral("u1"), sub, top), c.expected)
+            << c.text;
+        const QList<LogMessage> added = reader.log.entries.mid(before);
+        if (*c.message) {
+            ASSERT_EQ(added.size(), 1) << c.text;
+            EXPECT_EQ(QStringLiteral("%1 %2").arg(added.first().type).arg(added.first().text),
+                      QString::fromUtf8(c.message).left(2) + at + QString::fromUtf8(c.message).mid(2))
+                << c.text;
+        } else {
+            EXPECT_TRUE(added.isEmpty()) << c.text;
+        }
+    }
+}
+
 } // namespace
 
 TEST_F(NetlistTest, ConnectionLists)
@@ -28,14 +56,7 @@ TEST_F(NetlistTest, ConnectionLists)
     NetlistModule* empty = reader->findModuleByName(QStringLiteral("empty"));
     NetlistModule* top = reader->findModuleByName(QStringLiteral("top"));
     ASSERT_TRUE(sub && empty && top);
-    const QString at = QStringLiteral("m.v: Module 'top': Instance 'u1': ");
-
-    struct Case {
-        const char* text;
-        Pairs expected;
-        const char* message; // "<type> <text after the location>", or empty
-    };
-    const Case cases[] = {
+    expectConnections(*reader, sub, top, {
         {"(.a(x[3:0]), .b(1'b0))", pairs({"a[3]", "x[3]", "a[2]", "x[2]", "a[1]", "x[1]", "a[0]", "x[0]", "b", "GND"}), ""},
         {"(x[3:0], w, w)", pairs({"a[3]", "x[3]", "a[2]", "x[2]", "a[1]", "x[1]", "a[0]", "x[0]", "b", "w", "q", "w"}), ""},
         {"(.b(1'b1))", pairs({"b", "VDD"}), ""},
@@ -63,22 +84,42 @@ TEST_F(NetlistTest, ConnectionLists)
         {"(.a(z))", {}, "2 Can't find signal 'z'."},
         {"(.a(x), w)", {}, "2 Mixed connection types"},
         {"(x[3:0])", {}, "2 The size of ports (6) doesn't match the size of signal (4)."},
-    };
-    for (const Case& c : cases) {
-        const int before = reader->log.entries.size();
-        const Pairs result = reader->evaluateConnections(QString::fromUtf8(c.text), QStringLiteral("u1"), sub, top);
-        EXPECT_EQ(result, c.expected) << c.text;
-        const QList<LogMessage> added = reader->log.entries.mid(before);
-        if (*c.message) {
-            ASSERT_EQ(added.size(), 1) << c.text;
-            EXPECT_EQ(QStringLiteral("%1 %2").arg(added.first().type).arg(added.first().text),
-                      QString::fromUtf8(c.message).left(2) + at + QString::fromUtf8(c.message).mid(2))
-                << c.text;
-        } else {
-            EXPECT_TRUE(added.isEmpty()) << c.text;
-        }
-    }
+    });
     const int before = reader->log.entries.size();
     EXPECT_TRUE(reader->evaluateConnections(QStringLiteral("()"), QStringLiteral("u2"), empty, top).isEmpty());
     EXPECT_EQ(reader->log.entries.size(), before);
+}
+
+// Parameters and localparams of the parent connect as constant bits, like
+// literals: sized by their range or literal, an unsized one (and an unsized
+// literal) as wide as the port it alone connects (32 bits in a
+// concatenation, as Verilog sizes it).
+TEST_F(NetlistTest, ParameterConstantsConnect)
+{
+    auto reader = readVerilog("module sub (a, b, q); input [3:0] a; input b; output q; endmodule\n"
+                              "module top; parameter P = 5; localparam ON = 1'b1; localparam [3:0] M = 4'b1010;\n"
+                              " localparam [3:0] N = 3; localparam [7:4] H = 4'hC; parameter BAD = $bits(x);\n"
+                              " wire [3:0] x; wire w; endmodule\n");
+    NetlistModule* sub = reader->findModuleByName(QStringLiteral("sub"));
+    NetlistModule* top = reader->findModuleByName(QStringLiteral("top"));
+    ASSERT_TRUE(sub && top);
+    expectConnections(*reader, sub, top, {
+        {"(.b(ON))", pairs({"b", "VDD"}), ""},
+        {"(.a(M))", pairs({"a[3]", "VDD", "a[2]", "GND", "a[1]", "VDD", "a[0]", "GND"}), ""},
+        {"(.a(N))", pairs({"a[3]", "GND", "a[2]", "GND", "a[1]", "VDD", "a[0]", "VDD"}), ""},
+        {"(.a(P))", pairs({"a[3]", "GND", "a[2]", "VDD", "a[1]", "GND", "a[0]", "VDD"}), ""},
+        {"(.a(H))", pairs({"a[3]", "VDD", "a[2]", "VDD", "a[1]", "GND", "a[0]", "GND"}), ""},
+        {"(.a(5))", pairs({"a[3]", "GND", "a[2]", "VDD", "a[1]", "GND", "a[0]", "VDD"}), ""},
+        {"(.a(0))", pairs({"a[3]", "GND", "a[2]", "GND", "a[1]", "GND", "a[0]", "GND"}), ""},
+        {"(.b(M[3]), .a({M[1:0], x[1:0]}))",
+         pairs({"b", "VDD", "a[3]", "VDD", "a[2]", "GND", "a[1]", "x[1]", "a[0]", "x[0]"}), ""},
+        {"(.b(H[5]))", pairs({"b", "GND"}), ""},
+        {"(M, ON, w)", pairs({"a[3]", "VDD", "a[2]", "GND", "a[1]", "VDD", "a[0]", "GND", "b", "VDD", "q", "w"}), ""},
+        {"(P, ON, w)", pairs({"a[3]", "GND", "a[2]", "VDD", "a[1]", "GND", "a[0]", "VDD", "b", "VDD", "q", "w"}), ""},
+        {"(.a({P, x}))", {}, "2 The size of port 'a'(4) doesn't match the size of signal 'P, x'(36)."},
+        {"(.q(ON))", {}, "2 Constant value ('ON') cannot be assigned to output port ('q')."},
+        {"(.b(BAD))", {}, "2 Can't convert 'BAD' to signals array."},
+        {"(.b(M[9]))", {}, "2 Can't convert 'M[9]' to signals array."},
+        {"(.b(OFF))", {}, "2 Can't find signal 'OFF'."},
+    });
 }

@@ -92,8 +92,11 @@ TEST_F(NetlistTest, InstantiationScan)
         instances << i.instanceName;
     std::sort(instances.begin(), instances.end());
     EXPECT_EQ(instances, (QStringList{"u1", "u1", "u2", "u3", "u4"}));
+    // The value of a parameter sub does not have is not used, and said so.
     EXPECT_EQ(messages(*reader),
-              QStringList{QStringLiteral("2 m.v: Module 'top': Instance 'u1': Name 'u1' is already used.")});
+              (QStringList{"2 m.v: Module 'top': Instance 'u1': Name 'u1' is already used.",
+                           "1 m.v: Module 'top': Instance 'u2': Module 'sub' has no parameter 'P'; the value is not used.",
+                           "1 m.v: Module 'top': Instance 'u3': Module 'sub' has no parameter 'P'; the value is not used."}));
     EXPECT_EQ(reader->top, top);
 }
 

@@ -118,3 +118,27 @@ TEST(NetlistValue, TokensAndSelections)
     EXPECT_TRUE(isNumberToken(QStringLiteral("-1")));
     EXPECT_FALSE(isNumberToken(QStringLiteral("x1")));
 }
+
+TEST(NetlistValue, LiteralsBecomePlainDecimals)
+{
+    struct Case {
+        const char* expression;
+        const char* plain; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"4'd8-1", "8-1"},          {"'hFF", "255"},          {"8'b1010_1010", "170"},
+        {"1_000", "1000"},          {"010+1", "10+1"},        {"16#FF# - 1", "255 - 1"},
+        {"2#101#*2", "5*2"},        {"4'sd3", "3"},           {"3'b1111", "7"},
+        {"W-1", "W-1"},             {"2**N_1", "2**N_1"},     {"$clog2(8)", "$clog2(8)"},
+        {"\\a.b +1", "\\a.b +1"},   {"'1'", "'1'"},           {"(W+1)/2", "(W+1)/2"},
+        {"4'bx1", nullptr},         {"8'hz0", nullptr},       {"99999999999999999999", nullptr},
+        {"1.5", nullptr},           {"16#FG#", nullptr},
+    };
+    for (const Case& c : cases) {
+        QString plain;
+        const bool ok = decimalLiterals(QString::fromUtf8(c.expression), &plain);
+        EXPECT_EQ(ok, c.plain != nullptr) << c.expression;
+        if (ok && c.plain)
+            EXPECT_EQ(plain, QString::fromUtf8(c.plain)) << c.expression;
+    }
+}

@@ -172,17 +172,18 @@ TEST_F(NetlistTest, BrokenModulesAreErrorsNamingFileAndLine)
 TEST_F(NetlistTest, BoundsAreNeverRunAndNeverUnbounded)
 {
     Tcl_UnsetVar(data.getTclInterp(), "hdl_ran", TCL_GLOBAL_ONLY);
-    auto reader = readVerilog("module m (a, b, c, d, e);\n parameter W = [set ::hdl_ran 1];\n input [W:0] a;\n"
-                              " input [2147483646:0] b;\n input [$clog2(8)-1:0] c;\n input [N-1:0] d;\n"
-                              " input [1:0] e;\nendmodule\n");
+    auto reader = readVerilog("module m (a, b, c, d, e, f);\n parameter W = [set ::hdl_ran 1];\n input [W:0] a;\n"
+                              " input [2147483646:0] b;\n input [$bits(x)-1:0] c;\n input [N-1:0] d;\n"
+                              " input [1:0] e;\n input [$clog2(5)-1:4'd0] f;\nendmodule\n");
     EXPECT_EQ(Tcl_GetVar(data.getTclInterp(), "hdl_ran", TCL_GLOBAL_ONLY), nullptr);
     const NetlistModule* m = reader->modules.first();
-    EXPECT_EQ(names(m->ports).size(), 5);
-    EXPECT_EQ(names(m->inputs), (QStringList{QStringLiteral("e[1]"), QStringLiteral("e[0]")}));
+    EXPECT_EQ(names(m->ports).size(), 6);
+    // $clog2 and sized literals are worked out: f is [2:0].
+    EXPECT_EQ(names(m->inputs), (QStringList{"e[1]", "e[0]", "f[2]", "f[1]", "f[0]"}));
     const QStringList expected = {
         QStringLiteral("2 m.v: Module 'm': Port 'a': The bound '[set::hdl_ran1]' is not plain arithmetic; it is not evaluated."),
         QStringLiteral("2 m.v: Module 'm': Port 'b' has more than 1048576 bits; it is not split into single bits."),
-        QStringLiteral("1 m.v: Module 'm': Port 'c': The bound '$clog2(8)-1' cannot be evaluated; the port has no bits."),
+        QStringLiteral("1 m.v: Module 'm': Port 'c': The bound '$bits(x)-1' cannot be evaluated; the port has no bits."),
         QStringLiteral("1 m.v: Module 'm': Port 'd': The bound 'N-1' cannot be evaluated; the port has no bits."),
     };
     EXPECT_EQ(messages(*reader), expected);

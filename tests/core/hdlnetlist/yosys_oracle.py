@@ -17,6 +17,8 @@ import re
 import subprocess
 import sys
 
+from netlist_tools import bit_names, names_of_bits
+
 dump, yosys, source, work = sys.argv[1:5]
 demo = os.path.join(source, "demo")
 config = os.path.join(demo, "configs", "config.ini")
@@ -96,27 +98,6 @@ def read_dump(files):
         elif parts[0] == "end":
             result["end"] = True
     return result
-
-
-def bit_names(wire, name):
-    """Names of a wire's bits in yosys's bit order (LSB first)."""
-    bits = wire["bits"]
-    offset, upto = wire.get("offset", 0), wire.get("upto", 0)
-    if len(bits) == 1 and offset == 0 and not upto:
-        return [name]
-    width = len(bits)
-    return ["%s[%d]" % (name, offset + (width - 1 - k if upto else k)) for k in range(width)]
-
-
-def names_of_bits(module):
-    """bit number -> set of names of the parent's nets carrying it."""
-    names = {}
-    for name, net in module["netnames"].items():
-        for bit, bit_name in zip(net["bits"], bit_names(net, name)):
-            names.setdefault(bit, set()).add(bit_name)
-    for c in "01xz":
-        names[c] = {"VDD"} if c == "1" else {"GND"}
-    return names
 
 
 def compare(name, designs, vhdl_ports):
