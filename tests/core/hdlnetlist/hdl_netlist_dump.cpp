@@ -27,6 +27,8 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <tcl.h>
+
 #include <algorithm>
 
 #include <memory>
@@ -53,8 +55,62 @@ const char* direction(PortType type)
     }
 }
 
-// Library records of the chip's cell groups; the caller owns them.
-QList<InstanceLibData*> libraryOf(const KelProjectChip* chip)
+// "CELL.PIN" of every library pin wired to a package pin, read from the
+// core's Tcl libraries as Varlo reads them: ZkPortInfo(<cell type>) names the
+// cell's package pins, a cell's "PIN=cellpin" items wire library pins to them.
+QSet<QString> padPinsOf(const KelProjectData* core)
+{
+    QSet<QString> pads;
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    const char* stubs =
+        "proc zk_lib_cell {name type pins args} { lappend ::wired($name) $type $pins }\n"
+        "proc zk_lib_ip args {}\n";
+    Tcl_Eval(interp, stubs);
+    for (const QString& file : QStringList{core->core_le_tcl, core->core_io_tcl} + core->core_another_tcls) {
+        if (file.isEmpty())
+            continue;
+        Tcl_Obj* command = Tcl_NewListObj(0, nullptr);
+        Tcl_ListObjAppendElement(interp, command, Tcl_NewStringObj("source", -1));
+        Tcl_ListObjAppendElement(interp, command, Tcl_NewStringObj(file.toUtf8().constData(), -1));
+        Tcl_IncrRefCount(command);
+        Tcl_EvalObjEx(interp, command, TCL_EVAL_DIRECT);
+        Tcl_DecrRefCount(command);
+    }
+    const char* collect =
+        "set out {}\n"
+        "foreach name [array names ::wired] {\n"
+        "  foreach {type pins} $::wired($name) {\n"
+        "    if {![info exists ::ZkPortInfo($type)]} continue\n"
+        "    set ports {}\n"
+        "    foreach p $::ZkPortInfo($type) { lappend ports [lindex [split $p :] 0] }\n"
+        "    foreach item [split $pins \"\\n\"] {\n"
+        "      set item [string trim $item]\n"
+        "      set eq [string first = $item]\n"
+        "      if {$eq < 0} continue\n"
+        "      if {[string trim [string range $item [expr {$eq + 1}] end]] in $ports} {\n"
+        "        lappend out $name.[string trim [string range $item 0 [expr {$eq - 1}]]]\n"
+        "      }\n"
+        "    }\n"
+        "  }\n"
+        "}\n"
+        "set out";
+    if (Tcl_Eval(interp, collect) == TCL_OK) {
+        int count = 0;
+        const char** items = nullptr;
+        if (Tcl_SplitList(interp, Tcl_GetStringResult(interp), &count, &items) == TCL_OK) {
+            for (int i = 0; i < count; ++i)
+                pads.insert(QString::fromUtf8(items[i]));
+            Tcl_Free(reinterpret_cast<char*>(items));
+        }
+    }
+    Tcl_DeleteInterp(interp);
+    return pads;
+}
+
+// Library records of the chip's cell groups; the caller owns them. An IO
+// cell's pins on the package pins are external (its inout pins where the
+// libraries wire none).
+QList<InstanceLibData*> libraryOf(const KelProjectChip* chip, const QSet<QString>& padPins)
 {
     QList<InstanceLibData*> cells;
     QSet<QString> names;
@@ -76,10 +132,14 @@ QList<InstanceLibData*> libraryOf(const KelProjectChip* chip)
                 data->destCellType = group->ipCellGroup && !chip->chip_le_types.isEmpty()
                                          ? chip->chip_le_types.first() : group->name;
                 data->dataType = kind;
+                bool wired = false;
+                for (const QString& pad : padPins)
+                    wired = wired || pad.startsWith(cell->name + QLatin1Char('.'));
                 auto addPins = [&](const QList<CellPin*>& pins, PortType io) {
                     for (const CellPin* pin : pins) {
-                        const PinType pinType =
-                            kind != CELL_IO || io == INOUT_PORT ? PIN_EXTERNAL : PIN_INTERNAL;
+                        const bool onPad = wired ? padPins.contains(cell->name + QLatin1Char('.') + pin->name)
+                                                 : io == INOUT_PORT;
+                        const PinType pinType = kind != CELL_IO || onPad ? PIN_EXTERNAL : PIN_INTERNAL;
                         data->pins << new InoutData(pin->name, QString(), pinType, io);
                     }
                 };
@@ -194,7 +254,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const QList<InstanceLibData*> library = chip ? libraryOf(chip) : QList<InstanceLibData*>();
+    KelProjectData* chipCore = nullptr;
+    for (KelProjectData* core : data.getKelProjectDataList())
+        if (chip && core->core_chips.contains(chip))
+            chipCore = core;
+    const QList<InstanceLibData*> library =
+        chip ? libraryOf(chip, chipCore ? padPinsOf(chipCore) : QSet<QString>()) : QList<InstanceLibData*>();
 
     if (listOnly) {
         for (const QString& file : files) {
