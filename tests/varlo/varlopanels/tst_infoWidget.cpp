@@ -195,17 +195,21 @@ private slots:
         info.slotCbInstanceChanged("nobody");
         QCOMPARE(requests.size(), 1);
 
-        // The library box changes the held instance's entry, as a recorded change.
-        QList<bool> recorded;
-        connect(a, &InstanceData::libDataChanged, this,
-                [&](InstanceData*, InstanceLibData*, InstanceLibData*, bool fromStack) { recorded << fromStack; });
+        // The library box asks the window to change the held instance's entry
+        // (the window records it); the ports follow.
+        QList<QPair<InstanceData*, InstanceLibData*>> chosen;
+        connect(&info, &InfoWidget::libraryChosen, this, [&](InstanceData* i, InstanceLibData* e) {
+            chosen.append({i, e});
+            i->setLibData(e, true);
+        });
         info.showCell(here);
         info.slotCbLibTypeChanged("IOBUF");
+        QCOMPARE(chosen, (QList<QPair<InstanceData*, InstanceLibData*>>{{a, iobuf}}));
         QCOMPARE(a->libData, iobuf);
-        QCOMPARE(recorded, QList<bool>{false});
         QCOMPARE(rows(info.portList()), QStringList{"PAD|Inout|a"});
         info.slotCbLibTypeChanged("NOLIB");
-        QCOMPARE(a->libData, iobuf);
+        info.slotCbLibTypeChanged("IOBUF");
+        QCOMPARE(chosen.size(), 1);
 
         // A cleared panel (the window clears it before freeing cells)
         // acts on nothing.
