@@ -258,6 +258,16 @@ private slots:
 
         window->loadTclFile(dir.filePath("out.place.tcl"), TCL_FILE_PLACEMENT);
         QCOMPARE(placement(), placed);
+
+        // A file that stops at an error is not taken for the loaded one:
+        // the export still offers the last file loaded whole.
+        const QString broken = write("broken.place.tcl", "zk_map_inst u1 le_X0_Y0\nerror stop\n");
+        ScriptedDialogs dialogs;
+        window->loadTclFile(broken, TCL_FILE_PLACEMENT);
+        QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + broken));
+        QCOMPARE(window->placementFile(), dir.filePath("out.place.tcl"));
+        window->slotFile_ExportPlacement();   // cancelled
+        QCOMPARE(dialogs.requests.last().directory, dir.filePath("out.place.tcl"));
     }
 
     // Only soft-IP components go to the IP file; loading it as a placement
