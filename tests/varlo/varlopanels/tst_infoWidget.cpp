@@ -28,12 +28,12 @@ class InfoWidgetTest : public QObject
     std::vector<std::unique_ptr<InstanceData>> instances;
     std::vector<std::unique_ptr<CellObject>> cells;
 
-    InstanceLibData* lib(const char* name, PortType type, const char* pad)
+    InstanceLibData* lib(const char* name, PortType type, const char* pad, const char* cellType = "IO")
     {
         libs.emplace_back(new InstanceLibData());
         InstanceLibData* e = libs.back().get();
         e->name = name;
-        e->destCellType = "IO";
+        e->destCellType = cellType;
         e->type = type;
         e->pins << new InoutData(pad, QString(), PIN_EXTERNAL, type);
         return e;
@@ -48,11 +48,11 @@ class InfoWidgetTest : public QObject
         i->setLibData(entry, false);
         return i;
     }
-    CellObject* cell(const char* name, const QStringList& aliases)
+    CellObject* cell(const char* name, const QStringList& aliases, const char* type = "IO")
     {
         auto* data = new CellData();
         data->name = data->displayText = name;
-        data->type = "IO";
+        data->type = type;
         data->x = 7;
         data->y = -3;
         for (const QString& a : aliases)
@@ -163,6 +163,24 @@ private slots:
         info.showCell(pin);
         QVERIFY(!info.libraryBox()->isEnabled());
         Q_UNUSED(y)
+    }
+
+    // A package pin of a type with input cells only offers the IO instances
+    // an input entry fits: not outputs, not instances without a direction.
+    void instanceBoxKeepsToFittingBufferTypes()
+    {
+        InstanceLibData* ibuf = lib("IBUF", INPUT_PORT, "I");
+        InstanceLibData* obuf = lib("OBUF", OUTPUT_PORT, "O");
+        lib("INPAD", INPUT_PORT, "I", "IN");
+        io("a", INPUT_PORT, ibuf);
+        io("y", OUTPUT_PORT, obuf);
+        io("z", INOUT_PORT, ibuf);
+        io("n", NONE_PORT, ibuf);
+        CellObject* pin = cell("c1", {"P1"}, "IN");
+        InfoWidget info(&locale, true);
+        feed(info);
+        info.showCell(pin);
+        QCOMPARE(items(info.instanceBox()), (QStringList{"", "a", "z"}));
     }
 
     void choicesAskTheWindowToMapAndUnmap()
