@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ComboBoxSupport.h"
 #include "DialogTestSupport.h"
 #include "TextFileSupport.h"
 
@@ -169,6 +170,26 @@ private slots:
         window->slotEdit_Undo();
         QCOMPARE(a->currentCell, cellOfA);
         QCOMPARE(b->currentCell, cellOfB);
+
+        // The library box changes the shown instance's library cell as one
+        // undo record (the planner's), keeping it on its cell.
+        window->slotCellDoubleClicked(cellOfA, QPoint(20, 20));
+        InstanceLibData* entryOfA = a->libData;
+        QString other;
+        for (const QString& name : ComboBoxSupport::entries(panel->libraryBox()))
+            if (name != a->type && other.isEmpty())
+                other = name;
+        QVERIFY(!other.isEmpty());
+        const int beforeLibrary = window->scene()->actionStack()->position();
+        ComboBoxSupport::choose(panel->libraryBox(), other);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(a->type, other);
+        QCOMPARE(a->currentCell, cellOfA);
+        QCOMPARE(window->scene()->actionStack()->position(), beforeLibrary + 1);
+        QCOMPARE(window->scene()->actionStack()->size(), beforeLibrary + 1);
+        window->slotEdit_Undo();
+        QCOMPARE(a->libData, entryOfA);
+        QCOMPARE(a->currentCell, cellOfA);
 
         // A single click follows while the panel is shown.
         window->slotCellClicked(cellOfB, QPoint());

@@ -494,8 +494,16 @@ private slots:
         QTest::keyClick(console, Qt::Key_Return);
         QCOMPARE(window->circuitRegistry()->instances().size(), 8);
         QCOMPARE(treeRows(), 8);
-        QVERIFY(window->circuitRegistry()->instanceByName("extra")->treeWidgetItem);
+        InstanceData* extra = window->circuitRegistry()->instanceByName("extra");
+        QVERIFY(extra->treeWidgetItem);
+        QVERIFY(!extra->libData);
         QVERIFY(actionsAsTheTableSays("typed instance"));
+        // A library entry typed for it: its row moves to its cell type.
+        QTest::keyClicks(console, "zk_lib_cell LUT LE {A=A B=B Y=Y} {}");
+        QTest::keyClick(console, Qt::Key_Return);
+        QVERIFY(extra->libData);
+        QCOMPARE(static_cast<QTreeWidgetItem*>(extra->treeWidgetItem)->parent()->text(0), QString("LE (5)"));
+        QCOMPARE(treeRows(), 8);
 
         // 10 MB of an image file taken for a netlist.
         QByteArray garbage("\x89PNG\r\n\x1a\n");

@@ -214,20 +214,26 @@ private slots:
         QCOMPARE(requests.size(), 1);
 
         // The library box asks the window to change the held instance's entry
-        // (the window records it); the ports follow.
+        // and changes nothing itself (the window records the change); the
+        // ports follow the change.
         QList<QPair<InstanceData*, InstanceLibData*>> chosen;
+        bool apply = false;
         connect(&info, &InfoWidget::libraryChosen, this, [&](InstanceData* i, InstanceLibData* e) {
             chosen.append({i, e});
-            i->setLibData(e, true);
+            if (apply)
+                i->setLibData(e, true);
         });
         info.showCell(here);
         info.slotCbLibTypeChanged("IOBUF");
         QCOMPARE(chosen, (QList<QPair<InstanceData*, InstanceLibData*>>{{a, iobuf}}));
+        QCOMPARE(a->libData, ibuf);
+        apply = true;
+        info.slotCbLibTypeChanged("IOBUF");
         QCOMPARE(a->libData, iobuf);
         QCOMPARE(rows(info.portList()), QStringList{"PAD|Inout|a"});
         info.slotCbLibTypeChanged("NOLIB");
         info.slotCbLibTypeChanged("IOBUF");
-        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.size(), 2);
 
         // A cleared panel (the window clears it before freeing cells)
         // acts on nothing.
