@@ -17,6 +17,7 @@
 #include "view/GraphicView.h"
 
 #include <QComboBox>
+#include <QMessageBox>
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -211,6 +212,18 @@ private slots:
         QVERIFY(window->circuitRegistry()->instances().isEmpty());
         QVERIFY(window->tclConsole()->toPlainText().contains("Error: Cyclic module hierarchy"));
         QVERIFY(window->isEnabled());
+
+        // A top module that no file defines: the box, nothing read, the
+        // title as it was.
+        const QString title = window->windowTitle();
+        const QString top = write("named.v", "module top(input a, output y);\nendmodule\n");
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer.result = 1;
+        window->openFromCommandLine({top}, {}, QString(), QString(), "nosuchtop");
+        QCOMPARE(dialogs.messageTexts(), QStringList("Top module <b>nosuchtop</b> not found."));
+        QCOMPARE(dialogs.requests.last().icon, int(QMessageBox::Critical));
+        QVERIFY(window->circuitRegistry()->instances().isEmpty());
+        QCOMPARE(window->windowTitle(), title);
     }
 };
 
