@@ -122,8 +122,8 @@ void Placement_GUI::createMenus()
     actionLoadInout = a.loadInout;
     actionLoadMacro = a.loadMacro;
     actionLoadIp = a.loadIp;
-    fileActions = {a.loadLibrary, a.loadPlacement, a.loadInout,      a.loadMacro, a.loadIp,
-                   a.exportPlacement, a.exportInout, a.exportMacro, a.exportIp};
+    fileActions = {a.loadLibrary,     a.loadPlacement, a.loadInout,   a.loadMacro, a.loadIp,
+                   a.exportPlacement, a.exportInout,   a.exportMacro, a.exportIp};
     actionOpenChipFromFile = a.openChipFromFile;
     actionCurrentChipInfo = a.currentChipInfo;
     chipActions = a.chipActions;

@@ -350,6 +350,9 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
     }
     keepCircuitIdentity();
     buildCircuitFromHdl(inputFiles, topModule);
+    // The inout and macro files belong to the circuit read.
+    if (keptIdentity.failed)
+        placementFiles.clear();
     for (const QString& file : placementFiles) {
         if (file.endsWith(QLatin1String(".inout.tcl")))
             loadTclFile(file, TCL_FILE_INOUT);
