@@ -1,7 +1,6 @@
 #include "OpenFilesWidget.h"
 
-#include "hdlnetlist/HdlCircuitReader.h"
-#include "hdlnetlist/NetlistModule.h"
+#include "pinplanner/PinPlanner.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "ui/messageBox.h"
@@ -77,24 +76,14 @@ bool OpenFilesWidget::setFiles(const QStringList& given)
     topModule->clear();
     tree->clear();
 
-    QStringList seen, duplicates;
-    for (const QString& path : given) {
-        tree->addTopLevelItem(new QTreeWidgetItem(QStringList(path)));
-        // Only the module list is kept; the reader and its records go.
-        HdlCircuitReader reader(chip, libraries, programData);
-        reader.readFile(path);
-        QStringList names;
-        for (const NetlistModule* module : reader.modules) {
-            names << module->name;
-            if (seen.contains(module->name))
-                duplicates << module->name;
-            else
-                seen << module->name;
-        }
-        files << path;
-        modulesByFile.insert(path, names);
-        topFile->addItem(path);
+    const PinPlanner::ModuleSurvey survey = PinPlanner::surveyModules(chip, libraries, programData, given);
+    for (const auto& file : survey.modulesByFile) {
+        tree->addTopLevelItem(new QTreeWidgetItem(QStringList(file.first)));
+        files << file.first;
+        modulesByFile.insert(file.first, file.second);
+        topFile->addItem(file.first);
     }
+    const QStringList& duplicates = survey.duplicates;
 
     if (!duplicates.isEmpty()) {
         const Locale* locale = texts();

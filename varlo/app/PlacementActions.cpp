@@ -122,7 +122,8 @@ void Placement_GUI::createMenus()
     actionLoadInout = a.loadInout;
     actionLoadMacro = a.loadMacro;
     actionLoadIp = a.loadIp;
-    fileActions = {a.loadLibrary, a.loadPlacement, a.loadInout, a.loadMacro, a.loadIp};
+    fileActions = {a.loadLibrary,     a.loadPlacement, a.loadInout,   a.loadMacro, a.loadIp,
+                   a.exportPlacement, a.exportInout,   a.exportMacro, a.exportIp};
     actionOpenChipFromFile = a.openChipFromFile;
     actionCurrentChipInfo = a.currentChipInfo;
     chipActions = a.chipActions;
@@ -243,8 +244,6 @@ void Placement_GUI::setWorkMode(int pinPlannerFlag)
     VarloActions& a = *actionSet;
     data->setWorkMode(pp ? ProgramData::PIN_PLANNER_MODE : ProgramData::DEFAULT_MODE);
     a.openCircuit->setEnabled(!pp || currentChip);
-    for (QAction* action : {a.exportPlacement, a.exportInout, a.exportMacro, a.exportIp})
-        action->setEnabled(false);
     setFileActionsEnabled(false);
     circuitFilePath.clear();
     circuitName.clear();

@@ -2,6 +2,7 @@
 // files, the post-load steps of the index, place and external-name files,
 // and the chip information window.
 #include "Placement_GUI.h"
+#include "VarloActions.h"
 
 #include "model/CellData.h"
 #include "model/CellObject.h"
@@ -215,10 +216,11 @@ void Placement_GUI::finishChipLoading()
     emit signalSetMovieWidgetText(currentFileType, loadedElementCount, QStringLiteral("\n(Finished)"));
     if (currentChip)
         checkChipActions();
+    buildCircuitTree();
+    setChipActionStates(*lastTclResult == 0);
     setFileActionsEnabled(!circuitData.instances().isEmpty());
-    setChipActionsEnabled(graphicView->chipLoaded());
     if (hasInstancesWithoutLibrary())
         offerStandardLibraries();
-    buildCircuitTree();
+    actionSet->libraryReference->setVisible(currentChip && !currentChip->chip_library_reference.isEmpty());
     finishLoading();
 }

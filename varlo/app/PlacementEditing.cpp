@@ -30,13 +30,14 @@
 #include <QDrag>
 #include <QMenu>
 
-void Placement_GUI::setChipActionsEnabled(bool enabled)
+void Placement_GUI::setChipActionStates(bool loaded)
 {
     VarloActions& a = *actionSet;
-    for (QAction* action : {a.undo, a.redo, a.cut, a.paste, a.selectAll, a.contextUnmap, a.cellInfo, a.zoomIn,
-                            a.zoomOut, a.zoomOriginal, a.cellsWithInstances, a.showChip, a.showWires,
-                            a.highlightSelectedWires})
-        action->setEnabled(enabled);
+    for (QAction* action : {a.openCircuit, a.cellsWithInstances, a.showChip, a.showWires, a.highlightSelectedWires,
+                            a.cellInfo, a.zoomIn, a.zoomOut, a.zoomOriginal, a.contextUnmap, a.selectAll, a.undo,
+                            a.redo, a.cut, a.paste})
+        action->setEnabled(loaded);
+    a.autoPlaceIo->setEnabled(loaded && currentChip);
 }
 
 void Placement_GUI::slotEdit_Undo()
@@ -212,6 +213,11 @@ void Placement_GUI::showDetailedWarning(const QString& title, const QString& tex
     DetailedMessageBox box(this, QMessageBox::Warning, title, text, details, locale()->buttons.Ok,
                            locale()->buttons.ShowDetails);
     box.exec();
+}
+
+void Placement_GUI::showErrorBox(const QString& text)
+{
+    messageBox(nullptr, QMessageBox::Critical, locale()->messages.Error, text, locale()->buttons.Ok);
 }
 
 void Placement_GUI::slotItemDoubleClicked(QTreeWidgetItem* item, int)

@@ -126,8 +126,27 @@ void Placement_GUI::slotFile_ExportIp()
         writeIpPlacementFile(path);
 }
 
+void Placement_GUI::keepCircuitIdentity()
+{
+    keptIdentity = {circuitFilePath, circuitName, circuitSuffix, hdlFiles, true};
+}
+
+void Placement_GUI::endCircuitOpening(bool loaded)
+{
+    const bool failed = keptIdentity.kept && !loaded;
+    if (failed) {
+        circuitFilePath = keptIdentity.path;
+        circuitName = keptIdentity.name;
+        circuitSuffix = keptIdentity.suffix;
+        hdlFiles = keptIdentity.hdlFiles;
+    }
+    keptIdentity = CircuitIdentity();
+    keptIdentity.failed = failed;
+}
+
 void Placement_GUI::resetForNewCircuit(const QString& path, const QStringList& files)
 {
+    keepCircuitIdentity();
     // The library entries stay.
     resetCircuitOnly();
     circuitFilePath = path;
@@ -163,6 +182,9 @@ void Placement_GUI::slotFile_OpenCircuit()
     circuitSuffix = QFileInfo(path).suffix();
     placementFilePath.clear();
     loadTclFile(path, TCL_FILE_NETLIST);
+    // A file refused before it was read ends the opening here.
+    if (keptIdentity.kept)
+        endCircuitOpening(false);
 }
 
 void Placement_GUI::slotOpenFiles(const QStringList& files, const QString& topFile, const QString& topModule,

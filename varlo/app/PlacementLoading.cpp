@@ -88,7 +88,10 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
     loadCounts.append(LoadCount());
 
     // The path is one word of the command, whatever characters it holds.
-    console->writeCommand(mergeTclList({QStringLiteral("source"), path}));
+    // Every file is read as UTF-8, the encoding all of them are written in,
+    // whatever the locale.
+    console->writeCommand(mergeTclList({QStringLiteral("source"), QStringLiteral("-encoding"),
+                                        QStringLiteral("utf-8"), path}));
     int code = TCL_OK;
     if (type == TCL_FILE_CHIP_INDEX || type == TCL_FILE_CHIP_PLACE) {
         // A chip file is many plain commands: run without compiling it.
@@ -101,12 +104,13 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
         chipCells.reserveCells(0);
     } else {
         const QByteArray native = path.toUtf8();
-        Tcl_Obj* words[2] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj(native.constData(), native.size())};
-        Tcl_IncrRefCount(words[0]);
-        Tcl_IncrRefCount(words[1]);
-        code = Tcl_EvalObjv(interp, 2, words, TCL_EVAL_GLOBAL);
-        Tcl_DecrRefCount(words[0]);
-        Tcl_DecrRefCount(words[1]);
+        Tcl_Obj* words[4] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj("-encoding", -1),
+                             Tcl_NewStringObj("utf-8", -1), Tcl_NewStringObj(native.constData(), native.size())};
+        for (Tcl_Obj* word : words)
+            Tcl_IncrRefCount(word);
+        code = Tcl_EvalObjv(interp, 4, words, TCL_EVAL_GLOBAL);
+        for (Tcl_Obj* word : words)
+            Tcl_DecrRefCount(word);
     }
     QString result = QString::fromUtf8(Tcl_GetStringResult(interp));
 
@@ -191,13 +195,19 @@ void Placement_GUI::finishLoading()
 void Placement_GUI::finishCircuitLoading()
 {
     emit signalSetMovieWidgetText(currentFileType, loadedElementCount, QStringLiteral("\n(Finished)"));
+    settleCircuit();
+    finishLoading();
+}
+
+void Placement_GUI::settleCircuit()
+{
     setFileActionsEnabled(!circuitData.instances().isEmpty());
     circuitData.removeDuplicateWireNames();
     if (pinPlanner())
         assignIoLibraries();
     applyPinPortInfoToInstances();
     buildCircuitTree();
-    finishLoading();
+    refreshInfoTables();
 }
 
 void Placement_GUI::applyPinPortInfoToLibraries()
@@ -259,14 +269,17 @@ void Placement_GUI::loadStandardLibraries()
 void Placement_GUI::finishNetlistLoading()
 {
     finishCircuitLoading();
-    const QString fileName = QFileInfo(currentFilePath).fileName();
-    const int suffix = fileName.indexOf(QLatin1String(".quilda.tcl"));
-    circuitName = suffix < 0 ? fileName : fileName.left(suffix);
-    setWindowTitle(locale()->mainWindow.Header.arg(circuitName));
     if (*lastTclResult != 0) {
+        // Nothing of the file was kept: the window stays titled as it was.
+        endCircuitOpening(false);
         errorBox(locale()->messages.Error_ExecutingFailed1.arg(currentFilePath));
         return;
     }
+    const QString fileName = QFileInfo(currentFilePath).fileName();
+    const int suffix = fileName.indexOf(QLatin1String(".quilda.tcl"));
+    circuitName = suffix < 0 ? fileName : fileName.left(suffix);
+    endCircuitOpening(true);
+    setWindowTitle(locale()->mainWindow.Header.arg(circuitName));
     if (!scene()->occupiedCells.isEmpty())
         refreshWiresAfterLoad();
     if (!offerLibraryAfterNetlist)
@@ -362,12 +375,14 @@ void Placement_GUI::buildCircuitFromHdl(const QStringList& files, const QString&
     currentFileType = TCL_FILE_HDL;
     PinPlanner* tools = pinPlannerTools();
     if (!tools->buildCircuitFromHdl(data, files, topModule)) {
+        endCircuitOpening(false);
         finishLoading();
         return;
     }
     circuitFilePath = tools->circuitFilePath;
     circuitName = tools->circuitName;
     hdlFiles = tools->hdlFiles;
+    endCircuitOpening(true);
     setWindowTitle(locale()->mainWindow.Header.arg(circuitName));
     finishCircuitLoading();
     tools->placeInstancesByName();

@@ -8,6 +8,7 @@
 #include "OpenFilesWidget.h"
 #include "varlopanels/CircuitTreeDock.h"
 #include "placement/InstanceData.h"
+#include "placement/InstanceLibData.h"
 #include "varlopanels/InfoWidget.h"
 #include "varlopanels/WiresDock.h"
 #include "commands/VarloCommands.h"
@@ -62,6 +63,10 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     connect(infoWidget, &InfoWidget::mapInstToCell, this, &Placement_GUI::slotMapInstToCell);
     connect(infoWidget, &InfoWidget::removeInstFromCell, this, &Placement_GUI::slotRemoveInstFromCell);
     connect(infoWidget, &InfoWidget::visibilityChanged, this, &Placement_GUI::slotInfoWidgetVisibilityChanged);
+    // The panel's library choice takes the planner's one-record road, as the
+    // tree rows' does.
+    connect(infoWidget, &InfoWidget::libraryChosen, this,
+            [this](InstanceData* instance, InstanceLibData* entry) { pinPlannerTools()->setLibrary(instance, entry); });
     // Ports chosen in the panel select their wires in the wires dock.
     connect(infoWidget, &InfoWidget::wiresSelectionChanged, this, [this](const QStringList& names) {
         wiresDockWidget->clearSelection();
@@ -196,12 +201,18 @@ void Placement_GUI::slotTclCommandWillBeExecuted(const QString& command)
 {
     if (command.contains(QLatin1String("zk_map_inst")))
         consoleMap = true;
+    circuitTouched = false;
 }
 
 void Placement_GUI::slotTclCommandExecuted(const QString& command)
 {
     if (command.contains(QLatin1String("zk_map_inst")))
         consoleMap = false;
+    // Instances and library entries typed in the console: the tree, the
+    // panels and the actions follow as after a load.
+    if (circuitTouched && !busyLoading)
+        settleCircuit();
+    circuitTouched = false;
 }
 
 void Placement_GUI::showStatusMessage(const QString& text)
@@ -281,6 +292,7 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
             offerPlacementAfterLibrary = true;
             return;
         }
+        keepCircuitIdentity();
         circuitFilePath = inputFiles.first();
         const QStringList pieces = QFileInfo(circuitFilePath).fileName().split(QLatin1Char('.'));
         circuitName = pieces.first();
@@ -292,6 +304,13 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
             offerLibraryAfterNetlist = false;
             loadTclFile(circuitFilePath, TCL_FILE_NETLIST);
             offerLibraryAfterNetlist = true;
+            if (keptIdentity.kept)
+                endCircuitOpening(false);
+            if (keptIdentity.failed) {
+                // Nothing of the netlist was kept: nothing to go on with.
+                offerPlacementAfterLibrary = true;
+                return;
+            }
             offerPlacementAfterLibrary = false;
             if (libraryFile.isEmpty()) {
                 *lastTclResult = 0;
@@ -318,6 +337,9 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
                 }
             }
         }
+        // Another suffix: the old circuit is gone and nothing is read.
+        if (keptIdentity.kept)
+            endCircuitOpening(true);
         offerPlacementAfterLibrary = true;
         return;
     }
@@ -326,7 +348,11 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
         loadTclFile(libraryFile, TCL_FILE_LIBRARY);
         offerPlacementAfterLibrary = true;
     }
+    keepCircuitIdentity();
     buildCircuitFromHdl(inputFiles, topModule);
+    // The inout and macro files belong to the circuit read.
+    if (keptIdentity.failed)
+        placementFiles.clear();
     for (const QString& file : placementFiles) {
         if (file.endsWith(QLatin1String(".inout.tcl")))
             loadTclFile(file, TCL_FILE_INOUT);

@@ -154,7 +154,8 @@ public:
     ScreenshotWidget* screenshotDialog() const { return screenshotWidget; }
     StylesheetWindow* stylesheetWindow() const { return stylesheetWindowWidget; }
     QMenu* chipMenu() const { return chipMenuWidget; }
-    // Load library, placement, inout, macro and IP file.
+    // Load library, placement, inout, macro and IP file; export placement,
+    // inout, macro and IP file: on while the circuit has instances.
     const QList<QAction*>& fileActionList() const { return fileActions; }
 
     // VarloCommandHost
@@ -162,6 +163,7 @@ public:
     void showOnTreeItem(CircuitTreeItem* item, InstanceData* instance) override;
     void shownNamesChanged() override { refreshInfoTables(); }
     void showDetailedWarning(const QString& title, const QString& text, const QString& details) override;
+    void showErrorBox(const QString& text) override;
     void clearConsole(bool displayCommandPrompt) override { slotClearConsole(displayCommandPrompt); }
     // ChipReporter
     void message(const QString& text) override { slotMessageToConsole(text); }
@@ -291,6 +293,7 @@ protected:
     bool pinPlannerMode() const override;
     void countLoadedElement(const QString& text) override { setLoadingText(text); }
     void mapInstance(InstanceData* instance, const QString& cellName) override;
+    void circuitChanged() override { circuitTouched = true; }
 
 private:
     void createConsoleDock();
@@ -331,9 +334,19 @@ private:
     QString circuitFolderPath(const QString& suffix) const;
     // The circuit goes, the libraries stay.
     void resetCircuitOnly();
+    // The open circuit's path, name and files, kept while another opens:
+    // when its load fails they are given back (the title never changed).
+    void keepCircuitIdentity();
+    void endCircuitOpening(bool loaded);
+    // After the circuit changed: the file actions by whether it has
+    // instances, wire names once each, pin directions and IO libraries, the
+    // circuit tree and the information panel's tables.
+    void settleCircuit();
     void setFileActionsEnabled(bool enabled);
-    // Edit and view actions that need a chip.
-    void setChipActionsEnabled(bool enabled);
+    // The actions that need a chip (Open circuit, the view and edit
+    // actions), on when the chip's last file loaded without a Tcl error;
+    // automatic placement also needs a configured chip.
+    void setChipActionStates(bool loaded);
     void checkChipActions();
     // A critical box with one OK button.
     void errorBox(const QString& text);
@@ -384,6 +397,13 @@ private:
     QString circuitFilePath, circuitName, circuitSuffix;
     QStringList hdlFiles;
     QString placementFilePath;
+    struct CircuitIdentity {
+        QString path, name, suffix;
+        QStringList hdlFiles;
+        bool kept = false;
+        // The last opening ended without loading the circuit.
+        bool failed = false;
+    } keptIdentity;
     // The chip's place file last loaded (never offered as a placement).
     QString chipPlacePath;
     QStringList pendingConsoleMessages;
@@ -396,6 +416,8 @@ private:
     bool exportRedirected = false;
     bool consoleMap = false;
     bool busyLoading = false;
+    // A console command added instances or library entries.
+    bool circuitTouched = false;
     // Errors and warnings written while each running file is sourced (files
     // sourced from a file nest).
     struct LoadCount {

@@ -24,6 +24,7 @@ void CircuitCommandHost::addInstance(bool ip, const QStringList& words)
     InstanceData* made = circuitwords::instance(words);
     circuit->addInstance(made);
     instancesMade({made});
+    circuitChanged();
     countLoadedElement(QStringLiteral("\n(%1 %2)").arg(made->type, made->name));
 }
 
@@ -49,14 +50,29 @@ void CircuitCommandHost::setInstanceLibrary(bool ip, const QStringList& words)
         instancesMade(made);
     if (planner)
         plannerLibrariesChanged();
+    circuitChanged();
     countLoadedElement(QStringLiteral("\n(%1 %2)").arg(entry->destCellType, words.value(0)));
+}
+
+void CircuitCommandHost::reportMissing(const QString& text)
+{
+    QString message = QStringLiteral("Warning: ") + text;
+    const QString where = sourceLocation(CommandsHandler::getInstance()->tclInterp());
+    if (!where.isEmpty())
+        message += QStringLiteral("\n    ") + where;
+    messageToConsole(message);
 }
 
 void CircuitCommandHost::mapInstToCellByName(const QString& instance, const QString& cell)
 {
-    if (InstanceData* found = circuit->instanceByName(instance))
-        mapInstance(found, cell);
+    // A line naming what the circuit or the chip lacks is reported with
+    // its place in the file; the next line goes on.
+    InstanceData* found = circuit->instanceByName(instance);
+    if (!found)
+        reportMissing(QStringLiteral("Instance %1 not found!").arg(instance));
+    else if (!chip->cellByName(cell))
+        reportMissing(QStringLiteral("Cell %1 not found! Instance %2 is not placed.").arg(cell, instance));
     else
-        messageToConsole(QStringLiteral("Warning: Instance %1 not found!").arg(instance));
+        mapInstance(found, cell);
     countLoadedElement(QStringLiteral("\n(%1 in %2)").arg(instance, cell));
 }

@@ -31,9 +31,13 @@ protected:
     virtual void instancesMade(const QList<InstanceData*>& made) { Q_UNUSED(made) }
     // Library tables changed in pin-planner mode.
     virtual void plannerLibrariesChanged() {}
+    // An instance or library command changed the circuit.
+    virtual void circuitChanged() {}
 
     // "Error: <command> - <text>" with the file line, on the console.
     void reportError(const char* command, const QString& text);
+    // "Warning: <text>" with the file line, on the console.
+    void reportMissing(const QString& text);
 
     CircuitRegistry* circuit;
 };

@@ -314,9 +314,9 @@ int runCommands(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*)
     return code;
 }
 
-// The file's text as `source` reads it (system encoding, end-of-line
-// translation "auto", ^Z as the end), from its bytes: plain ASCII under an
-// ASCII-compatible system encoding needs no decoding.
+// The file's text as `source -encoding utf-8` reads it (end-of-line
+// translation "auto", ^Z as the end), from its bytes: plain ASCII needs no
+// decoding.
 bool readText(Tcl_Channel channel, Tcl_Obj* path, std::string& text)
 {
     Tcl_SetChannelOption(nullptr, channel, "-translation", "binary");
@@ -362,20 +362,19 @@ bool readText(Tcl_Channel channel, Tcl_Obj* path, std::string& text)
     bool ascii = true;
     for (size_t i = 0; i < size && ascii; ++i)
         ascii = static_cast<signed char>(bytes[i]) > 0;
-    const char* encoding = Tcl_GetEncodingName(nullptr);
-    const bool asciiCompatible = std::strcmp(encoding, "utf-8") == 0 || std::strcmp(encoding, "ascii") == 0
-                              || std::strncmp(encoding, "iso8859-", 8) == 0 || std::strncmp(encoding, "cp125", 5) == 0;
-    if (ascii && asciiCompatible) {
+    if (ascii) {
         text.assign(bytes, size);
     } else if (size > limit / 3) {
         // Decoded, each byte may take up to three.
         Tcl_SetErrno(EFBIG);
         return false;
     } else {
+        Tcl_Encoding utf8 = Tcl_GetEncoding(nullptr, "utf-8");
         Tcl_DString decoded;
-        Tcl_ExternalToUtfDString(nullptr, bytes, int(size), &decoded);
+        Tcl_ExternalToUtfDString(utf8, bytes, int(size), &decoded);
         text.assign(Tcl_DStringValue(&decoded), size_t(Tcl_DStringLength(&decoded)));
         Tcl_DStringFree(&decoded);
+        Tcl_FreeEncoding(utf8);
     }
     const size_t end = text.find('\32');
     if (end != std::string::npos)

@@ -24,10 +24,10 @@ struct TclDirectCommand {
     TclWordProc wordProc;
 };
 
-// Evaluates a Tcl file at the global level as `source` does (same reading:
-// system encoding, a leading byte-order mark dropped, ^Z ends the text;
-// `info script` names the file meanwhile; an error's trace ends with
-// "(file "<path>" line <n>)"), for files of many plain commands: a command
+// Evaluates a Tcl file at the global level as `source -encoding utf-8` does
+// (same reading: UTF-8 whatever the locale, a leading byte-order mark
+// dropped, ^Z ends the text; `info script` names the file meanwhile; an
+// error's trace ends with "(file "<path>" line <n>)"), for files of many plain commands: a command
 // whose words need no substitution is invoked with its words as they stand,
 // without compiling the file (through its word procedure when `direct` has
 // one for it); any other command is evaluated by Tcl from its text.

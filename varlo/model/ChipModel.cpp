@@ -309,6 +309,15 @@ CellObject* ChipModel::cellAt(double x, double y) const
     return tree ? tree->cellAt(Point2D(x, y)) : nullptr;
 }
 
+CellObject* ChipModel::cellByName(const QString& name) const
+{
+    for (const CellsGroup* g : cellGroups) {
+        if (CellObject* cell = g->byName.value(name))
+            return cell;
+    }
+    return nullptr;
+}
+
 QList<CellObject*> ChipModel::cellsIn(const Rect& query) const
 {
     const CellIndex* tree = currentIndex();

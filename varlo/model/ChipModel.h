@@ -77,6 +77,9 @@ public:
     void setCellUpdatesDeferred(bool deferred);
 
     CellObject* cellAt(double x, double y) const;
+    // The cell of that own name in the first group (creation order) that
+    // has one; external names and display texts are not searched.
+    CellObject* cellByName(const QString& name) const;
     QList<CellObject*> cellsIn(const Rect& query) const;
     int cellCount() const;
     // The cells at a grid index, the latest added first.

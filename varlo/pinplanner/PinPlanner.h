@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -44,10 +45,21 @@ public:
     PlannerHost* plannerHost() const { return host; }
 
     // ---- Circuit from HDL netlists -------------------------------------
+    // The modules each file defines, every file read on its own: the names
+    // by file in the order read, and the names defined more than once (each
+    // once, in the order found).
+    struct ModuleSurvey {
+        QList<QPair<QString, QStringList>> modulesByFile;
+        QStringList duplicates;
+    };
+    static ModuleSurvey surveyModules(KelProjectChip* chip, const QList<InstanceLibData*>& libraries,
+                                      ProgramData* data, const QStringList& files);
     // Checks the files, reads them and registers the top module's ports,
-    // macro and IP instances. Every message of the reading goes to the
-    // console; one error (or no top module) and nothing is registered.
-    // Returns whether the circuit was built.
+    // macro and IP instances. A module defined twice is an error box and
+    // nothing is read. Every message of the reading goes to the console;
+    // one error, no top module, or a named top module that no file defines
+    // (an error box) and nothing is registered. Returns whether the circuit
+    // was built.
     bool buildCircuitFromHdl(ProgramData* data, const QStringList& files, const QString& topModule);
     // Forgets the records of the last reading; the registry's circuit must
     // have been cleared first (its IO cells belong to the reading). A

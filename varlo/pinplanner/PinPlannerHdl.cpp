@@ -18,6 +18,7 @@
 #include "scene/GraphicScene.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -53,6 +54,30 @@ void PinPlanner::clearHdl()
     hdlCircuit.reset();
 }
 
+PinPlanner::ModuleSurvey PinPlanner::surveyModules(KelProjectChip* chip, const QList<InstanceLibData*>& libraries,
+                                                   ProgramData* data, const QStringList& files)
+{
+    ModuleSurvey survey;
+    QSet<QString> seen;
+    for (const QString& path : files) {
+        // Only the names are kept; the reader and its records go.
+        HdlCircuitReader reader(chip, libraries, data);
+        reader.readFile(path);
+        QStringList names;
+        for (const NetlistModule* module : reader.modules) {
+            names << module->name;
+            if (seen.contains(module->name)) {
+                if (!survey.duplicates.contains(module->name))
+                    survey.duplicates << module->name;
+            } else {
+                seen.insert(module->name);
+            }
+        }
+        survey.modulesByFile.append({path, names});
+    }
+    return survey;
+}
+
 bool PinPlanner::buildCircuitFromHdl(ProgramData* data, const QStringList& files, const QString& topModule)
 {
     const LocaleMessages& texts = host->locale()->messages;
@@ -80,6 +105,12 @@ bool PinPlanner::buildCircuitFromHdl(ProgramData* data, const QStringList& files
         message(texts.Error, texts.NoInputFilesSelected);
         return false;
     }
+    const ModuleSurvey survey = surveyModules(currentChip, registry->pinPlannerLibraries(), data, kept);
+    if (!survey.duplicates.isEmpty()) {
+        host->showErrorBox(
+            texts.Error_MultipleDefinitionsOfModules1WasFound.arg(survey.duplicates.join(QStringLiteral(", "))));
+        return false;
+    }
 
     HdlCircuitReader reader(currentChip, registry->pinPlannerLibraries(), data);
     reader.read(kept, topModule);
@@ -87,6 +118,11 @@ bool PinPlanner::buildCircuitFromHdl(ProgramData* data, const QStringList& files
         host->messageToConsole(MessageLog::line(entry, texts));
     if (reader.log.errorCount > 0 || !reader.top)
         return false;
+    // The reader takes another top module when the named one is missing.
+    if (!topModule.isEmpty() && reader.top->name != topModule) {
+        host->showErrorBox(texts.TopModule1NotFound.arg(topModule.toHtmlEscaped()));
+        return false;
+    }
 
     // The records stay alive as long as the circuit refers to them.
     hdlCircuit = reader.takeCircuit();

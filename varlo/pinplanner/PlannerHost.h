@@ -20,6 +20,8 @@ public:
     virtual void showOnTreeItem(CircuitTreeItem* item, InstanceData* instance) { (void)item; (void)instance; }
     // The instances by shown name changed (the information panel's copy).
     virtual void shownNamesChanged() {}
+    // A critical box with one OK button, on no window.
+    virtual void showErrorBox(const QString& text) { (void)text; }
     // A warning box with a details part.
     virtual void showDetailedWarning(const QString& title, const QString& text, const QString& details)
     {

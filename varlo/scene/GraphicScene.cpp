@@ -407,12 +407,7 @@ void GraphicScene::mapInstanceToCellByName(InstanceData* instance, const QString
 {
     if (!instance)
         return;
-    CellObject* cell = nullptr;
-    for (CellsGroup* group : chip->groups()) {
-        cell = group->byName.value(cellName);
-        if (cell)
-            break;
-    }
+    CellObject* cell = chip->cellByName(cellName);
     if (!cell)
         return;
     const LocaleMainWindow_ConsoleMessages& texts = host->locale()->mainWindow.consoleMessages;

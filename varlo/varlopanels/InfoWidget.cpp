@@ -281,7 +281,7 @@ void InfoWidget::slotCbInstanceChanged(const QString& shownName)
             cbLibType->setCurrentIndex(cbLibType->findText(instance->libData->name));
         } else if (!fitting.isEmpty()) {
             cbLibType->setCurrentIndex(0);
-            instance->setLibData(libDataByName.value(fitting.first()), false);
+            emit libraryChosen(instance, libDataByName.value(fitting.first()));
         }
         cbLibType->setEnabled(instance->typeCanBeChanged);
     } else {
@@ -302,8 +302,9 @@ void InfoWidget::slotCbLibTypeChanged(const QString& type)
     InstanceLibData* entry = libDataByName.value(type);
     if (!entry || entry == cell->instance->libData)
         return;
-    cell->instance->setLibData(entry, false);
-    fillPorts(cell->instance);
+    InstanceData* held = cell->instance;
+    emit libraryChosen(held, entry);
+    fillPorts(held);
 }
 
 void InfoWidget::slotItemSelectionChanged()

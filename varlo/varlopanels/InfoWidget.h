@@ -61,6 +61,9 @@ signals:
     void visibilityChanged(bool visible);
     void mapInstToCell(InstanceData* instance, CellObject* cell);
     void removeInstFromCell(CellObject* cell);
+    // The user chose `entry` as the instance's library entry; the window
+    // changes it (one undoable record).
+    void libraryChosen(InstanceData* instance, InstanceLibData* entry);
 
 public slots:
     void slotItemSelectionChanged();

@@ -166,7 +166,9 @@ private slots:
         QVERIFY(consoleText().contains("Error: invalid command name \"not_a_command\"\n    (file \"" + netlist
                                        + "\" line 3)"));
         QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + netlist));
-        QCOMPARE(window->circuit(), QString("broken"));
+        // The circuit and the title are still those of c.quilda.tcl.
+        QCOMPARE(window->circuit(), QString("c"));
+        QCOMPARE(window->windowTitle(), QString("Varlo: c"));
     }
 
     // What the commands report is counted and summed up after the file.

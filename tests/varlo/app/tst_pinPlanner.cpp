@@ -21,11 +21,13 @@
 #include "view/GraphicView.h"
 
 #include <QComboBox>
+#include <QMessageBox>
 
 #include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ComboBoxSupport.h"
 #include "DialogTestSupport.h"
 #include "TextFileSupport.h"
 
@@ -211,6 +213,26 @@ private slots:
         QCOMPARE(a->currentCell, cellOfA);
         QCOMPARE(b->currentCell, cellOfB);
 
+        // The library box changes the shown instance's library cell as one
+        // undo record (the planner's), keeping it on its cell.
+        window->slotCellDoubleClicked(cellOfA, QPoint(20, 20));
+        InstanceLibData* entryOfA = a->libData;
+        QString other;
+        for (const QString& name : ComboBoxSupport::entries(panel->libraryBox()))
+            if (name != a->type && other.isEmpty())
+                other = name;
+        QVERIFY(!other.isEmpty());
+        const int beforeLibrary = window->scene()->actionStack()->position();
+        ComboBoxSupport::choose(panel->libraryBox(), other);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(a->type, other);
+        QCOMPARE(a->currentCell, cellOfA);
+        QCOMPARE(window->scene()->actionStack()->position(), beforeLibrary + 1);
+        QCOMPARE(window->scene()->actionStack()->size(), beforeLibrary + 1);
+        window->slotEdit_Undo();
+        QCOMPARE(a->libData, entryOfA);
+        QCOMPARE(a->currentCell, cellOfA);
+
         // A single click follows while the panel is shown.
         window->slotCellClicked(cellOfB, QPoint());
         QCOMPARE(panel->cell(), cellOfB);
@@ -231,6 +253,18 @@ private slots:
         QVERIFY(window->circuitRegistry()->instances().isEmpty());
         QVERIFY(window->tclConsole()->toPlainText().contains("Error: Cyclic module hierarchy"));
         QVERIFY(window->isEnabled());
+
+        // A top module that no file defines: the box, nothing read, the
+        // title as it was.
+        const QString title = window->windowTitle();
+        const QString top = write("named.v", "module top(input a, output y);\nendmodule\n");
+        ScriptedDialogs dialogs;
+        dialogs.defaultAnswer.result = 1;
+        window->openFromCommandLine({top}, {}, QString(), QString(), "nosuchtop");
+        QCOMPARE(dialogs.messageTexts(), QStringList("Top module <b>nosuchtop</b> not found."));
+        QCOMPARE(dialogs.requests.last().icon, int(QMessageBox::Critical));
+        QVERIFY(window->circuitRegistry()->instances().isEmpty());
+        QCOMPARE(window->windowTitle(), title);
     }
 
 };

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -231,6 +232,44 @@ private slots:
         QCOMPARE(read(path), before);
     }
 
+    // Lines naming a cell the chip lacks (a package pin's name is none) or
+    // an instance the circuit lacks: one warning each with its line, all
+    // counted in the summary; the other lines are carried out.
+    void linesNamingWhatIsMissingAreReported()
+    {
+        const QStringList placed = placement();
+        window->scene()->unmapAllCells();
+        const QString path = write("missing.place.tcl", "zk_map_inst {\\top.u2[3] } no_such_cell\n"
+                                                        "zk_map_inst pin PIN_3\n"
+                                                        "zk_map_inst ghost le_X5_Y5\n"
+                                                        "zk_map_inst u1 le_X0_Y0\n"
+                                                        "###END\n");
+        window->slotClearConsole(true);
+        window->loadTclFile(path, TCL_FILE_PLACEMENT);
+        QCOMPARE(window->lastResult(), 0);
+        QCOMPARE(placement(), QStringList("u1@le_X0_Y0"));
+        const QString text = window->tclConsole()->toPlainText();
+        auto at = [&path](int line) { return QStringLiteral("\n    (file \"%1\" line %2)\n").arg(path).arg(line); };
+        QVERIFY(text.contains("Warning: Cell no_such_cell not found! Instance \\top.u2[3]  is not placed." + at(1)));
+        QVERIFY(text.contains("Warning: Cell PIN_3 not found! Instance pin is not placed." + at(2)));
+        QVERIFY(text.contains("Warning: Instance ghost not found!" + at(3)));
+        QVERIFY(text.contains("Info: " + path + " loaded with 0 errors and 3 warnings.\n"));
+        QCOMPARE(window->placementFile(), path);
+
+        window->loadTclFile(dir.filePath("out.place.tcl"), TCL_FILE_PLACEMENT);
+        QCOMPARE(placement(), placed);
+
+        // A file that stops at an error is not taken for the loaded one:
+        // the export still offers the last file loaded whole.
+        const QString broken = write("broken.place.tcl", "zk_map_inst u1 le_X0_Y0\nerror stop\n");
+        ScriptedDialogs dialogs;
+        window->loadTclFile(broken, TCL_FILE_PLACEMENT);
+        QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + broken));
+        QCOMPARE(window->placementFile(), dir.filePath("out.place.tcl"));
+        window->slotFile_ExportPlacement();   // cancelled
+        QCOMPARE(dialogs.requests.last().directory, dir.filePath("out.place.tcl"));
+    }
+
     // Only soft-IP components go to the IP file; loading it as a placement
     // puts them back. Its default path never follows the placement file.
     void ipPlacementFile()
@@ -324,6 +363,46 @@ private slots:
         // Library entries stay for the next library load to bind afresh.
         QVERIFY(window->circuitRegistry()->libraryByName("LUT"));
         QVERIFY(!(window->scene()->actionStack()->size() > 0));
+    }
+
+    // Under the C locale a name beyond ASCII is written and read back as
+    // UTF-8. The case runs in a second process of this program whose locale
+    // is C.
+    void nonAsciiNamesUnderTheCLocale()
+    {
+        if (qEnvironmentVariableIsEmpty("VARLO_TEST_C_LOCALE")) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove("LC_CTYPE");
+            env.insert("LC_ALL", "C");
+            env.insert("LANG", "C");
+            env.insert("VARLO_TEST_C_LOCALE", "1");
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {"nonAsciiNamesUnderTheCLocale"});
+            QVERIFY(child.waitForFinished(60000));
+            const QString out = QString::fromLocal8Bit(child.readAll());
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(out));
+            QVERIFY2(out.contains("PASS   : PlacementFilesTest::nonAsciiNamesUnderTheCLocale()"), qPrintable(out));
+            return;
+        }
+        // The interpreter of this process reads files in Latin-1 by default.
+        QVERIFY(QByteArray(Tcl_GetEncodingName(nullptr)) != "utf-8");
+        const QString netlist = write("u.quilda.tcl", "zk_inst \xc3\xbc1 LUT {A=a Y=b}\n");
+        write("u.quilda.lib.tcl", "zk_lib_cell LUT LE {A=A Y=Y} {}\n");
+        ScriptedDialogs dialogs;
+        openCircuit(netlist, dialogs);
+        const QString name = QString::fromUtf8("\xc3\xbc1");
+        QVERIFY(window->circuitRegistry()->instanceByName(name));
+        mapByCommand(name, "le_X3_Y3");
+        const QString path = dir.filePath("u.place.tcl");
+        QVERIFY(window->writePlacementFile(path));
+        QVERIFY(read(path).contains(QString::fromUtf8("zk_map_inst {\xc3\xbc1} {le_X3_Y3}\n")));
+        window->scene()->unmapAllCells();
+        window->slotClearConsole(true);
+        window->loadTclFile(path, TCL_FILE_PLACEMENT);
+        QCOMPARE(placement(), QStringList(name + "@le_X3_Y3"));
+        QVERIFY(!window->tclConsole()->toPlainText().contains("not found"));
     }
 
     // Pin planner: modules defined twice are refused; the top file chooses

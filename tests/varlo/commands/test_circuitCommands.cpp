@@ -246,12 +246,28 @@ TEST_F(CircuitCommands, NetlistLibraryAndMapping)
     EXPECT_EQ(host().registry.instanceByName("blk")->instType, INSTANCE_IP);
     EXPECT_EQ(pins(host().registry.instanceByName("blk.c")->inouts), QStringList({"a=x", "y=z"}));
 
-    ASSERT_EQ(eval("zk_map_inst u1 le_3; zk_map_inst {d[3]} c1; zk_map_inst {$x[exit]} c2"), TCL_OK);
+    host().model.placeCell(ChipModel::IoCell, "le_3", 0, 0, 0, 0, 0, "LE");
+    host().messages.clear();
+    ASSERT_EQ(eval("zk_map_inst u1 le_3; zk_map_inst {d[3]} c1; zk_map_inst {$x[exit]} c2; zk_map_inst u1 {$c[1]}"),
+              TCL_OK);
     EXPECT_EQ(host().mapped, (QList<QPair<QString, QString>>{{"u1", "le_3"}}));
     EXPECT_EQ(host().messages,
-              QStringList({"Warning: Instance d[3] not found!", "Warning: Instance $x[exit] not found!"}));
-    EXPECT_EQ(host().loading.mid(host().loading.size() - 3),
-              QStringList({"\n(u1 in le_3)", "\n(d[3] in c1)", "\n($x[exit] in c2)"}));
+              QStringList({"Warning: Instance d[3] not found!", "Warning: Instance $x[exit] not found!",
+                           "Warning: Cell $c[1] not found! Instance u1 is not placed."}));
+    EXPECT_EQ(host().loading.mid(host().loading.size() - 4),
+              QStringList({"\n(u1 in le_3)", "\n(d[3] in c1)", "\n($x[exit] in c2)", "\n(u1 in $c[1])"}));
+
+    // From a file each such line is reported with its place; the others
+    // are carried out.
+    host().mapped.clear();
+    host().messages.clear();
+    ASSERT_EQ(source("p.tcl", "zk_map_inst u1 no_such_cell\nzk_map_inst ghost le_3\nzk_map_inst u1 le_3\n"), TCL_OK);
+    const QString file = dir.filePath("p.tcl");
+    EXPECT_EQ(host().messages,
+              QStringList({"Warning: Cell no_such_cell not found! Instance u1 is not placed.\n    (file \"" + file
+                               + "\" line 1)",
+                           "Warning: Instance ghost not found!\n    (file \"" + file + "\" line 2)"}));
+    EXPECT_EQ(host().mapped, (QList<QPair<QString, QString>>{{"u1", "le_3"}}));
 }
 
 // Pin-planner mode: entries are listed, nothing is bound.

@@ -1,7 +1,8 @@
-// The chip files' runner against Tcl's own `source`: each file runs in two
-// fresh interpreters, and the code, result, commands run (logged by a
-// procedure and by an object command the runner may call on its words),
-// `info script`, the error trace and the error's file line must agree.
+// The chip files' runner against Tcl's own `source -encoding utf-8`: each
+// file runs in two fresh interpreters, and the code, result, commands run
+// (logged by a procedure and by an object command the runner may call on
+// its words), `info script`, the error trace and the error's file line must
+// agree.
 #include "commands/TclFileRunner.h"
 #include "commands/TclLocation.h"
 
@@ -68,12 +69,14 @@ Outcome run(const QString& path, bool bySource)
     Tcl_CreateObjCommand(interp, "zk_cell_b", cellObjects, const_cast<char*>(tagB), nullptr);
     Outcome out;
     if (bySource) {
-        Tcl_Obj* words[2] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj(path.toUtf8().constData(), -1)};
-        Tcl_IncrRefCount(words[0]);
-        Tcl_IncrRefCount(words[1]);
-        out.code = Tcl_EvalObjv(interp, 2, words, TCL_EVAL_GLOBAL);
-        Tcl_DecrRefCount(words[0]);
-        Tcl_DecrRefCount(words[1]);
+        // The files are UTF-8 whatever the locale.
+        Tcl_Obj* words[4] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj("-encoding", -1),
+                             Tcl_NewStringObj("utf-8", -1), Tcl_NewStringObj(path.toUtf8().constData(), -1)};
+        for (Tcl_Obj* word : words)
+            Tcl_IncrRefCount(word);
+        out.code = Tcl_EvalObjv(interp, 4, words, TCL_EVAL_GLOBAL);
+        for (Tcl_Obj* word : words)
+            Tcl_DecrRefCount(word);
     } else {
         out.code = runTclFile(interp, path, {{cellObjects, const_cast<char*>(tagA), cellWords}});
     }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QMap>
 
 namespace {
@@ -34,6 +36,19 @@ InstanceLibData* entry(const QString& name, const QString& cellType, const QStri
     for (const QString& p : pins)
         made->pins.append(new InoutData(p.section('=', 0, 0), p.section('=', 1), PIN_INTERNAL, NONE_PORT));
     return made;
+}
+
+// Reads "array(element)" entries of `arrays`, as the interpreter's global
+// arrays are read (the map is read at each call).
+pinportinfo::ArrayElement arrayReader(const QMap<QString, QString>& arrays)
+{
+    return [&arrays](const QString& array, const QString& element, QString* value) {
+        const QString key = array + "(" + element + ")";
+        if (!arrays.contains(key))
+            return false;
+        *value = arrays.value(key);
+        return true;
+    };
 }
 
 QStringList names(const QList<InstanceData*>& list)
@@ -247,13 +262,7 @@ TEST(PinPortInfo, PinPlannerLibrariesAndIoInstances)
         {"ZkPinInfo(OIO)", "I:I O:O"},         {"ZkPortInfo(OIO)", "O"},
         {"ZkPinInfo(NIO)", "I:I"},   // no ZkPortInfo: stays NONE_PORT
     };
-    const auto read = [&arrays](const QString& array, const QString& element, QString* value) {
-        const QString key = array + "(" + element + ")";
-        if (!arrays.contains(key))
-            return false;
-        *value = arrays.value(key);
-        return true;
-    };
+    const pinportinfo::ArrayElement read = arrayReader(arrays);
     CircuitRegistry circuit;
     auto io = [&](const char* name, PortType dir) {
         InstanceData* i = instance(name, QString());
@@ -321,6 +330,32 @@ TEST(PinPortInfo, PinPlannerLibrariesAndIoInstances)
     EXPECT_EQ(lut->inouts[2]->pinType, PIN_EXTERNAL);
     EXPECT_EQ(lut->inouts[0]->pinType, PIN_INTERNAL);
     EXPECT_EQ(lutEntry->pins[1]->pinType, PIN_EXTERNAL);
+}
+
+// A library entry's port direction is merged over its port pins: one
+// direction stays, two different ones make an inout.
+TEST(PinPortInfo, PortDirectionsMergeIntoInoutOnlyWhenTheyDiffer)
+{
+    const struct {
+        const char* pinInfo;
+        const char* portInfo;
+        PortType expected;
+    } cases[] = {
+        {"A:I Y:O", "A:x", INPUT_PORT},
+        {"A:I Y:O", "Y:x", OUTPUT_PORT},
+        {"A:I Y:O", "A:x Y:x", INOUT_PORT},
+        {"A:O Y:O", "Y:x A:x", OUTPUT_PORT},
+        {"A:I Y:I", "A:x Y:x", INPUT_PORT},
+        {"A:B Y:B", "A:x Y:x", INOUT_PORT},
+        {"A:I Y:B", "A:x Y:x", INOUT_PORT},
+        {"A:I Y:O", "", NONE_PORT},
+    };
+    for (const auto& c : cases) {
+        const QMap<QString, QString> arrays{{"ZkPinInfo(T)", c.pinInfo}, {"ZkPortInfo(T)", c.portInfo}};
+        std::unique_ptr<InstanceLibData> library(entry("BUF", "T", {"A=A", "Y=Y"}));
+        pinportinfo::applyToLibraries({library.get()}, arrayReader(arrays));
+        EXPECT_EQ(library->type, c.expected) << c.pinInfo << " / " << c.portInfo;
+    }
 }
 
 TEST(ChipFiles, NamesFromOneFile)

@@ -41,9 +41,11 @@ public:
     {
         boxes << (title + QLatin1Char('|') + text + QLatin1Char('|') + details);
     }
+    void showErrorBox(const QString& text) override { errors << text; }
     Locale english;
     QStringList console;
     QStringList boxes;
+    QStringList errors;   // error boxes
     QHash<CircuitTreeItem*, InstanceData*> items;
     int shownNames = 0;
 };

@@ -110,6 +110,30 @@ TEST_F(AutoPlaceTest, InputsFromTheStartOthersFromTheEnd)
     EXPECT_EQ(cellOf(in1), QStringLiteral("top"));
 }
 
+// An inout port is placed as an output: from the end of the perimeter
+// order, on the output names.
+TEST_F(AutoPlaceTest, InoutPortsTakeCellsFromTheEnd)
+{
+    ioLibraries();
+    cell("first", "IO", 2, 1, {"P1"});
+    cell("second", "IO", 1, 0, {"Q2"});
+    cell("last", "IO", 0, 0, {"P3"});
+    InstanceData* io = port("io", INOUT_PORT);
+    InstanceData* in = port("in", INPUT_PORT);
+    bindPorts();
+    planner.autoPlace();
+    EXPECT_EQ(cellOf(io), QStringLiteral("last"));
+    EXPECT_EQ(cellOf(in), QStringLiteral("first"));
+
+    for (int i = scene.actionStack()->size(); i > 0; --i)
+        scene.undo();
+    config.chip_io_input_names = QStringList{"P%d"};
+    config.chip_io_output_names = QStringList{"Q%d"};
+    planner.autoPlace();
+    EXPECT_EQ(cellOf(io), QStringLiteral("second"));
+    EXPECT_EQ(cellOf(in), QStringLiteral("first"));
+}
+
 TEST_F(AutoPlaceTest, MissingIoTypesInOneDetailedBox)
 {
     ioLibraries();

@@ -127,6 +127,31 @@ TEST_F(HdlCircuitTest, ReaderErrorsRefuseTheCircuitWarningsOpenIt)
     EXPECT_EQ(registry.instances().size(), 2);
 }
 
+// A top module that no file defines is one error box; a module defined in
+// several files is one box naming it once; either way nothing is read.
+TEST_F(HdlCircuitTest, MissingTopModuleAndDuplicateModulesAreRefused)
+{
+    const QString top = write("top.v", "module top(input a);\n sub u(.a(a));\nendmodule\n");
+    const QString sub = write("sub.v", "module sub(input a);\nendmodule\n");
+    EXPECT_FALSE(build({top, sub}, QStringLiteral("nosuchtop")));
+    EXPECT_EQ(host.errors, QStringList{"Top module <b>nosuchtop</b> not found."});
+    EXPECT_TRUE(registry.instances().isEmpty());
+    EXPECT_TRUE(planner.hdlRecords().isEmpty());
+    // Named right, or not named, it opens.
+    host.errors.clear();
+    EXPECT_TRUE(build({top, sub}, QStringLiteral("top")));
+    EXPECT_EQ(planner.circuitName, QStringLiteral("top"));
+    EXPECT_TRUE(host.errors.isEmpty());
+
+    registry.clearCircuit();
+    planner.clearHdl();
+    const QString again = write("again.v", "module sub(input b);\nendmodule\nmodule top(input a);\nendmodule\n");
+    const QString third = write("third.v", "module sub(input c);\nendmodule\n");
+    EXPECT_FALSE(build({top, sub, again, third}, QStringLiteral("top")));
+    EXPECT_EQ(host.errors, QStringList{"Multiple definitions of modules sub, top were found"});
+    EXPECT_TRUE(registry.instances().isEmpty());
+}
+
 TEST_F(HdlCircuitTest, IoCellsMacrosAndIpBlocksOfTheNetlist)
 {
     config.chip_le_types = QStringList{QStringLiteral("LE")};

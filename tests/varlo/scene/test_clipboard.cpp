@@ -131,6 +131,41 @@ TEST_F(Clipboard, CutKeepsPlacementWhenTheSelectionHoldsEmptyCells)
     EXPECT_EQ(a->currentCell, at(1, 1));
 }
 
+// The paste anchor is the leftmost of the topmost selected cells, whatever
+// order they were selected in.
+TEST_F(Clipboard, PasteAnchorIsTheTopRowsLeftmostCell)
+{
+    grid(4, 3);
+    const struct {
+        QList<QPoint> selected;
+        QPoint anchor;
+    } cases[] = {
+        {{{2, 2}, {0, 2}, {1, 1}}, {0, 2}},
+        {{{1, 1}, {3, 2}, {1, 2}, {2, 2}}, {1, 2}},
+        {{{3, 0}, {2, 0}}, {2, 0}},
+        {{{0, 0}}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        QList<CellObject*> cells;
+        for (const QPoint& p : c.selected)
+            cells << at(p.x(), p.y());
+        scene.setSelection(cells, false);
+        EXPECT_EQ(scene.pasteAnchor(), at(c.anchor.x(), c.anchor.y())) << c.anchor.x() << "," << c.anchor.y();
+    }
+
+    // A pasted pair keeps its offsets from that cell.
+    InstanceData* a = instance("A");
+    InstanceData* b = instance("B");
+    scene.placeInstance(at(0, 0), a, true);
+    scene.placeInstance(at(1, 0), b, true);
+    scene.setSelection({at(0, 0), at(1, 0)}, false);
+    scene.cut();
+    scene.setSelection({at(3, 2), at(2, 2), at(1, 1)}, false);
+    scene.paste();
+    EXPECT_EQ(a->currentCell, at(1, 2));
+    EXPECT_EQ(b->currentCell, at(2, 2));
+}
+
 TEST_F(Clipboard, CutRefusals)
 {
     grid(2, 1);

@@ -217,6 +217,11 @@ TEST(PlacementWriter, HostileNamesReachTheCommandUnchanged)
                                "\\\n",
                                "#hash",
                                "",
+                               // Braces cannot hold these: written bare, with
+                               // nothing substituted.
+                               "}$env(HOME)",
+                               "x}[exit 3]",
+                               "{[pwd]",
                                QString::fromUtf8("\xc3\xbc-\xe2\x82\xac")};
     Chip chip;
     CellsGroup* group = chip.group("LE");

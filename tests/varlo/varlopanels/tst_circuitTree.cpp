@@ -69,6 +69,20 @@ public:
         return inst;
     }
 
+    // A soft IP block "ip" on LE cells with its components p0 and p1.
+    IpInstanceData* softIp(QList<IpComponentInstanceData*>* parts)
+    {
+        auto* block = instance<IpInstanceData>("ip", "LE");
+        block->instType = INSTANCE_IP;
+        for (const char* name : {"p0", "p1"}) {
+            auto* part = instance<IpComponentInstanceData>(name, "LE");
+            part->parent = block;
+            block->components << part;
+            parts->append(part);
+        }
+        return block;
+    }
+
     QList<InstanceData*> all() const
     {
         QList<InstanceData*> out;
@@ -157,15 +171,8 @@ private slots:
     void softIpRows()
     {
         Fixture f;
-        auto* block = f.instance<IpInstanceData>("ip", "LE");
-        block->instType = INSTANCE_IP;
         QList<IpComponentInstanceData*> parts;
-        for (const char* name : {"p0", "p1"}) {
-            auto* part = f.instance<IpComponentInstanceData>(name, "LE");
-            part->parent = block;
-            block->components << part;
-            parts << part;
-        }
+        IpInstanceData* block = f.softIp(&parts);
         f.dock.build(f.all(), {});
         // Components only under their block.
         QCOMPARE(f.groupTexts(), (QStringList{"LE (1)"}));
@@ -190,6 +197,34 @@ private slots:
         const CircuitTreeDock::DragRequest request = f.dock.dragRequest({}, &f.host.english);
         QVERIFY(request.error.isEmpty());
         QCOMPARE(request.instances, QList<InstanceData*>{block});
+    }
+
+    // In the pin planner's rows a soft IP's components stand under their
+    // block: a component selected in the scene selects the block's row.
+    void pinPlannerSelectsTheBlockOfAComponent()
+    {
+        Fixture f;
+        f.dock.retranslate(&f.host.english, true);
+        QList<IpComponentInstanceData*> parts;
+        IpInstanceData* block = f.softIp(&parts);
+        InstanceData* other = f.instance("other", "LE");
+        PinPlanner::TreeRecord blockRecord;
+        blockRecord.name = "ip";
+        blockRecord.cellType = CELL_IP;
+        blockRecord.instance = block;
+        PinPlanner::TreeRecord otherRecord;
+        otherRecord.name = "other";
+        otherRecord.cellType = CELL_MACRO;
+        otherRecord.instance = other;
+        f.dock.buildPinPlanner({blockRecord, otherRecord}, {}, {}, {});
+        QCOMPARE(static_cast<QTreeWidgetItem*>(f.row(parts[0]))->parent(), static_cast<QTreeWidgetItem*>(f.row(block)));
+
+        f.dock.selectInstances({parts[1]});
+        QCOMPARE(f.dock.tree()->selectedItems(), QList<QTreeWidgetItem*>{f.row(block)});
+        f.dock.selectInstances({parts[0], parts[1], other});
+        QCOMPARE(f.dock.tree()->selectedItems().size(), 2);
+        QVERIFY(f.row(block)->isSelected() && f.row(other)->isSelected());
+        QVERIFY(!f.row(parts[0])->isSelected() && !f.row(parts[1])->isSelected());
     }
 
     void selectionBothWays()

@@ -28,12 +28,12 @@ class InfoWidgetTest : public QObject
     std::vector<std::unique_ptr<InstanceData>> instances;
     std::vector<std::unique_ptr<CellObject>> cells;
 
-    InstanceLibData* lib(const char* name, PortType type, const char* pad)
+    InstanceLibData* lib(const char* name, PortType type, const char* pad, const char* cellType = "IO")
     {
         libs.emplace_back(new InstanceLibData());
         InstanceLibData* e = libs.back().get();
         e->name = name;
-        e->destCellType = "IO";
+        e->destCellType = cellType;
         e->type = type;
         e->pins << new InoutData(pad, QString(), PIN_EXTERNAL, type);
         return e;
@@ -48,11 +48,11 @@ class InfoWidgetTest : public QObject
         i->setLibData(entry, false);
         return i;
     }
-    CellObject* cell(const char* name, const QStringList& aliases)
+    CellObject* cell(const char* name, const QStringList& aliases, const char* type = "IO")
     {
         auto* data = new CellData();
         data->name = data->displayText = name;
-        data->type = "IO";
+        data->type = type;
         data->x = 7;
         data->y = -3;
         for (const QString& a : aliases)
@@ -165,6 +165,24 @@ private slots:
         Q_UNUSED(y)
     }
 
+    // A package pin of a type with input cells only offers the IO instances
+    // an input entry fits: not outputs, not instances without a direction.
+    void instanceBoxKeepsToFittingBufferTypes()
+    {
+        InstanceLibData* ibuf = lib("IBUF", INPUT_PORT, "I");
+        InstanceLibData* obuf = lib("OBUF", OUTPUT_PORT, "O");
+        lib("INPAD", INPUT_PORT, "I", "IN");
+        io("a", INPUT_PORT, ibuf);
+        io("y", OUTPUT_PORT, obuf);
+        io("z", INOUT_PORT, ibuf);
+        io("n", NONE_PORT, ibuf);
+        CellObject* pin = cell("c1", {"P1"}, "IN");
+        InfoWidget info(&locale, true);
+        feed(info);
+        info.showCell(pin);
+        QCOMPARE(items(info.instanceBox()), (QStringList{"", "a", "z"}));
+    }
+
     void choicesAskTheWindowToMapAndUnmap()
     {
         InstanceLibData* ibuf = lib("IBUF", INPUT_PORT, "I");
@@ -195,17 +213,27 @@ private slots:
         info.slotCbInstanceChanged("nobody");
         QCOMPARE(requests.size(), 1);
 
-        // The library box changes the held instance's entry, as a recorded change.
-        QList<bool> recorded;
-        connect(a, &InstanceData::libDataChanged, this,
-                [&](InstanceData*, InstanceLibData*, InstanceLibData*, bool fromStack) { recorded << fromStack; });
+        // The library box asks the window to change the held instance's entry
+        // and changes nothing itself (the window records the change); the
+        // ports follow the change.
+        QList<QPair<InstanceData*, InstanceLibData*>> chosen;
+        bool apply = false;
+        connect(&info, &InfoWidget::libraryChosen, this, [&](InstanceData* i, InstanceLibData* e) {
+            chosen.append({i, e});
+            if (apply)
+                i->setLibData(e, true);
+        });
         info.showCell(here);
         info.slotCbLibTypeChanged("IOBUF");
+        QCOMPARE(chosen, (QList<QPair<InstanceData*, InstanceLibData*>>{{a, iobuf}}));
+        QCOMPARE(a->libData, ibuf);
+        apply = true;
+        info.slotCbLibTypeChanged("IOBUF");
         QCOMPARE(a->libData, iobuf);
-        QCOMPARE(recorded, QList<bool>{false});
         QCOMPARE(rows(info.portList()), QStringList{"PAD|Inout|a"});
         info.slotCbLibTypeChanged("NOLIB");
-        QCOMPARE(a->libData, iobuf);
+        info.slotCbLibTypeChanged("IOBUF");
+        QCOMPARE(chosen.size(), 2);
 
         // A cleared panel (the window clears it before freeing cells)
         // acts on nothing.

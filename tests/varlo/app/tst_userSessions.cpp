@@ -1,0 +1,526 @@
+// Varlo as a user drives it, offscreen: only menus, actions, keys, drops on
+// the view, the console and the dialog seam. The pin planner starts with the
+// arguments Terrant's launch window builds for the demo project; then the
+// default mode opens a Quilda netlist and its library. After every step each
+// named action's enabled state is compared with the table of the finishing
+// steps, and each tool button with its action.
+#include "app/CommandLine.h"
+#include "app/Placement_GUI.h"
+#include "app/VarloActions.h"
+#include "config/KelProjectChip.h"
+#include "console/qtclconsole.h"
+#include "model/CellData.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
+#include "placement/InstanceData.h"
+#include "programdata/ProgramData.h"
+#include "scene/DragPayload.h"
+#include "scene/GraphicScene.h"
+#include "varlopanels/CircuitTree.h"
+#include "varlopanels/CircuitTreeDock.h"
+#include "view/GraphicView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+
+#include <optional>
+
+#include "DialogTestSupport.h"
+#include "TextFileSupport.h"
+
+namespace {
+
+// A mapped netlist of the demo chip's cell types and its library.
+const char* netlistText = "set zk_input {a b}\n"
+                          "set zk_output {y}\n"
+                          "zk_inst ia IBUF {PAD=a O=n1} {inp_io=1}\n"
+                          "zk_inst ib IBUF {PAD=b O=n2} {inp_io=1}\n"
+                          "zk_inst u1 LUT {A=n1 B=n2 Y=n3}\n"
+                          "zk_inst u2 LUT {A=n3 B=n1 Y=n4}\n"
+                          "zk_inst u3 LUT {A=n4 B=n2 Y=n5}\n"
+                          "zk_inst u4 LUT {A=n5 B=n3 Y=n6}\n"
+                          "zk_inst oy OBUF {I=n6 PAD=y} {out_io=1}\n";
+const char* libraryText = "set ZkPinInfo(LE) {A:I B:I Y:O}\n"
+                          "set ZkPinInfo(IO) {PAD:B I:I O:O}\n"
+                          "set ZkPortInfo(IO) {PAD:B}\n"
+                          "zk_lib_cell LUT LE {A=A B=B Y=Y} {}\n"
+                          "zk_lib_cell IBUF IO {PAD=PAD O=O} {}\n"
+                          "zk_lib_cell OBUF IO {I=I PAD=PAD} {}\n";
+
+DialogAnswer paths(const QString& chosen)
+{
+    DialogAnswer answer;
+    answer.paths = QStringList{chosen};
+    return answer;
+}
+
+DialogAnswer button(int position)
+{
+    DialogAnswer answer;
+    answer.result = position;
+    return answer;
+}
+
+// What the finishing steps make of the actions: when each named action is
+// on.
+enum class On {
+    Always,
+    Circuit,     // the circuit has instances
+    ChipLoad,    // the chip's last load ended without a Tcl error
+    OpenCircuit, // ChipLoad; before any chip load: default mode or a chip current
+    AutoPlace,   // ChipLoad and a configured chip current
+    DefaultMode, // the wires list
+};
+
+const QMap<QString, On>& actionTable()
+{
+    static const QMap<QString, On> table = {
+        {"File_OpenCircuit", On::OpenCircuit},
+        {"File_LoadLibrary", On::Circuit},
+        {"File_LoadPlacement", On::Circuit},
+        {"File_LoadInout", On::Circuit},
+        {"File_LoadMacro", On::Circuit},
+        {"File_LoadIp", On::Circuit},
+        {"File_ExportPlacement", On::Circuit},
+        {"File_ExportInout", On::Circuit},
+        {"File_ExportMacro", On::Circuit},
+        {"File_ExportIp", On::Circuit},
+        {"File_Quit", On::Always},
+        {"Edit_Undo", On::ChipLoad},
+        {"Edit_Redo", On::ChipLoad},
+        {"Edit_Cut", On::ChipLoad},
+        {"Edit_Paste", On::ChipLoad},
+        {"Edit_SelectAll", On::ChipLoad},
+        {"Edit_AutoPlaceIo", On::AutoPlace},
+        {"Chip_OpenChipFromFile", On::Always},
+        {"Chip_CurrentChipInfo", On::Always},
+        {"Help_LibraryReference", On::Always},
+        {"View_CellInfo", On::ChipLoad},
+        {"View_ZoomIn", On::ChipLoad},
+        {"View_ZoomOut", On::ChipLoad},
+        {"View_ZoomOriginal", On::ChipLoad},
+        {"View_Visibility_CellsWithInstances", On::ChipLoad},
+        {"View_Visibility_Chip", On::ChipLoad},
+        {"View_Visibility_Wires", On::ChipLoad},
+        {"View_Visibility_HighlightedWiresOfSelectedObjects", On::ChipLoad},
+        {"View_Visibility_Legend", On::Always},
+        {"View_WiresPaintMode_DirectPaint", On::Always},
+        {"View_WiresPaintMode_CenteredPaint", On::Always},
+        {"View_InstanceWiresHighlightMode_ConnectedLines", On::Always},
+        {"View_InstanceWiresHighlightMode_FullWires", On::Always},
+        {"View_HighlightHoveredWires", On::Always},
+        {"View_PaintWiresOfDraggingObjects", On::Always},
+        {"View_DynamicSelectionByFrame", On::Always},
+        {"View_Interface_Console", On::Always},
+        {"View_Interface_CircuitStructureDock", On::Always},
+        {"View_Interface_WiresDock", On::DefaultMode},
+        {"View_Interface_FileToolBar", On::Always},
+        {"View_Interface_ChipToolBar", On::Always},
+        {"View_Interface_EditToolBar", On::Always},
+        {"View_Interface_ViewToolBar", On::Always},
+        {"View_TakeScreenshot", On::Always},
+        {"Preferences_ApplicationFont", On::Always},
+        {"Fusion", On::Always},
+        {"Light", On::Always},
+        {"Dark", On::Always},
+        {"Dark Neon", On::Always},
+        {"Preferences_CustomStyle", On::Always},
+        {"Preferences_Language_English", On::Always},
+        {"Preferences_Language_Russian", On::Always},
+        {"Preferences_WorkMode_Default", On::Always},
+        {"Preferences_WorkMode_PinPlanner", On::Always},
+        {"Help_UserManual", On::Always},
+        {"Help_AboutProgram", On::Always},
+        {"Help_AboutQt", On::Always},
+        {"Context_Unmap", On::ChipLoad},
+        {"Context_Group", On::Always},
+        {"Context_Ungroup", On::Always},
+        {"Context_Focus", On::Always},
+        {"Context_Info", On::Always},
+    };
+    return table;
+}
+
+} // namespace
+
+class UserSessionsTest : public QObject
+{
+    Q_OBJECT
+
+    Placement_GUI* window = nullptr;
+    VarloActions* a = nullptr;
+    QTemporaryDir dir;
+    // What the user has done so far, as the table reads it.
+    std::optional<bool> chipLoad;
+    QMap<QString, QString> pinPlannerPads;
+    QMap<QString, QString> defaultPlacement;
+
+    QString write(const QString& name, const QByteArray& text)
+    {
+        TextFileSupport::write(dir.filePath(name), QString::fromUtf8(text));
+        return dir.filePath(name);
+    }
+
+    bool expected(On rule) const
+    {
+        const bool pinPlanner = window->programData()->getWorkMode() == ProgramData::PIN_PLANNER_MODE;
+        switch (rule) {
+        case On::Always: return true;
+        case On::Circuit: return !window->circuitRegistry()->instances().isEmpty();
+        case On::ChipLoad: return chipLoad.value_or(false);
+        case On::OpenCircuit: return chipLoad ? *chipLoad : (!pinPlanner || window->chip());
+        case On::AutoPlace: return chipLoad.value_or(false) && window->chip();
+        case On::DefaultMode: return !pinPlanner;
+        }
+        return false;
+    }
+
+    // Every named action against the table; every tool button with its
+    // action; the guide shown only for a chip that names one.
+    bool actionsAsTheTableSays(const char* step)
+    {
+        QStringList wrong;
+        for (QAction* action : window->findChildren<QAction*>()) {
+            if (action->objectName().isEmpty())
+                continue;
+            if (!actionTable().contains(action->objectName())) {
+                wrong << action->objectName() + " is not in the table";
+                continue;
+            }
+            // A hidden action reads off; it takes its state when shown.
+            const bool on = action->isVisible() && expected(actionTable().value(action->objectName()));
+            if (action->isEnabled() != on)
+                wrong << QStringLiteral("%1 %2").arg(action->objectName(), on ? "off" : "on");
+        }
+        for (QToolBar* bar : {a->fileToolBar, a->editToolBar, a->chipToolBar, a->viewToolBar}) {
+            for (QAction* action : bar->actions()) {
+                QWidget* button = bar->widgetForAction(action);
+                if (button && button->isEnabled() != action->isEnabled())
+                    wrong << "tool button of " + action->objectName();
+            }
+        }
+        const bool guide = window->chip() && !window->chip()->chip_library_reference.isEmpty();
+        if (a->libraryReference->isVisible() != guide)
+            wrong << "Help_LibraryReference shown wrongly";
+        if (!wrong.isEmpty())
+            qWarning("%s: %s", step, qPrintable(wrong.join(", ")));
+        return wrong.isEmpty();
+    }
+
+    // The menu entry the user reaches by its titles, if it is shown and on.
+    QAction* entry(const QStringList& titles)
+    {
+        QList<QAction*> level = window->menuBar()->actions();
+        QAction* found = nullptr;
+        for (const QString& title : titles) {
+            found = nullptr;
+            for (QAction* action : level) {
+                if (!action->isSeparator() && action->isVisible() && action->text() == title) {
+                    found = action;
+                    break;
+                }
+            }
+            if (!found)
+                return nullptr;
+            if (found->menu())
+                level = found->menu()->actions();
+        }
+        return found && found->isEnabled() ? found : nullptr;
+    }
+    bool choose(const QStringList& titles)
+    {
+        QAction* action = entry(titles);
+        if (!action) {
+            qWarning("no enabled menu entry %s", qPrintable(titles.join(" > ")));
+            return false;
+        }
+        action->trigger();
+        return true;
+    }
+    // A key pressed in the window (the loading dialog may have had the
+    // focus last).
+    bool key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return false;
+        QTest::keyClick(window, k, modifiers);
+        return true;
+    }
+
+    // Instance -> cell name of every placed instance.
+    QMap<QString, QString> placement() const
+    {
+        QMap<QString, QString> out;
+        for (const InstanceData* instance : window->circuitRegistry()->instances())
+            if (instance->currentCell)
+                out.insert(instance->name, instance->currentCell->data->name);
+        return out;
+    }
+
+    // The widget pixel of a cell's centre (the camera maps linearly).
+    QPoint centre(const CellObject* cell)
+    {
+        GraphicView* view = window->view();
+        const QPointF o = view->mapToScene(QPoint(0, 0));
+        const QPointF d = view->mapToScene(QPoint(100, 100)) - o;
+        const QPointF s((cell->rect->bottomLeft.x + cell->rect->topRight.x) / 2,
+                        (cell->rect->bottomLeft.y + cell->rect->topRight.y) / 2);
+        return QPoint(qRound((s.x() - o.x()) * 100 / d.x()), qRound((s.y() - o.y()) * 100 / d.y()));
+    }
+    // Drops an instance dragged from the tree onto a cell of the view.
+    void drop(InstanceData* instance, const CellObject* cell)
+    {
+        WidgetMimeData payload;
+        payload.instances = {instance};
+        const QPoint at = centre(cell);
+        QDragEnterEvent enter(at, Qt::CopyAction, &payload, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window->view(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &payload, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window->view(), &move);
+        QDropEvent dropped(at, Qt::CopyAction, &payload, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window->view(), &dropped);
+    }
+
+    // The entries of a Tcl list variable after tclsh sources the file.
+    QStringList tclsh(const QString& file, const QString& variable)
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("tclsh"));
+        if (program.isEmpty())
+            return {"<no tclsh>"};
+        QProcess run;
+        run.start(program, QStringList());
+        run.write(QStringLiteral("source -encoding utf-8 {%1}\nforeach e $%2 { puts [join $e |] }\nputs END\n")
+                      .arg(file, variable)
+                      .toUtf8());
+        run.closeWriteChannel();
+        if (!run.waitForFinished(20000))
+            return {"<tclsh did not end>"};
+        QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        if (lines.isEmpty() || lines.takeLast() != QLatin1String("END"))
+            return {"<tclsh stopped: " + QString::fromUtf8(run.readAllStandardError()) + ">"};
+        return lines;
+    }
+
+    int treeRows() const
+    {
+        int rows = 0;
+        QTreeWidget* tree = window->circuitDock()->tree();
+        for (int g = 0; g < tree->topLevelItemCount(); ++g)
+            rows += tree->topLevelItem(g)->childCount();
+        return rows;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        window = new Placement_GUI(nullptr);
+        window->setExitHandler([](int) {});
+        window->resize(1000, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        a = window->actions();
+        QVERIFY(actionsAsTheTableSays("built"));
+    }
+
+    void cleanupTestCase() { delete window; }
+
+    // Terrant's launch window: one "-i" per source of the demo project,
+    // "-top", "-c" and "-pp"; Varlo applies them as its start does.
+    void pinPlannerStartedAsTerrantStartsIt()
+    {
+        const QString src = QStringLiteral(TERRANT_SOURCE_DIR "/demo/project/src/");
+        const CommandLine line = parseCommandLine({"-i", src + "top.v", "-i", src + "counter.v", "-i",
+                                                   src + "parity.vhd", "-top", "top", "-c", "K1C100", "-pp"});
+        QVERIFY(line.pinPlanner);
+        ScriptedDialogs dialogs;
+        window->setWorkMode(line.pinPlanner ? 1 : 0);
+        // No chip yet: Open circuit waits for one.
+        QVERIFY(!a->openCircuit->isEnabled());
+        QVERIFY(actionsAsTheTableSays("pin planner without a chip"));
+        window->openFromCommandLine(line.inputFiles, line.placementFiles, line.chipName, line.libraryFile,
+                                    line.topModule);
+        QCOMPARE(window->lastResult(), 0);
+        chipLoad = true;
+        QCOMPARE(window->windowTitle(), QString("Varlo: top"));
+        QCOMPARE(dialogs.messageTexts(), QStringList());
+        QVERIFY(a->openCircuit->isEnabled());
+        QVERIFY(actionsAsTheTableSays("pin planner started"));
+    }
+
+    void pinPlannerPlacesExportsResetsAndReloads()
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(choose({"Edit", "Automatic I/O placement"}));
+        QVERIFY(actionsAsTheTableSays("auto-placed"));
+        const QStringList ports{"clk", "rst", "en", "count[3]", "count[2]", "count[1]", "count[0]", "odd"};
+        pinPlannerPads = placement();
+        QCOMPARE(pinPlannerPads.size(), ports.size());
+        for (const QString& port : ports)
+            QVERIFY2(pinPlannerPads.contains(port), qPrintable(port));
+        QCOMPARE(QSet<QString>(pinPlannerPads.begin(), pinPlannerPads.end()).size(), ports.size());
+
+        // In the pin planner the first export entry writes the inout file.
+        const QString inout = dir.filePath("top.inout.tcl");
+        const QString macro = dir.filePath("top.macro.tcl");
+        dialogs.answers << paths(inout) << paths(macro);
+        QVERIFY(choose({"File", "Export to inout file"}));
+        QVERIFY(choose({"File", "Export to macro file"}));
+        QVERIFY(actionsAsTheTableSays("exported"));
+        // What a flow script reads: every port on its own package pin.
+        const QStringList entries = tclsh(inout, "zk(inout)");
+        QCOMPARE(entries.size(), ports.size());
+        QSet<QString> pins;
+        for (const QString& e : entries)
+            pins.insert(e.section('|', 1));
+        QCOMPARE(pins.size(), ports.size());
+        QCOMPARE(tclsh(macro, "zk(macro)"), QStringList());
+
+        QVERIFY(choose({"Edit", "Select All"}));
+        QVERIFY(choose({"Edit", "Unmap instance"}));
+        QVERIFY(placement().isEmpty());
+        QVERIFY(actionsAsTheTableSays("reset"));
+
+        dialogs.answers << paths(inout);
+        QVERIFY(choose({"File", "Load inout file"}));
+        QCOMPARE(placement(), pinPlannerPads);
+        QCOMPARE(dialogs.messageTexts(), QStringList());
+        QVERIFY(actionsAsTheTableSays("inout file loaded"));
+    }
+
+    // Work mode > Default: the circuit goes, the chip is read again.
+    void defaultModeChipFromAFileThatFailsThenFromTheMenu()
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(choose({"Work mode", "Default"}));
+        QCOMPARE(window->programData()->getWorkMode(), ProgramData::DEFAULT_MODE);
+        QVERIFY(window->circuitRegistry()->instances().isEmpty());
+        QVERIFY(actionsAsTheTableSays("default mode"));
+
+        // A chip file that stops at an error: nothing needing a chip is on.
+        const QString broken = write("broken.place.tcl", "zk_place_io io_x 10 10 0 0 0 IO\nerror broken\n");
+        dialogs.answers << paths(broken);
+        QVERIFY(choose({"Chip", "Open chip from file"}));
+        QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + broken));
+        chipLoad = false;
+        QVERIFY(!window->chip());
+        QVERIFY(actionsAsTheTableSays("chip file failed"));
+        QVERIFY(!entry({"File", "Open circuit"}));
+
+        // The configured chip, whose installation names a cells guide.
+        const QString guide = write("k1_guide.pdf", "%PDF-1.4\n");
+        window->programData()->getKelProjectChipByName("K1C100")->chip_library_reference = guide;
+        QVERIFY(choose({"Chip", "K1", "K1C100"}));
+        chipLoad = true;
+        QCOMPARE(window->chip()->chip_name, QString("K1C100"));
+        QVERIFY(actionsAsTheTableSays("chip chosen"));
+        QVERIFY(choose({"Help", "Cells Library Guide"}));
+        QCOMPARE(dialogs.requests.last().kind, DialogRequest::OpenUrl);
+        QCOMPARE(dialogs.requests.last().url, QUrl::fromLocalFile(guide));
+    }
+
+    void defaultModeDropsExportsUnmapsAndReloads()
+    {
+        ScriptedDialogs dialogs;
+        const QString netlist = write("design.quilda.tcl", netlistText);
+        write("design.quilda.lib.tcl", libraryText);
+        dialogs.answers << paths(netlist) << button(0);   // the file; Yes to its library
+        QVERIFY(key(Qt::Key_O, Qt::ControlModifier));
+        QCOMPARE(dialogs.messageTexts(),
+                 QStringList("Library found. Load it?<br>" + dir.filePath("design.quilda.lib.tcl")));
+        QCOMPARE(window->windowTitle(), QString("Varlo: design"));
+        QCOMPARE(window->circuitRegistry()->instances().size(), 7);
+        QVERIFY(!window->circuitRegistry()->hasInstancesWithoutLibrary());
+        QVERIFY(actionsAsTheTableSays("circuit opened"));
+
+        // Dropped from the tree onto cells.
+        const ChipModel* chip = window->chipModel();
+        const QList<CellObject*> les = chip->group("LE")->cells;
+        const QList<CellObject*> ios = chip->group("IO")->cells;
+        auto inst = [this](const char* name) { return window->circuitRegistry()->instanceByName(name); };
+        drop(inst("u1"), les.at(11));
+        drop(inst("u2"), les.at(12));
+        drop(inst("u3"), les.at(23));
+        drop(inst("u4"), les.at(34));
+        drop(inst("ia"), ios.at(0));
+        drop(inst("ib"), ios.at(1));
+        drop(inst("oy"), ios.at(5));
+        defaultPlacement = placement();
+        QCOMPARE(defaultPlacement.size(), 7);
+        QCOMPARE(defaultPlacement.value("u3"), les.at(23)->data->name);
+        QVERIFY(actionsAsTheTableSays("dropped"));
+
+        // Ctrl+S offers the circuit's placement file beside the netlist.
+        const QString place = dir.filePath("design.place.tcl");
+        dialogs.answers << paths(place);
+        QVERIFY(key(Qt::Key_S, Qt::ControlModifier));
+        QCOMPARE(dialogs.requests.last().kind, DialogRequest::SaveFileName);
+        QCOMPARE(dialogs.requests.last().directory, place);
+        QVERIFY(TextFileSupport::read(place).endsWith("###END\n"));
+        // Ctrl+E is the same export.
+        const QString again = dir.filePath("again.place.tcl");
+        dialogs.answers << paths(again);
+        QVERIFY(key(Qt::Key_E, Qt::ControlModifier));
+        QCOMPARE(TextFileSupport::read(again).section('\n', 11), TextFileSupport::read(place).section('\n', 11));
+
+        QVERIFY(key(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(key(Qt::Key_Delete));
+        QVERIFY(placement().isEmpty());
+        QVERIFY(actionsAsTheTableSays("unmapped"));
+
+        dialogs.answers << paths(place);
+        QVERIFY(key(Qt::Key_P, Qt::ControlModifier));
+        QCOMPARE(placement(), defaultPlacement);
+        QCOMPARE(window->placementFile(), place);
+        QVERIFY(actionsAsTheTableSays("placement loaded"));
+    }
+
+    // An instance typed in the console gets its tree row; a circuit that
+    // cannot be read leaves the window's title as it was.
+    void consoleInstanceAndAFailedOpen()
+    {
+        ScriptedDialogs dialogs;
+        QtclConsole* console = window->tclConsole();
+        console->setFocus();
+        QTest::keyClicks(console, "zk_inst extra LUT {A=n6 B=n1 Y=n7}");
+        QTest::keyClick(console, Qt::Key_Return);
+        QCOMPARE(window->circuitRegistry()->instances().size(), 8);
+        QCOMPARE(treeRows(), 8);
+        InstanceData* extra = window->circuitRegistry()->instanceByName("extra");
+        QVERIFY(extra->treeWidgetItem);
+        QVERIFY(!extra->libData);
+        QVERIFY(actionsAsTheTableSays("typed instance"));
+        // A library entry typed for it: its row moves to its cell type.
+        QTest::keyClicks(console, "zk_lib_cell LUT LE {A=A B=B Y=Y} {}");
+        QTest::keyClick(console, Qt::Key_Return);
+        QVERIFY(extra->libData);
+        QCOMPARE(static_cast<QTreeWidgetItem*>(extra->treeWidgetItem)->parent()->text(0), QString("LE (5)"));
+        QCOMPARE(treeRows(), 8);
+
+        // 10 MB of an image file taken for a netlist.
+        QByteArray garbage("\x89PNG\r\n\x1a\n");
+        garbage.resize(10 * 1024 * 1024);
+        for (int i = 8; i < garbage.size(); ++i)
+            garbage[i] = char(quint32(i) * 7919u % 251u);
+        const QString bad = write("garbage.quilda.tcl", garbage);
+        dialogs.answers << paths(bad) << button(0);   // the file; Yes, drop the open circuit
+        QVERIFY(choose({"File", "Open circuit"}));
+        QCOMPARE(dialogs.messageTexts().last(), "Executions failed:<br>" + bad);
+        QCOMPARE(window->windowTitle(), QString("Varlo: design"));
+        QCOMPARE(window->circuit(), QString("design"));
+        QVERIFY(window->circuitRegistry()->instances().isEmpty());
+        QVERIFY(window->isEnabled());
+        QVERIFY(actionsAsTheTableSays("failed open"));
+    }
+};
+
+QTEST_MAIN(UserSessionsTest)
+#include "tst_userSessions.moc"
