@@ -337,7 +337,7 @@ private slots:
     // "-top", "-c" and "-pp"; Varlo applies them as its start does.
     void pinPlannerStartedAsTerrantStartsIt()
     {
-        const QString src = QStringLiteral(TERRANT_SOURCE_DIR "/demo/project/src/");
+        const QString src = sourcePath("/demo/project/src/");
         const CommandLine line = parseCommandLine({"-i", src + "top.v", "-i", src + "counter.v", "-i",
                                                    src + "parity.vhd", "-top", "top", "-c", "K1C100", "-pp"});
         QVERIFY(line.pinPlanner);
