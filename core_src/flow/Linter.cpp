@@ -89,6 +89,8 @@ bool Linter::analyze(const QStringList& filepaths, const QStringList& libFiles, 
     _errorsCount = 0;
     errorRecords = 0;
     unplacedLines.clear();
+    heldBack.clear();
+    inLibraryMessage = false;
     timedOut = false;
     pending.clear();
     _process->resetStopRequest();
@@ -116,13 +118,14 @@ LinterMessage Linter::parseMessage(const QString& line) const
     return parser.parseFields(line, _defaultToErrorMessage);
 }
 
-QList<LinterMessage> Linter::parseLines(const QStringList& lines, QStringList* unplaced) const
+QList<LinterMessage> Linter::parseLines(const QStringList& lines, QStringList* unplaced,
+                                       const QList<LinterMessage>& before, bool* carriedLibraryMessage) const
 {
     const ToolMessageParser parser(baseFolder(), _programData ? _programData->getAppDir() : QString());
-    QList<LinterMessage> records;
+    QList<LinterMessage> records = before;
     // Lines after a dropped library message belong to it, not to the record
     // before it.
-    bool inLibraryMessage = false;
+    bool inLibraryMessage = carriedLibraryMessage && *carriedLibraryMessage;
     for (const QString& line : lines) {
         const QStringList pieces = line.split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (pieces.isEmpty())
@@ -152,6 +155,8 @@ QList<LinterMessage> Linter::parseLines(const QStringList& lines, QStringList* u
         else if (unplaced && !inLibraryMessage)
             *unplaced << line;
     }
+    if (carriedLibraryMessage)
+        *carriedLibraryMessage = inLibraryMessage;
     return records;
 }
 
@@ -160,13 +165,20 @@ void Linter::deliver(bool atEnd)
     const QString text = QString::fromUtf8(pending.take(atEnd));
     static const QRegularExpression lineEnds(QStringLiteral("[\\n\\r]"));
     QStringList unplaced;
-    const QList<LinterMessage> records = parseLines(text.split(lineEnds, Qt::SkipEmptyParts), &unplaced);
-    _errorsCount += records.size();
-    for (const LinterMessage& record : records)
-        errorRecords += record.type == Error ? 1 : 0;
+    QList<LinterMessage> records = parseLines(text.split(lineEnds, Qt::SkipEmptyParts), &unplaced, heldBack, &inLibraryMessage);
+    heldBack.clear();
+    // Wherever the output was cut into pieces, a line that goes on with the
+    // last message joins it.
+    if (!atEnd && !records.isEmpty())
+        heldBack << records.takeLast();
     for (const QString& line : unplaced)
         if (unplacedLines.size() < maxUnplacedLines)
             unplacedLines << line.trimmed();
+    if (records.isEmpty())
+        return;
+    _errorsCount += records.size();
+    for (const LinterMessage& record : records)
+        errorRecords += record.type == Error ? 1 : 0;
     emit signalLinterErrorSent(records);
 }
 
@@ -201,7 +213,7 @@ void Linter::slotProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     timer->stop();
     pending.append(_process->readAllStandardOutput());
-    if (pending.size() > 0)
+    if (pending.size() > 0 || !heldBack.isEmpty())
         deliver(true);
     const bool failed = !_process->stopRequested() && !_process->succeeded(exitCode, exitStatus);
     QString failure;

@@ -66,7 +66,10 @@ public:
     // The records of one delivery of output lines, continuation lines
     // appended to the record before them, lines about library files dropped.
     // Lines that are neither a record nor a continuation go to `unplaced`.
-    QList<LinterMessage> parseLines(const QStringList& lines, QStringList* unplaced = nullptr) const;
+    // `before` and `*inLibraryMessage` carry the state from an earlier
+    // piece of the same output.
+    QList<LinterMessage> parseLines(const QStringList& lines, QStringList* unplaced = nullptr,
+                                    const QList<LinterMessage>& before = {}, bool* inLibraryMessage = nullptr) const;
     // Messages of the current (or last) run, and those of them that are errors.
     int errorsCount() const { return _errorsCount; }
     int errorRecordsCount() const { return errorRecords; }
@@ -101,6 +104,9 @@ private:
     // Output lines of the run that became no message (a few, for the report
     // of a failed run).
     QStringList unplacedLines;
+    // The last message read: the next piece of output may go on with it.
+    QList<LinterMessage> heldBack;
+    bool inLibraryMessage = false;
     OutputLineBuffer pending{1 << 16};
     QTimer* timer = nullptr;
     int timeoutMs = defaultTimeoutMs;
