@@ -373,6 +373,19 @@ private slots:
         QCOMPARE(editor->text(), mine);
         QCOMPARE(readFile(counter), theirs);
         QVERIFY(tabs()->isModified(0));
+
+        // Closing with Yes to "save them?" and Cancel over the change: the
+        // window stays with the edit.
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << DialogAnswer{1, {}, true, QString()} << DialogAnswer{2, {}, true, QString()};
+            QVERIFY(!gui()->close());
+            QCOMPARE(dialogs.requests.size(), 2);
+            QCOMPARE(dialogs.requests[1].text, english.messages.Question_FileChangedOnDiskBeforeSave1.arg(counter));
+        }
+        QVERIFY(gui()->isVisible());
+        QCOMPARE(editor->text(), mine);
+        QCOMPARE(readFile(counter), theirs);
         editor->setModified(false);   // nothing asks when the next test switches
     }
 };
