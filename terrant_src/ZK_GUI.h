@@ -181,9 +181,12 @@ private:
     FileSystemModel* createProjectExplorerModel();
     // Shared steps of the run commands; false when the run must not start.
     bool prepareRun();
-    // Project files that no longer exist leave the project tree (through the
-    // removal handshake) and are named in one box; true when there were any.
-    bool checkProjectFiles();
+    // The files check: project files that no longer exist are named in one
+    // box and leave the project (through the removal handshake); with `ask`
+    // only after the user agreed to go on without them. False when the
+    // caller must stop: the user said no, or the project's own folder or
+    // file cannot be reached, which is reported and removes nothing.
+    bool checkProjectFiles(bool ask);
 
     // The View actions with the dock, status bar or tool bar each shows.
     QList<QPair<QAction*, QWidget*>> viewTargets() const;

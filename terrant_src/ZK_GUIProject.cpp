@@ -127,7 +127,7 @@ void ZK_GUI::applyProjectData(bool newProject)
 
     consoleWidget->clearAll();
     showPreviousLog();
-    checkProjectFiles();
+    checkProjectFiles(false);
     reopenFiles();
     if (newProject)
         projectTree->expandTopItem();
@@ -236,9 +236,11 @@ bool ZK_GUI::askToSaveModifiedTabs()
     const int answer = question.exec();
     if (answer == 2)
         return false;
-    if (answer == 1)
-        wTab->slotSaveAll();
-    return true;
+    if (answer != 1)
+        return true;
+    wTab->slotSaveAll();
+    // A save that failed or was cancelled keeps the window and its tabs.
+    return modifiedFiles().isEmpty();
 }
 
 bool ZK_GUI::prepareProjectSwitch()
@@ -515,11 +517,7 @@ bool ZK_GUI::prepareRun()
         messageBox(this, QMessageBox::Critical, texts->messages.Error, texts->messages.NoHDLFiles, texts->buttons.Ok);
         return false;
     }
-    if (checkProjectFiles()
-        && messageBox(this, QMessageBox::Question, texts->messages.Question,
-                      texts->messages.Question_SomeFilesHaveBeenRemovedDoYouWantToContinue, texts->buttons.Yes,
-                      texts->buttons.No)
-               != 0)
+    if (!checkProjectFiles(true))
         return false;
     consoleWidget->clearAll();
     consoleWidget->slotSwitchToWindow(ConsoleWidget::StdOut);
@@ -531,20 +529,36 @@ bool ZK_GUI::prepareRun()
     return true;
 }
 
-bool ZK_GUI::checkProjectFiles()
+bool ZK_GUI::checkProjectFiles(bool ask)
 {
     if (!session)
-        return false;
-    const QStringList missing = session->missingFiles();
-    for (const QString& path : missing)
-        emit projectTree->signalRemoveRequest(path, true);
-    if (missing.isEmpty())
-        return false;
+        return true;
     const Locale* texts = programData->getLocale();
+    QString where;
+    const QString problem = session->rootProblem(&where);
+    if (!problem.isEmpty()) {
+        // Every file would look gone: nothing is removed.
+        messageBox(this, QMessageBox::Critical, texts->messages.Error,
+                   texts->messages.ProjectFolderUnreachable12.arg(where.toHtmlEscaped(), problem.toHtmlEscaped()),
+                   texts->buttons.Ok);
+        return false;
+    }
+    const QStringList missing = session->missingFiles();
+    if (missing.isEmpty())
+        return true;
     DetailedMessageBox box(nullptr, QMessageBox::Information, texts->messages.Info,
                            texts->messages.SomeFilesHaveBeenRemovedFromProject, missing.join(QLatin1Char('\n')),
                            texts->buttons.Ok, texts->buttons.ShowDetails);
     box.exec();
+    // Before a run the files leave the project only when the user goes on.
+    if (ask
+        && messageBox(this, QMessageBox::Question, texts->messages.Question,
+                      texts->messages.Question_SomeFilesHaveBeenRemovedDoYouWantToContinue, texts->buttons.Yes,
+                      texts->buttons.No)
+               != 0)
+        return false;
+    for (const QString& path : missing)
+        emit projectTree->signalRemoveRequest(path, true);
     return true;
 }
 

@@ -7,19 +7,28 @@
 #include "TextFileCodec.h"
 #include "ui/messageBox.h"
 
+#include <QCryptographicHash>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QScrollBar>
+
+#include <limits>
 
 const LexersFabric SCodeEditor::lexersFabric;
 
 namespace {
 const char* const kSaveAsFilter =
     "All (*);;Verilog (*.v);;System Verilog (*.sv);;VHDL (*.vhd);; Text (*.txt)";
+// The editor reads files of any size it can hold.
+const qint64 kAnySize = std::numeric_limits<qint64>::max();
+
+QByteArray digestOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
 }
 
 SCodeEditor::SCodeEditor(QWidget* parent, bool isConsole) : ScintillaEdit(parent), console(isConsole)
@@ -145,15 +154,15 @@ void SCodeEditor::openFile(const QString& filepath)
 {
     if (filepath.isEmpty())
         return;
-    QFile file;
+    QByteArray bytes;
     QString reason;
-    if (!openRegularFile(file, filepath, &reason))
+    FileStamp stamp;
+    if (!readRegularFile(filepath, kAnySize, &bytes, &reason, &stamp))
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
 
     stopFileWatcher();
     filePath = filepath;
+    noteDiskCopy(bytes, stamp);
     clear();
     const bool lossless = loadText(bytes);
     if (!console) {
@@ -167,12 +176,12 @@ void SCodeEditor::reloadFile()
 {
     if (filePath.isEmpty())
         return;
-    QFile file;
+    QByteArray bytes;
     QString reason;
-    if (!openRegularFile(file, filePath, &reason))
+    FileStamp stamp;
+    if (!readRegularFile(filePath, kAnySize, &bytes, &reason, &stamp))
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    noteDiskCopy(bytes, stamp);
 
     const bool wasBlocked = blockSignals(true);
     stopFileWatcher();
@@ -204,6 +213,18 @@ QString SCodeEditor::save(const QString& dir, const QString& newFileName)
         return QString();
     }
 
+    // Saving over the file: a change made on disk since it was read is not
+    // overwritten unasked. Cancel loses nothing and is the default.
+    if (target == filePath && compareWithDisk() == DiskState::Changed) {
+        const int answer = messageBox(this, QMessageBox::Question, t.messages.Question,
+                                      t.messages.Question_FileChangedOnDiskBeforeSave1.arg(filePath.toHtmlEscaped()),
+                                      {t.buttons.SaveOverIt, t.buttons.Reload, t.buttons.Cancel}, 2);
+        if (answer == 1)
+            reloadFile();
+        if (answer != 0)
+            return QString();
+    }
+
     stopFileWatcher();
     QByteArray codec = codecName;
     const QByteArray bytes = encodeTextFile(text(), codec);
@@ -216,6 +237,7 @@ QString SCodeEditor::save(const QString& dir, const QString& newFileName)
         return QString();
     }
     filePath = target;
+    noteDiskCopy(bytes, currentFileStamp(target));
     codecName = codec;
     textModified = false;
     originalFileChanged = false;
@@ -252,6 +274,53 @@ bool SCodeEditor::checkFileCanBeOpened() const
     return ok;
 }
 
+void SCodeEditor::noteDiskCopy(const QByteArray& bytes, const FileStamp& stamp)
+{
+    diskStamp = stamp;
+    diskDigest = bytes.size() <= maxDigestBytes ? digestOf(bytes) : QByteArray();
+}
+
+SCodeEditor::DiskState SCodeEditor::compareWithDisk() const
+{
+    if (filePath.isEmpty() || !diskStamp.known())
+        return DiskState::Same;
+    const FileStamp now = currentFileStamp(filePath);
+    if (!now.known())
+        return DiskState::Removed;
+    if (now.size != diskStamp.size)
+        return DiskState::Changed;
+    if (!diskDigest.isEmpty()) {
+        QByteArray bytes;
+        QString reason;
+        if (readRegularFile(filePath, maxDigestBytes, &bytes, &reason))
+            return digestOf(bytes) == diskDigest ? DiskState::Same : DiskState::Changed;
+    }
+    // Too large to compare, or not readable now: the time tells.
+    return now.modified == diskStamp.modified ? DiskState::Same : DiskState::Changed;
+}
+
+void SCodeEditor::acceptDiskChange()
+{
+    QByteArray bytes;
+    QString reason;
+    FileStamp stamp;
+    if (readRegularFile(filePath, maxDigestBytes, &bytes, &reason, &stamp)) {
+        noteDiskCopy(bytes, stamp);
+    } else {
+        diskStamp = currentFileStamp(filePath);
+        diskDigest.clear();
+    }
+}
+
+bool SCodeEditor::clearDiskChangeIfSame()
+{
+    if (!originalFileChanged || compareWithDisk() != DiskState::Same)
+        return false;
+    originalFileChanged = false;
+    startFileWatcher();
+    return true;
+}
+
 void SCodeEditor::slotModified(int type, int, int, int linesAdded, const QByteArray&, int, int, int)
 {
     if (linesAdded != 0) {
@@ -282,14 +351,22 @@ void SCodeEditor::stopFileWatcher()
         fileWatcher->removePaths(fileWatcher->files());
 }
 
-void SCodeEditor::slotExternalFileChange(const QString& path)
+void SCodeEditor::slotExternalFileChange(const QString&)
 {
+    const DiskState state = compareWithDisk();
+    if (state == DiskState::Same) {
+        // A change of permissions or time, or the same bytes written again:
+        // the watch goes on (a replaced file is watched anew).
+        if (fileWatcher && !fileWatcher->files().contains(filePath))
+            fileWatcher->addPath(filePath);
+        return;
+    }
     stopFileWatcher();
     originalFileChanged = true;
-    if (QFileInfo::exists(path))
-        emit signalOriginalFileChanged();
-    else
+    if (state == DiskState::Removed)
         emit signalOriginalFileRemoved();
+    else
+        emit signalOriginalFileChanged();
 }
 
 void SCodeEditor::append(const QString& s)

@@ -2,6 +2,7 @@
 
 #include "EditorComponents.h"
 #include "foundation/Enums.h"
+#include "foundation/RegularFile.h"
 #include "Lexer.h"
 #include "LexersFabric.h"
 #include "ScintillaEdit.h"
@@ -82,6 +83,18 @@ public:
     QString saveAs(const QString& dir = QString());
     bool checkFileCanBeOpened() const;
     bool isOriginalFileChanged() const { return originalFileChanged; }
+    // The file on disk against what the editor last read or wrote: the same
+    // content (a change of permissions or time alone is none), changed, or
+    // gone. Content is compared up to maxDigestBytes, beyond by size and time.
+    enum class DiskState { Same, Changed, Removed };
+    DiskState compareWithDisk() const;
+    // The user chose to write over the file as it is on disk now: the next
+    // save does not ask about that change.
+    void acceptDiskChange();
+    // Clears the changed-on-disk flag when the file is as it was read again
+    // (a folder moved away and back); true when cleared.
+    bool clearDiskChangeIfSame();
+    static constexpr qint64 maxDigestBytes = 64 * 1024 * 1024;
     QString filename() const { return filePath; }
     bool isModified() const { return textModified; }
     void setModified(bool modified) { textModified = modified; }
@@ -226,6 +239,8 @@ private:
     // Puts the decoded file into the (cleared) document; false when the file
     // is not valid text in its codec.
     bool loadText(const QByteArray& bytes);
+    // Keeps the stamp and digest of the file as just read or written.
+    void noteDiskCopy(const QByteArray& bytes, const FileStamp& stamp);
     void installLexerForFile();
     void applyEncodingGuard(bool lossless);
     void applyDisabledLook();
@@ -239,6 +254,10 @@ private:
     bool isAutoIndentEnabled = true;
     bool textModified = false;
     bool originalFileChanged = false;
+    // The file as the editor last read or wrote it: its stamp and, up to
+    // maxDigestBytes, a digest of its bytes.
+    FileStamp diskStamp;
+    QByteArray diskDigest;
     Lexer currentLanguage;
     QFileSystemWatcher* fileWatcher = nullptr;
     bool console = false;

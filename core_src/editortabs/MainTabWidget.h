@@ -163,6 +163,9 @@ private:
     // Takes the find bar out of its page, hidden.
     void detachFindWidget();
     void showFindWidget(bool onlyFind);
+    // The tooltip of a file's tab: its full path, and whether it lies
+    // outside the project folder.
+    QString pathToolTip(const QString& path) const;
     // The UI texts (English without program data).
     const Locale& texts() const;
 

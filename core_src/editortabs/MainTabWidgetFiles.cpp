@@ -67,6 +67,15 @@ int MainTabWidget::indexOfFile(const QString& path) const
     return -1;
 }
 
+QString MainTabWidget::pathToolTip(const QString& path) const
+{
+    // A file the project would write outside its own folder says so.
+    const ProjectData* p = project();
+    if (p && !p->workingDirectory.isEmpty() && !pathIsStrictlyInside(path, p->workingDirectory))
+        return path + QLatin1Char('\n') + texts().messages.FileOutsideProjectFolder;
+    return path;
+}
+
 // ---- Opening ------------------------------------------------------------------
 
 void MainTabWidget::openFileInTab(const QString& filename, bool newFile, int line, int pos)
@@ -112,6 +121,8 @@ void MainTabWidget::openFileInTab(const QString& filename, bool newFile, int lin
     if (aShowHiddenCharacters && aShowHiddenCharacters->isChecked())
         editor->setHiddenCharactersVisible(true);
     const int index = addTab(page, titleOf(filename));
+    if (!isNew)
+        setTabToolTip(index, pathToolTip(filename));
     setCurrentIndex(index);
     editor->updateStyle();
     QPointer<SCodeEditor> focus = editor;
@@ -181,6 +192,7 @@ void MainTabWidget::saveFile(int tabIndex, bool saveAs, bool)
         p->noteFileSaved(name);
     const int index = indexOf(page);
     setTabText(index, titleOf(name));
+    setTabToolTip(index, pathToolTip(name));
     page->setFileChangedVisible(false);
     checkEditAndSave(editor);
 
@@ -247,6 +259,10 @@ void MainTabWidget::slotSaveAll()
 
 void MainTabWidget::slotSaveWithMode(int mode)
 {
+    // Save current on the bar of a changed file: the user chose to write
+    // over the change.
+    if (mode == OriginalFileChangedWarningWidget::FileModified && currentEditor)
+        currentEditor->acceptDiskChange();
     saveFile(currentIndex(), mode != OriginalFileChangedWarningWidget::FileModified, false);
 }
 

@@ -7,6 +7,7 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
+#include "project/ProjectSession.h"
 #include "resources/ProgramIcons.h"
 #include "ui/messageBox.h"
 
@@ -107,6 +108,8 @@ void MainTabWidget::slotFileReloaded()
     const int index = senderTab();
     if (index < 0)
         return;
+    // Read or written again: the text and the file agree.
+    getPage(index)->setFileChangedVisible(false);
     setTabIcon(index, QIcon());
     checkEditAndSave(currentEditor);
 }
@@ -120,6 +123,11 @@ void MainTabWidget::checkCurrentEditorFileChanged()
 {
     // A never saved tab has no file to check.
     if (!currentEditor || currentEditor->filename().isEmpty())
+        return;
+    // The project's folder itself gone (moved away, unmounted): the files
+    // check before a run reports that; the tabs keep their files.
+    const ProjectSession* session = ProjectSession::of(programData);
+    if (session && !session->rootProblem().isEmpty())
         return;
     if (!currentEditor->checkFileCanBeOpened()) {
         ProjectData* p = project();
@@ -137,21 +145,33 @@ void MainTabWidget::checkTabFilesChanged()
 {
     QList<EditorWidget*> changed;
     QStringList paths;
-    for (int i = 0; i < count(); ++i)
-        if (getEditor(i)->isOriginalFileChanged()) {
-            changed << getPage(i);
-            paths << getEditor(i)->filename();
+    bool edited = false;
+    for (int i = 0; i < count(); ++i) {
+        SCodeEditor* editor = getEditor(i);
+        if (!editor->isOriginalFileChanged())
+            continue;
+        // The file is as it was read again (its folder moved away and back).
+        if (editor->clearDiskChangeIfSame()) {
+            getPage(i)->setFileChangedVisible(false);
+            setTabIcon(i, QIcon());
+            checkEditAndSave(editor);
+            continue;
         }
+        changed << getPage(i);
+        paths << editor->filename();
+        edited = edited || editor->isModified();
+    }
     if (changed.isEmpty())
         return;
     const Locale& t = texts();
     int answer = 1;
     {
         SignalBlock block(this);
+        // Reloading drops unsaved edits: then No is the default.
         answer = messageBox(this, QMessageBox::Question, t.messages.Question,
                             t.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(
                                 paths.join(QStringLiteral("<br>"))),
-                            t.buttons.Yes, t.buttons.No);
+                            {t.buttons.Yes, t.buttons.No}, edited ? 1 : 0);
     }
     for (EditorWidget* page : changed) {
         SCodeEditor* editor = page->getEditor();

@@ -56,6 +56,26 @@ QString regularFileProblem(const QString& path)
 
 namespace {
 
+FileStamp stampOf(const struct stat& info)
+{
+    FileStamp stamp;
+    stamp.size = info.st_size;
+    stamp.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
+}
+
+} // namespace
+
+FileStamp currentFileStamp(const QString& path)
+{
+    struct stat info;
+    if (path.isEmpty() || isResource(path) || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return FileStamp();
+    return stampOf(info);
+}
+
+namespace {
+
 // The descriptor of the regular file `path`, opened for reading, or -1 with
 // `*reason`. Checked before the open (opening some devices has effects of
 // its own) and again on the descriptor (the path may have changed since).
@@ -171,9 +191,7 @@ bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
     }
     ::close(fd);
     bytes->resize(int(have));
-    if (stamp) {
-        stamp->size = info.st_size;
-        stamp->modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    }
+    if (stamp)
+        *stamp = stampOf(info);
     return true;
 }

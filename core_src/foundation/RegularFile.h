@@ -34,6 +34,10 @@ struct FileStamp {
     bool known() const { return size >= 0; }
 };
 
+// The stamp of what `path` leads to now (links followed); unknown when
+// nothing is there.
+FileStamp currentFileStamp(const QString& path);
+
 // The whole content of the regular file `path`, refused when it holds more
 // than `maxBytes` bytes ("File too large"). Checked as openRegularFile.
 // `*stamp`, when given, receives the file's stamp as it was opened (a Qt

@@ -161,6 +161,10 @@ private:
     void refreshBackups(bool stampsFromLoad = false);
     bool writeProjectFile(bool afterLoad);
     QString projectFileText();
+    // A path of the project file, moved with the project: one inside the
+    // folder the file was written in (`storedFolder`) goes to the same place
+    // in the folder it was read from; any other stays as written.
+    QString movedPath(const QString& path) const;
     bool addPathLine(SubDirectory* folder, const QString& path, const QString& library, const QString& activeWord);
     // Scans a file by its type (Verilog, SystemVerilog, VHDL).
     void scanFile(HDLFileData* data, ModulesHash& modulesHashMap, const QStringList& parsedFiles);

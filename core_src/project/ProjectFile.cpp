@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocale>
 #include <mutex>
 #include <QRegularExpression>
@@ -214,8 +215,10 @@ bool ProjectData::writeProjectFile(bool afterLoad)
             critical((texts ? texts->messages.DirectoryCannotBeCreated1 : QStringLiteral("%1")).arg(workingDirectory));
             return true;
         }
-        watchFolder(workingDirectory);
     }
+    // A folder moved away (or made again) is no longer watched: watched anew.
+    if (!fileWatcher() || fileWatcher()->directories().isEmpty())
+        watchFolder(workingDirectory);
     const QString previousDate = lastChangeDate;
     const QString previousTime = lastChangeTime;
     lastChangeDate = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
@@ -312,6 +315,23 @@ void ProjectData::refreshBackups(bool stampsFromLoad)
     }
 }
 
+QString ProjectData::movedPath(const QString& path) const
+{
+    if (storedFolder.isEmpty())
+        return path;
+    QString prefix = QDir::cleanPath(storedFolder);
+    if (path == prefix)
+        return workingDirectory;
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    if (!path.startsWith(prefix))
+        return path;
+    QString folder = workingDirectory;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + path.mid(prefix.size());
+}
+
 int ProjectData::load(const QString& path)
 {
     QStringList parts = path.split(QLatin1Char('/'));
@@ -324,9 +344,7 @@ bool ProjectData::addPathLine(SubDirectory* folder, const QString& path, const Q
 {
     if (!folder)
         return false;
-    QString rebased = path;
-    if (!storedFolder.isEmpty() && rebased.startsWith(storedFolder))
-        rebased.replace(storedFolder, workingDirectory);
+    const QString rebased = movedPath(path);
     if (folder->containsFile(rebased))
         return true;
     if (folder->addFile(rebased) != 0) {
@@ -495,10 +513,7 @@ int ProjectData::load(const QString& dir, const QString& name)
             }
             lastDir = workingDirectory;
         } else if (key == QLatin1String("backup_directory")) {
-            QString folder = value;
-            if (!storedFolder.isEmpty())
-                folder.replace(storedFolder, workingDirectory);
-            backupDirectory = folder;
+            backupDirectory = movedPath(value);
         } else if (key == QLatin1String("project_full_path")) {
             pathLine = true;
             fullPath = sameLocation(value, filePath) ? value : QFileInfo(filePath).absoluteFilePath();
@@ -517,10 +532,7 @@ int ProjectData::load(const QString& dir, const QString& name)
                 else
                     addPathLine(folder, items.last(), QString(), QString());
             } else {
-                QString top = items.at(1);
-                if (!storedFolder.isEmpty() && top.startsWith(storedFolder))
-                    top.replace(storedFolder, workingDirectory);
-                folder->setTopModule(top, items.at(2));
+                folder->setTopModule(movedPath(items.at(1)), items.at(2));
             }
         } else if (key == QLatin1String("library_file")) {
             changes = false;
@@ -535,11 +547,11 @@ int ProjectData::load(const QString& dir, const QString& name)
             const char* folder = key == QLatin1String("input_file")         ? "hdl"
                                  : key == QLatin1String("synthesized_file") ? "synth"
                                                                             : "sim";
-            addFile(QLatin1String(folder), value);
+            addFile(QLatin1String(folder), movedPath(value));
         } else if (key == QLatin1String("cells_liberty_file")) {
-            cellsLibertyFiles << value;
+            cellsLibertyFiles << movedPath(value);
         } else if (key == QLatin1String("cell_file")) {
-            cellsTclFile = value;
+            cellsTclFile = movedPath(value);
         } else if (key == QLatin1String("chip")) {
             chipLine = true;
             setChip(value);
@@ -551,10 +563,10 @@ int ProjectData::load(const QString& dir, const QString& name)
         } else if (key == QLatin1String("pvt")) {
             setPvt(value);
         } else if (key == QLatin1String("tab_file")) {
-            addOpenedFile(value);
+            addOpenedFile(movedPath(value));
             changes = false;
         } else if (key == QLatin1String("user_synthesis_script")) {
-            userSynthesisScript = value;
+            userSynthesisScript = movedPath(value);
             changes = false;
         } else if (key == QLatin1String("user_synthesis_script_used")) {
             userSynthesisScriptUsed = value.toInt() != 0;
@@ -570,11 +582,11 @@ int ProjectData::load(const QString& dir, const QString& name)
         } else if (key == QLatin1String("top_changed")) {
             topChanged = value.toInt();
         } else if (key == QLatin1String("ivl_additional_file") || key == QLatin1String("simulate_file_addition")) {
-            additionalIcarusFiles << value;
+            additionalIcarusFiles << movedPath(value);
         } else if (key == QLatin1String("ghdl_additional_file")) {
-            additionalGhdlFiles << value;
+            additionalGhdlFiles << movedPath(value);
         } else if (key == QLatin1String("cvc_additional_file") || key == QLatin1String("cvc_file_addition")) {
-            additionalCvcFiles << value;
+            additionalCvcFiles << movedPath(value);
         } else if (key == QLatin1String("ivl_additional_options") || key == QLatin1String("additional_sim_options")) {
             additionalIcarusOptions = value;
         } else if (key == QLatin1String("ghdl_additional_options")) {
@@ -585,10 +597,7 @@ int ProjectData::load(const QString& dir, const QString& name)
             additionalRunOptions = value;
             changes = false;
         } else if (key == QLatin1String("current_constraint_file")) {
-            // A moved project's constraint file moves with it.
-            QString file = value;
-            if (!storedFolder.isEmpty() && file.startsWith(storedFolder))
-                file.replace(0, storedFolder.size(), workingDirectory);
+            const QString file = movedPath(value);
             changes = currentConstraintFile != file;
             currentConstraintFile = file;
         } else if (line.contains(QLatin1String("option")) && !line.contains(QLatin1Char('$'))) {
@@ -605,7 +614,7 @@ int ProjectData::load(const QString& dir, const QString& name)
             // Only the blanks around " = " go: a value keeps its inner spaces.
             const QString reference = key.trimmed();
             if (isOptionReference(reference)) {
-                variablesMap.insert(reference, value.trimmed());
+                variablesMap.insert(reference, movedPath(value.trimmed()));
                 variableLines.insert(reference, line);
             } else {
                 // A project file cannot change executables, call strings,

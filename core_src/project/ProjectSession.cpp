@@ -2,6 +2,7 @@
 
 #include "foundation/AtomicFileWriter.h"
 #include "foundation/ProblemReporter.h"
+#include "foundation/RegularFile.h"
 #include "hdl/HDLFileData.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
@@ -12,6 +13,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace {
 
@@ -273,11 +276,36 @@ bool ProjectSession::moveFiles(const QString& folderName, const QString& anchor,
     return true;
 }
 
+QString ProjectSession::rootProblem(QString* where) const
+{
+    const ProjectData* open = project();
+    if (!open || open->fullPath.isEmpty())
+        return QString();
+    QString at = open->workingDirectory;
+    QString problem;
+    const QFileInfo folder(at);
+    if (!folder.exists())
+        problem = systemErrorText(ENOENT);
+    else if (!folder.isDir())
+        problem = systemErrorText(ENOTDIR);
+    else if (!folder.isReadable() || !folder.isExecutable())
+        problem = systemErrorText(EACCES);
+    else {
+        at = open->fullPath;
+        problem = regularFileProblem(at);
+        if (problem.isEmpty() && !QFileInfo(at).isReadable())
+            problem = systemErrorText(EACCES);
+    }
+    if (where)
+        *where = at;
+    return problem;
+}
+
 QStringList ProjectSession::missingFiles(const QString& folderName) const
 {
     QStringList missing;
     const ProjectData* open = project();
-    if (!open)
+    if (!open || !rootProblem().isEmpty())
         return missing;
     const auto held = lock();
     for (const SubDirectory* dir : open->subDirectories) {

@@ -82,8 +82,13 @@ public:
     // Moves the files `paths` of folder `folderName` before (offset 0) or
     // after (offset 1) the file `anchor`; false when nothing moved.
     bool moveFiles(const QString& folderName, const QString& anchor, const QStringList& paths, int offset);
+    // Why the project's own folder or file cannot be reached (the system's
+    // text), with the path it concerns in `*where`; empty when both are
+    // there or no project file is open.
+    QString rootProblem(QString* where = nullptr) const;
     // Listed files that no longer exist, in folder order; of one folder
-    // when a name is given.
+    // when a name is given. None while rootProblem() is not empty: a folder
+    // moved away for a moment looks as if every file were gone.
     QStringList missingFiles(const QString& folderName = QString()) const;
 
     // ---- Files on disk -----------------------------------------------------

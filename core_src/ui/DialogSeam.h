@@ -29,6 +29,7 @@ struct DialogRequest {
     QString details;        // detailed text, or the filter of a file dialog
     QString directory;      // start folder of a file dialog
     QStringList buttons;
+    int defaultButton = 0;  // the button Enter presses (message boxes)
     QUrl url;
 };
 

@@ -6,8 +6,10 @@
 
 namespace {
 int runMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header,
-                  const QString& text, const QStringList& labels)
+                  const QString& text, const QStringList& labels, int defaultButton = 0)
 {
+    if (defaultButton < 0 || defaultButton >= labels.size())
+        defaultButton = 0;
     if (DialogSeam::hasAnswerer()) {
         DialogRequest request;
         request.kind = DialogRequest::MessageBox;
@@ -15,20 +17,23 @@ int runMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header
         request.title = header;
         request.text = text;
         request.buttons = labels;
+        request.defaultButton = defaultButton;
         return DialogSeam::ask(request).result;
     }
 
     QMessageBox box(parent);
-    QList<QAbstractButton*> buttons;
+    QList<QPushButton*> buttons;
     for (const QString& label : labels)
         buttons.append(box.addButton(label, QMessageBox::RejectRole));
     box.setText(text);
     box.setIcon(icon);
     box.setWindowTitle(header);
+    if (!buttons.isEmpty())
+        box.setDefaultButton(buttons.at(defaultButton));
     // exec() returns an opaque value for custom buttons; the clicked button
     // tells which label was chosen.
     box.exec();
-    return buttons.indexOf(box.clickedButton());
+    return buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
 }
 }
 
@@ -48,4 +53,10 @@ int messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header, c
                const QString& button0, const QString& button1, const QString& button2)
 {
     return runMessageBox(parent, icon, header, text, {button0, button1, button2});
+}
+
+int messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header, const QString& text,
+               const QStringList& buttons, int defaultButton)
+{
+    return runMessageBox(parent, icon, header, text, buttons, defaultButton);
 }

@@ -476,8 +476,19 @@ private slots:
         QCOMPARE(dialogs.texts(), (QStringList{"Cannot find some project files. They may have been deleted.",
                                                "Some files have been removed. Continue?"}));
         QCOMPARE(dialogs.requests[0].details, gone);
+        // "No" ends the run before it starts and keeps the files listed.
+        QVERIFY(model->getSubDirectoryByName("hdl")->files().contains(gone));
+        QVERIFY(!gui->isAnyToolProcessing());
+
+        // "Yes" goes on without them.
+        dialogs.requests.clear();
+        dialogs.answers << DialogAnswer{0, {}, true} << DialogAnswer{0, {}, true};
+        gui->action("aRun")->trigger();
+        QCOMPARE(dialogs.texts().mid(0, 2), (QStringList{"Cannot find some project files. They may have been deleted.",
+                                                         "Some files have been removed. Continue?"}));
         QVERIFY(!model->getSubDirectoryByName("hdl")->files().contains(gone));
-        QVERIFY(!gui->isAnyToolProcessing());   // "No" ends the run before it starts
+        gui->slotStop();
+        QTRY_VERIFY(!gui->isAnyToolProcessing());
     }
 
     void chipChanged()

@@ -2,27 +2,42 @@
 // a project whose chip the installation lacks offers the chip dialog, and
 // the chip chosen there opens it; the demo installation's project opens
 // from the start page's list with no box and no error, its project file
-// unchanged but for the time of the last change.
+// unchanged but for the time of the last change. Then an open project as
+// the world changes under it: a copied project writes only into the copy, a
+// folder moved away and back loses no file, a second writer's change is not
+// overwritten unasked, and a change of permissions is no change.
 #include "ProgramManager.h"
 #include "StartWidget.h"
 #include "ZK_GUI.h"
 
+#include "config/KelProjectChip.h"
 #include "consolepanel/ConsoleWidget.h"
 #include "editor/SCodeEditor.h"
+#include "editortabs/EditorWidget.h"
+#include "editortabs/MainTabWidget.h"
+#include "editortabs/OriginalFileChangedWarningWidget.h"
+#include "locale/Locale.h"
 #include "panels/ProjectTreeWidget.h"
-
-#include "config/KelProjectChip.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
+#include "project/ProjectData.h"
+#include "sources/SubDirectory.h"
 #include "wizards/ChipSettingsWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDirIterator>
+#include <QFileSystemWatcher>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
+
+#include <functional>
 
 #include "DialogTestSupport.h"
 #include "TerrantFixture.h"
@@ -34,8 +49,7 @@ namespace {
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The lines of a project file without the time of its last change.
@@ -59,11 +73,115 @@ QStringList childTexts(const QTreeWidgetItem* item)
     return out;
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+// Another program saving `path` as editors do: a new file renamed over it.
+void writeAsAnotherProgram(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    QVERIFY(file.commit());
+}
+
+// Every file below `folder` with its bytes.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path.mid(folder.size()), readFile(path));
+    }
+    return files;
+}
+
+// The lines of a project file that name its files and tops.
+QStringList fileLines(const QByteArray& text)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(text).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("subdir_")) || line.startsWith(QLatin1String("tab_file")))
+            lines << line;
+    return lines;
+}
+
+// The files of every folder of the open project.
+QStringList projectFiles(const ProgramData* data)
+{
+    QStringList files;
+    for (const SubDirectory* dir : data->getProjectData()->subDirectories)
+        files << dir->files();
+    return files;
+}
+
+// Runs `action` while pressing `key` on every modal box it brings up, as
+// a user would; the texts of the boxes in order.
+QStringList pressOnEachBox(Qt::Key key, const std::function<void()>& action)
+{
+    QStringList seen;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        auto* message = qobject_cast<QMessageBox*>(box);
+        seen << (message ? message->text() : box->windowTitle());
+        QTest::keyClick(box, key);
+    });
+    timer.start();
+    action();
+    return seen;
+}
+
+const Locale english;
+
 } // namespace
 
 class ProjectOpenTest : public QObject
 {
     Q_OBJECT
+
+    ProgramManager* manager = nullptr;
+    QTemporaryDir tmp;
+
+    ZK_GUI* gui() const { return manager->g_gui; }
+    MainTabWidget* tabs() const { return gui()->editorTabs(); }
+
+    // A copy of the demo project in `name` with `counter.v` open in a tab,
+    // opened in the main window; the project folder.
+    QString openDemoWithTab(const QString& name)
+    {
+        const QString folder = tmp.filePath(name);
+        const QString file = demoProject(folder);
+        QByteArray text = readFile(file);
+        text.replace("/opt/terrant/demo/project", folder.toUtf8());
+        writeFile(file, text + "tab_file=" + folder.toUtf8() + "/src/counter.v\n");
+        manager->g_startWidget->openProject(file);
+        return folder;
+    }
+
+    // The current tab's editor, with `text` typed at its end as a user does.
+    SCodeEditor* typeInCurrentTab(const QString& text)
+    {
+        SCodeEditor* editor = tabs()->getCurrentEditor();
+        editor->setFocus();
+        editor->gotoPos(editor->length());
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClicks(editor, lines.at(i));
+        }
+        return editor;
+    }
 
 private slots:
     void unknownChipOffersTheChipDialog()
@@ -71,7 +189,6 @@ private slots:
         initTerrantResources();
         freshUserFolder();
         writeHistory({});
-        QTemporaryDir tmp;
         const QString project = demoProject(tmp.filePath("k9"));
         QFile file(project);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -81,7 +198,7 @@ private slots:
         file.write(text);
         file.close();
 
-        auto* manager = new ProgramManager(0, nullptr);
+        manager = new ProgramManager(0, nullptr);
         QVERIFY(manager->g_startWidget);
         ScriptedDialogs dialogs; // the question: Yes
         bool offered = false;
@@ -101,6 +218,202 @@ private slots:
         const ProjectBase* open = manager->g_programData->getProjectData();
         QCOMPARE(open->fullPath, project);
         QCOMPARE(open->getKelProjectChipData()->chip_name, QStringLiteral("K1C100"));
+    }
+
+    // A project copied with its open tabs, user cells, simulator files and
+    // constraint file: the copy's tabs, saves and project file stay in the
+    // copy; the original is left byte for byte.
+    void copiedProjectWritesOnlyIntoTheCopy()
+    {
+        const QString orig = tmp.filePath("orig");
+        const QString copy = tmp.filePath("copy");
+        const QString outside = tmp.filePath("outside/notes.v");
+        demoProject(orig);
+        writeFile(outside, "// notes\n");
+        writeFile(orig + "/cells.tcl", "zk_lib_cell MY_CELL LE {\n\tA=a\n} {} {}\n");
+        writeFile(orig + "/sim/extra.v", "module extra; endmodule\n");
+        writeFile(orig + "/sim/extra.vhd", "entity extra is end;\n");
+        QByteArray text = readFile(orig + "/demo.zkprj");
+        text.replace("/opt/terrant/demo/project", orig.toUtf8());
+        const QByteArray o = orig.toUtf8();
+        text += "tab_file=" + o + "/src/counter.v\ntab_file=" + outside.toUtf8() + "\ncell_file=" + o
+                + "/cells.tcl\nivl_additional_file=" + o + "/sim/extra.v\nghdl_additional_file=" + o
+                + "/sim/extra.vhd\n";
+        writeFile(orig + "/demo.zkprj", text);
+        QVERIFY(copyTree(orig, copy));
+        const QMap<QString, QByteArray> original = snapshot(orig);
+        const QByteArray notes = readFile(outside);
+
+        ScriptedDialogs dialogs;
+        manager->g_startWidget->openProject(copy + "/demo.zkprj");
+        const ProjectBase* project = manager->g_programData->getProjectData();
+        QCOMPARE(project->fullPath, copy + "/demo.zkprj");
+        QCOMPARE(project->cellsTclFile, copy + "/cells.tcl");
+        QCOMPARE(project->additionalIcarusFiles, QStringList{copy + "/sim/extra.v"});
+        QCOMPARE(project->additionalGhdlFiles, QStringList{copy + "/sim/extra.vhd"});
+        QCOMPARE(project->currentConstraintFile, copy + "/demo.sdc");
+        QCOMPARE(tabs()->count(), 2);
+        QCOMPARE(tabs()->getEditor(0)->filename(), copy + "/src/counter.v");
+        QCOMPARE(tabs()->getEditor(1)->filename(), outside);
+        // The tab of a file outside the project folder says so.
+        QCOMPARE(tabs()->tabToolTip(0), copy + "/src/counter.v");
+        QCOMPARE(tabs()->tabToolTip(1), outside + "\n" + english.messages.FileOutsideProjectFolder);
+
+        tabs()->setCurrentIndex(0);
+        typeInCurrentTab("// edited in the copy\n");
+        QVERIFY(tabs()->isModified(0));
+        tabs()->aSave->trigger();
+        QVERIFY(!tabs()->isModified(0));
+        gui()->action("aSaveProject")->trigger();
+        QVERIFY(dialogs.messageTexts().isEmpty());
+
+        QVERIFY(readFile(copy + "/src/counter.v").contains("// edited in the copy"));
+        QVERIFY(QFileInfo(copy + "/Backup/cells.tcl").isFile());
+        const QByteArray saved = readFile(copy + "/demo.zkprj");
+        QVERIFY2(!saved.contains(o + "/"), saved.constData());
+        QVERIFY(saved.contains("tab_file=" + copy.toUtf8() + "/src/counter.v"));
+        QVERIFY(saved.contains("tab_file=" + outside.toUtf8()));
+        QCOMPARE(snapshot(orig), original);
+        QCOMPARE(readFile(outside), notes);
+    }
+
+    // The project folder moved away for a moment: the run is refused with a
+    // box naming the folder, nothing leaves the project, and a save after
+    // the folder is back writes every file as before. The same for a
+    // missing project file.
+    void projectFolderMovedAwayAndBack()
+    {
+        const QString folder = openDemoWithTab("moved");
+        QCOMPARE(tabs()->count(), 1);
+        const QStringList files = projectFiles(manager->g_programData);
+        QCOMPARE(files.size(), 5);
+        const QStringList lines = fileLines(readFile(folder + "/demo.zkprj"));
+        QVERIFY(lines.contains("subdir_top={hdl, " + folder + "/src/top.v, top}"));
+
+        ScriptedDialogs dialogs;
+        QVERIFY(QDir().rename(folder, folder + ".away"));
+        QTest::qWait(500);   // the folder and file watches report
+        QVERIFY(dialogs.requests.isEmpty());
+        gui()->action("aRun")->trigger();
+        QCOMPARE(dialogs.messageTexts(),
+                 QStringList{english.messages.ProjectFolderUnreachable12.arg(folder, "No such file or directory")});
+        QVERIFY(!gui()->isAnyToolProcessing());
+        QCOMPARE(projectFiles(manager->g_programData), files);
+        QCOMPARE(tabs()->count(), 1);
+
+        QVERIFY(QDir().rename(folder + ".away", folder));
+        QTest::qWait(200);
+        gui()->action("aSaveProject")->trigger();
+        QCOMPARE(fileLines(readFile(folder + "/demo.zkprj")), lines);
+        const ProjectData* model = ProjectData::of(manager->g_programData);
+        QVERIFY(model->fileWatcher()->directories().contains(folder));
+
+        // The project file gone, its folder there: the same.
+        dialogs.requests.clear();
+        QVERIFY(QFile::remove(folder + "/demo.zkprj"));
+        gui()->action("aRun")->trigger();
+        QCOMPARE(dialogs.messageTexts(), QStringList{english.messages.ProjectFolderUnreachable12.arg(
+                                             folder + "/demo.zkprj", "No such file or directory")});
+        QCOMPARE(projectFiles(manager->g_programData), files);
+        gui()->action("aSaveProject")->trigger();
+        QCOMPARE(fileLines(readFile(folder + "/demo.zkprj")), lines);
+    }
+
+    // Two writers of one file: a save over a change made on disk asks, and
+    // its default (Enter) keeps both texts; Save over it writes this one.
+    void secondWriterIsNotOverwrittenUnasked()
+    {
+        const QString folder = openDemoWithTab("writers");
+        const QString counter = folder + "/src/counter.v";
+        EditorWidget* page = tabs()->getPage(0);
+        const QByteArray theirs = readFile(counter) + "// saved by the other program\n";
+        writeAsAnotherProgram(counter, theirs);
+        QTRY_VERIFY(!page->getWarningWidget()->isHidden());
+        SCodeEditor* editor = typeInCurrentTab("// mine\n");
+        const QString mine = editor->text();
+
+        const QStringList asked = pressOnEachBox(Qt::Key_Return, [&] { tabs()->aSave->trigger(); });
+        QCOMPARE(asked, QStringList{english.messages.Question_FileChangedOnDiskBeforeSave1.arg(counter)});
+        QCOMPARE(readFile(counter), theirs);
+        QCOMPARE(editor->text(), mine);
+        QVERIFY(tabs()->isModified(0));
+
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{0, {}, true, QString()};   // Save over it
+        tabs()->aSave->trigger();
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(dialogs.requests[0].buttons, (QStringList{"Save over it", "Reload", "Cancel"}));
+        QCOMPARE(dialogs.requests[0].defaultButton, 2);
+        QCOMPARE(QString::fromUtf8(readFile(counter)), mine);
+        QVERIFY(!tabs()->isModified(0));
+        QVERIFY(page->getWarningWidget()->isHidden());
+        QVERIFY(tabs()->tabIcon(0).isNull());
+
+        // Changed again; Reload takes their text.
+        writeAsAnotherProgram(counter, theirs);
+        QTRY_VERIFY(!page->getWarningWidget()->isHidden());
+        typeInCurrentTab("// dropped\n");
+        dialogs.answers << DialogAnswer{1, {}, true, QString()};
+        tabs()->aSave->trigger();
+        QCOMPARE(editor->text().toUtf8(), theirs);
+        QCOMPARE(readFile(counter), theirs);
+        QVERIFY(!tabs()->isModified(0));
+        QVERIFY(page->getWarningWidget()->isHidden());
+    }
+
+    // A change of permissions is no change outside: no bar, no question,
+    // and the unsaved edit is saved with the project. A real change with
+    // unsaved edits asks with No as the default, and Enter keeps the edits.
+    void permissionChangeIsNoChange()
+    {
+        const QString folder = openDemoWithTab("chmod");
+        const QString counter = folder + "/src/counter.v";
+        EditorWidget* page = tabs()->getPage(0);
+        SCodeEditor* editor = typeInCurrentTab("// unsaved\n");
+        const QString edited = editor->text();
+        QProcess chmod;
+        chmod.start("chmod", {"-R", "a-w", folder});
+        QVERIFY(chmod.waitForFinished(5000));
+        QCOMPARE(chmod.exitCode(), 0);
+        QTest::qWait(500);
+        QVERIFY(page->getWarningWidget()->isHidden());
+        QVERIFY(!editor->isOriginalFileChanged());
+        QVERIFY(tabs()->tabIcon(0).isNull());
+
+        {
+            ScriptedDialogs dialogs;
+            gui()->action("aSaveProject")->trigger();
+            QVERIFY2(dialogs.requests.isEmpty(), qPrintable(dialogs.texts().join('\n')));
+        }
+        QCOMPARE(QString::fromUtf8(readFile(counter)), edited);
+        chmod.start("chmod", {"-R", "u+w", folder});
+        QVERIFY(chmod.waitForFinished(5000));
+
+        const QByteArray theirs = readFile(counter) + "// theirs\n";
+        writeAsAnotherProgram(counter, theirs);
+        QTRY_VERIFY(!page->getWarningWidget()->isHidden());
+        typeInCurrentTab("// mine\n");
+        const QString mine = editor->text();
+        const QStringList asked = pressOnEachBox(Qt::Key_Return, [&] { gui()->action("aSaveProject")->trigger(); });
+        QCOMPARE(asked, (QStringList{english.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(counter),
+                                     english.messages.Question_FileChangedOnDiskBeforeSave1.arg(counter)}));
+        QCOMPARE(editor->text(), mine);
+        QCOMPARE(readFile(counter), theirs);
+        QVERIFY(tabs()->isModified(0));
+
+        // Closing with Yes to "save them?" and Cancel over the change: the
+        // window stays with the edit.
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << DialogAnswer{1, {}, true, QString()} << DialogAnswer{2, {}, true, QString()};
+            QVERIFY(!gui()->close());
+            QCOMPARE(dialogs.requests.size(), 2);
+            QCOMPARE(dialogs.requests[1].text, english.messages.Question_FileChangedOnDiskBeforeSave1.arg(counter));
+        }
+        QVERIFY(gui()->isVisible());
+        QCOMPARE(editor->text(), mine);
+        QCOMPARE(readFile(counter), theirs);
+        editor->setModified(false);   // nothing asks when the next test switches
     }
 
     void demoInstallationProjectOpensUnchanged()

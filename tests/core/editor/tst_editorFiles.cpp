@@ -140,7 +140,18 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(changed.count(), 1);
 
+        // Saving over the change asks; the default, Cancel, writes nothing.
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{2, {}, true, QString()} << DialogAnswer{0, {}, true, QString()};
+        QCOMPARE(editor.save(), QString());
+        QCOMPARE(readBytes(file), QByteArray("z\n"));
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(dialogs.requests[0].buttons, (QStringList{"Save over it", "Reload", "Cancel"}));
+        QCOMPARE(dialogs.requests[0].defaultButton, 2);
+        QVERIFY(dialogs.requests[0].text.contains(file));
+        QVERIFY(editor.isOriginalFileChanged());
         QCOMPARE(editor.save(), file);
+        QCOMPARE(readBytes(file), QByteArray("x\n"));
         QVERIFY(!editor.isOriginalFileChanged());
         QVERIFY(QFile::remove(file));
         QVERIFY(removed.wait(5000));
@@ -151,6 +162,62 @@ private slots:
         QCOMPARE(removed.count(), 1);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(editor.text(), QString("x\n"));   // the text stays
+    }
+
+    // Only a change of content or a removal counts: permissions, times and
+    // the same bytes written again do not. A save over a changed file asks
+    // (Save over it / Reload / Cancel); Reload takes the file's text.
+    void onlyContentChangesCount()
+    {
+        const QString file = path("content.v");
+        writeBytes(file, "module a;\nendmodule\n");
+        SCodeEditor editor;
+        editor.openFile(file);
+        editor.setModified(false);
+        QSignalSpy changed(&editor, &SCodeEditor::signalOriginalFileChanged);
+        QSignalSpy removed(&editor, &SCodeEditor::signalOriginalFileRemoved);
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        QTest::qWait(200);
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        QFile touched(file);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        touched.close();
+        writeBytes(file, "module a;\nendmodule\n");
+        QTest::qWait(300);
+        QCOMPARE(changed.count() + removed.count(), 0);
+        QVERIFY(!editor.isOriginalFileChanged());
+        QCOMPARE(editor.compareWithDisk(), SCodeEditor::DiskState::Same);
+
+        // Still watched: a real change is seen, and the editor's save asks.
+        editor.append("// mine\n");
+        writeBytes(file, "module b;\nendmodule\n");
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(editor.compareWithDisk(), SCodeEditor::DiskState::Changed);
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{1, {}, true, QString()};
+        QCOMPARE(editor.save(), QString());
+        QCOMPARE(editor.text(), QString("module b;\nendmodule\n"));
+        QVERIFY(!editor.isModified());
+        QVERIFY(!editor.isOriginalFileChanged());
+        QCOMPARE(readBytes(file), QByteArray("module b;\nendmodule\n"));
+
+        // Back as it was read: the flag can be cleared without a reload.
+        editor.append("// again\n");
+        writeBytes(file, "module c;\nendmodule\n");
+        QTRY_VERIFY(editor.isOriginalFileChanged());
+        QVERIFY(!editor.clearDiskChangeIfSame());
+        writeBytes(file, "module b;\nendmodule\n");
+        QVERIFY(editor.clearDiskChangeIfSame());
+        QVERIFY(editor.isModified());
+        // After the user chose to write over a change, the save does not ask.
+        writeBytes(file, "module d;\nendmodule\n");
+        QTRY_VERIFY(editor.isOriginalFileChanged());
+        editor.acceptDiskChange();
+        const int asked = dialogs.requests.size();
+        QCOMPARE(editor.save(), file);
+        QCOMPARE(dialogs.requests.size(), asked);
+        QCOMPARE(readBytes(file), QByteArray("module b;\nendmodule\n// again\n"));
     }
 
     // A failed save reports the error, keeps the document modified and bound

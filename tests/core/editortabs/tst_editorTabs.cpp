@@ -453,9 +453,20 @@ private slots:
         QCOMPARE(f.dialogs.requests.size(), 1);
         QCOMPARE(f.dialogs.requests[0].text,
                  english.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(top));
+        QCOMPARE(f.dialogs.requests[0].defaultButton, 0);   // no edits to lose
         QCOMPARE(f.tabs->getEditor(1)->text(), QStringLiteral("module again;\nendmodule\n"));
         QVERIFY(page->getWarningWidget()->isHidden());
         f.dialogs.requests.clear();
+
+        // Changed and back as it was read: no question, the mark goes.
+        ProjectFixture::write(top, QStringLiteral("module third;\nendmodule\n"));
+        QTRY_VERIFY(!page->getWarningWidget()->isHidden());
+        ProjectFixture::write(top, QStringLiteral("module again;\nendmodule\n"));
+        f.tabs->checkTabFilesChanged();
+        QVERIFY(f.dialogs.requests.isEmpty());
+        QVERIFY(page->getWarningWidget()->isHidden());
+        QVERIFY(f.tabs->tabIcon(1).isNull());
+        QVERIFY(!f.tabs->getEditor(1)->isOriginalFileChanged());
 
         // A never saved tab is not checked by the folder watch.
         f.tabs->setCurrentIndex(0);

@@ -132,9 +132,10 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {146, 0}}, // 132 historical texts, the unreadable-history message, the editor's two
-                                // and the eleven of unreadable files and refused project files
-        {"buttons", {36, 0}}, // with the two of the backup-folder question
+        {"messages", {149, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+                                // the eleven of unreadable files and refused project files, and the three
+                                // of an unreachable project folder, a save over a change and an outside file
+        {"buttons", {37, 0}}, // with the two of the backup-folder question and Save over it
         {"mainWindow", {3, 0}},
         {"mainWindow.menuesAndActions", {141, 0}},
         {"mainWindow.circuitStructureDock", {7, 0}},
@@ -182,7 +183,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 668u);
+    EXPECT_EQ(Locale::members().size(), 672u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 

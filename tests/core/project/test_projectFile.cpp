@@ -58,6 +58,9 @@ TEST(ProjectFile, RoundTripDiffersOnlyInChangeDates)
     EXPECT_TRUE(second.contains(QStringLiteral("pvt=typ_V1.2_T25")));
 }
 
+// Every path the project file holds that lies in the old folder moves with a
+// copied project (the copy never writes into the original); paths outside
+// it, a sibling folder sharing the name's start included, stay.
 TEST(ProjectFile, MovedProjectFollowsItsFolder)
 {
     ProjectFixture f;
@@ -65,21 +68,47 @@ TEST(ProjectFile, MovedProjectFollowsItsFolder)
     ProjectData* project = f.project();
     ASSERT_EQ(project->load(file), 0);
     EXPECT_EQ(folderFiles(project, "hdl").first(), f.path("a/demo/src/top.v"));
-    const QString cellFile = f.path("a/demo/cells.tcl");
-    ProjectFixture::write(cellFile, QStringLiteral("# no cells\n"));
-    project->setCellsFile(cellFile);
-    project->addOpenedFile(f.path("a/demo/src/top.v"));
+    const QString old = f.path("a/demo");
+    ProjectFixture::write(old + "/cells.tcl", QStringLiteral("# no cells\n"));
+    project->setCellsFile(old + "/cells.tcl");
+    project->addOpenedFile(old + "/src/top.v");
+    project->addOpenedFile(f.path("a/demo2/elsewhere.v"));
+    project->addAdditionalIcarusFile(old + "/sim/extra.v");
+    project->addAdditionalGhdlFile(old + "/sim/extra.vhd");
+    project->addAdditionalCvcFile("/outside/extra.v");
+    project->addCellsLibertyFile(old + "/cells.lib");
+    project->setUserSynthesisScript(old + "/synth.ys");
+    project->currentConstraintFile = old + "/demo.sdc";
+    ToolOption* top = nullptr;
+    for (ToolOption* option : f.data->getGeneralOptions())
+        if (option->signature == QStringLiteral("-top"))
+            top = option;
+    ASSERT_NE(top, nullptr);
+    top->value = old + "/src";
     ASSERT_FALSE(project->save());
 
-    ASSERT_TRUE(ProjectFixture::copyTree(f.path("a/demo"), f.path("b/demo")));
+    ASSERT_TRUE(ProjectFixture::copyTree(old, f.path("b/demo")));
     project = f.fresh();
     ASSERT_EQ(project->load(f.path("b/demo/demo.zkprj")), 0);
-    EXPECT_EQ(folderFiles(project, "hdl"),
-              QStringList({f.path("b/demo/src/top.v"), f.path("b/demo/src/counter.v"), f.path("b/demo/src/parity.vhd")}));
-    EXPECT_EQ(project->getTopFile()->absoluteFilePath, f.path("b/demo/src/top.v"));
-    EXPECT_EQ(project->backupDirectory, f.path("b/demo/Backup"));
-    EXPECT_EQ(project->cellsTclFile, cellFile);
-    EXPECT_EQ(project->openedFiles, QStringList{f.path("a/demo/src/top.v")});
+    const QString now = f.path("b/demo");
+    EXPECT_EQ(folderFiles(project, "hdl"), QStringList({now + "/src/top.v", now + "/src/counter.v", now + "/src/parity.vhd"}));
+    EXPECT_EQ(folderFiles(project, "sim"), QStringList({now + "/sim/tb_counter.v", now + "/sim/tb_parity.vhd"}));
+    EXPECT_EQ(project->getTopFile()->absoluteFilePath, now + "/src/top.v");
+    EXPECT_EQ(project->getSubDirectoryByName("sim")->topFilePath(), now + "/sim/tb_counter.v");
+    EXPECT_EQ(project->backupDirectory, now + "/Backup");
+    EXPECT_EQ(project->cellsTclFile, now + "/cells.tcl");
+    EXPECT_EQ(project->openedFiles, QStringList({now + "/src/top.v", f.path("a/demo2/elsewhere.v")}));
+    EXPECT_EQ(project->additionalIcarusFiles, QStringList{now + "/sim/extra.v"});
+    EXPECT_EQ(project->additionalGhdlFiles, QStringList{now + "/sim/extra.vhd"});
+    EXPECT_EQ(project->additionalCvcFiles, QStringList{"/outside/extra.v"});
+    EXPECT_EQ(project->cellsLibertyFiles, QStringList{now + "/cells.lib"});
+    EXPECT_EQ(project->userSynthesisScript, now + "/synth.ys");
+    EXPECT_EQ(project->currentConstraintFile, now + "/demo.sdc");
+    EXPECT_EQ(top->value, now + "/src");
+    // The copy's file names no path of the original but the one outside it.
+    const QString written = ProjectFixture::read(f.path("b/demo/demo.zkprj"));
+    EXPECT_EQ(written.count(old + "/"), 0) << written.toStdString();
+    EXPECT_EQ(written.count(f.path("a/demo2/")), 1);
 }
 
 TEST(ProjectFile, MissingSourceComesBackFromBackup)

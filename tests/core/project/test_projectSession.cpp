@@ -9,6 +9,9 @@
 #include "project/ProjectSession.h"
 #include "sources/SubDirectory.h"
 
+#include <QDirIterator>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +38,19 @@ struct SessionLog {
 ProjectSession* sessionOf(const ProjectFixture& f)
 {
     return ProjectSession::of(f.data.get());
+}
+
+// Every file below `folder` with its bytes.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files.insert(path.mid(folder.size()), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+    }
+    return files;
 }
 
 } // namespace
@@ -197,3 +213,87 @@ TEST(ProjectSession, FileOperations)
     EXPECT_EQ(log.events, QStringList{"files"});
     EXPECT_TRUE(hdl->files().contains(created));
 }
+
+// A folder moved away, or a project file gone, would make every listed file
+// look missing: then none is, and the problem names the folder or the file.
+TEST(ProjectSession, MissingFilesNeedTheProjectsOwnFolderAndFile)
+{
+    ProjectFixture f;
+    ProjectSession* session = sessionOf(f);
+    EXPECT_TRUE(session->rootProblem().isEmpty());   // no project file open
+    const QString file = f.demoCopy();
+    ASSERT_EQ(session->open(file), ProjectSession::Opened);
+    const QString folder = f.path("demo");
+    ASSERT_TRUE(QFile::remove(folder + "/src/counter.v"));
+    EXPECT_TRUE(session->rootProblem().isEmpty());
+    EXPECT_EQ(session->missingFiles(), QStringList{folder + "/src/counter.v"});
+
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    QString where;
+    EXPECT_EQ(session->rootProblem(&where), QStringLiteral("No such file or directory"));
+    EXPECT_EQ(where, folder);
+    EXPECT_TRUE(session->missingFiles().isEmpty());
+    EXPECT_TRUE(session->missingFiles("hdl").isEmpty());
+
+    ProjectFixture::write(folder, QStringLiteral("a file where the folder was"));
+    EXPECT_EQ(session->rootProblem(&where), QStringLiteral("Not a directory"));
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+    EXPECT_EQ(session->missingFiles(), QStringList{folder + "/src/counter.v"});
+
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(session->rootProblem(&where), QStringLiteral("No such file or directory"));
+    EXPECT_EQ(where, file);
+    EXPECT_TRUE(session->missingFiles().isEmpty());
+    ASSERT_TRUE(QDir().mkdir(file));
+    EXPECT_EQ(session->rootProblem(&where), QStringLiteral("Is a directory"));
+}
+
+// A copy of a project with open tabs, user cells, simulator files and a
+// constraint file, opened through the session and through hier_dump and
+// saved: every path is the copy's and the original stays byte for byte.
+TEST(ProjectSession, CopiedProjectWritesOnlyIntoTheCopy)
+{
+    ProjectFixture f;
+    const QString orig = f.path("orig");
+    const QString copy = f.path("copy");
+    f.demoCopy(QStringLiteral("orig"));
+    ProjectFixture::write(orig + "/cells.tcl", QStringLiteral("zk_lib_cell MY_CELL LE {\n\tA=a\n} {} {}\n"));
+    ProjectFixture::write(orig + "/sim/extra.v", QStringLiteral("module extra; endmodule\n"));
+    ProjectFixture::write(orig + "/sim/extra.vhd", QStringLiteral("entity extra is end;\n"));
+    QString text = ProjectFixture::read(orig + "/demo.zkprj");
+    text.replace(QStringLiteral("/opt/terrant/demo/project"), orig);
+    for (const QString& line : {"tab_file=" + orig + "/src/top.v", "tab_file=" + orig + "/src/counter.v",
+                                "cell_file=" + orig + "/cells.tcl", "ivl_additional_file=" + orig + "/sim/extra.v",
+                                "ghdl_additional_file=" + orig + "/sim/extra.vhd",
+                                "cvc_additional_file=" + orig + "/sim/extra.v"})
+        text += line + '\n';
+    ProjectFixture::write(orig + "/demo.zkprj", text);
+    ASSERT_TRUE(ProjectFixture::copyTree(orig, copy));
+    const QMap<QString, QByteArray> original = snapshot(orig);
+
+    QProcess dump;
+    dump.start(QString::fromUtf8(HIER_DUMP), {copy + "/demo.zkprj"});
+    ASSERT_TRUE(dump.waitForFinished(30000));
+    EXPECT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    EXPECT_TRUE(dump.readAllStandardOutput().startsWith("top top\n"));
+    EXPECT_EQ(snapshot(orig), original);
+
+    ProjectSession* session = sessionOf(f);
+    ASSERT_EQ(session->open(copy + "/demo.zkprj"), ProjectSession::Opened) << f.reports.texts().join('\n').toStdString();
+    ProjectData* project = f.project();
+    EXPECT_EQ(project->openedFiles, QStringList({copy + "/src/top.v", copy + "/src/counter.v"}));
+    EXPECT_EQ(project->cellsTclFile, copy + "/cells.tcl");
+    ASSERT_EQ(project->userCells.size(), 1);
+    EXPECT_EQ(project->additionalIcarusFiles, QStringList{copy + "/sim/extra.v"});
+    EXPECT_EQ(project->additionalGhdlFiles, QStringList{copy + "/sim/extra.vhd"});
+    EXPECT_EQ(project->additionalCvcFiles, QStringList{copy + "/sim/extra.v"});
+    EXPECT_EQ(project->currentConstraintFile, copy + "/demo.sdc");
+    EXPECT_EQ(project->getSubDirectoryByName("sim")->topFilePath(), copy + "/sim/tb_counter.v");
+    ASSERT_FALSE(project->save());
+    const QString saved = ProjectFixture::read(copy + "/demo.zkprj");
+    EXPECT_FALSE(saved.contains(orig + "/")) << saved.toStdString();
+    EXPECT_TRUE(QFileInfo(copy + "/Backup/cells.tcl").isFile());
+    EXPECT_EQ(snapshot(orig), original);
+}
+
