@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(project->cellsTclFile, copy + "/cells.tcl");
         QCOMPARE(project->additionalIcarusFiles, QStringList{copy + "/sim/extra.v"});
         QCOMPARE(project->additionalGhdlFiles, QStringList{copy + "/sim/extra.vhd"});
-        QCOMPARE(project->currentConstraintFile, copy + "/demo.sdc");
+        QCOMPARE(project->currentConstraintFile, copy + "/sdc/demo.sdc");
         QCOMPARE(tabs()->count(), 2);
         QCOMPARE(tabs()->getEditor(0)->filename(), copy + "/src/counter.v");
         QCOMPARE(tabs()->getEditor(1)->filename(), outside);
@@ -286,7 +286,7 @@ private slots:
         const QString folder = openDemoWithTab("moved");
         QCOMPARE(tabs()->count(), 1);
         const QStringList files = projectFiles(manager->g_programData);
-        QCOMPARE(files.size(), 5);
+        QCOMPARE(files.size(), 6);   // five sources and the constraint file
         const QStringList lines = fileLines(readFile(folder + "/demo.zkprj"));
         QVERIFY(lines.contains("subdir_top={hdl, " + folder + "/src/top.v, top}"));
 

@@ -288,7 +288,7 @@ TEST(ProjectSession, CopiedProjectWritesOnlyIntoTheCopy)
     EXPECT_EQ(project->additionalIcarusFiles, QStringList{copy + "/sim/extra.v"});
     EXPECT_EQ(project->additionalGhdlFiles, QStringList{copy + "/sim/extra.vhd"});
     EXPECT_EQ(project->additionalCvcFiles, QStringList{copy + "/sim/extra.v"});
-    EXPECT_EQ(project->currentConstraintFile, copy + "/demo.sdc");
+    EXPECT_EQ(project->currentConstraintFile, copy + "/sdc/demo.sdc");
     EXPECT_EQ(project->getSubDirectoryByName("sim")->topFilePath(), copy + "/sim/tb_counter.v");
     ASSERT_FALSE(project->save());
     const QString saved = ProjectFixture::read(copy + "/demo.zkprj");
