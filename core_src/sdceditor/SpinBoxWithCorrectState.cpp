@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QStyle>
 
+#include <algorithm>
+
 SpinBoxWithCorrectState::SpinBoxWithCorrectState(QWidget* parent)
     : QDoubleSpinBox(parent)
 {
@@ -11,6 +13,20 @@ SpinBoxWithCorrectState::SpinBoxWithCorrectState(QWidget* parent)
     // the box brings its own.
     if (qApp && qApp->styleSheet().isEmpty())
         setStyleSheet(QStringLiteral("SpinBoxWithCorrectState[textIsCorrect=false] {background-color: lightcoral; }"));
+}
+
+void SpinBoxWithCorrectState::setLegalRange(double minimum, double maximum)
+{
+    legalMinimum = minimum;
+    legalMaximum = maximum;
+    setRange(minimum, maximum);
+}
+
+void SpinBoxWithCorrectState::showValue(double number)
+{
+    setRange(std::min(legalMinimum, number), std::max(legalMaximum, number));
+    setValue(number);
+    setTextIsIncorrect(inLegalRange());
 }
 
 void SpinBoxWithCorrectState::setTextIsIncorrect(bool valid)
