@@ -58,8 +58,7 @@ bool ClockLatencyEditor::setConstraint(int index)
 {
     if (!ConstraintEditor::setConstraint(index))
         return false;
-    if (index < 0)
-        refillClocks(clockEdit);
+    refillClocks(clockEdit, index < 0);
     return true;
 }
 

@@ -244,9 +244,19 @@ ComboBoxWithCompleter* ConstraintEditor::clockField(const char* objectName)
     return box;
 }
 
-void ConstraintEditor::refillClocks(ComboBoxWithCompleter* box)
+void ConstraintEditor::refillClocks(ComboBoxWithCompleter* box, bool fresh)
 {
     const QStringList names = sdcEditor->existingClockNameInfo();
+    if (!fresh) {
+        // A row keeps its own clock text, a clock of the file or not.
+        Loading quiet(this);
+        const QString text = box->currentText();
+        box->clear();
+        box->addItems(names);
+        box->setCurrentIndex(box->findText(text));
+        box->setEditText(text);
+        return;
+    }
     box->clear();
     box->addItems(names);
     if (!names.isEmpty())

@@ -99,9 +99,10 @@ public:
     QCheckBox* flagField(const char* objectName);
     // An editable clock name with completion over the file's clocks.
     ComboBoxWithCompleter* clockField(const char* objectName);
-    // Replaces the clock choices by the file's clocks; the first becomes
-    // the current text (and goes into the record).
-    void refillClocks(ComboBoxWithCompleter* box);
+    // Replaces the clock choices by the file's clocks. For a fresh record
+    // the first becomes the current text (and goes into the record); a row
+    // keeps its text.
+    void refillClocks(ComboBoxWithCompleter* box, bool fresh);
     // Shows `text` when it is an item; otherwise the combo box stays.
     static void setChoice(QComboBox* box, const QString& text);
 

@@ -124,8 +124,7 @@ bool GeneratedClockEditor::setConstraint(int index)
 {
     if (!ConstraintEditor::setConstraint(index))
         return false;
-    if (index < 0)
-        refillClocks(existClocks);
+    refillClocks(existClocks, index < 0);
     setWaveForm();
     return true;
 }

@@ -275,6 +275,7 @@ private slots:
     void valuesKeptUntilEdited();
     void valuesOutOfRangeShownMarked();
     void clockListsShowTheFileClocks();
+    void generatedClockDrawnFromItsSource();
     void uncertaintyModeSwitch();
     void generatedClockModesAndWaveforms();
     void generatedClockWaveformArithmetic_data();
@@ -583,6 +584,90 @@ void CommandEditorsTest::clockListsShowTheFileClocks()
     ConstraintEditor* e = open(SdcCommand::SetClockLatency, -1);
     QCOMPARE(F::child<QComboBox>(e, "clockEdit")->itemText(2), QStringLiteral("late"));
     click("cancelBt");
+
+    // Clocks without "-name" carry the name of their first object; a
+    // period that is a variable does not hide a clock; no entry is empty.
+    load("set P 8.0\n"
+         "create_clock -period 10 [get_ports sys_clk]\n"
+         "create_clock -name vclk -period $P\n"
+         "create_clock -period 5 [get_ports {ref[0] ref[1]}]\n");
+    for (SdcCommand command : {SdcCommand::SetClockLatency, SdcCommand::CreateGeneratedClock}) {
+        e = open(command, -1);
+        auto* box = F::child<QComboBox>(e, command == SdcCommand::SetClockLatency ? "clockEdit" : "existClocks");
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        QCOMPARE(items, QStringList({"sys_clk", "vclk", "{ref[0]}"}));
+        QCOMPARE(box->currentText(), QStringLiteral("sys_clk"));
+        click("cancelBt");
+    }
+    // Add takes the first clock; the line reads back with that clock.
+    e = open(SdcCommand::SetClockLatency, -1);
+    type(e, "objectsEdit", QStringLiteral("[get_ports sys_clk]"));
+    number(e, "delaySpinBox", 0.4);
+    click("insertBt");
+    QVERIFY(!e->isVisible());
+    QVERIFY(window->save());
+    QVERIFY(fileBytes().endsWith("set_clock_latency 0.4 -clock sys_clk [get_ports sys_clk]\n"));
+    e = open(SdcCommand::SetClockLatency, -1);
+    F::chooseByKeys(F::child<QComboBox>(e, "clockEdit"), QStringLiteral("{ref[0]}"));
+    QCOMPARE(e->previewText(), QStringLiteral("set_clock_latency 0 -clock {ref[0]}"));
+    click("cancelBt");
+}
+
+void CommandEditorsTest::generatedClockDrawnFromItsSource()
+{
+    load("create_clock -name sys -period 10 -waveform {0 4} [get_ports sys_clk]\n"
+         "create_clock -name v -period $P [get_ports v_clk]\n"
+         "create_generated_clock -name div2 -source [get_ports sys_clk] -divide_by 2 [get_pins d/q]\n"
+         "create_generated_clock -name e -source [get_ports sys_clk] -edges {1 3 5} [get_pins e/q]\n"
+         "create_generated_clock -name m -source [get_ports sys_clk] -multiply_by 2 -duty_cycle 25 [get_pins m/q]\n"
+         "create_generated_clock -name pll -source [get_pins pll/clkin] -multiply_by 4 [get_pins pll/o]\n"
+         "create_generated_clock -name vg -source [get_ports v_clk] -divide_by 2 [get_pins vg/q]\n");
+    // The table shows no duty cycle where the line gives none.
+    QTableWidget* table = window->table(SdcCommand::CreateGeneratedClock);
+    QCOMPARE(table->item(0, 5)->text(), QString());
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("25"));
+
+    const struct {
+        int row;
+        // source: period, repeats; derived: rise, fall, period, duty, repeats
+        QVector<double> shape;
+    } known[] = {
+        {0, {10, 2, 0, 8, 20, 40, 1}},   // divide 2 keeps the source's 40 %
+        {1, {10, 2, 0, 10, 20, 50, 1}},  // edges 1, 3, 5: rises at 0 and 20
+        {2, {10, 1, 0, 2, 5, 25, 2}},    // multiply 2 with its own duty cycle
+    };
+    for (const auto& k : known) {
+        ConstraintEditor* e = open(SdcCommand::CreateGeneratedClock, k.row);
+        const WaveformView::Shape s = F::child<WaveformView>(e, "waveformV")->shape();
+        const WaveformView::Shape d = F::child<WaveformView>(e, "waveformV2")->shape();
+        QVERIFY(s.known && d.known);
+        QCOMPARE(s.name, QStringLiteral("sys"));
+        QCOMPARE(QVector<double>({s.period, s.repeats, d.rise, d.fall, d.period, d.dutyCycle, d.repeats}), k.shape);
+        click("cancelBt");
+    }
+    // A source that is no clock's object, or a clock of unknown period:
+    // no waveform is made up.
+    for (int row : {3, 4}) {
+        ConstraintEditor* e = open(SdcCommand::CreateGeneratedClock, row);
+        auto* derived = F::child<WaveformView>(e, "waveformV2");
+        QVERIFY(!F::child<WaveformView>(e, "waveformV")->shape().known);
+        QVERIFY(!derived->shape().known);
+        int wave = 0;
+        const QImage image = derived->grab().toImage();
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y)
+                wave += image.pixelColor(x, y) == WaveformView::waveColor ? 1 : 0;
+        }
+        QCOMPARE(wave, 0);
+        // Naming a known clock as source draws it.
+        QLineEdit* source = F::child<QComboBox>(e, "existClocks")->lineEdit();
+        QTest::keyClick(source, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(source, QStringLiteral("sys"));
+        QVERIFY(derived->shape().known);
+        click("cancelBt");
+    }
 }
 
 void CommandEditorsTest::uncertaintyModeSwitch()

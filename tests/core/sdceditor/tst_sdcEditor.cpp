@@ -69,6 +69,7 @@ private slots:
     void demoProjectListsConstraintsByCategory();
     void addedClockIsSavedAndReopened();
     void keys();
+    void navigationKeysMoveInTablesAndTree();
     void unsavedWorkQuestions_data();
     void unsavedWorkQuestions();
     void unsavedWorkWithoutAFile();
@@ -219,9 +220,57 @@ void SdcEditorTest::keys()
     QVERIFY(editor->isChanging());
     QCOMPARE(F::child<QPushButton>(editor, "insertBt")->text(), QStringLiteral("Save"));
     editor->close();
-    // Other keys do nothing.
-    key(tree, Qt::Key_Down);
     QCOMPARE(rows(SdcCommand::CreateClock), 1);
+}
+
+void SdcEditorTest::navigationKeysMoveInTablesAndTree()
+{
+    ProjectFixture::write(f->demoSdc(), QStringLiteral("create_clock -name a -period 10 [get_ports a]\n"
+                                                       "create_clock -name b -period 20 [get_ports b]\n"
+                                                       "create_clock -name c -period 30 [get_ports c]\n"
+                                                       "set_false_path -from a\n"));
+    open();
+    F::clickRow(window.get(), SdcCommand::CreateClock, 0);
+    QTableWidget* clocks = window->currentTable();
+    QCOMPARE(clocks->currentRow(), 0);
+    key(clocks, Qt::Key_Down);
+    QCOMPARE(clocks->currentRow(), 1);
+    key(clocks, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(clocks->currentRow(), 2);
+    key(clocks, Qt::Key_Up);
+    QCOMPARE(clocks->currentRow(), 1);
+    key(clocks, Qt::Key_PageUp);
+    QCOMPARE(clocks->currentRow(), 0);
+    key(clocks, Qt::Key_PageDown);
+    QCOMPARE(clocks->currentRow(), 2);
+    key(clocks, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(clocks->currentRow(), 0);
+    // Enter opens the row the keys went to.
+    key(clocks, Qt::Key_Down);
+    key(clocks, Qt::Key_Return);
+    ConstraintEditor* editor = window->editor(SdcCommand::CreateClock);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(F::child<QLineEdit>(editor, "nameEdit")->text(), QStringLiteral("b"));
+    editor->close();
+    QVERIFY(!window->isFileChanged());
+
+    // Arrows move through the tree and show each command's rows; Tab
+    // leaves the tree.
+    QTreeWidget* tree = window->tree();
+    tree->setCurrentItem(window->treeItem(SdcCommand::CreateClock));
+    key(tree, Qt::Key_Down);
+    QCOMPARE(tree->currentItem(), window->treeItem(SdcCommand::CreateGeneratedClock));
+    QCOMPARE(window->shownCommand(), SdcCommand::CreateGeneratedClock);
+    key(tree, Qt::Key_End);
+    QCOMPARE(window->shownCommand(), SdcCommand::SetMinDelay);
+    QVERIFY(tree->currentItem() != window->treeItem(SdcCommand::CreateGeneratedClock));
+    activate(window.get());
+    tree->setFocus();
+    QVERIFY(tree->hasFocus());
+    key(tree, Qt::Key_Tab);
+    QVERIFY(!tree->hasFocus());
+    QCOMPARE(rows(SdcCommand::SetFalsePath), 1);
+    QVERIFY(!window->isFileChanged());
 }
 
 void SdcEditorTest::unsavedWorkQuestions_data()
@@ -352,6 +401,18 @@ void SdcEditorTest::outsideChangesAskOnActivation()
     QVERIFY(window->save(true));
     QTest::qWait(300);
     QVERIFY(!window->changedOutside());
+    // Another program writing the same bytes (a checkout, an editor saving
+    // unchanged) changes nothing either.
+    const QByteArray same = ProjectFixture::read(f->demoSdc()).toUtf8();
+    {
+        QFile file(f->demoSdc());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(same), qint64(same.size()));
+    }
+    QTest::qWait(300);
+    QVERIFY(!window->changedOutside());
+    activate(window.get());
+    QVERIFY(messageTexts().isEmpty());
 
     ProjectFixture::write(f->demoSdc(), QStringLiteral("create_clock -name n -period 3 [get_ports n]\n"));
     QTRY_VERIFY(window->changedOutside());
