@@ -59,14 +59,11 @@ foreach in $files {
         }
     }
 
-    lassign [sortChunks [readBytes $in]] constraintsIn others
-    lassign [sortChunks [readBytes $first]] constraintsOut othersOut
-    if {$others ne $othersOut} {
-        fail "$name: the other lines did not come back byte for byte"
+    if {[catch {constraintChunks [readBytes $in] [readBytes $first]} chunks]} {
+        fail "$name: $chunks"
     }
-    if {[llength $constraintsIn] != [llength $constraintsOut]} {
-        fail "$name: [llength $constraintsIn] constraint commands read, [llength $constraintsOut] written"
-    }
+    lassign $chunks constraintsIn constraintsOut
+    set others [lindex [sortChunks [readBytes $in]] 1]
     set rewritten 0
     foreach a $constraintsIn b $constraintsOut {
         if {$a ne $b} {

@@ -4,6 +4,8 @@
 #  calls PATH     the calls in order: command, flags, options, positionals;
 #                 values as numbers while ::normalize is 1, else as words
 #  chunks BYTES   the commands of a file's bytes with their line ends
+#  constraintChunks IN OUT   the constraint commands of two files' bytes,
+#                 an error unless all other chunks are the same
 
 set normalize 1
 
@@ -59,12 +61,18 @@ proc record {command args} {
         if {[string index $word 0] eq "-" && ![string is double -strict $word]} {
             if {$word in $takesValue} {
                 set value [lindex $args [incr i]]
-                lappend options $word [expr {$normalize ? [norm $value] : $value}]
+                if {$normalize} {
+                    set value [norm $value]
+                }
+                lappend options $word $value
             } else {
                 lappend flags $word
             }
         } else {
-            lappend positionals [expr {$normalize ? [norm $word] : $word}]
+            if {$normalize} {
+                set word [norm $word]
+            }
+            lappend positionals $word
         }
     }
     lappend log [list $command [lsort $flags] [lsort -stride 2 -index 0 $options] $positionals]
@@ -133,6 +141,20 @@ proc sortChunks {bytes} {
         }
     }
     return [list $constraints $others]
+}
+
+# The constraint commands of two files' bytes as two lists of chunks; an
+# error when the other chunks differ or the counts of commands do.
+proc constraintChunks {bytesIn bytesOut} {
+    lassign [sortChunks $bytesIn] constraintsIn othersIn
+    lassign [sortChunks $bytesOut] constraintsOut othersOut
+    if {$othersIn ne $othersOut} {
+        return -code error "the other lines did not come back byte for byte"
+    }
+    if {[llength $constraintsIn] != [llength $constraintsOut]} {
+        return -code error "[llength $constraintsIn] constraint commands read, [llength $constraintsOut] written"
+    }
+    return [list $constraintsIn $constraintsOut]
 }
 
 proc readBytes {path} {

@@ -108,6 +108,33 @@ public:
         while (box->currentIndex() != target)
             QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
     }
+    // One step in an editor's form: 't' types text after a field's text,
+    // 'n' types a number into a box (then Enter), 'c' toggles a check box
+    // with the space bar, 'o' steps a choice with the arrow keys.
+    struct Step {
+        char kind;
+        const char* widget;
+        const char* text;
+    };
+    static void apply(QWidget* editor, const Step& step)
+    {
+        const QString text = QString::fromUtf8(step.text);
+        switch (step.kind) {
+        case 't':
+            typeText(child<QLineEdit>(editor, step.widget), text);
+            break;
+        case 'n':
+            typeNumber(child<QAbstractSpinBox>(editor, step.widget), text);
+            break;
+        case 'c':
+            toggle(child<QCheckBox>(editor, step.widget));
+            break;
+        default:
+            chooseByKeys(child<QComboBox>(editor, step.widget), text);
+            break;
+        }
+    }
+
     // Clicks a command in the window's tree, then a row of its table.
     static void clickRow(SdcEditor* window, SdcCommand command, int row)
     {

@@ -190,15 +190,6 @@ const std::vector<EditorCase>& cases()
     return all;
 }
 
-// One user step in an editor's form: 't' types text after a field's text,
-// 'n' types a number into a box (then Enter), 'c' toggles a check box with
-// the space bar, 'o' steps a choice with the arrow keys.
-struct Step {
-    char kind;
-    const char* widget;
-    const char* text;
-};
-
 // A line of the file, one field edited through the editor, and the line
 // Save writes: every number the user did not type is written as the file
 // gave it.
@@ -206,7 +197,7 @@ struct KeptCase {
     const char* tag;
     SdcCommand command;
     const char* line;
-    Step step;
+    F::Step step;
     const char* saved;
 };
 
@@ -359,22 +350,7 @@ void CommandEditorsTest::valuesWrittenAsRead()
     ConstraintEditor* e = window->editor(c.command);
     QVERIFY(e->isVisible());
     QCOMPARE(F::child<QPushButton>(e, "insertBt")->text(), QStringLiteral("Save"));
-    const Step& step = c.step;
-    const QString value = QString::fromUtf8(step.text);
-    switch (step.kind) {
-    case 't':
-        F::typeText(F::child<QLineEdit>(e, step.widget), value);
-        break;
-    case 'n':
-        F::typeNumber(F::child<QAbstractSpinBox>(e, step.widget), value);
-        break;
-    case 'c':
-        F::toggle(F::child<QCheckBox>(e, step.widget));
-        break;
-    default:
-        F::chooseByKeys(F::child<QComboBox>(e, step.widget), value);
-        break;
-    }
+    F::apply(e, c.step);
     QTest::mouseClick(F::child<QPushButton>(e, "insertBt"), Qt::LeftButton);
     QVERIFY(!e->isVisible());
     QVERIFY(window->isFileChanged());
