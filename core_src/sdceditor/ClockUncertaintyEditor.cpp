@@ -23,7 +23,8 @@ ClockUncertaintyEditor::ClockUncertaintyEditor(SdcEditor* sdcEditor)
     for (QLabel** label : {&uncertaintyLabel, &riseFallLabel, &setupHoldLabel, &fromLabel, &toLabel, &transitionLabel1,
                            &transitionLabel2, &objectsLabel})
         *label = new QLabel(this);
-    uncertaintySpinBox = numberField(0, maxUncertainty, "uncertaintySpinBox", &ClockUncertaintyRecord::uncertaintyValue);
+    uncertaintySpinBox =
+        numberField(0, maxUncertainty, "uncertaintySpinBox", &ClockUncertaintyRecord::uncertaintyValue);
     riseFallBox = choiceField(t.risefallList, "riseFallBox");
     setupHoldBox = choiceField(t.setupholdList, "setupHoldBox");
     transition1 = choiceField(t.transitionUncertainty1, "transition1");

@@ -40,12 +40,13 @@ GeneratedClockEditor::GeneratedClockEditor(SdcEditor* sdcEditor)
     const auto show = [](SdcValue<int> R::*field) {
         return [field](const SdcRecord& r) { return double((static_cast<const R&>(r).*field).value); };
     };
-    multiplySpinBox = numberField(1, maxFactor, 0, "multiplySpinBox", show(&R::multiply), [](SdcRecord& record, double v) {
-        auto& r = static_cast<R&>(record);
-        r.multiply = typedNumber<int>(v);
-        r.multiplyGiven = r.multiply != 1;
-        r.dutyGiven = r.devide == 1;
-    });
+    multiplySpinBox = numberField(1, maxFactor, 0, "multiplySpinBox", show(&R::multiply),
+                                  [](SdcRecord& record, double v) {
+                                      auto& r = static_cast<R&>(record);
+                                      r.multiply = typedNumber<int>(v);
+                                      r.multiplyGiven = r.multiply != 1;
+                                      r.dutyGiven = r.devide == 1;
+                                  });
     devideSpinBox = numberField(1, maxFactor, 0, "devideSpinBox", show(&R::devide), [](SdcRecord& record, double v) {
         auto& r = static_cast<R&>(record);
         r.devide = typedNumber<int>(v);

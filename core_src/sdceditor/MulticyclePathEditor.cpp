@@ -18,13 +18,14 @@ MulticyclePathEditor::MulticyclePathEditor(SdcEditor* sdcEditor)
         *label = new QLabel(this);
     // A count the user sets is written unless it is 0; a count read from
     // the file stays as given.
-    ncycles = numberField(0, 1000000, 0, "ncycles",
-                          [](const SdcRecord& r) { return double(static_cast<const MulticyclePathRecord&>(r).ncycles); },
-                          [](SdcRecord& r, double v) {
-                              auto& m = static_cast<MulticyclePathRecord&>(r);
-                              m.ncycles = typedNumber<int>(v);
-                              m.countGiven = m.ncycles != 0;
-                          });
+    using R = MulticyclePathRecord;
+    ncycles = numberField(
+        0, 1000000, 0, "ncycles", [](const SdcRecord& r) { return double(static_cast<const R&>(r).ncycles); },
+        [](SdcRecord& r, double v) {
+            auto& m = static_cast<R&>(r);
+            m.ncycles = typedNumber<int>(v);
+            m.countGiven = m.ncycles != 0;
+        });
     points = std::make_unique<PathPointFields>(this, t.transitList);
     sethold = choiceField(t.setupholdList, "sethold");
     risefall = choiceField(t.risefallList, "risefall");

@@ -24,9 +24,13 @@ void SpinBoxWithCorrectState::setLegalRange(double minimum, double maximum)
 
 void SpinBoxWithCorrectState::showValue(double number)
 {
-    setRange(std::min(legalMinimum, number), std::max(legalMaximum, number));
-    setValue(number);
-    setTextIsIncorrect(inLegalRange());
+    // Beyond any time a form means, a number is shown at this bound (the
+    // digits of a larger one would size the box past the screen).
+    constexpr double shownLimit = 1e15;
+    const double shown = std::max(-shownLimit, std::min(shownLimit, number));
+    setRange(std::min(legalMinimum, shown), std::max(legalMaximum, shown));
+    setValue(shown);
+    setTextIsIncorrect(inLegalRange() && shown == number);
 }
 
 void SpinBoxWithCorrectState::setTextIsIncorrect(bool valid)

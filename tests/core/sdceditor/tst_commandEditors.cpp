@@ -512,7 +512,8 @@ void CommandEditorsTest::valuesOutOfRangeShownMarked()
     // A number beyond a box's range is shown as it is, marked; typing a
     // number in range clears the mark.
     load(clocks + "create_generated_clock -name g -source clk -divide_by 1000 p\n"
-                  "set_multicycle_path -1 -hold -from a\n");
+                  "set_multicycle_path -1 -hold -from a\n"
+                  "set_max_delay 1e300 -from a\n");
     ConstraintEditor* e = open(SdcCommand::CreateGeneratedClock, 0);
     auto* divide = F::child<SpinBoxWithCorrectState>(e, "devideSpinBox");
     QCOMPARE(divide->value(), 1000.0);
@@ -536,6 +537,17 @@ void CommandEditorsTest::valuesOutOfRangeShownMarked()
     click("cancelBt");
     QCOMPARE(window->document().rowText(SdcCommand::SetMulticyclePath, 0),
              QStringLiteral("set_multicycle_path -1 -hold -from a "));
+
+    // An absurd number is shown at a bound, marked, and kept.
+    e = open(SdcCommand::SetMaxDelay, 0);
+    auto* delay = F::child<SpinBoxWithCorrectState>(e, "delayValue");
+    QVERIFY(!delay->textIsCorrect());
+    QVERIFY(delay->value() <= 1e15);
+    QVERIFY(e->width() < 4000);
+    type(e, "to", QStringLiteral("b"));
+    QTest::keyClick(delay, Qt::Key_Return);
+    QCOMPARE(e->previewText(), QStringLiteral("set_max_delay 1e300 -from a -to b "));
+    click("cancelBt");
 }
 
 void CommandEditorsTest::clockListsShowTheFileClocks()
