@@ -12,7 +12,7 @@ const QStringList earlyLateOptions = {QStringLiteral("-early"), QStringLiteral("
 
 QString ClockLatencyRecord::compose() const
 {
-    QString line = QStringLiteral("set_clock_latency ") + formatSdcNumber(delayValue);
+    QString line = QStringLiteral("set_clock_latency ") + delayValue.written();
     if (riseOrFall != QLatin1String("rise/fall"))
         line += QLatin1Char(' ') + riseOrFall;
     if (minOrMax != QLatin1String("min/max"))
@@ -40,7 +40,7 @@ const SdcSyntax& ClockLatencyRecord::syntax() const
 
 bool ClockLatencyRecord::read(const SdcArguments& args)
 {
-    if (args.positionals.size() != 2 || !parseSdcNumber(args.positionals.first(), &delayValue))
+    if (args.positionals.size() != 2 || !delayValue.read(args.positionals.first()))
         return false;
     objects = args.positionals.at(1);
     clockValue = args.value(QStringLiteral("-clock"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constraints/SdcNumber.h"
 #include "constraints/SdcRecord.h"
 
 // set_clock_latency: the latency of clocks or of the clock at objects,
@@ -14,7 +15,7 @@ public:
     QString earlyOrLate = QStringLiteral("early/late");
     QString clockValue;
     QString objects;
-    double delayValue = 0;
+    SdcDecimal delayValue = 0.0;
     bool sourceCheck = false;
 
     // set_clock_latency 0.5 -rise -max -early -source -clock clk1 [get_ports p]

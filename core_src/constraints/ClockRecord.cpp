@@ -9,10 +9,9 @@ QString ClockRecord::compose() const
     QString line = QStringLiteral("create_clock ");
     if (!name.isEmpty())
         line += QStringLiteral("-name ") + SdcScanner::quoted(name) + QLatin1Char(' ');
-    line += QStringLiteral("-period ") + formatSdcNumber(period);
+    line += QStringLiteral("-period ") + period.written();
     if (changeFR)
-        line += QStringLiteral(" -waveform {") + formatSdcNumber(rise) + QLatin1Char(' ') + formatSdcNumber(fall)
-            + QLatin1Char('}');
+        line += QStringLiteral(" -waveform {") + rise.written() + QLatin1Char(' ') + fall.written() + QLatin1Char('}');
     if (addChecked)
         line += QStringLiteral(" -add ");
     if (!targets.isEmpty())
@@ -33,15 +32,16 @@ const SdcSyntax& ClockRecord::syntax() const
 
 bool ClockRecord::read(const SdcArguments& args)
 {
-    if (!parseSdcNumber(args.value(QStringLiteral("-period")), &period))
+    if (!period.read(args.value(QStringLiteral("-period"))))
         return false;
     changeFR = args.values.contains(QStringLiteral("-waveform"));
     if (changeFR) {
         QVector<double> edges;
-        if (!parseSdcNumberList(args.value(QStringLiteral("-waveform")), &edges) || edges.size() != 2)
+        QStringList words;
+        if (!parseSdcNumberList(args.value(QStringLiteral("-waveform")), &edges, &words) || edges.size() != 2)
             return false;
-        rise = edges.at(0);
-        fall = edges.at(1);
+        rise.read(words.at(0));
+        fall.read(words.at(1));
     } else {
         rise = 0;
         fall = period / 2;

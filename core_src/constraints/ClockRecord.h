@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constraints/SdcNumber.h"
 #include "constraints/SdcRecord.h"
 
 // create_clock: a clock with its period and waveform on the objects (ports
@@ -13,9 +14,9 @@ public:
 
     QString name;
     QString targets;
-    double period = 10;
-    double rise = 0;
-    double fall = 5;
+    SdcDecimal period = 10.0;
+    SdcDecimal rise = 0.0;
+    SdcDecimal fall = 5.0;
     bool changeFR = false;  // the waveform is given ("-waveform")
     bool addChecked = false; // "-add"
 

@@ -15,7 +15,7 @@ const QStringList toOptions = {QStringLiteral("-to"), QStringLiteral("-rise_to")
 
 QString ClockUncertaintyRecord::compose() const
 {
-    QString line = QStringLiteral("set_clock_uncertainty ") + formatSdcNumber(uncertaintyValue) + QLatin1Char(' ');
+    QString line = QStringLiteral("set_clock_uncertainty ") + uncertaintyValue.written() + QLatin1Char(' ');
     if (setuphold != QLatin1String("setup/hold"))
         line += setuphold + QLatin1Char(' ');
     if (riseFall != QLatin1String("rise/fall"))
@@ -42,7 +42,7 @@ const SdcSyntax& ClockUncertaintyRecord::syntax() const
 
 bool ClockUncertaintyRecord::read(const SdcArguments& args)
 {
-    if (args.positionals.isEmpty() || !parseSdcNumber(args.positionals.first(), &uncertaintyValue))
+    if (args.positionals.isEmpty() || !uncertaintyValue.read(args.positionals.first()))
         return false;
     objects = args.positionals.value(1);
     const QString fromOption = args.chosen(fromOptions);

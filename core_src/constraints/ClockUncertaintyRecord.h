@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constraints/SdcNumber.h"
 #include "constraints/SdcRecord.h"
 
 // set_clock_uncertainty: the uncertainty of clocks given either as objects
@@ -9,7 +10,7 @@ class ClockUncertaintyRecord : public SdcRecordOf<ClockUncertaintyRecord>
 public:
     ClockUncertaintyRecord() : SdcRecordOf(SdcCommand::SetClockUncertainty) {}
 
-    double uncertaintyValue = 0;
+    SdcDecimal uncertaintyValue = 0.0;
     QString from;
     QString to;
     QString transit1 = QStringLiteral("-from"); // "-from", "-rise_from", "-fall_from", "-from_clock"

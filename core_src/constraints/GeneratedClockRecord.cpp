@@ -14,14 +14,15 @@ QString GeneratedClockRecord::compose() const
     if (!source.isEmpty())
         line += QStringLiteral(" -source ") + SdcScanner::quoted(source);
     if (groupBoxCheck) {
-        line += QStringLiteral(" -edges {%1 %2 %3}").arg(shiftEdge1).arg(shiftEdge2).arg(shiftEdge3);
+        line += QStringLiteral(" -edges {") + shiftEdge1.written() + QLatin1Char(' ') + shiftEdge2.written()
+            + QLatin1Char(' ') + shiftEdge3.written() + QLatin1Char('}');
     } else {
         if (devide != 1 || divideGiven)
-            line += QStringLiteral(" -divide_by ") + QString::number(devide);
+            line += QStringLiteral(" -divide_by ") + devide.written();
         if (multiply != 1 || multiplyGiven)
-            line += QStringLiteral(" -multiply_by ") + QString::number(multiply);
+            line += QStringLiteral(" -multiply_by ") + multiply.written();
         if (dutyGiven)
-            line += QStringLiteral(" -duty_cycle ") + formatSdcNumber(dutyCycle);
+            line += QStringLiteral(" -duty_cycle ") + dutyCycle.written();
         if (invert)
             line += QStringLiteral(" -invert");
     }
@@ -63,21 +64,24 @@ bool GeneratedClockRecord::read(const SdcArguments& args)
         if (divideGiven || multiplyGiven || dutyGiven || invert)
             return false;
         QVector<double> edges;
-        if (!parseSdcNumberList(args.value(QStringLiteral("-edges")), &edges) || edges.size() != 3)
+        QStringList words;
+        if (!parseSdcNumberList(args.value(QStringLiteral("-edges")), &edges, &words) || edges.size() != 3)
             return false;
-        int* fields[] = {&shiftEdge1, &shiftEdge2, &shiftEdge3};
+        SdcWhole* fields[] = {&shiftEdge1, &shiftEdge2, &shiftEdge3};
         for (int i = 0; i < 3; ++i) {
+            // Whole edge numbers, also when written with decimals ("3.0").
             if (edges.at(i) != std::floor(edges.at(i)) || std::fabs(edges.at(i)) > 1e9)
                 return false;
-            *fields[i] = int(edges.at(i));
+            fields[i]->value = int(edges.at(i));
+            fields[i]->word = words.at(i);
         }
         return true;
     }
-    if (divideGiven && (!parseSdcInteger(args.value(QStringLiteral("-divide_by")), &devide) || devide < 1))
+    if (divideGiven && (!devide.read(args.value(QStringLiteral("-divide_by"))) || devide < 1))
         return false;
-    if (multiplyGiven && (!parseSdcInteger(args.value(QStringLiteral("-multiply_by")), &multiply) || multiply < 1))
+    if (multiplyGiven && (!multiply.read(args.value(QStringLiteral("-multiply_by"))) || multiply < 1))
         return false;
-    if (dutyGiven && !parseSdcNumber(args.value(QStringLiteral("-duty_cycle")), &dutyCycle))
+    if (dutyGiven && !dutyCycle.read(args.value(QStringLiteral("-duty_cycle"))))
         return false;
     return true;
 }

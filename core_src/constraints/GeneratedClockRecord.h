@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constraints/SdcNumber.h"
 #include "constraints/SdcRecord.h"
 
 // create_generated_clock: a clock derived from a source clock either by
@@ -15,13 +16,13 @@ public:
     QString name;
     QString source;
     QString masterClock;
-    int multiply = 1;
-    int devide = 1;
-    double dutyCycle = 50;
+    SdcWhole multiply = 1;
+    SdcWhole devide = 1;
+    SdcDecimal dutyCycle = 50.0;
     bool invert = false;
-    int shiftEdge1 = 1;
-    int shiftEdge2 = 1;
-    int shiftEdge3 = 1;
+    SdcWhole shiftEdge1 = 1;
+    SdcWhole shiftEdge2 = 1;
+    SdcWhole shiftEdge3 = 1;
     QString objects;
     bool add = false;
     bool groupBoxCheck = false;

@@ -11,7 +11,7 @@ const QStringList minMaxOptions = {QStringLiteral("-min"), QStringLiteral("-max"
 
 QString IoDelayRecord::compose() const
 {
-    QString line = sdcCommandWord(kind()) + QLatin1Char(' ') + formatSdcNumber(delayValue) + QLatin1Char(' ');
+    QString line = sdcCommandWord(kind()) + QLatin1Char(' ') + delayValue.written() + QLatin1Char(' ');
     if (!clockEdge.isEmpty())
         line += QStringLiteral("-clock ") + SdcScanner::quoted(clockEdge) + QLatin1Char(' ');
     if (riseFall == QLatin1String("fall"))
@@ -45,7 +45,7 @@ const SdcSyntax& IoDelayRecord::syntax() const
 
 bool IoDelayRecord::read(const SdcArguments& args)
 {
-    if (args.positionals.size() != 2 || !parseSdcNumber(args.positionals.first(), &delayValue))
+    if (args.positionals.size() != 2 || !delayValue.read(args.positionals.first()))
         return false;
     objects = args.positionals.at(1);
     clockEdge = args.value(QStringLiteral("-clock"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constraints/SdcNumber.h"
 #include "constraints/SdcRecord.h"
 
 // set_input_delay and set_output_delay: the delay of ports against a clock
@@ -10,7 +11,7 @@ public:
     // SetInputDelay or SetOutputDelay.
     explicit IoDelayRecord(SdcCommand command) : SdcRecordOf(command) {}
 
-    double delayValue = 0;
+    SdcDecimal delayValue = 0.0;
     QString clockEdge;                                  // the clock name ("-clock")
     QString riseFall = QStringLiteral("rise");          // clock edge: "rise", or "fall" ("-clock_fall")
     QString minMaxDelayPath = QStringLiteral("min/max"); // "-min", "-max" or neither

@@ -14,7 +14,7 @@ QString MulticyclePathRecord::compose() const
 {
     QString line = QStringLiteral("set_multicycle_path");
     if (ncycles != 0 || countGiven)
-        line += QLatin1Char(' ') + QString::number(ncycles);
+        line += QLatin1Char(' ') + ncycles.written();
     if (setuphold != QLatin1String("setup/hold"))
         line += QLatin1Char(' ') + setuphold;
     if (riseFall != QLatin1String("rise/fall"))
@@ -48,7 +48,7 @@ const SdcSyntax& MulticyclePathRecord::syntax() const
 bool MulticyclePathRecord::read(const SdcArguments& args)
 {
     countGiven = !args.positionals.isEmpty();
-    if (countGiven && !parseSdcInteger(args.positionals.first(), &ncycles))
+    if (countGiven && !ncycles.read(args.positionals.first()))
         return false;
     SdcPathPoint::read(args, QStringLiteral("from"), &from, &transit1);
     SdcPathPoint::read(args, QStringLiteral("through"), &through, &transit2);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constraints/SdcNumber.h"
 #include "constraints/SdcRecord.h"
 
 // set_multicycle_path: the number of clock cycles a check allows on paths
@@ -10,7 +11,7 @@ class MulticyclePathRecord : public SdcRecordOf<MulticyclePathRecord>
 public:
     MulticyclePathRecord() : SdcRecordOf(SdcCommand::SetMulticyclePath) {}
 
-    int ncycles = 0;
+    SdcWhole ncycles = 0;
     bool countGiven = false;
     QString from;
     QString through;

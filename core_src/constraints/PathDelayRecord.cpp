@@ -6,7 +6,7 @@
 
 QString PathDelayRecord::compose() const
 {
-    QString line = sdcCommandWord(kind()) + QLatin1Char(' ') + formatSdcNumber(delayValue);
+    QString line = sdcCommandWord(kind()) + QLatin1Char(' ') + delayValue.written();
     if (resetPath)
         line += QStringLiteral(" -reset_path");
     if (ignoreLatency)
@@ -34,7 +34,7 @@ const SdcSyntax& PathDelayRecord::syntax() const
 
 bool PathDelayRecord::read(const SdcArguments& args)
 {
-    if (args.positionals.isEmpty() || !parseSdcNumber(args.positionals.first(), &delayValue))
+    if (args.positionals.isEmpty() || !delayValue.read(args.positionals.first()))
         return false;
     SdcPathPoint::read(args, QStringLiteral("from"), &from, &transit1);
     SdcPathPoint::read(args, QStringLiteral("through"), &through, &transit2);

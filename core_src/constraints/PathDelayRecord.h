@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constraints/SdcNumber.h"
 #include "constraints/SdcRecord.h"
 
 // set_max_delay and set_min_delay: a delay limit on paths from, through
@@ -10,7 +11,7 @@ public:
     // SetMaxDelay or SetMinDelay.
     explicit PathDelayRecord(SdcCommand command) : SdcRecordOf(command) {}
 
-    double delayValue = 0;
+    SdcDecimal delayValue = 0.0;
     QString from;
     QString through;
     QString to;

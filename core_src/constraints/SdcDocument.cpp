@@ -84,11 +84,13 @@ void SdcDocument::addEntry(const QVector<QByteArray>& lines, const QVector<QByte
         entry.kind = sdcCommandFromWord(words.first());
     if (entry.kind != SdcCommand::None && regular)
         entry.record = SdcRecord::parse(words);
+    if (entry.record)
+        entry.readForm = entry.record->compose();
     entries.push_back(std::move(entry));
     indexed = false;
 }
 
-QByteArray SdcDocument::toBytes() const
+QByteArray SdcDocument::toBytes(Form form) const
 {
     QByteArray out;
     if (byteOrderMark)
@@ -97,7 +99,12 @@ QByteArray SdcDocument::toBytes() const
     for (const Entry& entry : entries) {
         if (open)
             out += lineEnding;
-        const QByteArray text = entry.record ? entry.record->compose().toUtf8() + entry.lineEnd : entry.raw;
+        QByteArray text = entry.raw;
+        if (entry.record) {
+            const QString line = entry.record->compose();
+            if (form == Form::Recomposed || line != entry.readForm)
+                text = line.toUtf8() + entry.lineEnd;
+        }
         out += text;
         open = !text.endsWith('\n');
     }
@@ -269,22 +276,27 @@ QVector<QPair<SdcCommand, int>> SdcDocument::search(const QString& text) const
     return found;
 }
 
+QVector<SdcClock> SdcDocument::clocks() const
+{
+    QVector<SdcClock> found;
+    for (int row = 0; row < rowCount(SdcCommand::CreateClock); ++row) {
+        const auto* read = dynamic_cast<const ClockRecord*>(record(SdcCommand::CreateClock, row));
+        const SdcClock clock = read ? SdcClock::of(*read)
+                                      : SdcClock::ofWords(SdcScanner::split(rowText(SdcCommand::CreateClock, row)));
+        if (!clock.name.isEmpty())
+            found.append(clock);
+    }
+    return found;
+}
+
 QStringList SdcDocument::clockNames() const
 {
     QStringList names;
-    for (const SdcClockEdges& clock : clockEdges())
-        names.append(clock.name);
-    return names;
-}
-
-QVector<SdcClockEdges> SdcDocument::clockEdges() const
-{
-    QVector<SdcClockEdges> clocks;
-    for (int row = 0; row < rowCount(SdcCommand::CreateClock); ++row) {
-        if (const auto* clock = dynamic_cast<const ClockRecord*>(record(SdcCommand::CreateClock, row)))
-            clocks.append({clock->name, clock->rise, clock->fall, clock->period});
+    for (const SdcClock& clock : clocks()) {
+        if (!names.contains(clock.name))
+            names.append(clock.name);
     }
-    return clocks;
+    return names;
 }
 
 int SdcDocument::otherCount() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constraints/SdcClocks.h"
 #include "constraints/SdcCommand.h"
 #include "constraints/SdcRecord.h"
 
@@ -13,22 +14,15 @@
 #include <memory>
 #include <vector>
 
-// Edges of a create_clock record, for views that draw a clock.
-struct SdcClockEdges {
-    QString name;
-    double rise = 0;
-    double fall = 0;
-    double period = 0;
-};
-
 // A constraint file as the editors see it. Every line is kept in its place:
-// a command of the twelve that a record can hold becomes a record and is
-// written back in the record's form; every other line (comments, blank
-// lines, other commands, and commands of the twelve that use variables,
-// expressions, unknown options or several lines per word) is written back
-// byte for byte. A command that runs over several lines counts as one entry.
-// The rows of a command are its records and its lines kept as written, in
-// file order.
+// a command of the twelve that a record can hold becomes a record; every
+// other line (comments, blank lines, other commands, and commands of the
+// twelve that use variables, expressions, unknown options or several lines
+// per word) is kept as written. A record is written in its written form
+// once it differs from what was read; until then its lines are written back
+// byte for byte, as is everything else. A command that runs over several
+// lines counts as one entry. The rows of a command are its records and its
+// lines kept as written, in file order.
 class SdcDocument
 {
 public:
@@ -43,8 +37,12 @@ public:
 
     // Replaces the content by the file text `bytes`.
     void parse(const QByteArray& bytes);
+    enum class Form {
+        AsRead,     // records that still read as they did written as read
+        Recomposed, // every record in its written form
+    };
     // The file text.
-    QByteArray toBytes() const;
+    QByteArray toBytes(Form form = Form::AsRead) const;
     // The bytes the entries were read from, in order (records added later
     // contribute nothing): the text parsed, byte for byte.
     QByteArray sourceBytes() const;
@@ -77,9 +75,11 @@ public:
     // The rows whose text contains `text` (case-sensitive), commands in
     // order, rows in file order.
     QVector<QPair<SdcCommand, int>> search(const QString& text) const;
-    // Names and edges of the create_clock records, in file order.
+    // The create_clock lines, records and lines kept as written, in file
+    // order; a clock with neither a name nor objects is left out.
+    QVector<SdcClock> clocks() const;
+    // Their names, each once.
     QStringList clockNames() const;
-    QVector<SdcClockEdges> clockEdges() const;
     // Entries kept as written that belong to none of the twelve commands.
     int otherCount() const;
 
@@ -89,6 +89,7 @@ private:
         QByteArray lineEnd; // the line end written after a record
         SdcCommand kind = SdcCommand::None;
         std::unique_ptr<SdcRecord> record;
+        QString readForm;   // the record's written form when it was read
     };
 
     void index() const;

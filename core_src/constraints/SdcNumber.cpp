@@ -35,7 +35,7 @@ bool parseSdcInteger(const QString& word, int* value)
     return true;
 }
 
-bool parseSdcNumberList(const QString& word, QVector<double>* values)
+bool parseSdcNumberList(const QString& word, QVector<double>* values, QStringList* words)
 {
     if (word.size() < 2 || !word.startsWith(QLatin1Char('{')) || !word.endsWith(QLatin1Char('}')))
         return false;
@@ -49,6 +49,8 @@ bool parseSdcNumberList(const QString& word, QVector<double>* values)
         out.append(v);
     }
     *values = out;
+    if (words)
+        *words = items;
     return true;
 }
 
@@ -62,4 +64,9 @@ QString formatSdcNumber(double value)
             return text;
     }
     return QString::number(value, 'g', 17);
+}
+
+double roundSdcNumber(double value)
+{
+    return QString::number(value, 'g', 6).toDouble();
 }

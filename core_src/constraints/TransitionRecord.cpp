@@ -12,7 +12,7 @@ const QStringList minMaxOptions = {QStringLiteral("-min"), QStringLiteral("-max"
 QString TransitionRecord::compose() const
 {
     const QString target = objects.isEmpty() ? QString() : SdcScanner::quoted(objects);
-    QString line = sdcCommandWord(kind()) + QLatin1Char(' ') + formatSdcNumber(transitionValue);
+    QString line = sdcCommandWord(kind()) + QLatin1Char(' ') + transitionValue.written();
     if (kind() == SdcCommand::SetClockTransition) {
         line += QLatin1Char(' ');
         if (riseFall != QLatin1String("rise/fall"))
@@ -36,7 +36,7 @@ const SdcSyntax& TransitionRecord::syntax() const
 
 bool TransitionRecord::read(const SdcArguments& args)
 {
-    if (args.positionals.size() != 2 || !parseSdcNumber(args.positionals.first(), &transitionValue))
+    if (args.positionals.size() != 2 || !transitionValue.read(args.positionals.first()))
         return false;
     objects = args.positionals.at(1);
     riseFall = args.choice(riseFallOptions, QStringLiteral("rise/fall"));

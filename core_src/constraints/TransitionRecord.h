@@ -1,5 +1,6 @@
 #pragma once
 
+#include "constraints/SdcNumber.h"
 #include "constraints/SdcRecord.h"
 
 // set_input_transition and set_clock_transition: a transition time on
@@ -10,7 +11,7 @@ public:
     // SetInputTransition or SetClockTransition.
     explicit TransitionRecord(SdcCommand command) : SdcRecordOf(command) {}
 
-    double transitionValue = 0;
+    SdcDecimal transitionValue = 0.0;
     QString riseFall = QStringLiteral("rise/fall");
     QString minMax = QStringLiteral("min/max");
     QString objects;

@@ -1,6 +1,5 @@
 #include "sdceditor/ClockEditor.h"
 
-#include "constraints/SdcNumber.h"
 #include "locale/Locale.h"
 #include "sdceditor/SdcEditor.h"
 #include "sdceditor/SpinBoxWithCorrectState.h"
@@ -43,15 +42,22 @@ void ClockEditor::init()
     targetsEdit->setValidator(signalNameValidator);
     addCheck = new QCheckBox(this);
     comboBoxRnF = new QComboBox(this);
-    for (SpinBoxWithCorrectState** box : {&periodEdit, &riseEdit, &fallEdit}) {
-        *box = new SpinBoxWithCorrectState(this);
-        (*box)->setObjectName(box == &periodEdit ? QStringLiteral("periodEdit")
-                                                 : box == &riseEdit ? QStringLiteral("riseEdit") : QStringLiteral("fallEdit"));
-        (*box)->setDecimals(6);
-        (*box)->setRange(0, maxTime);
-    }
-    periodEdit->setValue(10);
-    fallEdit->setValue(5);
+    // Period, rise and fall: rise and fall in nanoseconds or in percent of
+    // the period; the record always holds nanoseconds.
+    periodEdit = numberField(0, maxTime, 6, "periodEdit", [](const SdcRecord& r) { return double(clockOf(r).period); },
+                             [](SdcRecord& r, double v) {
+                                 Parameter& clock = clockOf(r);
+                                 clock.period = roundSdcNumber(v);
+                                 // Without a waveform the clock has the default one.
+                                 if (!clock.changeFR) {
+                                     clock.rise = 0;
+                                     clock.fall = clock.period / 2;
+                                 }
+                             });
+    riseEdit = numberField(0, maxTime, 6, "riseEdit", [this](const SdcRecord& r) { return shown(clockOf(r).rise, r); },
+                           [this](SdcRecord& r, double v) { clockOf(r).rise = taken(v, r); });
+    fallEdit = numberField(0, maxTime, 6, "fallEdit", [this](const SdcRecord& r) { return shown(clockOf(r).fall, r); },
+                           [this](SdcRecord& r, double v) { clockOf(r).fall = taken(v, r); });
 
     fallNrise = new QGroupBox(this);
     fallNrise->setCheckable(true);
@@ -95,10 +101,33 @@ void ClockEditor::init()
     connect(nameEdit, &QLineEdit::textEdited, this, &ClockEditor::nameEdited);
     connect(targetsEdit, &QLineEdit::textEdited, this, [this] { graphicParameters(); });
     connect(addCheck, &QCheckBox::stateChanged, this, [this] { graphicParameters(); });
-    // A period change first moves fixed edges, then checks all three.
-    connect(periodEdit, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &ClockEditor::periodRelateFall);
-    for (SpinBoxWithCorrectState* box : {riseEdit, fallEdit, periodEdit})
-        connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &ClockEditor::checkCorrectInput);
+    // Edges beyond the period are clamped when the user has finished a
+    // number, never at a keystroke.
+    for (SpinBoxWithCorrectState* box : {periodEdit, riseEdit, fallEdit})
+        connect(box, &QAbstractSpinBox::editingFinished, this, [this, box] { clampToPeriod(box); });
+}
+
+ClockEditor::Parameter& ClockEditor::clockOf(SdcRecord& record)
+{
+    return static_cast<Parameter&>(record);
+}
+
+const ClockEditor::Parameter& ClockEditor::clockOf(const SdcRecord& record)
+{
+    return static_cast<const Parameter&>(record);
+}
+
+double ClockEditor::shown(double edge, const SdcRecord& record) const
+{
+    if (!percent())
+        return edge;
+    const double period = clockOf(record).period;
+    return period > 0 ? edge / period * 100 : 0;
+}
+
+double ClockEditor::taken(double value, const SdcRecord& record) const
+{
+    return roundSdcNumber(percent() ? value / 100 * clockOf(record).period : value);
 }
 
 bool ClockEditor::percent() const
@@ -109,30 +138,16 @@ bool ClockEditor::percent() const
 
 void ClockEditor::showEdges()
 {
-    const Parameter* p = parameter();
-    if (percent()) {
-        riseEdit->setRange(0, 100);
-        fallEdit->setRange(0, 100);
-        if (p) {
-            riseEdit->setValue(p->period > 0 ? p->rise / p->period * 100 : 0);
-            fallEdit->setValue(p->period > 0 ? p->fall / p->period * 100 : 0);
-        }
-    } else {
-        riseEdit->setRange(0, maxTime);
-        fallEdit->setRange(0, maxTime);
-        if (p) {
-            riseEdit->setValue(p->rise);
-            fallEdit->setValue(p->fall);
-        }
-    }
+    const double top = percent() ? 100 : maxTime;
+    riseEdit->setLegalRange(0, top);
+    fallEdit->setLegalRange(0, top);
+    showNumbers();
 }
 
 void ClockEditor::loadForm(const SdcRecord& record)
 {
     const auto& clock = static_cast<const Parameter&>(record);
     comboBoxRnF->setCurrentIndex(0);
-    periodEdit->setValue(clock.period);
-    showEdges();
     nameEdit->setText(clock.name);
     targetsEdit->setText(clock.targets);
     addCheck->setChecked(clock.addChecked);
@@ -151,52 +166,43 @@ void ClockEditor::readForm(SdcRecord& record)
 
 void ClockEditor::formLoaded()
 {
-    markValidity();
+    edited.clear();
     updateWaveforms();
 }
 
-void ClockEditor::periodRelateFall()
+void ClockEditor::numberChanged(SpinBoxWithCorrectState* box)
 {
-    if (loading() || !current || fallNrise->isChecked())
-        return;
-    Loading quiet(this);
-    riseEdit->setValue(0);
-    fallEdit->setValue(percent() ? 50 : periodEdit->value() / 2);
+    edited.insert(box);
+    // A period change moves edges that are not given and the percentages.
+    if (box == periodEdit)
+        showNumbers(periodEdit);
 }
 
-void ClockEditor::checkCorrectInput()
+void ClockEditor::clampToPeriod(SpinBoxWithCorrectState* box)
 {
-    if (loading() || !current)
+    if (loading() || !current || !edited.remove(box) || percent())
         return;
     Parameter* p = parameter();
-    const double period = periodEdit->value();
-    if (!percent()) {
-        Loading quiet(this);
-        if (riseEdit->value() > period)
-            riseEdit->setValue(period);
-        if (fallEdit->value() > period)
-            fallEdit->setValue(period);
+    bool moved = false;
+    if ((box == periodEdit || box == riseEdit) && p->rise > p->period) {
+        p->rise = double(p->period);
+        moved = true;
     }
-    p->period = period;
-    if (percent()) {
-        p->rise = riseEdit->value() / 100 * period;
-        p->fall = fallEdit->value() / 100 * period;
-    } else {
-        p->rise = riseEdit->value();
-        p->fall = fallEdit->value();
+    if ((box == periodEdit || box == fallEdit) && p->fall > p->period) {
+        p->fall = double(p->period);
+        moved = true;
     }
-    markValidity();
-    graphicParameters();
+    if (moved) {
+        showNumbers();
+        graphicParameters();
+    }
 }
 
 void ClockEditor::changeParamRiseNFall(const QString&)
 {
     if (loading() || !current)
         return;
-    {
-        Loading quiet(this);
-        showEdges();
-    }
+    showEdges();
     onTextChanged();
 }
 
@@ -210,10 +216,8 @@ void ClockEditor::fallChange(bool checked)
         // Without a waveform the clock has the default one.
         p->rise = 0;
         p->fall = p->period / 2;
-        Loading quiet(this);
-        showEdges();
+        showNumbers();
     }
-    markValidity();
     graphicParameters();
 }
 
@@ -227,14 +231,15 @@ void ClockEditor::nameEdited(const QString& text)
         DialogSeam::openUrl(magicPage);
 }
 
-void ClockEditor::markValidity()
+void ClockEditor::markNumbers()
 {
     const Parameter* p = parameter();
     if (!p)
         return;
-    periodEdit->setTextIsIncorrect(p->period > 0);
-    riseEdit->setTextIsIncorrect(p->rise >= 0 && p->rise <= p->period && (p->rise != 0 || p->fall <= p->period));
-    fallEdit->setTextIsIncorrect(p->fall >= 0 && p->fall <= p->period);
+    periodEdit->setTextIsIncorrect(periodEdit->inLegalRange() && p->period > 0);
+    riseEdit->setTextIsIncorrect(riseEdit->inLegalRange() && p->rise >= 0 && p->rise <= p->period
+                                 && (p->rise != 0 || p->fall <= p->period));
+    fallEdit->setTextIsIncorrect(fallEdit->inLegalRange() && p->fall >= 0 && p->fall <= p->period);
 }
 
 void ClockEditor::updateWaveforms()
@@ -260,8 +265,7 @@ QString ClockEditor::missingField(const SdcRecord& record) const
 QStringList ClockEditor::rowTexts(const SdcRecord& record) const
 {
     const auto& clock = static_cast<const Parameter&>(record);
-    return {clock.name, formatSdcNumber(clock.period), formatSdcNumber(clock.rise), formatSdcNumber(clock.fall),
-            clock.targets};
+    return {clock.name, clock.period.written(), clock.rise.written(), clock.fall.written(), clock.targets};
 }
 
 QStringList ClockEditor::headerLabels() const

@@ -3,6 +3,7 @@
 #include "constraints/ClockRecord.h"
 #include "sdceditor/ConstraintEditor.h"
 
+#include <QSet>
 #include <QUrl>
 
 class QCheckBox;
@@ -19,7 +20,10 @@ class WaveformView;
 // nanoseconds or in percent of the period, changeable only when the group
 // box is checked; otherwise rise 0 and fall half the period, written as no
 // waveform), "-add", the objects, validity marks on the three numbers and
-// two previews of one and five periods.
+// two previews of one and five periods. A number the user types changes
+// only its own value (in percent: only that edge, in six significant
+// digits); when the user has finished a number in nanoseconds, an edge
+// beyond the period is set to the period.
 class ClockEditor : public ConstraintEditor
 {
     Q_OBJECT
@@ -36,6 +40,8 @@ protected:
     void loadForm(const SdcRecord& record) override;
     void readForm(SdcRecord& record) override;
     void formLoaded() override;
+    void numberChanged(SpinBoxWithCorrectState* box) override;
+    void markNumbers() override;
     QString missingField(const SdcRecord& record) const override;
     QStringList rowTexts(const SdcRecord& record) const override;
     QStringList headerLabels() const override;
@@ -44,8 +50,6 @@ protected:
     void retranslateForm() override;
 
 private slots:
-    void checkCorrectInput();
-    void periodRelateFall();
     void changeParamRiseNFall(const QString& unit);
     void fallChange(bool checked);
     void nameEdited(const QString& text);
@@ -53,10 +57,15 @@ private slots:
 private:
     void init();
     Parameter* parameter() const { return static_cast<Parameter*>(current); }
+    static Parameter& clockOf(SdcRecord& record);
+    static const Parameter& clockOf(const SdcRecord& record);
     bool percent() const;
+    // An edge in the unit shown, and a value typed in it in nanoseconds.
+    double shown(double edge, const SdcRecord& record) const;
+    double taken(double value, const SdcRecord& record) const;
     // The boxes show the record's rise and fall in the current unit.
     void showEdges();
-    void markValidity();
+    void clampToPeriod(SpinBoxWithCorrectState* box);
     void updateWaveforms();
 
     QLabel* nameLabel = nullptr;
@@ -77,4 +86,5 @@ private:
     WaveformView* waveformV = nullptr;
     WaveformView* waveformV2 = nullptr;
     double dutyCycle = 50.0;
+    QSet<const QObject*> edited; // boxes changed since the user last finished them
 };

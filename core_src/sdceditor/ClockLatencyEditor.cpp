@@ -1,10 +1,10 @@
 #include "sdceditor/ClockLatencyEditor.h"
 
 #include "constraints/ClockLatencyRecord.h"
-#include "constraints/SdcNumber.h"
 #include "locale/Locale.h"
 #include "options/ComboBoxWithCompleter.h"
 #include "sdceditor/SdcEditor.h"
+#include "sdceditor/SpinBoxWithCorrectState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +26,7 @@ ClockLatencyEditor::ClockLatencyEditor(SdcEditor* sdcEditor)
         *label = new QLabel(this);
     clockEdit = clockField("clockEdit");
     // Latencies below zero are legal.
-    delaySpinBox = valueField(-maxLatency, maxLatency, "delaySpinBox");
+    delaySpinBox = numberField(-maxLatency, maxLatency, "delaySpinBox", &ClockLatencyRecord::delayValue);
     sourceCheckBox = flagField("sourceCheckBox");
     minMaxComboBox = choiceField(t.minMaxList, "minMaxComboBox");
     riseFallComboBox = choiceField(t.risefallList, "riseFallComboBox");
@@ -58,8 +58,7 @@ bool ClockLatencyEditor::setConstraint(int index)
 {
     if (!ConstraintEditor::setConstraint(index))
         return false;
-    if (index < 0)
-        refillClocks(clockEdit);
+    refillClocks(clockEdit, index < 0);
     return true;
 }
 
@@ -70,7 +69,6 @@ void ClockLatencyEditor::loadForm(const SdcRecord& record)
     setChoice(minMaxComboBox, r.minOrMax);
     setChoice(earlyLateComboBox, r.earlyOrLate);
     clockEdit->setEditText(r.clockValue);
-    delaySpinBox->setValue(r.delayValue);
     sourceCheckBox->setChecked(r.sourceCheck);
     objectsEdit->setText(r.objects);
 }
@@ -80,7 +78,6 @@ void ClockLatencyEditor::readForm(SdcRecord& record)
     auto& r = static_cast<ClockLatencyRecord&>(record);
     r.sourceCheck = sourceCheckBox->isChecked();
     r.clockValue = clockEdit->currentText();
-    r.delayValue = editedValue(delaySpinBox, r.delayValue);
     r.minOrMax = minMaxComboBox->currentText();
     r.riseOrFall = riseFallComboBox->currentText();
     r.earlyOrLate = earlyLateComboBox->currentText();
@@ -99,7 +96,7 @@ QString ClockLatencyEditor::missingField(const SdcRecord& record) const
 QStringList ClockLatencyEditor::rowTexts(const SdcRecord& record) const
 {
     const auto& r = static_cast<const ClockLatencyRecord&>(record);
-    return {r.clockValue, formatSdcNumber(r.delayValue), r.riseOrFall, r.minOrMax, r.earlyOrLate, r.objects};
+    return {r.clockValue, r.delayValue.written(), r.riseOrFall, r.minOrMax, r.earlyOrLate, r.objects};
 }
 
 QStringList ClockLatencyEditor::headerLabels() const

@@ -1,9 +1,9 @@
 #include "sdceditor/ClockUncertaintyEditor.h"
 
 #include "constraints/ClockUncertaintyRecord.h"
-#include "constraints/SdcNumber.h"
 #include "locale/Locale.h"
 #include "sdceditor/SdcEditor.h"
+#include "sdceditor/SpinBoxWithCorrectState.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -23,7 +23,8 @@ ClockUncertaintyEditor::ClockUncertaintyEditor(SdcEditor* sdcEditor)
     for (QLabel** label : {&uncertaintyLabel, &riseFallLabel, &setupHoldLabel, &fromLabel, &toLabel, &transitionLabel1,
                            &transitionLabel2, &objectsLabel})
         *label = new QLabel(this);
-    uncertaintySpinBox = valueField(0, maxUncertainty, "uncertaintySpinBox");
+    uncertaintySpinBox =
+        numberField(0, maxUncertainty, "uncertaintySpinBox", &ClockUncertaintyRecord::uncertaintyValue);
     riseFallBox = choiceField(t.risefallList, "riseFallBox");
     setupHoldBox = choiceField(t.setupholdList, "setupHoldBox");
     transition1 = choiceField(t.transitionUncertainty1, "transition1");
@@ -85,7 +86,6 @@ void ClockUncertaintyEditor::changeGroupBox(QGroupBox* clicked)
 void ClockUncertaintyEditor::loadForm(const SdcRecord& record)
 {
     const auto& r = static_cast<const ClockUncertaintyRecord&>(record);
-    uncertaintySpinBox->setValue(r.uncertaintyValue);
     setChoice(riseFallBox, r.riseFall);
     setChoice(setupHoldBox, r.setuphold);
     objectsEdit->setText(r.objects);
@@ -100,7 +100,6 @@ void ClockUncertaintyEditor::loadForm(const SdcRecord& record)
 void ClockUncertaintyEditor::readForm(SdcRecord& record)
 {
     auto& r = static_cast<ClockUncertaintyRecord&>(record);
-    r.uncertaintyValue = editedValue(uncertaintySpinBox, r.uncertaintyValue);
     r.riseFall = riseFallBox->currentText();
     r.setuphold = setupHoldBox->currentText();
     r.objects = objectsEdit->text();
@@ -123,7 +122,7 @@ QString ClockUncertaintyEditor::missingField(const SdcRecord& record) const
 QStringList ClockUncertaintyEditor::rowTexts(const SdcRecord& record) const
 {
     const auto& r = static_cast<const ClockUncertaintyRecord&>(record);
-    return {formatSdcNumber(r.uncertaintyValue), r.riseFall, r.setuphold, r.objects, r.from, r.to};
+    return {r.uncertaintyValue.written(), r.riseFall, r.setuphold, r.objects, r.from, r.to};
 }
 
 QStringList ClockUncertaintyEditor::headerLabels() const

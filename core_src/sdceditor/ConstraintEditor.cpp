@@ -6,12 +6,12 @@
 #include "programdata/ProgramData.h"
 #include "resources/ProgramIcons.h"
 #include "sdceditor/SdcEditor.h"
+#include "sdceditor/SpinBoxWithCorrectState.h"
 #include "ui/messageBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -136,7 +136,13 @@ void ConstraintEditor::fillTable(QTableWidget* table, const SdcDocument& documen
             QFont font = item->font();
             font.setItalic(!record);
             item->setFont(font);
-            item->setForeground(record ? table->palette().text() : QBrush(Qt::darkGray));
+            // A record's row takes the view's own colours, which follow its
+            // state (a brush taken from the palette here would keep the
+            // disabled grey of a refill while an editor is open).
+            if (record)
+                item->setData(Qt::ForegroundRole, QVariant());
+            else
+                item->setForeground(QBrush(Qt::darkGray));
         }
         if (!record && columnCount > 1)
             table->setSpan(row, 0, 1, columnCount);
@@ -187,6 +193,7 @@ bool ConstraintEditor::setConstraint(int index)
         Loading quiet(this);
         loadForm(*current);
     }
+    showNumbers();
     onTextChanged();
     formLoaded();
     return true;
@@ -237,9 +244,19 @@ ComboBoxWithCompleter* ConstraintEditor::clockField(const char* objectName)
     return box;
 }
 
-void ConstraintEditor::refillClocks(ComboBoxWithCompleter* box)
+void ConstraintEditor::refillClocks(ComboBoxWithCompleter* box, bool fresh)
 {
     const QStringList names = sdcEditor->existingClockNameInfo();
+    if (!fresh) {
+        // A row keeps its own clock text, a clock of the file or not.
+        Loading quiet(this);
+        const QString text = box->currentText();
+        box->clear();
+        box->addItems(names);
+        box->setCurrentIndex(box->findText(text));
+        box->setEditText(text);
+        return;
+    }
     box->clear();
     box->addItems(names);
     if (!names.isEmpty())
@@ -247,14 +264,54 @@ void ConstraintEditor::refillClocks(ComboBoxWithCompleter* box)
     graphicParameters();
 }
 
-QDoubleSpinBox* ConstraintEditor::valueField(double minimum, double maximum, const char* objectName)
+SpinBoxWithCorrectState* ConstraintEditor::numberField(double minimum, double maximum, int decimals,
+                                                       const char* objectName, NumberShown show, NumberTaken take)
 {
-    auto* box = new QDoubleSpinBox(this);
+    auto* box = new SpinBoxWithCorrectState(this);
     box->setObjectName(QString::fromLatin1(objectName));
-    box->setDecimals(6);
-    box->setRange(minimum, maximum);
-    connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this] { graphicParameters(); });
+    box->setDecimals(decimals);
+    box->setLegalRange(minimum, maximum);
+    numbers.push_back({box, std::move(show), std::move(take)});
+    connect(box, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [this, box](double value) {
+        if (loading() || !current)
+            return;
+        for (NumberBinding& number : numbers) {
+            if (number.box != box)
+                continue;
+            // Enter repeats the value shown; that is no change of it.
+            if (!number.changed && value == number.shown)
+                return;
+            number.changed = true;
+            number.take(*current, value);
+        }
+        numberChanged(box);
+        markNumbers();
+        graphicParameters();
+    });
     return box;
+}
+
+void ConstraintEditor::showNumbers(const QAbstractSpinBox* except)
+{
+    if (!current)
+        return;
+    {
+        Loading quiet(this);
+        for (NumberBinding& number : numbers) {
+            if (number.box == except)
+                continue;
+            number.box->showValue(number.show(*current));
+            number.shown = number.box->value();
+            number.changed = false;
+        }
+    }
+    markNumbers();
+}
+
+void ConstraintEditor::markNumbers()
+{
+    for (const NumberBinding& number : numbers)
+        number.box->setTextIsIncorrect(number.box->inLegalRange());
 }
 
 void ConstraintEditor::setChoice(QComboBox* box, const QString& text)
@@ -262,15 +319,6 @@ void ConstraintEditor::setChoice(QComboBox* box, const QString& text)
     const int index = box->findText(text);
     if (index >= 0)
         box->setCurrentIndex(index);
-}
-
-double ConstraintEditor::editedValue(const QDoubleSpinBox* box, double stored)
-{
-    // What the box shows for the stored value: clamped, then rounded.
-    const double shown = qBound(box->minimum(), stored, box->maximum());
-    if (std::fabs(shown - box->value()) < 0.5 * std::pow(10.0, -box->decimals()))
-        return stored;
-    return QString::number(box->value(), 'g', 6).toDouble();
 }
 
 void ConstraintEditor::onTextChanged()

@@ -1,21 +1,25 @@
 #pragma once
 
 #include "constraints/SdcCommand.h"
+#include "constraints/SdcNumber.h"
 #include "constraints/SdcRecord.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 #include <QWidget>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 class ComboBoxWithCompleter;
 class Locale;
 class ProgramData;
 class QCheckBox;
+class QAbstractSpinBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLayout;
@@ -26,6 +30,7 @@ class QTableWidget;
 class QVBoxLayout;
 class SdcDocument;
 class SdcEditor;
+class SpinBoxWithCorrectState;
 
 // The editor window of one constraint command and the one place of the
 // editing cycle all of them share:
@@ -47,6 +52,11 @@ class SdcEditor;
 // table columns (rowTexts, headerLabels); the record's parse and written
 // form live in the model. The widget helpers below make the form's fields
 // and tie them to the cycle.
+//
+// Numbers follow one rule in every editor: a number box shows the record's
+// number (one outside the box's range as it is, marked as not valid) and
+// only a change the user makes in that very box replaces the number, so a
+// value read from a file is written as read until its own box is changed.
 class ConstraintEditor : public QWidget
 {
     Q_OBJECT
@@ -89,17 +99,37 @@ public:
     QCheckBox* flagField(const char* objectName);
     // An editable clock name with completion over the file's clocks.
     ComboBoxWithCompleter* clockField(const char* objectName);
-    // Replaces the clock choices by the file's clocks; the first becomes
-    // the current text (and goes into the record).
-    void refillClocks(ComboBoxWithCompleter* box);
-    // A decimal box of six decimals.
-    QDoubleSpinBox* valueField(double minimum, double maximum, const char* objectName);
+    // Replaces the clock choices by the file's clocks. For a fresh record
+    // the first becomes the current text (and goes into the record); a row
+    // keeps its text.
+    void refillClocks(ComboBoxWithCompleter* box, bool fresh);
     // Shows `text` when it is an item; otherwise the combo box stays.
     static void setChoice(QComboBox* box, const QString& text);
-    // The record's value unless the box shows another number: then the
-    // box's number in six significant digits. A value read from a file thus
-    // keeps its digits until the user changes it.
-    static double editedValue(const QDoubleSpinBox* box, double stored);
+
+    // A number box of the legal range [minimum, maximum] tied to a number
+    // of the record under edit: opening shows `show(record)`; a change the
+    // user makes in the box calls `take(record, box value)`.
+    using NumberShown = std::function<double(const SdcRecord&)>;
+    using NumberTaken = std::function<void(SdcRecord&, double)>;
+    SpinBoxWithCorrectState* numberField(double minimum, double maximum, int decimals, const char* objectName,
+                                         NumberShown show, NumberTaken take);
+    // The same for a number field of the record type R: a decimal set in six
+    // significant digits, a whole number as typed.
+    template <class R, class T>
+    SpinBoxWithCorrectState* numberField(double minimum, double maximum, const char* objectName,
+                                         SdcValue<T> R::*field)
+    {
+        return numberField(
+            minimum, maximum, std::is_same<T, int>::value ? 0 : 6, objectName,
+            [field](const SdcRecord& r) { return double((static_cast<const R&>(r).*field).value); },
+            [field](SdcRecord& r, double v) { static_cast<R&>(r).*field = typedNumber<T>(v); });
+    }
+    // A typed number as a record keeps it.
+    template <class T>
+    static T typedNumber(double v)
+    {
+        return std::is_same<T, int>::value ? T(std::lround(v)) : T(roundSdcNumber(v));
+    }
 
 public slots:
     // mode 1: adding a record, otherwise changing one.
@@ -118,6 +148,11 @@ protected:
     virtual void readForm(SdcRecord& record) = 0;
     // After loading: marks, previews.
     virtual void formLoaded() {}
+    // After the user changed the number of `box` in the record.
+    virtual void numberChanged(SpinBoxWithCorrectState* box) { Q_UNUSED(box); }
+    // Marks each number box valid or not; by default valid within its
+    // legal range.
+    virtual void markNumbers();
     // The label of the first field `record` needs and lacks; empty when it
     // can be stored.
     virtual QString missingField(const SdcRecord& record) const = 0;
@@ -136,6 +171,9 @@ protected:
     void graphicParameters();
     // The preview line from the record under edit.
     void onTextChanged();
+    // The number boxes show the record under edit again (signals ignored),
+    // all but `except`, which the user is typing into.
+    void showNumbers(const QAbstractSpinBox* except = nullptr);
     // True while the form is being loaded or re-texted by the program.
     bool loading() const { return loadDepth > 0; }
     const Locale& texts() const;
@@ -171,6 +209,15 @@ protected:
     std::unique_ptr<SdcRecord> backup;
 
 private:
+    struct NumberBinding {
+        SpinBoxWithCorrectState* box;
+        NumberShown show;
+        NumberTaken take;
+        double shown = 0;     // what the box held when it was last shown
+        bool changed = false; // the user changed it since
+    };
+
     SdcCommand kind;
     int loadDepth = 0;
+    std::vector<NumberBinding> numbers;
 };

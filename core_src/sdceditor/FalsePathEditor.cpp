@@ -66,7 +66,7 @@ QString FalsePathEditor::missingField(const SdcRecord& record) const
 QStringList FalsePathEditor::rowTexts(const SdcRecord& record) const
 {
     const auto& r = static_cast<const FalsePathRecord&>(record);
-    return {r.fromPath, r.toPath, r.throughPath};
+    return {r.fromPath, r.throughPath, r.toPath};
 }
 
 QStringList FalsePathEditor::headerLabels() const

@@ -1,20 +1,21 @@
 #include "sdceditor/GeneratedClockEditor.h"
 
 #include "constraints/GeneratedClockRecord.h"
-#include "constraints/SdcNumber.h"
+#include "constraints/SdcClocks.h"
 #include "locale/Locale.h"
 #include "options/ComboBoxWithCompleter.h"
 #include "sdceditor/SdcEditor.h"
+#include "sdceditor/SpinBoxWithCorrectState.h"
 #include "sdceditor/WaveformView.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 constexpr int maxFactor = 999;
@@ -33,18 +34,36 @@ GeneratedClockEditor::GeneratedClockEditor(SdcEditor* sdcEditor)
     objectsEdit = nameField("objectsEdit");
     addBox = flagField("addBox");
     invertCheckBox = flagField("invertCheckBox");
-    dutyCycleSpinBox = valueField(0, 100, "dutyCycleSpinBox");
-    auto intBox = [this](int minimum, int maximum, const QString& name) {
-        auto* box = new QSpinBox(this);
-        box->setObjectName(name);
-        box->setRange(minimum, maximum);
-        connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { graphicParameters(); });
-        return box;
+    // Factors the user sets are written unless they are 1; the duty cycle
+    // goes with an undivided clock. What a file gave stays as given.
+    using R = GeneratedClockRecord;
+    const auto show = [](SdcValue<int> R::*field) {
+        return [field](const SdcRecord& r) { return double((static_cast<const R&>(r).*field).value); };
     };
-    multiplySpinBox = intBox(1, maxFactor, QStringLiteral("multiplySpinBox"));
-    devideSpinBox = intBox(1, maxFactor, QStringLiteral("devideSpinBox"));
+    multiplySpinBox = numberField(1, maxFactor, 0, "multiplySpinBox", show(&R::multiply),
+                                  [](SdcRecord& record, double v) {
+                                      auto& r = static_cast<R&>(record);
+                                      r.multiply = typedNumber<int>(v);
+                                      r.multiplyGiven = r.multiply != 1;
+                                      r.dutyGiven = r.devide == 1;
+                                  });
+    devideSpinBox = numberField(1, maxFactor, 0, "devideSpinBox", show(&R::devide), [](SdcRecord& record, double v) {
+        auto& r = static_cast<R&>(record);
+        r.devide = typedNumber<int>(v);
+        r.divideGiven = r.devide != 1;
+        r.dutyGiven = r.devide == 1;
+    });
+    dutyCycleSpinBox = numberField(
+        0, 100, 6, "dutyCycleSpinBox", [](const SdcRecord& r) { return double(static_cast<const R&>(r).dutyCycle); },
+        [](SdcRecord& record, double v) {
+            auto& r = static_cast<R&>(record);
+            r.dutyCycle = typedNumber<double>(v);
+            r.dutyGiven = r.devide == 1;
+        });
+    SdcValue<int> R::*edgeFields[] = {&R::shiftEdge1, &R::shiftEdge2, &R::shiftEdge3};
+    const char* edgeNames[] = {"shiftEdgeBox1", "shiftEdgeBox2", "shiftEdgeBox3"};
     for (int i = 0; i < 3; ++i)
-        shiftEdgeBoxes[i] = intBox(0, maxEdge, QStringLiteral("shiftEdgeBox%1").arg(i + 1));
+        shiftEdgeBoxes[i] = numberField(0, maxEdge, edgeNames[i], edgeFields[i]);
 
     frequencyGroupBox = new QGroupBox(this);
     frequencyGroupBox->setObjectName(QStringLiteral("frequencyGroupBox"));
@@ -106,8 +125,7 @@ bool GeneratedClockEditor::setConstraint(int index)
 {
     if (!ConstraintEditor::setConstraint(index))
         return false;
-    if (index < 0)
-        refillClocks(existClocks);
+    refillClocks(existClocks, index < 0);
     setWaveForm();
     return true;
 }
@@ -130,13 +148,7 @@ void GeneratedClockEditor::loadForm(const SdcRecord& record)
     nameEdit->setText(r.name);
     existClocks->setEditText(r.source);
     masterClockEdit->setText(r.masterClock);
-    multiplySpinBox->setValue(r.multiply);
-    devideSpinBox->setValue(r.devide);
-    dutyCycleSpinBox->setValue(r.dutyCycle);
     invertCheckBox->setChecked(r.invert);
-    const int edges[] = {r.shiftEdge1, r.shiftEdge2, r.shiftEdge3};
-    for (int i = 0; i < 3; ++i)
-        shiftEdgeBoxes[i]->setValue(edges[i]);
     objectsEdit->setText(r.objects);
     addBox->setChecked(r.add);
     edgesGroupBox->setChecked(r.groupBoxCheck);
@@ -149,21 +161,7 @@ void GeneratedClockEditor::readForm(SdcRecord& record)
     r.name = nameEdit->text();
     r.source = existClocks->currentText();
     r.masterClock = masterClockEdit->text();
-    // Factors the user sets are written unless they are 1; the duty cycle
-    // goes with an undivided clock. What a file gave stays as given.
-    const double duty = editedValue(dutyCycleSpinBox, r.dutyCycle);
-    if (multiplySpinBox->value() != r.multiply || devideSpinBox->value() != r.devide || duty != r.dutyCycle) {
-        r.multiply = multiplySpinBox->value();
-        r.devide = devideSpinBox->value();
-        r.dutyCycle = duty;
-        r.multiplyGiven = r.multiply != 1;
-        r.divideGiven = r.devide != 1;
-        r.dutyGiven = r.devide == 1;
-    }
     r.invert = invertCheckBox->isChecked();
-    int* edges[] = {&r.shiftEdge1, &r.shiftEdge2, &r.shiftEdge3};
-    for (int i = 0; i < 3; ++i)
-        *edges[i] = shiftEdgeBoxes[i]->value();
     r.objects = objectsEdit->text();
     r.add = addBox->isChecked();
     r.groupBoxCheck = edgesGroupBox->isChecked();
@@ -180,33 +178,69 @@ void GeneratedClockEditor::setWaveForm()
     const auto* r = static_cast<const GeneratedClockRecord*>(current);
     if (!r)
         return;
-    const QVector<SdcClockEdges> clocks = sdcEditor->existingRFInfo();
-    const SdcClockEdges* source = nullptr;
-    for (const SdcClockEdges& clock : clocks) {
-        if (clock.name == existClocks->currentText())
-            source = &clock;
-    }
-    if (!source)
+    const QVector<SdcClock> clocks = sdcEditor->existingRFInfo();
+    const int found = sdcSourceClock(clocks, r->source, r->masterClock);
+    if (found < 0 || !clocks.at(found).known) {
+        // Nothing is made up for a clock whose source is not known.
+        const QString note = texts().sdcEditor.sourceUnknown;
+        waveformV->setUnknown(found < 0 ? r->source : clocks.at(found).name, note);
+        waveformV2->setUnknown(r->name, note);
         return;
-    const double m = r->multiply;
-    const double d = r->devide;
-    double derivedRepeats = m / d;
-    double sourceRepeats = 1.0;
-    if (derivedRepeats <= 1.0) {
-        derivedRepeats = 1.0;
-        sourceRepeats = d / m;
     }
+    const SdcClock& source = clocks.at(found);
+    const double sourcePeriod = source.period;
     double sourceDuty = 0;
-    if (source->period > 0) {
-        const double high = source->rise > source->fall ? source->period - source->rise + source->fall
-                                                        : source->fall - source->rise;
-        sourceDuty = high / source->period * 100;
+    if (sourcePeriod > 0) {
+        const double high = source.rise > source.fall ? sourcePeriod - source.rise + source.fall
+                                                      : source.fall - source.rise;
+        sourceDuty = high / sourcePeriod * 100;
     }
-    waveformV->setParameters(source->name, source->rise, source->fall, source->period, sourceDuty, false,
+    double rise = 0;
+    double fall = 0;
+    double period = 0;
+    double duty = 0;
+    double sourceRepeats = 1.0;
+    double derivedRepeats = 1.0;
+    if (r->groupBoxCheck) {
+        // Edges count the source's edges from its first rising one: odd
+        // numbers rise, even numbers fall.
+        const double fallAfterRise = source.fall >= source.rise ? source.fall : source.fall + sourcePeriod;
+        const auto at = [&](int edge) {
+            const int cycle = (edge - 1) / 2;
+            return cycle * sourcePeriod + (edge % 2 == 1 ? source.rise : fallAfterRise);
+        };
+        const double first = at(r->shiftEdge1);
+        const double second = at(r->shiftEdge2);
+        period = at(r->shiftEdge3) - first;
+        if (period > 0 && r->shiftEdge1 >= 1) {
+            rise = std::fmod(first, period);
+            fall = std::fmod(second, period);
+            duty = (second - first) / period * 100;
+            if (sourcePeriod > 0 && period >= sourcePeriod)
+                sourceRepeats = period / sourcePeriod;
+            else if (sourcePeriod > 0)
+                derivedRepeats = sourcePeriod / period;
+        } else {
+            period = 0;
+        }
+    } else {
+        const double m = r->multiply;
+        const double d = r->devide;
+        derivedRepeats = m / d;
+        if (derivedRepeats <= 1.0) {
+            derivedRepeats = 1.0;
+            sourceRepeats = d / m;
+        }
+        const double scale = d / m;
+        rise = source.rise * scale;
+        fall = source.fall * scale;
+        period = sourcePeriod * scale;
+        // Without a duty cycle the derived clock keeps its source's.
+        duty = r->dutyGiven ? double(r->dutyCycle) : sourceDuty;
+    }
+    waveformV->setParameters(sdcWordValue(source.name), source.rise, source.fall, sourcePeriod, sourceDuty, false,
                              sourceRepeats);
-    const double scale = d / m;
-    waveformV2->setParameters(r->name, source->rise * scale, source->fall * scale, source->period * scale,
-                              r->dutyCycle, r->invert, derivedRepeats);
+    waveformV2->setParameters(r->name, rise, fall, period, duty, r->invert && !r->groupBoxCheck, derivedRepeats);
 }
 
 QString GeneratedClockEditor::missingField(const SdcRecord& record) const
@@ -224,9 +258,9 @@ QStringList GeneratedClockEditor::rowTexts(const SdcRecord& record) const
     return {r.name,
             r.masterClock,
             r.source,
-            QString::number(r.devide),
-            QString::number(r.multiply),
-            formatSdcNumber(r.dutyCycle),
+            r.devide.written(),
+            r.multiply.written(),
+            r.dutyGiven && !r.groupBoxCheck ? r.dutyCycle.written() : QString(),
             r.invert ? QStringLiteral("Inverted") : QString(),
             r.add ? QStringLiteral("Add") : QString(),
             r.objects};

@@ -4,11 +4,10 @@
 
 class ComboBoxWithCompleter;
 class QCheckBox;
-class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QSpinBox;
+class SpinBoxWithCorrectState;
 class WaveformView;
 
 // The editor of create_generated_clock: name, source clock (typed, or
@@ -16,7 +15,9 @@ class WaveformView;
 // (frequency mode: divide, multiply, duty cycle, inversion) or three source
 // edges (edges mode), chosen by two checkable group boxes, "-add" and the
 // objects. Two waveform views show the source clock above the derived one
-// over the same time. Add needs the source and the objects.
+// over the same time; a source that is no clock of the file (by master
+// clock, clock name or the clock's objects) shows as unknown. Add needs the
+// source and the objects.
 class GeneratedClockEditor : public ConstraintEditor
 {
     Q_OBJECT
@@ -58,11 +59,11 @@ private:
     QLineEdit* masterClockEdit = nullptr;
     QGroupBox* frequencyGroupBox = nullptr;
     QGroupBox* edgesGroupBox = nullptr;
-    QSpinBox* multiplySpinBox = nullptr;
-    QSpinBox* devideSpinBox = nullptr;
-    QDoubleSpinBox* dutyCycleSpinBox = nullptr;
+    SpinBoxWithCorrectState* multiplySpinBox = nullptr;
+    SpinBoxWithCorrectState* devideSpinBox = nullptr;
+    SpinBoxWithCorrectState* dutyCycleSpinBox = nullptr;
     QCheckBox* invertCheckBox = nullptr;
-    QSpinBox* shiftEdgeBoxes[3] = {};
+    SpinBoxWithCorrectState* shiftEdgeBoxes[3] = {};
     QLineEdit* objectsEdit = nullptr;
     QCheckBox* addBox = nullptr;
     WaveformView* waveformV = nullptr;

@@ -1,9 +1,9 @@
 #include "sdceditor/IoDelayEditor.h"
 
 #include "constraints/IoDelayRecord.h"
-#include "constraints/SdcNumber.h"
 #include "locale/Locale.h"
 #include "sdceditor/SdcEditor.h"
+#include "sdceditor/SpinBoxWithCorrectState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +25,7 @@ IoDelayEditor::IoDelayEditor(SdcEditor* sdcEditor, SdcCommand command)
         *label = new QLabel(this);
     clockRef = nameField("clockRef");
     objectPorts = nameField("objectPorts");
-    delayValue = valueField(-maxDelay, maxDelay, "delayValue");
+    delayValue = numberField(-maxDelay, maxDelay, "delayValue", &IoDelayRecord::delayValue);
     riseOrFall = choiceField(t.riseFallDelayList, "riseOrFall");
     riseOrFall->setCurrentIndex(0);
     riseOrFallSpecifies = choiceField(t.risefallList, "riseOrFallSpecifies");
@@ -56,7 +56,6 @@ IoDelayEditor::IoDelayEditor(SdcEditor* sdcEditor, SdcCommand command)
 void IoDelayEditor::loadForm(const SdcRecord& record)
 {
     const auto& r = static_cast<const IoDelayRecord&>(record);
-    delayValue->setValue(r.delayValue);
     clockRef->setText(r.clockEdge);
     objectPorts->setText(r.objects);
     setChoice(riseOrFall, r.riseFall);
@@ -71,7 +70,6 @@ void IoDelayEditor::readForm(SdcRecord& record)
 {
     auto& r = static_cast<IoDelayRecord&>(record);
     r.clockEdge = clockRef->text();
-    r.delayValue = editedValue(delayValue, r.delayValue);
     r.minMaxDelayPath = minOrMaxSpecifies->currentText();
     r.objects = objectPorts->text();
     r.riseFall = riseOrFall->currentText();
@@ -89,7 +87,7 @@ QString IoDelayEditor::missingField(const SdcRecord& record) const
 QStringList IoDelayEditor::rowTexts(const SdcRecord& record) const
 {
     const auto& r = static_cast<const IoDelayRecord&>(record);
-    return {r.clockEdge, r.minMaxDelayPath, formatSdcNumber(r.delayValue), r.objects, r.riseFall, r.risingFalling};
+    return {r.clockEdge, r.minMaxDelayPath, r.delayValue.written(), r.objects, r.riseFall, r.risingFalling};
 }
 
 QStringList IoDelayEditor::headerLabels() const

@@ -3,12 +3,12 @@
 #include "constraints/MulticyclePathRecord.h"
 #include "locale/Locale.h"
 #include "sdceditor/SdcEditor.h"
+#include "sdceditor/SpinBoxWithCorrectState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QSpinBox>
 
 MulticyclePathEditor::MulticyclePathEditor(SdcEditor* sdcEditor)
     : ConstraintEditor(sdcEditor->programData(), sdcEditor, SdcCommand::SetMulticyclePath)
@@ -16,10 +16,16 @@ MulticyclePathEditor::MulticyclePathEditor(SdcEditor* sdcEditor)
     const LocaleSdcEditor& t = texts().sdcEditor;
     for (QLabel** label : {&cyclesLabel, &setupHoldLabel, &riseFallLabel, &startEndLabel})
         *label = new QLabel(this);
-    ncycles = new QSpinBox(this);
-    ncycles->setObjectName(QStringLiteral("ncycles"));
-    ncycles->setRange(0, 1000000);
-    connect(ncycles, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { graphicParameters(); });
+    // A count the user sets is written unless it is 0; a count read from
+    // the file stays as given.
+    using R = MulticyclePathRecord;
+    ncycles = numberField(
+        0, 1000000, 0, "ncycles", [](const SdcRecord& r) { return double(static_cast<const R&>(r).ncycles); },
+        [](SdcRecord& r, double v) {
+            auto& m = static_cast<R&>(r);
+            m.ncycles = typedNumber<int>(v);
+            m.countGiven = m.ncycles != 0;
+        });
     points = std::make_unique<PathPointFields>(this, t.transitList);
     sethold = choiceField(t.setupholdList, "sethold");
     risefall = choiceField(t.risefallList, "risefall");
@@ -47,7 +53,6 @@ void MulticyclePathEditor::loadForm(const SdcRecord& record)
 {
     const auto& r = static_cast<const MulticyclePathRecord&>(record);
     points->load(r.from, r.through, r.to, r.transit1, r.transit2, r.transit3);
-    ncycles->setValue(r.ncycles);
     setChoice(sethold, r.setuphold);
     setChoice(risefall, r.riseFall);
     setChoice(startEnd, r.startEnd);
@@ -57,12 +62,6 @@ void MulticyclePathEditor::loadForm(const SdcRecord& record)
 void MulticyclePathEditor::readForm(SdcRecord& record)
 {
     auto& r = static_cast<MulticyclePathRecord&>(record);
-    // A count the user sets is written unless it is 0; a count read from
-    // the file stays as given.
-    if (ncycles->value() != r.ncycles) {
-        r.ncycles = ncycles->value();
-        r.countGiven = r.ncycles != 0;
-    }
     points->store(&r.from, &r.through, &r.to, &r.transit1, &r.transit2, &r.transit3);
     r.setuphold = sethold->currentText();
     r.riseFall = risefall->currentText();
@@ -80,7 +79,7 @@ QString MulticyclePathEditor::missingField(const SdcRecord& record) const
 QStringList MulticyclePathEditor::rowTexts(const SdcRecord& record) const
 {
     const auto& r = static_cast<const MulticyclePathRecord&>(record);
-    return {QString::number(r.ncycles), r.from, r.through, r.to};
+    return {r.ncycles.written(), r.from, r.through, r.to};
 }
 
 QStringList MulticyclePathEditor::headerLabels() const

@@ -8,7 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QSpinBox;
+class SpinBoxWithCorrectState;
 
 // The editor of set_multicycle_path: the cycle count, from, through and to
 // points with their edges, the setup/hold, rise/fall and start/end marks
@@ -32,7 +32,7 @@ protected:
 
 private:
     QLabel* cyclesLabel = nullptr;
-    QSpinBox* ncycles = nullptr;
+    SpinBoxWithCorrectState* ncycles = nullptr;
     std::unique_ptr<PathPointFields> points;
     QLabel* setupHoldLabel = nullptr;
     QLabel* riseFallLabel = nullptr;

@@ -1,9 +1,9 @@
 #include "sdceditor/PathDelayEditor.h"
 
 #include "constraints/PathDelayRecord.h"
-#include "constraints/SdcNumber.h"
 #include "locale/Locale.h"
 #include "sdceditor/SdcEditor.h"
+#include "sdceditor/SpinBoxWithCorrectState.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -19,7 +19,7 @@ PathDelayEditor::PathDelayEditor(SdcEditor* sdcEditor, SdcCommand command)
 {
     delayLabel = new QLabel(this);
     // Negative limits are legal (a min delay below zero allows hold slack).
-    delayValue = valueField(-maxDelay, maxDelay, "delayValue");
+    delayValue = numberField(-maxDelay, maxDelay, "delayValue", &PathDelayRecord::delayValue);
     points = std::make_unique<PathPointFields>(this, texts().sdcEditor.transitList);
     resetPath = flagField("resetPath");
     ignoreLatency = flagField("ignoreLatency");
@@ -40,7 +40,6 @@ void PathDelayEditor::loadForm(const SdcRecord& record)
 {
     const auto& r = static_cast<const PathDelayRecord&>(record);
     points->load(r.from, r.through, r.to, r.transit1, r.transit2, r.transit3);
-    delayValue->setValue(r.delayValue);
     resetPath->setChecked(r.resetPath);
     ignoreLatency->setChecked(r.ignoreLatency);
 }
@@ -48,7 +47,6 @@ void PathDelayEditor::loadForm(const SdcRecord& record)
 void PathDelayEditor::readForm(SdcRecord& record)
 {
     auto& r = static_cast<PathDelayRecord&>(record);
-    r.delayValue = editedValue(delayValue, r.delayValue);
     points->store(&r.from, &r.through, &r.to, &r.transit1, &r.transit2, &r.transit3);
     r.resetPath = resetPath->isChecked();
     r.ignoreLatency = ignoreLatency->isChecked();
@@ -65,7 +63,7 @@ QString PathDelayEditor::missingField(const SdcRecord& record) const
 QStringList PathDelayEditor::rowTexts(const SdcRecord& record) const
 {
     const auto& r = static_cast<const PathDelayRecord&>(record);
-    return {formatSdcNumber(r.delayValue), r.from, r.through, r.to};
+    return {r.delayValue.written(), r.from, r.through, r.to};
 }
 
 QStringList PathDelayEditor::headerLabels() const

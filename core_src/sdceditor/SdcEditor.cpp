@@ -119,6 +119,9 @@ void SdcEditor::init()
     tableWidget->hide();
 
     connect(treeWidget, &QTreeWidget::itemPressed, this, &SdcEditor::clickedTreeItem);
+    // Moving through the tree with the keys shows each command's rows too.
+    connect(treeWidget, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { clickedTreeItem(item); });
     connect(treeWidget, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { showEditor(item); });
     connect(btnAdd, &QPushButton::clicked, this, [this] { showEditor(true); });
@@ -245,9 +248,9 @@ QStringList SdcEditor::existingClockNameInfo()
     return doc.clockNames();
 }
 
-QVector<SdcClockEdges> SdcEditor::existingRFInfo()
+QVector<SdcClock> SdcEditor::existingRFInfo()
 {
-    return doc.clockEdges();
+    return doc.clocks();
 }
 
 void SdcEditor::setChangedFileFlag(bool changed)
@@ -358,11 +361,11 @@ bool SdcEditor::eventFilter(QObject* watched, QEvent* event)
         reloadQuestion();
         return false;
     }
+    // The window's keys; every other key goes on to the tree or the table
+    // (arrows, Home, End, the page keys, Tab).
     if (event->type() == QEvent::KeyPress
-        && (watched == this || watched == treeWidget || watched == currentTable())) {
-        keyPressed(static_cast<QKeyEvent*>(event));
-        return true;
-    }
+        && (watched == this || watched == treeWidget || watched == currentTable()))
+        return keyPressed(static_cast<QKeyEvent*>(event));
     return QWidget::eventFilter(watched, event);
 }
 
@@ -373,22 +376,27 @@ bool SdcEditor::keyPressed(QKeyEvent* key)
     QTableWidget* shown = currentTable();
     switch (key->key()) {
     case Qt::Key_S:
-        if (ctrl && shift)
+        if (!ctrl)
+            return false;
+        if (shift)
             saveAs(true);
-        else if (ctrl)
+        else
             save(true);
         break;
     case Qt::Key_O:
-        if (ctrl)
-            open(true);
+        if (!ctrl)
+            return false;
+        open(true);
         break;
     case Qt::Key_P:
-        if (ctrl)
-            showEditor(true);
+        if (!ctrl)
+            return false;
+        showEditor(true);
         break;
     case Qt::Key_A:
-        if (ctrl)
-            shown->selectAll();
+        if (!ctrl)
+            return false;
+        shown->selectAll();
         break;
     case Qt::Key_Delete:
     case Qt::Key_Backspace:

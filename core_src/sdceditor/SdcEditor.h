@@ -71,8 +71,10 @@ public:
     // ---- For the editors --------------------------------------------------
     ProgramData* programData() const { return p_data; }
     SdcDocument& document() { return doc; }
+    // The names of the file's clocks (create_clock lines), each once.
     QStringList existingClockNameInfo();
-    QVector<SdcClockEdges> existingRFInfo();
+    // The file's clocks with their edges, in file order.
+    QVector<SdcClock> existingRFInfo();
     void setChangedFileFlag(bool changed);
 
     // ---- State --------------------------------------------------------------

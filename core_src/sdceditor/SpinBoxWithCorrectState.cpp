@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QStyle>
 
+#include <algorithm>
+
 SpinBoxWithCorrectState::SpinBoxWithCorrectState(QWidget* parent)
     : QDoubleSpinBox(parent)
 {
@@ -11,6 +13,24 @@ SpinBoxWithCorrectState::SpinBoxWithCorrectState(QWidget* parent)
     // the box brings its own.
     if (qApp && qApp->styleSheet().isEmpty())
         setStyleSheet(QStringLiteral("SpinBoxWithCorrectState[textIsCorrect=false] {background-color: lightcoral; }"));
+}
+
+void SpinBoxWithCorrectState::setLegalRange(double minimum, double maximum)
+{
+    legalMinimum = minimum;
+    legalMaximum = maximum;
+    setRange(minimum, maximum);
+}
+
+void SpinBoxWithCorrectState::showValue(double number)
+{
+    // Beyond any time a form means, a number is shown at this bound (the
+    // digits of a larger one would size the box past the screen).
+    constexpr double shownLimit = 1e15;
+    const double shown = std::max(-shownLimit, std::min(shownLimit, number));
+    setRange(std::min(legalMinimum, shown), std::max(legalMaximum, shown));
+    setValue(shown);
+    setTextIsIncorrect(inLegalRange() && shown == number);
 }
 
 void SpinBoxWithCorrectState::setTextIsIncorrect(bool valid)

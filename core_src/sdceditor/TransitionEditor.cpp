@@ -1,9 +1,9 @@
 #include "sdceditor/TransitionEditor.h"
 
-#include "constraints/SdcNumber.h"
 #include "constraints/TransitionRecord.h"
 #include "locale/Locale.h"
 #include "sdceditor/SdcEditor.h"
+#include "sdceditor/SpinBoxWithCorrectState.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -21,7 +21,7 @@ TransitionEditor::TransitionEditor(SdcEditor* sdcEditor, SdcCommand command)
     const LocaleSdcEditor& t = texts().sdcEditor;
     for (QLabel** label : {&transitionValueLabel, &riseFallLabel, &minMaxLabel, &objectsLabel})
         *label = new QLabel(this);
-    transitionValue = valueField(0, maxTransition, "transitionValue");
+    transitionValue = numberField(0, maxTransition, "transitionValue", &TransitionRecord::transitionValue);
     riseFallCombo = choiceField(t.risefallList, "riseFallCombo");
     minMaxCombo = choiceField(t.minMaxList, "minMaxCombo");
     objectsEdit = nameField("objectsEdit");
@@ -47,7 +47,6 @@ TransitionEditor::TransitionEditor(SdcEditor* sdcEditor, SdcCommand command)
 void TransitionEditor::loadForm(const SdcRecord& record)
 {
     const auto& r = static_cast<const TransitionRecord&>(record);
-    transitionValue->setValue(r.transitionValue);
     setChoice(riseFallCombo, r.riseFall);
     setChoice(minMaxCombo, r.minMax);
     objectsEdit->setText(r.objects);
@@ -56,7 +55,6 @@ void TransitionEditor::loadForm(const SdcRecord& record)
 void TransitionEditor::readForm(SdcRecord& record)
 {
     auto& r = static_cast<TransitionRecord&>(record);
-    r.transitionValue = editedValue(transitionValue, r.transitionValue);
     r.riseFall = riseFallCombo->currentText();
     r.minMax = minMaxCombo->currentText();
     r.objects = objectsEdit->text();
@@ -70,7 +68,7 @@ QString TransitionEditor::missingField(const SdcRecord& record) const
 QStringList TransitionEditor::rowTexts(const SdcRecord& record) const
 {
     const auto& r = static_cast<const TransitionRecord&>(record);
-    return {formatSdcNumber(r.transitionValue), r.riseFall, r.minMax, r.objects};
+    return {r.transitionValue.written(), r.riseFall, r.minMax, r.objects};
 }
 
 QStringList TransitionEditor::headerLabels() const

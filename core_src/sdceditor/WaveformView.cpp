@@ -19,11 +19,11 @@ WaveformView::WaveformView(double rise, double fall, double period, double dutyC
     , fall(fall)
     , repeats(repeats)
     , dutyCycle(dutyCycle)
+    , isInverted(isInverted)
     , darkBlue(waveColor, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
     , lightBlue(QColor(61, 130, 242), 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
     , grayPen(QColor(120, 120, 120))
 {
-    Q_UNUSED(isInverted);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
@@ -37,6 +37,14 @@ void WaveformView::setParameters(const QString& clockName, double riseTime, doub
     dutyCycle = duty;
     isInverted = inverted;
     repeats = repeatCount;
+    note.clear();
+    update();
+}
+
+void WaveformView::setUnknown(const QString& clockName, const QString& text)
+{
+    name = clockName;
+    note = text;
     update();
 }
 
@@ -48,6 +56,12 @@ void WaveformView::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::white);
     painter.drawRect(0, 0, int(W) - 1, int(H) - 1);
     painter.setBrush(Qt::NoBrush);
+    if (!note.isEmpty()) {
+        painter.drawText(QPointF(30, 10), name);
+        painter.setPen(grayPen);
+        painter.drawText(rect(), Qt::AlignCenter, note);
+        return;
+    }
     painter.drawText(QPointF(W - 35, int(H / 2) - 28), QString::number(period * repeats, 'g', 6));
 
     const double span = repeats * period;

@@ -9,7 +9,8 @@
 // the width, with the clock name, the total time shown, guides of the two
 // levels and edge labels. The high time follows `dutyCycle` (percent of the
 // period): the edge after the other moves to match it. Times are in one
-// unit (nanoseconds for the clock editors).
+// unit (nanoseconds for the clock editors). A clock whose waveform is not
+// known is drawn as such: its name and a note, no wave.
 class WaveformView : public QWidget
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ public:
 
     void setParameters(const QString& name, double rise, double fall, double period, double dutyCycle,
                        bool isInverted, double repeats);
+    // No waveform: the name and `note` only.
+    void setUnknown(const QString& name, const QString& note);
 
     static const QColor waveColor;
 
@@ -32,8 +35,9 @@ public:
         double dutyCycle;
         bool isInverted;
         double repeats;
+        bool known;
     };
-    Shape shape() const { return {name, rise, fall, period, dutyCycle, isInverted, repeats}; }
+    Shape shape() const { return {name, rise, fall, period, dutyCycle, isInverted, repeats, note.isEmpty()}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +50,7 @@ private:
     double repeats;
     double dutyCycle;
     bool isInverted = false;
+    QString note; // set while the waveform is not known
     QPen darkBlue;
     QPen lightBlue;
     QPen grayPen;

@@ -1,28 +1,35 @@
-// sdc_roundtrip IN OUT: reads a constraint file through the document model
-// and writes it back through the same writer. Exit status 0 on success,
-// 1 with a message on stderr when either file fails.
+// sdc_roundtrip [-recompose] IN OUT: reads a constraint file through the
+// document model and writes it back: as the SDC editor saves it (records
+// nobody changed as read), or with -recompose every record in its written
+// form. Exit status 0 on success, 1 with a message on stderr when either
+// file fails.
 #include "constraints/SdcDocument.h"
 
+#include <QFile>
 #include <QString>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: sdc_roundtrip IN OUT\n");
+    const bool recompose = argc == 4 && std::strcmp(argv[1], "-recompose") == 0;
+    if (argc != (recompose ? 4 : 3)) {
+        std::fprintf(stderr, "usage: sdc_roundtrip [-recompose] IN OUT\n");
         return 1;
     }
-    const QString in = QString::fromLocal8Bit(argv[1]);
-    const QString out = QString::fromLocal8Bit(argv[2]);
+    const char* inArg = argv[argc - 2];
+    const char* outArg = argv[argc - 1];
     SdcDocument document;
     QString error;
-    if (!document.readFile(in, &error)) {
-        std::fprintf(stderr, "sdc_roundtrip: cannot read %s: %s\n", argv[1], error.toLocal8Bit().constData());
+    if (!document.readFile(QString::fromLocal8Bit(inArg), &error)) {
+        std::fprintf(stderr, "sdc_roundtrip: cannot read %s: %s\n", inArg, error.toLocal8Bit().constData());
         return 1;
     }
-    if (!document.writeFile(out, &error)) {
-        std::fprintf(stderr, "sdc_roundtrip: cannot write %s: %s\n", argv[2], error.toLocal8Bit().constData());
+    const QByteArray bytes = document.toBytes(recompose ? SdcDocument::Form::Recomposed : SdcDocument::Form::AsRead);
+    QFile out(QString::fromLocal8Bit(outArg));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
+        std::fprintf(stderr, "sdc_roundtrip: cannot write %s: %s\n", outArg, out.errorString().toLocal8Bit().constData());
         return 1;
     }
     return 0;

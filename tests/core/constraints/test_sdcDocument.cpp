@@ -18,11 +18,11 @@
 
 namespace {
 
-QByteArray roundTrip(const QByteArray& bytes)
+QByteArray roundTrip(const QByteArray& bytes, SdcDocument::Form form = SdcDocument::Form::AsRead)
 {
     SdcDocument document;
     document.parse(bytes);
-    return document.toBytes();
+    return document.toBytes(form);
 }
 
 QByteArray readAll(const QString& path)
@@ -51,18 +51,21 @@ TEST(SdcDocument, keepsEveryOtherLineInPlace)
         "  create_clock -period $p [get_ports x] ;# note\r\n"
         "Create_Clock -period 1 y\r\n"
         "set_load 2 [all_outputs]";
+    // Records nobody changed are written as read; in their written form
+    // the numbers keep their words.
+    EXPECT_EQ(roundTrip(text), text);
     const QByteArray expected =
         "# constraints\r\n"
         "\r\n"
         "set_units -time ns\r\n"
-        "create_clock -name {Clk} -period 20 [get_ports {CLOCK_50}]\r\n"
+        "create_clock -name {Clk} -period 20.000ns [get_ports {CLOCK_50}]\r\n"
         "derive_clock_uncertainty\r\n"
         "set_input_delay 3 -clock {Clk} -max [all_inputs]\r\n"
         "  create_clock -period $p [get_ports x] ;# note\r\n"
         "Create_Clock -period 1 y\r\n"
         "set_load 2 [all_outputs]";
-    EXPECT_EQ(roundTrip(text), expected);
-    EXPECT_EQ(roundTrip(expected), expected);
+    EXPECT_EQ(roundTrip(text, SdcDocument::Form::Recomposed), expected);
+    EXPECT_EQ(roundTrip(expected, SdcDocument::Form::Recomposed), expected);
 
     SdcDocument document;
     document.parse(text);
@@ -109,8 +112,40 @@ TEST(SdcDocument, joinsContinuedCommandsIntoOneLine)
                             "    -max 2.000 \\\n"
                             "    [get_ports {q[0]}]\n"
                             "# end\n";
-    EXPECT_EQ(roundTrip(text), QByteArray("set_output_delay 2 -clock [get_clocks {clk}] -max [get_ports {q[0]}]\n"
-                                          "# end\n"));
+    const QByteArray joined = "set_output_delay 2.000 -clock [get_clocks {clk}] -max [get_ports {q[0]}]\n"
+                              "# end\n";
+    EXPECT_EQ(roundTrip(text), text);
+    EXPECT_EQ(roundTrip(text, SdcDocument::Form::Recomposed), joined);
+    // Once changed, the command is written in its form, on one line.
+    SdcDocument document;
+    document.parse(text);
+    auto* delay = static_cast<IoDelayRecord*>(document.record(SdcCommand::SetOutputDelay, 0));
+    delay->addDelay = true;
+    EXPECT_EQ(document.toBytes(),
+              QByteArray("set_output_delay 2.000 -clock [get_clocks {clk}] -max -add_delay [get_ports {q[0]}]\n"
+                         "# end\n"));
+}
+
+TEST(SdcDocument, writesOnlyChangedRecordsInTheirForm)
+{
+    const QByteArray text = "create_clock -period 10.0 -name clk [get_ports clk]\n"
+                            "set_input_delay -max 1.50 -clock clk [get_ports a]\n"
+                            "set_input_delay -max 1.50 -clock clk [get_ports b]\n";
+    SdcDocument document;
+    document.parse(text);
+    auto* second = static_cast<IoDelayRecord*>(document.record(SdcCommand::SetInputDelay, 1));
+    second->objects = QStringLiteral("[get_ports c]");
+    EXPECT_EQ(document.toBytes(), QByteArray("create_clock -period 10.0 -name clk [get_ports clk]\n"
+                                             "set_input_delay -max 1.50 -clock clk [get_ports a]\n"
+                                             "set_input_delay 1.50 -clock clk -max [get_ports c]\n"));
+    // A value set anew is written in the shortest form.
+    second->delayValue = 1.5;
+    EXPECT_EQ(document.rowText(SdcCommand::SetInputDelay, 1),
+              QStringLiteral("set_input_delay 1.5 -clock clk -max [get_ports c]"));
+    // Undone, the line is written as read again.
+    second->objects = QStringLiteral("[get_ports b]");
+    second->delayValue.word = QStringLiteral("1.50");
+    EXPECT_EQ(document.toBytes(), text);
 }
 
 TEST(SdcDocument, addsRecordsWhereTheCommandOrderPutsThem)
@@ -160,13 +195,17 @@ TEST(SdcDocument, searchesAndListsClocks)
                    "create_clock -name b -period 4 y\n"
                    "create_clock -name c -period $p z\n"
                    "set_input_delay 1 -clock a [get_ports in]\n");
-    EXPECT_EQ(document.clockNames(), QStringList({"a", "b"}));
-    const QVector<SdcClockEdges> edges = document.clockEdges();
-    ASSERT_EQ(edges.size(), 2);
-    EXPECT_EQ(edges.at(0).rise, 1.0);
-    EXPECT_EQ(edges.at(0).fall, 5.0);
-    EXPECT_EQ(edges.at(1).fall, 2.0);
-    EXPECT_EQ(edges.at(1).period, 4.0);
+    EXPECT_EQ(document.clockNames(), QStringList({"a", "b", "c"}));
+    const QVector<SdcClock> clocks = document.clocks();
+    ASSERT_EQ(clocks.size(), 3);
+    EXPECT_EQ(clocks.at(0).rise, 1.0);
+    EXPECT_EQ(clocks.at(0).fall, 5.0);
+    EXPECT_EQ(clocks.at(1).fall, 2.0);
+    EXPECT_EQ(clocks.at(1).period, 4.0);
+    EXPECT_TRUE(clocks.at(1).known);
+    // A period that is a variable: named, no edges.
+    EXPECT_FALSE(clocks.at(2).known);
+    EXPECT_EQ(clocks.at(2).objects, QStringList({"z"}));
 
     using Match = QPair<SdcCommand, int>;
     EXPECT_EQ(document.search(QStringLiteral("-clock a")), QVector<Match>({{SdcCommand::SetInputDelay, 0}}));
@@ -179,6 +218,58 @@ TEST(SdcDocument, searchesAndListsClocks)
     EXPECT_EQ(document.clockNames(), QStringList({"b"}));
     EXPECT_EQ(document.toBytes(), QByteArray("create_clock -name b -period 4 y\n"
                                              "set_input_delay 1 -clock a [get_ports in]\n"));
+}
+
+// Clocks without "-name" are named after their first source object, as SDC
+// names them; a clock of neither name nor objects is none; a name given
+// twice (clocks added with -add) is listed once.
+TEST(SdcDocument, namesClocksAfterTheirObjects)
+{
+    SdcDocument document;
+    document.parse("create_clock -period 10 [get_ports clk]\n"
+                   "create_clock -period 5 [get_ports {d[0] d[1]}]\n"
+                   "create_clock -period $P [get_pins pll/clkout]\n"
+                   "create_clock -name {sys clk} -period 8 [get_ports sys]\n"
+                   "create_clock -period 8\n"
+                   "create_clock -name v -period 3\n"
+                   "create_clock -name v -period 3 -add [get_ports w]\n"
+                   "create_clock -period 4 [all_inputs]\n");
+    EXPECT_EQ(document.clockNames(), QStringList({"clk", "{d[0]}", "pll/clkout", "{sys clk}", "v"}));
+    const QVector<SdcClock> clocks = document.clocks();
+    ASSERT_EQ(clocks.size(), 6);
+    EXPECT_EQ(clocks.at(1).objects, QStringList({"d[0]", "d[1]"}));
+    EXPECT_EQ(clocks.at(2).objects, QStringList({"pll/clkout"}));
+    EXPECT_FALSE(clocks.at(2).known);
+}
+
+TEST(SdcDocument, findsTheSourceClockOfAGeneratedClock)
+{
+    SdcDocument document;
+    document.parse("create_clock -name sys -period 10 [get_ports sys_clk]\n"
+                   "create_clock -period 8 [get_ports {ref_p ref_n}]\n"
+                   "create_clock -name m -period 4 [get_pins pll/o]\n");
+    const QVector<SdcClock> clocks = document.clocks();
+    const struct {
+        const char* source;
+        const char* master;
+        int clock;
+    } cases[] = {
+        {"sys", "", 0},                             // a clock's name
+        {"[get_ports sys_clk]", "", 0},             // a clock's object
+        {"[get_ports {sys_clk}]", "", 0},
+        {"[get_ports ref_n]", "", 1},               // any object of a clock
+        {"ref_p", "", 1},                           // a plain word names an object too
+        {"[get_clocks sys]", "", 0},
+        {"[get_clocks sys_clk]", "", -1},           // clocks by name only
+        {"[get_pins pll/i]", "m", 2},               // the master clock decides
+        {"[get_ports sys_clk]", "[get_clocks m]", 2},
+        {"[get_pins div/q]", "", -1},
+        {"[all_inputs]", "", -1},
+        {"", "", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sdcSourceClock(clocks, QString::fromUtf8(c.source), QString::fromUtf8(c.master)), c.clock)
+            << c.source << " " << c.master;
 }
 
 TEST(SdcDocument, readsOnlyRegularFilesOfBoundedSize)

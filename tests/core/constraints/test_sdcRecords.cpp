@@ -76,10 +76,11 @@ TEST(SdcRecords, createClock)
          "create_clock -name c1 -period 20 -waveform {0 10} -add  [get_ports a]"},
         {"create_clock -name clk -period 6.667 -waveform {0 3.333} [get_ports clk]",
          "create_clock -name clk -period 6.667 -waveform {0 3.333} [get_ports clk]"},
+        // Numbers keep the words they were read from.
         {"create_clock -name {Clk} -period 20.000ns [get_ports {CLOCK_50}]",
-         "create_clock -name {Clk} -period 20 [get_ports {CLOCK_50}]"},
+         "create_clock -name {Clk} -period 20.000ns [get_ports {CLOCK_50}]"},
         {"create_clock -name {Clk} -period 20.000 -waveform { 0.000 10.000 } [get_ports {CLOCK_50}]",
-         "create_clock -name {Clk} -period 20 -waveform {0 10} [get_ports {CLOCK_50}]"},
+         "create_clock -name {Clk} -period 20.000 -waveform {0.000 10.000} [get_ports {CLOCK_50}]"},
         {"create_clock -waveform {2.5 7.5} -period 10 clk", "create_clock -period 10 -waveform {2.5 7.5} clk"},
         {"create_clock [get_ports c] -period 10", "create_clock -period 10 [get_ports c]"},
         {"create_clock -period 11.5 [get_ports SYS_CLK] -name core_clk",
@@ -88,7 +89,9 @@ TEST(SdcRecords, createClock)
         {"create_clock -period 10 -waveform {0 5}", "create_clock -period 10 -waveform {0 5}"},
         {"create_clock -name v -period 8 -add", "create_clock -name v -period 8 -add"},
         {"create_clock -name c -period 1234567 x", "create_clock -name c -period 1234567 x"},
-        {"create_clock -name c -period 1000000 x", "create_clock -name c -period 1e+06 x"},
+        {"create_clock -name c -period 1000000 x", "create_clock -name c -period 1000000 x"},
+        {"create_clock -name c -period 20000000 -waveform {+0 1e7} x",
+         "create_clock -name c -period 20000000 -waveform {+0 1e7} x"},
         {"create_clock -name c -period 3.2552083 x", "create_clock -name c -period 3.2552083 x"},
         // Kept as written: variables, expressions, unknown or repeated
         // options, a missing value or period, other waveform shapes.
@@ -114,10 +117,14 @@ TEST(SdcRecords, createClockFields)
     EXPECT_EQ(clock->name, QStringLiteral("{Clk}"));
     EXPECT_EQ(clock->targets, QStringLiteral("[get_ports {CLOCK_50}]"));
     EXPECT_EQ(clock->period, 20.0);
+    EXPECT_EQ(clock->period.word, QStringLiteral("20.000ns"));
     // No waveform: the default one, not marked as given.
     EXPECT_FALSE(clock->changeFR);
     EXPECT_EQ(clock->rise, 0.0);
     EXPECT_EQ(clock->fall, 10.0);
+    // A value set anew is written in the shortest form.
+    clock->period = 1000000.0;
+    EXPECT_EQ(clock->command(), QStringLiteral("create_clock -name {Clk} -period 1e+06 [get_ports {CLOCK_50}]"));
 
     // A fresh record has the editor's defaults.
     ClockRecord fresh;
@@ -198,7 +205,11 @@ TEST(SdcRecords, delaysLatencyTransitionUncertainty)
         {"set_input_delay -0.5 -clock clk -min -add_delay [get_ports d]",
          "set_input_delay -0.5 -clock clk -min -add_delay [get_ports d]"},
         {"set_output_delay -clock [get_clocks {clk}] -max 2.000 [get_ports {q[0]}]",
-         "set_output_delay 2 -clock [get_clocks {clk}] -max [get_ports {q[0]}]"},
+         "set_output_delay 2.000 -clock [get_clocks {clk}] -max [get_ports {q[0]}]"},
+        // The falling clock edge without a clock (a delay on the falling
+        // edge of whatever clock reaches the port).
+        {"set_input_delay 1 -clock_fall [get_ports d]", "set_input_delay 1 -clock_fall [get_ports d]"},
+        {"set_output_delay -clock_fall -min 0.5 -fall q", "set_output_delay 0.5 -clock_fall -fall -min q"},
         {"set_output_delay 1 -source_latency_included -network_latency_included -fall -clock c o",
          "set_output_delay 1 -clock c -fall -network_latency_included -source_latency_included o"},
         {"set_input_delay [expr $P/2] -clock c [get_ports d]", nullptr},

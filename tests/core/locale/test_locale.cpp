@@ -166,7 +166,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         {"toolsSettings", {5, 0}},
         {"blockWizard", {16, 0}},
         {"preferencesWindow", {15, 0}},
-        {"sdcEditor", {84, 20}},
+        {"sdcEditor", {85, 20}},
         {"legend", {3, 0}},
     };
     std::map<std::string, std::pair<int, int>> counted;
@@ -183,7 +183,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 672u);
+    EXPECT_EQ(Locale::members().size(), 673u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 

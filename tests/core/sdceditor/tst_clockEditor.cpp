@@ -67,6 +67,8 @@ private slots:
     void clampingAndMarks_data();
     void clampingAndMarks();
     void marksOfAClockReadFromAFile();
+    void keystrokesNeverClamp();
+    void percentChangesOnlyTheEditedEdge();
     void unitSwitchKeepsNanoseconds();
     void saveRefusedWithoutPeriodOrObjects();
     void waveformViewsShowTheClock();
@@ -142,8 +144,8 @@ void ClockEditorTest::addChangeCancelCycle()
     QCOMPARE(line("nameEdit")->text(), QStringLiteral("b"));
     QVERIFY(edgesBox()->isChecked());
     QTest::keyClicks(line("nameEdit"), QStringLiteral("x"));
-    box("periodEdit")->setValue(40);
-    F::child<QCheckBox>(editor, "addCheck")->setChecked(true);
+    F::typeNumber(box("periodEdit"), QStringLiteral("40"));
+    F::toggle(F::child<QCheckBox>(editor, "addCheck"));
     QCOMPARE(row(1)->name, QStringLiteral("bx"));
     QCOMPARE(line("commandEdit")->text(), QStringLiteral("create_clock -name bx -period 40 -waveform {0 10} -add  [get_ports b]"));
     click("cancelBt");
@@ -154,7 +156,7 @@ void ClockEditorTest::addChangeCancelCycle()
     emit table->cellDoubleClicked(0, 0);
     QCOMPARE(line("nameEdit")->text(), QStringLiteral("a"));
     QVERIFY(!edgesBox()->isChecked());
-    box("periodEdit")->setValue(8);
+    F::typeNumber(box("periodEdit"), QStringLiteral("8"));
     click("insertBt");
     QCOMPARE(row(0)->command(), QStringLiteral("create_clock -name a -period 8 [get_ports a]"));
     QCOMPARE(row(1)->command(), QStringLiteral("create_clock -name b -period 20 -waveform {0 10} [get_ports b]"));
@@ -240,13 +242,15 @@ void ClockEditorTest::clampingAndMarks()
 
     window->showEditor(true);
     QTest::keyClicks(line("targetsEdit"), QStringLiteral("[get_ports c]"));
-    edgesBox()->setChecked(changeable);
+    if (changeable)
+        F::clickGroup(edgesBox());
+    QCOMPARE(edgesBox()->isChecked(), changeable);
     if (percent)
-        unit()->setCurrentIndex(1);
+        F::chooseByKeys(unit(), QStringLiteral("%"));
     const char* names[] = {"periodEdit", "riseEdit", "fallEdit"};
     for (int i = 0; i < 3; ++i) {
         if (steps.at(i) >= 0)
-            box(names[i])->setValue(steps.at(i));
+            F::typeNumber(box(names[i]), QString::number(steps.at(i)));
     }
     auto* clock = static_cast<ClockRecord*>(editor->currentRecord());
     const double kept[] = {clock->period, clock->rise, clock->fall};
@@ -269,21 +273,77 @@ void ClockEditorTest::marksOfAClockReadFromAFile()
     // Loading wrote nothing.
     QCOMPARE(row(0)->rise, 12.0);
     click("cancelBt");
+
+    // A period beyond the box's range is shown as it is, marked, and kept.
+    load("create_clock -name w -period 20000000 [get_ports w]\n");
+    F::openRow(window.get(), SdcCommand::CreateClock, 0);
+    QCOMPARE(box("periodEdit")->value(), 20000000.0);
+    QVERIFY(!box("periodEdit")->textIsCorrect());
+    QTest::keyClicks(line("nameEdit"), QStringLiteral("x"));
+    QCOMPARE(line("commandEdit")->text(), QStringLiteral("create_clock -name wx -period 20000000 [get_ports w]"));
+    F::typeNumber(box("periodEdit"), QStringLiteral("8"));
+    QVERIFY(box("periodEdit")->textIsCorrect());
+    click("cancelBt");
+}
+
+void ClockEditorTest::keystrokesNeverClamp()
+{
+    load("create_clock -name k -period 10 -waveform {0 5} [get_ports k]\n");
+    F::openRow(window.get(), SdcCommand::CreateClock, 0);
+    SpinBoxWithCorrectState* period = box("periodEdit");
+    // "20" typed: after the "2" the fall edge lies beyond the period, marked
+    // but kept; finishing at 20 leaves it.
+    QTest::keyClick(period, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(period, Qt::Key_2);
+    QCOMPARE(row(0)->period.value, 2.0);
+    QCOMPARE(row(0)->fall.value, 5.0);
+    QCOMPARE(box("fallEdit")->value(), 5.0);
+    QVERIFY(!box("fallEdit")->textIsCorrect());
+    QTest::keyClick(period, Qt::Key_0);
+    QTest::keyClick(period, Qt::Key_Return);
+    QCOMPARE(line("commandEdit")->text(), QStringLiteral("create_clock -name k -period 20 -waveform {0 5} [get_ports k]"));
+    QVERIFY(box("fallEdit")->textIsCorrect());
+    // A period finished below the fall edge moves it to the period.
+    F::typeNumber(period, QStringLiteral("3"));
+    QCOMPARE(line("commandEdit")->text(), QStringLiteral("create_clock -name k -period 3 -waveform {0 3} [get_ports k]"));
+    QCOMPARE(box("fallEdit")->value(), 3.0);
+    // Finishing a box the user did not change clamps nothing.
+    load("create_clock -name k -period 10 -waveform {5 15} [get_ports k]\n");
+    F::openRow(window.get(), SdcCommand::CreateClock, 0);
+    QTest::keyClick(box("fallEdit"), Qt::Key_Return);
+    QTest::keyClick(box("periodEdit"), Qt::Key_Return);
+    QCOMPARE(row(0)->fall.value, 15.0);
+    click("cancelBt");
+}
+
+void ClockEditorTest::percentChangesOnlyTheEditedEdge()
+{
+    load("create_clock -name p -period 3 -waveform {1 2} [get_ports p]\n");
+    F::openRow(window.get(), SdcCommand::CreateClock, 0);
+    F::chooseByKeys(unit(), QStringLiteral("%"));
+    F::typeNumber(box("fallEdit"), QStringLiteral("50"));
+    QCOMPARE(line("commandEdit")->text(), QStringLiteral("create_clock -name p -period 3 -waveform {1 1.5} [get_ports p]"));
+    // A third of the period in six significant digits.
+    F::typeNumber(box("riseEdit"), QStringLiteral("33.333333"));
+    QCOMPARE(line("commandEdit")->text(), QStringLiteral("create_clock -name p -period 3 -waveform {1 1.5} [get_ports p]"));
+    click("insertBt");
+    QVERIFY(window->save());
+    QCOMPARE(ProjectFixture::read(file), QStringLiteral("create_clock -name p -period 3 -waveform {1 1.5} [get_ports p]\n"));
 }
 
 void ClockEditorTest::unitSwitchKeepsNanoseconds()
 {
     load("create_clock -name u -period 10 -waveform {2 7} [get_ports u]\n");
     window->OpenConstraint(0);
-    unit()->setCurrentIndex(1);
+    F::chooseByKeys(unit(), QStringLiteral("%"));
     QCOMPARE(box("riseEdit")->value(), 20.0);
     QCOMPARE(box("fallEdit")->value(), 70.0);
     QCOMPARE(box("riseEdit")->maximum(), 100.0);
     QCOMPARE(row(0)->rise, 2.0);
     QCOMPARE(line("commandEdit")->text(), QStringLiteral("create_clock -name u -period 10 -waveform {2 7} [get_ports u]"));
-    box("riseEdit")->setValue(30);
+    F::typeNumber(box("riseEdit"), QStringLiteral("30"));
     QCOMPARE(row(0)->rise, 3.0);
-    unit()->setCurrentIndex(0);
+    F::chooseByKeys(unit(), QStringLiteral("nS"));
     QCOMPARE(box("riseEdit")->value(), 3.0);
     QCOMPARE(box("fallEdit")->value(), 7.0);
     click("cancelBt");
@@ -297,11 +357,11 @@ void ClockEditorTest::unitSwitchKeepsNanoseconds()
 void ClockEditorTest::saveRefusedWithoutPeriodOrObjects()
 {
     window->showEditor(true);
-    box("periodEdit")->setValue(0);
+    F::typeNumber(box("periodEdit"), QStringLiteral("0"));
     QTest::keyClicks(line("targetsEdit"), QStringLiteral("clk"));
     click("insertBt");
     QVERIFY(editor->isVisible());
-    box("periodEdit")->setValue(5);
+    F::typeNumber(box("periodEdit"), QStringLiteral("5"));
     line("targetsEdit")->selectAll();
     QTest::keyClick(line("targetsEdit"), Qt::Key_Delete);
     click("insertBt");
@@ -327,8 +387,8 @@ void ClockEditorTest::waveformViewsShowTheClock()
     QCOMPARE(edgeCount(one), 2);
     QCOMPARE(edgeCount(five), 10);
     // Rise equal to fall draws no wave.
-    edgesBox()->setChecked(true);
-    box("fallEdit")->setValue(0);
+    F::clickGroup(edgesBox());
+    F::typeNumber(box("fallEdit"), QStringLiteral("0"));
     QCOMPARE(edgeCount(one), 0);
     click("cancelBt");
 }
@@ -338,9 +398,9 @@ void ClockEditorTest::languageSwitchNeverWritesARecord()
     load("create_clock -name l -period 10 -waveform {1 4} [get_ports l]\n");
     const QString line0 = row(0)->command();
     window->OpenConstraint(0);
-    unit()->setCurrentIndex(1);
+    F::chooseByKeys(unit(), QStringLiteral("%"));
     QTest::keyClicks(line("nameEdit"), QStringLiteral("zz"));
-    box("riseEdit")->setValue(50);
+    F::typeNumber(box("riseEdit"), QStringLiteral("50"));
     click("cancelBt");
     QCOMPARE(row(0)->command(), line0);
 
@@ -353,7 +413,7 @@ void ClockEditorTest::languageSwitchNeverWritesARecord()
 
     // A switch while the editor is open in percent re-texts it in ns.
     window->OpenConstraint(0);
-    unit()->setCurrentIndex(1);
+    F::chooseByKeys(unit(), QStringLiteral("%"));
     texts->setLanguage(1);
     window->updateLocale();
     QCOMPARE(unit()->currentText(), QStringLiteral("нС"));
@@ -377,7 +437,7 @@ void ClockEditorTest::magicNameOnlyWhenTyped()
     window->showEditor(true);
     QTest::keyClicks(line("nameEdit"), QStringLiteral("SWBWR"));
     QTest::keyClicks(line("targetsEdit"), QStringLiteral("x"));
-    box("periodEdit")->setValue(12);
+    F::typeNumber(box("periodEdit"), QStringLiteral("12"));
     QTest::keyClicks(line("nameEdit"), QStringLiteral("x"));
     line("nameEdit")->clear();
     QTest::keyClicks(line("nameEdit"), QStringLiteral("swbwr"));

@@ -16,8 +16,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QStyleOptionGroupBox>
+#include "sdceditor/SpinBoxWithCorrectState.h"
 #include <QTableWidget>
 #include <QtTest>
 
@@ -31,43 +30,30 @@ using Fill = std::function<void(QWidget*)>;
 void type(QWidget* editor, const char* name, const QString& text)
 {
     QLineEdit* edit = F::child<QLineEdit>(editor, name);
-    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(edit, text);
 }
 
 void choose(QWidget* editor, const char* name, const QString& text)
 {
-    QComboBox* box = F::child<QComboBox>(editor, name);
-    const int index = box->findText(text);
-    if (index < 0)
-        qFatal("no item %s in %s", qPrintable(text), name);
-    box->setCurrentIndex(index);
+    F::chooseByKeys(F::child<QComboBox>(editor, name), text);
 }
 
 void number(QWidget* editor, const char* name, double value)
 {
-    if (auto* box = editor->findChild<QDoubleSpinBox*>(QString::fromLatin1(name)))
-        box->setValue(value);
-    else
-        F::child<QSpinBox>(editor, name)->setValue(int(value));
+    F::typeNumber(F::child<QAbstractSpinBox>(editor, name), QString::number(value, 'g', 10));
 }
 
 void check(QWidget* editor, const char* name, bool on = true)
 {
-    F::child<QCheckBox>(editor, name)->setChecked(on);
+    QCheckBox* box = F::child<QCheckBox>(editor, name);
+    if (box->isChecked() != on)
+        F::toggle(box);
 }
 
-// Clicks the check box in a group box's title, as the user does.
 void clickGroup(QWidget* editor, const char* name)
 {
-    QGroupBox* group = F::child<QGroupBox>(editor, name);
-    QStyleOptionGroupBox option;
-    option.initFrom(group);
-    option.subControls = QStyle::SC_GroupBoxCheckBox;
-    option.text = group->title();
-    option.features = QStyleOptionFrame::None;
-    const QRect box = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, group);
-    QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, box.center());
+    F::clickGroup(F::child<QGroupBox>(editor, name));
 }
 
 struct EditorCase {
@@ -96,7 +82,7 @@ const std::vector<EditorCase>& cases()
          },
          "set_false_path -hold -rise_from a -to b -reset_path", "set_false_path -to y -from x",
          [](QWidget* e) { type(e, "through", QStringLiteral("[get_pins u1/a]")); },
-         "set_false_path -from x -through [get_pins u1/a] -to y", "x|y|[get_pins u1/a]|"},
+         "set_false_path -from x -through [get_pins u1/a] -to y", "x|[get_pins u1/a]|y|"},
         {"max delay", SdcCommand::SetMaxDelay,
          [](QWidget* e) {
              number(e, "delayValue", 2.5);
@@ -108,8 +94,8 @@ const std::vector<EditorCase>& cases()
          "set_max_delay 2.5 -reset_path -rise_from a -to b ",
          "set_max_delay -from [get_ports a] -to [get_ports b] 5.0",
          [](QWidget* e) { check(e, "ignoreLatency"); },
-         "set_max_delay 5 -ignore_clock_latency -from [get_ports a] -to [get_ports b] ",
-         "5|[get_ports a]||[get_ports b]|"},
+         "set_max_delay 5.0 -ignore_clock_latency -from [get_ports a] -to [get_ports b] ",
+         "5.0|[get_ports a]||[get_ports b]|"},
         {"min delay", SdcCommand::SetMinDelay,
          [](QWidget* e) {
              number(e, "delayValue", -0.25);
@@ -146,8 +132,8 @@ const std::vector<EditorCase>& cases()
          },
          "set_clock_latency 0.5 -source -clock clk p", "set_clock_latency -source 1.0 [get_clocks clk]",
          [](QWidget* e) { choose(e, "earlyLateComboBox", QStringLiteral("-late")); },
-         "set_clock_latency 1 -late -source [get_clocks clk]",
-         "|1|rise/fall|min/max|-late|[get_clocks clk]|"},
+         "set_clock_latency 1.0 -late -source [get_clocks clk]",
+         "|1.0|rise/fall|min/max|-late|[get_clocks clk]|"},
         {"input transition", SdcCommand::SetInputTransition,
          [](QWidget* e) {
              number(e, "transitionValue", 0.3);
@@ -199,7 +185,63 @@ const std::vector<EditorCase>& cases()
          "create_generated_clock -name g1 -source clk -divide_by 2 [get_pins div/q]",
          [](QWidget* e) { check(e, "addBox"); },
          "create_generated_clock -name g1 -source clk -divide_by 2 -add [get_pins div/q]",
-         "g1||clk|2|1|50||Add|[get_pins div/q]|"},
+         "g1||clk|2|1|||Add|[get_pins div/q]|"},
+    };
+    return all;
+}
+
+// A line of the file, one field edited through the editor, and the line
+// Save writes: every number the user did not type is written as the file
+// gave it.
+struct KeptCase {
+    const char* tag;
+    SdcCommand command;
+    const char* line;
+    F::Step step;
+    const char* saved;
+};
+
+const std::vector<KeptCase>& keptCases()
+{
+    using C = SdcCommand;
+    static const std::vector<KeptCase> all = {
+        {"divide", C::CreateGeneratedClock, "create_generated_clock -name g -source clk -divide_by 1000 [get_pins d/q]",
+         {'c', "addBox", ""}, "create_generated_clock -name g -source clk -divide_by 1000 -add [get_pins d/q]"},
+        {"multiply", C::CreateGeneratedClock,
+         "create_generated_clock -name g -source clk -multiply_by 1250 [get_pins m/q]", {'t', "nameEdit", "x"},
+         "create_generated_clock -name gx -source clk -multiply_by 1250 [get_pins m/q]"},
+        {"duty cycle", C::CreateGeneratedClock,
+         "create_generated_clock -name g -source clk -multiply_by 3 -duty_cycle 33.33333333 [get_pins m/q]",
+         {'c', "invertCheckBox", ""},
+         "create_generated_clock -name g -source clk -multiply_by 3 -duty_cycle 33.33333333 -invert [get_pins m/q]"},
+        {"edges", C::CreateGeneratedClock, "create_generated_clock -name g -source clk -edges {1 3 50000001} [get_pins e/q]",
+         {'t', "nameEdit", "x"}, "create_generated_clock -name gx -source clk -edges {1 3 50000001} [get_pins e/q]"},
+        {"count", C::SetMulticyclePath, "set_multicycle_path -1 -hold -from [get_cells a] -to [get_cells b]",
+         {'c', "resetPath", ""}, "set_multicycle_path -1 -hold -reset_path -from [get_cells a] -to [get_cells b] "},
+        {"period", C::CreateClock, "create_clock -name c -period 20000000 -waveform {0 10000000} [get_ports c]",
+         {'n', "riseEdit", "1"}, "create_clock -name c -period 20000000 -waveform {1 10000000} [get_ports c]"},
+        {"period decimals", C::CreateClock, "create_clock -name c -period 6.6666667 -waveform {0 3.3333333} [get_ports c]",
+         {'n', "riseEdit", "1"}, "create_clock -name c -period 6.6666667 -waveform {1 3.3333333} [get_ports c]"},
+        {"rise", C::CreateClock, "create_clock -name c -period 10 -waveform {2.1234567 8} [get_ports c]",
+         {'n', "fallEdit", "7"}, "create_clock -name c -period 10 -waveform {2.1234567 7} [get_ports c]"},
+        {"fall", C::CreateClock, "create_clock -name c -period 10 -waveform {0 5} [get_ports c]",
+         {'n', "periodEdit", "20"}, "create_clock -name c -period 20 -waveform {0 5} [get_ports c]"},
+        {"max delay", C::SetMaxDelay, "set_max_delay 20000000 -from [get_ports a] -to [get_ports b]",
+         {'c', "ignoreLatency", ""}, "set_max_delay 20000000 -ignore_clock_latency -from [get_ports a] -to [get_ports b] "},
+        {"min delay", C::SetMinDelay, "set_min_delay -0.0000005 -through [get_pins u/a]", {'t', "from", "x"},
+         "set_min_delay -0.0000005 -from x -through [get_pins u/a] "},
+        {"input delay", C::SetInputDelay, "set_input_delay 2.000 -clock clk -max [get_ports {d[*]}]",
+         {'c', "addDelayCheck", ""}, "set_input_delay 2.000 -clock clk -max -add_delay [get_ports {d[*]}]"},
+        {"output delay", C::SetOutputDelay, "set_output_delay -12.3456789 -clock clk [get_ports q]",
+         {'o', "minOrMaxSpecifies", "-min"}, "set_output_delay -12.3456789 -clock clk -min [get_ports q]"},
+        {"latency", C::SetClockLatency, "set_clock_latency -source 1.0 -clock clk [get_ports clk]",
+         {'o', "earlyLateComboBox", "-late"}, "set_clock_latency 1.0 -late -source -clock clk [get_ports clk]"},
+        {"uncertainty", C::SetClockUncertainty, "set_clock_uncertainty -setup 0.125000 [get_clocks clk]",
+         {'o', "riseFallBox", "-rise"}, "set_clock_uncertainty 0.125000 -setup -rise  [get_clocks clk]"},
+        {"input transition", C::SetInputTransition, "set_input_transition 0.15ns [all_inputs]",
+         {'o', "riseFallCombo", "-rise"}, "set_input_transition 0.15ns -rise [all_inputs]"},
+        {"clock transition", C::SetClockTransition, "set_clock_transition 20000000 [get_clocks clk]",
+         {'o', "minMaxCombo", "-max"}, "set_clock_transition 20000000 -max [get_clocks clk] "},
     };
     return all;
 }
@@ -214,13 +256,17 @@ private slots:
     void init();
     void cleanup();
 
+    void valuesWrittenAsRead_data();
+    void valuesWrittenAsRead();
     void addChangeCancel_data();
     void addChangeCancel();
     void refusalsNameTheMissingField_data();
     void refusalsNameTheMissingField();
     void rowsReadWithoutAFieldStillSave();
     void valuesKeptUntilEdited();
+    void valuesOutOfRangeShownMarked();
     void clockListsShowTheFileClocks();
+    void generatedClockDrawnFromItsSource();
     void uncertaintyModeSwitch();
     void generatedClockModesAndWaveforms();
     void generatedClockWaveformArithmetic_data();
@@ -230,7 +276,7 @@ private:
     void load(const QByteArray& text);
     QByteArray fileBytes() const;
     ConstraintEditor* open(SdcCommand command, int row);
-    void click(const char* name) const { F::child<QPushButton>(editor, name)->click(); }
+    void click(const char* name) const { QTest::mouseClick(F::child<QPushButton>(editor, name), Qt::LeftButton); }
 
     std::unique_ptr<SdcEditorFixture> f;
     std::unique_ptr<SdcEditor> window;
@@ -273,13 +319,46 @@ QByteArray CommandEditorsTest::fileBytes() const
 // row as a double click does.
 ConstraintEditor* CommandEditorsTest::open(SdcCommand command, int row)
 {
-    window->clickedTreeItem(window->treeItem(command));
     editor = window->editor(command);
-    if (row < 0)
-        window->showEditor(true);
-    else
-        emit window->table(command)->cellDoubleClicked(row, 0);
+    if (row >= 0) {
+        F::openRow(window.get(), command, row);
+        return editor;
+    }
+    QTreeWidget* tree = window->tree();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualItemRect(window->treeItem(command)).center());
+    QTest::mouseClick(F::child<QPushButton>(window.get(), "btnAdd"), Qt::LeftButton);
     return editor;
+}
+
+void CommandEditorsTest::valuesWrittenAsRead_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(keptCases().size()); ++i)
+        QTest::newRow(keptCases().at(i).tag) << i;
+}
+
+void CommandEditorsTest::valuesWrittenAsRead()
+{
+    QFETCH(int, index);
+    const KeptCase& c = keptCases().at(index);
+    const bool clock = c.command == SdcCommand::CreateClock;
+    const QByteArray text = (clock ? QByteArray() : clocks) + c.line + "\n";
+    load(text);
+    const int row = 0;
+    F::openRow(window.get(), c.command, row);
+    ConstraintEditor* e = window->editor(c.command);
+    QVERIFY(e->isVisible());
+    QCOMPARE(F::child<QPushButton>(e, "insertBt")->text(), QStringLiteral("Save"));
+    F::apply(e, c.step);
+    QTest::mouseClick(F::child<QPushButton>(e, "insertBt"), Qt::LeftButton);
+    QVERIFY(!e->isVisible());
+    QVERIFY(window->isFileChanged());
+    QTest::keyClick(window->table(c.command), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!window->isFileChanged());
+    QByteArray expected = text;
+    expected.replace(QByteArray(c.line), QByteArray(c.saved));
+    QCOMPARE(QString::fromUtf8(fileBytes()), QString::fromUtf8(expected));
 }
 
 void CommandEditorsTest::addChangeCancel_data()
@@ -417,11 +496,57 @@ void CommandEditorsTest::valuesKeptUntilEdited()
     click("cancelBt");
     e = open(SdcCommand::SetClockLatency, 0);
     type(e, "objectsEdit", QStringLiteral("q"));
-    QCOMPARE(e->previewText(), QStringLiteral("set_clock_latency 1e-09 -clock clk q"));
+    QCOMPARE(e->previewText(), QStringLiteral("set_clock_latency 1e-9 -clock clk q"));
+    // Enter on the box (which shows 0) is no change of its number.
+    QTest::keyClick(F::child<QAbstractSpinBox>(e, "delaySpinBox"), Qt::Key_Return);
+    QCOMPARE(e->previewText(), QStringLiteral("set_clock_latency 1e-9 -clock clk q"));
     // The "-source" box alone changes the line at once.
     check(e, "sourceCheckBox");
-    QCOMPARE(e->previewText(), QStringLiteral("set_clock_latency 1e-09 -source -clock clk q"));
+    QCOMPARE(e->previewText(), QStringLiteral("set_clock_latency 1e-9 -source -clock clk q"));
     QCOMPARE(window->document().rowText(SdcCommand::SetClockLatency, 0), e->previewText());
+    click("cancelBt");
+}
+
+void CommandEditorsTest::valuesOutOfRangeShownMarked()
+{
+    // A number beyond a box's range is shown as it is, marked; typing a
+    // number in range clears the mark.
+    load(clocks + "create_generated_clock -name g -source clk -divide_by 1000 p\n"
+                  "set_multicycle_path -1 -hold -from a\n"
+                  "set_max_delay 1e300 -from a\n");
+    ConstraintEditor* e = open(SdcCommand::CreateGeneratedClock, 0);
+    auto* divide = F::child<SpinBoxWithCorrectState>(e, "devideSpinBox");
+    QCOMPARE(divide->value(), 1000.0);
+    QCOMPARE(divide->text(), QStringLiteral("1000"));
+    QVERIFY(!divide->textIsCorrect());
+    QVERIFY(F::child<SpinBoxWithCorrectState>(e, "multiplySpinBox")->textIsCorrect());
+    number(e, "devideSpinBox", 3);
+    QVERIFY(divide->textIsCorrect());
+    QCOMPARE(e->previewText(), QStringLiteral("create_generated_clock -name g -source clk -divide_by 3 p"));
+    click("cancelBt");
+    // The next row in range is shown within the box's own range.
+    e = open(SdcCommand::CreateGeneratedClock, -1);
+    QCOMPARE(divide->maximum(), 999.0);
+    QVERIFY(divide->textIsCorrect());
+    click("cancelBt");
+
+    e = open(SdcCommand::SetMulticyclePath, 0);
+    auto* count = F::child<SpinBoxWithCorrectState>(e, "ncycles");
+    QCOMPARE(count->value(), -1.0);
+    QVERIFY(!count->textIsCorrect());
+    click("cancelBt");
+    QCOMPARE(window->document().rowText(SdcCommand::SetMulticyclePath, 0),
+             QStringLiteral("set_multicycle_path -1 -hold -from a "));
+
+    // An absurd number is shown at a bound, marked, and kept.
+    e = open(SdcCommand::SetMaxDelay, 0);
+    auto* delay = F::child<SpinBoxWithCorrectState>(e, "delayValue");
+    QVERIFY(!delay->textIsCorrect());
+    QVERIFY(delay->value() <= 1e15);
+    QVERIFY(e->width() < 4000);
+    type(e, "to", QStringLiteral("b"));
+    QTest::keyClick(delay, Qt::Key_Return);
+    QCOMPARE(e->previewText(), QStringLiteral("set_max_delay 1e300 -from a -to b "));
     click("cancelBt");
 }
 
@@ -447,6 +572,90 @@ void CommandEditorsTest::clockListsShowTheFileClocks()
     ConstraintEditor* e = open(SdcCommand::SetClockLatency, -1);
     QCOMPARE(F::child<QComboBox>(e, "clockEdit")->itemText(2), QStringLiteral("late"));
     click("cancelBt");
+
+    // Clocks without "-name" carry the name of their first object; a
+    // period that is a variable does not hide a clock; no entry is empty.
+    load("set P 8.0\n"
+         "create_clock -period 10 [get_ports sys_clk]\n"
+         "create_clock -name vclk -period $P\n"
+         "create_clock -period 5 [get_ports {ref[0] ref[1]}]\n");
+    for (SdcCommand command : {SdcCommand::SetClockLatency, SdcCommand::CreateGeneratedClock}) {
+        e = open(command, -1);
+        auto* box = F::child<QComboBox>(e, command == SdcCommand::SetClockLatency ? "clockEdit" : "existClocks");
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        QCOMPARE(items, QStringList({"sys_clk", "vclk", "{ref[0]}"}));
+        QCOMPARE(box->currentText(), QStringLiteral("sys_clk"));
+        click("cancelBt");
+    }
+    // Add takes the first clock; the line reads back with that clock.
+    e = open(SdcCommand::SetClockLatency, -1);
+    type(e, "objectsEdit", QStringLiteral("[get_ports sys_clk]"));
+    number(e, "delaySpinBox", 0.4);
+    click("insertBt");
+    QVERIFY(!e->isVisible());
+    QVERIFY(window->save());
+    QVERIFY(fileBytes().endsWith("set_clock_latency 0.4 -clock sys_clk [get_ports sys_clk]\n"));
+    e = open(SdcCommand::SetClockLatency, -1);
+    F::chooseByKeys(F::child<QComboBox>(e, "clockEdit"), QStringLiteral("{ref[0]}"));
+    QCOMPARE(e->previewText(), QStringLiteral("set_clock_latency 0 -clock {ref[0]}"));
+    click("cancelBt");
+}
+
+void CommandEditorsTest::generatedClockDrawnFromItsSource()
+{
+    load("create_clock -name sys -period 10 -waveform {0 4} [get_ports sys_clk]\n"
+         "create_clock -name v -period $P [get_ports v_clk]\n"
+         "create_generated_clock -name div2 -source [get_ports sys_clk] -divide_by 2 [get_pins d/q]\n"
+         "create_generated_clock -name e -source [get_ports sys_clk] -edges {1 3 5} [get_pins e/q]\n"
+         "create_generated_clock -name m -source [get_ports sys_clk] -multiply_by 2 -duty_cycle 25 [get_pins m/q]\n"
+         "create_generated_clock -name pll -source [get_pins pll/clkin] -multiply_by 4 [get_pins pll/o]\n"
+         "create_generated_clock -name vg -source [get_ports v_clk] -divide_by 2 [get_pins vg/q]\n");
+    // The table shows no duty cycle where the line gives none.
+    QTableWidget* table = window->table(SdcCommand::CreateGeneratedClock);
+    QCOMPARE(table->item(0, 5)->text(), QString());
+    QCOMPARE(table->item(2, 5)->text(), QStringLiteral("25"));
+
+    const struct {
+        int row;
+        // source: period, repeats; derived: rise, fall, period, duty, repeats
+        QVector<double> shape;
+    } known[] = {
+        {0, {10, 2, 0, 8, 20, 40, 1}},   // divide 2 keeps the source's 40 %
+        {1, {10, 2, 0, 10, 20, 50, 1}},  // edges 1, 3, 5: rises at 0 and 20
+        {2, {10, 1, 0, 2, 5, 25, 2}},    // multiply 2 with its own duty cycle
+    };
+    for (const auto& k : known) {
+        ConstraintEditor* e = open(SdcCommand::CreateGeneratedClock, k.row);
+        const WaveformView::Shape s = F::child<WaveformView>(e, "waveformV")->shape();
+        const WaveformView::Shape d = F::child<WaveformView>(e, "waveformV2")->shape();
+        QVERIFY(s.known && d.known);
+        QCOMPARE(s.name, QStringLiteral("sys"));
+        QCOMPARE(QVector<double>({s.period, s.repeats, d.rise, d.fall, d.period, d.dutyCycle, d.repeats}), k.shape);
+        click("cancelBt");
+    }
+    // A source that is no clock's object, or a clock of unknown period:
+    // no waveform is made up.
+    for (int row : {3, 4}) {
+        ConstraintEditor* e = open(SdcCommand::CreateGeneratedClock, row);
+        auto* derived = F::child<WaveformView>(e, "waveformV2");
+        QVERIFY(!F::child<WaveformView>(e, "waveformV")->shape().known);
+        QVERIFY(!derived->shape().known);
+        int wave = 0;
+        const QImage image = derived->grab().toImage();
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y)
+                wave += image.pixelColor(x, y) == WaveformView::waveColor ? 1 : 0;
+        }
+        QCOMPARE(wave, 0);
+        // Naming a known clock as source draws it.
+        QLineEdit* source = F::child<QComboBox>(e, "existClocks")->lineEdit();
+        QTest::keyClick(source, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(source, QStringLiteral("sys"));
+        QVERIFY(derived->shape().known);
+        click("cancelBt");
+    }
 }
 
 void CommandEditorsTest::uncertaintyModeSwitch()
@@ -486,12 +695,12 @@ void CommandEditorsTest::generatedClockModesAndWaveforms()
     QGroupBox* frequency = F::child<QGroupBox>(e, "frequencyGroupBox");
     QGroupBox* edges = F::child<QGroupBox>(e, "edgesGroupBox");
     QVERIFY(edges->isChecked() && !frequency->isChecked());
-    QVERIFY(!F::child<QSpinBox>(e, "devideSpinBox")->isEnabled());
-    QCOMPARE(F::child<QSpinBox>(e, "shiftEdgeBox2")->value(), 3);
+    QVERIFY(!F::child<SpinBoxWithCorrectState>(e, "devideSpinBox")->isEnabled());
+    QCOMPARE(F::child<SpinBoxWithCorrectState>(e, "shiftEdgeBox2")->value(), 3.0);
 
     clickGroup(e, "frequencyGroupBox");
     QVERIFY(frequency->isChecked() && !edges->isChecked());
-    QVERIFY(F::child<QSpinBox>(e, "devideSpinBox")->isEnabled());
+    QVERIFY(F::child<SpinBoxWithCorrectState>(e, "devideSpinBox")->isEnabled());
     QCOMPARE(e->previewText(), QStringLiteral("create_generated_clock -name g -source clk p"));
     number(e, "devideSpinBox", 3);
     number(e, "multiplySpinBox", 2);

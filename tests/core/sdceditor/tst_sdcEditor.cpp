@@ -9,11 +9,14 @@
 #include "sdceditor/SpinBoxWithCorrectState.h"
 
 #include <QApplication>
+#include <QStyleFactory>
 #include <QDir>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -69,6 +72,7 @@ private slots:
     void demoProjectListsConstraintsByCategory();
     void addedClockIsSavedAndReopened();
     void keys();
+    void navigationKeysMoveInTablesAndTree();
     void unsavedWorkQuestions_data();
     void unsavedWorkQuestions();
     void unsavedWorkWithoutAFile();
@@ -78,6 +82,10 @@ private slots:
     void search();
     void failedReadAndWriteChangeNothing();
     void mainWindowStaysDisabledUntilClosed();
+    void tablesLookEnabledInEveryStyle_data();
+    void tablesLookEnabledInEveryStyle();
+    void realFilesEditOneField_data();
+    void realFilesEditOneField();
 
 private:
     void open();
@@ -219,9 +227,57 @@ void SdcEditorTest::keys()
     QVERIFY(editor->isChanging());
     QCOMPARE(F::child<QPushButton>(editor, "insertBt")->text(), QStringLiteral("Save"));
     editor->close();
-    // Other keys do nothing.
-    key(tree, Qt::Key_Down);
     QCOMPARE(rows(SdcCommand::CreateClock), 1);
+}
+
+void SdcEditorTest::navigationKeysMoveInTablesAndTree()
+{
+    ProjectFixture::write(f->demoSdc(), QStringLiteral("create_clock -name a -period 10 [get_ports a]\n"
+                                                       "create_clock -name b -period 20 [get_ports b]\n"
+                                                       "create_clock -name c -period 30 [get_ports c]\n"
+                                                       "set_false_path -from a\n"));
+    open();
+    F::clickRow(window.get(), SdcCommand::CreateClock, 0);
+    QTableWidget* clocks = window->currentTable();
+    QCOMPARE(clocks->currentRow(), 0);
+    key(clocks, Qt::Key_Down);
+    QCOMPARE(clocks->currentRow(), 1);
+    key(clocks, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(clocks->currentRow(), 2);
+    key(clocks, Qt::Key_Up);
+    QCOMPARE(clocks->currentRow(), 1);
+    key(clocks, Qt::Key_PageUp);
+    QCOMPARE(clocks->currentRow(), 0);
+    key(clocks, Qt::Key_PageDown);
+    QCOMPARE(clocks->currentRow(), 2);
+    key(clocks, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(clocks->currentRow(), 0);
+    // Enter opens the row the keys went to.
+    key(clocks, Qt::Key_Down);
+    key(clocks, Qt::Key_Return);
+    ConstraintEditor* editor = window->editor(SdcCommand::CreateClock);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(F::child<QLineEdit>(editor, "nameEdit")->text(), QStringLiteral("b"));
+    editor->close();
+    QVERIFY(!window->isFileChanged());
+
+    // Arrows move through the tree and show each command's rows; Tab
+    // leaves the tree.
+    QTreeWidget* tree = window->tree();
+    tree->setCurrentItem(window->treeItem(SdcCommand::CreateClock));
+    key(tree, Qt::Key_Down);
+    QCOMPARE(tree->currentItem(), window->treeItem(SdcCommand::CreateGeneratedClock));
+    QCOMPARE(window->shownCommand(), SdcCommand::CreateGeneratedClock);
+    key(tree, Qt::Key_End);
+    QCOMPARE(window->shownCommand(), SdcCommand::SetMinDelay);
+    QVERIFY(tree->currentItem() != window->treeItem(SdcCommand::CreateGeneratedClock));
+    activate(window.get());
+    tree->setFocus();
+    QVERIFY(tree->hasFocus());
+    key(tree, Qt::Key_Tab);
+    QVERIFY(!tree->hasFocus());
+    QCOMPARE(rows(SdcCommand::SetFalsePath), 1);
+    QVERIFY(!window->isFileChanged());
 }
 
 void SdcEditorTest::unsavedWorkQuestions_data()
@@ -352,6 +408,18 @@ void SdcEditorTest::outsideChangesAskOnActivation()
     QVERIFY(window->save(true));
     QTest::qWait(300);
     QVERIFY(!window->changedOutside());
+    // Another program writing the same bytes (a checkout, an editor saving
+    // unchanged) changes nothing either.
+    const QByteArray same = ProjectFixture::read(f->demoSdc()).toUtf8();
+    {
+        QFile file(f->demoSdc());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(same), qint64(same.size()));
+    }
+    QTest::qWait(300);
+    QVERIFY(!window->changedOutside());
+    activate(window.get());
+    QVERIFY(messageTexts().isEmpty());
 
     ProjectFixture::write(f->demoSdc(), QStringLiteral("create_clock -name n -period 3 [get_ports n]\n"));
     QTRY_VERIFY(window->changedOutside());
@@ -493,6 +561,148 @@ void SdcEditorTest::mainWindowStaysDisabledUntilClosed()
     QVERIFY(child.isVisible());
     QCOMPARE(child.filePath(), other);
     child.close();
+}
+
+void SdcEditorTest::tablesLookEnabledInEveryStyle_data()
+{
+    QTest::addColumn<QString>("sheet");
+    for (const char* sheet : {"Fusion", "Light", "Dark", "Dark Neon"})
+        QTest::newRow(sheet) << QString::fromLatin1(sheet);
+}
+
+// Rows refilled while an editor has the window disabled (a row saved) are
+// drawn in the text colour of an enabled table once the window is enabled:
+// the ink of an unselected row is nearer that colour than the disabled one.
+void SdcEditorTest::tablesLookEnabledInEveryStyle()
+{
+    QFETCH(QString, sheet);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFile file(QStringLiteral(TERRANT_SOURCE_DIR "/resources/RC/styles/") + sheet + QStringLiteral(".qss"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    {
+        SdcEditor styled(f->data(), nullptr);
+        styled.resize(900, 500);
+        styled.show();
+        ProjectFixture::write(other, QStringLiteral("create_clock -name alpha -period 10 [get_ports a]\n"
+                                                    "create_clock -name WWWWWWWW -period 20 [get_ports b]\n"));
+        QVERIFY(styled.parseSdc(other));
+        F::openRow(&styled, SdcCommand::CreateClock, 0);
+        ConstraintEditor* editor = styled.editor(SdcCommand::CreateClock);
+        QVERIFY(editor->isVisible());
+        QVERIFY(!styled.isEnabled());
+        F::typeText(F::child<QLineEdit>(editor, "nameEdit"), QStringLiteral("x"));
+        QTest::mouseClick(F::child<QPushButton>(editor, "insertBt"), Qt::LeftButton);
+        QVERIFY(styled.isEnabled());
+
+        QTableWidget* table = styled.table(SdcCommand::CreateClock);
+        const QImage image = table->viewport()->grab().toImage();
+        const QRect cell = table->visualItemRect(table->item(1, 0));
+        const QColor background = image.pixelColor(cell.left() + 1, cell.top() + 1);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+        };
+        QColor ink = background;
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (distance(c, background) > distance(ink, background))
+                    ink = c;
+            }
+        }
+        const QPalette palette = table->palette();
+        const QColor enabled = palette.color(QPalette::Active, QPalette::Text);
+        const QColor disabled = palette.color(QPalette::Disabled, QPalette::Text);
+        QVERIFY(distance(enabled, disabled) > 60);
+        QVERIFY2(distance(ink, enabled) < distance(ink, disabled),
+                 qPrintable(QStringLiteral("ink %1, enabled %2, disabled %3")
+                                .arg(ink.name(), enabled.name(), disabled.name())));
+        styled.close();
+    }
+    qApp->setStyleSheet(QString());
+}
+
+namespace {
+
+// The edits of realFilesEditOneField, by number.
+const F::Step realFileSteps[] = {
+    {'n', "delayValue", "0.4"},         {'c', "invertCheckBox", ""},      {'n', "periodEdit", "41"},
+    {'o', "startEnd", "-end"},          {'o', "minMaxComboBox", "-max"},  {'n', "riseEdit", "1"},
+    {'n', "uncertaintySpinBox", "0.1"}, {'t', "to", "[get_ports rst_n]"}, {'c', "resetPath", ""},
+    {'t', "masterClockEdit", "clk_b"},  {'c', "addCheck", ""},            {'n', "delayValue", "8"},
+};
+
+} // namespace
+
+void SdcEditorTest::realFilesEditOneField_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("edited");
+    const auto row = [](const char* tag, const char* file, SdcCommand command, int line, int step, const char* edited) {
+        QTest::newRow(tag) << QString::fromLatin1(file) << sdcIndex(command) << line << step
+                           << QString::fromLatin1(edited);
+    };
+    const char* board = "board_uart_spi.sdc";
+    const char* leds = "board_leds_crlf.sdc";
+    const char* lab = "lab_two_domains.sdc";
+    using C = SdcCommand;
+    row("input delay value", board, C::SetInputDelay, 1, 0, "set_input_delay positional 0");
+    row("generated clock inverted", board, C::CreateGeneratedClock, 1, 1, "create_generated_clock flag -invert");
+    row("virtual clock period", board, C::CreateClock, 2, 2, "create_clock option -period");
+    row("multicycle end", board, C::SetMulticyclePath, 0, 3, "set_multicycle_path flag -end");
+    row("latency max", leds, C::SetClockLatency, 1, 4, "set_clock_latency flag -max");
+    row("clock rise", leds, C::CreateClock, 0, 5, "create_clock option -waveform");
+    row("uncertainty value", leds, C::SetClockUncertainty, 0, 6, "set_clock_uncertainty positional 0");
+    row("false path to", leds, C::SetFalsePath, 0, 7, "set_false_path option -to");
+    row("multicycle reset", lab, C::SetMulticyclePath, 1, 8, "set_multicycle_path flag -reset_path");
+    row("continued generated clock", lab, C::CreateGeneratedClock, 0, 9, "create_generated_clock option -master_clock");
+    row("unnamed clock add", lab, C::CreateClock, 0, 10, "create_clock flag -add");
+    row("max delay value", lab, C::SetMaxDelay, 1, 11, "set_max_delay positional 0");
+}
+
+// Constraint files as users write them (variables, queries, comments,
+// blocks, clocks without -name, CR LF), not used to build the editors: one
+// field of one row edited through the window and saved; tclsh, evaluating
+// both files, finds every other command called with the same words and the
+// edited one changed in that field alone.
+void SdcEditorTest::realFilesEditOneField()
+{
+    QFETCH(QString, file);
+    QFETCH(int, command);
+    QFETCH(int, row);
+    QFETCH(int, step);
+    QFETCH(QString, edited);
+    const QString tclsh = QStandardPaths::findExecutable(QStringLiteral("tclsh"));
+    QVERIFY2(!tclsh.isEmpty(), "tclsh is needed to judge the saved file");
+    const QString source = QStringLiteral(TEST_DATA_DIR "/data/") + file;
+    const QString copy = f->fx->path(file);
+    QVERIFY(QFile::copy(source, copy));
+    QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    window->show();
+    f->dialogs->answers << f->path(copy);
+    QTest::mouseClick(F::child<QPushButton>(window.get(), "btnOpen"), Qt::LeftButton);
+    QCOMPARE(window->filePath(), copy);
+    const SdcCommand kind = sdcCommandAt(command);
+    F::openRow(window.get(), kind, row);
+    ConstraintEditor* editor = window->editor(kind);
+    QVERIFY2(editor->isVisible(), "the row opens");
+    F::apply(editor, realFileSteps[step]);
+    QTest::mouseClick(F::child<QPushButton>(editor, "insertBt"), Qt::LeftButton);
+    QVERIFY(!editor->isVisible());
+    QTest::keyClick(window->table(kind), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!window->isFileChanged());
+
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(tclsh, {QStringLiteral(TEST_DATA_DIR "/edit_check.tcl"), source, copy});
+    QVERIFY(check.waitForFinished(30000));
+    const QString report = QString::fromUtf8(check.readAll());
+    QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0, qPrintable(report));
+    QVERIFY2(report.contains(QStringLiteral("\nedited: ") + edited + QLatin1Char('\n')), qPrintable(report));
 }
 
 QTEST_MAIN(SdcEditorTest)

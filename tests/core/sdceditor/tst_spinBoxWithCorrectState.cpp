@@ -76,6 +76,27 @@ private slots:
         box.setValue(10);
         QCOMPARE(box.text(), QStringLiteral("10"));
     }
+
+    void valuesOutsideTheLegalRangeShownMarked()
+    {
+        SpinBoxWithCorrectState box;
+        box.setDecimals(0);
+        box.setLegalRange(1, 999);
+        box.showValue(1000);
+        QCOMPARE(box.text(), QStringLiteral("1000"));
+        QVERIFY(!box.textIsCorrect());
+        QVERIFY(!box.inLegalRange());
+        // Typing stays within the legal range and the value shown.
+        QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&box, QStringLiteral("1001"));
+        QVERIFY(box.value() <= 1000);
+        box.showValue(5);
+        QVERIFY(box.textIsCorrect());
+        QCOMPARE(box.maximum(), 999.0);
+        box.showValue(-3);
+        QCOMPARE(box.minimum(), -3.0);
+        QVERIFY(!box.textIsCorrect());
+    }
 };
 
 QTEST_MAIN(SpinBoxWithCorrectStateTest)

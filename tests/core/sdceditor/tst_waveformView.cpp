@@ -118,6 +118,51 @@ private slots:
         QVERIFY(qAbs(found.at(1) - 247) <= 1);
     }
 
+    void dutyCycleMovesAnEdge()
+    {
+        // Rise 0, fall 5, duty 30: the high time is 3, so the fall moves to
+        // 3 (x 152).
+        QList<int> found = edges(draw(0, 5, 10, 30, false, 1));
+        QCOMPARE(found.size(), 2);
+        QVERIFY(qAbs(found.at(0) - 79) <= 1);
+        QVERIFY(qAbs(found.at(1) - 151) <= 1);
+        // Fall 2 before rise 7, duty 30: the rise moves to 9 (x 296).
+        found = edges(draw(7, 2, 10, 30, false, 1));
+        QCOMPARE(found.size(), 2);
+        QVERIFY(qAbs(found.at(0) - 127) <= 1);
+        QVERIFY(qAbs(found.at(1) - 295) <= 1);
+    }
+
+    void constructedInverted()
+    {
+        WaveformView view(0, 5, 10, 50, true, 1);
+        view.resize(400, 120);
+        QVERIFY(view.shape().isInverted);
+        const QImage image = view.grab().toImage();
+        QVERIFY(wave(image, 90, low) && !wave(image, 90, high));
+        QVERIFY(wave(image, 210, high) && !wave(image, 210, low));
+    }
+
+    void unknownClockDrawsNoWave()
+    {
+        WaveformView view(0, 5, 10, 50, false, 1);
+        view.resize(400, 120);
+        view.setUnknown(QStringLiteral("g"), QStringLiteral("Source clock unknown"));
+        QVERIFY(!view.shape().known);
+        const QImage image = view.grab().toImage();
+        QCOMPARE(wavePixels(image), 0);
+        // The note is written in the middle, no level guides.
+        int ink = 0;
+        for (int x = 100; x < 300; ++x)
+            ink += image.pixelColor(x, 60) != QColor(Qt::white) ? 1 : 0;
+        QVERIFY(ink > 0);
+        QVERIFY(image.pixelColor(5, high) == QColor(Qt::white));
+        // New values draw the wave again.
+        view.setParameters(QStringLiteral("g"), 0, 5, 10, 50, false, 1);
+        QVERIFY(view.shape().known);
+        QCOMPARE(edges(view.grab().toImage()).size(), 2);
+    }
+
     void valuesWithoutScaleDrawOnlyTheFrame()
     {
         const double nan = std::numeric_limits<double>::quiet_NaN();
