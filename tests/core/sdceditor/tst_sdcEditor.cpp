@@ -577,7 +577,7 @@ void SdcEditorTest::tablesLookEnabledInEveryStyle()
 {
     QFETCH(QString, sheet);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFile file(QStringLiteral(TERRANT_SOURCE_DIR "/resources/RC/styles/") + sheet + QStringLiteral(".qss"));
+    QFile file(sourcePath("/resources/RC/styles/") + sheet + QStringLiteral(".qss"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
     {
@@ -677,7 +677,7 @@ void SdcEditorTest::realFilesEditOneField()
     QFETCH(QString, edited);
     const QString tclsh = QStandardPaths::findExecutable(QStringLiteral("tclsh"));
     QVERIFY2(!tclsh.isEmpty(), "tclsh is needed to judge the saved file");
-    const QString source = QStringLiteral(TEST_DATA_DIR "/data/") + file;
+    const QString source = testDataPath("/data/") + file;
     const QString copy = f->fx->path(file);
     QVERIFY(QFile::copy(source, copy));
     QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -698,7 +698,7 @@ void SdcEditorTest::realFilesEditOneField()
 
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(tclsh, {QStringLiteral(TEST_DATA_DIR "/edit_check.tcl"), source, copy});
+    check.start(tclsh, {testDataPath("/edit_check.tcl"), source, copy});
     QVERIFY(check.waitForFinished(30000));
     const QString report = QString::fromUtf8(check.readAll());
     QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0, qPrintable(report));
