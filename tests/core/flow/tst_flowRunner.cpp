@@ -193,7 +193,8 @@ void FlowRunnerTest::stopKillsTheWholeTool()
     QVERIFY(r.runner->isAnyToolProcessing());
     QCOMPARE(r.runner->currentProcessingTool(), QString("Synthesis"));
     QVERIFY(!r.enabled.last());
-    QTest::qWait(1000);
+    // The tool has started its child once it wrote the pid.
+    QTRY_VERIFY_WITH_TIMEOUT(ProjectFixture::read(pidFile).endsWith('\n'), 10000);
     const qint64 sleepPid = ProjectFixture::read(pidFile).trimmed().toLongLong();
     QVERIFY(sleepPid > 0);
     r.runner->slotStop();
