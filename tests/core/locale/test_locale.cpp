@@ -132,8 +132,9 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {146, 0}}, // 132 historical texts, the unreadable-history message, the editor's two
-                                // and the eleven of unreadable files and refused project files
+        {"messages", {154, 0}}, // 132 historical texts, the unreadable-history message, the editor's two
+                                // the eleven of unreadable files and refused project files and the
+                                // eight of damaged installation and settings files
         {"buttons", {36, 0}}, // with the two of the backup-folder question
         {"mainWindow", {3, 0}},
         {"mainWindow.menuesAndActions", {141, 0}},
@@ -182,7 +183,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 668u);
+    EXPECT_EQ(Locale::members().size(), 676u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 
