@@ -144,7 +144,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         {"mainWindow.projectDock", {8, 0}},
         {"mainWindow.hierarchyDock", {3, 0}},
         {"mainWindow.librariesDock", {5, 0}},
-        {"mainWindow.consoleDoc", {12, 0}},
+        {"mainWindow.consoleDoc", {14, 0}},
         {"mainWindow.findTool", {11, 0}},
         {"mainWindow.consoleMessages", {15, 0}},
         {"mainWindow.infoWindow", {14, 0}},
@@ -183,7 +183,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 676u);
+    EXPECT_EQ(Locale::members().size(), 678u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 
