@@ -197,9 +197,10 @@ void ProgramData::load(const QString& filePath)
     QByteArray bytes;
     QString reason;
     if (!readRegularFile(filePath, maxConfigFileBytes, &bytes, &reason)) {
-        // A missing include is skipped; a FIFO, a device or a folder in a
-        // file's place is named. Without its top file the program has no
-        // configuration at all.
+        // A missing file is skipped (the start-up's search found the top
+        // file); one that is there but cannot be read (a FIFO, a device, a
+        // folder, no permission) is named, and without a readable top file
+        // the program has no configuration at all.
         if (!QFileInfo::exists(filePath) && !QFileInfo(filePath).isSymLink())
             return;
         const QString text = (locale ? locale->messages.FileCannotBeRead12 : Locale().messages.FileCannotBeRead12)

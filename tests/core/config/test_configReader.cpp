@@ -21,6 +21,8 @@
 
 #include <tcl.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList toolNames(ProgramData& data)
@@ -254,6 +256,24 @@ TEST(ConfigReader, MissingConfigurationReadsNothing)
     data.readConfiguration(tree.path(QStringLiteral("configs/none.ini")));
     EXPECT_TRUE(data.getConfigFiles().isEmpty());
     EXPECT_TRUE(tree.reports.problems.isEmpty());
+}
+
+TEST(ConfigReader, TopFileThatCannotBeReadEnds)
+{
+    // A FIFO where the configuration belongs: named with the reason, and the
+    // program does not run on without any core.
+    ConfigTree tree;
+    FatalExitCatcher catcher;
+    QDir().mkpath(tree.path("configs"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("configs/config.ini")).constData(), 0600), 0);
+    try {
+        tree.load();
+        FAIL() << "no fatal exit";
+    } catch (const FatalExitCalled& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_EQ(tree.reports.texts(), QStringList("Can't read the file: <br><b>" + tree.path("configs/config.ini")
+                                                + "</b><br>Is a FIFO, not a regular file"));
 }
 
 TEST(ConfigReader, ChipOfAnUnknownCoreIsReportedAndDropped)
