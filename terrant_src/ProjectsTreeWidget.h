@@ -18,4 +18,11 @@ public:
     QColor inaccessibleForegroundColor() const;
     // Stores the colour (shared by every entry) and recolours all entries.
     void setInaccessibleForegroundColor(const QColor& color);
+
+    // Room for every column at the width of its header and its texts, for
+    // the entries (at least minimumRows, at most maximumRows of them) and
+    // for the scroll bars.
+    QSize sizeHint() const override;
+    static constexpr int minimumRows = 8;
+    static constexpr int maximumRows = 20;
 };

@@ -106,6 +106,9 @@ void StartWidget::init()
     projectsTree->setRootIsDecorated(false);
     projectsTree->setContextMenuPolicy(Qt::CustomContextMenu);
     projectsTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Every column as wide as its texts, the full path too: a window too
+    // narrow for them scrolls instead of cutting the texts.
+    projectsTree->header()->setStretchLastSection(false);
     if (qApp->styleSheet().isEmpty())
         projectsTree->setStyleSheet(QStringLiteral(
             "QTreeWidget { show-decoration-selected: 0; } QTreeWidget::item { border-right: 1px solid lightGray; } "
@@ -153,7 +156,7 @@ void StartWidget::init()
 
     fillList(QString());
     updateLocale();
-    resize(900, 400);
+    fitToContents(false);
     if (icons)
         setWindowIcon(icons->terrant);
     show();
@@ -182,6 +185,7 @@ void StartWidget::fillList(const QString& filter)
         if (!filter.isEmpty() && !unit.toString().contains(filter, Qt::CaseSensitive))
             continue;
         auto* item = new TreeWidgetItem(unit);
+        item->setToolTip(4, item->text(4));
         projectsTree->addTopLevelItem(item);
         if (QFileInfo::exists(item->text(4))) {
             if (icons)
@@ -193,8 +197,7 @@ void StartWidget::fillList(const QString& filter)
                 item->setIcon(0, icons->fpgaErr);
         }
     }
-    for (int column = 0; column < 4; ++column)
-        projectsTree->resizeColumnToContents(column);
+    fitColumns();
     if (projectsTree->topLevelItemCount() > 0) {
         projectsTree->setSortingEnabled(true);
         projectsTree->sortByColumn(1, Qt::DescendingOrder);
@@ -205,9 +208,28 @@ void StartWidget::fillList(const QString& filter)
     }
 }
 
+void StartWidget::fitColumns()
+{
+    // After the header texts are set: they count as much as the entries.
+    for (int column = 0; column < projectsTree->columnCount(); ++column)
+        projectsTree->resizeColumnToContents(column);
+}
+
+void StartWidget::fitToContents(bool growOnly)
+{
+    QSize size = sizeHint().expandedTo(minimumSizeHint());
+    if (growOnly)
+        size = size.expandedTo(this->size());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(size);
+}
+
 void StartWidget::updateWindow()
 {
     fillList(QString());
+    fitToContents(false);
     const int language = p_data->getLocale()->currentLanguage();
     if (combLanguage->currentIndex() != language) {
         const QSignalBlocker block(combLanguage);
@@ -239,6 +261,9 @@ void StartWidget::updateLocale()
     aOpenLocation->setText(start.Context_OpenProjectLocation);
     aRemoveFromHistory->setText(start.Context_RemoveProjectFromHistory);
     aDelete->setText(start.Context_DeleteProject);
+    fitColumns();
+    if (isVisible())
+        fitToContents(true);
     if (gui)
         gui->updateLocale();
     if (auto* wizard = qobject_cast<ProjectWizardWindow*>(projectWizard))

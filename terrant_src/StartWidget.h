@@ -66,6 +66,11 @@ private:
     QWidget* createProjectWizard();
     void fillList(const QString& filter);
     void disableOpenAndRemove();
+    // Every column as wide as its header and its texts.
+    void fitColumns();
+    // The window's size for its contents, within the screen; with `growOnly`
+    // it only grows.
+    void fitToContents(bool growOnly);
     QString openProjectPath() const;
 
     ProjectsTreeWidgetWrapper* projectsTreeWrapper = nullptr;

@@ -47,6 +47,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -57,8 +58,9 @@
 
 namespace {
 
-// Lines kept of the previous run's log.
+// Lines kept of the previous run's log, and the bytes read of it at most.
 const int maxLogLines = 10000;
+const qint64 maxLogBytes = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -139,19 +141,28 @@ void ZK_GUI::showPreviousLog()
     const ProjectBase* project = programData->getProjectData();
     QFile log;
     QString reason;
-    if (!openRegularFile(log, project->workingDirectory + QLatin1Char('/') + project->projectName + QStringLiteral(".log"),
-                         &reason, QIODevice::Text))
+    const QString path = project->workingDirectory + QLatin1Char('/') + project->projectName + QStringLiteral(".log");
+    if (!openRegularFile(log, path, &reason, QIODevice::Text))
         return;
-    QByteArray bytes = log.readAll();
+    const QDateTime written = QFileInfo(path).lastModified();
+    // Only the last lines are shown: a huge log is read from near its end.
+    const bool tail = log.size() > maxLogBytes;
+    if (tail)
+        log.seek(log.size() - maxLogBytes);
+    QByteArray bytes = log.read(maxLogBytes);
+    if (tail)
+        bytes.remove(0, bytes.indexOf('\n') + 1); // the line cut by the seek
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
+    if (bytes.trimmed().isEmpty())
+        return; // an empty log (cleared) says nothing about a run
     QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     if (lines.size() > maxLogLines) {
         const int last = lines.size() - 1;
         lines = lines.mid(last - maxLogLines, maxLogLines);
     }
-    consoleWidget->printText(lines.join(QLatin1Char('\n')));
+    consoleWidget->printEarlierLog(lines.join(QLatin1Char('\n')), written);
 }
 
 void ZK_GUI::reopenFiles()

@@ -9,10 +9,10 @@
 #include "celllib/LibCell.h"
 #include "foundation/commandsHandler.h"
 #include "foundation/ConfigLine.h"
+#include "foundation/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 
 using namespace CellDefinesSyntax;
 
@@ -26,6 +26,25 @@ struct GroupText {
 };
 
 const QString kIpGroupName = QStringLiteral("Soft IP");
+
+// The error that evaluating the library file `path` raised: its message and
+// the line of the file's command that failed.
+FileProblem tclErrorOf(Tcl_Interp* interp, const QString& path)
+{
+    FileProblem problem{path, 0, FileProblem::TclError, QString::fromUtf8(Tcl_GetStringResult(interp))};
+    Tcl_Obj* options = Tcl_GetReturnOptions(interp, TCL_ERROR);
+    Tcl_IncrRefCount(options);
+    Tcl_Obj* key = Tcl_NewStringObj("-errorline", -1);
+    Tcl_IncrRefCount(key);
+    Tcl_Obj* line = nullptr;
+    int number = 0;
+    if (Tcl_DictObjGet(nullptr, options, key, &line) == TCL_OK && line
+        && Tcl_GetIntFromObj(nullptr, line, &number) == TCL_OK)
+        problem.line = number;
+    Tcl_DecrRefCount(key);
+    Tcl_DecrRefCount(options);
+    return problem;
+}
 
 } // namespace
 
@@ -46,7 +65,7 @@ CellLibraryLoader::Result CellLibraryLoader::load(const QString& cellDefinesPath
 {
     Result result;
     QList<QStringList> blocks;
-    if (cellDefinesPath.isEmpty() || !readGroupBlocks(cellDefinesPath, &blocks))
+    if (cellDefinesPath.isEmpty() || !readGroupBlocks(cellDefinesPath, &blocks, &result.problems))
         return result;
     // Every core reads the pin lists of its groups afresh.
     parsedCellGroups.clear();
@@ -54,24 +73,29 @@ CellLibraryLoader::Result CellLibraryLoader::load(const QString& cellDefinesPath
     return result;
 }
 
-bool CellLibraryLoader::readGroupBlocks(const QString& path, QList<QStringList>* blocks)
+bool CellLibraryLoader::readGroupBlocks(const QString& path, QList<QStringList>* blocks,
+                                        QList<FileProblem>* problems)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // The largest cell-defines file read.
+    constexpr qint64 maxBytes = 64 * 1024 * 1024;
+    QByteArray bytes;
+    QString reason;
+    if (!QFileInfo(path).isFile() || !readRegularFile(path, maxBytes, &bytes, &reason))
         return false;
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
     QStringList block;
     bool open = false;
     int depth = 0;
-    QString line;
-    while (in.readLineInto(&line)) {
+    int opening = 0;
+    int number = 0;
+    for (QString line : splitTextLines(bytes, path, problems)) {
+        ++number;
         line = ConfigLine::withoutComment(line);
         if ((isKeywordLine(line, QStringLiteral("cell_group")) || isKeywordLine(line, QStringLiteral("ip_cell_group")))
             && line.contains(QLatin1Char('{'))) {
             block = QStringList{line};
             open = true;
             depth = braceBalance(line);
+            opening = number;
         } else if (open) {
             block << line;
             depth += braceBalance(line);
@@ -84,6 +108,8 @@ bool CellLibraryLoader::readGroupBlocks(const QString& path, QList<QStringList>*
             open = false;
         }
     }
+    if (open && problems)
+        problems->append({path, opening, FileProblem::BlockNotClosed, block.first().simplified()});
     return true;
 }
 
@@ -193,8 +219,10 @@ QList<CellGroup*> CellLibraryLoader::parseCellGroups(const QList<QStringList>& b
             if (record)
                 result->fileDatas << record;
             scope.setCurrentFile(record);
-            // Errors inside a library file end only that file.
-            Tcl_EvalFile(interp, QFile::encodeName(path).constData());
+            // Errors inside a library file end only that file; they are
+            // reported with its line.
+            if (Tcl_EvalFile(interp, QFile::encodeName(path).constData()) == TCL_ERROR)
+                result->problems << tclErrorOf(interp, path);
         }
         Tcl_ResetResult(interp);
     }

@@ -3,6 +3,8 @@
 // cells, work modes, pin options) and the library Tcl files that the
 // interpreter evaluates through zk_lib_cell and zk_lib_ip.
 
+#include "foundation/TextLines.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,9 @@ public:
         QList<CellGroup*> groups;        // the groups the cell-defines file declares
         QList<HDLFileData*> fileDatas;   // one record per evaluated library file
         QStringList cellErrors;          // --"NAME" per declared cell no file defines
+        // Damage of the cell-defines file (NUL bytes, a group the file ends
+        // inside) and the errors the library files raised, in that order.
+        QList<FileProblem> problems;
     };
 
     // Reads the cell-defines file and evaluates the library files (those
@@ -38,7 +43,9 @@ public:
     // The group blocks of a cell-defines file: each from its "cell_group" or
     // "ip_cell_group" line to the line that balances its braces; comments
     // ("#" to the end of the line) removed. False when it cannot be read.
-    static bool readGroupBlocks(const QString& path, QList<QStringList>* blocks);
+    // Damaged lines and a block that the file ends inside go to `problems`.
+    static bool readGroupBlocks(const QString& path, QList<QStringList>* blocks,
+                                QList<FileProblem>* problems = nullptr);
 
     // The groups of the blocks, completed from the library files.
     QList<CellGroup*> parseCellGroups(const QList<QStringList>& blocks, const QStringList& libraryFiles,

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -99,7 +100,10 @@ ConsoleWidget::ConsoleWidget(ProgramData* pd, QWidget* parent) : QWidget(parent)
     combSelectWid = new QComboBox(this);
     const auto& dock = texts->mainWindow.consoleDoc;
     combSelectWid->addItems({dock.Tab_Output, dock.Tab_OutputErrors, dock.Tab_ErrorsList, dock.Tab_TclConcole});
-    combSelectWid->setSizePolicy(QSizePolicy::Preferred, combSelectWid->sizePolicy().verticalPolicy());
+    // Never narrower than its longest text: a narrow dock must not cut the
+    // view names short.
+    combSelectWid->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combSelectWid->setSizePolicy(QSizePolicy::Minimum, combSelectWid->sizePolicy().verticalPolicy());
     connect(combSelectWid, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ConsoleWidget::slotCurrentWidChanged);
 
@@ -220,6 +224,16 @@ void ConsoleWidget::printToOutput(QString text)
     text = withLineEnd(text);
     consoleOutput->append(text);
     logText += text;
+}
+
+void ConsoleWidget::printEarlierLog(const QString& text, const QDateTime& written)
+{
+    if (!consoleOutput)
+        return;
+    const auto& dock = programData->getLocale()->mainWindow.consoleDoc;
+    consoleOutput->append(withLineEnd(dock.EarlierRunLog1.arg(written.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")))));
+    printToOutput(text);
+    consoleOutput->append(withLineEnd(dock.EarlierRunLogEnd));
 }
 
 void ConsoleWidget::printToErrorsAndWarnings(QString text)

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class ErrorsWidget;
+class QDateTime;
 class ProgramData;
 class QComboBox;
 class QGridLayout;
@@ -38,6 +39,10 @@ public:
     void printText(QString text);
     void printToOutput(QString text);
     void printToErrorsAndWarnings(QString text);
+    // The log of an earlier run (written at `written`) in the Output view,
+    // between a heading and an end line that say so. Its lines are part of
+    // the log text but fill no message list: those hold this session's runs.
+    void printEarlierLog(const QString& text, const QDateTime& written);
     QByteArray getOutput() const;
     QByteArray getErrorsAndWarnings() const;
     void clearAll();

@@ -16,6 +16,9 @@ ErrorsWidget::ErrorsWidget(QWidget* parent, ProgramData* programData) : QTreeWid
     setUniformRowHeights(true);
     updateLocale();
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Every message whole: a long one widens its column and the list
+    // scrolls, instead of cutting it short at the list's width.
+    header()->setStretchLastSection(false);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &ErrorsWidget::slotDoubleClick);
 }
 
@@ -99,5 +102,11 @@ void ErrorsWidget::slotDoubleClick(QTreeWidgetItem* item, int column)
     Q_UNUSED(column);
     if (!item)
         return;
-    emit signalOpenError(item->toolTip(0), item->text(1).toInt() - 1, item->text(2).toInt() - 1);
+    // Zero-based; no line is -1 (the file only opens), no column 0.
+    const auto* row = dynamic_cast<MessageItem*>(item);
+    if (!row)
+        return;
+    const LinterMessage& message = row->message();
+    emit signalOpenError(item->toolTip(0), message.line == -1 ? -1 : message.line - 1,
+                         message.pos == -1 ? 0 : message.pos - 1);
 }

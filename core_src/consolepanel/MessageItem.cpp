@@ -8,9 +8,11 @@ MessageItem::MessageItem(QTreeWidget* parent, const LinterMessage& message, Prog
 {
     setText(0, _msg.file);
     setToolTip(0, _msg.path);
-    setText(1, QString::number(_msg.line == -1 ? 0 : _msg.line));
-    setText(2, QString::number(_msg.pos == -1 ? 1 : _msg.pos));
+    // A message without a place shows none.
+    setText(1, _msg.line == -1 ? QString() : QString::number(_msg.line));
+    setText(2, _msg.pos == -1 ? QString() : QString::number(_msg.pos));
     setText(3, _msg.message);
+    setToolTip(3, _msg.message);
     if (const ProgramIcons* icons = programData ? programData->getIcons() : nullptr) {
         switch (_msg.type) {
         case Information:

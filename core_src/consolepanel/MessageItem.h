@@ -7,7 +7,8 @@
 class ProgramData;
 
 // One row of a message list: file (tool tip: the path, icon by kind), line,
-// position and text. A message without a line shows 0, without a column 1.
+// position and text (tool tip: the text). A message without a line or a
+// column leaves that cell empty.
 class MessageItem : public QTreeWidgetItem
 {
 public:

@@ -235,6 +235,9 @@ void ToolOptionWidget::init()
         option->state = QStringLiteral("0");
         option->default_state = QStringLiteral("0");
     }
+    // A value the row fills in counts as the option's value as configured
+    // (below): a project that never changed it gets no line for it.
+    const bool filled = option->value.isEmpty();
     if (option->value.isEmpty()) {
         option->value = option->default_value;
         if (option->value.isEmpty()) {
@@ -262,6 +265,8 @@ void ToolOptionWidget::init()
     }
 
     setData(flagOn(option->state), option->value);
+    if (filled && option->defaultBackup && option->defaultBackup->value.isEmpty())
+        option->defaultBackup->value = option->value;
 
     optionSignature = new QLabel(this);
     if (!option->signature.isEmpty() && !flagOn(option->without_signature))

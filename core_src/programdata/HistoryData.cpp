@@ -5,6 +5,7 @@
 #include "foundation/FatalExit.h"
 #include "foundation/RegularFile.h"
 #include "locale/Locale.h"
+#include "programdata/KeptAside.h"
 #include "programdata/ProgramData.h"
 #include "programdata/SharedFileLock.h"
 
@@ -129,10 +130,8 @@ void HistoryData::reportUnreadable()
 
 void HistoryData::keepUnreadableFile()
 {
-    QString kept = filepath + QStringLiteral(".unreadable");
-    for (int n = 1; QFileInfo::exists(kept) && n < 1000; ++n)
-        kept = QStringLiteral("%1.unreadable.%2").arg(filepath).arg(n);
-    if (QFileInfo::exists(kept) || !QFile::rename(filepath, kept)) {
+    const QString kept = keepFileAside(filepath);
+    if (kept.isEmpty()) {
         writeProtected = true;
         criticalBox(texts().messages.CannotOpenFile1.arg(filepath));
         return;

@@ -2,6 +2,7 @@
 
 #include "foundation/Enums.h"
 #include "foundation/ProblemReporter.h"
+#include "foundation/TextLines.h"
 
 #include <QByteArray>
 #include <QList>
@@ -164,6 +165,11 @@ public:
     ProblemReporter* reporter() const;
     // A critical box with `text` and the Ok button.
     void reportError(const QString& text) const;
+    // One line per problem, in the UI language: "<file>, line <n>: <reason>"
+    // (without the line for a problem of the whole file).
+    QString problemLines(const QList<FileProblem>& problems) const;
+    // The largest configuration file read.
+    static constexpr qint64 maxConfigFileBytes = 64 * 1024 * 1024;
     void setReporter(ProblemReporter* problemReporter) { problems = problemReporter; }
     ApplicationLook* applicationLook() const { return look; }
     // Starts every child process of the program; never null. Tests install
@@ -268,6 +274,10 @@ private:
     QList<QPair<QString, QString>> optionStates() const;
     void restoreOptionStates(const QList<QPair<QString, QString>>& states);
 
+    // The reason of a problem in the UI language, and "line <n>: <reason>".
+    QString problemReason(const FileProblem& problem) const;
+    QString lineOfProblem(const FileProblem& problem) const;
+
     // Configuration reader.
     void load(const QString& filePath);
     void readAssignment(const QString& line);
@@ -320,6 +330,8 @@ private:
     ProjectFactory projectFactory;
     // Canonical paths of the configuration files being read (include stack).
     QStringList includeStack;
+    // Damage found while the configuration is read (lines, blocks cut short).
+    QList<FileProblem> configProblems;
     ProblemReporter* problems = nullptr;
     mutable StderrReporter stderrReporter;
     ApplicationLook* look = nullptr;

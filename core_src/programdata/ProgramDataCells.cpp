@@ -18,8 +18,21 @@ void ProgramData::readCellLibrary(KelProjectData* core)
     const CellLibraryLoader::Result result = loader.load(core->core_cell_defines, libraryFiles);
     core->core_cell_groups << result.groups;
     core->core_file_datas << result.fileDatas;
-    if (!result.cellErrors.isEmpty())
-        cellsErrors.append({core->core_cell_defines, result.cellErrors});
+    // Each file with its lines: the library files' errors first (they leave
+    // cells undefined), then the cell-defines file's damage and its cells.
+    QStringList definesLines;
+    for (const FileProblem& problem : result.problems) {
+        const QString line = lineOfProblem(problem);
+        if (problem.file == core->core_cell_defines)
+            definesLines << line;
+        else if (!cellsErrors.isEmpty() && cellsErrors.last().first == problem.file)
+            cellsErrors.last().second << line;
+        else
+            cellsErrors.append({problem.file, {line}});
+    }
+    definesLines << result.cellErrors;
+    if (!definesLines.isEmpty())
+        cellsErrors.append({core->core_cell_defines, definesLines});
 }
 
 void ProgramData::parseInputsForCell(LibCell* cell, const QStringList& lines)

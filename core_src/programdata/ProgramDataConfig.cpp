@@ -16,13 +16,13 @@
 #include "foundation/ConfigLine.h"
 #include "foundation/FatalExit.h"
 #include "foundation/RegularFile.h"
+#include "foundation/TextLines.h"
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextStream>
 
 namespace {
 
@@ -57,9 +57,12 @@ LineKind classify(const QString& line)
 // Gathers the block that starts at lines[index] (comment already removed in
 // `first`). With `closingIncluded` the line that closes the block belongs to
 // it, otherwise it is consumed without being part of it; the keyword line
-// always belongs to the block. `index` ends on the last consumed line.
-QStringList gatherBlock(const QStringList& lines, int& index, const QString& first, bool closingIncluded)
+// always belongs to the block. `index` ends on the last consumed line. A
+// block that the file ends inside is added to `*unclosed` (a file cut short).
+QStringList gatherBlock(const QStringList& lines, int& index, const QString& first, bool closingIncluded,
+                        const QString& file, QList<FileProblem>* unclosed)
 {
+    const int opening = index;
     QStringList block;
     int depth = 0;
     for (int j = index; j < lines.size(); ++j) {
@@ -81,6 +84,7 @@ QStringList gatherBlock(const QStringList& lines, int& index, const QString& fir
         if (closing)
             --depth;
     }
+    unclosed->append({file, opening + 1, FileProblem::BlockNotClosed, first.simplified()});
     index = lines.size() - 1;
     return block;
 }
@@ -187,14 +191,23 @@ const QRegularExpression& listSeparators()
 
 void ProgramData::load(const QString& filePath)
 {
-    QFile file;
+    const bool top = includeStack.isEmpty();
+    if (top)
+        configProblems.clear();
+    QByteArray bytes;
     QString reason;
-    if (!openRegularFile(file, filePath, &reason, QIODevice::Text)) {
-        // A missing include is skipped; a FIFO, a device or a folder in a
-        // file's place is named.
-        if (QFileInfo::exists(filePath))
-            reportError((locale ? locale->messages.FileCannotBeRead12 : Locale().messages.FileCannotBeRead12)
-                            .arg(filePath, reason));
+    if (!readRegularFile(filePath, maxConfigFileBytes, &bytes, &reason)) {
+        // A missing file is skipped (the start-up's search found the top
+        // file); one that is there but cannot be read (a FIFO, a device, a
+        // folder, no permission) is named, and without a readable top file
+        // the program has no configuration at all.
+        if (!QFileInfo::exists(filePath) && !QFileInfo(filePath).isSymLink())
+            return;
+        const QString text = (locale ? locale->messages.FileCannotBeRead12 : Locale().messages.FileCannotBeRead12)
+                                 .arg(filePath, reason);
+        reportError(text);
+        if (top)
+            fatalExit(1, QStringLiteral("%1: %2").arg(filePath, reason));
         return;
     }
     const QString canonical = QFileInfo(filePath).canonicalFilePath();
@@ -203,12 +216,8 @@ void ProgramData::load(const QString& filePath)
     includeStack << canonical;
     configFiles << filePath;
 
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    QStringList lines;
-    while (!in.atEnd())
-        lines << in.readLine();
-    file.close();
+    const QStringList lines = splitTextLines(bytes, filePath, &configProblems);
+    bytes.clear();
 
     const QString folder = QFileInfo(filePath).absolutePath();
     for (int i = 0; i < lines.size(); ++i) {
@@ -223,13 +232,13 @@ void ProgramData::load(const QString& filePath)
             readInclude(line);
             break;
         case LineKind::Tool: {
-            ExternalToolData* tool = parseTool(gatherBlock(lines, i, line, true));
+            ExternalToolData* tool = parseTool(gatherBlock(lines, i, line, true, filePath, &configProblems));
             stampOrigin(tool, tool->options, filePath);
             __toolsData << tool;
             break;
         }
         case LineKind::Compiler: {
-            CompilerData* compiler = parseCompilerData(gatherBlock(lines, i, line, true));
+            CompilerData* compiler = parseCompilerData(gatherBlock(lines, i, line, true, filePath, &configProblems));
             stampOrigin(compiler, compiler->options, filePath);
             compiler->exec_path = absolutePath(compiler->exec_path, compiler->configDir);
             if (compiler->default_script_template.endsWith(QLatin1String(".tcl"))) {
@@ -242,30 +251,30 @@ void ProgramData::load(const QString& filePath)
             break;
         }
         case LineKind::SubDirectory:
-            subDirectoriesData << parseSubDirectory(gatherBlock(lines, i, line, true));
+            subDirectoriesData << parseSubDirectory(gatherBlock(lines, i, line, true, filePath, &configProblems));
             break;
         case LineKind::Project: {
-            KelProjectData* core = parseKelProjectData(gatherBlock(lines, i, line, true), folder);
+            KelProjectData* core = parseKelProjectData(gatherBlock(lines, i, line, true, filePath, &configProblems), folder);
             stampOrigin(core, core->core_options, filePath);
             core->core_path = filePath;
             kelProjects << core;
             break;
         }
         case LineKind::Chip: {
-            KelProjectChip* chip = parseKelProjectChip(gatherBlock(lines, i, line, false), folder);
+            KelProjectChip* chip = parseKelProjectChip(gatherBlock(lines, i, line, false, filePath, &configProblems), folder);
             stampOrigin(chip, chip->chip_options, filePath);
             attachChip(chip);
             break;
         }
         case LineKind::GeneralOption: {
-            auto* option = new ToolOption(gatherBlock(lines, i, line, false), exprs.get());
+            auto* option = new ToolOption(gatherBlock(lines, i, line, false, filePath, &configProblems), exprs.get());
             generalOptions << option;
             option->configFile = filePath;
             option->configDir = folder;
             break;
         }
         case LineKind::OptionsGroup:
-            optionsGroups << new OptionsGroup(gatherBlock(lines, i, line, false), exprs.get());
+            optionsGroups << new OptionsGroup(gatherBlock(lines, i, line, false, filePath, &configProblems), exprs.get());
             break;
         }
     }
@@ -275,9 +284,17 @@ void ProgramData::load(const QString& filePath)
         return; // included files may hold no core: the top file decides
 
     if (kelProjects.isEmpty()) {
-        reportError(locale->messages.ThereIsNoAnyCoreData);
-        fatalExit(1, locale->messages.ThereIsNoAnyCoreData);
+        // The lines read may say why: a file cut short, binary junk.
+        configProblems.append({filePath, 0, FileProblem::NoCore, QString()});
+        const QString details = problemLines(configProblems);
+        reporter()->report({Problem::Critical, locale->messages.Error, locale->messages.ThereIsNoAnyCoreData, details,
+                            {locale->buttons.Ok}, locale->buttons.ShowDetails});
+        fatalExit(1, locale->messages.ThereIsNoAnyCoreData + QLatin1Char('\n') + details);
     }
+    if (!configProblems.isEmpty())
+        reporter()->report({Problem::Warning, locale->messages.Warning, locale->messages.ConfigurationDamaged,
+                            problemLines(configProblems), {locale->buttons.Ok}, locale->buttons.ShowDetails});
+    configProblems.clear();
     delete toolsDataBackup;
     toolsDataBackup = new ProgramToolsData();
     toolsDataBackup->IcarusVerilogExecPath = toolsData->IcarusVerilogExecPath;

@@ -57,6 +57,53 @@ void ProgramData::reportError(const QString& text) const
     reporter()->report({Problem::Critical, texts.messages.Error, text, QString(), {texts.buttons.Ok}, QString()});
 }
 
+namespace {
+
+const LocaleMessages& messagesOf(const Locale* locale)
+{
+    static const Locale english;
+    return (locale ? *locale : english).messages;
+}
+
+} // namespace
+
+QString ProgramData::problemReason(const FileProblem& problem) const
+{
+    const LocaleMessages& texts = messagesOf(locale);
+    switch (problem.kind) {
+    case FileProblem::Unreadable:
+    case FileProblem::TclError:
+        break;
+    case FileProblem::NulByte:
+        return texts.ReasonNulByte;
+    case FileProblem::NotUtf8:
+        return texts.ReasonNotUtf8;
+    case FileProblem::BlockNotClosed:
+        return texts.ReasonBlockNotClosed1.arg(problem.detail);
+    case FileProblem::NoCore:
+        return texts.ReasonNoCoreBlock;
+    }
+    return problem.detail;
+}
+
+QString ProgramData::problemLines(const QList<FileProblem>& problems) const
+{
+    const LocaleMessages& texts = messagesOf(locale);
+    QStringList lines;
+    for (const FileProblem& problem : problems) {
+        const QString reason = problemReason(problem);
+        lines << (problem.line > 0 ? texts.ProblemAtLine123.arg(problem.file, QString::number(problem.line), reason)
+                                   : QStringLiteral("%1: %2").arg(problem.file, reason));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString ProgramData::lineOfProblem(const FileProblem& problem) const
+{
+    const QString reason = problemReason(problem);
+    return problem.line > 0 ? messagesOf(locale).LineReason12.arg(QString::number(problem.line), reason) : reason;
+}
+
 void ProgramData::initInterpreter()
 {
     interp = CommandsHandler::getInstance(nullptr)->tclInterp();
@@ -83,19 +130,30 @@ void ProgramData::initPaths(const QString& settingsFileName, const QString& stat
 void ProgramData::findConfigurationFile()
 {
     const QString first = programConfigFilePath;
-    if (QFileInfo(first).isFile())
-        return;
-    const QString inProgramConfigs = QStringLiteral("%1/configs/config.ini").arg(appDir);
-    if (QFileInfo(inProgramConfigs).isFile()) {
-        programConfigFilePath = inProgramConfigs;
-        programConfigDirPath = QStringLiteral("%1/configs").arg(appDir);
-        return;
+    const QString candidates[][2] = {
+        {first, programConfigDirPath},
+        {QStringLiteral("%1/configs/config.ini").arg(appDir), QStringLiteral("%1/configs").arg(appDir)},
+        {QStringLiteral("%1/config.ini").arg(appDir), appDir},
+    };
+    // A folder, a FIFO or a device where the file belongs is no
+    // configuration: the search goes on, and names it when nothing is found.
+    QString refused;
+    QString refusal;
+    for (const auto& candidate : candidates) {
+        if (QFileInfo(candidate[0]).isFile()) {
+            programConfigFilePath = candidate[0];
+            programConfigDirPath = candidate[1];
+            return;
+        }
+        if (refused.isEmpty() && QFileInfo::exists(candidate[0])) {
+            refused = candidate[0];
+            refusal = regularFileProblem(candidate[0]);
+        }
     }
-    const QString inProgramDir = QStringLiteral("%1/config.ini").arg(appDir);
-    if (QFileInfo(inProgramDir).isFile()) {
-        programConfigFilePath = inProgramDir;
-        programConfigDirPath = appDir;
-        return;
+    if (!refused.isEmpty()) {
+        const QString text = locale->messages.FileCannotBeRead12.arg(refused, refusal);
+        reportError(text);
+        fatalExit(1, QStringLiteral("%1: %2").arg(QDir::cleanPath(refused), refusal));
     }
     // Started outside an installation (a build folder, say): say how to
     // start it.
@@ -151,13 +209,13 @@ void ProgramData::showCellsErrors()
 
 void ProgramData::initUserData(const QString& path)
 {
-    const bool existed = QFileInfo::exists(path);
     // The first start offers the user's home folder for projects.
     if (userProjectsDirPath.isEmpty())
         userProjectsDirPath = QDir::homePath();
     delete userData;
     userData = new UserData(path, this);
-    if (!existed) {
+    // No file yet, or a damaged one moved aside: a first start.
+    if (!QFileInfo::exists(path)) {
         userData->setApplicationStyle(QStringLiteral("Fusion"));
         if (!QFileInfo::exists(path))
             reportError(locale->messages.CannotOpenFile1.arg(path));

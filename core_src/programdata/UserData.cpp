@@ -3,10 +3,12 @@
 #include "foundation/AtomicFileWriter.h"
 #include "foundation/ProblemReporter.h"
 #include "foundation/RegularFile.h"
+#include "foundation/TextLines.h"
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/ApplicationLook.h"
 #include "programdata/ConfigExpressions.h"
+#include "programdata/KeptAside.h"
 #include "programdata/ProgramData.h"
 #include "programdata/SharedFileLock.h"
 #include "resources/StyleData.h"
@@ -60,19 +62,15 @@ QString decodeValue(const QString& rest)
 }
 
 // The lines of a file; false with the reason when it cannot be read (a
-// FIFO or a folder is not read at all).
-bool readFileLines(const QString& path, QStringList* lines, QString* reason)
+// FIFO or a folder is not read at all). The first line that is no text (a
+// NUL byte, not UTF-8) goes to `damage`.
+bool readFileLines(const QString& path, QStringList* lines, QString* reason, QList<FileProblem>* damage = nullptr)
 {
     lines->clear();
     QByteArray bytes;
     if (!readRegularFile(path, UserData::maxFileBytes, &bytes, reason))
         return false;
-    bytes.replace("\r\n", "\n");
-    QString text = QString::fromUtf8(bytes.constData(), bytes.size());
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    if (!bytes.isEmpty())
-        *lines = text.split(QLatin1Char('\n'));
+    *lines = splitTextLines(bytes, path, damage, 1);
     return true;
 }
 
@@ -116,9 +114,14 @@ void UserData::load()
     if (!QFileInfo::exists(filepath))
         return;
     QString reason;
-    if (!readFileLines(filepath, &fileLines, &reason)) {
+    QList<FileProblem> damage;
+    if (!readFileLines(filepath, &fileLines, &reason, &damage)) {
         writeProtected = true;
         reportUnreadable(reason);
+        return;
+    }
+    if (!damage.isEmpty()) {
+        keepDamagedFile(damage);
         return;
     }
     loading = true;
@@ -211,6 +214,27 @@ void UserData::reportUnreadable(const QString& reason) const
             {Problem::Warning, texts().messages.Warning, text, QString(), {texts().buttons.Ok}, QString()});
     else
         qWarning().noquote() << text;
+}
+
+void UserData::keepDamagedFile(const QList<FileProblem>& damage)
+{
+    // Junk in place of the settings: moved aside, and the program starts
+    // with the defaults as on a first start.
+    fileLines.clear();
+    const QString kept = keepFileAside(filepath);
+    if (kept.isEmpty()) {
+        writeProtected = true;
+        reportProblem(texts().messages.CannotOpenFile1.arg(filepath));
+        return;
+    }
+    const QString text = texts().messages.UserSettingsUnreadable12.arg(filepath, kept);
+    if (!programData) {
+        qWarning().noquote() << text;
+        return;
+    }
+    programData->reporter()->report({Problem::Warning, texts().messages.Warning, text,
+                                     programData->problemLines(damage), {texts().buttons.Ok},
+                                     texts().buttons.ShowDetails});
 }
 
 void UserData::markChanged(const QString& key)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+struct FileProblem;
 class ApplicationLook;
 class Locale;
 class ProgramData;
@@ -22,7 +23,8 @@ class ProgramData;
 // Several windows share the file: a save takes a lock file, reads the file
 // again and changes only the values this program changed. A file that
 // exists but cannot be read (also a FIFO or a folder) is reported and never
-// written.
+// written; one that is no text (a NUL byte, not UTF-8) is moved aside like
+// an unreadable history and the defaults are used.
 //
 // File format: a line's key is the text before its first "=", compared
 // exactly. A value is either plain (up to a "#" comment; with more "=" the
@@ -88,6 +90,8 @@ private:
     const Locale& texts() const;
     void reportProblem(const QString& text) const;
     void reportUnreadable(const QString& reason) const;
+    // Moves a file that is no text aside and reports it.
+    void keepDamagedFile(const QList<FileProblem>& damage);
 
     ProgramData* programData = nullptr;
     QString filepath;

@@ -3,6 +3,7 @@
 // loads, the previous log, re-opened files, and the close sequence with its
 // window state.
 #include "consolepanel/ConsoleWidget.h"
+#include "consolepanel/ErrorsWidget.h"
 #include "editortabs/MainTabWidget.h"
 #include "options/RunSettingsWindow.h"
 #include "toolwindows/AllSettingsWindow.h"
@@ -277,18 +278,33 @@ private slots:
         for (int i = 1; i <= 10001; ++i)
             log += "line " + QByteArray::number(i) + "\n";
         writeFile(folder + "/demo.log", log);
+        QFile file(folder + "/demo.log");
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QDateTime written(QDate(2024, 3, 5), QTime(14, 7, 9));
+        QVERIFY(file.setFileTime(written, QFileDevice::FileModificationTime));
+        file.close();
         gui->applyProjectData(false);
+        // Marked as a log of an earlier run, with the time it was written.
         const QString shown = consoleText(gui);
-        QVERIFY(shown.startsWith("line 2\n"));
-        QVERIFY(shown.contains("\nline 10001"));
+        QVERIFY2(shown.startsWith("===== Log of an earlier run, written 05.03.2024 14:07:09 =====\nline 2\n"),
+                 qPrintable(shown.left(200)));
+        QVERIFY(shown.contains("\nline 10001\n===== End of the earlier run's log =====\n"));
         QVERIFY(!shown.contains("line 1\n"));
 
-        writeFile(folder + "/demo.log", "short\nlog");
+        // A failed run's errors are no messages of this session.
+        writeFile(folder + "/demo.log", "Synthesis -- [STARTING]\nERROR: top.v:3: syntax error\nSynthesis -- [ERROR] 1\n");
         gui->applyProjectData(false);
-        QVERIFY(consoleText(gui).startsWith("short\nlog"));
+        QVERIFY(consoleText(gui).contains("\nERROR: top.v:3: syntax error\n"));
+        QCOMPARE(gui->console()->outputErrors()->topLevelItemCount(), 0);
+        QVERIFY(gui->console()->getErrorsAndWarnings().isEmpty());
+
+        // A cleared (empty) log shows nothing.
+        writeFile(folder + "/demo.log", "");
+        gui->applyProjectData(false);
+        QVERIFY(!consoleText(gui).contains("====="));
         QFile::remove(folder + "/demo.log");
         gui->applyProjectData(false);
-        QVERIFY(!consoleText(gui).contains("short"));
+        QVERIFY(!consoleText(gui).contains("syntax error"));
     }
 
     void reopenFilesDropsOnlyTheMissing()

@@ -416,8 +416,20 @@ private slots:
         editor->setModified(false);   // nothing asks when the next test switches
     }
 
+    void demoInstallationProjectOpensUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("dropped");
+        QTest::newRow("as installed") << QByteArray();
+        // A project whose options were never touched holds no option line;
+        // opening and closing it adds none (the run settings' rows show the
+        // configured defaults, such as 1 for the core's -seed).
+        QTest::newRow("no option lines")
+            << QByteArray("$config.general_option(-top).state = 1\n$config.general_option(-top).value = top\n");
+    }
+
     void demoInstallationProjectOpensUnchanged()
     {
+        QFETCH(QByteArray, dropped);
         initTerrantResources();
         freshUserFolder();
         QTemporaryDir tmp;
@@ -427,6 +439,13 @@ private slots:
         QVERIFY(install.waitForFinished(30000));
         QCOMPARE(install.exitCode(), 0);
         const QString project = root + "/project/demo.zkprj";
+        if (!dropped.isEmpty()) {
+            QByteArray text = readFile(project);
+            QVERIFY(text.contains(dropped));
+            QFile file(project);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text.replace(dropped, QByteArray()));
+        }
         const QByteArray before = readFile(project);
         QVERIFY(before.contains("project_full_path=" + project.toUtf8() + "\n"));
         writeHistory({{"demo", "01.01.2024 10:00:00", project}});

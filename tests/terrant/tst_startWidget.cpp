@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -71,6 +72,46 @@ class StartWidgetTest : public QObject
     Q_OBJECT
 
 private:
+    // Everything of the start page readable in the window as sized: headers
+    // and texts whole, every entry, the search field, the buttons and the
+    // language box inside the window, the window on the screen.
+    void checkSizedToContents(const char* how)
+    {
+        QTreeWidget* tree = start->tree();
+        QHeaderView* header = tree->header();
+        const QFontMetrics headerFont(header->font());
+        for (int column = 0; column < tree->columnCount(); ++column) {
+            const QString text = tree->headerItem()->text(column);
+            QVERIFY2(header->sectionSize(column) > headerFont.horizontalAdvance(text),
+                     qPrintable(QStringLiteral("%1: header %2 in %3 pixels").arg(how, text).arg(header->sectionSize(column))));
+        }
+        const QFontMetrics font(tree->font());
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = tree->topLevelItem(i);
+            for (int column = 0; column < tree->columnCount(); ++column) {
+                const int icon = item->icon(column).isNull() ? 0 : tree->iconSize().width();
+                const int needed = font.horizontalAdvance(item->text(column)) + icon;
+                QVERIFY2(header->sectionSize(column) > needed,
+                         qPrintable(QStringLiteral("%1: %2 in %3 pixels").arg(how, item->text(column))
+                                        .arg(header->sectionSize(column))));
+            }
+        }
+        const QRect viewport = tree->viewport()->rect();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QRect row = tree->visualItemRect(tree->topLevelItem(i));
+            QVERIFY2(row.top() >= viewport.top() && row.bottom() <= viewport.bottom(),
+                     qPrintable(QStringLiteral("%1: entry %2 cut off").arg(how).arg(i)));
+        }
+        for (QWidget* bottom : {static_cast<QWidget*>(start->searchBar()), static_cast<QWidget*>(start->languageBox()),
+                                static_cast<QWidget*>(start->deleteButton())})
+            QVERIFY2(start->rect().contains(QRect(bottom->mapTo(start, QPoint(0, 0)), bottom->size())),
+                     qPrintable(QStringLiteral("%1: %2 cut off").arg(how, bottom->metaObject()->className())));
+        QVERIFY(start->size().width() >= start->minimumSizeHint().width());
+        QVERIFY(start->size().height() >= start->minimumSizeHint().height());
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().size().expandedTo(start->size())
+                == QGuiApplication::primaryScreen()->availableGeometry().size());
+    }
+
     QTemporaryDir tmp;
     ProgramManager* manager = nullptr;
     StartWidget* start = nullptr;
@@ -127,7 +168,7 @@ private slots:
             actions << a->text();
         QCOMPARE(actions, (QStringList{"Run", "Open location", "Remove from history", "Remove project"}));
         QCOMPARE(start->languageBox()->itemText(0), QString("English"));
-        QCOMPARE(start->size(), QSize(900, 400));
+        checkSizedToContents("default font");
     }
 
     void sortedByDateNotText()
@@ -389,6 +430,34 @@ private slots:
         QVERIFY(dialogs.requests.isEmpty());
         QVERIFY(!itemNamed(start->tree(), "shared"));
         QVERIFY(QFileInfo::exists(tmp.filePath("shared")));
+    }
+
+    void sizedToItsContentsAtALargeFont()
+    {
+        // A user whose application font is large: the next start's start
+        // page sizes itself to the larger texts.
+        QFont large = QApplication::font();
+        large.setPointSize(18);
+        const QString settings = QDir::homePath() + "/TERRANT/user_settings.cfg";
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        file.close();
+        for (QString& line : lines)
+            if (line.startsWith("applicationFont="))
+                line = "applicationFont=" + large.toString();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join('\n').toUtf8());
+        file.close();
+
+        auto* next = new ProgramManager(0, nullptr);
+        start = next->g_startWidget;
+        QVERIFY(QTest::qWaitForWindowExposed(start));
+        QCOMPARE(start->tree()->font().pointSize(), 18);
+        checkSizedToContents("18 points");
+        // The full path is also the entry's tool tip.
+        QTreeWidgetItem* first = start->tree()->topLevelItem(0);
+        QCOMPARE(first->toolTip(4), first->text(4));
     }
 };
 

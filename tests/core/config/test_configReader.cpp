@@ -21,6 +21,8 @@
 
 #include <tcl.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList toolNames(ProgramData& data)
@@ -46,6 +48,7 @@ struct ClassificationCase {
     const char* body;
     const char* tools;   // tool names read, joined with ","
     const char* chips;   // chip names read
+    int unclosedAt = 0;  // line of a block the file ends inside, named in a warning
 };
 
 class BlockClassification : public ::testing::TestWithParam<ClassificationCase> {};
@@ -57,7 +60,18 @@ TEST_P(BlockClassification, ReadsTheExpectedBlocks)
     auto data = tree.loadWithCore(QString::fromUtf8(c.body));
     EXPECT_EQ(toolNames(*data).join(QLatin1Char(',')).toStdString(), c.tools);
     EXPECT_EQ(chipNames(*data).join(QLatin1Char(',')).toStdString(), c.chips);
-    EXPECT_TRUE(tree.reports.problems.isEmpty()) << tree.reports.texts().join(QLatin1Char('\n')).toStdString();
+    if (!c.unclosedAt) {
+        EXPECT_TRUE(tree.reports.problems.isEmpty()) << tree.reports.texts().join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    // A file that ends inside a block was cut short: read as it is, and named.
+    ASSERT_EQ(tree.reports.problems.size(), 1);
+    const Problem& box = tree.reports.problems.at(0);
+    EXPECT_EQ(box.severity, Problem::Warning);
+    EXPECT_EQ(box.text, "The installation configuration has damaged lines; the program uses what it could read.");
+    EXPECT_EQ(box.details, QStringLiteral("%1, line %2: the block \"tool t {\" that starts here is not closed: the "
+                                          "file ends first (cut short?)")
+                               .arg(tree.path("configs/config.ini")).arg(c.unclosedAt));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClassificationCase{"oneLineToolOnLastLine", "tool t { }", "t", ""},
         ClassificationCase{"oneLineBlocksKeepNextLine",
                            "tool a { }\ntool b {\n}\nsub_directory s { }\ntool c {\n}\n", "a,b,c", ""},
-        ClassificationCase{"unclosedBlockRunsToTheEnd", "tool t {\n    exec = e\n    tool u {\n", "t", ""}),
+        ClassificationCase{"unclosedBlockRunsToTheEnd", "tool t {\n    exec = e\n    tool u {\n", "t", "", 3}),
     [](const ::testing::TestParamInfo<ClassificationCase>& info) { return std::string(info.param.name); });
 
 TEST(ConfigReader, OneLineChipWithoutCoreIsReportedByName)
@@ -201,6 +215,36 @@ TEST(ConfigReader, NoCoreEndsThroughTheFatalExit)
     EXPECT_EQ(box.title, QStringLiteral("Error"));
     EXPECT_EQ(box.text, QStringLiteral("There is no any Tesmor data loaded."));
     EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
+    // The details say which file lacks what.
+    EXPECT_EQ(box.details, tree.path("configs/config.ini") + ": no \"project\" block defines a core");
+}
+
+TEST(ConfigReader, DamagedLinesAreNamedWithTheirFileAndLine)
+{
+    // A NUL byte and bytes that are no UTF-8, in the top file and in an
+    // include: the program starts with what it read and names every line.
+    ConfigTree tree;
+    QFile top(tree.path("configs/config.ini"));
+    QDir().mkpath(tree.path("configs"));
+    ASSERT_TRUE(top.open(QIODevice::WriteOnly));
+    QByteArray bytes("include tools.ini\r\nproject K {\r\n}\r\nvariable X = a");
+    bytes += '\0';
+    bytes += "b\n";
+    top.write(bytes);
+    top.close();
+    tree.write("configs/tools.ini", "tool a {\n}\n");
+    QFile tools(tree.path("configs/tools.ini"));
+    ASSERT_TRUE(tools.open(QIODevice::Append));
+    tools.write("# caf\xe9 in Latin-1\ntool b {\n}\n");
+    tools.close();
+    auto data = tree.load();
+    EXPECT_EQ(toolNames(*data), QStringList({"a", "b"}));
+    EXPECT_EQ(data->getKelProjectDataList().size(), 1);
+    ASSERT_EQ(tree.reports.problems.size(), 1);
+    EXPECT_EQ(tree.reports.problems.at(0).severity, Problem::Warning);
+    EXPECT_EQ(tree.reports.problems.at(0).details,
+              tree.path("configs/config.ini") + ", line 4: the line holds a NUL byte (the file is binary or damaged)\n"
+                  + tree.path("configs/tools.ini") + ", line 3: the line is not UTF-8 text");
 }
 
 TEST(ConfigReader, MissingConfigurationReadsNothing)
@@ -212,6 +256,24 @@ TEST(ConfigReader, MissingConfigurationReadsNothing)
     data.readConfiguration(tree.path(QStringLiteral("configs/none.ini")));
     EXPECT_TRUE(data.getConfigFiles().isEmpty());
     EXPECT_TRUE(tree.reports.problems.isEmpty());
+}
+
+TEST(ConfigReader, TopFileThatCannotBeReadEnds)
+{
+    // A FIFO where the configuration belongs: named with the reason, and the
+    // program does not run on without any core.
+    ConfigTree tree;
+    FatalExitCatcher catcher;
+    QDir().mkpath(tree.path("configs"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("configs/config.ini")).constData(), 0600), 0);
+    try {
+        tree.load();
+        FAIL() << "no fatal exit";
+    } catch (const FatalExitCalled& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_EQ(tree.reports.texts(), QStringList("Can't read the file: <br><b>" + tree.path("configs/config.ini")
+                                                + "</b><br>Is a FIFO, not a regular file"));
 }
 
 TEST(ConfigReader, ChipOfAnUnknownCoreIsReportedAndDropped)

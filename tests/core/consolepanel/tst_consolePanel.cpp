@@ -12,7 +12,11 @@
 #include "foundation/commandsHandler.h"
 #include "programdata/QueryCommandsHost.h"
 
+#include <QComboBox>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -56,6 +60,7 @@ private slots:
     void messageKindsAndLocations();
     void messageFilterAndAnalysis();
     void unwritableLogIsReported();
+    void textsFitANarrowPanel();
 };
 
 void ConsolePanelTest::initTestCase()
@@ -210,10 +215,12 @@ void ConsolePanelTest::messageKindsAndLocations()
     QCOMPARE(item(0)->text(1), QString("12"));
     QCOMPARE(item(0)->text(2), QString("5"));
     QCOMPARE(item(1)->messageType(), Warning);
+    // A place the tool did not give is left empty.
     QCOMPARE(item(1)->text(1), QString("7"));
-    QCOMPARE(item(1)->text(2), QString("1"));
+    QCOMPARE(item(1)->text(2), QString());
     QCOMPARE(item(2)->text(0), QString());
-    QCOMPARE(item(2)->text(1), QString("0"));
+    QCOMPARE(item(2)->text(1), QString());
+    QCOMPARE(item(2)->text(2), QString());
     QCOMPARE(item(3)->messageType(), Error);
     QCOMPARE(item(4)->messageType(), Warning);
     QCOMPARE(item(5)->messageType(), Default);
@@ -275,6 +282,49 @@ void ConsolePanelTest::unwritableLogIsReported()
     QCOMPARE(dialogs.requests.size(), 1);
     QVERIFY(dialogs.requests.at(0).text.startsWith("Can't open file: <br><b>" + f.path("missing/folder/demo.log")));
     QCOMPARE(QString::fromUtf8(panel->getOutput()), QString("text\n"));
+}
+
+// The room the combo box gives its text beside the icon.
+static int textRoom(const QComboBox* combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    option.currentText = combo->currentText();
+    option.currentIcon = combo->itemIcon(combo->currentIndex());
+    option.iconSize = combo->iconSize();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    return field.width() - (option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4);
+}
+
+void ConsolePanelTest::textsFitANarrowPanel()
+{
+    // A narrow dock: the view names and a long message are still shown whole.
+    panel->resize(260, 200);
+    auto* combo = panel->findChild<QComboBox*>();
+    QVERIFY(combo);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);   // "Errors and Warnings"
+    QCOMPARE(panel->currentIndex(), int(ConsoleWidget::OutErr));
+    for (int language : {0, 1}) {
+        f.data->setCurrentLanguage(language);
+        panel->updateLocale();
+        QCoreApplication::processEvents();
+        const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText());
+        QVERIFY2(textRoom(combo) >= needed, qPrintable(QStringLiteral("%1: %2 of %3 pixels")
+                                                           .arg(combo->currentText()).arg(textRoom(combo)).arg(needed)));
+    }
+    f.data->setCurrentLanguage(0);
+    panel->updateLocale();
+
+    const QString message = "Error: " + QString("a long explanation of what went wrong ").repeated(8);
+    panel->printText(message);
+    ErrorsWidget* list = panel->outputErrors();
+    QCoreApplication::processEvents();
+    QCOMPARE(list->topLevelItem(0)->text(3), message);
+    QVERIFY(list->header()->sectionSize(3) > list->fontMetrics().horizontalAdvance(message));
+    QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(list->topLevelItem(0)->toolTip(3), message);
 }
 
 QTEST_MAIN(ConsolePanelTest)

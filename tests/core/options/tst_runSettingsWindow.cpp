@@ -71,6 +71,7 @@ private slots:
 
     void demoListsAndPreview();
     void okStoresIntoProjectFileAndReloads();
+    void aDefaultTheRowFilledInIsNoProjectLine();
     void setToDefaultsThenCancelChangesNothing();
     void additionalOptionsRoundTrip();
     void closingQuestionNoRestoresCorner();
@@ -163,6 +164,32 @@ void RunSettingsWindowTest::okStoresIntoProjectFileAndReloads()
     // ... and rebuilding keeps it.
     again.reinitWindow();
     QCOMPARE(again.toStringList(), lists);
+}
+
+void RunSettingsWindowTest::aDefaultTheRowFilledInIsNoProjectLine()
+{
+    // The demo's -seed has no configured value, only default_value 1: the
+    // row shows 1, and the option switched on by its button runs with 1 but
+    // writes only its state.
+    RunSettingsWindow window(fx->data.get(), nullptr);
+    window.show();
+    ToolOptionWidget* seed = optionRow(&window, "-seed");
+    QVERIFY(seed);
+    QCOMPARE(seed->getToolOption()->value, QStringLiteral("1"));
+    auto* onOff = seed->findChild<QPushButton*>(QStringLiteral("OptionSwitch"));
+    QVERIFY(onOff);
+    QTest::mouseClick(onOff, Qt::LeftButton);
+    QVERIFY(window.toStringList().join(' ').contains("-seed 1"));
+    window.slotOk();
+    const QString text = file();
+    QVERIFY2(text.contains("\n$project.kel_project.option(-seed).state = 1\n"), qPrintable(text));
+    QVERIFY2(!text.contains("option(-seed).value"), qPrintable(text));
+
+    // A new program reading the project runs -seed with the default again.
+    ProjectFixture other;
+    QCOMPARE(other.project()->load(projectPath), 0);
+    RunSettingsWindow again(other.data.get(), nullptr);
+    QVERIFY(again.toStringList().join(' ').contains("-seed 1"));
 }
 
 void RunSettingsWindowTest::setToDefaultsThenCancelChangesNothing()

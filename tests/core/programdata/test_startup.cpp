@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -247,7 +249,9 @@ TEST(Startup, CellsMessageLibraryCheckAndASecondProgramsSteps)
     ASSERT_EQ(second.code, 0) << second.err.toStdString();
     EXPECT_EQ(second.dialogs(), QStringList{"1 Warning | Can't access some files.<br><br>"});
     EXPECT_EQ(second.facts.value("zk_lib_cell"), "");
-    EXPECT_EQ(second.facts.value("cellsErrors"), "1");
+    // Without zk_lib_cell each of the three library files fails at its first
+    // cell: three entries besides the cell-defines file's.
+    EXPECT_EQ(second.facts.value("cellsErrors"), "4");
     EXPECT_EQ(second.facts.value("settingsFile"), tree.userDir() + "/user_settings_p.cfg");
     EXPECT_EQ(second.facts.value("windowStateFile"), tree.userDir() + "/win_state_p.ws");
     EXPECT_TRUE(QFileInfo(tree.userDir() + "/user_settings_p.cfg").isFile());
@@ -336,6 +340,117 @@ TEST(Startup, MalformedConfigurationFiles)
         EXPECT_EQ(run.code, 1) << run.out.toStdString();
         EXPECT_TRUE(run.err.contains("FATAL 1")) << run.err.toStdString();
     }
+}
+
+// Broken installations: each start names the file, the line where there is
+// one, and the reason, beside the message of its kind.
+TEST(Startup, BrokenInstallationsNameTheFileAndTheReason)
+{
+    const QByteArray demo = readText(sourcePath("/demo/configs/config.ini")).toUtf8();
+    const QList<QByteArray> demoLines = demo.split('\n');
+    // 1-based line of the demo configuration that is exactly `text`.
+    auto lineOf = [&demoLines](const QByteArray& text) { return demoLines.indexOf(text) + 1; };
+    // The demo configuration up to and with the line `text`.
+    auto cutAfter = [&demo](const QByteArray& text) { return demo.left(demo.indexOf(text + "\n") + text.size() + 1); };
+
+    struct Case {
+        const char* name;
+        std::function<void(InstallTree&)> breakIt;
+        int code;
+        QString dialog;        // "<kind> <title> | <text>", paths as @CONFIG@, @HOME@
+        QStringList named;     // in the details: the file, the line, the reason
+    };
+    const QString cutShort = "the block \"%1\" that starts here is not closed: the file ends first (cut short?)";
+    const Case cases[] = {
+        {"cut before the core",
+         [&](InstallTree& t) { writeText(t.inst() + "/configs/config.ini", cutAfter("options_group timing {")); }, 1,
+         "1 Error | There is no any Tesmor data loaded.",
+         {QString("@CONFIG@, line %1: ").arg(lineOf("options_group timing {")) + cutShort.arg("options_group timing {"),
+          "@CONFIG@: no \"project\" block defines a core"}},
+        {"cut inside the core",
+         [&](InstallTree& t) { writeText(t.inst() + "/configs/config.ini", cutAfter("    core_flows = LUT, LIB")); }, 0,
+         "1 Warning | The installation configuration has damaged lines; the program uses what it could read.",
+         {QString("@CONFIG@, line %1: ").arg(lineOf("project K1 {")) + cutShort.arg("project K1 {")}},
+        {"NUL byte",
+         [&](InstallTree& t) {
+             QByteArray bytes = demo;
+             bytes[bytes.indexOf("ghdl_exec") + 4] = '\0';
+             QFile file(t.inst() + "/configs/config.ini");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(bytes);
+         },
+         0, "1 Warning | The installation configuration has damaged lines; the program uses what it could read.",
+         {QString("@CONFIG@, line %1: the line holds a NUL byte").arg(lineOf("ghdl_exec = ghdl"))}},
+        {"folder",
+         [](InstallTree& t) {
+             QFile::remove(t.inst() + "/configs/config.ini");
+             QDir().mkpath(t.inst() + "/configs/config.ini");
+         },
+         1, "0 Error | Can't read the file: <br><b>@CONFIG@</b><br>Is a directory", {}},
+        {"broken Tcl library",
+         [](InstallTree& t) {
+             const QString tcl = t.inst() + "/configs/lib/k1_le.tcl";
+             writeText(tcl, readText(tcl).replace("zk_lib_cell LUT4 LE {", "no_such_command LUT4\nzk_lib_cell LUT4 LE {"));
+         },
+         0, "1 Warning | Cells from configuration files don't have a corresponding library definition.",
+         {"@INST@/configs/lib/k1_le.tcl\\nline 2: invalid command name \"no_such_command\"\\n@INST@/configs/k1_cells.def"}},
+        {"binary user settings",
+         [](InstallTree& t) {
+             QFile file(t.userDir() + "/user_settings.cfg");
+             QDir().mkpath(t.userDir());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray("language=rus\napplicationStyle=Dark\n\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 45));
+         },
+         0,
+         "1 Warning | The user settings can't be read: <br><b>@HOME@/user_settings.cfg</b><br>The file has been kept "
+         "as: <br><b>@HOME@/user_settings.cfg.unreadable</b>",
+         {"@HOME@/user_settings.cfg, line 3: the line is not UTF-8 text"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallTree tree;
+        tree.copyDemo();
+        tree.installProbe();
+        c.breakIt(tree);
+        auto fill = [&tree](QString text) {
+            return text.replace("@CONFIG@", tree.bin() + "/../configs/config.ini")
+                .replace("@INST@", tree.inst())
+                .replace("@HOME@", tree.userDir());
+        };
+        const ProbeRun run = tree.run();
+        EXPECT_EQ(run.code, c.code) << run.err.toStdString();
+        EXPECT_TRUE(run.dialogs().contains(fill(c.dialog))) << run.err.toStdString();
+        for (const QString& named : c.named)
+            EXPECT_TRUE(run.err.contains(fill(named))) << fill(named).toStdString() << "\n" << run.err.toStdString();
+        if (c.code != 0)
+            EXPECT_TRUE(run.err.contains("FATAL 1")) << run.err.toStdString();
+    }
+}
+
+// The settings file kept aside holds what was there; the new one is a first
+// start's, and the next start reads it without a word.
+TEST(Startup, BinarySettingsAreKeptAsideAndAFirstStartFollows)
+{
+    InstallTree tree;
+    tree.copyDemo();
+    tree.installProbe();
+    const QByteArray junk("\x7f" "ELF\x02\x01\x01\0\0\0applicationStyle=Dark\n", 31);
+    QDir().mkpath(tree.userDir());
+    QFile file(tree.userDir() + "/user_settings.cfg");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(junk);
+    file.close();
+    const ProbeRun first = tree.run();
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+    EXPECT_EQ(first.dialogs().size(), 1) << first.err.toStdString();
+    EXPECT_EQ(first.facts.value("style"), "Fusion");
+    QFile kept(tree.userDir() + "/user_settings.cfg.unreadable");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), junk);
+    EXPECT_TRUE(readText(tree.userDir() + "/user_settings.cfg").contains("applicationStyle=Fusion\n"));
+    const ProbeRun second = tree.run();
+    ASSERT_EQ(second.code, 0);
+    EXPECT_EQ(second.dialogs(), QStringList());
 }
 
 } // namespace

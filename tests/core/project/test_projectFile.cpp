@@ -153,8 +153,7 @@ TEST(ProjectFile, VariableLinesSetOnlyOptions)
     EXPECT_NE(f.project()->kelProjectChip->chip_core_script, QStringLiteral("/tmp/x.tcl"));
     // Only the demo's own option lines.
     EXPECT_EQ(f.project()->variablesMap.keys(),
-              QStringList({"$config.general_option(-top).state", "$config.general_option(-top).value",
-                           "$project.kel_project.option(-seed).value"}));
+              QStringList({"$config.general_option(-top).state", "$config.general_option(-top).value"}));
 }
 
 TEST(ProjectFile, TextValuesComeBackWhole)
