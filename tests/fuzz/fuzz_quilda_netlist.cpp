@@ -13,29 +13,19 @@ namespace {
 
 Tcl_Interp* interp = nullptr;
 
-const char* const setup =
-    "zkm_hideWarnings\n"
-    "zkm_setWorkingMode\n"
-    "zkm_setJoinMode 31\n"
-    "zkm_setMaxClocksNumber 4\n"
-    "zkm_setMappingMode 0\n"
-    "zkm_setIoCells IOB\n"
-    "zkm_setLeCells LE\n"
-    "zkm_setMacroCells RAMC\n"
-    "zkm_setTableFlagTemplate {INIT<#>}\n"
-    "zkm_setLutTemplate -c LE -i I0=I0 I1=I1 I2=I2 I3=I3 -o O=O\n"
-    "zkm_setDffTemplate -c LE -i d=D clk=CLK r=R s=S -o q=Q -s clk=clock r=reset s=set\n"
-    "zkm_setSecondaryOutput O=LO\n"
-    "zkm_addIoTemplate -lc ibuf -d in  -r data\n"
-    "zkm_addIoTemplate -lc ibuf -d in  -r clock\n"
-    "zkm_addIoTemplate -lc obuf -d out -r data\n"
-    "zkm_addLib " TERRANT_SOURCE_DIR "/demo/quilda/sketch_lib.tcl\n";
+// The set-up script, compiled once.
+Tcl_Obj* setupScript = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     interp = fuzz::quildaInit(argc, argv);
+    // The library, in the current folder (the sandbox takes plain names).
+    fuzz::writeFile(fuzz::scratchPath("sketch_lib.tcl"), fuzz::readFile(TERRANT_SOURCE_DIR "/demo/quilda/sketch_lib.tcl"));
+    const std::string setup = fuzz::demoSettings() + "zkm_setMacroCells RAMC\nzkm_addLib sketch_lib.tcl\n";
+    setupScript = Tcl_NewStringObj(setup.data(), static_cast<int>(setup.size()));
+    Tcl_IncrRefCount(setupScript);
     return 0;
 }
 
@@ -54,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                  + "zkm_setJoinMode " + ((modes & 64) ? "0" : "31") + "\n"
                                  + "zkm_setFeedbacksEnabled " + ((modes & 128) ? "1" : "0") + "\n";
     fuzz::quildaRun(interp, [&] {
-        if (Tcl_Eval(interp, setup) != TCL_OK)
+        if (Tcl_EvalObjEx(interp, setupScript, TCL_EVAL_GLOBAL) != TCL_OK)
             std::abort();
-        if ((flags & 16) && Tcl_Eval(interp, modeScript.c_str()) != TCL_OK)
+        if ((flags & 16) && fuzz::quildaEval(interp, modeScript) != TCL_OK)
             std::abort();
         QuildaApi* api = ensureApi(&g_api, interp);
         if (flags & 2)
