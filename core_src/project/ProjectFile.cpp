@@ -81,10 +81,11 @@ bool sameLocation(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-// A variable line holds one line: line breaks would start new keys.
+// A variable line holds one line: a line feed would start a new key. A CR
+// within the line reads back as it is (the reader ends lines at line feeds).
 QString oneLine(QString value)
 {
-    return value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 // The lines of the options that differ from what a load sets before the

@@ -47,6 +47,13 @@ inline Tcl_Interp* coreInterp()
 inline void coreInit(int* argc, char*** argv, const std::function<void()>& setup = {})
 {
     enterScratch(argc, argv);
+    // The model's warnings on the console are the fuzzed behaviour, not
+    // output (FUZZ_VERBOSE keeps them); a fatal one still stops.
+    if (!std::getenv("FUZZ_VERBOSE"))
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+            if (type == QtFatalMsg)
+                std::abort();
+        });
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int appArgc = 1;
     static char name[] = "fuzz";

@@ -5,12 +5,13 @@
 #   [MAX_LEN=N] run.sh BUILD_DIR [SECONDS] [HARNESS...]
 # BUILD_DIR is a build configured with clang, -DTERRANT_FUZZ=ON and
 # -DTERRANT_SANITIZE=ON. Corpora, logs and crash files go to
-# BUILD_DIR/fuzz-work/<harness>/. Each harness runs with TMPDIR and HOME in
-# that folder and, where a mount namespace can be made (unshare), with a
-# /tmp of its own there too; a harness keeps everything it writes in its
-# scratch folder below TMPDIR, removed at its end (also on a finding), so
-# that whatever is left in these folders is reported. The last line of each
-# run (executions, coverage, corpus) goes to BUILD_DIR/fuzz-work/summary.
+# BUILD_DIR/fuzz-work/<harness>/. Each harness runs with a TMPDIR of its own
+# (on /dev/shm when there is one), HOME in its folder and, where a mount
+# namespace can be made (unshare), with a /tmp of its own there too; a
+# harness keeps everything it writes in its scratch folder below TMPDIR,
+# removed at its end (also on a finding), so that whatever is left in these
+# folders is reported. A line per run (inputs, speed, coverage, corpus,
+# findings) goes to BUILD_DIR/fuzz-work/summary.
 set -e
 BUILD=$(cd "${1:?usage: run.sh BUILD_DIR [SECONDS] [HARNESS...]}" && pwd)
 SECONDS_EACH=${2:-300}
@@ -32,6 +33,13 @@ elif unshare -rm true 2> /dev/null; then
     NAMESPACE="unshare -rm"
 fi
 [ -n "$NAMESPACE" ] || echo "no mount namespace: /tmp is not watched"
+# The harnesses' scratch folders on a memory file system where there is one:
+# the savers sync every file they write.
+SCRATCH=$WORK
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    SCRATCH=$(mktemp -d /dev/shm/terrant-fuzz-run-XXXXXX)
+    trap 'rm -rf "$SCRATCH"' EXIT
+fi
 for h in $HARNESSES; do
     dir=$WORK/$h
     program=$BUILD/tests/fuzz/fuzz_$h
@@ -39,8 +47,9 @@ for h in $HARNESSES; do
         echo "fuzz_$h: not built" | tee -a "$WORK/summary"
         continue
     fi
-    rm -rf "$dir/tmp" "$dir/home" "$dir/slash-tmp"
-    mkdir -p "$dir/corpus" "$dir/artifacts" "$dir/tmp" "$dir/home" "$dir/slash-tmp"
+    tmp=$SCRATCH/$h/tmp
+    rm -rf "$tmp" "$dir/tmp" "$dir/home" "$dir/slash-tmp"
+    mkdir -p "$dir/corpus" "$dir/artifacts" "$tmp" "$dir/home" "$dir/slash-tmp"
     echo "fuzz_$h: ${SECONDS_EACH}s, log in $dir/log"
     set -- "$program" "$dir/corpus" "$WORK/seeds/$h" -max_total_time="$SECONDS_EACH" \
         -timeout=20 -rss_limit_mb=4096 -max_len="${MAX_LEN:-65536}" -artifact_prefix="$dir/artifacts/" \
@@ -49,18 +58,21 @@ for h in $HARNESSES; do
         # shellcheck disable=SC2016
         set -- $NAMESPACE sh -c 'mount --bind "$0" /tmp && exec "$@"' "$dir/slash-tmp" "$@"
     fi
-    (cd "$dir" && TMPDIR="$dir/tmp" HOME="$dir/home" "$@") > "$dir/log" 2>&1 || echo "fuzz_$h stopped: see $dir/log"
+    (cd "$dir" && TMPDIR="$tmp" HOME="$dir/home" "$@") > "$dir/log" 2>&1 || echo "fuzz_$h stopped: see $dir/log"
     # The watcher that removes a scratch folder after a finding may still run.
     sleep 1
     left=""
-    for place in tmp home slash-tmp; do
-        [ -z "$(ls -A "$dir/$place")" ] || left="$left $place"
+    for place in "$tmp" "$dir/home" "$dir/slash-tmp"; do
+        if [ -n "$(ls -A "$place")" ]; then
+            left="$left $place"
+            ls -AR "$place" | head -20
+        fi
     done
-    if [ -n "$left" ]; then
-        echo "fuzz_$h left files in:$left"
-        for place in $left; do ls -AR "$dir/$place" | head -20; done
-    fi
-    findings=$(ls "$dir/artifacts" | wc -l)
-    echo "fuzz_$h: $(grep -E '^#[0-9]+ +DONE' "$dir/log" | tail -n 1) findings: $findings${left:+ left files in:$left}" \
+    rmdir "$tmp" "$SCRATCH/$h" 2> /dev/null || true
+    # The final statistics: inputs run, their speed, coverage and corpus.
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log")
+    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/log")
+    last=$(grep -E '^#[0-9]+' "$dir/log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9A-Za-z]+')
+    echo "fuzz_$h: ${runs:-?} inputs, ${speed:-?}/s, $last, findings: $(ls "$dir/artifacts" | wc -l)${left:+, left files in:$left}" \
         | tee -a "$WORK/summary"
 done

@@ -140,7 +140,8 @@ TEST(ProjectFile, TextValuesComeBackWhole)
     project->setUserSynthesisScript(QStringLiteral("/s/my\nscript=1.ys"));
     ToolOption* top = f.data->getGeneralOptions().first();
     top->state = QStringLiteral("1"); // the configured default, not the state as loaded
-    top->value = QStringLiteral("a=b  c");
+    // A CR within the value stays: the file's lines end at line feeds.
+    top->value = QStringLiteral("a=b  c\rd");
     ASSERT_FALSE(project->save());
     const QString text = ProjectFixture::read(file);
     EXPECT_TRUE(text.contains(QStringLiteral("\nadditional_run_options=-D W=8\nadditional_run_options+=$config")));
@@ -156,7 +157,7 @@ TEST(ProjectFile, TextValuesComeBackWhole)
     EXPECT_EQ(again->kelProjectChip->chip_name, QStringLiteral("K1C100"));
     ToolOption* topAgain = other.data->getGeneralOptions().first();
     EXPECT_EQ(topAgain->state, QStringLiteral("1"));
-    EXPECT_EQ(topAgain->value, QStringLiteral("a=b  c"));
+    EXPECT_EQ(topAgain->value, QStringLiteral("a=b  c\rd"));
 }
 
 TEST(ProjectFile, OlderOptionLinesSurviveSavesUntilTheRunSettingsReplaceThem)
