@@ -437,8 +437,10 @@ int ProjectData::load(const QString& dir, const QString& name)
     QStringList lines = QString::fromUtf8(bytes.constData(), bytes.size()).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    // A line ends at its line feed with every CR before it: a value never
+    // ends in a CR, which its save would write as a CR LF line end.
     for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
+        while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
 
     std::unique_lock<std::recursive_mutex> lock(mutex);

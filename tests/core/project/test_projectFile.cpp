@@ -160,6 +160,21 @@ TEST(ProjectFile, TextValuesComeBackWhole)
     EXPECT_EQ(topAgain->value, QStringLiteral("a=b  c\rd"));
 }
 
+// A line ends at its line feed with all the CRs before it, so what a load
+// reads comes back from its save.
+TEST(ProjectFile, LinesEndWithEveryCrBeforeTheLineFeed)
+{
+    ProjectFixture f;
+    const QString file = f.demoCopy();
+    ProjectFixture::write(file, ProjectFixture::read(file) + QStringLiteral("tab_file=/p/a.v\r\r\ntab_file=/p/b.v\r\r"));
+    ASSERT_EQ(f.project()->load(file), 0);
+    EXPECT_EQ(f.project()->openedFiles, QStringList({"/p/a.v", "/p/b.v"}));
+    ASSERT_FALSE(f.project()->save());
+    ProjectFixture other;
+    ASSERT_EQ(other.project()->load(file), 0);
+    EXPECT_EQ(other.project()->openedFiles, f.project()->openedFiles);
+}
+
 TEST(ProjectFile, OlderOptionLinesSurviveSavesUntilTheRunSettingsReplaceThem)
 {
     ProjectFixture f;
