@@ -1,5 +1,6 @@
 // The window-state file ("win_state.ws" in the per-user folder): the input
-// is the file, read by ProgramData::loadWindowState and given to
+// is the file, read by ProgramData::loadWindowState (which refuses what does
+// not read as a main window's state) and given to
 // restoreState of a main window with the docks and tool bars of Terrant's
 // (their object names) and Varlo's console dock, as the main windows do at
 // start. The state saved then (saveWindowState) reads back as written, and
@@ -60,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     fuzz::writeFile(model->getWindowStateFilePath().toStdString(), bytes.toStdString());
+    // What reads as no main window's state reads as none.
     const QByteArray state = model->loadWindowState();
-    if (state != bytes)
+    if (!state.isEmpty() && state != bytes)
         std::abort();
     window->restoreState(state, 0);
     const QByteArray saved = window->saveState(0);
