@@ -70,6 +70,16 @@ if command -v yosys > /dev/null; then
         seed quilda_netlist "021 $m" "$T"/*_lut3.v
         seed quilda_netlist "023 $m" "$T"/*_lut3.v
     done
+    # With the further settings (flags 061, 063): free joins, the NB
+    # resynthesis (which swaps pins of clock logic), no clock-driver joins,
+    # global signals into logic.
+    for e in 001 002 003 006 017; do
+        for m in 000 001 005 201; do
+            seed quilda_netlist "061 $m $e" "$T"/*_lut3.v "$SRC/demo/quilda/cnt.gate.v"
+        done
+        seed quilda_netlist "063 001 $e" "$P2/clock_logic.v"
+        seed quilda_netlist "063 005 $e" "$P2/clock_logic.v"
+    done
     rm -rf "$T"
 fi
 cp "$SRC"/tests/fuzz/crashes/quilda_netlist/* "$OUT/quilda_netlist/"
