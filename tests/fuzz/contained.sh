@@ -15,7 +15,13 @@ mkdir -p "$WORK/run" "$WORK/watched" "$WORK/tmp" "$WORK/home" "$WORK/slash-tmp" 
 export TMPDIR="$WORK/tmp"
 export HOME="$WORK/home"
 NAMESPACE=""
-if unshare -m true 2> /dev/null; then
+under_tmp=""
+for path in "$WORK" "$SEEDS" "$@"; do
+    case "${path#*=}" in /tmp/*) under_tmp=1 ;; esac
+done
+if [ -n "$under_tmp" ]; then
+    : # a /tmp of their own would hide the programs or their folders
+elif unshare -m true 2> /dev/null; then
     NAMESPACE="unshare -m"
 elif unshare -rm true 2> /dev/null; then
     NAMESPACE="unshare -rm"
@@ -24,7 +30,7 @@ watched="watched tmp home"
 if [ -n "$NAMESPACE" ]; then
     watched="$watched slash-tmp"
 else
-    echo "no mount namespace: /tmp is not watched"
+    echo "no mount namespace (or the programs lie in /tmp): /tmp is not watched"
 fi
 # Qt's runtime folder is not the harnesses' doing.
 export XDG_RUNTIME_DIR="$WORK/xdg"

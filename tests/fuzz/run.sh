@@ -27,12 +27,17 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # A /tmp of the harness's own: as root a mount namespace, else one in a user
 # namespace where that is allowed.
 NAMESPACE=""
+case "$BUILD" in
+/tmp/*) ;; # a /tmp of its own would hide the build
+*)
 if unshare -m true 2> /dev/null; then
     NAMESPACE="unshare -m"
 elif unshare -rm true 2> /dev/null; then
     NAMESPACE="unshare -rm"
 fi
-[ -n "$NAMESPACE" ] || echo "no mount namespace: /tmp is not watched"
+;;
+esac
+[ -n "$NAMESPACE" ] || echo "no mount namespace (or the build lies in /tmp): /tmp is not watched"
 # The harnesses' scratch folders on a memory file system where there is one:
 # the savers sync every file they write.
 SCRATCH=$WORK
