@@ -55,7 +55,9 @@ bool SdcScanner::complete() const
 
 void SdcScanner::append(QChar c)
 {
-    if (c == QLatin1Char('\n'))
+    // A CR in a word would meet the line feed after it as a CR LF line end
+    // when the word ends a written line.
+    if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
         odd = true;
     word.append(c);
 }

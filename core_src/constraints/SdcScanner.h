@@ -27,8 +27,8 @@ public:
     // The chunk is a comment ("#" where its command begins).
     bool comment() const { return isComment; }
     // The chunk is more than one plain command: a ";" or a second command,
-    // a word holding a line break, or characters glued to a closing brace
-    // or quote.
+    // a word holding a line break or a CR, or characters glued to a closing
+    // brace or quote.
     bool irregular() const { return odd; }
 
     // The words of a text.

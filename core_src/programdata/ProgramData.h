@@ -122,7 +122,8 @@ public:
     // Replaces the window-state file with `state` (atomically); nothing
     // happens when it cannot be written.
     void saveWindowState(const QByteArray& state);
-    // The stored state bytes, empty when there are none.
+    // The stored state bytes, empty when there are none or they do not read
+    // as a main window's state (WindowStateCheck.h).
     QByteArray loadWindowState() const;
     // Sound hook at the end of a flow run; does nothing.
     void stopSound() {}

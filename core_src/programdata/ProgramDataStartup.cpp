@@ -16,6 +16,7 @@
 #include "programdata/HistoryData.h"
 #include "programdata/ProjectBase.h"
 #include "programdata/UserData.h"
+#include "programdata/WindowStateCheck.h"
 #include "resources/CoreResources.h"
 #include "resources/ProgramIcons.h"
 #include "resources/StyleData.h"
@@ -310,9 +311,13 @@ void ProgramData::saveWindowState(const QByteArray& state)
 QByteArray ProgramData::loadWindowState() const
 {
     // A window state is a few kilobytes; anything else is no window state.
+    // Nor is what does not read as a main window's state (version 0, as
+    // both main windows save it): Qt's own reading trusts the file and
+    // crashes on a damaged one.
     QByteArray state;
     QString reason;
-    readRegularFile(windowStateFilePath, 16 * 1024 * 1024, &state, &reason);
+    if (!readRegularFile(windowStateFilePath, 16 * 1024 * 1024, &state, &reason) || !isMainWindowState(state, 0))
+        return QByteArray();
     return state;
 }
 

@@ -82,10 +82,11 @@ bool sameLocation(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-// A variable line holds one line: line breaks would start new keys.
+// A variable line holds one line: a line feed would start a new key. A CR
+// within the line reads back as it is (the reader ends lines at line feeds).
 QString oneLine(QString value)
 {
-    return value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 // The lines of the options that differ from what a load sets before the
@@ -454,8 +455,10 @@ int ProjectData::load(const QString& dir, const QString& name)
     QStringList lines = QString::fromUtf8(bytes.constData(), bytes.size()).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    // A line ends at its line feed with every CR before it: a value never
+    // ends in a CR, which its save would write as a CR LF line end.
     for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
+        while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
 
     std::unique_lock<std::recursive_mutex> lock(mutex);

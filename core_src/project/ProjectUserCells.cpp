@@ -29,7 +29,9 @@ void ProjectData::parseCellFiles()
     }
     QFile file;
     QString reason;
-    if (!openRegularFile(file, cellsTclFile, &reason, QIODevice::Text)) {
+    // Binary: Tcl ends a line at a line feed only and reads a lone CR as a
+    // blank, which text mode would drop.
+    if (!openRegularFile(file, cellsTclFile, &reason)) {
         report(Problem::Warning, title,
                (texts ? texts->messages.FileCannotBeRead12 : QStringLiteral("%1 %2")).arg(cellsTclFile, reason), ok);
         cellsTclFile.clear();

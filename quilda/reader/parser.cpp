@@ -807,9 +807,13 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
     CellPort* busNode = nullptr;
     for (CellPort* bit = bits->head; bit; bit = bit->next, ++position) {
         snapshotLazy();
-        if (api->findModulePort(bit->name) || (!state.lazyInputs.empty() && lazyBusOf(api, bit->busName, bit->name)))
-            fatalError(api, formatText("Error: Parsing | %u: Port '%s' is declared twice.\n", readerLine(api),
-                                       bit->name));
+        if (api->findModulePort(bit->name) || (!state.lazyInputs.empty() && lazyBusOf(api, bit->busName, bit->name))) {
+            // The stop unwinds (the shell's handler, the tests): the bits go first.
+            const String message =
+                formatText("Error: Parsing | %u: Port '%s' is declared twice.\n", readerLine(api), bit->name);
+            io_list_delete(&bits);
+            fatalError(api, message);
+        }
         CellPort* port = new CellPort();
         port->direction = direction;
         port->role = CellPort::DATA;

@@ -1,8 +1,8 @@
 #pragma once
 // The core library's side of the harnesses: an offscreen application,
-// dialogs answered at once, fatal exits that unwind, a bounded interpreter
-// without the commands that reach outside the process, and a model loaded
-// from the demo installation.
+// dialogs answered at once, fatal exits that unwind, the process's
+// interpreter made safe (TclSandbox.h) and bounded, and a model loaded from
+// the demo installation.
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -39,9 +40,20 @@ inline Tcl_Interp* coreInterp()
     return CommandsHandler::getInstance()->tclInterp();
 }
 
-inline void coreInit(int* argc, char*** argv)
+// The harness's set-up: `setup` registers its commands and builds what it
+// keeps (after the application and the interpreter exist); then the
+// interpreter is made safe and its state taken as the one every input
+// starts from.
+inline void coreInit(int* argc, char*** argv, const std::function<void()>& setup = {})
 {
     enterScratch(argc, argv);
+    // The model's warnings on the console are the fuzzed behaviour, not
+    // output (FUZZ_VERBOSE keeps them); a fatal one still stops.
+    if (!std::getenv("FUZZ_VERBOSE"))
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+            if (type == QtFatalMsg)
+                std::abort();
+        });
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int appArgc = 1;
     static char name[] = "fuzz";
@@ -51,10 +63,11 @@ inline void coreInit(int* argc, char*** argv)
     DialogSeam::setAnswerer([](const DialogRequest&) { return DialogAnswer(); });
     setFatalExitHandler([](int, const QString&) { throw FatalStop(); });
     Tcl_Interp* interp = coreInterp();
-    // Library files are Tcl programs; these commands would reach files,
-    // processes or the network, or wait for events.
-    Tcl_Eval(interp, "foreach c {exec open socket cd load file glob source interp vwait update after pwd "
-                     "fconfigure chan close puts gets read seek exit} {catch {rename $c {}}}");
+    secureInterpreter(interp);
+    if (setup)
+        setup();
+    snapshotInterpreter(interp);
+    checkSandbox(interp, scratchDir());
     renewCommandLimit(interp);
 }
 

@@ -1,23 +1,66 @@
 #pragma once
-// Helpers shared by the libFuzzer harnesses: a private scratch folder, input
-// written to files, input split into parts, and a Tcl interpreter that
-// cannot leave the process or loop for ever.
+// Helpers shared by the libFuzzer harnesses: a private scratch folder that
+// is removed however the process ends, input written to files, input split
+// into parts, and the bounds of the Tcl interpreter (TclSandbox.h makes it
+// safe).
 
 #include <tcl.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <ftw.h>
 #include <limits.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fuzz {
 
-// A folder of this process below TMPDIR (or /tmp), made on first use.
+namespace detail {
+
+inline void removeTree(const char* path)
+{
+    nftw(path, [](const char* entry, const struct stat*, int, struct FTW*) { return ::remove(entry); }, 16,
+         FTW_DEPTH | FTW_PHYS);
+}
+
+// A process that removes `dir` once this one has ended, in whatever way: a
+// finding ends it by _exit or a signal, past the atexit handlers. It waits
+// for the end of a pipe whose writing end only this process holds; it is a
+// shell, so that nothing of this process's state runs after the fork.
+inline void removeAfterExit(const std::string& dir)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null < 0 || dup2(ends[0], 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0)
+            _exit(1);
+        // A signal to the whole group (Ctrl-C, a time-out) must not stop it
+        // before its work.
+        execl("/bin/sh", "sh", "-c", "trap '' INT TERM HUP QUIT; cat > /dev/null; rm -rf -- \"$0\"", dir.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(1);
+    }
+    ::close(ends[0]);
+    if (child < 0)
+        ::close(ends[1]);
+    // ends[1] stays open, unseen, to the end of the process.
+}
+
+} // namespace detail
+
+// A folder of this process below TMPDIR (or /tmp), made on first use and
+// removed at exit, or by a watcher process when the process stops on a
+// finding.
 inline const std::string& scratchDir()
 {
     static const std::string dir = [] {
@@ -27,23 +70,28 @@ inline const std::string& scratchDir()
         buffer.push_back('\0');
         if (!mkdtemp(buffer.data()))
             std::abort();
+        detail::removeAfterExit(buffer.data());
         // Removed at exit (the path is kept apart from the string, which
         // is destroyed first).
         static std::vector<char> kept;
         kept = buffer;
-        std::atexit([] {
-            nftw(kept.data(), [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
-        });
+        std::atexit([] { detail::removeTree(kept.data()); });
         return std::string(buffer.data());
     }();
     return dir;
 }
 
+inline std::string scratchPath(const std::string& name)
+{
+    return scratchDir() + "/" + name;
+}
+
 // Runs the rest of the process in the scratch folder, so that a relative
 // path a reader makes of its input lands there. The program's own path
 // arguments (files, corpus folders, libFuzzer's path flags) are made absolute
-// first, and crash files still go to the folder the program started in.
+// first, and crash files still go to the folder the program started in. The
+// per-user folders (HOME, the XDG folders, TMPDIR) move into the scratch
+// folder too: what a reader or Qt writes there goes with it.
 inline void enterScratch(int* argc, char*** argv)
 {
     char here[PATH_MAX];
@@ -75,13 +123,39 @@ inline void enterScratch(int* argc, char*** argv)
     pointers.push_back(nullptr);
     *argc = static_cast<int>(words.size());
     *argv = pointers.data();
-    if (chdir(scratchDir().c_str()) != 0)
+    const std::string& dir = scratchDir();
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const std::string folder = dir + "/env-" + name;
+        ::mkdir(folder.c_str(), 0700);
+        setenv(name, folder.c_str(), 1);
+    }
+    if (chdir(dir.c_str()) != 0)
         std::abort();
 }
 
-inline std::string scratchPath(const std::string& name)
+// Makes `folder` (below the scratch folder) an empty current folder.
+inline void enterEmptyFolder(const std::string& folder)
 {
-    return scratchDir() + "/" + name;
+    nftw(folder.c_str(),
+         [](const char* entry, const struct stat*, int, struct FTW* at) { return at->level > 0 ? ::remove(entry) : 0; },
+         16, FTW_DEPTH | FTW_PHYS);
+    ::mkdir(folder.c_str(), 0700);
+    if (chdir(folder.c_str()) != 0)
+        std::abort();
+}
+
+// The bytes of a file; the harness stops when it cannot be read.
+inline std::string readFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        std::abort();
+    std::string bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, n);
+    std::fclose(file);
+    return bytes;
 }
 
 // Nothing is written where the path cannot be opened (a folder of that name).
@@ -125,13 +199,6 @@ inline void renewCommandLimit(Tcl_Interp* interp, int commands = 200000)
     Tcl_LimitTypeSet(interp, TCL_LIMIT_COMMANDS);
 }
 
-// Bounds the work of scripts evaluated in `interp` (library files are Tcl
-// programs: a loop in one is the file's own business, not a reader fault)
-// and takes "exit" away from them.
-inline void tameInterpreter(Tcl_Interp* interp)
-{
-    Tcl_Eval(interp, "catch {rename exit {}}");
-    renewCommandLimit(interp);
-}
-
 } // namespace fuzz
+
+#include "TclSandbox.h"

@@ -1,16 +1,37 @@
 #!/bin/sh
 # Runs each replay program over its seeds and COUNT changed inputs, four at a
-# time, each from a current folder of its own, with TMPDIR below WORK and a
-# watched folder beside them that the changed inputs name. Fails when a
-# harness fails or leaves a file in the watched folder, its current folder
-# or TMPDIR. A harness named HARNESS:N takes N changed inputs instead.
+# time, each from a current folder of its own, with TMPDIR and HOME below
+# WORK and a watched folder beside them that the changed inputs name; where
+# a mount namespace can be made (unshare), /tmp is a watched folder of WORK
+# too. Fails when a harness fails or leaves a file in the watched folder,
+# its current folder, TMPDIR, HOME or /tmp. A harness named HARNESS:N takes
+# N changed inputs instead.
 #   contained.sh WORK SEEDS COUNT HARNESS[:N]=PROGRAM...
 set -u
 WORK=$1 SEEDS=$2 COUNT=$3
 shift 3
 rm -rf "$WORK"
-mkdir -p "$WORK/run" "$WORK/watched" "$WORK/tmp" "$WORK/logs"
+mkdir -p "$WORK/run" "$WORK/watched" "$WORK/tmp" "$WORK/home" "$WORK/slash-tmp" "$WORK/logs"
 export TMPDIR="$WORK/tmp"
+export HOME="$WORK/home"
+NAMESPACE=""
+under_tmp=""
+for path in "$WORK" "$SEEDS" "$@"; do
+    case "${path#*=}" in /tmp/*) under_tmp=1 ;; esac
+done
+if [ -n "$under_tmp" ]; then
+    : # a /tmp of their own would hide the programs or their folders
+elif unshare -m true 2> /dev/null; then
+    NAMESPACE="unshare -m"
+elif unshare -rm true 2> /dev/null; then
+    NAMESPACE="unshare -rm"
+fi
+watched="watched tmp home"
+if [ -n "$NAMESPACE" ]; then
+    watched="$watched slash-tmp"
+else
+    echo "no mount namespace (or the programs lie in /tmp): /tmp is not watched"
+fi
 # Qt's runtime folder is not the harnesses' doing.
 export XDG_RUNTIME_DIR="$WORK/xdg"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
@@ -23,7 +44,12 @@ for pair in "$@"; do
     mkdir "$WORK/run/$h"
     (
         cd "$WORK/run/$h" || exit 1
-        if "$program" -mutate="$count" -seed=7 -watch="$WORK/watched" "$SEEDS/$h" > "$WORK/logs/$h" 2>&1; then
+        set -- "$program" -mutate="$count" -seed=7 -watch="$WORK/watched" -watch=/tmp "$SEEDS/$h"
+        if [ -n "$NAMESPACE" ]; then
+            # shellcheck disable=SC2016
+            set -- $NAMESPACE sh -c 'mount --bind "$0" /tmp && exec "$@"' "$WORK/slash-tmp" "$@"
+        fi
+        if "$@" > "$WORK/logs/$h" 2>&1; then
             echo ok > "$WORK/logs/$h.status"
         else
             echo "failed ($?)" > "$WORK/logs/$h.status"
@@ -54,7 +80,7 @@ for pair in "$@"; do
         echo "$h: $(grep '^replayed' "$WORK/logs/$h")"
     fi
 done
-for dir in watched tmp; do
+for dir in $watched; do
     if [ -n "$(ls -A "$WORK/$dir")" ]; then
         echo "files left in $dir:"
         ls -AR "$WORK/$dir" | head -20

@@ -16,9 +16,10 @@ std::unique_ptr<ProgramData> model;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit(argc, argv);
-    model = fuzz::demoModel();
-    registerCellLibraryCommands();
+    fuzz::coreInit(argc, argv, [] {
+        model = fuzz::demoModel();
+        registerCellLibraryCommands();
+    });
     return 0;
 }
 
@@ -34,10 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::writeFile(path, parts[i]);
         files << QString::fromStdString(path);
     }
-    Tcl_Interp* interp = fuzz::coreInterp();
-    Tcl_UnsetVar(interp, "ZkPinInfo", TCL_GLOBAL_ONLY);
-    Tcl_UnsetVar(interp, "ZkPortInfo", TCL_GLOBAL_ONLY);
-    fuzz::renewCommandLimit(interp);
+    const fuzz::TclRun run(fuzz::coreInterp());
     try {
         CellLibraryLoader loader([](const QString& raw) { return model->expressions().evaluateConfigString(raw); });
         CellLibraryLoader::Result result = loader.load(QString::fromStdString(defines), files);
@@ -45,6 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         qDeleteAll(result.fileDatas);
     } catch (const fuzz::FatalStop&) {
     }
-    Tcl_ResetResult(interp);
     return 0;
 }

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QDir().mkpath(QFileInfo(path).absolutePath());
         fuzz::writeFile(path.toStdString(), text);
     }
-    fuzz::renewCommandLimit(fuzz::coreInterp());
+    const fuzz::TclRun run(fuzz::coreInterp());
     try {
         ProgramData model(root + QStringLiteral("/bin"));
         model.readConfiguration(root + QStringLiteral("/configs/config.ini"));
@@ -52,6 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             model.expressions().evaluateConfigString(QString::fromLatin1(expression));
     } catch (const fuzz::FatalStop&) {
     }
-    Tcl_ResetResult(fuzz::coreInterp());
     return 0;
 }

@@ -13,12 +13,13 @@ std::unique_ptr<ProgramData> model;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit(argc, argv);
-    model = fuzz::demoModel();
-    ProjectData::install(model.get());
-    // Project, chip and option references need an open project.
-    if (ProjectData::of(model.get())->load(fuzz::demoProjectCopy(QStringLiteral("project"))) != 0)
-        std::abort();
+    fuzz::coreInit(argc, argv, [] {
+        model = fuzz::demoModel();
+        ProjectData::install(model.get());
+        // Project, chip and option references need an open project.
+        if (ProjectData::of(model.get())->load(fuzz::demoProjectCopy(QStringLiteral("project"))) != 0)
+            std::abort();
+    });
     return 0;
 }
 

@@ -1,20 +1,38 @@
 // Text the design flow reads: a synthesis-script template (filled with
-// values that need quoting) and tool output lines (turned into messages).
-// Any input ends in a script or a clear error, and every line in a message
-// that keeps its text and points at an existing file or nowhere.
+// values that need quoting) and tool output lines (turned into messages, in
+// the console's form and in a checker's "file:line:col:" form). Any input
+// ends in a script or a clear error, and every line in a message that keeps
+// its text and points at an existing file or nowhere. The project folder
+// and the program folder hold the files that the seeds' messages name.
 #include "FuzzSupport.h"
 
 #include "flow/ScSynthesisScriptGenerator.h"
 #include "flow/ToolMessageParser.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QString>
 
 #include <stdexcept>
 
+namespace {
+
+QString projectDir;
+QString programDir;
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz::enterScratch(argc, argv);
+    projectDir = QString::fromStdString(fuzz::scratchPath("project"));
+    programDir = QString::fromStdString(fuzz::scratchPath("bin"));
+    for (const QString& file : {projectDir + "/top.v", projectDir + "/bad.v", projectDir + "/bad.vhd",
+                                projectDir + "/a.v", projectDir + "/top.sv", projectDir + "/src/cnt.v",
+                                projectDir + "/my file.v", programDir + "/lib.v"}) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        fuzz::writeFile(file.toStdString(), "module m; endmodule\n");
+    }
     return 0;
 }
 
@@ -40,16 +58,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();   // the values above are all writable
     }
 
-    const QString dir = QString::fromStdString(fuzz::scratchDir());
-    const ToolMessageParser parser(dir, dir);
+    const ToolMessageParser parser(projectDir, programDir);
+    const auto located = [](const LinterMessage& msg) {
+        if (!msg.path.isEmpty() && (!QFileInfo(msg.path).isFile() || QFileInfo(msg.path).fileName() != msg.file))
+            std::abort();
+        if (msg.path.isEmpty() && (msg.line != -1 || msg.pos != -1 || !msg.file.isEmpty()))
+            std::abort();
+    };
     for (const QString& line : text.split('\n')) {
         const LinterMessage msg = parser.parse(line);
         if (msg.message != line || msg.line < -1 || msg.pos < -1)
             std::abort();
-        if (!msg.path.isEmpty() && !QFileInfo(msg.path).isFile())
-            std::abort();
-        if (msg.path.isEmpty() && (msg.line != -1 || msg.pos != -1))
-            std::abort();
+        located(msg);
+        // A checker's form: the text is a piece of the line.
+        for (const bool toError : {false, true}) {
+            const LinterMessage fields = parser.parseFields(line, toError);
+            located(fields);
+            if (!line.contains(fields.message) || (fields.path.isEmpty() && !fields.message.isEmpty()))
+                std::abort();
+        }
     }
     return 0;
 }

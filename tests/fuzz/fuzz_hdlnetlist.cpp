@@ -24,6 +24,9 @@ struct Library {
         add("RAM256X8", "RAM", CELL_MACRO, NONE_PORT);
         add("ADD2", "LE", CELL_IP, NONE_PORT);
     }
+    ~Library() { qDeleteAll(cells); }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
     void add(const char* name, const char* group, CellType kind, PortType type)
     {
         auto* cell = new InstanceLibData();
@@ -37,11 +40,19 @@ struct Library {
     }
 };
 
+// Kept to the end and destroyed there: the leak check at exit must see
+// nothing of the harness's own.
+std::unique_ptr<ProgramData> model;
+std::unique_ptr<Library> library;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit(argc, argv);
+    fuzz::coreInit(argc, argv, [] {
+        model = fuzz::demoModel();
+        library = std::make_unique<Library>();
+    });
     return 0;
 }
 
@@ -49,12 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    static ProgramData* model = fuzz::demoModel().release();
-    static Library library;
     const std::string path = fuzz::scratchPath((data[0] & 1) ? "netlist.vhd" : "netlist.v");
     fuzz::writeFile(path, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     const QString file = QString::fromStdString(path);
-    HdlCircuitReader reader(&library.chip, library.cells, model);
+    HdlCircuitReader reader(&library->chip, library->cells, model.get());
     if (data[0] & 2) {
         reader.readFile(file);
     } else {

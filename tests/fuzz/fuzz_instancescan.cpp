@@ -22,9 +22,10 @@ QString folder;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit(argc, argv);
-    model = fuzz::demoModel();
-    ProjectData::install(model.get());
+    fuzz::coreInit(argc, argv, [] {
+        model = fuzz::demoModel();
+        ProjectData::install(model.get());
+    });
     folder = QString::fromStdString(fuzz::scratchPath("scan"));
     return 0;
 }

@@ -1,6 +1,8 @@
 // Project files: the input is a ".zkprj" file loaded into the project model
 // in a scratch folder with one source file. A load that succeeds is saved
-// and loaded again: the reloaded project must equal the saved one.
+// and loaded again: what the first load understood of the input (the
+// model's values, and the input's lines of unknown keys, kept as read) must
+// come back from the save.
 #include <QDir>
 #include <QFile>
 
@@ -32,7 +34,8 @@ void optionState(QStringList& out, const QString& owner, const QList<ToolOption*
 }
 
 // What the project model holds that its file carries. Left out: the legacy
-// "option <sig>" list, which the run settings turn into option states.
+// "option <sig>" list, which the run settings turn into option states, and
+// the time of the last change, which a save sets.
 QStringList projectState(const ProjectData* project, const ProgramData* data)
 {
     QStringList out;
@@ -48,7 +51,6 @@ QStringList projectState(const ProjectData* project, const ProgramData* data)
     scalar("folder", project->workingDirectory);
     scalar("backup", project->backupDirectory);
     scalar("created", project->creationDate + QLatin1Char(' ') + project->creationTime);
-    scalar("changed", project->lastChangeDate + QLatin1Char(' ') + project->lastChangeTime);
     scalar("ivl options", project->additionalIcarusOptions);
     scalar("ghdl options", project->additionalGhdlOptions);
     scalar("cvc options", project->additionalCvcOptions);
@@ -88,31 +90,60 @@ QStringList projectState(const ProjectData* project, const ProgramData* data)
     return out;
 }
 
-// The project file's lines but the time of the last change: a reload that
-// reads a file back as it was does not write it again.
-QStringList fileLines(const QString& path)
+// The lines of a project file, line ends and a byte-order mark taken off.
+QStringList fileLines(const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
-        if (!line.startsWith(QLatin1String("last_change_")))
-            lines << line;
+    QStringList lines = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
     return lines;
 }
 
-void compare(const QStringList& saved, const QStringList& reloaded)
+QStringList fileLines(const QString& path)
 {
-    if (saved == reloaded)
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? fileLines(file.readAll()) : QStringList();
+}
+
+// The lines of the input that no key of the project file names: lines of a
+// later version, which a save writes back as read. Left out: "key+=" lines
+// (further lines of a value), "$" lines (option values, applied or kept)
+// and lines naming "option" (the older run options, kept while the run
+// settings hold them).
+QStringList unknownLines(const QByteArray& input)
+{
+    static const QStringList keys{
+        "project_name", "project_directory", "backup_directory", "project_full_path", "creation_date",
+        "creation_time", "last_change_date", "last_change_time", "ivl_additional_options", "additional_sim_options",
+        "ghdl_additional_options", "cvc_additional_options", "ivl_additional_file", "simulate_file_addition",
+        "ghdl_additional_file", "cvc_additional_file", "cvc_file_addition", "cells_liberty_file", "cell_file",
+        "subdir_file", "subdir_top", "library_file", "input_file", "synthesized_file", "simulate_file",
+        "synthesis_tool", "flow", "tab_file", "top_changed", "chip", "pvt", "additional_run_options",
+        "user_synthesis_script", "user_synthesis_script_used", "current_constraint_file"};
+    QStringList out;
+    for (const QString& line : fileLines(input)) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QString key = eq < 0 ? line : line.left(eq);
+        if (line.isEmpty() || key.endsWith(QLatin1Char('+')) || keys.contains(key) || line.contains(QLatin1Char('$'))
+            || line.contains(QLatin1String("option")))
+            continue;
+        out << line;
+    }
+    return out;
+}
+
+void compare(const QStringList& read, const QStringList& again)
+{
+    if (read == again)
         return;
-    std::fprintf(stderr, "the reloaded project differs from the saved one:\n");
-    for (const QString& line : saved)
-        if (!reloaded.contains(line))
-            std::fprintf(stderr, "  saved only:    %s\n", qPrintable(line));
-    for (const QString& line : reloaded)
-        if (!saved.contains(line))
-            std::fprintf(stderr, "  reloaded only: %s\n", qPrintable(line));
+    std::fprintf(stderr, "what was read of the project does not come back from its save:\n");
+    for (const QString& line : read)
+        if (!again.contains(line))
+            std::fprintf(stderr, "  read only:       %s\n", qPrintable(line));
+    for (const QString& line : again)
+        if (!read.contains(line))
+            std::fprintf(stderr, "  read back only:  %s\n", qPrintable(line));
     std::abort();
 }
 
@@ -136,9 +167,10 @@ bool removeBackups(const ProjectData* project)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit(argc, argv);
-    model = fuzz::demoModel();
-    ProjectData::install(model.get());
+    fuzz::coreInit(argc, argv, [] {
+        model = fuzz::demoModel();
+        ProjectData::install(model.get());
+    });
     folder = QString::fromStdString(fuzz::scratchPath("project"));
     return 0;
 }
@@ -149,19 +181,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDir().mkpath(folder + QStringLiteral("/src"));
     fuzz::writeFile((folder + QStringLiteral("/src/top.v")).toStdString(), "module top(input a); sub u(.a(a)); endmodule\n");
     const QString path = folder + QStringLiteral("/p.zkprj");
-    fuzz::writeFile(path.toStdString(), std::string(reinterpret_cast<const char*>(data), size));
+    const QByteArray input(reinterpret_cast<const char*>(data), int(size));
+    fuzz::writeFile(path.toStdString(), input.toStdString());
     try {
         ProjectData* project = ProjectData::of(model.get());
-        if (project->load(path) == 0 && !project->save() && removeBackups(project)) {
-            const QStringList saved = projectState(project, model.get());
+        const bool loaded = project->load(path) == 0;
+        // What the load understood of the input comes back from the save.
+        const QStringList read = loaded ? projectState(project, model.get()) : QStringList();
+        if (loaded && !project->save() && removeBackups(project)) {
             const QStringList savedFile = fileLines(path);
+            QStringList lost;
+            for (const QString& line : unknownLines(input))
+                if (!savedFile.contains(line))
+                    lost << line;
+            compare(lost, {});
             if (project->load(path) != 0) {
                 std::fprintf(stderr, "the saved project does not load again: %s\n", qPrintable(project->loadError()));
                 std::abort();
             }
-            compare(saved, projectState(project, model.get()));
-            // Lines the model does not hold (kept unknown lines) come back too.
-            compare(savedFile, fileLines(path));
+            compare(read, projectState(project, model.get()));
             project->findModuleDependencies();
             project->getHierarchyHdlList();
         }

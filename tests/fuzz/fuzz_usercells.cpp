@@ -14,10 +14,11 @@ std::unique_ptr<ProgramData> model;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit(argc, argv);
-    model = fuzz::demoModel();
-    ProjectData::install(model.get());
-    ProjectData::of(model.get())->setChip(QStringLiteral("K1C100"));
+    fuzz::coreInit(argc, argv, [] {
+        model = fuzz::demoModel();
+        ProjectData::install(model.get());
+        ProjectData::of(model.get())->setChip(QStringLiteral("K1C100"));
+    });
     return 0;
 }
 

@@ -95,9 +95,10 @@ void historyRoundTrip(const QString& path)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit(argc, argv);
-    model = fuzz::demoModel();
-    model->initResources();
+    fuzz::coreInit(argc, argv, [] {
+        model = fuzz::demoModel();
+        model->initResources();
+    });
     folder = QString::fromStdString(fuzz::scratchPath("user"));
     return 0;
 }

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <unistd.h>
-
 #include "commands/ChipCommandHost.h"
 #include "commands/TclFileRunner.h"
 #include "commands/VarloCommands.h"
@@ -32,24 +30,16 @@ struct Host : ChipCommandHost, ChipReporter {
 
 Host* host = nullptr;
 
-bool evaluate(Tcl_Interp* interp, const std::string& script)
-{
-    fuzz::renewCommandLimit(interp);
-    const bool ok = Tcl_EvalEx(interp, script.c_str(), int(script.size()), TCL_EVAL_GLOBAL) == TCL_OK;
-    Tcl_ResetResult(interp);
-    return ok;
-}
-
 // A chip file written out and run as the main window runs it.
 bool runFile(Tcl_Interp* interp, const std::string& script)
 {
-    static const QString path = QStringLiteral("/tmp/fuzz-varlo-chip-%1.tcl").arg(getpid());
+    static const QString path = QString::fromStdString(fuzz::scratchPath("chip.tcl"));
     std::FILE* file = std::fopen(path.toUtf8().constData(), "wb");
     if (!file)
-        return evaluate(interp, script);
+        return fuzz::evaluate(interp, script);
     const bool written = std::fwrite(script.data(), 1, script.size(), file) == script.size();
     if (std::fclose(file) != 0 || !written)
-        return evaluate(interp, script);
+        return fuzz::evaluate(interp, script);
     fuzz::renewCommandLimit(interp);
     const bool ok = runTclFile(interp, path, varloDirectCommands(host)) == TCL_OK;
     Tcl_ResetResult(interp);
@@ -77,9 +67,10 @@ void applyExtMap(Tcl_Interp* interp)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit(argc, argv);
-    host = new Host;
-    registerVarloCommands(host);
+    fuzz::coreInit(argc, argv, [] {
+        host = new Host;
+        registerVarloCommands(host);
+    });
     return 0;
 }
 
@@ -87,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     Tcl_Interp* interp = fuzz::coreInterp();
-    Tcl_UnsetVar(interp, "ZkExtMap", TCL_GLOBAL_ONLY);
+    const fuzz::TclRun run(interp);
     ChipModel& model = host->model;
     model.reset();
     const std::vector<std::string> parts = fuzz::splitParts(input, "----");
@@ -98,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (parts.size() > 1 && runFile(interp, parts[1]))
         model.prepareGeometry();
     if (parts.size() > 2) {
-        evaluate(interp, parts[2]);
+        fuzz::evaluate(interp, parts[2]);
         applyExtMap(interp);
     }
     model.takeGeometry(true);

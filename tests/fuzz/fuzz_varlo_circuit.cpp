@@ -1,37 +1,55 @@
-// Varlo's circuit files: netlists, cell libraries and placements (parts
-// separated by lines "----") evaluated with Varlo's library and instance
-// commands into a circuit registry, each part all or nothing as a load;
-// after each part the pin and port information is applied. A first byte of
-// 1 selects the pin-planner mode.
+// Varlo's circuit files on the demo chip: netlists, cell libraries and
+// placements (parts separated by lines "----") evaluated with Varlo's
+// library and instance commands into a circuit registry, the placement's
+// zk_map_inst lines mapping instances onto the chip's cells through the
+// scene, as the main window loads them. The first byte picks the modes:
+// bit 0 the pin-planner mode, bit 1 maps at once (the console's map), bits
+// 2-5 run part 0-3 as a placement file; the other parts are loads, all or
+// nothing (a failed one lets go of the cells its instances took). After a
+// load the pin and port information is applied. At the end every occupied
+// cell holds an instance that knows the cell (a freed one is the address
+// checker's).
+#include "commands/CircuitCommandHost.h"
+#include "commands/TclFileRunner.h"
+#include "commands/VarloCommands.h"
+#include "CoreFuzzSupport.h"
+#include "locale/Locale.h"
+#include "model/CellObject.h"
+#include "model/CellsGroup.h"
 #include "model/ChipModel.h"
 #include "model/ChipReporter.h"
-#include "commands/CircuitCommandHost.h"
 #include "model/CircuitRegistry.h"
-#include "CoreFuzzSupport.h"
 #include "model/PinPortInfo.h"
-#include "commands/VarloCommands.h"
 #include "placement/InstanceData.h"
+#include "scene/GraphicScene.h"
+#include "scene/SceneHost.h"
 
 namespace {
 
-struct Host : CircuitCommandHost, ChipReporter {
+struct Host : CircuitCommandHost, ChipReporter, SceneHost {
+    Locale english;
     ChipModel model{this};
     CircuitRegistry registry;
+    GraphicScene scene{&model, this};
     bool planner = false;
+    bool immediate = false;
 
     Host() : CircuitCommandHost(nullptr, nullptr)
     {
         chip = &model;
         circuit = &registry;
     }
+    const Locale* locale() const override { return &english; }
     void messageToConsole(const QString&) override {}
     void clearConsole(bool) override {}
     void message(const QString&) override {}
     void loadingText(const QString&) override {}
     bool pinPlannerMode() const override { return planner; }
     void countLoadedElement(const QString&) override {}
-    // Mapping needs the scene; the instance is only looked up.
-    void mapInstance(InstanceData* instance, const QString&) override { (void)instance->name.size(); }
+    void mapInstance(InstanceData* instance, const QString& cellName) override
+    {
+        scene.mapInstanceToCellByName(instance, cellName, immediate);
+    }
 };
 
 Host* host = nullptr;
@@ -46,43 +64,86 @@ bool readArray(const QString& array, const QString& element, QString* value)
     return true;
 }
 
+// A netlist or library file: kept only when it runs to its end.
+void load(Tcl_Interp* interp, const std::string& script)
+{
+    host->registry.beginLoad();
+    if (fuzz::evaluate(interp, script)) {
+        host->registry.commitLoad();
+    } else {
+        bool released = false;
+        host->registry.rollbackLoad([&released](InstanceData* held) {
+            host->scene.removeInstance(held->currentCell, false);
+            released = true;
+        });
+        if (released)
+            host->scene.rebuildWires();
+    }
+    host->registry.removeDuplicateWireNames();
+    if (host->planner)
+        pinportinfo::assignIoLibraries(host->registry, readArray);
+    pinportinfo::applyToInstances(host->registry, readArray);
+}
+
+void checkPlacements()
+{
+    for (CellsGroup* group : host->model.groups())
+        for (CellObject* cell : group->cells) {
+            if (!cell->instance)
+                continue;
+            if (cell->instance->currentCell != cell) {
+                std::fprintf(stderr, "cell %s holds an instance placed elsewhere\n",
+                             qPrintable(cell->data->name));
+                std::abort();
+            }
+        }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    fuzz::coreInit(argc, argv);
-    host = new Host;
-    registerVarloCommands(host);
-    // A small chip, so that the library commands check their cell types.
-    host->model.placeCell(ChipModel::IoCell, QStringLiteral("io0"), 0, 0, 0, 0, 0, QStringLiteral("IO"));
-    host->model.placeCell(ChipModel::MacroCell, QStringLiteral("le0"), 0, 0, 0, 1, 0, QStringLiteral("LE"));
+    fuzz::coreInit(argc, argv, [] {
+        host = new Host;
+        registerVarloCommands(host);
+        // The demo chip, opened as the main window opens a chip.
+        Tcl_Interp* interp = fuzz::coreInterp();
+        for (const char* file : {"index", "place"}) {
+            fuzz::renewCommandLimit(interp);
+            const QString path = QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs/lib/k1c100.%1.tcl").arg(file);
+            if (runTclFile(interp, path, varloDirectCommands(host)) != TCL_OK)
+                std::abort();
+        }
+        host->model.prepareGeometry();
+        host->model.takeGeometry(true);
+        if (host->model.cellCount() == 0)
+            std::abort();
+    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string input(reinterpret_cast<const char*>(data), size);
-    host->planner = !input.empty() && input[0] == '\001';
-    if (!input.empty() && (input[0] == '\000' || input[0] == '\001'))
-        input.erase(0, 1);
+    if (size < 1)
+        return 0;
+    const unsigned modes = data[0];
+    host->planner = modes & 1;
+    host->immediate = modes & 2;
     Tcl_Interp* interp = fuzz::coreInterp();
-    Tcl_UnsetVar(interp, "ZkPinInfo", TCL_GLOBAL_ONLY);
-    Tcl_UnsetVar(interp, "ZkPortInfo", TCL_GLOBAL_ONLY);
+    const fuzz::TclRun run(interp);
+    host->scene.resetCells(true);
     host->registry.clearCircuit();
     host->registry.clearLibraries();
-    const std::vector<std::string> parts = fuzz::splitParts(input, "----");
+    const std::vector<std::string> parts =
+        fuzz::splitParts(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "----");
     for (std::size_t i = 0; i < parts.size() && i < 4; ++i) {
-        fuzz::renewCommandLimit(interp);
-        host->registry.beginLoad();
-        if (Tcl_EvalEx(interp, parts[i].c_str(), int(parts[i].size()), TCL_EVAL_GLOBAL) == TCL_OK)
-            host->registry.commitLoad();
-        else
-            host->registry.rollbackLoad();
-        Tcl_ResetResult(interp);
-        host->registry.removeDuplicateWireNames();
-        if (host->planner)
-            pinportinfo::assignIoLibraries(host->registry, readArray);
-        pinportinfo::applyToInstances(host->registry, readArray);
+        if (modes & (4u << i)) {
+            fuzz::evaluate(interp, parts[i]);
+            host->scene.rebuildWires();
+        } else {
+            load(interp, parts[i]);
+        }
     }
+    checkPlacements();
     return 0;
 }

@@ -8,7 +8,11 @@ SRC=$(cd "$(dirname "$0")/../.." && pwd)
 OUT=${1:?usage: make-seeds.sh OUT}
 mkdir -p "$OUT"
 n=0
-# seed HARNESS PREFIX-BYTE(octal, or "" for none) FILE...
+# prefix "OCTAL..." : the bytes of the octal codes (none for "").
+prefix() {
+    for b in $1; do printf "\\$b"; done
+}
+# seed HARNESS PREFIX-BYTES("OCTAL...", or "" for none) FILE...
 seed() {
     h=$1; p=$2; shift 2
     mkdir -p "$OUT/$h"
@@ -16,10 +20,14 @@ seed() {
         [ -f "$f" ] || continue
         n=$((n + 1))
         case "$f" in
-        *.gz) { [ -n "$p" ] && printf "\\$p"; zcat "$f" | head -c 200000; } > "$OUT/$h/seed$n" ;;
-        *) { [ -n "$p" ] && printf "\\$p"; head -c 200000 "$f"; } > "$OUT/$h/seed$n" ;;
+        *.gz) { prefix "$p"; zcat "$f" | head -c 200000; } > "$OUT/$h/seed$n" ;;
+        *) { prefix "$p"; head -c 200000 "$f"; } > "$OUT/$h/seed$n" ;;
         esac
     done
+}
+# crlf FILE: the file with CR LF line ends.
+crlf() {
+    sed 's/\r*$/\r/' "$1"
 }
 # join HARNESS NAME FILE... : files separated by "----" lines, each headed
 # "== NAME" when NAMED is set.
@@ -42,6 +50,38 @@ for p in 000 001 002 005; do
     seed quilda_netlist $p "$NL"/*.v "$NL"/*.v.gz "$SRC/tests/quilda/passes/data/adversarial.v" "$SRC/demo/quilda/cnt.gate.v"
 done
 seed quilda_netlist 000 /usr/share/yosys/*.v
+# The mapping flow in every working mode (flags 021: the flow with a modes
+# byte), with added buffers, feedbacks, no joining and the mapping modes.
+P2="$SRC/tests/quilda/passes/data"
+for m in 001 002 003 004 005 006 007 041 201 105 011 021 045 247; do
+    seed quilda_netlist "021 $m" "$SRC/demo/quilda/cnt.gate.v" "$P2/clock_logic.v" "$NL/sqrt_lut4.v.gz"
+done
+# The NB family maps LUTs of at most three inputs: the counter and a
+# flattened hierarchy as yosys writes them with 3-input LUTs (flags 023 also
+# take the LUT width from the netlist).
+if command -v yosys > /dev/null; then
+    T=$(mktemp -d)
+    for src in "$SRC/demo/quilda/cnt.v" "$NL/hier_source.v"; do
+        yosys -q -p "read_verilog $src; synth -flatten -noabc -auto-top; dfflegalize -cell \$_DFF_?_ 01 \
+            -cell \$_DFF_???_ 01 -cell \$_DFFSR_???_ 01 -cell \$_DLATCH_?_ 01; abc -fast -lut 3; opt_clean; \
+            write_verilog -noexpr -noattr $T/$(basename "$src" .v)_lut3.v" > /dev/null 2>&1 || true
+    done
+    for m in 001 005 201 041 045 105; do
+        seed quilda_netlist "021 $m" "$T"/*_lut3.v
+        seed quilda_netlist "023 $m" "$T"/*_lut3.v
+    done
+    # With the further settings (flags 061, 063): free joins, the NB
+    # resynthesis (which swaps pins of clock logic), no clock-driver joins,
+    # global signals into logic.
+    for e in 001 002 003 006 017; do
+        for m in 000 001 005 201; do
+            seed quilda_netlist "061 $m $e" "$T"/*_lut3.v "$SRC/demo/quilda/cnt.gate.v"
+        done
+        seed quilda_netlist "063 001 $e" "$P2/clock_logic.v"
+        seed quilda_netlist "063 005 $e" "$P2/clock_logic.v"
+    done
+    rm -rf "$T"
+fi
 cp "$SRC"/tests/fuzz/crashes/quilda_netlist/* "$OUT/quilda_netlist/"
 # Large seeds (30 KB and more): a wide constant, a long concatenation of
 # escaped names, a LUT table of many digits.
@@ -94,12 +134,17 @@ join celllib full "$D/cells.def" "$D/lib.tcl" "$D/other.tcl"
 # Varlo's circuit files: a netlist, its library and a placement; the demo
 # core's libraries (an IP entry before its component type's library).
 mkdir -p "$OUT/varlo_circuit"
-printf '\000zk_inst u1 LUT4 {A=n1 Y=n2}\nzk_inst {u\\}2} LUT4 { {A=n2} Y=n3 }\nzk_ip blk ADD2 {A=x B=y S=z}\nzk_inst p ibuf {I=p O=n1} {inp_io=1}\n----\nset ZkPinInfo(LE) {A:I B:I Y:O}\nset ZkPortInfo(IO) {PAD:B}\nzk_lib_cell LUT4 LE {A=A B=B d[3:0]=D<3:0> Y=Y} {INIT=1}\nzk_lib_cell ibuf IO {I=PAD O=O} {} {+f "O = I"}\nzk_lib_ip ADD2 {A=a B=b S=s} {\n zk_inst c1 LUT4 { A=a B=t Y=s }\n zk_inst c2 LUT9 {A=t}\n} {\n zk_pos c1 1 2\n}\n----\nzk_map_inst u1 le0\nzk_map_inst {d[3]} io0\n' > "$OUT/varlo_circuit/small"
+# The modes byte: 1 pin planner, 2 immediate maps, 4 << k part k a placement.
+for m in 020 022; do
+    { printf "\\$m"; printf 'zk_inst u1 LUT4 {A=n1 Y=n2}\nzk_inst {u\\}2} LUT4 { {A=n2} Y=n3 }\nzk_ip blk ADD2 {A=x B=y S=z}\nzk_inst p ibuf {I=p O=n1} {inp_io=1}\n----\nset ZkPinInfo(LE) {A:I B:I Y:O}\nset ZkPortInfo(IO) {PAD:B}\nzk_lib_cell LUT4 LE {A=A B=B d[3:0]=D<3:0> Y=Y} {INIT=1}\nzk_lib_cell ibuf IO {I=PAD O=O} {} {+f "O = I"}\nzk_lib_ip ADD2 {A=a B=b S=s} {\n zk_inst c1 LUT4 { A=a B=t Y=s }\n zk_inst c2 LUT9 {A=t}\n} {\n zk_pos c1 1 2\n}\n----\nzk_map_inst u1 le_X0_Y0\nzk_map_inst {u\\}2} le_X0_Y0\nzk_map_inst p io_B0\nzk_map_inst c1 le_X1_Y0\nzk_map_inst nobody le_X2_Y0\nzk_map_inst u1 io_B1\n' ; } > "$OUT/varlo_circuit/small$m"
+done
+# A placement inside a netlist that fails: its instances let go of their cells.
+printf '\000zk_lib_cell LUT4 LE {A=A Y=Y} {}\nzk_inst u1 LUT4 {A=a Y=y}\nzk_map_inst u1 le_X0_Y0\nzk_inst broken\n----\nzk_inst u2 LUT4 {A=a Y=y}\nzk_map_inst u2 le_X0_Y0\n' > "$OUT/varlo_circuit/rollback"
 { printf '\001'; cat "$SRC/tests/core/hdl/data/top.quilda.tcl"; echo "----"; cat "$C/lib/k1_io.tcl"; echo "----"; cat "$C/lib/k1_le.tcl"; } > "$OUT/varlo_circuit/demo"
 mkdir -p "$OUT/varlo_pinfiles"
 printf '\000set zk(inout) {\n\t{ a P0 }\n\t{ b P0 }\n\t{ {d[0]} P2 }\n\t{ c nowhere }\n}\nset zk(inout_type) {\n\t{ a DIFF P }\n\t{ b DIFF N }\n\t{ {d[0]} OBUF O }\n\t{ c IBUF }\n}\n###END\n' > "$OUT/varlo_pinfiles/inout"
 printf '\001set zk(macro) {\n\t{ mem P3 }\n\t{ mem ram0 }\n\t{ nobody P3 }\n}\n' > "$OUT/varlo_pinfiles/macro"
-join varlo_circuit quilda "$SRC/demo/quilda/sketch_lib.tcl" "$SRC/tests/quilda/passes/data/cnt.quilda.tcl.header"
+{ printf '\000'; cat "$SRC/demo/quilda/sketch_lib.tcl"; echo "----"; cat "$SRC/tests/quilda/passes/data/cnt.quilda.tcl.header"; } > "$OUT/varlo_circuit/quilda"
 
 H="$SRC/tests/core/hdl/data"
 seed hdl 000 "$H/mixed.v" "$SRC/demo/quilda/cnt.v" /usr/share/yosys/*.v
@@ -118,6 +163,11 @@ mkdir -p "$OUT/project"
 cp "$SRC/demo/project/demo.zkprj" "$OUT/project/demo"
 printf 'project_name=p\nproject_directory=/old\nsubdir_file={hdl, /old/src/top.v, work, inactive}\nsubdir_top={hdl, /old/src/top.v, top}\nchip=K1C100\nflow=LUT\nadditional_run_options=-D W=8\n$project.chip.option(x).value = 1\n$compiler(yosys).exec_path = /bin/echo\n' \
     > "$OUT/project/moved"
+# Open tabs, lines of a later version (kept as read) and CR LF line ends.
+printf 'project_name=p\nproject_directory=/old\nproject_full_path=/old/p.zkprj\nsubdir_file={hdl, /old/src/top.v, work, active}\nsubdir_top={hdl, /old/src/top.v, top}\ntab_file=/old/src/top.v\ntab_file=/old/src/gone.v\nchip=K1C100\nfuture_key=value with = sign\nsubdir_file={later, /old/x.v}\n$tool(gtkwave).option(-a).value = 1\nno key at all\n' \
+    > "$OUT/project/tabs-and-later-lines"
+crlf "$OUT/project/tabs-and-later-lines" > "$OUT/project/crlf"
+{ crlf "$SRC/demo/project/demo.zkprj"; printf 'tab_file=/opt/terrant/demo/project/src/top.v\r\nlater_option_line=1\r\n'; } > "$OUT/project/demo-crlf"
 
 mkdir -p "$OUT/usersettings"
 printf '\000language=rus\neditorFont=Courier,11,-1,5,50,0,0,0,0,0\napplicationStyle=Dark\n$TOP_LIB="lib\\"x"\nfree=1 # c\n' \
@@ -126,6 +176,7 @@ printf '\001{"projects":[{"name":"a","lastOpen":"01.02.2024 10:11:12","chip":"K1
     > "$OUT/usersettings/json"
 printf '\002#alu#01.02.2024 10:11:12#K1C100#/work/alu.zkprj\n  #only#three#marks\n#cpu#02.02.2024 09:00:00#Z9#/w/cpu.zkprj#extra\n' \
     > "$OUT/usersettings/hst"
+printf '\000language=eng\r\neditorFont=Courier,11,-1,5,50,0,0,0,0,0\r\nlater_setting=1\r\n$TOP_LIB=lib\r\n' > "$OUT/usersettings/crlf"
 
 seed textfile "" /usr/share/yosys/simlib.v /usr/lib/ghdl/src/std/v08/standard.vhdl /usr/share/tcltk/tcl8.6/clock.tcl
 printf '\357\273\277module m;\r\nendmodule\r\n' > "$OUT/textfile/utf8bom"
@@ -140,6 +191,52 @@ printf 'a %%IF_LUT_MODE%% %%IF_CORE_NAME==k1%%\n%%VERILOG_SOURCE_N%% %%CLOCK_N%%
 printf 'bad.v:2: ERROR: syntax error\n%%Error: bad.v:2:17: x\nWarning: at bad.v:2.3-2.10.\nbad.vhd:5:3:error: y\n:::::a.v:1:2:3\n' \
     > "$OUT/flowtext/messages"
 printf '\356\200\200 %%TOP_MODULE%% \356\200\2000\356\200\201 %%VERILOG_SOURCE_N%%\n' > "$OUT/flowtext/markers"
+# Messages about the files the harnesses' project folder holds (top.v,
+# bad.v, bad.vhd, a.sv, src/cnt.v, "my file.v"; lib.v in the program
+# folder): the real checkers' output on broken files, and hand-made forms.
+mkdir -p "$OUT/linter" "$OUT/vhdltranslation"
+T=$(mktemp -d)
+printf 'module top(input a, output y);\n  assign y = a &;\n  wire w = undefined_x;\nendmodule\n' > "$T/bad.v"
+printf 'entity bad is\nend bad;\narchitecture a of bad is\n  signal s : bit;\nbegin\n  s <= q;\nend a;\n' > "$T/bad.vhd"
+(
+    cd "$T"
+    # They report the faults and fail.
+    if command -v iverilog > /dev/null; then iverilog -t null bad.v > iverilog.out 2>&1 || true; fi
+    if command -v ghdl > /dev/null; then ghdl -s bad.vhd > ghdl.out 2>&1 || true; fi
+    if command -v yosys > /dev/null; then yosys -q -p "read_verilog bad.v" > yosys.out 2>&1 || true; fi
+)
+for tool in iverilog ghdl yosys; do
+    if [ -s "$T/$tool.out" ]; then
+        cp "$T/$tool.out" "$OUT/flowtext/$tool"
+        { printf '\000'; cat "$T/$tool.out"; } > "$OUT/linter/$tool"
+        { printf '\001'; cat "$T/$tool.out"; } > "$OUT/linter/$tool-default-error"
+    fi
+done
+printf '\000top.v:12:5: error: undeclared name m\ntop.v:7: syntax error\nbad.vhd:3:9: no declaration for x\ntop.v:4: note: see here\n  continued text\r\nsrc/cnt.v:1:2: warning: w\nmy file.v:3:\nlib.v:9: error: in the program folder\na.sv:-3:x: info\nC:/nowhere/x.v:1: error\n:::\nx\n' \
+    > "$OUT/linter/forms"
+cp "$OUT/linter/forms" "$OUT/flowtext/checker-forms"
+# GHDL's Verilog output of the VHDL fixtures (one run each, the runs after
+# each other, some twice).
+if command -v ghdl > /dev/null; then
+    (
+        cd "$T"
+        for f in "$SRC/demo/project/src/parity.vhd" "$SRC/tests/core/hdlnetlist/data/structural.vhd"; do
+            ghdl -a "$f" > /dev/null 2>&1 || true
+        done
+        for unit in parity stage chip; do
+            ghdl --synth --out=verilog "$unit" > "$unit.v" 2> /dev/null || true
+        done
+    )
+fi
+for f in "$T"/parity.v "$T"/stage.v "$T"/chip.v; do
+    [ -s "$f" ] && cp "$f" "$OUT/vhdltranslation/$(basename "$f")"
+done
+# The chip holds its stages: a second run writes them again.
+if [ -s "$T/chip.v" ] && [ -s "$T/stage.v" ]; then
+    { cat "$T/stage.v"; echo "----"; cat "$T/chip.v"; echo "----"; cat "$T/parity.v" "$T/chip.v"; } > "$OUT/vhdltranslation/runs"
+fi
+printf 'module a(x);\nendmodule\nmodule b(y);\n  module a\nendmodule // b\nmodule a(z);\nendmodule\n----\nmodule b\n' > "$OUT/vhdltranslation/forms"
+rm -rf "$T"
 
 # References that resolve against the demo installation with its project open.
 for e in '$project.name' '$project.chip' '$project.chip.le_types.0' '$project.chip.family' '$project.all_files.1' \
@@ -184,6 +281,35 @@ printf ' \t\r\n\302\240 ' > "$OUT/callstring/blanks"
 seed usercells "" "$C/lib/k1_le.tcl" "$C/lib/k1_io.tcl" "$C/lib/k1_ram.tcl"
 printf 'zk_lib_cell MY_LUT LE {\n\tA=a # { brace\n\tY=y\n} {\n} {\n}\n  zk_lib_cell INDENTED LE {\n}\nzk_lib_cell ONE LE {D=d} {} {}\nset x 1\nzk_lib_cell NUL LE {\n\tA=a\000 {{{\n}\nzk_lib_cell OPEN LE {\n' \
     > "$OUT/usercells/rules"
+# Line ends as Tcl reads them: CR LF, and a lone CR (a blank).
+crlf "$C/lib/k1_le.tcl" > "$OUT/usercells/crlf"
+printf 'zk_lib_cel\rl LUT4 LE {\n}\nzk_lib_cell\rSPLIT\rLE {\n\tA=a\r\n}\r\nset x 1\n' > "$OUT/usercells/lone-cr"
+
+# Style sheets: the built-in ones, with CR LF line ends, and rules the
+# code editor takes its colours from.
+seed stylesheet "" "$SRC"/resources/RC/styles/*.qss
+crlf "$SRC/resources/RC/styles/Dark.qss" > "$OUT/stylesheet/dark-crlf"
+printf '#SCodeEditor { qproperty-defaultColor: rgb(1, 2, 3); qproperty-keywordColor: rgb(); qproperty-backgroundColor: #123456; }\nQWidget { color: red; } /* open' \
+    > "$OUT/stylesheet/editor-rule"
+# Window states: a saved state of the harness's window (committed) and none.
+mkdir -p "$OUT/winstate"
+cp "$SRC"/tests/fuzz/seeds/winstate/* "$OUT/winstate/" 2> /dev/null || true
+: > "$OUT/winstate/empty"
+
+# Quilda's library files and scripts. Modes byte: bits 0-1 zkm_addLib,
+# zkm_readCDL, zkm_script; 4 reads the netlist, 8 writes the outputs.
+# Scripts use plain file names: the harness's files are input.tcl,
+# netlist.v and lib.tcl.
+mkdir -p "$OUT/quilda_library"
+Q="$SRC/demo/quilda"
+for lib in "$Q/sketch_lib.tcl" "$SRC/tests/quilda/shell/libraries/cells.tcl" "$C"/lib/k1_*.tcl; do
+    for m in 000 001 014; do
+        { printf "\\$m"; cat "$lib"; echo "----"; cat "$Q/cnt.gate.v"; } > "$OUT/quilda_library/$(basename "$lib" .tcl)-$m"
+    done
+done
+{ printf '\002'; sed -e '/^set here/d' -e 's/\[file join $here sketch_lib.tcl\]/lib.tcl/' -e 's/\[file join $here cnt.gate.v\]/netlist.v/' "$Q/map_sketch.tcl"
+  echo "----"; cat "$Q/cnt.gate.v"; echo "----"; cat "$Q/sketch_lib.tcl"; } > "$OUT/quilda_library/map-script"
+{ printf '\016'; crlf "$Q/sketch_lib.tcl"; echo "----"; cat "$Q/cnt.gate.v"; } > "$OUT/quilda_library/crlf"
 
 # Command lines, one word a line.
 mkdir -p "$OUT/varlo_cmdline" "$OUT/quilda_cmdline"
@@ -200,6 +326,12 @@ printf 'create_clock -period 10 [get_ports {d[0]}] \\\n  -name c\nset_false_path
     > "$OUT/sdc/groups"
 printf '\357\273\277create_clock -period 1\000 a\r\nset_max_delay 2 -from \377 a\r\nset_clock_uncertainty 0.1 -from a;x\nset_input_delay "a b" c d' \
     > "$OUT/sdc/bytes"
+# Records and kept lines with CR LF line ends, and line ends mixed.
+for f in "$SRC"/tests/core/constraints/data/*.sdc "$SRC/demo/project/demo.sdc"; do
+    [ -f "$f" ] && crlf "$f" > "$OUT/sdc/crlf-$(basename "$f")"
+done
+printf 'create_clock -name clk -period 10 [get_ports clk]\r\nset_input_delay 2 -clock clk [get_ports a]\n# a comment\r\nset_false_path -from [get_ports a] \\\r\n  -to [get_ports b]\r\nputs other\n' \
+    > "$OUT/sdc/mixed-ends"
 
 # Varlo's chip files: the demo chip's index and place files with an ext map,
 # and a small chip of every cell kind with edge values.

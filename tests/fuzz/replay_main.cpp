@@ -36,7 +36,10 @@ public:
                  "----", "== ", "module ", "endmodule", "entity ", "end entity", "port map", "zk_lib_cell ",
                  "backup_directory=", "backup_directory", "subdir_file={hdl, ", "cell_file=", "project_directory=",
                  "$project.", "$chip(", "$tool(", "$config.", ".zkprj", "Backup", "/dev/zero", "/proc/self/fd/0",
-                 "/tmp", "/", "exec ", "[exec touch x]", "65535", "-1", "4294967296"};
+                 "/tmp", "/", "exec ", "[exec touch x]", "65535", "-1", "4294967296",
+                 // Ways out of a Tcl sandbox, for the paths below to follow.
+                 "[::tcl::file::mkdir ", "::tcl::file::tempfile x ", "[open ", " w]", "interp invokehidden {} open ",
+                 "zkm_genDot ", "zkm_genVerilog -o ", "zkm_addLib "};
         words.push_back(std::string(1, '\0'));
         for (const std::string& dir : watched) {
             std::string up;

@@ -1,10 +1,17 @@
 #!/bin/sh
-# Runs the harnesses one after the other, each for a bounded time on its seed
-# corpus (start two of these at most on a shared machine).
+# Runs the harnesses one after the other (all of harnesses.txt unless some
+# are named), each for a bounded time on its seed corpus (start two of these
+# at most on a shared machine).
 #   [MAX_LEN=N] run.sh BUILD_DIR [SECONDS] [HARNESS...]
 # BUILD_DIR is a build configured with clang, -DTERRANT_FUZZ=ON and
 # -DTERRANT_SANITIZE=ON. Corpora, logs and crash files go to
-# BUILD_DIR/fuzz-work/<harness>/.
+# BUILD_DIR/fuzz-work/<harness>/. Each harness runs with a TMPDIR of its own
+# (on /dev/shm when there is one), HOME in its folder and, where a mount
+# namespace can be made (unshare), with a /tmp of its own there too; a
+# harness keeps everything it writes in its scratch folder below TMPDIR,
+# removed at its end (also on a finding), so that whatever is left in these
+# folders is reported. A line per run (inputs, speed, coverage, corpus,
+# findings) goes to BUILD_DIR/fuzz-work/summary.
 set -e
 BUILD=$(cd "${1:?usage: run.sh BUILD_DIR [SECONDS] [HARNESS...]}" && pwd)
 SECONDS_EACH=${2:-300}
@@ -12,18 +19,65 @@ shift $(( $# >= 2 ? 2 : 1 ))
 HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$BUILD/fuzz-work
 [ -d "$WORK/seeds" ] || "$HERE/make-seeds.sh" "$WORK/seeds"
-# Every harness but flowtext, whose template filler is fuzzed by its own test.
-HARNESSES=${*:-"quilda_netlist quilda_shell quilda_cmdline config expressions celllib hdl hdlnetlist usersettings
-    textfile project sdc instancescan topsearch callstring usercells varlo_cmdline"}
+HARNESSES=${*:-$(grep -E '^[a-z_]+$' "$HERE/harnesses.txt")}
 # Leaks are checked; Qt's and Tcl's caches kept to the end are not leaks.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$HERE/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# A /tmp of the harness's own: as root a mount namespace, else one in a user
+# namespace where that is allowed.
+NAMESPACE=""
+case "$BUILD" in
+/tmp/*) ;; # a /tmp of its own would hide the build
+*)
+if unshare -m true 2> /dev/null; then
+    NAMESPACE="unshare -m"
+elif unshare -rm true 2> /dev/null; then
+    NAMESPACE="unshare -rm"
+fi
+;;
+esac
+[ -n "$NAMESPACE" ] || echo "no mount namespace (or the build lies in /tmp): /tmp is not watched"
+# The harnesses' scratch folders on a memory file system where there is one:
+# the savers sync every file they write.
+SCRATCH=$WORK
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    SCRATCH=$(mktemp -d /dev/shm/terrant-fuzz-run-XXXXXX)
+    trap 'rm -rf "$SCRATCH"' EXIT
+fi
 for h in $HARNESSES; do
     dir=$WORK/$h
-    mkdir -p "$dir/corpus" "$dir/artifacts"
+    program=$BUILD/tests/fuzz/fuzz_$h
+    if [ ! -x "$program" ]; then
+        echo "fuzz_$h: not built" | tee -a "$WORK/summary"
+        continue
+    fi
+    tmp=$SCRATCH/$h/tmp
+    rm -rf "$tmp" "$dir/tmp" "$dir/home" "$dir/slash-tmp"
+    mkdir -p "$dir/corpus" "$dir/artifacts" "$tmp" "$dir/home" "$dir/slash-tmp"
     echo "fuzz_$h: ${SECONDS_EACH}s, log in $dir/log"
-    "$BUILD/tests/fuzz/fuzz_$h" "$dir/corpus" "$WORK/seeds/$h" -max_total_time="$SECONDS_EACH" \
+    set -- "$program" "$dir/corpus" "$WORK/seeds/$h" -max_total_time="$SECONDS_EACH" \
         -timeout=20 -rss_limit_mb=4096 -max_len="${MAX_LEN:-65536}" -artifact_prefix="$dir/artifacts/" \
-        -print_final_stats=1 > "$dir/log" 2>&1 || echo "fuzz_$h stopped: see $dir/log"
+        -print_final_stats=1
+    if [ -n "$NAMESPACE" ]; then
+        # shellcheck disable=SC2016
+        set -- $NAMESPACE sh -c 'mount --bind "$0" /tmp && exec "$@"' "$dir/slash-tmp" "$@"
+    fi
+    (cd "$dir" && TMPDIR="$tmp" HOME="$dir/home" "$@") > "$dir/log" 2>&1 || echo "fuzz_$h stopped: see $dir/log"
+    # The watcher that removes a scratch folder after a finding may still run.
+    sleep 1
+    left=""
+    for place in "$tmp" "$dir/home" "$dir/slash-tmp"; do
+        if [ -n "$(ls -A "$place")" ]; then
+            left="$left $place"
+            ls -AR "$place" | head -20
+        fi
+    done
+    rmdir "$tmp" "$SCRATCH/$h" 2> /dev/null || true
+    # The final statistics: inputs run, their speed, coverage and corpus.
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log")
+    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/log")
+    last=$(grep -E '^#[0-9]+' "$dir/log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9A-Za-z]+')
+    echo "fuzz_$h: ${runs:-?} inputs, ${speed:-?}/s, $last, findings: $(ls "$dir/artifacts" | wc -l)${left:+, left files in:$left}" \
+        | tee -a "$WORK/summary"
 done

@@ -91,6 +91,7 @@ TEST(SdcDocument, keepsBrokenAndMultiLineTextAsWritten)
                       "}\n"
                       "set_false_path -from [list a \\\n"
                       "    b]\n"
+                      "set_false_path -from [get_ports c]\\\r  \n"
                       "set_max_delay 2 -from {a\n";
     text.replace('@', '\0');
     const QByteArray written = roundTrip(text);
@@ -99,9 +100,12 @@ TEST(SdcDocument, keepsBrokenAndMultiLineTextAsWritten)
     document.parse(text);
     EXPECT_EQ(document.rowCount(SdcCommand::CreateClock), 2);
     EXPECT_TRUE(document.isVerbatim(SdcCommand::CreateClock, 1));
-    EXPECT_EQ(document.rowCount(SdcCommand::SetFalsePath), 2);
+    // An escaped CR ends a word, not the line: written as a record, the
+    // backslash would join the next line.
+    EXPECT_EQ(document.rowCount(SdcCommand::SetFalsePath), 3);
     EXPECT_TRUE(document.isVerbatim(SdcCommand::SetFalsePath, 0));
     EXPECT_TRUE(document.isVerbatim(SdcCommand::SetFalsePath, 1));
+    EXPECT_TRUE(document.isVerbatim(SdcCommand::SetFalsePath, 2));
     EXPECT_TRUE(document.isVerbatim(SdcCommand::SetMaxDelay, 0));
     EXPECT_EQ(document.otherCount(), 1);
 }

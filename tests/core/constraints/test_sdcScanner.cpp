@@ -81,6 +81,9 @@ TEST(SdcScanner, marksLinesThatAreMoreThanOneCommand)
         "create_clock -period 10 clk ;# note",
         "a {b}c",
         "a \"b\"c",
+        // A CR in a word, escaped or braced.
+        "set_false_path -from [get_ports a]\\\r ",
+        "set_false_path -from {a\rb}",
     };
     for (const char* line : irregular) {
         SdcScanner scanner;

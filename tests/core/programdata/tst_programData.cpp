@@ -10,8 +10,12 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
+#include <QLabel>
+#include <QMainWindow>
 #include <QSignalSpy>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +43,51 @@ class TestProgramData : public QObject
     Q_OBJECT
 
 private:
+    // A main window of four docks and two tool bars.
+    static void dockedWindow(QMainWindow& window)
+    {
+        window.setCentralWidget(new QLabel(QStringLiteral("centre")));
+        for (const char* name : {"fileBar", "editBar"}) {
+            QToolBar* bar = window.addToolBar(QString::fromLatin1(name));
+            bar->setObjectName(QString::fromLatin1(name));
+            bar->addAction(QString::fromLatin1(name));
+        }
+        const Qt::DockWidgetArea areas[] = {Qt::LeftDockWidgetArea, Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea,
+                                            Qt::BottomDockWidgetArea};
+        for (int i = 0; i < 4; ++i) {
+            auto* dock = new QDockWidget(QStringLiteral("dock%1").arg(i), &window);
+            dock->setObjectName(QStringLiteral("dock%1").arg(i));
+            dock->setWidget(new QLabel(dock->objectName()));
+            window.addDockWidget(areas[i], dock);
+        }
+        window.resize(600, 400);
+    }
+
+    // States Qt writes, of layouts of every kind: docks in areas, split and
+    // tabbed, a floating dock, a floating tab group, hidden tool bars and
+    // bars in other areas.
+    static QList<QByteArray> savedStates()
+    {
+        QMainWindow window;
+        dockedWindow(window);
+        window.setDockOptions(window.dockOptions() | QMainWindow::GroupedDragging);
+        window.show();
+        QList<QByteArray> states{window.saveState(0)};
+        const QList<QDockWidget*> docks = window.findChildren<QDockWidget*>();
+        window.splitDockWidget(docks[2], docks[3], Qt::Vertical);
+        window.tabifyDockWidget(docks[0], docks[1]);
+        states << window.saveState(0);
+        docks[2]->setFloating(true);
+        window.findChildren<QToolBar*>().first()->hide();
+        window.addToolBar(Qt::LeftToolBarArea, window.findChildren<QToolBar*>().last());
+        states << window.saveState(0);
+        // The tabbed docks taken out together make a floating tab group.
+        docks[0]->setFloating(true);
+        window.addToolBarBreak();
+        states << window.saveState(0);
+        return states;
+    }
+
     // Model with the per-user paths of the test's HOME and its settings.
     std::unique_ptr<ProgramData> makeData()
     {
@@ -60,15 +109,48 @@ private slots:
         QCOMPARE(data->getWindowStateFilePath(), QDir::homePath() + QStringLiteral("/TERRANT/win_state.ws"));
         QVERIFY(data->loadWindowState().isEmpty());
 
-        static const char raw[] = "\x00\x01\r\n\n\r\xff state \r\n";
-        const QByteArray state(raw, sizeof(raw) - 1);
-        data->saveWindowState(state);
-        QCOMPARE(data->loadWindowState(), state);
-        QCOMPARE(readBytes(data->getWindowStateFilePath()), state);
+        const QList<QByteArray> states = savedStates();
+        for (const QByteArray& state : states) {
+            data->saveWindowState(state);
+            QCOMPARE(data->loadWindowState(), state);
+            QCOMPARE(readBytes(data->getWindowStateFilePath()), state);
+        }
         // Nothing but the files themselves is left in the folder.
         QCOMPARE(QDir(data->getHomeDir()).entryList(QDir::Files),
                  QStringList({QStringLiteral("user_settings.cfg"), QStringLiteral("win_state.ws")}));
+    }
 
+    // A state that is no main window's state reads as none: Qt's own
+    // reading would crash on some (a dock area numbered past the four).
+    void damagedWindowStatesReadAsNone()
+    {
+        auto data = makeData();
+        const QByteArray state = savedStates().last();
+        QByteArray badArea = state;
+        // The first dock area's number, after the marks, the version and the
+        // count of areas.
+        badArea.replace(13, 4, QByteArray("\x00\x00\x63\x6f", 4));
+        QByteArray badCount = state;
+        badCount.replace(9, 4, QByteArray("\x00\x00\x63\x6f", 4));
+        const struct {
+            const char* name;
+            QByteArray bytes;
+        } cases[] = {
+            {"text", QByteArray("\x00\x01\r\n\n\r\xff state \r\n")},
+            {"cut short", state.left(state.size() - 3)},
+            {"one byte more", state + QByteArray(1, '\xfd')},
+            {"other version", QByteArray(state).replace(4, 4, QByteArray("\x00\x00\x00\x01", 4))},
+            {"dock area 25455", badArea},
+            {"25455 dock areas", badCount},
+        };
+        for (const auto& c : cases) {
+            writeBytes(data->getWindowStateFilePath(), c.bytes);
+            QVERIFY2(data->loadWindowState().isEmpty(), c.name);
+        }
+        // What the window would do with them: a restored state is refused.
+        QMainWindow window;
+        dockedWindow(window);
+        QVERIFY(!window.restoreState(badCount, 0));
     }
 
     void languageSwitchStoresTheChoice()

@@ -169,7 +169,8 @@ TEST(ProjectFile, TextValuesComeBackWhole)
     project->setUserSynthesisScript(QStringLiteral("/s/my\nscript=1.ys"));
     ToolOption* top = f.data->getGeneralOptions().first();
     top->state = QStringLiteral("1"); // the configured default, not the state as loaded
-    top->value = QStringLiteral("a=b  c");
+    // A CR within the value stays: the file's lines end at line feeds.
+    top->value = QStringLiteral("a=b  c\rd");
     ASSERT_FALSE(project->save());
     const QString text = ProjectFixture::read(file);
     EXPECT_TRUE(text.contains(QStringLiteral("\nadditional_run_options=-D W=8\nadditional_run_options+=$config")));
@@ -185,7 +186,22 @@ TEST(ProjectFile, TextValuesComeBackWhole)
     EXPECT_EQ(again->kelProjectChip->chip_name, QStringLiteral("K1C100"));
     ToolOption* topAgain = other.data->getGeneralOptions().first();
     EXPECT_EQ(topAgain->state, QStringLiteral("1"));
-    EXPECT_EQ(topAgain->value, QStringLiteral("a=b  c"));
+    EXPECT_EQ(topAgain->value, QStringLiteral("a=b  c\rd"));
+}
+
+// A line ends at its line feed with all the CRs before it, so what a load
+// reads comes back from its save.
+TEST(ProjectFile, LinesEndWithEveryCrBeforeTheLineFeed)
+{
+    ProjectFixture f;
+    const QString file = f.demoCopy();
+    ProjectFixture::write(file, ProjectFixture::read(file) + QStringLiteral("tab_file=/p/a.v\r\r\ntab_file=/p/b.v\r\r"));
+    ASSERT_EQ(f.project()->load(file), 0);
+    EXPECT_EQ(f.project()->openedFiles, QStringList({"/p/a.v", "/p/b.v"}));
+    ASSERT_FALSE(f.project()->save());
+    ProjectFixture other;
+    ASSERT_EQ(other.project()->load(file), 0);
+    EXPECT_EQ(other.project()->openedFiles, f.project()->openedFiles);
 }
 
 TEST(ProjectFile, OlderOptionLinesSurviveSavesUntilTheRunSettingsReplaceThem)

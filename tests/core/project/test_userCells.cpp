@@ -5,6 +5,27 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The names of the user cells read from a file of these bytes.
+QStringList cellsOf(ProjectFixture& f, const QByteArray& bytes)
+{
+    f.project()->setChip(QStringLiteral("K1C100"));
+    const QString file = f.path("cells.tcl");
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    EXPECT_EQ(out.write(bytes), qint64(bytes.size()));
+    out.close();
+    f.project()->setCellsFile(file);
+    f.project()->parseCellFiles();
+    QStringList names;
+    for (const LibCell* cell : f.project()->userCells)
+        names << cell->name;
+    return names;
+}
+
+} // namespace
+
 TEST(UserCells, LineLayoutRules)
 {
     ProjectFixture f;
@@ -49,21 +70,33 @@ TEST(UserCells, LineLayoutRules)
 TEST(UserCells, NulByteCutsOnlyItsLine)
 {
     ProjectFixture f;
-    f.project()->setChip(QStringLiteral("K1C100"));
-    const QString file = f.path("cells.tcl");
     static const char text[] = "zk_lib_cell FIRST LE {\n"
                                "\tA=a\0 {{{ ignored\n"
                                "}\n"
                                "zk_lib_cell SECOND LE {\n"
                                "}\n";
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    ASSERT_EQ(out.write(text, sizeof text - 1), qint64(sizeof text - 1));
-    out.close();
-    f.project()->setCellsFile(file);
-    f.project()->parseCellFiles();
-    QStringList names;
-    for (const LibCell* cell : f.project()->userCells)
-        names << cell->name;
-    EXPECT_EQ(names, QStringList({"FIRST", "SECOND"}));
+    EXPECT_EQ(cellsOf(f, QByteArray(text, sizeof text - 1)), QStringList({"FIRST", "SECOND"}));
+}
+
+// Lines end at a line feed, as Tcl reads the file: a CR before it is part
+// of the line end, a lone CR is a blank (and no line end).
+TEST(UserCells, LineEndsAsTclReadsThem)
+{
+    const struct {
+        const char* text;
+        QStringList names;
+    } cases[] = {
+        {"zk_lib_cell CRLF LE {\r\n\tD=d\r\n}\r\nzk_lib_cell NEXT LE {D=d} {} {}\r\nset x 1\r\n", {"CRLF", "NEXT"}},
+        // Tcl runs "zk_lib_cel": no cell.
+        {"zk_lib_cel\rl LUT4 LE {\n}\n", {}},
+        {"zk_lib_cell\rSPLIT\rLE {\n}\n", {"SPLIT"}},
+        // One line for Tcl: one command, the first cell.
+        {"zk_lib_cell A LE {D=d} {} {}\rzk_lib_cell B LE {D=d} {} {}\r\nset x 1\n", {"A"}},
+    };
+    for (const auto& c : cases) {
+        ProjectFixture f;
+        EXPECT_EQ(cellsOf(f, c.text), c.names) << c.text;
+        if (const LibCell* cell = f.project()->getCellByName(QStringLiteral("CRLF")))
+            EXPECT_NE(cell->getPinByName(QStringLiteral("D")), nullptr) << "the pin line read without its CR";
+    }
 }

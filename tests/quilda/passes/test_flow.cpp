@@ -65,17 +65,21 @@ TEST_F(Flow, ExitPaths)
         const char* name;
         std::string settings;
         const char* message;
+        const char* netlist = nullptr; // else the counter
     } cases[] = {
         {"no IO cells", "zkm_setLeCells LE", "Error: Cells list for IOs not setted. Use next command: zkm_setIoCells <list>\n"},
         {"no LE cells", "zkm_setIoCells IO",
          "Error: Cells list for LEs is not setted. Use next command: zkm_setLeCells <list>\n"},
         {"mapping mode 2", sketchSettings() + "zkm_setMappingMode 2\nzkm_addLib {" + demoFile("sketch_lib.tcl") + "}",
          "Error: Mapping: Suitable library element for element '_07_' not found.\n"},
+        {"port declared twice", sketchSettings(), "Error: Parsing | 3: Port 'a' is declared twice.\n",
+         "module top(a);\n  input a;\n  input a;\nendmodule\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         run("zkm_setWorkingMode\n" + c.settings);
-        auto [status, out] = expectStop([&] { g_api->read_data(netlist); });
+        const String file = c.netlist ? String(write("twice.v", c.netlist)) : netlist;
+        auto [status, out] = expectStop([&] { g_api->read_data(file); });
         EXPECT_EQ(status, 1);
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
         EXPECT_EQ(out.find("Error"), out.rfind("Error")) << "one message only: " << out;

@@ -706,6 +706,11 @@ TEST_F(ReaderTest, FatalErrors)
         // A constant declared as a net (it was expanded into millions of nets).
         {"module top(a);\n  input 9551615'd4;\nendmodule\n", "Error: Parsing | 2: syntax error in:\n   9551615'd4;\n\n" + std::string(gateLevelHint)},
         {"module top(a);\n  wire w, 4'b0101;\nendmodule\n", "Error: Parsing | 2: syntax error in:\n   w, 4'b0101;\n\n" + std::string(gateLevelHint)},
+        // The declared bits are freed before the stop (the leak checker of
+        // this test sees them otherwise).
+        {"module top(a);\n  input a;\n  input a;\nendmodule\n", "Error: Parsing | 3: Port 'a' is declared twice.\n"},
+        {"module top(a, b);\n  input [1:0] a;\n  output b, a;\nendmodule\n",
+         "Error: Parsing | 3: Port 'a[1]' is declared twice.\n"},
     };
     for (const auto& [netlist, message] : cases) {
         const Outcome run = readFatal(netlist);

@@ -1,0 +1,4 @@
+module top(a);
+  input a;
+  input a;
+endmodule
