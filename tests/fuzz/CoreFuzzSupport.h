@@ -77,7 +77,7 @@ inline std::unique_ptr<ProgramData> demoModel()
 {
     const QString root = QString::fromStdString(scratchPath("demo"));
     static const bool copied = [&] {
-        const QString from = QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs");
+        const QString from = QString::fromUtf8(TERRANT_SOURCE_DIR) + QStringLiteral("/demo/configs");
         QDir().mkpath(root + QStringLiteral("/bin"));
         for (const QString& name : {QStringLiteral("config.ini"), QStringLiteral("tools.ini"),
                                     QStringLiteral("k1_cells.def"), QStringLiteral("templates/yosys.sc"),
@@ -103,7 +103,7 @@ inline std::unique_ptr<ProgramData> demoModel()
 // sources); the path of its project file.
 inline QString demoProjectCopy(const QString& name)
 {
-    const QString from = QStringLiteral(TERRANT_SOURCE_DIR "/demo/project");
+    const QString from = QString::fromUtf8(TERRANT_SOURCE_DIR) + QStringLiteral("/demo/project");
     const QString to = QString::fromStdString(scratchPath(name.toStdString()));
     QDir(to).removeRecursively();
     QDir().mkpath(to + QStringLiteral("/src"));

@@ -85,7 +85,7 @@ inline int quildaCall(Tcl_Interp* interp, Tcl_CmdProc* proc, const std::vector<s
 // before it loads its library and reads its netlist, warnings hidden.
 inline std::string demoSettings()
 {
-    const std::string script = readFile(TERRANT_SOURCE_DIR "/demo/quilda/map_sketch.tcl");
+    const std::string script = readFile(std::string(TERRANT_SOURCE_DIR) + "/demo/quilda/map_sketch.tcl");
     std::string settings = "zkm_hideWarnings\n";
     for (std::size_t at = 0; at < script.size();) {
         const std::size_t end = std::min(script.find('\n', at), script.size());

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     interp = fuzz::quildaInit(argc, argv);
     // The library, in the current folder (the sandbox takes plain names).
-    fuzz::writeFile(fuzz::scratchPath("sketch_lib.tcl"), fuzz::readFile(TERRANT_SOURCE_DIR "/demo/quilda/sketch_lib.tcl"));
+    fuzz::writeFile(fuzz::scratchPath("sketch_lib.tcl"), fuzz::readFile(std::string(TERRANT_SOURCE_DIR) + "/demo/quilda/sketch_lib.tcl"));
     const std::string setup = fuzz::demoSettings() + "zkm_setMacroCells RAMC\nzkm_addLib sketch_lib.tcl\n";
     setupScript = Tcl_NewStringObj(setup.data(), static_cast<int>(setup.size()));
     Tcl_IncrRefCount(setupScript);

@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         Tcl_Interp* interp = fuzz::coreInterp();
         for (const char* file : {"index", "place"}) {
             fuzz::renewCommandLimit(interp);
-            const QString path = QStringLiteral(TERRANT_SOURCE_DIR "/demo/configs/lib/k1c100.%1.tcl").arg(file);
+            const QString path = (QString::fromUtf8(TERRANT_SOURCE_DIR) + QStringLiteral("/demo/configs/lib/k1c100.%1.tcl")).arg(file);
             if (runTclFile(interp, path, varloDirectCommands(host)) != TCL_OK)
                 std::abort();
         }
