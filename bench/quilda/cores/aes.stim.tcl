@@ -2,7 +2,14 @@
 # --stimulus: random keys of both lengths loaded and expanded, then blocks
 # enciphered and deciphered under each, the status polled while the core
 # works and every result word read back. Every register is read once more
-# at the end.
+# at the end. Variables (--set): blocks, the blocks each way under each key
+# (4), and keylens, the key lengths (0 for 128 bits, 1 for 256: both).
+if {![info exists blocks]} {
+    set blocks 4
+}
+if {![info exists keylens]} {
+    set keylens {0 1}
+}
 proc write {address data} {
     drive cs 1 we 1 address $address write_data $data
     cycle
@@ -38,7 +45,7 @@ drive reset_n 0
 cycle 2
 drive reset_n 1
 cycle
-foreach keylen {0 1} {
+foreach keylen $keylens {
     foreach encipher {1 0} {
         for {set w 0} {$w < 8} {incr w} {
             write [expr {0x10 + $w}] [random 32]
@@ -46,13 +53,13 @@ foreach keylen {0 1} {
         write 0x0a [expr {$encipher | $keylen << 1}]
         write 0x08 1
         poll 18
-        block $encipher $keylen 4
+        block $encipher $keylen $blocks
         # A write while the core works is ignored.
         write 0x20 [random 32]
         write 0x08 2
         write 0x21 [random 32]
         poll 16
-        block [expr {!$encipher}] $keylen 4
+        block [expr {!$encipher}] $keylen $blocks
     }
 }
 foreach address {0x00 0x01 0x08 0x09 0x0a 0x10 0x20 0x30 0x31 0x32 0x33 0xff} {

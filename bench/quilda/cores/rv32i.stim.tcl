@@ -2,7 +2,11 @@
 # equivalence harness's --stimulus: every cycle a random valid instruction
 # on imem_rdata (now and then a random word, mostly illegal) and random load
 # data on dmem_rdata. Registers are written by every class, so later stores,
-# branches and jumps show them on the outputs.
+# branches and jumps show them on the outputs. Variable (--set): cycles, the
+# length of the stream (1500).
+if {![info exists cycles]} {
+    set cycles 1500
+}
 proc field {bits} {
     return [random $bits]
 }
@@ -50,7 +54,7 @@ proc instruction {} {
 drive reset_n 0 imem_rdata 0x13 dmem_rdata 0
 cycle 2
 drive reset_n 1
-for {set i 0} {$i < 1500} {incr i} {
+for {set i 0} {$i < $cycles} {incr i} {
     drive imem_rdata [instruction] dmem_rdata [random 32]
     cycle
 }

@@ -17,7 +17,7 @@
 # Run by quilda itself:
 #   quilda equivalence.tcl NAME (--netlist FILE[.gz] | --rtl FILE --top TOP)
 #          [--clock C] [--reset R] [--cycles N] [--warmup N] [--mutate] [--plant K]
-#          [--stimulus FILE] [--seed N] [--max-cycles N]
+#          [--stimulus FILE [--set "NAME VALUE ..."]] [--seed N] [--max-cycles N] [--split auto|0|1]
 #          [--testbench] [--dot "NODES EDGES"|-] [--settings FILE] [--lib FILE] [--models FILE]
 #          [--ref-cells "CELL..." --ref-models FILE] [--lut N] [--ffcells ARGS] [--base-lib FILE]
 #          [--tcl] [--mode MODE] [--tied "PORT..."] [--after SCRIPT] [--expect-tcl REGEXP] [--layout 0|1]
@@ -33,7 +33,9 @@
 #   random WIDTH   a random number of WIDTH bits, for constrained-random
 #                  sequences (also "expr rand()": both seeded by --seed)
 #   inputs         the drivable inputs as a list of name and width pairs
-# --cycles is then the script's business; --max-cycles (1000000) bounds it.
+# --set gives the script variables before it runs. --cycles is then the
+# script's business; --max-cycles (1000000) bounds it.
+# --split splits vector nets into bits for the simulation (below).
 # --models and --lib take lists of files; --lut is the LUT width of the
 # yosys recipe (4) and --ffcells its dfflegalize cells; --base-lib replaces
 # the demo library; --tcl also writes the Tcl netlist and library, before
@@ -50,7 +52,7 @@
 set root $env(TERRANT_SOURCE_DIR)
 set data [file join $root tests quilda writers data]
 array set opt [list --clock "" --reset "" --cycles 200 --warmup 4 --mutate 0 --plant 0 --testbench 0 --dot "" \
-    --stimulus "" --seed 1 --max-cycles 1000000 \
+    --stimulus "" --set "" --seed 1 --max-cycles 1000000 --split auto \
     --settings [file join $root demo quilda map_sketch.tcl] --lib "" --models [file join $data sketch_models.v] \
     --netlist "" --rtl "" --top "" --ref-cells "" --ref-models "" --lut 4 --tcl 0 --mode "" --tied "" --after "" --expect-tcl "" \
     --ffcells {-cell $_DFF_?_ 01 -cell $_DFF_???_ 01 -cell $_DFFSR_???_ 01 -cell $_DLATCH_?_ 01} \
@@ -462,12 +464,12 @@ proc stimulusValue {port width value} {
         return random
     }
     if {[regexp {^(\d*)'[sS]?([bBoOdDhH])([0-9a-fA-F_]+)$} $value -> size base digits]} {
-        set digits [string map {_ ""} $digits]
-        set prefix [dict get {b 0b o 0o d "" h 0x} [string tolower $base]]
-        if {![string is entier -strict $prefix$digits]} {
+        set digits [string trimleft [string map {_ ""} $digits] 0]
+        set number [dict get {b 0b o 0o d "" h 0x} [string tolower $base]][expr {$digits eq "" ? 0 : $digits}]
+        if {![string is entier -strict $number]} {
             error "drive $port: $value is not a number"
         }
-        set value [expr {$prefix$digits}]
+        set value [expr {$number + 0}]
     } elseif {![string is entier -strict $value]} {
         error "drive $port: $value is not a number"
     }
@@ -535,6 +537,12 @@ proc stimulusInputs {} {
     global stim
     return [dict remove $stim(width) {*}$stim(tied)]
 }
+proc stimulusCommand {proc args} {
+    if {[catch {$proc {*}$args} result]} {
+        return -code error $result
+    }
+    return $result
+}
 # Runs the script; returns the number of cycles it gave.
 proc runStimulus {path drivable tied} {
     global stim opt
@@ -549,17 +557,34 @@ proc runStimulus {path drivable tied} {
     set script [readText $path]
     expr {srand($opt(--seed))}
     set child [interp create -safe]
-    interp alias $child drive {} stimulusDrive
-    interp alias $child cycle {} stimulusCycle
-    interp alias $child random {} stimulusRandom
-    interp alias $child inputs {} stimulusInputs
+    # An error is the script's own, at the line of its command.
+    foreach {command proc} {drive stimulusDrive cycle stimulusCycle random stimulusRandom inputs stimulusInputs} {
+        interp alias $child $command {} stimulusCommand $proc
+    }
     $child eval [list expr "srand($opt(--seed))"]
+    if {[catch {dict size $opt(--set)}]} {
+        fail "--set $opt(--set): not a list of names and values"
+    }
+    dict for {variable value} $opt(--set) {
+        $child eval [list set $variable $value]
+    }
     interp limit $child time -seconds [expr {[clock seconds] + 600}]
-    set failed [catch {$child eval $script} message options]
+    # Caught inside, where the error knows its line (a time limit is not).
+    set failed [catch {$child eval [list catch $script ::errorMessage ::errorOptions]} caught]
+    if {!$failed && $caught == 1} {
+        set failed 1
+        if {[catch {$child eval {list $::errorMessage [dict get $::errorOptions -errorline]}} caught]} {
+            set caught [list $caught ?]
+        }
+        set caught "[lindex $caught 0] (line [lindex $caught 1])"
+    } elseif {!$failed && $caught > 2} {
+        set failed 1
+        set caught "[lindex {ok error return break continue} $caught] outside a loop"
+    }
     close $stim(out)
     interp delete $child
     if {$failed} {
-        fail "stimulus $path: $message (line [dict get $options -errorline])"
+        fail "stimulus $path: $caught"
     }
     if {$stim(cycles) == 0} {
         fail "stimulus $path: no cycle"
@@ -676,6 +701,80 @@ append tb "    end\n    \$display(\"%0d checks, %0d mismatches, %0d cycles, firs
 append tb "    \$finish;\n  end\nendmodule\n"
 writeText equiv_tb.v $tb
 
+# Vector nets simulate bit by bit: vvp hands a whole vector to every reader
+# of one of its bits, so a design whose registers sit in wide vectors runs
+# many times slower. The reference goes through yosys (splitnets); the
+# model's declared vector wires ("wire [a:b] NAME;", read as "(NAME[i])" in
+# connections) become one wire per bit. Ports stay vectors. Automatic from
+# 1000 cells of the netlist on (--split auto), or 1 or 0.
+proc bitName {name index} {
+    return "\\[string trimleft $name \\]\[$index\] "
+}
+proc splitVectorWires {text} {
+    set declaration {^\twire (?:\[(-?\d+):(-?\d+)\] )?(\\\S+ |[^\s;]+);$}
+    set scalars {}
+    set vectors {}
+    foreach {- a b name} [regexp -all -inline -line $declaration $text] {
+        if {$a eq ""} {
+            dict set scalars [string trimright $name] 1
+        } else {
+            dict set vectors [string trimright $name] [list $a $b]
+        }
+    }
+    # A vector whose bit names are taken stays whole.
+    dict for {name range} $vectors {
+        for {set i [tcl::mathfunc::min {*}$range]} {$i <= [tcl::mathfunc::max {*}$range]} {incr i} {
+            if {[dict exists $scalars [string trimright [bitName $name $i]]]} {
+                dict unset vectors $name
+                break
+            }
+        }
+    }
+    set out ""
+    set at 0
+    foreach {whole name index} [regexp -all -inline -indices {\((\\\S+ |[A-Za-z_][A-Za-z0-9_$]*) ?\[(-?\d+)\]\)} $text] {
+        set vector [string trimright [string range $text {*}$name]]
+        if {[dict exists $vectors $vector]} {
+            append out [string range $text $at [lindex $whole 0]] [bitName $vector [string range $text {*}$index]] ")"
+            set at [expr {[lindex $whole 1] + 1}]
+        }
+    }
+    append out [string range $text $at end]
+    set lines {}
+    foreach line [split $out \n] {
+        if {[regexp $declaration $line -> a b name] && [dict exists $vectors [string trimright $name]]} {
+            for {set i [expr {min($a, $b)}]} {$i <= max($a, $b)} {incr i} {
+                lappend lines "\twire [bitName [string trimright $name] $i];"
+            }
+        } else {
+            lappend lines $line
+        }
+    }
+    set out [join $lines \n]
+    # Read anywhere else (an assign, a whole vector): the text stays as it was.
+    dict for {name range} $vectors {
+        if {[string match {\\*} $name]} {
+            set read [string first "$name " $out]
+        } else {
+            set read [regexp -- "(?:^|\[^A-Za-z0-9_$\\\\\])[string map {$ \\$} $name]\\M" $out]
+            set read [expr {$read ? 0 : -1}]
+        }
+        if {$read >= 0} {
+            return $text
+        }
+    }
+    return $out
+}
+set split $opt(--split)
+if {$split eq "auto"} {
+    set split [expr {[regexp -all -line {^\s*\\?\$[A-Za-z_]} $refText] >= 1000}]
+}
+if {$split} {
+    run yosys -q -p "read_verilog ref.v; splitnets; write_verilog -noexpr -noattr ref.v"
+    writeText split_model.v [splitVectorWires [readText model.v]]
+    set sources [lreplace $sources 0 0 split_model.v]
+}
+
 if {$opt(--ref-models) ne ""} {
     lappend models $opt(--ref-models)
 }
@@ -696,7 +795,10 @@ if {$opt(--mutate)} {
     puts "mutation caught: $mismatches mismatches, $checks checks, $cycles cycles, first at cycle $first ($plantText)"
 } else {
     lassign [simulate] checks mismatches cycles
-    if {$checks == 0 || $mismatches > 0} {
+    if {$checks == 0} {
+        fail "no output was compared: $cycles cycles, the first $opt(--warmup) not compared (--warmup)"
+    }
+    if {$mismatches > 0} {
         fail "$mismatches mismatches"
     }
     # The same stimulus with the planted fault must show it.
