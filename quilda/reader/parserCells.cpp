@@ -314,7 +314,7 @@ CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)
 {
     ReaderState& state = readerState(api);
     api->noLutRead = 0;
-    CellInstance element = api->lutTemplate.toInstance();
+    CellInstance element = api->lutTemplate.toInstance(&api->texts);
     reportDebug("Parsing instance ---> ");
     const String statement = gatherStatement(api, line, file, &line);
     const CellStatement cell = readCellStatement(api, statement, line);
@@ -380,7 +380,7 @@ CellInstance getDFF(QuildaApi* api, FILE* file, const String& line)
     if (type.empty() || name.empty())
         syntaxError(api, line);
 
-    CellInstance element = api->dffTemplate.toInstance();
+    CellInstance element = api->dffTemplate.toInstance(&api->texts);
     element.type = type;
     element.name = name;
     element.cell = firstLeCell(api);
