@@ -4,7 +4,9 @@
 // black box or joined logic element of the mapped design) or, with the same
 // layout, one element of the loaded cell library (a library cell or an IP
 // block). A plain value type: it owns everything it refers to, copies deeply
-// and compares by its identity texts (name, type, cell and table).
+// and compares by its identity texts (name, type, cell and table); only the
+// pin and net names that its ports keep in the mapper object's text pool
+// (CellPort::pooled) are shared, so a copy lives no longer than that object.
 
 #include <cstdint>
 #include <utility>
