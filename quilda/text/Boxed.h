@@ -2,8 +2,9 @@
 
 // A member that most objects leave empty, held behind one pointer: nothing
 // is allocated until the object is changed through it. It reads like the
-// value it holds (the calls below, and conversion to a reference); while
-// empty, reading gives one shared empty value. Copies are deep.
+// value it holds (the calls below, and conversion to a const reference);
+// while empty, reading and walking give a shared empty value, and get()
+// makes the value to change it. Copies are deep.
 
 #include <memory>
 #include <utility>
@@ -33,37 +34,38 @@ public:
         return *this;
     }
 
-    // The value, made when missing.
+    // The value, made when missing: for changing it.
     T& get()
     {
         if (!m_value)
             m_value = std::make_unique<T>();
         return *m_value;
     }
+    // Reading: the value, or the shared empty one.
     const T& get() const { return m_value ? *m_value : emptyValue(); }
-    operator T&() { return get(); }
     operator const T&() const { return get(); }
     bool held() const { return m_value != nullptr; }
 
-    // Reading.
     bool empty() const { return !m_value || m_value->empty(); }
     auto size() const { return get().size(); }
-    auto begin() { return get().begin(); }
-    auto end() { return get().end(); }
+    // Walking a missing value makes nothing: its iterators are those of an
+    // empty value that no one changes.
+    auto begin() { return walked().begin(); }
+    auto end() { return walked().end(); }
     auto begin() const { return get().begin(); }
     auto end() const { return get().end(); }
-    auto rbegin() { return get().rbegin(); }
-    auto rend() { return get().rend(); }
+    auto rbegin() { return walked().rbegin(); }
+    auto rend() { return walked().rend(); }
     auto rbegin() const { return get().rbegin(); }
     auto rend() const { return get().rend(); }
-    decltype(auto) front() { return get().front(); }
-    decltype(auto) back() { return get().back(); }
+    decltype(auto) front() { return walked().front(); }
+    decltype(auto) back() { return walked().back(); }
     decltype(auto) front() const { return get().front(); }
     decltype(auto) back() const { return get().back(); }
     template <typename K>
     decltype(auto) operator[](const K& key)
     {
-        return get()[key];
+        return walked()[key];
     }
     template <typename K>
     decltype(auto) operator[](const K& key) const
@@ -71,8 +73,20 @@ public:
         return get()[key];
     }
 
-    // Every other call goes to the value: x.call(&T::member, args...) is not
-    // needed; the forwarding members below cover the lists held so.
+    // Lookups make nothing either.
+    template <typename... A>
+    decltype(auto) getByName(A&&... a)
+    {
+        return walked().getByName(std::forward<A>(a)...);
+    }
+    template <typename... A>
+    decltype(auto) getByNameC(A&&... a) const
+    {
+        return get().getByNameC(std::forward<A>(a)...);
+    }
+    decltype(auto) getCombinational() { return walked().getCombinational(); }
+
+    // Changing.
     template <typename... A>
     decltype(auto) push_back(A&&... a)
     {
@@ -103,6 +117,11 @@ public:
     {
         return get().add(std::forward<A>(a)...);
     }
+    void resetMap()
+    {
+        if (m_value)
+            m_value->resetMap();
+    }
     void clear()
     {
         if (m_value)
@@ -114,6 +133,12 @@ private:
     {
         static const T* const empty = new T();
         return *empty;
+    }
+    // The value, or an empty one to walk: nothing is ever put into it.
+    T& walked()
+    {
+        static T* const empty = new T();
+        return m_value ? *m_value : *empty;
     }
 
     std::unique_ptr<T> m_value;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "FixedPool.h"
+
 // One pin or port of the netlist model, and at the same time a node of a
 // clist_io. Strings are owned and allocated with malloc (null allowed), or,
 // where its `pooled` bit says so, the copy of a TextPool that outlives the
@@ -34,6 +36,8 @@ public:
     std::int32_t** arrayDims = nullptr;
     CellPort* next = nullptr;
     CellPort* prev = nullptr;
+
+    QUILDA_FIXED_POOL_RECORD(CellPort)
 
     CellPort();
     // Deep copy: strings, flag bits, brackets and ranges; the copy is unlinked.
