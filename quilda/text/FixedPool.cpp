@@ -1,13 +1,58 @@
 #include "FixedPool.h"
 
-#include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <new>
-#include <vector>
 
 #include "QuildaAlloc.h"
 
 namespace fixedpool {
+
+namespace {
+
+std::size_t wordsOf(std::size_t size)
+{
+    return (size + sizeof(void*) - 1) / sizeof(void*);
+}
+
+} // namespace
+
+Slabs::~Slabs()
+{
+    for (void* slab : m_slabs)
+        std::free(slab);
+}
+
+void* Slabs::take(std::size_t size)
+{
+    const std::size_t words = wordsOf(size);
+    if (words == 0 || words > largestWords)
+        return nullptr;
+    Pool& pool = m_pools[words];
+    if (FreeRecord* record = pool.free) {
+        pool.free = record->next;
+        return record;
+    }
+    const std::size_t bytes = words * sizeof(void*);
+    if (pool.room < bytes) {
+        m_slabs.push_back(quildaAlloc(slabSize));
+        pool.next = static_cast<char*>(m_slabs.back());
+        pool.room = slabSize;
+    }
+    void* record = pool.next;
+    pool.next += bytes;
+    pool.room -= bytes;
+    return record;
+}
+
+void Slabs::release(void* record, std::size_t size) noexcept
+{
+    const std::size_t words = wordsOf(size);
+    if (!record || words == 0 || words > largestWords)
+        return;
+    Pool& pool = m_pools[words];
+    pool.free = new (record) FreeRecord{pool.free};
+}
 
 #ifdef QUILDA_FIXED_POOL_PLAIN
 
@@ -30,73 +75,42 @@ bool pooled()
 
 namespace {
 
-constexpr std::size_t slabSize = 64 * 1024;
-constexpr std::size_t sizes = 16; // record sizes of up to 16 words
-
-struct FreeRecord
-{
-    FreeRecord* next;
-};
-
-struct Pool
-{
-    FreeRecord* free = nullptr;
-    char* next = nullptr; // the rest of the current slab
-    std::size_t room = 0;
-};
-
-// One lock for all pools: Quilda runs on one thread, the tests may not.
-struct Pools
+// One lock: Quilda runs on one thread, the tests may not.
+struct Shared
 {
     std::mutex lock;
-    Pool bySize[sizes + 1];
+    Slabs slabs;
 };
 
 // Never destroyed: records of static objects are released at exit.
-Pools& pools()
+Shared& shared()
 {
-    static Pools* const p = new Pools();
-    return *p;
+    static Shared* const s = new Shared();
+    return *s;
 }
 
 } // namespace
 
 void* take(std::size_t size)
 {
-    const std::size_t words = (size + sizeof(void*) - 1) / sizeof(void*);
-    if (words == 0 || words > sizes)
+    if (wordsOf(size) == 0 || wordsOf(size) > Slabs::largestWords)
         return ::operator new(size);
-    Pools& all = pools();
-    std::lock_guard<std::mutex> guard(all.lock);
-    Pool& pool = all.bySize[words];
-    if (FreeRecord* record = pool.free) {
-        pool.free = record->next;
-        return record;
-    }
-    const std::size_t bytes = words * sizeof(void*);
-    if (pool.room < bytes) {
-        pool.next = static_cast<char*>(quildaAlloc(slabSize));
-        pool.room = slabSize;
-    }
-    void* record = pool.next;
-    pool.next += bytes;
-    pool.room -= bytes;
-    return record;
+    Shared& s = shared();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.slabs.take(size);
 }
 
 void release(void* record, std::size_t size) noexcept
 {
     if (!record)
         return;
-    const std::size_t words = (size + sizeof(void*) - 1) / sizeof(void*);
-    if (words == 0 || words > sizes) {
+    if (wordsOf(size) == 0 || wordsOf(size) > Slabs::largestWords) {
         ::operator delete(record);
         return;
     }
-    Pools& all = pools();
-    std::lock_guard<std::mutex> guard(all.lock);
-    Pool& pool = all.bySize[words];
-    pool.free = new (record) FreeRecord{pool.free};
+    Shared& s = shared();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.slabs.release(record, size);
 }
 
 bool pooled()

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUILDA_FIXED_POOL_PLAIN 1
@@ -19,12 +20,51 @@
 #endif
 
 namespace fixedpool {
-// A record of `size` bytes (a multiple of the pointer size), from the pool
-// of that size; released through release() with the same size.
+
+// Records of up to 16 words, one free list and current slab per size in
+// words. Not thread-safe; the process-wide pools below lock around it.
+class Slabs
+{
+public:
+    static constexpr std::size_t slabSize = 64 * 1024;
+    static constexpr std::size_t largestWords = 16;
+
+    Slabs() = default;
+    Slabs(const Slabs&) = delete;
+    Slabs& operator=(const Slabs&) = delete;
+    // Gives the slabs back: every record of them goes with them.
+    ~Slabs();
+
+    // A record of `size` bytes (1 to largestWords words): a freed one of
+    // its size, else the next one of the current slab.
+    void* take(std::size_t size);
+    // The record back on the free list of its size.
+    void release(void* record, std::size_t size) noexcept;
+    std::size_t slabCount() const { return m_slabs.size(); }
+
+private:
+    struct FreeRecord
+    {
+        FreeRecord* next;
+    };
+    struct Pool
+    {
+        FreeRecord* free = nullptr;
+        char* next = nullptr; // the rest of the current slab
+        std::size_t room = 0;
+    };
+    Pool m_pools[largestWords + 1];
+    std::vector<void*> m_slabs;
+};
+
+// A record of `size` bytes from the process-wide slabs (larger records and
+// sanitizer builds: the standard allocator); released through release()
+// with the same size.
 void* take(std::size_t size);
 void release(void* record, std::size_t size) noexcept;
 // Whether records come from slabs (false in sanitizer builds).
 bool pooled();
+
 } // namespace fixedpool
 
 // Class-wide allocation through the pool: put in a class as
