@@ -316,7 +316,7 @@ CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)
     api->noLutRead = 0;
     CellInstance element = api->lutTemplate.toInstance(&api->texts);
     reportDebug("Parsing instance ---> ");
-    const String statement = gatherStatement(api, line, file, &line);
+    const String& statement = gatheredStatement(api, line, file, &line);
     const CellStatement cell = readCellStatement(api, statement, line);
     const String parameter = lutParameter(cell.parameters);
     const VerilogValue& value = literalValue(api, parameter);
@@ -391,7 +391,7 @@ CellInstance getDFF(QuildaApi* api, FILE* file, const String& line)
         report("%s %s\n", type.c_str(), name.c_str());
         report("parsing inputs & outputs...");
     }
-    const String statement = gatherStatement(api, line, file, &line);
+    const String& statement = gatheredStatement(api, line, file, &line);
     const CellStatement cell = readCellStatement(api, statement, line);
     importConnections(api, cell.connections, element);
 
