@@ -425,6 +425,7 @@ proc tableForm {table inputs} {
     return "$size'b$table >> {[join [lmap input [lreverse $inputs] {expr {[string match {\\*} $input] ? "$input " : $input}}] ,]}"
 }
 set tabled ""
+set last [expr {[llength $modules] - 1}]
 foreach module $modules {
     if {[regexp {\nmodule\s+(\S+)\s*\(} $module -> lut] && [dict exists $tables $lut]} {
         set table [dict get $tables $lut]
@@ -448,7 +449,7 @@ foreach module $modules {
         set module [string replace $module {*}$at $function]
     }
     append tabled $module
-    if {$module ne [lindex $modules end]} {
+    if {[incr last -1] >= 0} {
         append tabled endmodule
     }
 }
@@ -553,6 +554,9 @@ proc runStimulus {path drivable tied} {
     set stim(line) ""
     set stim(cycles) 0
     set stim(max) $opt(--max-cycles)
+    if {![file isfile $path] || ![file readable $path]} {
+        fail "stimulus $path: not a readable file"
+    }
     set stim(out) [open stim.hex w]
     set script [readText $path]
     expr {srand($opt(--seed))}

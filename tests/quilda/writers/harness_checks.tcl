@@ -91,6 +91,8 @@ set cases [list \
     variables 0 {^equivalent: [0-9]+ checks, 0 mismatches, 40 cycles;} \
         [list --stimulus [script variables "drive en 1 a \$a\ncycle \$n\n"] --set {n 40 a 3}] \
     unknown_option 1 {^FAIL: unknown option --stimuli$} [list --stimuli x] \
+    no_script 1 {^FAIL: stimulus \S+: not a readable file$} [list --stimulus [file join $work missing.tcl]] \
+    folder_script 1 {^FAIL: stimulus \S+: not a readable file$} [list --stimulus $work] \
 ]
 
 set passed 0
