@@ -8,7 +8,8 @@
 // clist_io. Strings are owned and allocated with malloc (null allowed), or,
 // where its `pooled` bit says so, the copy of a TextPool that outlives the
 // port: such a text is shared by the port's copies and never freed with it.
-// Replace a text through setText or setPooledText, never by assignment. The
+// A new port's texts may be assigned; replace a set one through setText,
+// setPooledText or takeText, which know whether to free the old one. The
 // range table `arrayDims` holds `dimensionCount` pointers, each to its own
 // malloc'd pair {left, right}; table and pairs are freed with the port.
 class CellPort
