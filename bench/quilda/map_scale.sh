@@ -2,8 +2,11 @@
 # Time and peak memory of a full Quilda map (zkm_read, then zkm_genZkFiles in
 # SKETCH mode with the demo's settings) against yosys reading and writing the
 # same netlist, over 1, 4 and 16 copies of DES and of the square root design
-# of the reader tests, N input and N output ports, and one clock driving N
-# flip-flops.
+# of the reader tests, N input and N output ports, one clock driving N
+# flip-flops, and the cores of bench/quilda/cores (yosys LUT4 netlists of
+# their RTL): aes (AES-128/256), aes4 and aes16 (4 and 16 copies), rv32i
+# (an RV32I core), fir (a 32-tap FIR filter), mul64 (a 64 x 64 bit
+# multiplier) and fsm600 (a controller of 600 states).
 #
 #   bench/quilda/map_scale.sh [quilda program] [baseline quilda program]
 #
@@ -25,7 +28,9 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 GEN="python3 $ROOT/bench/quilda/make_netlists.py"
 DATA=$ROOT/tests/quilda/reader/data
-CASES=${CASES:-"des1 des4 des16 sqrt1 sqrt4 sqrt16 ports10000 ports20000 ports40000 fanout12500 fanout100000"}
+CORES=$ROOT/bench/quilda/cores
+CASES=${CASES:-"des1 des4 des16 sqrt1 sqrt4 sqrt16 ports10000 ports20000 ports40000 fanout12500 fanout100000
+aes aes4 aes16 rv32i fir mul64 fsm600"}
 
 gzip -dc "$DATA/des_lut4.v.gz" > "$WORK/des.v"
 gzip -dc "$DATA/sqrt_lut4.v.gz" > "$WORK/sqrt.v"
@@ -40,6 +45,10 @@ netlist() { # case name -> netlist path
     ports*) $GEN ports "${1#ports}" "$WORK/$1.v" && echo "$WORK/$1.v" ;;
     fanout*) $GEN fanout "${1#fanout}" "$WORK/$1.v" && echo "$WORK/$1.v" ;;
     wide*) $GEN wide $((1 << ${1#wide})) "$WORK/$1.v" && echo "$WORK/$1.v" ;;
+    aes4 | aes16)
+        gzip -dc "$CORES/aes_lut4.v.gz" > "$WORK/aes_core.v"
+        $GEN copies "$WORK/aes_core.v" "${1#aes}" clk "$WORK/$1.v" && rm "$WORK/aes_core.v" && echo "$WORK/$1.v" ;;
+    *) gzip -dc "$CORES/$1_lut4.v.gz" > "$WORK/$1.v" && echo "$WORK/$1.v" ;;
     esac
 }
 

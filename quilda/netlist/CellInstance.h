@@ -4,12 +4,15 @@
 // black box or joined logic element of the mapped design) or, with the same
 // layout, one element of the loaded cell library (a library cell or an IP
 // block). A plain value type: it owns everything it refers to, copies deeply
-// and compares by its identity texts (name, type, cell and table).
+// and compares by its identity texts (name, type, cell and table); only the
+// pin and net names that its ports keep in the mapper object's text pool
+// (CellPort::pooled) are shared, so a copy lives no longer than that object.
 
 #include <cstdint>
 #include <utility>
 
 #include "CellInstanceList.h"
+#include "text/Boxed.h"
 #include "text/FlagList.h"
 #include "text/List.h"
 #include "text/String.h"
@@ -40,7 +43,7 @@ public:
     String cell;
     clist_io* inputs;
     clist_io* outputs;
-    VariableList<String> pins;                 // named texts, e.g. the parameter block
+    Boxed<VariableList<String>> pins;          // named texts, e.g. the parameter block
     String table;                              // LUT truth table, character i for combination i
     List<std::pair<String, String>> functions; // (output name, expression)
     FlagList flags;                            // configuration flags
@@ -58,9 +61,10 @@ public:
     unsigned walkListed : 1;
     std::uint32_t markGlobalIndex;
     std::uint32_t markIndex;
-    CellInstanceList components;   // joined LUT and register copies, most recent first
-    CellInstanceList subInstances; // internal instances of an IP block
-    StringList ipItems;            // items of an IP block's fourth declaration block
+    // Members that most elements leave empty, allocated when first changed.
+    Boxed<CellInstanceList> components;   // joined LUT and register copies, most recent first
+    Boxed<CellInstanceList> subInstances; // internal instances of an IP block
+    Boxed<StringList> ipItems;            // items of an IP block's fourth declaration block
 
     CellInstance();
     CellInstance(const CellInstance& other);

@@ -1,9 +1,10 @@
 #include "TemplateData.h"
 
 #include "CellInstance.h"
+#include "text/TextPool.h"
 #include "text/strUtil.h"
 
-CellInstance TemplateData::toInstance() const
+CellInstance TemplateData::toInstance(TextPool* pool) const
 {
     CellInstance element;
     element.cell = cell;
@@ -14,8 +15,15 @@ CellInstance TemplateData::toInstance() const
     element.direction = static_cast<unsigned>(direction) & 0xF;
     for (const PinData& pin : pins) {
         CellPort* port = new CellPort();
-        port->name = pin.name.empty() ? nullptr : strCopy(pin.name.c_str());
-        port->cellName = pin.cellName.empty() ? nullptr : strCopy(pin.cellName.c_str());
+        const char* name = pin.name.empty() ? nullptr : pin.name.c_str();
+        const char* cellName = pin.cellName.empty() ? nullptr : pin.cellName.c_str();
+        if (pool) {
+            port->setPooledText(&CellPort::name, pool->intern(name));
+            port->setPooledText(&CellPort::cellName, pool->intern(cellName));
+        } else {
+            port->name = strCopy(name);
+            port->cellName = strCopy(cellName);
+        }
         port->direction = static_cast<unsigned>(pin.direction) & 0x7;
         port->role = static_cast<unsigned>(pin.role) & 0xF;
         io_list_move_back(pin.direction == 2 ? element.outputs : element.inputs, port);

@@ -15,6 +15,7 @@
 
 class CellInstance;
 class CellPort;
+class TextPool;
 
 class TemplateData
 {
@@ -63,8 +64,9 @@ public:
 
     // A new element made from the template: cell, type (the library cell),
     // kind, flags, role and direction, and one port per pin entry (outputs for
-    // direction 2, inputs otherwise). The name stays empty.
-    CellInstance toInstance() const;
+    // direction 2, inputs otherwise). The name stays empty. With a pool, the
+    // ports' names and cell pins are the pool's copies.
+    CellInstance toInstance(TextPool* pool = nullptr) const;
 
     // Roles of the "--specs" words applied to the matching pins of an
     // element of this template (nothing unless instTypeSuitable), or to one pin.

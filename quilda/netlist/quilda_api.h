@@ -24,6 +24,7 @@
 #include "text/SearchTree.h"
 #include "text/String.h"
 #include "text/StringList.h"
+#include "text/TextPool.h"
 #include "TemplateData.h"
 #include "VerilogValue.h"
 #include "text/Vector.h"
@@ -56,6 +57,9 @@ class AssignGraph;
 class QuildaApi
 {
 public:
+    // The pin and net names that the netlist's ports share (CellPort::pooled).
+    // First, so that it goes last: after every element and port.
+    TextPool texts;
     int workingMode;          // -1 until set_workingMode
     String netlistFile;       // the netlist of the last successful read
     String moduleName;

@@ -94,7 +94,7 @@ String int2ftable(QuildaApi* api, unsigned combination, unsigned long long mask,
 {
     CellInstance lut;
     if (api)
-        lut = api->lutTemplate.toInstance();
+        lut = api->lutTemplate.toInstance(&api->texts);
     return productTerm(lut, combination, mask, count);
 }
 
@@ -135,7 +135,7 @@ String tableFunction(QuildaApi* api, const CellInstance& element, unsigned count
 {
     CellInstance lut;
     if (api)
-        lut = api->lutTemplate.toInstance();
+        lut = api->lutTemplate.toInstance(&api->texts);
     unsigned long long mask = 0;
     std::list<std::pair<String, String>> names; // (template pin, port name)
     for (unsigned i = 0; api && i < api->maxLutInputs; ++i) {

@@ -8,6 +8,7 @@
 
 #include "CellInstance.h"
 #include "text/QuildaAlloc.h"
+#include "text/TextPool.h"
 #include "text/clist_io.h"
 #include "quilda_api.h"
 #include "text/strUtil.h"
@@ -482,13 +483,17 @@ void sm_print_wire(const char*, void* value, FILE* stream)
         std::fprintf(stream, "\t%26s\n", w->loads[i] ? w->loads[i]->name.c_str() : "");
 }
 
+void setPortWire(TextPool& pool, CellPort* port, const char* name)
+{
+    if (port)
+        port->setPooledText(&CellPort::wireName, pool.intern(name));
+}
+
 void setPortWire(CellPort* port, const char* name)
 {
     if (!port)
         return;
-    char* copy = strCopy(name); // the name may be the port's own
-    std::free(port->wireName);
-    port->wireName = copy;
+    port->setText(&CellPort::wireName, name);
 }
 
 wire* wireNamed(QuildaApi* api, const char* name)
@@ -519,6 +524,12 @@ void reconnectPort(QuildaApi* api, CellInstance* element, CellPort* port, const 
 {
     const std::string kept(wireName); // the name may live in a port rewritten below
     const char* newName = kept.c_str();
+    const auto connect = [&](CellPort* p) {
+        if (api)
+            setPortWire(api->texts, p, newName);
+        else
+            setPortWire(p, newName);
+    };
     if (port->wireName && api && api->wireTable) {
         if (wire* old = static_cast<wire*>(sm_get(api->wireTable, port->wireName))) {
             // By the side of the port: an element may drive and load one wire.
@@ -530,9 +541,9 @@ void reconnectPort(QuildaApi* api, CellInstance* element, CellPort* port, const 
             }
             for (CellInstance& sub : element->subInstances) {
                 if (CellPort* in = io_list_get_by_wire(sub.inputs, old->name))
-                    setPortWire(in, newName);
+                    connect(in);
                 if (CellPort* out = io_list_get_by_wire(sub.outputs, old->name))
-                    setPortWire(out, newName);
+                    connect(out);
             }
             // The inner copies of a joined element follow its pins, on the
             // side of the port (an inner input may share the net of the
@@ -541,12 +552,12 @@ void reconnectPort(QuildaApi* api, CellInstance* element, CellPort* port, const 
             for (CellInstance& inner : element->components) {
                 for (CellPort* p = (output ? inner.outputs : inner.inputs)->head; p; p = p->next) {
                     if (p->wireName && std::strcmp(p->wireName, old->name) == 0)
-                        setPortWire(p, newName);
+                        connect(p);
                 }
             }
         }
     }
-    setPortWire(port, newName);
+    connect(port);
     addLutPortsToWireTable(api, element);
 }
 

@@ -17,6 +17,7 @@
 class CellInstance;
 class CellPort;
 class QuildaApi;
+class TextPool;
 
 struct wire
 {
@@ -105,6 +106,12 @@ void setPortWire(CellPort* port, const char* name);
 inline void setPortWire(CellPort* port, const String& name)
 {
     setPortWire(port, name.c_str());
+}
+// The same with the pool's copy of the name.
+void setPortWire(TextPool& pool, CellPort* port, const char* name);
+inline void setPortWire(TextPool& pool, CellPort* port, const String& name)
+{
+    setPortWire(pool, port, name.c_str());
 }
 
 // Wire-table helpers on the wire table of the given mapper object.

@@ -20,12 +20,17 @@ class QuildaApi;
 enum class JoinInput { Data, Clock, Reset, Set };
 
 // Input joins: the dispatchers keep the copies of L and F in F's
-// components (L first) on success.
+// components (L first) on success. With takeLut, L's ports, flags and
+// functions move into F's components instead of being copied (the join is
+// L's last use: L keeps only its name, type, cell and table until the pass
+// deletes it).
 int joinLutAndDffByData(QuildaApi* api, CellInstance* dff, CellInstance* lut);
 int joinLutAndDffByClk(QuildaApi* api, CellInstance* dff, CellInstance* lut);
 int joinLutAndDffByRst(QuildaApi* api, CellInstance* dff, CellInstance* lut);
 int joinLutAndDffBySet(QuildaApi* api, CellInstance* dff, CellInstance* lut);
-int joinLutAndDffBy(QuildaApi* api, JoinInput input, CellInstance* dff, CellInstance* lut);
+int joinLutAndDffBy(QuildaApi* api, JoinInput input, CellInstance* dff, CellInstance* lut, bool takeLut = false);
+// L put in front of F's components: copied, or moved as above.
+void keepJoinedLut(CellInstance& dff, CellInstance& lut, bool takeLut);
 
 // The free join of the working mode; the caller keeps the components.
 int joinRandom(QuildaApi* api, CellInstance* dff, CellInstance* lut);

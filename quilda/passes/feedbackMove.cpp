@@ -44,7 +44,7 @@ const FeedbackRule* ruleOf(int mode)
 // The name of the register output: the flip-flop template's first output.
 String registerOutputName(QuildaApi* api)
 {
-    const CellInstance dt = api->dffTemplate.toInstance();
+    const CellInstance dt = api->dffTemplate.toInstance(&api->texts);
     return dt.outputs->head && dt.outputs->head->name ? String(dt.outputs->head->name) : String("q");
 }
 
@@ -67,8 +67,8 @@ bool isOutputOf(const CellInstance& pins, const char* name)
 // type and functions. False when a LUT got a generated type.
 bool rebuildAfterExchange(QuildaApi* api, CellInstance& c)
 {
-    const CellInstance lt = api->lutTemplate.toInstance();
-    const CellInstance dt = api->dffTemplate.toInstance();
+    const CellInstance lt = api->lutTemplate.toInstance(&api->texts);
+    const CellInstance dt = api->dffTemplate.toInstance(&api->texts);
     bool generated = false;
     String oldLutType;
     CellInstance* lut = nullptr;
@@ -155,7 +155,7 @@ void moveFeedbackInside(QuildaApi* api, const FeedbackRule& rule, CellInstance* 
     bool generated = false;
     const String feedbackPin(p->cellName);
     if (feedbackPin != fixed) {
-        const CellInstance lt = api->lutTemplate.toInstance();
+        const CellInstance lt = api->lutTemplate.toInstance(&api->texts);
         if (io_list_get_by_cellName(lt.inputs, rule.fixedPin)) {
             if (!io_list_get_by_cellName(lt.inputs, feedbackPin.c_str()))
                 return keepD();

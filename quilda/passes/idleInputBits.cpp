@@ -25,11 +25,9 @@ bool bitIndex(const CellPort& port, std::int32_t& index)
     return splitBitName(port.name, bus, index) && bus == port.busName && index >= 0;
 }
 
-void setText(char*& field, const std::string& text)
+void setText(CellPort* port, CellPort::Text field, const std::string& text)
 {
-    std::free(field);
-    field = static_cast<char*>(std::malloc(text.size() + 1));
-    std::memcpy(field, text.c_str(), text.size() + 1);
+    port->setText(field, text.c_str());
 }
 
 void renamePins(clist_io* pins, std::int32_t from, std::int32_t to, std::string& work)
@@ -37,7 +35,7 @@ void renamePins(clist_io* pins, std::int32_t from, std::int32_t to, std::string&
     for (CellPort* pin = pins->head; pin; pin = pin->next) {
         if (pin->wireName) {
             substituteBitIndex(pin->wireName, from, to, work);
-            setText(pin->wireName, work);
+            setText(pin, &CellPort::wireName, work);
         }
     }
 }
@@ -183,8 +181,8 @@ void materializeIdleInputs(QuildaApi* api)
             if (bus.isPacked(index)) {
                 port = new CellPort(*proto);
                 substituteBitIndex(proto->name, bus.prototype, index, work);
-                setText(port->name, work);
-                setText(port->wireName, work);
+                setText(port, &CellPort::name, work);
+                setText(port, &CellPort::wireName, work);
                 if (protoIo) {
                     api->ioElements.push_back(idleBitCell(*protoIo, bus.prototype, index));
                     addLutPortsToWireTable(api, &api->ioElements.back());

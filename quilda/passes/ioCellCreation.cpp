@@ -376,8 +376,7 @@ struct InoutEntries
 void setIoName(CellPort* cellEntry, const String& ioName)
 {
     if (cellEntry && (!cellEntry->cellName || !*cellEntry->cellName)) {
-        std::free(cellEntry->cellName);
-        cellEntry->cellName = strCopy(ioName.c_str());
+        cellEntry->setText(&CellPort::cellName, ioName.c_str());
     }
 }
 

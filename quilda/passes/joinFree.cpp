@@ -67,7 +67,7 @@ const char* movedPin(int mode, const CellInstance& dff, const CellInstance& lut)
 // The first LUT template input on an LE pin that L does not use.
 String freePin(QuildaApi* api, const CellInstance& lut)
 {
-    const CellInstance lutTemplate = api->lutTemplate.toInstance();
+    const CellInstance lutTemplate = api->lutTemplate.toInstance(&api->texts);
     for (const CellPort* p = lutTemplate.inputs->head; p; p = p->next) {
         if (p->cellName && !io_list_get_by_cellName(lut.inputs, p->cellName))
             return String(p->cellName);

@@ -219,7 +219,21 @@ int operate(QuildaApi* api, Member member, JoinInput input, CellInstance& dff, C
 
 } // namespace
 
-int joinLutAndDffBy(QuildaApi* api, JoinInput input, CellInstance* dff, CellInstance* lut)
+void keepJoinedLut(CellInstance& dff, CellInstance& lut, bool takeLut)
+{
+    if (!takeLut) {
+        dff.components.push_front(lut);
+        return;
+    }
+    dff.components.push_front(std::move(lut));
+    const CellInstance& taken = dff.components.front();
+    lut.name = taken.name;
+    lut.type = taken.type;
+    lut.cell = taken.cell;
+    lut.table = taken.table;
+}
+
+int joinLutAndDffBy(QuildaApi* api, JoinInput input, CellInstance* dff, CellInstance* lut, bool takeLut)
 {
     if (!api || !dff || !lut)
         return 1;
@@ -242,7 +256,7 @@ int joinLutAndDffBy(QuildaApi* api, JoinInput input, CellInstance* dff, CellInst
         debugLine("\tJoining FAILED.");
         return 1;
     }
-    dff->components.push_front(*lut);
+    keepJoinedLut(*dff, *lut, takeLut);
     dff->components.resetMap();
     return 0;
 }

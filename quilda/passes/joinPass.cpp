@@ -53,7 +53,8 @@ bool isModulePort(const JoinRun& run, const char* name)
 }
 
 // The join through the pin's role: the operation's result, or noJoinStop.
-int joinByRole(JoinRun& run, CellInstance* element, const CellPort* pin, CellInstance* lut)
+// With takeLut the LUT moves into the joined element (its last use).
+int joinByRole(JoinRun& run, CellInstance* element, const CellPort* pin, CellInstance* lut, bool takeLut)
 {
     const unsigned bit = bitOfRole(pin->role);
     if (!bit || !(run.mode & bit))
@@ -62,13 +63,13 @@ int joinByRole(JoinRun& run, CellInstance* element, const CellPort* pin, CellIns
     case CellPort::DATA:
         if (lut->usesReg || element->usesLut)
             return 1;
-        return joinLutAndDffByData(run.api, element, lut);
+        return joinLutAndDffBy(run.api, JoinInput::Data, element, lut, takeLut);
     case CellPort::SET:
-        return joinLutAndDffBySet(run.api, element, lut);
+        return joinLutAndDffBy(run.api, JoinInput::Set, element, lut, takeLut);
     case CellPort::RESET:
-        return joinLutAndDffByRst(run.api, element, lut);
+        return joinLutAndDffBy(run.api, JoinInput::Reset, element, lut, takeLut);
     default:
-        return joinLutAndDffByClk(run.api, element, lut);
+        return joinLutAndDffBy(run.api, JoinInput::Clock, element, lut, takeLut);
     }
 }
 
@@ -116,7 +117,7 @@ int simpleJoin(JoinRun& run, wire* w, CellInstance* lut)
     }
     if (!suitable(api, element, lut))
         return 0;
-    const int result = joinByRole(run, element, pin, lut);
+    const int result = joinByRole(run, element, pin, lut, true);
     if (result == noJoinStop)
         return 0;
     if (result != 0)
@@ -219,7 +220,7 @@ int multipleJoin(JoinRun& run, wire* w, CellInstance* dff, CellInstance* lut)
         if (!pin || load.element->cell != lut->cell || load.element->usesLut ||
             checkGlobalSignalLimitBeforeJoining(api, dff, lut) != 0)
             continue;
-        if (joinByRole(run, dff, pin, lut) == 0) {
+        if (joinByRole(run, dff, pin, lut, false) == 0) {
             joined.push_back(dff);
             break;
         }
@@ -235,7 +236,7 @@ int multipleJoin(JoinRun& run, wire* w, CellInstance* dff, CellInstance* lut)
             continue;
         if (debugMode())
             pin->print();
-        if (suitable(api, load.element, lut) && joinByRole(run, load.element, pin, lut) == 0)
+        if (suitable(api, load.element, lut) && joinByRole(run, load.element, pin, lut, false) == 0)
             joined.push_back(load.element);
     }
     if (joined.empty())
@@ -326,7 +327,7 @@ void freeJoins(JoinRun& run)
             continue;
         }
         dff.components.push_front(std::move(self));
-        dff.components.push_front(*lut);
+        keepJoinedLut(dff, *lut, true);
         dff.components.resetMap();
         reportDebug("Erasing instance (%s) ---> ", lut->name.c_str());
         uncount(api, *lut);

@@ -106,8 +106,7 @@ void resetLoadsOne(QuildaApi* api, CellInstance* f)
     for (const TemplateData::PinData& pin : api->dffTemplate.pins) {
         if (pin.role != CellPort::SET)
             continue;
-        std::free(reset->name);
-        reset->name = strCopy(pin.name.c_str());
+        reset->setText(&CellPort::name, pin.name.c_str());
         setPortCellName(reset, pin.cellName.c_str());
         reset->role = CellPort::SET;
         return;

@@ -12,8 +12,7 @@ void setPortCellName(CellPort* pin, const char* cellName)
 {
     if (!pin)
         return;
-    std::free(pin->cellName);
-    pin->cellName = strCopy(cellName);
+    pin->setText(&CellPort::cellName, cellName);
 }
 
 bool isClockInput(QuildaApi* api, const CellPort* pin)
@@ -51,7 +50,7 @@ unsigned long long lutInputWeight(QuildaApi* api, const CellPort* pin)
         if (alias.second == cellName)
             cellName = alias.first;
     }
-    const CellInstance lut = api->lutTemplate.toInstance();
+    const CellInstance lut = api->lutTemplate.toInstance(&api->texts);
     unsigned position = 0;
     for (const CellPort* p = lut.inputs->head; p && position < api->maxLutInputs; p = p->next, ++position) {
         if (p->cellName && cellName == p->cellName)

@@ -81,10 +81,8 @@ void exchange(QuildaApi* api, CellInstance& element, const CellInstance& lutTemp
             return;
         const String from(pin->name);
         const String to = newName(element, lutTemplate, pin, other);
-        std::free(pin->cellName);
-        pin->cellName = strCopy(other->cellName);
-        std::free(pin->name);
-        pin->name = strCopy(to.c_str());
+        pin->setText(&CellPort::cellName, other->cellName);
+        pin->setText(&CellPort::name, to.c_str());
         if (from != to)
             renames.emplace_back(from, to);
     };
@@ -128,7 +126,7 @@ bool swapPinsByCellPinNames(QuildaApi* api, CellInstance* element, const String&
 {
     if (!api || !element || cellPinA == cellPinB)
         return true;
-    const CellInstance lutTemplate = api->lutTemplate.toInstance();
+    const CellInstance lutTemplate = api->lutTemplate.toInstance(&api->texts);
     const int a = templatePosition(lutTemplate, cellPinA);
     const int b = templatePosition(lutTemplate, cellPinB);
     if (a < 0 || b < 0 || static_cast<unsigned>(a) >= api->maxLutInputs ||

@@ -80,7 +80,7 @@ void moveConstantLoads(QuildaApi* api, const SupplyPart& part, wire* constant)
 // The constant LUT made from the LUT template.
 CellInstance constantLut(QuildaApi* api, const SupplyPart& part)
 {
-    CellInstance lut = api->lutTemplate.toInstance();
+    CellInstance lut = api->lutTemplate.toInstance(&api->texts);
     CellPort* out = lut.outputs->head;
     if (out) {
         setPortWire(out, part.local);
@@ -205,7 +205,7 @@ CellInstance* createBufferBeforeLUT(QuildaApi* api, CellInstance* lut, CellPort*
         ++api->libraryElementCount;
         api->elements.push_back(buffer);
     } else {
-        CellInstance buffer = api->lutTemplate.toInstance();
+        CellInstance buffer = api->lutTemplate.toInstance(&api->texts);
         addFlags(api->modeFamily, buffer);
         buffer.width = 1;
         setPortWire(buffer.inputs->head, source);

@@ -501,6 +501,8 @@ void ReaderBuffers::swap(ReaderBuffers& other) noexcept
     std::swap(line, other.line);
     std::swap(lineCapacity, other.lineCapacity);
     next.swap(other.next);
+    statement.swap(other.statement);
+    declaration.swap(other.declaration);
     withoutEscapes.swap(other.withoutEscapes);
     connection.swap(other.connection);
     pin.swap(other.pin);
@@ -519,7 +521,7 @@ void ReaderBuffers::releaseLarge()
         line = nullptr;
         lineCapacity = 0;
     }
-    for (String* text : {&next, &withoutEscapes, &connection, &pin}) {
+    for (String* text : {&next, &statement, &declaration, &withoutEscapes, &connection, &pin}) {
         if (text->capacity() > large)
             String().swap(*text);
     }
@@ -567,7 +569,10 @@ bool readNetlistLine(QuildaApi* api, FILE* file, String& line)
     return true;
 }
 
-String gatherStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError)
+namespace {
+
+// Appends the lines of the statement that begins with `first` to `text`.
+void gatherInto(QuildaApi* api, const String& first, FILE* file, const String* shownOnError, String& text)
 {
     // As findOutsideEscapes(text, ";"): a NUL byte counts as a match too.
     const auto ends = [](const String& text) {
@@ -583,7 +588,6 @@ String gatherStatement(QuildaApi* api, const String& first, FILE* file, const St
         return false;
     };
     bool ended = ends(first);
-    String text;
     if (!ended)
         text.reserve(first.size() + 256); // the cells yosys writes fit
     text += first;
@@ -594,6 +598,22 @@ String gatherStatement(QuildaApi* api, const String& first, FILE* file, const St
         ended = ends(next);
         text += next;
     }
+}
+
+} // namespace
+
+String gatherStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError)
+{
+    String text;
+    gatherInto(api, first, file, shownOnError, text);
+    return text;
+}
+
+const String& gatheredStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError)
+{
+    String& text = readerState(api).buffers.statement;
+    text.clear();
+    gatherInto(api, first, file, shownOnError, text);
     return text;
 }
 
@@ -858,30 +878,37 @@ void getPort(QuildaApi* api, const String& text, FILE* file, unsigned direction,
 void getWire(QuildaApi* api, const String& line, FILE* file, const String& keyword)
 {
     reportDebug("Getting input ---> ");
-    const String statement = gatherStatement(api, line, file);
+    const String& statement = gatheredStatement(api, line, file);
     // Each bit becomes a wire as it is read; a bad declaration ends the
     // program, with the message of the whole declaration.
-    String declaration = statement;
+    String& declaration = readerState(api).buffers.declaration;
+    declaration.assign(statement);
     declaration.removeFirst(keyword);
-    std::size_t count = 0;
-    bool bad = false;
+    // What the visits change, behind one pointer: the callbacks then fit
+    // in their function objects without an allocation.
+    struct Visit
+    {
+        QuildaApi* api;
+        std::size_t count;
+        bool bad;
+    } visit{api, 0, false};
     // The nets of a lazy input bus come with its used bits, at the end of the read.
-    const auto lazyNets = [&](const CellPort* bus) {
-        if (readerState(api).lazyInputs.empty() || !coveredByLazyBus(api, bus))
+    const auto lazyNets = [v = &visit](const CellPort* bus) {
+        if (readerState(v->api).lazyInputs.empty() || !coveredByLazyBus(v->api, bus))
             return false;
-        ++count;
+        ++v->count;
         return true;
     };
     const bool read = forEachDeclaredBit(
         api, declaration,
-        [&](const char* name, const char*) {
-            ++count;
-            bad = bad || isKeywordIn(name, {"reg", "wire", "tri"});
-            if (!bad)
-                wireNamed(api, name);
+        [v = &visit](const char* name, const char*) {
+            ++v->count;
+            v->bad = v->bad || isKeywordIn(name, {"reg", "wire", "tri"});
+            if (!v->bad)
+                wireNamed(v->api, name);
         },
         lazyNets);
-    if (!read || count == 0 || bad)
+    if (!read || visit.count == 0 || visit.bad)
         syntaxError(api, statement);
     debugLine("[OK]");
 }

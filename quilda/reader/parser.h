@@ -56,6 +56,8 @@ struct ReaderBuffers
     char* line = nullptr; // the line as read (getline's buffer)
     std::size_t lineCapacity = 0;
     String next;           // a further line of a statement
+    String statement;      // a statement gathered (gatheredStatement)
+    String declaration;    // a wire declaration without its keyword
     String withoutEscapes; // a line without its escaped names
     String connection;     // one connection of a cell
     String pin;            // its pin
@@ -164,6 +166,8 @@ bool readNetlistLine(QuildaApi* api, FILE* file, String& line);
 // it holds ";". At the end of the file: the syntax-error message with
 // `shownOnError` (the text so far when null), and the program ends.
 String gatherStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError = nullptr);
+// The same into the reader's statement buffer, valid until the next call.
+const String& gatheredStatement(QuildaApi* api, const String& first, FILE* file, const String* shownOnError = nullptr);
 // Position of the ")" matching the "(" at `open` (escaped names and quoted
 // texts skipped), npos when there is none.
 std::size_t matchingParenthesis(const String& text, std::size_t open);

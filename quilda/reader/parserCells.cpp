@@ -314,9 +314,9 @@ CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)
 {
     ReaderState& state = readerState(api);
     api->noLutRead = 0;
-    CellInstance element = api->lutTemplate.toInstance();
+    CellInstance element = api->lutTemplate.toInstance(&api->texts);
     reportDebug("Parsing instance ---> ");
-    const String statement = gatherStatement(api, line, file, &line);
+    const String& statement = gatheredStatement(api, line, file, &line);
     const CellStatement cell = readCellStatement(api, statement, line);
     const String parameter = lutParameter(cell.parameters);
     const VerilogValue& value = literalValue(api, parameter);
@@ -380,7 +380,7 @@ CellInstance getDFF(QuildaApi* api, FILE* file, const String& line)
     if (type.empty() || name.empty())
         syntaxError(api, line);
 
-    CellInstance element = api->dffTemplate.toInstance();
+    CellInstance element = api->dffTemplate.toInstance(&api->texts);
     element.type = type;
     element.name = name;
     element.cell = firstLeCell(api);
@@ -391,7 +391,7 @@ CellInstance getDFF(QuildaApi* api, FILE* file, const String& line)
         report("%s %s\n", type.c_str(), name.c_str());
         report("parsing inputs & outputs...");
     }
-    const String statement = gatherStatement(api, line, file, &line);
+    const String& statement = gatheredStatement(api, line, file, &line);
     const CellStatement cell = readCellStatement(api, statement, line);
     importConnections(api, cell.connections, element);
 

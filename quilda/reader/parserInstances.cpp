@@ -30,13 +30,13 @@ std::size_t skipWhite(const String& text, std::size_t i)
 
 // The wires to ports of `list` that have none yet, in list order; false when
 // the ports run out first.
-bool fillFreePorts(clist_io* list, const Wires& wires)
+bool fillFreePorts(QuildaApi* api, clist_io* list, const Wires& wires)
 {
     std::size_t next = 0;
     for (CellPort* p = list->head; p && next < wires.size(); p = p->next) {
         if (p->wireName)
             continue;
-        setPortWire(p, wires[next++]);
+        setPortWire(api->texts, p, wires[next++]);
     }
     return next == wires.size();
 }
@@ -61,7 +61,7 @@ PinLookup findPin(CellInstance& element, const String& pin)
 
 void generateWire(QuildaApi* api, CellPort* port)
 {
-    setPortWire(port, formatText("%s_%u", "UNCONNECTED", api->unconnectedCount));
+    setPortWire(api->texts, port, formatText("%s_%u", "UNCONNECTED", api->unconnectedCount));
     ++api->unconnectedCount;
 }
 
@@ -93,7 +93,7 @@ CellPort* appendInput(CellInstance& element, const String& name, const char* bus
 bool connectByLetter(QuildaApi* api, CellInstance& element, char letter, const Wires& wires, const String& line)
 {
     if (letter == 'A' || letter == 'Y') {
-        if (!fillFreePorts(letter == 'A' ? element.inputs : element.outputs, wires))
+        if (!fillFreePorts(api, letter == 'A' ? element.inputs : element.outputs, wires))
             parsingVariable(api, line);
         return true;
     }
@@ -121,22 +121,22 @@ bool connectByLetter(QuildaApi* api, CellInstance& element, char letter, const W
     if (!port)
         return false;
     if (!wires.empty())
-        setPortWire(port, wires.front());
+        setPortWire(api->texts, port, wires.front());
     return true;
 }
 
 // Connects a pin found by name (first wire) or as a bus (its bits in turn).
-void connectFound(const PinLookup& found, const String& pin, const Wires& wires)
+void connectFound(QuildaApi* api, const PinLookup& found, const String& pin, const Wires& wires)
 {
     if (!found.bus) {
         if (!wires.empty())
-            setPortWire(found.port, wires.front());
+            setPortWire(api->texts, found.port, wires.front());
         return;
     }
     auto wire = wires.begin();
     for (CellPort* p = found.port; p && wire != wires.end() && strEqualToString(p->busName, pin.c_str(), 1);
          p = p->next)
-        setPortWire(p, *wire++);
+        setPortWire(api->texts, p, *wire++);
 }
 
 void adjustForNb(QuildaApi* api, CellInstance& element)
@@ -149,8 +149,7 @@ void adjustForNb(QuildaApi* api, CellInstance& element)
         if (p->role == CellPort::CLOCK)
             element.usesReg = 1;
         if (p->role == CellPort::RESET) {
-            std::free(p->cellName);
-            p->cellName = strCopy("A");
+            p->setText(&CellPort::cellName, "A");
             element.usesLut = 1;
             element.flags.setValueOrCreate(String("c_GR"), true);
             if (!api->tableFlagTemplate.empty()) {
@@ -362,7 +361,7 @@ void importElementPortsFromString(QuildaApi* api, const String& line, CellInstan
         appendVariableWires(api, connection.primaries[k], 0, 0, wires);
     const PinLookup found = findPin(element, pin);
     if (found.port) {
-        connectFound(found, pin, wires);
+        connectFound(api, found, pin, wires);
         return;
     }
     if (element.libItem && element.kind != CellInstance::BLACK_BOX)
@@ -370,7 +369,7 @@ void importElementPortsFromString(QuildaApi* api, const String& line, CellInstan
     if (!connectByLetter(api, element, letter, wires, line) && api->blackBoxMode) {
         CellPort* port = appendInput(element, pin, nullptr);
         if (!wires.empty())
-            setPortWire(port, wires.front());
+            setPortWire(api->texts, port, wires.front());
     }
 }
 
@@ -407,12 +406,12 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
             if (wires.size() <= 1) {
                 CellPort* port = appendInput(element, pin, nullptr);
                 if (!wires.empty())
-                    setPortWire(port, wires.front());
+                    setPortWire(api->texts, port, wires.front());
                 continue;
             }
             int bit = static_cast<int>(wires.size());
             for (const String& w : wires)
-                setPortWire(appendInput(element, pin + "[" + String(--bit) + "]", pin.c_str()), w);
+                setPortWire(api->texts, appendInput(element, pin + "[" + String(--bit) + "]", pin.c_str()), w);
             continue;
         }
         if (!found.bus) {
@@ -424,7 +423,7 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
             if (wires.empty())
                 generateWire(api, found.port);
             else
-                setPortWire(found.port, wires.front());
+                setPortWire(api->texts, found.port, wires.front());
             continue;
         }
         CellPort* p = found.port;
@@ -435,7 +434,7 @@ void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& list, CellIn
         }
         auto wire = wires.begin();
         for (; p && wire != wires.end() && strEqualToString(p->busName, pin.c_str(), 1); p = p->next)
-            setPortWire(p, *wire++);
+            setPortWire(api->texts, p, *wire++);
         if (wire != wires.end())
             fatalError(api, formatText("Error: Parsing | %u: Incorrect wires list size for element '%s'\n",
                                        readerLine(api), element.name.c_str()));
@@ -472,7 +471,7 @@ CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line)
     if (CellInstance* cell = api->libraryCells.getByType(type)) {
         element = *cell;
     } else if (TemplateData io = api->getTemplateByLibCell(TemplateData::IO, type); io.type != 0) {
-        element = io.toInstance();
+        element = io.toInstance(&api->texts);
     } else if (!api->blackBoxMode) {
         fatalError(api, formatText("Error: Parsing | %u: element with type '%s' wasn't load from TCL library or it "
                                    "doesn't exist there!\n",

@@ -9,14 +9,23 @@
 #include "QuildaReport.h"
 #include "strUtil.h"
 
+namespace {
+// A copy of one text of `other` for a copy of the port: the pool's copy is
+// shared.
+char* copyText(const CellPort& other, CellPort::Text field)
+{
+    return other.isPooled(field) ? other.*field : strCopy(other.*field);
+}
+}
+
 CellPort::CellPort()
-    : direction(0), pinKind(0), isBus(0), isBusBit(0), role(0), dimensionCount(0), frontArray(0)
+    : direction(0), pinKind(0), isBus(0), isBusBit(0), role(0), dimensionCount(0), frontArray(0), pooled(0)
 {
 }
 
 CellPort::CellPort(const CellPort& other)
-    : name(strCopy(other.name)),
-      busName(strCopy(other.busName)),
+    : name(copyText(other, &CellPort::name)),
+      busName(copyText(other, &CellPort::busName)),
       direction(other.direction),
       pinKind(other.pinKind),
       isBus(other.isBus),
@@ -24,8 +33,9 @@ CellPort::CellPort(const CellPort& other)
       role(other.role),
       dimensionCount(other.dimensionCount),
       frontArray(other.frontArray),
-      wireName(strCopy(other.wireName)),
-      cellName(strCopy(other.cellName))
+      pooled(other.pooled),
+      wireName(copyText(other, &CellPort::wireName)),
+      cellName(copyText(other, &CellPort::cellName))
 {
     brackets[0] = other.brackets[0];
     brackets[1] = other.brackets[1];
@@ -39,12 +49,54 @@ CellPort::CellPort(const CellPort& other)
     }
 }
 
+unsigned CellPort::pooledBit(Text field)
+{
+    if (field == &CellPort::name)
+        return 1;
+    if (field == &CellPort::busName)
+        return 2;
+    if (field == &CellPort::wireName)
+        return 4;
+    return 8;
+}
+
+void CellPort::release(Text field)
+{
+    if (!isPooled(field))
+        std::free(this->*field);
+    this->*field = nullptr;
+    pooled &= ~pooledBit(field);
+}
+
+void CellPort::setText(Text field, const char* text)
+{
+    char* copy = strCopy(text); // the text may be this one
+    release(field);
+    this->*field = copy;
+}
+
+void CellPort::setPooledText(Text field, const char* pooledText)
+{
+    release(field);
+    this->*field = const_cast<char*>(pooledText);
+    if (pooledText)
+        pooled |= pooledBit(field);
+}
+
+void CellPort::takeText(Text field, char* owned)
+{
+    if (owned == this->*field)
+        return;
+    release(field);
+    this->*field = owned;
+}
+
 CellPort::~CellPort()
 {
-    std::free(name);
-    std::free(busName);
-    std::free(wireName);
-    std::free(cellName);
+    for (Text field : {&CellPort::name, &CellPort::busName, &CellPort::wireName, &CellPort::cellName}) {
+        if (!isPooled(field))
+            std::free(this->*field);
+    }
     if (arrayDims) {
         if (dimensionCount == 0)
             quildaExit(1, "Error: Array dimensions size is 0 and can't be removed in a right way.\n");

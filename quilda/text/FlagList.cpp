@@ -24,7 +24,7 @@ FlagList& FlagList::operator=(const FlagList& other)
 std::ptrdiff_t FlagList::position(FlagName name) const
 {
     if (m_index) {
-        auto it = m_index->find(&name.str());
+        auto it = m_index->find(name.id());
         return it == m_index->end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
     }
     for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -69,7 +69,7 @@ void FlagList::add(FlagName name, bool value)
         m_items.reserve(m_items.size() < 4 ? 4 : m_items.size() * 2);
     m_items.emplace_back(name, value);
     if (m_index)
-        m_index->emplace(&name.str(), static_cast<std::uint32_t>(m_items.size() - 1));
+        m_index->emplace(name.id(), static_cast<std::uint32_t>(m_items.size() - 1));
     else if (m_items.size() >= indexFrom)
         resetIndex();
 }
@@ -110,5 +110,5 @@ void FlagList::resetIndex()
     m_index = std::make_unique<Index>();
     m_index->reserve(m_items.size());
     for (std::size_t i = 0; i < m_items.size(); ++i)
-        m_index->emplace(&m_items[i].name.str(), static_cast<std::uint32_t>(i));
+        m_index->emplace(m_items[i].name.id(), static_cast<std::uint32_t>(i));
 }

@@ -66,7 +66,7 @@ public:
     bool operator!=(const FlagList& other) const { return !(*this == other); }
 
 private:
-    using Index = std::unordered_map<const String*, std::uint32_t>;
+    using Index = std::unordered_map<std::uint32_t, std::uint32_t>; // name number to position
 
     std::ptrdiff_t position(FlagName name) const;
     void resetIndex();

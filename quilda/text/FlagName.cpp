@@ -1,48 +1,79 @@
 #include "FlagName.h"
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
+
+#include "QuildaExit.h"
 
 namespace {
 
 struct TextHash
 {
-    std::size_t operator()(const String& text) const { return std::hash<std::string_view>()(text); }
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
 
-// Set nodes keep their addresses while the set grows, so names stay valid.
+// The texts by number in chunks that never move: a reader needs no lock.
+constexpr std::uint32_t chunkBits = 12;
+constexpr std::uint32_t chunkSize = 1u << chunkBits;
+constexpr std::uint32_t chunkCount = 1u << 12;
+
 struct Pool
 {
     std::mutex lock;
-    std::unordered_set<String, TextHash> texts;
+    std::unordered_map<std::string_view, std::uint32_t, TextHash> numbers; // views of the texts below
+    std::uint32_t count = 1;                                              // 0 is the empty name
+    std::atomic<const String**> chunks[chunkCount] = {};
 };
 
 // Never destroyed: names held by static objects stay readable at exit.
 Pool& pool()
 {
-    static Pool* const p = new Pool();
+    static Pool* const p = [] {
+        Pool* made = new Pool();
+        const String** first = new const String*[chunkSize]();
+        first[0] = new String();
+        made->chunks[0].store(first, std::memory_order_release);
+        return made;
+    }();
     return *p;
-}
-
-const String& emptyText()
-{
-    static const String* const empty = new String();
-    return *empty;
 }
 
 } // namespace
 
-FlagName::FlagName() : m_text(&emptyText()) {}
+const String& FlagName::text(std::uint32_t id)
+{
+    return *pool().chunks[id >> chunkBits].load(std::memory_order_acquire)[id & (chunkSize - 1)];
+}
 
-FlagName::FlagName(const String& text) : m_text(&emptyText())
+FlagName::FlagName(const String& text)
 {
     if (text.empty())
         return;
     Pool& p = pool();
     std::lock_guard<std::mutex> guard(p.lock);
-    m_text = &*p.texts.insert(text).first;
+    auto found = p.numbers.find(std::string_view(text));
+    if (found != p.numbers.end()) {
+        m_id = found->second;
+        return;
+    }
+    const std::uint32_t id = p.count;
+    if (id >> chunkBits >= chunkCount)
+        quildaExit(3, "\nERROR: FlagName: too many flag names.\n");
+    std::atomic<const String**>& chunk = p.chunks[id >> chunkBits];
+    const String** entries = chunk.load(std::memory_order_relaxed);
+    if (!entries) {
+        entries = new const String*[chunkSize]();
+        chunk.store(entries, std::memory_order_release);
+    }
+    const String* kept = new String(text);
+    entries[id & (chunkSize - 1)] = kept;
+    p.numbers.emplace(std::string_view(*kept), id);
+    ++p.count;
+    m_id = id;
 }
 
 bool FlagName::find(const String& text, FlagName& name)
@@ -53,10 +84,10 @@ bool FlagName::find(const String& text, FlagName& name)
     }
     Pool& p = pool();
     std::lock_guard<std::mutex> guard(p.lock);
-    auto it = p.texts.find(text);
-    if (it == p.texts.end())
+    auto it = p.numbers.find(std::string_view(text));
+    if (it == p.numbers.end())
         return false;
-    name.m_text = &*it;
+    name.m_id = it->second;
     return true;
 }
 
@@ -64,7 +95,7 @@ std::size_t FlagName::poolSize()
 {
     Pool& p = pool();
     std::lock_guard<std::mutex> guard(p.lock);
-    return p.texts.size();
+    return p.numbers.size();
 }
 
 std::ostream& operator<<(std::ostream& out, FlagName name)

@@ -2,10 +2,12 @@
 
 // The name of a configuration flag, interned: every distinct text is kept
 // once in a process-wide pool whose entries never move nor go away, and a
-// name is a pointer to its pool entry. Two names are equal exactly when
-// their pointers are. The pool may be used from several threads.
+// name is the 32-bit number of its pool entry (0 the empty name), so that a
+// flag takes eight bytes. Two names are equal exactly when their numbers
+// are. The pool may be used from several threads.
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 
 #include "String.h"
@@ -14,7 +16,7 @@ class FlagName
 {
 public:
     // The empty name.
-    FlagName();
+    FlagName() = default;
     // The pool's entry for the text, entered when missing.
     explicit FlagName(const String& text);
     explicit FlagName(const char* text) : FlagName(String(text)) {}
@@ -25,25 +27,29 @@ public:
     // Distinct texts in the pool (the empty name not counted).
     static std::size_t poolSize();
 
-    const String& str() const { return *m_text; }
-    operator const String&() const { return *m_text; }
-    const char* c_str() const { return m_text->c_str(); }
-    bool empty() const { return m_text->empty(); }
-    std::size_t size() const { return m_text->size(); }
+    const String& str() const { return text(m_id); }
+    operator const String&() const { return str(); }
+    const char* c_str() const { return str().c_str(); }
+    bool empty() const { return m_id == 0; }
+    std::size_t size() const { return str().size(); }
+    // The entry's number: equal names, equal numbers.
+    std::uint32_t id() const { return m_id; }
 
-    friend bool operator==(FlagName a, FlagName b) { return a.m_text == b.m_text; }
-    friend bool operator!=(FlagName a, FlagName b) { return a.m_text != b.m_text; }
-    friend bool operator==(FlagName a, const String& b) { return *a.m_text == b; }
-    friend bool operator==(const String& a, FlagName b) { return a == *b.m_text; }
+    friend bool operator==(FlagName a, FlagName b) { return a.m_id == b.m_id; }
+    friend bool operator!=(FlagName a, FlagName b) { return a.m_id != b.m_id; }
+    friend bool operator==(FlagName a, const String& b) { return a.str() == b; }
+    friend bool operator==(const String& a, FlagName b) { return a == b.str(); }
     friend bool operator!=(FlagName a, const String& b) { return !(a == b); }
     friend bool operator!=(const String& a, FlagName b) { return !(a == b); }
-    friend bool operator==(FlagName a, const char* b) { return *a.m_text == b; }
+    friend bool operator==(FlagName a, const char* b) { return a.str() == b; }
     friend bool operator==(const char* a, FlagName b) { return b == a; }
     friend bool operator!=(FlagName a, const char* b) { return !(a == b); }
     friend bool operator!=(const char* a, FlagName b) { return !(b == a); }
 
 private:
-    const String* m_text;
+    static const String& text(std::uint32_t id);
+
+    std::uint32_t m_id = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, FlagName name);

@@ -40,7 +40,15 @@ public:
 
     bool contains(Key key) const
     {
-        return key && !m_slots.empty() && m_slots[slotOf(key, Keys::hash(key))].key;
+        return find(key) != Key();
+    }
+
+    // The member equal to the key, or a null key.
+    Key find(Key key) const
+    {
+        if (!key || m_slots.empty())
+            return Key();
+        return m_slots[slotOf(key, Keys::hash(key))].key;
     }
 
     void clear()

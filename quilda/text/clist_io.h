@@ -6,6 +6,8 @@
 // a null name on either side never matches.
 
 #include <cstdint>
+
+#include "FixedPool.h"
 #include <cstdio>
 
 #include "CellPort.h"
@@ -18,6 +20,8 @@ typedef struct clist_io
     CellPort* head;
     CellPort* tail;
     std::uint32_t removals = 0; // bumped by every unlink, exchange and clear (indexes follow it)
+
+    QUILDA_FIXED_POOL_RECORD(clist_io)
 } clist_io;
 
 clist_io* create_clist_io();

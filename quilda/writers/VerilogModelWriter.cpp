@@ -433,7 +433,7 @@ CellInstanceList VerilogModelWriter::generatedLibraryElements()
     std::unordered_map<std::string_view, std::vector<const VariableList<String>*>> parametersOfType;
     for (const CellInstance& e : m_api.elements) {
         if (!e.pins.empty())
-            parametersOfType[e.type].push_back(&e.pins);
+            parametersOfType[e.type].push_back(&e.pins.get());
     }
     auto ofType = [&](const String& type) -> const std::vector<const VariableList<String>*>& {
         static const std::vector<const VariableList<String>*> none;

@@ -9,6 +9,7 @@
 #include "text/clist_io.h"
 #include "text/clist_pchar.h"
 #include "text/strUtil.h"
+#include "text/TextPool.h"
 #include "text/strmap.h"
 
 namespace {
@@ -100,6 +101,56 @@ TEST(ClistIo, DeepCopyOutlivesTheSource)
     const CellPort blankCopy(blank);
     EXPECT_EQ(blankCopy.arrayDims, nullptr);
     delete copy;
+}
+
+TEST(ClistIo, PooledTextsAreSharedNeverFreed)
+{
+    // A pooled text belongs to the pool: copies share it, replacing or
+    // destroying the port leaves it (the sanitizer build would see a wrong
+    // free), and an own text set over it is the port's again.
+    TextPool pool;
+    auto* port = new CellPort();
+    port->setPooledText(&CellPort::name, pool.intern("I0"));
+    port->setPooledText(&CellPort::wireName, pool.intern("_012_"));
+    port->cellName = strCopy("I0");
+    EXPECT_TRUE(port->isPooled(&CellPort::name));
+    EXPECT_FALSE(port->isPooled(&CellPort::cellName));
+
+    clist_io* list = create_clist_io();
+    io_list_move_back(list, port);
+    clist_io* copies = create_clist_io();
+    io_list_append(copies, list);
+    io_list_append(copies, list);
+    for (const CellPort* c = copies->head; c; c = c->next) {
+        EXPECT_EQ(c->name, pool.intern("I0"));
+        EXPECT_EQ(c->wireName, pool.intern("_012_"));
+        EXPECT_NE(c->cellName, port->cellName);
+        EXPECT_STREQ(c->cellName, "I0");
+        EXPECT_TRUE(c->isPooled(&CellPort::wireName));
+        EXPECT_FALSE(c->isPooled(&CellPort::cellName));
+    }
+
+    // Replaced by an own copy (the port's own text as source), by another
+    // pooled text, taken over, cleared.
+    port->setText(&CellPort::wireName, port->wireName);
+    EXPECT_FALSE(port->isPooled(&CellPort::wireName));
+    EXPECT_NE(port->wireName, pool.intern("_012_"));
+    EXPECT_STREQ(port->wireName, "_012_");
+    port->setPooledText(&CellPort::wireName, pool.intern("ZK_I_a"));
+    EXPECT_TRUE(port->isPooled(&CellPort::wireName));
+    port->takeText(&CellPort::wireName, strCopy("taken"));
+    EXPECT_FALSE(port->isPooled(&CellPort::wireName));
+    EXPECT_STREQ(port->wireName, "taken");
+    port->setPooledText(&CellPort::cellName, nullptr);
+    EXPECT_EQ(port->cellName, nullptr);
+    EXPECT_FALSE(port->isPooled(&CellPort::cellName));
+    port->setText(&CellPort::name, nullptr);
+    EXPECT_EQ(port->name, nullptr);
+
+    io_list_delete(&list);
+    io_list_delete(&copies);
+    EXPECT_STREQ(pool.intern("I0"), "I0");
+    EXPECT_STREQ(pool.intern("_012_"), "_012_");
 }
 
 TEST(ClistIo, SurgeryKeepsLinksCountHeadAndTail)

@@ -1,9 +1,10 @@
-// List, Vector, StringList, Variable and VariableList.
+// List, Vector, StringList, Variable and VariableList, and Boxed members.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <vector>
 
+#include "text/Boxed.h"
 #include "text/StringList.h"
 #include "text/VariableList.h"
 #include "text/Vector.h"
@@ -162,4 +163,49 @@ TEST(Lists, VariableListCopiesIndexTheirOwnElements)
     dup.push_back({"a", "2"});
     dup.resetMap();
     EXPECT_EQ(dup.getByName("a")->value, "1");
+}
+
+TEST(Lists, BoxedMakesNothingUntilChanged)
+{
+    // Reading, walking and looking up an empty member make nothing; a
+    // change makes the value; copies are deep and a moved member is empty.
+    Boxed<VariableList<String>> box;
+    const Boxed<VariableList<String>>& shown = box;
+    EXPECT_TRUE(box.empty());
+    EXPECT_EQ(box.size(), 0u);
+    for (Variable<String>& v : box)
+        ADD_FAILURE() << v.name;
+    EXPECT_EQ(box.begin(), box.end());
+    EXPECT_EQ(box.rbegin(), box.rend());
+    EXPECT_EQ(box.getByName(String("a")), nullptr);
+    EXPECT_EQ(shown.getByNameC(String("a")), nullptr);
+    box.clear();
+    box.resetMap();
+    const VariableList<String>& asList = shown;
+    EXPECT_TRUE(asList.empty());
+    EXPECT_FALSE(box.held());
+
+    box.add(String("a"), String("1"));
+    box.push_back(Variable<String>{"b", "2"});
+    EXPECT_TRUE(box.held());
+    EXPECT_EQ(vars(box.get()), (std::vector<std::pair<std::string, String>>{{"a", "1"}, {"b", "2"}}));
+    EXPECT_EQ(box.front().name, "a");
+    EXPECT_EQ(shown.back().value, "2");
+
+    Boxed<VariableList<String>> copy(box);
+    copy.get().add(String("c"), String("3"));
+    EXPECT_EQ(box.size(), 2u);
+    EXPECT_EQ(copy.size(), 3u);
+    Boxed<VariableList<String>> assigned;
+    assigned = copy;
+    assigned = VariableList<String>();
+    EXPECT_TRUE(assigned.empty());
+    EXPECT_EQ(copy.size(), 3u);
+
+    Boxed<VariableList<String>> moved(std::move(copy));
+    EXPECT_EQ(moved.size(), 3u);
+    EXPECT_FALSE(copy.held());
+    Boxed<VariableList<String>> empty;
+    moved = empty;
+    EXPECT_FALSE(moved.held());
 }

@@ -263,6 +263,20 @@ TEST_F(LibraryWriter, BufferCellsAndFullLibrary)
     EXPECT_NE(text.find("zk_lib_cell spare LE"), std::string::npos);
 }
 
+// The ports of a mapper object's elements share its pool of names: a copy
+// that outlives the mapper object takes own copies of its texts.
+void ownPortTexts(CellInstanceList& elements)
+{
+    for (CellInstance& element : elements) {
+        for (const clist_io* pins : {element.inputs, element.outputs}) {
+            for (CellPort* p = pins->head; p; p = p->next) {
+                for (CellPort::Text text : {&CellPort::name, &CellPort::busName, &CellPort::wireName, &CellPort::cellName})
+                    p->setText(text, p->*text);
+            }
+        }
+    }
+}
+
 // The written library read back with zkm_addLib gives the same elements.
 TEST_F(LibraryWriter, RoundTrip)
 {
@@ -273,6 +287,7 @@ TEST_F(LibraryWriter, RoundTrip)
         CellInstanceList written = CellInstanceList(g_api->elements);
         written.append(g_api->ioElements);
         written = written.getUniqsByType(true, false, true);
+        ownPortTexts(written);
         run("zkm_destroy");
         run(sketchSettings(mode) + "zkm_addLib {" + path("out.quilda.lib.tcl") + "}");
         const CellInstanceList& read = g_api->libraryCells;
