@@ -8,6 +8,15 @@ set(TERRANT_TEST_HOME_ROOT ${CMAKE_BINARY_DIR}/test-home)
 # Multiplies every test's time limit, for machines shared with other heavy work.
 set(TERRANT_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor applied to every test time-out")
 
+# Qt's test target defines QT_TESTCASE_BUILDDIR (the build folder) for
+# QFINDTESTDATA, which no test uses: it would tie every QtTest object to the
+# checkout's folder.
+get_target_property(_qt_test_definitions Qt5::Test INTERFACE_COMPILE_DEFINITIONS)
+if(_qt_test_definitions)
+    list(FILTER _qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_BUILDDIR=")
+    set_target_properties(Qt5::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_qt_test_definitions}")
+endif()
+
 # The folders of the checkout and its build live in one small generated
 # file linked into every test program; the programs include
 # tests/support/TestPaths.h first, so their own objects name no folder of
