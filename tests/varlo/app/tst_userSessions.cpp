@@ -382,6 +382,15 @@ private slots:
         for (const QString& e : entries)
             pins.insert(e.section('|', 1));
         QCOMPARE(pins.size(), ports.size());
+        // Input ports read their pad through an input buffer, output ports
+        // drive it through an output buffer.
+        const QStringList types = tclsh(inout, "zk(inout_type)");
+        QCOMPARE(types.size(), ports.size());
+        for (const QString& e : types) {
+            const QString port = e.section('|', 0, 0);
+            const bool output = port == "odd" || port.startsWith("count[");
+            QCOMPARE(e.section('|', 1), QString(output ? "OBUF|O" : "IBUF|I"));
+        }
         QCOMPARE(tclsh(macro, "zk(macro)"), QStringList());
 
         QVERIFY(choose({"Edit", "Select All"}));
