@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "CellInstanceList.h"
 #include "text/Boxed.h"
 #include "text/FlagList.h"
 #include "text/List.h"
+#include "text/SharedText.h"
 #include "text/String.h"
 #include "text/StringList.h"
 #include "text/VariableList.h"
@@ -24,6 +26,10 @@
 enum PinsFormat { PIN = 0, BUS = 1 };
 // How the cell-library writer renders flag values.
 enum ValueFormat { NO_FORMAT = -1, BIN = 0, OCT = 1, HEX = 2, DEC = 3 };
+
+// One logic function of an element: (output name, expression). Elements of
+// one table share the expression text.
+using CellFunction = std::pair<String, SharedText>;
 
 // One side of one pin while joinPins groups bus bits.
 struct VarData
@@ -45,7 +51,7 @@ public:
     clist_io* outputs;
     Boxed<VariableList<String>> pins;          // named texts, e.g. the parameter block
     String table;                              // LUT truth table, character i for combination i
-    List<std::pair<String, String>> functions; // (output name, expression)
+    std::vector<CellFunction> functions;       // in output order
     FlagList flags;                            // configuration flags
     unsigned role : 4;                         // CellPort::Role; 6 ground driver, 7 supply driver
     unsigned direction : 4;                    // CellPort::Direction (IO cells)

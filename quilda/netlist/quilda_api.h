@@ -79,7 +79,7 @@ public:
     std::unordered_map<std::string, std::vector<VariableList<String>>> parsedPins;
     // Function texts of LUT tables, by table, input count and pin mapping
     // (ftable2func); the key holds everything the text depends on.
-    std::unordered_map<std::string, String> functionTexts;
+    std::unordered_map<std::string, SharedText> functionTexts;
     std::string functionKey; // the key being looked up in functionTexts (its storage reused)
     clist_io* modulePorts;   // one port per declared port bit, but the idle input bits
     IdleInputBits idleInputs; // input bus bits nothing reads, held as indexes

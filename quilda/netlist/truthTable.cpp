@@ -179,17 +179,17 @@ String tableFunction(QuildaApi* api, const CellInstance& element, unsigned count
 
 } // namespace
 
-String ftable2func(QuildaApi* api, CellInstance& element, unsigned count)
+SharedText ftable2func(QuildaApi* api, CellInstance& element, unsigned count)
 {
     if (element.table.empty())
-        return String();
+        return SharedText();
     reportDebug("Creating func from table (%s) ---> ", element.name.c_str());
     const bool compensated = element.libItem != 0;
     if (compensated)
         compensateLutInversion(api, element);
 
     // LUTs of one function on the same pins share the text: build it once.
-    String function;
+    SharedText function;
     if (api) {
         std::string& key = api->functionKey;
         functionKey(api, element, count, key);

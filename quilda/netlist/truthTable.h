@@ -4,6 +4,7 @@
 // output for input combination i. With N the mapper's maxLutInputs, the
 // first input of the LUT template weighs 2^(N-1) and the last one 1.
 
+#include "text/SharedText.h"
 #include "text/String.h"
 
 // The widest LUT a table may describe: 2^16 entries, each with its table
@@ -24,7 +25,8 @@ char* ftable2type(CellInstance& element);
 String int2ftable(QuildaApi* api, unsigned combination, unsigned long long mask, unsigned count);
 // The function text of the element's output as a sum of products of its
 // input port names; "0" and "1" for constant tables, empty for no table.
-String ftable2func(QuildaApi* api, CellInstance& element, unsigned count);
+// Elements of one table on the same pins share the text.
+SharedText ftable2func(QuildaApi* api, CellInstance& element, unsigned count);
 // Reverses the order of the element's inputs in its table and refreshes
 // its table flags.
 void invertInputs(QuildaApi* api, CellInstance& element);

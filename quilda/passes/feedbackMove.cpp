@@ -121,7 +121,7 @@ bool rebuildAfterExchange(QuildaApi* api, CellInstance& c)
             type.replaceFirst(String("DFFTYPE"), dff->type);
         c.type = type;
     }
-    const String lutExpression = lut && !lut->functions.empty() ? lut->functions.front().second : String();
+    const SharedText lutExpression = lut && !lut->functions.empty() ? lut->functions.front().second : SharedText();
     const CellPort* dtData = io_list_get_by_role(dt.inputs, CellPort::DATA);
     const char* secondary = api->secondaryOutput ? api->secondaryOutput->name : nullptr;
     auto function = c.functions.begin();
@@ -130,9 +130,10 @@ bool rebuildAfterExchange(QuildaApi* api, CellInstance& c)
             function->second = lutExpression;
             ++function;
         } else if (isOutputOf(dt, out->name)) {
-            String expression = dff && !dff->functions.empty() ? dff->functions.front().second : String();
+            SharedText expression = dff && !dff->functions.empty() ? dff->functions.front().second : SharedText();
             if (!c.type.contains(String("_rand_")) && dtData && dtData->name)
-                expression.replaceAll(String(dtData->name), String("(%1)").arg(lutExpression), String::WholeWords);
+                expression.replaceAll(String(dtData->name), String("(%1)").arg(lutExpression.str()),
+                                      String::WholeWords);
             function->second = expression;
             ++function;
         }

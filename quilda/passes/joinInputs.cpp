@@ -190,7 +190,7 @@ int operate(QuildaApi* api, Member member, JoinInput input, CellInstance& dff, C
     if (withFlags)
         copyTableFlags(api, dff, lut);
     debugLine("\t\t\tChanging function...");
-    const String replacement = String("(%1)").arg(lut.functions.empty() ? String() : lut.functions.front().second);
+    const String replacement = String("(%1)").arg(lut.functions.empty() ? String() : lut.functions.front().second.str());
     for (auto& function : dff.functions)
         function.second.replaceAll(pinName, replacement, String::WholeWords);
     if (withFlags)

@@ -63,10 +63,10 @@ void rewriteNb(CellInstance* element)
         !flagIs(*element, "c_IN", true) || element->functions.size() < 2)
         return;
     const String first = element->functions.front().second;
-    String& second = std::next(element->functions.begin())->second;
-    if (!first.contains(String("a")) && second.contains(String("a")))
+    SharedText& second = std::next(element->functions.begin())->second;
+    if (!first.contains(String("a")) && second.str().contains(String("a")))
         second.replaceAll(String("a"), String("c"), String::WholeWords);
-    else if (!first.contains(String("b")) && second.contains(String("b")))
+    else if (!first.contains(String("b")) && second.str().contains(String("b")))
         second.replaceAll(String("b"), String("c"), String::WholeWords);
 }
 

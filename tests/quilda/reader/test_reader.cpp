@@ -373,6 +373,31 @@ TEST_F(ReaderTest, LutCells)
     EXPECT_EQ(api->elements.getByType(String("cell_in4dcba_F000")), &lut);
 }
 
+// LUTs of one table hold one function text; a change to one
+// LUT's function leaves the others' alone.
+TEST_F(ReaderTest, LutsOfOneTableShareTheirFunctionText)
+{
+    std::string text = "module top(a, b, c, x, y, z, w);\n  input a, b, c;\n  output x, y, z, w;\n";
+    const char* luts[][3] = {{"4'h8", "a, b", "x"}, {"4'h8", "a, b", "y"}, {"4'h8", "b, c", "z"}, {"4'h6", "a, b", "w"}};
+    for (const auto& [table, inputs, output] : luts)
+        text += std::string("  \\$lut  #(\n    .LUT(") + table + "),\n    .WIDTH(32'd2)\n  ) _" + output +
+                "_ (\n    .A({ " + inputs + " }),\n    .Y(" + output + ")\n  );\n";
+    read(text + "endmodule\n");
+    ASSERT_EQ(api->elements.size(), 4u);
+    std::vector<SharedText*> functions;
+    for (CellInstance& lut : api->elements)
+        functions.push_back(&lut.functions.front().second);
+    // The texts name the LUT's pins, whatever nets they are on.
+    EXPECT_EQ(*functions[0], "( a & b )");
+    EXPECT_EQ(functions[0]->c_str(), functions[1]->c_str());
+    EXPECT_EQ(functions[0]->c_str(), functions[2]->c_str());
+    EXPECT_EQ(*functions[3], "( !a & b ) | ( a & !b )");
+
+    functions[1]->replaceAll(String("a"), String("c"), String::WholeWords);
+    EXPECT_EQ(*functions[1], "( c & b )");
+    EXPECT_EQ(*functions[0], "( a & b )");
+}
+
 // LUT connections as yosys writes them for flattened hierarchies: a select
 // of an escaped bus takes the selected bits only, and an escaped name runs
 // to white space whatever it holds. Wires by hand from the text.

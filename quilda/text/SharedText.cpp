@@ -1,0 +1,39 @@
+#include "SharedText.h"
+
+#include <ostream>
+
+SharedText::SharedText(String&& text)
+{
+    if (!text.empty())
+        m_block = new Block{1, std::move(text)};
+}
+
+const String& SharedText::emptyText()
+{
+    static const String* const empty = new String();
+    return *empty;
+}
+
+String& SharedText::edit()
+{
+    if (!m_block) {
+        m_block = new Block{1, String()};
+    } else if (m_block->references > 1) {
+        Block* own = new Block{1, m_block->text};
+        release();
+        m_block = own;
+    }
+    return m_block->text;
+}
+
+void SharedText::release() noexcept
+{
+    if (m_block && --m_block->references == 0)
+        delete m_block;
+    m_block = nullptr;
+}
+
+std::ostream& operator<<(std::ostream& out, const SharedText& text)
+{
+    return out << text.str();
+}

@@ -1,0 +1,64 @@
+// SharedText: copies share one text, a change reaches only the copy changed.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "text/SharedText.h"
+
+TEST(SharedText, CopiesShareAndChangesStayWithTheCopyChanged)
+{
+    SharedText a(String("( a & !b )"));
+    std::vector<SharedText> copies(3, a);
+    EXPECT_EQ(a.shares(), 4u);
+    EXPECT_EQ(copies[1].c_str(), a.c_str()) << "one text, not copies of it";
+
+    copies[1].edit().replaceAll(String("a"), String("x"), String::WholeWords);
+    EXPECT_EQ(copies[1], "( x & !b )");
+    EXPECT_EQ(a, "( a & !b )");
+    EXPECT_EQ(copies[0], a);
+    EXPECT_EQ(a.shares(), 3u);
+    EXPECT_EQ(copies[1].shares(), 1u);
+
+    // An own text changes in place.
+    const char* own = copies[1].c_str();
+    copies[1].edit() += " | c";
+    EXPECT_EQ(copies[1].c_str(), own);
+    EXPECT_EQ(copies[1], "( x & !b ) | c");
+
+    // Assigning, moving and destroying copies keep the count.
+    copies[2] = copies[1];
+    EXPECT_EQ(a.shares(), 2u);
+    SharedText moved(std::move(copies[0]));
+    EXPECT_TRUE(copies[0].empty());
+    EXPECT_EQ(moved.shares(), 2u);
+    copies.clear();
+    EXPECT_EQ(a.shares(), 2u);
+    EXPECT_EQ(moved, a);
+}
+
+TEST(SharedText, ReplaceAllKeepsSharingWithoutThePattern)
+{
+    const SharedText a(String("!/clk & q | /clk & d"));
+    SharedText b = a;
+    b.replaceAll(String("dd"), String("x"), String::WholeWords);
+    b.replaceAll(String("c"), String("x"), String::WholeWords); // no whole word "c"
+    EXPECT_EQ(b.c_str(), a.c_str());
+    b.replaceAll(String("d"), String("(( a ))"), String::WholeWords);
+    EXPECT_EQ(b, "!/clk & q | /clk & (( a ))");
+    EXPECT_EQ(a, "!/clk & q | /clk & d");
+}
+
+TEST(SharedText, TheEmptyTextHoldsNothing)
+{
+    SharedText empty;
+    EXPECT_EQ(empty.shares(), 0u);
+    EXPECT_EQ(SharedText(String()).shares(), 0u);
+    EXPECT_EQ(empty, "");
+    EXPECT_EQ(empty, SharedText(String()));
+    SharedText copy = empty;
+    copy.edit() = "1";
+    EXPECT_EQ(copy, "1");
+    EXPECT_TRUE(empty.empty());
+    EXPECT_NE(copy, empty);
+}
