@@ -17,6 +17,7 @@
 #include "CellInstance.h"
 #include "CellInstanceList.h"
 #include "IdleInputBits.h"
+#include "text/FlagList.h"
 #include "text/List.h"
 #include "PortListIndex.h"
 #include "text/QuildaReport.h"
@@ -81,6 +82,8 @@ public:
     // (ftable2func); the key holds everything the text depends on.
     std::unordered_map<std::string, SharedText> functionTexts;
     std::string functionKey; // the key being looked up in functionTexts (its storage reused)
+    // Flag lists the reader made, each held once: LUTs of one table share one.
+    FlagListPool flagLists;
     clist_io* modulePorts;   // one port per declared port bit, but the idle input bits
     IdleInputBits idleInputs; // input bus bits nothing reads, held as indexes
     clist_io* declaredBuses; // one bus port per declared bus

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -10,68 +11,72 @@
 #include "mappingPasses.h"
 #include "netlist/quilda_api.h"
 #include "netlist/wire.h"
+#include "text/strmap.h"
 
 namespace {
 
-// The distinct names among the pins' wire names, in first-seen order: an
-// open-addressed table of views into the ports' own names (nothing is
-// renamed while counting).
+// The distinct names among the pins' wire names: an open-addressed table of
+// the ports' own names (nothing is renamed while counting), sized for the
+// names of the wire table.
 class DistinctNames
 {
 public:
     explicit DistinctNames(std::size_t expected)
     {
         std::size_t size = 64;
-        while (size < expected)
+        while (size < expected * 2)
             size *= 2;
-        m_slots.assign(size, Slot{0, 0});
+        m_slots.assign(size, nullptr);
     }
 
     void add(const char* name)
     {
-        const std::string_view view(name);
-        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(view));
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = m_slots[i];
-            if (!slot.position) {
-                m_names.push_back(name);
-                slot = Slot{hash, static_cast<std::uint32_t>(m_names.size())};
-                if (m_names.size() * 2 > m_slots.size())
-                    grow();
-                return;
-            }
-            if (slot.hash == hash && view == m_names[slot.position - 1])
-                return;
-        }
+        if (place(m_slots, name))
+            return;
+        if (++m_count * 2 > m_slots.size())
+            grow();
     }
 
-    const std::vector<const char*>& names() const { return m_names; }
+    // The names, in no particular order.
+    template <typename F>
+    void forEach(F f) const
+    {
+        for (const char* name : m_slots) {
+            if (name)
+                f(name);
+        }
+    }
+    std::size_t size() const { return m_count; }
 
 private:
-    struct Slot
+    static std::size_t hashOf(const char* name) { return std::hash<std::string_view>()(std::string_view(name)); }
+
+    // Puts the name into its slot; true when it was there already.
+    static bool place(std::vector<const char*>& slots, const char* name)
     {
-        std::uint32_t hash;
-        std::uint32_t position; // in m_names, + 1; 0: free
-    };
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = hashOf(name) & mask;; i = (i + 1) & mask) {
+            if (!slots[i]) {
+                slots[i] = name;
+                return false;
+            }
+            if (std::strcmp(slots[i], name) == 0)
+                return true;
+        }
+    }
 
     void grow()
     {
-        std::vector<Slot> old(m_slots.size() * 2, Slot{0, 0});
+        std::vector<const char*> old(m_slots.size() * 2, nullptr);
         old.swap(m_slots);
-        const std::size_t mask = m_slots.size() - 1;
-        for (const Slot& s : old) {
-            if (!s.position)
-                continue;
-            std::size_t i = s.hash & mask;
-            while (m_slots[i].position)
-                i = (i + 1) & mask;
-            m_slots[i] = s;
+        for (const char* name : old) {
+            if (name)
+                place(m_slots, name);
         }
     }
 
-    std::vector<Slot> m_slots;
-    std::vector<const char*> m_names;
+    std::vector<const char*> m_slots;
+    std::size_t m_count = 0;
 };
 
 } // namespace
@@ -80,11 +85,7 @@ void countFeedbacks(QuildaApi* api)
 {
     if (!api)
         return;
-    std::size_t pins = 0;
-    for (const CellInstance& e : api->elements)
-        pins += e.inputs->count + e.outputs->count;
-    pins += api->ioElements.size();
-    DistinctNames distinct(pins);
+    DistinctNames distinct(api->wireTable ? sm_get_count(api->wireTable) : 0);
     auto collect = [&](const clist_io* list) {
         for (const CellPort* p = list->head; p; p = p->next)
             distinct.add(p->wireName ? p->wireName : "");
@@ -99,20 +100,19 @@ void countFeedbacks(QuildaApi* api)
         else if (io.direction == CellPort::INPUT)
             collect(io.outputs);
     }
-    const std::vector<const char*>& names = distinct.names();
     std::uint32_t connections = 0;
     std::uint32_t feedbacks = 0;
-    for (const char* name : names) {
+    distinct.forEach([&](const char* name) {
         const wire* w = findWire(api, name);
         if (!w || w->loadCount == 0)
-            continue;
+            return;
         connections += w->loadCount;
         for (std::uint32_t i = 0; i < w->loadCount; ++i) {
             if (w->driver && w->loads[i] == w->driver)
                 ++feedbacks;
         }
-    }
-    api->wireCount = static_cast<std::uint32_t>(names.size());
+    });
+    api->wireCount = static_cast<std::uint32_t>(distinct.size());
     api->connectionCount = connections;
     api->feedbackCount = feedbacks;
 }

@@ -228,6 +228,7 @@ void fileSynthesizerCell(QuildaApi* api, CellInstance element, const String& lin
         ++api->lutCount;
     if (element.usesReg)
         ++api->regCount;
+    api->flagLists.share(element.flags);
     CellInstance* stored = file(api, api->elements, std::move(element));
     if (state.lastLutDeferred)
         state.deferredLuts.emplace_back(stored, stored->table);

@@ -367,6 +367,7 @@ void completeLut(QuildaApi* api, CellInstance& element, const String& tableAsRea
 {
     fillLutTable(api, element, tableAsRead, api->maxLutInputs);
     addLutFunction(api, element);
+    api->flagLists.share(element.flags);
 }
 
 CellInstance getDFF(QuildaApi* api, FILE* file, const String& line)

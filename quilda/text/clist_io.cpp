@@ -69,7 +69,7 @@ void printEach(const clist_io* list, char* CellPort::*field)
 
 clist_io* create_clist_io()
 {
-    return new clist_io{0, nullptr, nullptr, 0};
+    return new clist_io{nullptr, nullptr, 0, 0};
 }
 
 void io_list_delete(clist_io** list)

@@ -16,9 +16,9 @@ struct clist_pchar;
 
 typedef struct clist_io
 {
-    std::uint32_t count;
     CellPort* head;
     CellPort* tail;
+    std::uint32_t count;
     std::uint32_t removals = 0; // bumped by every unlink, exchange and clear (indexes follow it)
 
     QUILDA_FIXED_POOL_RECORD(clist_io)

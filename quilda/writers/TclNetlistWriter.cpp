@@ -46,36 +46,47 @@ public:
     // live; a legal form is rebuilt where two hashes meet.
     explicit NetNames(const QuildaApi* api)
     {
-        // Views of the names in the wire table and the port list.
-        std::vector<std::string_view> nets;
-        if (api && api->wireTable) {
-            nets.reserve(sm_get_count(api->wireTable) + api->modulePorts->count);
-            sm_enum(
-                api->wireTable,
-                [](const char* key, void*, void* data) {
-                    if (key)
-                        static_cast<std::vector<std::string_view>*>(data)->emplace_back(key);
-                },
-                &nets);
-        }
-        for (const CellPort* p = api ? api->modulePorts->head : nullptr; p; p = p->next) {
-            if (p->name && !(api->wireTable && sm_exists(api->wireTable, p->name)))
-                nets.emplace_back(p->name);
-        }
+        // The names of the wire table and of the ports that have no wire.
+        const auto forEachNet = [api](const auto& visit) {
+            if (api && api->wireTable) {
+                sm_enum(
+                    api->wireTable,
+                    [](const char* key, void*, void* data) {
+                        if (key)
+                            (*static_cast<decltype(&visit)>(data))(std::string_view(key));
+                    },
+                    const_cast<void*>(static_cast<const void*>(&visit)));
+            }
+            for (const CellPort* p = api ? api->modulePorts->head : nullptr; p; p = p->next) {
+                if (p->name && !(api->wireTable && sm_exists(api->wireTable, p->name)))
+                    visit(std::string_view(p->name));
+            }
+        };
         // Idle input bits have plain names (port bits and their "ZK_I_" nets)
         // that are not in the lists: a changed name may meet one of them.
         const IdleInputBits* idle = api && !api->idleInputs.empty() ? &api->idleInputs : nullptr;
         const auto idleName = [idle](std::string_view name) {
             return idle && (idle->holdsName(name, "") || idle->holdsName(name, "ZK_I_"));
         };
+        // Hashes of the written forms first: only where two meet are the
+        // names themselves gathered and sorted.
         bool meetsIdle = false;
-        if (idle) {
+        std::vector<std::size_t> hashes;
+        if (api && api->wireTable)
+            hashes.reserve(sm_get_count(api->wireTable) + api->modulePorts->count);
+        {
             std::string form;
-            for (std::string_view net : nets)
-                meetsIdle = meetsIdle || (changesName(net) && idleName(legalOf(net, form)));
+            forEachNet([&](std::string_view net) {
+                const bool changes = changesName(net);
+                const std::string_view written = changes ? std::string_view(legalOf(net, form)) : net;
+                meetsIdle = meetsIdle || (changes && idleName(written));
+                hashes.push_back(std::hash<std::string_view>()(written));
+            });
         }
-        if (!meetsIdle && !mayMeet(nets))
+        if (!meetsIdle && !mayMeet(std::move(hashes)))
             return; // every net keeps its legal form
+        std::vector<std::string_view> nets;
+        forEachNet([&nets](std::string_view net) { nets.push_back(net); });
         std::sort(nets.begin(), nets.end());
         nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
 
@@ -162,14 +173,9 @@ private:
     // starts with '$'.
     static bool changesName(std::string_view net) { return !net.empty() && (net[0] == '\\' || net[0] == '$'); }
     // Whether two nets may be written under one legal form: two equal
-    // hashes of the forms. Without, no name needs settling.
-    static bool mayMeet(const std::vector<std::string_view>& nets)
+    // hashes of the forms (taken over). Without, no name needs settling.
+    static bool mayMeet(std::vector<std::size_t> hashes)
     {
-        std::vector<std::size_t> hashes;
-        hashes.reserve(nets.size());
-        std::string legal;
-        for (std::string_view net : nets)
-            hashes.push_back(std::hash<std::string_view>()(changesName(net) ? legalOf(net, legal) : net));
         // Equal hashes share their top bits: the hashes are dealt by those
         // into small buckets, each sorted where it lies in the cache.
         unsigned bits = 0;
@@ -186,6 +192,7 @@ private:
         std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
         for (std::size_t hash : hashes)
             dealt[next[bucketOf(hash)]++] = hash;
+        std::vector<std::size_t>().swap(hashes);
         for (std::size_t b = 0; b + 1 < starts.size(); ++b) {
             const auto first = dealt.begin() + starts[b], last = dealt.begin() + starts[b + 1];
             std::sort(first, last);

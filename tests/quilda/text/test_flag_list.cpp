@@ -2,6 +2,7 @@
 // cases and against VariableList<bool>, whose behaviour the flag list keeps.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -300,5 +301,56 @@ TEST(FlagList, BehavesAsVariableListOverRandomEdits)
                 ASSERT_EQ(f->value, v->value) << round << "/" << step;
         }
         EXPECT_EQ(entries(flags), entries(model)) << round;
+    }
+}
+
+// Equal lists made apart share one block through the pool; a change, and
+// only a change, gives a list a block of its own.
+TEST(FlagList, PoolSharesEqualListsUntilOneChanges)
+{
+    for (int length : {3, 100}) { // without and with the name index
+        const auto make = [length](bool firstValue) {
+            FlagList list;
+            for (int i = 0; i < length; ++i)
+                list.add(String("sh") + String(i), i == 0 ? firstValue : i % 3 == 0);
+            return list;
+        };
+        const auto block = [](const FlagList& list) { return list.begin(); };
+        auto pool = std::make_unique<FlagListPool>();
+        FlagList a = make(true);
+        FlagList b = make(true);
+        FlagList c = make(false);
+        ASSERT_NE(block(a), block(b));
+        for (FlagList* l : {&a, &b, &c})
+            pool->share(*l);
+        EXPECT_EQ(pool->size(), 2u);
+        EXPECT_EQ(block(a), block(b)) << length;
+        EXPECT_NE(block(a), block(c)) << length;
+        EXPECT_EQ(a.shares(), 3u) << "a, b and the pool";
+
+        // Reading, and writes that change nothing, keep the block shared.
+        EXPECT_EQ(a.getByName(String("no_such_flag")), nullptr);
+        b.add(String("sh0"), true);
+        b.append(a);
+        EXPECT_EQ(block(a), block(b)) << length;
+
+        b.setValueOrCreate(String("sh1"), !b.getByNameC(String("sh1"))->value);
+        EXPECT_NE(block(a), block(b)) << length;
+        EXPECT_EQ(a, make(true)) << length;
+        EXPECT_NE(b, a);
+        EXPECT_NE(b.getByNameC(String("sh") + String(length - 1)), nullptr) << "the copy keeps its index";
+
+        FlagList d = make(true);
+        pool->share(d);
+        EXPECT_EQ(block(d), block(a)) << length;
+        d.removeByName(String("sh2"));
+        EXPECT_EQ(a, make(true)) << length;
+        EXPECT_EQ(d.size(), static_cast<std::size_t>(length - 1));
+
+        // The lists outlive the pool.
+        pool.reset();
+        EXPECT_EQ(a.shares(), 1u);
+        EXPECT_EQ(a, make(true)) << length;
+        EXPECT_EQ(c, make(false)) << length;
     }
 }
