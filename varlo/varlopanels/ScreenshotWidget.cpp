@@ -199,8 +199,8 @@ void ScreenshotWidget::resizeEvent(QResizeEvent* event)
     if (resizing || picture.isNull())
         return;
     const QSize wanted = picture.size().scaled(preview->size(), Qt::KeepAspectRatio);
-    const QPixmap* shown = preview->pixmap();
-    if (!shown || shown->size() != wanted)
+    const QPixmap shown = preview->pixmap(Qt::ReturnByValue);
+    if (shown.isNull() || shown.size() != wanted)
         updatePreview();
 }
 
