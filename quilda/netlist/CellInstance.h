@@ -50,7 +50,7 @@ public:
     clist_io* inputs;
     clist_io* outputs;
     Boxed<VariableList<String>> pins;          // named texts, e.g. the parameter block
-    String table;                              // LUT truth table, character i for combination i
+    SharedText table;                          // LUT truth table, character i for combination i (shared by copies)
     std::vector<CellFunction> functions;       // in output order
     FlagList flags;                            // configuration flags
     unsigned role : 4;                         // CellPort::Role; 6 ground driver, 7 supply driver

@@ -54,7 +54,11 @@ void compensateLutInversion(QuildaApi* api, CellInstance& element)
                     ++inputsBefore;
             }
         }
-        String& table = element.table;
+        if (mask == 0 && !invertOutput) {
+            updateTableFlagsFromTable(api, element);
+            return;
+        }
+        String& table = element.table.edit();
         if (mask != 0) {
             const String old = table;
             for (std::size_t p = 0; p < table.size(); ++p) {

@@ -156,8 +156,8 @@ String tableFunction(QuildaApi* api, const CellInstance& element, unsigned count
             mask |= 1ULL << bit;
     }
 
-    const bool anyOne = element.table.find('1') != std::string::npos;
-    const bool allOne = element.table.find_first_not_of('1') == std::string::npos;
+    const bool anyOne = element.table.str().find('1') != std::string::npos;
+    const bool allOne = element.table.str().find_first_not_of('1') == std::string::npos;
     if (!anyOne)
         return String("0");
     if (allOne)
@@ -226,10 +226,11 @@ void invertInputs(QuildaApi* api, CellInstance& element)
     if (n >= 32)
         return;
     const std::size_t entries = std::size_t(1) << n;
-    if (element.table.size() < entries)
-        element.table.resize(entries, '0');
+    String& table = element.table.edit();
+    if (table.size() < entries)
+        table.resize(entries, '0');
     for (std::size_t j = 0; j < entries; ++j) {
-        element.table[j] = reversed[j % combinations];
+        table[j] = reversed[j % combinations];
         if (api)
             element.flags.setValueOrCreate(getTableFlag(api->tableFlagTemplate, static_cast<int>(j)),
                                            element.table[j] == '1');

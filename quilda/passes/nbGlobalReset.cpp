@@ -118,7 +118,7 @@ void rewriteOr2(QuildaApi* api, CellInstance* orElement, const char* r)
 void rewriteOr3(QuildaApi* api, CellInstance* orElement, CellPort* onR)
 {
     const unsigned long long weight = lutInputWeight(api, onR);
-    String& table = orElement->table;
+    String& table = orElement->table.edit();
     for (std::size_t i = 0; weight && i < table.size(); ++i) {
         if (i & weight)
             table[i] = table[i & ~weight];

@@ -61,14 +61,16 @@ void exchange(QuildaApi* api, CellInstance& element, const CellInstance& lutTemp
     const std::size_t bitA = std::size_t(1) << (n - 1 - a);
     const std::size_t bitB = std::size_t(1) << (n - 1 - b);
     const String old = element.table;
+    String swapped = old;
     for (std::size_t i = 0; i < old.size(); ++i) {
         std::size_t j = i & ~(bitA | bitB);
         if (i & bitA)
             j |= bitB;
         if (i & bitB)
             j |= bitA;
-        element.table[i] = old[j];
+        swapped[i] = old[j];
     }
+    element.table = std::move(swapped);
     updateTableFlagsFromTable(api, element);
 
     const CellPort* templateA = io_list_get_at(lutTemplate.inputs, static_cast<unsigned>(a));

@@ -92,7 +92,7 @@ CellInstance constantLut(QuildaApi* api, const SupplyPart& part)
         const String flag = getTableFlag(api->tableFlagTemplate, static_cast<int>(k));
         if (!flag.empty())
             lut.flags.add(flag, part.flagValue);
-        lut.table.push_back(part.tableChar);
+        lut.table.edit().push_back(part.tableChar);
     }
     lut.functions.emplace_back(String(out ? out->name : nullptr), ftable2func(api, lut, api->maxLutInputs));
     return lut;

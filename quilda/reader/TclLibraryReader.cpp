@@ -371,7 +371,7 @@ int QuildaApi::add_lib_item(Tcl_Interp* tcl, int argc, const char* const* argv)
                     fatalError(this, formatText("Error: Library reading: Element '%s': Flag '%s' is outside the truth "
                                                 "table of %u inputs.\n",
                                                 type.c_str(), flag.c_str(), inputs));
-                element.table[static_cast<std::size_t>(index)] = element.flags.getByName(flag)->value ? '1' : '0';
+                element.table.edit()[static_cast<std::size_t>(index)] = element.flags.getByName(flag)->value ? '1' : '0';
                 element.usesLut = 1;
             }
         }

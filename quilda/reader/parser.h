@@ -132,6 +132,8 @@ struct ReaderState
     // The table flag names by entry, for this flag template.
     String tableFlagTemplate;
     std::vector<FlagName> tableFlagNames;
+    // The LUT tables read, each held once.
+    SharedTextPool tables;
     // The values of parameter literals read so far (LUT tables and widths
     // repeat), for the unknown-bit rule they were read with.
     std::unordered_map<std::string, VerilogValue> literalValues;

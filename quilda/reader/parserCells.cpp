@@ -248,7 +248,8 @@ String lutTypeName(const TemplateData& lut, const String& table)
 // Widening, table flags and the generated type of a LUT of `inputs` inputs.
 void fillLutTable(QuildaApi* api, CellInstance& element, const String& tableAsRead, unsigned inputs)
 {
-    element.table = widenTable(tableAsRead, inputs);
+    // LUTs of one table hold it once.
+    element.table = readerState(api).tables.share(widenTable(tableAsRead, inputs));
     if (!api->tableFlagTemplate.empty()) {
         element.flags.reserve(element.flags.size() + element.table.size());
         for (std::size_t i = element.table.size(); i-- > 0;)

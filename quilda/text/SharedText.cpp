@@ -37,3 +37,15 @@ std::ostream& operator<<(std::ostream& out, const SharedText& text)
 {
     return out << text.str();
 }
+
+SharedText SharedTextPool::share(String&& text)
+{
+    if (text.empty())
+        return SharedText();
+    auto found = m_texts.find(std::string_view(text));
+    if (found != m_texts.end())
+        return found->second;
+    SharedText held(std::move(text));
+    const std::string_view key(held.str());
+    return m_texts.emplace(key, std::move(held)).first->second;
+}

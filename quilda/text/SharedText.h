@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "String.h"
@@ -45,6 +47,7 @@ public:
     const char* c_str() const { return str().c_str(); }
     bool empty() const { return str().empty(); }
     std::size_t size() const { return str().size(); }
+    char operator[](std::size_t i) const { return str()[i]; }
     // The text to change, this copy's own.
     String& edit();
     // String::replaceAll on this copy's own text; a text without the pattern
@@ -86,3 +89,23 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& out, const SharedText& text);
+
+// Equal texts made apart share one text through the pool, as long as the
+// pool lives (it keeps a copy of each text it holds).
+class SharedTextPool
+{
+public:
+    SharedTextPool() = default;
+    SharedTextPool(SharedTextPool&&) = default;
+    SharedTextPool& operator=(SharedTextPool&&) = default;
+
+    // The pool's copy of an equal text; the text becomes the pool's when
+    // there is none yet.
+    SharedText share(String&& text);
+    // Distinct texts kept.
+    std::size_t size() const { return m_texts.size(); }
+
+private:
+    // Keyed by a view of the held text, which no one changes while shared.
+    std::unordered_map<std::string_view, SharedText> m_texts;
+};

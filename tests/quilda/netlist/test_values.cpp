@@ -453,7 +453,7 @@ TEST_F(TableTest, InvertingInputs)
     CellInstance six = lut({}, table.c_str());
     six.width = 6;
     invertInputs(api.get(), six);
-    EXPECT_EQ(six.table.find('1'), 32u);
+    EXPECT_EQ(six.table.str().find('1'), 32u);
 }
 
 TEST_F(TableTest, InversionCompensation)

@@ -396,6 +396,17 @@ TEST_F(ReaderTest, LutsOfOneTableShareTheirFunctionText)
     functions[1]->replaceAll(String("a"), String("c"), String::WholeWords);
     EXPECT_EQ(*functions[1], "( c & b )");
     EXPECT_EQ(*functions[0], "( a & b )");
+
+    // Equal tables are held once too, and a changed one is the LUT's own.
+    std::vector<CellInstance*> all;
+    for (CellInstance& lut : api->elements)
+        all.push_back(&lut);
+    EXPECT_EQ(all[0]->table.c_str(), all[2]->table.c_str());
+    EXPECT_NE(all[0]->table.c_str(), all[3]->table.c_str());
+    const String before = all[0]->table;
+    all[2]->table.edit()[0] = all[2]->table[0] == '1' ? '0' : '1';
+    EXPECT_EQ(all[0]->table, before);
+    EXPECT_NE(all[2]->table, before);
 }
 
 // LUT connections as yosys writes them for flattened hierarchies: a select

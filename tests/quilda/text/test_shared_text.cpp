@@ -62,3 +62,22 @@ TEST(SharedText, TheEmptyTextHoldsNothing)
     EXPECT_TRUE(empty.empty());
     EXPECT_NE(copy, empty);
 }
+
+TEST(SharedTextPool, EqualTextsMadeApartShareOneText)
+{
+    SharedTextPool pool;
+    const SharedText a = pool.share(String("0001"));
+    SharedText b = pool.share(String("0001"));
+    const SharedText c = pool.share(String("0110"));
+    EXPECT_EQ(a.c_str(), b.c_str());
+    EXPECT_NE(a.c_str(), c.c_str());
+    EXPECT_EQ(pool.size(), 2u);
+    EXPECT_EQ(a.shares(), 3u) << "the pool keeps a copy";
+    EXPECT_EQ(pool.share(String()).shares(), 0u);
+
+    // A change gives the copy its own text; the pool's stays as it was.
+    b.edit()[0] = '1';
+    EXPECT_EQ(b, "1001");
+    EXPECT_EQ(pool.share(String("0001")), "0001");
+    EXPECT_EQ(pool.share(String("0001")).c_str(), a.c_str());
+}
