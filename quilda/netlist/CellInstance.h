@@ -17,6 +17,7 @@
 #include "text/FlagList.h"
 #include "text/List.h"
 #include "text/SharedText.h"
+#include "text/SharedVector.h"
 #include "text/String.h"
 #include "text/StringList.h"
 #include "text/VariableList.h"
@@ -51,7 +52,7 @@ public:
     clist_io* outputs;
     Boxed<VariableList<String>> pins;          // named texts, e.g. the parameter block
     SharedText table;                          // LUT truth table, character i for combination i (shared by copies)
-    std::vector<CellFunction> functions;       // in output order
+    SharedVector<CellFunction> functions;      // in output order (shared by copies)
     FlagList flags;                            // configuration flags
     unsigned role : 4;                         // CellPort::Role; 6 ground driver, 7 supply driver
     unsigned direction : 4;                    // CellPort::Direction (IO cells)

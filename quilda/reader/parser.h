@@ -134,6 +134,8 @@ struct ReaderState
     std::vector<FlagName> tableFlagNames;
     // The LUT tables read, each held once.
     SharedTextPool tables;
+    // The function lists of LUTs, by output name and expression text.
+    SharedVectorPool<std::pair<std::string, const char*>, CellFunction> lutFunctions;
     // The values of parameter literals read so far (LUT tables and widths
     // repeat), for the unknown-bit rule they were read with.
     std::unordered_map<std::string, VerilogValue> literalValues;

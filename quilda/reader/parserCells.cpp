@@ -264,7 +264,13 @@ void fillLutTable(QuildaApi* api, CellInstance& element, const String& tableAsRe
 void addLutFunction(QuildaApi* api, CellInstance& element)
 {
     const char* output = element.outputs->head ? element.outputs->head->name : nullptr;
-    element.functions.emplace_back(String(output), ftable2func(api, element, api->maxLutInputs));
+    const SharedText expression = ftable2func(api, element, api->maxLutInputs);
+    // LUTs of one function on one output hold the list once.
+    element.functions = readerState(api).lutFunctions.share({String(output), expression.c_str()}, [&] {
+        SharedVector<CellFunction> functions;
+        functions.emplace_back(String(output), expression);
+        return functions;
+    });
     addFlags(api->modeFamily, element);
 }
 

@@ -384,6 +384,10 @@ TEST_F(ReaderTest, LutsOfOneTableShareTheirFunctionText)
                 "_ (\n    .A({ " + inputs + " }),\n    .Y(" + output + ")\n  );\n";
     read(text + "endmodule\n");
     ASSERT_EQ(api->elements.size(), 4u);
+    // LUTs of one function on one output share the whole list.
+    const CellInstance& first = api->elements.front();
+    const CellInstance& second = *std::next(api->elements.begin());
+    EXPECT_EQ(&first.functions.front(), &second.functions.front());
     std::vector<SharedText*> functions;
     for (CellInstance& lut : api->elements)
         functions.push_back(&lut.functions.front().second);

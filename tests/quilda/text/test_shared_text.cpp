@@ -1,10 +1,13 @@
 // SharedText: copies share one text, a change reaches only the copy changed.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "text/SharedText.h"
+#include "text/SharedVector.h"
 
 TEST(SharedText, CopiesShareAndChangesStayWithTheCopyChanged)
 {
@@ -80,4 +83,45 @@ TEST(SharedTextPool, EqualTextsMadeApartShareOneText)
     EXPECT_EQ(b, "1001");
     EXPECT_EQ(pool.share(String("0001")), "0001");
     EXPECT_EQ(pool.share(String("0001")).c_str(), a.c_str());
+}
+
+TEST(SharedVector, CopiesShareUntilOneChanges)
+{
+    SharedVector<int> a;
+    EXPECT_EQ(a.shares(), 0u);
+    a.push_back(1);
+    a.emplace_back(2);
+    const SharedVector<int> b = a;
+    EXPECT_EQ(a.shares(), 2u);
+    EXPECT_EQ(&b.front(), &static_cast<const SharedVector<int>&>(a).front()) << "one block";
+
+    // A non-const access gives the copy its own items.
+    a.front() = 5;
+    EXPECT_EQ(a.shares(), 1u);
+    EXPECT_EQ(b.front(), 1);
+    EXPECT_EQ(a.front(), 5);
+
+    // Erase through an iterator of the shared items.
+    SharedVector<int> c = b;
+    c.erase(std::next(static_cast<const SharedVector<int>&>(c).begin()));
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[1], 2);
+    c.clear();
+    EXPECT_TRUE(c.empty());
+    EXPECT_EQ(b.shares(), 1u);
+
+    SharedVectorPool<std::string, int> pool;
+    int made = 0;
+    const auto make = [&] {
+        ++made;
+        SharedVector<int> v;
+        v.push_back(7);
+        return v;
+    };
+    const SharedVector<int> p = pool.share("x", make);
+    const SharedVector<int> q = pool.share("x", make);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(&p.front(), &q.front());
+    EXPECT_EQ(p.shares(), 3u) << "the pool keeps a copy";
 }
