@@ -46,8 +46,8 @@ public:
     enum Type { LE = 1, IO = 2, IP = 3, MACRO = 4, BLACK_BOX = 5 }; // 0: not classified
 
     String name;
-    String type;
-    String cell;
+    SharedText type; // shared by copies, as are the equal types the reader makes
+    SharedText cell;
     clist_io* inputs;
     clist_io* outputs;
     Boxed<VariableList<String>> pins;          // named texts, e.g. the parameter block

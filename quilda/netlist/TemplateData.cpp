@@ -7,8 +7,12 @@
 CellInstance TemplateData::toInstance(TextPool* pool) const
 {
     CellInstance element;
-    element.cell = cell;
-    element.type = libCell;
+    if (m_instanceCell != cell)
+        m_instanceCell = cell;
+    if (m_instanceType != libCell)
+        m_instanceType = libCell;
+    element.cell = m_instanceCell;
+    element.type = m_instanceType;
     element.kind = static_cast<unsigned>(instanceType) & 0xF;
     element.flags = flags;
     element.role = static_cast<unsigned>(role) & 0xF;

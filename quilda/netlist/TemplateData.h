@@ -10,6 +10,7 @@
 
 #include "text/FlagList.h"
 #include "text/List.h"
+#include "text/SharedText.h"
 #include "text/String.h"
 #include "text/StringList.h"
 
@@ -80,4 +81,10 @@ public:
     int pinDestType(const String& pinName) const;
     // The key matches: keyType 1 and the same cell, or keyType 2 and the same type.
     bool instTypeSuitable(const CellInstance& instance) const;
+
+private:
+    // The cell and library type as the elements made from the template
+    // share them; made again when those texts change.
+    mutable SharedText m_instanceCell;
+    mutable SharedText m_instanceType;
 };

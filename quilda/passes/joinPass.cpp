@@ -181,9 +181,9 @@ void cleanUpLogicOutput(JoinRun& run, const String& kept)
     if (k < driver->functions.size())
         driver->functions.erase(std::next(driver->functions.begin(), k));
     w->unsetDriver(w);
-    const std::size_t at = driver->type.find("_OL");
+    const std::size_t at = driver->type.str().find("_OL");
     if (at != String::npos)
-        driver->type.erase(at, 3);
+        driver->type.edit().erase(at, 3);
 }
 
 int multipleJoin(JoinRun& run, wire* w, CellInstance* dff, CellInstance* lut)

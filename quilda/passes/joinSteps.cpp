@@ -102,7 +102,7 @@ void markJoined(CellInstance& dff)
 void rename(CellInstance& dff, const CellInstance& lut, const char* typeMark)
 {
     debugLine("\t\t\tGenerating new type...");
-    dff.type = dff.type + typeMark + lut.type;
+    dff.type = dff.type.str() + typeMark + lut.type.str();
     debugLine("\t\t\tGenerating new name...");
     dff.name = dff.name + "_x_" + lut.name;
 }

@@ -395,7 +395,7 @@ void settleLutPins(QuildaApi* api)
     std::unordered_map<std::string_view, std::vector<CellInstance*>> byType;
     for (CellInstance& e : api->elements) {
         if (e.usesLut && !e.usesReg && !e.libItem && e.kind == CellInstance::LE && !e.table.empty())
-            byType[e.type].push_back(&e);
+            byType[e.type.str()].push_back(&e);
     }
     // The cell pins of a LUT's inputs, sorted ("" for none).
     const auto pinsOf = [](const CellInstance* e, std::vector<std::string_view>& cells) {

@@ -132,8 +132,8 @@ struct ReaderState
     // The table flag names by entry, for this flag template.
     String tableFlagTemplate;
     std::vector<FlagName> tableFlagNames;
-    // The LUT tables read, each held once.
-    SharedTextPool tables;
+    // The LUT tables, the types and the cells read, each held once.
+    SharedTextPool texts;
     // The function lists of LUTs, by output name and expression text.
     SharedVectorPool<std::pair<std::string, const char*>, CellFunction> lutFunctions;
     // The values of parameter literals read so far (LUT tables and widths

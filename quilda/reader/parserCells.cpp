@@ -249,7 +249,8 @@ String lutTypeName(const TemplateData& lut, const String& table)
 void fillLutTable(QuildaApi* api, CellInstance& element, const String& tableAsRead, unsigned inputs)
 {
     // LUTs of one table hold it once.
-    element.table = readerState(api).tables.share(widenTable(tableAsRead, inputs));
+    SharedTextPool& texts = readerState(api).texts;
+    element.table = texts.share(widenTable(tableAsRead, inputs));
     if (!api->tableFlagTemplate.empty()) {
         element.flags.reserve(element.flags.size() + element.table.size());
         for (std::size_t i = element.table.size(); i-- > 0;)
@@ -258,7 +259,7 @@ void fillLutTable(QuildaApi* api, CellInstance& element, const String& tableAsRe
     if (inputs > maxLutTableInputs || element.table.size() != (1ULL << inputs))
         report("WARNING LUT TABLE!\n");
     // Named as read with all the template's inputs.
-    element.type = lutTypeName(api->lutTemplate, element.table);
+    element.type = texts.share(lutTypeName(api->lutTemplate, element.table));
 }
 
 void addLutFunction(QuildaApi* api, CellInstance& element)
@@ -354,7 +355,7 @@ CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)
         fillLutTable(api, element, table, api->maxLutInputs);
     }
     element.usesLut = 1;
-    element.cell = firstLeCell(api);
+    element.cell = state.texts.share(firstLeCell(api));
     element.kind = CellInstance::LE;
     importConnections(api, cell.connections, element);
     checkLutWidth(api, cell, element);
@@ -389,9 +390,10 @@ CellInstance getDFF(QuildaApi* api, FILE* file, const String& line)
         syntaxError(api, line);
 
     CellInstance element = api->dffTemplate.toInstance(&api->texts);
-    element.type = type;
+    SharedTextPool& texts = readerState(api).texts;
+    element.type = texts.share(type);
     element.name = name;
-    element.cell = firstLeCell(api);
+    element.cell = texts.share(firstLeCell(api));
     element.usesReg = 1;
     element.usesLut = 0;
     if (debugMode()) {

@@ -477,7 +477,7 @@ CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line)
                                    "doesn't exist there!\n",
                                    readerLine(api), type.c_str()));
     } else {
-        element.type = type;
+        element.type = readerState(api).texts.share(type);
         element.kind = CellInstance::BLACK_BOX;
         report("Try to pass %s as blackbox...\n", name.c_str());
     }

@@ -38,6 +38,12 @@ std::ostream& operator<<(std::ostream& out, const SharedText& text)
     return out << text.str();
 }
 
+SharedText SharedTextPool::share(const String& text)
+{
+    auto found = m_texts.find(std::string_view(text));
+    return found != m_texts.end() ? found->second : share(String(text));
+}
+
 SharedText SharedTextPool::share(String&& text)
 {
     if (text.empty())

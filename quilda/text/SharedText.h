@@ -48,8 +48,31 @@ public:
     bool empty() const { return str().empty(); }
     std::size_t size() const { return str().size(); }
     char operator[](std::size_t i) const { return str()[i]; }
+    bool contains(const String& pattern, String::SearchMode mode = String::Plain) const
+    {
+        return str().contains(pattern, mode);
+    }
+    bool startsWith(const String& pattern, String::SearchMode mode = String::Plain) const
+    {
+        return str().startsWith(pattern, mode);
+    }
+    bool endsWith(const String& pattern, String::SearchMode mode = String::Plain) const
+    {
+        return str().endsWith(pattern, mode);
+    }
     // The text to change, this copy's own.
     String& edit();
+    // Appending, to this copy's own text.
+    SharedText& operator+=(const String& text)
+    {
+        edit() += text;
+        return *this;
+    }
+    SharedText& operator+=(const char* text)
+    {
+        edit() += text;
+        return *this;
+    }
     // String::replaceAll on this copy's own text; a text without the pattern
     // stays shared.
     void replaceAll(const String& pattern, const String& text, String::SearchMode mode = String::Plain)
@@ -102,6 +125,7 @@ public:
     // The pool's copy of an equal text; the text becomes the pool's when
     // there is none yet.
     SharedText share(String&& text);
+    SharedText share(const String& text);
     // Distinct texts kept.
     std::size_t size() const { return m_texts.size(); }
 

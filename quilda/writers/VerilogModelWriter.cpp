@@ -291,7 +291,7 @@ void VerilogModelWriter::appendInstance(std::string& out, const CellInstance& el
 {
     std::string& line = m_line;
     line.assign("\t");
-    appendVerilogIdentifier(line, element.type);
+    appendVerilogIdentifier(line, element.type.str());
     if (!element.pins.empty()) {
         line += " #(";
         bool first = true;
@@ -433,7 +433,7 @@ CellInstanceList VerilogModelWriter::generatedLibraryElements()
     std::unordered_map<std::string_view, std::vector<const VariableList<String>*>> parametersOfType;
     for (const CellInstance& e : m_api.elements) {
         if (!e.pins.empty())
-            parametersOfType[e.type].push_back(&e.pins.get());
+            parametersOfType[e.type.str()].push_back(&e.pins.get());
     }
     auto ofType = [&](const String& type) -> const std::vector<const VariableList<String>*>& {
         static const std::vector<const VariableList<String>*> none;

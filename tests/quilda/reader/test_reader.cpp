@@ -407,6 +407,10 @@ TEST_F(ReaderTest, LutsOfOneTableShareTheirFunctionText)
         all.push_back(&lut);
     EXPECT_EQ(all[0]->table.c_str(), all[2]->table.c_str());
     EXPECT_NE(all[0]->table.c_str(), all[3]->table.c_str());
+    // So are their types and cells.
+    EXPECT_EQ(all[0]->type.c_str(), all[2]->type.c_str());
+    EXPECT_NE(all[0]->type, all[3]->type);
+    EXPECT_EQ(all[0]->cell.c_str(), all[3]->cell.c_str());
     const String before = all[0]->table;
     all[2]->table.edit()[0] = all[2]->table[0] == '1' ? '0' : '1';
     EXPECT_EQ(all[0]->table, before);
