@@ -5,6 +5,7 @@
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "CellInstance.h"
 #include "text/QuildaAlloc.h"
@@ -28,14 +29,82 @@ struct LoadKey
     std::int32_t port;
     bool operator==(const LoadKey& other) const { return element == other.element && port == other.port; }
 };
-struct LoadKeyHash
+
+// The (load, port) entries of a wire with many loads, in one open-addressed
+// table (linear probing; an erase shifts the entries behind it back), so
+// that an entry costs its 16 bytes and no allocation. A null load marks a
+// free slot and is never a member.
+class LoadKeys
 {
-    std::size_t operator()(const LoadKey& key) const
+public:
+    std::size_t count(const LoadKey& key) const { return key.element && m_slots[slotOf(key)].element ? 1 : 0; }
+
+    void insert(const LoadKey& key)
     {
-        return std::hash<const void*>()(key.element) * 31u + static_cast<std::size_t>(key.port);
+        if (!key.element)
+            return;
+        if ((m_size + 1) * 4 > m_slots.size() * 3)
+            grow();
+        LoadKey& slot = m_slots[slotOf(key)];
+        if (slot.element)
+            return;
+        slot = key;
+        ++m_size;
     }
+
+    void erase(const LoadKey& key)
+    {
+        if (!key.element)
+            return;
+        std::size_t i = slotOf(key);
+        if (!m_slots[i].element)
+            return;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t j = (i + 1) & mask; m_slots[j].element; j = (j + 1) & mask) {
+            const std::size_t home = homeOf(m_slots[j]);
+            // The entry at j stays when its home lies cyclically in (i, j].
+            const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (stays)
+                continue;
+            m_slots[i] = m_slots[j];
+            i = j;
+        }
+        m_slots[i] = LoadKey{nullptr, 0};
+        --m_size;
+    }
+
+private:
+    std::size_t homeOf(const LoadKey& key) const
+    {
+        const std::uint64_t h =
+            (reinterpret_cast<std::uintptr_t>(key.element) ^ (std::uint64_t(std::uint32_t(key.port)) << 40)) *
+            0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> 32) & (m_slots.size() - 1);
+    }
+
+    // The slot of the key, or the free slot where it would go.
+    std::size_t slotOf(const LoadKey& key) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = homeOf(key);
+        while (m_slots[i].element && !(m_slots[i] == key))
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    void grow()
+    {
+        std::vector<LoadKey> old(m_slots.size() * 2, LoadKey{nullptr, 0});
+        old.swap(m_slots);
+        for (const LoadKey& key : old) {
+            if (key.element)
+                m_slots[slotOf(key)] = key;
+        }
+    }
+
+    std::vector<LoadKey> m_slots = std::vector<LoadKey>(128, LoadKey{nullptr, 0}); // a power of two
+    std::size_t m_size = 0;
 };
-using LoadKeys = std::unordered_set<LoadKey, LoadKeyHash>;
 
 // The index of a wire with many loads: its (load, port) entries and, once a
 // held removal asked for them, the positions of each load. Held removals

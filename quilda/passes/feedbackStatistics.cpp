@@ -24,7 +24,7 @@ public:
     explicit DistinctNames(std::size_t expected)
     {
         std::size_t size = 64;
-        while (size < expected * 2)
+        while (size * 3 < expected * 4)
             size *= 2;
         m_slots.assign(size, nullptr);
     }
@@ -33,7 +33,7 @@ public:
     {
         if (place(m_slots, name))
             return;
-        if (++m_count * 2 > m_slots.size())
+        if (++m_count * 4 > m_slots.size() * 3)
             grow();
     }
 

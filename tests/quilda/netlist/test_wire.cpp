@@ -331,7 +331,7 @@ TEST_F(WireTest, LutPinAliases)
 // built.
 TEST(Wire, ManyLoadsRefuseDuplicatesAndFollowRemovals)
 {
-    for (int count : {5, 63, 64, 200}) {
+    for (int count : {5, 63, 64, 200, 1500}) {
         SCOPED_TRACE(count);
         WireHolder h;
         wire* w = h.w;
