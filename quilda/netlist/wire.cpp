@@ -1,5 +1,6 @@
 #include "wire.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -149,10 +150,11 @@ bool hasLoad(const wire* w, const CellInstance* element, std::int32_t port)
 
 // A wire is made in one block: the struct, room for its first load entries
 // (the loads, then their ports) and its first name. Most wires keep one or
-// two loads; when more come, both tables move to a block of their own of
-// loadCapacity entries (the loads, then their ports), which grows by the
-// growth factor whenever loadCapacity entries are taken. A new name is a
-// copy of its own.
+// two loads; when more come, both tables move to a block of their own (the
+// loads, then their ports). loadCapacity grows by the growth factor whenever
+// loadCapacity entries are taken; the block itself takes room in steps of
+// half the entries held, up to loadCapacity, so that a wire of three loads
+// does not hold room for ten. A new name is a copy of its own.
 constexpr std::uint32_t blockLoadRoom = 2;
 
 constexpr std::size_t tableBytes(std::uint32_t capacity)
@@ -177,34 +179,38 @@ bool tablesInBlock(wire* w)
     return w->loads == blockLoads(w);
 }
 
-// Entries the tables hold now.
+// Entries the tables hold now: the ports follow the loads' room.
 std::uint32_t tableRoom(wire* w)
 {
-    return tablesInBlock(w) ? blockLoadRoom : w->loadCapacity;
+    return static_cast<std::uint32_t>(reinterpret_cast<char*>(w->loadPorts) - reinterpret_cast<char*>(w->loads)) /
+           sizeof(CellInstance*);
 }
 
-// Moves both tables to a block of their own of `capacity` entries; false
-// (the wire left as it was) when no memory is left.
-bool moveTables(wire* w, std::uint32_t capacity)
+// Moves both tables to a block of their own with room for `room` entries
+// (at least the entries held); false (the wire left as it was) when no
+// memory is left.
+bool moveTables(wire* w, std::uint32_t room)
 {
     const std::size_t loadBytes = w->loadCount * sizeof(CellInstance*);
     const std::size_t portBytes = w->loadCount * sizeof(std::int32_t);
+    const std::size_t portsAt = reinterpret_cast<char*>(w->loadPorts) - reinterpret_cast<char*>(w->loads);
     char* block;
+    const char* ports;
     if (tablesInBlock(w)) {
-        block = static_cast<char*>(quildaTryAlloc(tableBytes(capacity)));
+        block = static_cast<char*>(quildaTryAlloc(tableBytes(room)));
         if (!block)
             return false;
         std::memcpy(block, w->loads, loadBytes);
+        ports = reinterpret_cast<const char*>(w->loadPorts);
     } else {
-        block = static_cast<char*>(quildaTryRealloc(w->loads, tableBytes(capacity)));
+        block = static_cast<char*>(quildaTryRealloc(w->loads, tableBytes(room)));
         if (!block)
             return false;
-        w->loadPorts = reinterpret_cast<std::int32_t*>(block + w->loadCapacity * sizeof(CellInstance*));
+        ports = block + portsAt;
     }
-    std::memmove(block + capacity * sizeof(CellInstance*), w->loadPorts, portBytes);
+    std::memmove(block + room * sizeof(CellInstance*), ports, portBytes);
     w->loads = reinterpret_cast<CellInstance**>(block);
-    w->loadPorts = reinterpret_cast<std::int32_t*>(block + capacity * sizeof(CellInstance*));
-    w->loadCapacity = capacity;
+    w->loadPorts = reinterpret_cast<std::int32_t*>(block + room * sizeof(CellInstance*));
     return true;
 }
 
@@ -249,10 +255,14 @@ int appendLoad(wire* w, CellInstance* element, std::int32_t port)
         }
         if (capacity <= blockLoadRoom)
             capacity = blockLoadRoom + 1;
-        if (!moveTables(w, capacity)) {
+        std::uint32_t room = w->loadCount + std::max<std::uint32_t>(w->loadCount / 2, 2);
+        if (room > capacity)
+            room = capacity;
+        if (!moveTables(w, room)) {
             std::fputs("ERROR: Realloc failed", stderr);
             return 0;
         }
+        w->loadCapacity = capacity;
     }
     w->loads[w->loadCount] = element;
     w->loadPorts[w->loadCount] = port;

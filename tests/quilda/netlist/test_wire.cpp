@@ -77,6 +77,23 @@ TEST(Wire, LoadTablesGrow)
     }
     EXPECT_EQ(w->loadCapacity, 62u);
     EXPECT_EQ(w->loadCount, 26u);
+
+    // The tables' own block takes room for the loads held and half as many
+    // again, not for the whole capacity: a wire of three loads asks for
+    // four entries (a pointer and a port number each), not ten.
+    WireHolder small;
+    wire* s = small.w;
+    s->set_name(s, "n");
+    std::vector<std::size_t> asked;
+    const QuildaAllocFailHook previous = setQuildaAllocFailHook([&](std::size_t size) {
+        asked.push_back(size);
+        return false;
+    });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s->connectLoad(s, &loads[i], loads[i].inputs->head), 1);
+    setQuildaAllocFailHook(previous);
+    EXPECT_EQ(asked, (std::vector<std::size_t>{4 * (sizeof(CellInstance*) + sizeof(std::int32_t))}));
+    EXPECT_EQ(s->loadCapacity, 10u);
 }
 
 // The load and port tables stay paired through every growth (the first
