@@ -134,8 +134,9 @@ struct ReaderState
     std::vector<FlagName> tableFlagNames;
     // The LUT tables, the types and the cells read, each held once.
     SharedTextPool texts;
-    // The function lists of LUTs, by output name and expression text.
-    SharedVectorPool<std::pair<std::string, const char*>, CellFunction> lutFunctions;
+    // The function lists of LUTs and flip-flops, by output name and (held
+    // once) expression text.
+    SharedVectorPool<std::pair<std::string, const char*>, CellFunction> functionLists;
     // The values of parameter literals read so far (LUT tables and widths
     // repeat), for the unknown-bit rule they were read with.
     std::unordered_map<std::string, VerilogValue> literalValues;

@@ -262,16 +262,21 @@ void fillLutTable(QuildaApi* api, CellInstance& element, const String& tableAsRe
     element.type = texts.share(lutTypeName(api->lutTemplate, element.table));
 }
 
-void addLutFunction(QuildaApi* api, CellInstance& element)
+// The one function of an element on its first output: elements of one
+// expression text on one output name hold the list once.
+void setSharedFunction(QuildaApi* api, CellInstance& element, const SharedText& expression)
 {
     const char* output = element.outputs->head ? element.outputs->head->name : nullptr;
-    const SharedText expression = ftable2func(api, element, api->maxLutInputs);
-    // LUTs of one function on one output hold the list once.
-    element.functions = readerState(api).lutFunctions.share({String(output), expression.c_str()}, [&] {
+    element.functions = readerState(api).functionLists.share({String(output), expression.c_str()}, [&] {
         SharedVector<CellFunction> functions;
         functions.emplace_back(String(output), expression);
         return functions;
     });
+}
+
+void addLutFunction(QuildaApi* api, CellInstance& element)
+{
+    setSharedFunction(api, element, ftable2func(api, element, api->maxLutInputs));
     addFlags(api->modeFamily, element);
 }
 
@@ -433,8 +438,7 @@ CellInstance getDFF(QuildaApi* api, FILE* file, const String& line)
         function = function.arg(String(reset->name));
     if (needsSet)
         function = function.arg(String(set->name));
-    const char* firstOutput = element.outputs->head ? element.outputs->head->name : nullptr;
-    element.functions.emplace_back(String(firstOutput), function);
+    setSharedFunction(api, element, readerState(api).texts.share(std::move(function)));
     clearLutFromUnusedPorts(element);
     return element;
 }

@@ -373,6 +373,30 @@ TEST_F(ReaderTest, LutCells)
     EXPECT_EQ(api->elements.getByType(String("cell_in4dcba_F000")), &lut);
 }
 
+// Flip-flops of one type on the same pins hold one function list; a change
+// to one leaves the others alone.
+TEST_F(ReaderTest, FlipFlopsOfOneFunctionShareTheirList)
+{
+    read("module top(c, d, e, q1, q2, q3);\n  input c, d, e;\n  output q1, q2, q3;\n"
+         "  \\$_DFF_P_  _1_ (\n    .C(c),\n    .D(d),\n    .Q(q1)\n  );\n"
+         "  \\$_DFF_P_  _2_ (\n    .C(c),\n    .D(e),\n    .Q(q2)\n  );\n"
+         "  \\$_DFF_N_  _3_ (\n    .C(c),\n    .D(d),\n    .Q(q3)\n  );\nendmodule\n");
+    ASSERT_EQ(api->elements.size(), 3u);
+    std::vector<CellInstance*> all;
+    for (CellInstance& e : api->elements)
+        all.push_back(&e);
+    const CellInstance& first = *all[0];
+    const CellInstance& second = *all[1];
+    const CellInstance& third = *all[2];
+    EXPECT_EQ(&first.functions.front(), &second.functions.front()) << "the pins, not the nets, are named";
+    EXPECT_NE(first.functions.front().second, third.functions.front().second);
+    EXPECT_EQ(first.type.c_str(), second.type.c_str());
+    const String before = first.functions.front().second;
+    all[1]->functions.front().second.replaceAll(String("d"), String("x"), String::WholeWords);
+    EXPECT_EQ(first.functions.front().second, before);
+    EXPECT_NE(second.functions.front().second, before);
+}
+
 // LUTs of one table hold one function text; a change to one
 // LUT's function leaves the others' alone.
 TEST_F(ReaderTest, LutsOfOneTableShareTheirFunctionText)
