@@ -58,6 +58,7 @@ bool GeneratedClockRecord::read(const SdcArguments& args)
     divideGiven = args.values.contains(QStringLiteral("-divide_by"));
     multiplyGiven = args.values.contains(QStringLiteral("-multiply_by"));
     dutyGiven = args.values.contains(QStringLiteral("-duty_cycle"));
+    dutyDefault = !dutyGiven;
     groupBoxCheck = args.values.contains(QStringLiteral("-edges"));
     if (groupBoxCheck) {
         // Edges replace every factor.

@@ -7,7 +7,9 @@
 // factors (frequency mode: divide, multiply, duty cycle, inversion) or by
 // the three edges of the source that make its waveform (edges mode,
 // `groupBoxCheck`). A factor of 1 is written only when the line gave it;
-// the duty cycle only while `dutyGiven` is set (a fresh record has it set).
+// the duty cycle only while `dutyGiven` is set. A duty cycle neither the
+// line gave nor the user set (`dutyDefault`) goes with an undivided clock
+// only; one given or set stays.
 class GeneratedClockRecord : public SdcRecordOf<GeneratedClockRecord>
 {
 public:
@@ -29,6 +31,7 @@ public:
     bool multiplyGiven = false;
     bool divideGiven = false;
     bool dutyGiven = true;
+    bool dutyDefault = true;
 
     // create_generated_clock -name g -source clk -duty_cycle 50 p1
     QString compose() const override;

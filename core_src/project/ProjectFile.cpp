@@ -218,7 +218,7 @@ bool ProjectData::writeProjectFile(bool afterLoad)
         }
     }
     // A folder moved away (or made again) is no longer watched: watched anew.
-    if (!fileWatcher() || fileWatcher()->directories().isEmpty())
+    if (!fileWatcher() || !fileWatcher()->directories().contains(workingDirectory))
         watchFolder(workingDirectory);
     const QString previousDate = lastChangeDate;
     const QString previousTime = lastChangeTime;

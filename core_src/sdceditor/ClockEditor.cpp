@@ -147,7 +147,10 @@ void ClockEditor::showEdges()
 void ClockEditor::loadForm(const SdcRecord& record)
 {
     const auto& clock = static_cast<const Parameter&>(record);
+    // Every row opens in nanoseconds, with their range (numbers are shown later).
     comboBoxRnF->setCurrentIndex(0);
+    riseEdit->setLegalRange(0, maxTime);
+    fallEdit->setLegalRange(0, maxTime);
     nameEdit->setText(clock.name);
     targetsEdit->setText(clock.targets);
     addCheck->setChecked(clock.addChecked);

@@ -34,8 +34,9 @@ GeneratedClockEditor::GeneratedClockEditor(SdcEditor* sdcEditor)
     objectsEdit = nameField("objectsEdit");
     addBox = flagField("addBox");
     invertCheckBox = flagField("invertCheckBox");
-    // Factors the user sets are written unless they are 1; the duty cycle
-    // goes with an undivided clock. What a file gave stays as given.
+    // Factors the user sets are written unless they are 1; a duty cycle
+    // nobody gave goes with an undivided clock. What a file gave or the user
+    // set stays.
     using R = GeneratedClockRecord;
     const auto show = [](SdcValue<int> R::*field) {
         return [field](const SdcRecord& r) { return double((static_cast<const R&>(r).*field).value); };
@@ -45,20 +46,21 @@ GeneratedClockEditor::GeneratedClockEditor(SdcEditor* sdcEditor)
                                       auto& r = static_cast<R&>(record);
                                       r.multiply = typedNumber<int>(v);
                                       r.multiplyGiven = r.multiply != 1;
-                                      r.dutyGiven = r.devide == 1;
                                   });
     devideSpinBox = numberField(1, maxFactor, 0, "devideSpinBox", show(&R::devide), [](SdcRecord& record, double v) {
         auto& r = static_cast<R&>(record);
         r.devide = typedNumber<int>(v);
         r.divideGiven = r.devide != 1;
-        r.dutyGiven = r.devide == 1;
+        if (r.dutyDefault)
+            r.dutyGiven = r.devide == 1;
     });
     dutyCycleSpinBox = numberField(
         0, 100, 6, "dutyCycleSpinBox", [](const SdcRecord& r) { return double(static_cast<const R&>(r).dutyCycle); },
         [](SdcRecord& record, double v) {
             auto& r = static_cast<R&>(record);
             r.dutyCycle = typedNumber<double>(v);
-            r.dutyGiven = r.devide == 1;
+            r.dutyGiven = true;
+            r.dutyDefault = false;
         });
     SdcValue<int> R::*edgeFields[] = {&R::shiftEdge1, &R::shiftEdge2, &R::shiftEdge3};
     const char* edgeNames[] = {"shiftEdgeBox1", "shiftEdgeBox2", "shiftEdgeBox3"};

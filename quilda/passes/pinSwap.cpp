@@ -90,10 +90,10 @@ void exchange(QuildaApi* api, CellInstance& element, const CellInstance& lutTemp
     };
     move(pinA, templateB);
     move(pinB, templateA);
-    for (auto& function : element.functions) {
-        if (!renames.empty())
-            renameWords(function.second.edit(), renames);
-    }
+    if (renames.empty())
+        return; // the function list stays shared
+    for (auto& function : element.functions)
+        renameWords(function.second.edit(), renames);
 }
 
 } // namespace

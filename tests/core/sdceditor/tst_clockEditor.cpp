@@ -348,9 +348,20 @@ void ClockEditorTest::unitSwitchKeepsNanoseconds()
     QCOMPARE(box("fallEdit")->value(), 7.0);
     click("cancelBt");
     QCOMPARE(row(0)->rise, 2.0);
-    // Every opening starts in nanoseconds.
+    // Every opening starts in nanoseconds, with their range: a row left in
+    // "%" gives the next one no 100 ns ceiling.
     window->OpenConstraint(0);
     QCOMPARE(unit()->currentIndex(), 0);
+    F::chooseByKeys(unit(), QStringLiteral("%"));
+    click("cancelBt");
+    load("create_clock -name v -period 1000 -waveform {500 700} [get_ports v]\n");
+    F::openRow(window.get(), SdcCommand::CreateClock, 0);
+    QCOMPARE(unit()->currentIndex(), 0);
+    QCOMPARE(box("riseEdit")->value(), 500.0);
+    QVERIFY(box("riseEdit")->textIsCorrect());
+    QVERIFY(box("fallEdit")->textIsCorrect());
+    F::typeNumber(box("riseEdit"), QStringLiteral("600"));
+    QCOMPARE(line("commandEdit")->text(), QStringLiteral("create_clock -name v -period 1000 -waveform {600 700} [get_ports v]"));
     click("cancelBt");
 }
 
