@@ -80,7 +80,7 @@ bool CellLibraryLoader::readGroupBlocks(const QString& path, QList<QStringList>*
     constexpr qint64 maxBytes = 64 * 1024 * 1024;
     QByteArray bytes;
     QString reason;
-    if (!QFileInfo(path).isFile() || !readRegularFile(path, maxBytes, &bytes, &reason))
+    if (!readRegularFile(path, maxBytes, &bytes, &reason))
         return false;
     QStringList block;
     bool open = false;

@@ -389,7 +389,7 @@ private slots:
         emit icarus->signalProcessChanged(&process);
         QVERIFY(!gui->action("aGhdl")->isEnabled());
         QVERIFY(gui->action("aStop")->isEnabled());
-        gui->slotStop();
+        gui->action("aStop")->trigger();
         QVERIFY(process.waitForFinished(5000));
         emit icarus->signalProcessChanged(nullptr);
         QVERIFY(gui->action("aGhdl")->isEnabled());
@@ -503,7 +503,8 @@ private slots:
         QCOMPARE(dialogs.texts().mid(0, 2), (QStringList{"Cannot find some project files. They may have been deleted.",
                                                          "Some files have been removed. Continue?"}));
         QVERIFY(!model->getSubDirectoryByName("hdl")->files().contains(gone));
-        gui->slotStop();
+        QVERIFY(gui->action("aStop")->isEnabled());
+        gui->action("aStop")->trigger();
         QTRY_VERIFY(!gui->isAnyToolProcessing());
     }
 

@@ -180,7 +180,12 @@ void RunSettingsWindowTest::aDefaultTheRowFilledInIsNoProjectLine()
     QVERIFY(onOff);
     QTest::mouseClick(onOff, Qt::LeftButton);
     QVERIFY(window.toStringList().join(' ').contains("-seed 1"));
-    window.slotOk();
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : window.findChildren<QPushButton*>(QStringLiteral("RunSettingsButton")))
+        if (button->text() == QStringLiteral("OK"))
+            ok = button;
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
     const QString text = file();
     QVERIFY2(text.contains("\n$project.kel_project.option(-seed).state = 1\n"), qPrintable(text));
     QVERIFY2(!text.contains("option(-seed).value"), qPrintable(text));

@@ -5,6 +5,7 @@
 // sources open on the demo chip with its own libraries without an error.
 #include "app/CommandLine.h"
 #include "app/Placement_GUI.h"
+#include "app/VarloActions.h"
 #include "config/KelProjectChip.h"
 #include "console/qtclconsole.h"
 #include "model/CellData.h"
@@ -20,6 +21,7 @@
 #include "varlopanels/InfoWidget.h"
 #include "view/GraphicView.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QMessageBox>
 
@@ -208,8 +210,10 @@ private slots:
         QCOMPARE(b->currentCell, cellOfA);
         QVERIFY(!a->currentCell);
         QCOMPARE(window->scene()->actionStack()->size(), before + 2);
-        window->slotEdit_Undo();
-        window->slotEdit_Undo();
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(window->actions()->undo->isEnabled());
+            window->actions()->undo->trigger();
+        }
         QCOMPARE(a->currentCell, cellOfA);
         QCOMPARE(b->currentCell, cellOfB);
 
@@ -229,7 +233,8 @@ private slots:
         QCOMPARE(a->currentCell, cellOfA);
         QCOMPARE(window->scene()->actionStack()->position(), beforeLibrary + 1);
         QCOMPARE(window->scene()->actionStack()->size(), beforeLibrary + 1);
-        window->slotEdit_Undo();
+        QVERIFY(window->actions()->undo->isEnabled());
+        window->actions()->undo->trigger();
         QCOMPARE(a->libData, entryOfA);
         QCOMPARE(a->currentCell, cellOfA);
 

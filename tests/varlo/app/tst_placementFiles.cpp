@@ -4,6 +4,7 @@
 // the dialog seam; the demo installation provides K1C100.
 #include "app/OpenFilesWidget.h"
 #include "app/Placement_GUI.h"
+#include "app/VarloActions.h"
 #include "model/CellData.h"
 #include "model/CellObject.h"
 #include "model/CellsGroup.h"
@@ -18,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QProcess>
 #include <QPushButton>
@@ -266,7 +268,8 @@ private slots:
         window->loadTclFile(broken, TCL_FILE_PLACEMENT);
         QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + broken));
         QCOMPARE(window->placementFile(), dir.filePath("out.place.tcl"));
-        window->slotFile_ExportPlacement();   // cancelled
+        QVERIFY(window->actions()->exportPlacement->isEnabled());
+        window->actions()->exportPlacement->trigger();   // cancelled
         QCOMPARE(dialogs.requests.last().directory, dir.filePath("out.place.tcl"));
     }
 
