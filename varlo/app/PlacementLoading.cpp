@@ -367,7 +367,7 @@ void Placement_GUI::applyPinFile()
 {
     PinPlanner* tools = pinPlannerTools();
     const bool applied = *lastTclResult == 0
-        && (currentFileType == TCL_FILE_INOUT ? inoutfiles::applyInoutFile(*tools, interp)
+        && (currentFileType == TCL_FILE_INOUT ? inoutfiles::applyInoutFile(*tools, interp, currentFilePath)
                                               : inoutfiles::applyMacroFile(*tools, interp));
     if (!applied)
         errorBox(locale()->messages.Error_ExecutingFailed1.arg(currentFilePath));

@@ -465,6 +465,91 @@ private slots:
         QVERIFY(actionsAsTheTableSays("HDL open failed"));
     }
 
+    // An inout file written before the buffers followed the pad pin's
+    // direction gives the output ports the input buffer; one port's pad row
+    // is gone. Each such type row is one warning with its file line; the
+    // outputs take the output buffer, which the tree shows with its pad pin;
+    // the export carries every port or names it.
+    void pinPlannerLoadsAnInoutFileGivingOutputsAnInputBuffer()
+    {
+        ScriptedDialogs dialogs;
+        const QStringList outputs{"count[3]", "count[2]", "count[1]", "count[0]", "odd"};
+        const QStringList inputs{"clk", "rst", "en"};
+        QStringList lines = TextFileSupport::read(dir.filePath("top.inout.tcl")).split('\n');
+        QMap<QString, int> typeLine;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].endsWith(" OBUF O }")) {
+                lines[i].replace(" OBUF O }", lines[i].contains("odd") ? " IBUF PAD }" : " IBUF I }");
+                typeLine.insert(lines[i].section(' ', 1, 1).remove('{').remove('}'), i + 1);
+            }
+        }
+        // odd's pad row goes.
+        const int odd = lines.indexOf(QRegularExpression("^\t\\{ odd \\S+ \\}$"));
+        QVERIFY(odd > 0);
+        lines.removeAt(odd);
+        for (auto it = typeLine.begin(); it != typeLine.end(); ++it)
+            --it.value();
+        QCOMPARE(typeLine.keys(), QStringList({"count[0]", "count[1]", "count[2]", "count[3]", "odd"}));
+        const QString old = write("old.inout.tcl", lines.join('\n').toUtf8());
+
+        QVERIFY(choose({"Edit", "Select All"}));
+        QVERIFY(choose({"Edit", "Unmap instance"}));
+        window->slotClearConsole(true);
+        dialogs.answers << paths(old);
+        QVERIFY(choose({"File", "Load inout file"}));
+        QCOMPARE(dialogs.messageTexts(), QStringList());
+        const QString text = consoleText();
+        for (const QString& port : outputs) {
+            const QString warning = QStringLiteral("Warning: Port %1 is an output port, but IBUF has no pad pin for an "
+                                                   "output, which would leave the port without its net: OBUF is used "
+                                                   "instead.\n    (file \"%2\" line %3)\n")
+                                        .arg(port, old)
+                                        .arg(typeLine.value(port));
+            QVERIFY2(text.count(warning) == 1, qPrintable(port + " in:\n" + text));
+        }
+        QCOMPARE(text.count("Warning"), outputs.size());
+        QMap<QString, QString> pads = pinPlannerPads;
+        pads.remove("odd");
+        QCOMPARE(placement(), pads);
+
+        // The model and the tree's library and pin columns agree.
+        for (const QString& port : outputs + inputs) {
+            InstanceData* instance = window->circuitRegistry()->instanceByName(port);
+            const bool output = outputs.contains(port);
+            QCOMPARE(instance->libData->name, QString(output ? "OBUF" : "IBUF"));
+            QStringList wired;
+            for (const InoutData* pin : instance->inouts)
+                if (pin->wire == port)
+                    wired << pin->name;
+            QCOMPARE(wired, QStringList(output ? "O" : "I"));
+            auto* row = qobject_cast<IOTreeWidgetItem*>(instance->treeWidgetItem);
+            QVERIFY(row);
+            QCOMPARE(row->typeBox()->currentText(), instance->libData->name);
+            QCOMPARE(row->portBox()->currentText(), wired.first());
+        }
+        QVERIFY(actionsAsTheTableSays("old inout file loaded"));
+
+        // Every port is in the export, or the console names it and why.
+        window->slotClearConsole(true);
+        const QString again = dir.filePath("again.inout.tcl");
+        dialogs.answers << paths(again);
+        QVERIFY(choose({"File", "Export to inout file"}));
+        const QString exported = consoleText();
+        QStringList nets;
+        for (const QString& e : tclsh(again, "zk(inout)"))
+            nets << e.section('|', 0, 0);
+        for (const QString& port : outputs + inputs) {
+            const bool named = exported.contains("Port " + port + " is left out of " + again + ": ");
+            QVERIFY2(nets.contains(port) != named, qPrintable(port + " in:\n" + exported));
+        }
+        QCOMPARE(nets.size(), outputs.size() + inputs.size() - 1);
+        QVERIFY(exported.contains("Warning: Port odd is left out of " + again + ": it is not placed on a pad.\n"));
+        for (const QString& e : tclsh(again, "zk(inout_type)")) {
+            const QString port = e.section('|', 0, 0);
+            QCOMPARE(e.section('|', 1), QString(outputs.contains(port) ? "OBUF|O" : "IBUF|I"));
+        }
+    }
+
     // Work mode > Default: the circuit goes, the chip is read again.
     void defaultModeChipFromAFileThatFailsThenFromTheMenu()
     {
