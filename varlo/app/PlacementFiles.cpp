@@ -9,6 +9,9 @@
 #include "scene/GraphicScene.h"
 #include "tclfiles/AtomicFile.h"
 #include "tclfiles/PlacementWriter.h"
+#include "varlopanels/CircuitTreeDock.h"
+#include "varlopanels/InfoWidget.h"
+#include "varlopanels/WiresDock.h"
 #include "view/GraphicView.h"
 
 #include "config/KelProjectChip.h"
@@ -126,27 +129,70 @@ void Placement_GUI::slotFile_ExportIp()
         writeIpPlacementFile(path);
 }
 
-void Placement_GUI::keepCircuitIdentity()
+void Placement_GUI::setCircuitAside()
 {
-    keptIdentity = {circuitFilePath, circuitName, circuitSuffix, hdlFiles, true};
+    keptCircuit = CircuitAside();
+    keptCircuit.path = circuitFilePath;
+    keptCircuit.name = circuitName;
+    keptCircuit.suffix = circuitSuffix;
+    keptCircuit.placementPath = placementFilePath;
+    keptCircuit.hdlFiles = hdlFiles;
+    keptCircuit.uncheckedWires = wiresDockWidget->uncheckedNames();
+    infoWidget->clearCell();
+    keptCircuit.placement = scene()->setPlacementAside();
+    circuitDockWidget->clear();
+    wiresDockWidget->clear();
+    // The reading goes aside after the registry that lists its IO cells.
+    circuitData.setCircuitAside();
+    planner->setHdlAside();
+    keptCircuit.kept = true;
+    refreshInfoTables();
 }
 
-void Placement_GUI::endCircuitOpening(bool loaded)
+bool Placement_GUI::endCircuitOpening(bool loaded)
 {
-    const bool failed = keptIdentity.kept && !loaded;
-    if (failed) {
-        circuitFilePath = keptIdentity.path;
-        circuitName = keptIdentity.name;
-        circuitSuffix = keptIdentity.suffix;
-        hdlFiles = keptIdentity.hdlFiles;
+    if (!keptCircuit.kept)
+        return false;
+    CircuitAside kept = std::move(keptCircuit);
+    keptCircuit = CircuitAside();
+    keptCircuit.failed = !loaded;
+    if (loaded) {
+        circuitData.dropCircuitAside();
+        planner->dropHdlAside();
+        return false;
     }
-    keptIdentity = CircuitIdentity();
-    keptIdentity.failed = failed;
+    // Nothing of the opening stays: the circuit set aside comes back as it
+    // was (the title never changed).
+    resetCircuitOnly();
+    planner->bringHdlBack();
+    circuitData.bringCircuitBack();
+    circuitFilePath = kept.path;
+    circuitName = kept.name;
+    circuitSuffix = kept.suffix;
+    placementFilePath = kept.placementPath;
+    hdlFiles = kept.hdlFiles;
+    const QList<CellObject*> selected = kept.placement.selection;
+    scene()->bringPlacementBack(std::move(kept.placement));
+    setFileActionsEnabled(!circuitData.instances().isEmpty());
+    buildCircuitTree();
+    refreshInfoTables();
+    wiresDockWidget->uncheckNames(kept.uncheckedWires);
+    wiresDockWidget->applyCheckStates();
+    // The tree's rows exist now: they show the selection again.
+    scene()->setSelection(selected, false);
+    showCircuitTitle();
+    graphicView->update();
+    return true;
+}
+
+void Placement_GUI::showCircuitTitle()
+{
+    setWindowTitle(circuitFilePath.isEmpty() ? QStringLiteral("Varlo") : locale()->mainWindow.Header.arg(circuitName));
 }
 
 void Placement_GUI::resetForNewCircuit(const QString& path, const QStringList& files)
 {
-    keepCircuitIdentity();
+    setCircuitAside();
     // The library entries stay.
     resetCircuitOnly();
     circuitFilePath = path;
@@ -183,8 +229,7 @@ void Placement_GUI::slotFile_OpenCircuit()
     placementFilePath.clear();
     loadTclFile(path, TCL_FILE_NETLIST);
     // A file refused before it was read ends the opening here.
-    if (keptIdentity.kept)
-        endCircuitOpening(false);
+    endCircuitOpening(false);
 }
 
 void Placement_GUI::slotOpenFiles(const QStringList& files, const QString& topFile, const QString& topModule,

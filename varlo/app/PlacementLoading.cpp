@@ -142,10 +142,13 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
         }
     }
     if (code != TCL_OK) {
+        // A circuit opened where none was open leaves none.
+        const bool noCircuit = type == TCL_FILE_NETLIST && keptCircuit.kept && keptCircuit.path.isEmpty();
         slotMessageToConsole(
-            (circuitFile ? QStringLiteral("Error: %1 was not loaded; the circuit is as it was before (%2 errors, "
-                                          "%3 warnings).")
-                         : QStringLiteral("Error: %1 stopped at an error (%2 errors, %3 warnings)."))
+            (noCircuit     ? QStringLiteral("Error: %1 was not loaded; no circuit is loaded (%2 errors, %3 warnings).")
+             : circuitFile ? QStringLiteral("Error: %1 was not loaded; the circuit is as it was before (%2 errors, "
+                                            "%3 warnings).")
+                           : QStringLiteral("Error: %1 stopped at an error (%2 errors, %3 warnings)."))
                 .arg(path)
                 .arg(counted.errors)
                 .arg(counted.warnings));
@@ -268,13 +271,17 @@ void Placement_GUI::loadStandardLibraries()
 
 void Placement_GUI::finishNetlistLoading()
 {
-    finishCircuitLoading();
     if (*lastTclResult != 0) {
-        // Nothing of the file was kept: the window stays titled as it was.
-        endCircuitOpening(false);
+        // Nothing of the file was kept: an opening gives the window the
+        // circuit open before it back.
+        if (endCircuitOpening(false))
+            finishLoading();
+        else
+            finishCircuitLoading();
         errorBox(locale()->messages.Error_ExecutingFailed1.arg(currentFilePath));
         return;
     }
+    finishCircuitLoading();
     const QString fileName = QFileInfo(currentFilePath).fileName();
     const int suffix = fileName.indexOf(QLatin1String(".quilda.tcl"));
     circuitName = suffix < 0 ? fileName : fileName.left(suffix);
@@ -360,7 +367,7 @@ void Placement_GUI::applyPinFile()
 {
     PinPlanner* tools = pinPlannerTools();
     const bool applied = *lastTclResult == 0
-        && (currentFileType == TCL_FILE_INOUT ? inoutfiles::applyInoutFile(*tools, interp)
+        && (currentFileType == TCL_FILE_INOUT ? inoutfiles::applyInoutFile(*tools, interp, currentFilePath)
                                               : inoutfiles::applyMacroFile(*tools, interp));
     if (!applied)
         errorBox(locale()->messages.Error_ExecutingFailed1.arg(currentFilePath));
@@ -375,6 +382,7 @@ void Placement_GUI::buildCircuitFromHdl(const QStringList& files, const QString&
     currentFileType = TCL_FILE_HDL;
     PinPlanner* tools = pinPlannerTools();
     if (!tools->buildCircuitFromHdl(data, files, topModule)) {
+        // The circuit open before comes back.
         endCircuitOpening(false);
         finishLoading();
         return;
@@ -405,6 +413,7 @@ void Placement_GUI::resetCircuit()
 {
     resetCircuitOnly();
     circuitData.clearLibraries();
+    showCircuitTitle();
 }
 
 void Placement_GUI::resetCircuitOnly()

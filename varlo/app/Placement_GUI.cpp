@@ -292,21 +292,19 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
             offerPlacementAfterLibrary = true;
             return;
         }
-        keepCircuitIdentity();
+        setCircuitAside();
+        resetCircuitOnly();
         circuitFilePath = inputFiles.first();
         const QStringList pieces = QFileInfo(circuitFilePath).fileName().split(QLatin1Char('.'));
         circuitName = pieces.first();
         circuitSuffix = pieces.last();
-        graphicView->resetCells(true);
-        circuitData.clearCircuit();
         setFileActionsEnabled(false);
         if (circuitSuffix == QLatin1String("tcl")) {
             offerLibraryAfterNetlist = false;
             loadTclFile(circuitFilePath, TCL_FILE_NETLIST);
             offerLibraryAfterNetlist = true;
-            if (keptIdentity.kept)
-                endCircuitOpening(false);
-            if (keptIdentity.failed) {
+            endCircuitOpening(false);
+            if (keptCircuit.failed) {
                 // Nothing of the netlist was kept: nothing to go on with.
                 offerPlacementAfterLibrary = true;
                 return;
@@ -338,8 +336,7 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
             }
         }
         // Another suffix: the old circuit is gone and nothing is read.
-        if (keptIdentity.kept)
-            endCircuitOpening(true);
+        endCircuitOpening(true);
         offerPlacementAfterLibrary = true;
         return;
     }
@@ -348,10 +345,10 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
         loadTclFile(libraryFile, TCL_FILE_LIBRARY);
         offerPlacementAfterLibrary = true;
     }
-    keepCircuitIdentity();
+    setCircuitAside();
     buildCircuitFromHdl(inputFiles, topModule);
     // The inout and macro files belong to the circuit read.
-    if (keptIdentity.failed)
+    if (keptCircuit.failed)
         placementFiles.clear();
     for (const QString& file : placementFiles) {
         if (file.endsWith(QLatin1String(".inout.tcl")))

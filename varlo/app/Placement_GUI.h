@@ -6,6 +6,7 @@
 #include "model/ChipReporter.h"
 #include "commands/CircuitCommandHost.h"
 #include "model/CircuitRegistry.h"
+#include "scene/GraphicScene.h"
 #include "pinplanner/PlannerHost.h"
 #include "scene/SceneHost.h"
 #include "tclfiles/FileHeader.h"
@@ -28,7 +29,6 @@ class QTreeWidgetItem;
 class Wire;
 class CircuitTreeDock;
 class WiresDock;
-class GraphicScene;
 class PinPlanner;
 class GraphicView;
 class KelProjectChip;
@@ -324,9 +324,8 @@ private:
     // Empties the circuit and the library data; every cell unmapped and the
     // undo history cleared first.
     void resetCircuit();
-    // Before a circuit is opened: the new circuit's path, files and name;
-    // every cell unmapped, undo history and instances gone; library entries
-    // kept.
+    // Before a circuit is opened: the open circuit set aside, then the new
+    // circuit's path, files and name; library entries kept.
     void resetForNewCircuit(const QString& path, const QStringList& files);
     void createOpenFilesWidget();
     bool saveTclFile(const QString& path, const QByteArray& text);
@@ -334,10 +333,17 @@ private:
     QString circuitFolderPath(const QString& suffix) const;
     // The circuit goes, the libraries stay.
     void resetCircuitOnly();
-    // The open circuit's path, name and files, kept while another opens:
-    // when its load fails they are given back (the title never changed).
-    void keepCircuitIdentity();
-    void endCircuitOpening(bool loaded);
+    // The open circuit set aside whole while another opens (its path,
+    // name, files, placement file, instances, the cells they are on, the
+    // undo history, selection, clipboard and the wires the dock hides);
+    // the window then shows no circuit.
+    void setCircuitAside();
+    // The opening ends: when it loaded, the circuit set aside is freed;
+    // when it failed, it comes back and the window shows it again, title,
+    // tree, wires and actions (true when a circuit was set aside).
+    bool endCircuitOpening(bool loaded);
+    // "Varlo: <circuit>", or "Varlo" when no circuit is open.
+    void showCircuitTitle();
     // After the circuit changed: the file actions by whether it has
     // instances, wire names once each, pin directions and IO libraries, the
     // circuit tree and the information panel's tables.
@@ -397,13 +403,15 @@ private:
     QString circuitFilePath, circuitName, circuitSuffix;
     QStringList hdlFiles;
     QString placementFilePath;
-    struct CircuitIdentity {
-        QString path, name, suffix;
+    struct CircuitAside {
+        QString path, name, suffix, placementPath;
         QStringList hdlFiles;
+        GraphicScene::PlacementAside placement;
+        QStringList uncheckedWires;
         bool kept = false;
         // The last opening ended without loading the circuit.
         bool failed = false;
-    } keptIdentity;
+    } keptCircuit;
     // The chip's place file last loaded (never offered as a placement).
     QString chipPlacePath;
     QStringList pendingConsoleMessages;

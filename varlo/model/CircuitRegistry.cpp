@@ -20,6 +20,7 @@ QStringList CircuitRegistry::pinItems(const QString& text)
 
 CircuitRegistry::~CircuitRegistry()
 {
+    dropCircuitAside();
     delete snapshot;
     qDeleteAll(ownedInstances);
     qDeleteAll(ownedLibraries);
@@ -273,4 +274,49 @@ void CircuitRegistry::rollbackLoad(const Releasing& releasing)
     ownedLibraries.resize(snapshot->ownedLibraries);
     delete snapshot;
     snapshot = nullptr;
+}
+
+void CircuitRegistry::moveCircuitTables(Tables& from, Tables& to)
+{
+    to.allInstances = std::move(from.allInstances);
+    to.byName = std::move(from.byName);
+    to.byShownName = std::move(from.byShownName);
+    to.byType = std::move(from.byType);
+    to.wires = std::move(from.wires);
+    from.allInstances.clear();
+    from.byName.clear();
+    from.byShownName.clear();
+    from.byType.clear();
+    from.wires.clear();
+}
+
+void CircuitRegistry::setCircuitAside()
+{
+    dropCircuitAside();
+    delete snapshot;
+    snapshot = nullptr;
+    boundInLoad.clear();
+    aside.reset(new Aside{Tables(), std::move(ownedInstances), std::move(borrowedInstances)});
+    moveCircuitTables(t, aside->tables);
+    ownedInstances.clear();
+    borrowedInstances.clear();
+}
+
+void CircuitRegistry::bringCircuitBack(const Releasing& releasing)
+{
+    if (!aside)
+        return;
+    clearCircuit(releasing);
+    moveCircuitTables(aside->tables, t);
+    ownedInstances = std::move(aside->owned);
+    borrowedInstances = std::move(aside->borrowed);
+    aside.reset();
+}
+
+void CircuitRegistry::dropCircuitAside()
+{
+    if (!aside)
+        return;
+    qDeleteAll(aside->owned);
+    aside.reset();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class InstanceData;
@@ -24,6 +25,10 @@ class IpInstanceData;
 //
 // A load runs between beginLoad and commitLoad; rollbackLoad puts the tables
 // back as they were at beginLoad and frees what the load made.
+//
+// While another circuit opens, the open one is set aside whole (its
+// instances, their tables and wire names; the library entries stay):
+// brought back when the opening fails, freed when it succeeds.
 class CircuitRegistry
 {
 public:
@@ -86,6 +91,15 @@ public:
     void rollbackLoad(const Releasing& releasing = Releasing());
     bool loadOpen() const { return snapshot != nullptr; }
 
+    // The registry lists no instance after it; a circuit set aside before
+    // is freed first.
+    void setCircuitAside();
+    // Frees the circuit listed now and lists the one set aside again;
+    // nothing when none is aside.
+    void bringCircuitBack(const Releasing& releasing = Releasing());
+    void dropCircuitAside();
+    bool hasCircuitAside() const { return aside != nullptr; }
+
     const QList<InstanceData*>& instances() const { return t.allInstances; }
     InstanceData* instanceByName(const QString& name) const { return t.byName.value(name); }
     InstanceData* instanceByShownName(const QString& name) const { return t.byShownName.value(name); }
@@ -122,6 +136,17 @@ private:
         size_t borrowedInstances = 0;
     };
 
+    // A circuit set aside: its instance tables (the library tables stay
+    // empty) and the instances it owned or borrowed.
+    struct Aside {
+        Tables tables;
+        std::vector<InstanceData*> owned;
+        std::vector<InstanceData*> borrowed;
+    };
+    // Moves the instance tables (instances, names, types, wires) from one
+    // set to the other, leaving them empty in `from`.
+    static void moveCircuitTables(Tables& from, Tables& to);
+
     void listInstance(InstanceData* instance);
     IpInstanceData* expandIp(InstanceData* replaced, InstanceLibData* entry, QList<InstanceData*>* made);
     void freeInstance(InstanceData* instance, const Releasing& releasing);
@@ -133,4 +158,5 @@ private:
     // Instances the running load bound.
     std::vector<InstanceData*> boundInLoad;
     State* snapshot = nullptr;
+    std::unique_ptr<Aside> aside;
 };

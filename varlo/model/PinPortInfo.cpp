@@ -92,24 +92,22 @@ void assignIoLibraries(CircuitRegistry& circuit, const ArrayElement& read, const
         if (ioCellTypes.isEmpty() || ioCellTypes.contains(library->destCellType))
             libraries << library;
     circuit.retypeUntypedInstances([&libraries](InstanceData* instance) {
-        InstanceLibData* chosen = nullptr;
-        for (InstanceLibData* library : libraries) {
-            if (library->type == instance->bufType) {
-                chosen = library;
-                break;
-            }
-        }
-        if (!chosen) {
-            for (InstanceLibData* library : libraries) {
-                if ((int(library->type) & int(instance->bufType)) != 0) {
-                    chosen = library;
-                    break;
-                }
-            }
-        }
-        if (chosen)
+        if (InstanceLibData* chosen = ioLibraryFor(libraries, instance->bufType))
             instance->setLibData(chosen, false);
     });
+}
+
+InstanceLibData* ioLibraryFor(const QList<InstanceLibData*>& libraries, PortType direction)
+{
+    for (InstanceLibData* library : libraries) {
+        if (library->type == direction)
+            return library;
+    }
+    for (InstanceLibData* library : libraries) {
+        if ((int(library->type) & int(direction)) != 0)
+            return library;
+    }
+    return nullptr;
 }
 
 void applyToInstances(const CircuitRegistry& circuit, const ArrayElement& read)

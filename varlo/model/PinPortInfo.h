@@ -44,6 +44,9 @@ void applyToLibraries(const QList<InstanceLibData*>& libraries, const ArrayEleme
 // instance is then listed under its type.
 void assignIoLibraries(CircuitRegistry& circuit, const ArrayElement& read,
                        const QStringList& ioCellTypes = {});
+// The entry an IO port of `direction` takes: the first of that direction,
+// else the first sharing a bit with it; null when none does.
+InstanceLibData* ioLibraryFor(const QList<InstanceLibData*>& libraries, PortType direction);
 // Directions and external pins of the instances that have library data.
 void applyToInstances(const CircuitRegistry& circuit, const ArrayElement& read);
 

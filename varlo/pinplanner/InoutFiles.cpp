@@ -13,13 +13,16 @@
 #include "model/CellsGroup.h"
 #include "model/ChipModel.h"
 #include "model/CircuitRegistry.h"
+#include "model/PinPortInfo.h"
 #include "placement/InoutData.h"
 #include "placement/InstanceData.h"
 #include "placement/InstanceLibData.h"
 #include "placement/UnitedInstanceData.h"
 #include "scene/GraphicScene.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -132,6 +135,220 @@ QString saved(const LocaleMessages& texts, const QString& path, const QString& t
     return texts.CannotOpenFile1.arg(path.toHtmlEscaped()) + QStringLiteral("<br>") + reason.toHtmlEscaped();
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The byte offsets at which the elements of a well-formed Tcl list start.
+QVector<int> elementOffsets(const char* text, int size)
+{
+    QVector<int> starts;
+    int i = 0;
+    while (true) {
+        while (i < size && (isBlank(text[i]) || (text[i] == '\\' && i + 1 < size && text[i + 1] == '\n')))
+            i += isBlank(text[i]) ? 1 : 2;
+        if (i >= size)
+            break;
+        starts.append(i);
+        if (text[i] == '{') {
+            int depth = 0;
+            for (; i < size; ++i) {
+                if (text[i] == '\\')
+                    ++i;
+                else if (text[i] == '{')
+                    ++depth;
+                else if (text[i] == '}' && --depth == 0)
+                    break;
+            }
+            ++i;
+        } else if (text[i] == '"') {
+            for (++i; i < size && text[i] != '"'; ++i) {
+                if (text[i] == '\\')
+                    ++i;
+            }
+            ++i;
+        } else {
+            for (; i < size && !isBlank(text[i]); ++i) {
+                if (text[i] == '\\')
+                    ++i;
+            }
+        }
+    }
+    return starts;
+}
+
+// The text of a word made of one literal piece, else null.
+const Tcl_Token* literal(const Tcl_Token* word)
+{
+    return word->type == TCL_TOKEN_SIMPLE_WORD ? word + 1 : nullptr;
+}
+
+// The line of `path` each of the `count` elements of zk(<element>) starts
+// on, when the file gives the list in one literal "set zk(<element>) {...}"
+// at its top level (the last one); empty otherwise.
+QVector<int> elementLines(const QString& path, const char* element, int count)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = file.readAll();
+    // Tcl's source ends a file at ^Z.
+    const int end = text.indexOf('\x1a');
+    if (end >= 0)
+        text.truncate(end);
+    const QByteArray name = QByteArray("zk(") + element + ')';
+    const char* from = text.constData();
+    const char* const last = from + text.size();
+    const char* list = nullptr;
+    int listSize = 0;
+    while (from < last) {
+        Tcl_Parse parse;
+        if (Tcl_ParseCommand(nullptr, from, int(last - from), 0, &parse) != TCL_OK)
+            break;
+        if (parse.numWords == 3) {
+            const Tcl_Token* words[3];
+            words[0] = parse.tokenPtr;
+            words[1] = words[0] + 1 + words[0]->numComponents;
+            words[2] = words[1] + 1 + words[1]->numComponents;
+            const Tcl_Token* command = literal(words[0]);
+            const Tcl_Token* variable = literal(words[1]);
+            const Tcl_Token* value = literal(words[2]);
+            if (command && variable && value && QByteArray(command->start, command->size) == "set"
+                && QByteArray(variable->start, variable->size) == name) {
+                list = value->start;
+                listSize = value->size;
+            }
+        }
+        const char* next = parse.commandStart + parse.commandSize;
+        Tcl_FreeParse(&parse);
+        if (next <= from)
+            break;
+        from = next;
+    }
+    if (!list)
+        return {};
+    const QVector<int> offsets = elementOffsets(list, listSize);
+    if (offsets.size() != count)
+        return {};
+    QVector<int> lines;
+    lines.reserve(count);
+    int line = 1;
+    const char* counted = text.constData();
+    for (int offset : offsets) {
+        const char* at = list + offset;
+        line += int(std::count(counted, at, '\n'));
+        counted = at;
+        lines.append(line);
+    }
+    return lines;
+}
+
+QString directionWord(PortType type)
+{
+    switch (type) {
+    case INPUT_PORT: return QStringLiteral("input");
+    case OUTPUT_PORT: return QStringLiteral("output");
+    default: return QStringLiteral("inout");
+    }
+}
+
+// The pad pin of `entry` that would carry a port of `direction`: one of
+// all its directions, else one sharing a bit with it (`whole` tells
+// which); null when none.
+const InoutData* padPinFor(const InstanceLibData* entry, PortType direction, bool* whole)
+{
+    const InoutData* part = nullptr;
+    for (const InoutData* pin : entry->pins) {
+        if (pin->pinType != PIN_EXTERNAL)
+            continue;
+        const int shared = int(pin->ioType) & int(direction);
+        if (shared == int(direction)) {
+            *whole = true;
+            return pin;
+        }
+        if (shared && !part)
+            part = pin;
+    }
+    *whole = false;
+    return part;
+}
+
+// The library entry a type entry gives `instance`: `entry` when its pad
+// pin takes the port's net; otherwise a warning (with the entry's place)
+// and the entry the port's direction needs among those of the same cell
+// type, or null (the port keeps its own).
+InstanceLibData* padEntryFor(const PinPlanner& planner, InstanceData* instance, InstanceLibData* entry,
+                             const QString& where)
+{
+    const PortType direction = instance->bufType;
+    bool whole = false;
+    const InoutData* pad = direction == NONE_PORT ? nullptr : padPinFor(entry, direction, &whole);
+    if (direction == NONE_PORT || whole)
+        return entry;
+    const QString port = directionWord(direction);
+    QString text;
+    InstanceLibData* chosen = entry;
+    if (pad) {
+        text = QStringLiteral("Port %1 is an %2 port, but the pad pin %3 of %4 is an %5 pin: the port can only %6 "
+                              "its pad.")
+                   .arg(instance->name, port, pad->name, entry->name, directionWord(pad->ioType),
+                        pad->ioType == INPUT_PORT ? QStringLiteral("read") : QStringLiteral("drive"));
+    } else {
+        chosen = pinportinfo::ioLibraryFor(planner.librariesForCellType(entry->destCellType), direction);
+        bool fits = false;
+        if (chosen && !padPinFor(chosen, direction, &fits))
+            chosen = nullptr;
+        text = QStringLiteral("Port %1 is an %2 port, but %3 has no pad pin for an %2, which would leave the port "
+                              "without its net: ")
+                   .arg(instance->name, port, entry->name);
+        if (chosen)
+            text += QStringLiteral("%1 is used instead.").arg(chosen->name);
+        else
+            text += QStringLiteral("no library cell of cell type %1 has one; the port keeps %2.")
+                        .arg(entry->destCellType,
+                             instance->libData ? instance->libData->name : QStringLiteral("no library cell"));
+    }
+    planner.plannerHost()->messageToConsole(QStringLiteral("Warning: ") + text + where);
+    return chosen;
+}
+
+// Each port of the HDL circuit that no written entry carries, named with
+// why it is left out.
+void reportLeftOutPorts(const PinPlanner& planner, const QSet<QString>& written, const QString& path)
+{
+    const KelProjectChip* chip = planner.chip();
+    for (const PinPlanner::TreeRecord& record : planner.treeRecords()) {
+        if (record.portType == NONE_PORT || written.contains(record.name))
+            continue;
+        const InstanceData* instance = planner.circuit()->instanceByName(record.name);
+        if (!instance)
+            instance = record.instance;
+        // A netlist's own IO cell may spell the port's net its own way.
+        bool carried = false;
+        if (record.instance) {
+            for (const InoutData* pin : record.instance->inouts)
+                carried = carried || (!pin->wire.isEmpty() && written.contains(pin->wire));
+        }
+        if (carried)
+            continue;
+        const CellObject* cell = instance ? instance->currentCell : nullptr;
+        QString why;
+        if (!instance || !cell)
+            why = QStringLiteral("it is not placed on a pad");
+        else if (!chip || !cell->data || !chip->chip_io_types.contains(cell->data->type))
+            why = QStringLiteral("its cell %1 is no IO cell").arg(cell->data ? cell->data->name : QString());
+        else if (cell->data->aliases.isEmpty())
+            why = QStringLiteral("its cell %1 has no pad name").arg(cell->data->name);
+        else if (instance->libData)
+            why = QStringLiteral("no pad pin of its library cell %1 carries its net").arg(instance->libData->name);
+        else
+            why = QStringLiteral("it has no library cell");
+        planner.plannerHost()->messageToConsole(
+            QStringLiteral("Warning: Port %1 is left out of %2: %3.").arg(record.name, path, why));
+    }
+}
+
 } // namespace
 
 QString writeInoutFile(const PinPlanner& planner, const QString& path, const QDateTime& when)
@@ -145,6 +362,7 @@ QString writeInoutFile(const PinPlanner& planner, const QString& path, const QDa
     const QRegularExpression inputs(PinPlanner::namePattern(chip->chip_io_input_names));
     const QRegularExpression outputs(PinPlanner::namePattern(chip->chip_io_output_names));
     QList<const InstanceData*> typed;
+    QSet<QString> written;
     for (const CellsGroup* group : planner.scene()->chipModel()->groups()) {
         if (!chip->chip_io_types.contains(group->type))
             continue;
@@ -155,6 +373,7 @@ QString writeInoutFile(const PinPlanner& planner, const QString& path, const QDa
             for (const InoutData* pin : cell->instance->inouts) {
                 if (pin->pinType == PIN_INTERNAL || pin->wire.isEmpty())
                     continue;
+                written.insert(pin->wire);
                 const bool input = pin->ioType == INPUT_PORT && !chip->chip_io_input_names.isEmpty();
                 const bool output = pin->ioType == OUTPUT_PORT && !chip->chip_io_output_names.isEmpty();
                 if (!input && !output) {
@@ -189,7 +408,10 @@ QString writeInoutFile(const PinPlanner& planner, const QString& path, const QDa
         }
     }
     text += QStringLiteral("}\n###END\n");
-    return saved(texts, path, text);
+    const QString error = saved(texts, path, text);
+    if (error.isEmpty())
+        reportLeftOutPorts(planner, written, path);
+    return error;
 }
 
 QString writeMacroFile(const PinPlanner& planner, const QString& path, const QDateTime& when)
@@ -212,7 +434,7 @@ QString writeMacroFile(const PinPlanner& planner, const QString& path, const QDa
     return saved(texts, path, text);
 }
 
-bool applyInoutFile(PinPlanner& planner, Tcl_Interp* interp)
+bool applyInoutFile(PinPlanner& planner, Tcl_Interp* interp, const QString& path)
 {
     CircuitRegistry* registry = planner.circuit();
     // United instances are taken apart first; the file unites again.
@@ -235,7 +457,9 @@ bool applyInoutFile(PinPlanner& planner, Tcl_Interp* interp)
         || (!hasPairs && !hasTypes))
         return false;
 
-    for (const QString& item : types) {
+    const QVector<int> typeLines = elementLines(path, "inout_type", types.size());
+    for (int index = 0; index < types.size(); ++index) {
+        const QString& item = types[index];
         const QStringList words = entryWords(item);
         if (words.size() != 2 && words.size() != 3)
             continue;
@@ -251,8 +475,16 @@ bool applyInoutFile(PinPlanner& planner, Tcl_Interp* interp)
         }
         if (!instance->typeCanBeChanged)
             continue;
-        if (words.size() == 2)
-            instance->setLibData(lib, false);
+        QString where;
+        if (index < typeLines.size())
+            where = QStringLiteral("\n    (file \"%1\" line %2)").arg(path, QString::number(typeLines[index]));
+        else if (!path.isEmpty())
+            where = QStringLiteral("\n    (file \"%1\")").arg(path);
+        InstanceLibData* taken = padEntryFor(planner, instance, lib, where);
+        if (!taken)
+            continue;
+        if (words.size() == 2 || taken != lib)
+            instance->setLibData(taken, false);
         else
             instance->setLibData(lib, words[2]);
     }

@@ -15,6 +15,8 @@ namespace inoutfiles {
 
 // Each writes the file atomically, its header dated `when`, and returns an
 // error text for the box (empty: written; a failed write keeps the old file).
+// Every port of the HDL circuit that the inout file leaves out is named on
+// the console with why.
 QString writeInoutFile(const PinPlanner& planner, const QString& path,
                        const QDateTime& when = QDateTime::currentDateTime());
 QString writeMacroFile(const PinPlanner& planner, const QString& path,
@@ -23,9 +25,14 @@ QString writeMacroFile(const PinPlanner& planner, const QString& path,
 // The steps after the file was sourced into `interp`: types, unites and
 // maps from the zk array, which is then unset. An entry naming a net,
 // library cell or cell that does not exist is one console error; the
-// others still apply. False when the variables are missing or no lists
-// (the "executions failed" box).
-bool applyInoutFile(PinPlanner& planner, Tcl_Interp* interp);
+// others still apply. A type entry whose library cell has no pad pin for
+// its port's direction is one warning with the line of `path` it stands
+// on: an output port given an input buffer (which would leave it without
+// its net) takes the buffer its direction needs, as the HDL load gives it,
+// or keeps its own when its cell type has none; an inout port given a
+// buffer of one direction keeps it. False when the variables are missing
+// or no lists (the "executions failed" box).
+bool applyInoutFile(PinPlanner& planner, Tcl_Interp* interp, const QString& path = QString());
 bool applyMacroFile(PinPlanner& planner, Tcl_Interp* interp);
 
 } // namespace inoutfiles

@@ -53,6 +53,9 @@ QStringList types(const InstanceData* current, const Libraries& libraries)
         if (entry && (entry->type & current->bufType))
             out << name;
     }
+    // The entry the instance has is shown, also one of no fitting direction.
+    if (!out.contains(current->libData->name))
+        out << current->libData->name;
     return out;
 }
 

@@ -26,8 +26,8 @@ struct Libraries {
 // Cell types of `libTypes` with a library cell of the instance's direction
 // (an IO instance or IP component); else the one of its library cell.
 QStringList libTypes(const InstanceData* current, const QStringList& libTypes, const Libraries& libraries);
-// Library cells for the instance's cell type and direction (IO); else its
-// own library cell.
+// Library cells for the instance's cell type and direction (IO), and its
+// own library cell when that is none of them; else its own library cell.
 QStringList types(const InstanceData* current, const Libraries& libraries);
 
 struct PortChoice {

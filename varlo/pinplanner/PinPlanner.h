@@ -65,6 +65,13 @@ public:
     // have been cleared first (its IO cells belong to the reading). A
     // planner that goes first takes the reading's IO cells off the chip.
     void clearHdl();
+    // While another circuit opens, the reading of the open one (with its
+    // records, names and files) is set aside: brought back when the
+    // opening fails, freed when it succeeds (after the registry's circuit
+    // set aside, whose IO cells it holds).
+    void setHdlAside();
+    void bringHdlBack();
+    void dropHdlAside();
     const QList<HdlInstance*>& hdlRecords() const { return hdlInstances; }
     // The top-level records of the reading as the circuit tree lists them:
     // a port's direction, else none.
@@ -139,9 +146,21 @@ private:
     PlannerHost* host;
     KelProjectChip* currentChip = nullptr;
     bool pinPlanner = true;
+    // One reading: its records, the records by name and its IO cells
+    // listed in the registry (the reading's).
+    struct HdlReading {
+        std::unique_ptr<HdlCircuit> circuit;
+        QList<HdlInstance*> records;
+        QHash<QString, HdlInstance*> recordsByName;
+        QList<InstanceData*> readerInstances;
+        QString filePath;
+        QString name;
+        QStringList files;
+    };
     std::unique_ptr<HdlCircuit> hdlCircuit;
     QList<HdlInstance*> hdlInstances;
     QHash<QString, HdlInstance*> hdlInstancesByName;
     // The IO cells of the reading listed in the registry (the reading's).
     QList<InstanceData*> readerInstances;
+    std::unique_ptr<HdlReading> hdlAside;
 };

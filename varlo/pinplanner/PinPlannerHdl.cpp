@@ -54,6 +54,33 @@ void PinPlanner::clearHdl()
     hdlCircuit.reset();
 }
 
+void PinPlanner::setHdlAside()
+{
+    hdlAside.reset(new HdlReading{std::move(hdlCircuit), std::move(hdlInstances), std::move(hdlInstancesByName),
+                                  std::move(readerInstances), circuitFilePath, circuitName, hdlFiles});
+    clearHdl();
+}
+
+void PinPlanner::bringHdlBack()
+{
+    if (!hdlAside)
+        return;
+    clearHdl();
+    hdlCircuit = std::move(hdlAside->circuit);
+    hdlInstances = std::move(hdlAside->records);
+    hdlInstancesByName = std::move(hdlAside->recordsByName);
+    readerInstances = std::move(hdlAside->readerInstances);
+    circuitFilePath = hdlAside->filePath;
+    circuitName = hdlAside->name;
+    hdlFiles = hdlAside->files;
+    hdlAside.reset();
+}
+
+void PinPlanner::dropHdlAside()
+{
+    hdlAside.reset();
+}
+
 PinPlanner::ModuleSurvey PinPlanner::surveyModules(KelProjectChip* chip, const QList<InstanceLibData*>& libraries,
                                                    ProgramData* data, const QStringList& files)
 {

@@ -221,6 +221,19 @@ void ActionStack::clear()
     pos = -1;
 }
 
+ActionStack::History ActionStack::takeHistory()
+{
+    History taken{std::move(records), pos};
+    clear();
+    return taken;
+}
+
+void ActionStack::restoreHistory(History history)
+{
+    records = std::move(history.records);
+    pos = history.position;
+}
+
 void ActionStack::slotLibDataChanged(InstanceData* data, InstanceLibData* prevLibData,
                                      InstanceLibData* currentLibData, bool fromActionStack)
 {

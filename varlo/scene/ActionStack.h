@@ -56,6 +56,15 @@ public:
     void redo();
     void clear();
 
+    // The records and the position, taken out whole (the stack is left
+    // empty) and put back in place of what the stack holds then.
+    struct History {
+        std::vector<std::unique_ptr<ActionRecord>> records;
+        int position = -1;
+    };
+    History takeHistory();
+    void restoreHistory(History history);
+
     int size() const { return int(records.size()); }
     int position() const { return pos; }
     const ActionRecord* record(int i) const { return records[std::size_t(i)].get(); }

@@ -138,6 +138,32 @@ void GraphicScene::resetCells(bool clearHistory)
     repaint();
 }
 
+GraphicScene::PlacementAside GraphicScene::setPlacementAside()
+{
+    PlacementAside aside;
+    aside.placed.reserve(occupiedCells.size());
+    for (CellObject* cell : occupiedCells)
+        aside.placed.append({cell, cell->instance});
+    aside.selection = selection;
+    aside.clipboard = clipboard;
+    aside.history = stack->takeHistory();
+    resetCells(true);
+    return aside;
+}
+
+void GraphicScene::bringPlacementBack(PlacementAside aside)
+{
+    reservePlacements(aside.placed.size());
+    for (const auto& pair : qAsConst(aside.placed)) {
+        if (!pair.first->instance)
+            placeInstance(pair.first, pair.second, false);
+    }
+    wires.compileLists();
+    stack->restoreHistory(std::move(aside.history));
+    clipboard = aside.clipboard;
+    setSelection(aside.selection, false);
+}
+
 void GraphicScene::setSelection(const QList<CellObject*>& cells, bool fromTree)
 {
     if (!fromTree && host)

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "ActionStack.h"
 #include "DragPayload.h"
 #include "WireSystem.h"
 
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPoint>
 #include <QPointF>
 #include <QSet>
 #include <QString>
 
-class ActionRecord;
-class ActionStack;
 class CellObject;
 class ChipModel;
 class InstanceData;
@@ -43,6 +43,21 @@ public:
     // Unmaps everything before a load; undoable unless the history is
     // cleared.
     void resetCells(bool clearHistory);
+
+    // The mapping of a circuit set aside while another one opens: which
+    // cell held which instance, the selection, the clipboard and the undo
+    // history. The instances must outlive it.
+    struct PlacementAside {
+        QList<QPair<CellObject*, InstanceData*>> placed;
+        QList<CellObject*> selection;
+        DragPayload clipboard;
+        ActionStack::History history;
+    };
+    // Takes the mapping aside and unmaps everything, as resetCells(true).
+    PlacementAside setPlacementAside();
+    // Maps the pairs set aside again (on cells that are free) and puts the
+    // history, the clipboard and the selection back; the wires follow.
+    void bringPlacementBack(PlacementAside aside);
 
     void setSelection(const QList<CellObject*>& cells, bool fromTree);
     void selectAll();

@@ -10,6 +10,7 @@
 
 #include <QCollator>
 #include <QLineEdit>
+#include <QSet>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
@@ -253,4 +254,31 @@ void WiresDock::applyCheckStates()
         return;
     for (QTreeWidgetItem* row : rows())
         graphicScene->setWireChecked(row->text(0), row->checkState(0) != Qt::Unchecked);
+}
+
+QStringList WiresDock::uncheckedNames() const
+{
+    QStringList out;
+    for (QTreeWidgetItem* row : rows()) {
+        if (row->checkState(0) == Qt::Unchecked)
+            out << row->text(0);
+    }
+    return out;
+}
+
+void WiresDock::uncheckNames(const QStringList& unchecked)
+{
+    if (!top || unchecked.isEmpty())
+        return;
+    Updating guard(&updatingFlag, true);
+    const QSet<QString> names(unchecked.begin(), unchecked.end());
+    bool all = true;
+    for (QTreeWidgetItem* row : rows()) {
+        if (names.contains(row->text(0)))
+            row->setCheckState(0, Qt::Unchecked);
+        else
+            all = false;
+    }
+    if (all)
+        top->setCheckState(0, Qt::Unchecked);
 }

@@ -34,6 +34,10 @@ public:
     void selectNames(QStringList names);
     // After a load: each row's check state to its wire.
     void applyCheckStates();
+    // The names of the unchecked rows; unchecks the rows of these names
+    // (the top row follows: unchecked when every row is).
+    QStringList uncheckedNames() const;
+    void uncheckNames(const QStringList& unchecked);
 
     CircuitTree* tree() const { return treeWidget; }
     QLineEdit* filterLine() const { return filterEdit; }

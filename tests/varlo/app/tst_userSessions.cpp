@@ -3,7 +3,8 @@
 // arguments Terrant's launch window builds for the demo project; then the
 // default mode opens a Quilda netlist and its library. After every step each
 // named action's enabled state is compared with the table of the finishing
-// steps, and each tool button with its action.
+// steps, and each tool button with its action. Openings that fail leave the
+// window with the circuit open before them (or none), and say so.
 #include "app/CommandLine.h"
 #include "app/Placement_GUI.h"
 #include "app/VarloActions.h"
@@ -16,14 +17,23 @@
 #include "programdata/ProgramData.h"
 #include "scene/DragPayload.h"
 #include "scene/GraphicScene.h"
+#include "app/OpenFilesWidget.h"
+#include "placement/InoutData.h"
+#include "placement/InstanceLibData.h"
+#include "scene/ActionStack.h"
 #include "varlopanels/CircuitTree.h"
 #include "varlopanels/CircuitTreeDock.h"
+#include "varlopanels/IOTreeWidgetItem.h"
+#include "varlopanels/WiresDock.h"
 #include "view/GraphicView.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QComboBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -52,6 +62,17 @@ const char* libraryText = "set ZkPinInfo(LE) {A:I B:I Y:O}\n"
                           "zk_lib_cell LUT LE {A=A B=B Y=Y} {}\n"
                           "zk_lib_cell IBUF IO {PAD=PAD O=O} {}\n"
                           "zk_lib_cell OBUF IO {I=I PAD=PAD} {}\n";
+
+// A mapped netlist whose line 61 lacks its closing brace: Tcl stops there,
+// after the 60 lines before it made their instances.
+QByteArray netlistStoppingAtLine61()
+{
+    QByteArray text;
+    for (int i = 1; i <= 60; ++i)
+        text += "zk_inst w" + QByteArray::number(i) + " LUT {A=n1 B=n2 Y=w" + QByteArray::number(i) + "}\n";
+    text += "zk_inst w61 LUT {A=n1 B=n2 Y=w61\nzk_inst w62 LUT {A=n1 B=n2 Y=w62}\n";
+    return text;
+}
 
 DialogAnswer paths(const QString& chosen)
 {
@@ -308,6 +329,21 @@ class UserSessionsTest : public QObject
         return lines;
     }
 
+    QString consoleText() const { return window->tclConsole()->toPlainText(); }
+    QStringList wireRows() const
+    {
+        QStringList out;
+        QTreeWidgetItem* top = window->wiresDock()->topItem();
+        for (int i = 0; top && i < top->childCount(); ++i)
+            out << top->child(i)->text(0) + (top->child(i)->checkState(0) == Qt::Unchecked ? "-" : "+");
+        return out;
+    }
+    QString wiresHeader() const
+    {
+        QTreeWidgetItem* top = window->wiresDock()->topItem();
+        return top ? top->text(0) : QString();
+    }
+
     int treeRows() const
     {
         int rows = 0;
@@ -405,6 +441,115 @@ private slots:
         QVERIFY(actionsAsTheTableSays("inout file loaded"));
     }
 
+    // HDL files the reader refuses, opened over the placed circuit: the
+    // circuit stays as it was, pads, title, tree and actions.
+    void pinPlannerFailedOpenKeepsTheCircuit()
+    {
+        ScriptedDialogs dialogs;
+        const int rows = treeRows();
+        const QString top = window->circuitFile();
+        const QString broken = write("broken.v", "module top(input a, output b);\nassign b = a;\n");
+        dialogs.answers << paths(broken);
+        QVERIFY(choose({"File", "Open circuit"}));
+        OpenFilesWidget* files = window->openFilesDialog();
+        QVERIFY(files->isVisible());
+        dialogs.answers << button(0);   // Yes, drop the open circuit
+        files->okButton()->click();
+        QCOMPARE(dialogs.messageTexts(),
+                 QStringList("Do you really want to load " + broken + "? All unsaved changes will be lost."));
+        QVERIFY(consoleText().contains("Error"));
+        QCOMPARE(window->windowTitle(), QString("Varlo: top"));
+        QCOMPARE(window->circuitFile(), top);
+        QCOMPARE(placement(), pinPlannerPads);
+        QCOMPARE(treeRows(), rows);
+        QVERIFY(actionsAsTheTableSays("HDL open failed"));
+    }
+
+    // An inout file written before the buffers followed the pad pin's
+    // direction gives the output ports the input buffer; one port's pad row
+    // is gone. Each such type row is one warning with its file line; the
+    // outputs take the output buffer, which the tree shows with its pad pin;
+    // the export carries every port or names it.
+    void pinPlannerLoadsAnInoutFileGivingOutputsAnInputBuffer()
+    {
+        ScriptedDialogs dialogs;
+        const QStringList outputs{"count[3]", "count[2]", "count[1]", "count[0]", "odd"};
+        const QStringList inputs{"clk", "rst", "en"};
+        QStringList lines = TextFileSupport::read(dir.filePath("top.inout.tcl")).split('\n');
+        QMap<QString, int> typeLine;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].endsWith(" OBUF O }")) {
+                lines[i].replace(" OBUF O }", lines[i].contains("odd") ? " IBUF PAD }" : " IBUF I }");
+                typeLine.insert(lines[i].section(' ', 1, 1).remove('{').remove('}'), i + 1);
+            }
+        }
+        // odd's pad row goes.
+        const int odd = lines.indexOf(QRegularExpression("^\t\\{ odd \\S+ \\}$"));
+        QVERIFY(odd > 0);
+        lines.removeAt(odd);
+        for (auto it = typeLine.begin(); it != typeLine.end(); ++it)
+            --it.value();
+        QCOMPARE(typeLine.keys(), QStringList({"count[0]", "count[1]", "count[2]", "count[3]", "odd"}));
+        const QString old = write("old.inout.tcl", lines.join('\n').toUtf8());
+
+        QVERIFY(choose({"Edit", "Select All"}));
+        QVERIFY(choose({"Edit", "Unmap instance"}));
+        window->slotClearConsole(true);
+        dialogs.answers << paths(old);
+        QVERIFY(choose({"File", "Load inout file"}));
+        QCOMPARE(dialogs.messageTexts(), QStringList());
+        const QString text = consoleText();
+        for (const QString& port : outputs) {
+            const QString warning = QStringLiteral("Warning: Port %1 is an output port, but IBUF has no pad pin for an "
+                                                   "output, which would leave the port without its net: OBUF is used "
+                                                   "instead.\n    (file \"%2\" line %3)\n")
+                                        .arg(port, old)
+                                        .arg(typeLine.value(port));
+            QVERIFY2(text.count(warning) == 1, qPrintable(port + " in:\n" + text));
+        }
+        QCOMPARE(text.count("Warning"), outputs.size());
+        QMap<QString, QString> pads = pinPlannerPads;
+        pads.remove("odd");
+        QCOMPARE(placement(), pads);
+
+        // The model and the tree's library and pin columns agree.
+        for (const QString& port : outputs + inputs) {
+            InstanceData* instance = window->circuitRegistry()->instanceByName(port);
+            const bool output = outputs.contains(port);
+            QCOMPARE(instance->libData->name, QString(output ? "OBUF" : "IBUF"));
+            QStringList wired;
+            for (const InoutData* pin : instance->inouts)
+                if (pin->wire == port)
+                    wired << pin->name;
+            QCOMPARE(wired, QStringList(output ? "O" : "I"));
+            auto* row = qobject_cast<IOTreeWidgetItem*>(instance->treeWidgetItem);
+            QVERIFY(row);
+            QCOMPARE(row->typeBox()->currentText(), instance->libData->name);
+            QCOMPARE(row->portBox()->currentText(), wired.first());
+        }
+        QVERIFY(actionsAsTheTableSays("old inout file loaded"));
+
+        // Every port is in the export, or the console names it and why.
+        window->slotClearConsole(true);
+        const QString again = dir.filePath("again.inout.tcl");
+        dialogs.answers << paths(again);
+        QVERIFY(choose({"File", "Export to inout file"}));
+        const QString exported = consoleText();
+        QStringList nets;
+        for (const QString& e : tclsh(again, "zk(inout)"))
+            nets << e.section('|', 0, 0);
+        for (const QString& port : outputs + inputs) {
+            const bool named = exported.contains("Port " + port + " is left out of " + again + ": ");
+            QVERIFY2(nets.contains(port) != named, qPrintable(port + " in:\n" + exported));
+        }
+        QCOMPARE(nets.size(), outputs.size() + inputs.size() - 1);
+        QVERIFY(exported.contains("Warning: Port odd is left out of " + again + ": it is not placed on a pad.\n"));
+        for (const QString& e : tclsh(again, "zk(inout_type)")) {
+            const QString port = e.section('|', 0, 0);
+            QCOMPARE(e.section('|', 1), QString(outputs.contains(port) ? "OBUF|O" : "IBUF|I"));
+        }
+    }
+
     // Work mode > Default: the circuit goes, the chip is read again.
     void defaultModeChipFromAFileThatFailsThenFromTheMenu()
     {
@@ -434,6 +579,31 @@ private slots:
         QVERIFY(choose({"Help", "Cells Library Guide"}));
         QCOMPARE(dialogs.requests.last().kind, DialogRequest::OpenUrl);
         QCOMPARE(dialogs.requests.last().url, QUrl::fromLocalFile(guide));
+    }
+
+    // A netlist that stops at its line 61 while no circuit is open: none is
+    // open after it, and the title, tree, wires, actions and console agree.
+    void defaultModeFailedOpenWithoutACircuit()
+    {
+        ScriptedDialogs dialogs;
+        QVERIFY(window->circuitFile().isEmpty());
+        QCOMPARE(window->windowTitle(), QString("Varlo"));
+        window->slotClearConsole(true);
+        const QString broken = write("stops.quilda.tcl", netlistStoppingAtLine61());
+        dialogs.answers << paths(broken);
+        QVERIFY(choose({"File", "Open circuit"}));
+        QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + broken));
+        const QString text = consoleText();
+        QVERIFY2(text.contains("(file \"" + broken + "\" line 61)\n"), qPrintable(text));
+        QVERIFY2(text.contains("Error: " + broken + " was not loaded; no circuit is loaded (1 errors, 0 warnings).\n"),
+                 qPrintable(text));
+        QCOMPARE(window->windowTitle(), QString("Varlo"));
+        QVERIFY(window->circuitFile().isEmpty());
+        QVERIFY(window->circuitRegistry()->instances().isEmpty());
+        QCOMPARE(treeRows(), 0);
+        QCOMPARE(wireRows(), QStringList());
+        QVERIFY(window->isEnabled());
+        QVERIFY(actionsAsTheTableSays("failed open without a circuit"));
     }
 
     void defaultModeDropsExportsUnmapsAndReloads()
@@ -493,7 +663,9 @@ private slots:
     }
 
     // An instance typed in the console gets its tree row; a circuit that
-    // cannot be read leaves the window's title as it was.
+    // cannot be read leaves the window with the circuit open before it:
+    // instances, cells, tree, hidden wires, selection, undo history, title
+    // and actions.
     void consoleInstanceAndAFailedOpen()
     {
         ScriptedDialogs dialogs;
@@ -514,20 +686,56 @@ private slots:
         QCOMPARE(static_cast<QTreeWidgetItem*>(extra->treeWidgetItem)->parent()->text(0), QString("LE (5)"));
         QCOMPARE(treeRows(), 8);
 
-        // 10 MB of an image file taken for a netlist.
+        // What the user made of the circuit since the placement loaded: the
+        // typed instance dropped on a cell (one undo record), a wire hidden
+        // in the dock, everything selected.
+        drop(extra, window->chipModel()->group("LE")->cells.at(50));
+        QVERIFY(extra->currentCell);
+        QTreeWidgetItem* wires = window->wiresDock()->topItem();
+        for (int i = 0; i < wires->childCount(); ++i) {
+            if (wires->child(i)->text(0) == "n6")
+                wires->child(i)->setCheckState(0, Qt::Unchecked);
+        }
+        QVERIFY(key(Qt::Key_A, Qt::ControlModifier));
+        const QMap<QString, QString> placed = placement();
+        const QStringList wireList = wireRows();
+        QVERIFY(wireList.contains("n6-"));
+        const int selected = window->scene()->selection.size();
+        QCOMPARE(selected, 8);
+        const QString netlist = window->circuitFile();
+        const QString place = window->placementFile();
+        QVERIFY(!place.isEmpty());
+
+        // A netlist that stops at its line 61, and 10 MB of an image file
+        // taken for one: the circuit open before stays, as the console says.
         QByteArray garbage("\x89PNG\r\n\x1a\n");
         garbage.resize(10 * 1024 * 1024);
         for (int i = 8; i < garbage.size(); ++i)
             garbage[i] = char(quint32(i) * 7919u % 251u);
-        const QString bad = write("garbage.quilda.tcl", garbage);
-        dialogs.answers << paths(bad) << button(0);   // the file; Yes, drop the open circuit
-        QVERIFY(choose({"File", "Open circuit"}));
-        QCOMPARE(dialogs.messageTexts().last(), "Executions failed:<br>" + bad);
-        QCOMPARE(window->windowTitle(), QString("Varlo: design"));
-        QCOMPARE(window->circuit(), QString("design"));
-        QVERIFY(window->circuitRegistry()->instances().isEmpty());
-        QVERIFY(window->isEnabled());
-        QVERIFY(actionsAsTheTableSays("failed open"));
+        for (const QString& bad : {write("stops.quilda.tcl", netlistStoppingAtLine61()),
+                                   write("garbage.quilda.tcl", garbage)}) {
+            window->slotClearConsole(true);
+            dialogs.answers << paths(bad) << button(0);   // the file; Yes, drop the open circuit
+            QVERIFY(choose({"File", "Open circuit"}));
+            QCOMPARE(dialogs.messageTexts().last(), "Executions failed:<br>" + bad);
+            QVERIFY2(consoleText().contains("Error: " + bad + " was not loaded; the circuit is as it was before ("),
+                     qPrintable(consoleText()));
+            QCOMPARE(window->windowTitle(), QString("Varlo: design"));
+            QCOMPARE(window->circuit(), QString("design"));
+            QCOMPARE(window->circuitFile(), netlist);
+            QCOMPARE(window->placementFile(), place);
+            QCOMPARE(window->circuitRegistry()->instances().size(), 8);
+            QCOMPARE(placement(), placed);
+            QCOMPARE(treeRows(), 8);
+            QCOMPARE(wireRows(), wireList);
+            QCOMPARE(window->scene()->selection.size(), selected);
+            QVERIFY(window->isEnabled());
+            QVERIFY(actionsAsTheTableSays("failed open"));
+        }
+        // The undo history came back too: the drop is undone.
+        QVERIFY(key(Qt::Key_Z, Qt::ControlModifier));
+        QVERIFY(!extra->currentCell);
+        QCOMPARE(placement().size(), 7);
     }
 };
 

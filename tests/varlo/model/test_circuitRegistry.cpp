@@ -225,6 +225,51 @@ TEST(CircuitRegistry, RollbackRestoresTheCircuitBeforeTheLoad)
     EXPECT_EQ(circuit.instances().size(), 3);
 }
 
+// A circuit set aside while another loads: the load's entries bind none of
+// its instances; it comes back whole over a failed load, and a later
+// aside or the registry's end frees it (the sanitizer build sees leaks).
+TEST(CircuitRegistry, CircuitSetAsideComesBackOrGoes)
+{
+    CircuitRegistry circuit;
+    InstanceData* u1 = instance("u1", "LUT4", {"A=x"});
+    InstanceData* u2 = instance("u2", "ADD2", {"B=y"});
+    circuit.addInstance(u1);
+    circuit.addInstance(u2);
+    InstanceLibData* lut = entry("LUT4", "LE");
+    circuit.setInstanceLibrary("LUT4", lut, false);
+    circuit.setCircuitAside();
+    EXPECT_TRUE(circuit.hasCircuitAside());
+    EXPECT_TRUE(circuit.instances().isEmpty());
+    EXPECT_TRUE(circuit.wireNames().isEmpty());
+    EXPECT_EQ(circuit.libraryByName("LUT4"), lut);
+
+    circuit.beginLoad();
+    circuit.addInstance(instance("u2", "ADD2", {"B=z"}));
+    InstanceLibData* lut2 = entry("LUT4", "LE");
+    circuit.setInstanceLibrary("LUT4", lut2, false);
+    circuit.setInstanceLibrary("ADD2", add2(lut2), false);
+    EXPECT_EQ(u1->libData, lut);
+    circuit.rollbackLoad();
+    circuit.bringCircuitBack();
+    EXPECT_FALSE(circuit.hasCircuitAside());
+    EXPECT_EQ(circuit.instances(), QList<InstanceData*>({u1, u2}));
+    EXPECT_EQ(circuit.instanceByName("u2"), u2);
+    EXPECT_EQ(circuit.instanceByShownName("u1"), u1);
+    EXPECT_EQ(circuit.instancesOfType("ADD2"), QList<InstanceData*>({u2}));
+    EXPECT_EQ(circuit.wireNames(), QStringList({"x", "y"}));
+    EXPECT_EQ(u1->libData, lut);
+    EXPECT_EQ(u2->libData, nullptr);
+
+    // Set aside again, then freed: by a new load that stays, and at the end.
+    circuit.setCircuitAside();
+    circuit.addInstance(instance("u3", "LUT4"));
+    circuit.dropCircuitAside();
+    EXPECT_EQ(names(circuit.instances()), QStringList({"u3"}));
+    circuit.bringCircuitBack();
+    EXPECT_EQ(names(circuit.instances()), QStringList({"u3"}));
+    circuit.setCircuitAside();
+}
+
 // Untyped IO instances take a pin-planner entry of their direction; the
 // entries' directions come from the two arrays.
 TEST(PinPortInfo, EntriesAndMatching)

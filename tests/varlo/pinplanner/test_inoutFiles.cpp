@@ -172,6 +172,74 @@ TEST_F(InoutFilesTest, UnknownPortsAndCellsAreOneErrorEachTheRestApplies)
                         }));
 }
 
+// Type entries whose library cell has no pad pin for the port's direction
+// (files from before the buffers followed the pad pin): one warning each
+// with the file line it stands on; an output takes the buffer of its
+// direction, or keeps its own when its cell type has none; an inout keeps
+// the one-way buffer it was given.
+TEST_F(InoutFilesTest, TypeEntriesWithoutAPadPinOfThePortsDirectionWarnWithTheirLine)
+{
+    library("INONLY", "IO2", INPUT_PORT, {{"I", PIN_EXTERNAL, INPUT_PORT}});
+    cell("c1", "IO", 0, 0, {"P1"});
+    cell("c2", "IO", 0, 1, {"P2"});
+    InstanceData* in = port("in", INPUT_PORT);
+    InstanceData* out = port("out", OUTPUT_PORT);
+    InstanceData* io = port("io", INOUT_PORT);
+    InstanceData* kept = port("kept", OUTPUT_PORT);
+    bindPorts();
+    const QString path = dir.filePath("old.inout.tcl");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# written before the buffers followed the pad pin\n"
+               "set zk(inout) {\n"
+               "\t{ in P1 }\n"
+               "\t{ out P2 }\n"
+               "}\n"
+               "set zk(inout_type) {\n"
+               "\t{ in IBUF I }\n"
+               "\t{ out IBUF PAD }\n"
+               "\n"
+               "\t{ io IBUF I }  { kept INONLY I }\n"
+               "}\n");
+    file.close();
+    ASSERT_TRUE(source(path));
+    ASSERT_TRUE(inoutfiles::applyInoutFile(planner, interp, path));
+    auto at = [&path](int line) { return QStringLiteral("\n    (file \"%1\" line %2)").arg(path).arg(line); };
+    EXPECT_EQ(host.console,
+              (QStringList{"Warning: Port out is an output port, but IBUF has no pad pin for an output, which would "
+                           "leave the port without its net: OBUF is used instead." + at(8),
+                           "Warning: Port io is an inout port, but the pad pin I of IBUF is an input pin: the port "
+                           "can only read its pad." + at(10),
+                           "Warning: Port kept is an output port, but INONLY has no pad pin for an output, which "
+                           "would leave the port without its net: no library cell of cell type IO2 has one; the "
+                           "port keeps OBUF." + at(10)}));
+    auto wired = [](const InstanceData* instance) {
+        QStringList out;
+        for (const InoutData* pin : instance->inouts)
+            if (!pin->wire.isEmpty())
+                out << pin->name + QLatin1Char('=') + pin->wire;
+        return out;
+    };
+    EXPECT_EQ(in->libData, ibuf);
+    EXPECT_EQ(out->libData, obuf);
+    EXPECT_EQ(wired(out), QStringList("O=out"));
+    EXPECT_EQ(cellOf(out), QStringLiteral("c2"));
+    EXPECT_EQ(io->libData, ibuf);
+    EXPECT_EQ(wired(io), QStringList("I=io"));
+    EXPECT_EQ(kept->libData, obuf);
+    EXPECT_EQ(wired(kept), QStringList("O=kept"));
+    EXPECT_TRUE(errors().isEmpty()) << qPrintable(errors().join('\n'));
+
+    // A list the file does not give in one piece: the file without a line.
+    host.console.clear();
+    ASSERT_TRUE(source(path));
+    ASSERT_TRUE(eval("lappend zk(inout_type) {in IBUF I}"));
+    ASSERT_TRUE(inoutfiles::applyInoutFile(planner, interp, path));
+    EXPECT_EQ(host.console.value(0),
+              "Warning: Port out is an output port, but IBUF has no pad pin for an output, which would leave the "
+              "port without its net: OBUF is used instead.\n    (file \"" + path + "\")");
+}
+
 TEST_F(InoutFilesTest, TwoNetsOnOneCellAreUnitedTypesAloneOnlyRetype)
 {
     InstanceLibData* pair = library("DIFF", "IO", INOUT_PORT,

@@ -39,6 +39,10 @@ TEST_F(IoRowsTest, LibraryTypesAndCellsOfTheInstancesDirection)
     // Library cells in registration order, of the direction.
     EXPECT_EQ(iorow::types(in, tables()), (QStringList{"IBUF", "IOBUF"}));
     EXPECT_EQ(iorow::types(out, tables()), (QStringList{"OBUF", "IOBUF"}));
+    // An entry of no fitting direction that the instance holds is shown too.
+    out->setLibData(ibuf, false);
+    EXPECT_EQ(iorow::types(out, tables()), (QStringList{"OBUF", "IOBUF", "IBUF"}));
+    out->setLibData(obuf, false);
 
     auto* macro = new InstanceData();
     macro->name = macro->shownName = "mem";
