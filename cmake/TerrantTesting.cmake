@@ -169,3 +169,49 @@ function(terrant_glob_tests)
         endif()
     endforeach()
 endfunction()
+
+# A file system that refuses locks, for the save paths: preloaded, the
+# library makes flock() and fcntl() locks fail with ENOLCK, and with
+# NO_O_TMPFILE=1 also O_TMPFILE. It is built without sanitizers; preloaded
+# before the sanitizer's runtime, the runtime's check of the library order
+# is turned off.
+add_library(terrant_nolocks SHARED ${CMAKE_SOURCE_DIR}/tests/support/NoLocksPreload.c)
+set_target_properties(terrant_nolocks PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
+target_link_libraries(terrant_nolocks PRIVATE ${CMAKE_DL_LIBS})
+
+# The environment of a test run under terrant_nolocks: with unnamed
+# temporary files (O_TMPFILE) or, when `named` is true, without them.
+function(terrant_nolocks_env out named)
+    set(env "LD_PRELOAD=$<TARGET_FILE:terrant_nolocks>"
+            "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0")
+    if(named)
+        list(APPEND env "NO_O_TMPFILE=1")
+    endif()
+    set(${out} ${env} PARENT_SCOPE)
+endfunction()
+
+# terrant_nolocks_tests(NAME n TARGET t [ARGS a...] [TIMEOUT s])
+# terrant_nolocks_tests(NAME n COMMAND c... END regex [TIMEOUT s])
+# Runs the test program `t` (registered as the test t; with ARGS, e.g. the
+# cases that save) or a command (see terrant_add_command_test) under
+# terrant_nolocks: as n with O_TMPFILE and as n_named without it.
+function(terrant_nolocks_tests)
+    cmake_parse_arguments(T "" "NAME;TARGET;TIMEOUT;END" "ARGS;COMMAND" ${ARGN})
+    foreach(named FALSE TRUE)
+        set(name ${T_NAME})
+        if(named)
+            set(name ${name}_named)
+        endif()
+        terrant_nolocks_env(env ${named})
+        if(T_TARGET)
+            get_target_property(dir ${T_TARGET} BINARY_DIR)
+            add_test(NAME ${name} COMMAND $<TARGET_FILE:${T_TARGET}> ${T_ARGS} WORKING_DIRECTORY ${dir})
+            _terrant_test_properties(${name} "" "${T_TIMEOUT}" "nolocks" "${env}")
+            # The runs of one program may share folders below the build.
+            set_tests_properties(${T_TARGET} ${name} PROPERTIES RESOURCE_LOCK ${T_TARGET})
+        else()
+            terrant_add_command_test(NAME ${name} END "${T_END}" TIMEOUT "${T_TIMEOUT}" LABELS nolocks ENV ${env}
+                COMMAND ${T_COMMAND})
+        endif()
+    endforeach()
+endfunction()

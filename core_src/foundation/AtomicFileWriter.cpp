@@ -1,5 +1,6 @@
 #include "foundation/AtomicFileWriter.h"
 
+#include "foundation/OwnFiles.h"
 #include "foundation/RegularFile.h"
 
 #include <QCryptographicHash>
@@ -63,21 +64,17 @@ bool haveProcFd()
 }
 
 // Removes `name` when it is a leftover temporary of a killed save: a
-// regular file of ours that no live writer holds locked. True when removed.
+// regular file of ours that no live writer holds locked. Where the file
+// system refuses locks nothing is removed: no owner can be proven gone.
 bool removeIfLeftover(const QByteArray& name)
 {
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat held;
-    bool removed = false;
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
-        && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        struct stat named;
-        // Still the same file under that name: nobody replaced it meanwhile.
-        if (::lstat(name.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            removed = ::unlink(name.constData()) == 0;
-    }
+    // Still the same file under that name: nobody replaced it meanwhile.
+    const bool removed = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+                         && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && unlinkOpenFile(name, fd);
     ::close(fd);
     return removed;
 }
@@ -119,18 +116,26 @@ void AtomicFileWriter::cancel()
 {
     // The name goes before the lock, so nobody sees it unheld.
     if (!namedTemporary.isEmpty()) {
-        ::unlink(namedTemporary.constData());
+        removeOwnName(namedTemporary);
         namedTemporary.clear();
     }
     if (fd >= 0) {
         ::close(fd);
         fd = -1;
     }
-    if (lockFd >= 0) {
-        ::close(lockFd);
-        lockFd = -1;
+    if (holdFd >= 0) {
+        ::close(holdFd);
+        holdFd = -1;
     }
+    locked = false;
     buffer.clear();
+}
+
+// Unlinks `name` only while it leads to this writer's file: one another
+// writer made under the name since is never removed.
+void AtomicFileWriter::removeOwnName(const QByteArray& name) const
+{
+    unlinkOpenFile(name, holdFd >= 0 ? holdFd : fd);
 }
 
 // ".<name>.<slot>.tmp" beside the target; a name too long for that is
@@ -175,14 +180,46 @@ void AtomicFileWriter::sweepLeftovers() const
     }
 }
 
-// Every writer holds an exclusive lock on its file from the start; a
-// duplicate keeps it while the checked close of `fd` runs.
-bool AtomicFileWriter::lockOwnFile()
+// Every writer holds an exclusive lock on its file from the start, so that
+// no sweep takes it; where the file system refuses locks the file stays
+// unlocked (and its writer sweeps nothing). A duplicate of `fd` holds the
+// file and its lock while the checked close of `fd` runs. False with errno
+// when another holds the lock (a sweeper met the new name first) or a
+// call fails.
+bool AtomicFileWriter::holdOwnFile()
 {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && !locksRefused(errno))
         return false;
-    lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    return lockFd >= 0;
+    holdFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return holdFd >= 0;
+}
+
+// Makes the temporary file `name` (O_EXCL) and takes it. False with errno
+// EEXIST when the name is taken or a sweeper took the new file before its
+// lock (another name is tried then); false with the real errno, the new
+// file removed, when anything else fails.
+bool AtomicFileWriter::createNamed(const QByteArray& name)
+{
+    do {
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    int error = EEXIST;
+    if (!holdOwnFile()) {
+        // A file a sweeper holds is the sweeper's to remove.
+        if (errno != EWOULDBLOCK) {
+            error = errno;
+            removeOwnName(name);
+        }
+    } else if (namesOpenFile(name, fd)) {
+        return true;
+    }
+    // Otherwise a sweeper took the name between the open and the lock.
+    cancel();
+    errno = error;
+    return false;
 }
 
 bool AtomicFileWriter::open()
@@ -234,32 +271,15 @@ bool AtomicFileWriter::open()
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             unnamed = true;
-            if (!lockOwnFile())
+            if (!holdOwnFile())
                 return fail(errno);
         } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             return fail(errno);
         }
     }
-    if (!unnamed) {
-        const auto create = [this](const QByteArray& name) {
-            do {
-                fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            } while (fd < 0 && errno == EINTR);
-            if (fd < 0)
-                return false;
-            // Between the open and the lock a sweeper may have taken the
-            // name away: then it is made anew.
-            struct stat own, named;
-            if (lockOwnFile() && ::fstat(fd, &own) == 0 && ::lstat(name.constData(), &named) == 0
-                && own.st_ino == named.st_ino && own.st_dev == named.st_dev)
-                return true;
-            cancel();
-            errno = EEXIST;
-            return false;
-        };
-        if (!claimTemporary(create, &namedTemporary))
-            return false;
-    }
+    if (!unnamed
+        && !claimTemporary([this](const QByteArray& name) { return createNamed(name); }, &namedTemporary))
+        return false;
     const mode_t mode = modeGiven ? newMode : replacing ? targetMode : (0666 & ~currentUmask());
     if ((!unnamed || replacing || modeGiven) && ::fchmod(fd, mode) != 0)
         return fail(errno);
@@ -351,15 +371,17 @@ bool AtomicFileWriter::commit()
     fd = -1;
     if (closeError != 0) {
         if (linked)
-            ::unlink(QFile::encodeName(target).constData());
+            removeOwnName(QFile::encodeName(target));
         return fail(closeError);
     }
     if (!linked && ::rename(namedTemporary.constData(), QFile::encodeName(target).constData()) != 0)
         return fail(errno);
     namedTemporary.clear();
-    ::close(lockFd);
-    lockFd = -1;
-    sweepLeftovers();
+    ::close(holdFd);
+    holdFd = -1;
+    if (locked)
+        sweepLeftovers();
+    locked = false;
     if (!options.testFlag(Unsynced)) {
         // The rename itself reaches the disk with the folder.
         const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -12,9 +12,10 @@
 // to a temporary file in the target's folder (an unnamed one where the
 // system allows); every write is checked, the file is flushed and synced,
 // then renamed over the target. Temporary names are fixed per target and
-// locked by their writer, so a save removes what a killed one left. On
-// any failure the target stays as it was, the temporary is removed and
-// errorString() gives the system's reason. A symbolic link is kept: the file
+// locked by their writer, so a save removes what a killed one left; where
+// the file system refuses locks a save works the same, unlocked, and
+// removes no leftover. On any failure the target stays as it was, the
+// temporary is removed and errorString() gives the system's reason. A symbolic link is kept: the file
 // it leads to is replaced. An existing target that is no regular file or
 // that the user may not write is refused; a replaced file keeps its mode.
 class AtomicFileWriter
@@ -72,7 +73,9 @@ private:
     bool linkAsTarget();
     QByteArray temporaryName(int slot) const;
     bool claimTemporary(const std::function<bool(const QByteArray&)>& make, QByteArray* claimed);
-    bool lockOwnFile();
+    bool holdOwnFile();
+    bool createNamed(const QByteArray& name);
+    void removeOwnName(const QByteArray& name) const;
     void sweepLeftovers() const;
 
     QString path;
@@ -86,7 +89,8 @@ private:
     QByteArray namedTemporary;
     QByteArray buffer;
     int fd = -1;
-    int lockFd = -1;         // keeps the lock on the temporary past fd's close
+    int holdFd = -1;         // keeps the temporary (and its lock) past fd's close
+    bool locked = false;     // false where the file system refuses locks
     bool unnamed = false;
     bool failed = false;
     bool replacing = false;  // the target exists

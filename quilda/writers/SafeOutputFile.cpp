@@ -18,19 +18,25 @@
 namespace {
 
 // Temporary files alive now, for the signal handler: fixed slots, so that
-// the handler only reads memory and calls unlink().
+// the handler only reads memory and calls lstat() and unlink(). A name is
+// removed only while it leads to the file made under it.
 constexpr int maxLiveFiles = 8;
 constexpr std::size_t maxPath = 4096;
 char liveFiles[maxLiveFiles][maxPath];
+dev_t liveDevices[maxLiveFiles];
+ino_t liveInodes[maxLiveFiles];
 volatile std::sig_atomic_t liveUsed[maxLiveFiles];
 
-void remember(const std::string& path)
+void remember(const std::string& path, int fd)
 {
-    if (path.size() >= maxPath)
+    struct stat own;
+    if (path.size() >= maxPath || fstat(fd, &own) != 0)
         return;
     for (int i = 0; i < maxLiveFiles; ++i) {
         if (!liveUsed[i]) {
             std::memcpy(liveFiles[i], path.c_str(), path.size() + 1);
+            liveDevices[i] = own.st_dev;
+            liveInodes[i] = own.st_ino;
             liveUsed[i] = 1;
             return;
         }
@@ -50,7 +56,9 @@ void forget(const std::string& path)
 void removeLiveFiles()
 {
     for (int i = 0; i < maxLiveFiles; ++i) {
-        if (liveUsed[i])
+        struct stat named;
+        if (liveUsed[i] && lstat(liveFiles[i], &named) == 0 && named.st_dev == liveDevices[i]
+            && named.st_ino == liveInodes[i])
             unlink(liveFiles[i]);
         liveUsed[i] = 0;
     }
@@ -112,6 +120,8 @@ std::string folderOf(const std::string& path)
 // Temporary names are fixed per target and short enough to sit beside a
 // target of the longest name: ".quilda-<hash of the name>.<slot>". A writer
 // holds a lock on its file, so one nobody holds was left by a killed run.
+// Where the file system refuses locks no owner can be proven gone: writers
+// work unlocked and remove no leftover.
 constexpr int temporarySlots = 64;
 constexpr int sweptSlots = 8;
 
@@ -142,30 +152,62 @@ bool removeIfLeftover(const std::string& name)
     return removed;
 }
 
-// A new temporary file for `path`, locked, with its name in `*name`; -1
-// with errno when none could be made.
-int createTemporary(const std::string& path, std::string* name)
+// The errors of a file system that has no locks (NFS without its lock
+// service, many FUSE mounts), as against a lock another holds.
+bool locksRefused(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+bool isOwnName(const std::string& name, int fd)
+{
+    struct stat own;
+    struct stat named;
+    return fd >= 0 && fstat(fd, &own) == 0 && lstat(name.c_str(), &named) == 0 && own.st_dev == named.st_dev
+           && own.st_ino == named.st_ino;
+}
+
+// Unlinks `name` only while it leads to the file `fd` holds open (so its
+// inode is not reused): a file another writer made under the name since is
+// never removed. Keeps errno.
+void removeOwnName(const std::string& name, int fd)
+{
+    const int saved = errno;
+    if (isOwnName(name, fd))
+        unlink(name.c_str());
+    errno = saved;
+}
+
+// A new temporary file for `path`, locked where the file system allows
+// (`*locked`), with its name in `*name`; -1 with errno when none could be
+// made, the file removed.
+int createTemporary(const std::string& path, std::string* name, bool* locked)
 {
     for (int slot = 0; slot < temporarySlots; ++slot) {
         const std::string candidate = temporaryName(path, slot);
         for (int tries = 0; tries < 3; ++tries) {
             const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                struct stat own;
-                struct stat named;
-                // A sweeper may take the name between the open and the lock.
-                if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &own) == 0 && lstat(candidate.c_str(), &named) == 0
-                    && own.st_dev == named.st_dev && own.st_ino == named.st_ino) {
-                    *name = candidate;
-                    return fd;
-                }
-                close(fd);
+            if (fd < 0) {
+                if (errno != EEXIST)
+                    return -1;
+                if (!removeIfLeftover(candidate))
+                    break;
                 continue;
             }
-            if (errno != EEXIST)
+            *locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+            const int error = *locked ? 0 : errno;
+            if (error != 0 && !locksRefused(error) && error != EWOULDBLOCK) {
+                removeOwnName(candidate, fd);
+                close(fd);
+                errno = error;
                 return -1;
-            if (!removeIfLeftover(candidate))
-                break;
+            }
+            // A sweeper that met the new file first removes it: another try.
+            if (error != EWOULDBLOCK && isOwnName(candidate, fd)) {
+                *name = candidate;
+                return fd;
+            }
+            close(fd);
         }
     }
     errno = EEXIST;
@@ -212,15 +254,21 @@ SafeOutputFile::SafeOutputFile(const String& target)
         m_refusal = "Error: " + target + " is write-protected; it is not replaced.";
         return;
     }
-    std::string pattern;
-    const int fd = createTemporary(m_path, &pattern);
+    const int fd = createTemporary(m_path, &m_temporary, &m_locked);
     if (fd < 0) {
         m_error = errno;
         return;
     }
-    remember(pattern);
-    // The lock outlives the stream's close until the rename.
-    m_lock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    remember(m_temporary, fd);
+    // The file and its lock outlive the stream's close until the rename.
+    m_hold = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (m_hold < 0) {
+        m_error = errno;
+        removeOwnName(m_temporary, fd);
+        close(fd);
+        discard();
+        return;
+    }
     // The temporary file is made private; the target keeps its mode, a new one
     // gets the usual permissions.
     mode_t mode = 0;
@@ -232,17 +280,46 @@ SafeOutputFile::SafeOutputFile(const String& target)
         mode = 0666 & ~mask;
     }
     fchmod(fd, mode);
-    m_stream = fdopen(fd, "w");
+    // The stream writes through writeStream, which keeps the errno of a
+    // failed write: stdio itself keeps only that some write failed.
+    m_fd = fd;
+    m_stream = fopencookie(this, "w", cookie_io_functions_t{nullptr, writeStream, nullptr, closeStream});
     if (!m_stream) {
         m_error = errno;
-        unlink(pattern.c_str());
-        forget(pattern);
         close(fd);
-        close(m_lock);
-        m_lock = -1;
-        return;
+        m_fd = -1;
+        discard();
     }
-    m_temporary = pattern;
+}
+
+ssize_t SafeOutputFile::writeStream(void* cookie, const char* data, std::size_t size)
+{
+    auto* file = static_cast<SafeOutputFile*>(cookie);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = write(file->m_fd, data + done, size - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            file->m_writeError = written < 0 ? errno : EIO;
+            return -1;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return static_cast<ssize_t>(size);
+}
+
+int SafeOutputFile::closeStream(void* cookie)
+{
+    auto* file = static_cast<SafeOutputFile*>(cookie);
+    const int result = close(file->m_fd);
+    file->m_fd = -1;
+    // On Linux the descriptor is gone even when close reports EINTR.
+    if (result != 0 && errno != EINTR) {
+        file->m_writeError = errno;
+        return -1;
+    }
+    return 0;
 }
 
 int SafeOutputFile::writeFile(const String& target, const char* emptyNameMessage,
@@ -271,13 +348,12 @@ bool SafeOutputFile::complete()
 {
     if (!m_stream)
         return m_closed;
-    errno = 0;
     const bool written = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
     if (!written)
-        m_error = errno ? errno : EIO;
+        m_error = m_writeError ? m_writeError : EIO;
     const bool closed = std::fclose(m_stream) == 0;
     if (written && !closed)
-        m_error = errno;
+        m_error = m_writeError ? m_writeError : EIO;
     m_stream = nullptr;
     m_closed = written && closed;
     if (!m_closed)
@@ -297,16 +373,19 @@ bool SafeOutputFile::commit()
     forget(m_temporary);
     m_temporary.clear();
     m_closed = false;
-    releaseLock();
-    sweepLeftovers(m_path);
+    const bool locked = m_locked;
+    release();
+    if (locked)
+        sweepLeftovers(m_path);
     return true;
 }
 
-void SafeOutputFile::releaseLock()
+void SafeOutputFile::release()
 {
-    if (m_lock >= 0)
-        close(m_lock);
-    m_lock = -1;
+    if (m_hold >= 0)
+        close(m_hold);
+    m_hold = -1;
+    m_locked = false;
 }
 
 void SafeOutputFile::reportFailure() const
@@ -327,11 +406,11 @@ void SafeOutputFile::discard()
     }
     m_closed = false;
     if (!m_temporary.empty()) {
-        unlink(m_temporary.c_str());
+        removeOwnName(m_temporary, m_hold);
         forget(m_temporary);
         m_temporary.clear();
     }
-    releaseLock();
+    release();
 }
 
 bool SafeOutputFile::commitAll(const std::vector<SafeOutputFile*>& files)

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <functional>
+
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -50,14 +52,21 @@ public:
                          const std::function<void(SafeOutputFile&)>& write);
 
 private:
-    void releaseLock();
+    // Closes the duplicate that holds the temporary file and its lock.
+    void release();
+    // The stream's output: each write checked, its errno kept.
+    static ssize_t writeStream(void* cookie, const char* data, std::size_t size);
+    static int closeStream(void* cookie);
 
     String m_target;
     std::string m_path;      // the file the target leads to
     std::string m_temporary;
     std::string m_refusal;
     int m_error = 0; // errno of the failed step
-    int m_lock = -1; // holds the temporary file's lock until the rename
+    int m_writeError = 0; // errno of the stream's failed write or close
+    int m_fd = -1;   // the stream's descriptor
+    int m_hold = -1; // holds the temporary file (and its lock) until the rename
+    bool m_locked = false; // false where the file system refuses locks
     FILE* m_stream = nullptr;
     bool m_closed = false;
 };

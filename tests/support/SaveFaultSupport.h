@@ -3,7 +3,8 @@
 // disk (a file size limit on this process, SIGXFSZ ignored, so a write fails
 // with EFBIG), a folder that vanished, a read-only target or folder seen by
 // a user whom permission bits stop (as root: this thread's file access runs
-// as "nobody"), and what a folder holds afterwards.
+// as "nobody"), and what a folder holds afterwards. The tables also run on a
+// file system that refuses locks (tests/support/NoLocksPreload.c).
 
 #include <QByteArray>
 #include <QDir>
@@ -12,9 +13,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <QRegularExpression>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -97,6 +102,24 @@ inline QStringList folderEntries(const QString& folder)
                                   QDir::Name);
 }
 
+// Whether the file system of `folder` refuses locks (flock fails with
+// ENOLCK and the like, not because another holds a lock).
+inline bool locksRefusedIn(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool refused = fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno != EWOULDBLOCK;
+    if (fd >= 0)
+        ::close(fd);
+    return refused;
+}
+
+// The temporary files a save leaves when killed: ".<name>.<slot>.tmp".
+inline bool isSaveTemporary(const QString& entry)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.\\d+\\.tmp$"));
+    return pattern.match(entry).hasMatch();
+}
+
 inline QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -123,7 +146,9 @@ struct SavedFileKind {
 // The faults, each on a fresh copy of the old file: a full disk, a
 // read-only file, a read-only folder, a vanished folder, a kill during a
 // save. Gives what went wrong, empty when every fault kept the old file,
-// left no temporary and named the file and the reason.
+// left no temporary and named the file and the reason. Where locks are
+// refused, no save can prove a killed one's temporary abandoned: that one
+// may stay (and is removed here), the next save must leave nothing more.
 inline QStringList saveFaultFailures(const SavedFileKind& kind)
 {
     QStringList failures;
@@ -211,11 +236,23 @@ inline QStringList saveFaultFailures(const SavedFileKind& kind)
             failures << fault + QStringLiteral(": the child did not save");
         if (kind.normalize(fileBytes(kind.path)) != saved)
             failures << fault + QStringLiteral(": the file is not whole");
+        QStringList killedLeft;
+        if (locksRefusedIn(folder)) {
+            for (const QString& entry : folderEntries(folder))
+                if (!savedEntries.contains(entry) && isSaveTemporary(entry))
+                    killedLeft << entry;
+        }
         // The next save takes over a lock the killed program held.
         if (!kind.save())
             failures << fault + QStringLiteral(": the next save failed: ") + kind.lastError();
-        if (folderEntries(folder) != savedEntries)
-            failures << fault + QStringLiteral(": the folder holds ") + folderEntries(folder).join(QLatin1Char(' '));
+        QStringList expected = savedEntries + killedLeft;
+        QStringList now = folderEntries(folder);
+        expected.sort();
+        now.sort();
+        if (now != expected)
+            failures << fault + QStringLiteral(": the folder holds ") + now.join(QLatin1Char(' '));
+        for (const QString& entry : killedLeft)
+            QFile::remove(QDir(folder).filePath(entry));
     }
 
     // The folder vanished.

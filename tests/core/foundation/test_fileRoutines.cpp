@@ -192,6 +192,46 @@ TEST_F(FileRoutines, NextSaveRemovesWhatKilledSavesLeft)
     EXPECT_EQ(folderEntries(path("work")).size(), 2);
 }
 
+// Where the file system refuses locks (run under the tests' preload
+// library), saves go on unlocked: a temporary nobody can prove abandoned is
+// kept and another name taken; a failed save removes its own temporary and
+// gives its own reason. Without O_TMPFILE the temporary is named at once.
+TEST_F(FileRoutines, SavesWhereLocksAreRefused)
+{
+    if (!locksRefusedIn(tmp.path()))
+        GTEST_SKIP() << "locks work here: the test runs under the preload library";
+    const QString target = makeOld("work/top.v");
+    const bool named = qgetenv("NO_O_TMPFILE") == "1";
+    {
+        AtomicFileWriter writer(target);
+        ASSERT_TRUE(writer.open()) << writer.errorString().toStdString();
+        EXPECT_EQ(folderEntries(path("work")), named ? QStringList({".top.v.0.tmp", "top.v"}) : QStringList{"top.v"});
+        ASSERT_TRUE(writer.write("first\n", 6));
+        ASSERT_TRUE(writer.commit()) << writer.errorString().toStdString();
+    }
+    EXPECT_EQ(fileBytes(target), "first\n");
+    EXPECT_EQ(folderEntries(path("work")), QStringList{"top.v"});
+
+    const QStringList killed = {".top.v.0.tmp", ".top.v.1.tmp"};
+    for (const QString& name : killed) {
+        QFile file(path("work/" + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half");
+    }
+    const QStringList withLeftovers = killed + QStringList{"top.v"};
+    QString reason;
+    ASSERT_TRUE(AtomicFileWriter::save(target, "second\n", &reason)) << reason.toStdString();
+    EXPECT_EQ(fileBytes(target), "second\n");
+    EXPECT_EQ(folderEntries(path("work")), withLeftovers);
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_FALSE(AtomicFileWriter::save(target, QByteArray(256 * 1024, 'x'), &reason));
+    }
+    EXPECT_EQ(reason, systemText(EFBIG));
+    EXPECT_EQ(fileBytes(target), "second\n");
+    EXPECT_EQ(folderEntries(path("work")), withLeftovers);
+}
+
 // Two programs saving one file: it always holds one whole version.
 TEST_F(FileRoutines, TwoWritersNeverMixTheirContents)
 {

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Varlo's pin planner without a user ("-batch") on a file system that
+# refuses locks (the test preloads tests/support/NoLocksPreload.c, with or
+# without O_TMPFILE): it writes the inout and macro files, new and over
+# older ones, as a run without the preload library does, and its user
+# settings; no temporary or lock file is left and no lock warning printed.
+#   nolocks_batch.sh VARLO SOURCE_DIR
+prog=$1
+src=$2
+. "$src/tests/support/nolocks_check.sh"
+root=$(mktemp -d) || exit 1
+trap 'rm -rf "$root"' EXIT
+nolocks_in_effect "$root"
+sh "$src/scripts/install-demo.sh" "$root/demo" >/dev/null || { echo "the demo installation failed"; exit 1; }
+cp "$prog" "$root/demo/bin/varlo" || exit 1
+mkdir "$root/reference" "$root/out" "$root/home" "$root/referenceHome" || exit 1
+run() {
+    (cd "$root/demo" && QT_QPA_PLATFORM=offscreen "$@" ./bin/varlo -pp -c K1C100 -i project/src/top.v -top top -batch "$out")
+}
+out=$root/reference
+run env -u LD_PRELOAD HOME="$root/referenceHome" > "$root/log" 2>&1 || { cat "$root/log"; exit 1; }
+out=$root/out
+for pass in new replacing; do
+    if [ $pass = replacing ]; then
+        echo old > "$out/top.inout.tcl"
+        echo old > "$out/top.macro.tcl"
+    fi
+    run env HOME="$root/home" > "$root/log" 2>&1 || { cat "$root/log"; echo "varlo failed ($pass)"; exit 1; }
+    if grep -E "setNativeLocks|Unable to|locks available" "$root/log"; then
+        echo "a save was refused or warned about ($pass)"
+        exit 1
+    fi
+    for f in top.inout.tcl top.macro.tcl; do
+        grep -v 'Date/Time' "$out/$f" > "$root/written"
+        grep -v 'Date/Time' "$root/reference/$f" > "$root/expected"
+        cmp -s "$root/written" "$root/expected" || { echo "$f ($pass) is not what varlo writes with locks"; exit 1; }
+    done
+    grep -q '^language=' "$root/home/TERRANT/user_settings_p.cfg" || { echo "no user settings written ($pass)"; exit 1; }
+    left=$(temporaries_left "$root")
+    [ -z "$left" ] || { echo "left after the $pass run: $left"; exit 1; }
+    echo "$pass: top.inout.tcl top.macro.tcl user_settings_p.cfg"
+done
+echo "varlo without locks: files and user settings written, no temporary left"
