@@ -202,6 +202,12 @@ QString SdcDocument::rowText(SdcCommand command, int row) const
     return QString::fromUtf8(entry.raw.left(entry.raw.size() - entry.lineEnd.size()));
 }
 
+QByteArray SdcDocument::rowSource(SdcCommand command, int row) const
+{
+    const int i = entryOf(command, row);
+    return i < 0 ? QByteArray() : entries[i].raw;
+}
+
 SdcRecord* SdcDocument::append(std::unique_ptr<SdcRecord> record)
 {
     if (!record || record->kind() == SdcCommand::None)
