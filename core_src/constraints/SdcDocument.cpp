@@ -1,11 +1,11 @@
 #include "constraints/SdcDocument.h"
 
 #include "foundation/AtomicFileWriter.h"
+#include "foundation/RegularFile.h"
 
 #include "constraints/ClockRecord.h"
 #include "constraints/SdcScanner.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -136,16 +136,12 @@ bool SdcDocument::readFile(const QString& path, QString* error, QByteArray* raw)
         *error = QStringLiteral("The file is larger than %1 bytes").arg(maxFileSize);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    // Read as large as the file is, not as the bound: a buffer of the bound
+    // would be made (and zeroed) for every file. A file that grew past the
+    // bound meanwhile is refused too ("File too large").
+    QByteArray bytes;
+    if (!readRegularFile(path, maxFileSize, &bytes, error))
         return false;
-    }
-    const QByteArray bytes = file.read(maxFileSize + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > maxFileSize) {
-        *error = bytes.size() > maxFileSize ? QStringLiteral("The file is too large") : file.errorString();
-        return false;
-    }
     parse(bytes);
     if (raw)
         *raw = bytes;
@@ -204,6 +200,12 @@ QString SdcDocument::rowText(SdcCommand command, int row) const
     if (entry.record)
         return entry.record->compose();
     return QString::fromUtf8(entry.raw.left(entry.raw.size() - entry.lineEnd.size()));
+}
+
+QByteArray SdcDocument::rowSource(SdcCommand command, int row) const
+{
+    const int i = entryOf(command, row);
+    return i < 0 ? QByteArray() : entries[i].raw;
 }
 
 SdcRecord* SdcDocument::append(std::unique_ptr<SdcRecord> record)

@@ -63,6 +63,9 @@ public:
     // The record's command line, or the text kept as written (without its
     // final line end).
     QString rowText(SdcCommand command, int row) const;
+    // The bytes the row was read from, line ends included; empty for a
+    // record added since.
+    QByteArray rowSource(SdcCommand command, int row) const;
     // Adds a record after the last row of its command, or, for the first of
     // its command, after the rows of the commands before it in the command
     // order (before those after it when there are none); returns it.

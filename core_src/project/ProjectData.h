@@ -96,6 +96,11 @@ public:
     // ---- Project file ----------------------------------------------------
     // The largest project file read.
     static constexpr qint64 maxFileBytes = 256 * 1024 * 1024;
+    // The lines of a project file's text (byte-order mark taken off): split
+    // at line feeds, each without every CR before its line feed (a value
+    // never ends in a CR, which its save would write as a CR LF line end);
+    // no empty last line.
+    static QStringList fileLines(const QByteArray& text);
 
     // false when written, true on failure (reported).
     bool save();

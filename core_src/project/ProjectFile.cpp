@@ -435,6 +435,17 @@ void ProjectData::resolveBackupFolder()
         backupDirectory = own;
 }
 
+QStringList ProjectData::fileLines(const QByteArray& text)
+{
+    QStringList lines = QString::fromUtf8(text.constData(), text.size()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines)
+        while (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
 int ProjectData::load(const QString& dir, const QString& name)
 {
     const Locale* texts = p_data->getLocale();
@@ -452,14 +463,7 @@ int ProjectData::load(const QString& dir, const QString& name)
     reason = textProblem(bytes);
     if (!reason.isEmpty())
         return refuse(filePath, reason);
-    QStringList lines = QString::fromUtf8(bytes.constData(), bytes.size()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    // A line ends at its line feed with every CR before it: a value never
-    // ends in a CR, which its save would write as a CR LF line end.
-    for (QString& line : lines)
-        while (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    const QStringList lines = fileLines(bytes);
 
     std::unique_lock<std::recursive_mutex> lock(mutex);
     storedFolder.clear();

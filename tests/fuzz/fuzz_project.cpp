@@ -90,14 +90,11 @@ QStringList projectState(const ProjectData* project, const ProgramData* data)
     return out;
 }
 
-// The lines of a project file, line ends and a byte-order mark taken off.
+// The lines of a project file as its reader takes them, a byte-order mark
+// taken off.
 QStringList fileLines(const QByteArray& bytes)
 {
-    QStringList lines = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes).split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    return lines;
+    return ProjectData::fileLines(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
 }
 
 QStringList fileLines(const QString& path)

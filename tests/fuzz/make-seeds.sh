@@ -167,6 +167,9 @@ printf 'project_name=p\nproject_directory=/old\nsubdir_file={hdl, /old/src/top.v
 printf 'project_name=p\nproject_directory=/old\nproject_full_path=/old/p.zkprj\nsubdir_file={hdl, /old/src/top.v, work, active}\nsubdir_top={hdl, /old/src/top.v, top}\ntab_file=/old/src/top.v\ntab_file=/old/src/gone.v\nchip=K1C100\nfuture_key=value with = sign\nsubdir_file={later, /old/x.v}\n$tool(gtkwave).option(-a).value = 1\nno key at all\n' \
     > "$OUT/project/tabs-and-later-lines"
 crlf "$OUT/project/tabs-and-later-lines" > "$OUT/project/crlf"
+# Text values of several lines: "key+=" lines, an empty one among them.
+printf 'project_name=p\nproject_directory=/old\nproject_full_path=/old/p.zkprj\nchip=K1C100\nadditional_run_options=-D A=1\nadditional_run_options+=-D B=2\nadditional_run_options+=\nadditional_run_options+=-D C=3\nivl_additional_options=-g2012\nivl_additional_options+=-Wall\n' \
+    > "$OUT/project/several-lines"
 { crlf "$SRC/demo/project/demo.zkprj"; printf 'tab_file=/opt/terrant/demo/project/src/top.v\r\nlater_option_line=1\r\n'; } > "$OUT/project/demo-crlf"
 
 mkdir -p "$OUT/usersettings"
@@ -281,6 +284,9 @@ printf ' \t\r\n\302\240 ' > "$OUT/callstring/blanks"
 seed usercells "" "$C/lib/k1_le.tcl" "$C/lib/k1_io.tcl" "$C/lib/k1_ram.tcl"
 printf 'zk_lib_cell MY_LUT LE {\n\tA=a # { brace\n\tY=y\n} {\n} {\n}\n  zk_lib_cell INDENTED LE {\n}\nzk_lib_cell ONE LE {D=d} {} {}\nset x 1\nzk_lib_cell NUL LE {\n\tA=a\000 {{{\n}\nzk_lib_cell OPEN LE {\n' \
     > "$OUT/usercells/rules"
+# Cells as the block wizard writes them: several inner pins, a bus pin.
+printf 'zk_lib_cell fir_UC LE {\n\tCLK=clk\n\tD=d\n} {\n\tMODE<1>=0\n\tMODE<0>=1\n\tINIT=16'"'"'h8001\n} {\n}\n\nzk_lib_cell ram RAM {\n\tWE=we\n\tA[7:0]=A<7:0>\n} {\n\tWIDTH=1\n\tDEPTH=256\n} {\n}\n\n' \
+    > "$OUT/usercells/written"
 # Line ends as Tcl reads them: CR LF, and a lone CR (a blank).
 crlf "$C/lib/k1_le.tcl" > "$OUT/usercells/crlf"
 printf 'zk_lib_cel\rl LUT4 LE {\n}\nzk_lib_cell\rSPLIT\rLE {\n\tA=a\r\n}\r\nset x 1\n' > "$OUT/usercells/lone-cr"

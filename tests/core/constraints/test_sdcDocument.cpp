@@ -128,6 +128,9 @@ TEST(SdcDocument, joinsContinuedCommandsIntoOneLine)
     EXPECT_EQ(document.toBytes(),
               QByteArray("set_output_delay 2.000 -clock [get_clocks {clk}] -max -add_delay [get_ports {q[0]}]\n"
                          "# end\n"));
+    // The lines it was read from stay at hand, line ends included.
+    EXPECT_EQ(document.rowSource(SdcCommand::SetOutputDelay, 0), text.left(text.indexOf("# end")));
+    EXPECT_EQ(document.rowSource(SdcCommand::SetOutputDelay, 1), QByteArray());
 }
 
 TEST(SdcDocument, writesOnlyChangedRecordsInTheirForm)

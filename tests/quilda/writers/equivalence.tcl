@@ -70,6 +70,17 @@ for {set i 1} {$i < [llength $argv]} {incr i} {
     }
 }
 
+# Paths may be relative to the folder the harness starts in: they are made
+# absolute before it changes into its work folder.
+foreach key {--netlist --rtl --stimulus --settings --ref-models --base-lib} {
+    if {$opt($key) ne ""} {
+        set opt($key) [file normalize $opt($key)]
+    }
+}
+foreach key {--lib --models} {
+    set opt($key) [lmap path $opt($key) {file normalize $path}]
+}
+
 proc fail {text} {
     puts "FAIL: $text"
     exit 1

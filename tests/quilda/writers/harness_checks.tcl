@@ -57,6 +57,11 @@ set constrained [script constrained {
     cycle 3
 }]
 
+# The counter and a script named relative to the folder the harness starts in.
+file copy $counter [file join $work cnt.gate.v]
+set relative [list --netlist [file join [file tail $work] cnt.gate.v] \
+    --stimulus [file join [file tail $work] [file tail $counts]]]
+
 # name, expected exit status, expected line (regexp), harness arguments
 set cases [list \
     stimulus 0 {^equivalent: 194 checks, 0 mismatches, 101 cycles; planted fault caught at cycle [0-9]+ \(LUT \S+\)$} \
@@ -65,6 +70,7 @@ set cases [list \
         [list --stimulus $constrained --seed 7] \
     mutate_stimulus 0 {^mutation caught: [1-9][0-9]* mismatches, [0-9]+ checks, [0-9]+ cycles, first at cycle [0-9]+} \
         [list --stimulus $counts --mutate] \
+    relative_paths 0 {^equivalent: 194 checks, 0 mismatches, 101 cycles; planted fault caught} $relative \
     second_plant 0 {planted fault caught at cycle [0-9]+ \(LUT \S+\)$} [list --stimulus $counts --plant 1] \
     held_in_reset 2 {^inconclusive: [0-9]+ checks, 0 mismatches, 30 cycles; the planted fault \(LUT \S+\) was not caught$} \
         [list --stimulus $held] \
