@@ -53,7 +53,7 @@ int wordEnd(const QString& text, int i)
     return i;
 }
 
-// "U+0793 'ݓ'"; blanks, marks and unprintable characters by their code only.
+// "U+0416 'Ж'"; blanks, marks and unprintable characters by their code only.
 QString describe(const QString& text, int i)
 {
     const int length = characterLength(text, i);
@@ -113,7 +113,6 @@ QString foreignWordFault(const QString& text, int start, int end, bool vhdl)
             .arg(word, describe(text, start));
     return QString();
 }
-
 
 // Collects statements while the text is scanned once.
 class StatementBuilder
