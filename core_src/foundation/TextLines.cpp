@@ -20,15 +20,30 @@ QStringList splitTextLines(const QByteArray& bytes, const QString& file, QList<F
             --length;
         ++number;
         const char* data = bytes.constData() + start;
+        start = next;
+        if (memchr(data, '\0', size_t(length))) {
+            lines << QString();
+            if (damage && damage->size() < maxDamage)
+                damage->append({file, number, FileProblem::NulByte, nulLineKey(QByteArray(data, length))});
+            continue;
+        }
         QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
         lines << utf8->toUnicode(data, length, &state);
-        if (damage && damage->size() < maxDamage) {
-            if (memchr(data, '\0', size_t(length)))
-                damage->append({file, number, FileProblem::NulByte, QString()});
-            else if (state.invalidChars > 0 || state.remainingChars > 0)
-                damage->append({file, number, FileProblem::NotUtf8, QString()});
-        }
-        start = next;
+        if (damage && damage->size() < maxDamage && (state.invalidChars > 0 || state.remainingChars > 0))
+            damage->append({file, number, FileProblem::NotUtf8, QString()});
     }
     return lines;
+}
+
+QString nulLineKey(const QByteArray& line)
+{
+    const int hash = line.indexOf('#');
+    const QByteArray text = hash < 0 ? line : line.left(hash);
+    const int equals = text.indexOf('=');
+    if (equals < 0)
+        return QString();
+    // Junk with an "=" somewhere far on has no key to name.
+    constexpr int longestKey = 64;
+    const QString key = QString::fromUtf8(text.left(equals).replace('\0', "\xe2\x90\x80")).simplified();
+    return key.size() <= longestKey ? key : QString();
 }

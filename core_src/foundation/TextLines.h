@@ -13,7 +13,7 @@
 struct FileProblem {
     enum Kind {
         Unreadable,       // `detail`: the system's reason
-        NulByte,          // the line holds a NUL byte
+        NulByte,          // the line holds a NUL byte; `detail`: its key, if any
         NotUtf8,          // the line is not UTF-8 text
         BlockNotClosed,   // `detail`: the block's first line; the file ends inside it
         TclError,         // `detail`: the interpreter's message
@@ -29,5 +29,14 @@ struct FileProblem {
 // removed (a last line without a line end counts; a final line end adds no
 // empty line). Lines that hold a NUL byte or are not valid UTF-8 are added
 // to `*damage` (at most `maxDamage` of them) with `file`.
+// A line that holds a NUL byte is left out: it comes back empty, whether
+// it is recorded or not, so no reader ever takes a value from it; its
+// record's `detail` names its key (nulLineKey).
 QStringList splitTextLines(const QByteArray& bytes, const QString& file, QList<FileProblem>* damage,
                            int maxDamage = 20);
+
+// The key of a "key = value" line that holds NUL bytes, for the reader's
+// message: the text before the first "=" outside a "#" comment, blanks
+// simplified, each NUL shown as U+2400 (␀); empty when the line has no key
+// or one longer than a key can be (64 characters).
+QString nulLineKey(const QByteArray& line);

@@ -153,6 +153,17 @@ HdlCircuitReader::LibraryCell HdlCircuitReader::libraryCell(const QString& name)
     return library.value(name);
 }
 
+bool HdlCircuitReader::refusesCharacters(const QString& path, const QVector<NetlistText::Statement>& statements,
+                                         NetlistText::Language language)
+{
+    const NetlistText::LexicalFault fault = NetlistText::lexicalFault(statements, language);
+    if (fault.text.isEmpty())
+        return false;
+    log.addError(MessageLog::fill(QStringLiteral("%1:%2: %3; the file is not read."),
+                                  {path, QString::number(fault.line), fault.text}));
+    return true;
+}
+
 QString HdlCircuitReader::moduleFileName(const NetlistModule* module) const
 {
     const QString path = module->filePath.isEmpty() ? currentPath : module->filePath;

@@ -143,6 +143,11 @@ private:
     // The single bits of `port` in written order, restricted by `ranges`.
     QStringList bitNames(const ModulePort& port, const QVector<QPair<int, int>>& ranges, bool* ok) const;
     QString moduleFileName(const NetlistModule* module) const;
+    // Reports, with the file and the line, a character the statements of
+    // the file at `path` may not hold (NetlistText::lexicalFault); such a
+    // file is not read.
+    bool refusesCharacters(const QString& path, const QVector<NetlistText::Statement>& statements,
+                           NetlistText::Language language);
     QString connectionMessage(const QString& text, const NetlistModule* parent, const QString& instance,
                               const QStringList& more = {}) const;
 

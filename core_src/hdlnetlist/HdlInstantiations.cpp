@@ -40,8 +40,7 @@ QString expressionText(const QStringList& words, int from, int to)
     bool lastWord = false, lastEscaped = false;
     for (int i = from; i < to; ++i) {
         const QString& w = words.at(i);
-        const bool word = !w.isEmpty() && (w.at(0).isLetterOrNumber() || w.at(0) == QLatin1Char('_')
-                                            || w.at(0) == QLatin1Char('\\'));
+        const bool word = !w.isEmpty() && (NetlistText::isNameChar(w.at(0)) || w.at(0) == QLatin1Char('\\'));
         if ((word && lastWord) || lastEscaped)
             text += QLatin1Char(' ');
         text += w;
@@ -78,11 +77,13 @@ QList<QStringList> assignmentItems(const QStringList& words, int from, int to)
 
 bool isOperatorToken(const QString& token)
 {
-    if (token.size() != 1)
+    if (token.isEmpty() || token.size() != NetlistText::characterLength(token, 0))
         return false;
     static const QString delimiters = QStringLiteral("(),.:;[]{}");
     const QChar c = token.at(0);
-    return !delimiters.contains(c) && !c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('\'')
+    // As the tokenizer: a name character other than "$" opens a token.
+    const bool opensToken = NetlistText::isNameChar(c) && c != QLatin1Char('$');
+    return !delimiters.contains(c) && !opensToken && c != QLatin1Char('\'')
            && c != QLatin1Char('"') && c != QLatin1Char('\\');
 }
 

@@ -55,7 +55,7 @@ bool vhdlLiteralDigits(const QString& text, QString* digits)
             result += bit(c);
             continue;
         }
-        const int d = c.isDigit() ? c.digitValue()
+        const int d = NetlistText::isAsciiDigit(c) ? c.digitValue()
                       : (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
                           ? c.toLower().unicode() - 'a' + 10 : 0;
         for (int k = bitsPerDigit - 1; k >= 0; --k)
@@ -84,13 +84,12 @@ QString HdlCircuitReader::withParameters(const QString& text, const NetlistModul
     const bool vhdl = source && source->language == NetlistText::Language::Vhdl;
     bool named = false;
     for (int i = 0; i < text.size() && !named;) {
-        if (!HdlText::isIdentifierChar(text.at(i))) {
+        if (!NetlistText::isNameChar(text.at(i))) {
             ++i;
             continue;
         }
         const int start = i;
-        while (i < text.size() && HdlText::isIdentifierChar(text.at(i)))
-            ++i;
+        i = NetlistText::nameEnd(text, i);
         const QString word = text.mid(start, i - start);
         named = module->findParam(word) || (vhdl && packageIndex.contains(word));
     }

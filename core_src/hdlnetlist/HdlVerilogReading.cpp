@@ -62,36 +62,37 @@ QString joinedSignal(const QStringList& words, int from, int to)
 // without blanks, "]", "," and ";".
 QStringList declarationTokens(const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+    // The text's own characters: a name beyond ASCII keeps its letters
+    // whatever the locale's encoding.
     QStringList tokens;
-    QByteArray current;
+    QString current;
     bool escaped = false;
     bool inBracket = false;
     auto flush = [&]() {
         if (!current.isEmpty())
-            tokens << QString::fromLocal8Bit(current);
+            tokens << current;
         current.clear();
     };
-    for (const char c : bytes) {
-        if (c == '\\') {
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\')) {
             escaped = true;
             current += c;
-        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        } else if (NetlistText::isBlank(c)) {
             escaped = false;
             if (!inBracket)
                 flush();
         } else if (escaped) {
             current += c;
-        } else if (c == ',' || c == ';') {
+        } else if (c == QLatin1Char(',') || c == QLatin1Char(';')) {
             flush();
-            tokens << QString(QLatin1Char(c));
-        } else if (c == '[') {
+            tokens << QString(c);
+        } else if (c == QLatin1Char('[')) {
             if (!inBracket) {
                 flush();
                 tokens << QStringLiteral("[");
                 inBracket = true;
             }
-        } else if (c == ']') {
+        } else if (c == QLatin1Char(']')) {
             if (inBracket) {
                 flush();
                 tokens << QStringLiteral("]");
@@ -183,9 +184,12 @@ void HdlCircuitReader::readVerilogFiles(const QStringList& paths)
             continue;
         }
         currentPath = path;
+        const QVector<NetlistText::Statement> statements = NetlistText::verilogStatements(text);
+        if (refusesCharacters(path, statements, NetlistText::Language::Verilog))
+            continue;
         NetlistModule* current = nullptr;
         int currentLine = 0;
-        for (const NetlistText::Statement& statement : NetlistText::verilogStatements(text)) {
+        for (const NetlistText::Statement& statement : statements) {
             QString s = statement.text;
             QStringList words = NetlistText::verilogWords(s);
             if (words.contains(QStringLiteral("endmodule"))) {

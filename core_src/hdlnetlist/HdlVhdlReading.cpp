@@ -33,11 +33,11 @@ QStringList vhdlWords(const QString& text)
     int i = 0;
     while (i < n) {
         const QChar c = text.at(i);
-        if (c.isSpace()) {
+        if (NetlistText::isBlank(c)) {
             ++i;
-        } else if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
+        } else if (NetlistText::isNameChar(c)) {
             const int start = i;
-            while (i < n && (text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('_') || text.at(i) == QLatin1Char('.')))
+            while (i < n && (NetlistText::isNameChar(text.at(i)) || text.at(i) == QLatin1Char('.')))
                 ++i;
             words << text.mid(start, i - start);
         } else if (c == QLatin1Char('\'') && i + 2 < n && text.at(i + 2) == QLatin1Char('\'')) {
@@ -54,8 +54,9 @@ QStringList vhdlWords(const QString& text)
             words << text.mid(i, 2);
             i += 2;
         } else {
-            words << QString(c);
-            ++i;
+            const int length = NetlistText::characterLength(text, i);
+            words << text.mid(i, length);
+            i += length;
         }
     }
     return words;
@@ -219,6 +220,9 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
             return;
         }
         currentPath = path;
+        const QVector<NetlistText::Statement> statements = NetlistText::vhdlStatements(text, true);
+        if (refusesCharacters(path, statements, NetlistText::Language::Vhdl))
+            continue;
         enum State { Outside, InUnit, InComponent, InPackage };
         State state = Outside;
         State beforeComponent = Outside;
@@ -239,7 +243,7 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
             unitState = VhdlUnitState();
             return module;
         };
-        for (const NetlistText::Statement& statement : NetlistText::vhdlStatements(text, true)) {
+        for (const NetlistText::Statement& statement : statements) {
             const QString& s = statement.text;
             const QStringList words = vhdlWords(s);
             if (words.isEmpty())

@@ -1,5 +1,6 @@
 #include "hdlnetlist/NetlistText.h"
 
+#include "foundation/HdlText.h"
 #include "foundation/utils.h"
 
 #include <QFile>
@@ -7,17 +8,110 @@
 
 namespace NetlistText {
 
-namespace {
-
 bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
            || c == QLatin1Char('\f') || c == QLatin1Char('\v');
 }
 
-bool isWordChar(QChar c)
+bool isNameStart(QChar c)
 {
-    return charIsWord(c) || c == QLatin1Char('$') || c == QLatin1Char('\'');
+    return c == QLatin1Char('_') || (charIsWord(c) && c.isLetter());
+}
+
+bool isNameChar(QChar c)
+{
+    // The parameter substitution (HdlText::replaceIdentifier) joins names by
+    // the same rule.
+    return HdlText::isIdentifierChar(c);
+}
+
+int nameEnd(const QString& text, int i)
+{
+    while (i < text.size() && isNameChar(text.at(i)))
+        ++i;
+    return i;
+}
+
+int characterLength(const QString& text, int i)
+{
+    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+namespace {
+
+// A word of verilogWords: name characters and apostrophes (4'b0, 8'hFF).
+int wordEnd(const QString& text, int i)
+{
+    while (i < text.size() && (isNameChar(text.at(i)) || text.at(i) == QLatin1Char('\'')))
+        ++i;
+    return i;
+}
+
+// "U+0416 'Ж'"; blanks, marks and unprintable characters by their code only.
+QString describe(const QString& text, int i)
+{
+    const int length = characterLength(text, i);
+    const uint code = length == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+    QString name = QStringLiteral("U+") + QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    if (QChar::isPrint(code) && !QChar::isSpace(code) && !QChar::isMark(code))
+        name += QStringLiteral(" '") + text.mid(i, length) + QLatin1Char('\'');
+    return name;
+}
+
+// Index after the string, escaped name or VHDL character literal at `i`,
+// or `i` when none starts there.
+int skipQuoted(const QString& text, int i, bool vhdl)
+{
+    const int n = text.size();
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('"')) {
+        ++i;
+        while (i < n && text.at(i) != QLatin1Char('"')) {
+            if (!vhdl && text.at(i) == QLatin1Char('\\'))
+                ++i;
+            ++i;
+        }
+        return std::min(i + 1, n);
+    }
+    if (c == QLatin1Char('\\')) {
+        // Verilog: to the next blank; VHDL: to the closing backslash.
+        ++i;
+        while (i < n && (vhdl ? text.at(i) != QLatin1Char('\\') : !isBlank(text.at(i))))
+            ++i;
+        return vhdl ? std::min(i + 1, n) : i;
+    }
+    if (vhdl && c == QLatin1Char('\'') && i + 1 < n) {
+        const int close = i + 1 + characterLength(text, i + 1);
+        if (close < n && text.at(close) == QLatin1Char('\''))
+            return close + 1;
+    }
+    return i;
+}
+
+// The reason why the word at `start` (up to `end`), which holds characters
+// beyond ASCII, cannot stand there; empty when it can.
+QString foreignWordFault(const QString& text, int start, int end, bool vhdl)
+{
+    int foreign = start;
+    while (foreign < end && text.at(foreign).unicode() < 0x80)
+        ++foreign;
+    if (foreign == end)
+        return QString();
+    const QString word = text.mid(start, end - start);
+    const QChar before = start > 0 ? text.at(start - 1) : QChar();
+    if (isAsciiDigit(text.at(start)) || before == QLatin1Char(vhdl ? '#' : '\''))
+        return QStringLiteral("The number '%1' holds the character %2: numbers are written in ASCII digits")
+            .arg(word, describe(text, foreign));
+    if (!isNameStart(text.at(start)))
+        return QStringLiteral("The name '%1' starts with the character %2: a name starts with a letter or \"_\"")
+            .arg(word, describe(text, start));
+    return QString();
 }
 
 // Collects statements while the text is scanned once.
@@ -232,9 +326,9 @@ QVector<Statement> vhdlStatements(const QString& source, bool atBegin)
     int i = 0;
     auto wordAt = [&](int at, const char* word) {
         const int len = int(qstrlen(word));
-        if (at + len > n || (at > 0 && charIsWord(source.at(at - 1))))
+        if (at + len > n || (at > 0 && isNameChar(source.at(at - 1))))
             return false;
-        if (at + len < n && charIsWord(source.at(at + len)))
+        if (at + len < n && isNameChar(source.at(at + len)))
             return false;
         return source.midRef(at, len).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     };
@@ -279,15 +373,49 @@ QVector<Statement> vhdlStatements(const QString& source, bool atBegin)
             i += 5;
         } else {
             const int start = i;
-            while (i < n && charIsWord(source.at(i)))
-                ++i;
+            i = nameEnd(source, i);
             if (i == start)
-                ++i;
+                i += characterLength(source, i);
             b.add(source.midRef(start, i - start));
         }
     }
     b.drop();
     return out;
+}
+
+LexicalFault lexicalFault(const QVector<Statement>& statements, Language language)
+{
+    const bool vhdl = language == Language::Vhdl;
+    for (const Statement& statement : statements) {
+        const QString& text = statement.text;
+        const int n = text.size();
+        int i = 0;
+        while (i < n) {
+            const QChar c = text.at(i);
+            const int quoted = skipQuoted(text, i, vhdl);
+            if (quoted > i) {
+                i = quoted;
+                continue;
+            }
+            if (isNameChar(c)) {
+                const int end = nameEnd(text, i);
+                const QString reason = foreignWordFault(text, i, end, vhdl);
+                if (!reason.isEmpty())
+                    return {statement.lineAt(i), reason};
+                i = end;
+                continue;
+            }
+            if (isBlank(c) || (c.unicode() >= 0x20 && c.unicode() < 0x7F)) {
+                ++i;
+                continue;
+            }
+            return {statement.lineAt(i),
+                    QStringLiteral("The character %1 is no part of a name, a number or an operator: names take "
+                                   "letters that have a case, digits, \"_\" and \"$\", all below U+10000")
+                        .arg(describe(text, i))};
+        }
+    }
+    return {};
 }
 
 QStringList verilogWords(const QString& statement)
@@ -310,14 +438,14 @@ QStringList verilogWords(const QString& statement)
                 ++i;
             i = std::min(i + 1, n);
             words << statement.mid(start, i - start);
-        } else if (isWordChar(c) || c == QLatin1Char('`')) {
-            const int start = i++;
-            while (i < n && isWordChar(statement.at(i)))
-                ++i;
+        } else if (wordEnd(statement, i) > i || c == QLatin1Char('`')) {
+            const int start = i;
+            i = wordEnd(statement, i + 1);
             words << statement.mid(start, i - start);
         } else {
-            words << QString(c);
-            ++i;
+            const int length = characterLength(statement, i);
+            words << statement.mid(i, length);
+            i += length;
         }
     }
     return words;
@@ -332,8 +460,7 @@ bool isNameWord(const QString& word)
 {
     if (word.isEmpty())
         return false;
-    const QChar c = word.at(0);
-    return c == QLatin1Char('\\') || c == QLatin1Char('_') || c.isLetter();
+    return word.at(0) == QLatin1Char('\\') || isNameStart(word.at(0));
 }
 
 int closingWord(const QStringList& words, int open)

@@ -53,7 +53,37 @@ QStringList verilogWords(const QString& statement);
 // An escaped name without its backslash; other names unchanged.
 QString plainName(const QString& word);
 
-// A word that can be a name: a letter, "_" or "\" first.
+// The name rule of both readers, the word characters of the whole program
+// (`charIsWord`): a name starts with a letter (ASCII, or an upper- or
+// lower-case letter of another script) or "_" and goes on with letters,
+// digits (ASCII and other scripts' digits and number characters), "_" and
+// "$". Every scan of names, bounds and literals takes these two, so none
+// stops on a character that one takes and the other refuses. A surrogate
+// pair (a character beyond U+FFFF) is no name character.
+bool isNameStart(QChar c);
+bool isNameChar(QChar c);
+// The index after the name characters from `i` on (`i` when there is none).
+int nameEnd(const QString& text, int i);
+// The UTF-16 units of the character at `i`: 2 for a surrogate pair, else 1.
+int characterLength(const QString& text, int i);
+// Digits of a number: ASCII only.
+bool isAsciiDigit(QChar c);
+// The blanks of both languages: space, tab, line feed, carriage return,
+// form feed and vertical tab.
+bool isBlank(QChar c);
+
+// Where the statements of a file hold a character no name, number or
+// operator may hold, and why: outside strings, escaped names and VHDL
+// character literals every character is ASCII or a name character; a word
+// of name characters that holds others than ASCII starts as a name does and
+// is no number. An empty `text` when there is no such place.
+struct LexicalFault {
+    int line = 0;
+    QString text; // the reason, without the file and the line
+};
+LexicalFault lexicalFault(const QVector<Statement>& statements, Language language);
+
+// A word that can be a name: a name start or "\" first.
 bool isNameWord(const QString& word);
 // Index of the word ")" closing the word "(" at `open`, or -1.
 int closingWord(const QStringList& words, int open);

@@ -1,10 +1,15 @@
 #include "hdlnetlist/NetlistValue.h"
 
-#include "foundation/utils.h"
+#include "hdlnetlist/NetlistText.h"
 
 #include <QRegularExpression>
 
 #include <limits>
+
+using NetlistText::isAsciiDigit;
+using NetlistText::isNameChar;
+using NetlistText::isNameStart;
+using NetlistText::nameEnd;
 
 namespace {
 
@@ -79,7 +84,7 @@ NetlistValue::NetlistValue(const QString& token)
         realValue = text.toDouble();
         return;
     }
-    if (text.startsWith(QLatin1Char('\\')) || nameLike().match(text).hasMatch())
+    if (text.startsWith(QLatin1Char('\\')) || isNameStart(text.at(0)) || nameLike().match(text).hasMatch())
         kind = Name;
 }
 
@@ -149,7 +154,7 @@ void NetlistValue::toBinary()
                 else if (isUnknownDigit(c))
                     bits += c.toLower() == QLatin1Char('?') ? QLatin1Char('z') : c.toLower();
             } else if (base == QLatin1Char('h')) {
-                const int nibble = c.isDigit() ? c.digitValue()
+                const int nibble = isAsciiDigit(c) ? c.digitValue()
                                    : (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
                                        ? c.toLower().unicode() - 'a' + 10
                                        : -1;
@@ -220,19 +225,23 @@ QStringList cutTokens(const QString& text, QString* dropped, bool keepOperators)
             escaped = true;
         } else if (escaped) {
             continue;
-        } else if (c == QLatin1Char('.') && start >= 0 && text.at(start).isDigit() && i + 1 < text.size()
-                   && text.at(i + 1).isDigit()) {
+        } else if (c == QLatin1Char('.') && start >= 0 && isAsciiDigit(text.at(start)) && i + 1 < text.size()
+                   && isAsciiDigit(text.at(i + 1))) {
             continue; // the point of a real number such as 1.5
         } else if (delimiters.contains(c)) {
             close(i);
             tokens << QString(c);
         } else if (start < 0) {
-            if (charIsWord(c) || c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            // Names open a token ("$" only goes on with one); a surrogate
+            // pair stays whole.
+            const int length = NetlistText::characterLength(text, i);
+            if ((isNameChar(c) && c != QLatin1Char('$')) || c == QLatin1Char('\'') || c == QLatin1Char('"'))
                 start = i;
             else if (keepOperators)
-                tokens << QString(c);
+                tokens << text.mid(i, length);
             else if (dropped)
-                *dropped += c;
+                *dropped += text.midRef(i, length);
+            i += length - 1;
         }
     }
     close(text.size());
@@ -258,14 +267,10 @@ bool isIdentifier(const QString& token)
     const QChar first = token.at(0);
     if (first == QLatin1Char('\\'))
         return true;
-    const bool letter = (first >= QLatin1Char('A') && first <= QLatin1Char('Z'))
-                        || (first >= QLatin1Char('a') && first <= QLatin1Char('z')) || first == QLatin1Char('_')
-                        || (first.unicode() > 127 && first.isLetter());
-    if (!letter)
+    if (!isNameStart(first))
         return false;
     for (const QChar c : token)
-        if (!charIsWord(c) && c != QLatin1Char('$') && c != QLatin1Char(':') && c != QLatin1Char('[')
-            && c != QLatin1Char(']'))
+        if (!isNameChar(c) && c != QLatin1Char(':') && c != QLatin1Char('[') && c != QLatin1Char(']'))
             return false;
     return true;
 }
@@ -275,7 +280,7 @@ bool isNumberToken(const QString& token)
     if (token.isEmpty())
         return false;
     const QChar c = token.at(0);
-    return c == QLatin1Char('+') || c == QLatin1Char('-') || c.isDigit();
+    return c == QLatin1Char('+') || c == QLatin1Char('-') || isAsciiDigit(c);
 }
 
 SignalSelection parseSelection(const QString& text)
@@ -308,11 +313,6 @@ SignalSelection parseSelection(const QString& text)
 
 namespace {
 
-bool isNameStart(QChar c)
-{
-    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-
 // The value of `digits` in `base` (2 to 16), "_" skipped; false for other
 // characters and beyond 63 bits.
 bool readDigits(const QString& digits, int base, qint64* value)
@@ -322,7 +322,7 @@ bool readDigits(const QString& digits, int base, qint64* value)
     for (const QChar c : digits) {
         if (c == QLatin1Char('_'))
             continue;
-        const int d = c.isDigit() ? c.digitValue()
+        const int d = isAsciiDigit(c) ? c.digitValue()
                       : (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
                           ? c.toLower().unicode() - 'a' + 10 : -1;
         if (d < 0 || d >= base || v > (quint64(std::numeric_limits<qint64>::max()) - quint64(d)) / quint64(base))
@@ -359,26 +359,27 @@ bool decimalLiterals(const QString& expression, QString* result)
     const int n = expression.size();
     int i = 0;
     auto isDigitOrSeparator = [&](int k) {
-        return k < n && (expression.at(k).isDigit() || expression.at(k) == QLatin1Char('_'));
+        return k < n && (isAsciiDigit(expression.at(k)) || expression.at(k) == QLatin1Char('_'));
     };
     while (i < n) {
         const QChar c = expression.at(i);
         if (c == QLatin1Char('\\')) {
             // An escaped name runs to the next blank.
             const int start = i;
-            while (i < n && !expression.at(i).isSpace())
+            while (i < n && !NetlistText::isBlank(expression.at(i)))
                 ++i;
             out += expression.mid(start, i - start);
             continue;
         }
-        if (isNameStart(c)) {
+        // A name, or a system function such as $clog2: "$" goes on with a
+        // name, so the name always moves on.
+        if (isNameStart(c) || c == QLatin1Char('$')) {
             const int start = i;
-            while (i < n && (charIsWord(expression.at(i)) || expression.at(i) == QLatin1Char('$')))
-                ++i;
+            i = nameEnd(expression, i);
             out += expression.mid(start, i - start);
             continue;
         }
-        if (!c.isDigit() && c != QLatin1Char('\'')) {
+        if (!isAsciiDigit(c) && c != QLatin1Char('\'')) {
             out += c;
             ++i;
             continue;
@@ -412,7 +413,7 @@ bool decimalLiterals(const QString& expression, QString* result)
                     return false;
             } else {
                 int end = k + 1;
-                while (end < n && (charIsWord(expression.at(end)) || expression.at(end) == QLatin1Char('?')))
+                while (end < n && (isNameChar(expression.at(end)) || expression.at(end) == QLatin1Char('?')))
                     ++end;
                 if (!readDigits(expression.mid(k + 1, end - k - 1), base, &value))
                     return false;
@@ -425,7 +426,7 @@ bool decimalLiterals(const QString& expression, QString* result)
             }
         } else if (!readDigits(size, 10, &value)) {
             return false;
-        } else if (i < n && (expression.at(i) == QLatin1Char('.') || expression.at(i).isLetter())) {
+        } else if (i < n && (expression.at(i) == QLatin1Char('.') || isNameChar(expression.at(i)))) {
             // A real number or a word that starts with digits: not ours.
             return false;
         }

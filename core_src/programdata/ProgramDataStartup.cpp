@@ -76,7 +76,7 @@ QString ProgramData::problemReason(const FileProblem& problem) const
     case FileProblem::TclError:
         break;
     case FileProblem::NulByte:
-        return texts.ReasonNulByte;
+        return problem.detail.isEmpty() ? texts.ReasonNulByte : texts.ReasonNulByteKey1.arg(problem.detail);
     case FileProblem::NotUtf8:
         return texts.ReasonNotUtf8;
     case FileProblem::BlockNotClosed:

@@ -255,10 +255,19 @@ void UserData::saveFile()
     // Another window may have written since: start from the file on disk.
     QStringList onDisk;
     QString reason;
-    if (QFileInfo::exists(filepath) && !readFileLines(filepath, &onDisk, &reason)) {
+    QList<FileProblem> damage;
+    if (QFileInfo::exists(filepath) && !readFileLines(filepath, &onDisk, &reason, &damage)) {
         writeProtected = true;
         reportUnreadable(reason);
         return;
+    }
+    if (!damage.isEmpty()) {
+        // Junk written since the load is kept aside as a load keeps it, and
+        // the settings in memory make the file anew.
+        keepDamagedFile(damage);
+        if (writeProtected)
+            return;
+        onDisk.clear();
     }
     fileLines = onDisk;
     QVector<QPair<QString, QString>> values;

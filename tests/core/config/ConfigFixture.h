@@ -23,13 +23,15 @@ public:
     QString root() const { return dir.path(); }
     QString path(const QString& relative) const { return dir.filePath(relative); }
 
-    void write(const QString& relative, const QString& text)
+    void write(const QString& relative, const QString& text) { writeBytes(relative, text.toUtf8()); }
+
+    void writeBytes(const QString& relative, const QByteArray& bytes)
     {
         const QString file = path(relative);
         QDir().mkpath(QFileInfo(file).absolutePath());
         QFile f(file);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(text.toUtf8());
+            f.write(bytes);
     }
 
     std::unique_ptr<ProgramData> load(const QString& configRelative = QStringLiteral("configs/config.ini"))

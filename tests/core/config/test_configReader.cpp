@@ -2,6 +2,7 @@
 // assignments and the messages of broken configurations.
 
 #include "ConfigFixture.h"
+#include "QtPrinters.h"
 #include "programdata/ConfigExpressions.h"
 
 #include "celllib/CellGroup.h"
@@ -24,6 +25,12 @@
 #include <sys/stat.h>
 
 namespace {
+
+// `text` with each "@" a NUL byte.
+QByteArray withNul(const char* text)
+{
+    return QByteArray(text).replace('@', '\0');
+}
 
 QStringList toolNames(ProgramData& data)
 {
@@ -243,8 +250,63 @@ TEST(ConfigReader, DamagedLinesAreNamedWithTheirFileAndLine)
     ASSERT_EQ(tree.reports.problems.size(), 1);
     EXPECT_EQ(tree.reports.problems.at(0).severity, Problem::Warning);
     EXPECT_EQ(tree.reports.problems.at(0).details,
-              tree.path("configs/config.ini") + ", line 4: the line holds a NUL byte (the file is binary or damaged)\n"
+              tree.path("configs/config.ini")
+                  + ", line 4: the line holds a NUL byte (the file is binary or damaged); it is left out: \"variable X\" "
+                    "is read as not set\n"
                   + tree.path("configs/tools.ini") + ", line 3: the line is not UTF-8 text");
+    // The line with the NUL byte is left out whole.
+    EXPECT_FALSE(data->getOtherVariables().contains("X"));
+}
+
+// A line holding a NUL byte is read as if it were not there, also past the
+// 20 damaged lines the message names, in a block and at the top: its key
+// takes its default, and no value anywhere holds the NUL.
+TEST(ConfigReader, LinesWithNulBytesAreLeftOutEvenPastTheNamedOnes)
+{
+    ConfigTree tree;
+    QByteArray bytes("project K {\n}\nicarus_exec = iverilog\n");
+    for (int i = 0; i < 25; ++i)
+        bytes += "# caf\xe9 in Latin-1\n";
+    bytes += withNul("icarus_exec = /opt/@/iverilog\n");
+    bytes += "compiler yosys {\n    shown_name = Yosys\n";
+    bytes += withNul("    exec_path = @/usr/bin/yosys\n");
+    bytes += "}\ntool t {\n";
+    bytes += withNul("    exec = t@ool # a\n");
+    bytes += "}\n";
+    tree.writeBytes("configs/config.ini", bytes);
+    auto data = tree.load();
+    ASSERT_EQ(data->getCompilersData().size(), 1);
+    const CompilerData* yosys = data->getCompilersData().first();
+    EXPECT_EQ(yosys->shown_name, QStringLiteral("Yosys"));
+    EXPECT_EQ(yosys->exec_path, QString());
+    EXPECT_EQ(data->getToolsData()->IcarusVerilogExecPath, QStringLiteral("iverilog"));
+    ASSERT_EQ(toolNames(*data), QStringList{"t"});
+    EXPECT_EQ(data->__getToolsData().first()->exec, QString());
+    // Only the first 20 damaged lines are named: the Latin-1 comments.
+    ASSERT_EQ(tree.reports.problems.size(), 1);
+    const QStringList details = tree.reports.problems.first().details.split('\n');
+    EXPECT_EQ(details.size(), 20);
+    EXPECT_FALSE(details.join('\n').contains(QLatin1String("NUL")));
+}
+
+TEST(ConfigReader, TheKeyOfALineWithANulByteIsNamed)
+{
+    ConfigTree tree;
+    QByteArray bytes("project K {\n}\ncompiler yosys {\n");
+    bytes += withNul("    exec_path = @/usr/bin/yosys\n");
+    bytes += withNul("    work@ing_dir = out\n");
+    bytes += withNul("    # @\n");
+    bytes += "}\n";
+    tree.writeBytes("configs/config.ini", bytes);
+    auto data = tree.load();
+    ASSERT_EQ(data->getCompilersData().size(), 1);
+    EXPECT_EQ(data->getCompilersData().first()->working_dir, QString());
+    ASSERT_EQ(tree.reports.problems.size(), 1);
+    const QString config = tree.path("configs/config.ini");
+    const QString reason = ": the line holds a NUL byte (the file is binary or damaged); it is left out";
+    EXPECT_EQ(tree.reports.problems.first().details,
+              config + ", line 4" + reason + ": \"exec_path\" is read as not set\n" + config + ", line 5" + reason
+                  + QString::fromUtf8(": \"work\u2400ing_dir\" is read as not set\n") + config + ", line 6" + reason);
 }
 
 TEST(ConfigReader, MissingConfigurationReadsNothing)

@@ -4,6 +4,8 @@
 //   startup_probe [second]   "second": a program whose start-up registers no
 //                            commands, shows no cells message and keeps its
 //                            own per-user files
+#include "config/CompilerData.h"
+#include "config/ProgramToolsData.h"
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
 #include "programdata/ProgramData.h"
@@ -69,6 +71,10 @@ int main(int argc, char** argv)
     QStringList styles;
     for (const StyleData* style : data->getStyles())
         styles << style->name;
+    // The programs the configuration names, as the runs would start them.
+    QStringList compilers;
+    for (const CompilerData* compiler : data->getCompilersData())
+        compilers << compiler->name + QLatin1Char(':') + compiler->exec_path;
     QTextStream out(stdout);
     out << "appDir=" << data->getAppDir() << '\n'
         << "configFile=" << data->getProgramConfigFilePath() << '\n'
@@ -89,7 +95,10 @@ int main(int argc, char** argv)
         << "cores=" << data->getKelProjectDataList().size() << '\n'
         << "cellsErrors=" << data->getCellsErrors().size() << '\n'
         << "project=" << (data->getProjectData() ? "yes" : "no") << '\n'
-        << "zk_lib_cell=" << tcl(data, "info commands zk_lib_cell") << '\n';
+        << "zk_lib_cell=" << tcl(data, "info commands zk_lib_cell") << '\n'
+        << "compilers=" << compilers.join(QLatin1Char(',')) << '\n'
+        << "ghdlExec=" << data->getToolsData()->GHDLExecPath << '\n'
+        << "icarusExec=" << data->getToolsData()->IcarusVerilogExecPath << '\n';
     out.flush();
     delete data;
     return 0;

@@ -359,7 +359,19 @@ TEST(Startup, BrokenInstallationsNameTheFileAndTheReason)
         int code;
         QString dialog;        // "<kind> <title> | <text>", paths as @CONFIG@, @HOME@
         QStringList named;     // in the details: the file, the line, the reason
+        QMap<QString, QString> facts = {}; // what the probe found, paths as @CONFIG@
     };
+    // The demo configuration with a NUL byte put at `offset` after the line start `text`.
+    auto withNul = [&demo](const QByteArray& text, int offset) {
+        return [&demo, text, offset](InstallTree& t) {
+            QByteArray bytes = demo;
+            bytes[bytes.indexOf(text) + offset] = '\0';
+            QFile file(t.inst() + "/configs/config.ini");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        };
+    };
+    const QString nulLine = "the line holds a NUL byte (the file is binary or damaged); it is left out";
     const QString cutShort = "the block \"%1\" that starts here is not closed: the file ends first (cut short?)";
     const Case cases[] = {
         {"cut before the core",
@@ -371,16 +383,20 @@ TEST(Startup, BrokenInstallationsNameTheFileAndTheReason)
          [&](InstallTree& t) { writeText(t.inst() + "/configs/config.ini", cutAfter("    core_flows = LUT, LIB")); }, 0,
          "1 Warning | The installation configuration has damaged lines; the program uses what it could read.",
          {QString("@CONFIG@, line %1: ").arg(lineOf("project K1 {")) + cutShort.arg("project K1 {")}},
-        {"NUL byte",
-         [&](InstallTree& t) {
-             QByteArray bytes = demo;
-             bytes[bytes.indexOf("ghdl_exec") + 4] = '\0';
-             QFile file(t.inst() + "/configs/config.ini");
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-             file.write(bytes);
-         },
-         0, "1 Warning | The installation configuration has damaged lines; the program uses what it could read.",
-         {QString("@CONFIG@, line %1: the line holds a NUL byte").arg(lineOf("ghdl_exec = ghdl"))}},
+        // A line with a NUL byte is left out: its key is named and reads as
+        // not set, never as a path holding the NUL.
+        {"NUL byte in a key", withNul("ghdl_exec", 4), 0,
+         "1 Warning | The installation configuration has damaged lines; the program uses what it could read.",
+         {QString("@CONFIG@, line %1: %2: \"ghdl\u2400exec\" is read as not set")
+              .arg(lineOf("ghdl_exec = ghdl"))
+              .arg(nulLine)},
+         {{"ghdlExec", ""}, {"icarusExec", "iverilog"}, {"compilers", "yosys:/usr/bin/yosys"}}},
+        {"NUL byte in a path", withNul("    exec_path = /usr/bin/yosys", 16), 0,
+         "1 Warning | The installation configuration has damaged lines; the program uses what it could read.",
+         {QString("@CONFIG@, line %1: %2: \"exec_path\" is read as not set")
+              .arg(lineOf("    exec_path = /usr/bin/yosys"))
+              .arg(nulLine)},
+         {{"ghdlExec", "ghdl"}, {"compilers", "yosys:"}}},
         {"folder",
          [](InstallTree& t) {
              QFile::remove(t.inst() + "/configs/config.ini");
@@ -422,6 +438,9 @@ TEST(Startup, BrokenInstallationsNameTheFileAndTheReason)
         EXPECT_TRUE(run.dialogs().contains(fill(c.dialog))) << run.err.toStdString();
         for (const QString& named : c.named)
             EXPECT_TRUE(run.err.contains(fill(named))) << fill(named).toStdString() << "\n" << run.err.toStdString();
+        for (auto fact = c.facts.cbegin(); fact != c.facts.cend(); ++fact)
+            EXPECT_EQ(run.facts.value(fact.key()), fill(fact.value())) << fact.key().toStdString();
+        EXPECT_FALSE(run.out.contains(QChar(0)));
         if (c.code != 0)
             EXPECT_TRUE(run.err.contains("FATAL 1")) << run.err.toStdString();
     }

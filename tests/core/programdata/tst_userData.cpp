@@ -235,6 +235,34 @@ private slots:
                  QStringLiteral("Can't open file: <br><b>%1</b>").arg(settingsPath()));
     }
 
+    void fileDamagedSinceTheLoadIsKeptAside()
+    {
+        // Another program left junk in the file after the load: the save
+        // keeps it aside, as a load does, and writes the settings anew; no
+        // line of the junk comes back.
+        writeText(settingsPath(), QStringLiteral("language=rus\nmyVar=1\n"));
+        UserData settings(settingsPath(), data.get());
+        const QByteArray junk("language=eng\nmyVar=2\0\n", 23);
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(junk);
+        file.close();
+        tree->reports.problems.clear();
+        settings.setApplicationStyle(QStringLiteral("Dark"));
+        QFile kept(settingsPath() + QStringLiteral(".unreadable"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), junk);
+        const QString written = readText(settingsPath());
+        QVERIFY(!written.contains(QChar(0)));
+        QVERIFY(written.contains(QStringLiteral("language=rus\n")));
+        QVERIFY(written.contains(QStringLiteral("applicationStyle=Dark\n")));
+        QVERIFY(!written.contains(QStringLiteral("myVar=2")));
+        QCOMPARE(tree->reports.problems.size(), 1);
+        QVERIFY(tree->reports.problems.first().details.contains(
+            QStringLiteral(", line 2: the line holds a NUL byte (the file is binary or damaged); it is left out: "
+                           "\"myVar\" is read as not set")));
+    }
+
     void twoWindowsKeepEachOthersChanges()
     {
         writeText(settingsPath(), QStringLiteral("# mine\nlanguage=eng\nmyVar=1\n"));

@@ -1,0 +1,1 @@
+@module m(input [ޓ:0] a, output b); endmodule

@@ -1,0 +1,3 @@
+!entity m is
+  port (a : in bit_vector(中 downto 0));
+end entity;
