@@ -24,6 +24,51 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/TestPaths.cpp.in ${CMAKE_BINARY_DIR}/generated/TestPaths.cpp @ONLY)
 add_library(terrant_test_paths STATIC ${CMAKE_BINARY_DIR}/generated/TestPaths.cpp)
 
+# The dialog guard (tests/support/DialogGuard.cpp) of every test program
+# that links QtWidgets: a dialog that no script or step answers fails the
+# test at once instead of waiting for the time-out. An object library, so its
+# start-up routine is linked in without a reference to it.
+add_library(terrant_test_dialog_guard OBJECT ${CMAKE_SOURCE_DIR}/tests/support/DialogGuard.cpp)
+target_include_directories(terrant_test_dialog_guard PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(terrant_test_dialog_guard PUBLIC core_ui Qt5::Widgets Qt5::Test)
+
+# Sets `out` to TRUE when one of the libraries after it links Qt5::Widgets,
+# directly or through the libraries of this build.
+function(_terrant_links_widgets out)
+    set(queue ${ARGN})
+    set(seen "")
+    while(queue)
+        list(POP_FRONT queue lib)
+        if(lib STREQUAL "Qt5::Widgets")
+            set(${out} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        if(lib IN_LIST seen OR NOT TARGET ${lib})
+            continue()
+        endif()
+        list(APPEND seen ${lib})
+        get_target_property(imported ${lib} IMPORTED)
+        if(imported)
+            continue()
+        endif()
+        get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+        get_target_property(type ${lib} TYPE)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(own ${lib} LINK_LIBRARIES)
+            if(own)
+                list(APPEND deps ${own})
+            endif()
+        endif()
+        foreach(dep ${deps})
+            if(dep AND NOT dep MATCHES "NOTFOUND$")
+                string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
+                list(APPEND queue ${dep})
+            endif()
+        endforeach()
+    endwhile()
+    set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 # TERRANT_SOURCE_DIR, TERRANT_BINARY_DIR and TEST_DATA_DIR (the folder of the
 # CMakeLists.txt that adds the target) for `target`.
 function(terrant_use_test_paths target)
@@ -90,7 +135,8 @@ endfunction()
 # terrant_add_test(NAME n SOURCES s... [LIBS l...] [QTEST] [XVFB] [LEAKS]
 #                  [ENV k=v...] [ARGS a...] [TIMEOUT sec] [LABELS l...])
 # A gtest executable (linked with gtest_main) unless QTEST is given, in which
-# case the sources provide their own main (QTEST_MAIN). LEAKS turns on
+# case the sources provide their own main (QTEST_MAIN). A test that links
+# QtWidgets gets the dialog guard. LEAKS turns on
 # LeakSanitizer in sanitizer builds; Qt tests leave it off (Qt's own caches).
 function(terrant_add_test)
     cmake_parse_arguments(T "QTEST;XVFB;LEAKS" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;ARGS;LABELS" ${ARGN})
@@ -100,6 +146,10 @@ function(terrant_add_test)
         target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt5::Test)
     else()
         target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    endif()
+    _terrant_links_widgets(window_test ${T_LIBS})
+    if(window_test)
+        target_link_libraries(${T_NAME} PRIVATE terrant_test_dialog_guard)
     endif()
     set(cmd $<TARGET_FILE:${T_NAME}>)
     if(T_XVFB)

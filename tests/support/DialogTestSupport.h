@@ -1,5 +1,6 @@
 #pragma once
-// Scripted answers to the dialogs of the UI layer.
+// Scripted answers to the dialogs of the UI layer. Outside both classes
+// below, a window test's dialog requests fail the test (DialogGuard.cpp).
 
 #include "TestSupport.h"
 #include "ui/DialogSeam.h"
@@ -40,6 +41,21 @@ public:
         }
         return out;
     }
+
+private:
+    DialogSeam::Answerer previous;
+};
+
+// While alive, the real boxes and file dialogs open, for a test that answers
+// them as a user would (keys, clicks from a scheduled step); one that no
+// step answers fails the test and is closed (DialogGuard.cpp).
+class RealDialogs
+{
+public:
+    RealDialogs() : previous(DialogSeam::setAnswerer({})) {}
+    ~RealDialogs() { DialogSeam::setAnswerer(previous); }
+    RealDialogs(const RealDialogs&) = delete;
+    RealDialogs& operator=(const RealDialogs&) = delete;
 
 private:
     DialogSeam::Answerer previous;

@@ -525,13 +525,16 @@ private slots:
 
         // The real box, left with Escape: the close is refused.
         QString question;
-        QTimer::singleShot(0, [&] {
-            QWidget* box = QApplication::activeModalWidget();
-            QVERIFY(box);
-            question = box->windowTitle();
-            QTest::keyClick(box, Qt::Key_Escape);
-        });
-        QVERIFY(!gui->close());
+        {
+            RealDialogs real;
+            QTimer::singleShot(0, [&] {
+                QWidget* box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                question = box->windowTitle();
+                QTest::keyClick(box, Qt::Key_Escape);
+            });
+            QVERIFY(!gui->close());
+        }
         QCOMPARE(question, QString("Question"));
         QVERIFY(gui->isVisible());
         QCOMPARE(gui->editorTabs()->count(), 2);

@@ -121,10 +121,41 @@ QStringList projectFiles(const ProgramData* data)
     return files;
 }
 
+// `chmod -R <mode> <folder>`; whether it ran through.
+bool chmodTree(const QString& mode, const QString& folder)
+{
+    QProcess chmod;
+    chmod.start("chmod", {"-R", mode, folder});
+    return chmod.waitForFinished(5000) && chmod.exitStatus() == QProcess::NormalExit && chmod.exitCode() == 0;
+}
+
+// Whether this process may create a file in `folder` whatever its
+// permissions say (root may).
+bool canCreateFileIn(const QString& folder)
+{
+    QFile probe(folder + "/probe");
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.remove();
+    return true;
+}
+
+// Gives the folders' owner write permission again when it goes, so a test
+// that stops early leaves nothing that its temporary folder can't remove.
+struct WritableAgain {
+    QStringList folders;
+    ~WritableAgain()
+    {
+        for (const QString& folder : folders)
+            chmodTree("u+w", folder);
+    }
+};
+
 // Runs `action` while pressing `key` on every modal box it brings up, as
 // a user would; the texts of the boxes in order.
 QStringList pressOnEachBox(Qt::Key key, const std::function<void()>& action)
 {
+    RealDialogs real;
     QStringList seen;
     QTimer timer;
     timer.setInterval(20);
@@ -361,33 +392,52 @@ private slots:
         QVERIFY(page->getWarningWidget()->isHidden());
     }
 
-    // A change of permissions is no change outside: no bar, no question,
-    // and the unsaved edit is saved with the project. A real change with
-    // unsaved edits asks with No as the default, and Enter keeps the edits.
+    // A change of permissions is no change outside: no bar, no "changed
+    // outside" question, and the unsaved edit stays. Whoever may still write
+    // (root) saves it with the project and is asked nothing. Whom the
+    // permissions stop is told the file can't be opened, and Save there and
+    // Save Project each end in "Unable to save" with the edit kept in the
+    // editor. A real change with unsaved edits asks with No as the default,
+    // and Enter keeps the edits.
     void permissionChangeIsNoChange()
     {
         const QString folder = openDemoWithTab("chmod");
         const QString counter = folder + "/src/counter.v";
+        const QByteArray onDisk = readFile(counter);
         EditorWidget* page = tabs()->getPage(0);
         SCodeEditor* editor = typeInCurrentTab("// unsaved\n");
         const QString edited = editor->text();
-        QProcess chmod;
-        chmod.start("chmod", {"-R", "a-w", folder});
-        QVERIFY(chmod.waitForFinished(5000));
-        QCOMPARE(chmod.exitCode(), 0);
-        QTest::qWait(500);
-        QVERIFY(page->getWarningWidget()->isHidden());
-        QVERIFY(!editor->isOriginalFileChanged());
-        QVERIFY(tabs()->tabIcon(0).isNull());
-
+        const QString probe = tmp.filePath("chmod-probe");
+        QVERIFY(QDir().mkpath(probe));
+        const WritableAgain again{{folder, probe}};
         {
-            ScriptedDialogs dialogs;
+            ScriptedDialogs dialogs;   // Save to "can't be opened", OK to the errors
+            QVERIFY(chmodTree("a-w", folder));
+            QVERIFY(chmodTree("a-w", probe));
+            const bool mayWrite = canCreateFileIn(probe);
+            QTest::qWait(500);   // the folder and file watches report
+            QVERIFY(page->getWarningWidget()->isHidden());
+            QVERIFY(!editor->isOriginalFileChanged());
+            QVERIFY(tabs()->tabIcon(0).isNull());
             gui()->action("aSaveProject")->trigger();
-            QVERIFY2(dialogs.requests.isEmpty(), qPrintable(dialogs.texts().join('\n')));
+
+            // Save, then Save Project: the tab and the project file.
+            const QString denied = QStringLiteral("Permission denied");
+            const QString cantOpen =
+                english.messages.Question_FileCantBeOpenedDoYouWantToSaveCurrentFileOrToCloseIt1.arg(counter);
+            const QString unableToSave = english.messages.FileCannotBeSaved12.arg(counter, denied);
+            const QString projectFile = english.messages.FileCannotBeCreated1.arg(folder + "/demo.zkprj");
+            const QStringList expected =
+                mayWrite ? QStringList()
+                         : QStringList{cantOpen, unableToSave, unableToSave, projectFile + "<br>" + denied};
+            QCOMPARE(dialogs.texts().join('\n'), expected.join('\n'));
+            QCOMPARE(readFile(counter), mayWrite ? edited.toUtf8() : onDisk);
+            QCOMPARE(editor->text(), edited);
+            QCOMPARE(tabs()->isModified(0), !mayWrite);
+            QVERIFY(page->getWarningWidget()->isHidden());
+            QCOMPARE(tabs()->count(), 1);
         }
-        QCOMPARE(QString::fromUtf8(readFile(counter)), edited);
-        chmod.start("chmod", {"-R", "u+w", folder});
-        QVERIFY(chmod.waitForFinished(5000));
+        QVERIFY(chmodTree("u+w", folder));
 
         const QByteArray theirs = readFile(counter) + "// theirs\n";
         writeAsAnotherProgram(counter, theirs);

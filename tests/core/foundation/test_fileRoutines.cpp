@@ -115,6 +115,8 @@ TEST_F(FileRoutines, FailedSavesKeepTheOldFileAndLeaveNothing)
         if (QFileInfo(target).isFile())
             EXPECT_EQ(fileBytes(target), old);
         EXPECT_EQ(folderEntries(folder), before);
+        // Removable with the test's folder by a user whom the mode stops.
+        AsOrdinaryUser::hand(folder, 0777);
     }
 
     // The folder of the target vanished: nothing is made, the reason says so.

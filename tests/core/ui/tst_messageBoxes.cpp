@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -20,8 +19,8 @@
 
 namespace {
 
-// Runs `action` on the modal dialog as soon as one is up. A dialog still open
-// two seconds later is hidden, so a failing test cannot hang.
+// Runs `action` on the modal dialog as soon as one is up. A dialog the
+// action leaves open fails the test and is closed (the dialog guard).
 void onModal(std::function<void(QWidget*)> action)
 {
     auto* timer = new QTimer;
@@ -32,13 +31,6 @@ void onModal(std::function<void(QWidget*)> action)
             return;
         timer->stop();
         timer->deleteLater();
-        QPointer<QWidget> guard(w);
-        QTimer::singleShot(2000, [guard] {
-            if (guard && guard->isVisible()) {
-                qWarning("dialog left open by the test");
-                guard->hide();
-            }
-        });
         action(w);
     });
     timer->start();
@@ -122,6 +114,7 @@ void MessageBoxesTest::messageBoxResult()
     QFETCH(QStringList, steps);
     QFETCH(int, expected);
 
+    RealDialogs real;
     QString title;
     onModal([&](QWidget* w) {
         title = w->windowTitle();
@@ -188,6 +181,7 @@ void MessageBoxesTest::detailedResult()
     else
         box.reset(new DetailedMessageBox(nullptr, QMessageBox::Warning, "Head", "Body", "Details", "Go", "Stay",
                                          "Abort", "More"));
+    RealDialogs real;
     onModal([&](QWidget* w) { play(w, steps, "More"); });
     QCOMPARE(box->exec(), expected);
     QCOMPARE(box->result(), expected);
@@ -247,6 +241,7 @@ void MessageBoxesTest::checkFilesAccessibleShowsTheUnreadable()
     // Only readable files: nothing shown.
     QCOMPARE(checkFilesAccessible({ok}, "Head", "Files missing", "Close", "Details"), 0);
 
+    RealDialogs real;
     QString title, label, detailText;
     onModal([&](QWidget* w) {
         title = w->windowTitle();

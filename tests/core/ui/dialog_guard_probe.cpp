@@ -1,0 +1,66 @@
+// A window test program with the dialog guard, run by test_dialogGuard: each
+// of its test functions leaves a dialog to the guard or answers it.
+// `dialog_guard_probe outside` asks for a box after the tests, where no
+// test function runs; any other arguments go to QtTest.
+#include "ui/messageBox.h"
+
+#include "DialogTestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+
+class DialogGuardProbe : public QObject
+{
+    Q_OBJECT
+private slots:
+    void unscriptedBox()
+    {
+        const int answer = messageBox(nullptr, QMessageBox::Warning, "Unscripted title", "Unscripted text", "OK");
+        std::printf("after the box: %d\n", answer);
+    }
+
+    void realBoxNobodyAnswers()
+    {
+        RealDialogs real;
+        const int answer = messageBox(nullptr, QMessageBox::Question, "Real title", "Real text", "Yes", "No");
+        std::printf("after the box: %d\n", answer);
+    }
+
+    void plainDialogNobodyAnswers()
+    {
+        QDialog dialog;
+        dialog.setWindowTitle("Plain title");
+        new QLabel("Plain text", &dialog);
+        std::printf("after the dialog: %d\n", dialog.exec());
+    }
+
+    void answeredBoxes()
+    {
+        {
+            ScriptedDialogs dialogs;
+            QCOMPARE(messageBox(nullptr, QMessageBox::Warning, "Scripted", "Text", "OK"), 0);
+        }
+        RealDialogs real;
+        QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+        QCOMPARE(messageBox(nullptr, QMessageBox::Question, "Real", "Text", "Yes", "No"), 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 2 && QByteArray(argv[1]) == "outside") {
+        messageBox(nullptr, QMessageBox::Critical, "Outside title", "Outside text", "OK");
+        std::printf("after the box\n");
+        return 0;
+    }
+    DialogGuardProbe probe;
+    return QTest::qExec(&probe, argc, argv);
+}
+
+#include "dialog_guard_probe.moc"
