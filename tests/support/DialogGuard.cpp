@@ -6,8 +6,8 @@
 //    from its script over it; RealDialogs lifts it for a test that drives
 //    the real boxes.
 //  - A modal dialog that runs its own event loop (exec()) and is still open
-//    `unansweredDialogMs` after it was shown fails the running test with its
-//    title and text and is closed (rejected).
+//    with no input reaching it for `unansweredDialogMs` fails the running
+//    test with its title and text and is closed (rejected).
 // Outside a QtTest function (a GoogleTest program, the program's end) the
 // message goes to standard error and the program ends with status 1.
 #include "DialogGuard.h"
@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -88,11 +89,27 @@ public:
 
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::Show) {
-            auto* dialog = qobject_cast<QDialog*>(object);
-            if (dialog && dialog->isWindow()
-                && (dialog->isModal() || dialog->testAttribute(Qt::WA_ShowModal)))
-                watch(dialog);
+        switch (event->type()) {
+        case QEvent::Show:
+            if (auto* dialog = qobject_cast<QDialog*>(object)) {
+                if (dialog->isWindow() && (dialog->isModal() || dialog->testAttribute(Qt::WA_ShowModal)))
+                    watch(dialog);
+            }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            // Input reaching a watched dialog is a step of the test driving it.
+            if (auto* widget = qobject_cast<QWidget*>(object)) {
+                if (QWidget* window = widget->window(); window && window->property(showProperty).isValid())
+                    window->setProperty(stepProperty, clock.elapsed());
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }
@@ -104,12 +121,23 @@ private:
         // entered after the show.
         const int shown = ++shows;
         dialog->setProperty(showProperty, shown);
-        const int level = QThread::currentThread()->loopLevel();
-        QPointer<QDialog> guard(dialog);
-        QTimer::singleShot(unansweredDialogMs, this, [guard, shown, level] {
+        dialog->setProperty(stepProperty, clock.elapsed());
+        check(dialog, shown, QThread::currentThread()->loopLevel(), unansweredDialogMs);
+    }
+
+    // Fails the test when the dialog's loop still runs and no input reached
+    // it for `unansweredDialogMs`; looks again later while it is driven.
+    void check(QPointer<QDialog> guard, int shown, int level, qint64 waitMs)
+    {
+        QTimer::singleShot(int(waitMs), this, [this, guard, shown, level] {
             if (!guard || !guard->isVisible() || guard->property(showProperty).toInt() != shown
                 || QThread::currentThread()->loopLevel() <= level)
                 return;
+            const qint64 idle = clock.elapsed() - guard->property(stepProperty).toLongLong();
+            if (idle < unansweredDialogMs) {
+                check(guard, shown, level, unansweredDialogMs - idle);
+                return;
+            }
             failRunningTest(QStringLiteral("a modal dialog that no step of the test answered in %1 ms: \"%2\": %3")
                                 .arg(unansweredDialogMs)
                                 .arg(guard->windowTitle(), shownText(guard)));
@@ -120,7 +148,16 @@ private:
     }
 
     static constexpr const char* showProperty = "terrantTestShow";
+    static constexpr const char* stepProperty = "terrantTestStep";
     int shows = 0;
+    QElapsedTimer clock = startedClock();
+
+    static QElapsedTimer startedClock()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }
 };
 
 void installDialogGuard()

@@ -4,11 +4,13 @@
 // test function runs; any other arguments go to QtTest.
 #include "ui/messageBox.h"
 
+#include "DialogGuard.h"
 #include "DialogTestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -37,6 +39,27 @@ private slots:
         dialog.setWindowTitle("Plain title");
         new QLabel("Plain text", &dialog);
         std::printf("after the dialog: %d\n", dialog.exec());
+    }
+
+    // Typed into for longer than the guard waits, then accepted: a dialog
+    // the test drives is left to it.
+    void drivenDialogOutlastsTheWait()
+    {
+        QDialog dialog;
+        dialog.setWindowTitle("Driven title");
+        auto* edit = new QLineEdit(&dialog);
+        const int steps = unansweredDialogMs / 1000 + 3;
+        QTimer typing;
+        int typed = 0;
+        connect(&typing, &QTimer::timeout, [&] {
+            if (++typed < steps)
+                QTest::keyClick(edit, Qt::Key_A);
+            else
+                dialog.accept();
+        });
+        typing.start(1000);
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(edit->text(), QString(steps - 1, QLatin1Char('a')));
     }
 
     void answeredBoxes()

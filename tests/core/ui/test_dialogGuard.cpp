@@ -87,11 +87,11 @@ TEST(DialogGuard, RealDialogNoStepAnswersFailsAndIsClosed)
     }
 }
 
-TEST(DialogGuard, AnsweredBoxesPass)
+TEST(DialogGuard, AnsweredAndDrivenDialogsPass)
 {
-    const ProbeRun run = runProbe({"answeredBoxes"});
+    const ProbeRun run = runProbe({"answeredBoxes", "drivenDialogOutlastsTheWait"});
     EXPECT_EQ(run.code, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains("Totals: 3 passed, 0 failed")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Totals: 4 passed, 0 failed")) << run.output.toStdString();
 }
 
 // No test function runs: the program ends at once with the box named.
