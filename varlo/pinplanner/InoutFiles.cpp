@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace inoutfiles {
 
@@ -279,7 +280,7 @@ const InoutData* padPinFor(const InstanceLibData* entry, PortType direction, boo
 // and the entry the port's direction needs among those of the same cell
 // type, or null (the port keeps its own).
 InstanceLibData* padEntryFor(const PinPlanner& planner, InstanceData* instance, InstanceLibData* entry,
-                             const QString& where)
+                             const std::function<QString()>& where)
 {
     const PortType direction = instance->bufType;
     bool whole = false;
@@ -309,7 +310,7 @@ InstanceLibData* padEntryFor(const PinPlanner& planner, InstanceData* instance, 
                         .arg(entry->destCellType,
                              instance->libData ? instance->libData->name : QStringLiteral("no library cell"));
     }
-    planner.plannerHost()->messageToConsole(QStringLiteral("Warning: ") + text + where);
+    planner.plannerHost()->messageToConsole(QStringLiteral("Warning: ") + text + where());
     return chosen;
 }
 
@@ -457,7 +458,15 @@ bool applyInoutFile(PinPlanner& planner, Tcl_Interp* interp, const QString& path
         || (!hasPairs && !hasTypes))
         return false;
 
-    const QVector<int> typeLines = elementLines(path, "inout_type", types.size());
+    // The rows' lines are looked up in the file only for a warning.
+    std::optional<QVector<int>> typeLines;
+    const auto where = [&](int index) {
+        if (!typeLines)
+            typeLines = elementLines(path, "inout_type", types.size());
+        if (index < typeLines->size())
+            return QStringLiteral("\n    (file \"%1\" line %2)").arg(path, QString::number(typeLines->at(index)));
+        return path.isEmpty() ? QString() : QStringLiteral("\n    (file \"%1\")").arg(path);
+    };
     for (int index = 0; index < types.size(); ++index) {
         const QString& item = types[index];
         const QStringList words = entryWords(item);
@@ -475,12 +484,7 @@ bool applyInoutFile(PinPlanner& planner, Tcl_Interp* interp, const QString& path
         }
         if (!instance->typeCanBeChanged)
             continue;
-        QString where;
-        if (index < typeLines.size())
-            where = QStringLiteral("\n    (file \"%1\" line %2)").arg(path, QString::number(typeLines[index]));
-        else if (!path.isEmpty())
-            where = QStringLiteral("\n    (file \"%1\")").arg(path);
-        InstanceLibData* taken = padEntryFor(planner, instance, lib, where);
+        InstanceLibData* taken = padEntryFor(planner, instance, lib, [&] { return where(index); });
         if (!taken)
             continue;
         if (words.size() == 2 || taken != lib)
