@@ -1,6 +1,12 @@
 #!/bin/sh
 # Installs the Debian packages needed to build and test Terrant, Varlo and Quilda.
-# Idempotent: only missing packages are installed.
+# Idempotent: only missing packages are installed. Installing needs root or
+# sudo; without either it stops before anything is changed and names the
+# missing packages.
+#
+# Summary lines go to file descriptor 3 when the caller opened it (run-demo.sh
+# sends apt's own output to its log and these lines to the terminal), else to
+# standard output.
 set -e
 PKGS="build-essential cmake ninja-build ccache lld pkg-config git
 qtbase5-dev libqt5opengl5-dev qtbase5-dev-tools
@@ -11,16 +17,51 @@ xvfb xauth libgl1-mesa-dri libglu1-mesa-dev
 yosys iverilog ghdl gtkwave graphviz
 python3 jq locales
 fonts-dejavu-core fonts-dejavu-extra"
+
+note() {
+    if { true >&3; } 2>/dev/null; then
+        echo "$@" >&3
+    else
+        echo "$@"
+    fi
+}
+
 missing=""
+count=0
 for p in $PKGS; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $p"
+        count=$((count + 1))
     fi
 done
-if [ -n "$missing" ]; then
-    SUDO=""
-    if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
-    echo "Installing:$missing"
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+if [ -z "$missing" ]; then
+    note "   all needed Debian packages are installed"
+    exit 0
 fi
+
+SUDO=""
+if [ "$(id -u)" != "0" ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        {
+            echo "install-deps.sh: $count Debian package(s) are missing:$missing"
+            echo "Installing them needs root: run this command as root, or install sudo"
+            echo "(as root: apt-get install sudo; then add yourself to the group sudo),"
+            echo "or install the packages above as root and run it again."
+        } >&2
+        exit 1
+    fi
+    SUDO="sudo"
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+# apt's own figures for what it is about to do, before it does it.
+plan=$(apt-get -s install --no-install-recommends $missing 2>/dev/null \
+       | sed -n 's/^\([0-9]*\) upgraded, \([0-9]*\) newly installed.*/\2 new, \1 upgraded/p' || true)
+mb=$(apt-get --print-uris -qq install --no-install-recommends $missing 2>/dev/null \
+     | awk '{ s += $3 } END { if (s > 0) printf "%.0f MB", s / 1000000 }' || true)
+note "   $count of the needed packages are missing:$missing"
+if [ -n "$plan" ]; then
+    note "   apt will install them with their dependencies: $plan${mb:+ (about $mb to download)}"
+fi
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing

@@ -25,8 +25,8 @@ step() {
 }
 
 echo "Terrant demo (tool output: $LOG)"
-echo "1. Debian packages: installing the missing ones (scripts/install-deps.sh)"
-step ./scripts/install-deps.sh
+echo "1. Debian packages (scripts/install-deps.sh)"
+step ./scripts/install-deps.sh 3>&1
 
 GEN=""
 command -v ninja >/dev/null 2>&1 && GEN="-G Ninja"

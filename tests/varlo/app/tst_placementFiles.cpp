@@ -391,16 +391,16 @@ private slots:
         }
         // The interpreter of this process reads files in Latin-1 by default.
         QVERIFY(QByteArray(Tcl_GetEncodingName(nullptr)) != "utf-8");
-        const QString netlist = write("u.quilda.tcl", "zk_inst \xc3\xbc1 LUT {A=a Y=b}\n");
+        const QString netlist = write("u.quilda.tcl", "zk_inst \xc3\xbc" "1 LUT {A=a Y=b}\n");
         write("u.quilda.lib.tcl", "zk_lib_cell LUT LE {A=A Y=Y} {}\n");
         ScriptedDialogs dialogs;
         openCircuit(netlist, dialogs);
-        const QString name = QString::fromUtf8("\xc3\xbc1");
+        const QString name = QString::fromUtf8("\xc3\xbc" "1");
         QVERIFY(window->circuitRegistry()->instanceByName(name));
         mapByCommand(name, "le_X3_Y3");
         const QString path = dir.filePath("u.place.tcl");
         QVERIFY(window->writePlacementFile(path));
-        QVERIFY(read(path).contains(QString::fromUtf8("zk_map_inst {\xc3\xbc1} {le_X3_Y3}\n")));
+        QVERIFY(read(path).contains(QString::fromUtf8("zk_map_inst {\xc3\xbc" "1} {le_X3_Y3}\n")));
         window->scene()->unmapAllCells();
         window->slotClearConsole(true);
         window->loadTclFile(path, TCL_FILE_PLACEMENT);
