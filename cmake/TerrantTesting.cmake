@@ -8,6 +8,15 @@ set(TERRANT_TEST_HOME_ROOT ${CMAKE_BINARY_DIR}/test-home)
 # Multiplies every test's time limit, for machines shared with other heavy work.
 set(TERRANT_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor applied to every test time-out")
 
+# The long tests' costs (tests/TestCosts.txt), so that a run without cost
+# data of its own starts them first.
+file(STRINGS ${CMAKE_SOURCE_DIR}/tests/TestCosts.txt _terrant_cost_lines REGEX "^[^#]")
+foreach(line ${_terrant_cost_lines})
+    if(line MATCHES "^([^ ]+) ([0-9]+)$")
+        set(TERRANT_TEST_COST_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    endif()
+endforeach()
+
 # Qt's test target defines QT_TESTCASE_BUILDDIR (the build folder) for
 # QFINDTESTDATA, which no test uses: it would tie every QtTest object to the
 # checkout's folder.
@@ -129,6 +138,9 @@ function(_terrant_test_properties name leaks timeout labels extra_env)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
     if(labels)
         set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    endif()
+    if(DEFINED TERRANT_TEST_COST_${name})
+        set_tests_properties(${name} PROPERTIES COST ${TERRANT_TEST_COST_${name}})
     endif()
 endfunction()
 
