@@ -112,31 +112,24 @@ int runCount(const char* command, ClientData clientData, Tcl_Interp* interp, int
     return TCL_OK;
 }
 
-// Tcl files larger than this are refused: Tcl reads a file whole and stops
-// the program on files beyond 2 GiB.
-constexpr long long maxTclFileBytes = 256LL << 20;
-
-// Whether a Tcl file may be evaluated: a missing one is left to Tcl's own
-// message; a folder, device or FIFO (which would block) and a huge file are
-// the command's error.
-bool tclFileAccepted(const char* command, const char* path)
+// The message of a library file whose evaluation failed, with the file and
+// the line of its command that failed (Tcl's message alone names neither):
+// printed, and left as the Tcl result.
+void locateLibraryError(const char* command, const char* path, Tcl_Interp* interp)
 {
-    struct stat st;
-    if (stat(path, &st) != 0)
-        return true;
-    if (!S_ISREG(st.st_mode)) {
-        reportError("Error: %s: '%s' is not a regular file.\n", command, path);
-        return false;
-    }
-    if (st.st_size > maxTclFileBytes) {
-        reportError("Error: %s: '%s' holds %lld bytes; Quilda evaluates Tcl files of up to %lld bytes.\n", command,
-                    path, static_cast<long long>(st.st_size), maxTclFileBytes);
-        return false;
-    }
-    return true;
+    std::string message = Tcl_GetStringResult(interp);
+    // Quilda's own messages begin "Error: "; the location goes before that.
+    if (message.rfind("Error: ", 0) == 0)
+        message.erase(0, 7);
+    const String text = formatText("Error: %s: '%s', line %d: %s", command, path, Tcl_GetErrorLine(interp),
+                                   message.c_str());
+    reportError("%s\n", text.c_str());
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(text.c_str(), static_cast<int>(text.size())));
 }
 
-// Evaluates a cell-library file (zkm_addLib, zkm_readCDL).
+// Evaluates a cell-library file (zkm_addLib, zkm_readCDL). A file with a NUL
+// byte is no library text and is not evaluated; an error of the evaluation
+// names the file and the line of the command that failed.
 int evalLibraryFile(const char* command, bool nameInResult, ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc != 2) {
@@ -144,10 +137,24 @@ int evalLibraryFile(const char* command, bool nameInResult, ClientData clientDat
         return TCL_ERROR;
     }
     ensureApi(clientData, interp);
-    int code = tclFileAccepted(command, argv[1]) ? Tcl_EvalFile(interp, argv[1]) : TCL_ERROR;
+    const char* path = argv[1];
+    int code = TCL_ERROR;
+    if (tclFileAccepted(command, path)) {
+        const int nulLine = fileLineWithNul(path);
+        if (nulLine > 0) {
+            reportError("Error: %s: '%s', line %d: the line holds a NUL byte (the file is binary or damaged); the "
+                        "library is not read.\n",
+                        command, path, nulLine);
+        } else {
+            code = Tcl_EvalFile(interp, path);
+            // A file that cannot be read (-1) keeps Tcl's message, which names it.
+            if (code == TCL_ERROR && nulLine == 0)
+                locateLibraryError(command, path, interp);
+        }
+    }
     const char* status = code == TCL_OK ? "[OK]" : "[FAILED]";
     if (nameInResult)
-        report("  TCL Lib ---> %s : %s\n", status, argv[1]);
+        report("  TCL Lib ---> %s : %s\n", status, path);
     else
         report("  TCL Lib ---> %s\n", status);
     return code == TCL_OK ? TCL_OK : TCL_ERROR;
@@ -337,6 +344,37 @@ bool netlistWasRead(const char* command, const QuildaApi& api)
         return true;
     reportError("Error: %s: No netlist has been read (zkm_read).\n", command);
     return false;
+}
+
+bool tclFileAccepted(const char* command, const char* path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return true;
+    if (!S_ISREG(st.st_mode)) {
+        reportError("Error: %s: '%s' is not a regular file.\n", command, path);
+        return false;
+    }
+    if (st.st_size > maxTclFileBytes) {
+        reportError("Error: %s: '%s' holds %lld bytes; Quilda evaluates Tcl files of up to %lld bytes.\n", command,
+                    path, static_cast<long long>(st.st_size), maxTclFileBytes);
+        return false;
+    }
+    return true;
+}
+
+bool outputsAreDistinct(const char* command, const std::vector<NamedOutput>& outputs)
+{
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (filesAreOne(outputs[i].path->c_str(), outputs[j].path->c_str())) {
+                reportError("Error: %s: The %s and the %s name one file: %s\n", command, outputs[i].role,
+                            outputs[j].role, outputs[i].path->c_str());
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool outputsSpareTheNetlist(const char* command, const QuildaApi& api, const std::vector<const String*>& outputs)
@@ -790,10 +828,8 @@ int zkm_cmd_genZkFiles(ClientData clientData, Tcl_Interp*, int argc, const char*
     if (!netlistWasRead("zkm_genZkFiles", api))
         return TCL_ERROR;
     ZkFilesOptions options = parseGenZkFilesOptions(*api, argc, argv);
-    if (filesAreOne(options.library.c_str(), options.netlist.c_str())) {
-        reportError("Error: zkm_genZkFiles: The library and the netlist name one file: %s\n", options.library.c_str());
+    if (!outputsAreDistinct("zkm_genZkFiles", {{"library", &options.library}, {"netlist", &options.netlist}}))
         return TCL_ERROR;
-    }
     if (!outputsSpareTheNetlist("zkm_genZkFiles", *api, {&options.library, &options.netlist}))
         return TCL_ERROR;
     const int failed = flowMakeZkFiles(*api, options.library, options.netlist);
@@ -826,13 +862,19 @@ int zkm_cmd_genVerilog(ClientData clientData, Tcl_Interp*, int argc, const char*
         return TCL_ERROR;
     VerilogOptions options = parseGenVerilogOptions(*api, argc, argv);
     const unsigned mode = static_cast<unsigned>(options.mode) & 0xF;
+    std::vector<NamedOutput> named;
     std::vector<const String*> outputs;
-    for (const auto& [bit, path] : {std::pair<unsigned, const String*>{1, &options.netlist}, {2, &options.library},
-                                    {4, &options.generatedLibrary}, {8, &options.testbench}}) {
-        if (mode & bit)
-            outputs.push_back(path);
+    const NamedOutput files[] = {{"netlist", &options.netlist},
+                                 {"library", &options.library},
+                                 {"generated library", &options.generatedLibrary},
+                                 {"testbench", &options.testbench}};
+    for (unsigned i = 0; i < 4; ++i) {
+        if (mode & (1u << i)) {
+            named.push_back(files[i]);
+            outputs.push_back(files[i].path);
+        }
     }
-    if (!outputsSpareTheNetlist("zkm_genVerilog", *api, outputs))
+    if (!outputsAreDistinct("zkm_genVerilog", named) || !outputsSpareTheNetlist("zkm_genVerilog", *api, outputs))
         return TCL_ERROR;
     api->verilogGenMode = mode;
     StringList written;

@@ -42,6 +42,23 @@ QuildaApi* ensureApi(ClientData clientData, Tcl_Interp* interp);
 // Whether a netlist was read; else the command's error.
 bool netlistWasRead(const char* command, const QuildaApi* api);
 bool netlistWasRead(const char* command, const QuildaApi& api);
+// Tcl files larger than this are not evaluated: Tcl reads a file whole and
+// stops the program on files beyond 2 GiB.
+constexpr long long maxTclFileBytes = 256LL << 20;
+// Whether a Tcl file may be evaluated: a missing one is left to Tcl's own
+// message; a folder, device or FIFO (which would block) and a file over
+// maxTclFileBytes are the command's error.
+bool tclFileAccepted(const char* command, const char* path);
+
+// An output file of a generator and what it holds ("netlist", "library").
+struct NamedOutput
+{
+    const char* role;
+    const String* path;
+};
+// Whether no two outputs lead to one file (the real files compared); else
+// the command's error, naming the first pair that does.
+bool outputsAreDistinct(const char* command, const std::vector<NamedOutput>& outputs);
 // Whether no output names the netlist that was read; else the command's
 // error.
 bool outputsSpareTheNetlist(const char* command, const QuildaApi& api, const std::vector<const String*>& outputs);

@@ -110,6 +110,12 @@ int quildaMain(int argc, char* argv[])
     if (argc > 1 && argv[1][0] == '-')
         return processOptions(argc, argv);
     printBanner();
+    // The script is checked as zkm_script checks its file: Tcl would block
+    // on a FIFO and stop the program on a file beyond 2 GiB.
+    if (argc > 1 && !tclFileAccepted(kProgramName, argv[1])) {
+        std::fflush(stdout);
+        return 1;
+    }
     std::fflush(stdout);
     Tcl_Main(argc, argv, Tcl_AppInit);
     return 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 bool statOf(const char* path, struct stat& st)
@@ -49,9 +50,8 @@ std::uint64_t fileSize(FILE* stream)
 namespace {
 
 // The real folder of the name joined with its last part.
-std::string canonicalName(const char* path)
+std::string canonicalName(const std::string& name)
 {
-    std::string name(path);
     const std::size_t slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : name.substr(0, slash ? slash : 1);
     const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
@@ -61,6 +61,26 @@ std::string canonicalName(const char* path)
     std::string out = std::string(real) + "/" + last;
     std::free(real);
     return out;
+}
+
+// The name a write of `path` ends at: symbolic links are followed, also
+// dangling ones (a write through one makes the file it names).
+std::string linkTarget(const char* path)
+{
+    std::string name(path);
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        std::string text(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(name.c_str(), &text[0], text.size());
+        if (n <= 0)
+            break;
+        text.resize(static_cast<std::size_t>(n));
+        const std::size_t slash = name.rfind('/');
+        name = text[0] == '/' || slash == std::string::npos ? text : name.substr(0, slash + 1) + text;
+    }
+    return name;
 }
 
 } // namespace
@@ -73,5 +93,29 @@ int filesAreOne(const char* a, const char* b)
     struct stat sb;
     if (::stat(a, &sa) == 0 && ::stat(b, &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
-    return canonicalName(a) == canonicalName(b) ? 1 : 0;
+    return canonicalName(linkTarget(a)) == canonicalName(linkTarget(b)) ? 1 : 0;
+}
+
+int fileLineWithNul(const char* path)
+{
+    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file)
+        return -1;
+    int line = 1;
+    int found = 0;
+    char buffer[65536];
+    std::size_t n;
+    while (!found && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (buffer[i] == '\n') {
+                ++line;
+            } else if (buffer[i] == '\0') {
+                found = line;
+                break;
+            }
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? -1 : found;
 }

@@ -9,8 +9,12 @@ int fileIsDirectory(const char* path);
 int fileIsRegular(const char* path);
 int fileExists(const char* path);
 // 1 when the two names lead to one file: the same existing file, or (for a
-// file not made yet) the same name in the same real folder.
+// file not made yet) the same name in the same real folder, symbolic links
+// followed (also a dangling one: a write through it makes the file).
 int filesAreOne(const char* a, const char* b);
+// The line (from 1) of the first NUL byte of the file; 0 when it holds none,
+// -1 when it cannot be read.
+int fileLineWithNul(const char* path);
 
 // Size in bytes of an open file; the stream is left at its start. A null
 // stream prints an error and gives 0.

@@ -41,6 +41,24 @@ proc runQuilda {words {input ""} {dir ""}} {
     return [list $status $out]
 }
 
+# The settings of the demo's mapping script (its folder as `here`), up to
+# the first line that begins with `stop`.
+proc demoSettings {{stop zkm_read}} {
+    global env
+    set demo [file join $env(TERRANT_SOURCE_DIR) demo quilda]
+    set settings ""
+    set f [open [file join $demo map_sketch.tcl]]
+    foreach line [split [read $f] \n] {
+        if {[string match $stop* $line]} break
+        if {[string match "set here*" $line]} {
+            set line [list set here $demo]
+        }
+        append settings $line\n
+    }
+    close $f
+    return $settings
+}
+
 proc banner {} {
     set version [lindex [lindex [runQuilda -v] 1] 1]
     return "***********************\n    Quilda v$version             \n***********************\n"

@@ -4,16 +4,7 @@
 source [file join [file dirname [info script]] harness.tcl]
 
 set demo [file join $env(TERRANT_SOURCE_DIR) demo quilda]
-set settings ""
-set f [open [file join $demo map_sketch.tcl]]
-foreach line [split [read $f] \n] {
-    if {[string match zkm_read* $line]} break
-    if {[string match "set here*" $line]} {
-        set line [list set here $demo]
-    }
-    append settings $line\n
-}
-close $f
+set settings [demoSettings]
 
 proc writeBinary {path bytes} {
     set f [open $path wb]

@@ -66,11 +66,12 @@ fatalLibrary ip-port "${ipBase}zk_lib_ip IPX {x=n} {zk_inst u0 BUF {c=n}} {}" \
 fatalLibrary ip-direction "${ipBase}zk_lib_ip IPX {x=netA} {zk_inst u0 BUF {a=netA y}} {}" \
     "Error: Library reading: IP 'IPX': Can't resolve 'x' port direction.\n"
 
-# A failing command ends the file; what was read before stays, and its
-# message is the message of zkm_addLib.
+# A failing command ends the file; what was read before stays, and the
+# message of zkm_addLib is its message with the file and line.
 set path [file join $tmpdir partial.lib.tcl]
 writeFile $path "zk_lib_cell A LE {a=A} {}\nzk_lib_cell B LE\nzk_lib_cell C LE {a=A} {}\n"
+set located "Error: zkm_addLib: '$path', line 2: zk_lib_cell: Wrong arguments list."
 check "failing command" [runScript partial "${setup}zkm_hideWarnings\nputs rc=\[catch {zkm_addLib $path} message\]\nputs \$message\n"] \
-    [list 0 "Error: zk_lib_cell: Wrong arguments list.\n  TCL Lib ---> \[FAILED\] : $path\nrc=1\nError: zk_lib_cell: Wrong arguments list.\n"]
+    [list 0 "Error: zk_lib_cell: Wrong arguments list.\n$located\n  TCL Lib ---> \[FAILED\] : $path\nrc=1\n$located\n"]
 
 finish
