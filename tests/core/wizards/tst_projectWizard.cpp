@@ -265,6 +265,11 @@ void ProjectWizardTest::createWithFilesAndTop()
     QVERIFY(project->getTopModule());
     QCOMPARE(project->getTopModule()->name, QStringLiteral("top"));
     QCOMPARE(project->getTopFile()->absoluteFilePath, f.path("src/top.v"));
+    // Written with its files and top before the main window takes it.
+    const QString written = ProjectFixture::read(path);
+    QVERIFY2(written.contains("\nsubdir_file={hdl, " + f.path("src/top.v") + ", work, active}\n"), qPrintable(written));
+    QVERIFY(written.contains("\nsubdir_file={sim, " + f.path("src/tb.v") + "}\n"));
+    QVERIFY(written.contains("\nsubdir_top={hdl, " + f.path("src/top.v") + ", top}\n"));
     QCOMPARE(f.data->getUserData()->getDefaultProjectsDir(), folder);
     QCOMPARE(host.calls, QStringList{"show " + path});
     QVERIFY(!w.isVisible());
