@@ -65,6 +65,7 @@ private slots:
     void createWithFilesAndTop();
     void runningToolNoLeavesProjectUntouched();
     void refusedCloseAndExistingFolder();
+    void escapeOnTheChipPageKeepsTheList();
 };
 
 void ProjectWizardTest::fullPath_data()
@@ -341,6 +342,50 @@ void ProjectWizardTest::refusedCloseAndExistingFolder()
     QCOMPARE(dialogs.requests.at(1).text, QStringLiteral("A project with such name already exists in the directory: <br><b>%1</b>")
                                               .arg(f.path("projects/alu/alu.zkprj")));
     QCOMPARE(f.data->getProjectData(), before);
+}
+
+// Escape in the chip table does what Escape does elsewhere in the wizard;
+// the embedded chip list stays, also at the next opening.
+void ProjectWizardTest::escapeOnTheChipPageKeepsTheList()
+{
+    WizardFixture f;
+    FakeHost host;
+    ScriptedDialogs dialogs;   // nothing may ask
+    f.data->getUserData()->setDefaultProjectsDir(f.path("projects"));
+    ProjectWizardWindow w(f.data.get(), &host);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::keyClick(w.nameField(), Qt::Key_Escape);
+    const bool shownAfterEscape = w.isVisible();
+    if (!shownAfterEscape)
+        w.show();
+    ChipSelectWindow* selector = w.chipSelector();
+    for (int opening = 0; opening < 2; ++opening) {
+        QTest::keyClicks(w.nameField(), "cpu");
+        QTest::mouseClick(w.nextButton(), Qt::LeftButton);
+        QCOMPARE(w.pages()->currentIndex(), 1);
+        QVERIFY(selector->isVisible());
+        QVERIFY(selector->familyTree()->isVisible());
+        QVERIFY(selector->chipTree()->isVisible());
+        QTreeWidgetItem* row = selector->chipTree()->topLevelItem(0);
+        QVERIFY(row);
+        QTest::mouseClick(selector->chipTree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          selector->chipTree()->visualItemRect(row).center());
+        const QString chip = w.selectedChipText();
+        QTest::keyClick(selector->chipTree(), Qt::Key_Escape);
+        QCOMPARE(w.isVisible(), shownAfterEscape);
+        if (shownAfterEscape) {
+            QCOMPARE(w.pages()->currentIndex(), 1);
+            QVERIFY(selector->isVisible());
+            QVERIFY(selector->chipTree()->isVisible());
+            QCOMPARE(w.selectedChipText(), chip);
+            QVERIFY(w.prevButton()->isVisible() && w.nextButton()->isVisible() && !w.createButton()->isVisible());
+            QVERIFY(w.nextButton()->isEnabled());
+        }
+        w.close();
+        w.show();
+    }
+    QVERIFY(dialogs.requests.isEmpty());
 }
 
 QTEST_MAIN(ProjectWizardTest)
