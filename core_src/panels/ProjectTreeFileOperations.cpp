@@ -331,8 +331,8 @@ void ProjectTreeWidget::slotSearchInFile()
 void ProjectTreeWidget::excludeMissingFile(const QString& path)
 {
     // The project's folder itself gone: every file would look missing.
-    ProjectSession* session = ProjectSession::of(programData);
-    if (!session || session->reportRootProblem())
+    const ProjectSession* session = ProjectSession::of(programData);
+    if (session && session->reportRootProblem())
         return;
     slotSubmittedRemove(path);
     const Locale* texts = programData->getLocale();
