@@ -544,16 +544,10 @@ bool ZK_GUI::checkProjectFiles(bool ask)
 {
     if (!session)
         return true;
-    const Locale* texts = programData->getLocale();
-    QString where;
-    const QString problem = session->rootProblem(&where);
-    if (!problem.isEmpty()) {
-        // Every file would look gone: nothing is removed.
-        messageBox(this, QMessageBox::Critical, texts->messages.Error,
-                   texts->messages.ProjectFolderUnreachable12.arg(where.toHtmlEscaped(), problem.toHtmlEscaped()),
-                   texts->buttons.Ok);
+    // Every file would look gone: nothing is removed.
+    if (session->reportRootProblem())
         return false;
-    }
+    const Locale* texts = programData->getLocale();
     const QStringList missing = session->missingFiles();
     if (missing.isEmpty())
         return true;

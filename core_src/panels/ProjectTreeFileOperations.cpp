@@ -164,6 +164,11 @@ void ProjectTreeWidget::addPaths(QStringList paths, ProjectTreeItem* folderItem)
     SubDirectory* dir = folderItem->dirData();
     if (!current || !dir || !dir->data() || paths.isEmpty())
         return;
+    // A file moved from another folder leaves it before it is added here; a
+    // file that only looks gone (the project's folder away) would be lost.
+    const ProjectSession* session = ProjectSession::of(programData);
+    if (session && session->reportRootProblem())
+        return;
     const Locale* texts = programData->getLocale();
     const QStringList chosen = paths;
     for (const QString& path : chosen) {
@@ -320,6 +325,15 @@ void ProjectTreeWidget::slotSearchInFile()
             emit signalOpenFile(path, QStringLiteral("module\\W*%1").arg(unit->name));
         return;
     }
+    excludeMissingFile(path);
+}
+
+void ProjectTreeWidget::excludeMissingFile(const QString& path)
+{
+    // The project's folder itself gone: every file would look missing.
+    const ProjectSession* session = ProjectSession::of(programData);
+    if (session && session->reportRootProblem())
+        return;
     slotSubmittedRemove(path);
     const Locale* texts = programData->getLocale();
     showBox(QMessageBox::Information, texts->messages.Info, texts->messages.FileDeletedOrRemoved1.arg(path));

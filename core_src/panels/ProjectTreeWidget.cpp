@@ -450,14 +450,10 @@ void ProjectTreeWidget::slotProjectTreeDoubleClicked(QTreeWidgetItem* raw, int)
         break;
     case FileItem: {
         const QString path = item->filePath();
-        if (QFileInfo::exists(path)) {
+        if (QFileInfo::exists(path))
             emit signalOpenFile(path, QString());
-            break;
-        }
-        slotSubmittedRemove(path);
-        const Locale* texts = programData->getLocale();
-        messageBox(this, QMessageBox::Information, texts->messages.Info,
-                   texts->messages.FileDeletedOrRemoved1.arg(path), texts->buttons.Ok);
+        else
+            excludeMissingFile(path);
         break;
     }
     case ModuleItem: {

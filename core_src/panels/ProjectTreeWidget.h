@@ -104,6 +104,10 @@ private:
     void reorderFiles(ProjectTreeItem* target, const QStringList& paths, int off);
     QString topModuleName() const;
     void showBox(int icon, const QString& title, const QString& text);
+    // A listed file found missing on disk leaves the project with a notice;
+    // while the project's own folder or file cannot be reached nothing
+    // leaves and the user is told so.
+    void excludeMissingFile(const QString& path);
 
     ProgramData* programData;
     QList<ProjectTreeItem*> subDirectoriesNodes;

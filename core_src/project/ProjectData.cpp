@@ -5,6 +5,7 @@
 #include "config/CompilerData.h"
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
@@ -19,7 +20,10 @@
 #include "sources/TopModuleSearch.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <mutex>
+
+#include <cerrno>
 
 ProjectData::ProjectData(ProgramData* data, const QString& path)
     : QObject(nullptr)
@@ -60,6 +64,54 @@ int ProjectData::critical(const QString& text)
     const Locale* texts = p_data->getLocale();
     return report(Problem::Critical, texts ? texts->messages.Error : QStringLiteral("Error"), text,
                   {texts ? texts->buttons.Ok : QStringLiteral("OK")});
+}
+
+// ---- The project's own folder and file ------------------------------------
+
+QString ProjectData::folderProblem() const
+{
+    const QFileInfo folder(workingDirectory);
+    if (workingDirectory.isEmpty() || !folder.exists())
+        return systemErrorText(ENOENT);
+    if (!folder.isDir())
+        return systemErrorText(ENOTDIR);
+    if (!folder.isReadable() || !folder.isExecutable())
+        return systemErrorText(EACCES);
+    return QString();
+}
+
+QString ProjectData::rootProblem(QString* where) const
+{
+    if (fullPath.isEmpty())
+        return QString();
+    QString at = workingDirectory;
+    QString problem = folderProblem();
+    if (problem.isEmpty()) {
+        at = fullPath;
+        problem = regularFileProblem(at);
+        if (problem.isEmpty() && !QFileInfo(at).isReadable())
+            problem = systemErrorText(EACCES);
+    }
+    if (where)
+        *where = at;
+    return problem;
+}
+
+bool ProjectData::reportRootProblem()
+{
+    QString where;
+    const QString problem = rootProblem(&where);
+    if (problem.isEmpty())
+        return false;
+    reportUnreachable(where, problem);
+    return true;
+}
+
+void ProjectData::reportUnreachable(const QString& where, const QString& problem)
+{
+    const Locale* texts = p_data->getLocale();
+    critical((texts ? texts->messages.ProjectFolderUnreachable12 : QStringLiteral("%1<br>%2"))
+                 .arg(where.toHtmlEscaped(), problem.toHtmlEscaped()));
 }
 
 // ---- Reset, chip, corner, flow and tool -----------------------------------

@@ -102,7 +102,21 @@ public:
     // no empty last line.
     static QStringList fileLines(const QByteArray& text);
 
-    // false when written, true on failure (reported).
+    // Why the project's own folder cannot be reached (the system's text);
+    // empty when it is there.
+    QString folderProblem() const;
+    // Why the project's folder, or else its project file, cannot be reached,
+    // with the path it concerns in `*where`; empty when both are there or no
+    // project file is open. Then every listed file would look gone.
+    QString rootProblem(QString* where = nullptr) const;
+    // Tells the user that the project's folder or file cannot be reached and
+    // that no file has been removed (rootProblem()); whether it was so. Every
+    // action that would take out a file it finds missing asks this first.
+    bool reportRootProblem();
+
+    // false when written, true on failure (reported). A project folder that
+    // cannot be reached (moved away, unmounted) is never made anew: nothing
+    // is written and the user is told.
     bool save();
     int load(const QString& path) override;
     // 0 on success, 1 on failure. A refused file is reported naming the
@@ -150,6 +164,7 @@ signals:
 private:
     int report(int severity, const QString& title, const QString& text, const QStringList& buttons);
     int critical(const QString& text);
+    void reportUnreachable(const QString& where, const QString& problem);
     // Reports a refused project file and clears the project; 1.
     int refuse(const QString& file, const QString& reason);
     // Why the bytes are no project-file text (empty, UTF-16, NUL bytes,

@@ -210,14 +210,18 @@ bool ProjectData::save()
 bool ProjectData::writeProjectFile(bool afterLoad)
 {
     const Locale* texts = p_data->getLocale();
-    QDir folder(workingDirectory);
-    if (workingDirectory.isEmpty() || !folder.exists()) {
-        if (workingDirectory.isEmpty() || !QDir().mkpath(workingDirectory)) {
-            critical((texts ? texts->messages.DirectoryCannotBeCreated1 : QStringLiteral("%1")).arg(workingDirectory));
-            return true;
-        }
+    if (workingDirectory.isEmpty()) {
+        critical((texts ? texts->messages.DirectoryCannotBeCreated1 : QStringLiteral("%1")).arg(workingDirectory));
+        return true;
     }
-    // A folder moved away (or made again) is no longer watched: watched anew.
+    // A folder moved away is not made anew: a new folder would hold a
+    // project file whose every source looks gone.
+    const QString unreachable = folderProblem();
+    if (!unreachable.isEmpty()) {
+        reportUnreachable(fullPath, unreachable);
+        return true;
+    }
+    // A folder moved away and back is no longer watched: watched anew.
     if (!fileWatcher() || !fileWatcher()->directories().contains(workingDirectory))
         watchFolder(workingDirectory);
     const QString previousDate = lastChangeDate;

@@ -2,7 +2,6 @@
 
 #include "foundation/AtomicFileWriter.h"
 #include "foundation/ProblemReporter.h"
-#include "foundation/RegularFile.h"
 #include "hdl/HDLFileData.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
@@ -13,8 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <cerrno>
 
 namespace {
 
@@ -279,26 +276,13 @@ bool ProjectSession::moveFiles(const QString& folderName, const QString& anchor,
 QString ProjectSession::rootProblem(QString* where) const
 {
     const ProjectData* open = project();
-    if (!open || open->fullPath.isEmpty())
-        return QString();
-    QString at = open->workingDirectory;
-    QString problem;
-    const QFileInfo folder(at);
-    if (!folder.exists())
-        problem = systemErrorText(ENOENT);
-    else if (!folder.isDir())
-        problem = systemErrorText(ENOTDIR);
-    else if (!folder.isReadable() || !folder.isExecutable())
-        problem = systemErrorText(EACCES);
-    else {
-        at = open->fullPath;
-        problem = regularFileProblem(at);
-        if (problem.isEmpty() && !QFileInfo(at).isReadable())
-            problem = systemErrorText(EACCES);
-    }
-    if (where)
-        *where = at;
-    return problem;
+    return open ? open->rootProblem(where) : QString();
+}
+
+bool ProjectSession::reportRootProblem() const
+{
+    ProjectData* open = project();
+    return open && open->reportRootProblem();
 }
 
 QStringList ProjectSession::missingFiles(const QString& folderName) const

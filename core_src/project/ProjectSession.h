@@ -86,6 +86,10 @@ public:
     // text), with the path it concerns in `*where`; empty when both are
     // there or no project file is open.
     QString rootProblem(QString* where = nullptr) const;
+    // Tells the user when rootProblem() is not empty ("can't be reached ...
+    // No file has been removed"); whether it was so. Every action that would
+    // take out a listed file it finds missing asks this first.
+    bool reportRootProblem() const;
     // Listed files that no longer exist, in folder order; of one folder
     // when a name is given. None while rootProblem() is not empty: a folder
     // moved away for a moment looks as if every file were gone.

@@ -10,6 +10,7 @@
 
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 namespace {
@@ -76,6 +77,15 @@ ChipSelectWindow::ChipSelectWindow(ProgramData* data, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     resize(900, 400);
     updateLocale();
+}
+
+void ChipSelectWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!isWindow() && event->matches(QKeySequence::Cancel)) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void ChipSelectWindow::setHeaders()

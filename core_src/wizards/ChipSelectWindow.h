@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class Locale;
+class QKeyEvent;
 class ProgramData;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -46,6 +47,11 @@ public slots:
     void slotCurrentFamilyChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void slotCurrentChipChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void slotChipDoubleClicked(QTreeWidgetItem* item, int column);
+
+protected:
+    // Held in another window, the selector leaves Escape to that window: a
+    // dialog of its own would take it and hide itself.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setHeaders();

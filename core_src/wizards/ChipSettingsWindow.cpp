@@ -152,9 +152,8 @@ void ChipSettingsWindow::closeEvent(QCloseEvent* event)
 
 void ChipSettingsWindow::reject()
 {
-    if (QWidget* parent = parentWidget())
-        parent->setEnabled(true);
-    QDialog::reject();
+    // Escape is Cancel: the selection goes back and the dialog closes.
+    slotCancel();
 }
 
 void ChipSettingsWindow::showEvent(QShowEvent* event)

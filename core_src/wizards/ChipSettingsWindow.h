@@ -52,6 +52,7 @@ public slots:
     void slotDoubleClickOnChip(const QString& family, const QString& chip);
 
 public slots:
+    // Escape: as Cancel.
     void reject() override;
 
 protected:

@@ -408,6 +408,9 @@ void ProjectWizardWindow::slotCreate()
         }
         project->setTopModule(topFile, module);
     }
+    // Written with its files and top before anything else may happen to
+    // the program; a failed save has been reported and the project stays.
+    project->save();
     // The main window has let the open project go: the new one takes its
     // place through the session, which announces it.
     if (ProjectSession* session = ProjectSession::of(programData))

@@ -8,6 +8,7 @@
 #include "options/RunSettingsWindow.h"
 #include "toolwindows/AllSettingsWindow.h"
 #include "toolwindows/ExternalToolWindow.h"
+#include "wizards/ChipSelectWindow.h"
 #include "wizards/ChipSettingsWindow.h"
 #include "ProgramManager.h"
 #include "panels/ProjectTreeWidget.h"
@@ -35,6 +36,7 @@
 #include <QFileSystemModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -368,6 +370,41 @@ private slots:
         gui->toolWindows().at(0)->hide();
         QVERIFY(gui->settingsWindow()->parentWidget() == gui);
         QVERIFY(gui->chipDialog()->parentWidget() == gui);
+    }
+
+    // Project > Select Chip, Escape in the chip table: the dialog closes as
+    // Cancel does and the window is enabled; the next Select Chip shows the
+    // family tree and the chip table again, and Cancel closes it.
+    void selectChipEscapeThenAgain()
+    {
+        ScriptedDialogs dialogs;   // nothing may ask
+        QAction* select = nullptr;
+        for (QAction* a : menu(3)->actions())
+            if (a->text() == "Select Chip")
+                select = a;
+        QVERIFY(select);
+        ChipSettingsWindow* dialog = gui->chipDialog();
+        ChipSelectWindow* list = dialog->selector();
+        for (int opening = 0; opening < 2; ++opening) {
+            QVERIFY(select->isEnabled());
+            select->trigger();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QVERIFY(!gui->isEnabled());
+            QVERIFY(list->isVisible() && list->familyTree()->isVisible() && list->chipTree()->isVisible());
+            QVERIFY(list->chipTree()->topLevelItemCount() > 0);
+            QCOMPARE(list->getCurrentChip(), QString("K1C100"));
+            QVERIFY(dialog->okButton()->isEnabled() && dialog->cancelButton()->isEnabled());
+            if (opening == 0) {
+                QTest::keyClick(list->chipTree(), Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            }
+            QVERIFY(!dialog->isVisible());
+            QVERIFY(gui->isEnabled());
+        }
+        QCOMPARE(gui->getProgramData()->getProjectData()->kelProjectChip->chip_name, QString("K1C100"));
+        QCOMPARE(gui->projectTreePanel()->topLevelItem(0)->text(0), QString("demo (K1C100)"));
+        QVERIFY(dialogs.requests.isEmpty());
     }
 
     // The simulation module's windows stand under their commands; a

@@ -466,6 +466,104 @@ private slots:
         editor->setModified(false);   // nothing asks when the next test switches
     }
 
+    // While the project folder is away nothing leaves the project: a double
+    // click on a file, Save Project and closing the window each say the
+    // folder can't be reached and leave the project file as it was; a tab
+    // saved under another name is renamed in the project. With the folder
+    // back the project file names every file, the renamed one in its place,
+    // and the project opens with all of them.
+    void nothingLeavesWhileTheFolderIsAway()
+    {
+        const QString folder = openDemoWithTab("away");
+        const QString file = folder + "/demo.zkprj";
+        const QString away = folder + ".away";
+        const QStringList lines = fileLines(readFile(file));
+        QCOMPARE(lines.filter("subdir_file=").size(), 6);
+        const QString unreachable =
+            english.messages.ProjectFolderUnreachable12.arg(folder, "No such file or directory");
+        const QString unwritable =
+            english.messages.ProjectFolderUnreachable12.arg(file, "No such file or directory");
+        ProjectTreeWidget* tree = gui()->projectTreePanel();
+
+        QVERIFY(QDir().rename(folder, away));
+        QTest::qWait(500);   // the folder and file watches report
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << DialogAnswer{0, {}, true, QString()};   // OK
+            const QList<QTreeWidgetItem*> found = tree->findItems("parity.vhd", Qt::MatchExactly | Qt::MatchRecursive);
+            QCOMPARE(found.size(), 1);
+            tree->scrollToItem(found.first());
+            const QPoint at = tree->visualItemRect(found.first()).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCOMPARE(dialogs.messageTexts(), QStringList{unreachable});
+        }
+        QCOMPARE(tree->findItems("parity.vhd", Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+        QVERIFY(projectFiles(manager->g_programData).contains(folder + "/src/parity.vhd"));
+        QCOMPARE(fileLines(readFile(away + "/demo.zkprj")), lines);
+
+        // The tab saved elsewhere: its file is renamed in the project. The
+        // project saves after the tab's save and on Save Project are refused.
+        const QString renamed = tmp.filePath("renamed/counter2.v");
+        QVERIFY(QDir().mkpath(tmp.filePath("renamed")));
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << DialogAnswer{0, {renamed}, true, QString()}   // Save As
+                            << DialogAnswer{0, {}, true, QString()}           // OK
+                            << DialogAnswer{0, {}, true, QString()};          // OK
+            tabs()->aSaveAs->trigger();
+            QCOMPARE(tabs()->getCurrentEditor()->filename(), renamed);
+            gui()->action("aSaveProject")->trigger();
+            QCOMPARE(dialogs.messageTexts(), (QStringList{unwritable, unwritable}));
+        }
+        QStringList expected = lines;
+        expected.replaceInStrings(folder + "/src/counter.v", renamed);
+        QStringList files = projectFiles(manager->g_programData);
+        QCOMPARE(files.size(), 6);
+        QVERIFY(files.contains(renamed));
+        QCOMPARE(fileLines(readFile(away + "/demo.zkprj")), lines);
+        QVERIFY(!QFileInfo::exists(folder));   // no folder made anew
+
+        QVERIFY(QDir().rename(away, folder));
+        QTest::qWait(200);
+        {
+            ScriptedDialogs dialogs;
+            gui()->action("aSaveProject")->trigger();
+            QCOMPARE(dialogs.texts(), QStringList());
+        }
+        QCOMPARE(fileLines(readFile(file)), expected);
+
+        // Closed while away: told, and the file stays.
+        QVERIFY(QDir().rename(folder, away));
+        QTest::qWait(500);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << DialogAnswer{0, {}, true, QString()};   // OK
+            QVERIFY(gui()->close());
+            QCOMPARE(dialogs.messageTexts().join("\n"), unwritable);
+        }
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(QDir().rename(away, folder));
+        QCOMPARE(fileLines(readFile(file)), expected);
+
+        // Opened again (after another project): every file, each on disk.
+        {
+            ScriptedDialogs dialogs;
+            openDemoWithTab("elsewhere");
+            manager->g_startWidget->openProject(file);
+            QCOMPARE(dialogs.texts(), QStringList());
+        }
+        QCOMPARE(manager->g_programData->getProjectData()->fullPath, file);
+        files = projectFiles(manager->g_programData);
+        QCOMPARE(files.size(), 6);
+        for (const QString& path : files)
+            QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+        QVERIFY(files.contains(renamed) && files.contains(folder + "/src/parity.vhd"));
+        // The tab closed with the window is no longer listed.
+        QCOMPARE(fileLines(readFile(file)).filter(QRegularExpression("^subdir_")),
+                 expected.filter(QRegularExpression("^subdir_")));
+    }
+
     void demoInstallationProjectOpensUnchanged_data()
     {
         QTest::addColumn<QByteArray>("dropped");

@@ -156,6 +156,8 @@ private slots:
     void fileSystemModelHeaders();
     void missingFileLeavesTheProject_data();
     void missingFileLeavesTheProject();
+    void nothingLeavesWhileTheFolderIsAway_data();
+    void nothingLeavesWhileTheFolderIsAway();
     void showInDirectory();
     void textsFollowTheLanguage();
 };
@@ -625,6 +627,68 @@ void ProjectTreeTest::missingFileLeavesTheProject()
     QCOMPARE(p.f.dialogs.texts(),
              QStringList{QStringLiteral("File not found. It has been excluded from project: <br><b>%1</b>").arg(counter)});
     QCOMPARE(p.tabs.requests, 0);
+}
+
+void ProjectTreeTest::nothingLeavesWhileTheFolderIsAway_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("double click on the file") << "double click";
+    QTest::newRow("search in file") << "search";
+    QTest::newRow("drop onto another folder") << "drop";
+    QTest::newRow("add existing file") << "add";
+}
+
+// The project folder moved away: every listed file looks missing. Each
+// action that would take a missing file out, or move a file between
+// folders, says the folder can't be reached and changes nothing: no file
+// leaves, no removal is requested, no folder is made, the project file stays.
+void ProjectTreeTest::nothingLeavesWhileTheFolderIsAway()
+{
+    QFETCH(QString, action);
+    Panel p;
+    const QString folder = p.f.folder();
+    const QString away = folder + QStringLiteral(".away");
+    const QString counter = p.f.src(QStringLiteral("counter.v"));
+    const QString outside = p.f.path(QStringLiteral("outside.v"));
+    ProjectFixture::write(outside, QStringLiteral("module outside; endmodule\n"));
+    const QStringList hdl = p.f.files("hdl");
+    const QByteArray saved = ProjectFixture::read(p.f.projectFile).toUtf8();
+    QSignalSpy opened(&p.tree, &ProjectTreeWidget::signalOpenFile);
+    ProjectTreeItem* item = p.file("hdl", QStringLiteral("counter.v"));
+    item->setExpanded(true);
+    QVERIFY(QDir().rename(folder, away));
+
+    // The box comes through the program's reporter.
+    ScriptedDialogs dialogs;
+    p.f.reports.problems.clear();
+    if (action == QLatin1String("double click")) {
+        const QPoint at = p.centre(item);
+        QTest::mouseClick(p.tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(p.tree.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    } else if (action == QLatin1String("search")) {
+        p.tree.setCurrentItem(item->child(0));
+        p.trigger(QStringLiteral("Search in file"));
+    } else if (action == QLatin1String("drop")) {
+        p.drop({counter}, p.folder("synth"), 0);
+    } else {
+        dialogs.answers << DialogAnswer{0, {outside}, true, QString()};   // the file chosen
+        p.tree.setCurrentItem(p.folder("synth"));
+        p.trigger(QStringLiteral("Add existing file"));
+    }
+    QCOMPARE(dialogs.messageTexts(), QStringList());
+    QCOMPARE(p.f.reports.texts(), QStringList{QStringLiteral("The project's folder or file can't be reached: <br><b>%1"
+                                                            "</b><br>No such file or directory<br>No file has been "
+                                                            "removed from the project.")
+                                                  .arg(folder)});
+    QCOMPARE(p.f.reports.problems.first().buttons, QStringList{"OK"});
+    QCOMPARE(p.f.files("hdl"), hdl);
+    QVERIFY(p.f.files("synth").isEmpty());
+    QVERIFY(p.file("hdl", QStringLiteral("counter.v")));
+    QCOMPARE(p.tabs.requests, 0);
+    QCOMPARE(opened.size(), 0);
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(QDir().rename(away, folder));
+    QCOMPARE(ProjectFixture::read(p.f.projectFile).toUtf8(), saved);
 }
 
 void ProjectTreeTest::showInDirectory()

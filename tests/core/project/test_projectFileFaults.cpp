@@ -372,10 +372,14 @@ TEST(ProjectFileFaults, FailedSavesKeepTheFileAndItsBackup)
     kind.save = [project] { return !project->save(); };
     kind.lastError = [&f] { return f.reports.problems.isEmpty() ? QString() : f.reports.problems.last().text; };
     kind.normalize = withoutChangeLines;
-    kind.folderComesBack = true;
+    // A vanished project folder is not made again: the project file it held
+    // would list sources that all look gone.
+    kind.folderComesBack = false;
     const QStringList failures = saveFaultFailures(kind);
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
-    EXPECT_TRUE(f.reports.problems.last().text.startsWith("Unable to create the file: <br><b>" + file));
+    EXPECT_EQ(f.reports.problems.last().text,
+              "The project's folder or file can't be reached: <br><b>" + file
+                  + "</b><br>No such file or directory<br>No file has been removed from the project.");
 }
 
 // A source that shrank behind the program's back keeps its good backup; one

@@ -5,6 +5,7 @@
 #include "wizards/ChipSelectWindow.h"
 #include "wizards/ChipSettingsWindow.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -24,6 +25,8 @@ private slots:
     void okWithoutChipIsDisabled();
     void cancelRestoresTheProjectChipExactly();
     void staticDialogReturnsChoiceOrNothing();
+    void escapeIsCancelAndTheListStays_data();
+    void escapeIsCancelAndTheListStays();
 };
 
 void ChipDialogsTest::familiesAndChips()
@@ -202,6 +205,13 @@ void ChipDialogsTest::staticDialogReturnsChoiceOrNothing()
     QTimer::singleShot(0, [&] { dialog.cancelButton()->click(); });
     QCOMPARE(ChipSettingsWindow::showChipSettingsDialog(), QString());
     QCOMPARE(dialog.parentWidget(), &parent);
+    // Escape in the chip table ends the run as Cancel does.
+    QTimer::singleShot(0, [&] {
+        dialog.setChip(QStringLiteral("X10"));
+        QTest::keyClick(dialog.selector()->chipTree(), Qt::Key_Escape);
+    });
+    QCOMPARE(dialog.chooseChip(), QString());
+    QVERIFY(!dialog.isVisible());
 
     // Choosing a replacement chip for a project being opened: no question,
     // the open project keeps its chip, the asking project applies the answer.
@@ -222,6 +232,67 @@ void ChipDialogsTest::staticDialogReturnsChoiceOrNothing()
     QVERIFY(changed.isEmpty());
     QVERIFY(dialogs.requests.isEmpty());
     QCOMPARE(f.project()->getKelProjectChipData()->chip_name, openChip);
+}
+
+void ChipDialogsTest::escapeIsCancelAndTheListStays_data()
+{
+    QTest::addColumn<int>("isForGui");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("main window's, chip table") << 1 << "chips";
+    QTest::newRow("main window's, family tree") << 1 << "families";
+    QTest::newRow("main window's, OK button") << 1 << "ok";
+    QTest::newRow("plain, chip table") << 0 << "chips";
+}
+
+// Escape closes the whole dialog as Cancel does (the chosen row goes back,
+// the parent is enabled, nothing is applied); at the next opening the
+// family tree and the chip table are there again, OK and Cancel enabled.
+void ChipDialogsTest::escapeIsCancelAndTheListStays()
+{
+    QFETCH(int, isForGui);
+    QFETCH(QString, focus);
+    WizardFixture f;
+    ScriptedDialogs dialogs;   // nothing may ask
+    QWidget parent;
+    parent.resize(1000, 600);
+    parent.show();
+    ChipSettingsWindow dialog(isForGui, f.data.get(), &parent);
+    QSignalSpy changed(&dialog, &ChipSettingsWindow::chipChanged);
+    ChipSelectWindow* selector = dialog.selector();
+    for (int opening = 0; opening < 2; ++opening) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(!parent.isEnabled());
+        QVERIFY(selector->isVisible());
+        QVERIFY(selector->familyTree()->isVisible());
+        QVERIFY(selector->chipTree()->isVisible());
+        QVERIFY(selector->chipTree()->topLevelItemCount() > 0);
+        QCOMPARE(selector->getCurrentChip(), QStringLiteral("K1C100"));
+        QVERIFY(dialog.okButton()->isEnabled());
+        QVERIFY(dialog.cancelButton()->isEnabled());
+
+        // "All", another row clicked, then Escape where the focus is.
+        QTreeWidgetItem* all = selector->familyTree()->topLevelItem(0);
+        QTest::mouseClick(selector->familyTree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          selector->familyTree()->visualItemRect(all).center());
+        QCOMPARE(selector->chipTree()->topLevelItemCount(), 5);
+        QTreeWidgetItem* row = selector->chipTree()->findItems(QStringLiteral("X10"), Qt::MatchExactly).value(0);
+        QVERIFY(row);
+        QTest::mouseClick(selector->chipTree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          selector->chipTree()->visualItemRect(row).center());
+        QCOMPARE(selector->getCurrentChip(), QStringLiteral("X10"));
+        QWidget* target = focus == QLatin1String("chips")      ? static_cast<QWidget*>(selector->chipTree())
+                          : focus == QLatin1String("families") ? static_cast<QWidget*>(selector->familyTree())
+                                                               : static_cast<QWidget*>(dialog.okButton());
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(parent.isEnabled());
+        QCOMPARE(selector->getCurrentChip(), QStringLiteral("K1C100"));
+    }
+    QVERIFY(changed.isEmpty());
+    QCOMPARE(f.project()->getKelProjectChipData()->chip_name, QStringLiteral("K1C100"));
+    QVERIFY(dialogs.requests.isEmpty());
 }
 
 QTEST_MAIN(ChipDialogsTest)

@@ -65,6 +65,7 @@ private slots:
     void createWithFilesAndTop();
     void runningToolNoLeavesProjectUntouched();
     void refusedCloseAndExistingFolder();
+    void escapeOnTheChipPageKeepsTheList();
 };
 
 void ProjectWizardTest::fullPath_data()
@@ -265,6 +266,11 @@ void ProjectWizardTest::createWithFilesAndTop()
     QVERIFY(project->getTopModule());
     QCOMPARE(project->getTopModule()->name, QStringLiteral("top"));
     QCOMPARE(project->getTopFile()->absoluteFilePath, f.path("src/top.v"));
+    // Written with its files and top before the main window takes it.
+    const QString written = ProjectFixture::read(path);
+    QVERIFY2(written.contains("\nsubdir_file={hdl, " + f.path("src/top.v") + ", work, active}\n"), qPrintable(written));
+    QVERIFY(written.contains("\nsubdir_file={sim, " + f.path("src/tb.v") + "}\n"));
+    QVERIFY(written.contains("\nsubdir_top={hdl, " + f.path("src/top.v") + ", top}\n"));
     QCOMPARE(f.data->getUserData()->getDefaultProjectsDir(), folder);
     QCOMPARE(host.calls, QStringList{"show " + path});
     QVERIFY(!w.isVisible());
@@ -336,6 +342,50 @@ void ProjectWizardTest::refusedCloseAndExistingFolder()
     QCOMPARE(dialogs.requests.at(1).text, QStringLiteral("A project with such name already exists in the directory: <br><b>%1</b>")
                                               .arg(f.path("projects/alu/alu.zkprj")));
     QCOMPARE(f.data->getProjectData(), before);
+}
+
+// Escape in the chip table does what Escape does elsewhere in the wizard;
+// the embedded chip list stays, also at the next opening.
+void ProjectWizardTest::escapeOnTheChipPageKeepsTheList()
+{
+    WizardFixture f;
+    FakeHost host;
+    ScriptedDialogs dialogs;   // nothing may ask
+    f.data->getUserData()->setDefaultProjectsDir(f.path("projects"));
+    ProjectWizardWindow w(f.data.get(), &host);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::keyClick(w.nameField(), Qt::Key_Escape);
+    const bool shownAfterEscape = w.isVisible();
+    if (!shownAfterEscape)
+        w.show();
+    ChipSelectWindow* selector = w.chipSelector();
+    for (int opening = 0; opening < 2; ++opening) {
+        QTest::keyClicks(w.nameField(), "cpu");
+        QTest::mouseClick(w.nextButton(), Qt::LeftButton);
+        QCOMPARE(w.pages()->currentIndex(), 1);
+        QVERIFY(selector->isVisible());
+        QVERIFY(selector->familyTree()->isVisible());
+        QVERIFY(selector->chipTree()->isVisible());
+        QTreeWidgetItem* row = selector->chipTree()->topLevelItem(0);
+        QVERIFY(row);
+        QTest::mouseClick(selector->chipTree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          selector->chipTree()->visualItemRect(row).center());
+        const QString chip = w.selectedChipText();
+        QTest::keyClick(selector->chipTree(), Qt::Key_Escape);
+        QCOMPARE(w.isVisible(), shownAfterEscape);
+        if (shownAfterEscape) {
+            QCOMPARE(w.pages()->currentIndex(), 1);
+            QVERIFY(selector->isVisible());
+            QVERIFY(selector->chipTree()->isVisible());
+            QCOMPARE(w.selectedChipText(), chip);
+            QVERIFY(w.prevButton()->isVisible() && w.nextButton()->isVisible() && !w.createButton()->isVisible());
+            QVERIFY(w.nextButton()->isEnabled());
+        }
+        w.close();
+        w.show();
+    }
+    QVERIFY(dialogs.requests.isEmpty());
 }
 
 QTEST_MAIN(ProjectWizardTest)
