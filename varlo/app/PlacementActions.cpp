@@ -227,7 +227,7 @@ void Placement_GUI::createMenus()
 void Placement_GUI::updateLocale()
 {
     const Locale* texts = locale();
-    showCircuitTitle();
+    showCircuitName(openCircuitName());
     actionSet->retranslate(pinPlanner());
     circuitDockWidget->retranslate(texts, pinPlanner());
     wiresDockWidget->retranslate(texts);

@@ -180,14 +180,20 @@ bool Placement_GUI::endCircuitOpening(bool loaded)
     wiresDockWidget->applyCheckStates();
     // The tree's rows exist now: they show the selection again.
     scene()->setSelection(selected, false);
-    showCircuitTitle();
+    showCircuitName(openCircuitName());
     graphicView->update();
     return true;
 }
 
-void Placement_GUI::showCircuitTitle()
+QString Placement_GUI::openCircuitName() const
 {
-    setWindowTitle(circuitFilePath.isEmpty() ? QStringLiteral("Varlo") : locale()->mainWindow.Header.arg(circuitName));
+    return circuitFilePath.isEmpty() ? QString() : circuitName;
+}
+
+void Placement_GUI::showCircuitName(const QString& name)
+{
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Varlo") : locale()->mainWindow.Header.arg(name));
+    circuitDockWidget->setCircuitName(name);
 }
 
 void Placement_GUI::resetForNewCircuit(const QString& path, const QStringList& files)

@@ -8,6 +8,7 @@
 #include "varlopanels/WiresDock.h"
 
 #include "scene/GraphicScene.h"
+#include "scene/WireSystem.h"
 #include "view/GraphicView.h"
 #include "pinplanner/InoutFiles.h"
 #include "pinplanner/PinPlanner.h"
@@ -286,7 +287,7 @@ void Placement_GUI::finishNetlistLoading()
     const int suffix = fileName.indexOf(QLatin1String(".quilda.tcl"));
     circuitName = suffix < 0 ? fileName : fileName.left(suffix);
     endCircuitOpening(true);
-    setWindowTitle(locale()->mainWindow.Header.arg(circuitName));
+    showCircuitName(circuitName);
     if (!scene()->occupiedCells.isEmpty())
         refreshWiresAfterLoad();
     if (!offerLibraryAfterNetlist)
@@ -391,7 +392,7 @@ void Placement_GUI::buildCircuitFromHdl(const QStringList& files, const QString&
     circuitName = tools->circuitName;
     hdlFiles = tools->hdlFiles;
     endCircuitOpening(true);
-    setWindowTitle(locale()->mainWindow.Header.arg(circuitName));
+    showCircuitName(circuitName);
     finishCircuitLoading();
     tools->placeInstancesByName();
     refreshWiresAfterLoad();
@@ -401,6 +402,8 @@ void Placement_GUI::refreshWiresAfterLoad()
 {
     emit signalShowMovieWidget(this);
     emit signalSetMovieWidgetText(currentFileType, loadedElementCount, QStringLiteral("\n(Finished)"));
+    // The load joined its cells to their wires without their geometry.
+    scene()->wireSystem()->genLines();
     scene()->rebuildWires();
     scene()->clearActionStack();
     // Wires the dock has unchecked stay hidden.
@@ -413,7 +416,7 @@ void Placement_GUI::resetCircuit()
 {
     resetCircuitOnly();
     circuitData.clearLibraries();
-    showCircuitTitle();
+    showCircuitName(openCircuitName());
 }
 
 void Placement_GUI::resetCircuitOnly()

@@ -342,8 +342,11 @@ private:
     // when it failed, it comes back and the window shows it again, title,
     // tree, wires and actions (true when a circuit was set aside).
     bool endCircuitOpening(bool loaded);
-    // "Varlo: <circuit>", or "Varlo" when no circuit is open.
-    void showCircuitTitle();
+    // The title "Varlo: <name>" and, in the default mode, the circuit tree's
+    // header "<name>"; "Varlo" and "Circuit" for an empty name.
+    void showCircuitName(const QString& name);
+    // The open circuit's name; empty when no circuit is open.
+    QString openCircuitName() const;
     // After the circuit changed: the file actions by whether it has
     // instances, wire names once each, pin directions and IO libraries, the
     // circuit tree and the information panel's tables.

@@ -158,6 +158,8 @@ void GraphicScene::bringPlacementBack(PlacementAside aside)
         if (!pair.first->instance)
             placeInstance(pair.first, pair.second, false);
     }
+    // The cells joined their wires deferred: the geometry is made once.
+    wires.genLines();
     wires.compileLists();
     stack->restoreHistory(std::move(aside.history));
     clipboard = aside.clipboard;

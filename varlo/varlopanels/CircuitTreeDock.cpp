@@ -62,13 +62,20 @@ void CircuitTreeDock::retranslate(const Locale* texts, bool pinPlanner)
     setWindowTitle(t.Header);
     filterEdit->setPlaceholderText(texts->startWidget.searchProject);
     pinPlannerRows = pinPlanner;
-    if (pinPlanner) {
+    circuitHeader = t.Header_Circuit;
+    if (pinPlanner)
         treeWidget->setHeaderLabels({t.Header_Name, t.Header_Group, t.Header_Type, t.Header_Pin, t.Header_Cell});
-    } else {
-        treeWidget->setHeaderLabels({t.Header_Circuit});
-    }
+    else
+        setCircuitName(circuitName);
     for (int column = 1; column < 5; ++column)
         treeWidget->setColumnHidden(column, !pinPlanner);
+}
+
+void CircuitTreeDock::setCircuitName(const QString& name)
+{
+    circuitName = name;
+    if (!pinPlannerRows)
+        treeWidget->setHeaderLabels({name.isEmpty() ? circuitHeader : name});
 }
 
 void CircuitTreeDock::clear()

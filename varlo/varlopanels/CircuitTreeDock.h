@@ -34,6 +34,9 @@ public:
     // The scene whose selection the tree drives.
     void setScene(GraphicScene* scene, SceneHost* host);
     void retranslate(const Locale* texts, bool pinPlanner);
+    // The default mode's header: the open circuit's name, or "Circuit" when
+    // the name is empty. The pin planner's five column names stay.
+    void setCircuitName(const QString& name);
     // Rows for the instances: a group per destination cell type in order of
     // first use, "Without library data" last; soft-IP components under
     // their block; then the placed marks of the occupied cells.
@@ -98,6 +101,8 @@ private:
     QList<QTreeWidgetItem*> groups;
     // Pin-planner rows: a soft-IP component is selected through its block.
     bool pinPlannerRows = false;
+    QString circuitName;
+    QString circuitHeader = QStringLiteral("Circuit");
     GraphicScene* scene = nullptr;
     SceneHost* host = nullptr;
 };

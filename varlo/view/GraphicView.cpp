@@ -101,6 +101,7 @@ void GraphicView::resetView()
     cam.reset();
     loaded = false;
     dragging = false;
+    edgeScrollArmed = true;
     leftFramePending = leftFrameActive = rightFrameActive = false;
     dynamicSelection = false;
     timer.stop();

@@ -189,8 +189,13 @@ public:
     bool leftBandActive() const { return leftFrameActive; }
     // Starts a drag of the cells' instances (the view's own drag).
     void startInstanceDrag(const QList<CellObject*>& cells, CellObject* source);
-    // The band's second corner follows the point; pans near the edges.
+    // The band's second corner follows the point; pans near the edges
+    // (a drag that came in from outside the view only once it has been
+    // inside the edge margins).
     void trackDragPoint(const QPoint& p);
+    // The pan of one scroll step at the point: 10 pixels towards each edge
+    // the point lies near (within a twentieth of the visible extent), else 0.
+    QPointF edgeScrollStep(const QPoint& p) const;
     // Replays the last band or drag move every 20 ms while it is saved, so
     // a band or a drag resting near an edge keeps scrolling.
     QTimer* replayTimer() { return &timer; }
@@ -284,6 +289,9 @@ private:
     bool usedImage = false;
     bool loaded = false;
     bool dragging = false;
+    // A drag entering the view crosses an edge margin on its way in: that
+    // margin scrolls only after the pointer has been inside the margins.
+    bool edgeScrollArmed = true;
     bool leftFramePending = false;
     bool leftFrameActive = false;
     bool rightFrameActive = false;

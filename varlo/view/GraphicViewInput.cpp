@@ -345,11 +345,9 @@ void GraphicView::mouseDoubleClickEvent(QMouseEvent* event)
     }
 }
 
-void GraphicView::trackDragPoint(const QPoint& p)
+QPointF GraphicView::edgeScrollStep(const QPoint& p) const
 {
     const QPointF s = mapToScene(p);
-    graphicScene->frameX2 = s.x();
-    graphicScene->frameY2 = s.y();
     const ViewRect& r = cam.rect;
     const double m = std::min(r.width(), r.height()) / 20;
     double dx = 0, dy = 0;
@@ -361,10 +359,19 @@ void GraphicView::trackDragPoint(const QPoint& p)
         dy = KeyPanPixels * cam.unitsPerPixelY;
     else if (s.y() <= r.bottom + m)
         dy = -KeyPanPixels * cam.unitsPerPixelY;
+    return QPointF(dx, dy);
+}
+
+void GraphicView::trackDragPoint(const QPoint& p)
+{
+    const QPointF s = mapToScene(p);
+    graphicScene->frameX2 = s.x();
+    graphicScene->frameY2 = s.y();
+    const QPointF step = edgeScrollStep(p);
     if (!rect().contains(p))
         QCursor::setPos(mapToGlobal(QPoint(std::clamp(p.x(), 0, width() - 1), std::clamp(p.y(), 0, height() - 1))));
-    if (dx != 0 || dy != 0)
-        panBy(dx, dy, false);
+    if (!step.isNull() && (!dragging || edgeScrollArmed))
+        panBy(step.x(), step.y(), false);
 }
 
 void GraphicView::slotTimerUpdate()
@@ -393,7 +400,9 @@ void GraphicView::slotTimerUpdate()
 
 void GraphicView::startInstanceDrag(const QList<CellObject*>& cells, CellObject* source)
 {
+    // The drag starts inside the view: its edges scroll at once.
     dragging = true;
+    edgeScrollArmed = true;
     host->treeDrivesSelection = false;
     auto* data = new WidgetMimeData();
     data->cells = cells;
@@ -417,6 +426,8 @@ void GraphicView::dragEnterEvent(QDragEnterEvent* event)
         return;
     event->acceptProposedAction();
     graphicScene->dragEntered(data->payload());
+    if (!dragging)
+        edgeScrollArmed = edgeScrollStep(event->pos()).isNull();
     dragging = true;
 }
 
@@ -427,6 +438,8 @@ void GraphicView::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
+    if (edgeScrollStep(event->pos()).isNull())
+        edgeScrollArmed = true;
     if (replaying) {
         trackDragPoint(event->pos());
     } else {

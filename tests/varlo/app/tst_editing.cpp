@@ -282,7 +282,9 @@ private slots:
 
     // A drag resting near the right edge keeps scrolling on each tick of
     // the replay timer (called here); the move itself does not scroll; away
-    // from the edge, or after the drag left, nothing moves.
+    // from the edge, or after the drag left, nothing moves. A drag that
+    // comes in across the edge scrolls there only once it has been further
+    // in.
     void dragRestingAtTheEdgeScrolls()
     {
         view()->slotRestoreView();
@@ -296,6 +298,18 @@ private slots:
         view()->setPointerSource([&] { return view()->mapToGlobal(pointer); });
         auto left = [&] { return view()->mapToScene(QPoint(0, 0)).x(); };
         const double unitsPerPixel = view()->mapToScene(QPoint(1, 0)).x() - left();
+
+        // Entering at the edge: the ticks there do not scroll.
+        QDragEnterEvent atEdge(edge, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view(), &atEdge);
+        QDragMoveEvent stay(edge, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view(), &stay);
+        const double entered = left();
+        for (int tick = 1; tick <= 3; ++tick)
+            view()->slotTimerUpdate();
+        QCOMPARE(left(), entered);
+        QDragLeaveEvent away;
+        QApplication::sendEvent(view(), &away);
 
         QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view(), &enter);

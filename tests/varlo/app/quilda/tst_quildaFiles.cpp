@@ -10,6 +10,8 @@
 #include "scene/ActionStack.h"
 #include "scene/GraphicScene.h"
 #include "tclfiles/FileHeader.h"
+#include "varlopanels/CircuitTree.h"
+#include "varlopanels/CircuitTreeDock.h"
 #include "view/GraphicView.h"
 #include "model/IpInstanceData.h"
 #include "app/MovieWidget.h"
@@ -294,6 +296,8 @@ private slots:
         QVERIFY(window->chip());
         QVERIFY(window->view()->chipLoaded());
         QCOMPARE(window->circuit(), QString("cnt"));
+        QCOMPARE(window->windowTitle(), QString("Varlo: cnt"));
+        QCOMPARE(window->circuitDock()->tree()->headerItem()->text(0), QString("cnt"));
         compare("cnt");
         for (const QString& p : placed) {
             const InstanceData* inst = window->circuitRegistry()->instanceByName(p.section('@', 0, 0));
@@ -380,6 +384,7 @@ private slots:
         ScriptedDialogs dialogs;
         open({"-i", dir.filePath("cnt3.quilda.tcl"), "-l", dir.filePath("cnt3.quilda.lib.tcl")});
         QCOMPARE(window->circuit(), QString("cnt3"));
+        QCOMPARE(window->circuitDock()->tree()->headerItem()->text(0), QString("cnt3"));
         compare("cnt3");
     }
 

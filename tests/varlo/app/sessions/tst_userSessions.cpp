@@ -1,10 +1,12 @@
-// Varlo as a user drives it, offscreen: only menus, actions, keys, drops on
-// the view, the console and the dialog seam. The pin planner starts with the
-// arguments Terrant's launch window builds for the demo project; then the
-// default mode opens a Quilda netlist and its library. After every step each
+// Varlo as a user drives it, under Xvfb: only menus, actions, keys, drops on
+// the view, drags from the tree, the console and the dialog seam. The pin
+// planner starts with the arguments Terrant's launch window builds for the
+// demo project; then the default mode opens a Quilda netlist and its
+// library. After every step each
 // named action's enabled state is compared with the table of the finishing
 // steps, and each tool button with its action. Openings that fail leave the
-// window with the circuit open before them (or none), and say so.
+// window with the circuit open before them (or none), drawn as it was, and
+// say so.
 #include "app/CommandLine.h"
 #include "app/Placement_GUI.h"
 #include "app/VarloActions.h"
@@ -21,6 +23,8 @@
 #include "placement/InoutData.h"
 #include "placement/InstanceLibData.h"
 #include "scene/ActionStack.h"
+#include "scene/Wire.h"
+#include "scene/WireSystem.h"
 #include "varlopanels/CircuitTree.h"
 #include "varlopanels/CircuitTreeDock.h"
 #include "varlopanels/IOTreeWidgetItem.h"
@@ -285,16 +289,20 @@ class UserSessionsTest : public QObject
         return out;
     }
 
-    // The widget pixel of a cell's centre (the camera maps linearly).
-    QPoint centre(const CellObject* cell)
+    // The widget pixel of a scene point (the camera maps linearly).
+    QPoint pixel(const QPointF& s)
     {
         GraphicView* view = window->view();
         const QPointF o = view->mapToScene(QPoint(0, 0));
         const QPointF d = view->mapToScene(QPoint(100, 100)) - o;
-        const QPointF s((cell->rect->bottomLeft.x + cell->rect->topRight.x) / 2,
-                        (cell->rect->bottomLeft.y + cell->rect->topRight.y) / 2);
         return QPoint(qRound((s.x() - o.x()) * 100 / d.x()), qRound((s.y() - o.y()) * 100 / d.y()));
     }
+    static QPointF sceneCentre(const CellObject* cell)
+    {
+        return QPointF((cell->rect->bottomLeft.x + cell->rect->topRight.x) / 2,
+                       (cell->rect->bottomLeft.y + cell->rect->topRight.y) / 2);
+    }
+    QPoint centre(const CellObject* cell) { return pixel(sceneCentre(cell)); }
     // Drops an instance dragged from the tree onto a cell of the view.
     void drop(InstanceData* instance, const CellObject* cell)
     {
@@ -344,6 +352,136 @@ class UserSessionsTest : public QObject
         return top ? top->text(0) : QString();
     }
 
+    // The circuit tree's header: the texts of its shown columns.
+    QString treeHeader() const
+    {
+        QStringList out;
+        QTreeWidget* tree = window->circuitDock()->tree();
+        for (int column = 0; column < tree->columnCount(); ++column)
+            if (!tree->isColumnHidden(column))
+                out << tree->headerItem()->text(column);
+        return out.join('|');
+    }
+
+    // The lines the view draws for each shown wire in its paint mode.
+    QMap<QString, QList<QLineF>> drawnWires() const
+    {
+        QMap<QString, QList<QLineF>> out;
+        GraphicScene* scene = window->scene();
+        for (const Wire* wire : scene->wireSystem()->wires) {
+            if (!wire->shown)
+                continue;
+            QList<QLineF>& lines = out[wire->name];
+            for (const Line& line : wire->layout(scene->wirePaintMode))
+                lines << QLineF(line.p1, line.p2);
+            sortLines(lines);
+        }
+        return out;
+    }
+    // n3 runs from its driver u1 to u2 and u4: each drain's line in two
+    // halves that meet midway (sorted as drawnWires sorts).
+    QList<QLineF> n3Lines() const
+    {
+        const CircuitRegistry* circuit = window->circuitRegistry();
+        const CellObject* source = circuit->instanceByName("u1")->currentCell;
+        QList<QLineF> out;
+        for (const char* name : {"u2", "u4"}) {
+            const CellObject* cell = circuit->instanceByName(name)->currentCell;
+            if (!source || !cell)
+                return {};
+            const QPointF driver = sceneCentre(source), drain = sceneCentre(cell);
+            out << QLineF((driver + drain) / 2, driver) << QLineF((driver + drain) / 2, drain);
+        }
+        sortLines(out);
+        return out;
+    }
+    static void sortLines(QList<QLineF>& lines)
+    {
+        std::sort(lines.begin(), lines.end(), [](const QLineF& a, const QLineF& b) {
+            return std::make_tuple(a.x1(), a.y1(), a.x2(), a.y2()) < std::make_tuple(b.x1(), b.y1(), b.x2(), b.y2());
+        });
+    }
+
+    // The view's pixels in a wire colour (or the selected frames' green), read
+    // back from its frame buffer with no wire under the pointer.
+    QImage wirePixels()
+    {
+        GraphicView* view = window->view();
+        QTest::mouseMove(view, QPoint(1, 1));
+        if (!QTest::qWaitFor([this] { return !window->scene()->hoveredWire; }))
+            return QImage();
+        const QImage image = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        const WireColors& c = view->wires();
+        const QRgb colours[] = {c.source.rgb(), c.drain.rgb(), c.sourceSelected.rgb(), c.drainSelected.rgb()};
+        QImage mask(image.size(), QImage::Format_Mono);
+        mask.fill(0);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (std::find(std::begin(colours), std::end(colours), line[x]) != std::end(colours))
+                    mask.setPixel(x, y, 1);
+        }
+        return mask;
+    }
+
+    struct Camera {
+        double x, y, zoom;
+        bool operator==(const Camera& o) const { return x == o.x && y == o.y && zoom == o.zoom; }
+    };
+    Camera camera() const
+    {
+        const ViewCamera& c = window->view()->camera();
+        return {c.centerX, c.centerY, c.zoom};
+    }
+
+    // Drags the instance's row from the tree onto the view's pixel as a hand
+    // moves the pointer: into the view across its left edge, then on to the
+    // pixel, a step every 40 ms (the platform's drag and drop under Xvfb).
+    bool dragFromTree(InstanceData* instance, const QPoint& to)
+    {
+        CircuitTree* tree = window->circuitDock()->tree();
+        QWindow* w = window->windowHandle();
+        auto* row = static_cast<QTreeWidgetItem*>(instance->treeWidgetItem);
+        if (!row || !row->parent())
+            return false;
+        // The group's branch mark opens it.
+        if (!row->parent()->isExpanded()) {
+            const QRect group = tree->visualItemRect(row->parent());
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier,
+                              tree->viewport()->mapTo(window, QPoint(tree->indentation() / 2, group.center().y())));
+            if (!row->parent()->isExpanded())
+                return false;
+        }
+        const QRect rowRect = tree->visualItemRect(row);
+        if (!tree->viewport()->rect().contains(rowRect.center()))
+            return false;
+        GraphicView* view = window->view();
+        const QPoint from = tree->viewport()->mapTo(window, rowRect.center());
+        const QPoint start = from + QPoint(30, 0);
+        const QPoint edge = view->mapTo(window, QPoint(3, to.y()));
+        const QPoint target = view->mapTo(window, to);
+        auto moveTo = [w](const QPoint& p) {
+            QCursor::setPos(w->mapToGlobal(p));
+            QTest::mouseMove(w, p);
+            QTest::qWait(40);
+        };
+        // A click selects the row alone, a press on it starts the drag.
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, from);
+        if (tree->selectedItems() != QList<QTreeWidgetItem*>{row})
+            return false;
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+        // The drag runs its own event loop from the next move on.
+        QTimer::singleShot(0, window, [&] {
+            for (int i = 1; i <= 3; ++i)
+                moveTo(start + (edge - start) * i / 3);
+            for (int i = 1; i <= 4; ++i)
+                moveTo(edge + (target - edge) * i / 4);
+            QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, target);
+        });
+        moveTo(start);
+        return true;
+    }
+
     int treeRows() const
     {
         int rows = 0;
@@ -387,6 +525,8 @@ private slots:
         QCOMPARE(window->lastResult(), 0);
         chipLoad = true;
         QCOMPARE(window->windowTitle(), QString("Varlo: top"));
+        // The pin planner's tree keeps its column names.
+        QCOMPARE(treeHeader(), QString("Name|Cell group|Cell type|Pin|Cell"));
         QCOMPARE(dialogs.messageTexts(), QStringList());
         QVERIFY(a->openCircuit->isEnabled());
         QVERIFY(actionsAsTheTableSays("pin planner started"));
@@ -459,6 +599,7 @@ private slots:
                  QStringList("Do you really want to load " + broken + "? All unsaved changes will be lost."));
         QVERIFY(consoleText().contains("Error"));
         QCOMPARE(window->windowTitle(), QString("Varlo: top"));
+        QCOMPARE(treeHeader(), QString("Name|Cell group|Cell type|Pin|Cell"));
         QCOMPARE(window->circuitFile(), top);
         QCOMPARE(placement(), pinPlannerPads);
         QCOMPARE(treeRows(), rows);
@@ -557,6 +698,7 @@ private slots:
         QVERIFY(choose({"Work mode", "Default"}));
         QCOMPARE(window->programData()->getWorkMode(), ProgramData::DEFAULT_MODE);
         QVERIFY(window->circuitRegistry()->instances().isEmpty());
+        QCOMPARE(treeHeader(), QString("Circuit"));
         QVERIFY(actionsAsTheTableSays("default mode"));
 
         // A chip file that stops at an error: nothing needing a chip is on.
@@ -575,6 +717,7 @@ private slots:
         QVERIFY(choose({"Chip", "K1", "K1C100"}));
         chipLoad = true;
         QCOMPARE(window->chip()->chip_name, QString("K1C100"));
+        QCOMPARE(treeHeader(), QString("Circuit"));
         QVERIFY(actionsAsTheTableSays("chip chosen"));
         QVERIFY(choose({"Help", "Cells Library Guide"}));
         QCOMPARE(dialogs.requests.last().kind, DialogRequest::OpenUrl);
@@ -598,6 +741,7 @@ private slots:
         QVERIFY2(text.contains("Error: " + broken + " was not loaded; no circuit is loaded (1 errors, 0 warnings).\n"),
                  qPrintable(text));
         QCOMPARE(window->windowTitle(), QString("Varlo"));
+        QCOMPARE(treeHeader(), QString("Circuit"));
         QVERIFY(window->circuitFile().isEmpty());
         QVERIFY(window->circuitRegistry()->instances().isEmpty());
         QCOMPARE(treeRows(), 0);
@@ -616,6 +760,7 @@ private slots:
         QCOMPARE(dialogs.messageTexts(),
                  QStringList("Library found. Load it?<br>" + dir.filePath("design.quilda.lib.tcl")));
         QCOMPARE(window->windowTitle(), QString("Varlo: design"));
+        QCOMPARE(treeHeader(), QString("design"));
         QCOMPARE(window->circuitRegistry()->instances().size(), 7);
         QVERIFY(!window->circuitRegistry()->hasInstancesWithoutLibrary());
         QVERIFY(actionsAsTheTableSays("circuit opened"));
@@ -658,6 +803,9 @@ private slots:
         dialogs.answers << paths(place);
         QVERIFY(key(Qt::Key_P, Qt::ControlModifier));
         QCOMPARE(placement(), defaultPlacement);
+        // The loaded placement's wires are drawn.
+        QCOMPARE(n3Lines().size(), 4);
+        QCOMPARE(drawnWires().value("n3"), n3Lines());
         QCOMPARE(window->placementFile(), place);
         QVERIFY(actionsAsTheTableSays("placement loaded"));
     }
@@ -705,6 +853,21 @@ private slots:
         const QString netlist = window->circuitFile();
         const QString place = window->placementFile();
         QVERIFY(!place.isEmpty());
+        // What the view draws: every shown wire (n3 as it should be, the
+        // hidden n6 not at all) and the frame buffer's wire pixels.
+        const QMap<QString, QList<QLineF>> drawn = drawnWires();
+        QCOMPARE(drawn.value("n3"), n3Lines());
+        QVERIFY(!drawn.contains("n6"));
+        const QImage pixels = wirePixels();
+        QVERIFY(!pixels.isNull());
+        for (const QLineF& line : n3Lines()) {
+            const QPoint p = pixel(line.pointAt(0.5));
+            bool found = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    found = found || pixels.pixelIndex(p + QPoint(dx, dy)) == 1;
+            QVERIFY2(found, qPrintable(QStringLiteral("no wire drawn at %1,%2").arg(p.x()).arg(p.y())));
+        }
 
         // A netlist that stops at its line 61, and 10 MB of an image file
         // taken for one: the circuit open before stays, as the console says.
@@ -721,6 +884,7 @@ private slots:
             QVERIFY2(consoleText().contains("Error: " + bad + " was not loaded; the circuit is as it was before ("),
                      qPrintable(consoleText()));
             QCOMPARE(window->windowTitle(), QString("Varlo: design"));
+            QCOMPARE(treeHeader(), QString("design"));
             QCOMPARE(window->circuit(), QString("design"));
             QCOMPARE(window->circuitFile(), netlist);
             QCOMPARE(window->placementFile(), place);
@@ -728,6 +892,8 @@ private slots:
             QCOMPARE(placement(), placed);
             QCOMPARE(treeRows(), 8);
             QCOMPARE(wireRows(), wireList);
+            QCOMPARE(drawnWires(), drawn);
+            QVERIFY(wirePixels() == pixels);
             QCOMPARE(window->scene()->selection.size(), selected);
             QVERIFY(window->isEnabled());
             QVERIFY(actionsAsTheTableSays("failed open"));
@@ -736,6 +902,57 @@ private slots:
         QVERIFY(key(Qt::Key_Z, Qt::ControlModifier));
         QVERIFY(!extra->currentCell);
         QCOMPARE(placement().size(), 7);
+    }
+
+    // Instances dragged from the tree onto cells, the pointer crossing the
+    // view's edge on its way in: each lands on the cell it is let go over
+    // and the view stays where it was, so the same place on the screen
+    // still shows that cell.
+    void dragsFromTheTreeLeaveTheViewWhereItIs()
+    {
+        ScriptedDialogs dialogs;
+        GraphicView* view = window->view();
+        const QList<CellObject*> les = window->chipModel()->group("LE")->cells;
+        InstanceData* extra = window->circuitRegistry()->instanceByName("extra");
+        InstanceData* u1 = window->circuitRegistry()->instanceByName("u1");
+        CellObject* before = u1->currentCell;
+        QVERIFY(!extra->currentCell && before);
+        const Camera still = camera();
+        const QList<QPair<InstanceData*, CellObject*>> drags = {{extra, les.at(77)}, {u1, les.at(78)}};
+        for (const auto& drag : drags) {
+            QVERIFY(!drag.second->instance);
+            const QPoint at = centre(drag.second);
+            QVERIFY(dragFromTree(drag.first, at));
+            QTRY_COMPARE(drag.first->currentCell, drag.second);
+            QVERIFY2(camera() == still, qPrintable(QStringLiteral("the view moved by %1, %2")
+                                                       .arg(camera().x - still.x)
+                                                       .arg(camera().y - still.y)));
+            QCOMPARE(window->scene()->cellAtPoint(view->mapToScene(at)), drag.second);
+        }
+        QVERIFY(!view->dragUnderway());
+        QCOMPARE(dialogs.requests.size(), 0);
+        QVERIFY(actionsAsTheTableSays("dragged from the tree"));
+        // Each drop is one undo step.
+        QVERIFY(key(Qt::Key_Z, Qt::ControlModifier));
+        QCOMPARE(u1->currentCell, before);
+        QCOMPARE(extra->currentCell, les.at(77));
+    }
+
+    // A chip opened from its files drops the circuit: the title and the
+    // tree's header say that none is open.
+    void chipFromItsFilesDropsTheCircuit()
+    {
+        ScriptedDialogs dialogs;
+        const QString index = window->chip()->chip_index;
+        dialogs.answers << paths(index);
+        QVERIFY(choose({"Chip", "Open chip from file"}));
+        QCOMPARE(dialogs.messageTexts(), QStringList());
+        QVERIFY(window->circuitRegistry()->instances().isEmpty());
+        QVERIFY(!window->chip());
+        QVERIFY(window->view()->chipLoaded());
+        QCOMPARE(window->windowTitle(), QString("Varlo"));
+        QCOMPARE(treeHeader(), QString("Circuit"));
+        QVERIFY(actionsAsTheTableSays("chip from its files"));
     }
 };
 
