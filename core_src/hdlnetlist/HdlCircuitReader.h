@@ -148,6 +148,11 @@ private:
     // file is not read.
     bool refusesCharacters(const QString& path, const QVector<NetlistText::Statement>& statements,
                            NetlistText::Language language);
+    // Reports, with the file and the line, a NUL byte in the file, or in a
+    // Verilog file bytes that are not UTF-8 where the statements hold them
+    // (comments may hold any); such a file is not read.
+    bool refusesDamage(const QString& path, const NetlistText::FileText& file,
+                       const QVector<NetlistText::Statement>& statements);
     QString connectionMessage(const QString& text, const NetlistModule* parent, const QString& instance,
                               const QStringList& more = {}) const;
 
