@@ -167,6 +167,10 @@ private:
     // The instantiations written in one Verilog module (a copy included).
     void collectVerilogModule(NetlistModule* parent, const ModuleSource& source);
 
+    // The first listed module of exactly that name, else of that VHDL name (a
+    // basic name in any letter case, an extended one as written): with
+    // `entitiesOnly`, a Verilog module only when named exactly.
+    NetlistModule* findVhdlModule(const QString& name, bool entitiesOnly = true) const;
     void readVhdlUnitStatement(const NetlistText::Statement& statement, NetlistModule* module, bool inArchitecture,
                                const Overrides* overrides, VhdlUnitState* state,
                                QList<PendingVhdlInstance>* pending);

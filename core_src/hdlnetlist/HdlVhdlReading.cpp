@@ -286,6 +286,20 @@ ModulePort* vhdlPort(const NetlistModule* module, const QString& name, bool form
 
 } // namespace
 
+NetlistModule* HdlCircuitReader::findVhdlModule(const QString& name, bool entitiesOnly) const
+{
+    if (NetlistModule* module = findModuleByName(name))
+        return module;
+    for (NetlistModule* module : modules) {
+        const auto source = sources.constFind(module);
+        if (entitiesOnly && source != sources.cend() && source->language != NetlistText::Language::Vhdl)
+            continue;
+        if (NetlistText::sameVhdlName(module->name, name))
+            return module;
+    }
+    return nullptr;
+}
+
 void HdlCircuitReader::scanVhdlEntities(const QString& path)
 {
     fileList << path;
@@ -302,12 +316,12 @@ void HdlCircuitReader::scanVhdlEntities(const QString& path)
             const QString second = words.size() > 1 ? words.at(1) : QString();
             if (second.isEmpty() || second == QLatin1String(";") || same(second, "entity")
                 || NetlistText::sameVhdlName(second, open->name)) {
-                if (!findModuleByName(open->name))
+                if (!findVhdlModule(open->name))
                     complete(open, path);
                 open = nullptr;
             }
         } else if (same(words.at(0), "entity") && words.size() > 1) {
-            if (NetlistModule* known = findModuleByName(words.at(1))) {
+            if (NetlistModule* known = findVhdlModule(words.at(1))) {
                 open = known;
             } else if (!open) {
                 open = newModule();
@@ -334,7 +348,9 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
         currentPath = path;
         NetlistText::Statement rest;
         const QVector<NetlistText::Statement> statements = NetlistText::vhdlStatements(file.text, true, &rest);
-        if (refusesDamage(path, file, statements) || refusesCharacters(path, statements, NetlistText::Language::Vhdl))
+        if (refusesDamage(path, file, statements)
+            || refusesCharacters(path, rest.text.isEmpty() ? statements : statements + QVector<NetlistText::Statement>{rest},
+                                 NetlistText::Language::Vhdl))
             continue;
         enum State { Outside, InUnit, InComponent, InPackage };
         State state = Outside;
@@ -352,7 +368,7 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
         VhdlUnitState unitState;
         VhdlUnitState packageState;
         auto unit = [&](const QString& name) {
-            NetlistModule* module = findModuleByName(name);
+            NetlistModule* module = findVhdlModule(name);
             if (!module) {
                 module = newModule();
                 module->name = name;
@@ -385,7 +401,7 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
                 } else if (current && !architecture.isEmpty()) {
                     if (second.isEmpty() || same(second, "architecture")
                         || NetlistText::sameVhdlName(second, architecture)) {
-                        if (!findModuleByName(current->name))
+                        if (!findVhdlModule(current->name))
                             complete(current, path);
                         current = nullptr;
                         architecture.clear();
@@ -393,7 +409,7 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
                     }
                 } else if (current) {
                     if (second.isEmpty() || same(second, "entity") || NetlistText::sameVhdlName(second, current->name)) {
-                        if (!findModuleByName(current->name))
+                        if (!findVhdlModule(current->name))
                             complete(current, path);
                         current = nullptr;
                         state = Outside;
@@ -922,10 +938,7 @@ void HdlCircuitReader::collectVhdlInstantiations(const QStringList&)
 void HdlCircuitReader::addVhdlInstantiation(const PendingVhdlInstance& pending)
 {
     const LocaleMessages& texts = programData->getLocale()->messages;
-    NetlistModule* child = findModuleByName(pending.moduleName);
-    for (int i = 0; i < modules.size() && !child; ++i)
-        if (NetlistText::sameVhdlName(modules.at(i)->name, pending.moduleName))
-            child = modules.at(i);
+    NetlistModule* child = findVhdlModule(pending.moduleName, false);
     if (!child)
         return;
     NetlistModule* parent = pending.parent;
