@@ -1,27 +1,4 @@
-!-- Extended identifiers: names from a backslash to the closing one, blanks,
--- doubled backslashes and VHDL's own words inside, upper and lower case
--- apart (\Q\ and \q\ are two ports; CLK and clk are one name), in
--- entities, ports, generics, components, labels and port maps.
-library ieee;
-use ieee.std_logic_1164.all;
-
-entity \abc\ is port (\p1\ : in std_logic; \p 2\ : out std_logic; q3 : out std_logic); end entity;
-
-architecture rtl of \abc\ is
+!entity top is port (a : in bit; b : out bit); end;
+architecture rtl of top is
 begin
-  \p 2\ <= \p1\;
-  q3 <= not \p1\;
-end architecture;
-
-library ieee;
-use ieee.std_logic_1164.all;
-
-entity \cnt 1\ is
-  generic (\W\ : integer := 4);
-  port (\clk\    : in  std_logic;
-        \q\\x\   : out std_logic_vector(\W\ - 1 downto 0));
-end entity \cnt 1\;
-
-architecture rtl of \cnt 1\ is
-begin
-  \q\\x\ <= (others => \clk\);
+  b <= a;
