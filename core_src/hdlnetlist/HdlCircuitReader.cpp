@@ -279,7 +279,8 @@ void HdlCircuitReader::addBits(NetlistModule* module, ModulePort* port, QList<Mo
         auto source = sources.find(module);
         if (source != sources.end() && !source->released) {
             for (const QString& generic : qAsConst(source->unset)) {
-                if (HdlText::hasKeyword(bound, generic)) {
+                // A VHDL extended identifier is no word: looked for as written.
+                if (generic.startsWith(QLatin1Char('\\')) ? bound.contains(generic) : HdlText::hasKeyword(bound, generic)) {
                     source->held << warning;
                     return;
                 }

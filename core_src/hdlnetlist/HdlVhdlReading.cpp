@@ -52,6 +52,24 @@ int indexOutside(const QString& text, const QString& needle, int from = 0)
     return -1;
 }
 
+// `text` with every character of its extended identifiers as "_": VHDL's
+// words are looked for in it, at the same positions as in `text`.
+QString masked(const QString& text)
+{
+    QString result = text;
+    for (int i = 0; i < text.size();) {
+        const int skipped = extendedAt(text, i);
+        if (skipped > i) {
+            for (int k = i; k < skipped; ++k)
+                result[k] = QLatin1Char('_');
+            i = skipped;
+        } else {
+            ++i;
+        }
+    }
+    return result;
+}
+
 // `text` without its blanks, but for those inside extended identifiers.
 QString withoutBlanks(const QString& text)
 {
@@ -179,11 +197,11 @@ bool splitRange(const QString& text, QString* left, QString* right)
 {
     static const QRegularExpression direction(QStringLiteral("\\b(downto|to)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = direction.match(text);
+    const QRegularExpressionMatch m = direction.match(masked(text));
     if (!m.hasMatch())
         return false;
-    *left = text.left(m.capturedStart()).simplified().remove(QLatin1Char(' '));
-    *right = text.mid(m.capturedEnd()).simplified().remove(QLatin1Char(' '));
+    *left = withoutBlanks(text.left(m.capturedStart()));
+    *right = withoutBlanks(text.mid(m.capturedEnd()));
     return !left->isEmpty() && !right->isEmpty();
 }
 
@@ -239,7 +257,8 @@ VhdlInstance vhdlInstance(const QString& statement, const QStringList& words)
         unit = unit.mid(dot + 1);
     static const QRegularExpression portMap(QStringLiteral("\\bport\\s+map\\s*\\("),
                                             QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = portMap.match(statement);
+    const QString searched = masked(statement);
+    const QRegularExpressionMatch m = portMap.match(searched);
     if (!m.hasMatch() || unit.isEmpty())
         return result;
     result.label = words.at(0);
@@ -247,7 +266,7 @@ VhdlInstance vhdlInstance(const QString& statement, const QStringList& words)
     result.associations = parenthesized(statement, m.capturedEnd() - 1);
     static const QRegularExpression genericMap(QStringLiteral("\\bgeneric\\s+map\\s*\\("),
                                                QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch g = genericMap.match(statement);
+    const QRegularExpressionMatch g = genericMap.match(searched);
     if (g.hasMatch() && g.capturedStart() < m.capturedStart())
         result.generics = parenthesized(statement, g.capturedEnd() - 1);
     result.valid = true;
@@ -463,7 +482,7 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
             if (state == InComponent) {
                 static const QRegularExpression portClause(QStringLiteral("\\bport\\s*\\("),
                                                            QRegularExpression::CaseInsensitiveOption);
-                const QRegularExpressionMatch m = portClause.match(s);
+                const QRegularExpressionMatch m = portClause.match(masked(s));
                 if (!component.isEmpty() && m.hasMatch()) {
                     // Only the names and their order: the component's
                     // ranges may need generics it does not know.
@@ -816,10 +835,10 @@ QList<ModulePort> HdlCircuitReader::vhdlDeclarations(const QString& statement, N
             int bits = type == QLatin1String("integer") ? 32 : 31;
             static const QRegularExpression constraint(QStringLiteral("\\brange\\b(.*)$"),
                                                        QRegularExpression::CaseInsensitiveOption);
-            const QRegularExpressionMatch m = constraint.match(rest);
+            const QRegularExpressionMatch m = constraint.match(masked(rest));
             QString left, right;
             qint64 low = 0, high = 0;
-            if (m.hasMatch() && module && splitRange(m.captured(1), &left, &right)
+            if (m.hasMatch() && module && splitRange(rest.mid(m.capturedStart(1)), &left, &right)
                 && evaluateConstant(withParameters(left, module), &low)
                 && evaluateConstant(withParameters(right, module), &high)) {
                 if (low > high)

@@ -11,6 +11,8 @@ their entities and ports) must be those GHDL writes in `ghdl --synth`.
 
 - data/extended.vhd: extended identifiers with blanks, doubled backslashes,
   ";", "(" and "--" inside, \\Q\\ beside \\q\\, and the acceptance entity \\abc\\;
+  data/extended_generics.vhd: generics named by them in bounds and generic
+  maps, "to" and "port map (" inside them;
 - the same file cut after each of its lines, and at every byte of its port
   lists and port maps: GHDL's verdict and the reader's must agree, and the
   line named is the one where the unit or list the file ends in starts
@@ -72,7 +74,11 @@ def ghdl_synth(path, entity):
 
 def width(type_text):
     m = re.search(r"\((\d+)\s+(?:downto|to)\s+(\d+)\)", type_text)
-    return abs(int(m.group(1)) - int(m.group(2))) + 1 if m else 1
+    if m:
+        return abs(int(m.group(1)) - int(m.group(2))) + 1
+    # GHDL keeps a top's "integer range 0 to H": the bits of H, as synthesis gives it.
+    m = re.search(r"integer range 0 to (\d+)", type_text)
+    return max(1, int(m.group(1)).bit_length()) if m else 1
 
 
 def ghdl_units(text):
@@ -141,10 +147,13 @@ def reader_tree(lines):
 
 
 # Extended identifiers: the reader's names are GHDL's. ---------------------
-check(ghdl_accepts(extended), "GHDL does not analyse data/extended.vhd")
-for top, labels in (("top", ["\\u 1\\", "u2", "u3"]), ("\\abc\\", [])):
-    entities, instances = ghdl_units(ghdl_synth(extended, top))
-    [lines] = run_dump([extended], "-tree", "-top", top)
+generics = os.path.join(data, "extended_generics.vhd")
+for path in (extended, generics):
+    check(ghdl_accepts(path), "GHDL does not analyse " + path)
+for path, top, labels in ((extended, "top", ["\\u 1\\", "u2", "u3"]), (extended, "\\abc\\", []),
+                          (generics, "xtop", ["\\port map (\\"])):
+    entities, instances = ghdl_units(ghdl_synth(path, top))
+    [lines] = run_dump([path], "-tree", "-top", top)
     nodes = reader_tree(lines)
     check(not errors(lines), "%s: the reader says %s" % (top, errors(lines)))
     check(top in nodes and nodes[top][1] == entities.get(top),
@@ -156,7 +165,8 @@ for top, labels in (("top", ["\\u 1\\", "u2", "u3"]), ("\\abc\\", [])):
         ghdl_ports = entities.get(entity, [])
         check(node is not None and (entity == node[0] or entity.startswith(node[0] + "_")),
               "%s.%s: the reader's node %s, GHDL's entity %s" % (top, label, node, entity))
-        check(node is not None and node[1] == ghdl_ports and formals <= {p[0] for p in node[1]},
+        # GHDL lists an entity's inputs before its outputs.
+        check(node is not None and sorted(node[1]) == sorted(ghdl_ports) and formals <= {p[0] for p in node[1]},
               "%s.%s: the reader's ports %s, GHDL's %s (formals %s)" % (top, label, node, ghdl_ports, formals))
 
 # The same file cut short. -------------------------------------------------
