@@ -7,6 +7,7 @@
 #include "hdlnetlist/HdlCircuit.h"
 #include "hdlnetlist/NetlistModule.h"
 #include "hdlnetlist/NetlistText.h"
+#include "locale/Locale.h"
 #include "placement/InstanceLibData.h"
 #include "programdata/ConfigExpressions.h"
 #include "programdata/ProgramData.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 HdlCircuitReader::HdlCircuitReader(KelProjectChip* projectChip, const QList<InstanceLibData*>& libraryCells,
@@ -156,12 +158,51 @@ HdlCircuitReader::LibraryCell HdlCircuitReader::libraryCell(const QString& name)
 bool HdlCircuitReader::refusesCharacters(const QString& path, const QVector<NetlistText::Statement>& statements,
                                          NetlistText::Language language)
 {
-    const NetlistText::LexicalFault fault = NetlistText::lexicalFault(statements, language);
-    if (fault.text.isEmpty())
+    using Fault = NetlistText::LexicalFault;
+    const Fault fault = NetlistText::lexicalFault(statements, language);
+    const LocaleMessages& texts = programData->getLocale()->messages;
+    QString reason;
+    switch (fault.kind) {
+    case Fault::None:
         return false;
-    log.addError(MessageLog::fill(QStringLiteral("%1:%2: %3; the file is not read."),
-                                  {path, QString::number(fault.line), fault.text}));
+    case Fault::Character:
+        reason = MessageLog::fill(texts.HdlFaultCharacter1, {fault.character});
+        break;
+    case Fault::NameStart:
+        reason = MessageLog::fill(texts.HdlFaultNameStart12, {fault.word, fault.character});
+        break;
+    case Fault::NumberDigit:
+        reason = MessageLog::fill(texts.HdlFaultNumberDigit12, {fault.word, fault.character});
+        break;
+    case Fault::OpenExtendedName:
+        reason = MessageLog::fill(texts.HdlFaultOpenExtendedName1, {fault.word});
+        break;
+    }
+    log.addError(MessageLog::fill(texts.Error_123HdlFileNotRead, {path, QString::number(fault.line), reason}));
     return true;
+}
+
+bool HdlCircuitReader::refusesDamage(const QString& path, const NetlistText::FileText& file,
+                                     const QVector<NetlistText::Statement>& statements)
+{
+    const LocaleMessages& texts = programData->getLocale()->messages;
+    if (file.nulLine > 0) {
+        log.addError(MessageLog::fill(texts.Error_12HdlLineHoldsNulByte, {path, QString::number(file.nulLine)}));
+        return true;
+    }
+    if (file.notUtf8Lines.isEmpty())
+        return false;
+    for (const NetlistText::Statement& statement : statements) {
+        for (int at = statement.text.indexOf(QChar(QChar::ReplacementCharacter)); at >= 0;
+             at = statement.text.indexOf(QChar(QChar::ReplacementCharacter), at + 1)) {
+            const int line = statement.lineAt(at);
+            if (std::binary_search(file.notUtf8Lines.cbegin(), file.notUtf8Lines.cend(), line)) {
+                log.addError(MessageLog::fill(texts.Error_12VerilogFileNotUtf8, {path, QString::number(line)}));
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 QString HdlCircuitReader::moduleFileName(const NetlistModule* module) const
@@ -238,7 +279,8 @@ void HdlCircuitReader::addBits(NetlistModule* module, ModulePort* port, QList<Mo
         auto source = sources.find(module);
         if (source != sources.end() && !source->released) {
             for (const QString& generic : qAsConst(source->unset)) {
-                if (HdlText::hasKeyword(bound, generic)) {
+                // A VHDL extended identifier is no word: looked for as written.
+                if (generic.startsWith(QLatin1Char('\\')) ? bound.contains(generic) : HdlText::hasKeyword(bound, generic)) {
                     source->held << warning;
                     return;
                 }

@@ -148,6 +148,11 @@ private:
     // file is not read.
     bool refusesCharacters(const QString& path, const QVector<NetlistText::Statement>& statements,
                            NetlistText::Language language);
+    // Reports, with the file and the line, a NUL byte in the file, or in a
+    // Verilog file bytes that are not UTF-8 where the statements hold them
+    // (comments may hold any); such a file is not read.
+    bool refusesDamage(const QString& path, const NetlistText::FileText& file,
+                       const QVector<NetlistText::Statement>& statements);
     QString connectionMessage(const QString& text, const NetlistModule* parent, const QString& instance,
                               const QStringList& more = {}) const;
 
@@ -162,6 +167,10 @@ private:
     // The instantiations written in one Verilog module (a copy included).
     void collectVerilogModule(NetlistModule* parent, const ModuleSource& source);
 
+    // The first listed module of exactly that name, else of that VHDL name (a
+    // basic name in any letter case, an extended one as written): with
+    // `entitiesOnly`, a Verilog module only when named exactly.
+    NetlistModule* findVhdlModule(const QString& name, bool entitiesOnly = true) const;
     void readVhdlUnitStatement(const NetlistText::Statement& statement, NetlistModule* module, bool inArchitecture,
                                const Overrides* overrides, VhdlUnitState* state,
                                QList<PendingVhdlInstance>* pending);

@@ -84,12 +84,15 @@ QString HdlCircuitReader::withParameters(const QString& text, const NetlistModul
     const bool vhdl = source && source->language == NetlistText::Language::Vhdl;
     bool named = false;
     for (int i = 0; i < text.size() && !named;) {
-        if (!NetlistText::isNameChar(text.at(i))) {
+        const int start = i;
+        if (vhdl && text.at(i) == QLatin1Char('\\'))
+            i = NetlistText::extendedNameEnd(text, i);
+        else if (NetlistText::isNameChar(text.at(i)))
+            i = NetlistText::nameEnd(text, i);
+        if (i == start) {
             ++i;
             continue;
         }
-        const int start = i;
-        i = NetlistText::nameEnd(text, i);
         const QString word = text.mid(start, i - start);
         named = module->findParam(word) || (vhdl && packageIndex.contains(word));
     }
@@ -175,7 +178,6 @@ NetlistModule* HdlCircuitReader::instanceModule(NetlistModule* parent, NetlistMo
         return child;
     }
     const bool vhdl = source->language == NetlistText::Language::Vhdl;
-    const Qt::CaseSensitivity names = vhdl ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const QStringList settable = source->settable;
     auto warn = [&](const QString& pattern, const QStringList& more) {
         log.addWarning(connectionMessage(QStringLiteral("%1: Module '%2': Instance '%3': ") + pattern, parent,
@@ -196,7 +198,7 @@ NetlistModule* HdlCircuitReader::instanceModule(NetlistModule* parent, NetlistMo
             name = settable.at(position++);
         } else {
             const auto known = std::find_if(settable.cbegin(), settable.cend(), [&](const QString& candidate) {
-                return candidate.compare(name, names) == 0;
+                return vhdl ? NetlistText::sameVhdlName(candidate, name) : candidate == name;
             });
             if (known == settable.cend()) {
                 warn(QStringLiteral("Module '%4' has no parameter '%5'; the value is not used."), {child->name, name});
@@ -309,12 +311,12 @@ const HdlParam* HdlCircuitReader::parameterOf(const NetlistModule* module, const
         return nullptr;
     if (packageIndex.contains(name))
         return &packageConstants.at(packageIndex.value(name));
-    // VHDL names in any letter case.
+    // Basic VHDL names in any letter case.
     for (const HdlParam& param : module->params)
-        if (param.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (NetlistText::sameVhdlName(param.name, name))
             return &param;
     for (const HdlParam& constant : qAsConst(packageConstants))
-        if (constant.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (NetlistText::sameVhdlName(constant.name, name))
             return &constant;
     return nullptr;
 }

@@ -123,11 +123,12 @@ bool isTypeWord(const QString& t)
 
 void HdlCircuitReader::readVerilogDefines(const QString& path)
 {
-    QString text, error;
-    if (!NetlistText::readFile(path, &text, &error))
+    NetlistText::FileText file;
+    QString error;
+    if (!NetlistText::readFile(path, NetlistText::Language::Verilog, &file, &error))
         return;
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    for (const QString& line : NetlistText::verilogLines(text)) {
+    for (const QString& line : NetlistText::verilogLines(file.text)) {
         if (!line.contains(QLatin1String("`define")))
             continue;
         const QStringList words = line.split(blanks);
@@ -144,12 +145,13 @@ void HdlCircuitReader::readVerilogDefines(const QString& path)
 void HdlCircuitReader::scanVerilogModules(const QString& path)
 {
     fileList << path;
-    QString text, error;
-    if (!NetlistText::readFile(path, &text, &error))
+    NetlistText::FileText file;
+    QString error;
+    if (!NetlistText::readFile(path, NetlistText::Language::Verilog, &file, &error))
         return;
     currentPath = path;
     NetlistModule* open = nullptr;
-    for (const NetlistText::Statement& statement : NetlistText::verilogStatements(text)) {
+    for (const NetlistText::Statement& statement : NetlistText::verilogStatements(file.text)) {
         QStringList words = NetlistText::verilogWords(statement.text);
         if (words.contains(QStringLiteral("endmodule"))) {
             if (open)
@@ -178,14 +180,16 @@ void HdlCircuitReader::scanVerilogModules(const QString& path)
 void HdlCircuitReader::readVerilogFiles(const QStringList& paths)
 {
     for (const QString& path : paths) {
-        QString text, error;
-        if (!NetlistText::readFile(path, &text, &error)) {
+        NetlistText::FileText file;
+        QString error;
+        if (!NetlistText::readFile(path, NetlistText::Language::Verilog, &file, &error)) {
             log.addError(error);
             continue;
         }
         currentPath = path;
-        const QVector<NetlistText::Statement> statements = NetlistText::verilogStatements(text);
-        if (refusesCharacters(path, statements, NetlistText::Language::Verilog))
+        const QVector<NetlistText::Statement> statements = NetlistText::verilogStatements(file.text);
+        if (refusesDamage(path, file, statements)
+            || refusesCharacters(path, statements, NetlistText::Language::Verilog))
             continue;
         NetlistModule* current = nullptr;
         int currentLine = 0;

@@ -24,8 +24,74 @@ bool same(const QString& a, const char* b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-// Words of a VHDL statement: names (with dots, as work.cell), numbers,
-// character and string literals, "=>", ":=" and single punctuation.
+// Index after the extended identifier or the character literal '\' at
+// `i`, or `i` when neither starts there.
+int extendedAt(const QString& text, int i)
+{
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\'') && i + 2 < text.size() && text.at(i + 1) == QLatin1Char('\\')
+        && text.at(i + 2) == QLatin1Char('\''))
+        return i + 3;
+    return c == QLatin1Char('\\') ? NetlistText::extendedNameEnd(text, i) : i;
+}
+
+// Index of `needle` in `text` from `from` on, outside extended identifiers;
+// -1 when there is none.
+int indexOutside(const QString& text, const QString& needle, int from = 0)
+{
+    for (int i = from; i < text.size();) {
+        const int skipped = extendedAt(text, i);
+        if (skipped > i) {
+            i = skipped;
+            continue;
+        }
+        if (text.midRef(i, needle.size()) == needle)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+// `text` with every character of its extended identifiers as "_": VHDL's
+// words are looked for in it, at the same positions as in `text`.
+QString masked(const QString& text)
+{
+    QString result = text;
+    for (int i = 0; i < text.size();) {
+        const int skipped = extendedAt(text, i);
+        if (skipped > i) {
+            for (int k = i; k < skipped; ++k)
+                result[k] = QLatin1Char('_');
+            i = skipped;
+        } else {
+            ++i;
+        }
+    }
+    return result;
+}
+
+// `text` without its blanks, but for those inside extended identifiers.
+QString withoutBlanks(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (int i = 0; i < text.size();) {
+        const int skipped = extendedAt(text, i);
+        if (skipped > i) {
+            result += text.midRef(i, skipped - i);
+            i = skipped;
+            continue;
+        }
+        if (!NetlistText::isBlank(text.at(i)))
+            result += text.at(i);
+        ++i;
+    }
+    return result;
+}
+
+// Words of a VHDL statement: names (with dots, as work.cell), extended
+// identifiers (as written, with their backslashes), numbers, character and
+// string literals, "=>", ":=" and single punctuation.
 QStringList vhdlWords(const QString& text)
 {
     QStringList words;
@@ -35,10 +101,21 @@ QStringList vhdlWords(const QString& text)
         const QChar c = text.at(i);
         if (NetlistText::isBlank(c)) {
             ++i;
+        } else if (c == QLatin1Char('\\')) {
+            const int start = i;
+            i = NetlistText::extendedNameEnd(text, i);
+            words << text.mid(start, i - start);
         } else if (NetlistText::isNameChar(c)) {
             const int start = i;
-            while (i < n && (NetlistText::isNameChar(text.at(i)) || text.at(i) == QLatin1Char('.')))
-                ++i;
+            while (i < n) {
+                const QChar d = text.at(i);
+                if (NetlistText::isNameChar(d) || d == QLatin1Char('.'))
+                    ++i;
+                else if (d == QLatin1Char('\\') && text.at(i - 1) == QLatin1Char('.'))
+                    i = NetlistText::extendedNameEnd(text, i); // as in work.\a b\ (an entity)
+                else
+                    break;
+            }
             words << text.mid(start, i - start);
         } else if (c == QLatin1Char('\'') && i + 2 < n && text.at(i + 2) == QLatin1Char('\'')) {
             words << text.mid(i, 3);
@@ -62,14 +139,20 @@ QStringList vhdlWords(const QString& text)
     return words;
 }
 
-// The text inside the first "(" and its matching ")", or a null string.
+// The text inside the first "(" and its matching ")", or a null string;
+// parentheses in extended identifiers do not count.
 QString parenthesized(const QString& text, int from = 0, int* end = nullptr)
 {
-    const int open = text.indexOf(QLatin1Char('('), from);
+    const int open = indexOutside(text, QStringLiteral("("), from);
     if (open < 0)
         return QString();
     int depth = 0;
-    for (int i = open; i < text.size(); ++i) {
+    for (int i = open; i < text.size();) {
+        const int skipped = extendedAt(text, i);
+        if (skipped > i) {
+            i = skipped;
+            continue;
+        }
         if (text.at(i) == QLatin1Char('('))
             ++depth;
         else if (text.at(i) == QLatin1Char(')') && --depth == 0) {
@@ -77,17 +160,23 @@ QString parenthesized(const QString& text, int from = 0, int* end = nullptr)
                 *end = i;
             return text.mid(open + 1, i - open - 1);
         }
+        ++i;
     }
     return QString();
 }
 
-// `text` cut at `separator` outside parentheses.
+// `text` cut at `separator` outside parentheses and extended identifiers.
 QStringList splitTop(const QString& text, QChar separator)
 {
     QStringList parts;
     int depth = 0;
     int start = 0;
     for (int i = 0; i < text.size(); ++i) {
+        const int skipped = extendedAt(text, i);
+        if (skipped > i) {
+            i = skipped - 1;
+            continue;
+        }
         const QChar c = text.at(i);
         if (c == QLatin1Char('('))
             ++depth;
@@ -108,12 +197,32 @@ bool splitRange(const QString& text, QString* left, QString* right)
 {
     static const QRegularExpression direction(QStringLiteral("\\b(downto|to)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = direction.match(text);
+    const QRegularExpressionMatch m = direction.match(masked(text));
     if (!m.hasMatch())
         return false;
-    *left = text.left(m.capturedStart()).simplified().remove(QLatin1Char(' '));
-    *right = text.mid(m.capturedEnd()).simplified().remove(QLatin1Char(' '));
+    *left = withoutBlanks(text.left(m.capturedStart()));
+    *right = withoutBlanks(text.mid(m.capturedEnd()));
     return !left->isEmpty() && !right->isEmpty();
+}
+
+// Index of the first "(" that nothing closes (parentheses in extended
+// identifiers do not count), or -1.
+int unclosedParenthesis(const QString& text)
+{
+    QVector<int> open;
+    for (int i = 0; i < text.size();) {
+        const int skipped = extendedAt(text, i);
+        if (skipped > i) {
+            i = skipped;
+            continue;
+        }
+        if (text.at(i) == QLatin1Char('('))
+            open << i;
+        else if (text.at(i) == QLatin1Char(')') && !open.isEmpty())
+            open.removeLast();
+        ++i;
+    }
+    return open.isEmpty() ? -1 : open.first();
 }
 
 QString withoutMarkup(QString text)
@@ -142,21 +251,22 @@ VhdlInstance vhdlInstance(const QString& statement, const QStringList& words)
     if (k >= words.size())
         return result;
     QString unit = words.at(k);
-    const int dot = unit.lastIndexOf(QLatin1Char('.'));
+    const int extended = unit.indexOf(QLatin1Char('\\'));
+    const int dot = extended >= 0 ? extended - 1 : unit.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         unit = unit.mid(dot + 1);
     static const QRegularExpression portMap(QStringLiteral("\\bport\\s+map\\s*\\("),
                                             QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = portMap.match(statement);
+    const QString searched = masked(statement);
+    const QRegularExpressionMatch m = portMap.match(searched);
     if (!m.hasMatch() || unit.isEmpty())
         return result;
     result.label = words.at(0);
-    result.label.remove(QLatin1Char('\\'));
     result.unit = unit;
     result.associations = parenthesized(statement, m.capturedEnd() - 1);
     static const QRegularExpression genericMap(QStringLiteral("\\bgeneric\\s+map\\s*\\("),
                                                QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch g = genericMap.match(statement);
+    const QRegularExpressionMatch g = genericMap.match(searched);
     if (g.hasMatch() && g.capturedStart() < m.capturedStart())
         result.generics = parenthesized(statement, g.capturedEnd() - 1);
     result.valid = true;
@@ -166,7 +276,7 @@ VhdlInstance vhdlInstance(const QString& statement, const QStringList& words)
 // An actual or formal as a bit name: x(3) becomes x[3].
 QString bitName(QString text)
 {
-    text = text.simplified().remove(QLatin1Char(' '));
+    text = withoutBlanks(text);
     static const QRegularExpression index(QStringLiteral("^(.*)\\((\\d+)\\)$"));
     const QRegularExpressionMatch m = index.match(text);
     if (m.hasMatch())
@@ -174,29 +284,63 @@ QString bitName(QString text)
     return text;
 }
 
+// The name of an actual or formal: its text before a "(" of an index or
+// a slice.
+QString vhdlBaseName(const QString& text)
+{
+    const int open = indexOutside(text, QStringLiteral("("));
+    return (open < 0 ? text : text.left(open)).trimmed();
+}
+
+// The port (`formal`), or the port or net, of that VHDL name.
+ModulePort* vhdlPort(const NetlistModule* module, const QString& name, bool formal)
+{
+    if (ModulePort* port = formal ? module->findPort(name) : module->findSignal(name))
+        return port;
+    for (ModulePort* candidate : formal ? module->ports : module->ports + module->wires)
+        if (NetlistText::sameVhdlName(candidate->name, name))
+            return candidate;
+    return nullptr;
+}
+
 } // namespace
+
+NetlistModule* HdlCircuitReader::findVhdlModule(const QString& name, bool entitiesOnly) const
+{
+    if (NetlistModule* module = findModuleByName(name))
+        return module;
+    for (NetlistModule* module : modules) {
+        const auto source = sources.constFind(module);
+        if (entitiesOnly && source != sources.cend() && source->language != NetlistText::Language::Vhdl)
+            continue;
+        if (NetlistText::sameVhdlName(module->name, name))
+            return module;
+    }
+    return nullptr;
+}
 
 void HdlCircuitReader::scanVhdlEntities(const QString& path)
 {
     fileList << path;
-    QString text, error;
-    if (!NetlistText::readFile(path, &text, &error))
+    NetlistText::FileText file;
+    QString error;
+    if (!NetlistText::readFile(path, NetlistText::Language::Vhdl, &file, &error))
         return;
     NetlistModule* open = nullptr;
-    for (const NetlistText::Statement& statement : NetlistText::vhdlStatements(text, false)) {
+    for (const NetlistText::Statement& statement : NetlistText::vhdlStatements(file.text, false)) {
         const QStringList words = vhdlWords(statement.text);
         if (words.isEmpty())
             continue;
         if (open && same(words.at(0), "end")) {
             const QString second = words.size() > 1 ? words.at(1) : QString();
             if (second.isEmpty() || second == QLatin1String(";") || same(second, "entity")
-                || second.compare(open->name, Qt::CaseInsensitive) == 0) {
-                if (!findModuleByName(open->name))
+                || NetlistText::sameVhdlName(second, open->name)) {
+                if (!findVhdlModule(open->name))
                     complete(open, path);
                 open = nullptr;
             }
         } else if (same(words.at(0), "entity") && words.size() > 1) {
-            if (NetlistModule* known = findModuleByName(words.at(1))) {
+            if (NetlistModule* known = findVhdlModule(words.at(1))) {
                 open = known;
             } else if (!open) {
                 open = newModule();
@@ -210,18 +354,22 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
 {
     const LocaleMessages& texts = programData->getLocale()->messages;
     for (const QString& path : paths) {
-        QString text, error;
+        NetlistText::FileText file;
+        QString error;
         if (!QFileInfo::exists(path)) {
             log.addError(MessageLog::fill(withoutMarkup(texts.FileNotExist1), {path}));
             return;
         }
-        if (!NetlistText::readFile(path, &text, &error)) {
+        if (!NetlistText::readFile(path, NetlistText::Language::Vhdl, &file, &error)) {
             log.addError(MessageLog::fill(withoutMarkup(texts.CannotOpenFile1), {path}) + QStringLiteral(" (") + error + QLatin1Char(')'));
             return;
         }
         currentPath = path;
-        const QVector<NetlistText::Statement> statements = NetlistText::vhdlStatements(text, true);
-        if (refusesCharacters(path, statements, NetlistText::Language::Vhdl))
+        NetlistText::Statement rest;
+        const QVector<NetlistText::Statement> statements = NetlistText::vhdlStatements(file.text, true, &rest);
+        if (refusesDamage(path, file, statements)
+            || refusesCharacters(path, rest.text.isEmpty() ? statements : statements + QVector<NetlistText::Statement>{rest},
+                                 NetlistText::Language::Vhdl))
             continue;
         enum State { Outside, InUnit, InComponent, InPackage };
         State state = Outside;
@@ -230,10 +378,16 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
         QString architecture;
         QString component;
         QString package;
+        // The lines where the open units start.
+        int unitLine = 0;
+        int componentLine = 0;
+        int packageLine = 0;
+        int contextLine = 0; // of a context clause (library, use) waiting for its unit
+        bool stopped = false;
         VhdlUnitState unitState;
         VhdlUnitState packageState;
         auto unit = [&](const QString& name) {
-            NetlistModule* module = findModuleByName(name);
+            NetlistModule* module = findVhdlModule(name);
             if (!module) {
                 module = newModule();
                 module->name = name;
@@ -249,26 +403,32 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
             if (words.isEmpty())
                 continue;
             const QString& first = words.at(0);
+            if (state == Outside && (same(first, "library") || same(first, "use"))) {
+                if (contextLine == 0)
+                    contextLine = statement.line;
+            } else if (same(first, "entity") || same(first, "architecture") || same(first, "package")
+                       || same(first, "configuration")) {
+                contextLine = 0;
+            }
             if (same(first, "end")) {
                 const QString second = words.size() > 1 ? words.at(1) : QString();
                 if (state == InComponent) {
                     state = beforeComponent;
                 } else if (state == InPackage) {
-                    if (second.isEmpty() || same(second, "package") || second.compare(package, Qt::CaseInsensitive) == 0)
+                    if (second.isEmpty() || same(second, "package") || NetlistText::sameVhdlName(second, package))
                         state = Outside;
                 } else if (current && !architecture.isEmpty()) {
                     if (second.isEmpty() || same(second, "architecture")
-                        || second.compare(architecture, Qt::CaseInsensitive) == 0) {
-                        if (!findModuleByName(current->name))
+                        || NetlistText::sameVhdlName(second, architecture)) {
+                        if (!findVhdlModule(current->name))
                             complete(current, path);
                         current = nullptr;
                         architecture.clear();
                         state = Outside;
                     }
                 } else if (current) {
-                    if (second.isEmpty() || same(second, "entity")
-                        || second.compare(current->name, Qt::CaseInsensitive) == 0) {
-                        if (!findModuleByName(current->name))
+                    if (second.isEmpty() || same(second, "entity") || NetlistText::sameVhdlName(second, current->name)) {
+                        if (!findVhdlModule(current->name))
                             complete(current, path);
                         current = nullptr;
                         state = Outside;
@@ -279,6 +439,7 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
             if (same(first, "entity")) {
                 architecture.clear();
                 current = words.size() > 1 ? unit(words.at(1)) : nullptr;
+                unitLine = statement.line;
                 state = InUnit;
                 continue;
             }
@@ -291,10 +452,12 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
                     continue;
                 if (of + 1 >= words.size()) {
                     log.addError(MessageLog::fill(texts.Error_1NameNotSpecified, {path}));
+                    stopped = true;
                     break;
                 }
                 architecture = words.size() > 1 ? words.at(1) : QString();
                 current = unit(words.at(of + 1));
+                unitLine = statement.line;
                 continue;
             }
             if (same(first, "package")) {
@@ -303,6 +466,7 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
                 architecture.clear();
                 package = words.size() > 2 && same(words.at(1), "body") ? words.at(2) : words.value(1);
                 packageState = VhdlUnitState();
+                packageLine = statement.line;
                 state = InPackage;
                 continue;
             }
@@ -311,20 +475,21 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
                     beforeComponent = state;
                 state = InComponent;
                 component = words.size() > 1 ? words.at(1) : QString();
+                componentLine = statement.line;
                 if (words.size() > 1 && same(words.at(1), "is"))
                     component.clear();
             }
             if (state == InComponent) {
                 static const QRegularExpression portClause(QStringLiteral("\\bport\\s*\\("),
                                                            QRegularExpression::CaseInsensitiveOption);
-                const QRegularExpressionMatch m = portClause.match(s);
+                const QRegularExpressionMatch m = portClause.match(masked(s));
                 if (!component.isEmpty() && m.hasMatch()) {
                     // Only the names and their order: the component's
                     // ranges may need generics it does not know.
                     QStringList names;
                     for (const ModulePort& port : vhdlDeclarations(s.mid(m.capturedStart()), nullptr, false))
                         names << port.name;
-                    componentPorts.insert(component.toLower(), names);
+                    componentPorts.insert(NetlistText::vhdlKey(component), names);
                 }
                 continue;
             }
@@ -338,6 +503,77 @@ void HdlCircuitReader::readVhdlFiles(const QStringList& paths)
             sources[current].statements << SourceStatement{statement, path, inArchitecture};
             readVhdlUnitStatement(statement, current, inArchitecture, nullptr, &unitState, &pendingVhdl);
         }
+        if (stopped)
+            continue;
+
+        // The file ends inside a unit or a statement: the innermost one is
+        // named, with the line where it starts.
+        const QString unitName = state == InComponent ? component : current ? current->name : QString();
+        auto unitCut = [&]() {
+            if (state == InComponent)
+                return MessageLog::fill(texts.Error_123VhdlComponentNotEnded,
+                                        {path, QString::number(componentLine), component});
+            if (state == InPackage)
+                return MessageLog::fill(texts.Error_123VhdlPackageNotEnded, {path, QString::number(packageLine), package});
+            if (state == InUnit && current && !architecture.isEmpty())
+                return MessageLog::fill(texts.Error_1234VhdlArchitectureNotEnded,
+                                        {path, QString::number(unitLine), architecture, current->name});
+            if (state == InUnit && current)
+                return MessageLog::fill(texts.Error_123VhdlEntityNotEnded, {path, QString::number(unitLine), current->name});
+            return QString();
+        };
+        if (rest.text.isEmpty()) {
+            const QString message = unitCut();
+            if (!message.isEmpty())
+                log.addError(message);
+            else if (state == Outside && contextLine > 0)
+                log.addError(MessageLog::fill(texts.Error_12VhdlContextWithoutUnit, {path, QString::number(contextLine)}));
+            continue;
+        }
+        const QStringList words = vhdlWords(rest.text);
+        const QString restLine = QString::number(rest.line);
+        if (same(words.at(0), "architecture")) {
+            const int of = int(std::find_if(words.cbegin(), words.cend(), [](const QString& w) { return same(w, "of"); })
+                               - words.cbegin());
+            if (of + 1 == words.size())
+                log.addError(MessageLog::fill(texts.Error_1NameNotSpecified, {path}));
+            else if (of < words.size())
+                log.addError(MessageLog::fill(texts.Error_1234VhdlArchitectureNotEnded,
+                                              {path, restLine, words.value(1), words.at(of + 1)}));
+            else
+                log.addError(MessageLog::fill(texts.Error_12VhdlStatementNotEnded, {path, restLine}));
+            continue;
+        }
+        if (words.size() > 1 && same(words.at(0), "entity")) {
+            log.addError(MessageLog::fill(texts.Error_123VhdlEntityNotEnded, {path, restLine, words.at(1)}));
+            continue;
+        }
+        if (words.size() > 1 && (same(words.at(0), "package") || same(words.at(0), "component"))) {
+            const QString name = words.size() > 2 && same(words.at(1), "body") ? words.at(2) : words.at(1);
+            log.addError(MessageLog::fill(same(words.at(0), "package") ? texts.Error_123VhdlPackageNotEnded
+                                                                       : texts.Error_123VhdlComponentNotEnded,
+                                          {path, restLine, name}));
+            continue;
+        }
+        // A list the file ends in: port or generic, of the unit or (a map)
+        // of an instance.
+        const int open = unclosedParenthesis(rest.text);
+        if (open >= 0) {
+            const QStringList before = vhdlWords(rest.text.left(open));
+            const bool map = !before.isEmpty() && same(before.last(), "map");
+            const QString keyword = before.value(before.size() - (map ? 2 : 1));
+            if (same(keyword, "port") || same(keyword, "generic")) {
+                const int at = rest.text.lastIndexOf(keyword, open);
+                const QString owner = map ? (words.size() > 1 && words.at(1) == QLatin1String(":") ? words.at(0) : QString())
+                                          : unitName;
+                log.addError(MessageLog::fill(texts.Error_1234VhdlListNotClosed,
+                                              {path, QString::number(rest.lineAt(at)),
+                                               keyword.toLower() + (map ? QStringLiteral(" map") : QString()), owner}));
+                continue;
+            }
+        }
+        const QString message = unitCut();
+        log.addError(message.isEmpty() ? MessageLog::fill(texts.Error_12VhdlStatementNotEnded, {path, restLine}) : message);
     }
 }
 
@@ -345,7 +581,7 @@ void HdlCircuitReader::readPackageStatement(const QString& s, VhdlUnitState* sta
 {
     const QStringList words = vhdlWords(s);
     if (!state->typeName.isEmpty()) {
-        packageTypes.insert(state->typeName.toLower(), s.simplified());
+        packageTypes.insert(NetlistText::vhdlKey(state->typeName), s.simplified());
         state->typeName.clear();
         return;
     }
@@ -378,7 +614,7 @@ void HdlCircuitReader::readVhdlUnitStatement(const NetlistText::Statement& state
     const QString& first = words.at(0);
     if (!state->typeName.isEmpty()) {
         // The definition after "subtype t is" or "type t is".
-        unitTypes[module].insert(state->typeName.toLower(), s.simplified());
+        unitTypes[module].insert(NetlistText::vhdlKey(state->typeName), s.simplified());
         state->typeName.clear();
         return;
     }
@@ -401,7 +637,7 @@ void HdlCircuitReader::readVhdlUnitStatement(const NetlistText::Statement& state
     if (same(first, "signal") && inArchitecture) {
         // Signals are read like ports, into the nets.
         QString declaration = s.mid(s.indexOf(first) + first.size());
-        const int colon = declaration.indexOf(QLatin1Char(':'));
+        const int colon = indexOutside(declaration, QStringLiteral(":"));
         if (colon < 0)
             return;
         declaration.insert(colon + 1, QStringLiteral(" in "));
@@ -422,8 +658,8 @@ void HdlCircuitReader::readVhdlUnitStatement(const NetlistText::Statement& state
 void HdlCircuitReader::readVhdlConstant(const QString& statement, NetlistModule* module)
 {
     // constant a, b : type := value
-    const int colon = statement.indexOf(QLatin1Char(':'));
-    const int assign = statement.indexOf(QLatin1String(":="));
+    const int colon = indexOutside(statement, QStringLiteral(":"));
+    const int assign = indexOutside(statement, QStringLiteral(":="));
     if (colon < 0 || assign < colon)
         return;
     const QString type = statement.mid(colon + 1, assign - colon - 1).simplified();
@@ -434,9 +670,9 @@ void HdlCircuitReader::readVhdlConstant(const QString& statement, NetlistModule*
     const QList<ModulePort> shape = vhdlDeclarations(QStringLiteral("(c : in ") + type + QLatin1Char(')'), module, false);
     if (!shape.isEmpty() && shape.first().isBus && shape.first().startIndexArr2.isEmpty())
         range = shape.first().endIndexArr1 + QLatin1Char(':') + shape.first().startIndexArr1;
-    for (const QString& name : statement.mid(0, colon).split(QLatin1Char(','))) {
+    for (const QString& name : splitTop(statement.mid(0, colon), QLatin1Char(','))) {
         HdlParam param;
-        param.name = name.simplified();
+        param.name = name.trimmed();
         if (same(param.name.section(QLatin1Char(' '), 0, 0), "constant"))
             param.name = param.name.section(QLatin1Char(' '), 1).trimmed();
         param.value = value;
@@ -452,12 +688,12 @@ void HdlCircuitReader::readVhdlGenerics(const QString& statement, NetlistModule*
     ModuleSource* source = sources.contains(module) ? &sources[module] : nullptr;
     const QString clause = parenthesized(statement);
     for (const QString& declaration : splitTop(clause, QLatin1Char(';'))) {
-        const int colon = declaration.indexOf(QLatin1Char(':'));
+        const int colon = indexOutside(declaration, QStringLiteral(":"));
         if (colon < 0)
             continue;
-        const int assign = declaration.indexOf(QLatin1String(":="));
+        const int assign = indexOutside(declaration, QStringLiteral(":="));
         const QString value = assign >= 0 ? withParameters(declaration.mid(assign + 2).simplified(), module) : QString();
-        for (const QString& name : declaration.left(colon).split(QLatin1Char(','))) {
+        for (const QString& name : splitTop(declaration.left(colon), QLatin1Char(','))) {
             HdlParam param;
             param.name = name.trimmed();
             param.value = value;
@@ -470,7 +706,7 @@ void HdlCircuitReader::readVhdlGenerics(const QString& statement, NetlistModule*
             }
             if (overrides)
                 for (const HdlParam& given : *overrides)
-                    if (given.name.compare(param.name, Qt::CaseInsensitive) == 0)
+                    if (NetlistText::sameVhdlName(given.name, param.name))
                         param.value = given.value;
             if (!param.value.isEmpty())
                 module->params << param;
@@ -501,16 +737,17 @@ QList<ModulePort> HdlCircuitReader::vhdlDeclarations(const QString& statement, N
         return result;
     const QString clause = statement.mid(open + 1, close - open - 1);
     for (QString declaration : splitTop(clause, QLatin1Char(';'))) {
-        const int colon = declaration.indexOf(QLatin1Char(':'));
+        const int colon = indexOutside(declaration, QStringLiteral(":"));
         if (colon < 0)
             continue;
-        const int assign = declaration.indexOf(QLatin1String(":="));
+        const int assign = indexOutside(declaration, QStringLiteral(":="));
         if (assign >= 0)
             declaration.truncate(assign);
         QStringList names;
-        for (const QString& token : tokenize(declaration.left(colon)))
-            if (NetlistValue(token).kind == NetlistValue::Name)
-                names << token;
+        const QStringList nameWords = vhdlWords(declaration.left(colon));
+        for (const QString& word : nameWords)
+            if (NetlistText::isNameWord(word))
+                names << word;
         QString rest = declaration.mid(colon + 1);
         QStringList words = vhdlWords(rest);
         if (words.size() < 2 || names.isEmpty())
@@ -527,11 +764,12 @@ QList<ModulePort> HdlCircuitReader::vhdlDeclarations(const QString& statement, N
         // A type declared in the unit or a package stands for its definition.
         bool declaredType = false;
         if (module) {
-            QString definition = unitTypes.value(module).value(words.at(1).toLower());
+            const QString key = NetlistText::vhdlKey(words.at(1));
+            QString definition = unitTypes.value(module).value(key);
             if (definition.isEmpty() && module->variantOf)
-                definition = unitTypes.value(module->variantOf).value(words.at(1).toLower());
+                definition = unitTypes.value(module->variantOf).value(key);
             if (definition.isEmpty())
-                definition = packageTypes.value(words.at(1).toLower());
+                definition = packageTypes.value(key);
             static const QRegularExpression array(
                 QStringLiteral("^array\\s*\\((.*)\\)\\s*of\\s+(\\w+)\\s*(\\((.*)\\))?$"),
                 QRegularExpression::CaseInsensitiveOption);
@@ -550,7 +788,8 @@ QList<ModulePort> HdlCircuitReader::vhdlDeclarations(const QString& statement, N
                     continue;
             }
         }
-        const bool fourTokens = !declaredType && tokenize(declaration).size() == 4;
+        // "a : in t": one name, its direction and its type.
+        const bool fourTokens = !declaredType && nameWords.size() == 1 && tokenize(declaration.mid(colon)).size() == 3;
         const QString type = words.at(1).toLower();
         const int typeEnd = rest.indexOf(words.at(1)) + words.at(1).size();
         QStringList dimensions;
@@ -596,10 +835,10 @@ QList<ModulePort> HdlCircuitReader::vhdlDeclarations(const QString& statement, N
             int bits = type == QLatin1String("integer") ? 32 : 31;
             static const QRegularExpression constraint(QStringLiteral("\\brange\\b(.*)$"),
                                                        QRegularExpression::CaseInsensitiveOption);
-            const QRegularExpressionMatch m = constraint.match(rest);
+            const QRegularExpressionMatch m = constraint.match(masked(rest));
             QString left, right;
             qint64 low = 0, high = 0;
-            if (m.hasMatch() && module && splitRange(m.captured(1), &left, &right)
+            if (m.hasMatch() && module && splitRange(rest.mid(m.capturedStart(1)), &left, &right)
                 && evaluateConstant(withParameters(left, module), &low)
                 && evaluateConstant(withParameters(right, module), &high)) {
                 if (low > high)
@@ -654,7 +893,7 @@ bool HdlCircuitReader::makeVhdlCell(const QString& statement, NetlistModule* mod
     if (!cell.data) {
         // VHDL names are case-insensitive.
         for (auto it = library.cbegin(); it != library.cend() && !cell.data; ++it)
-            if (it.key().compare(found.unit, Qt::CaseInsensitive) == 0)
+            if (NetlistText::sameVhdlName(it.key(), found.unit))
                 cell = it.value();
     }
     if (!cell.data)
@@ -676,7 +915,7 @@ bool HdlCircuitReader::makeVhdlCell(const QString& statement, NetlistModule* mod
     instance->cellType = CELL_IO;
     instance->bufType = lib->type;
 
-    QStringList order = componentPorts.value(found.unit.toLower());
+    QStringList order = componentPorts.value(NetlistText::vhdlKey(found.unit));
     if (order.isEmpty())
         for (const InoutData* pin : qAsConst(lib->pins))
             order << pin->name;
@@ -684,10 +923,10 @@ bool HdlCircuitReader::makeVhdlCell(const QString& statement, NetlistModule* mod
     for (int k = 0; k < items.size(); ++k) {
         const QString item = items.at(k);
         QString formal, actual;
-        const int arrow = item.indexOf(QLatin1String("=>"));
+        const int arrow = indexOutside(item, QStringLiteral("=>"));
         if (arrow >= 0) {
-            formal = item.left(arrow).simplified();
-            actual = item.mid(item.lastIndexOf(QLatin1String("=>")) + 2);
+            formal = item.left(arrow).trimmed();
+            actual = item.mid(arrow + 2);
         } else if (k < order.size()) {
             formal = order.at(k);
             actual = item;
@@ -696,7 +935,7 @@ bool HdlCircuitReader::makeVhdlCell(const QString& statement, NetlistModule* mod
         }
         actual = bitName(actual);
         for (InoutData* pin : qAsConst(instance->inouts)) {
-            if (pin->pinType != PIN_EXTERNAL || pin->name.compare(formal, Qt::CaseInsensitive) != 0)
+            if (pin->pinType != PIN_EXTERNAL || !NetlistText::sameVhdlName(pin->name, formal))
                 continue;
             pin->wire = actual;
             if (ModulePort* port = module->findBitPort(actual))
@@ -718,10 +957,7 @@ void HdlCircuitReader::collectVhdlInstantiations(const QStringList&)
 void HdlCircuitReader::addVhdlInstantiation(const PendingVhdlInstance& pending)
 {
     const LocaleMessages& texts = programData->getLocale()->messages;
-    NetlistModule* child = findModuleByName(pending.moduleName);
-    for (int i = 0; i < modules.size() && !child; ++i)
-        if (modules.at(i)->name.compare(pending.moduleName, Qt::CaseInsensitive) == 0)
-            child = modules.at(i);
+    NetlistModule* child = findVhdlModule(pending.moduleName, false);
     if (!child)
         return;
     NetlistModule* parent = pending.parent;
@@ -731,10 +967,10 @@ void HdlCircuitReader::addVhdlInstantiation(const PendingVhdlInstance& pending)
     for (const QString& item : splitTop(pending.generics, QLatin1Char(','))) {
         if (item.trimmed().isEmpty())
             continue;
-        const int arrow = item.indexOf(QLatin1String("=>"));
-        const QString value = (arrow >= 0 ? item.mid(arrow + 2) : item).simplified();
+        const int arrow = indexOutside(item, QStringLiteral("=>"));
+        const QString value = (arrow >= 0 ? item.mid(arrow + 2) : item).trimmed();
         if (!same(value, "open"))
-            assignments << qMakePair(arrow >= 0 ? item.left(arrow).simplified() : QString(), value);
+            assignments << qMakePair(arrow >= 0 ? item.left(arrow).trimmed() : QString(), value);
     }
     NetlistModule* target = instanceModule(parent, child, pending.label, assignments);
     if (!parent->children.contains(target))
@@ -761,11 +997,11 @@ QList<QPair<QString, QString>> HdlCircuitReader::vhdlConnections(const PendingVh
     bool named = false, positional = false;
     const QStringList items = splitTop(pending.associations, QLatin1Char(','));
     for (int k = 0; k < items.size(); ++k) {
-        const QString item = items.at(k).simplified();
+        const QString item = items.at(k).trimmed();
         if (item.isEmpty())
             continue;
         QString formal, actual;
-        const int arrow = item.indexOf(QLatin1String("=>"));
+        const int arrow = indexOutside(item, QStringLiteral("=>"));
         if (arrow >= 0 && !item.startsWith(QLatin1Char('('))) {
             named = true;
             formal = item.left(arrow).trimmed();
@@ -789,7 +1025,7 @@ QList<QPair<QString, QString>> HdlCircuitReader::vhdlConnections(const PendingVh
             log.addError(connectionMessage(texts.Error_123CantFindPort4, parent, pending.label, {failed}));
             continue;
         }
-        const ModulePort* port = child->findPort(parseSelection(bitName(formal)).name);
+        const ModulePort* port = vhdlPort(child, vhdlBaseName(formal), true);
         if (port && port->type == OUTPUT_PORT && !parent->findSignal(actual) && parameterOf(parent, actual)) {
             log.addError(connectionMessage(texts.Error_123ConstantValue4CannotBeAssignedToOutputPort5, parent,
                                            pending.label, {actual, port->name}));
@@ -819,7 +1055,7 @@ QStringList HdlCircuitReader::vhdlBits(const QString& text, NetlistModule* modul
                                       QString* failed)
 {
     *ok = true;
-    const QString t = text.simplified();
+    const QString t = text.trimmed();
     QStringList nets;
     if (!formal) {
         // A concatenation a & b(1 downto 0) & '0': its parts in order.
@@ -833,7 +1069,7 @@ QStringList HdlCircuitReader::vhdlBits(const QString& text, NetlistModule* modul
             return nets;
         }
     }
-    if (!formal && (t.startsWith(QLatin1Char('\'')) || t.contains(QLatin1Char('"')) || t.startsWith(QLatin1Char('(')))) {
+    if (!formal && (t.startsWith(QLatin1Char('\'')) || indexOutside(t, QStringLiteral("\"")) >= 0 || t.startsWith(QLatin1Char('(')))) {
         // A literal: '1', "0101", x"A5", (others => '0').
         if (constantBits(t, QString(), {}, width, module, &nets))
             return nets;
@@ -843,15 +1079,8 @@ QStringList HdlCircuitReader::vhdlBits(const QString& text, NetlistModule* modul
     }
     int end = -1;
     const QString inner = parenthesized(t, 0, &end);
-    const QString name = inner.isNull() ? t : t.left(t.indexOf(QLatin1Char('('))).trimmed();
-    ModulePort* port = formal ? module->findPort(name) : module->findSignal(name);
-    if (!port) {
-        for (ModulePort* candidate : formal ? module->ports : module->ports + module->wires)
-            if (candidate->name.compare(name, Qt::CaseInsensitive) == 0) {
-                port = candidate;
-                break;
-            }
-    }
+    const QString name = vhdlBaseName(t);
+    ModulePort* port = vhdlPort(module, name, formal);
     QVector<QPair<int, int>> ranges;
     if (!inner.isNull()) {
         QString left, right;

@@ -3,8 +3,14 @@
 #include "foundation/HdlText.h"
 #include "foundation/utils.h"
 
+#include "foundation/TextLines.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <limits>
 
 namespace NetlistText {
 
@@ -81,10 +87,12 @@ int skipQuoted(const QString& text, int i, bool vhdl)
     }
     if (c == QLatin1Char('\\')) {
         // Verilog: to the next blank; VHDL: to the closing backslash.
+        if (vhdl)
+            return extendedNameEnd(text, i);
         ++i;
-        while (i < n && (vhdl ? text.at(i) != QLatin1Char('\\') : !isBlank(text.at(i))))
+        while (i < n && !isBlank(text.at(i)))
             ++i;
-        return vhdl ? std::min(i + 1, n) : i;
+        return i;
     }
     if (vhdl && c == QLatin1Char('\'') && i + 1 < n) {
         const int close = i + 1 + characterLength(text, i + 1);
@@ -94,24 +102,22 @@ int skipQuoted(const QString& text, int i, bool vhdl)
     return i;
 }
 
-// The reason why the word at `start` (up to `end`), which holds characters
-// beyond ASCII, cannot stand there; empty when it can.
-QString foreignWordFault(const QString& text, int start, int end, bool vhdl)
+// Why the word at `start` (up to `end`), which holds characters beyond
+// ASCII, cannot stand there; kind None when it can.
+LexicalFault foreignWordFault(const QString& text, int start, int end, bool vhdl)
 {
     int foreign = start;
     while (foreign < end && text.at(foreign).unicode() < 0x80)
         ++foreign;
     if (foreign == end)
-        return QString();
+        return {};
     const QString word = text.mid(start, end - start);
     const QChar before = start > 0 ? text.at(start - 1) : QChar();
     if (isAsciiDigit(text.at(start)) || before == QLatin1Char(vhdl ? '#' : '\''))
-        return QStringLiteral("The number '%1' holds the character %2: numbers are written in ASCII digits")
-            .arg(word, describe(text, foreign));
+        return {LexicalFault::NumberDigit, 0, word, describe(text, foreign)};
     if (!isNameStart(text.at(start)))
-        return QStringLiteral("The name '%1' starts with the character %2: a name starts with a letter or \"_\"")
-            .arg(word, describe(text, start));
-    return QString();
+        return {LexicalFault::NameStart, 0, word, describe(text, start)};
+    return {};
 }
 
 // Collects statements while the text is scanned once.
@@ -151,6 +157,16 @@ public:
             out->append({current, startLine, breaks});
         current.clear();
         breaks.clear();
+    }
+    // The text not yet cut, as a statement would hold it.
+    Statement pending() const
+    {
+        QString text = current;
+        while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+            text.chop(1);
+        if (text.isEmpty())
+            return {};
+        return {text, startLine, breaks};
     }
     void drop()
     {
@@ -204,7 +220,7 @@ Language languageOf(const QString& path)
     return Language::None;
 }
 
-bool readFile(const QString& path, QString* text, QString* error)
+bool readFile(const QString& path, Language language, FileText* file, QString* error)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -219,20 +235,41 @@ bool readFile(const QString& path, QString* text, QString* error)
         *error = QStringLiteral("File is too large (over %1 MiB): %2").arg(maxFileBytes >> 20).arg(path);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Can't open file: %1").arg(path);
         return false;
     }
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = source.readAll();
     if (bytes.size() > maxFileBytes) {
         *error = QStringLiteral("File is too large (over %1 MiB): %2").arg(maxFileBytes >> 20).arg(path);
         return false;
     }
+    *file = FileText();
     const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
+    if (nul >= 0) {
+        file->nulLine = 1 + int(std::count(bytes.cbegin(), bytes.cbegin() + nul, '\n'));
         bytes.truncate(nul);
-    *text = QString::fromUtf8(bytes);
+    }
+    // As QString::fromUtf8 decodes (a byte-order mark dropped), counting
+    // the bytes that are no UTF-8.
+    QTextCodec::ConverterState state;
+    file->text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.remainingChars > 0)
+        file->text += QChar(QChar::ReplacementCharacter);
+    const bool utf8 = state.invalidChars == 0 && state.remainingChars == 0;
+    if (!utf8 && language == Language::Vhdl) {
+        file->text = QString::fromLatin1(bytes);
+        file->latin1 = true;
+        return true;
+    }
+    if (!utf8) {
+        QList<FileProblem> damage;
+        splitTextLines(bytes, path, &damage, std::numeric_limits<int>::max());
+        for (const FileProblem& problem : qAsConst(damage))
+            if (problem.kind == FileProblem::NotUtf8)
+                file->notUtf8Lines << problem.line;
+    }
     return true;
 }
 
@@ -317,7 +354,39 @@ QStringList verilogLines(const QString& source)
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QVector<Statement> vhdlStatements(const QString& source, bool atBegin)
+int extendedNameEnd(const QString& text, int i, bool* closed)
+{
+    const int n = text.size();
+    for (++i; i < n && text.at(i) != QLatin1Char('\n'); ++i) {
+        if (text.at(i) != QLatin1Char('\\'))
+            continue;
+        if (i + 1 < n && text.at(i + 1) == QLatin1Char('\\')) {
+            ++i;
+            continue;
+        }
+        if (closed)
+            *closed = true;
+        return i + 1;
+    }
+    if (closed)
+        *closed = false;
+    return i;
+}
+
+bool sameVhdlName(const QString& a, const QString& b)
+{
+    const bool extended = a.startsWith(QLatin1Char('\\'));
+    if (extended != b.startsWith(QLatin1Char('\\')))
+        return false;
+    return a.compare(b, extended ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+QString vhdlKey(const QString& name)
+{
+    return name.startsWith(QLatin1Char('\\')) ? name : name.toLower();
+}
+
+QVector<Statement> vhdlStatements(const QString& source, bool atBegin, Statement* rest)
 {
     QVector<Statement> out;
     StatementBuilder b(&out);
@@ -353,6 +422,11 @@ QVector<Statement> vhdlStatements(const QString& source, bool atBegin)
             // A character literal such as '(' or ';'.
             b.add(source.midRef(i, 3));
             i += 3;
+        } else if (c == QLatin1Char('\\')) {
+            // An extended identifier, its blanks and "--" included.
+            const int start = i;
+            i = extendedNameEnd(source, i);
+            b.add(source.midRef(start, i - start));
         } else if (c == QLatin1Char('(')) {
             ++depth;
             b.add(c);
@@ -379,6 +453,8 @@ QVector<Statement> vhdlStatements(const QString& source, bool atBegin)
             b.add(source.midRef(start, i - start));
         }
     }
+    if (rest)
+        *rest = b.pending();
     b.drop();
     return out;
 }
@@ -392,6 +468,22 @@ LexicalFault lexicalFault(const QVector<Statement>& statements, Language languag
         int i = 0;
         while (i < n) {
             const QChar c = text.at(i);
+            if (vhdl && c == QLatin1Char('\\')) {
+                bool closed = false;
+                const int end = extendedNameEnd(text, i, &closed);
+                if (!closed || statement.lineAt(end - 1) != statement.lineAt(i)) {
+                    // The statement's line break stands as one blank.
+                    QString word = text.mid(i, end - i);
+                    for (const auto& b : statement.breaks)
+                        if (b.first > i && b.first < end) {
+                            word = text.mid(i, b.first - i).trimmed();
+                            break;
+                        }
+                    return {LexicalFault::OpenExtendedName, statement.lineAt(i), word, QString()};
+                }
+                i = end;
+                continue;
+            }
             const int quoted = skipQuoted(text, i, vhdl);
             if (quoted > i) {
                 i = quoted;
@@ -399,9 +491,11 @@ LexicalFault lexicalFault(const QVector<Statement>& statements, Language languag
             }
             if (isNameChar(c)) {
                 const int end = nameEnd(text, i);
-                const QString reason = foreignWordFault(text, i, end, vhdl);
-                if (!reason.isEmpty())
-                    return {statement.lineAt(i), reason};
+                LexicalFault fault = foreignWordFault(text, i, end, vhdl);
+                if (fault.kind != LexicalFault::None) {
+                    fault.line = statement.lineAt(i);
+                    return fault;
+                }
                 i = end;
                 continue;
             }
@@ -409,10 +503,7 @@ LexicalFault lexicalFault(const QVector<Statement>& statements, Language languag
                 ++i;
                 continue;
             }
-            return {statement.lineAt(i),
-                    QStringLiteral("The character %1 is no part of a name, a number or an operator: names take "
-                                   "letters that have a case, digits, \"_\" and \"$\", all below U+10000")
-                        .arg(describe(text, i))};
+            return {LexicalFault::Character, statement.lineAt(i), QString(), describe(text, i)};
         }
     }
     return {};

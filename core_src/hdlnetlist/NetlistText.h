@@ -17,10 +17,23 @@ Language languageOf(const QString& path);
 // Files above this size are refused rather than read into memory.
 constexpr qint64 maxFileBytes = qint64(512) << 20;
 
-// The file decoded as UTF-8 up to its first NUL byte. Fails, with a reason
-// in `error`, for a missing path, anything but a regular file (a folder, a
-// FIFO, a device), an unreadable or an oversized file.
-bool readFile(const QString& path, QString* text, QString* error);
+// A file's text and the damage found in its bytes.
+struct FileText {
+    // The bytes up to the first NUL byte, decoded as UTF-8; a VHDL file
+    // that is not valid UTF-8 as ISO 8859-1 (VHDL's own character set).
+    QString text;
+    // The line of the first NUL byte; 0 when there is none.
+    int nulLine = 0;
+    // The lines (1-based, ascending) that are not valid UTF-8, in a file
+    // decoded as UTF-8; their bad bytes read as U+FFFD.
+    QVector<int> notUtf8Lines;
+    bool latin1 = false;
+};
+
+// Fails, with a reason in `error`, for a missing path, anything but a
+// regular file (a folder, a FIFO, a device), an unreadable or an oversized
+// file.
+bool readFile(const QString& path, Language language, FileText* file, QString* error);
 
 // One statement: its text (white space collapsed to single blanks, trimmed)
 // and the line it starts on.
@@ -42,9 +55,24 @@ QVector<Statement> verilogStatements(const QString& source);
 QStringList verilogLines(const QString& source);
 
 // VHDL text without "--" comments, cut at ";" outside parentheses and at
-// the words "is" and, with `atBegin`, "begin" (any letter case); the text
-// after the last cut is dropped.
-QVector<Statement> vhdlStatements(const QString& source, bool atBegin);
+// the words "is" and, with `atBegin`, "begin" (any letter case); strings,
+// character literals and extended identifiers are kept whole, as written.
+// The text after the last cut is not a statement: it goes to `rest`, when
+// given (empty when the file ends with a cut).
+QVector<Statement> vhdlStatements(const QString& source, bool atBegin, Statement* rest = nullptr);
+
+// VHDL extended identifiers: "\a b\" from a backslash to the closing one,
+// a doubled backslash inside standing for one. The index after the one at
+// `i`; when its line (or `text`) ends first, the index of that end and
+// `closed` false.
+int extendedNameEnd(const QString& text, int i, bool* closed = nullptr);
+// VHDL names: extended identifiers (written with their backslashes) are
+// equal only as written, basic ones in any letter case, and an extended
+// identifier is never a basic one.
+bool sameVhdlName(const QString& a, const QString& b);
+// The key of a VHDL name in a table: basic identifiers in lower case,
+// extended ones as written.
+QString vhdlKey(const QString& name);
 
 // The words of a Verilog statement: names and numbers, escaped names (with
 // their backslash), and every other character on its own.
@@ -73,13 +101,23 @@ bool isAsciiDigit(QChar c);
 bool isBlank(QChar c);
 
 // Where the statements of a file hold a character no name, number or
-// operator may hold, and why: outside strings, escaped names and VHDL
-// character literals every character is ASCII or a name character; a word
-// of name characters that holds others than ASCII starts as a name does and
-// is no number. An empty `text` when there is no such place.
+// operator may hold, and why: outside strings, escaped names, VHDL
+// extended identifiers and character literals every character is ASCII or
+// a name character; a word of name characters that holds others than ASCII
+// starts as a name does and is no number; a VHDL extended identifier closes
+// on its own line.
 struct LexicalFault {
+    enum Kind {
+        None,
+        Character,         // `character` is no part of a name, a number or an operator
+        NameStart,         // the name `word` starts with `character`
+        NumberDigit,       // the number `word` holds `character`
+        OpenExtendedName,  // the extended identifier `word` is not closed on its line
+    };
+    Kind kind = None;
     int line = 0;
-    QString text; // the reason, without the file and the line
+    QString word;
+    QString character; // "U+0416 'Ж'"; blanks, marks and unprintable characters by their code only
 };
 LexicalFault lexicalFault(const QVector<Statement>& statements, Language language);
 

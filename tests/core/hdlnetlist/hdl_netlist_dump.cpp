@@ -1,10 +1,11 @@
 // Command-line dump of what the HDL netlist reader makes of a circuit:
-//   hdl_netlist_dump FILE... [-top NAME] [-chip CONFIG CHIP] [-list] [-tree]
+//   hdl_netlist_dump FILE... [-top NAME] [-chip CONFIG CHIP] [-list] [-tree] [-each]
 // With -chip, the chip's cell groups give the library cells (IO, macro and
 // IP cells); with -list, each file is only scanned for its module names;
 // with -tree, the hierarchy is written instance by instance from the top
 // ("node PATH MODULE", its ports and parameters, and the connections of
-// the instance in its parent).
+// the instance in its parent); with -each, every file is read as a circuit
+// of its own, one dump after the other (each ends with its "end" line).
 #include "celllib/CellGroup.h"
 #include "celllib/CellPin.h"
 #include "celllib/LibCell.h"
@@ -222,6 +223,7 @@ int main(int argc, char** argv)
     QString topName, configPath, chipName;
     bool listOnly = false;
     bool tree = false;
+    bool each = false;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("-top") && i + 1 < args.size())
@@ -233,11 +235,13 @@ int main(int argc, char** argv)
             listOnly = true;
         else if (args.at(i) == QLatin1String("-tree"))
             tree = true;
+        else if (args.at(i) == QLatin1String("-each"))
+            each = true;
         else
             files << args.at(i);
     }
     if (files.isEmpty()) {
-        QTextStream(stderr) << "usage: hdl_netlist_dump FILE... [-top NAME] [-chip CONFIG CHIP] [-list] [-tree]\n";
+        QTextStream(stderr) << "usage: hdl_netlist_dump FILE... [-top NAME] [-chip CONFIG CHIP] [-list] [-tree] [-each]\n";
         return 2;
     }
 
@@ -275,39 +279,47 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::unique_ptr<HdlCircuit> circuit;
-    {
-        HdlCircuitReader reader(chip, library, &data);
-        reader.read(files, topName);
-        if (tree && reader.top)
-            dumpTree(reader.top, reader.top->name, nullptr, 0);
-        else
-            for (const NetlistModule* module : reader.modules)
-                dumpModule(module);
-        if (reader.top) {
-            const NetlistModule* top = reader.top;
-            out() << "top " << top->name << "\n";
-            for (const MacroBlock* block : top->macroBlocks)
-                out() << "flat macro " << block->name << " " << (block->libData ? block->libData->name : QString()) << "\n";
-            for (const MacroBlock* block : top->ipBlocks)
-                out() << "flat ip " << block->name << " " << (block->libData ? block->libData->name : QString()) << "\n";
-            for (const QList<ModulePort*>* list : {&top->inputs, &top->outputs, &top->inouts})
-                for (const ModulePort* bit : *list) {
-                    out() << "flat port " << bit->name << " " << direction(bit->type);
-                    if (bit->instance)
-                        out() << " io " << bit->instance->name << " " << bit->instance->type << " "
-                              << pinsOf(bit->instance);
-                    out() << "\n";
-                }
+    QList<QStringList> circuits;
+    if (each)
+        for (const QString& file : files)
+            circuits << QStringList{file};
+    else
+        circuits << files;
+    for (const QStringList& circuitFiles : qAsConst(circuits)) {
+        std::unique_ptr<HdlCircuit> circuit;
+        {
+            HdlCircuitReader reader(chip, library, &data);
+            reader.read(circuitFiles, topName);
+            if (tree && reader.top)
+                dumpTree(reader.top, reader.top->name, nullptr, 0);
+            else
+                for (const NetlistModule* module : reader.modules)
+                    dumpModule(module);
+            if (reader.top) {
+                const NetlistModule* top = reader.top;
+                out() << "top " << top->name << "\n";
+                for (const MacroBlock* block : top->macroBlocks)
+                    out() << "flat macro " << block->name << " " << (block->libData ? block->libData->name : QString()) << "\n";
+                for (const MacroBlock* block : top->ipBlocks)
+                    out() << "flat ip " << block->name << " " << (block->libData ? block->libData->name : QString()) << "\n";
+                for (const QList<ModulePort*>* list : {&top->inputs, &top->outputs, &top->inouts})
+                    for (const ModulePort* bit : *list) {
+                        out() << "flat port " << bit->name << " " << direction(bit->type);
+                        if (bit->instance)
+                            out() << " io " << bit->instance->name << " " << bit->instance->type << " "
+                                  << pinsOf(bit->instance);
+                        out() << "\n";
+                    }
+            }
+            for (const LogMessage& message : reader.log.entries)
+                out() << "log " << MessageLog::line(message, data.getLocale()->messages).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";
+            // The records outlive the reader, as a scene built from them would.
+            circuit = reader.takeCircuit();
         }
-        for (const LogMessage& message : reader.log.entries)
-            out() << "log " << MessageLog::line(message, data.getLocale()->messages).replace(QLatin1Char('\n'), QLatin1Char(' ')) << "\n";
-        // The records outlive the reader, as a scene built from them would.
-        circuit = reader.takeCircuit();
+        out() << "end " << (circuit->top ? circuit->top->name : QStringLiteral("-")) << "\n";
+        out().flush();
+        circuit.reset();
     }
-    out() << "end " << (circuit->top ? circuit->top->name : QStringLiteral("-")) << "\n";
-    out().flush();
-    circuit.reset();
     qDeleteAll(library);
     return 0;
 }

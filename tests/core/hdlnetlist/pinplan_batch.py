@@ -5,7 +5,8 @@ usage: pinplan_batch.py VARLO GHDL SOURCE_DIR WORK_DIR   (under an X server)
 
 The demo installation is laid out with this build's Varlo; Varlo runs as the
 pin-planner launch starts it, unattended ("-batch"), on the parameterised
-RTL of data/ (Verilog and VHDL) and on GHDL's Verilog and VHDL netlists of
+RTL of data/ (Verilog and VHDL), on the extended identifiers of
+data/extended.vhd, and on GHDL's Verilog and VHDL netlists of
 the VHDL designs (data/generate.vhd as GHDL's netlists only). Each run must
 end with 0 and an inout file that tclsh reads: every port bit of the top on
 its own pad of the chip, with a cell type. The port lists are those written
@@ -34,6 +35,10 @@ PORTS = {
     "rtop": ["clk", "rst", "we"] + bits("wd", 4) + bits("rd", 4) + bits("ra", 2),
 }
 PORTS["gtop"] = bits("a", 4) + bits("y", 4) + ["b"] + bits("n", 3) + bits("m", 2)
+# data/extended.vhd: extended identifiers, kept as VHDL spells them.
+PORTS["\\abc\\"] = ["\\p1\\", "\\p 2\\", "q3"]
+PORTS["top"] = (["clk", "\\my in\\"] + bits("\\Q\\", 4) + bits("\\q\\", 4) + bits("\\r  3\\", 2)
+                + ["\\is; (--)\\"])
 PORTS["vptop"] = PORTS["ptop"]
 PORTS["vrtop"] = PORTS["rtop"]
 
@@ -90,6 +95,9 @@ for top in ("vptop", "vrtop"):
     place("generics-" + top, vhdl, top)
     place(top + "-ghdl-verilog", [ghdl_netlist(ghdl, vhdl, top, "verilog", work)], top)
     place(top + "-ghdl-vhdl", [vhdl[0], ghdl_netlist(ghdl, vhdl, top, "vhdl", work)], top)
+extended = [os.path.join(data, "extended.vhd")]
+place("extended-abc", extended, "\\abc\\")
+place("extended-top", extended, "top")
 generate = [os.path.join(data, "generate.vhd")]
 place("gtop-ghdl-verilog", [ghdl_netlist(ghdl, generate, "gtop", "verilog", work)], "gtop")
 place("gtop-ghdl-vhdl", [ghdl_netlist(ghdl, generate, "gtop", "vhdl", work)], "gtop")

@@ -132,3 +132,105 @@ TEST_F(NetlistTest, VhdlInstantiationErrors)
                            "2 h.vhd: Module 'top': Instance 'u2': Mixed connection types",
                            "2 h.vhd: Module 'top': Instance 'u3': Can't find signal 'nope'."}));
 }
+
+// Extended identifiers are one name each, as VHDL spells them, and compare
+// case-sensitively; basic names compare in any letter case. GHDL's own
+// names for them are checked in core_hdlnetlist_ghdl_cases.
+TEST_F(NetlistTest, VhdlExtendedIdentifiersAreNames)
+{
+    const QString path = write(QStringLiteral("abc.vhd"),
+                               "entity \\abc\\ is port (\\p1\\ : in std_logic; \\p 2\\ : out std_logic; "
+                               "q3 : out std_logic); end entity;\n"
+                               "entity \\Abc\\ is port (\\my in\\, \\Q\\, \\q\\ : in bit); end \\Abc\\;\n"
+                               "entity Basic is port (CLK : in bit; \\pad 1\\ : in bit; \\x\\\\y\\ : out bit); end BASIC;\n"
+                               "architecture rtl of BASIC is\n"
+                               "  signal \\s 1\\ : bit;\n"
+                               "begin\n"
+                               "  \\u 1\\ : IBUF port map (I => \\pad 1\\, O => \\s 1\\);\n"
+                               "  \\m 1\\ : RAM256X8 port map (CLK => clk);\n"
+                               "end architecture;\n");
+    auto reader = read({path}, QStringLiteral("\\abc\\"));
+    EXPECT_EQ(reader->log.errorCount, 0) << messages(*reader).join('\n').toStdString();
+    QStringList listed;
+    for (const NetlistModule* m : reader->modules)
+        listed << m->name;
+    EXPECT_EQ(listed, (QStringList{"\\abc\\", "\\Abc\\", "Basic"}));
+    ASSERT_TRUE(reader->top);
+    EXPECT_EQ(reader->top->name, QStringLiteral("\\abc\\"));
+    EXPECT_EQ(names(reader->top->ports), (QStringList{"\\p1\\", "\\p 2\\", "q3"}));
+    EXPECT_EQ(names(reader->top->inputs), QStringList{"\\p1\\"});
+    EXPECT_EQ(names(reader->top->outputs), (QStringList{"\\p 2\\", "q3"}));
+    EXPECT_EQ(names(reader->modules.at(1)->ports), (QStringList{"\\my in\\", "\\Q\\", "\\q\\"}));
+    // "abc" is a basic name, another one than \abc\.
+    EXPECT_FALSE(reader->findModuleByName(QStringLiteral("abc")));
+
+    const NetlistModule* basic = reader->modules.at(2);
+    EXPECT_EQ(names(basic->ports), (QStringList{"CLK", "\\pad 1\\", "\\x\\\\y\\"}));
+    const ModulePort* pad = basic->findBitPort(QStringLiteral("\\pad 1\\"));
+    ASSERT_TRUE(pad);
+    ASSERT_TRUE(pad->instance);
+    EXPECT_EQ(pad->instance->name, QStringLiteral("\\u 1\\"));
+    EXPECT_EQ(names(basic->macroBlocks), QStringList{"\\m 1\\"});
+
+    HdlCircuitReader lister(&chip, library, &data);
+    lister.readFile(path);
+    QStringList scanned;
+    for (const NetlistModule* m : lister.modules)
+        scanned << m->name;
+    EXPECT_EQ(scanned, listed);
+
+    // An extended name's end is case-sensitive: \ABC\ does not end \abc\.
+    auto unclosed = read({write(QStringLiteral("case.vhd"), "entity \\abc\\ is port (a : in bit); end \\ABC\\;\n")});
+    EXPECT_TRUE(unclosed->modules.isEmpty());
+    EXPECT_EQ(messages(*unclosed),
+              QStringList{QStringLiteral("2 %1:1: Entity '\\abc\\' has no end: the file ends inside it; it is not read.")
+                              .arg(dir.filePath(QStringLiteral("case.vhd")))});
+}
+
+// A file that ends inside a unit, a list or a statement is refused with the
+// line where that starts (the innermost one); GHDL refuses each of these.
+TEST_F(NetlistTest, VhdlFileCutShort)
+{
+    const QByteArray entity = "entity top is port (a : in bit; b : out bit); end entity;\n";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* message; // %1 the file; empty for a clean read
+    };
+    const QList<Case> cases = {
+        {"whole", entity + "architecture rtl of top is\nbegin\n  b <= a;\nend architecture;\n", ""},
+        {"in the port list", "entity top is\n  port (a : in bit;\n        b : out",
+         "%1:2: The list 'port (' of 'top' has no closing ')': the file ends inside it."},
+        {"after the port list", "entity top is\n  port (a : in bit);\n",
+         "%1:1: Entity 'top' has no end: the file ends inside it; it is not read."},
+        {"in the generic list", "entity top is\n  generic (W : integer :=",
+         "%1:2: The list 'generic (' of 'top' has no closing ')': the file ends inside it."},
+        {"at 'architecture rtl of'", entity + "architecture rtl of", "%1: No name provided."},
+        {"in the architecture header", entity + "architecture rtl of top",
+         "%1:2: Architecture 'rtl' of 'top' has no end: the file ends inside it."},
+        {"architecture without end", entity + "architecture rtl of top is\nbegin\n  b <= a;\n",
+         "%1:2: Architecture 'rtl' of 'top' has no end: the file ends inside it."},
+        {"in the port map", entity + "architecture rtl of top is\nbegin\n  u1 : entity work.top\n    port map (a => a,\n",
+         "%1:5: The list 'port map (' of 'u1' has no closing ')': the file ends inside it."},
+        {"in the generic map", entity + "architecture rtl of top is\nbegin\n  u1 : entity work.top generic map (W =>",
+         "%1:4: The list 'generic map (' of 'u1' has no closing ')': the file ends inside it."},
+        {"in a component", entity + "architecture rtl of top is\n  component c\n    port (i : in bit);\n",
+         "%1:3: Component 'c' has no end: the file ends inside it."},
+        {"in a package", "package p is\n  constant c : integer := 1;\n",
+         "%1:1: Package 'p' has no end: the file ends inside it."},
+        {"after a context clause", entity + "library ieee;\nuse ieee.std_logic_1164.all;\n",
+         "%1:2: The context clause that starts here (library, use) is followed by no entity, architecture, package "
+         "or configuration: the file ends first."},
+        {"in a statement outside units", entity + "library ieee",
+         "%1:2: The statement that starts here has no ';': the file ends inside it."},
+        {"in an end", entity + "architecture rtl of top is\nbegin\nend rtl",
+         "%1:2: Architecture 'rtl' of 'top' has no end: the file ends inside it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QStringLiteral("cut.vhd"), c.text);
+        auto reader = read({path});
+        const QString expected = *c.message ? QString::fromUtf8(c.message).arg(path) : QString();
+        EXPECT_EQ(messages(*reader), expected.isEmpty() ? QStringList() : QStringList{"2 " + expected});
+    }
+}

@@ -152,6 +152,24 @@ TEST_F(HdlCircuitTest, MissingTopModuleAndDuplicateModulesAreRefused)
     EXPECT_TRUE(registry.instances().isEmpty());
 }
 
+// VHDL extended identifiers stay as VHDL spells them: the top is named by
+// its own spelling, and its ports are one instance each.
+TEST_F(HdlCircuitTest, VhdlExtendedIdentifiersNameTheTopAndThePorts)
+{
+    const QString path = write("abc.vhd", "entity \\abc\\ is port (\\p1\\ : in std_logic; \\p 2\\ : out std_logic; "
+                                          "q3 : out std_logic); end entity;\n");
+    EXPECT_FALSE(build({path}, QStringLiteral("abc")));
+    EXPECT_EQ(host.errors, QStringList{"Top module <b>abc</b> not found."});
+    EXPECT_TRUE(registry.instances().isEmpty());
+    host.errors.clear();
+    ASSERT_TRUE(build({path}, QStringLiteral("\\abc\\")));
+    EXPECT_TRUE(host.errors.isEmpty());
+    QStringList names;
+    for (const InstanceData* instance : registry.instances())
+        names << instance->name;
+    EXPECT_EQ(names, (QStringList{"\\p1\\", "\\p 2\\", "q3"}));
+}
+
 TEST_F(HdlCircuitTest, IoCellsMacrosAndIpBlocksOfTheNetlist)
 {
     config.chip_le_types = QStringList{QStringLiteral("LE")};

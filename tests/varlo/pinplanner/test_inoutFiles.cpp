@@ -299,12 +299,15 @@ TEST_F(InoutFilesTest, MacroFileByAliasOrNameAndBack)
     };
     InstanceData* m1 = macro("mem");
     InstanceData* m2 = macro("u/ram {x}");
+    // A VHDL extended identifier, as the HDL reader names the instance.
+    InstanceData* m3 = macro("\\m 1\\");
     planner.mapInstToCell(m1, named);
     planner.mapInstToCell(m2, plain);
+    planner.mapInstToCell(m3, cell("r3", "RAM", 2, 0));
     const QString path = dir.filePath("top.macro.tcl");
     ASSERT_EQ(inoutfiles::writeMacroFile(planner, path), QString());
-    EXPECT_EQ(body(path), QStringLiteral("\nset zk(macro) {\n\t{ mem M1 }\n\t{ {u/ram {x}} r2 }\n}\n###END\n"));
-    EXPECT_EQ(tclsh(path, "macro"), (QStringList{"mem|M1", "u/ram {x}|r2"}));
+    EXPECT_EQ(body(path), QStringLiteral("\nset zk(macro) {\n\t{ mem M1 }\n\t{ {u/ram {x}} r2 }\n\t{ \\\\m\\ 1\\\\ r3 }\n}\n###END\n"));
+    EXPECT_EQ(tclsh(path, "macro"), (QStringList{"mem|M1", "u/ram {x}|r2", "\\m 1\\|r3"}));
 
     scene.resetCells(true);
     ASSERT_TRUE(source(path));

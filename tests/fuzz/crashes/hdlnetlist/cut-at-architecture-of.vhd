@@ -1,0 +1,2 @@
+!entity top is port (a : in bit); end entity;
+architecture rtl of

@@ -1,0 +1,1 @@
+!entity m is port (\my in\ : in bit; \is; (--)\ : out bit); end;

@@ -1,0 +1,2 @@
+!-- ©
+entity größe is port (ä : in bit; \ü ß\ : out bit); end;
