@@ -199,6 +199,8 @@ private slots:
         QObject::connect(&w, &AnalyzeSyntaxWindow::signalAnalysisFinished, [&] { finished = true; });
         ErrorsWidget* list = console.findChildren<ErrorsWidget*>().at(1);
         const int lineOfError = clean.left(clean.indexOf("d(3);")).count('\n') + 1;
+        f.dialogs.answerAll("The analysis finished. No errors found.", 0); // OK
+
 
         for (const bool broken : {true, false}) {
             f.write(parity, broken ? QString(clean).replace("d(3);", "xor ;") : clean);

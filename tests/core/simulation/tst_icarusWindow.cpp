@@ -151,6 +151,8 @@ private slots:
         IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
         f.attach(&w);
         f.data->getToolsData()->IcarusVerilogExecPath = "";
+        f.dialogs.answerAll("Path to <b>IVerilog</b> is empty.", 0);         // OK
+        f.dialogs.answerAll("File doesn't exist: <br><b>no-such-vvp", 0);     // OK
         w.show();
         w.runButton()->click();
         QVERIFY(f.text().contains("IVerilog -- [ERROR]: File not found: "));
@@ -401,7 +403,9 @@ private slots:
         f.write(empty, "// nothing here\n");
         QCOMPARE(f.project()->addFile("sim", empty), 0);
         w.updateOptions(false);
+        f.dialogs.answerAll("The file can't be set as a top. It has no modules.", 0); // OK
         w.testBenchBox()->setCurrentText(empty);
+
         QVERIFY(f.dialogs.texts().last().contains(empty));
         QCOMPARE(w.testBenchBox()->currentText(), f.projectDir + "/sim/tb_counter.v");
         QCOMPARE(w.currentTestBenchPath(), f.projectDir + "/sim/tb_counter.v");

@@ -75,7 +75,9 @@ void ChipDialogsTest::unknownChipLeavesNoSelection()
     ScriptedDialogs dialogs;
     ChipSelectWindow selector(f.data.get());
     selector.setChip(QStringLiteral("C200"));
+    dialogs.answers << DialogAnswer(); // OK
     selector.setChip(QStringLiteral("NOPE"));
+
     QCOMPARE(dialogs.requests.size(), 1);
     QCOMPARE(dialogs.requests.first().title, QStringLiteral("Error"));
     QCOMPARE(dialogs.requests.first().text, QStringLiteral("Chip <b>NOPE</b> not found."));
@@ -112,7 +114,7 @@ void ChipDialogsTest::okAsksAndApplies()
     QVERIFY(!parent.isEnabled());
     {
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 0; // Cancel
+        dialogs.answers << DialogAnswer{0}; // Cancel
         dialog.okButton()->click();
         QCOMPARE(dialogs.requests.size(), 1);
         QCOMPARE(dialogs.requests.first().buttons, QStringList({"Cancel", "Continue"}));
@@ -124,7 +126,7 @@ void ChipDialogsTest::okAsksAndApplies()
     QVERIFY(dialog.isVisible());
     {
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1; // Continue
+        dialogs.answers << DialogAnswer{1}; // Continue
         dialog.okButton()->click();
     }
     QCOMPARE(changed.size(), 1);
@@ -147,6 +149,7 @@ void ChipDialogsTest::okAsksAndApplies()
     dialog.show();
     {
         ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{0}; // Cancel
         dialog.okButton()->click();
         QCOMPARE(dialogs.requests.size(), 1);
     }
@@ -156,6 +159,7 @@ void ChipDialogsTest::okWithoutChipIsDisabled()
 {
     WizardFixture f;
     ScriptedDialogs dialogs;
+    dialogs.answerAll(QStringLiteral("Chip <b>NOPE</b> not found."), 0); // OK
     ChipSettingsWindow dialog(1, f.data.get());
     QVERIFY(dialog.okButton()->isEnabled());
     dialog.setChip(QStringLiteral("NOPE"));
@@ -170,7 +174,7 @@ void ChipDialogsTest::cancelRestoresTheProjectChipExactly()
 {
     WizardFixture f;
     ScriptedDialogs dialogs;
-    dialogs.defaultAnswer.result = 1;
+    dialogs.answerAll(QStringLiteral("After changing the chip the run settings will be reset"), 1); // Continue
     f.project()->setChip(QStringLiteral("X100"));
     ChipSettingsWindow dialog(1, f.data.get());
     dialog.setChip(QStringLiteral("C200"));
