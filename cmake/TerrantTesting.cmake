@@ -1,10 +1,18 @@
 # Test registration helpers. Every test runs through CTest with an offscreen
 # Qt platform, a UTF-8 locale and its own HOME below the build folder, so
-# nothing touches the real per-user folder.
+# nothing touches the real per-user folder, the checkout or the temporary
+# folder.
+
 find_package(GTest REQUIRED)
 find_program(XVFB_RUN xvfb-run)
 
 set(TERRANT_TEST_HOME_ROOT ${CMAKE_BINARY_DIR}/test-home)
+# Qt's runtime folder (XDG_RUNTIME_DIR) of every test: without one Qt makes
+# runtime-<user> in the temporary folder. Qt takes it only when the user
+# alone may enter it.
+set(TERRANT_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${TERRANT_TEST_RUNTIME_DIR})
+execute_process(COMMAND chmod 700 ${TERRANT_TEST_RUNTIME_DIR})
 # Multiplies every test's time limit, for machines shared with other heavy work.
 set(TERRANT_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor applied to every test time-out")
 
@@ -109,6 +117,10 @@ function(_terrant_test_env name out)
         "LANG=C.UTF-8"
         "LC_ALL=C.UTF-8"
         "HOME=${home}"
+        "XDG_RUNTIME_DIR=${TERRANT_TEST_RUNTIME_DIR}"
+        # Python keeps no byte code beside the test scripts of the checkout.
+        "PYTHONDONTWRITEBYTECODE=1"
+
         "TERRANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
         "TERRANT_BINARY_DIR=${CMAKE_BINARY_DIR}"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
@@ -200,7 +212,31 @@ function(terrant_add_command_test)
     _terrant_test_properties(${T_NAME} "${T_LEAKS}" "${T_TIMEOUT}" "${T_LABELS}" "${T_ENV}")
 endfunction()
 
+# terrant_temporary_folder(NAME n TESTS t...)
+# The tests t (of the current folder) share a temporary folder (TMPDIR) of
+# their own below the build folder, emptied before the first of them runs;
+# the test n, after the last of them, fails naming anything they left there.
+function(terrant_temporary_folder)
+    cmake_parse_arguments(T "" "NAME" "TESTS" ${ARGN})
+    set(folder ${CMAKE_BINARY_DIR}/test-tmp/${T_NAME})
+    set(script ${CMAKE_SOURCE_DIR}/cmake/TemporaryFolder.cmake)
+    terrant_add_command_test(NAME ${T_NAME}_prepare
+        COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DMODE=prepare -P ${script})
+    terrant_add_command_test(NAME ${T_NAME}
+        COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DMODE=check -P ${script})
+    set_tests_properties(${T_NAME}_prepare PROPERTIES FIXTURES_SETUP ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_CLEANUP ${T_NAME})
+    foreach(test ${T_TESTS})
+        if(TEST ${test})
+            get_test_property(${test} ENVIRONMENT env)
+            list(APPEND env "TMPDIR=${folder}")
+            set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" FIXTURES_REQUIRED ${T_NAME})
+        endif()
+    endforeach()
+endfunction()
+
 # terrant_glob_tests(LIBS l... [PREFIX p] [LEAKS])
+
 # Registers every test_*.cpp (GoogleTest) and tst_*.cpp (QtTest) of the
 # current folder as its own test, then adds every sub-folder that has a
 # CMakeLists.txt. Test names are <prefix>_<file stem>.

@@ -60,7 +60,7 @@ DesignFlowRunner::DesignFlowRunner(ProgramData* programData, QObject* parent)
 DesignFlowRunner::~DesignFlowRunner()
 {
     process->disconnect(this);
-    delete process;
+    ChildProcess::release(process);
 }
 
 QProcess* DesignFlowRunner::flowProcess() const
@@ -448,10 +448,7 @@ void DesignFlowRunner::runTesmor()
 bool DesignFlowRunner::startProcess(const QString& toolName, const QString& program, const QStringList& arguments,
                                     const QString& folder, const QString& outputFile)
 {
-    if (process->state() != QProcess::NotRunning) {
-        process->killGroup();
-        process->waitForFinished(3000);
-    }
+    ChildProcess::endAndWait(process);
     stopRequested = false;
     processOutput.clear();
     pendingOutput.clear();
@@ -583,7 +580,8 @@ void DesignFlowRunner::slotStop()
     if (processToStop && processToStop->state() == QProcess::Running) {
         if (processToStop == process)
             stopRequested = true;
-        ToolProcess::killProcess(processToStop);
+        ToolProcess::stopProcess(processToStop);
+
     }
     setRunEnabled(true);
     processToStop = nullptr;

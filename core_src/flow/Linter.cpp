@@ -34,7 +34,11 @@ Linter::Linter(ProgramData* programData, const QString& name, const QList<FileTy
     connect(timer, &QTimer::timeout, this, &Linter::slotTimeout);
 }
 
-Linter::~Linter() = default;
+Linter::~Linter()
+{
+    // A check still running ends on its own time, with nothing to report to.
+    ChildProcess::release(_process);
+}
 
 QStringList Linter::arguments(const QStringList& filepaths, const QStringList& libFiles,
                               const QStringList& additionalOptions) const
@@ -109,7 +113,7 @@ bool Linter::analyze(const QStringList& filepaths, const QStringList& libFiles, 
 
 void Linter::stop()
 {
-    _process->killGroup();
+    _process->stop();
 }
 
 LinterMessage Linter::parseMessage(const QString& line) const
@@ -204,9 +208,9 @@ void Linter::slotTimeout()
     if (!isRunning())
         return;
     timedOut = true;
-    _process->killGroup();
     // A time-out is a failure, not a Stop.
-    _process->resetStopRequest();
+    ChildProcess::end(_process);
+
 }
 
 void Linter::slotProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)

@@ -55,7 +55,9 @@ public:
     // started) or could not be started (nothing is reported).
     bool analyze(const QStringList& filepaths, const QStringList& libFiles, const QStringList& additionalOptions);
     bool isRunning() const;
-    // Kills a running checker; its end is reported as STOPPED.
+    // Ends a running checker (ChildProcess::end); its end is reported as
+    // STOPPED.
+
     void stop();
 
     void defaultToErrorMessage(bool value) { _defaultToErrorMessage = value; }

@@ -1,48 +1,23 @@
 #include "flow/ToolProcess.h"
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <unistd.h>
-#endif
-
-ToolProcess::ToolProcess(QObject* parent) : QProcess(parent)
+ToolProcess::ToolProcess(QObject* parent) : ChildProcess(parent)
 {
 }
 
-ToolProcess::~ToolProcess()
-{
-    if (state() != NotRunning) {
-        killGroup();
-        waitForFinished(3000);
-    }
-}
-
-void ToolProcess::setupChildProcess()
-{
-#ifdef Q_OS_UNIX
-    ::setpgid(0, 0);
-#endif
-}
-
-void ToolProcess::killGroup()
+void ToolProcess::stop()
 {
     if (state() == NotRunning)
         return;
     stopped = true;
-#ifdef Q_OS_UNIX
-    const qint64 pid = processId();
-    if (pid > 0)
-        ::kill(-pid_t(pid), SIGKILL);
-#endif
-    kill();
+    end(this);
 }
 
-void ToolProcess::killProcess(QProcess* process)
+void ToolProcess::stopProcess(QProcess* process)
 {
     if (auto* tool = qobject_cast<ToolProcess*>(process))
-        tool->killGroup();
-    else if (process)
-        process->kill();
+        tool->stop();
+    else
+        end(process);
 }
 
 bool ToolProcess::succeeded(int exitCode, ExitStatus status) const

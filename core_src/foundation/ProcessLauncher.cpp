@@ -1,12 +1,17 @@
 #include "foundation/ProcessLauncher.h"
 
+#include "foundation/ChildProcess.h"
+
 #include <QProcess>
 
 ProcessLauncher::~ProcessLauncher() = default;
 
 void ProcessLauncher::start(QProcess& process, const QString& program, const QStringList& arguments)
 {
-    process.start(program, arguments);
+    if (auto* child = qobject_cast<ChildProcess*>(&process))
+        child->launch(program, arguments);
+    else
+        process.start(program, arguments);
 }
 
 int ProcessLauncher::run(QProcess& process, const QString& program, const QStringList& arguments, int timeoutMs)
@@ -15,8 +20,7 @@ int ProcessLauncher::run(QProcess& process, const QString& program, const QStrin
     if (!process.waitForStarted(timeoutMs < 0 ? -1 : timeoutMs))
         return -1;
     if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
+        ChildProcess::endAndWait(&process);
         return -1;
     }
     if (process.exitStatus() != QProcess::NormalExit)

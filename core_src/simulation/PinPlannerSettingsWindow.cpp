@@ -370,7 +370,10 @@ void PinPlannerSettingsWindow::slotRun()
         return;
     }
     // The planner outlives the window and Stop; it is released when it ends.
+    // It may outlive this program too: it gets no temporary folder of its own.
     auto* process = new ToolProcess;
+    process->setOwnTemporaryFolder(false);
+
     process->setProcessChannelMode(QProcess::MergedChannels);
     const ProjectData* project = ProjectData::of(p_data);
     process->setWorkingDirectory(project ? project->workingDirectory : QString());

@@ -49,7 +49,12 @@ SimulatorWindow::SimulatorWindow(ProgramData* data, QWidget* parent) : QWidget(p
     resize(900, 600);
 }
 
-SimulatorWindow::~SimulatorWindow() = default;
+SimulatorWindow::~SimulatorWindow()
+{
+    // A step still running ends on its own time, with nothing to report to.
+    ChildProcess::release(process);
+}
+
 
 ProjectData* SimulatorWindow::project() const
 {

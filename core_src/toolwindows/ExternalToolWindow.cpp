@@ -3,6 +3,7 @@
 #include "config/ExternalToolData.h"
 #include "config/OptionsGroup.h"
 #include "config/ToolOption.h"
+#include "foundation/ChildProcess.h"
 #include "foundation/ProcessLauncher.h"
 #include "foundation/utils.h"
 #include "locale/Locale.h"
@@ -71,6 +72,10 @@ ExternalToolWindow::ExternalToolWindow(ExternalToolData* data, ProgramData* prog
 
 ExternalToolWindow::~ExternalToolWindow()
 {
+    // Tools still running end on their own time, with nothing to report to.
+    for (QProcess* process : pendingOutput.keys())
+        ChildProcess::release(process);
+    pendingOutput.clear();
     // the rows refer to the additional option until they are gone
     qDeleteAll(options);
     options.clear();
@@ -472,7 +477,8 @@ void ExternalToolWindow::start(bool cleanRun)
         return;
     }
 
-    auto* process = new QProcess(this);
+    auto* process = new ChildProcess(this);
+
     const QString folder = workingDirectory();
     if (!folder.isEmpty())
         process->setWorkingDirectory(folder);

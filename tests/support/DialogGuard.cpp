@@ -3,7 +3,8 @@
 //  - From the start of the application the dialog seam has an answerer that
 //    fails the running test with the request's title and text and answers
 //    as a closed box or a cancelled file dialog. ScriptedDialogs answers
-//    from its script over it; RealDialogs lifts it for a test that drives
+//    from its script over it and fails the same way on a request its
+//    script does not answer; RealDialogs lifts it for a test that drives
 //    the real boxes.
 //  - A modal dialog that runs its own event loop (exec()) and is still open
 //    with no input reaching it for `unansweredDialogMs` fails the running
@@ -56,7 +57,9 @@ QString kindName(DialogRequest::Kind kind)
     return QStringLiteral("dialog");
 }
 
-DialogAnswer unscripted(const DialogRequest& request)
+} // namespace
+
+DialogAnswer unscriptedDialog(const DialogRequest& request)
 {
     const QString text = request.kind == DialogRequest::OpenUrl ? request.url.toString() : request.text;
     failRunningTest(QStringLiteral("a %1 that no script answers: \"%2\": %3")
@@ -68,6 +71,8 @@ DialogAnswer unscripted(const DialogRequest& request)
     closed.handled = false;
     return closed;
 }
+
+namespace {
 
 // The text a dialog shows: a message box's text, else its labels' texts.
 QString shownText(const QDialog* dialog)
@@ -162,7 +167,7 @@ private:
 
 void installDialogGuard()
 {
-    DialogSeam::setAnswerer(unscripted);
+    DialogSeam::setAnswerer(unscriptedDialog);
     QCoreApplication* app = QCoreApplication::instance();
     app->installEventFilter(new ModalDialogWatch(app));
 }

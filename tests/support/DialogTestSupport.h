@@ -2,26 +2,54 @@
 // Scripted answers to the dialogs of the UI layer. Outside both classes
 // below, a window test's dialog requests fail the test (DialogGuard.cpp).
 
+#include "DialogGuard.h"
 #include "TestSupport.h"
 #include "ui/DialogSeam.h"
 
-// While alive, every dialog request is recorded and answered from a script
-// (by default: result 0, no paths).
+#include <utility>
+
+// While alive, every dialog request is recorded and answered from the
+// script: by the next queued answer, else by the first standing answer
+// whose match the request's title, text or URL contains. A request the
+// script does not answer fails the running test with its title and text,
+// as the dialog guard does, and is answered as a closed box or a cancelled
+// file dialog.
+
 class ScriptedDialogs
 {
 public:
     QList<DialogRequest> requests;
-    QList<DialogAnswer> answers;   // consumed in order; default answer when empty
-    DialogAnswer defaultAnswer;
+    QList<DialogAnswer> answers;   // queued answers, consumed in order
 
     ScriptedDialogs()
     {
         previous = DialogSeam::setAnswerer([this](const DialogRequest& r) {
             requests.append(r);
-            return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+            if (!answers.isEmpty())
+                return answers.takeFirst();
+            for (const auto& standing : standingAnswers) {
+                if (!standing.first.isEmpty()
+                    && (r.title.contains(standing.first) || r.text.contains(standing.first)
+                        || r.url.toString().contains(standing.first)))
+                    return standing.second;
+            }
+            return unscriptedDialog(r);
         });
     }
     ~ScriptedDialogs() { DialogSeam::setAnswerer(previous); }
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    // Answers every request whose title, text or URL contains `match` (not
+    // empty), as often as it comes (`result`: the button's position, or
+    // exec()'s result).
+    void answerAll(const QString& match, const DialogAnswer& answer) { standingAnswers.append({match, answer}); }
+    void answerAll(const QString& match, int result)
+    {
+        DialogAnswer answer;
+        answer.result = result;
+        answerAll(match, answer);
+    }
 
     QStringList texts() const
     {
@@ -43,6 +71,7 @@ public:
     }
 
 private:
+    QList<std::pair<QString, DialogAnswer>> standingAnswers;
     DialogSeam::Answerer previous;
 };
 

@@ -2,12 +2,34 @@
 // A process launcher for tests: records every call and may start a stand-in
 // program in place of the one asked for (the arguments are passed unchanged).
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include "foundation/ProcessLauncher.h"
+
+// Whether the process `pid` has ended within `ms` (a zombie that no one
+// reaps has ended too).
+inline bool processGone(qint64 pid, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QString fields = QString::fromLatin1(stat.readAll()).section(QLatin1Char(')'), 1).trimmed();
+        if (fields.isEmpty() || fields.startsWith(QLatin1Char('Z')))
+            return true;
+        QThread::msleep(50);
+    } while (timer.elapsed() < ms);
+    return false;
+}
+
 
 class RecordingProcessLauncher : public ProcessLauncher
 {

@@ -169,8 +169,10 @@ private slots:
         const QString kept = tools->GHDLExecPath;
         tools->GHDLExecPath = "/no/such/ghdl";
         ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer(); // OK
         gui->action("aRun")->trigger();
         tools->GHDLExecPath = kept;
+
         QCOMPARE(dialogs.texts(), QStringList{"File doesn't exist: <br><b>/no/such/ghdl"});
         QVERIFY(console().contains("These VHDL files cannot be synthesised:\n" + folder + "/src/parity.vhd"));
         QVERIFY(!console().contains("Synthesis -- [OK]"));

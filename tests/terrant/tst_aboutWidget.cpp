@@ -247,9 +247,11 @@ private slots:
     {
         writeOverride(json("{'mail': 'x@y', 'site': 'example.org/page'}"));
         ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer() << DialogAnswer(); // the desktop opens both
         AboutWidget box(data.get(), terrantAboutSource(), nullptr);
         box.show();
         QTest::mouseClick(button(box, "AboutMailButton"), Qt::LeftButton);
+
         QTest::mouseClick(button(box, "AboutSiteButton"), Qt::LeftButton);
         QTest::mouseClick(button(box, "RREE"), Qt::LeftButton);   // leads nowhere
         QCOMPARE(dialogs.requests.size(), 2);

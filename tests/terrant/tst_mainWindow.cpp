@@ -266,6 +266,8 @@ private slots:
         QDir().mkpath(tmp.filePath("broken"));
         writeFile(broken, QByteArray("\x00\x01garbage", 9));
         ScriptedDialogs dialogs;
+        dialogs.answerAll("The project can't be opened: <br><b>" + broken, 0);            // OK
+        dialogs.answerAll("File doesn't exist: <br><b>" + tmp.filePath("missing/none.zkprj"), 0); // OK
         gui->loadProject(broken, false);
         QCOMPARE(gui->getProgramData()->getProjectData(), before);
         QCOMPARE(before->fullPath, project);
@@ -325,6 +327,7 @@ private slots:
     void helpCommands()
     {
         ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer(); // OK
         gui->action("aUserManual")->trigger();
         QCOMPARE(dialogs.requests.size(), 1);
         QCOMPARE(dialogs.requests[0].title, QString("Error"));
@@ -460,7 +463,9 @@ private slots:
         sdc.write("create_clock -name fast -period 2 [get_ports fast]\n");
         sdc.close();
         ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{0}; // SDC editor
         const auto* model = qobject_cast<QFileSystemModel*>(gui->explorerView()->model());
+
         QVERIFY(model);
         gui->slotProjectExplorerDoubleClicked(model->index(folder + "/sdc/demo.sdc"));
         QCOMPARE(dialogs.requests.first().text, QString("Would you like to open file in SDC Editor or in txt format?"));

@@ -231,7 +231,8 @@ private slots:
 
         manager = new ProgramManager(0, nullptr);
         QVERIFY(manager->g_startWidget);
-        ScriptedDialogs dialogs; // the question: Yes
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{0}; // the question: Yes
         bool offered = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<ChipSettingsWindow*>(QApplication::activeModalWidget());
@@ -325,8 +326,10 @@ private slots:
         QVERIFY(QDir().rename(folder, folder + ".away"));
         QTest::qWait(500);   // the folder and file watches report
         QVERIFY(dialogs.requests.isEmpty());
+        dialogs.answerAll("The project's folder or file can't be reached", 0); // OK
         gui()->action("aRun")->trigger();
         QCOMPARE(dialogs.messageTexts(),
+
                  QStringList{english.messages.ProjectFolderUnreachable12.arg(folder, "No such file or directory")});
         QVERIFY(!gui()->isAnyToolProcessing());
         QCOMPARE(projectFiles(manager->g_programData), files);

@@ -237,7 +237,7 @@ private slots:
             QVERIFY2(readFile(b).contains("project_name=demo"), "the open project was saved");
         }
         QCOMPARE(launcher.calls.size(), 2);
-        dialogs.defaultAnswer.result = 1;   // "No" to keeping changed options
+        dialogs.answerAll("Tool paths have been changed.", 1);   // "No" to keeping changed options
         for (const WindowSet::Item& item : gui()->registeredWindows().items())
             item.window->close();
         for (const WindowSet::Item& item : gui()->registeredWindows().items())
@@ -270,7 +270,9 @@ private slots:
         ScriptedDialogs dialogs;
         DialogAnswer pick;
         pick.paths = QStringList{broken};
-        dialogs.answers << pick << DialogAnswer{0, {}, true};   // the file, then "No" to saving the tab
+        // The file, "No" to saving the tab, OK to the error.
+        dialogs.answers << pick << DialogAnswer{0, {}, true} << DialogAnswer{0, {}, true};
+
         manager->g_startWidget->openExistingButton()->click();
 
         QCOMPARE(manager->g_programData->getProjectData(), before);

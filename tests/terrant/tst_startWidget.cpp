@@ -284,6 +284,7 @@ private slots:
         start->tree()->setProperty("inaccessibleForegroundColor", old);
 
         ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{0, {}, true}; // OK
         start->slotDoubleClickOpen(gamma, 0);
         QCOMPARE(dialogs.requests.size(), 1);
         QCOMPARE(dialogs.requests[0].text, QString("File doesn't exist: <br><b>%1").arg(gone));
@@ -361,8 +362,9 @@ private slots:
         }
         QVERIFY(open);
         selectOnly(start->tree(), open);
+        // OK to the warning; any other box (a removal question) fails the test.
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1;   // would be Yes to any question
+        dialogs.answers << DialogAnswer{0, {}, true};
         start->slotDeleteProject();
         QCOMPARE(dialogs.requests.size(), 1);
         QCOMPARE(dialogs.requests[0].kind, DialogRequest::MessageBox);
@@ -383,7 +385,7 @@ private slots:
         QVERIFY(historyPaths(manager->g_programData).contains(gone));
 
         dialogs.requests.clear();
-        dialogs.answers << DialogAnswer{1, {}, true};
+        dialogs.answers << DialogAnswer{1, {}, true} << DialogAnswer{0, {}, true}; // Yes, then OK to the report
         start->slotDeleteProject();
         QCOMPARE(dialogs.requests.size(), 2);
         QCOMPARE(dialogs.requests[0].text, QString("Project directory and all its contents will be removed. Continue?"));
@@ -403,9 +405,11 @@ private slots:
             itemNamed(start->tree(), name)->setSelected(true);
 
         ScriptedDialogs dialogs;
-        dialogs.answers << DialogAnswer{1, {}, true};
+        // Yes, then OK to the error and to the report.
+        dialogs.answers << DialogAnswer{1, {}, true} << DialogAnswer{0, {}, true} << DialogAnswer{0, {}, true};
         start->slotDeleteProject();
         QCOMPARE(dialogs.requests.size(), 3);
+
         QCOMPARE(dialogs.requests[1].title, QString("Error"));
         QCOMPARE(dialogs.requests[1].text,
                  QString("An error occurred while trying to delete projects (3). Check the appropriate permissions."));

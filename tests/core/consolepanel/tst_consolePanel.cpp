@@ -264,6 +264,7 @@ void ConsolePanelTest::messageFilterAndAnalysis()
     emit panel->signalAnalysisStarted();
     QCOMPARE(list->topLevelItemCount(), 0);
     list->slotAddLinterMessage(info);
+    dialogs.answers << DialogAnswer{}; // OK to the box below
     emit panel->signalAnalysisFinished();
     QCOMPARE(dialogs.requests.size(), 1);
     QCOMPARE(dialogs.requests.at(0).text, QString("The analysis finished. No errors found."));
@@ -277,6 +278,7 @@ void ConsolePanelTest::unwritableLogIsReported()
     const QString saved = f.project()->workingDirectory;
     f.project()->workingDirectory = f.path("missing/folder");
     panel->printText("text");
+    dialogs.answers << DialogAnswer{}; // OK to "Can't open file"
     panel->saveLog();
     f.project()->workingDirectory = saved;
     QCOMPARE(dialogs.requests.size(), 1);

@@ -236,6 +236,7 @@ private slots:
         QVERIFY(QDir(folder).removeRecursively());
 
         ScriptedDialogs dialogs;
+        dialogs.answerAll("Unable to save the file", 0); // OK
         QSignalSpy reloaded(&editor, &SCodeEditor::fileReloaded);
         QCOMPARE(editor.save(), QString());
         QVERIFY(editor.isModified());
@@ -270,6 +271,7 @@ private slots:
         editor.openFile(file);
         editor.append(QString("// a longer text than the file\n").repeated(100));
         ScriptedDialogs dialogs;
+        dialogs.answerAll("Unable to save the file", 0); // OK
         SavedFileKind kind;
         kind.path = file;
         kind.save = [&] { return !editor.save().isEmpty(); };
@@ -304,7 +306,8 @@ private slots:
         editor.openFile(file);
         ScriptedDialogs dialogs;
 
-        QCOMPARE(editor.saveAs("/ignored"), QString());    // cancelled
+        dialogs.answers << DialogAnswer{}; // no path: cancelled
+        QCOMPARE(editor.saveAs("/ignored"), QString());
         QCOMPARE(dialogs.requests.size(), 1);
         const DialogRequest request = dialogs.requests[0];
         QCOMPARE(request.kind, DialogRequest::SaveFileName);
@@ -344,6 +347,8 @@ private slots:
         const QByteArray bytes("\xef\xbb\xbf// caf\xe9\n");
         writeBytes(bad, bytes);
         ScriptedDialogs dialogs;
+        dialogs.answerAll("has been opened read-only", 0); // OK, also to the refused saves
+
         SCodeEditor editor;
         editor.openFile(bad);
         QVERIFY(editor.readOnly());

@@ -131,7 +131,9 @@ private slots:
         QSignalSpy saved(f.tabs.get(), &MainTabWidget::signalUpdateTree);
 
         f.answerPath(path);
+        f.answer(0); // OK to "already added"
         f.tabs->slotSaveAs();
+
         QCOMPARE(f.dialogs.requests.size(), 2);
         QCOMPARE(f.dialogs.requests[0].kind, DialogRequest::SaveFileName);
         QCOMPARE(f.dialogs.requests[0].directory, top);
@@ -388,8 +390,9 @@ private slots:
         const QString counter = f.src("counter.v");
         f.tabs->openFileInTab(counter, false, -1, 0);
         f.type(QStringLiteral("// unsaved\n"));
-        // The folder watch asks too: no answer keeps the tab and its text.
-        f.dialogs.defaultAnswer.result = 2;
+        // The folder watch asks too: Cancel keeps the tab and its text.
+        f.dialogs.answerAll("The file can't be opened. Do you want to save current file", 2);
+        f.dialogs.answerAll("File has been modified. Save the changes?", 2);
         const QString text = f.tabs->getEditor(0)->text();
         EditorWidget* page = f.tabs->getPage(0);
         QVERIFY(QFile::remove(counter));

@@ -88,19 +88,6 @@ struct Run {
     }
 };
 
-bool processGone(qint64 pid)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 5000) {
-        const QString stat = ProjectFixture::read(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.isEmpty() || stat.section(')', 1).trimmed().startsWith('Z'))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
-
 } // namespace
 
 class FlowRunnerTest : public QObject

@@ -273,6 +273,32 @@ private slots:
         QCOMPARE(stopped.texts.last(), QString("\nSlang -- [STOPPED]\n\n"));
     }
 
+    // Stop asks the checker to end: one that cleans up then does so, and
+    // its clean exit still reads STOPPED; what it left in its TMPDIR goes
+    // with the run's own temporary folder.
+    void stopLetsTheCheckerCleanUp()
+    {
+        const QString mine = f.path("checker.tmp");
+        const QString folderFile = f.path("checker.tmpdir");
+        const QString checker = f.script("tidy", "trap 'rm -f \"" + mine + "\"; exit 0' TERM\n"
+                                                 "touch '" + mine + "' \"$TMPDIR/left\"\n"
+                                                 "printf '%s' \"$TMPDIR\" > '" + folderFile + "'\n"
+                                                 "sleep 30 &\nwait\n");
+        Linter linter(f.data.get(), "Slang", {Verilog}, checker, "");
+        Events events(linter);
+        QVERIFY(linter.analyze({}, {}, {}));
+        QTRY_VERIFY(!f.read(folderFile).isEmpty());
+        const QString folder = f.read(folderFile);
+        QVERIFY(QFileInfo::exists(folder + "/left"));
+        linter.stop();
+        QVERIFY(events.waitFinished(10000));
+        QCOMPARE(events.texts.last(), QString("\nSlang -- [STOPPED]\n\n"));
+        QCOMPARE(linter.errorRecordsCount(), 0);
+        QVERIFY(!QFileInfo::exists(mine));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+
     void missingCheckerReportsNothing()
     {
         Linter linter(f.data.get(), "Slang", {Verilog}, f.path("no/such/slang"), "%FILES%");

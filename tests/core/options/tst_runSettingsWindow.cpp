@@ -283,7 +283,9 @@ void RunSettingsWindowTest::emptyArgumentRefusesOk()
     window.show();
     listRow(&window, "LUT")->setData(false, "LUT");
     optionRow(&window, "-top")->setData(true, QString());
+    dialogs->answers << DialogAnswer{}; // OK to the refusal
     window.slotOk();
+
     QVERIFY(window.isVisible());
     QCOMPARE(dialogs->requests.size(), 1);
     QCOMPARE(dialogs->requests.first().text,

@@ -294,7 +294,9 @@ void ToolOptionRow::moduleRowListsUnitsAndSkipsUnsupportedFiles()
     auto unfiltered = makeOption({"module", "1", "", ""});
     unfiltered->source = "$ICE";
     ToolOptionWidget open(unfiltered.get(), install.data.get(), nullptr, ToolOptionWidget::DefaultType);
+    install.dialogs.answerAll("File format does not support", 0); // OK
     open.slotUpdateVariants();
+
     open.slotUpdateVariants();
     QCOMPARE(install.dialogs.requests.size(), 1);
     QVERIFY(install.dialogs.requests.at(0).text.contains("brams.txt"));

@@ -103,8 +103,11 @@ void LibrariesTest::libraryNames()
     QFETCH(QString, name);
     QFETCH(QString, box);
     Panel p;
+    if (!box.isEmpty())
+        p.f.dialogs.answerAll(box, 0); // OK
     p.setLibrary({QStringLiteral("counter.v")}, name);
     if (box.isEmpty()) {
+
         QVERIFY(p.f.dialogs.requests.isEmpty());
         QVERIFY(!p.tree.chooser()->isVisible());
         QVERIFY(p.tree.isEnabled());

@@ -243,7 +243,9 @@ void ProjectTreeTest::newFileAlreadyListedAsksAgain()
     listed.paths = QStringList{p.f.src(QStringLiteral("counter.v"))};
     DialogAnswer blank;
     blank.paths = QStringList{p.f.folder() + QStringLiteral("/my file.v")};
-    p.f.dialogs.answers << listed << DialogAnswer() << DialogAnswer() << blank;
+    // The file, OK to the warning, the dialog again cancelled; then the
+    // blank name and OK to its refusal.
+    p.f.dialogs.answers << listed << DialogAnswer() << DialogAnswer() << blank << DialogAnswer();
     p.tree.setCurrentItem(p.folder("hdl"));
     p.trigger(QStringLiteral("Add new file"));
     // Warning, the dialog again (cancelled).
@@ -377,7 +379,7 @@ void ProjectTreeTest::addExistingFiles()
 
     DialogAnswer chosen;
     chosen.paths = QStringList{good, blank, text, synthFile};
-    p.f.dialogs.answers << chosen;
+    p.f.dialogs.answers << chosen << DialogAnswer() << DialogAnswer(); // the files, OK to both refusals
     p.tree.setCurrentItem(p.folder("hdl"));
     p.trigger(QStringLiteral("Add existing file"));
 
@@ -620,6 +622,7 @@ void ProjectTreeTest::missingFileLeavesTheProject()
     QCOMPARE(opened.first().at(1).toString(), unit ? QStringLiteral("module\\W*counter") : QString());
 
     QVERIFY(QFile::remove(counter));
+    p.f.dialogs.answerAll("File not found. It has been excluded from project", 0); // OK
     open();
     QCOMPARE(opened.size(), 1);
     QVERIFY(!p.f.files("hdl").contains(counter));
@@ -695,7 +698,9 @@ void ProjectTreeTest::showInDirectory()
 {
     Panel p;
     p.tree.setCurrentItem(p.file("hdl", QStringLiteral("top.v")));
+    p.f.dialogs.answers << DialogAnswer(); // the desktop opens the folder
     p.trigger(QStringLiteral("Show in directory"));
+
     QCOMPARE(p.f.dialogs.requests.size(), 1);
     QCOMPARE(p.f.dialogs.requests.first().kind, DialogRequest::OpenUrl);
     QCOMPARE(p.f.dialogs.requests.first().url, QUrl::fromLocalFile(p.f.folder() + QStringLiteral("/src")));

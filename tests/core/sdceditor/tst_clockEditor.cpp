@@ -367,6 +367,7 @@ void ClockEditorTest::unitSwitchKeepsNanoseconds()
 
 void ClockEditorTest::saveRefusedWithoutPeriodOrObjects()
 {
+    f->dialogs->answerAll(QStringLiteral("You must set all parameters"), 0); // OK
     window->showEditor(true);
     F::typeNumber(box("periodEdit"), QStringLiteral("0"));
     QTest::keyClicks(line("targetsEdit"), QStringLiteral("clk"));
@@ -446,12 +447,15 @@ void ClockEditorTest::magicNameOnlyWhenTyped()
     QVERIFY(f->requests(DialogRequest::OpenUrl).isEmpty());
 
     window->showEditor(true);
+    f->dialogs->answers << DialogAnswer(); // the desktop opens the page
     QTest::keyClicks(line("nameEdit"), QStringLiteral("SWBWR"));
+
     QTest::keyClicks(line("targetsEdit"), QStringLiteral("x"));
     F::typeNumber(box("periodEdit"), QStringLiteral("12"));
     QTest::keyClicks(line("nameEdit"), QStringLiteral("x"));
     line("nameEdit")->clear();
     QTest::keyClicks(line("nameEdit"), QStringLiteral("swbwr"));
+
     const QList<DialogRequest> urls = f->requests(DialogRequest::OpenUrl);
     QCOMPARE(urls.size(), 1);
     QCOMPARE(urls.first().url, ClockEditor::magicPage);

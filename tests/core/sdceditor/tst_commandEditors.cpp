@@ -456,6 +456,7 @@ void CommandEditorsTest::refusalsNameTheMissingField()
     const SdcCommand kind = sdcCommandAt(command);
     load("# no clocks\n");
     ConstraintEditor* e = open(kind, -1);
+    f->dialogs->answers << f->button(0); // OK to the refusal
     click("insertBt");
     QVERIFY(e->isVisible());
     QCOMPARE(window->document().rowCount(kind), 0);
@@ -482,7 +483,9 @@ void CommandEditorsTest::rowsReadWithoutAFieldStillSave()
     F::child<QLineEdit>(e, "from")->selectAll();
     QTest::keyClick(F::child<QLineEdit>(e, "from"), Qt::Key_Delete);
     QCOMPARE(e->previewText(), QStringLiteral("set_false_path"));
+    f->dialogs->answers << f->button(0); // OK to the refusal
     click("insertBt");
+
     QVERIFY(e->isVisible());
     const QList<DialogRequest> boxes = f->requests(DialogRequest::MessageBox);
     QCOMPARE(boxes.size(), 1);

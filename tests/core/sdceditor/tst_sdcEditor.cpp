@@ -197,6 +197,7 @@ void SdcEditorTest::keys()
     QCOMPARE(f->project()->currentConstraintFile, saved);
     QVERIFY(f->project()->projectChanged);
 
+    f->dialogs->answers << DialogAnswer() << DialogAnswer(); // Save As and Open, both cancelled
     key(tree, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(f->requests(DialogRequest::SaveFileName).size(), 2);
     key(tree, Qt::Key_O, Qt::ControlModifier);
@@ -423,6 +424,7 @@ void SdcEditorTest::outsideChangesAskOnActivation()
 
     ProjectFixture::write(f->demoSdc(), QStringLiteral("create_clock -name n -period 3 [get_ports n]\n"));
     QTRY_VERIFY(window->changedOutside());
+    f->dialogs->answers << f->button(0);
     activate(window.get());
     activate(window.get());
     const QString question = QStringLiteral("The file was changed outside the program. Do you want to reload it?<br><br><b>%1</b>")
@@ -444,6 +446,7 @@ void SdcEditorTest::outsideChangesAskOnActivation()
     // A deleted file is reported and empties a window without edits.
     QVERIFY(QFile::remove(f->demoSdc()));
     QTRY_VERIFY(window->changedOutside());
+    f->dialogs->answers << f->button(0); // OK
     activate(window.get());
     QCOMPARE(messageTexts().last(),
              QStringLiteral("File not found. It has been excluded from project: <br><b>%1</b>").arg(f->demoSdc()));
@@ -459,6 +462,7 @@ void SdcEditorTest::drops()
     drop(window.get(), other);
     QCOMPARE(messageTexts().last(), QStringLiteral("Another file is open. Replace it?"));
     QCOMPARE(window->filePath(), f->demoSdc());
+    f->dialogs->answers << f->button(0);
     drop(window.get(), other);
     QCOMPARE(window->filePath(), other);
     QCOMPARE(f->project()->currentConstraintFile, other);
@@ -518,6 +522,8 @@ void SdcEditorTest::failedReadAndWriteChangeNothing()
     window->deleteConstraints(true);
     window->currentTable()->selectAll();
     window->deleteConstraints(true);
+    f->dialogs->answerAll(QStringLiteral("Unable to save the file"), 0); // OK
+    f->dialogs->answerAll(QStringLiteral("Can't open file"), 0);         // OK
     // A folder where the file belongs: the save is reported, nothing changes.
     const QString folder = f->fx->path(QStringLiteral("folder.sdc"));
     QVERIFY(QDir().mkdir(folder));
@@ -594,8 +600,11 @@ void SdcEditorTest::tablesLookEnabledInEveryStyle()
         F::typeText(F::child<QLineEdit>(editor, "nameEdit"), QStringLiteral("x"));
         QTest::mouseClick(F::child<QPushButton>(editor, "insertBt"), Qt::LeftButton);
         QVERIFY(styled.isEnabled());
+        // Yes to saving the changed rows when the window closes.
+        f->dialogs->answerAll(QStringLiteral("Changes have been made. Do you want to save file?"), 0);
 
         QTableWidget* table = styled.table(SdcCommand::CreateClock);
+
         const QImage image = table->viewport()->grab().toImage();
         const QRect cell = table->visualItemRect(table->item(1, 0));
         const QColor background = image.pixelColor(cell.left() + 1, cell.top() + 1);

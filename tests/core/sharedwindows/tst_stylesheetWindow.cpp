@@ -57,7 +57,7 @@ private slots:
         window.show();
         window.setSheetText(kTried);
         window.slotTest();
-        fixture.dialogs.defaultAnswer.result = 1; // "No": not saved
+        fixture.dialogs.answerAll(QStringLiteral("Style sheet has been changed"), 1); // "No": not saved
         window.close();
         QCOMPARE(fixture.dialogs.requests.size(), 1);
         QCOMPARE(fixture.dialogs.requests.first().text,
@@ -97,7 +97,9 @@ private slots:
 
         // a cancelled open changes nothing
         window.show();
+        fixture.dialogs.answers << DialogAnswer(); // no path
         window.slotOpen();
+
         QCOMPARE(qApp->styleSheet(), kTried);
         QCOMPARE(updates.count(), 2);
     }

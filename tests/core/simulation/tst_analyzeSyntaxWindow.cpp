@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList rowNames(AnalyzeSyntaxWindow& w, int group)
@@ -174,7 +176,55 @@ private slots:
         QCOMPARE(records.first().line, 2);
     }
 
+    // Closing the window (it goes) while a check runs: the checker is asked
+    // to end and cleans up, and the temporaries of one that does not
+    // (iverilog, its "ivrl" files) go with the run's own temporary folder.
+    void closedWindowLeavesNoTemporaries()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        f.data->getToolsData()->SlangExecPath.clear();
+        f.data->getToolsData()->IcarusIVLDirPath = "/usr/lib/x86_64-linux-gnu/ivl";
+        // This program's entries in the temporary folder, which other tests
+        // may share.
+        const QStringList ours{QCoreApplication::applicationName() + "-*"};
+        const QStringList before = QDir(QDir::tempPath()).entryList(ours, QDir::AllEntries);
+        const QString folderFile = f.path("tmpdir");
+        const QString mine = f.path("checker.tmp");
+
+        // A stand-in that removes its temporary when asked to end.
+        f.launcher.standInForAll = f.script("tidy", "trap 'rm -f \"" + mine + "\"; exit 0' TERM\n"
+                                                    "touch '" + mine + "'\nsleep 30 &\nwait\n");
+        {
+            AnalyzeSyntaxWindow w(f.data.get(), &f.mainWindow);
+            w.show();
+            w.runButton()->click();
+            QTRY_VERIFY(QFileInfo::exists(mine));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(mine), 5000);
+
+        // The real iverilog, held by a source it waits to read.
+        const QString held = f.path("held.v");
+        QCOMPARE(::mkfifo(QFile::encodeName(held).constData(), 0600), 0);
+        f.launcher.standInForAll = f.script("iverilog", "printf '%s' \"${TMPDIR:-/tmp}\" > '" + folderFile + "'\n"
+                                                        "exec iverilog \"$@\" '" + held + "'\n");
+        QString folder;
+        {
+            AnalyzeSyntaxWindow w(f.data.get(), &f.mainWindow);
+            w.show();
+            QCOMPARE(w.checkerBox()->currentText(), QString("iVerilog"));
+            w.runButton()->click();
+            QTRY_VERIFY(!f.read(folderFile).isEmpty());
+            folder = f.read(folderFile);
+            QTRY_VERIFY(QDir(folder).entryList({"ivrl*"}, QDir::Files).size() >= 3);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).entryList({"ivrl*"}, QDir::Files).isEmpty(), 5000);
+        QCOMPARE(QDir(QDir::tempPath()).entryList({"ivrl*"}, QDir::Files), QStringList());
+        QTRY_COMPARE(QDir(QDir::tempPath()).entryList(ours, QDir::AllEntries), before);
+    }
+
     // GHDL on the demo's parity block with an error put in, with the extra
+
     // option the user types: the error reaches the message list at its line
     // as an error, and no "No errors found" box comes. The clean block with
     // the same option is a clean check.
@@ -199,6 +249,8 @@ private slots:
         QObject::connect(&w, &AnalyzeSyntaxWindow::signalAnalysisFinished, [&] { finished = true; });
         ErrorsWidget* list = console.findChildren<ErrorsWidget*>().at(1);
         const int lineOfError = clean.left(clean.indexOf("d(3);")).count('\n') + 1;
+        f.dialogs.answerAll("The analysis finished. No errors found.", 0); // OK
+
 
         for (const bool broken : {true, false}) {
             f.write(parity, broken ? QString(clean).replace("d(3);", "xor ;") : clean);

@@ -315,7 +315,9 @@ private slots:
         f.data->getToolsData()->CvcExecPath = "$no_such_value";
         OssCvcSettingsWindow w(f.data.get(), &f.mainWindow);
         f.attach(&w);
+        f.dialogs.answerAll("Path to <b>CVC</b> is empty.", 0); // OK
         w.show();
+
         w.runButton()->click();
         QVERIFY(f.text().contains("CVC -- [ERROR]: File not found: $no_such_value"));
         QVERIFY(f.launcher.calls.isEmpty());

@@ -110,7 +110,9 @@ private slots:
     }
 
     // Step 1 failing ends the run; a sleeping simulation is stopped with
-    // its children and reads STOPPED.
+    // its children and reads STOPPED, also when it cleans up on the request
+    // to end and exits with 0; a window that goes while its simulation
+    // runs lets it clean up too.
     void failureAndStop()
     {
         SimFixture f;
@@ -126,8 +128,11 @@ private slots:
         QCOMPARE(f.launcher.calls.size(), 1);
 
         const QString pidFile = f.path("vvp.pid");
+        const QString mine = f.path("vvp.tmp");
         f.launcher.standIns["iverilog"] = f.script("iverilog2", "exit 0\n");
-        f.launcher.standIns[QStandardPaths::findExecutable("vvp")] = f.script("vvp", "sleep 30 &\necho $! > '" + pidFile + "'\nwait\n");
+        f.launcher.standIns[QStandardPaths::findExecutable("vvp")] =
+            f.script("vvp", "trap 'rm -f \"" + mine + "\"; exit 0' TERM\ntouch '" + mine + "'\n"
+                            "sleep 30 &\necho $! > '" + pidFile + "'\nwait\n");
         DesignFlowRunner runner(f.data.get());
         QObject::connect(&w, &SimulatorWindow::signalProcessChanged, &runner,
                          &DesignFlowRunner::slotSetProcessToStop);
@@ -141,7 +146,21 @@ private slots:
         const pid_t child = f.read(pidFile).trimmed().toInt();
         QVERIFY(child > 0);
         QTRY_VERIFY_WITH_TIMEOUT(::kill(child, 0) != 0, 5000);
+        QVERIFY(!QFileInfo::exists(mine));
+
+        QFile::remove(pidFile);
+        {
+            IcarusSettingsWindow gone(f.data.get(), &f.mainWindow);
+            f.attach(&gone);
+            gone.show();
+            gone.runButton()->click();
+            QTRY_VERIFY(QFileInfo(pidFile).size() > 0);
+            QVERIFY(QFileInfo::exists(mine));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(mine), 5000);
+        QVERIFY(processGone(f.read(pidFile).trimmed().toLongLong()));
     }
+
 
     // Unset and unknown programs: the console line and the box.
     void missingPrograms()
@@ -151,6 +170,8 @@ private slots:
         IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
         f.attach(&w);
         f.data->getToolsData()->IcarusVerilogExecPath = "";
+        f.dialogs.answerAll("Path to <b>IVerilog</b> is empty.", 0);         // OK
+        f.dialogs.answerAll("File doesn't exist: <br><b>no-such-vvp", 0);     // OK
         w.show();
         w.runButton()->click();
         QVERIFY(f.text().contains("IVerilog -- [ERROR]: File not found: "));
@@ -401,7 +422,9 @@ private slots:
         f.write(empty, "// nothing here\n");
         QCOMPARE(f.project()->addFile("sim", empty), 0);
         w.updateOptions(false);
+        f.dialogs.answerAll("The file can't be set as a top. It has no modules.", 0); // OK
         w.testBenchBox()->setCurrentText(empty);
+
         QVERIFY(f.dialogs.texts().last().contains(empty));
         QCOMPARE(w.testBenchBox()->currentText(), f.projectDir + "/sim/tb_counter.v");
         QCOMPARE(w.currentTestBenchPath(), f.projectDir + "/sim/tb_counter.v");

@@ -117,7 +117,7 @@ private slots:
         // Still running a while later: it did not refuse its command line.
         QTest::qWait(2000);
         QVERIFY2(launcher.process && launcher.process->state() == QProcess::Running, qPrintable(f.text()));
-        ToolProcess::killProcess(launcher.process);
+        ToolProcess::stopProcess(launcher.process);
         QVERIFY(f.waitFor("Pin Planner -- [STOPPED]", 10000));
     }
 

@@ -230,7 +230,9 @@ private slots:
         run.row(QStringLiteral("-a"))->setData(false, QStringLiteral("one"));
         QCOMPARE(run.window->callStringPreview(), QStringLiteral("viewer -b two -c -d dd"));
         QVERIFY(!run.main.isEnabled());
-        fixture.dialogs.defaultAnswer.result = 1; // "No": rows back as shown
+        // "No" to the Russian "Tool paths have been changed. Save the changes?": rows back as shown
+        fixture.dialogs.answerAll(QString::fromUtf8("Пути к инструментам были изменены."), 1);
+
         run.window->close();
         QVERIFY(run.main.isEnabled());
         QCOMPARE(run.row(QStringLiteral("-a"))->getToolOption()->state, QStringLiteral("1"));

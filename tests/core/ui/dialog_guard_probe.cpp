@@ -26,6 +26,19 @@ private slots:
         std::printf("after the box: %d\n", answer);
     }
 
+    // A script answers the boxes it names, then meets one it did not foresee.
+    void boxTheScriptDoesNotForesee()
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{1};
+        dialogs.answerAll("Save the changes?", 1);
+        const int queued = messageBox(nullptr, QMessageBox::Question, "Question", "Replace it?", "Yes", "No");
+        const int standing = messageBox(nullptr, QMessageBox::Question, "Question", "Save the changes?", "Yes", "No");
+        std::printf("foreseen: %d %d\n", queued, standing);
+        const int answer = messageBox(nullptr, QMessageBox::Question, "Unforeseen title", "Delete all?", "Yes", "No");
+        std::printf("after the box: %d\n", answer);
+    }
+
     void realBoxNobodyAnswers()
     {
         RealDialogs real;
@@ -66,8 +79,14 @@ private slots:
     {
         {
             ScriptedDialogs dialogs;
-            QCOMPARE(messageBox(nullptr, QMessageBox::Warning, "Scripted", "Text", "OK"), 0);
+            dialogs.answers << DialogAnswer{1};
+            dialogs.answerAll("Standing", 0);
+            QCOMPARE(messageBox(nullptr, QMessageBox::Question, "Scripted", "Queued", "Yes", "No"), 1);
+            QCOMPARE(messageBox(nullptr, QMessageBox::Question, "Scripted", "Standing one", "Yes", "No"), 0);
+            QCOMPARE(messageBox(nullptr, QMessageBox::Question, "Scripted", "Standing two", "Yes", "No"), 0);
+            QCOMPARE(dialogs.texts(), QStringList({"Queued", "Standing one", "Standing two"}));
         }
+
         RealDialogs real;
         QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
         QCOMPARE(messageBox(nullptr, QMessageBox::Question, "Real", "Text", "Yes", "No"), 0);

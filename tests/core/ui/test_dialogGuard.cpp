@@ -59,7 +59,24 @@ TEST(DialogGuard, BoxNoScriptAnswersFailsAtOnce)
     EXPECT_LT(run.ms, unansweredDialogMs);
 }
 
+// A scripted test gives no default answer: a box its script does not name
+// fails the test with its title and text and reads as closed, not as "Yes".
+TEST(DialogGuard, BoxTheScriptDoesNotForeseeFailsAtOnce)
+{
+    const ProbeRun run = runProbe(around("boxTheScriptDoesNotForesee"));
+    EXPECT_EQ(run.code, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("foreseen: 1 1")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(
+        "FAIL!  : DialogGuardProbe::boxTheScriptDoesNotForesee() a message box that no script answers: "
+        "\"Unforeseen title\": Delete all?"))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("after the box: -1")) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains("Totals: 4 passed, 1 failed")) << run.output.toStdString();
+    EXPECT_LT(run.ms, unansweredDialogMs);
+}
+
 TEST(DialogGuard, RealDialogNoStepAnswersFailsAndIsClosed)
+
 {
     struct Case {
         const char* function;

@@ -264,6 +264,7 @@ void MessageBoxesTest::checkFilesAccessibleShowsTheUnreadable()
 void MessageBoxesTest::checkFilesAccessibleThroughSeam()
 {
     ScriptedDialogs dialogs;
+    dialogs.answers << DialogAnswer(); // Close
     QCOMPARE(checkFilesAccessible({"/p/a.v", ""}, "Head", "Text", "Close", "Details"), 1);
     QCOMPARE(dialogs.requests.size(), 1);
     const DialogRequest& r = dialogs.requests[0];
@@ -279,7 +280,9 @@ void MessageBoxesTest::openDirectoryThroughSeam()
     const QString folder = tmp.filePath(QStringLiteral("run #1?x"));
     QDir().mkpath(folder);
     ScriptedDialogs dialogs;
+    dialogs.answers << DialogAnswer(); // the desktop opens the folder
     OpenDirectory(folder);
+
     OpenDirectory(tmp.filePath(QStringLiteral("missing")));
     OpenDirectory(QString());
     QCOMPARE(dialogs.requests.size(), 1);

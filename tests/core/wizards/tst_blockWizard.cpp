@@ -181,6 +181,7 @@ void BlockWizardTest::libraryCellWrapper()
     w.useCellButton()->setChecked(true);
     w.nextButton()->click();
     w.cellTree()->setCurrentItem(w.cellTree()->topLevelItem(1));
+    dialogs.answers << DialogAnswer(); // OK to the refusal
     w.okButton()->click();
     QCOMPARE(dialogs.requests.size(), 1);
     QVERIFY(dialogs.requests.first().text.contains("File already exists"));
@@ -217,6 +218,7 @@ void BlockWizardTest::newCellThroughTheRows()
         w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
         w.nextButton()->click();
         w.nameField()->setText(keyword);
+        dialogs.answers << DialogAnswer(); // OK to the refusal
         w.okButton()->click();
         QCOMPARE(dialogs.requests.size(), 1);
         QVERIFY(dialogs.requests.first().text.startsWith("The string contains invalid characters"));
@@ -228,7 +230,9 @@ void BlockWizardTest::newCellThroughTheRows()
     w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
     w.nextButton()->click();
     w.nameField()->clear();
+    dialogs.answers << DialogAnswer(); // OK
     w.okButton()->click();
+
     QCOMPARE(dialogs.requests.size(), 1);
     QCOMPARE(dialogs.requests.first().text, QStringLiteral("The cell name is empty. Please enter the name."));
 }

@@ -78,7 +78,9 @@ void ChipDialogsTest::unknownChipLeavesNoSelection()
     ScriptedDialogs dialogs;
     ChipSelectWindow selector(f.data.get());
     selector.setChip(QStringLiteral("C200"));
+    dialogs.answers << DialogAnswer(); // OK
     selector.setChip(QStringLiteral("NOPE"));
+
     QCOMPARE(dialogs.requests.size(), 1);
     QCOMPARE(dialogs.requests.first().title, QStringLiteral("Error"));
     QCOMPARE(dialogs.requests.first().text, QStringLiteral("Chip <b>NOPE</b> not found."));
@@ -115,7 +117,7 @@ void ChipDialogsTest::okAsksAndApplies()
     QVERIFY(!parent.isEnabled());
     {
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 0; // Cancel
+        dialogs.answers << DialogAnswer{0}; // Cancel
         dialog.okButton()->click();
         QCOMPARE(dialogs.requests.size(), 1);
         QCOMPARE(dialogs.requests.first().buttons, QStringList({"Cancel", "Continue"}));
@@ -127,7 +129,7 @@ void ChipDialogsTest::okAsksAndApplies()
     QVERIFY(dialog.isVisible());
     {
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1; // Continue
+        dialogs.answers << DialogAnswer{1}; // Continue
         dialog.okButton()->click();
     }
     QCOMPARE(changed.size(), 1);
@@ -150,6 +152,7 @@ void ChipDialogsTest::okAsksAndApplies()
     dialog.show();
     {
         ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{0}; // Cancel
         dialog.okButton()->click();
         QCOMPARE(dialogs.requests.size(), 1);
     }
@@ -159,6 +162,7 @@ void ChipDialogsTest::okWithoutChipIsDisabled()
 {
     WizardFixture f;
     ScriptedDialogs dialogs;
+    dialogs.answerAll(QStringLiteral("Chip <b>NOPE</b> not found."), 0); // OK
     ChipSettingsWindow dialog(1, f.data.get());
     QVERIFY(dialog.okButton()->isEnabled());
     dialog.setChip(QStringLiteral("NOPE"));
@@ -173,7 +177,7 @@ void ChipDialogsTest::cancelRestoresTheProjectChipExactly()
 {
     WizardFixture f;
     ScriptedDialogs dialogs;
-    dialogs.defaultAnswer.result = 1;
+    dialogs.answerAll(QStringLiteral("After changing the chip the run settings will be reset"), 1); // Continue
     f.project()->setChip(QStringLiteral("X100"));
     ChipSettingsWindow dialog(1, f.data.get());
     dialog.setChip(QStringLiteral("C200"));

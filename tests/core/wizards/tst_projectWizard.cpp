@@ -125,6 +125,8 @@ void ProjectWizardTest::nextChecksInOrder()
     ProjectWizardWindow w(f.data.get(), &host);
     w.directoryField()->setText(dir);
     w.nameField()->setText(name);
+    if (!message.isEmpty())
+        dialogs.answerAll(message, 0); // OK
     w.nextButton()->click();
     if (message.isEmpty()) {
         QVERIFY2(dialogs.requests.isEmpty(), qPrintable(dialogs.texts().join('\n')));
@@ -210,6 +212,7 @@ void ProjectWizardTest::fileListCandidatesAndRemoval()
 
     // A cancelled dialog adds nothing; removing everything leaves an empty
     // list and Remove disabled.
+    dialogs.answers << DialogAnswer(); // no path
     list.addButton()->click();
     QCOMPARE(list.tree()->topLevelItemCount(), 2);
     list.tree()->selectAll();
@@ -251,7 +254,9 @@ void ProjectWizardTest::createWithFilesAndTop()
     w.filesList()->addToBoxes().at(2)->setCurrentIndex(2);
     QCOMPARE(w.topModuleBox()->currentText(), QStringLiteral("top (top.v)"));
     dialogs.requests.clear();
+    dialogs.answers << DialogAnswer(); // OK to "File format does not support"
     w.createButton()->click();
+
 
     const QString path = checked ? folder + "/alu/alu.zkprj" : folder + "/alu.zkprj";
     QVERIFY(QFileInfo::exists(path));
@@ -288,7 +293,7 @@ void ProjectWizardTest::runningToolNoLeavesProjectUntouched()
     w.show();
     w.directoryField()->setText(f.path("projects"));
     w.nameField()->setText("cpu");
-    dialogs.defaultAnswer.result = 1; // No
+    dialogs.answers << DialogAnswer{1}; // No
     w.slotCreate();
     QCOMPARE(dialogs.requests.size(), 1);
     QCOMPARE(dialogs.requests.first().text,
@@ -301,7 +306,7 @@ void ProjectWizardTest::runningToolNoLeavesProjectUntouched()
     QVERIFY(w.isVisible());
 
     // Yes: the process is stopped before the main window is asked to close.
-    dialogs.defaultAnswer.result = 0;
+    dialogs.answers << DialogAnswer{0};
     w.slotCreate();
     QCOMPARE(host.calls.mid(0, 2), QStringList({"stop", "close"}));
     QCOMPARE(f.project()->fullPath, f.path("projects/cpu/cpu.zkprj"));
@@ -329,14 +334,15 @@ void ProjectWizardTest::refusedCloseAndExistingFolder()
     w.show();
     w.directoryField()->setText(f.path("projects"));
     w.nameField()->setText("cpu");
-    dialogs.defaultAnswer.result = 1;
+    dialogs.answers << DialogAnswer{1}; // No
     w.slotCreate();
     QCOMPARE(dialogs.requests.size(), 1);
     QVERIFY(dialogs.requests.first().text.startsWith("Directory already exists."));
     // "Yes" on a folder that holds the project already: the error box.
     dialogs.requests.clear();
-    dialogs.defaultAnswer.result = 0;
+    dialogs.answers << DialogAnswer{0} << DialogAnswer{0}; // Yes, then OK to the error
     w.nameField()->setText("alu");
+
     w.slotCreate();
     QCOMPARE(dialogs.requests.size(), 2);
     QCOMPARE(dialogs.requests.at(1).text, QStringLiteral("A project with such name already exists in the directory: <br><b>%1</b>")

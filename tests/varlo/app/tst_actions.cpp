@@ -342,7 +342,8 @@ private slots:
     void customStyleOpensTheStyleWindow()
     {
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1; // "No": the edited sheet is not saved
+        dialogs.answerAll("Style sheet has been changed", 1); // "No": the edited sheet is not saved
+
         const QString sheetBefore = qApp->styleSheet();
         const QString storedBefore = window->programData()->getUserData()->getApplicationStyle();
         auto checkedStyles = [this] {

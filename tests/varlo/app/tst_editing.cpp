@@ -112,12 +112,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->setWorkMode(0);
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1;
         window->openFromCommandLine({}, {}, "K1C100", QString(), QString());
         QVERIFY(window->view()->chipLoaded());
         TextFileSupport::write(dir.filePath("c.quilda.tcl"), QString::fromUtf8(netlistText));
         TextFileSupport::write(dir.filePath("c.quilda.lib.tcl"), QString::fromUtf8(libraryText));
-        dialogs.defaultAnswer.result = 0;   // load the paired library
+        dialogs.answers << DialogAnswer{0}; // Yes: load the paired library
         window->loadTclFile(dir.filePath("c.quilda.tcl"), TCL_FILE_NETLIST);
         QVERIFY(inst("u1") && inst("u1")->libData);
         QVERIFY(window->actions()->cut->isEnabled());
@@ -189,8 +188,11 @@ private slots:
     {
         const Mapping before = state();
         ScriptedDialogs dialogs;
+        dialogs.answerAll("Can't move elements with different types.", 0); // OK
+        dialogs.answerAll("The cell is not editable:", 0);                 // OK
         // Mixed types from the tree.
         selectRows({"u3", "pin"});
+
         window->slotStartTreeDrag();
         QCOMPARE(dialogs.texts(), QStringList{"Can't move elements with different types.<br>(IO, LE)"});
         // A LE instance over an IO cell: refused, nothing mapped.

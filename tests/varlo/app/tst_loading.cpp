@@ -83,7 +83,7 @@ private:
         if (window->chip() && window->view()->chipLoaded())
             return;
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1;   // no standard libraries
+        dialogs.answerAll("Load data from standard chip libraries?", 1); // No
         window->openFromCommandLine({}, {}, "K1C100", QString(), QString());
         QVERIFY(window->view()->chipLoaded());
     }
@@ -131,8 +131,9 @@ private slots:
     // reports the failure and the summary counts it.
     void libraryErrorLeavesTheCircuitAsBefore()
     {
+        // No question comes; OK to the error box.
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1;   // No to every question
+        dialogs.answerAll("Executions failed:", 0);
         window->loadTclFile(write("c.quilda.tcl", netlistText), TCL_FILE_NETLIST);
         QCOMPARE(window->circuitRegistry()->instances().size(), 3);
         QCOMPARE(window->circuit(), QString("c"));
@@ -158,6 +159,7 @@ private slots:
     void netlistErrorKeepsNothing()
     {
         ScriptedDialogs dialogs;
+        dialogs.answerAll("Executions failed:", 0); // OK
         window->slotClearConsole(true);
         const QString netlist = write("broken.quilda.tcl", "zk_inst a LUT {}\nzk_inst b LUT {}\nnot_a_command\n");
         window->loadTclFile(netlist, TCL_FILE_NETLIST);
@@ -200,6 +202,7 @@ private slots:
         core->core_le_tcl = write("le.tcl", "zk_lib_cell LUT LE {A=A Y=Y} {}\n");
         core->core_another_tcls = QStringList(write("ram.tcl", "zk_lib_cell\n"));
         ScriptedDialogs dialogs;
+        dialogs.answerAll("Several files (2) have occured errors while executing", 0); // OK
         window->loadStandardLibraries();
         core->core_io_tcl = io;
         core->core_le_tcl = le;
@@ -224,7 +227,7 @@ private slots:
         QVERIFY(action->isChecked());
         {
             ScriptedDialogs dialogs;
-            dialogs.defaultAnswer.result = 1;
+            dialogs.answers << DialogAnswer{1}; // No
             action->trigger();
             QCOMPARE(dialogs.messageTexts(),
                      QStringList("Do you really want to load K1C100? All unsaved changes will be lost."));
@@ -236,6 +239,7 @@ private slots:
         chip->chip_index = dir.filePath("missing.index.tcl");
         {
             ScriptedDialogs dialogs;
+            dialogs.answers << DialogAnswer{0} << DialogAnswer{0}; // Yes, then OK to the refusal
             action->trigger();
             QCOMPARE(dialogs.messageTexts().size(), 2);
             QCOMPARE(dialogs.messageTexts().at(1), "Can't open file: <br><b>" + chip->chip_index + "</b>");
@@ -248,6 +252,7 @@ private slots:
             // Yes: the same chip again; in the default mode the circuit stays.
             const int before = window->circuitRegistry()->instances().size();
             ScriptedDialogs dialogs;
+            dialogs.answers << DialogAnswer{0} << DialogAnswer{0}; // Yes; Yes to the standard libraries
             action->trigger();
             QCOMPARE(window->chip(), chip);
             QVERIFY(action->isChecked());
@@ -292,7 +297,7 @@ private slots:
         TextFileSupport::write(dir.filePath("chips/b.ext.tcl"), "set ZkExtMap(io_L0) P1\n");
         {
             ScriptedDialogs dialogs;
-            dialogs.answers << openFile(dir.filePath("chips/b.index.tcl"));
+            dialogs.answers << openFile(dir.filePath("chips/b.index.tcl")) << DialogAnswer(); // the file; OK
             window->slotChip_OpenChipFromFile();
             QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + dir.filePath("chips/b.place.tcl")));
             QCOMPARE(window->chipModel()->group("IO")->byName.value("io_L0")->data->displayText, QString("[P1]"));
@@ -302,7 +307,7 @@ private slots:
             WriteOnlyFile locked(dir.filePath("chips/b.index.tcl"));
             QVERIFY(locked.ok);
             ScriptedDialogs dialogs;
-            dialogs.answers << openFile(dir.filePath("chips/b.place.tcl"));
+            dialogs.answers << openFile(dir.filePath("chips/b.place.tcl")) << DialogAnswer(); // the file; OK
             window->slotChip_OpenChipFromFile();
             QCOMPARE(dialogs.messageTexts(),
                      QStringList("Can't open file: <br><b>" + dir.filePath("chips/b.index.tcl") + "</b>"));
@@ -311,7 +316,7 @@ private slots:
         {
             // The place file is missing: nothing is loaded, the chip stays.
             ScriptedDialogs dialogs;
-            dialogs.answers << openFile(dir.filePath("chips/c.index.tcl"));
+            dialogs.answers << openFile(dir.filePath("chips/c.index.tcl")) << DialogAnswer(); // the file; OK
             const int cells = window->chipModel()->cellCount();
             window->slotChip_OpenChipFromFile();
             QCOMPARE(dialogs.messageTexts(),
@@ -327,7 +332,8 @@ private slots:
         }
         {
             ScriptedDialogs dialogs;
-            window->slotChip_OpenChipFromFile();   // cancelled
+            dialogs.answers << DialogAnswer(); // no path: cancelled
+            window->slotChip_OpenChipFromFile();
             QCOMPARE(dialogs.messageTexts(), QStringList());
         }
     }
@@ -376,7 +382,6 @@ private slots:
     {
         {
             ScriptedDialogs dialogs;
-            dialogs.defaultAnswer.result = 0;
             window->openFromCommandLine({}, {}, "K1C100", QString(), QString());
         }
         QVERIFY(window->chip());
@@ -423,7 +428,9 @@ private slots:
     void failedNetlistLetsItsPlacedInstancesGo()
     {
         ScriptedDialogs dialogs;
+        dialogs.answerAll("Executions failed:", 0); // OK
         const int occupied = window->scene()->occupiedCells.size();
+
         window->loadTclFile(write("placed.quilda.tcl", "zk_inst z9 LUT2 {A=q}\nzk_lib_cell LUT2 LE {A=A} {}\n"
                                                        "zk_map_inst z9 le_X5_Y5\nerror stop\n"),
                             TCL_FILE_NETLIST);

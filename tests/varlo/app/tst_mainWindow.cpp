@@ -253,8 +253,9 @@ private slots:
     {
         // The chip named again: asked first; "No" keeps everything.
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1;
+        dialogs.answers << DialogAnswer{1}; // No
         KelProjectChip* chip = window->chip();
+
         window->openFromCommandLine({}, {}, "K1C100", QString(), QString());
         QCOMPARE(dialogs.texts(), QStringList("Do you really want to load K1C100? All unsaved changes will be lost."));
         QCOMPARE(window->chip(), chip);

@@ -73,8 +73,9 @@ class PinPlannerWindowTest : public QObject
     }
     void open(const QStringList& hdl, const QString& top)
     {
+        // The chip named again is asked about: "No" keeps it.
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1;
+        dialogs.answerAll("Do you really want to load K1C100?", 1);
         window->openFromCommandLine(hdl, {}, "K1C100", write("pins.tcl", pinLibrary), top);
     }
 
@@ -264,8 +265,9 @@ private slots:
         const QString title = window->windowTitle();
         const QString top = write("named.v", "module top(input a, output y);\nendmodule\n");
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1;
+        dialogs.answers << DialogAnswer{1}; // OK
         window->openFromCommandLine({top}, {}, QString(), QString(), "nosuchtop");
+
         QCOMPARE(dialogs.messageTexts(), QStringList("Top module <b>nosuchtop</b> not found."));
         QCOMPARE(dialogs.requests.last().icon, int(QMessageBox::Critical));
         QVERIFY(window->circuitRegistry()->instances().isEmpty());

@@ -89,8 +89,8 @@ private slots:
         const QString pins = dir.filePath("pins.tcl");
         TextFileSupport::write(pins, pinLibrary);
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1;
         window->openFromCommandLine({top}, {}, "K1C100", pins, "top");
+
         a = window->circuitRegistry()->instanceByName("a");
         b = window->circuitRegistry()->instanceByName("b");
         QVERIFY(a && b);

@@ -122,7 +122,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->setWorkMode(0);
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1;
         window->openFromCommandLine({}, {}, "K1C100", QString(), QString());
         QVERIFY(window->view()->chipLoaded());
     }
@@ -213,7 +212,8 @@ private slots:
         // Now the default is the file loaded; a second export the same.
         for (int i = 0; i < 2; ++i) {
             ScriptedDialogs dialogs;
-            window->slotFile_ExportPlacement();   // cancelled
+            dialogs.answers << DialogAnswer(); // no path: cancelled
+            window->slotFile_ExportPlacement();
             QCOMPARE(dialogs.requests.first().directory, path);
         }
         QCOMPARE(read(path), expected);
@@ -227,6 +227,7 @@ private slots:
         const QString folder = dir.filePath("folder.place.tcl");
         QVERIFY(QDir().mkpath(folder));
         ScriptedDialogs dialogs;
+        dialogs.answerAll("Can't open file: ", 0); // OK
         QVERIFY(!window->writePlacementFile(folder));
         QVERIFY(!window->writePlacementFile(dir.filePath("none/x.place.tcl")));
         QCOMPARE(dialogs.messageTexts().size(), 2);
@@ -265,11 +266,13 @@ private slots:
         // the export still offers the last file loaded whole.
         const QString broken = write("broken.place.tcl", "zk_map_inst u1 le_X0_Y0\nerror stop\n");
         ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer(); // OK
         window->loadTclFile(broken, TCL_FILE_PLACEMENT);
         QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + broken));
         QCOMPARE(window->placementFile(), dir.filePath("out.place.tcl"));
         QVERIFY(window->actions()->exportPlacement->isEnabled());
-        window->actions()->exportPlacement->trigger();   // cancelled
+        dialogs.answers << DialogAnswer(); // no path: cancelled
+        window->actions()->exportPlacement->trigger();
         QCOMPARE(dialogs.requests.last().directory, dir.filePath("out.place.tcl"));
     }
 
@@ -296,6 +299,7 @@ private slots:
         QCOMPARE(placement(), QStringList({"u1@le_X0_Y0", "adder.c1@le_X3_Y0", "adder.c0@le_X4_Y0"}));
         QCOMPARE(window->placementFile(), path);
         ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer(); // no path: cancelled
         window->slotFile_ExportIp();
         QCOMPARE(dialogs.requests.first().directory, dir.filePath("demo.ip.place.tcl"));
     }
@@ -356,7 +360,7 @@ private slots:
             QVERIFY(!placement().isEmpty());
         }
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1;
+        dialogs.answerAll("Load data from standard chip libraries?", 1); // No
         dialogs.answers << paths({other}) << button(0);
         window->slotFile_OpenCircuit();
         QCOMPARE(window->circuit(), QString("plain.tcl"));
@@ -420,7 +424,8 @@ private slots:
         OpenFilesWidget* dialog = window->openFilesDialog();
         {
             ScriptedDialogs dialogs;
-            dialogs.answers << paths({a, b});
+            dialogs.answers << paths({a, b}) << button(0); // the files; OK to the refusal
+
             window->slotFile_OpenCircuit();
             QCOMPARE(dialogs.requests.first().kind, DialogRequest::OpenFileNames);
             QCOMPARE(dialogs.requests.first().title, QString("Open Verilog netlist"));

@@ -37,6 +37,7 @@ private slots:
         QCOMPARE(dialog.currentPicture().size(), window.size());
 
         ScriptedDialogs dialogs;
+        dialogs.answerAll("The screenshot saved successfully.", 0); // OK
         dialog.slotSaveScreenshot();
         dialog.slotSaveScreenshot();
         QCOMPARE(QImage(dir.filePath("Screenshot.png")).size(), window.size());
@@ -108,8 +109,10 @@ private slots:
         ScreenshotWidget dialog(&texts, nullptr, "/nonexistent/folder", &window, nullptr);
         dialog.shootScreen();
         ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer(); // OK
         dialog.slotSaveScreenshot();
         QCOMPARE(dialogs.texts(),
+
                  QStringList{"Unable to create the file: <br><b>/nonexistent/folder/Screenshot.png</b>"});
         QCOMPARE(dialog.nameField()->text(), QString("Screenshot"));
     }

@@ -403,8 +403,9 @@ private slots:
         plain.close();
         QVERIFY(map("SKETCH", dir.filePath("map_sketch.tcl"), dir.filePath("des.v"), "des"));
         ScriptedDialogs dialogs;
-        dialogs.defaultAnswer.result = 1;
+        dialogs.answerAll("Do you really want to load K1C100?", 1); // No: the chip stays
         open({"-c", "K1C100", "-i", dir.filePath("des.quilda.tcl"), "-l", dir.filePath("des.quilda.lib.tcl")});
+
         compare("des");
         QVERIFY(window->circuitRegistry()->instances().size() > 4000);
     }

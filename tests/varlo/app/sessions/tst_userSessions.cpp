@@ -703,7 +703,7 @@ private slots:
 
         // A chip file that stops at an error: nothing needing a chip is on.
         const QString broken = write("broken.place.tcl", "zk_place_io io_x 10 10 0 0 0 IO\nerror broken\n");
-        dialogs.answers << paths(broken);
+        dialogs.answers << paths(broken) << button(0); // the file; OK to the error
         QVERIFY(choose({"Chip", "Open chip from file"}));
         QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + broken));
         chipLoad = false;
@@ -719,6 +719,7 @@ private slots:
         QCOMPARE(window->chip()->chip_name, QString("K1C100"));
         QCOMPARE(treeHeader(), QString("Circuit"));
         QVERIFY(actionsAsTheTableSays("chip chosen"));
+        dialogs.answers << DialogAnswer(); // the desktop opens the guide
         QVERIFY(choose({"Help", "Cells Library Guide"}));
         QCOMPARE(dialogs.requests.last().kind, DialogRequest::OpenUrl);
         QCOMPARE(dialogs.requests.last().url, QUrl::fromLocalFile(guide));
@@ -733,7 +734,7 @@ private slots:
         QCOMPARE(window->windowTitle(), QString("Varlo"));
         window->slotClearConsole(true);
         const QString broken = write("stops.quilda.tcl", netlistStoppingAtLine61());
-        dialogs.answers << paths(broken);
+        dialogs.answers << paths(broken) << button(0); // the file; OK to the error
         QVERIFY(choose({"File", "Open circuit"}));
         QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + broken));
         const QString text = consoleText();
@@ -878,7 +879,9 @@ private slots:
         for (const QString& bad : {write("stops.quilda.tcl", netlistStoppingAtLine61()),
                                    write("garbage.quilda.tcl", garbage)}) {
             window->slotClearConsole(true);
-            dialogs.answers << paths(bad) << button(0);   // the file; Yes, drop the open circuit
+            // The file; Yes, drop the open circuit; OK to the error.
+            dialogs.answers << paths(bad) << button(0) << button(0);
+
             QVERIFY(choose({"File", "Open circuit"}));
             QCOMPARE(dialogs.messageTexts().last(), "Executions failed:<br>" + bad);
             QVERIFY2(consoleText().contains("Error: " + bad + " was not loaded; the circuit is as it was before ("),

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QTemporaryDir;
+
+// A program the windows start (through ProcessLauncher): it leads its own
+// process group, so that a stop reaches everything it started, and it keeps
+// its temporaries in a folder of its own (TMPDIR points there), removed
+// when the program ends. A stop asks the whole group to end (SIGTERM) and
+// kills what is left after a short grace (SIGKILL), so a stopped or
+// abandoned tool can clean up while the window goes on at once.
+class ChildProcess : public QProcess
+{
+    Q_OBJECT
+
+public:
+    static constexpr int stopGraceMs = 1000;
+
+    explicit ChildProcess(QObject* parent = nullptr);
+    // A program still running is stopped and waited for: the grace, then
+    // the kill.
+    ~ChildProcess() override;
+
+    // Whether a run gets a temporary folder of its own (on by default); off
+    // for a program that may outlive this one.
+    void setOwnTemporaryFolder(bool own) { ownTemporaries = own; }
+    // The folder of the run under way; empty when there is none.
+    QString temporaryFolder() const;
+
+    // Starts the program; ProcessLauncher::start calls it.
+    void launch(const QString& program, const QStringList& arguments);
+
+    // Ends `process`: asks it (a ChildProcess: its whole group) to end and
+    // kills it after the grace; returns at once. A process that does not
+    // run is left alone.
+    static void end(QProcess* process);
+    // The same, waiting for the end (for a restart or the program's end).
+    static void endAndWait(QProcess* process);
+    // The owner lets go of `process`: a running one is detached from its
+    // owner (its parent), ended and deleted once it has ended; one that does
+    // not run is deleted at once.
+    static void release(QProcess* process);
+
+protected:
+    void setupChildProcess() override;
+
+private:
+    void removeTemporaryFolder();
+
+    std::unique_ptr<QTemporaryDir> temporaries;
+    bool ownTemporaries = true;
+};
