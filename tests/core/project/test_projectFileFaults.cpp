@@ -375,7 +375,13 @@ TEST(ProjectFileFaults, FailedSavesKeepTheFileAndItsBackup)
     kind.folderComesBack = true;
     const QStringList failures = saveFaultFailures(kind);
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
-    EXPECT_TRUE(f.reports.problems.last().text.startsWith("Unable to create the file: <br><b>" + file));
+    // The last box told of the fault; a killed save's child, a second
+    // writer, may have asked over its change since.
+    QString lastError;
+    for (const Problem& problem : f.reports.problems)
+        if (problem.severity != Problem::Question)
+            lastError = problem.text;
+    EXPECT_TRUE(lastError.startsWith("Unable to create the file: <br><b>" + file)) << lastError.toStdString();
 }
 
 // A source that shrank behind the program's back keeps its good backup; one
