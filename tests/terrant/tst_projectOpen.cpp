@@ -42,6 +42,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 #include "DialogTestSupport.h"
 #include "TerrantFixture.h"
@@ -703,6 +704,8 @@ private slots:
             ScriptedDialogs dialogs;
             const bool existing = kind == "relative" && round == 0;
             ProgramManager* program = existing ? openExisting(opened, dialogs) : openFromHistory(opened);
+            // Gone with the round, also when it fails.
+            const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> dropped(program, dropProgram);
             ZK_GUI* window = program->g_gui;
             QVERIFY(window);
             QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -729,7 +732,6 @@ private slots:
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             if (link)
                 QCOMPARE(withoutLastChange(readFile(file)), withoutLastChange(before));
-            dropProgram(program);
         }
         if (link)
             QCOMPARE(QDir(tmp.filePath("links")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -767,6 +769,8 @@ private slots:
 
         ProgramManager* a = openFromHistory(file);
         ProgramManager* b = openFromHistory(file);
+        const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> droppedA(a, dropProgram);
+        const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> droppedB(b, dropProgram);
         QVERIFY(a->g_gui && b->g_gui && a->g_gui != b->g_gui);
         ScriptedDialogs dialogs;
         // The event loop runs between a user's actions; each is asked anew.
@@ -848,8 +852,6 @@ private slots:
         QVERIFY(listed(extra));
         QVERIFY(!listed(more));
         QVERIFY(dialogs.answers.isEmpty());
-        dropProgram(a);
-        dropProgram(b);
     }
 };
 
