@@ -197,6 +197,8 @@ private:
     // The file's text; the values it cannot hold so that they read back
     // (a line break where no continuation line is read) go to `unwritable`.
     QString projectFileText(QStringList* unwritable = nullptr);
+    // Tells that the first of `values` cannot be written; nothing is.
+    void reportUnwritable(const QStringList& values);
     // The project file as this program last read or wrote it.
     void noteDiskCopy(const QByteArray& bytes, const FileStamp& stamp);
     // Whether the project file now differs from that copy: its size, else

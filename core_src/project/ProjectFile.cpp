@@ -402,6 +402,13 @@ ProjectData::SaveResult ProjectData::saveFile(bool closing)
     return writeProjectFile(false) ? SaveResult::Failed : SaveResult::Written;
 }
 
+void ProjectData::reportUnwritable(const QStringList& values)
+{
+    const Locale* texts = p_data->getLocale();
+    critical((texts ? texts->messages.ProjectFileCannotHoldValue12 : QStringLiteral("%1<br>%2"))
+                 .arg(fullPath.toHtmlEscaped(), values.first().toHtmlEscaped()));
+}
+
 bool ProjectData::takeReloadRequest()
 {
     const bool wanted = reloadWanted;
@@ -452,8 +459,7 @@ bool ProjectData::writeProjectFile(bool afterLoad)
     // Said before anything is written: the file stays as it was.
     if (!unwritable.isEmpty()) {
         keepDates();
-        critical((texts ? texts->messages.ProjectFileCannotHoldValue12 : QStringLiteral("%1<br>%2"))
-                     .arg(fullPath.toHtmlEscaped(), unwritable.first().toHtmlEscaped()));
+        reportUnwritable(unwritable);
         return true;
     }
     QDir folder(workingDirectory);
@@ -930,11 +936,18 @@ int ProjectData::load(const QString& givenDir, const QString& name)
     // than it read and never writes over a change made since the read.
     {
         std::unique_lock<std::recursive_mutex> textLock(mutex);
-        const QByteArray written = projectFileText().toUtf8();
+        QStringList unwritable;
+        const QByteArray written = projectFileText(&unwritable).toUtf8();
         if (written == bytes) {
             textLock.unlock();
             refreshBackups(true);
             projectChanged = false;
+            return 0;
+        }
+        // The project opens; the file stays as it was.
+        if (!unwritable.isEmpty()) {
+            textLock.unlock();
+            reportUnwritable(unwritable);
             return 0;
         }
         if (EntryCounts::of(fileLines(written)).fewerThan(EntryCounts::of(lines))) {

@@ -450,8 +450,9 @@ TEST(ProjectFile, PathsSurviveWhateverTheirFolderNamesHold)
 
 // A value that no line can hold (a line break in a path of a key read
 // without continuation lines) is told before anything is written; the file
-// stays as it was and the project keeps the value. A folder file's path
-// with a line break is quoted and reads back.
+// stays as it was and the project keeps the value; a load that would write
+// one opens and leaves the file. A folder file's path with a line break is
+// quoted and reads back.
 TEST(ProjectFile, AValueTheFileCannotHoldIsToldAndTheFileKept)
 {
     ProjectFixture f;
@@ -471,7 +472,19 @@ TEST(ProjectFile, AValueTheFileCannotHoldIsToldAndTheFileKept)
     EXPECT_EQ(ProjectFixture::read(file), before);
     EXPECT_TRUE(project->openedFiles.contains(broken));
 
-    project->openedFiles.removeAll(broken);
+    // A project copied into a folder whose name holds a line break opens;
+    // its file is not rewritten.
+    const QString odd = f.demoCopy(QStringLiteral("line\nbreak"));
+    const QString unmoved = ProjectFixture::read(odd);
+    f.reports.problems.clear();
+    ASSERT_EQ(f.fresh()->load(odd), 0);
+    ASSERT_EQ(f.reports.problems.size(), 1);
+    EXPECT_TRUE(f.reports.problems.first().text.startsWith("The project file can't hold this value"));
+    EXPECT_EQ(folderFiles(f.project(), "hdl").first(), f.path("line\nbreak/src/top.v"));
+    EXPECT_EQ(ProjectFixture::read(odd), unmoved);
+
+    project = f.fresh();
+    ASSERT_EQ(project->load(file), 0);
     const QString source = f.path("demo/src/x\ny.v");
     ProjectFixture::write(source, QStringLiteral("module x; endmodule\n"));
     ASSERT_EQ(project->addFile(QStringLiteral("hdl"), source), 0);
