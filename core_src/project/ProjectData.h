@@ -107,9 +107,9 @@ public:
     // a field goes as it is unless the older reader would not read it back
     // so (a brace, a comma, blanks at its ends or in a run, empty, a leading
     // quote); such a field goes in double quotes, with a backslash before a
-    // backslash or a quote and "\n", "\r" for line breaks. A list with no field that
-    // starts with a quote reads as before: braces removed, split at commas,
-    // each part simplified, empty parts dropped.
+    // backslash or a quote and "\n", "\r" for line breaks. A list with no
+    // field that starts with a quote reads as before: braces removed, split
+    // at commas, each part simplified, empty parts dropped.
     static QString listValue(const QStringList& fields);
     static QStringList listFields(const QString& value);
 
