@@ -6,6 +6,7 @@
 #include "TreeWidgetItem.h"
 #include "ZK_GUI.h"
 
+#include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
 #include "programdata/ProgramData.h"
@@ -356,7 +357,9 @@ void StartWidget::slotSelectionChanged()
         createNewProjectButton->setEnabled(true);
         deleteProjectButton->setEnabled(true);
         const QString path = current->text(4);
-        const bool openable = QFileInfo::exists(path) && path != openProjectPath();
+        // A link to the open project's file is that project.
+        const QString open = openProjectPath();
+        const bool openable = QFileInfo::exists(path) && (open.isEmpty() || !sameLocation(path, open));
         openSelectedProjectButton->setEnabled(openable);
         aRun->setEnabled(openable);
         aOpenLocation->setEnabled(openable);

@@ -64,8 +64,12 @@ public:
     bool isAnyToolProcessing() const;
     QString currentProcessingTool() const;
     // Asked by the session before the open project is replaced: a running
-    // tool and unsaved tabs; saves the project. False keeps the project.
+    // tool and unsaved tabs; saves the project (not for a reload). False
+    // keeps the project.
     bool prepareProjectSwitch();
+    // The project's save when it or the window closes; false when the user
+    // keeps a project file changed on disk (Cancel).
+    bool saveProjectBeforeClose();
 
     // QueryCommandsHost
     ProgramData* getProgramData() const override { return programData; }

@@ -204,12 +204,10 @@ void ZK_GUI::closeEvent(QCloseEvent* event)
         return;
     }
     programData->saveWindowState(saveState(0));
-    if (!askToSaveModifiedTabs()) {
+    if (!askToSaveModifiedTabs() || !saveProjectBeforeClose()) {
         event->ignore();
         return;
     }
-    if (ProjectData* project = ProjectData::of(programData))
-        project->save();
     while (wTab->count() > 0)
         wTab->closeTab(0, true);
     event->accept();
@@ -271,9 +269,15 @@ bool ZK_GUI::prepareProjectSwitch()
     programData->saveWindowState(saveState(0));
     if (!askToSaveModifiedTabs())
         return false;
-    if (ProjectData* project = ProjectData::of(programData))
-        project->save();
-    return true;
+    // A reload takes the project file as it is: nothing is written over it.
+    return (session && session->isReloading()) || saveProjectBeforeClose();
+}
+
+bool ZK_GUI::saveProjectBeforeClose()
+{
+    ProjectData* project = ProjectData::of(programData);
+    // Cancel over a project file changed on disk keeps the window.
+    return !project || project->saveFile(true) != ProjectData::SaveResult::Kept;
 }
 
 void ZK_GUI::slotProjectClosing()

@@ -8,5 +8,5 @@ int StderrReporter::report(const Problem& problem)
     if (!problem.details.isEmpty())
         line += QLatin1Char('\n') + problem.details.trimmed();
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    return 0;
+    return problem.defaultButton;
 }

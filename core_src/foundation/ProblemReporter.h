@@ -17,6 +17,8 @@ struct Problem {
     QStringList buttons;
     // Label of the button that shows the details.
     QString detailsButton;
+    // The answer Enter gives, and a headless program.
+    int defaultButton = 0;
 };
 
 // Receives the problems of model code. report() returns the 0-based position
@@ -29,7 +31,7 @@ public:
 };
 
 // The reporter of headless programs: writes "title: text" (and the details)
-// to the standard error stream and answers with the first button.
+// to the standard error stream and answers with the default button.
 class StderrReporter : public ProblemReporter
 {
 public:

@@ -211,6 +211,15 @@ bool pathIsStrictlyInside(const QString& path, const QString& root)
     return strictlyBelow(resolvedPath(cleanPath), canonicalRoot.isEmpty() ? cleanRoot : canonicalRoot);
 }
 
+bool sameLocation(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
 QString unreadableFilesDetails(const QStringList& files)
 {
     QString details;

@@ -45,6 +45,10 @@ int isFileAccessible(QString file);
 // resolved.
 bool pathIsStrictlyInside(const QString& path, const QString& root);
 
+// Whether `a` and `b` name one file or folder: the same target, links
+// resolved, when both exist; else the same cleaned absolute path.
+bool sameLocation(const QString& a, const QString& b);
+
 // For the files of `files` that cannot be read, "name:\npath\n\n" each,
 // in order; empty when all can be read.
 QString unreadableFilesDetails(const QStringList& files);

@@ -4,6 +4,7 @@
 #include "foundation/AtomicFileWriter.h"
 #include "foundation/FatalExit.h"
 #include "foundation/RegularFile.h"
+#include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/KeptAside.h"
 #include "programdata/ProgramData.h"
@@ -175,8 +176,9 @@ void HistoryData::addUnit(const QString& projectPath, const QString& projectChip
     unit._path = projectPath;
 
     commit([&unit](QList<HistoryUnit>& units) {
+        // One entry per project file: a link to it is the same project.
         for (int i = units.size() - 1; i >= 0; --i) {
-            if (units.at(i)._path == unit._path)
+            if (units.at(i)._path == unit._path || sameLocation(units.at(i)._path, unit._path))
                 units.removeAt(i);
         }
         units.append(unit);

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "foundation/RegularFile.h"
 #include "programdata/ProjectBase.h"
 
 #include <QHash>
@@ -114,10 +115,36 @@ public:
     // action that would take out a file it finds missing asks this first.
     bool reportRootProblem();
 
-    // false when written, true on failure (reported). A project folder that
-    // cannot be reached (moved away, unmounted) is never made anew: nothing
-    // is written and the user is told.
+    // A braced list of the project file ("{hdl, /p/top.v, work, active}"):
+    // a field goes as it is unless the older reader would not read it back
+    // so (a brace, a comma, blanks at its ends or in a run, empty, a leading
+    // quote); such a field goes in double quotes, with a backslash before a
+    // backslash or a quote and "\n", "\r" for line breaks. A list with no
+    // field that starts with a quote reads as before: braces removed, split
+    // at commas, each part simplified, empty parts dropped.
+    static QString listValue(const QStringList& fields);
+    static QStringList listFields(const QString& value);
+
+    // What a save did. A project file changed on disk since this program
+    // last read or wrote it is written over only when the user says so:
+    // Save over it, Reload or Cancel (the default). One answer holds for
+    // every save until the event loop runs again.
+    enum class SaveResult {
+        Written,
+        Failed,    // reported
+        Kept,      // changed on disk: the user kept it (Cancel)
+        Reloading, // changed on disk: the user takes it (Reload)
+    };
+    // An ordinary save's Reload asks the session to read the file again
+    // (reloadRequested); a save before the project or the window closes
+    // (`closing`) only leaves the file as it is.
+    SaveResult saveFile(bool closing);
+    // false when written, true otherwise (reported or answered). A project
+    // folder that cannot be reached (moved away, unmounted) is never made
+    // anew: nothing is written and the user is told.
     bool save();
+    // Whether a Reload answer is still to be carried out; taken once.
+    bool takeReloadRequest();
     int load(const QString& path) override;
     // 0 on success, 1 on failure. A refused file is reported naming the
     // file and the reason, which loadError() also gives.
@@ -160,6 +187,8 @@ public:
 
 signals:
     void hierarchyReady();
+    // The user chose to take the project file as it is on disk.
+    void reloadRequested();
 
 private:
     int report(int severity, const QString& title, const QString& text, const QStringList& buttons);
@@ -180,7 +209,17 @@ private:
     // read (`stampsFromLoad`), sparing a look at each file.
     void refreshBackups(bool stampsFromLoad = false);
     bool writeProjectFile(bool afterLoad);
-    QString projectFileText();
+    // The file's text; the values it cannot hold so that they read back
+    // (a line break where no continuation line is read) go to `unwritable`.
+    QString projectFileText(QStringList* unwritable = nullptr);
+    // Tells that the first of `values` cannot be written; nothing is.
+    void reportUnwritable(const QStringList& values);
+    // The project file as this program last read or wrote it.
+    void noteDiskCopy(const QByteArray& bytes, const FileStamp& stamp);
+    // Whether the project file now differs from that copy: its size, else
+    // its content, else (not readable) its time as the file system gives it.
+    // A file that is gone has not changed (a save makes it again).
+    bool changedOnDisk() const;
     // A path of the project file, moved with the project: one inside the
     // folder the file was written in (`storedFolder`) goes to the same place
     // in the folder it was read from; any other stays as written.
@@ -216,4 +255,10 @@ private:
     };
     // Files the program wrote, as they were right after the write.
     QHash<QString, SavedStamp> programSaves;
+    // The project file as last read or written: its stamp and digest.
+    FileStamp diskStamp;
+    QByteArray diskDigest;
+    // The answer to the changed-on-disk question, until the event loop runs.
+    int heldChoice = -1;
+    bool reloadWanted = false;
 };

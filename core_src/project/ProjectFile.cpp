@@ -20,6 +20,7 @@
 #include "sources/HdlSubDirectory.h"
 #include "sources/SubDirectoryData.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
+#include <QTimer>
 #include <QVector>
 
 #include <sys/stat.h>
@@ -45,18 +47,119 @@ QString lastComponent(const QString& path)
     return path;
 }
 
-// The parts of a braced list value: braces removed, split at commas.
-QStringList listParts(QString value)
+// A field of a braced list that the older reader takes as it is written:
+// no brace or comma, no blank at its ends or in a run (that reader
+// simplifies), not empty and not starting with a quote.
+bool plainField(const QString& field)
 {
-    value.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+    return !field.isEmpty() && field.at(0) != QLatin1Char('"') && field.simplified() == field
+           && !field.contains(QLatin1Char('{')) && !field.contains(QLatin1Char('}'))
+           && !field.contains(QLatin1Char(','));
+}
+
+int skipBlanks(const QString& text, int at)
+{
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    return at;
+}
+
+// Whether a field of the braced list `value` starts with a quote.
+bool hasQuotedField(const QString& value)
+{
+    int at = skipBlanks(value, 0);
+    if (at < value.size() && value.at(at) == QLatin1Char('{'))
+        at = skipBlanks(value, at + 1);
+    if (at < value.size() && value.at(at) == QLatin1Char('"'))
+        return true;
+    for (int comma = value.indexOf(QLatin1Char(',')); comma >= 0; comma = value.indexOf(QLatin1Char(','), comma + 1)) {
+        const int next = skipBlanks(value, comma + 1);
+        if (next < value.size() && value.at(next) == QLatin1Char('"'))
+            return true;
+    }
+    return false;
+}
+
+// An unquoted field as the older reader takes it: braces removed, simplified.
+QString plainPart(QString piece)
+{
+    return piece.remove(QLatin1Char('{')).remove(QLatin1Char('}')).simplified();
+}
+
+} // namespace
+
+QString ProjectData::listValue(const QStringList& fields)
+{
+    QStringList written;
+    for (const QString& field : fields) {
+        if (plainField(field)) {
+            written << field;
+            continue;
+        }
+        QString quoted = QStringLiteral("\"");
+        for (const QChar c : field) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+                quoted += QLatin1Char('\\') + c;
+            else if (c == QLatin1Char('\n'))
+                quoted += QStringLiteral("\\n");
+            else if (c == QLatin1Char('\r'))
+                quoted += QStringLiteral("\\r");
+            else
+                quoted += c;
+        }
+        written << quoted + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + written.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QStringList ProjectData::listFields(const QString& value)
+{
     QStringList parts;
-    for (const QStringRef& piece : value.splitRef(QLatin1Char(','))) {
-        const QString part = piece.toString().simplified();
+    if (!hasQuotedField(value)) {
+        for (const QStringRef& piece : value.splitRef(QLatin1Char(','))) {
+            const QString part = plainPart(piece.toString());
+            if (!part.isEmpty())
+                parts << part;
+        }
+        return parts;
+    }
+    int at = skipBlanks(value, 0);
+    if (at < value.size() && value.at(at) == QLatin1Char('{'))
+        ++at;
+    while (at < value.size()) {
+        at = skipBlanks(value, at);
+        if (at < value.size() && value.at(at) == QLatin1Char('"')) {
+            QString field;
+            for (++at; at < value.size() && value.at(at) != QLatin1Char('"'); ++at) {
+                QChar c = value.at(at);
+                if (c == QLatin1Char('\\') && at + 1 < value.size()) {
+                    c = value.at(++at);
+                    if (c == QLatin1Char('n'))
+                        c = QLatin1Char('\n');
+                    else if (c == QLatin1Char('r'))
+                        c = QLatin1Char('\r');
+                }
+                field += c;
+            }
+            parts << field;
+            // What follows the closing quote up to the next comma (the
+            // closing brace) is no part of the field.
+            const int comma = value.indexOf(QLatin1Char(','), at);
+            at = comma < 0 ? value.size() : comma + 1;
+            continue;
+        }
+        int comma = value.indexOf(QLatin1Char(','), at);
+        if (comma < 0)
+            comma = value.size();
+        const QString part = plainPart(value.mid(at, comma - at));
         if (!part.isEmpty())
             parts << part;
+        at = comma + 1;
     }
     return parts;
 }
+
+namespace {
 
 // Size and modification time (ns) of what `path` leads to; false when there
 // is nothing. Read straight from the system: QFileInfo's times convert to
@@ -71,15 +174,6 @@ bool fileStamp(const QString& path, qint64* size, qint64* modified, bool* regula
     if (regular)
         *regular = S_ISREG(info.st_mode);
     return true;
-}
-
-bool sameLocation(const QString& a, const QString& b)
-{
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
 // A variable line holds one line: a line feed would start a new key. A CR
@@ -105,6 +199,53 @@ void optionLines(QStringList& lines, const QString& prefix, const QList<ToolOpti
     }
 }
 
+// The entries of a project file's lines that name the project's files, the
+// folders' tops and the files' libraries.
+struct EntryCounts {
+    int files = 0;
+    int tops = 0;
+    int libraries = 0;
+
+    static EntryCounts of(const QStringList& lines)
+    {
+        EntryCounts counts;
+        for (const QString& line : lines) {
+            const int eq = line.indexOf(QLatin1Char('='));
+            const QStringRef key = line.leftRef(eq < 0 ? line.size() : eq);
+            if (key == QLatin1String("subdir_file")) {
+                ++counts.files;
+                if (ProjectData::listFields(line.mid(eq + 1)).size() >= 3)
+                    ++counts.libraries;
+            } else if (key == QLatin1String("input_file") || key == QLatin1String("synthesized_file")
+                       || key == QLatin1String("simulate_file")) {
+                ++counts.files;
+            } else if (key == QLatin1String("subdir_top")) {
+                ++counts.tops;
+            } else if (key == QLatin1String("library_file")) {
+                ++counts.libraries;
+            }
+        }
+        return counts;
+    }
+
+    bool fewerThan(const EntryCounts& other) const
+    {
+        return files < other.files || tops < other.tops || libraries < other.libraries;
+    }
+};
+
+// The keys whose values may continue on "key+=" lines (the load's text
+// fields).
+bool isContinuedKey(const QString& key)
+{
+    for (const char* continued : {"additional_run_options", "ivl_additional_options", "additional_sim_options",
+                                  "ghdl_additional_options", "cvc_additional_options", "user_synthesis_script",
+                                  "current_constraint_file"})
+        if (key == QLatin1String(continued))
+            return true;
+    return false;
+}
+
 // The only "$" references a project file may set: option values and states.
 bool isOptionReference(const QString& reference)
 {
@@ -114,22 +255,38 @@ bool isOptionReference(const QString& reference)
 
 } // namespace
 
-QString ProjectData::projectFileText()
+QString ProjectData::projectFileText(QStringList* unwritable)
 {
     QStringList lines;
+    // A line ends at its line feed and loses the CRs before it; a further
+    // line reads back only for the keys read with continuation lines.
+    auto check = [unwritable](const char* key, const QString& value) {
+        if (!unwritable)
+            return;
+        const bool continued = isContinuedKey(QString::fromLatin1(key));
+        for (const QStringRef& piece : value.splitRef(QLatin1Char('\n'))) {
+            if (piece.endsWith(QLatin1Char('\r')) || (!continued && piece.size() < value.size())) {
+                unwritable->append(value);
+                return;
+            }
+        }
+    };
     // A value with line breaks: "key=<first line>", then "key+=<line>" for
     // each further line.
-    auto scalar = [&lines](const char* key, const QString& value) {
+    auto scalar = [&lines, &check](const char* key, const QString& value) {
         if (value.isEmpty())
             return;
+        check(key, value);
         const QStringList parts = value.split(QLatin1Char('\n'));
         lines << QStringLiteral("%1=%2").arg(QLatin1String(key), parts.first());
         for (int i = 1; i < parts.size(); ++i)
             lines << QStringLiteral("%1+=%2").arg(QLatin1String(key), parts.at(i));
     };
-    auto each = [&lines](const char* key, const QStringList& values) {
-        for (const QString& value : values)
+    auto each = [&lines, &check](const char* key, const QStringList& values) {
+        for (const QString& value : values) {
+            check(key, value);
             lines << QStringLiteral("%1=%2").arg(QLatin1String(key), value);
+        }
     };
     scalar("project_name", projectName);
     scalar("project_directory", workingDirectory);
@@ -152,19 +309,21 @@ QString ProjectData::projectFileText()
         if (dynamic_cast<HdlSubDirectory*>(dir)) {
             for (HDLFileData* record : dir->_filesDatas) {
                 if (record->library)
-                    lines << QStringLiteral("subdir_file={%1, %2, %3, %4}")
-                                 .arg(name, record->absoluteFilePath, record->library->name,
-                                      record->active ? QStringLiteral("active") : QStringLiteral("inactive"));
+                    lines << QStringLiteral("subdir_file=")
+                                 + listValue({name, record->absoluteFilePath, record->library->name,
+                                              record->active ? QStringLiteral("active") : QStringLiteral("inactive")});
                 else
-                    lines << QStringLiteral("subdir_file={%1, %2}").arg(name, record->absoluteFilePath);
+                    lines << QStringLiteral("subdir_file=") + listValue({name, record->absoluteFilePath});
             }
         } else {
             for (const QString& file : dir->_files)
-                lines << QStringLiteral("subdir_file={%1, %2}").arg(name, file);
+                lines << QStringLiteral("subdir_file=") + listValue({name, file});
         }
         if (dir->data()->top_enabled && dir->topModule()) {
-            const QString filePart = dir->topFile() ? QStringLiteral(", ") + dir->topFile()->absoluteFilePath : QString();
-            lines << QStringLiteral("subdir_top={%1%2, %3}").arg(name, filePart, dir->topModule()->name);
+            QStringList top{name};
+            if (dir->topFile())
+                top << dir->topFile()->absoluteFilePath;
+            lines << QStringLiteral("subdir_top=") + listValue(top << dir->topModule()->name);
         }
     }
     const QString flowText = flow == NONE_FLOW_TYPE ? QString() : FlowToString(flow);
@@ -204,13 +363,107 @@ QString ProjectData::projectFileText()
 
 bool ProjectData::save()
 {
-    return writeProjectFile(false);
+    return saveFile(false) != SaveResult::Written;
+}
+
+ProjectData::SaveResult ProjectData::saveFile(bool closing)
+{
+    if (closing)
+        reloadWanted = false;
+    if (changedOnDisk()) {
+        if (heldChoice < 0) {
+            const Locale* texts = p_data->getLocale();
+            Problem question{Problem::Question,
+                             texts ? texts->messages.Question : QStringLiteral("Question"),
+                             (texts ? texts->messages.Question_ProjectFileChangedOnDiskBeforeSave1
+                                    : QStringLiteral("%1"))
+                                 .arg(fullPath.toHtmlEscaped()),
+                             QString(),
+                             {texts ? texts->buttons.SaveOverIt : QStringLiteral("Save over it"),
+                              texts ? texts->buttons.Reload : QStringLiteral("Reload"),
+                              texts ? texts->buttons.Cancel : QStringLiteral("Cancel")},
+                             QString()};
+            question.defaultButton = 2;
+            heldChoice = p_data->reporter()->report(question);
+            // The saves of one action (a tab's save saves the project too)
+            // take the one answer.
+            QTimer::singleShot(0, this, [this] { heldChoice = -1; });
+        }
+        if (heldChoice == 1) {
+            if (!closing && !reloadWanted) {
+                reloadWanted = true;
+                emit reloadRequested();
+            }
+            return SaveResult::Reloading;
+        }
+        if (heldChoice != 0)
+            return SaveResult::Kept;
+    }
+    return writeProjectFile(false) ? SaveResult::Failed : SaveResult::Written;
+}
+
+void ProjectData::reportUnwritable(const QStringList& values)
+{
+    const Locale* texts = p_data->getLocale();
+    critical((texts ? texts->messages.ProjectFileCannotHoldValue12 : QStringLiteral("%1<br>%2"))
+                 .arg(fullPath.toHtmlEscaped(), values.first().toHtmlEscaped()));
+}
+
+bool ProjectData::takeReloadRequest()
+{
+    const bool wanted = reloadWanted;
+    reloadWanted = false;
+    return wanted;
+}
+
+void ProjectData::noteDiskCopy(const QByteArray& bytes, const FileStamp& stamp)
+{
+    diskStamp = stamp;
+    diskDigest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+bool ProjectData::changedOnDisk() const
+{
+    if (!diskStamp.known() || fullPath.isEmpty())
+        return false;
+    const FileStamp now = currentFileStamp(fullPath);
+    if (!now.known())
+        return false;
+    if (now.size != diskStamp.size)
+        return true;
+    QByteArray bytes;
+    QString reason;
+    if (readRegularFile(fullPath, maxFileBytes, &bytes, &reason))
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) != diskDigest;
+    // Both times are the file system's: no clock of this machine is asked.
+    return now.modified != diskStamp.modified;
 }
 
 bool ProjectData::writeProjectFile(bool afterLoad)
 {
     const Locale* texts = p_data->getLocale();
+    const QString previousDate = lastChangeDate;
+    const QString previousTime = lastChangeTime;
+    const auto keepDates = [&] {
+        lastChangeDate = previousDate;
+        lastChangeTime = previousTime;
+    };
+    lastChangeDate = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    lastChangeTime = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+    QStringList unwritable;
+    QByteArray bytes;
+    {
+        std::unique_lock<std::recursive_mutex> lock(mutex);
+        bytes = projectFileText(&unwritable).toUtf8();
+    }
+    // Said before anything is written: the file stays as it was.
+    if (!unwritable.isEmpty()) {
+        keepDates();
+        reportUnwritable(unwritable);
+        return true;
+    }
     if (workingDirectory.isEmpty()) {
+        keepDates();
         critical((texts ? texts->messages.DirectoryCannotBeCreated1 : QStringLiteral("%1")).arg(workingDirectory));
         return true;
     }
@@ -218,29 +471,21 @@ bool ProjectData::writeProjectFile(bool afterLoad)
     // project file whose every source looks gone.
     const QString unreachable = folderProblem();
     if (!unreachable.isEmpty()) {
+        keepDates();
         reportUnreachable(fullPath, unreachable);
         return true;
     }
     // A folder moved away and back is no longer watched: watched anew.
     if (!fileWatcher() || !fileWatcher()->directories().contains(workingDirectory))
         watchFolder(workingDirectory);
-    const QString previousDate = lastChangeDate;
-    const QString previousTime = lastChangeTime;
-    lastChangeDate = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-    lastChangeTime = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
-    QByteArray bytes;
-    {
-        std::unique_lock<std::recursive_mutex> lock(mutex);
-        bytes = projectFileText().toUtf8();
-    }
     QString reason;
     if (!AtomicFileWriter::save(fullPath, bytes, &reason)) {
-        lastChangeDate = previousDate;
-        lastChangeTime = previousTime;
+        keepDates();
         critical((texts ? texts->messages.FileCannotBeCreated1 : QStringLiteral("%1")).arg(fullPath)
                  + QStringLiteral("<br>") + reason.toHtmlEscaped());
         return true;
     }
+    noteDiskCopy(bytes, currentFileStamp(fullPath));
     refreshBackups(afterLoad);
     projectChanged = false;
     return false;
@@ -450,18 +695,32 @@ QStringList ProjectData::fileLines(const QByteArray& text)
     return lines;
 }
 
-int ProjectData::load(const QString& dir, const QString& name)
+int ProjectData::load(const QString& givenDir, const QString& name)
 {
     const Locale* texts = p_data->getLocale();
     auto text = [texts](QString LocaleMessages::*member) { return texts ? texts->messages.*member : QString(); };
-    const QString filePath = dir + QLatin1Char('/') + name + QStringLiteral(".zkprj");
+    QString dir = givenDir;
+    QString filePath = dir + QLatin1Char('/') + name + QStringLiteral(".zkprj");
+    // A project file reached through a link is the file it leads to: its
+    // folder is the project's folder, whatever the link's name and folder.
+    const QFileInfo given(filePath);
+    if (given.isSymLink()) {
+        const QString target = given.canonicalFilePath();
+        if (!target.isEmpty()) {
+            filePath = target;
+            dir = QFileInfo(target).absolutePath();
+        }
+    }
     lastLoadError.clear();
     clear();
     readableAtLoad.clear();
+    diskStamp = FileStamp();
     QByteArray bytes;
     QString reason;
-    if (!readRegularFile(filePath, maxFileBytes, &bytes, &reason))
+    FileStamp readStamp;
+    if (!readRegularFile(filePath, maxFileBytes, &bytes, &reason, &readStamp))
         return refuse(filePath, reason.toHtmlEscaped());
+    noteDiskCopy(bytes, readStamp);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     reason = textProblem(bytes);
@@ -530,7 +789,7 @@ int ProjectData::load(const QString& dir, const QString& name)
             fullPath = sameLocation(value, filePath) ? value : QFileInfo(filePath).absoluteFilePath();
         } else if (key == QLatin1String("subdir_file") || key == QLatin1String("subdir_top")) {
             changes = false;
-            const QStringList items = listParts(value);
+            const QStringList items = listFields(value);
             SubDirectory* folder = items.size() < 2 ? nullptr : getSubDirectoryByName(items.first());
             if (!folder || (key == QLatin1String("subdir_top") && items.size() < 3)) {
                 // A folder kind this installation lacks: kept for the next.
@@ -547,7 +806,7 @@ int ProjectData::load(const QString& dir, const QString& name)
             }
         } else if (key == QLatin1String("library_file")) {
             changes = false;
-            const QStringList items = listParts(value);
+            const QStringList items = listFields(value);
             auto* hdl = dynamic_cast<HdlSubDirectory*>(getSubDirectoryByName(QStringLiteral("hdl")));
             if (hdl && items.size() >= 2)
                 if (HDLFileData* record = hdl->getFileDataByName(lastComponent(items.last())))
@@ -678,18 +937,35 @@ int ProjectData::load(const QString& dir, const QString& name)
     }
     watchFolder(dir);
     // The file is written again only when it would change: opening a
-    // project never rewrites values nobody set.
+    // project never rewrites values nobody set, never writes fewer entries
+    // than it read and never writes over a change made since the read.
     {
         std::unique_lock<std::recursive_mutex> textLock(mutex);
-        if (projectFileText().toUtf8() == bytes) {
+        QStringList unwritable;
+        const QByteArray written = projectFileText(&unwritable).toUtf8();
+        if (written == bytes) {
             textLock.unlock();
             refreshBackups(true);
             projectChanged = false;
             return 0;
         }
+        // The project opens; the file stays as it was.
+        if (!unwritable.isEmpty()) {
+            textLock.unlock();
+            reportUnwritable(unwritable);
+            return 0;
+        }
+        if (EntryCounts::of(fileLines(written)).fewerThan(EntryCounts::of(lines))) {
+            textLock.unlock();
+            qWarning().noquote() << QStringLiteral("Warning: opening %1 would write fewer files, tops or libraries "
+                                                   "than it holds; the file is left as it was.")
+                                        .arg(filePath);
+            refreshBackups(true);
+            return 0;
+        }
     }
     // A project that cannot be written (read-only media) still opens.
-    if (!QFileInfo(fullPath).isWritable())
+    if (!QFileInfo(fullPath).isWritable() || changedOnDisk())
         return 0;
     return writeProjectFile(true) ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 
 #include "foundation/AtomicFileWriter.h"
 #include "foundation/ProblemReporter.h"
+#include "foundation/RegularFile.h"
+#include "foundation/utils.h"
 #include "hdl/HDLFileData.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
@@ -111,11 +113,27 @@ ProjectSession::OpenResult ProjectSession::open(const QString& path)
         emit openFailed(path, texts.messages.FileNotExist1.arg(path));
         return Failed;
     }
-    if (hasProjectFile() && project()->fullPath == path)
+    if (hasProjectFile() && sameLocation(project()->fullPath, path))
         return AlreadyOpen;
     if (guardOwner && closeGuard && !closeGuard())
         return Refused;
+    return load(path);
+}
 
+ProjectSession::OpenResult ProjectSession::reload()
+{
+    if (!hasProjectFile())
+        return Failed;
+    const QString path = project()->fullPath;
+    reloading = true;
+    const bool refused = guardOwner && closeGuard && !closeGuard();
+    reloading = false;
+    return refused ? Refused : load(path);
+}
+
+ProjectSession::OpenResult ProjectSession::load(const QString& path)
+{
+    const Locale& texts = textsOf(data);
     // Loading sets the configuration's options (chip defaults, the new
     // project's values): the open project's state is put back on failure.
     const OptionStateSnapshot options(*data);
@@ -160,6 +178,16 @@ ProjectSession::OpenResult ProjectSession::adopt(std::unique_ptr<ProjectBase> cr
 
 void ProjectSession::swapIn(std::unique_ptr<ProjectBase> project, bool created)
 {
+    // The user's Reload to a save over a changed file: the file is read
+    // again once the save's caller is done (the project goes then).
+    if (auto* model = dynamic_cast<ProjectData*>(project.get()))
+        connect(
+            model, &ProjectData::reloadRequested, this,
+            [this, asking = QPointer<ProjectData>(model)] {
+                if (asking && ProjectSession::project() == asking && asking->takeReloadRequest())
+                    reload();
+            },
+            Qt::QueuedConnection);
     emit aboutToClose();
     data->setProjectData(project.release());
     emit closed();

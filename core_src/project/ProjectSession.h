@@ -61,8 +61,15 @@ public:
 
     // Opens the project file at `path`: a missing file or a failed load is
     // reported (one box naming the file and the reason) and leaves the open
-    // project; the open project's own path does nothing.
+    // project; the open project's own file (by any path) does nothing.
     OpenResult open(const QString& path);
+    // Reads the open project's file again into a fresh project, as open()
+    // does, dropping the project as it is here: the close guard is asked
+    // (with isReloading() true, so it writes nothing) and a failed load
+    // keeps the open project. Carried out on a save's Reload answer.
+    OpenResult reload();
+    // True while reload() asks the close guard.
+    bool isReloading() const { return reloading; }
     // Puts `created` (a project just made and saved by the new-project
     // wizard) in place of the open one. The caller has asked the open
     // project's owner first (the wizard asks the main window through its host).
@@ -115,6 +122,7 @@ signals:
     void openFailed(const QString& path, const QString& reason);
 
 private:
+    OpenResult load(const QString& path);
     void swapIn(std::unique_ptr<ProjectBase> project, bool created);
     Removal takeOut(const QStringList& paths, bool firstFolderOnly);
     void reportFailure(const QString& path, const QString& reason, const QString& details);
@@ -123,4 +131,5 @@ private:
     ChipChooser* chipChooser = nullptr;
     QPointer<QObject> guardOwner;
     CloseGuard closeGuard;
+    bool reloading = false;
 };

@@ -34,11 +34,9 @@ int MessageBoxReporter::report(const Problem& problem)
     if (b.isEmpty() || b.size() > 3)
         return 0;
     if (problem.details.isEmpty()) {
-        switch (b.size()) {
-        case 1: return messageBox(parent, icon, problem.title, problem.text, b[0]);
-        case 2: return messageBox(parent, icon, problem.title, problem.text, b[0], b[1]);
-        default: return messageBox(parent, icon, problem.title, problem.text, b[0], b[1], b[2]);
-        }
+        if (b.size() == 1)
+            return messageBox(parent, icon, problem.title, problem.text, b[0]);
+        return messageBox(parent, icon, problem.title, problem.text, b, problem.defaultButton);
     }
     int result = 0;
     if (b.size() == 1) {

@@ -171,6 +171,10 @@ crlf "$OUT/project/tabs-and-later-lines" > "$OUT/project/crlf"
 printf 'project_name=p\nproject_directory=/old\nproject_full_path=/old/p.zkprj\nchip=K1C100\nadditional_run_options=-D A=1\nadditional_run_options+=-D B=2\nadditional_run_options+=\nadditional_run_options+=-D C=3\nivl_additional_options=-g2012\nivl_additional_options+=-Wall\n' \
     > "$OUT/project/several-lines"
 { crlf "$SRC/demo/project/demo.zkprj"; printf 'tab_file=/opt/terrant/demo/project/src/top.v\r\nlater_option_line=1\r\n'; } > "$OUT/project/demo-crlf"
+# Quoted list fields: braces, ", ", quotes and a line break in folder names,
+# an empty field, an unclosed quote.
+printf 'project_name=p\nproject_directory=/old/a}b\nproject_full_path=/old/a}b/p.zkprj\nchip=K1C100\nsubdir_file={hdl, "/old/a}b/src/top.v", work, active}\nsubdir_file={hdl, "/old/a}b/x, \\"y\\"\\n.v", "", inactive}\nsubdir_top={hdl, "/old/a}b/src/top.v", top}\nsubdir_file={sim, "/old/a{b/tb.v}\nsubdir_file={"hdl", /old/plain.v}\n' \
+    > "$OUT/project/quoted-fields"
 
 mkdir -p "$OUT/usersettings"
 printf '\000language=rus\neditorFont=Courier,11,-1,5,50,0,0,0,0,0\napplicationStyle=Dark\n$TOP_LIB="lib\\"x"\nfree=1 # c\n' \

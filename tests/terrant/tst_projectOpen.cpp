@@ -5,7 +5,9 @@
 // unchanged but for the time of the last change. Then an open project as
 // the world changes under it: a copied project writes only into the copy, a
 // folder moved away and back loses no file, a second writer's change is not
-// overwritten unasked, and a change of permissions is no change.
+// overwritten unasked, and a change of permissions is no change. Last, the
+// project file itself: reached through links and in folders with odd names
+// it keeps every source, and a second program's save of it is asked about.
 #include "ProgramManager.h"
 #include "StartWidget.h"
 #include "ZK_GUI.h"
@@ -17,7 +19,9 @@
 #include "editortabs/MainTabWidget.h"
 #include "editortabs/OriginalFileChangedWarningWidget.h"
 #include "locale/Locale.h"
+#include "panels/ProjectTreeItem.h"
 #include "panels/ProjectTreeWidget.h"
+#include "programdata/HistoryData.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
 #include "project/ProjectData.h"
@@ -38,6 +42,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 #include "DialogTestSupport.h"
 #include "TerrantFixture.h"
@@ -173,6 +178,123 @@ QStringList pressOnEachBox(Qt::Key key, const std::function<void()>& action)
 }
 
 const Locale english;
+
+// The demo installation laid out by the script in `root`; its project
+// folder, empty on failure.
+QString installDemo(const QString& root)
+{
+    QProcess install;
+    install.start("sh", {sourcePath("/scripts/install-demo.sh"), root});
+    if (!install.waitForFinished(30000) || install.exitCode() != 0)
+        return QString();
+    return root + "/project";
+}
+
+// The demo's six sources in project folder `folder`, folder by folder.
+QStringList demoSources(const QString& folder)
+{
+    QStringList files;
+    for (const char* file : {"/src/top.v", "/src/counter.v", "/src/parity.vhd", "/sim/tb_counter.v",
+                             "/sim/tb_parity.vhd", "/sdc/demo.sdc"})
+        files << folder + QLatin1String(file);
+    return files;
+}
+
+// What is wrong with the project file at `file`: it must name the demo's
+// sources in `folder`, each an existing file, the libraries of the three
+// HDL files and both tops; empty when all is there.
+QString sourcesProblem(const QString& file, const QString& folder)
+{
+    const QString text = QString::fromUtf8(readFile(file));
+    QStringList listed;
+    int libraries = 0;
+    int tops = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("subdir_file="))) {
+            const QStringList fields = ProjectData::listFields(line.mid(12));
+            listed << fields.value(1);
+            libraries += fields.mid(2) == QStringList{"work", "active"};
+        }
+        tops += line.startsWith(QLatin1String("subdir_top="));
+    }
+    if (listed != demoSources(folder) || libraries != 3 || tops != 2)
+        return QStringLiteral("the file names %1 (%2 libraries, %3 tops):\n%4")
+            .arg(listed.join(", "))
+            .arg(libraries)
+            .arg(tops)
+            .arg(text);
+    for (const QString& path : listed)
+        if (!QFileInfo(path).isFile())
+            return path + QStringLiteral(" is no file");
+    return QString();
+}
+
+// A program started with the history naming `path`, the project opened
+// with the start page's Open selected project.
+ProgramManager* openFromHistory(const QString& path)
+{
+    writeHistory({{"demo", "01.01.2024 10:00:00", path}});
+    auto* program = new ProgramManager(0, nullptr);
+    StartWidget* start = program->g_startWidget;
+    if (!start || start->tree()->topLevelItemCount() != 1)
+        return program;
+    start->tree()->setCurrentItem(start->tree()->topLevelItem(0));
+    QTest::mouseClick(start->openSelectedButton(), Qt::LeftButton);
+    return program;
+}
+
+// A program started with an empty history, `path` opened with the start
+// page's Open existing project (the file dialog answered with it).
+ProgramManager* openExisting(const QString& path, ScriptedDialogs& dialogs)
+{
+    writeHistory({});
+    auto* program = new ProgramManager(0, nullptr);
+    DialogAnswer chosen;
+    chosen.paths = QStringList{path};
+    dialogs.answers << chosen;
+    if (program->g_startWidget)
+        QTest::mouseClick(program->g_startWidget->openExistingButton(), Qt::LeftButton);
+    return program;
+}
+
+// Deletes a program's windows once they are closed: every start of a
+// program sets the application's style, which visits every live widget.
+void dropProgram(ProgramManager* program)
+{
+    delete program->g_gui;
+    delete program->g_startWidget;
+    delete program;
+}
+
+// The project tree's command `text` on its folder `kind` ("hdl", ...), as
+// the folder's context menu gives it.
+void triggerOnFolder(ProjectTreeWidget* tree, const QString& kind, const QString& text)
+{
+    QTreeWidgetItem* top = tree->topLevelItem(0);
+    QVERIFY(top);
+    QTreeWidgetItem* folder = nullptr;
+    for (int i = 0; i < top->childCount(); ++i)
+        if (static_cast<ProjectTreeItem*>(top->child(i))->dirName() == kind)
+            folder = top->child(i);
+    QVERIFY(folder);
+    tree->setCurrentItem(folder);
+    QAction* found = nullptr;
+    for (QAction* action : tree->findChildren<QAction*>())
+        if (action->text() == text)
+            found = action;
+    QVERIFY2(found, qPrintable(text));
+    // Off while the hierarchy is rebuilt.
+    QTRY_VERIFY(found->isEnabled());
+    found->trigger();
+}
+
+// A scripted answer: the button at `position`.
+DialogAnswer button(int position)
+{
+    DialogAnswer answer;
+    answer.result = position;
+    return answer;
+}
 
 } // namespace
 
@@ -633,6 +755,204 @@ private slots:
         QVERIFY(gui->close());
         QCOMPARE(withoutLastChange(readFile(project)), withoutLastChange(before));
         QCOMPARE(dialogs.texts(), QStringList());
+        dropProgram(manager);
+    }
+
+    // The demo installation's project opened from the start page through a
+    // link to its file (absolute from the history; relative and of another
+    // name through Open existing project, then from the history), and
+    // copies in folders whose names hold braces, ", ", "$", brackets, a
+    // quote or Cyrillic letters: no box, and the project file names every
+    // source, each an existing file, after opening and after Quit, twice.
+    void linkOrOddFolderKeepsEverySource_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("absolute link") << QStringLiteral("link");
+        QTest::newRow("relative link of another name") << QStringLiteral("relative");
+        for (const char* name : {"a}b", "a{b", "a, b", "a$b", "a[1]", "a\"b", "проект"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+
+    void linkOrOddFolderKeepsEverySource()
+    {
+        QFETCH(QString, kind);
+        // The earlier tests' program is done with (closed by the last Quit).
+        if (manager) {
+            dropProgram(manager);
+            manager = nullptr;
+        }
+        initTerrantResources();
+        freshUserFolder();
+        QTemporaryDir tmp;
+        const QString installed = installDemo(tmp.filePath("inst"));
+        QVERIFY(!installed.isEmpty());
+        const bool link = kind == "link" || kind == "relative";
+        QString opened;
+        QString folder = installed;
+        if (link) {
+            QVERIFY(QDir().mkpath(tmp.filePath("links")));
+            opened = tmp.filePath(kind == "link" ? "links/demo.zkprj" : "links/mine.zkprj");
+            QVERIFY(QFile::link(kind == "link" ? installed + "/demo.zkprj" : "../inst/project/demo.zkprj", opened));
+        } else {
+            folder = tmp.filePath(kind);
+            QVERIFY(copyTree(installed, folder));
+            opened = folder + "/demo.zkprj";
+        }
+        const QString file = folder + "/demo.zkprj";
+        const QByteArray before = readFile(file);
+
+        for (int round = 0; round < 2; ++round) {
+            ScriptedDialogs dialogs;
+            const bool existing = kind == "relative" && round == 0;
+            ProgramManager* program = existing ? openExisting(opened, dialogs) : openFromHistory(opened);
+            // Gone with the round, also when it fails.
+            const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> dropped(program, dropProgram);
+            ZK_GUI* window = program->g_gui;
+            QVERIFY(window);
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QTest::qWait(300);
+            QCOMPARE(dialogs.messageTexts(), QStringList());
+            QCOMPARE(dialogs.requests.size(), existing ? 1 : 0);
+            const ProjectBase* project = program->g_programData->getProjectData();
+            QCOMPARE(project->workingDirectory, folder);
+            QCOMPARE(project->fullPath, file);
+            QString problem = sourcesProblem(file, folder);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            if (link)
+                QCOMPARE(withoutLastChange(readFile(file)), withoutLastChange(before));
+            QVERIFY(QFileInfo(opened).isSymLink() || !link);
+            // One history entry for the file, whatever path it was opened by.
+            const QList<HistoryUnit> history = program->g_programData->getHistoryData()->getHistory();
+            QCOMPARE(history.size(), 1);
+            QCOMPARE(history.first().path(), file);
+
+            window->action("aQuit")->trigger();
+            QVERIFY(!window->isVisible());
+            QCOMPARE(dialogs.messageTexts(), QStringList());
+            problem = sourcesProblem(file, folder);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            if (link)
+                QCOMPARE(withoutLastChange(readFile(file)), withoutLastChange(before));
+        }
+        if (link)
+            QCOMPARE(QDir(tmp.filePath("links")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{QFileInfo(opened).fileName()});
+    }
+
+    // Two programs with one project file. A adds a file; B's Save Project
+    // asks (Cancel, the default, keeps A's file), then Reload takes A's
+    // file. A adds another file; B's Add existing file asks (Cancel keeps
+    // A's file) and B's Save Project with Save over it writes B's project.
+    // A's Quit over B's file asks and Cancel keeps the window. A writer from
+    // outside, then B's Quit: Save over it writes B's project, and A's close
+    // (the Quit closes every window) asks too: Reload writes nothing.
+    void secondProgramsSaveIsAsked()
+    {
+        initTerrantResources();
+        freshUserFolder();
+        const QString folder = tmp.filePath("two");
+        const QString file = demoProject(folder);
+        QByteArray text = readFile(file);
+        writeFile(file, text.replace("/opt/terrant/demo/project", folder.toUtf8()));
+        const QString extra = folder + "/src/extra.v";
+        const QString more = folder + "/src/more.v";
+        const QString mine = folder + "/src/mine.v";
+        writeFile(extra, "module extra; endmodule\n");
+        writeFile(more, "module more; endmodule\n");
+        writeFile(mine, "module mine; endmodule\n");
+        const QString changed = english.messages.Question_ProjectFileChangedOnDiskBeforeSave1.arg(file);
+        const auto listed = [&file](const QString& path) {
+            return fileLines(readFile(file)).contains("subdir_file={hdl, " + path + ", work, active}");
+        };
+        const auto holds = [](ProgramManager* program, const QString& path) {
+            return projectFiles(program->g_programData).contains(path);
+        };
+
+        ProgramManager* a = openFromHistory(file);
+        ProgramManager* b = openFromHistory(file);
+        const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> droppedA(a, dropProgram);
+        const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> droppedB(b, dropProgram);
+        QVERIFY(a->g_gui && b->g_gui && a->g_gui != b->g_gui);
+        ScriptedDialogs dialogs;
+        // The event loop runs between a user's actions; each is asked anew.
+        const auto nextAction = [&dialogs] {
+            QTest::qWait(20);
+            dialogs.requests.clear();
+        };
+        DialogAnswer chosen;
+        chosen.paths = QStringList{extra};
+        dialogs.answers << chosen;
+        triggerOnFolder(a->g_gui->projectTreePanel(), "hdl", "Add existing file");
+        QCOMPARE(dialogs.requests.size(), 1);   // the file dialog only
+        QVERIFY(listed(extra));
+
+        // B: Save Project; Cancel.
+        nextAction();
+        dialogs.answers << button(2);
+        b->g_gui->action("aSaveProject")->trigger();
+        QCOMPARE(dialogs.messageTexts(), QStringList{changed});
+        QCOMPARE(dialogs.requests.first().buttons, (QStringList{"Save over it", "Reload", "Cancel"}));
+        QCOMPARE(dialogs.requests.first().defaultButton, 2);
+        QVERIFY(listed(extra));
+        QVERIFY(!holds(b, extra));
+
+        // B: Save Project; Reload.
+        nextAction();
+        dialogs.answers << button(1);
+        b->g_gui->action("aSaveProject")->trigger();
+        QCOMPARE(dialogs.messageTexts(), QStringList{changed});
+        QTRY_VERIFY(holds(b, extra));
+        QVERIFY(listed(extra));
+        QVERIFY(b->g_gui->isVisible());
+
+        // A adds another file; B's Add existing file: Cancel.
+        nextAction();
+        chosen.paths = QStringList{more};
+        dialogs.answers << chosen;
+        triggerOnFolder(a->g_gui->projectTreePanel(), "hdl", "Add existing file");
+        QCOMPARE(dialogs.requests.size(), 1);
+        QVERIFY(listed(more));
+        nextAction();
+        chosen.paths = QStringList{mine};
+        dialogs.answers << chosen << button(2);
+        triggerOnFolder(b->g_gui->projectTreePanel(), "hdl", "Add existing file");
+        QCOMPARE(dialogs.messageTexts(), QStringList{changed});
+        QVERIFY(listed(more));
+        QVERIFY(!listed(mine));
+        QVERIFY(holds(b, mine));
+
+        // B: Save Project; Save over it.
+        nextAction();
+        dialogs.answers << button(0);
+        b->g_gui->action("aSaveProject")->trigger();
+        QCOMPARE(dialogs.messageTexts(), QStringList{changed});
+        QVERIFY(listed(extra));
+        QVERIFY(listed(mine));
+        QVERIFY(!listed(more));
+        const QByteArray written = readFile(file);
+
+        // A's Quit over B's file: Cancel keeps the window.
+        nextAction();
+        dialogs.answers << button(2);
+        a->g_gui->action("aQuit")->trigger();
+        QCOMPARE(dialogs.messageTexts(), QStringList{changed});
+        QVERIFY(a->g_gui->isVisible());
+        QCOMPARE(readFile(file), written);
+
+        // A writer from outside; B's Quit: Save over it. The Quit closes
+        // every window: A's close asks too, and its Reload writes nothing.
+        writeAsAnotherProgram(file, written + "tab_file=" + more.toUtf8() + "\n");
+        nextAction();
+        dialogs.answers << button(0) << button(1);
+        b->g_gui->action("aQuit")->trigger();
+        QCOMPARE(dialogs.messageTexts(), (QStringList{changed, changed}));
+        QVERIFY(!b->g_gui->isVisible());
+        QVERIFY(!a->g_gui->isVisible());
+        QVERIFY(!readFile(file).contains("tab_file="));
+        QVERIFY(listed(mine));
+        QVERIFY(listed(extra));
+        QVERIFY(!listed(more));
+        QVERIFY(dialogs.answers.isEmpty());
     }
 };
 

@@ -1,5 +1,6 @@
 // The project file: round trip, moved projects, backups, "$" lines, broken
-// files, creation.
+// files, creation; braced lists, folder names, links, the entries a load
+// keeps and a save over a file another program changed.
 #include "ProjectFixture.h"
 
 #include "config/CompilerData.h"
@@ -10,9 +11,14 @@
 #include "sources/HdlLibrary.h"
 #include "sources/SubDirectory.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -331,4 +337,326 @@ TEST(ProjectModel, UnknownChipAsksAndOffersTheChipDialog)
     f.project()->setChip(QStringLiteral("NOPE"));
     EXPECT_EQ(f.chooser.calls, 1);
     EXPECT_EQ(f.project()->kelProjectChip, nullptr);
+}
+
+// ---- Braced lists, folder names, links, entries and a second writer ------
+
+namespace {
+
+// The demo's files in project folder `folder`, folder by folder.
+QStringList demoFiles(const QString& folder)
+{
+    QStringList files;
+    for (const char* file : {"/src/top.v", "/src/counter.v", "/src/parity.vhd", "/sim/tb_counter.v",
+                             "/sim/tb_parity.vhd", "/sdc/demo.sdc"})
+        files << folder + QLatin1String(file);
+    return files;
+}
+
+QStringList projectFiles(ProjectData* project)
+{
+    QStringList files;
+    for (const SubDirectory* dir : project->subDirectories)
+        files << dir->files();
+    return files;
+}
+
+// The paths the "subdir_file" lines of `text` name.
+QStringList listedFiles(const QString& text)
+{
+    QStringList files;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("subdir_file=")))
+            files << ProjectData::listFields(line.mid(12)).value(1);
+    return files;
+}
+
+} // namespace
+
+// Files written before quoting read as they always did; a quoted field
+// reads back as written.
+TEST(ProjectFile, ListFieldsReadOlderLinesAsBefore)
+{
+    const struct {
+        const char* value;
+        QStringList fields;
+    } cases[] = {
+        {"{hdl, /p/top.v, work, active}", {"hdl", "/p/top.v", "work", "active"}},
+        {"{sim, /p/tb.v}", {"sim", "/p/tb.v"}},
+        {"{ hdl ,/p/a  b.v,, work }", {"hdl", "/p/a b.v", "work"}},
+        {"{hdl, /a\"b/x.v}", {"hdl", "/a\"b/x.v"}},
+        {"{{hdl}, /p/x.v}", {"hdl", "/p/x.v"}},
+        {"hdl, /p/x.v", {"hdl", "/p/x.v"}},
+        {"{}", {}},
+        {"{hdl, \"/a}b/x.v\", work, active}", {"hdl", "/a}b/x.v", "work", "active"}},
+        {"{hdl, \"a\\\"b\\\\c\\n\", \"\"}", {"hdl", "a\"b\\c\n", ""}},
+        {"{hdl, \"/cut", {"hdl", "/cut"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProjectData::listFields(QString::fromUtf8(c.value)), c.fields) << c.value;
+}
+
+TEST(ProjectFile, ListValuesQuoteOnlyFieldsThatNeedIt)
+{
+    EXPECT_EQ(ProjectData::listValue({"hdl", "/p/a\"b $c [d]/проект/top.v", "work", "active"}),
+              QStringLiteral("{hdl, /p/a\"b $c [d]/проект/top.v, work, active}"));
+    EXPECT_EQ(ProjectData::listValue({"hdl", "/p/a}b/x.v"}), QStringLiteral("{hdl, \"/p/a}b/x.v\"}"));
+    const QStringList odd = {"a}b", "a{b", "a, b", "a,b", "\"q", "q\"", "a  b", " a", "a ", "a\tb", "", "a\\b",
+                             "a\nb", "a\rb", "\\\"", "\u00a0x"};
+    for (const QString& field : odd) {
+        const QStringList fields{QStringLiteral("hdl"), field, QStringLiteral("work")};
+        EXPECT_EQ(ProjectData::listFields(ProjectData::listValue(fields)), fields) << field.toStdString();
+    }
+}
+
+// Folder names holding the list's own characters, quotes, "$", brackets,
+// Cyrillic letters or blanks: every file, top and library survives the
+// load's move to the folder, a save and two reopenings; names that need no
+// quotes keep the older form.
+TEST(ProjectFile, PathsSurviveWhateverTheirFolderNamesHold)
+{
+    const struct {
+        const char* name;
+        bool plain;
+    } cases[] = {{"a}b", false},    {"a{b", false},  {"a, b", false},   {"a,b", false}, {"a$b", true},
+                 {"a[1]", true},    {"a\"b", true},  {"\"q", true},     {"проект", true}, {"a  b", false},
+                 {" a", true},      {"a\\b", true},  {"a\tb", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectFixture f;
+        const QString folder = f.path(QString::fromUtf8(c.name));
+        const QString file = f.demoCopy(QString::fromUtf8(c.name));
+        const QString top = "subdir_file={hdl, " + folder + "/src/top.v, work, active}";
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            ProjectData* project = round == 0 ? f.project() : f.fresh();
+            ASSERT_EQ(project->load(file), 0) << f.reports.texts().join('\n').toStdString();
+            EXPECT_EQ(projectFiles(project), demoFiles(folder));
+            ASSERT_NE(project->getTopFile(), nullptr);
+            EXPECT_EQ(project->getTopFile()->absoluteFilePath, folder + "/src/top.v");
+            EXPECT_EQ(project->getSubDirectoryByName("sim")->topFilePath(), folder + "/sim/tb_counter.v");
+            for (const HDLFileData* record : project->getSubDirectoryByName("hdl")->filesDatas()) {
+                ASSERT_NE(record->library, nullptr);
+                EXPECT_EQ(record->library->name, QStringLiteral("work"));
+            }
+            const QString text = ProjectFixture::read(file);
+            EXPECT_EQ(listedFiles(text), demoFiles(folder));
+            EXPECT_EQ(text.split('\n').contains(top), c.plain) << text.toStdString();
+            ASSERT_FALSE(project->save());
+        }
+        EXPECT_TRUE(f.reports.problems.isEmpty()) << f.reports.texts().join('\n').toStdString();
+    }
+}
+
+// A value that no line can hold (a line break in a path of a key read
+// without continuation lines) is told before anything is written; the file
+// stays as it was and the project keeps the value; a load that would write
+// one opens and leaves the file. A folder file's path with a line break is
+// quoted and reads back.
+TEST(ProjectFile, AValueTheFileCannotHoldIsToldAndTheFileKept)
+{
+    ProjectFixture f;
+    const QString file = f.demoCopy();
+    ProjectData* project = f.project();
+    ASSERT_EQ(project->load(file), 0);
+    const QString before = ProjectFixture::read(file);
+    const QString broken = f.path("demo/a\nb.v");
+    project->addOpenedFile(broken);
+    f.reports.problems.clear();
+    EXPECT_TRUE(project->save());
+    ASSERT_EQ(f.reports.problems.size(), 1);
+    EXPECT_EQ(f.reports.problems.first().text,
+              QStringLiteral("The project file can't hold this value (it has a line break); the file is left as it "
+                             "was: <br><b>%1</b><br>%2")
+                  .arg(file, broken));
+    EXPECT_EQ(ProjectFixture::read(file), before);
+    EXPECT_TRUE(project->openedFiles.contains(broken));
+
+    // A project copied into a folder whose name holds a line break opens;
+    // its file is not rewritten.
+    const QString odd = f.demoCopy(QStringLiteral("line\nbreak"));
+    const QString unmoved = ProjectFixture::read(odd);
+    f.reports.problems.clear();
+    ASSERT_EQ(f.fresh()->load(odd), 0);
+    ASSERT_EQ(f.reports.problems.size(), 1);
+    EXPECT_TRUE(f.reports.problems.first().text.startsWith("The project file can't hold this value"));
+    EXPECT_EQ(folderFiles(f.project(), "hdl").first(), f.path("line\nbreak/src/top.v"));
+    EXPECT_EQ(ProjectFixture::read(odd), unmoved);
+
+    project = f.fresh();
+    ASSERT_EQ(project->load(file), 0);
+    const QString source = f.path("demo/src/x\ny.v");
+    ProjectFixture::write(source, QStringLiteral("module x; endmodule\n"));
+    ASSERT_EQ(project->addFile(QStringLiteral("hdl"), source), 0);
+    ASSERT_FALSE(project->save());
+    ProjectFixture other;
+    ASSERT_EQ(other.project()->load(file), 0);
+    EXPECT_TRUE(folderFiles(other.project(), "hdl").contains(source));
+}
+
+// A project file reached through a link, absolute or relative and of
+// another name, is the file it leads to: the project is its folder's (a
+// copied project moves to the copy), and nothing is written beside the link.
+TEST(ProjectFile, LinkToTheProjectFileIsTheFileItLeadsTo)
+{
+    const struct {
+        const char* name;
+        bool relative;
+        bool copied;
+    } cases[] = {{"absolute", false, false}, {"relative", true, false}, {"to a copy", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectFixture f;
+        const QString original = f.demoCopy(QStringLiteral("p/demo"));
+        ASSERT_EQ(f.project()->load(original), 0);   // written for its own folder
+        const QString folder = f.path(c.copied ? "q/demo" : "p/demo");
+        if (c.copied)
+            ASSERT_TRUE(ProjectFixture::copyTree(f.path("p/demo"), folder));
+        const QString target = folder + "/demo.zkprj";
+        ASSERT_TRUE(QDir().mkpath(f.path("l")));
+        const QString link = f.path("l/mine.zkprj");
+        const QString written = c.relative ? QStringLiteral("../%1/demo/demo.zkprj").arg(c.copied ? "q" : "p") : target;
+        ASSERT_EQ(::symlink(QFile::encodeName(written).constData(), QFile::encodeName(link).constData()), 0);
+        const QString before = ProjectFixture::read(target);
+
+        ProjectData* project = f.fresh();
+        f.reports.problems.clear();
+        ASSERT_EQ(project->load(link), 0) << f.reports.texts().join('\n').toStdString();
+        EXPECT_TRUE(f.reports.problems.isEmpty()) << f.reports.texts().join('\n').toStdString();
+        EXPECT_EQ(project->workingDirectory, folder);
+        EXPECT_EQ(project->fullPath, target);
+        EXPECT_EQ(projectFiles(project), demoFiles(folder));
+        const QString text = ProjectFixture::read(target);
+        EXPECT_EQ(listedFiles(text), demoFiles(folder));
+        if (!c.copied)
+            EXPECT_EQ(text, before);
+        ASSERT_FALSE(project->save());
+        EXPECT_EQ(listedFiles(ProjectFixture::read(target)), demoFiles(folder));
+        EXPECT_EQ(QDir(f.path("l")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"mine.zkprj"});
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        if (c.copied)
+            EXPECT_EQ(listedFiles(ProjectFixture::read(original)), demoFiles(f.path("p/demo")));
+    }
+}
+
+// Opening writes the file again only when no file, top or library entry
+// would go: a listed file gone without a backup copy keeps its library in
+// the file, and so does a doubled line.
+TEST(ProjectFile, OpeningNeverWritesFewerEntriesThanItRead)
+{
+    ProjectFixture f;
+    const QString file = f.demoCopy();
+    ASSERT_EQ(f.project()->load(file), 0);
+    QDir(f.path("demo/Backup")).removeRecursively();
+    const QString counter = f.path("demo/src/counter.v");
+    ASSERT_TRUE(QFile::remove(counter));
+    const QString gone = ProjectFixture::read(file);
+    ASSERT_EQ(f.fresh()->load(file), 0);
+    EXPECT_EQ(ProjectFixture::read(file), gone);
+    EXPECT_TRUE(folderFiles(f.project(), "hdl").contains(counter));
+
+    const QString doubled = gone + "subdir_file={hdl, " + f.path("demo/src/top.v") + ", work, active}\n";
+    ProjectFixture::write(file, doubled);
+    ASSERT_EQ(f.fresh()->load(file), 0);
+    EXPECT_EQ(ProjectFixture::read(file), doubled);
+}
+
+namespace {
+
+// Sets the file's modification time (ns since the epoch) as another
+// machine's clock or a restore would.
+bool setModified(const QString& path, qint64 modified)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified / 1000000000), long(modified % 1000000000)}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+} // namespace
+
+// A save over a project file changed on disk since this program read or
+// wrote it asks: Save over it, Reload or Cancel (the default). Cancel and
+// Reload keep the other writer's file; only an ordinary save's Reload asks
+// for the file again; one answer holds until the event loop runs.
+TEST(ProjectFile, SaveOverAFileChangedOnDiskAsks)
+{
+    using Result = ProjectData::SaveResult;
+    // The event loop's turn that ends an action.
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    const struct {
+        int answer;
+        Result result;
+    } cases[] = {{0, Result::Written}, {1, Result::Reloading}, {2, Result::Kept}};
+    for (const auto& c : cases) {
+        for (const bool closing : {false, true}) {
+            SCOPED_TRACE(c.answer);
+            SCOPED_TRACE(closing);
+            ProjectFixture f;
+            const QString file = f.demoCopy();
+            ProjectData* project = f.project();
+            ASSERT_EQ(project->load(file), 0);
+            int reloads = 0;
+            QObject::connect(project, &ProjectData::reloadRequested, [&reloads] { ++reloads; });
+            project->addAdditionalCvcFile(QStringLiteral("/x/ours.v"));
+            const QString theirs = ProjectFixture::read(file) + "tab_file=/x/theirs.v\n";
+            ProjectFixture::write(file, theirs);
+            f.reports.problems.clear();
+            f.reports.answers = {c.answer};
+            EXPECT_EQ(project->saveFile(closing), c.result);
+            ASSERT_EQ(f.reports.problems.size(), 1);
+            const Problem& question = f.reports.problems.first();
+            EXPECT_EQ(question.severity, Problem::Question);
+            EXPECT_EQ(question.buttons, (QStringList{"Save over it", "Reload", "Cancel"}));
+            EXPECT_EQ(question.defaultButton, 2);
+            EXPECT_TRUE(question.text.contains(file)) << question.text.toStdString();
+            const QString now = ProjectFixture::read(file);
+            EXPECT_EQ(now.contains("/x/ours.v"), c.answer == 0);
+            if (c.answer != 0)
+                EXPECT_EQ(now, theirs);
+            EXPECT_EQ(reloads, c.answer == 1 && !closing ? 1 : 0);
+
+            // The next save of the same action takes the same answer.
+            EXPECT_EQ(project->saveFile(closing), c.result);
+            EXPECT_EQ(f.reports.problems.size(), 1);
+            EXPECT_EQ(project->takeReloadRequest(), c.answer == 1 && !closing);
+            EXPECT_FALSE(project->takeReloadRequest());
+            // A later action is asked again.
+            QCoreApplication::sendPostedEvents();
+            f.reports.answers = {0};
+            EXPECT_EQ(project->saveFile(closing), Result::Written);
+            EXPECT_EQ(f.reports.problems.size(), c.answer == 0 ? 1 : 2);
+            EXPECT_TRUE(ProjectFixture::read(file).contains("/x/ours.v"));
+        }
+    }
+}
+
+// Changed means other bytes: the same bytes written again with a time from
+// another clock ask nothing; other bytes of the same size and time do.
+TEST(ProjectFile, ChangedOnDiskMeansOtherBytes)
+{
+    ProjectFixture f;
+    const QString file = f.demoCopy();
+    ProjectData* project = f.project();
+    ASSERT_EQ(project->load(file), 0);
+    ASSERT_FALSE(project->save());
+    const QString ours = ProjectFixture::read(file);
+    const FileStamp saved = currentFileStamp(file);
+    ProjectFixture::write(file, ours);
+    ASSERT_TRUE(setModified(file, saved.modified + qint64(3600) * 24 * 365 * 1000000000));
+    f.reports.problems.clear();
+    EXPECT_FALSE(project->save());
+    EXPECT_TRUE(f.reports.problems.isEmpty()) << f.reports.texts().join('\n').toStdString();
+
+    const FileStamp again = currentFileStamp(file);
+    const QString theirs = QString(ProjectFixture::read(file)).replace("top_changed=0", "top_changed=1");
+    ProjectFixture::write(file, theirs);
+    ASSERT_TRUE(setModified(file, again.modified));
+    ASSERT_EQ(currentFileStamp(file).size, again.size);
+    f.reports.answers = {2};
+    EXPECT_EQ(project->saveFile(false), ProjectData::SaveResult::Kept);
+    EXPECT_EQ(f.reports.problems.size(), 1);
+    EXPECT_EQ(ProjectFixture::read(file), theirs);
 }

@@ -377,7 +377,13 @@ TEST(ProjectFileFaults, FailedSavesKeepTheFileAndItsBackup)
     kind.folderComesBack = false;
     const QStringList failures = saveFaultFailures(kind);
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
-    EXPECT_EQ(f.reports.problems.last().text,
+    // The last box told of the fault; a killed save's child, a second
+    // writer, may have asked over its change since.
+    QString lastError;
+    for (const Problem& problem : f.reports.problems)
+        if (problem.severity != Problem::Question)
+            lastError = problem.text;
+    EXPECT_EQ(lastError,
               "The project's folder or file can't be reached: <br><b>" + file
                   + "</b><br>No such file or directory<br>No file has been removed from the project.");
 }

@@ -9,6 +9,7 @@
 #include "project/ProjectSession.h"
 #include "sources/SubDirectory.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
 
@@ -297,3 +298,56 @@ TEST(ProjectSession, CopiedProjectWritesOnlyIntoTheCopy)
     EXPECT_EQ(snapshot(orig), original);
 }
 
+
+// Reload to a save over a project file another program changed: once the
+// save's caller is done, the session reads the file again (the close guard
+// asked, told that it is a reload); nothing of this program's is written. A refusing guard keeps the project; a link to the open project's file
+// is that project.
+TEST(ProjectSession, ReloadAnswerReadsTheChangedFileAgain)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    ProjectFixture f;
+    ProjectSession* session = sessionOf(f);
+    const QString file = f.demoCopy();
+    ASSERT_EQ(session->open(file), ProjectSession::Opened);
+    const QString link = f.path("link.zkprj");
+    ASSERT_TRUE(QFile::link(file, link));
+    EXPECT_EQ(session->open(link), ProjectSession::AlreadyOpen);
+
+    QList<bool> guardAsked;
+    bool allow = false;
+    QObject owner;
+    session->setCloseGuard(&owner, [&] {
+        guardAsked << session->isReloading();
+        return allow;
+    });
+    const QString extra = f.path("demo/src/extra.v");
+    ProjectFixture::write(extra, QStringLiteral("module extra; endmodule\n"));
+    const QString theirs = ProjectFixture::read(file) + "subdir_file={hdl, " + extra + ", work, active}\n";
+    ProjectFixture::write(file, theirs);
+
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        allow = allowed;
+        ProjectBase* before = f.data->getProjectData();
+        f.reports.answers = {1};   // Reload
+        EXPECT_EQ(f.project()->saveFile(false), ProjectData::SaveResult::Reloading);
+        EXPECT_EQ(f.data->getProjectData(), before);   // not while the save's caller runs
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(guardAsked.size(), allowed ? 2 : 1);
+        EXPECT_FALSE(guardAsked.contains(false));
+        EXPECT_EQ(f.data->getProjectData() != before, allowed);
+        EXPECT_EQ(f.project()->getSubDirectoryByName("hdl")->files().contains(extra), allowed);
+        // Their entry stays (a reload's load may put the lines in order).
+        EXPECT_TRUE(ProjectFixture::read(file).contains("\nsubdir_file={hdl, " + extra + ", work, active}\n"));
+        if (!allowed)
+            EXPECT_EQ(ProjectFixture::read(file), theirs);
+    }
+    // Read again, the file is this program's copy: a save asks nothing.
+    f.reports.problems.clear();
+    EXPECT_FALSE(f.project()->save());
+    EXPECT_TRUE(f.reports.problems.isEmpty()) << f.reports.texts().join('\n').toStdString();
+}
