@@ -250,13 +250,17 @@ private slots:
     void reopeningTheSameProjectDoesNotReadIt()
     {
         ProjectBase* before = gui->getProgramData()->getProjectData();
-        writeFile(project, readFile(project) + "\nnot a project line at all\n");
+        const QByteArray original = readFile(project);
+        writeFile(project, original + "\nnot a project line at all\n");
         const QDateTime stamp = QFileInfo(project).lastModified();
         manager->g_startWidget->openProject(project);   // the open project: nothing
         gui->loadProject(project, false);                // applied again only
         QCOMPARE(gui->getProgramData()->getProjectData(), before);
         QCOMPARE(QFileInfo(project).lastModified(), stamp);
         QCOMPARE(gui->windowTitle(), QString("Project: demo"));
+        // The outside change undone: the later steps' saves meet the file
+        // this program read.
+        writeFile(project, original);
     }
 
     void failedLoadKeepsTheProject()
