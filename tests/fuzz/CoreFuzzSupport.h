@@ -68,7 +68,7 @@ inline void coreInit(int* argc, char*** argv, const std::function<void()>& setup
         setup();
     snapshotInterpreter(interp);
     checkSandbox(interp, scratchDir());
-    renewCommandLimit(interp);
+    renewLimits(interp);
 }
 
 // A model with the demo installation's configuration (its folder copied

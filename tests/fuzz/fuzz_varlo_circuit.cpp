@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         // The demo chip, opened as the main window opens a chip.
         Tcl_Interp* interp = fuzz::coreInterp();
         for (const char* file : {"index", "place"}) {
-            fuzz::renewCommandLimit(interp);
+            fuzz::renewLimits(interp);
             const QString path = (QString::fromUtf8(TERRANT_SOURCE_DIR) + QStringLiteral("/demo/configs/lib/k1c100.%1.tcl")).arg(file);
             if (runTclFile(interp, path, varloDirectCommands(host)) != TCL_OK)
                 std::abort();

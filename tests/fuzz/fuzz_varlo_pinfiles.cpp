@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     world->circuit();
     for (const bool macroFile : {false, true}) {
-        fuzz::renewCommandLimit(interp);
+        fuzz::renewLimits(interp);
         Tcl_UnsetVar(interp, "zk", TCL_GLOBAL_ONLY);
         if (Tcl_EvalFile(interp, (macroFile ? macros : inout).toUtf8().constData()) != TCL_OK
             || !apply(interp, macroFile)) {
