@@ -150,12 +150,7 @@ void compare(const QStringList& read, const QStringList& again)
     if (read == again)
         return;
     std::fprintf(stderr, "what was read of the project does not come back from its save:\n");
-    for (const QString& line : read)
-        if (!again.contains(line))
-            std::fprintf(stderr, "  read only:       %s\n", qPrintable(line));
-    for (const QString& line : again)
-        if (!read.contains(line))
-            std::fprintf(stderr, "  read back only:  %s\n", qPrintable(line));
+    fuzz::printDifference(read, "read only:       ", again, "read back only:  ");
     std::abort();
 }
 

@@ -7,8 +7,15 @@
 // a further byte adds settings: bit 0 free joins, bit 1 the NB resynthesis,
 // bit 2 no joins with clock drivers, bit 3 global signals into logic. The
 // rest is the netlist.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <unordered_set>
 #include <string>
+#include <vector>
 
+#include "netlist/wire.h"
+#include "text/clist_pchar.h"
 #include "QuildaFuzzSupport.h"
 
 namespace {
@@ -17,6 +24,130 @@ Tcl_Interp* interp = nullptr;
 
 // The set-up script, compiled once.
 Tcl_Obj* setupScript = nullptr;
+
+// The names a netlist text can give, found here apart from the reader: a
+// name lies within one stretch of the text between blanks, tabs and line
+// ends and is made of whole atoms of it (an atom is a run of letters,
+// digits, "_", "$" and bytes above 127, or any other single character), so
+// that it begins and ends where a Verilog word, an escaped name or a sign
+// does ("\\a,b", "a", "u.r", "n[3:0]", "3"). The text without its tabs
+// counts too: the reader drops them from a library cell's instance
+// statement. Up to 64 atoms a name; false when the text holds too many
+// names to take.
+class InputNames
+{
+public:
+    bool take(const std::string& text)
+    {
+        std::string untabbed = text;
+        untabbed.erase(std::remove(untabbed.begin(), untabbed.end(), '\t'), untabbed.end());
+        return add(text) && add(untabbed);
+    }
+
+    // A name of the model: as found, or a bit of a bus found ("a[3]",
+    // "\\b [3]" of an escaped bus).
+    bool holds(std::string name) const
+    {
+        for (;;) {
+            if (names.count(name))
+                return true;
+            if (name.size() < 3 || name.back() != ']')
+                return false;
+            const std::size_t open = name.rfind('[');
+            if (open == std::string::npos || open == 0 || open + 2 == name.size()
+                || name.find_first_not_of("0123456789", open + 1) != name.size() - 1)
+                return false;
+            name.erase(open);
+            if (name.size() > 1 && name[0] == '\\' && name.back() == ' ')
+                name.pop_back();
+        }
+    }
+
+private:
+    static bool separates(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool wordLike(char c)
+    {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+    }
+
+    bool add(const std::string& text)
+    {
+        std::vector<std::size_t> bounds;
+        for (std::size_t i = 0; i < text.size();) {
+            if (separates(text[i])) {
+                ++i;
+                continue;
+            }
+            bounds.assign(1, i);
+            while (i < text.size() && !separates(text[i])) {
+                if (wordLike(text[i]))
+                    while (i < text.size() && wordLike(text[i]))
+                        ++i;
+                else
+                    ++i;
+                bounds.push_back(i);
+            }
+            for (std::size_t a = 0; a + 1 < bounds.size(); ++a)
+                for (std::size_t b = a + 1; b < bounds.size() && b <= a + 64; ++b)
+                    names.insert(text.substr(bounds[a], bounds[b] - bounds[a]));
+            if (names.size() > 2000000)
+                return false;
+        }
+        return true;
+    }
+
+    std::unordered_set<std::string> names;
+};
+
+bool made(const std::string& name)
+{
+    if (name == "VDD" || name == "GND")
+        return true;
+    const std::string prefix = "UNCONNECTED_";
+    return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
+           && name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+// Every name the reader gave the model must be one of the input's, but the
+// constants' nets (VDD, GND), the nets of unconnected pins (UNCONNECTED_n)
+// and the element types, which the reader makes of the cells' tables and
+// kinds.
+void checkNames(const QuildaApi* api, const std::string& netlist)
+{
+    InputNames input;
+    if (!input.take(netlist))
+        return;
+    std::vector<std::string> strange;
+    const auto check = [&](const char* what, const char* name) {
+        if (name && *name && !input.holds(name) && !made(name))
+            strange.push_back(std::string(what) + " \"" + name + "\"");
+    };
+    check("module", api->moduleName.c_str());
+    for (const clist_io* list : {api->modulePorts, api->declaredBuses, api->moduleNodes, api->assigns})
+        for (const CellPort* port = list ? list->head : nullptr; port; port = port->next) {
+            check("port", port->name);
+            check("net", port->wireName);
+        }
+    for (const CellInstanceList* elements : {&api->elements, &api->ioElements, &api->macros})
+        for (const CellInstance& element : *elements) {
+            check("instance", element.name.c_str());
+            for (const clist_io* side : {element.inputs, element.outputs})
+                for (const CellPort* pin = side->head; pin; pin = pin->next)
+                    check("net", pin->wireName);
+        }
+    if (api->wireTable) {
+        clist_pchar* keys = sm_keys(api->wireTable);
+        for (const pchar* key = keys ? keys->head : nullptr; key; key = key->next)
+            check("wire", key->str);
+        pchar_list_delete(&keys);
+    }
+    if (strange.empty())
+        return;
+    std::fprintf(stderr, "names the netlist does not hold:\n");
+    for (const std::string& line : strange)
+        std::fprintf(stderr, "  %s\n", line.c_str());
+    std::abort();
+}
 
 } // namespace
 
@@ -75,6 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 throw;
             }
             std::fclose(file);
+            checkNames(api, netlist);
         }
     });
     return 0;

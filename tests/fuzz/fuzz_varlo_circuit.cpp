@@ -8,7 +8,8 @@
 // nothing (a failed one lets go of the cells its instances took). After a
 // load the pin and port information is applied. At the end every occupied
 // cell holds an instance that knows the cell (a freed one is the address
-// checker's).
+// checker's), and the placement file written of the cells reads back as
+// placed (VarloFuzzSupport.h; IO the demo chip's IO type).
 #include "commands/CircuitCommandHost.h"
 #include "commands/TclFileRunner.h"
 #include "commands/VarloCommands.h"
@@ -23,6 +24,7 @@
 #include "placement/InstanceData.h"
 #include "scene/GraphicScene.h"
 #include "scene/SceneHost.h"
+#include "VarloFuzzSupport.h"
 
 namespace {
 
@@ -145,5 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     checkPlacements();
+    fuzz::checkPlacementFile(host->model.groups(), host->planner, {QStringLiteral("IO")});
     return 0;
 }
