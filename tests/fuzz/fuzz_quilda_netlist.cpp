@@ -9,7 +9,9 @@
 // rest is the netlist.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <string>
 #include <vector>
@@ -30,18 +32,75 @@ Tcl_Obj* setupScript = nullptr;
 // ends and is made of whole atoms of it (an atom is a run of letters,
 // digits, "_", "$" and bytes above 127, or any other single character), so
 // that it begins and ends where a Verilog word, an escaped name or a sign
-// does ("\\a,b", "a", "u.r", "n[3:0]", "3"). The text without its tabs
-// counts too: the reader drops them from a library cell's instance
-// statement. Up to 64 atoms a name; false when the text holds too many
-// names to take.
+// does ("\\a,b", "a", "u.r", "n[3:0]", "3"). Looked up by the hashes of
+// the text's pieces of each length asked for.
+class TextNames
+{
+public:
+    explicit TextNames(std::string text) : text(std::move(text))
+    {
+        const std::size_t n = this->text.size();
+        bound.assign(n + 1, false);
+        breaks.assign(n + 1, 0);
+        prefix.assign(n + 1, 0);
+        power.assign(n + 1, 1);
+        for (std::size_t i = 0; i <= n; ++i) {
+            const bool inWord = i > 0 && i < n && wordLike(this->text[i - 1]) && wordLike(this->text[i]);
+            bound[i] = !inWord;
+            if (i < n) {
+                breaks[i + 1] = breaks[i] + (separates(this->text[i]) ? 1 : 0);
+                prefix[i + 1] = prefix[i] * base + static_cast<unsigned char>(this->text[i]);
+                power[i + 1] = power[i] * base;
+            }
+        }
+    }
+
+    bool holds(const std::string& name) const
+    {
+        const std::size_t length = name.size();
+        if (length == 0 || length > text.size())
+            return false;
+        std::uint64_t hash = 0;
+        for (const char c : name) {
+            if (separates(c))
+                return false;
+            hash = hash * base + static_cast<unsigned char>(c);
+        }
+        auto known = byLength.find(length);
+        if (known == byLength.end()) {
+            std::unordered_set<std::uint64_t>& pieces = byLength[length];
+            for (std::size_t at = 0; at + length <= text.size(); ++at)
+                if (bound[at] && bound[at + length] && breaks[at + length] == breaks[at])
+                    pieces.insert(prefix[at + length] - prefix[at] * power[length]);
+            known = byLength.find(length);
+        }
+        return known->second.count(hash) != 0;
+    }
+
+private:
+    static constexpr std::uint64_t base = 1000003;
+    static bool separates(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool wordLike(char c)
+    {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+    }
+
+    std::string text;
+    std::vector<bool> bound;           // a name may begin or end here
+    std::vector<std::size_t> breaks;   // separators before each place
+    std::vector<std::uint64_t> prefix; // hash of the text before each place
+    std::vector<std::uint64_t> power;
+    mutable std::unordered_map<std::size_t, std::unordered_set<std::uint64_t>> byLength;
+};
+
+// The names of the netlist, and of the netlist without its tabs (the reader
+// drops them from a library cell's instance statement).
 class InputNames
 {
 public:
-    bool take(const std::string& text)
+    explicit InputNames(const std::string& text)
+        : asRead(text), untabbed(text.find('\t') == std::string::npos ? std::string() : withoutTabs(text))
     {
-        std::string untabbed = text;
-        untabbed.erase(std::remove(untabbed.begin(), untabbed.end(), '\t'), untabbed.end());
-        return add(text) && add(untabbed);
     }
 
     // A name of the model: as found, or a bit of a bus found ("a[3]",
@@ -49,7 +108,7 @@ public:
     bool holds(std::string name) const
     {
         for (;;) {
-            if (names.count(name))
+            if (asRead.holds(name) || untabbed.holds(name))
                 return true;
             if (name.size() < 3 || name.back() != ']')
                 return false;
@@ -64,39 +123,14 @@ public:
     }
 
 private:
-    static bool separates(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    static bool wordLike(char c)
+    static std::string withoutTabs(std::string text)
     {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+        text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
+        return text;
     }
 
-    bool add(const std::string& text)
-    {
-        std::vector<std::size_t> bounds;
-        for (std::size_t i = 0; i < text.size();) {
-            if (separates(text[i])) {
-                ++i;
-                continue;
-            }
-            bounds.assign(1, i);
-            while (i < text.size() && !separates(text[i])) {
-                if (wordLike(text[i]))
-                    while (i < text.size() && wordLike(text[i]))
-                        ++i;
-                else
-                    ++i;
-                bounds.push_back(i);
-            }
-            for (std::size_t a = 0; a + 1 < bounds.size(); ++a)
-                for (std::size_t b = a + 1; b < bounds.size() && b <= a + 64; ++b)
-                    names.insert(text.substr(bounds[a], bounds[b] - bounds[a]));
-            if (names.size() > 2000000)
-                return false;
-        }
-        return true;
-    }
-
-    std::unordered_set<std::string> names;
+    TextNames asRead;
+    TextNames untabbed;
 };
 
 bool made(const std::string& name)
@@ -114,9 +148,7 @@ bool made(const std::string& name)
 // kinds.
 void checkNames(const QuildaApi* api, const std::string& netlist)
 {
-    InputNames input;
-    if (!input.take(netlist))
-        return;
+    const InputNames input(netlist);
     std::vector<std::string> strange;
     const auto check = [&](const char* what, const char* name) {
         if (name && *name && !input.holds(name) && !made(name))

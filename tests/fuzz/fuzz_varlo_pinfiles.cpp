@@ -144,9 +144,11 @@ QStringList netNames(const std::string& line)
 
 // Each placed net: its cell, its instance's type and the nets on that
 // instance. The files carry a net by a pin of its instance that has the
-// net's wire (a macro by its name): a net without one, or not placed, comes
-// back as the circuit has it (an output net retyped to an input buffer has
-// no such pin). A cell of another type than the instance's
+// net's wire (a macro on a macro cell by its name): a net without one, or
+// not placed, comes back as the circuit has it (an output net retyped to an
+// input buffer has no such pin, nor a macro that an inout file retyped to
+// an IO buffer and placed on an IO cell). A cell of another type than the
+// instance's
 // library cell counts as none: the inout reader settles such a cell when
 // that type has library cells but none of the net's direction, and neither
 // file carries it back (the macro reader takes cells of the library's type
@@ -159,7 +161,8 @@ QStringList placements()
         const CellObject* cell = instance ? instance->currentCell : nullptr;
         QStringList line{net};
         QStringList pins;
-        bool carried = instance && instance->cellType == CELL_MACRO;
+        bool carried = instance && instance->cellType == CELL_MACRO && cell
+                       && world->config.chip_another_types.contains(cell->data->type);
         for (const InoutData* pin : instance ? instance->inouts : QList<InoutData*>())
             if (!pin->wire.isEmpty()) {
                 pins << pin->name + QLatin1Char('=') + pin->wire;
