@@ -65,9 +65,11 @@ for pair in "$@"; do
     h=${pair%%=*}
     h=${h%%:*}
     n=$((n + 1))
-    case "$(cat "$WORK/logs/$h.status" 2> /dev/null)" in ok*) ran=1 ;; *) ran="" ;; esac
+    result="did not run"
+    [ -f "$WORK/logs/$h.status" ] && result=$(cat "$WORK/logs/$h.status")
+    case "$result" in ok*) ran=1 ;; *) ran="" ;; esac
     if [ -z "$ran" ] || ! grep -q '^replayed [0-9]* inputs' "$WORK/logs/$h"; then
-        echo "$h: $(cat "$WORK/logs/$h.status" 2> /dev/null || echo "did not run"); the end of its log:"
+        echo "$h: $result; the end of its log:"
         tail -n 30 "$WORK/logs/$h"
         status=1
     elif [ -n "$(ls -A "$WORK/run/$h")" ]; then
@@ -75,7 +77,7 @@ for pair in "$@"; do
         ls -AR "$WORK/run/$h" | head -20
         status=1
     else
-        echo "$h: $(grep '^replayed' "$WORK/logs/$h"), $(cut -d' ' -f2- "$WORK/logs/$h.status")"
+        echo "$h: $(grep '^replayed' "$WORK/logs/$h"), ${result#ok }"
     fi
 done
 for dir in $watched; do
