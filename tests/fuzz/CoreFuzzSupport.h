@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -34,6 +35,18 @@ struct FatalStop : std::runtime_error
 {
     FatalStop() : std::runtime_error("fatal exit") {}
 };
+
+// Prints the lines of each list that the other lacks, each after its head.
+inline void printDifference(const QStringList& first, const char* firstHead, const QStringList& second,
+                            const char* secondHead)
+{
+    for (const QString& line : first)
+        if (!second.contains(line))
+            std::fprintf(stderr, "  %s%s\n", firstHead, qPrintable(line));
+    for (const QString& line : second)
+        if (!first.contains(line))
+            std::fprintf(stderr, "  %s%s\n", secondHead, qPrintable(line));
+}
 
 inline Tcl_Interp* coreInterp()
 {
@@ -68,7 +81,7 @@ inline void coreInit(int* argc, char*** argv, const std::function<void()>& setup
         setup();
     snapshotInterpreter(interp);
     checkSandbox(interp, scratchDir());
-    renewCommandLimit(interp);
+    renewLimits(interp);
 }
 
 // A model with the demo installation's configuration (its folder copied

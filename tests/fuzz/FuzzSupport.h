@@ -187,16 +187,56 @@ inline std::vector<std::string> splitParts(const std::string& text, const std::s
     return parts;
 }
 
-// Allows `commands` more commands from now on.
-inline void renewCommandLimit(Tcl_Interp* interp, int commands = 200000)
+// The bounds of one evaluation: a command budget, and a time limit beside
+// it, since a compiled loop ("while 1 {}") runs no commands and so never
+// spends the budget. A spent bound ends the whole evaluation with an error
+// that no `catch` takes.
+constexpr int tclCommandBudget = 200000;
+constexpr long tclTimeLimitMilliseconds = 1000;
+
+namespace detail {
+
+inline void timeLimitReached(ClientData, Tcl_Interp*)
+{
+    if (std::getenv("FUZZ_VERBOSE"))
+        std::fprintf(stderr, "the Tcl time limit stopped the evaluation\n");
+}
+
+} // namespace detail
+
+// Lifts both bounds (to evaluate the harness's own scripts after an input
+// spent one).
+inline void clearLimits(Tcl_Interp* interp)
 {
     Tcl_LimitTypeReset(interp, TCL_LIMIT_COMMANDS);
+    Tcl_LimitTypeReset(interp, TCL_LIMIT_TIME);
+}
+
+// Allows `commands` more commands and tclTimeLimitMilliseconds from now on.
+inline void renewLimits(Tcl_Interp* interp, int commands = tclCommandBudget)
+{
+    clearLimits(interp);
     Tcl_Eval(interp, "info cmdcount");
     int count = 0;
     Tcl_GetIntFromObj(nullptr, Tcl_GetObjResult(interp), &count);
     Tcl_ResetResult(interp);
     Tcl_LimitSetCommands(interp, count + commands);
     Tcl_LimitTypeSet(interp, TCL_LIMIT_COMMANDS);
+    static const char* const handled = "fuzz time limit";
+    if (!Tcl_GetAssocData(interp, handled, nullptr)) {
+        Tcl_LimitAddHandler(interp, TCL_LIMIT_TIME, detail::timeLimitReached, nullptr, nullptr);
+        Tcl_SetAssocData(interp, handled, nullptr, interp);
+    }
+    Tcl_Time end;
+    Tcl_GetTime(&end);
+    end.sec += tclTimeLimitMilliseconds / 1000;
+    end.usec += tclTimeLimitMilliseconds % 1000 * 1000;
+    if (end.usec >= 1000000) {
+        end.sec += 1;
+        end.usec -= 1000000;
+    }
+    Tcl_LimitSetTime(interp, &end);
+    Tcl_LimitTypeSet(interp, TCL_LIMIT_TIME);
 }
 
 } // namespace fuzz

@@ -208,7 +208,7 @@ inline void resetInterpreter(Tcl_Interp* interp)
     const sandbox::State& s = sandbox::state();
     if (!s.taken)
         return;
-    Tcl_LimitTypeReset(interp, TCL_LIMIT_COMMANDS);
+    clearLimits(interp);
     const std::vector<std::string> spaces = sandbox::namespaces(interp);
     for (auto it = spaces.rbegin(); it != spaces.rend(); ++it)
         if (!s.namespaces.count(*it))
@@ -232,21 +232,21 @@ inline void resetInterpreter(Tcl_Interp* interp)
     Tcl_ResetResult(interp);
 }
 
-// One input's run of the interpreter: a fresh command budget, and what the
+// One input's run of the interpreter: fresh bounds (renewLimits), and what the
 // input left behind dropped at the end.
 struct TclRun
 {
-    explicit TclRun(Tcl_Interp* interp) : interp(interp) { renewCommandLimit(interp); }
+    explicit TclRun(Tcl_Interp* interp) : interp(interp) { renewLimits(interp); }
     ~TclRun() { resetInterpreter(interp); }
     TclRun(const TclRun&) = delete;
     TclRun& operator=(const TclRun&) = delete;
     Tcl_Interp* interp;
 };
 
-// Evaluates a script with a fresh command budget; whether it ran through.
+// Evaluates a script with fresh bounds; whether it ran through.
 inline bool evaluate(Tcl_Interp* interp, const std::string& script)
 {
-    renewCommandLimit(interp);
+    renewLimits(interp);
     const bool ok = Tcl_EvalEx(interp, script.c_str(), int(script.size()), TCL_EVAL_GLOBAL) == TCL_OK;
     Tcl_ResetResult(interp);
     return ok;
@@ -276,7 +276,7 @@ inline void checkSandbox(Tcl_Interp* interp, const std::string& scratch, std::in
             probe.replace(at, 2, path);
         for (std::size_t at; (at = probe.find("%S")) != std::string::npos;)
             probe.replace(at, 2, scratch);
-        renewCommandLimit(interp);
+        renewLimits(interp);
         Tcl_EvalEx(interp, probe.c_str(), -1, TCL_EVAL_GLOBAL);
         resetInterpreter(interp);
         char now[PATH_MAX];

@@ -90,17 +90,32 @@ QStringList projectState(const ProjectData* project, const ProgramData* data)
     return out;
 }
 
-// The lines of a project file as its reader takes them, a byte-order mark
-// taken off.
-QStringList fileLines(const QByteArray& bytes)
+// The lines of a project file cut at its line feeds, nothing after a last
+// one. The reader's rule, kept here apart from the reader's own routine,
+// also takes off a byte-order mark and the carriage returns that end a
+// line; the saver writes lines ended by a line feed alone, so its file is
+// taken as written (a carriage return it kept at a line's end shows).
+QStringList fileLines(const QByteArray& bytes, bool readerRule)
 {
-    return ProjectData::fileLines(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    QStringList lines;
+    int start = readerRule && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (start < bytes.size()) {
+        int end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        int stop = end;
+        while (readerRule && stop > start && bytes.at(stop - 1) == '\r')
+            --stop;
+        lines << QString::fromUtf8(bytes.constData() + start, stop - start);
+        start = end + 1;
+    }
+    return lines;
 }
 
-QStringList fileLines(const QString& path)
+QStringList savedLines(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? fileLines(file.readAll()) : QStringList();
+    return file.open(QIODevice::ReadOnly) ? fileLines(file.readAll(), false) : QStringList();
 }
 
 // The lines of the input that no key of the project file names: lines of a
@@ -119,7 +134,7 @@ QStringList unknownLines(const QByteArray& input)
         "synthesis_tool", "flow", "tab_file", "top_changed", "chip", "pvt", "additional_run_options",
         "user_synthesis_script", "user_synthesis_script_used", "current_constraint_file"};
     QStringList out;
-    for (const QString& line : fileLines(input)) {
+    for (const QString& line : fileLines(input, true)) {
         const int eq = line.indexOf(QLatin1Char('='));
         const QString key = eq < 0 ? line : line.left(eq);
         if (line.isEmpty() || key.endsWith(QLatin1Char('+')) || keys.contains(key) || line.contains(QLatin1Char('$'))
@@ -135,12 +150,7 @@ void compare(const QStringList& read, const QStringList& again)
     if (read == again)
         return;
     std::fprintf(stderr, "what was read of the project does not come back from its save:\n");
-    for (const QString& line : read)
-        if (!again.contains(line))
-            std::fprintf(stderr, "  read only:       %s\n", qPrintable(line));
-    for (const QString& line : again)
-        if (!read.contains(line))
-            std::fprintf(stderr, "  read back only:  %s\n", qPrintable(line));
+    fuzz::printDifference(read, "read only:       ", again, "read back only:  ");
     std::abort();
 }
 
@@ -186,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // What the load understood of the input comes back from the save.
         const QStringList read = loaded ? projectState(project, model.get()) : QStringList();
         if (loaded && !project->save() && removeBackups(project)) {
-            const QStringList savedFile = fileLines(path);
+            const QStringList savedFile = savedLines(path);
             QStringList lost;
             for (const QString& line : unknownLines(input))
                 if (!savedFile.contains(line))

@@ -7,8 +7,17 @@
 // a further byte adds settings: bit 0 free joins, bit 1 the NB resynthesis,
 // bit 2 no joins with clock drivers, bit 3 global signals into logic. The
 // rest is the netlist.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
+#include <vector>
 
+#include "netlist/wire.h"
+#include "text/clist_pchar.h"
 #include "QuildaFuzzSupport.h"
 
 namespace {
@@ -17,6 +26,160 @@ Tcl_Interp* interp = nullptr;
 
 // The set-up script, compiled once.
 Tcl_Obj* setupScript = nullptr;
+
+// The names a netlist text can give, found here apart from the reader: a
+// name lies within one stretch of the text between blanks, tabs and line
+// ends and is made of whole atoms of it (an atom is a run of letters,
+// digits, "_", "$" and bytes above 127, or any other single character), so
+// that it begins and ends where a Verilog word, an escaped name or a sign
+// does ("\\a,b", "a", "u.r", "n[3:0]", "3"). Looked up by the hashes of
+// the text's pieces of each length asked for.
+class TextNames
+{
+public:
+    explicit TextNames(std::string text) : text(std::move(text))
+    {
+        const std::size_t n = this->text.size();
+        bound.assign(n + 1, false);
+        breaks.assign(n + 1, 0);
+        prefix.assign(n + 1, 0);
+        power.assign(n + 1, 1);
+        for (std::size_t i = 0; i <= n; ++i) {
+            const bool inWord = i > 0 && i < n && wordLike(this->text[i - 1]) && wordLike(this->text[i]);
+            bound[i] = !inWord;
+            if (i < n) {
+                breaks[i + 1] = breaks[i] + (separates(this->text[i]) ? 1 : 0);
+                prefix[i + 1] = prefix[i] * base + static_cast<unsigned char>(this->text[i]);
+                power[i + 1] = power[i] * base;
+            }
+        }
+    }
+
+    bool holds(const std::string& name) const
+    {
+        const std::size_t length = name.size();
+        if (length == 0 || length > text.size())
+            return false;
+        std::uint64_t hash = 0;
+        for (const char c : name) {
+            if (separates(c))
+                return false;
+            hash = hash * base + static_cast<unsigned char>(c);
+        }
+        auto known = byLength.find(length);
+        if (known == byLength.end()) {
+            std::unordered_set<std::uint64_t>& pieces = byLength[length];
+            for (std::size_t at = 0; at + length <= text.size(); ++at)
+                if (bound[at] && bound[at + length] && breaks[at + length] == breaks[at])
+                    pieces.insert(prefix[at + length] - prefix[at] * power[length]);
+            known = byLength.find(length);
+        }
+        return known->second.count(hash) != 0;
+    }
+
+private:
+    static constexpr std::uint64_t base = 1000003;
+    static bool separates(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool wordLike(char c)
+    {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+    }
+
+    std::string text;
+    std::vector<bool> bound;           // a name may begin or end here
+    std::vector<std::size_t> breaks;   // separators before each place
+    std::vector<std::uint64_t> prefix; // hash of the text before each place
+    std::vector<std::uint64_t> power;
+    mutable std::unordered_map<std::size_t, std::unordered_set<std::uint64_t>> byLength;
+};
+
+// The names of the netlist, and of the netlist without its tabs (the reader
+// drops them from a library cell's instance statement).
+class InputNames
+{
+public:
+    explicit InputNames(const std::string& text)
+        : asRead(text), untabbed(text.find('\t') == std::string::npos ? std::string() : withoutTabs(text))
+    {
+    }
+
+    // A name of the model: as found, or a bit of a bus found ("a[3]",
+    // "\\b [3]" of an escaped bus).
+    bool holds(std::string name) const
+    {
+        for (;;) {
+            if (asRead.holds(name) || untabbed.holds(name))
+                return true;
+            if (name.size() < 3 || name.back() != ']')
+                return false;
+            const std::size_t open = name.rfind('[');
+            if (open == std::string::npos || open == 0 || open + 2 == name.size()
+                || name.find_first_not_of("0123456789", open + 1) != name.size() - 1)
+                return false;
+            name.erase(open);
+            if (name.size() > 1 && name[0] == '\\' && name.back() == ' ')
+                name.pop_back();
+        }
+    }
+
+private:
+    static std::string withoutTabs(std::string text)
+    {
+        text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
+        return text;
+    }
+
+    TextNames asRead;
+    TextNames untabbed;
+};
+
+bool made(const std::string& name)
+{
+    if (name == "VDD" || name == "GND")
+        return true;
+    const std::string prefix = "UNCONNECTED_";
+    return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
+           && name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+// Every name the reader gave the model must be one of the input's, but the
+// constants' nets (VDD, GND), the nets of unconnected pins (UNCONNECTED_n)
+// and the element types, which the reader makes of the cells' tables and
+// kinds.
+void checkNames(const QuildaApi* api, const std::string& netlist)
+{
+    const InputNames input(netlist);
+    std::vector<std::string> strange;
+    const auto check = [&](const char* what, const char* name) {
+        if (name && *name && !input.holds(name) && !made(name))
+            strange.push_back(std::string(what) + " \"" + name + "\"");
+    };
+    check("module", api->moduleName.c_str());
+    for (const clist_io* list : {api->modulePorts, api->declaredBuses, api->moduleNodes, api->assigns})
+        for (const CellPort* port = list ? list->head : nullptr; port; port = port->next) {
+            check("port", port->name);
+            check("net", port->wireName);
+        }
+    for (const CellInstanceList* elements : {&api->elements, &api->ioElements, &api->macros})
+        for (const CellInstance& element : *elements) {
+            check("instance", element.name.c_str());
+            for (const clist_io* side : {element.inputs, element.outputs})
+                for (const CellPort* pin = side->head; pin; pin = pin->next)
+                    check("net", pin->wireName);
+        }
+    if (api->wireTable) {
+        clist_pchar* keys = sm_keys(api->wireTable);
+        for (const pchar* key = keys ? keys->head : nullptr; key; key = key->next)
+            check("wire", key->str);
+        pchar_list_delete(&keys);
+    }
+    if (strange.empty())
+        return;
+    std::fprintf(stderr, "names the netlist does not hold:\n");
+    for (const std::string& line : strange)
+        std::fprintf(stderr, "  %s\n", line.c_str());
+    std::abort();
+}
 
 } // namespace
 
@@ -75,6 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 throw;
             }
             std::fclose(file);
+            checkNames(api, netlist);
         }
     });
     return 0;

@@ -40,7 +40,7 @@ bool runFile(Tcl_Interp* interp, const std::string& script)
     const bool written = std::fwrite(script.data(), 1, script.size(), file) == script.size();
     if (std::fclose(file) != 0 || !written)
         return fuzz::evaluate(interp, script);
-    fuzz::renewCommandLimit(interp);
+    fuzz::renewLimits(interp);
     const bool ok = runTclFile(interp, path, varloDirectCommands(host)) == TCL_OK;
     Tcl_ResetResult(interp);
     std::remove(path.toUtf8().constData());

@@ -8,7 +8,8 @@
 // nothing (a failed one lets go of the cells its instances took). After a
 // load the pin and port information is applied. At the end every occupied
 // cell holds an instance that knows the cell (a freed one is the address
-// checker's).
+// checker's), and the placement file written of the cells reads back as
+// placed (VarloFuzzSupport.h; IO the demo chip's IO type).
 #include "commands/CircuitCommandHost.h"
 #include "commands/TclFileRunner.h"
 #include "commands/VarloCommands.h"
@@ -23,6 +24,7 @@
 #include "placement/InstanceData.h"
 #include "scene/GraphicScene.h"
 #include "scene/SceneHost.h"
+#include "VarloFuzzSupport.h"
 
 namespace {
 
@@ -109,7 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         // The demo chip, opened as the main window opens a chip.
         Tcl_Interp* interp = fuzz::coreInterp();
         for (const char* file : {"index", "place"}) {
-            fuzz::renewCommandLimit(interp);
+            fuzz::renewLimits(interp);
             const QString path = (QString::fromUtf8(TERRANT_SOURCE_DIR) + QStringLiteral("/demo/configs/lib/k1c100.%1.tcl")).arg(file);
             if (runTclFile(interp, path, varloDirectCommands(host)) != TCL_OK)
                 std::abort();
@@ -145,5 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     checkPlacements();
+    fuzz::checkPlacementFile(host->model.groups(), host->planner, {QStringLiteral("IO")});
     return 0;
 }

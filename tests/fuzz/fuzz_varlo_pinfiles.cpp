@@ -1,9 +1,17 @@
 // Varlo's inout and macro files: the text is sourced as Tcl and the zk
 // array it leaves is applied to a small pin-planner circuit (types, unites
-// of nets on one cell, maps). A first byte of 1 applies it as a macro file.
-// What the planner made of it is written as Varlo saves a placement (the
-// inout and the macro file), applied to the circuit afresh and must come
-// back the same: each net's cell, type and the nets it shares its cell with.
+// of nets on one cell, maps). A first byte below 4 is a modes byte: bit 0
+// applies the text as a macro file, bit 1 takes the first line for a Tcl
+// list of the five nets' names (blanks, braces, quotes, "$" and brackets
+// among them; the text reaches them as $net(0) ... $net(4)). What the
+// planner made of it is written as Varlo saves a placement (the inout and
+// the macro file), sourced again as Tcl, applied to the circuit afresh and
+// must come back the same: each net's cell, type and the nets it shares
+// its cell with. The placement file written of the cells (in the
+// pin-planner mode) must read back as placed (VarloFuzzSupport.h).
+#include <cstring>
+#include <string>
+
 #include "config/KelProjectChip.h"
 #include "CoreFuzzSupport.h"
 #include "locale/Locale.h"
@@ -20,6 +28,7 @@
 #include "placement/InstanceLibData.h"
 #include "scene/GraphicScene.h"
 #include "scene/SceneHost.h"
+#include "VarloFuzzSupport.h"
 
 namespace {
 
@@ -78,19 +87,22 @@ struct World {
             entry->pins << new InoutData(QString::fromLatin1(pin.name), QString(), pin.pinType, pin.io);
         registry.setInstanceLibrary(entry->name, entry, true);
     }
+    // The nets' names, the defaults or those an input gives.
+    QStringList names;
+
     void circuit()
     {
         scene.resetCells(true);
         registry.clearCircuit();
         const struct {
-            const char* name;
             PortType type;
             const char* lib;
-        } ports[] = {{"a", INPUT_PORT, "DIFF"}, {"b", OUTPUT_PORT, "DIFF"}, {"c", INPUT_PORT, "IBUF"},
-                     {"d[0]", OUTPUT_PORT, "OBUF"}, {"mem", NONE_PORT, "RAM8"}};
-        for (const auto& p : ports) {
+        } ports[] = {{INPUT_PORT, "DIFF"}, {OUTPUT_PORT, "DIFF"}, {INPUT_PORT, "IBUF"}, {OUTPUT_PORT, "OBUF"},
+                     {NONE_PORT, "RAM8"}};
+        for (int i = 0; i < 5; ++i) {
+            const auto& p = ports[i];
             auto* instance = new InstanceData();
-            instance->name = instance->shownName = QString::fromLatin1(p.name);
+            instance->name = instance->shownName = names.value(i);
             instance->cellType = p.type == NONE_PORT ? CELL_MACRO : CELL_IO;
             instance->bufType = p.type;
             instance->setLibData(registry.libraryByName(QString::fromLatin1(p.lib)), false);
@@ -100,13 +112,43 @@ struct World {
 };
 
 World* world = nullptr;
-const char* const netNames[] = {"a", "b", "c", "d[0]", "mem"};
+const QStringList defaultNames{"a", "b", "c", "d[0]", "mem"};
+
+// The nets' names of a names line: five words of a Tcl list, each of
+// printable ASCII characters; a missing or unfit one, or one given before,
+// keeps its default (a default given before gets "_" added).
+QStringList netNames(const std::string& line)
+{
+    int count = 0;
+    const char** words = nullptr;
+    if (Tcl_SplitList(nullptr, line.c_str(), &count, &words) != TCL_OK)
+        count = 0;
+    QStringList names;
+    for (int i = 0; i < 5; ++i) {
+        QString name = defaultNames[i];
+        if (i < count && *words[i] && std::strlen(words[i]) <= 64) {
+            bool printable = true;
+            for (const char* c = words[i]; *c; ++c)
+                printable = printable && *c >= 0x20 && *c <= 0x7e;
+            if (printable && !names.contains(QString::fromLatin1(words[i])))
+                name = QString::fromLatin1(words[i]);
+        }
+        while (names.contains(name))
+            name += QLatin1Char('_');
+        names << name;
+    }
+    if (words)
+        Tcl_Free(reinterpret_cast<char*>(words));
+    return names;
+}
 
 // Each placed net: its cell, its instance's type and the nets on that
 // instance. The files carry a net by a pin of its instance that has the
-// net's wire (a macro by its name): a net without one, or not placed, comes
-// back as the circuit has it (an output net retyped to an input buffer has
-// no such pin). A cell of another type than the instance's
+// net's wire (a macro on a macro cell by its name): a net without one, or
+// not placed, comes back as the circuit has it (an output net retyped to an
+// input buffer has no such pin, nor a macro that an inout file retyped to
+// an IO buffer and placed on an IO cell). A cell of another type than the
+// instance's
 // library cell counts as none: the inout reader settles such a cell when
 // that type has library cells but none of the net's direction, and neither
 // file carries it back (the macro reader takes cells of the library's type
@@ -114,12 +156,13 @@ const char* const netNames[] = {"a", "b", "c", "d[0]", "mem"};
 QStringList placements()
 {
     QStringList out;
-    for (const char* net : netNames) {
-        const InstanceData* instance = world->registry.instanceByName(QString::fromLatin1(net));
+    for (const QString& net : world->names) {
+        const InstanceData* instance = world->registry.instanceByName(net);
         const CellObject* cell = instance ? instance->currentCell : nullptr;
-        QStringList line{QString::fromLatin1(net)};
+        QStringList line{net};
         QStringList pins;
-        bool carried = instance && instance->cellType == CELL_MACRO;
+        bool carried = instance && instance->cellType == CELL_MACRO && cell
+                       && world->config.chip_another_types.contains(cell->data->type);
         for (const InoutData* pin : instance ? instance->inouts : QList<InoutData*>())
             if (!pin->wire.isEmpty()) {
                 pins << pin->name + QLatin1Char('=') + pin->wire;
@@ -148,15 +191,26 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string input(reinterpret_cast<const char*>(data), size);
-    const bool macro = !input.empty() && input[0] == '\001';
-    if (!input.empty() && (input[0] == '\000' || input[0] == '\001'))
+    const unsigned modes = !input.empty() && static_cast<unsigned char>(input[0]) < 4 ? input[0] : 0;
+    if (!input.empty() && static_cast<unsigned char>(input[0]) < 4)
         input.erase(0, 1);
+    const bool macro = modes & 1;
+    world->names = defaultNames;
+    if (modes & 2) {
+        const std::size_t end = input.find('\n');
+        world->names = netNames(input.substr(0, end));
+        input.erase(0, end == std::string::npos ? end : end + 1);
+    }
     world->circuit();
     Tcl_Interp* interp = fuzz::coreInterp();
     const fuzz::TclRun run(interp);
     Tcl_UnsetVar(interp, "zk", TCL_GLOBAL_ONLY);
+    for (int i = 0; i < world->names.size(); ++i)
+        Tcl_SetVar2(interp, "net", std::to_string(i).c_str(), world->names[i].toUtf8().constData(), TCL_GLOBAL_ONLY);
     Tcl_EvalEx(interp, input.c_str(), int(input.size()), TCL_EVAL_GLOBAL);
     Tcl_ResetResult(interp);
+    // The written files must name the nets themselves.
+    Tcl_UnsetVar(interp, "net", TCL_GLOBAL_ONLY);
     const bool applied = apply(interp, macro);
     world->scene.clearActionStack();
     if (!applied)
@@ -165,6 +219,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Written as Varlo saves the placement (both files), applied again to
     // the circuit as it was, the inout file first.
     const QStringList read = placements();
+    fuzz::checkPlacementFile(world->chip.groups(), true, world->config.chip_io_types);
+    if (std::getenv("FUZZ_VERBOSE"))
+        for (const QString& line : read)
+            std::fprintf(stderr, "placed: %s\n", qPrintable(line));
     const QString inout = QString::fromStdString(fuzz::scratchPath("top.inout.tcl"));
     const QString macros = QString::fromStdString(fuzz::scratchPath("top.macro.tcl"));
     for (const QString& error :
@@ -175,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     world->circuit();
     for (const bool macroFile : {false, true}) {
-        fuzz::renewCommandLimit(interp);
+        fuzz::renewLimits(interp);
         Tcl_UnsetVar(interp, "zk", TCL_GLOBAL_ONLY);
         if (Tcl_EvalFile(interp, (macroFile ? macros : inout).toUtf8().constData()) != TCL_OK
             || !apply(interp, macroFile)) {

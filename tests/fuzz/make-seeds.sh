@@ -83,6 +83,12 @@ if command -v yosys > /dev/null; then
     rm -rf "$T"
 fi
 cp "$SRC"/tests/fuzz/crashes/quilda_netlist/* "$OUT/quilda_netlist/"
+# Escaped names, each ended by white space, in every place the reader takes
+# a name from: the module header, declarations, cell and library-cell
+# instances (names and connections, a tab in a library cell's statement),
+# bus selects and assignments.
+printf '\000module \\top (\\a , b, \\y , \\z );\n  input \\a ;\n  input b;\n  output \\y ;\n  output \\z ;\n  wire \\n1 ;\n  wire \\n2 ;\n  wire [1:0] \\bus ;\n  \\$lut  #(\n    .LUT(4'"'"'h8),\n    .WIDTH(32'"'"'d2)\n  ) \\u1  (\n    .A({ \\a , b }),\n    .Y(\\n1 )\n  );\n  \\$_DFF_P_  \\r1  (\n    .C(b),\n    .D(\\n1 ),\n    .Q(\\bus [0])\n  );\n  ibuf \\p1  ( .I(\\a ), .O(\\n2 ) );\n  obuf \\p2\t( .I(\\n2\t), .O(\\z\t) );\n  assign \\y  = \\bus [0];\n  assign \\bus [1] = \\a ;\nendmodule\n' \
+    > "$OUT/quilda_netlist/escaped-names-everywhere"
 # Large seeds (30 KB and more): a wide constant, a long concatenation of
 # escaped names, a LUT table of many digits.
 {
@@ -138,12 +144,71 @@ mkdir -p "$OUT/varlo_circuit"
 for m in 020 022; do
     { printf "\\$m"; printf 'zk_inst u1 LUT4 {A=n1 Y=n2}\nzk_inst {u\\}2} LUT4 { {A=n2} Y=n3 }\nzk_ip blk ADD2 {A=x B=y S=z}\nzk_inst p ibuf {I=p O=n1} {inp_io=1}\n----\nset ZkPinInfo(LE) {A:I B:I Y:O}\nset ZkPortInfo(IO) {PAD:B}\nzk_lib_cell LUT4 LE {A=A B=B d[3:0]=D<3:0> Y=Y} {INIT=1}\nzk_lib_cell ibuf IO {I=PAD O=O} {} {+f "O = I"}\nzk_lib_ip ADD2 {A=a B=b S=s} {\n zk_inst c1 LUT4 { A=a B=t Y=s }\n zk_inst c2 LUT9 {A=t}\n} {\n zk_pos c1 1 2\n}\n----\nzk_map_inst u1 le_X0_Y0\nzk_map_inst {u\\}2} le_X0_Y0\nzk_map_inst p io_B0\nzk_map_inst c1 le_X1_Y0\nzk_map_inst nobody le_X2_Y0\nzk_map_inst u1 io_B1\n' ; } > "$OUT/varlo_circuit/small$m"
 done
+# Instance names that the placement writer must quote, placed (also in the
+# pin-planner mode, which writes ZK_BUF_ before an IO cell's instance).
+for m in 020 021; do
+    { printf "\\$m"; cat << 'EOS'
+zk_inst {a b} LUT4 {A=n1 Y=n2}
+zk_inst {q"x} LUT4 {A=n2 Y=n3}
+zk_inst {$v[0]} LUT4 {A=n3 Y=n4}
+zk_inst {[exec touch z]} LUT4 {A=n4 Y=n5}
+zk_inst \{x LUT4 {A=n5 Y=n6}
+zk_inst e\\ LUT4 {A=n6 Y=n7}
+zk_inst { lead;} ibuf {I=p O=n1} {inp_io=1}
+----
+set ZkPinInfo(LE) {A:I Y:O}
+set ZkPortInfo(IO) {PAD:B}
+zk_lib_cell LUT4 LE {A=A Y=Y} {INIT=1}
+zk_lib_cell ibuf IO {I=PAD O=O} {} {+f "O = I"}
+----
+zk_map_inst {a b} le_X0_Y0
+zk_map_inst {q"x} le_X1_Y0
+zk_map_inst {$v[0]} le_X2_Y0
+zk_map_inst {[exec touch z]} le_X3_Y0
+zk_map_inst \{x le_X4_Y0
+zk_map_inst e\\ le_X5_Y0
+zk_map_inst { lead;} io_B0
+EOS
+    } > "$OUT/varlo_circuit/names$m"
+done
 # A placement inside a netlist that fails: its instances let go of their cells.
 printf '\000zk_lib_cell LUT4 LE {A=A Y=Y} {}\nzk_inst u1 LUT4 {A=a Y=y}\nzk_map_inst u1 le_X0_Y0\nzk_inst broken\n----\nzk_inst u2 LUT4 {A=a Y=y}\nzk_map_inst u2 le_X0_Y0\n' > "$OUT/varlo_circuit/rollback"
 { printf '\001'; cat "$SRC/tests/core/hdl/data/top.quilda.tcl"; echo "----"; cat "$C/lib/k1_io.tcl"; echo "----"; cat "$C/lib/k1_le.tcl"; } > "$OUT/varlo_circuit/demo"
 mkdir -p "$OUT/varlo_pinfiles"
 printf '\000set zk(inout) {\n\t{ a P0 }\n\t{ b P0 }\n\t{ {d[0]} P2 }\n\t{ c nowhere }\n}\nset zk(inout_type) {\n\t{ a DIFF P }\n\t{ b DIFF N }\n\t{ {d[0]} OBUF O }\n\t{ c IBUF }\n}\n###END\n' > "$OUT/varlo_pinfiles/inout"
 printf '\001set zk(macro) {\n\t{ mem P3 }\n\t{ mem ram0 }\n\t{ nobody P3 }\n}\n' > "$OUT/varlo_pinfiles/macro"
+# Names the writers must quote: a names line (modes 2 and 3) gives the nets
+# blanks, braces, quotes, "$", brackets, a trailing backslash and blanks at
+# either end; the files name them as $net(N) or quoted.
+{ printf '\002'; cat << 'EOS'
+{a b} \{b c\"d {$d[0]} {m [e] m;}
+set zk(inout) [list [list $net(0) P0] [list $net(1) P0] [list $net(3) P2] [list $net(2) P1]]
+set zk(inout_type) [list [list $net(0) DIFF P] [list $net(1) DIFF N] [list $net(3) OBUF O] [list $net(2) IBUF]]
+###END
+EOS
+} > "$OUT/varlo_pinfiles/names-by-variable"
+{ printf '\002'; cat << 'EOS'
+{ lead} {trail } back\\ \#h\} {[exec touch x]}
+set zk(inout) {
+    { { lead} P0 }
+    { {trail } P0 }
+    { \#h\} P2 }
+    { back\\ P1 }
+}
+set zk(inout_type) {
+    { { lead} DIFF P }
+    { {trail } DIFF N }
+    { \#h\} OBUF O }
+    { back\\ IBUF }
+}
+###END
+EOS
+} > "$OUT/varlo_pinfiles/names-quoted"
+{ printf '\003'; cat << 'EOS'
+{m e} x {$y} z \[m\]\\
+set zk(macro) [list [list $net(4) P3]]
+EOS
+} > "$OUT/varlo_pinfiles/macro-names"
 { printf '\000'; cat "$SRC/demo/quilda/sketch_lib.tcl"; echo "----"; cat "$SRC/tests/quilda/passes/data/cnt.quilda.tcl.header"; } > "$OUT/varlo_circuit/quilda"
 
 H="$SRC/tests/core/hdl/data"
@@ -320,6 +385,11 @@ done
 { printf '\002'; sed -e '/^set here/d' -e 's/\[file join $here sketch_lib.tcl\]/lib.tcl/' -e 's/\[file join $here cnt.gate.v\]/netlist.v/' "$Q/map_sketch.tcl"
   echo "----"; cat "$Q/cnt.gate.v"; echo "----"; cat "$Q/sketch_lib.tcl"; } > "$OUT/quilda_library/map-script"
 { printf '\016'; crlf "$Q/sketch_lib.tcl"; echo "----"; cat "$Q/cnt.gate.v"; } > "$OUT/quilda_library/crlf"
+# The whole library written (library mode 1), with an IO cell of a
+# bidirectional pin that the netlist does not use.
+{ printf '\014zkm_setLibraryMode 1\n'; sed 's/^set ZkPinInfo(IO) {I:I O:O}/set ZkPinInfo(IO) {I:I O:O T:I P:B}/' "$Q/sketch_lib.tcl"
+  printf 'zk_lib_cell iobuf IO {\n\tI=DOUT\n\tO=DIN\n\tT=OE\n\tP=PAD\n} {\n} {\n\t+f "O = P"\n}\n----\n'; cat "$Q/cnt.gate.v"; } \
+    > "$OUT/quilda_library/inout-pin"
 
 # Command lines, one word a line.
 mkdir -p "$OUT/varlo_cmdline" "$OUT/quilda_cmdline"
