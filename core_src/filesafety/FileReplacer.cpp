@@ -160,6 +160,9 @@ bool FileReplacer::open(const std::string& path, const Options& given)
         targetMissing = true;
     }
 
+    // Every save sweeps the folder, but copies made by the thousand only
+    // when it changed since (the folder's listing costs more than a copy).
+    sweep = options.sync || sweepDue(folder);
     unnamed = false;
     if (haveProcFd()) {
         do {
@@ -271,7 +274,7 @@ bool FileReplacer::commit()
     temporary.clear();
     cancel();
     const int synced = options.sync ? syncFolder(folder) : 0;
-    sweepLeftovers(folder, baseName);
+    sweepIfDue(folder, sweep);
     if (synced != 0) {
         errnum = synced;
         failed = true;
@@ -347,6 +350,7 @@ bool FileReplacer::replaceInPlace()
     ::close(copy);
     const int closeError = closeChecked(file);
     cancel();
+    sweepIfDue(folder, sweep);
     if (closeError != 0) {
         errnum = closeError;
         failed = true;

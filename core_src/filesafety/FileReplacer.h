@@ -83,6 +83,7 @@ private:
     bool writeInPlace = false;
     bool finished = false;
     bool failed = false;
+    bool sweep = false;         // leftovers may have come since the last sweep
     off_t size = 0;             // bytes written
 };
 

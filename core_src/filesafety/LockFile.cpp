@@ -197,7 +197,7 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
             if (namesOpenFile(lockPath, mine)) {
                 fd = mine;
                 forgetSight(lockPath);
-                sweepLeftovers(folder, baseName);
+                sweepLeftovers(folder);
                 return true;
             }
             ::close(mine);

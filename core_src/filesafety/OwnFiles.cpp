@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <mutex>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -131,23 +133,31 @@ int createOwnFile(const std::string& folder, const std::string& baseName, const 
     return claimOwnName(folder, baseName, suffix, create, name) ? fd : -1;
 }
 
-int sweepLeftovers(const std::string& folder, const std::string& baseName)
+int sweepLeftovers(const std::string& folder, bool* waiting)
 {
+    if (waiting)
+        *waiting = false;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return 0;
-    const std::string head = '.' + stemOf(baseName) + '.';
     const std::string tail = ".tmp";
     const std::string prefix = folder == "/" ? std::string("/") : folder + '/';
     int removed = 0;
     const uid_t me = ::geteuid();
     while (const dirent* entry = ::readdir(dir)) {
+        // ".<name>.<tag>-<random>.tmp": the tag runs from the dot before it
+        // (a name holds dots, a tag none).
         const std::string name = entry->d_name;
-        if (name.size() <= head.size() + kRandomDigits + 1 + tail.size() || name.compare(0, head.size(), head) != 0
-            || !endsWith(name, tail))
+        if (name.size() < 2 + kRandomDigits + 1 + tail.size() || name[0] != '.' || !endsWith(name, tail))
             continue;
         const std::size_t tagEnd = name.size() - tail.size() - kRandomDigits - 1;
-        if (name[tagEnd] != '-' || tagFate(name.substr(head.size(), tagEnd - head.size())) != OwnerFate::Gone)
+        const std::size_t tagStart = name.rfind('.', tagEnd - 1);
+        if (name[tagEnd] != '-' || tagStart == std::string::npos || tagStart == 0)
+            continue;
+        const OwnerFate fate = tagFate(name.substr(tagStart + 1, tagEnd - tagStart - 1));
+        if (fate == OwnerFate::Alive && waiting)
+            *waiting = true;
+        if (fate != OwnerFate::Gone)
             continue;
         const std::string path = prefix + name;
         struct stat info;
@@ -157,6 +167,58 @@ int sweepLeftovers(const std::string& folder, const std::string& baseName)
     }
     ::closedir(dir);
     return removed;
+}
+
+namespace {
+
+// The folders this process swept, as they were once it had written into
+// them: a folder unchanged since holds no new leftover.
+struct FolderState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long modified = 0;
+};
+std::mutex sweptMutex;
+std::map<std::string, FolderState> swept;
+constexpr std::size_t kMaxSwept = 256;
+
+bool folderState(const std::string& folder, FolderState* state)
+{
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0)
+        return false;
+    *state = FolderState{info.st_dev, info.st_ino, (long long)info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec};
+    return true;
+}
+
+} // namespace
+
+bool sweepDue(const std::string& folder)
+{
+    FolderState now;
+    if (!folderState(folder, &now))
+        return true;
+    std::lock_guard<std::mutex> guard(sweptMutex);
+    const auto known = swept.find(folder);
+    return known == swept.end() || known->second.device != now.device || known->second.inode != now.inode
+           || known->second.modified != now.modified;
+}
+
+void sweepIfDue(const std::string& folder, bool due)
+{
+    bool waiting = false;
+    if (due)
+        sweepLeftovers(folder, &waiting);
+    FolderState now;
+    const bool known = folderState(folder, &now);
+    std::lock_guard<std::mutex> guard(sweptMutex);
+    if (!known || waiting) {
+        swept.erase(folder);
+        return;
+    }
+    if (swept.size() >= kMaxSwept && !swept.count(folder))
+        swept.clear();
+    swept[folder] = now;
 }
 
 int syncFolder(const std::string& folder)

@@ -38,9 +38,19 @@ bool claimOwnName(const std::string& folder, const std::string& baseName, const 
 int createOwnFile(const std::string& folder, const std::string& baseName, const char* suffix, mode_t mode,
                   std::string* name);
 
-// Removes the temporary files (".tmp") of `baseName` in `folder` that this
-// user's programs left and whose makers are provably gone. Gives how many.
-int sweepLeftovers(const std::string& folder, const std::string& baseName);
+// Removes the temporary files (".tmp") in `folder` that this user's
+// programs left and whose makers are provably gone. Gives how many;
+// `*waiting` (may be null) tells whether temporary files of live writers of
+// this machine stay (they may be left once their writers end).
+int sweepLeftovers(const std::string& folder, bool* waiting = nullptr);
+// For files made by the thousand (backup copies), whose sweep of the whole
+// folder would cost more than the copy: a sweep is due when the folder
+// changed since this process last swept it and wrote into it (its
+// modification time, as the file system gives it, differs), or when live
+// writers' files stayed then. Ask before writing into the folder, then call
+// sweepIfDue: the folder is noted as it is then.
+bool sweepDue(const std::string& folder);
+void sweepIfDue(const std::string& folder, bool due);
 
 // Syncs `folder` (its entries reach the disk): 0, or the errno of the
 // failure. A folder that cannot be synced at all (EINVAL and the like, or

@@ -154,9 +154,9 @@ TEST(ProcessOwner, FateOfEachKindOfOwner)
     EXPECT_FALSE(filesafety::parseOwnerText("\x01\xff not a lock\n", &read));
 }
 
-// Leftovers go once their makers are provably gone; what a live writer, a
-// program of another machine or an earlier version made stays, and so do
-// the copies an in-place write keeps and other files' leftovers.
+// Leftovers go once their makers are provably gone, whichever file they
+// were for; what a live writer, a program of another machine or an earlier
+// version made stays, and so do the copies an in-place write keeps.
 TEST(OwnFiles, SweepRemovesOnlyLeftoversOfGoneMakers)
 {
     TempFolder folder;
@@ -221,20 +221,39 @@ TEST(OwnFiles, SweepRemovesOnlyLeftoversOfGoneMakers)
 
     EXPECT_TRUE(filesafety::tagFate(tag) == OwnerFate::Alive);
     const std::set<std::string> before = entries(dir);
-    EXPECT_EQ(filesafety::sweepLeftovers(dir, "top.v"), 3);
+    EXPECT_EQ(filesafety::sweepLeftovers(dir), 4);
     std::set<std::string> expected = before;
-    for (const std::string& gone : {ofEnded, bootedSince, reusedPid})
+    for (const std::string& gone : {ofEnded, bootedSince, reusedPid, otherFileOfEnded})
         expected.erase(gone);
     EXPECT_EQ(entries(dir), expected);
     // The live writer's file goes once it is gone.
     end(running);
-    EXPECT_EQ(filesafety::sweepLeftovers(dir, "top.v"), 1);
+    EXPECT_EQ(filesafety::sweepLeftovers(dir), 1);
     EXPECT_EQ(entries(dir).count(ofRunning), 0u);
     EXPECT_EQ(entries(dir).count(mine), 1u);
     EXPECT_EQ(entries(dir).count(otherMachine), 1u);
     EXPECT_EQ(entries(dir).count(unknownBoot), 1u);
     EXPECT_EQ(entries(dir).count(copyOfEnded), 1u);
-    EXPECT_EQ(entries(dir).count(otherFileOfEnded), 1u);
+    EXPECT_EQ(entries(dir).count(earlier), 1u);
+
+    // Copies made by the thousand sweep a folder again only once it
+    // changed since, or while a live writer's file may become a leftover.
+    // Files of this live process: its own, and one whose boot is not known.
+    ::unlink((dir + "/" + mine).c_str());
+    ::unlink((dir + "/" + unknownBoot).c_str());
+    EXPECT_TRUE(filesafety::sweepDue(dir));
+    filesafety::sweepIfDue(dir, true);
+    EXPECT_FALSE(filesafety::sweepDue(dir));
+    ::waitpid(madeBy(false, [&] { return own("top.v", ".tmp"); }, &ofEnded), nullptr, 0);
+    EXPECT_TRUE(filesafety::sweepDue(dir));
+    const pid_t writer = madeBy(true, [&] { return own("top.v", ".tmp"); }, &ofRunning);
+    filesafety::sweepIfDue(dir, true);
+    EXPECT_EQ(entries(dir).count(ofEnded), 0u);
+    EXPECT_TRUE(filesafety::sweepDue(dir)) << "a live writer's file stayed";
+    end(writer);
+    filesafety::sweepIfDue(dir, filesafety::sweepDue(dir));
+    EXPECT_EQ(entries(dir).count(ofRunning), 0u);
+    EXPECT_FALSE(filesafety::sweepDue(dir));
 }
 
 // Names never run out: each is new, and one taken is passed over.
