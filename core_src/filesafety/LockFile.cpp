@@ -244,7 +244,8 @@ LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
     if (named)
         lastHolder = owner;
     const OwnerFate fate = named ? ownerFate(owner) : OwnerFate::Unknown;
-    bool stale = fate == OwnerFate::Gone;
+    // Held natively: its live owner, or a judge that judges it now.
+    bool stale = !heldNatively && fate == OwnerFate::Gone;
     long long stood = 0;
     // Nothing tells whether the owner runs (another machine's, no whole
     // text, or a live process id of a lock without a start time that nobody
