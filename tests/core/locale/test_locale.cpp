@@ -132,10 +132,11 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {158, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {163, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
-                                // file, and the nine of damaged installation and settings files
+                                // file, the nine of damaged installation and settings files, and the
+                                // five of the shared files' lock
         {"buttons", {37, 0}}, // with the two of the backup-folder question and Save over it
         {"mainWindow", {3, 0}},
         {"mainWindow.menuesAndActions", {141, 0}},
@@ -184,7 +185,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 684u);
+    EXPECT_EQ(Locale::members().size(), 689u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 
