@@ -260,7 +260,8 @@ LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
         return stale ? Judgement::Vanished : Judgement::Held;
     }
     // Moved to an own name first (atomic): only then is it sure which file
-    // went. Another program's new lock, moved by a race, goes back.
+    // went. Another program's new lock, moved by a race, goes back, unless
+    // the name was taken again meanwhile.
     std::string moved;
     const auto move = [this](const std::string& name) { return ::rename(lockPath.c_str(), name.c_str()) == 0; };
     if (!claimOwnName(folder, baseName, ".tmp", move, &moved)) {
@@ -269,9 +270,8 @@ LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
         return error == ENOENT ? Judgement::Vanished : Judgement::Held;
     }
     const bool judgedOne = namesOpenFile(moved, judged);
-    if (!judgedOne && ::link(moved.c_str(), lockPath.c_str()) != 0) {
-        // The name was taken again meanwhile: nothing can go back.
-    }
+    const bool givenBack = !judgedOne && ::link(moved.c_str(), lockPath.c_str()) == 0;
+    (void)givenBack;
     ::unlink(moved.c_str());
     ::close(judged);
     if (!judgedOne)
