@@ -192,7 +192,7 @@ TEST_F(SharedLock, LockOfAnotherMachine)
 
     // Seen unchanged for longer than the stale time: taken over. (Written
     // anew: this process saw the one above stand for a second already.)
-    const qint64 staleMs = 300;
+    const qint64 staleMs = 1000;
     writeLock(ownerLines(4242, "varlo", "elsewhere", "0123456789abcdef", boot), 0);
     EXPECT_FALSE(SharedFileLock(file, 100, staleMs).isLocked());
     ::usleep(useconds_t(staleMs + 100) * 1000);
