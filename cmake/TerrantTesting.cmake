@@ -270,37 +270,53 @@ endfunction()
 
 # A file system that refuses locks, for the save paths: preloaded, the
 # library makes flock() and fcntl() locks fail with ENOLCK, and with
-# NO_O_TMPFILE=1 also O_TMPFILE. It is built without sanitizers; preloaded
-# before the sanitizer's runtime, the runtime's check of the library order
-# is turned off.
+# NO_O_TMPFILE=1 also O_TMPFILE; further variables give a slow lock call, a
+# clock ahead of the file times, a log of syncs and names, a failing folder
+# sync and a kill at the rename (tests/support/NoLocksPreload.c). It is
+# built without sanitizers; preloaded before the sanitizer's runtime, the
+# runtime's check of the library order is turned off.
 add_library(terrant_nolocks SHARED ${CMAKE_SOURCE_DIR}/tests/support/NoLocksPreload.c)
 set_target_properties(terrant_nolocks PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
 target_link_libraries(terrant_nolocks PRIVATE ${CMAKE_DL_LIBS})
 
-# The environment of a test run under terrant_nolocks: with unnamed
-# temporary files (O_TMPFILE) or, when `named` is true, without them.
-function(terrant_nolocks_env out named)
+# Leaves what killed saves leave beside a file (tests/support/killed_saves.cpp).
+add_executable(terrant_killed_saves ${CMAKE_SOURCE_DIR}/tests/support/killed_saves.cpp)
+target_link_libraries(terrant_killed_saves PRIVATE core_filesafety)
+
+# The environment of a test run under terrant_nolocks: `mode` is "named"
+# (locks refused, no O_TMPFILE), "locks" (locks work) or anything else
+# (locks refused).
+function(terrant_nolocks_env out mode)
     set(env "LD_PRELOAD=$<TARGET_FILE:terrant_nolocks>"
             "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0")
-    if(named)
+    if(mode STREQUAL "named")
         list(APPEND env "NO_O_TMPFILE=1")
+    elseif(mode STREQUAL "locks")
+        list(APPEND env "PRELOAD_LOCKS=work")
     endif()
     set(${out} ${env} PARENT_SCOPE)
 endfunction()
 
-# terrant_nolocks_tests(NAME n TARGET t [ARGS a...] [TIMEOUT s])
-# terrant_nolocks_tests(NAME n COMMAND c... END regex [TIMEOUT s])
+# terrant_nolocks_tests(NAME n TARGET t [ARGS a...] [TIMEOUT s] [WITH_LOCKS] [ENV k=v...])
+# terrant_nolocks_tests(NAME n COMMAND c... END regex [TIMEOUT s] [WITH_LOCKS] [ENV k=v...])
 # Runs the test program `t` (registered as the test t; with ARGS, e.g. the
 # cases that save) or a command (see terrant_add_command_test) under
-# terrant_nolocks: as n with O_TMPFILE and as n_named without it.
+# terrant_nolocks: as n with O_TMPFILE and as n_named without it; with
+# WITH_LOCKS also as n_locks, where locks work (for the library's other
+# faults).
 function(terrant_nolocks_tests)
-    cmake_parse_arguments(T "" "NAME;TARGET;TIMEOUT;END" "ARGS;COMMAND" ${ARGN})
-    foreach(named FALSE TRUE)
+    cmake_parse_arguments(T "WITH_LOCKS" "NAME;TARGET;TIMEOUT;END" "ARGS;COMMAND;ENV" ${ARGN})
+    set(modes refused named)
+    if(T_WITH_LOCKS)
+        list(APPEND modes locks)
+    endif()
+    foreach(mode ${modes})
         set(name ${T_NAME})
-        if(named)
-            set(name ${name}_named)
+        if(NOT mode STREQUAL "refused")
+            set(name ${name}_${mode})
         endif()
-        terrant_nolocks_env(env ${named})
+        terrant_nolocks_env(env ${mode})
+        list(APPEND env ${T_ENV})
         if(T_TARGET)
             get_target_property(dir ${T_TARGET} BINARY_DIR)
             add_test(NAME ${name} COMMAND $<TARGET_FILE:${T_TARGET}> ${T_ARGS} WORKING_DIRECTORY ${dir})

@@ -1,23 +1,25 @@
 #pragma once
 
+#include "filesafety/FileReplacer.h"
+
 #include <QByteArray>
 #include <QFlags>
 #include <QString>
 
-#include <functional>
-
 #include <sys/types.h>
 
-// Replaces a file whole: the one way user files are saved. The content goes
-// to a temporary file in the target's folder (an unnamed one where the
-// system allows); every write is checked, the file is flushed and synced,
-// then renamed over the target. Temporary names are fixed per target and
-// locked by their writer, so a save removes what a killed one left; where
-// the file system refuses locks a save works the same, unlocked, and
-// removes no leftover. On any failure the target stays as it was, the
-// temporary is removed and errorString() gives the system's reason. A symbolic link is kept: the file
-// it leads to is replaced. An existing target that is no regular file or
-// that the user may not write is refused; a replaced file keeps its mode.
+// Replaces a file whole: the one way user files are saved, over the
+// file-safety routine (filesafety/FileReplacer.h) that Quilda's files share.
+// The content goes to a temporary file in the target's folder (an unnamed
+// one where the system allows); every write is checked, the file is synced,
+// renamed over the target and the folder synced. Temporary names carry
+// their writer and a random part: a save never runs out of names and
+// removes what killed saves of this machine left. On any failure the target
+// stays as it was, the temporary is removed and errorString() gives the
+// system's reason. A symbolic link is kept: the file it leads to is
+// replaced. An existing target that is no regular file or that the user may
+// not write is refused; a replaced file keeps its mode, owner and group
+// (written in place where a new file could not have them).
 class AtomicFileWriter
 {
 public:
@@ -67,16 +69,6 @@ private:
     bool fail(int errnum);
     bool fail(const QString& reason);
     bool flushBuffer();
-    bool linkUnnamed(QByteArray* linked);
-    // Links the unnamed file in under the target's own name; false when
-    // that name is taken or the link fails.
-    bool linkAsTarget();
-    QByteArray temporaryName(int slot) const;
-    bool claimTemporary(const std::function<bool(const QByteArray&)>& make, QByteArray* claimed);
-    bool holdOwnFile();
-    bool createNamed(const QByteArray& name);
-    void removeOwnName(const QByteArray& name) const;
-    void sweepLeftovers() const;
 
     QString path;
     QString target;
@@ -84,20 +76,10 @@ private:
     Options options;
     mode_t newMode = 0;
     bool modeGiven = false;
-    QByteArray folder;       // the target's folder, encoded
-    QByteArray baseName;     // the target's name, encoded
-    QByteArray namedTemporary;
+    filesafety::FileReplacer replacer;
     QByteArray buffer;
-    int fd = -1;
-    int holdFd = -1;         // keeps the temporary (and its lock) past fd's close
-    bool locked = false;     // false where the file system refuses locks
-    bool unnamed = false;
+    bool opened = false;
     bool failed = false;
-    bool replacing = false;  // the target exists
-    bool targetMissing = false; // nothing was at the target's path on open
-    mode_t targetMode = 0;
-    uid_t targetOwner = 0;
-    gid_t targetGroup = 0;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AtomicFileWriter::Options)

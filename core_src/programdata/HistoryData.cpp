@@ -230,9 +230,12 @@ void HistoryData::commit(const Change& change)
         return;
     SharedFileLock lock(filepath);
     if (!lock.isLocked()) {
-        criticalBox(texts().messages.FileCannotBeSaved12.arg(filepath, lock.errorText()));
+        criticalBox(texts().messages.FileCannotBeSaved12.arg(filepath, lock.errorText(texts())));
         return;
     }
+    const QString takenOver = lock.takeOverText(texts());
+    if (!takenOver.isEmpty())
+        report(Problem::Warning, texts().messages.Warning, takenOver);
     QList<HistoryUnit> onDisk;
     switch (readJson(&onDisk)) {
     case ReadResult::Missing:

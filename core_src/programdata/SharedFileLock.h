@@ -1,40 +1,41 @@
 #pragma once
 
-#include <QByteArray>
+#include "filesafety/LockFile.h"
+
 #include <QString>
 
+class Locale;
+
 // The lock a program holds while it re-reads and rewrites a per-user file
-// that other programs or windows share: "<file>.lock" beside it. The lock is
-// the file's existence; it names its owner as Qt's QLockFile does (process
-// id, program, host, machine id, boot id), so programs of other builds see
-// the same lock. Where the file system allows, the owner also holds flock()
-// on it; where it refuses locks, the lock works the same without.
+// that other programs or windows share: "<file>.lock" beside it, the
+// file-safety routine's lock (filesafety/LockFile.h). Its text names its
+// owner as Qt's QLockFile does, so programs of other builds see the same
+// lock. A lock whose owner is provably gone is taken over at once; one whose
+// owner nothing can tell (another machine's) once it has stood unchanged
+// longer than any save takes, with a warning (takeOverText).
 class SharedFileLock
 {
 public:
-    // Waits up to `timeoutMs` for the lock. A lock whose owner is gone is
-    // taken over: one of this machine whose program has ended (or that was
-    // made before the last boot), one nobody holds locked that is older than
-    // half a minute, an empty one older than a second (its owner was killed
-    // before it wrote itself).
-    explicit SharedFileLock(const QString& file, int timeoutMs = 5000);
+    // Short: the saves wait on the window's thread. Programs hold the lock
+    // for the few milliseconds of one save.
+    static constexpr int kWaitMs = 1000;
+
+    explicit SharedFileLock(const QString& file, int timeoutMs = kWaitMs,
+                            qint64 unprovenStaleMs = filesafety::LockFile::kUnprovenStaleMs);
     // Removes the lock file.
-    ~SharedFileLock();
+    ~SharedFileLock() = default;
     SharedFileLock(const SharedFileLock&) = delete;
     SharedFileLock& operator=(const SharedFileLock&) = delete;
 
-    bool isLocked() const { return fd >= 0; }
-    // Why the lock could not be taken.
-    QString errorText() const;
+    bool isLocked() const { return lock.held(); }
+    QString lockPath() const;
+    // Why the lock could not be taken: the lock file and the program and
+    // host that hold it, or why the lock file cannot be made.
+    QString errorText(const Locale& texts) const;
+    // Empty unless a lock that could not be proven abandoned was taken over:
+    // then a warning naming the lock file and its program and host.
+    QString takeOverText(const Locale& texts) const;
 
 private:
-    static constexpr qint64 kEmptyLockStaleMs = 1000;
-    static constexpr qint64 kUnheldLockStaleMs = 30000;
-
-    bool create();
-    bool removeIfStale() const;
-
-    QByteArray lockPath;
-    int fd = -1;
-    int error = 0; // why the lock file could not be made; 0 when another holds it
+    filesafety::LockFile lock;
 };

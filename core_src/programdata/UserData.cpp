@@ -208,7 +208,11 @@ void UserData::reportUnreadable(const QString& reason) const
         reportProblem(texts().messages.CannotOpenFile1.arg(filepath));
         return;
     }
-    const QString text = texts().messages.FileCannotBeRead12.arg(filepath, reason);
+    reportWarning(texts().messages.FileCannotBeRead12.arg(filepath, reason));
+}
+
+void UserData::reportWarning(const QString& text) const
+{
     if (programData)
         programData->reporter()->report(
             {Problem::Warning, texts().messages.Warning, text, QString(), {texts().buttons.Ok}, QString()});
@@ -249,9 +253,12 @@ void UserData::saveFile()
         return;
     SharedFileLock lock(filepath);
     if (!lock.isLocked()) {
-        reportProblem(texts().messages.FileCannotBeSaved12.arg(filepath, lock.errorText()));
+        reportProblem(texts().messages.FileCannotBeSaved12.arg(filepath, lock.errorText(texts())));
         return;
     }
+    const QString takenOver = lock.takeOverText(texts());
+    if (!takenOver.isEmpty())
+        reportWarning(takenOver);
     // Another window may have written since: start from the file on disk.
     QStringList onDisk;
     QString reason;

@@ -89,6 +89,7 @@ private:
     void markChanged(const QString& key);
     const Locale& texts() const;
     void reportProblem(const QString& text) const;
+    void reportWarning(const QString& text) const;
     void reportUnreadable(const QString& reason) const;
     // Moves a file that is no text aside and reports it.
     void keepDamagedFile(const QList<FileProblem>& damage);

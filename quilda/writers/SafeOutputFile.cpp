@@ -9,7 +9,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,10 +26,10 @@ dev_t liveDevices[maxLiveFiles];
 ino_t liveInodes[maxLiveFiles];
 volatile std::sig_atomic_t liveUsed[maxLiveFiles];
 
-void remember(const std::string& path, int fd)
+void remember(const std::string& path)
 {
     struct stat own;
-    if (path.size() >= maxPath || fstat(fd, &own) != 0)
+    if (path.size() >= maxPath || lstat(path.c_str(), &own) != 0)
         return;
     for (int i = 0; i < maxLiveFiles; ++i) {
         if (!liveUsed[i]) {
@@ -109,121 +108,6 @@ const char* fileKind(mode_t mode)
     return "not a file";
 }
 
-std::string folderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return path.substr(0, slash + 1);
-}
-
-// Temporary names are fixed per target and short enough to sit beside a
-// target of the longest name: ".quilda-<hash of the name>.<slot>". A writer
-// holds a lock on its file, so one nobody holds was left by a killed run.
-// Where the file system refuses locks no owner can be proven gone: writers
-// work unlocked and remove no leftover.
-constexpr int temporarySlots = 64;
-constexpr int sweptSlots = 8;
-
-std::string temporaryName(const std::string& path, int slot)
-{
-    const std::string folder = folderOf(path);
-    std::uint64_t hash = 1469598103934665603ull;
-    for (std::size_t i = folder.size(); i < path.size(); ++i)
-        hash = (hash ^ static_cast<unsigned char>(path[i])) * 1099511628211ull;
-    char tail[48];
-    std::snprintf(tail, sizeof tail, ".quilda-%016llx.%d", static_cast<unsigned long long>(hash), slot);
-    return folder + tail;
-}
-
-// Removes `name` when it is a regular file of ours that no writer holds.
-bool removeIfLeftover(const std::string& name)
-{
-    const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat held;
-    struct stat named;
-    const bool removed = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid()
-                         && flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(name.c_str(), &named) == 0
-                         && named.st_dev == held.st_dev && named.st_ino == held.st_ino
-                         && unlink(name.c_str()) == 0;
-    close(fd);
-    return removed;
-}
-
-// The errors of a file system that has no locks (NFS without its lock
-// service, many FUSE mounts), as against a lock another holds.
-bool locksRefused(int error)
-{
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
-}
-
-bool isOwnName(const std::string& name, int fd)
-{
-    struct stat own;
-    struct stat named;
-    return fd >= 0 && fstat(fd, &own) == 0 && lstat(name.c_str(), &named) == 0 && own.st_dev == named.st_dev
-           && own.st_ino == named.st_ino;
-}
-
-// Unlinks `name` only while it leads to the file `fd` holds open (so its
-// inode is not reused): a file another writer made under the name since is
-// never removed. Keeps errno.
-void removeOwnName(const std::string& name, int fd)
-{
-    const int saved = errno;
-    if (isOwnName(name, fd))
-        unlink(name.c_str());
-    errno = saved;
-}
-
-// A new temporary file for `path`, locked where the file system allows
-// (`*locked`), with its name in `*name`; -1 with errno when none could be
-// made, the file removed.
-int createTemporary(const std::string& path, std::string* name, bool* locked)
-{
-    for (int slot = 0; slot < temporarySlots; ++slot) {
-        const std::string candidate = temporaryName(path, slot);
-        for (int tries = 0; tries < 3; ++tries) {
-            const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0) {
-                if (errno != EEXIST)
-                    return -1;
-                if (!removeIfLeftover(candidate))
-                    break;
-                continue;
-            }
-            *locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
-            const int error = *locked ? 0 : errno;
-            if (error != 0 && !locksRefused(error) && error != EWOULDBLOCK) {
-                removeOwnName(candidate, fd);
-                close(fd);
-                errno = error;
-                return -1;
-            }
-            // A sweeper that met the new file first removes it: another try.
-            if (error != EWOULDBLOCK && isOwnName(candidate, fd)) {
-                *name = candidate;
-                return fd;
-            }
-            close(fd);
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-void sweepLeftovers(const std::string& path)
-{
-    for (int slot = 0; slot < sweptSlots; ++slot) {
-        const std::string name = temporaryName(path, slot);
-        struct stat st;
-        if (lstat(name.c_str(), &st) == 0)
-            removeIfLeftover(name);
-    }
-}
-
 } // namespace
 
 void installOutputCleanup()
@@ -254,71 +138,52 @@ SafeOutputFile::SafeOutputFile(const String& target)
         m_refusal = "Error: " + target + " is write-protected; it is not replaced.";
         return;
     }
-    const int fd = createTemporary(m_path, &m_temporary, &m_locked);
-    if (fd < 0) {
-        m_error = errno;
+    if (!m_file.open(m_path, filesafety::FileReplacer::Options())) {
+        m_error = m_file.error();
         return;
     }
-    remember(m_temporary, fd);
-    // The file and its lock outlive the stream's close until the rename.
-    m_hold = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (m_hold < 0) {
-        m_error = errno;
-        removeOwnName(m_temporary, fd);
-        close(fd);
-        discard();
-        return;
-    }
-    // The temporary file is made private; the target keeps its mode, a new one
-    // gets the usual permissions.
-    mode_t mode = 0;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
+    rememberTemporary();
     // The stream writes through writeStream, which keeps the errno of a
     // failed write: stdio itself keeps only that some write failed.
-    m_fd = fd;
     m_stream = fopencookie(this, "w", cookie_io_functions_t{nullptr, writeStream, nullptr, closeStream});
     if (!m_stream) {
         m_error = errno;
-        close(fd);
-        m_fd = -1;
         discard();
     }
+}
+
+void SafeOutputFile::rememberTemporary()
+{
+    const std::string& name = m_file.temporaryName();
+    if (name == m_remembered)
+        return;
+    forgetTemporary();
+    if (!name.empty()) {
+        remember(name);
+        m_remembered = name;
+    }
+}
+
+void SafeOutputFile::forgetTemporary()
+{
+    if (!m_remembered.empty())
+        forget(m_remembered);
+    m_remembered.clear();
 }
 
 ssize_t SafeOutputFile::writeStream(void* cookie, const char* data, std::size_t size)
 {
     auto* file = static_cast<SafeOutputFile*>(cookie);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t written = write(file->m_fd, data + done, size - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            file->m_writeError = written < 0 ? errno : EIO;
-            return -1;
-        }
-        done += static_cast<std::size_t>(written);
+    if (!file->m_file.write(data, size)) {
+        file->m_writeError = file->m_file.error();
+        return -1;
     }
     return static_cast<ssize_t>(size);
 }
 
-int SafeOutputFile::closeStream(void* cookie)
+int SafeOutputFile::closeStream(void*)
 {
-    auto* file = static_cast<SafeOutputFile*>(cookie);
-    const int result = close(file->m_fd);
-    file->m_fd = -1;
-    // On Linux the descriptor is gone even when close reports EINTR.
-    if (result != 0 && errno != EINTR) {
-        file->m_writeError = errno;
-        return -1;
-    }
+    // The file itself is closed, checked, when it is finished.
     return 0;
 }
 
@@ -348,16 +213,20 @@ bool SafeOutputFile::complete()
 {
     if (!m_stream)
         return m_closed;
-    const bool written = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
+    bool written = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
     if (!written)
         m_error = m_writeError ? m_writeError : EIO;
-    const bool closed = std::fclose(m_stream) == 0;
-    if (written && !closed)
-        m_error = m_writeError ? m_writeError : EIO;
+    std::fclose(m_stream);
     m_stream = nullptr;
-    m_closed = written && closed;
+    if (written && !m_file.finish()) {
+        m_error = m_file.error();
+        written = false;
+    }
+    m_closed = written;
     if (!m_closed)
         discard();
+    else
+        rememberTemporary();
     return m_closed;
 }
 
@@ -365,33 +234,25 @@ bool SafeOutputFile::commit()
 {
     if (!complete())
         return false;
-    if (std::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
-        m_error = errno;
+    const bool committed = m_file.commit();
+    forgetTemporary();
+    if (!committed) {
+        m_error = m_file.error();
+        m_kept = m_file.keptCopy();
         discard();
         return false;
     }
-    forget(m_temporary);
-    m_temporary.clear();
     m_closed = false;
-    const bool locked = m_locked;
-    release();
-    if (locked)
-        sweepLeftovers(m_path);
     return true;
-}
-
-void SafeOutputFile::release()
-{
-    if (m_hold >= 0)
-        close(m_hold);
-    m_hold = -1;
-    m_locked = false;
 }
 
 void SafeOutputFile::reportFailure() const
 {
     if (!m_refusal.empty())
         reportError("%s\n", m_refusal.c_str());
+    else if (m_error && !m_kept.empty())
+        reportError("Error: Unable to write file: %s (%s); its earlier content is kept in %s\n", m_target.c_str(),
+                    std::strerror(m_error), m_kept.c_str());
     else if (m_error)
         reportError("Error: Unable to write file: %s (%s)\n", m_target.c_str(), std::strerror(m_error));
     else
@@ -405,12 +266,8 @@ void SafeOutputFile::discard()
         m_stream = nullptr;
     }
     m_closed = false;
-    if (!m_temporary.empty()) {
-        removeOwnName(m_temporary, m_hold);
-        forget(m_temporary);
-        m_temporary.clear();
-    }
-    release();
+    forgetTemporary();
+    m_file.cancel();
 }
 
 bool SafeOutputFile::commitAll(const std::vector<SafeOutputFile*>& files)

@@ -1,8 +1,11 @@
 #pragma once
 
-// A text file written under a temporary name in the folder of its target
-// and renamed to the target on commit(), so that a run that stops or fails
+// A text file written to a temporary file in the folder of its target and
+// renamed to the target on commit(), so that a run that stops or fails
 // half-way leaves the earlier file (or none) instead of a truncated one.
+// The writing is the core's file-safety routine (filesafety/FileReplacer.h),
+// the one Quilda shares with Terrant and Varlo: each file is synced before
+// its rename and the folder after it, and keeps its mode, owner and group.
 
 #include <cstdio>
 #include <functional>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "filesafety/FileReplacer.h"
 #include "text/String.h"
 
 class SafeOutputFile
@@ -52,21 +56,21 @@ public:
                          const std::function<void(SafeOutputFile&)>& write);
 
 private:
-    // Closes the duplicate that holds the temporary file and its lock.
-    void release();
+    // The temporary file's name for the signal handler, once it has one.
+    void rememberTemporary();
+    void forgetTemporary();
     // The stream's output: each write checked, its errno kept.
     static ssize_t writeStream(void* cookie, const char* data, std::size_t size);
     static int closeStream(void* cookie);
 
     String m_target;
     std::string m_path;      // the file the target leads to
-    std::string m_temporary;
     std::string m_refusal;
+    std::string m_remembered; // the temporary name the signal handler knows
+    std::string m_kept;       // a failed write in place: the old content's copy
+    filesafety::FileReplacer m_file;
     int m_error = 0; // errno of the failed step
-    int m_writeError = 0; // errno of the stream's failed write or close
-    int m_fd = -1;   // the stream's descriptor
-    int m_hold = -1; // holds the temporary file (and its lock) until the rename
-    bool m_locked = false; // false where the file system refuses locks
+    int m_writeError = 0; // errno of the stream's failed write
     FILE* m_stream = nullptr;
     bool m_closed = false;
 };

@@ -1,16 +1,49 @@
-/* Preloaded (LD_PRELOAD) into a program to make it see a file system that
- * refuses locks, as NFS without a lock service does: flock() and the lock
- * commands of fcntl() fail with ENOLCK. With NO_O_TMPFILE=1 in the
- * environment, opening with O_TMPFILE fails with EOPNOTSUPP too, as on a
- * file system without unnamed files. Built without sanitizers. */
+/* Preloaded (LD_PRELOAD) into a program to make it see the file systems
+ * and machines that saves meet. Built without sanitizers. By default the
+ * file system refuses locks, as NFS without a lock service does: flock()
+ * and the lock commands of fcntl() fail with ENOLCK. The environment adds:
+ *   NO_O_TMPFILE=1            opening with O_TMPFILE fails with EOPNOTSUPP
+ *                             (a file system without unnamed files)
+ *   PRELOAD_LOCKS=work        locks work (the other settings alone)
+ *   PRELOAD_LOCK_DELAY_MS=n   every lock call takes n ms first (a slow NFS
+ *                             lock call)
+ *   PRELOAD_CLOCK_SHIFT_S=n   this process's clock (CLOCK_REALTIME, time,
+ *                             gettimeofday) runs n seconds ahead of the
+ *                             file times, as an NFS client's ahead of its
+ *                             server
+ *   PRELOAD_SYNC_LOG=file     every fsync and fdatasync, and every rename
+ *                             or link that gives a file its name, is a line
+ *                             of the file (see sync_log_lines below)
+ *   PRELOAD_DIR_SYNC_ERRNO=n  a sync of a folder fails with errno n
+ *   PRELOAD_FILE_SYNC_ERRNO=n a sync of a file fails with errno n: all of
+ *                             them, or after PRELOAD_FILE_SYNC_SKIP=k good
+ *                             ones, PRELOAD_FILE_SYNC_FAILS=c of them
+ *   PRELOAD_KILL_AT_RENAME=1  the process is killed (SIGKILL) as it calls
+ *                             rename: a save killed between writing its
+ *                             temporary file and putting it in place */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+#define REAL(name, type) ((type)dlsym(RTLD_NEXT, #name))
+
+static long envNumber(const char* name)
+{
+    const char* value = getenv(name);
+    return value ? strtol(value, NULL, 10) : 0;
+}
 
 static int tmpfileRefused(int flags)
 {
@@ -35,12 +68,27 @@ static int isLockCommand(int cmd)
     }
 }
 
-int flock(int fd, int operation)
+/* The delay of a lock call; 0 when locks work, else ENOLCK (errno set). */
+static int lockCall(void)
 {
-    (void)fd;
-    (void)operation;
+    const long delay = envNumber("PRELOAD_LOCK_DELAY_MS");
+    if (delay > 0) {
+        struct timespec pause = {delay / 1000, (delay % 1000) * 1000000};
+        while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+        }
+    }
+    const char* locks = getenv("PRELOAD_LOCKS");
+    if (locks && strcmp(locks, "work") == 0)
+        return 0;
     errno = ENOLCK;
     return -1;
+}
+
+int flock(int fd, int operation)
+{
+    if (lockCall() != 0)
+        return -1;
+    return REAL(flock, int (*)(int, int))(fd, operation);
 }
 
 #define FORWARD_FCNTL(name)                                                   \
@@ -51,10 +99,8 @@ int flock(int fd, int operation)
         va_start(args, cmd);                                                  \
         void* arg = va_arg(args, void*);                                      \
         va_end(args);                                                         \
-        if (isLockCommand(cmd)) {                                             \
-            errno = ENOLCK;                                                   \
+        if (isLockCommand(cmd) && lockCall() != 0)                            \
             return -1;                                                        \
-        }                                                                     \
         if (!real)                                                            \
             real = (int (*)(int, int, ...))dlsym(RTLD_NEXT, #name);           \
         return real(fd, cmd, arg);                                            \
@@ -87,3 +133,182 @@ FORWARD_OPEN(open, (const char* path, int flags, ...), (path, flags, mode))
 FORWARD_OPEN(open64, (const char* path, int flags, ...), (path, flags, mode))
 FORWARD_OPEN(openat, (int dir, const char* path, int flags, ...), (dir, path, flags, mode))
 FORWARD_OPEN(openat64, (int dir, const char* path, int flags, ...), (dir, path, flags, mode))
+
+/* ---- The clock ---------------------------------------------------------- */
+
+int clock_gettime(clockid_t clock, struct timespec* time)
+{
+    const int result = REAL(clock_gettime, int (*)(clockid_t, struct timespec*))(clock, time);
+    if (result == 0 && (clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE))
+        time->tv_sec += envNumber("PRELOAD_CLOCK_SHIFT_S");
+    return result;
+}
+
+int gettimeofday(struct timeval* restrict time, void* restrict zone)
+{
+    const int result = REAL(gettimeofday, int (*)(struct timeval*, void*))(time, zone);
+    if (result == 0 && time)
+        time->tv_sec += envNumber("PRELOAD_CLOCK_SHIFT_S");
+    return result;
+}
+
+time_t time(time_t* out)
+{
+    const time_t now = REAL(time, time_t (*)(time_t*))(NULL) + envNumber("PRELOAD_CLOCK_SHIFT_S");
+    if (out)
+        *out = now;
+    return now;
+}
+
+/* ---- Syncs and names ------------------------------------------------------
+ * sync_log_lines:
+ *   sync file|dir <dev>:<inode> <path>     a sync of a file or folder
+ *   name <dev>:<inode> <dev>:<inode> <to>  a file (first id) renamed or
+ *                                          linked to <to> in a folder
+ *                                          (second id) */
+
+static void logLine(const char* line)
+{
+    const char* log = getenv("PRELOAD_SYNC_LOG");
+    if (!log || !*log)
+        return;
+    const int fd = REAL(open, int (*)(const char*, int, ...))(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    ssize_t written = write(fd, line, strlen(line));
+    (void)written;
+    close(fd);
+}
+
+static void logSync(int fd, int folder)
+{
+    struct stat info;
+    char path[PATH_MAX] = "?";
+    char link[64];
+    char line[PATH_MAX + 128];
+    if (fstat(fd, &info) != 0)
+        return;
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    path[length > 0 ? length : 1] = '\0';
+    snprintf(line, sizeof line, "sync %s %llu:%llu %s\n", folder ? "dir" : "file", (unsigned long long)info.st_dev,
+             (unsigned long long)info.st_ino, path);
+    logLine(line);
+}
+
+/* 0, or the errno a sync of `fd` is to fail with. */
+static int syncFault(int fd, int* folder)
+{
+    static long fileSyncs;
+    struct stat info;
+    *folder = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    if (*folder)
+        return (int)envNumber("PRELOAD_DIR_SYNC_ERRNO");
+    const long fault = envNumber("PRELOAD_FILE_SYNC_ERRNO");
+    if (!fault)
+        return 0;
+    const long skip = envNumber("PRELOAD_FILE_SYNC_SKIP");
+    const long fails = getenv("PRELOAD_FILE_SYNC_FAILS") ? envNumber("PRELOAD_FILE_SYNC_FAILS") : -1;
+    const long index = fileSyncs++;
+    return index >= skip && (fails < 0 || index < skip + fails) ? (int)fault : 0;
+}
+
+#define FORWARD_SYNC(name)                                                    \
+    int name(int fd)                                                          \
+    {                                                                         \
+        int folder;                                                           \
+        const int fault = syncFault(fd, &folder);                             \
+        logSync(fd, folder);                                                  \
+        if (fault) {                                                          \
+            errno = fault;                                                    \
+            return -1;                                                        \
+        }                                                                     \
+        return REAL(name, int (*)(int))(fd);                                  \
+    }
+FORWARD_SYNC(fsync)
+FORWARD_SYNC(fdatasync)
+
+/* The file `from` names (dir, path; AT_EMPTY_PATH: the descriptor) and the
+ * folder `to` lands in, logged once the call succeeded. */
+static int nameIds(int fromDir, const char* from, int flags, int toDir, const char* to, char* ids, size_t size)
+{
+    const int emptyPath = (flags & AT_EMPTY_PATH) && from[0] == '\0';
+    struct stat file, folder;
+    char toFolder[PATH_MAX];
+    if (!getenv("PRELOAD_SYNC_LOG"))
+        return 0;
+    if (emptyPath ? fstat(fromDir, &file) != 0
+                  : fstatat(fromDir, from, &file, (flags & AT_SYMLINK_FOLLOW) ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    snprintf(toFolder, sizeof toFolder, "%s", to);
+    char* slash = strrchr(toFolder, '/');
+    if (!slash)
+        snprintf(toFolder, sizeof toFolder, ".");
+    else if (slash == toFolder)
+        toFolder[1] = '\0';
+    else
+        *slash = '\0';
+    if (fstatat(toDir, toFolder, &folder, 0) != 0)
+        return 0;
+    snprintf(ids, size, "%llu:%llu %llu:%llu", (unsigned long long)file.st_dev, (unsigned long long)file.st_ino,
+             (unsigned long long)folder.st_dev, (unsigned long long)folder.st_ino);
+    return 1;
+}
+
+static void killAtRename(void)
+{
+    const char* value = getenv("PRELOAD_KILL_AT_RENAME");
+    if (value && strcmp(value, "1") == 0)
+        raise(SIGKILL);
+}
+
+static void logName(const char* ids, const char* to)
+{
+    char line[PATH_MAX + 128];
+    snprintf(line, sizeof line, "name %s %s\n", ids, to);
+    logLine(line);
+}
+
+int rename(const char* from, const char* to)
+{
+    killAtRename();
+    char ids[96];
+    const int known = nameIds(AT_FDCWD, from, 0, AT_FDCWD, to, ids, sizeof ids);
+    const int result = REAL(rename, int (*)(const char*, const char*))(from, to);
+    if (result == 0 && known)
+        logName(ids, to);
+    return result;
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    killAtRename();
+    char ids[96];
+    const int known = nameIds(fromDir, from, 0, toDir, to, ids, sizeof ids);
+    const int result = REAL(renameat, int (*)(int, const char*, int, const char*))(fromDir, from, toDir, to);
+    if (result == 0 && known)
+        logName(ids, to);
+    return result;
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
+{
+    killAtRename();
+    char ids[96];
+    const int known = nameIds(fromDir, from, 0, toDir, to, ids, sizeof ids);
+    const int result = REAL(renameat2, int (*)(int, const char*, int, const char*, unsigned int))(fromDir, from, toDir,
+                                                                                                 to, flags);
+    if (result == 0 && known)
+        logName(ids, to);
+    return result;
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    char ids[96];
+    const int known = nameIds(fromDir, from, flags, toDir, to, ids, sizeof ids);
+    const int result = REAL(linkat, int (*)(int, const char*, int, const char*, int))(fromDir, from, toDir, to, flags);
+    if (result == 0 && known)
+        logName(ids, to);
+    return result;
+}

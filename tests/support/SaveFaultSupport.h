@@ -13,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <csignal>
@@ -113,13 +112,6 @@ inline bool locksRefusedIn(const QString& folder)
     return refused;
 }
 
-// The temporary files a save leaves when killed: ".<name>.<slot>.tmp".
-inline bool isSaveTemporary(const QString& entry)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.\\d+\\.tmp$"));
-    return pattern.match(entry).hasMatch();
-}
-
 inline QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
@@ -146,9 +138,9 @@ struct SavedFileKind {
 // The faults, each on a fresh copy of the old file: a full disk, a
 // read-only file, a read-only folder, a vanished folder, a kill during a
 // save. Gives what went wrong, empty when every fault kept the old file,
-// left no temporary and named the file and the reason. Where locks are
-// refused, no save can prove a killed one's temporary abandoned: that one
-// may stay (and is removed here), the next save must leave nothing more.
+// left no temporary and named the file and the reason; after a kill, the
+// next save removes what the killed one left (its writer is provably gone),
+// also where the file system refuses locks.
 inline QStringList saveFaultFailures(const SavedFileKind& kind)
 {
     QStringList failures;
@@ -236,23 +228,11 @@ inline QStringList saveFaultFailures(const SavedFileKind& kind)
             failures << fault + QStringLiteral(": the child did not save");
         if (kind.normalize(fileBytes(kind.path)) != saved)
             failures << fault + QStringLiteral(": the file is not whole");
-        QStringList killedLeft;
-        if (locksRefusedIn(folder)) {
-            for (const QString& entry : folderEntries(folder))
-                if (!savedEntries.contains(entry) && isSaveTemporary(entry))
-                    killedLeft << entry;
-        }
         // The next save takes over a lock the killed program held.
         if (!kind.save())
             failures << fault + QStringLiteral(": the next save failed: ") + kind.lastError();
-        QStringList expected = savedEntries + killedLeft;
-        QStringList now = folderEntries(folder);
-        expected.sort();
-        now.sort();
-        if (now != expected)
-            failures << fault + QStringLiteral(": the folder holds ") + now.join(QLatin1Char(' '));
-        for (const QString& entry : killedLeft)
-            QFile::remove(QDir(folder).filePath(entry));
+        if (folderEntries(folder) != savedEntries)
+            failures << fault + QStringLiteral(": the folder holds ") + folderEntries(folder).join(QLatin1Char(' '));
     }
 
     // The folder vanished.

@@ -11,5 +11,25 @@ nolocks_in_effect() {
     fi
 }
 temporaries_left() {
-    find "$@" \( -name '.*.tmp' -o -name '.quilda-*' -o -name '*.lock' -o -name '*.rmlock' \) -print
+    find "$@" \( -name '.*.tmp' -o -name '.quilda-*' -o -name '*.lock' -o -name '*.rmlock' -o -name '.*.old' \) -print
+}
+# synced_before_named LOG FILE...: fails unless the sync log a program wrote
+# under the preload library (PRELOAD_SYNC_LOG) shows, for each FILE, its
+# content synced before it was given its name and its folder synced after.
+synced_before_named() {
+    log=$1
+    shift
+    for file in "$@"; do
+        awk -v target="$file" '
+            $1 == "sync" { synced[$2 " " $3] = NR }
+            $1 == "name" && ($4 == target || substr($4, length($4) - length(target)) == "/" target) {
+                if (!(("file " $2) in synced)) { print target ": named before its content was synced"; bad = 1 }
+                named = NR; folder = $3
+            }
+            END {
+                if (!named) { print target ": never named"; exit 1 }
+                if (!(("dir " folder) in synced) || synced["dir " folder] < named) { print target ": its folder was not synced after it was named"; exit 1 }
+                exit bad
+            }' "$log" || return 1
+    done
 }

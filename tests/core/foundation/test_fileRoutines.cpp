@@ -4,14 +4,17 @@
 #include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 
+#include "OwnershipSupport.h"
 #include "SaveFaultSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <iostream>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -37,6 +40,24 @@ protected:
         return path(name);
     }
 };
+
+// Whether the test runs under the preload library, which gives the faults
+// of the cases below (see tests/support/NoLocksPreload.c).
+bool preloaded()
+{
+    return !qEnvironmentVariableIsEmpty("LD_PRELOAD");
+}
+
+// The save temporaries in `folder`: ".<name>.<writer>-<random>.tmp".
+QStringList saveTemporaries(const QString& folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-f]{12}-[0-9a-f]{8}-\\d+-\\d+-[0-9a-f]{16}\\.tmp$"));
+    QStringList names;
+    for (const QString& entry : folderEntries(folder))
+        if (pattern.match(entry).hasMatch())
+            names << entry;
+    return names;
+}
 
 TEST_F(FileRoutines, SaveReplacesTheFileWholeKeepingItsModeAndLink)
 {
@@ -158,46 +179,93 @@ TEST_F(FileRoutines, KilledDuringALargeSaveLeavesTheOldFileAndNoTemporary)
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(fileBytes(target), old);
+    // An unnamed temporary file went with its writer; a named one (no
+    // O_TMPFILE) stays until the next save.
+    EXPECT_LE(saveTemporaries(path("work")).size(), 1);
+    EXPECT_EQ(folderEntries(path("work")).size(), 1 + saveTemporaries(path("work")).size());
+    EXPECT_TRUE(AtomicFileWriter::save(target, "next\n"));
     EXPECT_EQ(folderEntries(path("work")), QStringList{"big.v"});
 }
 
-// A save killed between naming its temporary file and the rename leaves
-// that file; temporary names are fixed per target, so the next save of the
-// target removes such leftovers. One a live writer holds is left alone.
-TEST_F(FileRoutines, NextSaveRemovesWhatKilledSavesLeft)
+// A child whose save is killed as it calls rename (the preload library):
+// its temporary file is written, synced and named.
+void killedSave(const QString& target)
 {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("PRELOAD_KILL_AT_RENAME", "1", 1);
+        AtomicFileWriter::save(target, "half of a save\n");
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// Saves killed between writing their temporary file and the rename leave
+// it, with or without locks, with or without O_TMPFILE; no number of them
+// stops a save (names carry their writer and a random part, made with
+// O_EXCL), and the next save removes those of writers provably gone. A live
+// writer's file stays, and so do names an earlier version left, which tell
+// no writer.
+TEST_F(FileRoutines, LeftoversOfKilledSavesNeverStopASave)
+{
+    if (!preloaded())
+        GTEST_SKIP() << "saves are killed at the rename by the preload library: the test runs under it";
     const QString target = makeOld("work/top.v");
-    const auto leftover = [this](const QString& name) {
-        QFile file(path(QStringLiteral("work/") + name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 70; ++i)
+        killedSave(target);
+    EXPECT_EQ(saveTemporaries(path("work")).size(), 70);
+    QStringList earlier;
+    for (int slot = 0; slot < 64; ++slot) {
+        earlier << QStringLiteral(".top.v.%1.tmp").arg(slot);
+        QFile file(path("work/" + earlier.last()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("half");
-    };
-    leftover(QStringLiteral(".top.v.0.tmp"));
-    leftover(QStringLiteral(".top.v.1.tmp"));
-    leftover(QStringLiteral(".top.v.2.tmp"));
-    const QByteArray heldName = QFile::encodeName(path(QStringLiteral("work/.top.v.2.tmp")));
-    const int held = ::open(heldName.constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    }
+    // A live writer, its file named (a content finished, not yet renamed).
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t live = ::fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        filesafety::FileReplacer writer;
+        if (!writer.open(QFile::encodeName(target).toStdString(), filesafety::FileReplacer::Options())
+            || !writer.write("live\n", 5) || !writer.finish() || ::write(ready[1], "r", 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(saveTemporaries(path("work")).size(), 71);
 
-    EXPECT_TRUE(AtomicFileWriter::save(target, "new\n"));
+    QString reason;
+    ASSERT_TRUE(AtomicFileWriter::save(target, "new\n", &reason)) << reason.toStdString();
     EXPECT_EQ(fileBytes(target), "new\n");
-    EXPECT_EQ(folderEntries(path("work")), (QStringList{".top.v.2.tmp", "top.v"}));
-    ::close(held);
-    EXPECT_TRUE(AtomicFileWriter::save(target, "newer\n"));
-    EXPECT_EQ(folderEntries(path("work")), QStringList{"top.v"});
+    EXPECT_EQ(saveTemporaries(path("work")).size(), 1) << "the live writer's file stays";
+    ::kill(live, SIGKILL);
+    ::waitpid(live, nullptr, 0);
+    ASSERT_TRUE(AtomicFileWriter::save(target, "newer\n", &reason)) << reason.toStdString();
+    EXPECT_EQ(fileBytes(target), "newer\n");
+    QStringList expected = earlier + QStringList{"top.v"};
+    expected.sort();
+    EXPECT_EQ(folderEntries(path("work")), expected);
 
-    // A name too long to take a suffix gets a hashed temporary name.
+    // A name too long to take the rest gets a hashed temporary name.
     const QString longName = makeOld(QStringLiteral("work/") + QString(250, QLatin1Char('n')));
-    EXPECT_TRUE(AtomicFileWriter::save(longName, "long\n"));
+    killedSave(longName);
+    EXPECT_TRUE(AtomicFileWriter::save(longName, "long\n", &reason)) << reason.toStdString();
     EXPECT_EQ(fileBytes(longName), "long\n");
-    EXPECT_EQ(folderEntries(path("work")).size(), 2);
+    EXPECT_EQ(folderEntries(path("work")).size(), 66);
 }
 
 // Where the file system refuses locks (run under the tests' preload
-// library), saves go on unlocked: a temporary nobody can prove abandoned is
-// kept and another name taken; a failed save removes its own temporary and
-// gives its own reason. Without O_TMPFILE the temporary is named at once.
+// library), saves go on unlocked; a failed save removes its own temporary
+// and gives its own reason. Without O_TMPFILE the temporary is named at once.
 TEST_F(FileRoutines, SavesWhereLocksAreRefused)
 {
     if (!locksRefusedIn(tmp.path()))
@@ -207,31 +275,124 @@ TEST_F(FileRoutines, SavesWhereLocksAreRefused)
     {
         AtomicFileWriter writer(target);
         ASSERT_TRUE(writer.open()) << writer.errorString().toStdString();
-        EXPECT_EQ(folderEntries(path("work")), named ? QStringList({".top.v.0.tmp", "top.v"}) : QStringList{"top.v"});
+        EXPECT_EQ(saveTemporaries(path("work")).size(), named ? 1 : 0);
         ASSERT_TRUE(writer.write("first\n", 6));
         ASSERT_TRUE(writer.commit()) << writer.errorString().toStdString();
     }
     EXPECT_EQ(fileBytes(target), "first\n");
     EXPECT_EQ(folderEntries(path("work")), QStringList{"top.v"});
-
-    const QStringList killed = {".top.v.0.tmp", ".top.v.1.tmp"};
-    for (const QString& name : killed) {
-        QFile file(path("work/" + name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("half");
-    }
-    const QStringList withLeftovers = killed + QStringList{"top.v"};
     QString reason;
-    ASSERT_TRUE(AtomicFileWriter::save(target, "second\n", &reason)) << reason.toStdString();
-    EXPECT_EQ(fileBytes(target), "second\n");
-    EXPECT_EQ(folderEntries(path("work")), withLeftovers);
     {
         FileSizeLimit limit(64 * 1024);
         EXPECT_FALSE(AtomicFileWriter::save(target, QByteArray(256 * 1024, 'x'), &reason));
     }
     EXPECT_EQ(reason, systemText(EFBIG));
-    EXPECT_EQ(fileBytes(target), "second\n");
-    EXPECT_EQ(folderEntries(path("work")), withLeftovers);
+    EXPECT_EQ(fileBytes(target), "first\n");
+    EXPECT_EQ(folderEntries(path("work")), QStringList{"top.v"});
+}
+
+// One folder, two writers: one where locks work, one where they are refused
+// (an NFS client whose locks are local only). Neither removes the other's
+// live temporary file: every save of both succeeds.
+TEST_F(FileRoutines, WritersWithAndWithoutLocksShareAFolder)
+{
+    if (!preloaded())
+        GTEST_SKIP() << "locks are refused to one writer by the preload library: the test runs under it";
+    const QString target = makeOld("shared/top.v");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("PRELOAD_LOCKS", "refused", 1);
+        for (int i = 0; i < 300; ++i)
+            if (!AtomicFileWriter::save(target, QByteArray("unlocked\n").repeated(2000)))
+                ::_exit(1);
+        ::_exit(0);
+    }
+    const QByteArray locks = qgetenv("PRELOAD_LOCKS");
+    ::setenv("PRELOAD_LOCKS", "work", 1);
+    int failed = 0;
+    QString reason;
+    for (int i = 0; i < 300; ++i)
+        if (!AtomicFileWriter::save(target, QByteArray("locked\n").repeated(2000), &reason))
+            ++failed;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (locks.isNull())
+        ::unsetenv("PRELOAD_LOCKS");
+    else
+        ::setenv("PRELOAD_LOCKS", locks.constData(), 1);
+    EXPECT_EQ(failed, 0) << reason.toStdString();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save without locks failed";
+    EXPECT_EQ(folderEntries(path("shared")), QStringList{"top.v"});
+}
+
+// The syncs, counted by the preload library: a file's content is synced
+// before it gets its name, its folder after; copies without syncs sync
+// nothing. A failed sync of the folder fails the save with its reason.
+TEST_F(FileRoutines, SyncsTheFileBeforeItsNameAndTheFolderAfter)
+{
+    if (!preloaded())
+        GTEST_SKIP() << "the syncs are counted by the preload library: the test runs under it";
+    const QString log = path("syncs.log");
+    const QString target = makeOld("work/top.v");
+    const QString fresh = path("work/fresh.v");
+    ::setenv("PRELOAD_SYNC_LOG", QFile::encodeName(log).constData(), 1);
+    QString reason;
+    const bool saved = AtomicFileWriter::save(target, "new\n", &reason) && AtomicFileWriter::save(fresh, "fresh\n", &reason);
+    const QByteArray synced = fileBytes(log);
+    QFile::remove(log);
+    const bool copied = AtomicFileWriter::copy(target, path("work/copy.v"), AtomicFileWriter::Unsynced, &reason);
+    const QByteArray unsynced = fileBytes(log);
+    ::unsetenv("PRELOAD_SYNC_LOG");
+    QFile::remove(log);
+    ASSERT_TRUE(saved && copied) << reason.toStdString();
+
+    struct stat folder;
+    ASSERT_EQ(::stat(QFile::encodeName(path("work")).constData(), &folder), 0);
+    const QByteArray folderId = QByteArray::number(quint64(folder.st_dev)) + ':' + QByteArray::number(quint64(folder.st_ino));
+    for (const QString& file : {target, fresh}) {
+        SCOPED_TRACE(file.toStdString());
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        const QByteArray id = QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+        const QList<QByteArray> lines = synced.split('\n');
+        int fileSync = -1, named = -1, folderSync = -1;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].startsWith("sync file " + id + ' ') && fileSync < 0)
+                fileSync = i;
+            if (lines[i] == "name " + id + ' ' + folderId + ' ' + QFile::encodeName(file))
+                named = i;
+            if (lines[i].startsWith("sync dir " + folderId + ' ') && named >= 0 && folderSync < 0)
+                folderSync = i;
+        }
+        EXPECT_GE(fileSync, 0) << synced.toStdString();
+        EXPECT_GT(named, fileSync) << synced.toStdString();
+        EXPECT_GT(folderSync, named) << synced.toStdString();
+    }
+    EXPECT_FALSE(unsynced.contains("sync ")) << unsynced.toStdString();
+
+    ::setenv("PRELOAD_DIR_SYNC_ERRNO", "5", 1);
+    const bool savedWithoutFolderSync = AtomicFileWriter::save(target, "newest\n", &reason);
+    ::unsetenv("PRELOAD_DIR_SYNC_ERRNO");
+    EXPECT_FALSE(savedWithoutFolderSync);
+    EXPECT_EQ(reason, systemText(EIO));
+    EXPECT_EQ(saveTemporaries(path("work")), QStringList());
+}
+
+// A user who is not root saves into a folder its group shares and over a
+// file of another user: owner, group and mode stay (see OwnershipSupport.h).
+TEST_F(FileRoutines, SavesKeepTheOwnerAndTheGroup)
+{
+    const ownership::Report report = ownership::failures(
+        QFile::encodeName(tmp.path()).toStdString(), [](const std::string& path, const std::string& text) {
+            return AtomicFileWriter::save(QFile::decodeName(path.c_str()), QByteArray::fromStdString(text));
+        });
+    for (const std::string& failure : report.failures)
+        ADD_FAILURE() << failure;
+    if (!report.skipped.empty())
+        std::cout << "[ SKIPPED  ] part of the cases: " << report.skipped << std::endl;
+    if (report.failures.empty() && ::geteuid() != 0 && report.skipped.find("no second group") != std::string::npos)
+        GTEST_SKIP() << report.skipped;
 }
 
 // Two programs saving one file: it always holds one whole version.

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 namespace {
 
@@ -302,6 +303,46 @@ TEST_F(History, FailedSaveIsReported)
     EXPECT_EQ(tree.reports.problems.at(0).title, "Error");
     EXPECT_TRUE(tree.reports.problems.at(0).text.startsWith("Unable to save the file: <br><b>" + file("gone/history.json")))
         << tree.reports.problems.at(0).text.toStdString();
+}
+
+// A lock of another machine: the save fails at once naming the lock file,
+// the program and the host; one that has stood longer than any save takes
+// is taken over with a warning.
+TEST_F(History, LockOfAnotherMachine)
+{
+    HistoryData history(data.get(), file("history.json"));
+    history.addUnit("/a.zkprj", "X1");
+    const QString lockPath = file("history.json.lock");
+    const auto writeLock = [&](qint64 ageSeconds) {
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write("4242\nterrant\nelsewhere\n0123456789abcdef\n" + QSysInfo::bootUniqueId() + '\n');
+        lock.flush();
+        lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+    };
+    writeLock(0);
+    tree.reports.problems.clear();
+    history.addUnit("/b.zkprj", "X1");
+    ASSERT_EQ(tree.reports.problems.size(), 1);
+    EXPECT_EQ(tree.reports.problems.at(0).title, "Error");
+    EXPECT_EQ(tree.reports.problems.at(0).text,
+              QStringLiteral("Unable to save the file: <br><b>%1</b><br>The file is locked by the program terrant "
+                             "(process 4242) on the host elsewhere. Its lock file: <b>%2</b>")
+                  .arg(file("history.json"), lockPath));
+    EXPECT_EQ(paths(HistoryData(data.get(), file("history.json"))), QStringList{"/a.zkprj"});
+
+    writeLock(2 * 3600);
+    tree.reports.problems.clear();
+    history.addUnit("/c.zkprj", "X1");
+    ASSERT_EQ(tree.reports.problems.size(), 1);
+    EXPECT_EQ(tree.reports.problems.at(0).title, "Warning");
+    EXPECT_TRUE(tree.reports.problems.at(0).text.startsWith(QStringLiteral("The lock file <b>%1</b> of the program "
+                                                                           "terrant (process 4242) on the host elsewhere")
+                                                                .arg(lockPath)))
+        << tree.reports.problems.at(0).text.toStdString();
+    // The failed save's change stayed in memory only: the file gets the new one.
+    EXPECT_EQ(paths(HistoryData(data.get(), file("history.json"))), QStringList({"/a.zkprj", "/c.zkprj"}));
+    EXPECT_FALSE(QFile::exists(lockPath));
 }
 
 TEST_F(History, SavesUnderFaults)

@@ -1,8 +1,11 @@
 // The lock of the shared per-user files: which lock files it takes over and
 // which it waits for, with locks on the file system and (run under the
-// tests' preload library) without them. Lock files are made as QLockFile
-// makes them, by QLockFile itself where a program holds one.
+// tests' preload library) without them or with a clock ahead of the file
+// times. Lock files are made as QLockFile makes them, by QLockFile itself
+// where a program holds one.
 #include "programdata/SharedFileLock.h"
+
+#include "locale/Locale.h"
 
 #include "QtPrinters.h"
 #include "SaveFaultSupport.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -79,6 +83,23 @@ QByteArray ownerLines(qint64 pid, const QByteArray& program, const QByteArray& h
     return QByteArray::number(pid) + '\n' + program + '\n' + host + '\n' + machine + '\n' + boot + '\n';
 }
 
+// This process's start, as the lock's sixth line gives it.
+QByteArray ownStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ').value(19);
+}
+
+const Locale english;
+
+QString holderOf(const QString& program, qint64 pid, const QString& host)
+{
+    return english.messages.LockHolder123.arg(program, QString::number(pid), host);
+}
+
 TEST_F(SharedLock, TakesOverOnlyLocksWhoseOwnerIsGone)
 {
     const bool refused = locksRefusedIn(tmp.path());
@@ -86,29 +107,38 @@ TEST_F(SharedLock, TakesOverOnlyLocksWhoseOwnerIsGone)
     const QByteArray machine = QSysInfo::machineUniqueId();
     const QByteArray boot = QSysInfo::bootUniqueId();
     const QByteArray program = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName().toUtf8();
+    const QByteArray mine = ownerLines(::getpid(), program, host, machine, boot);
+    ASSERT_FALSE(ownStart().isEmpty());
+    const qint64 twoHours = 2 * 3600;
     struct Case {
         const char* name;
         std::function<void()> make;
         bool takenOver;
+        bool warned; // taken over without proof that its owner is gone
     };
     const QList<Case> cases = {
-        {"QLockFile of an ended program", [this] { lockInChild(false); }, true},
-        {"QLockFile of a running program", [this] { lockInChild(true); }, false},
-        {"lock of a running program, old", [&] { writeLock(ownerLines(::getpid(), program, host, machine, boot), 60); },
-         // Nobody holds the file locked: a live owner would, where locks work.
-         !refused},
+        {"QLockFile of an ended program", [this] { lockInChild(false); }, true, false},
+        {"QLockFile of a running program", [this] { lockInChild(true); }, false, false},
+        // Nobody holds the file locked: a live owner would, where locks work.
+        {"lock of a running program without a start, old", [&] { writeLock(mine, 60); }, !refused, true},
+        {"this program's own lock, old", [&] { writeLock(mine + ownStart() + '\n', 60); }, false, false},
+        {"its process id now a process of another start",
+         [&] { writeLock(mine + QByteArray::number(ownStart().toULongLong() + 1) + '\n', 0); }, true, false},
         {"made before the machine started",
          [&] { writeLock(ownerLines(::getpid(), program, host, machine, "0f0e0d0c-0000-4000-8000-000000000000"), 0); },
-         true},
+         true, false},
         {"its process id now another program's",
-         [&] { writeLock(ownerLines(::getpid(), "no-such-program", host, machine, boot), 0); }, true},
+         [&] { writeLock(ownerLines(::getpid(), "no-such-program", host, machine, boot), 0); }, true, false},
         {"another machine's", [&] { writeLock(ownerLines(1, "varlo", "elsewhere", "0123456789abcdef", boot), 0); },
-         false},
-        {"another machine's, old", [&] { writeLock(ownerLines(1, "varlo", "elsewhere", "0123456789abcdef", boot), 60); },
-         !refused},
-        {"empty, fresh", [this] { writeLock(QByteArray(), 0); }, false},
-        {"empty, of a program killed before it wrote", [this] { writeLock(QByteArray(), 2); }, true},
-        {"garbage, fresh", [this] { writeLock("\x01\xff not a lock\n", 0); }, false},
+         false, false},
+        {"another machine's, two hours old",
+         [&] { writeLock(ownerLines(1, "varlo", "elsewhere", "0123456789abcdef", boot), twoHours); }, true, true},
+        {"empty, fresh", [this] { writeLock(QByteArray(), 0); }, false, false},
+        // QLockFile writes its text after it made the file.
+        {"empty, two seconds old", [this] { writeLock(QByteArray(), 2); }, false, false},
+        {"empty, a minute old", [this] { writeLock(QByteArray(), 60); }, true, true},
+        {"garbage, fresh", [this] { writeLock("\x01\xff not a lock\n", 0); }, false, false},
+        {"garbage, a minute old", [this] { writeLock("\x01\xff not a lock\n", 60); }, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,10 +148,16 @@ TEST_F(SharedLock, TakesOverOnlyLocksWhoseOwnerIsGone)
             SharedFileLock lock(file, 300);
             EXPECT_EQ(lock.isLocked(), c.takenOver);
             if (c.takenOver) {
-                EXPECT_EQ(lock.errorText(), QString());
+                EXPECT_EQ(lock.errorText(english), QString());
                 EXPECT_TRUE(fileBytes(lockPath).startsWith(QByteArray::number(::getpid()) + '\n'));
+                const QString warning = lock.takeOverText(english);
+                EXPECT_EQ(warning.isEmpty(), !c.warned) << warning.toStdString();
+                if (c.warned)
+                    EXPECT_TRUE(warning.contains(lockPath)) << warning.toStdString();
             } else {
-                EXPECT_EQ(lock.errorText(), QStringLiteral("The file is locked by another program."));
+                EXPECT_TRUE(lock.errorText(english).startsWith(QStringLiteral("The file is locked by ")))
+                    << lock.errorText(english).toStdString();
+                EXPECT_TRUE(lock.errorText(english).contains(lockPath));
                 EXPECT_EQ(fileBytes(lockPath), before);
             }
         }
@@ -129,6 +165,75 @@ TEST_F(SharedLock, TakesOverOnlyLocksWhoseOwnerIsGone)
         endHolder();
         QFile::remove(lockPath);
     }
+    EXPECT_EQ(folderEntries(tmp.path()), QStringList());
+}
+
+// A lock of another machine (an NFS home shared by two): the message names
+// the lock file, the program and the host; the wait is short; a lock that
+// stands unchanged longer than any save takes is taken over with a warning,
+// as this process saw it stand. Run also where locks are refused.
+TEST_F(SharedLock, LockOfAnotherMachine)
+{
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    writeLock(ownerLines(4242, "varlo", "elsewhere", "0123456789abcdef", boot), 0);
+    QElapsedTimer waited;
+    waited.start();
+    {
+        SharedFileLock lock(file);
+        EXPECT_FALSE(lock.isLocked());
+        EXPECT_EQ(lock.errorText(english),
+                  english.messages.FileLockedBy12.arg(holderOf("varlo", 4242, "elsewhere"), lockPath));
+        EXPECT_EQ(lock.errorText(english),
+                  QStringLiteral("The file is locked by the program varlo (process 4242) on the host elsewhere. "
+                                 "Its lock file: <b>%1</b>").arg(lockPath));
+    }
+    EXPECT_GE(waited.elapsed(), SharedFileLock::kWaitMs - 50);
+    EXPECT_LT(waited.elapsed(), 3 * SharedFileLock::kWaitMs) << "the window waits no longer";
+
+    // Seen unchanged for longer than the stale time: taken over. (Written
+    // anew: this process saw the one above stand for a second already.)
+    const qint64 staleMs = 1000;
+    writeLock(ownerLines(4242, "varlo", "elsewhere", "0123456789abcdef", boot), 0);
+    EXPECT_FALSE(SharedFileLock(file, 100, staleMs).isLocked());
+    ::usleep(useconds_t(staleMs + 100) * 1000);
+    {
+        SharedFileLock lock(file, 100, staleMs);
+        ASSERT_TRUE(lock.isLocked());
+        const QString warning = lock.takeOverText(english);
+        EXPECT_TRUE(warning.contains(lockPath) && warning.contains(QStringLiteral("elsewhere"))
+                    && warning.contains(QStringLiteral("varlo")))
+            << warning.toStdString();
+    }
+    // A lock that changes meanwhile has not stood: it stays.
+    writeLock(ownerLines(4242, "varlo", "elsewhere", "0123456789abcdef", boot), 0);
+    EXPECT_FALSE(SharedFileLock(file, 100, staleMs).isLocked());
+    ::usleep(useconds_t(staleMs + 100) * 1000);
+    writeLock(ownerLines(4243, "varlo", "elsewhere", "0123456789abcdef", boot), 0);
+    EXPECT_FALSE(SharedFileLock(file, 100, staleMs).isLocked());
+    QFile::remove(lockPath);
+}
+
+// A clock far ahead of the file times (an NFS client whose clock runs ahead
+// of its server): fresh locks are still fresh. Needs the preload library.
+TEST_F(SharedLock, ClockAheadOfTheFileTimes)
+{
+    if (qEnvironmentVariableIsEmpty("LD_PRELOAD"))
+        GTEST_SKIP() << "the clock is moved by the preload library: the test runs under it";
+    ::setenv("PRELOAD_CLOCK_SHIFT_S", "7200", 1);
+    const qint64 ahead = QDateTime::currentSecsSinceEpoch() - QFileInfo(tmp.path()).lastModified().toSecsSinceEpoch();
+    const QByteArray boot = QSysInfo::bootUniqueId();
+    for (const QByteArray& text :
+         {QByteArray(), QByteArray("garbage\n"), ownerLines(4242, "varlo", "elsewhere", "0123456789abcdef", boot)}) {
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(text);
+        lock.close();
+        EXPECT_FALSE(SharedFileLock(file, 200).isLocked()) << text.toStdString();
+        EXPECT_EQ(fileBytes(lockPath), text);
+        QFile::remove(lockPath);
+    }
+    ::unsetenv("PRELOAD_CLOCK_SHIFT_S");
+    EXPECT_GE(ahead, 7000) << "the clock was not moved";
 }
 
 // The lock names its owner as QLockFile does: another program's QLockFile
@@ -140,6 +245,11 @@ TEST_F(SharedLock, QLockFileSeesTheLock)
         ASSERT_TRUE(lock.isLocked());
         SharedFileLock second(file, 100);
         EXPECT_FALSE(second.isLocked());
+        EXPECT_EQ(second.errorText(english),
+                  english.messages.FileLockedBy12.arg(
+                      holderOf(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName(), ::getpid(),
+                               QSysInfo::machineHostName()),
+                      lockPath));
         QLockFile other(lockPath);
         qint64 pid = 0;
         QString host, program;
@@ -159,7 +269,8 @@ TEST_F(SharedLock, FolderThatCannotHoldTheLock)
     const QString gone = tmp.filePath(QStringLiteral("gone/user_settings.cfg"));
     SharedFileLock lock(gone, 100);
     EXPECT_FALSE(lock.isLocked());
-    EXPECT_EQ(lock.errorText(), QStringLiteral("The lock file cannot be created: ") + systemText(ENOENT));
+    EXPECT_EQ(lock.errorText(english),
+              QStringLiteral("The lock file can't be created: <b>%1.lock</b><br>%2").arg(gone, systemText(ENOENT)));
 }
 
 } // namespace

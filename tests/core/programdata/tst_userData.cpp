@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QSysInfo>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -327,22 +329,54 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
     }
 
-    // A program killed between creating the lock file and writing its owner
-    // leaves an empty lock file: the next save takes it over within the wait.
-    void emptyLockFileOfADeadProgram()
+    // A lock of another machine (an NFS home shared by two), where nothing
+    // can prove its program gone: while fresh, the save fails at once
+    // naming the lock file, the program and the host; once it has stood
+    // longer than any save takes it is taken over with a warning naming it.
+    // A lock QLockFile left empty is judged the same way.
+    void lockOfAnotherMachine()
     {
         writeText(settingsPath(), QStringLiteral("language=rus\n"));
         UserData settings(settingsPath(), data.get());
-        QFile lock(settingsPath() + QStringLiteral(".lock"));
-        QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.setFileTime(QDateTime::currentDateTime().addSecs(-2), QFileDevice::FileModificationTime);
-        lock.close();
+        const QString lockPath = settingsPath() + QStringLiteral(".lock");
+        const auto writeLock = [&](const QByteArray& text, qint64 ageSeconds) {
+            QFile lock(lockPath);
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(text);
+            lock.flush();
+            lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+        };
+        const QByteArray elsewhere = "4242\nvarlo\nelsewhere\n0123456789abcdef\n" + QSysInfo::bootUniqueId() + '\n';
+        writeLock(elsewhere, 0);
         tree->reports.problems.clear();
+        QElapsedTimer waited;
+        waited.start();
         settings.setOtherVar(QStringLiteral("extra"), QStringLiteral("1"));
         settings.saveFile();
-        QVERIFY(tree->reports.problems.isEmpty());
-        QVERIFY(readText(settingsPath()).contains(QStringLiteral("extra")));
-        QVERIFY(!QFile::exists(lock.fileName()));
+        QVERIFY(waited.elapsed() < 3000);
+        QCOMPARE(tree->reports.problems.size(), 1);
+        QCOMPARE(tree->reports.problems.first().text,
+                 QStringLiteral("Unable to save the file: <br><b>%1</b><br>The file is locked by the program varlo "
+                                "(process 4242) on the host elsewhere. Its lock file: <b>%2</b>")
+                     .arg(settingsPath(), lockPath));
+        QCOMPARE(readText(settingsPath()), QStringLiteral("language=rus\n"));
+
+        for (const QByteArray& text : {elsewhere, QByteArray()}) {
+            writeLock(text, text.isEmpty() ? 60 : 2 * 3600);
+            tree->reports.problems.clear();
+            settings.saveFile();
+            QCOMPARE(tree->reports.problems.size(), 1);
+            const Problem warning = tree->reports.problems.first();
+            QCOMPARE(warning.title, QStringLiteral("Warning"));
+            QVERIFY2(warning.text.startsWith(QStringLiteral("The lock file <b>%1</b> of ").arg(lockPath)),
+                     qPrintable(warning.text));
+            QVERIFY2(warning.text.contains(text.isEmpty() ? QStringLiteral("another program")
+                                                          : QStringLiteral("varlo (process 4242) on the host elsewhere")),
+                     qPrintable(warning.text));
+            QVERIFY(readText(settingsPath()).contains(QStringLiteral("extra=1")));
+            QVERIFY(!QFile::exists(lockPath));
+            writeText(settingsPath(), QStringLiteral("language=rus\n"));
+        }
     }
 
     // A FIFO or a folder in the file's place: named with its kind, never

@@ -15,7 +15,7 @@ proc readFile {path} {
     return $text
 }
 proc temporaries {dir} {
-    return [glob -nocomplain -tails -directory $dir -types hidden .quilda-*]
+    return [glob -nocomplain -tails -directory $dir -types hidden .*.tmp .*.old]
 }
 
 # Runs the commands after the mapping of a fresh copy of the counter in the

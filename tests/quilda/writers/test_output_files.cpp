@@ -10,9 +10,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <iostream>
 
 #include "../passes/MapTestSupport.h"
 #include "writers/SafeOutputFile.h"
+
+#include "OwnershipSupport.h"
 
 namespace {
 
@@ -51,7 +55,7 @@ bool locksRefusedIn(const std::string& dir)
 }
 
 // A child process writing `target`, waiting with its temporary file
-// written until it is killed.
+// written, synced and named (complete) until it is killed.
 pid_t startWriter(const std::string& target)
 {
     int ready[2];
@@ -61,8 +65,7 @@ pid_t startWriter(const std::string& target)
     if (child == 0) {
         SafeOutputFile file{String(target)};
         std::fputs("half", file.stream());
-        std::fflush(file.stream());
-        if (::write(ready[1], "r", 1) != 1)
+        if (!file.complete() || ::write(ready[1], "r", 1) != 1)
             _exit(1);
         pause();
     }
@@ -162,29 +165,29 @@ TEST_F(OutputFiles, SignalRemovesTheTemporaryFile)
     EXPECT_EQ(access(target.c_str(), F_OK), -1);
 }
 
-// SIGKILL leaves the temporary files; the next write of the same target
-// removes them, while a file a live writer holds is left alone.
+// SIGKILL leaves the temporary files; no number of them stops a write, and
+// the next write of the same target removes them (their writers are
+// provably gone), while the file of a live writer is left alone. With and
+// without locks, with and without O_TMPFILE.
 TEST_F(OutputFiles, NextWriteRemovesWhatKilledOnesLeft)
 {
     const std::string target = path("killed.tcl");
     write("killed.tcl", "old\n");
-    const pid_t first = startWriter(target);
-    const pid_t second = startWriter(target);
-    killWriter(first);
-    killWriter(second);
-    EXPECT_EQ(hiddenFiles(dir).size(), 2u);
+    for (int i = 0; i < 70; ++i)
+        killWriter(startWriter(target));
+    EXPECT_EQ(hiddenFiles(dir).size(), 70u);
     EXPECT_EQ(readText(target), "old\n");
 
     EXPECT_TRUE(writeOnce(target, "new\n"));
     EXPECT_EQ(readText(target), "new\n");
     EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
 
-    SafeOutputFile held{String(target)};
-    ASSERT_NE(held.stream(), nullptr);
+    const pid_t live = startWriter(target);
     EXPECT_TRUE(writeOnce(target, "newer\n"));
     EXPECT_EQ(readText(target), "newer\n");
     EXPECT_EQ(hiddenFiles(dir).size(), 1u) << "the live writer's file stays";
-    held.discard();
+    killWriter(live);
+    EXPECT_TRUE(writeOnce(target, "newest\n"));
     EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
 }
 
@@ -214,8 +217,7 @@ TEST_F(OutputFiles, FullDiskKeepsTheFilesAndLeavesNothing)
 }
 
 // Where the file system refuses locks (run under the tests' preload
-// library), writes go on unlocked; no owner of a leftover can be proven
-// gone, so what a killed writer left stays and other names are taken.
+// library), writes go on unlocked; a file dropped leaves nothing.
 TEST_F(OutputFiles, WritesWhereLocksAreRefused)
 {
     if (!locksRefusedIn(dir))
@@ -224,17 +226,74 @@ TEST_F(OutputFiles, WritesWhereLocksAreRefused)
     EXPECT_TRUE(writeOnce(target, "first\n"));
     EXPECT_EQ(readText(target), "first\n");
     EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
-    killWriter(startWriter(target));
-    const std::vector<std::string> left = hiddenFiles(dir);
-    ASSERT_EQ(left.size(), 1u);
-    for (const char* text : {"second\n", "third\n"}) {
-        EXPECT_TRUE(writeOnce(target, text));
-        EXPECT_EQ(readText(target), text);
-        EXPECT_EQ(hiddenFiles(dir), left);
-    }
     SafeOutputFile dropped{String(target)};
     ASSERT_NE(dropped.stream(), nullptr);
-    EXPECT_EQ(hiddenFiles(dir).size(), 2u);
+    EXPECT_EQ(hiddenFiles(dir).size(), getenv("NO_O_TMPFILE") ? 1u : 0u);
     dropped.discard();
-    EXPECT_EQ(hiddenFiles(dir), left);
+    EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+    EXPECT_EQ(readText(target), "first\n");
+}
+
+// The syncs, counted by the preload library: each file of the pair is
+// synced before it gets its name, and its folder after; a failed sync of
+// the folder is reported like any failed write.
+TEST_F(OutputFiles, EachFileIsSyncedBeforeItsNameAndTheFolderAfter)
+{
+    if (!getenv("LD_PRELOAD"))
+        GTEST_SKIP() << "the syncs are counted by the preload library: the test runs under it";
+    map(readText(demoFile("cnt.gate.v")));
+    write("out.tcl", "old netlist\n");
+    const std::string log = path("syncs.log");
+    setenv("PRELOAD_SYNC_LOG", log.c_str(), 1);
+    std::string out;
+    const int status = eval("zkm_genZkFiles -l {" + path("out.lib.tcl") + "} -n {" + path("out.tcl") + "}", &out);
+    unsetenv("PRELOAD_SYNC_LOG");
+    ASSERT_EQ(status, TCL_OK) << out;
+    const std::string synced = readText(log);
+    unlink(log.c_str());
+    struct stat folder {};
+    ASSERT_EQ(stat(dir.c_str(), &folder), 0);
+    const std::string folderId = std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino);
+    for (const std::string& file : {path("out.lib.tcl"), path("out.tcl")}) {
+        SCOPED_TRACE(file);
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        const std::string id = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+        const std::size_t fileSync = synced.find("sync file " + id + " ");
+        const std::size_t named = synced.find("name " + id + " " + folderId + " " + file + "\n");
+        const std::size_t folderSync = named == std::string::npos ? named : synced.find("sync dir " + folderId + " ", named);
+        EXPECT_NE(fileSync, std::string::npos) << synced;
+        EXPECT_NE(named, std::string::npos) << synced;
+        EXPECT_LT(fileSync, named) << synced;
+        EXPECT_NE(folderSync, std::string::npos) << synced;
+    }
+
+    setenv("PRELOAD_DIR_SYNC_ERRNO", "5", 1);
+    const int failed = eval("zkm_genZkFiles -l {" + path("out.lib.tcl") + "} -n {" + path("out.tcl") + "}", &out);
+    unsetenv("PRELOAD_DIR_SYNC_ERRNO");
+    EXPECT_EQ(failed, TCL_ERROR);
+    EXPECT_NE(out.find("Error: Unable to write file: " + path("out.lib.tcl") + " (Input/output error)"), std::string::npos)
+        << out;
+    EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+}
+
+// A user who is not root writes into a folder its group shares and over a
+// file of another user: owner, group and mode stay (OwnershipSupport.h).
+TEST(OutputFileOwners, KeepTheOwnerAndTheGroup)
+{
+    char name[] = "/tmp/quilda-owners-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const ownership::Report report = ownership::failures(name, [](const std::string& path, const std::string& text) {
+        SafeOutputFile file{String(path)};
+        if (file.stream())
+            std::fputs(text.c_str(), file.stream());
+        return file.commit();
+    });
+    std::system(("rm -rf '" + std::string(name) + "'").c_str());
+    for (const std::string& failure : report.failures)
+        ADD_FAILURE() << failure;
+    if (!report.skipped.empty())
+        std::cout << "[ SKIPPED  ] part of the cases: " << report.skipped << std::endl;
+    if (report.failures.empty() && geteuid() != 0 && report.skipped.find("no second group") != std::string::npos)
+        GTEST_SKIP() << report.skipped;
 }

@@ -3,10 +3,14 @@
 # refuses locks (the test preloads tests/support/NoLocksPreload.c, with or
 # without O_TMPFILE): it writes the inout and macro files, new and over
 # older ones, as a run without the preload library does, and its user
-# settings; no temporary or lock file is left and no lock warning printed.
-#   nolocks_batch.sh VARLO SOURCE_DIR
+# settings; 64 leftovers of killed saves per file and the 64 names an
+# earlier version took per file stop nothing, and the killed saves'
+# leftovers are removed; no other temporary or lock file is left and no
+# lock warning printed.
+#   nolocks_batch.sh VARLO SOURCE_DIR KILLED_SAVES
 prog=$1
 src=$2
+killed=$3
 . "$src/tests/support/nolocks_check.sh"
 root=$(mktemp -d) || exit 1
 trap 'rm -rf "$root"' EXIT
@@ -22,10 +26,21 @@ run env -u LD_PRELOAD HOME="$root/referenceHome" > "$root/log" 2>&1 || { cat "$r
 out=$root/out
 for pass in new replacing; do
     if [ $pass = replacing ]; then
-        echo old > "$out/top.inout.tcl"
-        echo old > "$out/top.macro.tcl"
+        for f in top.inout.tcl top.macro.tcl; do
+            echo old > "$out/$f"
+            "$killed" "$out/$f" 64 || exit 1
+            "$killed" --earlier "$out/$f" || exit 1
+        done
+        left=$(find "$out" -name '.top.*.tmp' | wc -l)
+        [ "$left" = $((2 * (64 + 64))) ] || { echo "$left leftovers made, not 256"; exit 1; }
     fi
     run env HOME="$root/home" > "$root/log" 2>&1 || { cat "$root/log"; echo "varlo failed ($pass)"; exit 1; }
+    if [ $pass = replacing ]; then
+        # The earlier version's names stay: they tell no writer.
+        left=$(find "$out" -name '.top.*.tmp' | wc -l)
+        [ "$left" = 128 ] || { echo "$left leftovers after the run"; exit 1; }
+        find "$out" \( -name '.top.*.tmp' -o -name '.quilda-*' \) -exec rm {} +
+    fi
     if grep -E "setNativeLocks|Unable to|locks available" "$root/log"; then
         echo "a save was refused or warned about ($pass)"
         exit 1
@@ -40,4 +55,4 @@ for pass in new replacing; do
     [ -z "$left" ] || { echo "left after the $pass run: $left"; exit 1; }
     echo "$pass: top.inout.tcl top.macro.tcl user_settings_p.cfg"
 done
-echo "varlo without locks: files and user settings written, no temporary left"
+echo "varlo without locks: files and user settings written, leftovers of killed saves removed, no temporary left"

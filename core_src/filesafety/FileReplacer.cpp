@@ -1,0 +1,362 @@
+#include "filesafety/FileReplacer.h"
+
+#include "filesafety/OwnFiles.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace filesafety {
+namespace {
+
+constexpr int kMaxLinks = 40;
+
+mode_t currentUmask()
+{
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        std::string text(4096, '\0');
+        const ssize_t got = ::read(fd, &text[0], text.size());
+        ::close(fd);
+        text.resize(got > 0 ? std::size_t(got) : 0);
+        const std::size_t at = text.find("\nUmask:");
+        if (at != std::string::npos)
+            return mode_t(std::strtoul(text.c_str() + at + 7, nullptr, 8));
+    }
+    return 022;
+}
+
+bool haveProcFd()
+{
+    static const bool present = ::access("/proc/self/fd", X_OK) == 0;
+    return present;
+}
+
+int closeChecked(int fd)
+{
+    // On Linux the descriptor is gone even when close reports EINTR.
+    const int result = ::close(fd);
+    return result == 0 || errno == EINTR ? 0 : errno;
+}
+
+// Copies the first `length` bytes of `from` over the start of `to`: 0 or
+// the errno of the failed read or write.
+int copyStart(int from, int to, off_t length)
+{
+    char chunk[64 * 1024];
+    off_t at = 0;
+    while (at < length) {
+        const std::size_t want = std::size_t(length - at < off_t(sizeof chunk) ? length - at : off_t(sizeof chunk));
+        const ssize_t got = ::pread(from, chunk, want, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? errno : EIO; // shorter than it was
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(to, chunk + done, std::size_t(got - done), at + done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return put < 0 ? errno : EIO;
+            done += put;
+        }
+        at += got;
+    }
+    return 0;
+}
+
+int syncFile(int fd)
+{
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+std::string followLinks(std::string path)
+{
+    for (int depth = 0; depth < kMaxLinks; ++depth) {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        char buffer[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
+        if (length <= 0)
+            return path;
+        const std::string next(buffer, std::size_t(length));
+        if (next[0] == '/') {
+            path = next;
+        } else {
+            const std::size_t slash = path.rfind('/');
+            path = slash == std::string::npos ? next : path.substr(0, slash + 1) + next;
+        }
+    }
+    return path;
+}
+
+bool FileReplacer::fail(int error)
+{
+    cancel();
+    errnum = error;
+    failed = true;
+    return false;
+}
+
+void FileReplacer::cancel()
+{
+    // The name goes while the file is still held, so that only this
+    // writer's file is ever unlinked.
+    if (!temporary.empty()) {
+        unlinkOpenFile(temporary, hold >= 0 ? hold : fd);
+        temporary.clear();
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (hold >= 0)
+        ::close(hold);
+    fd = -1;
+    hold = -1;
+    finished = false;
+}
+
+bool FileReplacer::open(const std::string& path, const Options& given)
+{
+    cancel();
+    failed = false;
+    errnum = 0;
+    kept.clear();
+    writeInPlace = false;
+    size = 0;
+    options = given;
+    target = path;
+    if (target.empty())
+        return fail(ENOENT);
+    folder = folderOf(target);
+    baseName = baseNameOf(target);
+    if (baseName.empty())
+        return fail(EISDIR);
+
+    struct stat info;
+    replacing = false;
+    targetMissing = false;
+    if (options.replaceEntry) {
+        if (::lstat(target.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                return fail(EISDIR);
+        } else {
+            targetMissing = errno == ENOENT;
+        }
+    } else if (::stat(target.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode))
+            return fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        replacing = true;
+    } else if (errno != ENOENT) {
+        return fail(errno);
+    } else {
+        targetMissing = true;
+    }
+
+    // Every save sweeps the folder, but copies made by the thousand only
+    // when it changed since (the folder's listing costs more than a copy).
+    sweep = options.sync || sweepDue(folder);
+    unnamed = false;
+    if (haveProcFd()) {
+        do {
+            fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0)
+            unnamed = true;
+        else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fail(errno);
+    }
+    if (!unnamed && (fd = createOwnFile(folder, baseName, ".tmp", 0600, &temporary)) < 0)
+        return fail(errno);
+    hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (hold < 0)
+        return fail(errno);
+
+    if (replacing) {
+        // The new file takes the old one's owner and group; where the user
+        // may not give it them, the old file is written in place.
+        struct stat made;
+        if (::fstat(fd, &made) != 0)
+            return fail(errno);
+        const uid_t owner = info.st_uid != made.st_uid ? info.st_uid : uid_t(-1);
+        const gid_t group = info.st_gid != made.st_gid ? info.st_gid : gid_t(-1);
+        if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(fd, owner, group) != 0)
+            writeInPlace = true;
+    }
+    if (writeInPlace)
+        return true;
+    const mode_t mode = options.modeGiven ? options.mode : replacing ? (info.st_mode & 07777) : (0666 & ~currentUmask());
+    if ((!unnamed || replacing || options.modeGiven) && ::fchmod(fd, mode) != 0)
+        return fail(errno);
+    return true;
+}
+
+bool FileReplacer::write(const char* data, std::size_t length)
+{
+    if (failed)
+        return false;
+    if (fd < 0)
+        return fail(EBADF);
+    while (length > 0) {
+        const ssize_t written = ::write(fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return fail(written < 0 ? errno : EIO);
+        data += written;
+        length -= std::size_t(written);
+        size += written;
+    }
+    return true;
+}
+
+bool FileReplacer::linkUnnamed()
+{
+    const std::string procPath = "/proc/self/fd/" + std::to_string(hold);
+    const auto link = [this, &procPath](const std::string& name) {
+        return ::linkat(hold, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0
+               || (errno != EEXIST
+                   && ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0);
+    };
+    return claimOwnName(folder, baseName, ".tmp", link, &temporary) || fail(errno);
+}
+
+bool FileReplacer::linkAsTarget()
+{
+    const std::string procPath = "/proc/self/fd/" + std::to_string(hold);
+    return ::linkat(hold, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0
+           || (errno != EEXIST
+               && ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0);
+}
+
+bool FileReplacer::finish()
+{
+    if (failed)
+        return false;
+    if (finished)
+        return true;
+    if (fd < 0)
+        return fail(EBADF);
+    // Written in place, the content is only read back from here.
+    if (options.sync && !writeInPlace && ::fsync(fd) != 0)
+        return fail(errno);
+    // A new file is linked in under the target's own name at the commit.
+    if (!writeInPlace && unnamed && !targetMissing && !linkUnnamed())
+        return false;
+    const int closeError = closeChecked(fd);
+    fd = -1;
+    if (closeError != 0)
+        return fail(closeError);
+    finished = true;
+    return true;
+}
+
+bool FileReplacer::commit()
+{
+    if (!finish())
+        return false;
+    if (writeInPlace)
+        return replaceInPlace();
+    // A new file appears whole under its own name, without a temporary
+    // name and a rename; a name taken since the open is replaced as usual.
+    const bool linked = unnamed && targetMissing && temporary.empty() && linkAsTarget();
+    if (!linked && temporary.empty() && !linkUnnamed())
+        return false;
+    if (!linked && ::rename(temporary.c_str(), target.c_str()) != 0)
+        return fail(errno);
+    temporary.clear();
+    cancel();
+    const int synced = options.sync ? syncFolder(folder) : 0;
+    sweepIfDue(folder, sweep);
+    if (synced != 0) {
+        errnum = synced;
+        failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool FileReplacer::replaceInPlace()
+{
+    int file;
+    do {
+        file = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    } while (file < 0 && errno == EINTR);
+    if (file < 0)
+        return fail(errno);
+    struct stat old;
+    const bool known = ::fstat(file, &old) == 0;
+    if (!known || !S_ISREG(old.st_mode)) {
+        const int error = known ? EINVAL : errno;
+        ::close(file);
+        return fail(error);
+    }
+    // Whatever the options say, the copy and the target are synced: the
+    // old content is at stake. The old content, whole and synced, first in a temporary copy, then
+    // under a name no sweep removes: a kill from here on leaves it.
+    std::string copyName;
+    const int copy = createOwnFile(folder, baseName, ".tmp", 0600, &copyName);
+    if (copy < 0) {
+        const int error = errno;
+        ::close(file);
+        return fail(error);
+    }
+    std::string keptName;
+    int error = copyStart(file, copy, old.st_size);
+    if (error == 0)
+        error = syncFile(copy);
+    if (error == 0
+        && !claimOwnName(folder, baseName, ".old",
+                         [&copyName](const std::string& name) { return ::rename(copyName.c_str(), name.c_str()) == 0; },
+                         &keptName))
+        error = errno;
+    if (error == 0)
+        error = syncFolder(folder);
+    if (error != 0) {
+        unlinkOpenFile(keptName.empty() ? copyName : keptName, copy);
+        ::close(copy);
+        ::close(file);
+        return fail(error);
+    }
+    error = copyStart(hold, file, size);
+    if (error == 0 && ::ftruncate(file, size) != 0)
+        error = errno;
+    if (error == 0)
+        error = syncFile(file);
+    if (error != 0) {
+        // The old content back; where even that fails, its copy stays.
+        int back = copyStart(copy, file, old.st_size);
+        if (back == 0 && ::ftruncate(file, old.st_size) != 0)
+            back = errno;
+        if (back == 0)
+            back = syncFile(file);
+        if (back == 0)
+            unlinkOpenFile(keptName, copy);
+        ::close(copy);
+        ::close(file);
+        fail(error);
+        if (back != 0)
+            kept = keptName;
+        return false;
+    }
+    unlinkOpenFile(keptName, copy);
+    ::close(copy);
+    const int closeError = closeChecked(file);
+    cancel();
+    sweepIfDue(folder, sweep);
+    if (closeError != 0) {
+        errnum = closeError;
+        failed = true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace filesafety

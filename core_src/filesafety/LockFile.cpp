@@ -1,0 +1,288 @@
+#include "filesafety/LockFile.h"
+
+#include "filesafety/OwnFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace filesafety {
+namespace {
+
+constexpr std::size_t kMaxLockSize = 4096;
+// A judge holds the lock's flock for a moment only.
+constexpr int kNativeLockTries = 100;
+constexpr std::size_t kMaxSights = 64;
+
+long long steadyMs()
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+long long timeNs(const struct timespec& time)
+{
+    return (long long)time.tv_sec * 1000000000 + time.tv_nsec;
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += std::size_t(written);
+    }
+    return true;
+}
+
+// What this process saw of the locks it could not prove abandoned: the same
+// file, with the same text, since `since` (this process's steady clock).
+struct Sight {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long modified = 0;
+    std::string text;
+    long long since = 0;
+};
+std::mutex sightsMutex;
+std::map<std::string, Sight> sights;
+
+long long unchangedForMs(const std::string& path, const struct stat& info, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(sightsMutex);
+    const long long now = steadyMs();
+    if (sights.size() >= kMaxSights && !sights.count(path))
+        sights.clear();
+    Sight& sight = sights[path];
+    if (sight.since == 0 || sight.device != info.st_dev || sight.inode != info.st_ino
+        || sight.modified != timeNs(info.st_mtim) || sight.text != text) {
+        sight = Sight{info.st_dev, info.st_ino, timeNs(info.st_mtim), text, now};
+        return 0;
+    }
+    return now - sight.since;
+}
+
+void forgetSight(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(sightsMutex);
+    sights.erase(path);
+}
+
+} // namespace
+
+LockFile::LockFile(std::string path)
+    : lockPath(std::move(path))
+    , folder(folderOf(lockPath))
+    , baseName(baseNameOf(lockPath))
+{
+}
+
+void LockFile::release()
+{
+    if (fd >= 0) {
+        unlinkOpenFile(lockPath, fd);
+        ::close(fd);
+        fd = -1;
+    }
+    dropRecord();
+}
+
+void LockFile::dropRecord()
+{
+    if (record >= 0) {
+        if (!recordName.empty())
+            unlinkOpenFile(recordName, record);
+        ::close(record);
+    }
+    record = -1;
+    recordName.clear();
+}
+
+// This process's owner text in an own file beside the lock.
+bool LockFile::writeRecord()
+{
+    record = createOwnFile(folder, baseName, ".tmp", 0666, &recordName);
+    if (record < 0) {
+        errnum = errno;
+        return false;
+    }
+    struct stat info;
+    // On NFS a close writes the text back to the server: it is there before
+    // its name is.
+    const bool written = writeAll(record, ownerText(thisProcess()))
+                         && ::close(::fcntl(record, F_DUPFD_CLOEXEC, 0)) == 0 && ::fstat(record, &info) == 0;
+    if (!written) {
+        errnum = errno;
+        dropRecord();
+        return false;
+    }
+    recordTimeNs = timeNs(info.st_mtim);
+    return true;
+}
+
+// Puts the record in place as the lock file: 0 (the record is the lock
+// then), EEXIST when a lock is there, else the errno.
+int LockFile::placeRecord()
+{
+    if (::link(recordName.c_str(), lockPath.c_str()) == 0) {
+        unlinkOpenFile(recordName, record);
+        recordName.clear();
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    // A file system without links: a rename that replaces nothing.
+    if (::renameat2(AT_FDCWD, recordName.c_str(), AT_FDCWD, lockPath.c_str(), RENAME_NOREPLACE) == 0) {
+        recordName.clear();
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // Neither: the lock file is made and written at once. A judge that
+    // meets it before its text is whole cannot tell its owner and waits.
+    int made;
+    do {
+        made = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (made < 0 && errno == EINTR);
+    if (made < 0)
+        return errno;
+    if (!writeAll(made, ownerText(thisProcess()))) {
+        const int error = errno;
+        unlinkOpenFile(lockPath, made);
+        ::close(made);
+        return error;
+    }
+    dropRecord();
+    record = made;
+    return 0;
+}
+
+bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
+{
+    release();
+    errnum = 0;
+    takenOver = false;
+    previous = ProcessOwner();
+    standing = 0;
+    lastHolder = ProcessOwner();
+    const long long start = steadyMs();
+    for (;;) {
+        if (record < 0 && !writeRecord())
+            return false;
+        const int placed = placeRecord();
+        if (placed == 0) {
+            for (int tries = 0; tries < kNativeLockTries && ::flock(record, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+                 ++tries)
+                ::usleep(1000);
+            const int mine = record;
+            record = -1;
+            // Still the lock after it is locked and written: else a program
+            // that judged it abandoned moved it, and a new record tries again.
+            if (namesOpenFile(lockPath, mine)) {
+                fd = mine;
+                forgetSight(lockPath);
+                sweepLeftovers(folder);
+                return true;
+            }
+            ::close(mine);
+            continue;
+        }
+        if (placed != EEXIST) {
+            errnum = placed;
+            dropRecord();
+            return false;
+        }
+        const Judgement judgement = judge(unprovenStaleMs);
+        if (judgement == Judgement::Removed)
+            continue;
+        const long long left = waitMs - (steadyMs() - start);
+        if (left <= 0) {
+            dropRecord();
+            return false;
+        }
+        if (judgement == Judgement::Held)
+            ::usleep(useconds_t(std::min(left, 10LL)) * 1000);
+    }
+}
+
+LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
+{
+    lastHolder = ProcessOwner();
+    const int judged = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (judged < 0)
+        return errno == ENOENT ? Judgement::Vanished : Judgement::Held;
+    struct stat info;
+    if (::fstat(judged, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(judged);
+        return Judgement::Held;
+    }
+    // Where the file system has locks, a live owner holds it, and so does
+    // a judge while it judges: two never take the same lock over.
+    const bool unheld = ::flock(judged, LOCK_EX | LOCK_NB) == 0;
+    const bool heldNatively = !unheld && errno == EWOULDBLOCK;
+    std::string text(kMaxLockSize, '\0');
+    const ssize_t length = ::pread(judged, &text[0], text.size(), 0);
+    text.resize(length > 0 ? std::size_t(length) : 0);
+    ProcessOwner owner;
+    const bool named = parseOwnerText(text, &owner);
+    if (named)
+        lastHolder = owner;
+    const OwnerFate fate = named ? ownerFate(owner) : OwnerFate::Unknown;
+    // Held natively: its live owner, or a judge that judges it now.
+    bool stale = !heldNatively && fate == OwnerFate::Gone;
+    long long stood = 0;
+    // Nothing tells whether the owner runs (another machine's, no whole
+    // text, or a live process id of a lock without a start time that nobody
+    // holds): how long the lock has stood unchanged decides.
+    if (!stale && !heldNatively && (fate == OwnerFate::Unknown || (unheld && owner.started == 0))) {
+        const long long byStamps = (recordTimeNs - timeNs(info.st_mtim)) / 1000000;
+        stood = std::max(byStamps, unchangedForMs(lockPath, info, text));
+        stale = stood > unprovenStaleMs;
+    }
+    if (!stale || !namesOpenFile(lockPath, judged)) {
+        ::close(judged);
+        return stale ? Judgement::Vanished : Judgement::Held;
+    }
+    // Moved to an own name first (atomic): only then is it sure which file
+    // went. Another program's new lock, moved by a race, goes back, unless
+    // the name was taken again meanwhile.
+    std::string moved;
+    const auto move = [this](const std::string& name) { return ::rename(lockPath.c_str(), name.c_str()) == 0; };
+    if (!claimOwnName(folder, baseName, ".tmp", move, &moved)) {
+        const int error = errno;
+        ::close(judged);
+        return error == ENOENT ? Judgement::Vanished : Judgement::Held;
+    }
+    const bool judgedOne = namesOpenFile(moved, judged);
+    const bool givenBack = !judgedOne && ::link(moved.c_str(), lockPath.c_str()) == 0;
+    (void)givenBack;
+    ::unlink(moved.c_str());
+    ::close(judged);
+    if (!judgedOne)
+        return Judgement::Vanished;
+    forgetSight(lockPath);
+    if (fate != OwnerFate::Gone) {
+        takenOver = true;
+        previous = owner;
+        standing = stood;
+    }
+    return Judgement::Removed;
+}
+
+} // namespace filesafety

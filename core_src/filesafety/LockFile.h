@@ -1,0 +1,77 @@
+#pragma once
+// The lock a program holds while it re-reads and rewrites a file that other
+// programs share (the per-user settings and history): "<file>.lock" beside
+// it. The lock is the lock file's existence. Its text names the owner as
+// QLockFile does (ProcessOwner.h), and the text is in the file before the
+// name is: it is written to an own file, which is then linked in under the
+// lock's name (a link never replaces a name). Where the file system allows,
+// the owner also holds flock() on it, so that QLockFile and judges on other
+// machines see it held.
+//
+// A lock is taken over when its owner is provably gone (of this machine,
+// and booted since, ended, or its process id now another process's), or,
+// when that cannot be told (another machine's, no owner text), once it has
+// stood unchanged longer than any save takes: by the file system's own
+// stamps (the lock's time against a file just written beside it) or as
+// this process saw it. A file time is never compared with this machine's
+// clock. Taking over moves the lock to an own name first and checks that it
+// moved the file it judged.
+
+#include "filesafety/ProcessOwner.h"
+
+#include <string>
+
+namespace filesafety {
+
+class LockFile
+{
+public:
+    // Longer than any save of a shared file takes.
+    static constexpr long long kUnprovenStaleMs = 30000;
+
+    explicit LockFile(std::string lockPath);
+    ~LockFile() { release(); }
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+    // Tries for up to `waitMs` (this process's steady clock); a lock that
+    // cannot be proven abandoned is taken over after `unprovenStaleMs`.
+    bool acquire(int waitMs, long long unprovenStaleMs = kUnprovenStaleMs);
+    // Removes the lock file (only while it is this lock's).
+    void release();
+
+    bool held() const { return fd >= 0; }
+    const std::string& path() const { return lockPath; }
+    // Why the lock file could not be made; 0 when another holds the lock.
+    int error() const { return errnum; }
+    // The owner the lock file named when the lock was not had; pid 0 when
+    // it named none.
+    const ProcessOwner& holder() const { return lastHolder; }
+    // After a lock that could not be proven abandoned was taken over: its
+    // owner and how long it had stood.
+    bool tookOver() const { return takenOver; }
+    const ProcessOwner& previousOwner() const { return previous; }
+    long long previousStandingMs() const { return standing; }
+
+private:
+    enum class Judgement { Held, Vanished, Removed };
+    bool writeRecord();
+    int placeRecord();
+    Judgement judge(long long unprovenStaleMs);
+    void dropRecord();
+
+    std::string lockPath;
+    std::string folder;
+    std::string baseName;
+    std::string recordName; // the own file that holds this process's text
+    int record = -1;
+    long long recordTimeNs = 0; // the record's modification time: the file system's "now"
+    int fd = -1;
+    int errnum = 0;
+    ProcessOwner lastHolder;
+    bool takenOver = false;
+    ProcessOwner previous;
+    long long standing = 0;
+};
+
+} // namespace filesafety

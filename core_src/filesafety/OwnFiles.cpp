@@ -1,0 +1,236 @@
+#include "filesafety/OwnFiles.h"
+
+#include "filesafety/ProcessOwner.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace filesafety {
+namespace {
+
+constexpr std::size_t kNameMax = 255;
+// "." + name + "." + tag (at most 62) + "-" + 16 hex digits + a suffix of
+// at most 4: a longer name is replaced by its hash.
+constexpr std::size_t kLongestStem = kNameMax - 1 - 1 - 62 - 17 - 4;
+constexpr std::size_t kRandomDigits = 16;
+
+std::uint64_t randomPart()
+{
+    std::uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == ssize_t(sizeof value))
+        return value;
+    // No entropy yet: the time and a counter, mixed (splitmix64); O_EXCL
+    // still keeps names apart.
+    static std::atomic<std::uint64_t> counter{0};
+    struct timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t z = std::uint64_t(now.tv_nsec) ^ (std::uint64_t(now.tv_sec) << 30) ^ (std::uint64_t(::getpid()) << 48)
+                      ^ (counter.fetch_add(1) * 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+std::string stemOf(const std::string& baseName)
+{
+    if (baseName.size() <= kLongestStem)
+        return baseName;
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : baseName)
+        hash = (hash ^ c) * 1099511628211ull;
+    char buffer[17];
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(hash));
+    return buffer;
+}
+
+std::string ownName(const std::string& folder, const std::string& stem, const std::string& tag, const char* suffix)
+{
+    char random[kRandomDigits + 1];
+    std::snprintf(random, sizeof random, "%016llx", static_cast<unsigned long long>(randomPart()));
+    return folder + "/." + stem + '.' + tag + '-' + random + suffix;
+}
+
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+bool locksRefused(int errnum)
+{
+    return errnum == ENOLCK || errnum == EOPNOTSUPP || errnum == ENOSYS || errnum == EINVAL;
+}
+
+bool namesOpenFile(const std::string& name, int fd)
+{
+    struct stat open, named;
+    return fd >= 0 && ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 && open.st_dev == named.st_dev
+           && open.st_ino == named.st_ino;
+}
+
+bool unlinkOpenFile(const std::string& name, int fd)
+{
+    const int saved = errno;
+    const bool removed = namesOpenFile(name, fd) && ::unlink(name.c_str()) == 0;
+    errno = saved;
+    return removed;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool claimOwnName(const std::string& folder, const std::string& baseName, const char* suffix,
+                  const std::function<bool(const std::string&)>& make, std::string* name)
+{
+    const std::string stem = stemOf(baseName);
+    const std::string tag = ownerTag(thisProcess());
+    // A clash of 64 random bits is a fault of the random source: a few
+    // more tries, then its error.
+    for (int tries = 0; tries < 16; ++tries) {
+        const std::string candidate = ownName(folder == "/" ? std::string() : folder, stem, tag, suffix);
+        if (make(candidate)) {
+            *name = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+int createOwnFile(const std::string& folder, const std::string& baseName, const char* suffix, mode_t mode,
+                  std::string* name)
+{
+    int fd = -1;
+    const auto create = [&fd, mode](const std::string& candidate) {
+        do {
+            fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        } while (fd < 0 && errno == EINTR);
+        return fd >= 0;
+    };
+    return claimOwnName(folder, baseName, suffix, create, name) ? fd : -1;
+}
+
+int sweepLeftovers(const std::string& folder, bool* waiting)
+{
+    if (waiting)
+        *waiting = false;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    const std::string tail = ".tmp";
+    const std::string prefix = folder == "/" ? std::string("/") : folder + '/';
+    int removed = 0;
+    const uid_t me = ::geteuid();
+    while (const dirent* entry = ::readdir(dir)) {
+        // ".<name>.<tag>-<random>.tmp": the tag runs from the dot before it
+        // (a name holds dots, a tag none).
+        const std::string name = entry->d_name;
+        if (name.size() < 2 + kRandomDigits + 1 + tail.size() || name[0] != '.' || !endsWith(name, tail))
+            continue;
+        const std::size_t tagEnd = name.size() - tail.size() - kRandomDigits - 1;
+        const std::size_t tagStart = name.rfind('.', tagEnd - 1);
+        if (name[tagEnd] != '-' || tagStart == std::string::npos || tagStart == 0)
+            continue;
+        const OwnerFate fate = tagFate(name.substr(tagStart + 1, tagEnd - tagStart - 1));
+        if (fate == OwnerFate::Alive && waiting)
+            *waiting = true;
+        if (fate != OwnerFate::Gone)
+            continue;
+        const std::string path = prefix + name;
+        struct stat info;
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == me
+            && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+namespace {
+
+// The folders this process swept, as they were once it had written into
+// them: a folder unchanged since holds no new leftover.
+struct FolderState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long modified = 0;
+};
+std::mutex sweptMutex;
+std::map<std::string, FolderState> swept;
+constexpr std::size_t kMaxSwept = 256;
+
+bool folderState(const std::string& folder, FolderState* state)
+{
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0)
+        return false;
+    *state = FolderState{info.st_dev, info.st_ino, (long long)info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec};
+    return true;
+}
+
+} // namespace
+
+bool sweepDue(const std::string& folder)
+{
+    FolderState now;
+    if (!folderState(folder, &now))
+        return true;
+    std::lock_guard<std::mutex> guard(sweptMutex);
+    const auto known = swept.find(folder);
+    return known == swept.end() || known->second.device != now.device || known->second.inode != now.inode
+           || known->second.modified != now.modified;
+}
+
+void sweepIfDue(const std::string& folder, bool due)
+{
+    bool waiting = false;
+    if (due)
+        sweepLeftovers(folder, &waiting);
+    FolderState now;
+    const bool known = folderState(folder, &now);
+    std::lock_guard<std::mutex> guard(sweptMutex);
+    if (!known || waiting) {
+        swept.erase(folder);
+        return;
+    }
+    if (swept.size() >= kMaxSwept && !swept.count(folder))
+        swept.clear();
+    swept[folder] = now;
+}
+
+int syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM ? 0 : errno;
+    int error = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EOPNOTSUPP && errno != ENOSYS && errno != EROFS)
+        error = errno;
+    ::close(fd);
+    return error;
+}
+
+} // namespace filesafety

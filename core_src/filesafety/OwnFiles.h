@@ -1,0 +1,60 @@
+#pragma once
+// Files a program keeps beside the user's (temporary files, lock records,
+// the copy an in-place write keeps): named after the user's file and the
+// process that made them, with a random part, so that a name never runs out
+// and a leftover tells whose it was:
+//     .<name>.<machine key>-<boot key>-<pid>-<start>-<random>.tmp
+// A leftover is removed only once its maker is provably gone (see
+// ProcessOwner.h); one another machine's program made stays.
+
+#include <functional>
+#include <string>
+
+#include <sys/types.h>
+
+namespace filesafety {
+
+// True for the errors of a file system that has no locks (NFS without its
+// lock service, many FUSE mounts): ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL. A
+// lock another holds (EWOULDBLOCK) is not among them.
+bool locksRefused(int errnum);
+
+// Whether `name` (a link not followed) leads to the file open as `fd`.
+bool namesOpenFile(const std::string& name, int fd);
+// Unlinks `name` only while it leads to the file open as `fd`; the open
+// file keeps its inode from reuse. True when removed; errno is kept.
+bool unlinkOpenFile(const std::string& name, int fd);
+
+// Folder and file name of `path` ("." for a bare name).
+std::string folderOf(const std::string& path);
+std::string baseNameOf(const std::string& path);
+
+// Tries `make` on new own names for `baseName` in `folder` ending in
+// `suffix` until it succeeds or fails with anything but EEXIST. True with
+// the name in `*name`; false with errno.
+bool claimOwnName(const std::string& folder, const std::string& baseName, const char* suffix,
+                  const std::function<bool(const std::string&)>& make, std::string* name);
+// A new own file (O_EXCL, O_RDWR): its descriptor, or -1 with errno.
+int createOwnFile(const std::string& folder, const std::string& baseName, const char* suffix, mode_t mode,
+                  std::string* name);
+
+// Removes the temporary files (".tmp") in `folder` that this user's
+// programs left and whose makers are provably gone. Gives how many;
+// `*waiting` (may be null) tells whether temporary files of live writers of
+// this machine stay (they may be left once their writers end).
+int sweepLeftovers(const std::string& folder, bool* waiting = nullptr);
+// For files made by the thousand (backup copies), whose sweep of the whole
+// folder would cost more than the copy: a sweep is due when the folder
+// changed since this process last swept it and wrote into it (its
+// modification time, as the file system gives it, differs), or when live
+// writers' files stayed then. Ask before writing into the folder, then call
+// sweepIfDue: the folder is noted as it is then.
+bool sweepDue(const std::string& folder);
+void sweepIfDue(const std::string& folder, bool due);
+
+// Syncs `folder` (its entries reach the disk): 0, or the errno of the
+// failure. A folder that cannot be synced at all (EINVAL and the like, or
+// one the user may not open) counts as synced.
+int syncFolder(const std::string& folder);
+
+} // namespace filesafety

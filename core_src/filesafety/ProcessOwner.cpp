@@ -1,0 +1,283 @@
+#include "filesafety/ProcessOwner.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+namespace filesafety {
+namespace {
+
+constexpr const char* kUnknownBootKey = "00000000";
+
+// Up to `limit` bytes of a small file; empty when it cannot be read.
+std::string smallFile(const std::string& path, std::size_t limit)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    std::string text(limit, '\0');
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, &text[got], limit - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    return text;
+}
+
+std::uint64_t fnv1a(const std::string& text)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : text)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+std::string hex(std::uint64_t value, int digits)
+{
+    char buffer[17];
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(value));
+    return std::string(buffer + 16 - digits);
+}
+
+std::string hostName()
+{
+    struct utsname names;
+    return ::uname(&names) == 0 ? std::string(names.nodename) : std::string();
+}
+
+// As Qt reads them (QSysInfo::machineUniqueId, bootUniqueId), so that
+// QLockFile and this routine name one machine alike.
+std::string machineId()
+{
+    std::string id = smallFile("/var/lib/dbus/machine-id", 32);
+    if (id.empty())
+        id = smallFile("/usr/local/var/lib/dbus/machine-id", 32);
+    return id;
+}
+
+std::string bootId()
+{
+    const std::string id = smallFile("/proc/sys/kernel/random/boot_id", 36);
+    return id.size() == 36 ? id : std::string();
+}
+
+// The fields of /proc/<pid>/stat after the program name; empty when the
+// process is not there or /proc cannot be read.
+std::vector<std::string> statFields(long long pid)
+{
+    const std::string text = smallFile("/proc/" + std::to_string(pid) + "/stat", 1024);
+    std::vector<std::string> fields;
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return fields;
+    std::size_t at = close + 1;
+    while (at < text.size()) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\n'))
+            ++at;
+        const std::size_t end = text.find_first_of(" \n", at);
+        if (at < text.size())
+            fields.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end;
+    }
+    return fields;
+}
+
+std::string processProgram(long long pid)
+{
+    char buffer[PATH_MAX];
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t length = ::readlink(exe.c_str(), buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return std::string();
+    std::string path(buffer, std::size_t(length));
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    return path.substr(path.rfind('/') + 1);
+}
+
+bool allDigits(const std::string& text)
+{
+    if (text.empty() || text.size() > 20)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+struct Machine {
+    std::string host, machine, boot, program;
+    std::string machineKey, bootKey;
+};
+
+const Machine& thisMachine()
+{
+    static const Machine machine = [] {
+        Machine m;
+        m.host = hostName();
+        m.machine = machineId();
+        m.boot = bootId();
+        m.program = processProgram(::getpid());
+        m.machineKey = hex(fnv1a(m.host + '\n' + m.machine), 12);
+        m.bootKey = m.boot.empty() ? kUnknownBootKey : hex(fnv1a(m.boot), 8);
+        if (!m.boot.empty() && m.bootKey == kUnknownBootKey)
+            m.bootKey = "00000001";
+        return m;
+    }();
+    return machine;
+}
+
+// The judgement of ownerFate and tagFate once the machine is compared.
+OwnerFate judge(bool sameMachine, bool bootedSince, long long pid, unsigned long long started,
+                const std::string& program)
+{
+    if (!sameMachine)
+        return OwnerFate::Unknown;
+    if (bootedSince)
+        return OwnerFate::Gone;
+    if (pid <= 0 || pid > INT_MAX)
+        return OwnerFate::Unknown;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return errno == ESRCH ? OwnerFate::Gone : OwnerFate::Unknown;
+    const std::vector<std::string> fields = statFields(pid);
+    // An ended process that its parent has not waited for yet runs no more.
+    if (!fields.empty() && (fields[0] == "Z" || fields[0] == "X"))
+        return OwnerFate::Gone;
+    if (started && fields.size() > 19 && allDigits(fields[19])
+        && std::strtoull(fields[19].c_str(), nullptr, 10) != started)
+        return OwnerFate::Gone;
+    if (!program.empty()) {
+        const std::string running = processProgram(pid);
+        if (!running.empty() && running != program)
+            return OwnerFate::Gone;
+    }
+    return OwnerFate::Alive;
+}
+
+unsigned long long startTime(long long pid)
+{
+    const std::vector<std::string> fields = statFields(pid);
+    return fields.size() > 19 && allDigits(fields[19]) ? std::strtoull(fields[19].c_str(), nullptr, 10) : 0;
+}
+
+bool isHex(const std::string& text, std::size_t at, std::size_t count)
+{
+    if (at + count > text.size())
+        return false;
+    for (std::size_t i = at; i < at + count; ++i) {
+        const char c = text[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ProcessOwner thisProcess()
+{
+    static std::mutex mutex;
+    static long long cachedPid = 0;
+    static unsigned long long cachedStart = 0;
+    const Machine& machine = thisMachine();
+    ProcessOwner owner;
+    owner.pid = ::getpid();
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (cachedPid != owner.pid) {
+            cachedStart = startTime(owner.pid);
+            cachedPid = owner.pid;
+        }
+        owner.started = cachedStart;
+    }
+    owner.program = machine.program;
+    owner.host = machine.host;
+    owner.machine = machine.machine;
+    owner.boot = machine.boot;
+    return owner;
+}
+
+OwnerFate ownerFate(const ProcessOwner& owner)
+{
+    const Machine& me = thisMachine();
+    const bool sameMachine = !owner.host.empty() && owner.host == me.host
+                             && (owner.machine.empty() || owner.machine == me.machine);
+    const bool bootedSince = !owner.boot.empty() && !me.boot.empty() && owner.boot != me.boot;
+    return judge(sameMachine, bootedSince, owner.pid, owner.started, owner.program);
+}
+
+std::string ownerText(const ProcessOwner& owner)
+{
+    return std::to_string(owner.pid) + '\n' + owner.program + '\n' + owner.host + '\n' + owner.machine + '\n'
+           + owner.boot + '\n' + std::to_string(owner.started) + '\n';
+}
+
+bool parseOwnerText(const std::string& text, ProcessOwner* owner)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size() && lines.size() < 6) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            break; // a line not ended is not whole
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    if (lines.empty() || !allDigits(lines[0]))
+        return false;
+    const unsigned long long pid = std::strtoull(lines[0].c_str(), nullptr, 10);
+    if (pid == 0 || pid > INT_MAX)
+        return false;
+    *owner = ProcessOwner();
+    owner->pid = static_cast<long long>(pid);
+    lines.resize(6);
+    owner->program = lines[1];
+    owner->host = lines[2];
+    owner->machine = lines[3];
+    owner->boot = lines[4];
+    owner->started = allDigits(lines[5]) ? std::strtoull(lines[5].c_str(), nullptr, 10) : 0;
+    return true;
+}
+
+std::string ownerTag(const ProcessOwner& owner)
+{
+    const Machine& me = thisMachine();
+    return me.machineKey + '-' + me.bootKey + '-' + std::to_string(owner.pid) + '-' + std::to_string(owner.started);
+}
+
+OwnerFate tagFate(const std::string& tag)
+{
+    // "<12 hex>-<8 hex>-<pid>-<start>"
+    if (!isHex(tag, 0, 12) || tag.size() < 26 || tag[12] != '-' || !isHex(tag, 13, 8) || tag[21] != '-')
+        return OwnerFate::Unknown;
+    const std::size_t dash = tag.find('-', 22);
+    if (dash == std::string::npos)
+        return OwnerFate::Unknown;
+    const std::string pid = tag.substr(22, dash - 22);
+    const std::string started = tag.substr(dash + 1);
+    if (!allDigits(pid) || !allDigits(started))
+        return OwnerFate::Unknown;
+    const Machine& me = thisMachine();
+    const std::string bootKey = tag.substr(13, 8);
+    const bool bootedSince = bootKey != kUnknownBootKey && me.bootKey != kUnknownBootKey && bootKey != me.bootKey;
+    return judge(tag.compare(0, 12, me.machineKey) == 0, bootedSince, std::strtoll(pid.c_str(), nullptr, 10),
+                 std::strtoull(started.c_str(), nullptr, 10), std::string());
+}
+
+} // namespace filesafety
