@@ -63,6 +63,9 @@ private slots:
         QTRY_COMPARE(f.launcher.calls.size(), 2);
         QCOMPARE(f.launcher.calls.at(1).arguments, QStringList({"-pp", "-c", "K1C100"}));
         QVERIFY(f.waitFor("-pp\n-c\nK1C100"));
+        // The second run ends before the fixture's folder goes: its stand-in
+        // writes its record there.
+        QTRY_COMPARE_WITH_TIMEOUT(f.text().count("Pin Planner -- [OK]"), 2, 60000);
     }
 
     // The end report: the state in brackets on one line, the code on its own.
