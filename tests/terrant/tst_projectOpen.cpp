@@ -535,8 +535,18 @@ private slots:
         const QString probe = tmp.filePath("chmod-probe");
         QVERIFY(QDir().mkpath(probe));
         const WritableAgain again{{folder, probe}};
+        const QString denied = QStringLiteral("Permission denied");
+        const QString cantOpen =
+            english.messages.Question_FileCantBeOpenedDoYouWantToSaveCurrentFileOrToCloseIt1.arg(counter);
+        const QString unableToSave = english.messages.FileCannotBeSaved12.arg(counter, denied);
+        const QString projectFile = english.messages.FileCannotBeCreated1.arg(folder + "/demo.zkprj");
         {
-            ScriptedDialogs dialogs;   // Save to "can't be opened", OK to the errors
+            // Save to "can't be opened", OK to the errors (asked only of a
+            // user whom the modes stop).
+            ScriptedDialogs dialogs;
+            dialogs.answerAll(cantOpen, 0);
+            dialogs.answerAll(unableToSave, 0);
+            dialogs.answerAll(projectFile, 0);
             QVERIFY(chmodTree("a-w", folder));
             QVERIFY(chmodTree("a-w", probe));
             const bool mayWrite = canCreateFileIn(probe);
@@ -547,11 +557,6 @@ private slots:
             gui()->action("aSaveProject")->trigger();
 
             // Save, then Save Project: the tab and the project file.
-            const QString denied = QStringLiteral("Permission denied");
-            const QString cantOpen =
-                english.messages.Question_FileCantBeOpenedDoYouWantToSaveCurrentFileOrToCloseIt1.arg(counter);
-            const QString unableToSave = english.messages.FileCannotBeSaved12.arg(counter, denied);
-            const QString projectFile = english.messages.FileCannotBeCreated1.arg(folder + "/demo.zkprj");
             const QStringList expected =
                 mayWrite ? QStringList()
                          : QStringList{cantOpen, unableToSave, unableToSave, projectFile + "<br>" + denied};
