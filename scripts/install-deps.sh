@@ -4,9 +4,9 @@
 # sudo; without either it stops before anything is changed and names the
 # missing packages.
 #
-# Summary lines go to file descriptor 3 when the caller opened it (run-demo.sh
-# sends apt's own output to its log and these lines to the terminal), else to
-# standard output.
+# Summary lines go to standard output, or to file descriptor 3 when the
+# caller sets INSTALL_DEPS_NOTES_FD3=1 (run-demo.sh sends apt's own output to
+# its log and these lines to the terminal).
 set -e
 PKGS="build-essential cmake ninja-build ccache lld pkg-config git
 qtbase5-dev libqt5opengl5-dev qtbase5-dev-tools
@@ -19,7 +19,7 @@ python3 jq locales
 fonts-dejavu-core fonts-dejavu-extra"
 
 note() {
-    if { true >&3; } 2>/dev/null; then
+    if [ "${INSTALL_DEPS_NOTES_FD3:-}" = 1 ]; then
         echo "$@" >&3
     else
         echo "$@"

@@ -26,7 +26,7 @@ step() {
 
 echo "Terrant demo (tool output: $LOG)"
 echo "1. Debian packages (scripts/install-deps.sh)"
-step ./scripts/install-deps.sh 3>&1
+INSTALL_DEPS_NOTES_FD3=1 step ./scripts/install-deps.sh 3>&1
 
 GEN=""
 command -v ninja >/dev/null 2>&1 && GEN="-G Ninja"
