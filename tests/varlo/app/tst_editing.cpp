@@ -27,6 +27,7 @@
 #include "DialogTestSupport.h"
 #include "TestSupport.h"
 #include "TextFileSupport.h"
+#include "VarloViewSupport.h"
 
 namespace {
 
@@ -65,18 +66,7 @@ private:
         return out;
     }
 
-    // The widget pixel of a scene point (the camera maps linearly).
-    QPoint pixel(const QPointF& s)
-    {
-        const QPointF o = view()->mapToScene(QPoint(0, 0));
-        const QPointF d = view()->mapToScene(QPoint(100, 100)) - o;
-        return QPoint(qRound((s.x() - o.x()) * 100 / d.x()), qRound((s.y() - o.y()) * 100 / d.y()));
-    }
-    QPoint centre(const CellObject* cell)
-    {
-        return pixel(QPointF((cell->rect->bottomLeft.x + cell->rect->topRight.x) / 2,
-                             (cell->rect->bottomLeft.y + cell->rect->topRight.y) / 2));
-    }
+    QPoint centre(const CellObject* cell) { return varlo_view::cellPixel(view(), cell); }
 
     // Drops the instances on the view at a pixel, as the tree's drag does.
     bool drop(const QList<InstanceData*>& instances, const QPoint& at)

@@ -47,6 +47,7 @@
 
 #include "DialogTestSupport.h"
 #include "TextFileSupport.h"
+#include "VarloViewSupport.h"
 
 namespace {
 
@@ -289,20 +290,7 @@ class UserSessionsTest : public QObject
         return out;
     }
 
-    // The widget pixel of a scene point (the camera maps linearly).
-    QPoint pixel(const QPointF& s)
-    {
-        GraphicView* view = window->view();
-        const QPointF o = view->mapToScene(QPoint(0, 0));
-        const QPointF d = view->mapToScene(QPoint(100, 100)) - o;
-        return QPoint(qRound((s.x() - o.x()) * 100 / d.x()), qRound((s.y() - o.y()) * 100 / d.y()));
-    }
-    static QPointF sceneCentre(const CellObject* cell)
-    {
-        return QPointF((cell->rect->bottomLeft.x + cell->rect->topRight.x) / 2,
-                       (cell->rect->bottomLeft.y + cell->rect->topRight.y) / 2);
-    }
-    QPoint centre(const CellObject* cell) { return pixel(sceneCentre(cell)); }
+    QPoint centre(const CellObject* cell) { return varlo_view::cellPixel(window->view(), cell); }
     // Drops an instance dragged from the tree onto a cell of the view.
     void drop(InstanceData* instance, const CellObject* cell)
     {
@@ -389,7 +377,7 @@ class UserSessionsTest : public QObject
             const CellObject* cell = circuit->instanceByName(name)->currentCell;
             if (!source || !cell)
                 return {};
-            const QPointF driver = sceneCentre(source), drain = sceneCentre(cell);
+            const QPointF driver = varlo_view::cellCentre(source), drain = varlo_view::cellCentre(cell);
             out << QLineF((driver + drain) / 2, driver) << QLineF((driver + drain) / 2, drain);
         }
         sortLines(out);
@@ -862,7 +850,7 @@ private slots:
         const QImage pixels = wirePixels();
         QVERIFY(!pixels.isNull());
         for (const QLineF& line : n3Lines()) {
-            const QPoint p = pixel(line.pointAt(0.5));
+            const QPoint p = varlo_view::pixel(window->view(), line.pointAt(0.5));
             bool found = false;
             for (int dy = -2; dy <= 2; ++dy)
                 for (int dx = -2; dx <= 2; ++dx)
