@@ -737,6 +737,11 @@ private slots:
         QCOMPARE(wireRows(), QStringList());
         QVERIFY(window->isEnabled());
         QVERIFY(actionsAsTheTableSays("failed open without a circuit"));
+        // With no circuit the header is the language's word for it.
+        QVERIFY(choose({"Window", "Language", "Russian"}));
+        QCOMPARE(treeHeader(), QString::fromUtf8("Схема"));
+        QVERIFY(choose({QString::fromUtf8("Окно"), QString::fromUtf8("Язык"), QString::fromUtf8("Английский")}));
+        QCOMPARE(treeHeader(), QString("Circuit"));
     }
 
     void defaultModeDropsExportsUnmapsAndReloads()
@@ -753,6 +758,13 @@ private slots:
         QCOMPARE(window->circuitRegistry()->instances().size(), 7);
         QVERIFY(!window->circuitRegistry()->hasInstancesWithoutLibrary());
         QVERIFY(actionsAsTheTableSays("circuit opened"));
+        // Another language keeps the circuit's name in the title and header.
+        QVERIFY(choose({"Window", "Language", "Russian"}));
+        QCOMPARE(window->windowTitle(), QString("Varlo: design"));
+        QCOMPARE(treeHeader(), QString("design"));
+        QVERIFY(choose({QString::fromUtf8("Окно"), QString::fromUtf8("Язык"), QString::fromUtf8("Английский")}));
+        QCOMPARE(treeHeader(), QString("design"));
+        QVERIFY(actionsAsTheTableSays("language changed"));
 
         // Dropped from the tree onto cells.
         const ChipModel* chip = window->chipModel();
