@@ -38,6 +38,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -737,11 +738,15 @@ private slots:
         QCOMPARE(wireRows(), QStringList());
         QVERIFY(window->isEnabled());
         QVERIFY(actionsAsTheTableSays("failed open without a circuit"));
-        // With no circuit the header is the language's word for it.
+        // With no circuit the header is the language's word for it. (The
+        // language is stored: a failure here must not leave it for the
+        // next run.)
+        auto english = qScopeGuard([this] { a->english->trigger(); });
         QVERIFY(choose({"Window", "Language", "Russian"}));
         QCOMPARE(treeHeader(), QString::fromUtf8("Схема"));
         QVERIFY(choose({QString::fromUtf8("Окно"), QString::fromUtf8("Язык"), QString::fromUtf8("Английский")}));
         QCOMPARE(treeHeader(), QString("Circuit"));
+        english.dismiss();
     }
 
     void defaultModeDropsExportsUnmapsAndReloads()
@@ -759,11 +764,13 @@ private slots:
         QVERIFY(!window->circuitRegistry()->hasInstancesWithoutLibrary());
         QVERIFY(actionsAsTheTableSays("circuit opened"));
         // Another language keeps the circuit's name in the title and header.
+        auto english = qScopeGuard([this] { a->english->trigger(); });
         QVERIFY(choose({"Window", "Language", "Russian"}));
         QCOMPARE(window->windowTitle(), QString("Varlo: design"));
         QCOMPARE(treeHeader(), QString("design"));
         QVERIFY(choose({QString::fromUtf8("Окно"), QString::fromUtf8("Язык"), QString::fromUtf8("Английский")}));
         QCOMPARE(treeHeader(), QString("design"));
+        english.dismiss();
         QVERIFY(actionsAsTheTableSays("language changed"));
 
         // Dropped from the tree onto cells.
