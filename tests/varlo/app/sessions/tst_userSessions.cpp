@@ -948,6 +948,79 @@ private slots:
         QCOMPARE(extra->currentCell, les.at(77));
     }
 
+    // A drag started in the view, on a cell inside the view's right margin,
+    // scrolls while it rests there (it did not come in across the edge) and
+    // lands on the cell it is let go over.
+    void dragStartedInTheViewScrollsAtTheEdge()
+    {
+        ScriptedDialogs dialogs;
+        GraphicView* view = window->view();
+        QWindow* w = window->windowHandle();
+        auto moveTo = [w](const QPoint& p) {
+            QCursor::setPos(w->mapToGlobal(p));
+            QTest::mouseMove(w, p);
+            QTest::qWait(40);
+        };
+        // The rightmost placed LE instance; no wire is hit on its cell.
+        InstanceData* moved = nullptr;
+        for (InstanceData* instance : window->circuitRegistry()->instances())
+            if (instance->currentCell && instance->currentCell->data->type == "LE"
+                && (!moved || centre(instance->currentCell).x() > centre(moved->currentCell).x()))
+                moved = instance;
+        QVERIFY(moved);
+        CellObject* from = moved->currentCell;
+        QVERIFY(choose({"View", "Visibility", "Wires"}));
+        QVERIFY(!a->showWires->isChecked());
+        // The middle button carries the view until that cell lies in the margin.
+        const QPoint edge(view->width() - 6, centre(from).y());
+        QTest::mousePress(w, Qt::MiddleButton, Qt::NoModifier, view->mapTo(window, centre(from)));
+        QTest::mouseMove(w, view->mapTo(window, edge));
+        QTest::mouseRelease(w, Qt::MiddleButton, Qt::NoModifier, view->mapTo(window, edge));
+        QVERIFY2(qAbs(centre(from).x() - edge.x()) <= 1, qPrintable(QString::number(centre(from).x())));
+        const QPoint start = view->mapTo(window, edge);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, start);
+        QCOMPARE(window->scene()->selection, QList<CellObject*>{from});
+
+        const Camera before = camera();
+        Camera rested{};
+        CellObject* target = nullptr;
+        QPoint release;
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, start);
+        // The drag runs its own event loop from the next move on.
+        QTimer::singleShot(0, window, [&] {
+            // 200 ms in the margin, then out of it: the scrolling stops.
+            for (int i = 0; i < 5; ++i)
+                moveTo(start + QPoint(0, 14));
+            const QPoint out = start + (view->mapTo(window, view->rect().center()) - start) / 4;
+            moveTo(out);
+            rested = camera();
+            // A free LE cell well inside the view.
+            const QRect inside = view->rect().adjusted(view->width() / 4, view->height() / 4, -view->width() / 4,
+                                                       -view->height() / 4);
+            for (CellObject* cell : window->chipModel()->group("LE")->cells)
+                if (!cell->instance && inside.contains(centre(cell))) {
+                    target = cell;
+                    break;
+                }
+            release = target ? view->mapTo(window, centre(target)) : out;
+            for (int i = 1; i <= 3; ++i)
+                moveTo(out + (release - out) * i / 3);
+            QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, release);
+        });
+        moveTo(start + QPoint(0, 14));
+        QTRY_VERIFY(!view->dragUnderway());
+        QVERIFY(target);
+        QVERIFY2(rested.x > before.x, qPrintable(QStringLiteral("the view moved by %1").arg(rested.x - before.x)));
+        QVERIFY(camera() == rested);
+        QCOMPARE(moved->currentCell, target);
+        QCOMPARE(dialogs.requests.size(), 0);
+        QVERIFY(actionsAsTheTableSays("dragged in the view"));
+        QVERIFY(key(Qt::Key_Z, Qt::ControlModifier));
+        QCOMPARE(moved->currentCell, from);
+        QVERIFY(choose({"View", "Visibility", "Wires"}));
+        QVERIFY(a->showWires->isChecked());
+    }
+
     // A chip opened from its files drops the circuit: the title and the
     // tree's header say that none is open.
     void chipFromItsFilesDropsTheCircuit()
