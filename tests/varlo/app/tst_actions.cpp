@@ -343,7 +343,6 @@ private slots:
     {
         ScriptedDialogs dialogs;
         dialogs.answerAll("Style sheet has been changed", 1); // "No": the edited sheet is not saved
-
         const QString sheetBefore = qApp->styleSheet();
         const QString storedBefore = window->programData()->getUserData()->getApplicationStyle();
         auto checkedStyles = [this] {

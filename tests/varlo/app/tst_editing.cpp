@@ -182,7 +182,6 @@ private slots:
         dialogs.answerAll("The cell is not editable:", 0);                 // OK
         // Mixed types from the tree.
         selectRows({"u3", "pin"});
-
         window->slotStartTreeDrag();
         QCOMPARE(dialogs.texts(), QStringList{"Can't move elements with different types.<br>(IO, LE)"});
         // A LE instance over an IO cell: refused, nothing mapped.

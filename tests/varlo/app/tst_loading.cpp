@@ -430,7 +430,6 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.answerAll("Executions failed:", 0); // OK
         const int occupied = window->scene()->occupiedCells.size();
-
         window->loadTclFile(write("placed.quilda.tcl", "zk_inst z9 LUT2 {A=q}\nzk_lib_cell LUT2 LE {A=A} {}\n"
                                                        "zk_map_inst z9 le_X5_Y5\nerror stop\n"),
                             TCL_FILE_NETLIST);

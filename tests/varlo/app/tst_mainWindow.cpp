@@ -255,7 +255,6 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.answers << DialogAnswer{1}; // No
         KelProjectChip* chip = window->chip();
-
         window->openFromCommandLine({}, {}, "K1C100", QString(), QString());
         QCOMPARE(dialogs.texts(), QStringList("Do you really want to load K1C100? All unsaved changes will be lost."));
         QCOMPARE(window->chip(), chip);

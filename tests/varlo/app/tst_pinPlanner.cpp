@@ -267,7 +267,6 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.answers << DialogAnswer{1}; // OK
         window->openFromCommandLine({top}, {}, QString(), QString(), "nosuchtop");
-
         QCOMPARE(dialogs.messageTexts(), QStringList("Top module <b>nosuchtop</b> not found."));
         QCOMPARE(dialogs.requests.last().icon, int(QMessageBox::Critical));
         QVERIFY(window->circuitRegistry()->instances().isEmpty());

@@ -90,7 +90,6 @@ private slots:
         TextFileSupport::write(pins, pinLibrary);
         ScriptedDialogs dialogs;
         window->openFromCommandLine({top}, {}, "K1C100", pins, "top");
-
         a = window->circuitRegistry()->instanceByName("a");
         b = window->circuitRegistry()->instanceByName("b");
         QVERIFY(a && b);

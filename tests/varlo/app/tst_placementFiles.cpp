@@ -425,7 +425,6 @@ private slots:
         {
             ScriptedDialogs dialogs;
             dialogs.answers << paths({a, b}) << button(0); // the files; OK to the refusal
-
             window->slotFile_OpenCircuit();
             QCOMPARE(dialogs.requests.first().kind, DialogRequest::OpenFileNames);
             QCOMPARE(dialogs.requests.first().title, QString("Open Verilog netlist"));

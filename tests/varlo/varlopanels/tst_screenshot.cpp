@@ -112,7 +112,6 @@ private slots:
         dialogs.answers << DialogAnswer(); // OK
         dialog.slotSaveScreenshot();
         QCOMPARE(dialogs.texts(),
-
                  QStringList{"Unable to create the file: <br><b>/nonexistent/folder/Screenshot.png</b>"});
         QCOMPARE(dialog.nameField()->text(), QString("Screenshot"));
     }

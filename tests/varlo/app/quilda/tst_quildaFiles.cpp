@@ -405,7 +405,6 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.answerAll("Do you really want to load K1C100?", 1); // No: the chip stays
         open({"-c", "K1C100", "-i", dir.filePath("des.quilda.tcl"), "-l", dir.filePath("des.quilda.lib.tcl")});
-
         compare("des");
         QVERIFY(window->circuitRegistry()->instances().size() > 4000);
     }

@@ -888,7 +888,6 @@ private slots:
             window->slotClearConsole(true);
             // The file; Yes, drop the open circuit; OK to the error.
             dialogs.answers << paths(bad) << button(0) << button(0);
-
             QVERIFY(choose({"File", "Open circuit"}));
             QCOMPARE(dialogs.messageTexts().last(), "Executions failed:<br>" + bad);
             QVERIFY2(consoleText().contains("Error: " + bad + " was not loaded; the circuit is as it was before ("),
