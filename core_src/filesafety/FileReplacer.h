@@ -63,6 +63,9 @@ private:
     bool linkUnnamed();
     bool linkAsTarget();
     bool replaceInPlace();
+    // The target is replaced: the temporary file goes and the folder is
+    // swept; `error` (of a step after the replacement) still fails the save.
+    bool replaced(int error);
 
     std::string target;
     std::string folder;
