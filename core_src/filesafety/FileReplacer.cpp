@@ -272,15 +272,16 @@ bool FileReplacer::commit()
     if (!linked && ::rename(temporary.c_str(), target.c_str()) != 0)
         return fail(errno);
     temporary.clear();
+    return replaced(options.sync ? syncFolder(folder) : 0);
+}
+
+bool FileReplacer::replaced(int error)
+{
     cancel();
-    const int synced = options.sync ? syncFolder(folder) : 0;
     sweepIfDue(folder, sweep);
-    if (synced != 0) {
-        errnum = synced;
-        failed = true;
-        return false;
-    }
-    return true;
+    errnum = error;
+    failed = error != 0;
+    return !failed;
 }
 
 bool FileReplacer::replaceInPlace()
@@ -348,15 +349,7 @@ bool FileReplacer::replaceInPlace()
     }
     unlinkOpenFile(keptName, copy);
     ::close(copy);
-    const int closeError = closeChecked(file);
-    cancel();
-    sweepIfDue(folder, sweep);
-    if (closeError != 0) {
-        errnum = closeError;
-        failed = true;
-        return false;
-    }
-    return true;
+    return replaced(closeChecked(file));
 }
 
 } // namespace filesafety

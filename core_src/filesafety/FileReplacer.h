@@ -52,21 +52,20 @@ public:
     void cancel();
 
     int error() const { return errnum; }
-    // Whether the target is written in place (see above).
-    bool inPlace() const { return writeInPlace; }
     // When writing in place failed and the old content could not be put
     // back: the copy that holds it.
     const std::string& keptCopy() const { return kept; }
     // The temporary file's name while it has one (empty for an unnamed one).
     const std::string& temporaryName() const { return temporary; }
-    // The temporary file while it is open.
-    int descriptor() const { return fd; }
 
 private:
     bool fail(int error);
     bool linkUnnamed();
     bool linkAsTarget();
     bool replaceInPlace();
+    // The target is replaced: the temporary file goes and the folder is
+    // swept; `error` (of a step after the replacement) still fails the save.
+    bool replaced(int error);
 
     std::string target;
     std::string folder;

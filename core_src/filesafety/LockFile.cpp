@@ -133,6 +133,7 @@ bool LockFile::writeRecord()
         return false;
     }
     recordTimeNs = timeNs(info.st_mtim);
+    recordWrittenMs = steadyMs();
     return true;
 }
 
@@ -183,6 +184,10 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
     lastHolder = ProcessOwner();
     const long long start = steadyMs();
     for (;;) {
+        // The lock's stamp is its age to judges of other machines: a record
+        // that waited long is written anew before it is placed.
+        if (record >= 0 && steadyMs() - recordWrittenMs > unprovenStaleMs / 4)
+            dropRecord();
         if (record < 0 && !writeRecord())
             return false;
         const int placed = placeRecord();

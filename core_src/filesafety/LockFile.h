@@ -36,6 +36,8 @@ public:
 
     // Tries for up to `waitMs` (this process's steady clock); a lock that
     // cannot be proven abandoned is taken over after `unprovenStaleMs`.
+    // However long the wait, the lock placed is stamped within a quarter
+    // of `unprovenStaleMs` of its placing.
     bool acquire(int waitMs, long long unprovenStaleMs = kUnprovenStaleMs);
     // Removes the lock file (only while it is this lock's).
     void release();
@@ -66,6 +68,7 @@ private:
     std::string recordName; // the own file that holds this process's text
     int record = -1;
     long long recordTimeNs = 0; // the record's modification time: the file system's "now"
+    long long recordWrittenMs = 0; // when the record was written (steady clock)
     int fd = -1;
     int errnum = 0;
     ProcessOwner lastHolder;

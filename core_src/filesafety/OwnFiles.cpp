@@ -68,11 +68,6 @@ bool endsWith(const std::string& text, const std::string& tail)
 
 } // namespace
 
-bool locksRefused(int errnum)
-{
-    return errnum == ENOLCK || errnum == EOPNOTSUPP || errnum == ENOSYS || errnum == EINVAL;
-}
-
 bool namesOpenFile(const std::string& name, int fd)
 {
     struct stat open, named;

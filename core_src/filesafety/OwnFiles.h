@@ -14,11 +14,6 @@
 
 namespace filesafety {
 
-// True for the errors of a file system that has no locks (NFS without its
-// lock service, many FUSE mounts): ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL. A
-// lock another holds (EWOULDBLOCK) is not among them.
-bool locksRefused(int errnum);
-
 // Whether `name` (a link not followed) leads to the file open as `fd`.
 bool namesOpenFile(const std::string& name, int fd);
 // Unlinks `name` only while it leads to the file open as `fd`; the open

@@ -228,14 +228,24 @@ void HistoryData::commit(const Change& change)
         filepath = filepath.left(filepath.lastIndexOf(QLatin1String(".hst"))) + QStringLiteral(".json");
     if (writeProtected)
         return;
-    SharedFileLock lock(filepath);
-    if (!lock.isLocked()) {
-        criticalBox(texts().messages.FileCannotBeSaved12.arg(filepath, lock.errorText(texts())));
-        return;
+    QString takenOver;
+    {
+        SharedFileLock lock(filepath);
+        if (!lock.isLocked()) {
+            criticalBox(texts().messages.FileCannotBeSaved12.arg(filepath, lock.errorText(texts())));
+            return;
+        }
+        takenOver = lock.takeOverText(texts());
+        commitUnderLock(change);
     }
-    const QString takenOver = lock.takeOverText(texts());
+    // Told once the lock is released: while the box is open, other
+    // programs save.
     if (!takenOver.isEmpty())
         report(Problem::Warning, texts().messages.Warning, takenOver);
+}
+
+void HistoryData::commitUnderLock(const Change& change)
+{
     QList<HistoryUnit> onDisk;
     switch (readJson(&onDisk)) {
     case ReadResult::Missing:

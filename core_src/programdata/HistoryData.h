@@ -61,6 +61,8 @@ private:
     // Applies `change` to the list in memory, then, under the lock, to the
     // list on disk, which is written and becomes the list in memory.
     void commit(const Change& change);
+    // commit's read, merge and write, under the lock.
+    void commitUnderLock(const Change& change);
     // Writes the list in memory; a failure is reported.
     void writeFile();
     // The history file as a list of entries.

@@ -251,14 +251,24 @@ void UserData::saveFile()
 {
     if (loading || filepath.isEmpty() || writeProtected)
         return;
-    SharedFileLock lock(filepath);
-    if (!lock.isLocked()) {
-        reportProblem(texts().messages.FileCannotBeSaved12.arg(filepath, lock.errorText(texts())));
-        return;
+    QString takenOver;
+    {
+        SharedFileLock lock(filepath);
+        if (!lock.isLocked()) {
+            reportProblem(texts().messages.FileCannotBeSaved12.arg(filepath, lock.errorText(texts())));
+            return;
+        }
+        takenOver = lock.takeOverText(texts());
+        saveUnderLock();
     }
-    const QString takenOver = lock.takeOverText(texts());
+    // Told once the lock is released: while the box is open, other
+    // programs save.
     if (!takenOver.isEmpty())
         reportWarning(takenOver);
+}
+
+void UserData::saveUnderLock()
+{
     // Another window may have written since: start from the file on disk.
     QStringList onDisk;
     QString reason;

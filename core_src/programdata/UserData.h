@@ -93,6 +93,8 @@ private:
     void reportUnreadable(const QString& reason) const;
     // Moves a file that is no text aside and reports it.
     void keepDamagedFile(const QList<FileProblem>& damage);
+    // saveFile's read, merge and write, under the settings lock.
+    void saveUnderLock();
 
     ProgramData* programData = nullptr;
     QString filepath;

@@ -70,31 +70,6 @@ void removeLiveFilesOnSignal(int signalNumber)
     std::raise(signalNumber);
 }
 
-// The file a name leads to: a symbolic link is followed (it is written
-// through, not replaced); a missing target keeps the name.
-std::string resolvedTarget(const String& target)
-{
-    struct stat st;
-    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return target;
-    char* real = realpath(target.c_str(), nullptr);
-    if (real) {
-        std::string out(real);
-        std::free(real);
-        return out;
-    }
-    // A dangling link: its text, relative to the link's folder.
-    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-    const ssize_t n = readlink(target.c_str(), &link[0], link.size());
-    if (n <= 0)
-        return target;
-    link.resize(static_cast<std::size_t>(n));
-    const std::size_t slash = target.rfind('/');
-    if (link[0] == '/' || slash == std::string::npos)
-        return link;
-    return target.substr(0, slash + 1) + link;
-}
-
 const char* fileKind(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -124,7 +99,8 @@ SafeOutputFile::SafeOutputFile(const String& target)
 {
     if (target.empty())
         return;
-    m_path = resolvedTarget(target);
+    // A symbolic link is written through, not replaced.
+    m_path = filesafety::followLinks(target);
     struct stat st;
     const bool exists = stat(m_path.c_str(), &st) == 0;
     // Only a regular file is replaced: a folder, a device, a FIFO or a

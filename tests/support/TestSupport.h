@@ -41,10 +41,14 @@ class RecordingReporter : public ProblemReporter
 public:
     QList<Problem> problems;
     QList<int> answers;   // consumed in order; 0 when empty
+    // Called as each problem is reported (while the box would be shown).
+    std::function<void(const Problem&)> onReport;
 
     int report(const Problem& problem) override
     {
         problems.append(problem);
+        if (onReport)
+            onReport(problem);
         return answers.isEmpty() ? 0 : answers.takeFirst();
     }
 

@@ -6,6 +6,7 @@
 
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
+#include "programdata/SharedFileLock.h"
 
 #include <gtest/gtest.h>
 
@@ -331,10 +332,18 @@ TEST_F(History, LockOfAnotherMachine)
                   .arg(file("history.json"), lockPath));
     EXPECT_EQ(paths(HistoryData(data.get(), file("history.json"))), QStringList{"/a.zkprj"});
 
+    // The warning's box comes once the lock is released: while it is open,
+    // other programs save.
+    bool lockFreeWhileWarned = false;
+    tree.reports.onReport = [&](const Problem&) {
+        lockFreeWhileWarned = SharedFileLock(file("history.json"), 0).isLocked();
+    };
     writeLock(2 * 3600);
     tree.reports.problems.clear();
     history.addUnit("/c.zkprj", "X1");
+    tree.reports.onReport = nullptr;
     ASSERT_EQ(tree.reports.problems.size(), 1);
+    EXPECT_TRUE(lockFreeWhileWarned);
     EXPECT_EQ(tree.reports.problems.at(0).title, "Warning");
     EXPECT_TRUE(tree.reports.problems.at(0).text.startsWith(QStringLiteral("The lock file <b>%1</b> of the program "
                                                                            "terrant (process 4242) on the host elsewhere")

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -211,6 +212,28 @@ TEST_F(SharedLock, LockOfAnotherMachine)
     writeLock(ownerLines(4243, "varlo", "elsewhere", "0123456789abcdef", boot), 0);
     EXPECT_FALSE(SharedFileLock(file, 100, staleMs).isLocked());
     QFile::remove(lockPath);
+}
+
+// A lock placed after a long wait carries the time it was placed, as the
+// file system stamps it: judges on other machines tell its age by that
+// stamp, and one as old as the wait would be taken over at once.
+TEST_F(SharedLock, LockPlacedAfterALongWaitIsStampedFresh)
+{
+    const qint64 staleMs = 1000;
+    writeLock(ownerLines(4242, "varlo", "elsewhere", "0123456789abcdef", QSysInfo::bootUniqueId()), 0);
+    SharedFileLock lock(file, 5000, staleMs);
+    ASSERT_TRUE(lock.isLocked()) << "taken over once it stood a second";
+    const QString probe = tmp.filePath(QStringLiteral("probe"));
+    QFile written(probe);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write("now") == 3);
+    written.close();
+    struct stat placed, now;
+    ASSERT_EQ(::stat(QFile::encodeName(lockPath).constData(), &placed), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(probe).constData(), &now), 0);
+    const qint64 ageMs = (qint64(now.st_mtim.tv_sec) - qint64(placed.st_mtim.tv_sec)) * 1000
+                         + (qint64(now.st_mtim.tv_nsec) - qint64(placed.st_mtim.tv_nsec)) / 1000000;
+    EXPECT_LT(ageMs, staleMs / 2);
+    QFile::remove(probe);
 }
 
 // A clock far ahead of the file times (an NFS client whose clock runs ahead

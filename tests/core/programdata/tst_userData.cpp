@@ -4,6 +4,7 @@
 #include "../config/ConfigFixture.h"
 
 #include "config/ExternalToolData.h"
+#include "programdata/SharedFileLock.h"
 #include "programdata/UserData.h"
 #include "ui/WidgetApplicationLook.h"
 
@@ -361,11 +362,19 @@ private slots:
                      .arg(settingsPath(), lockPath));
         QCOMPARE(readText(settingsPath()), QStringLiteral("language=rus\n"));
 
+        // The warning's box comes once the lock is released: while it is
+        // open, other programs save.
+        bool lockFreeWhileWarned = false;
+        tree->reports.onReport = [&](const Problem&) {
+            lockFreeWhileWarned = SharedFileLock(settingsPath(), 0).isLocked();
+        };
         for (const QByteArray& text : {elsewhere, QByteArray()}) {
             writeLock(text, text.isEmpty() ? 60 : 2 * 3600);
             tree->reports.problems.clear();
+            lockFreeWhileWarned = false;
             settings.saveFile();
             QCOMPARE(tree->reports.problems.size(), 1);
+            QVERIFY(lockFreeWhileWarned);
             const Problem warning = tree->reports.problems.first();
             QCOMPARE(warning.title, QStringLiteral("Warning"));
             QVERIFY2(warning.text.startsWith(QStringLiteral("The lock file <b>%1</b> of ").arg(lockPath)),
@@ -377,6 +386,7 @@ private slots:
             QVERIFY(!QFile::exists(lockPath));
             writeText(settingsPath(), QStringLiteral("language=rus\n"));
         }
+        tree->reports.onReport = nullptr;
     }
 
     // A FIFO or a folder in the file's place: named with its kind, never

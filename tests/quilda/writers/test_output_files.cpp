@@ -142,6 +142,16 @@ TEST_F(OutputFiles, ModesLinksProtectionAndLongNames)
     ASSERT_EQ(lstat(path("link.tcl").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_NE(readText(path("real.tcl")).find("zk_inst"), std::string::npos);
+    // A chain of links to a file not made yet: the file is made, both
+    // links stay.
+    ASSERT_EQ(symlink("second.tcl", path("first.tcl").c_str()), 0);
+    ASSERT_EQ(symlink("made.tcl", path("second.tcl").c_str()), 0);
+    ASSERT_EQ(gen(path("chain.lib.tcl"), path("first.tcl"), &out), TCL_OK) << out;
+    for (const char* link : {"first.tcl", "second.tcl"}) {
+        ASSERT_EQ(lstat(path(link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    EXPECT_NE(readText(path("made.tcl")).find("zk_inst"), std::string::npos);
 
     // A name of 252 characters.
     const std::string name(252, 'n');
