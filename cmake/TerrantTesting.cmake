@@ -120,7 +120,6 @@ function(_terrant_test_env name out)
         "XDG_RUNTIME_DIR=${TERRANT_TEST_RUNTIME_DIR}"
         # Python keeps no byte code beside the test scripts of the checkout.
         "PYTHONDONTWRITEBYTECODE=1"
-
         "TERRANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
         "TERRANT_BINARY_DIR=${CMAKE_BINARY_DIR}"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
@@ -236,7 +235,6 @@ function(terrant_temporary_folder)
 endfunction()
 
 # terrant_glob_tests(LIBS l... [PREFIX p] [LEAKS])
-
 # Registers every test_*.cpp (GoogleTest) and tst_*.cpp (QtTest) of the
 # current folder as its own test, then adds every sub-folder that has a
 # CMakeLists.txt. Test names are <prefix>_<file stem>.

@@ -581,7 +581,6 @@ void DesignFlowRunner::slotStop()
         if (processToStop == process)
             stopRequested = true;
         ToolProcess::stopProcess(processToStop);
-
     }
     setRunEnabled(true);
     processToStop = nullptr;

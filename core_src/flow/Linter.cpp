@@ -210,7 +210,6 @@ void Linter::slotTimeout()
     timedOut = true;
     // A time-out is a failure, not a Stop.
     ChildProcess::end(_process);
-
 }
 
 void Linter::slotProcessFinished(int exitCode, QProcess::ExitStatus exitStatus)

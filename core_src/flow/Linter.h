@@ -57,7 +57,6 @@ public:
     bool isRunning() const;
     // Ends a running checker (ChildProcess::end); its end is reported as
     // STOPPED.
-
     void stop();
 
     void defaultToErrorMessage(bool value) { _defaultToErrorMessage = value; }

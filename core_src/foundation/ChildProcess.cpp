@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <unistd.h>
@@ -29,32 +31,35 @@ void send(QProcess* process, int signal)
 #endif
 }
 
-// Released processes until they end; those still running when the
-// application goes are ended before it does.
+// Released processes until they end.
 QObject*& reaperSlot()
 {
     static QObject* reaper = nullptr;
     return reaper;
 }
 
-void reapAll()
+// The runs asked to end while an application runs. An owner that lives
+// until the application's end (the main window does) may still hold them
+// then, when no event loop is left to kill them after the grace or to hear
+// of their end.
+struct Ending {
+    QPointer<QProcess> process;
+    qint64 pid = 0;
+
+    // Whether the run is still under way (not a later run of the object).
+    bool running() const { return process && process->state() != QProcess::NotRunning && process->processId() == pid; }
+};
+
+QList<Ending>& ending()
 {
-    QObject* reaper = reaperSlot();
-    reaperSlot() = nullptr;
-    if (!reaper)
-        return;
-    for (QProcess* process : reaper->findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly))
-        ChildProcess::endAndWait(process);
-    delete reaper;
+    static QList<Ending> runs;
+    return runs;
 }
 
-QObject* reaper()
+bool& endAtExitRegistered()
 {
-    if (!reaperSlot()) {
-        reaperSlot() = new QObject;
-        qAddPostRoutine(reapAll);
-    }
-    return reaperSlot();
+    static bool registered = false;
+    return registered;
 }
 
 } // namespace
@@ -106,14 +111,18 @@ void ChildProcess::end(QProcess* process)
         return;
     send(process, SIGTERM);
     const qint64 pid = process->processId();
-    QPointer<QProcess> guard(process);
-    auto killRest = [guard, pid] {
+    const Ending run{process, pid};
+    auto killRest = [run] {
         // Only the run that was ended: a new run of the same object is not.
-        if (guard && guard->state() != NotRunning && guard->processId() == pid)
-            send(guard, SIGKILL);
+        if (run.running())
+            send(run.process, SIGKILL);
     };
     if (QCoreApplication::instance()) {
         QTimer::singleShot(stopGraceMs, process, killRest);
+        QList<Ending>& runs = ending();
+        runs.erase(std::remove_if(runs.begin(), runs.end(), [](const Ending& r) { return !r.running(); }), runs.end());
+        runs.append(run);
+        registerEndAtExit();
     } else {
         process->waitForFinished(stopGraceMs);
         killRest();
@@ -143,9 +152,39 @@ void ChildProcess::release(QProcess* process)
 
     if (QObject* owner = process->parent())
         process->disconnect(owner);
-    process->setParent(reaper());
+    if (!reaperSlot())
+        reaperSlot() = new QObject;
+    process->setParent(reaperSlot());
     connect(process, QOverload<int, ExitStatus>::of(&QProcess::finished), process, &QObject::deleteLater);
     end(process);
+}
+
+void ChildProcess::registerEndAtExit()
+{
+    if (endAtExitRegistered())
+        return;
+    endAtExitRegistered() = true;
+    qAddPostRoutine(&ChildProcess::endAtExit);
+}
+
+void ChildProcess::endAtExit()
+{
+    endAtExitRegistered() = false;
+    const QList<Ending> runs = ending();
+    ending().clear();
+    for (const Ending& run : runs) {
+        if (!run.running())
+            continue;
+        QProcess* process = run.process;
+        // Nothing hears of an end at the application's end.
+        const bool blocked = process->blockSignals(true);
+        endAndWait(process);
+        if (auto* child = qobject_cast<ChildProcess*>(process))
+            child->removeTemporaryFolder();
+        process->blockSignals(blocked);
+    }
+    delete reaperSlot();
+    reaperSlot() = nullptr;
 }
 
 void ChildProcess::setupChildProcess()

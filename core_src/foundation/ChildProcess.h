@@ -51,6 +51,11 @@ protected:
 
 private:
     void removeTemporaryFolder();
+    // At the application's end, the processes still ending are waited for
+    // (the grace, then the kill) and their folders removed; the released
+    // ones are deleted.
+    static void registerEndAtExit();
+    static void endAtExit();
 
     std::unique_ptr<QTemporaryDir> temporaries;
     bool ownTemporaries = true;

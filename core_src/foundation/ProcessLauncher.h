@@ -21,6 +21,5 @@ public:
     // Starts the process and waits for its end (at most `timeoutMs`, -1 for
     // no limit); returns its exit code, or -1 when it failed to start,
     // crashed or timed out (a process still running is ended and waited for).
-
     int run(QProcess& process, const QString& program, const QStringList& arguments, int timeoutMs = -1);
 };

@@ -373,7 +373,6 @@ void PinPlannerSettingsWindow::slotRun()
     // It may outlive this program too: it gets no temporary folder of its own.
     auto* process = new ToolProcess;
     process->setOwnTemporaryFolder(false);
-
     process->setProcessChannelMode(QProcess::MergedChannels);
     const ProjectData* project = ProjectData::of(p_data);
     process->setWorkingDirectory(project ? project->workingDirectory : QString());

@@ -55,7 +55,6 @@ SimulatorWindow::~SimulatorWindow()
     ChildProcess::release(process);
 }
 
-
 ProjectData* SimulatorWindow::project() const
 {
     return ProjectData::of(p_data);

@@ -478,7 +478,6 @@ void ExternalToolWindow::start(bool cleanRun)
     }
 
     auto* process = new ChildProcess(this);
-
     const QString folder = workingDirectory();
     if (!folder.isEmpty())
         process->setWorkingDirectory(folder);

@@ -14,7 +14,6 @@
 // script does not answer fails the running test with its title and text,
 // as the dialog guard does, and is answered as a closed box or a cancelled
 // file dialog.
-
 class ScriptedDialogs
 {
 public:

@@ -298,7 +298,6 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
-
     void missingCheckerReportsNothing()
     {
         Linter linter(f.data.get(), "Slang", {Verilog}, f.path("no/such/slang"), "%FILES%");

@@ -1,7 +1,8 @@
 // The programs the windows start: their own temporary folder, gone with
 // the run; an end that lets a program clean up (SIGTERM to its group) and
 // kills one that does not end after the grace; an owner that lets go of a
-// running program; a running program destroyed.
+// running program; a running program destroyed; a program ended at the
+// program's end.
 #include "ProcessTestSupport.h"
 
 #include "foundation/ChildProcess.h"
@@ -31,8 +32,9 @@ class ChildProcessTest : public QObject
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
     }
 
-    // A stand-in tool: it leaves "left" in its TMPDIR, writes its TMPDIR and
-    // its child's process id, runs `trap` and waits for its child.
+    // A stand-in tool: it makes "<its path>.mine", leaves "left" in its
+    // TMPDIR, writes its TMPDIR and its child's process id, runs `trap` and
+    // waits for its child.
     QString tool(const QString& name, const QString& trap)
     {
         const QString file = path(name);
@@ -40,7 +42,7 @@ class ChildProcessTest : public QObject
         if (!script.open(QIODevice::WriteOnly))
             return QString();
         script.write(QStringLiteral("#!/bin/sh\n"
-                                    "touch \"$TMPDIR/left\"\n"
+                                    "touch \"$0.mine\" \"$TMPDIR/left\"\n"
                                     "printf '%s\\n' \"$TMPDIR\" > '%1'\n"
                                     "%2\n"
                                     "sleep 30 &\n"
@@ -120,8 +122,6 @@ private slots:
         const QString name = cleansUp ? "tidy" : "deaf";
         const QString program = tool(name, trap);
         QFile mine(program + ".mine");
-        QVERIFY(mine.open(QIODevice::WriteOnly));
-        mine.close();
         ChildProcess process;
         ProcessLauncher().start(process, program, {});
         QVERIFY(running(name));
@@ -156,8 +156,6 @@ private slots:
     {
         const QString program = tool("owned", "trap 'rm -f \"$0.mine\"; exit 0' TERM");
         QFile mine(program + ".mine");
-        QVERIFY(mine.open(QIODevice::WriteOnly));
-        mine.close();
         auto owner = std::make_unique<QObject>();
         QPointer<ChildProcess> process = new ChildProcess(owner.get());
         bool heard = false;
@@ -175,8 +173,6 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(processGone(read("owned.child").toLongLong()));
 
-        QVERIFY(mine.open(QIODevice::WriteOnly));
-        mine.close();
         QFile::remove(path("owned.child"));
         auto destroyed = std::make_unique<ChildProcess>();
         ProcessLauncher().start(*destroyed, program, {});
@@ -186,6 +182,30 @@ private slots:
         QVERIFY(!mine.exists());
         QVERIFY(!QFileInfo::exists(second));
         QVERIFY(processGone(read("owned.child").toLongLong()));
+    }
+
+    // A tool ended just before the program's end by an owner that lives
+    // until then (the main window's): the end still lets it clean up, kills
+    // it after the grace when it does not end, and its folder goes.
+    void endedAtTheProgramsEnd_data() { endLetsTheToolCleanUp_data(); }
+    void endedAtTheProgramsEnd()
+    {
+        QFETCH(QString, trap);
+        QFETCH(bool, cleansUp);
+        const QString name = cleansUp ? "tidy-at-end" : "deaf-at-end";
+        const QString program = tool(name, trap);
+        QFile mine(program + ".mine");
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(QString::fromUtf8(CHILD_PROCESS_EXIT_PROBE), {program, path(name + ".child")});
+        QVERIFY(probe.waitForFinished(20000));
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0, probe.readAll().constData());
+        const QString folder = read(name + ".tmpdir");
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(processGone(read(name + ".child").toLongLong()));
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(mine.exists(), !cleansUp);
+        mine.remove();
     }
 };
 

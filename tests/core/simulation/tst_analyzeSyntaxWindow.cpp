@@ -224,7 +224,6 @@ private slots:
     }
 
     // GHDL on the demo's parity block with an error put in, with the extra
-
     // option the user types: the error reaches the message list at its line
     // as an error, and no "No errors found" box comes. The clean block with
     // the same option is a clean check.
@@ -250,7 +249,6 @@ private slots:
         ErrorsWidget* list = console.findChildren<ErrorsWidget*>().at(1);
         const int lineOfError = clean.left(clean.indexOf("d(3);")).count('\n') + 1;
         f.dialogs.answerAll("The analysis finished. No errors found.", 0); // OK
-
 
         for (const bool broken : {true, false}) {
             f.write(parity, broken ? QString(clean).replace("d(3);", "xor ;") : clean);

@@ -317,7 +317,6 @@ private slots:
         f.attach(&w);
         f.dialogs.answerAll("Path to <b>CVC</b> is empty.", 0); // OK
         w.show();
-
         w.runButton()->click();
         QVERIFY(f.text().contains("CVC -- [ERROR]: File not found: $no_such_value"));
         QVERIFY(f.launcher.calls.isEmpty());

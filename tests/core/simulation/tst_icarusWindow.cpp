@@ -161,7 +161,6 @@ private slots:
         QVERIFY(processGone(f.read(pidFile).trimmed().toLongLong()));
     }
 
-
     // Unset and unknown programs: the console line and the box.
     void missingPrograms()
     {
@@ -424,7 +423,6 @@ private slots:
         w.updateOptions(false);
         f.dialogs.answerAll("The file can't be set as a top. It has no modules.", 0); // OK
         w.testBenchBox()->setCurrentText(empty);
-
         QVERIFY(f.dialogs.texts().last().contains(empty));
         QCOMPARE(w.testBenchBox()->currentText(), f.projectDir + "/sim/tb_counter.v");
         QCOMPARE(w.currentTestBenchPath(), f.projectDir + "/sim/tb_counter.v");

@@ -45,38 +45,37 @@ QStringList around(const QString& function)
 
 } // namespace
 
+// A box no script answers, also one that a scripted test did not foresee
+// (there is no default answer), fails the test at once with its title and
+// text and reads as a box closed without a button, not as "Yes"; the test
+// goes on.
 TEST(DialogGuard, BoxNoScriptAnswersFailsAtOnce)
 {
-    const ProbeRun run = runProbe(around("unscriptedBox"));
-    EXPECT_EQ(run.code, 1) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(
-        "FAIL!  : DialogGuardProbe::unscriptedBox() a message box that no script answers: "
-        "\"Unscripted title\": Unscripted text"))
-        << run.output.toStdString();
-    // Answered as a box closed without a button; the test goes on.
-    EXPECT_TRUE(run.output.contains("after the box: -1")) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains("Totals: 4 passed, 1 failed")) << run.output.toStdString();
-    EXPECT_LT(run.ms, unansweredDialogMs);
-}
-
-// A scripted test gives no default answer: a box its script does not name
-// fails the test with its title and text and reads as closed, not as "Yes".
-TEST(DialogGuard, BoxTheScriptDoesNotForeseeFailsAtOnce)
-{
-    const ProbeRun run = runProbe(around("boxTheScriptDoesNotForesee"));
-    EXPECT_EQ(run.code, 1) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains("foreseen: 1 1")) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(
-        "FAIL!  : DialogGuardProbe::boxTheScriptDoesNotForesee() a message box that no script answers: "
-        "\"Unforeseen title\": Delete all?"))
-        << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains("after the box: -1")) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains("Totals: 4 passed, 1 failed")) << run.output.toStdString();
-    EXPECT_LT(run.ms, unansweredDialogMs);
+    struct Case {
+        const char* function;
+        const char* message;
+        const char* before;   // what the test printed before the box
+    };
+    const Case cases[] = {
+        {"unscriptedBox", "\"Unscripted title\": Unscripted text", ""},
+        {"boxTheScriptDoesNotForesee", "\"Unforeseen title\": Delete all?", "foreseen: 1 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        const ProbeRun run = runProbe(around(c.function));
+        EXPECT_EQ(run.code, 1) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(c.before)) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(
+            QStringLiteral("FAIL!  : DialogGuardProbe::%1() a message box that no script answers: %2")
+                .arg(c.function, c.message)))
+            << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("after the box: -1")) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("Totals: 4 passed, 1 failed")) << run.output.toStdString();
+        EXPECT_LT(run.ms, unansweredDialogMs);
+    }
 }
 
 TEST(DialogGuard, RealDialogNoStepAnswersFailsAndIsClosed)
-
 {
     struct Case {
         const char* function;

@@ -282,7 +282,6 @@ void MessageBoxesTest::openDirectoryThroughSeam()
     ScriptedDialogs dialogs;
     dialogs.answers << DialogAnswer(); // the desktop opens the folder
     OpenDirectory(folder);
-
     OpenDirectory(tmp.filePath(QStringLiteral("missing")));
     OpenDirectory(QString());
     QCOMPARE(dialogs.requests.size(), 1);
