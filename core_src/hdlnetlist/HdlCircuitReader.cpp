@@ -50,6 +50,7 @@ void HdlCircuitReader::complete(NetlistModule* module, const QString& path)
     modules << module;
     if (!moduleIndex.contains(module->name))
         moduleIndex.insert(module->name, module);
+    vhdlNameIndex[NetlistText::vhdlKey(module->name)] << module;
     if (!top && !topName.isEmpty() && module->name == topName)
         top = module;
 }

@@ -220,6 +220,8 @@ private:
 
     std::unique_ptr<HdlCircuit> circuit;
     QHash<QString, NetlistModule*> moduleIndex;
+    // The listed modules by the key of their VHDL name (NetlistText::vhdlKey), in list order.
+    QHash<QString, QVector<NetlistModule*>> vhdlNameIndex;
     QHash<QString, LibraryCell> library;
     bool libraryReady = false;
     QString currentPath;

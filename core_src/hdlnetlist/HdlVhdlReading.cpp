@@ -309,11 +309,9 @@ NetlistModule* HdlCircuitReader::findVhdlModule(const QString& name, bool entiti
 {
     if (NetlistModule* module = findModuleByName(name))
         return module;
-    for (NetlistModule* module : modules) {
+    for (NetlistModule* module : vhdlNameIndex.value(NetlistText::vhdlKey(name))) {
         const auto source = sources.constFind(module);
-        if (entitiesOnly && source != sources.cend() && source->language != NetlistText::Language::Vhdl)
-            continue;
-        if (NetlistText::sameVhdlName(module->name, name))
+        if (!entitiesOnly || source == sources.cend() || source->language == NetlistText::Language::Vhdl)
             return module;
     }
     return nullptr;

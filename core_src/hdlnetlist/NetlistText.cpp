@@ -260,7 +260,6 @@ bool readFile(const QString& path, Language language, FileText* file, QString* e
     const bool utf8 = state.invalidChars == 0 && state.remainingChars == 0;
     if (!utf8 && language == Language::Vhdl) {
         file->text = QString::fromLatin1(bytes);
-        file->latin1 = true;
         return true;
     }
     if (!utf8) {

@@ -27,7 +27,6 @@ struct FileText {
     // The lines (1-based, ascending) that are not valid UTF-8, in a file
     // decoded as UTF-8; their bad bytes read as U+FFFD.
     QVector<int> notUtf8Lines;
-    bool latin1 = false;
 };
 
 // Fails, with a reason in `error`, for a missing path, anything but a

@@ -377,12 +377,12 @@ bool outputsAreDistinct(const char* command, const std::vector<NamedOutput>& out
     return true;
 }
 
-bool outputsSpareTheNetlist(const char* command, const QuildaApi& api, const std::vector<const String*>& outputs)
+bool outputsSpareTheNetlist(const char* command, const QuildaApi& api, const std::vector<NamedOutput>& outputs)
 {
-    for (const String* output : outputs) {
-        if (filesAreOne(output->c_str(), api.netlistFile.c_str())) {
+    for (const NamedOutput& output : outputs) {
+        if (filesAreOne(output.path->c_str(), api.netlistFile.c_str())) {
             reportError("Error: %s: %s is the netlist that was read; it is not overwritten.\n", command,
-                        output->c_str());
+                        output.path->c_str());
             return false;
         }
     }
@@ -828,9 +828,8 @@ int zkm_cmd_genZkFiles(ClientData clientData, Tcl_Interp*, int argc, const char*
     if (!netlistWasRead("zkm_genZkFiles", api))
         return TCL_ERROR;
     ZkFilesOptions options = parseGenZkFilesOptions(*api, argc, argv);
-    if (!outputsAreDistinct("zkm_genZkFiles", {{"library", &options.library}, {"netlist", &options.netlist}}))
-        return TCL_ERROR;
-    if (!outputsSpareTheNetlist("zkm_genZkFiles", *api, {&options.library, &options.netlist}))
+    const std::vector<NamedOutput> outputs = {{"library", &options.library}, {"netlist", &options.netlist}};
+    if (!outputsAreDistinct("zkm_genZkFiles", outputs) || !outputsSpareTheNetlist("zkm_genZkFiles", *api, outputs))
         return TCL_ERROR;
     const int failed = flowMakeZkFiles(*api, options.library, options.netlist);
     if (failed == 1) {
@@ -862,19 +861,16 @@ int zkm_cmd_genVerilog(ClientData clientData, Tcl_Interp*, int argc, const char*
         return TCL_ERROR;
     VerilogOptions options = parseGenVerilogOptions(*api, argc, argv);
     const unsigned mode = static_cast<unsigned>(options.mode) & 0xF;
-    std::vector<NamedOutput> named;
-    std::vector<const String*> outputs;
+    std::vector<NamedOutput> outputs;
     const NamedOutput files[] = {{"netlist", &options.netlist},
                                  {"library", &options.library},
                                  {"generated library", &options.generatedLibrary},
                                  {"testbench", &options.testbench}};
     for (unsigned i = 0; i < 4; ++i) {
-        if (mode & (1u << i)) {
-            named.push_back(files[i]);
-            outputs.push_back(files[i].path);
-        }
+        if (mode & (1u << i))
+            outputs.push_back(files[i]);
     }
-    if (!outputsAreDistinct("zkm_genVerilog", named) || !outputsSpareTheNetlist("zkm_genVerilog", *api, outputs))
+    if (!outputsAreDistinct("zkm_genVerilog", outputs) || !outputsSpareTheNetlist("zkm_genVerilog", *api, outputs))
         return TCL_ERROR;
     api->verilogGenMode = mode;
     StringList written;
@@ -906,7 +902,7 @@ int zkm_cmd_genDot(ClientData clientData, Tcl_Interp*, int argc, const char* arg
     String file = argc == 2 ? String(argv[1]) : String();
     if (file.empty())
         file = defaultOutputName(*api, ".quilda.gv");
-    if (!outputsSpareTheNetlist("zkm_genDot", *api, {&file}))
+    if (!outputsSpareTheNetlist("zkm_genDot", *api, {{"graph", &file}}))
         return TCL_ERROR;
     if (flowGenDot(*api, file) != 0) {
         report("  Dot ---> [FAILED]\n");

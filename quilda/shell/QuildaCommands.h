@@ -61,7 +61,7 @@ struct NamedOutput
 bool outputsAreDistinct(const char* command, const std::vector<NamedOutput>& outputs);
 // Whether no output names the netlist that was read; else the command's
 // error.
-bool outputsSpareTheNetlist(const char* command, const QuildaApi& api, const std::vector<const String*>& outputs);
+bool outputsSpareTheNetlist(const char* command, const QuildaApi& api, const std::vector<NamedOutput>& outputs);
 
 // The default name of a generated file: the folder of the netlist read, the
 // module name (characters that cannot stand in a file name replaced by "_")

@@ -4,11 +4,12 @@
 #include "fileUtil.h"
 #include "QuildaReport.h"
 
+#include "filesafety/FileReplacer.h"
+
 #include <cstdlib>
 #include <string>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 bool statOf(const char* path, struct stat& st)
@@ -63,26 +64,6 @@ std::string canonicalName(const std::string& name)
     return out;
 }
 
-// The name a write of `path` ends at: symbolic links are followed, also
-// dangling ones (a write through one makes the file it names).
-std::string linkTarget(const char* path)
-{
-    std::string name(path);
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st;
-        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            break;
-        std::string text(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        const ssize_t n = ::readlink(name.c_str(), &text[0], text.size());
-        if (n <= 0)
-            break;
-        text.resize(static_cast<std::size_t>(n));
-        const std::size_t slash = name.rfind('/');
-        name = text[0] == '/' || slash == std::string::npos ? text : name.substr(0, slash + 1) + text;
-    }
-    return name;
-}
-
 } // namespace
 
 int filesAreOne(const char* a, const char* b)
@@ -93,7 +74,8 @@ int filesAreOne(const char* a, const char* b)
     struct stat sb;
     if (::stat(a, &sa) == 0 && ::stat(b, &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
-    return canonicalName(linkTarget(a)) == canonicalName(linkTarget(b)) ? 1 : 0;
+    // The files a write through each name makes (a dangling link names one).
+    return canonicalName(filesafety::followLinks(a)) == canonicalName(filesafety::followLinks(b)) ? 1 : 0;
 }
 
 int fileLineWithNul(const char* path)
