@@ -51,8 +51,15 @@ void HdlCircuitReader::complete(NetlistModule* module, const QString& path)
     if (!moduleIndex.contains(module->name))
         moduleIndex.insert(module->name, module);
     vhdlNameIndex[NetlistText::vhdlKey(module->name)] << module;
-    if (!top && !topName.isEmpty() && module->name == topName)
+    if (!top && !topName.isEmpty() && names(module, topName))
         top = module;
+}
+
+bool HdlCircuitReader::names(const NetlistModule* module, const QString& name)
+{
+    if (NetlistText::languageOf(module->filePath) == NetlistText::Language::Vhdl)
+        return NetlistText::sameVhdlName(module->name, name);
+    return module->name == name;
 }
 
 NetlistModule* HdlCircuitReader::findModuleByName(const QString& name) const

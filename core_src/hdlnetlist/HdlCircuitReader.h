@@ -55,6 +55,10 @@ public:
     void findTopModule();
     // First listed module of exactly that name.
     NetlistModule* findModuleByName(const QString& name) const;
+    // Whether `name` (a -top argument) names `module`: a VHDL entity by
+    // VHDL's rule (basic names in any letter case), a Verilog module as
+    // written.
+    static bool names(const NetlistModule* module, const QString& name);
 
     // The records read so far; the reader no longer frees them.
     std::unique_ptr<HdlCircuit> takeCircuit();

@@ -146,7 +146,7 @@ bool PinPlanner::buildCircuitFromHdl(ProgramData* data, const QStringList& files
     if (reader.log.errorCount > 0 || !reader.top)
         return false;
     // The reader takes another top module when the named one is missing.
-    if (!topModule.isEmpty() && reader.top->name != topModule) {
+    if (!topModule.isEmpty() && !HdlCircuitReader::names(reader.top, topModule)) {
         host->showErrorBox(texts.TopModule1NotFound.arg(topModule.toHtmlEscaped()));
         return false;
     }

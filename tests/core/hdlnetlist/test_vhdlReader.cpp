@@ -187,6 +187,35 @@ TEST_F(NetlistTest, VhdlExtendedIdentifiersAreNames)
                               .arg(dir.filePath(QStringLiteral("case.vhd")))});
 }
 
+// The top named as VHDL names compare (GHDL's "-e TOP" elaborates "top"),
+// a Verilog module as written.
+TEST_F(NetlistTest, TopNamedByEachLanguagesRule)
+{
+    const QString vhdl = write(QStringLiteral("tops.vhd"),
+                               "entity Basic is port (a : in bit); end entity;\n"
+                               "entity \\Ext\\ is port (b : in bit); end entity;\n");
+    const QString verilog = write(QStringLiteral("tops.v"), "module Vtop(input c); endmodule\n");
+    const struct {
+        const char* asked;
+        const char* found;   // empty: another module is taken, the named one is missing
+    } cases[] = {
+        {"Basic", "Basic"}, {"BASIC", "Basic"}, {"basic", "Basic"},
+        {"\\Ext\\", "\\Ext\\"}, {"\\EXT\\", ""}, {"Ext", ""},
+        {"Vtop", "Vtop"}, {"VTOP", ""},
+    };
+    for (const auto& c : cases) {
+        auto reader = read({vhdl, verilog}, QString::fromUtf8(c.asked));
+        ASSERT_TRUE(reader->top) << c.asked;
+        const bool named = HdlCircuitReader::names(reader->top, QString::fromUtf8(c.asked));
+        if (*c.found) {
+            EXPECT_TRUE(named) << c.asked;
+            EXPECT_EQ(reader->top->name, QString::fromUtf8(c.found)) << c.asked;
+        } else {
+            EXPECT_FALSE(named) << c.asked << " took " << reader->top->name.toStdString();
+        }
+    }
+}
+
 // A file that ends inside a unit, a list or a statement is refused with the
 // line where that starts (the innermost one); GHDL refuses each of these.
 TEST_F(NetlistTest, VhdlFileCutShort)
