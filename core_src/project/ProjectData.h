@@ -214,11 +214,9 @@ private:
     QString projectFileText(QStringList* unwritable = nullptr);
     // Tells that the first of `values` cannot be written; nothing is.
     void reportUnwritable(const QStringList& values);
-    // The project file as this program last read or wrote it.
-    void noteDiskCopy(const QByteArray& bytes, const FileStamp& stamp);
-    // Whether the project file now differs from that copy: its size, else
-    // its content, else (not readable) its time as the file system gives it.
-    // A file that is gone has not changed (a save makes it again).
+    // Whether the project file now differs from what this program last read
+    // or wrote (`diskCopy`). A file that is gone has not changed (a save
+    // makes it again).
     bool changedOnDisk() const;
     // A path of the project file, moved with the project: one inside the
     // folder the file was written in (`storedFolder`) goes to the same place
@@ -255,9 +253,8 @@ private:
     };
     // Files the program wrote, as they were right after the write.
     QHash<QString, SavedStamp> programSaves;
-    // The project file as last read or written: its stamp and digest.
-    FileStamp diskStamp;
-    QByteArray diskDigest;
+    // The project file as this program last read or wrote it.
+    DiskCopy diskCopy{maxFileBytes};
     // The answer to the changed-on-disk question, until the event loop runs.
     int heldChoice = -1;
     bool reloadWanted = false;

@@ -20,7 +20,6 @@
 #include "sources/HdlSubDirectory.h"
 #include "sources/SubDirectoryData.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -416,27 +415,9 @@ bool ProjectData::takeReloadRequest()
     return wanted;
 }
 
-void ProjectData::noteDiskCopy(const QByteArray& bytes, const FileStamp& stamp)
-{
-    diskStamp = stamp;
-    diskDigest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
-
 bool ProjectData::changedOnDisk() const
 {
-    if (!diskStamp.known() || fullPath.isEmpty())
-        return false;
-    const FileStamp now = currentFileStamp(fullPath);
-    if (!now.known())
-        return false;
-    if (now.size != diskStamp.size)
-        return true;
-    QByteArray bytes;
-    QString reason;
-    if (readRegularFile(fullPath, maxFileBytes, &bytes, &reason))
-        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) != diskDigest;
-    // Both times are the file system's: no clock of this machine is asked.
-    return now.modified != diskStamp.modified;
+    return !fullPath.isEmpty() && diskCopy.compare(fullPath) == DiskCopy::State::Changed;
 }
 
 bool ProjectData::writeProjectFile(bool afterLoad)
@@ -485,7 +466,7 @@ bool ProjectData::writeProjectFile(bool afterLoad)
                  + QStringLiteral("<br>") + reason.toHtmlEscaped());
         return true;
     }
-    noteDiskCopy(bytes, currentFileStamp(fullPath));
+    diskCopy.note(bytes, currentFileStamp(fullPath));
     refreshBackups(afterLoad);
     projectChanged = false;
     return false;
@@ -714,13 +695,13 @@ int ProjectData::load(const QString& givenDir, const QString& name)
     lastLoadError.clear();
     clear();
     readableAtLoad.clear();
-    diskStamp = FileStamp();
+    diskCopy.clear();
     QByteArray bytes;
     QString reason;
     FileStamp readStamp;
     if (!readRegularFile(filePath, maxFileBytes, &bytes, &reason, &readStamp))
         return refuse(filePath, reason.toHtmlEscaped());
-    noteDiskCopy(bytes, readStamp);
+    diskCopy.note(bytes, readStamp);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     reason = textProblem(bytes);
