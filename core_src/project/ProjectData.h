@@ -209,6 +209,9 @@ private:
     // read (`stampsFromLoad`), sparing a look at each file.
     void refreshBackups(bool stampsFromLoad = false);
     bool writeProjectFile(bool afterLoad);
+    // The text field whose value may continue on "key+=" lines, by its key;
+    // null for any other key.
+    QString* continuedField(const QString& key);
     // The file's text; the values it cannot hold so that they read back
     // (a line break where no continuation line is read) go to `unwritable`.
     QString projectFileText(QStringList* unwritable = nullptr);

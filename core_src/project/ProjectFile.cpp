@@ -233,18 +233,6 @@ struct EntryCounts {
     }
 };
 
-// The keys whose values may continue on "key+=" lines (the load's text
-// fields).
-bool isContinuedKey(const QString& key)
-{
-    for (const char* continued : {"additional_run_options", "ivl_additional_options", "additional_sim_options",
-                                  "ghdl_additional_options", "cvc_additional_options", "user_synthesis_script",
-                                  "current_constraint_file"})
-        if (key == QLatin1String(continued))
-            return true;
-    return false;
-}
-
 // The only "$" references a project file may set: option values and states.
 bool isOptionReference(const QString& reference)
 {
@@ -254,15 +242,32 @@ bool isOptionReference(const QString& reference)
 
 } // namespace
 
+QString* ProjectData::continuedField(const QString& key)
+{
+    if (key == QLatin1String("additional_run_options"))
+        return &additionalRunOptions;
+    if (key == QLatin1String("ivl_additional_options") || key == QLatin1String("additional_sim_options"))
+        return &additionalIcarusOptions;
+    if (key == QLatin1String("ghdl_additional_options"))
+        return &additionalGhdlOptions;
+    if (key == QLatin1String("cvc_additional_options"))
+        return &additionalCvcOptions;
+    if (key == QLatin1String("user_synthesis_script"))
+        return &userSynthesisScript;
+    if (key == QLatin1String("current_constraint_file"))
+        return &currentConstraintFile;
+    return nullptr;
+}
+
 QString ProjectData::projectFileText(QStringList* unwritable)
 {
     QStringList lines;
     // A line ends at its line feed and loses the CRs before it; a further
     // line reads back only for the keys read with continuation lines.
-    auto check = [unwritable](const char* key, const QString& value) {
+    auto check = [this, unwritable](const char* key, const QString& value) {
         if (!unwritable)
             return;
-        const bool continued = isContinuedKey(QString::fromLatin1(key));
+        const bool continued = continuedField(QString::fromLatin1(key)) != nullptr;
         for (const QStringRef& piece : value.splitRef(QLatin1Char('\n'))) {
             if (piece.endsWith(QLatin1Char('\r')) || (!continued && piece.size() < value.size())) {
                 unwritable->append(value);
@@ -711,22 +716,6 @@ int ProjectData::load(const QString& givenDir, const QString& name)
 
     std::unique_lock<std::recursive_mutex> lock(mutex);
     storedFolder.clear();
-    // The text fields whose values may continue on "key+=" lines.
-    const auto textField = [this](const QString& key) -> QString* {
-        if (key == QLatin1String("additional_run_options"))
-            return &additionalRunOptions;
-        if (key == QLatin1String("ivl_additional_options") || key == QLatin1String("additional_sim_options"))
-            return &additionalIcarusOptions;
-        if (key == QLatin1String("ghdl_additional_options"))
-            return &additionalGhdlOptions;
-        if (key == QLatin1String("cvc_additional_options"))
-            return &additionalCvcOptions;
-        if (key == QLatin1String("user_synthesis_script"))
-            return &userSynthesisScript;
-        if (key == QLatin1String("current_constraint_file"))
-            return &currentConstraintFile;
-        return nullptr;
-    };
     QString continued;
     bool anyKnown = false;
     bool chipLine = false;
@@ -743,7 +732,7 @@ int ProjectData::load(const QString& givenDir, const QString& name)
         const QString value = eq < 0 ? line : line.mid(eq + 1);
         if (eq > 0 && key.endsWith(QLatin1Char('+'))) {
             // A further line of the previous text value.
-            QString* field = textField(key.chopped(1));
+            QString* field = continuedField(key.chopped(1));
             if (field && continued == key.chopped(1))
                 field->append(QLatin1Char('\n') + value);
             else
