@@ -179,27 +179,6 @@ QStringList pressOnEachBox(Qt::Key key, const std::function<void()>& action)
 
 const Locale english;
 
-// The demo installation laid out by the script in `root`; its project
-// folder, empty on failure.
-QString installDemo(const QString& root)
-{
-    QProcess install;
-    install.start("sh", {sourcePath("/scripts/install-demo.sh"), root});
-    if (!install.waitForFinished(30000) || install.exitCode() != 0)
-        return QString();
-    return root + "/project";
-}
-
-// The demo's six sources in project folder `folder`, folder by folder.
-QStringList demoSources(const QString& folder)
-{
-    QStringList files;
-    for (const char* file : {"/src/top.v", "/src/counter.v", "/src/parity.vhd", "/sim/tb_counter.v",
-                             "/sim/tb_parity.vhd", "/sdc/demo.sdc"})
-        files << folder + QLatin1String(file);
-    return files;
-}
-
 // What is wrong with the project file at `file`: it must name the demo's
 // sources in `folder`, each an existing file, the libraries of the three
 // HDL files and both tops; empty when all is there.
@@ -217,7 +196,7 @@ QString sourcesProblem(const QString& file, const QString& folder)
         }
         tops += line.startsWith(QLatin1String("subdir_top="));
     }
-    if (listed != demoSources(folder) || libraries != 3 || tops != 2)
+    if (listed != demoProjectSources(folder) || libraries != 3 || tops != 2)
         return QStringLiteral("the file names %1 (%2 libraries, %3 tops):\n%4")
             .arg(listed.join(", "))
             .arg(libraries)
@@ -227,20 +206,6 @@ QString sourcesProblem(const QString& file, const QString& folder)
         if (!QFileInfo(path).isFile())
             return path + QStringLiteral(" is no file");
     return QString();
-}
-
-// A program started with the history naming `path`, the project opened
-// with the start page's Open selected project.
-ProgramManager* openFromHistory(const QString& path)
-{
-    writeHistory({{"demo", "01.01.2024 10:00:00", path}});
-    auto* program = new ProgramManager(0, nullptr);
-    StartWidget* start = program->g_startWidget;
-    if (!start || start->tree()->topLevelItemCount() != 1)
-        return program;
-    start->tree()->setCurrentItem(start->tree()->topLevelItem(0));
-    QTest::mouseClick(start->openSelectedButton(), Qt::LeftButton);
-    return program;
 }
 
 // A program started with an empty history, `path` opened with the start
@@ -255,15 +220,6 @@ ProgramManager* openExisting(const QString& path, ScriptedDialogs& dialogs)
     if (program->g_startWidget)
         QTest::mouseClick(program->g_startWidget->openExistingButton(), Qt::LeftButton);
     return program;
-}
-
-// Deletes a program's windows once they are closed: every start of a
-// program sets the application's style, which visits every live widget.
-void dropProgram(ProgramManager* program)
-{
-    delete program->g_gui;
-    delete program->g_startWidget;
-    delete program;
 }
 
 // The project tree's command `text` on its folder `kind` ("hdl", ...), as
@@ -712,10 +668,7 @@ private slots:
         freshUserFolder();
         QTemporaryDir tmp;
         const QString root = tmp.filePath("inst");
-        QProcess install;
-        install.start("sh", {sourcePath("/scripts/install-demo.sh"), root});
-        QVERIFY(install.waitForFinished(30000));
-        QCOMPARE(install.exitCode(), 0);
+        QCOMPARE(installDemo(root), root + "/project");
         const QString project = root + "/project/demo.zkprj";
         if (!dropped.isEmpty()) {
             QByteArray text = readFile(project);
@@ -726,15 +679,11 @@ private slots:
         }
         const QByteArray before = readFile(project);
         QVERIFY(before.contains("project_full_path=" + project.toUtf8() + "\n"));
-        writeHistory({{"demo", "01.01.2024 10:00:00", project}});
 
         ScriptedDialogs dialogs;
-        auto* manager = new ProgramManager(0, nullptr);
-        StartWidget* start = manager->g_startWidget;
-        QVERIFY(start);
-        QCOMPARE(start->tree()->topLevelItemCount(), 1);
-        start->tree()->setCurrentItem(start->tree()->topLevelItem(0));
-        QTest::mouseClick(start->openSelectedButton(), Qt::LeftButton);
+        ProgramManager* manager = openFromHistory(project);
+        QVERIFY(manager->g_startWidget);
+        QCOMPARE(manager->g_startWidget->tree()->topLevelItemCount(), 1);
         ZK_GUI* gui = manager->g_gui;
         QVERIFY(gui);
         QVERIFY(QTest::qWaitForWindowExposed(gui));
