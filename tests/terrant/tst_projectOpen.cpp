@@ -407,7 +407,6 @@ private slots:
         dialogs.answerAll("The project's folder or file can't be reached", 0); // OK
         gui()->action("aRun")->trigger();
         QCOMPARE(dialogs.messageTexts(),
-
                  QStringList{english.messages.ProjectFolderUnreachable12.arg(folder, "No such file or directory")});
         QVERIFY(!gui()->isAnyToolProcessing());
         QCOMPARE(projectFiles(manager->g_programData), files);
