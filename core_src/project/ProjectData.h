@@ -143,7 +143,10 @@ public:
     // folder that cannot be reached (moved away, unmounted) is never made
     // anew: nothing is written and the user is told.
     bool save();
-    // Whether a Reload answer is still to be carried out; taken once.
+    // Whether a Reload answer is still to be carried out; until then every
+    // save but a closing one writes nothing (Reloading).
+    bool reloadPending() const { return reloadWanted; }
+    // The same, taken once.
     bool takeReloadRequest();
     int load(const QString& path) override;
     // 0 on success, 1 on failure. A refused file is reported naming the

@@ -374,6 +374,11 @@ ProjectData::SaveResult ProjectData::saveFile(bool closing)
 {
     if (closing)
         reloadWanted = false;
+    // Reload chosen and not yet carried out: the file is read again, so
+    // nothing is written over it or asked (the reload's own question about
+    // changed tabs saves them, and a tab's save saves the project too).
+    else if (reloadWanted)
+        return SaveResult::Reloading;
     if (changedOnDisk()) {
         if (heldChoice < 0) {
             const Locale* texts = p_data->getLocale();

@@ -907,6 +907,75 @@ private slots:
         QVERIFY(!listed(more));
         QVERIFY(dialogs.answers.isEmpty());
     }
+
+    // Reload to a save that saves no tab (Add existing file) while a tab has
+    // changes: the reload asks about the tab, and the tab's save writes
+    // nothing over the project file and asks nothing more; the project is
+    // read again as the other program wrote it.
+    void reloadAsksAboutAChangedTabOnly()
+    {
+        initTerrantResources();
+        freshUserFolder();
+        const QString folder = tmp.filePath("reload");
+        const QString file = demoProject(folder);
+        QByteArray text = readFile(file);
+        writeFile(file, text.replace("/opt/terrant/demo/project", folder.toUtf8()));
+        const QString extra = folder + "/src/extra.v";
+        const QString mine = folder + "/src/mine.v";
+        const QString counter = folder + "/src/counter.v";
+        writeFile(extra, "module extra; endmodule\n");
+        writeFile(mine, "module mine; endmodule\n");
+        ProgramManager* a = openFromHistory(file);
+        ProgramManager* b = openFromHistory(file);
+        const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> droppedA(a, dropProgram);
+        const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> droppedB(b, dropProgram);
+        QVERIFY(a->g_gui && b->g_gui);
+        const auto holds = [](ProgramManager* program, const QString& path) {
+            return projectFiles(program->g_programData).contains(path);
+        };
+        ScriptedDialogs dialogs;
+
+        // B: counter.v opened from the tree and typed in.
+        ProjectTreeWidget* tree = b->g_gui->projectTreePanel();
+        const QList<QTreeWidgetItem*> found = tree->findItems("counter.v", Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        tree->scrollToItem(found.first());
+        const QPoint at = tree->visualItemRect(found.first()).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        SCodeEditor* editor = b->g_gui->editorTabs()->getCurrentEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->filename(), counter);
+        editor->setFocus();
+        editor->gotoPos(editor->length());
+        QTest::keyClicks(editor, "// typed");
+        QVERIFY(editor->isModified());
+
+        // A adds a file: the project file names it.
+        DialogAnswer chosen;
+        chosen.paths = QStringList{extra};
+        dialogs.answers << chosen;
+        triggerOnFolder(a->g_gui->projectTreePanel(), "hdl", "Add existing file");
+        QCOMPARE(dialogs.requests.size(), 1);
+        QTest::qWait(20);
+        dialogs.requests.clear();
+
+        // B adds another: Reload, then Yes to saving the changed tab.
+        chosen.paths = QStringList{mine};
+        dialogs.answers << chosen << button(1) << button(1);
+        triggerOnFolder(tree, "hdl", "Add existing file");
+        QTRY_VERIFY(holds(b, extra));
+        // The file dialog, then the two questions.
+        QCOMPARE(dialogs.texts().mid(1),
+                 (QStringList{english.messages.Question_ProjectFileChangedOnDiskBeforeSave1.arg(file),
+                              english.messages.Question_ThereAreSeveralFiles1HaveBeenChangedDoYouWantToSaveThem.arg(1)}));
+        QVERIFY(!holds(b, mine));
+        QVERIFY(readFile(counter).endsWith("// typed"));
+        const QStringList lines = fileLines(readFile(file));
+        QVERIFY(lines.contains("subdir_file={hdl, " + extra + ", work, active}"));
+        QVERIFY(!lines.contains("subdir_file={hdl, " + mine + ", work, active}"));
+        QVERIFY(dialogs.answers.isEmpty());
+    }
 };
 
 QTEST_MAIN(ProjectOpenTest)
