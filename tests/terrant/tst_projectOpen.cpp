@@ -126,6 +126,19 @@ QStringList projectFiles(const ProgramData* data)
     return files;
 }
 
+// Whether the open project of `program` lists `path`.
+bool holds(const ProgramManager* program, const QString& path)
+{
+    return projectFiles(program->g_programData).contains(path);
+}
+
+// A program whose windows go with the scope (dropProgram).
+using ScopedProgram = std::unique_ptr<ProgramManager, void (*)(ProgramManager*)>;
+ScopedProgram scoped(ProgramManager* program)
+{
+    return ScopedProgram(program, dropProgram);
+}
+
 // `chmod -R <mode> <folder>`; whether it ran through.
 bool chmodTree(const QString& mode, const QString& folder)
 {
@@ -275,6 +288,20 @@ class ProjectOpenTest : public QObject
         writeFile(file, text + "tab_file=" + folder.toUtf8() + "/src/counter.v\n");
         manager->g_startWidget->openProject(file);
         return folder;
+    }
+
+    // A copy of the demo project in `name`, its paths moved there, with a
+    // file src/<module>.v of one empty module for each of `modules`; the
+    // project file.
+    QString demoWithModules(const QString& name, const QStringList& modules)
+    {
+        const QString folder = tmp.filePath(name);
+        const QString file = demoProject(folder);
+        QByteArray text = readFile(file);
+        writeFile(file, text.replace("/opt/terrant/demo/project", folder.toUtf8()));
+        for (const QString& module : modules)
+            writeFile(folder + "/src/" + module + ".v", "module " + module.toUtf8() + "; endmodule\n");
+        return file;
     }
 
     // The current tab's editor, with `text` typed at its end as a user does.
@@ -757,9 +784,9 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             ScriptedDialogs dialogs;
             const bool existing = kind == "relative" && round == 0;
-            ProgramManager* program = existing ? openExisting(opened, dialogs) : openFromHistory(opened);
             // Gone with the round, also when it fails.
-            const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> dropped(program, dropProgram);
+            const ScopedProgram dropped = scoped(existing ? openExisting(opened, dialogs) : openFromHistory(opened));
+            ProgramManager* program = dropped.get();
             ZK_GUI* window = program->g_gui;
             QVERIFY(window);
             QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -803,28 +830,20 @@ private slots:
     {
         initTerrantResources();
         freshUserFolder();
+        const QString file = demoWithModules("two", {"extra", "more", "mine"});
         const QString folder = tmp.filePath("two");
-        const QString file = demoProject(folder);
-        QByteArray text = readFile(file);
-        writeFile(file, text.replace("/opt/terrant/demo/project", folder.toUtf8()));
         const QString extra = folder + "/src/extra.v";
         const QString more = folder + "/src/more.v";
         const QString mine = folder + "/src/mine.v";
-        writeFile(extra, "module extra; endmodule\n");
-        writeFile(more, "module more; endmodule\n");
-        writeFile(mine, "module mine; endmodule\n");
         const QString changed = english.messages.Question_ProjectFileChangedOnDiskBeforeSave1.arg(file);
         const auto listed = [&file](const QString& path) {
             return fileLines(readFile(file)).contains("subdir_file={hdl, " + path + ", work, active}");
         };
-        const auto holds = [](ProgramManager* program, const QString& path) {
-            return projectFiles(program->g_programData).contains(path);
-        };
 
-        ProgramManager* a = openFromHistory(file);
-        ProgramManager* b = openFromHistory(file);
-        const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> droppedA(a, dropProgram);
-        const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> droppedB(b, dropProgram);
+        const ScopedProgram droppedA = scoped(openFromHistory(file));
+        const ScopedProgram droppedB = scoped(openFromHistory(file));
+        ProgramManager* a = droppedA.get();
+        ProgramManager* b = droppedB.get();
         QVERIFY(a->g_gui && b->g_gui && a->g_gui != b->g_gui);
         ScriptedDialogs dialogs;
         // The event loop runs between a user's actions; each is asked anew.
@@ -916,23 +935,16 @@ private slots:
     {
         initTerrantResources();
         freshUserFolder();
+        const QString file = demoWithModules("reload", {"extra", "mine"});
         const QString folder = tmp.filePath("reload");
-        const QString file = demoProject(folder);
-        QByteArray text = readFile(file);
-        writeFile(file, text.replace("/opt/terrant/demo/project", folder.toUtf8()));
         const QString extra = folder + "/src/extra.v";
         const QString mine = folder + "/src/mine.v";
         const QString counter = folder + "/src/counter.v";
-        writeFile(extra, "module extra; endmodule\n");
-        writeFile(mine, "module mine; endmodule\n");
-        ProgramManager* a = openFromHistory(file);
-        ProgramManager* b = openFromHistory(file);
-        const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> droppedA(a, dropProgram);
-        const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> droppedB(b, dropProgram);
+        const ScopedProgram droppedA = scoped(openFromHistory(file));
+        const ScopedProgram droppedB = scoped(openFromHistory(file));
+        ProgramManager* a = droppedA.get();
+        ProgramManager* b = droppedB.get();
         QVERIFY(a->g_gui && b->g_gui);
-        const auto holds = [](ProgramManager* program, const QString& path) {
-            return projectFiles(program->g_programData).contains(path);
-        };
         ScriptedDialogs dialogs;
 
         // B: counter.v opened from the tree and typed in.
