@@ -257,6 +257,18 @@ void triggerOnFolder(ProjectTreeWidget* tree, const QString& kind, const QString
     found->trigger();
 }
 
+// A double click on the one file named `name` in the project tree, as a
+// user gives it.
+void doubleClickFile(ProjectTreeWidget* tree, const QString& name)
+{
+    const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    tree->scrollToItem(found.first());
+    const QPoint at = tree->visualItemRect(found.first()).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
 // A scripted answer: the button at `position`.
 DialogAnswer button(int position)
 {
@@ -602,12 +614,7 @@ private slots:
         {
             ScriptedDialogs dialogs;
             dialogs.answers << DialogAnswer{0, {}, true, QString()};   // OK
-            const QList<QTreeWidgetItem*> found = tree->findItems("parity.vhd", Qt::MatchExactly | Qt::MatchRecursive);
-            QCOMPARE(found.size(), 1);
-            tree->scrollToItem(found.first());
-            const QPoint at = tree->visualItemRect(found.first()).center();
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            doubleClickFile(tree, "parity.vhd");
             QCOMPARE(dialogs.messageTexts(), QStringList{unreachable});
         }
         QCOMPARE(tree->findItems("parity.vhd", Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
@@ -949,12 +956,7 @@ private slots:
 
         // B: counter.v opened from the tree and typed in.
         ProjectTreeWidget* tree = b->g_gui->projectTreePanel();
-        const QList<QTreeWidgetItem*> found = tree->findItems("counter.v", Qt::MatchExactly | Qt::MatchRecursive);
-        QCOMPARE(found.size(), 1);
-        tree->scrollToItem(found.first());
-        const QPoint at = tree->visualItemRect(found.first()).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        doubleClickFile(tree, "counter.v");
         SCodeEditor* editor = b->g_gui->editorTabs()->getCurrentEditor();
         QVERIFY(editor);
         QCOMPARE(editor->filename(), counter);
