@@ -95,18 +95,7 @@ QString ProjectData::listValue(const QStringList& fields)
             written << field;
             continue;
         }
-        QString quoted = QStringLiteral("\"");
-        for (const QChar c : field) {
-            if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
-                quoted += QLatin1Char('\\') + c;
-            else if (c == QLatin1Char('\n'))
-                quoted += QStringLiteral("\\n");
-            else if (c == QLatin1Char('\r'))
-                quoted += QStringLiteral("\\r");
-            else
-                quoted += c;
-        }
-        written << quoted + QLatin1Char('"');
+        written << quotedText(field);
     }
     return QLatin1Char('{') + written.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
@@ -128,22 +117,12 @@ QStringList ProjectData::listFields(const QString& value)
     while (at < value.size()) {
         at = skipBlanks(value, at);
         if (at < value.size() && value.at(at) == QLatin1Char('"')) {
-            QString field;
-            for (++at; at < value.size() && value.at(at) != QLatin1Char('"'); ++at) {
-                QChar c = value.at(at);
-                if (c == QLatin1Char('\\') && at + 1 < value.size()) {
-                    c = value.at(++at);
-                    if (c == QLatin1Char('n'))
-                        c = QLatin1Char('\n');
-                    else if (c == QLatin1Char('r'))
-                        c = QLatin1Char('\r');
-                }
-                field += c;
-            }
-            parts << field;
+            // A field without its closing quote runs to the end.
+            int end = 0;
+            parts << unquotedText(value, at, &end);
             // What follows the closing quote up to the next comma (the
             // closing brace) is no part of the field.
-            const int comma = value.indexOf(QLatin1Char(','), at);
+            const int comma = end < 0 ? -1 : value.indexOf(QLatin1Char(','), end);
             at = comma < 0 ? value.size() : comma + 1;
             continue;
         }
