@@ -7,7 +7,6 @@
 #include "TextFileCodec.h"
 #include "ui/messageBox.h"
 
-#include <QCryptographicHash>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -24,11 +23,6 @@ const char* const kSaveAsFilter =
     "All (*);;Verilog (*.v);;System Verilog (*.sv);;VHDL (*.vhd);; Text (*.txt)";
 // The editor reads files of any size it can hold.
 const qint64 kAnySize = std::numeric_limits<qint64>::max();
-
-QByteArray digestOf(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
-}
 }
 
 SCodeEditor::SCodeEditor(QWidget* parent, bool isConsole) : ScintillaEdit(parent), console(isConsole)
@@ -162,7 +156,7 @@ void SCodeEditor::openFile(const QString& filepath)
 
     stopFileWatcher();
     filePath = filepath;
-    noteDiskCopy(bytes, stamp);
+    diskCopy.note(bytes, stamp);
     clear();
     const bool lossless = loadText(bytes);
     if (!console) {
@@ -181,7 +175,7 @@ void SCodeEditor::reloadFile()
     FileStamp stamp;
     if (!readRegularFile(filePath, kAnySize, &bytes, &reason, &stamp))
         return;
-    noteDiskCopy(bytes, stamp);
+    diskCopy.note(bytes, stamp);
 
     const bool wasBlocked = blockSignals(true);
     stopFileWatcher();
@@ -237,7 +231,7 @@ QString SCodeEditor::save(const QString& dir, const QString& newFileName)
         return QString();
     }
     filePath = target;
-    noteDiskCopy(bytes, currentFileStamp(target));
+    diskCopy.note(bytes, currentFileStamp(target));
     codecName = codec;
     textModified = false;
     originalFileChanged = false;
@@ -274,42 +268,14 @@ bool SCodeEditor::checkFileCanBeOpened() const
     return ok;
 }
 
-void SCodeEditor::noteDiskCopy(const QByteArray& bytes, const FileStamp& stamp)
-{
-    diskStamp = stamp;
-    diskDigest = bytes.size() <= maxDigestBytes ? digestOf(bytes) : QByteArray();
-}
-
 SCodeEditor::DiskState SCodeEditor::compareWithDisk() const
 {
-    if (filePath.isEmpty() || !diskStamp.known())
-        return DiskState::Same;
-    const FileStamp now = currentFileStamp(filePath);
-    if (!now.known())
-        return DiskState::Removed;
-    if (now.size != diskStamp.size)
-        return DiskState::Changed;
-    if (!diskDigest.isEmpty()) {
-        QByteArray bytes;
-        QString reason;
-        if (readRegularFile(filePath, maxDigestBytes, &bytes, &reason))
-            return digestOf(bytes) == diskDigest ? DiskState::Same : DiskState::Changed;
-    }
-    // Too large to compare, or not readable now: the time tells.
-    return now.modified == diskStamp.modified ? DiskState::Same : DiskState::Changed;
+    return filePath.isEmpty() ? DiskState::Same : diskCopy.compare(filePath);
 }
 
 void SCodeEditor::acceptDiskChange()
 {
-    QByteArray bytes;
-    QString reason;
-    FileStamp stamp;
-    if (readRegularFile(filePath, maxDigestBytes, &bytes, &reason, &stamp)) {
-        noteDiskCopy(bytes, stamp);
-    } else {
-        diskStamp = currentFileStamp(filePath);
-        diskDigest.clear();
-    }
+    diskCopy.noteCurrent(filePath);
 }
 
 bool SCodeEditor::clearDiskChangeIfSame()

@@ -86,7 +86,7 @@ public:
     // The file on disk against what the editor last read or wrote: the same
     // content (a change of permissions or time alone is none), changed, or
     // gone. Content is compared up to maxDigestBytes, beyond by size and time.
-    enum class DiskState { Same, Changed, Removed };
+    using DiskState = DiskCopy::State;
     DiskState compareWithDisk() const;
     // The user chose to write over the file as it is on disk now: the next
     // save does not ask about that change.
@@ -239,8 +239,6 @@ private:
     // Puts the decoded file into the (cleared) document; false when the file
     // is not valid text in its codec.
     bool loadText(const QByteArray& bytes);
-    // Keeps the stamp and digest of the file as just read or written.
-    void noteDiskCopy(const QByteArray& bytes, const FileStamp& stamp);
     void installLexerForFile();
     void applyEncodingGuard(bool lossless);
     void applyDisabledLook();
@@ -254,10 +252,8 @@ private:
     bool isAutoIndentEnabled = true;
     bool textModified = false;
     bool originalFileChanged = false;
-    // The file as the editor last read or wrote it: its stamp and, up to
-    // maxDigestBytes, a digest of its bytes.
-    FileStamp diskStamp;
-    QByteArray diskDigest;
+    // The file as the editor last read or wrote it.
+    DiskCopy diskCopy{maxDigestBytes};
     Lexer currentLanguage;
     QFileSystemWatcher* fileWatcher = nullptr;
     bool console = false;

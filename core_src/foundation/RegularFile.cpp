@@ -1,5 +1,6 @@
 #include "foundation/RegularFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <cerrno>
@@ -194,4 +195,51 @@ bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
     if (stamp)
         *stamp = stampOf(info);
     return true;
+}
+
+namespace {
+
+QByteArray digestOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+} // namespace
+
+void DiskCopy::note(const QByteArray& bytes, const FileStamp& now)
+{
+    stamp = now;
+    digest = bytes.size() <= maxDigestBytes ? digestOf(bytes) : QByteArray();
+}
+
+void DiskCopy::noteCurrent(const QString& path)
+{
+    QByteArray bytes;
+    QString reason;
+    FileStamp now;
+    if (readRegularFile(path, maxDigestBytes, &bytes, &reason, &now)) {
+        note(bytes, now);
+    } else {
+        stamp = currentFileStamp(path);
+        digest.clear();
+    }
+}
+
+DiskCopy::State DiskCopy::compare(const QString& path) const
+{
+    if (!stamp.known())
+        return State::Same;
+    const FileStamp now = currentFileStamp(path);
+    if (!now.known())
+        return State::Removed;
+    if (now.size != stamp.size)
+        return State::Changed;
+    if (!digest.isEmpty()) {
+        QByteArray bytes;
+        QString reason;
+        if (readRegularFile(path, maxDigestBytes, &bytes, &reason))
+            return digestOf(bytes) == digest ? State::Same : State::Changed;
+    }
+    // Too large to compare, or not readable now: the time tells.
+    return now.modified == stamp.modified ? State::Same : State::Changed;
 }

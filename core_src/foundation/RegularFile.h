@@ -44,3 +44,29 @@ FileStamp currentFileStamp(const QString& path);
 // resource has none).
 bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QString* reason,
                      FileStamp* stamp = nullptr);
+
+// A file as a program last read or wrote it: its stamp and, up to a size, a
+// digest of its bytes; whether the file on disk is still that. A change of
+// permissions or of the time alone is no change.
+class DiskCopy
+{
+public:
+    enum class State { Same, Changed, Removed };
+
+    // Contents over `maxDigestBytes` are compared by size and time only.
+    explicit DiskCopy(qint64 maxDigestBytes) : maxDigestBytes(maxDigestBytes) {}
+
+    void note(const QByteArray& bytes, const FileStamp& stamp);
+    // The file at `path` as it is now; its stamp alone when it cannot be read.
+    void noteCurrent(const QString& path);
+    void clear() { *this = DiskCopy(maxDigestBytes); }
+    // Same while nothing is noted; Removed when nothing is at `path` now;
+    // else by size, then by content, and by time (both the file system's,
+    // no clock of this machine) when the content cannot be compared.
+    State compare(const QString& path) const;
+
+private:
+    qint64 maxDigestBytes;
+    FileStamp stamp;
+    QByteArray digest;
+};

@@ -235,6 +235,44 @@ QString unreadableFilesDetails(const QStringList& files)
 
 // ---- Strings --------------------------------------------------------------
 
+QString quotedText(const QString& text)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+            quoted += QLatin1Char('\\') + QString(c);
+        else if (c == QLatin1Char('\n'))
+            quoted += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            quoted += QLatin1String("\\r");
+        else
+            quoted += c;
+    }
+    return quoted + QLatin1Char('"');
+}
+
+QString unquotedText(const QString& text, int at, int* end)
+{
+    QString value;
+    for (int i = at + 1; i < text.size(); ++i) {
+        QChar c = text.at(i);
+        if (c == QLatin1Char('"')) {
+            *end = i + 1;
+            return value;
+        }
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            c = text.at(++i);
+            if (c == QLatin1Char('n'))
+                c = QLatin1Char('\n');
+            else if (c == QLatin1Char('r'))
+                c = QLatin1Char('\r');
+        }
+        value += c;
+    }
+    *end = -1;
+    return value;
+}
+
 QStringList splitCallString(const QString& str, bool forUser)
 {
     QStringList args;

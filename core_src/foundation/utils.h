@@ -60,6 +60,14 @@ QString unreadableFilesDetails(const QStringList& files);
 // quote runs to the end. Empty arguments are dropped.
 QStringList splitCallString(const QString& str, bool forUser);
 
+// `text` in double quotes, with a backslash before a backslash or a quote
+// and "\n", "\r" for line breaks.
+QString quotedText(const QString& text);
+// The text that quotedText wrote from the double quote at `text[at]` on,
+// unescaped; `*end` is the position after its closing quote, or -1 when it
+// has none (then the text runs to the end).
+QString unquotedText(const QString& text, int at, int* end);
+
 bool stringIsNumber(QString str);
 bool charIsWord(const QChar& c);
 

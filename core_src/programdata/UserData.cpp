@@ -38,20 +38,10 @@ QString decodeValue(const QString& rest)
 {
     const QString text = rest.trimmed();
     if (text.startsWith(QLatin1Char('"'))) {
-        QString value;
-        for (int i = 1; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c == QLatin1Char('"'))
-                return value;
-            if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-                const QChar next = text.at(++i);
-                value += next == QLatin1Char('n') ? QChar(QLatin1Char('\n'))
-                       : next == QLatin1Char('r') ? QChar(QLatin1Char('\r'))
-                       : next;
-                continue;
-            }
-            value += c;
-        }
+        int end = 0;
+        const QString value = unquotedText(text, 0, &end);
+        if (end >= 0)
+            return value;
         // No closing quote: read as a plain value.
     }
     QString plain = rest;
@@ -170,20 +160,7 @@ QString UserData::encodeValue(const QString& value)
     const bool plain = !value.contains(QLatin1Char('#')) && !value.contains(QLatin1Char('='))
                        && !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'))
                        && !value.startsWith(QLatin1Char('"')) && value == value.trimmed();
-    if (plain)
-        return value;
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : value) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\') + QString(c);
-        else if (c == QLatin1Char('\n'))
-            quoted += QLatin1String("\\n");
-        else if (c == QLatin1Char('\r'))
-            quoted += QLatin1String("\\r");
-        else
-            quoted += c;
-    }
-    return quoted + QLatin1Char('"');
+    return plain ? value : quotedText(value);
 }
 
 const Locale& UserData::texts() const

@@ -143,7 +143,10 @@ public:
     // folder that cannot be reached (moved away, unmounted) is never made
     // anew: nothing is written and the user is told.
     bool save();
-    // Whether a Reload answer is still to be carried out; taken once.
+    // Whether a Reload answer is still to be carried out; until then every
+    // save but a closing one writes nothing (Reloading).
+    bool reloadPending() const { return reloadWanted; }
+    // The same, taken once.
     bool takeReloadRequest();
     int load(const QString& path) override;
     // 0 on success, 1 on failure. A refused file is reported naming the
@@ -209,16 +212,17 @@ private:
     // read (`stampsFromLoad`), sparing a look at each file.
     void refreshBackups(bool stampsFromLoad = false);
     bool writeProjectFile(bool afterLoad);
+    // The text field whose value may continue on "key+=" lines, by its key;
+    // null for any other key.
+    QString* continuedField(const QString& key);
     // The file's text; the values it cannot hold so that they read back
     // (a line break where no continuation line is read) go to `unwritable`.
     QString projectFileText(QStringList* unwritable = nullptr);
     // Tells that the first of `values` cannot be written; nothing is.
     void reportUnwritable(const QStringList& values);
-    // The project file as this program last read or wrote it.
-    void noteDiskCopy(const QByteArray& bytes, const FileStamp& stamp);
-    // Whether the project file now differs from that copy: its size, else
-    // its content, else (not readable) its time as the file system gives it.
-    // A file that is gone has not changed (a save makes it again).
+    // Whether the project file now differs from what this program last read
+    // or wrote (`diskCopy`). A file that is gone has not changed (a save
+    // makes it again).
     bool changedOnDisk() const;
     // A path of the project file, moved with the project: one inside the
     // folder the file was written in (`storedFolder`) goes to the same place
@@ -255,9 +259,8 @@ private:
     };
     // Files the program wrote, as they were right after the write.
     QHash<QString, SavedStamp> programSaves;
-    // The project file as last read or written: its stamp and digest.
-    FileStamp diskStamp;
-    QByteArray diskDigest;
+    // The project file as this program last read or wrote it.
+    DiskCopy diskCopy{maxFileBytes};
     // The answer to the changed-on-disk question, until the event loop runs.
     int heldChoice = -1;
     bool reloadWanted = false;

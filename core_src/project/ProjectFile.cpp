@@ -20,7 +20,6 @@
 #include "sources/HdlSubDirectory.h"
 #include "sources/SubDirectoryData.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -96,18 +95,7 @@ QString ProjectData::listValue(const QStringList& fields)
             written << field;
             continue;
         }
-        QString quoted = QStringLiteral("\"");
-        for (const QChar c : field) {
-            if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
-                quoted += QLatin1Char('\\') + c;
-            else if (c == QLatin1Char('\n'))
-                quoted += QStringLiteral("\\n");
-            else if (c == QLatin1Char('\r'))
-                quoted += QStringLiteral("\\r");
-            else
-                quoted += c;
-        }
-        written << quoted + QLatin1Char('"');
+        written << quotedText(field);
     }
     return QLatin1Char('{') + written.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
@@ -129,22 +117,12 @@ QStringList ProjectData::listFields(const QString& value)
     while (at < value.size()) {
         at = skipBlanks(value, at);
         if (at < value.size() && value.at(at) == QLatin1Char('"')) {
-            QString field;
-            for (++at; at < value.size() && value.at(at) != QLatin1Char('"'); ++at) {
-                QChar c = value.at(at);
-                if (c == QLatin1Char('\\') && at + 1 < value.size()) {
-                    c = value.at(++at);
-                    if (c == QLatin1Char('n'))
-                        c = QLatin1Char('\n');
-                    else if (c == QLatin1Char('r'))
-                        c = QLatin1Char('\r');
-                }
-                field += c;
-            }
-            parts << field;
+            // A field without its closing quote runs to the end.
+            int end = 0;
+            parts << unquotedText(value, at, &end);
             // What follows the closing quote up to the next comma (the
             // closing brace) is no part of the field.
-            const int comma = value.indexOf(QLatin1Char(','), at);
+            const int comma = end < 0 ? -1 : value.indexOf(QLatin1Char(','), end);
             at = comma < 0 ? value.size() : comma + 1;
             continue;
         }
@@ -234,18 +212,6 @@ struct EntryCounts {
     }
 };
 
-// The keys whose values may continue on "key+=" lines (the load's text
-// fields).
-bool isContinuedKey(const QString& key)
-{
-    for (const char* continued : {"additional_run_options", "ivl_additional_options", "additional_sim_options",
-                                  "ghdl_additional_options", "cvc_additional_options", "user_synthesis_script",
-                                  "current_constraint_file"})
-        if (key == QLatin1String(continued))
-            return true;
-    return false;
-}
-
 // The only "$" references a project file may set: option values and states.
 bool isOptionReference(const QString& reference)
 {
@@ -255,15 +221,32 @@ bool isOptionReference(const QString& reference)
 
 } // namespace
 
+QString* ProjectData::continuedField(const QString& key)
+{
+    if (key == QLatin1String("additional_run_options"))
+        return &additionalRunOptions;
+    if (key == QLatin1String("ivl_additional_options") || key == QLatin1String("additional_sim_options"))
+        return &additionalIcarusOptions;
+    if (key == QLatin1String("ghdl_additional_options"))
+        return &additionalGhdlOptions;
+    if (key == QLatin1String("cvc_additional_options"))
+        return &additionalCvcOptions;
+    if (key == QLatin1String("user_synthesis_script"))
+        return &userSynthesisScript;
+    if (key == QLatin1String("current_constraint_file"))
+        return &currentConstraintFile;
+    return nullptr;
+}
+
 QString ProjectData::projectFileText(QStringList* unwritable)
 {
     QStringList lines;
     // A line ends at its line feed and loses the CRs before it; a further
     // line reads back only for the keys read with continuation lines.
-    auto check = [unwritable](const char* key, const QString& value) {
+    auto check = [this, unwritable](const char* key, const QString& value) {
         if (!unwritable)
             return;
-        const bool continued = isContinuedKey(QString::fromLatin1(key));
+        const bool continued = continuedField(QString::fromLatin1(key)) != nullptr;
         for (const QStringRef& piece : value.splitRef(QLatin1Char('\n'))) {
             if (piece.endsWith(QLatin1Char('\r')) || (!continued && piece.size() < value.size())) {
                 unwritable->append(value);
@@ -370,6 +353,11 @@ ProjectData::SaveResult ProjectData::saveFile(bool closing)
 {
     if (closing)
         reloadWanted = false;
+    // Reload chosen and not yet carried out: the file is read again, so
+    // nothing is written over it or asked (the reload's own question about
+    // changed tabs saves them, and a tab's save saves the project too).
+    else if (reloadWanted)
+        return SaveResult::Reloading;
     if (changedOnDisk()) {
         if (heldChoice < 0) {
             const Locale* texts = p_data->getLocale();
@@ -416,27 +404,9 @@ bool ProjectData::takeReloadRequest()
     return wanted;
 }
 
-void ProjectData::noteDiskCopy(const QByteArray& bytes, const FileStamp& stamp)
-{
-    diskStamp = stamp;
-    diskDigest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
-
 bool ProjectData::changedOnDisk() const
 {
-    if (!diskStamp.known() || fullPath.isEmpty())
-        return false;
-    const FileStamp now = currentFileStamp(fullPath);
-    if (!now.known())
-        return false;
-    if (now.size != diskStamp.size)
-        return true;
-    QByteArray bytes;
-    QString reason;
-    if (readRegularFile(fullPath, maxFileBytes, &bytes, &reason))
-        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) != diskDigest;
-    // Both times are the file system's: no clock of this machine is asked.
-    return now.modified != diskStamp.modified;
+    return !fullPath.isEmpty() && diskCopy.compare(fullPath) == DiskCopy::State::Changed;
 }
 
 bool ProjectData::writeProjectFile(bool afterLoad)
@@ -485,7 +455,7 @@ bool ProjectData::writeProjectFile(bool afterLoad)
                  + QStringLiteral("<br>") + reason.toHtmlEscaped());
         return true;
     }
-    noteDiskCopy(bytes, currentFileStamp(fullPath));
+    diskCopy.note(bytes, currentFileStamp(fullPath));
     refreshBackups(afterLoad);
     projectChanged = false;
     return false;
@@ -714,13 +684,13 @@ int ProjectData::load(const QString& givenDir, const QString& name)
     lastLoadError.clear();
     clear();
     readableAtLoad.clear();
-    diskStamp = FileStamp();
+    diskCopy.clear();
     QByteArray bytes;
     QString reason;
     FileStamp readStamp;
     if (!readRegularFile(filePath, maxFileBytes, &bytes, &reason, &readStamp))
         return refuse(filePath, reason.toHtmlEscaped());
-    noteDiskCopy(bytes, readStamp);
+    diskCopy.note(bytes, readStamp);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     reason = textProblem(bytes);
@@ -730,22 +700,6 @@ int ProjectData::load(const QString& givenDir, const QString& name)
 
     std::unique_lock<std::recursive_mutex> lock(mutex);
     storedFolder.clear();
-    // The text fields whose values may continue on "key+=" lines.
-    const auto textField = [this](const QString& key) -> QString* {
-        if (key == QLatin1String("additional_run_options"))
-            return &additionalRunOptions;
-        if (key == QLatin1String("ivl_additional_options") || key == QLatin1String("additional_sim_options"))
-            return &additionalIcarusOptions;
-        if (key == QLatin1String("ghdl_additional_options"))
-            return &additionalGhdlOptions;
-        if (key == QLatin1String("cvc_additional_options"))
-            return &additionalCvcOptions;
-        if (key == QLatin1String("user_synthesis_script"))
-            return &userSynthesisScript;
-        if (key == QLatin1String("current_constraint_file"))
-            return &currentConstraintFile;
-        return nullptr;
-    };
     QString continued;
     bool anyKnown = false;
     bool chipLine = false;
@@ -762,7 +716,7 @@ int ProjectData::load(const QString& givenDir, const QString& name)
         const QString value = eq < 0 ? line : line.mid(eq + 1);
         if (eq > 0 && key.endsWith(QLatin1Char('+'))) {
             // A further line of the previous text value.
-            QString* field = textField(key.chopped(1));
+            QString* field = continuedField(key.chopped(1));
             if (field && continued == key.chopped(1))
                 field->append(QLatin1Char('\n') + value);
             else

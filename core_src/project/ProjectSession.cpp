@@ -184,8 +184,13 @@ void ProjectSession::swapIn(std::unique_ptr<ProjectBase> project, bool created)
         connect(
             model, &ProjectData::reloadRequested, this,
             [this, asking = QPointer<ProjectData>(model)] {
-                if (asking && ProjectSession::project() == asking && asking->takeReloadRequest())
-                    reload();
+                if (!asking || ProjectSession::project() != asking || !asking->reloadPending())
+                    return;
+                reload();
+                // A reload refused or failed keeps the project: its saves
+                // ask again.
+                if (asking)
+                    asking->takeReloadRequest();
             },
             Qt::QueuedConnection);
     emit aboutToClose();

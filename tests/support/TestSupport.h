@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
@@ -60,3 +61,14 @@ public:
         return out;
     }
 };
+
+// The demo project's six sources (demo/project) in project folder `folder`,
+// folder by folder as its project file lists them.
+inline QStringList demoProjectSources(const QString& folder)
+{
+    QStringList files;
+    for (const char* file : {"/src/top.v", "/src/counter.v", "/src/parity.vhd", "/sim/tb_counter.v",
+                             "/sim/tb_parity.vhd", "/sdc/demo.sdc"})
+        files << folder + QLatin1String(file);
+    return files;
+}

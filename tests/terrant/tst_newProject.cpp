@@ -144,14 +144,10 @@ private slots:
         // Opened again from the start page: the file and its top are there.
         initTerrantResources();
         freshUserFolder();
-        writeHistory({{"np2", "01.01.2024 10:00:00", file}});
         ScriptedDialogs dialogs;   // nothing may ask
-        auto* manager = new ProgramManager(0, nullptr);
-        StartWidget* start = manager->g_startWidget;
-        QVERIFY(start);
-        QCOMPARE(start->tree()->topLevelItemCount(), 1);
-        start->tree()->setCurrentItem(start->tree()->topLevelItem(0));
-        QTest::mouseClick(start->openSelectedButton(), Qt::LeftButton);
+        ProgramManager* manager = openFromHistory(file, "np2");
+        QVERIFY(manager->g_startWidget);
+        QCOMPARE(manager->g_startWidget->tree()->topLevelItemCount(), 1);
         ZK_GUI* gui = manager->g_gui;
         QVERIFY(gui);
         QCOMPARE(dialogs.texts(), QStringList());

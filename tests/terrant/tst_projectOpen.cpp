@@ -126,6 +126,19 @@ QStringList projectFiles(const ProgramData* data)
     return files;
 }
 
+// Whether the open project of `program` lists `path`.
+bool holds(const ProgramManager* program, const QString& path)
+{
+    return projectFiles(program->g_programData).contains(path);
+}
+
+// A program whose windows go with the scope (dropProgram).
+using ScopedProgram = std::unique_ptr<ProgramManager, void (*)(ProgramManager*)>;
+ScopedProgram scoped(ProgramManager* program)
+{
+    return ScopedProgram(program, dropProgram);
+}
+
 // `chmod -R <mode> <folder>`; whether it ran through.
 bool chmodTree(const QString& mode, const QString& folder)
 {
@@ -179,27 +192,6 @@ QStringList pressOnEachBox(Qt::Key key, const std::function<void()>& action)
 
 const Locale english;
 
-// The demo installation laid out by the script in `root`; its project
-// folder, empty on failure.
-QString installDemo(const QString& root)
-{
-    QProcess install;
-    install.start("sh", {sourcePath("/scripts/install-demo.sh"), root});
-    if (!install.waitForFinished(30000) || install.exitCode() != 0)
-        return QString();
-    return root + "/project";
-}
-
-// The demo's six sources in project folder `folder`, folder by folder.
-QStringList demoSources(const QString& folder)
-{
-    QStringList files;
-    for (const char* file : {"/src/top.v", "/src/counter.v", "/src/parity.vhd", "/sim/tb_counter.v",
-                             "/sim/tb_parity.vhd", "/sdc/demo.sdc"})
-        files << folder + QLatin1String(file);
-    return files;
-}
-
 // What is wrong with the project file at `file`: it must name the demo's
 // sources in `folder`, each an existing file, the libraries of the three
 // HDL files and both tops; empty when all is there.
@@ -217,7 +209,7 @@ QString sourcesProblem(const QString& file, const QString& folder)
         }
         tops += line.startsWith(QLatin1String("subdir_top="));
     }
-    if (listed != demoSources(folder) || libraries != 3 || tops != 2)
+    if (listed != demoProjectSources(folder) || libraries != 3 || tops != 2)
         return QStringLiteral("the file names %1 (%2 libraries, %3 tops):\n%4")
             .arg(listed.join(", "))
             .arg(libraries)
@@ -227,20 +219,6 @@ QString sourcesProblem(const QString& file, const QString& folder)
         if (!QFileInfo(path).isFile())
             return path + QStringLiteral(" is no file");
     return QString();
-}
-
-// A program started with the history naming `path`, the project opened
-// with the start page's Open selected project.
-ProgramManager* openFromHistory(const QString& path)
-{
-    writeHistory({{"demo", "01.01.2024 10:00:00", path}});
-    auto* program = new ProgramManager(0, nullptr);
-    StartWidget* start = program->g_startWidget;
-    if (!start || start->tree()->topLevelItemCount() != 1)
-        return program;
-    start->tree()->setCurrentItem(start->tree()->topLevelItem(0));
-    QTest::mouseClick(start->openSelectedButton(), Qt::LeftButton);
-    return program;
 }
 
 // A program started with an empty history, `path` opened with the start
@@ -255,15 +233,6 @@ ProgramManager* openExisting(const QString& path, ScriptedDialogs& dialogs)
     if (program->g_startWidget)
         QTest::mouseClick(program->g_startWidget->openExistingButton(), Qt::LeftButton);
     return program;
-}
-
-// Deletes a program's windows once they are closed: every start of a
-// program sets the application's style, which visits every live widget.
-void dropProgram(ProgramManager* program)
-{
-    delete program->g_gui;
-    delete program->g_startWidget;
-    delete program;
 }
 
 // The project tree's command `text` on its folder `kind` ("hdl", ...), as
@@ -286,6 +255,18 @@ void triggerOnFolder(ProjectTreeWidget* tree, const QString& kind, const QString
     // Off while the hierarchy is rebuilt.
     QTRY_VERIFY(found->isEnabled());
     found->trigger();
+}
+
+// A double click on the one file named `name` in the project tree, as a
+// user gives it.
+void doubleClickFile(ProjectTreeWidget* tree, const QString& name)
+{
+    const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    tree->scrollToItem(found.first());
+    const QPoint at = tree->visualItemRect(found.first()).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 // A scripted answer: the button at `position`.
@@ -319,6 +300,20 @@ class ProjectOpenTest : public QObject
         writeFile(file, text + "tab_file=" + folder.toUtf8() + "/src/counter.v\n");
         manager->g_startWidget->openProject(file);
         return folder;
+    }
+
+    // A copy of the demo project in `name`, its paths moved there, with a
+    // file src/<module>.v of one empty module for each of `modules`; the
+    // project file.
+    QString demoWithModules(const QString& name, const QStringList& modules)
+    {
+        const QString folder = tmp.filePath(name);
+        const QString file = demoProject(folder);
+        QByteArray text = readFile(file);
+        writeFile(file, text.replace("/opt/terrant/demo/project", folder.toUtf8()));
+        for (const QString& module : modules)
+            writeFile(folder + "/src/" + module + ".v", "module " + module.toUtf8() + "; endmodule\n");
+        return file;
     }
 
     // The current tab's editor, with `text` typed at its end as a user does.
@@ -451,7 +446,6 @@ private slots:
         dialogs.answerAll("The project's folder or file can't be reached", 0); // OK
         gui()->action("aRun")->trigger();
         QCOMPARE(dialogs.messageTexts(),
-
                  QStringList{english.messages.ProjectFolderUnreachable12.arg(folder, "No such file or directory")});
         QVERIFY(!gui()->isAnyToolProcessing());
         QCOMPARE(projectFiles(manager->g_programData), files);
@@ -620,12 +614,7 @@ private slots:
         {
             ScriptedDialogs dialogs;
             dialogs.answers << DialogAnswer{0, {}, true, QString()};   // OK
-            const QList<QTreeWidgetItem*> found = tree->findItems("parity.vhd", Qt::MatchExactly | Qt::MatchRecursive);
-            QCOMPARE(found.size(), 1);
-            tree->scrollToItem(found.first());
-            const QPoint at = tree->visualItemRect(found.first()).center();
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            doubleClickFile(tree, "parity.vhd");
             QCOMPARE(dialogs.messageTexts(), QStringList{unreachable});
         }
         QCOMPARE(tree->findItems("parity.vhd", Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
@@ -712,10 +701,7 @@ private slots:
         freshUserFolder();
         QTemporaryDir tmp;
         const QString root = tmp.filePath("inst");
-        QProcess install;
-        install.start("sh", {sourcePath("/scripts/install-demo.sh"), root});
-        QVERIFY(install.waitForFinished(30000));
-        QCOMPARE(install.exitCode(), 0);
+        QCOMPARE(installDemo(root), root + "/project");
         const QString project = root + "/project/demo.zkprj";
         if (!dropped.isEmpty()) {
             QByteArray text = readFile(project);
@@ -726,15 +712,11 @@ private slots:
         }
         const QByteArray before = readFile(project);
         QVERIFY(before.contains("project_full_path=" + project.toUtf8() + "\n"));
-        writeHistory({{"demo", "01.01.2024 10:00:00", project}});
 
         ScriptedDialogs dialogs;
-        auto* manager = new ProgramManager(0, nullptr);
-        StartWidget* start = manager->g_startWidget;
-        QVERIFY(start);
-        QCOMPARE(start->tree()->topLevelItemCount(), 1);
-        start->tree()->setCurrentItem(start->tree()->topLevelItem(0));
-        QTest::mouseClick(start->openSelectedButton(), Qt::LeftButton);
+        ProgramManager* manager = openFromHistory(project);
+        QVERIFY(manager->g_startWidget);
+        QCOMPARE(manager->g_startWidget->tree()->topLevelItemCount(), 1);
         ZK_GUI* gui = manager->g_gui;
         QVERIFY(gui);
         QVERIFY(QTest::qWaitForWindowExposed(gui));
@@ -809,9 +791,9 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             ScriptedDialogs dialogs;
             const bool existing = kind == "relative" && round == 0;
-            ProgramManager* program = existing ? openExisting(opened, dialogs) : openFromHistory(opened);
             // Gone with the round, also when it fails.
-            const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> dropped(program, dropProgram);
+            const ScopedProgram dropped = scoped(existing ? openExisting(opened, dialogs) : openFromHistory(opened));
+            ProgramManager* program = dropped.get();
             ZK_GUI* window = program->g_gui;
             QVERIFY(window);
             QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -855,28 +837,20 @@ private slots:
     {
         initTerrantResources();
         freshUserFolder();
+        const QString file = demoWithModules("two", {"extra", "more", "mine"});
         const QString folder = tmp.filePath("two");
-        const QString file = demoProject(folder);
-        QByteArray text = readFile(file);
-        writeFile(file, text.replace("/opt/terrant/demo/project", folder.toUtf8()));
         const QString extra = folder + "/src/extra.v";
         const QString more = folder + "/src/more.v";
         const QString mine = folder + "/src/mine.v";
-        writeFile(extra, "module extra; endmodule\n");
-        writeFile(more, "module more; endmodule\n");
-        writeFile(mine, "module mine; endmodule\n");
         const QString changed = english.messages.Question_ProjectFileChangedOnDiskBeforeSave1.arg(file);
         const auto listed = [&file](const QString& path) {
             return fileLines(readFile(file)).contains("subdir_file={hdl, " + path + ", work, active}");
         };
-        const auto holds = [](ProgramManager* program, const QString& path) {
-            return projectFiles(program->g_programData).contains(path);
-        };
 
-        ProgramManager* a = openFromHistory(file);
-        ProgramManager* b = openFromHistory(file);
-        const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> droppedA(a, dropProgram);
-        const std::unique_ptr<ProgramManager, void (*)(ProgramManager*)> droppedB(b, dropProgram);
+        const ScopedProgram droppedA = scoped(openFromHistory(file));
+        const ScopedProgram droppedB = scoped(openFromHistory(file));
+        ProgramManager* a = droppedA.get();
+        ProgramManager* b = droppedB.get();
         QVERIFY(a->g_gui && b->g_gui && a->g_gui != b->g_gui);
         ScriptedDialogs dialogs;
         // The event loop runs between a user's actions; each is asked anew.
@@ -957,6 +931,63 @@ private slots:
         QVERIFY(listed(mine));
         QVERIFY(listed(extra));
         QVERIFY(!listed(more));
+        QVERIFY(dialogs.answers.isEmpty());
+    }
+
+    // Reload to a save that saves no tab (Add existing file) while a tab has
+    // changes: the reload asks about the tab, and the tab's save writes
+    // nothing over the project file and asks nothing more; the project is
+    // read again as the other program wrote it.
+    void reloadAsksAboutAChangedTabOnly()
+    {
+        initTerrantResources();
+        freshUserFolder();
+        const QString file = demoWithModules("reload", {"extra", "mine"});
+        const QString folder = tmp.filePath("reload");
+        const QString extra = folder + "/src/extra.v";
+        const QString mine = folder + "/src/mine.v";
+        const QString counter = folder + "/src/counter.v";
+        const ScopedProgram droppedA = scoped(openFromHistory(file));
+        const ScopedProgram droppedB = scoped(openFromHistory(file));
+        ProgramManager* a = droppedA.get();
+        ProgramManager* b = droppedB.get();
+        QVERIFY(a->g_gui && b->g_gui);
+        ScriptedDialogs dialogs;
+
+        // B: counter.v opened from the tree and typed in.
+        ProjectTreeWidget* tree = b->g_gui->projectTreePanel();
+        doubleClickFile(tree, "counter.v");
+        SCodeEditor* editor = b->g_gui->editorTabs()->getCurrentEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->filename(), counter);
+        editor->setFocus();
+        editor->gotoPos(editor->length());
+        QTest::keyClicks(editor, "// typed");
+        QVERIFY(editor->isModified());
+
+        // A adds a file: the project file names it.
+        DialogAnswer chosen;
+        chosen.paths = QStringList{extra};
+        dialogs.answers << chosen;
+        triggerOnFolder(a->g_gui->projectTreePanel(), "hdl", "Add existing file");
+        QCOMPARE(dialogs.requests.size(), 1);
+        QTest::qWait(20);
+        dialogs.requests.clear();
+
+        // B adds another: Reload, then Yes to saving the changed tab.
+        chosen.paths = QStringList{mine};
+        dialogs.answers << chosen << button(1) << button(1);
+        triggerOnFolder(tree, "hdl", "Add existing file");
+        QTRY_VERIFY(holds(b, extra));
+        // The file dialog, then the two questions.
+        QCOMPARE(dialogs.texts().mid(1),
+                 (QStringList{english.messages.Question_ProjectFileChangedOnDiskBeforeSave1.arg(file),
+                              english.messages.Question_ThereAreSeveralFiles1HaveBeenChangedDoYouWantToSaveThem.arg(1)}));
+        QVERIFY(!holds(b, mine));
+        QVERIFY(readFile(counter).endsWith("// typed"));
+        const QStringList lines = fileLines(readFile(file));
+        QVERIFY(lines.contains("subdir_file={hdl, " + extra + ", work, active}"));
+        QVERIFY(!lines.contains("subdir_file={hdl, " + mine + ", work, active}"));
         QVERIFY(dialogs.answers.isEmpty());
     }
 };

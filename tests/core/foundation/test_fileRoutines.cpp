@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 
@@ -501,6 +502,49 @@ TEST_F(FileRoutines, ReadsWholeFilesWhateverTheirStatedSize)
     EXPECT_EQ(stamp.modified, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
     EXPECT_FALSE(readRegularFile(path("missing"), 10, &bytes, &reason, &stamp));
     EXPECT_FALSE(stamp.known());
+}
+
+// A file as last read against the disk: a new time alone is no change, the
+// same size with other bytes is; a file over the digest's size is compared
+// by its time; a file gone is Removed.
+TEST_F(FileRoutines, DiskCopyTellsAChangeByContent)
+{
+    const QString file = makeOld("top.v");
+    const auto setTime = [&file](qint64 seconds) {
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0;
+    };
+    const auto rewrite = [&file](const QByteArray& bytes) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+    };
+    for (const qint64 maxDigest : {qint64(1) << 20, qint64(4)}) {
+        SCOPED_TRACE(maxDigest);
+        const bool digested = maxDigest > old.size();
+        ASSERT_TRUE(rewrite(old));
+        ASSERT_TRUE(setTime(1000000000));
+        DiskCopy copy(maxDigest);
+        EXPECT_EQ(copy.compare(file), DiskCopy::State::Same);   // nothing noted
+        copy.noteCurrent(file);
+        EXPECT_EQ(copy.compare(file), DiskCopy::State::Same);
+        ASSERT_TRUE(setTime(1000000100));
+        EXPECT_EQ(copy.compare(file), digested ? DiskCopy::State::Same : DiskCopy::State::Changed);
+
+        QByteArray other = old;
+        other[0] = 'M';
+        ASSERT_TRUE(rewrite(other));
+        ASSERT_TRUE(setTime(1000000000));
+        EXPECT_EQ(copy.compare(file), digested ? DiskCopy::State::Changed : DiskCopy::State::Same);
+        ASSERT_TRUE(rewrite(old + "\n"));
+        EXPECT_EQ(copy.compare(file), DiskCopy::State::Changed);
+
+        copy.note(old + "\n", currentFileStamp(file));
+        EXPECT_EQ(copy.compare(file), DiskCopy::State::Same);
+        ASSERT_TRUE(QFile::remove(file));
+        EXPECT_EQ(copy.compare(file), DiskCopy::State::Removed);
+        copy.clear();
+        EXPECT_EQ(copy.compare(file), DiskCopy::State::Same);
+    }
 }
 
 // A new file appears under its own name; a file that took the name after

@@ -219,6 +219,25 @@ TEST(SplitCallString, BothAudiences)
     }
 }
 
+// Quoted texts: backslash, quote and line breaks escaped; read back from a
+// quote to its closing quote, or to the end when none closes it.
+TEST(QuotedText, WrittenAndReadBack)
+{
+    EXPECT_EQ(quotedText(QStringLiteral("a\"b\\c\nd\re")), QStringLiteral("\"a\\\"b\\\\c\\nd\\re\""));
+    for (const char* text : {"", "plain", "a, b}", "\"", "\\", "\\n", "\n\r", "\u043f\u0440"}) {
+        const QString value = QString::fromUtf8(text);
+        const QString written = QStringLiteral("x=") + quotedText(value) + QStringLiteral(", rest");
+        int end = 0;
+        EXPECT_EQ(unquotedText(written, 2, &end), value) << text;
+        EXPECT_EQ(written.mid(end), QStringLiteral(", rest")) << text;
+    }
+    int end = 0;
+    EXPECT_EQ(unquotedText(QStringLiteral("\"cut\\"), 0, &end), QStringLiteral("cut\\"));
+    EXPECT_EQ(end, -1);
+    EXPECT_EQ(unquotedText(QStringLiteral("\"a\\tb\""), 0, &end), QStringLiteral("atb"));
+    EXPECT_EQ(end, 6);
+}
+
 TEST(PinValueToIntStr, Table)
 {
     const struct {

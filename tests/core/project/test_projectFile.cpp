@@ -343,16 +343,6 @@ TEST(ProjectModel, UnknownChipAsksAndOffersTheChipDialog)
 
 namespace {
 
-// The demo's files in project folder `folder`, folder by folder.
-QStringList demoFiles(const QString& folder)
-{
-    QStringList files;
-    for (const char* file : {"/src/top.v", "/src/counter.v", "/src/parity.vhd", "/sim/tb_counter.v",
-                             "/sim/tb_parity.vhd", "/sdc/demo.sdc"})
-        files << folder + QLatin1String(file);
-    return files;
-}
-
 QStringList projectFiles(ProjectData* project)
 {
     QStringList files;
@@ -431,7 +421,7 @@ TEST(ProjectFile, PathsSurviveWhateverTheirFolderNamesHold)
             SCOPED_TRACE(round);
             ProjectData* project = round == 0 ? f.project() : f.fresh();
             ASSERT_EQ(project->load(file), 0) << f.reports.texts().join('\n').toStdString();
-            EXPECT_EQ(projectFiles(project), demoFiles(folder));
+            EXPECT_EQ(projectFiles(project), demoProjectSources(folder));
             ASSERT_NE(project->getTopFile(), nullptr);
             EXPECT_EQ(project->getTopFile()->absoluteFilePath, folder + "/src/top.v");
             EXPECT_EQ(project->getSubDirectoryByName("sim")->topFilePath(), folder + "/sim/tb_counter.v");
@@ -440,7 +430,7 @@ TEST(ProjectFile, PathsSurviveWhateverTheirFolderNamesHold)
                 EXPECT_EQ(record->library->name, QStringLiteral("work"));
             }
             const QString text = ProjectFixture::read(file);
-            EXPECT_EQ(listedFiles(text), demoFiles(folder));
+            EXPECT_EQ(listedFiles(text), demoProjectSources(folder));
             EXPECT_EQ(text.split('\n').contains(top), c.plain) << text.toStdString();
             ASSERT_FALSE(project->save());
         }
@@ -525,18 +515,18 @@ TEST(ProjectFile, LinkToTheProjectFileIsTheFileItLeadsTo)
         EXPECT_TRUE(f.reports.problems.isEmpty()) << f.reports.texts().join('\n').toStdString();
         EXPECT_EQ(project->workingDirectory, folder);
         EXPECT_EQ(project->fullPath, target);
-        EXPECT_EQ(projectFiles(project), demoFiles(folder));
+        EXPECT_EQ(projectFiles(project), demoProjectSources(folder));
         const QString text = ProjectFixture::read(target);
-        EXPECT_EQ(listedFiles(text), demoFiles(folder));
+        EXPECT_EQ(listedFiles(text), demoProjectSources(folder));
         if (!c.copied)
             EXPECT_EQ(text, before);
         ASSERT_FALSE(project->save());
-        EXPECT_EQ(listedFiles(ProjectFixture::read(target)), demoFiles(folder));
+        EXPECT_EQ(listedFiles(ProjectFixture::read(target)), demoProjectSources(folder));
         EXPECT_EQ(QDir(f.path("l")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{"mine.zkprj"});
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         if (c.copied)
-            EXPECT_EQ(listedFiles(ProjectFixture::read(original)), demoFiles(f.path("p/demo")));
+            EXPECT_EQ(listedFiles(ProjectFixture::read(original)), demoProjectSources(f.path("p/demo")));
     }
 }
 
