@@ -29,6 +29,22 @@
 
 namespace {
 
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        char name[] = "/tmp/pidns-XXXXXX";
+        path = ::mkdtemp(name) ? name : "";
+    }
+    ~TempFolder()
+    {
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string path;
+};
+
 std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -156,9 +172,9 @@ TEST(PidNamespace, WriterOfAnotherNamespaceIsNotJudgedByThisOnesPids)
     };
     for (const Runner& runner : runners) {
         SCOPED_TRACE(runner.name);
-        char name[] = "/tmp/pidns-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        const std::string folder = name;
+        const TempFolder made;
+        ASSERT_FALSE(made.path.empty());
+        const std::string& folder = made.path;
         const std::string target = folder + "/top.v";
         writeFile(target, "old\n");
         {
@@ -171,7 +187,7 @@ TEST(PidNamespace, WriterOfAnotherNamespaceIsNotJudgedByThisOnesPids)
             const std::string temporary = ready[2];
             ASSERT_TRUE(exists(temporary)) << temporary;
 
-            // A save in the same folder sweeps it; so does a sweep alone.
+            // A save in the same folder, and a sweep alone, leave it.
             filesafety::FileReplacer save;
             const std::string text = "mine\n";
             ASSERT_TRUE(save.open(folder + "/other.v", filesafety::FileReplacer::Options())
@@ -195,7 +211,6 @@ TEST(PidNamespace, WriterOfAnotherNamespaceIsNotJudgedByThisOnesPids)
             lock.release();
         }
         EXPECT_EQ(entries(folder), (std::set<std::string>{"other.v", "top.v"}));
-        std::system(("rm -rf '" + folder + "'").c_str());
     }
 }
 
