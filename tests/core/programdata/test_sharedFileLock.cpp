@@ -335,7 +335,8 @@ TEST_F(SharedLock, NoLockFileInItsPlace)
         EXPECT_LT(waited.elapsed(), SharedFileLock::kWaitMs / 2) << "no wait for what never goes by itself";
         EXPECT_EQ(standing(), before);
         EXPECT_EQ(fileBytes(other), QByteArray("theirs\n"));
-        EXPECT_EQ(folderEntries(tmp.path()), (QStringList{QStringLiteral("theirs.txt"), QStringLiteral("user_settings.cfg.lock")}));
+        EXPECT_EQ(folderEntries(tmp.path()),
+                  (QStringList{QStringLiteral("theirs.txt"), QStringLiteral("user_settings.cfg.lock")}));
         if (QFileInfo(lockPath).isDir() && !QFileInfo(lockPath).isSymLink())
             QDir(lockPath).removeRecursively();
         else
