@@ -16,6 +16,7 @@
 #include "../passes/MapTestSupport.h"
 #include "writers/SafeOutputFile.h"
 
+#include "NoLocksSupport.h"
 #include "OwnershipSupport.h"
 
 namespace {
@@ -247,10 +248,9 @@ TEST_F(OutputFiles, WritesWhereLocksAreRefused)
 // The syncs, counted by the preload library: each file of the pair is
 // synced before it gets its name, and its folder after; a failed sync of
 // the folder is reported like any failed write.
-TEST_F(OutputFiles, EachFileIsSyncedBeforeItsNameAndTheFolderAfter)
+TEST_F(OutputFiles, EachFileIsSyncedBeforeItsNameAndTheFolderAfterUnderPreload)
 {
-    if (!getenv("LD_PRELOAD"))
-        GTEST_SKIP() << "the syncs are counted by the preload library: the test runs under it";
+    ASSERT_TRUE(noLocksPreloadLoaded()) << "the syncs are counted by the preload library, which is not loaded";
     map(readText(demoFile("cnt.gate.v")));
     write("out.tcl", "old netlist\n");
     const std::string log = path("syncs.log");
