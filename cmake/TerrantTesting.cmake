@@ -291,6 +291,10 @@ add_executable(terrant_killed_saves ${CMAKE_SOURCE_DIR}/tests/support/killed_sav
 target_link_libraries(terrant_killed_saves PRIVATE core_filesafety)
 add_dependencies(terrant_killed_saves terrant_nolocks)
 
+# Holds a save or a lock until told to go on (tests/support/held_writer.cpp).
+add_executable(terrant_held_writer ${CMAKE_SOURCE_DIR}/tests/support/held_writer.cpp)
+target_link_libraries(terrant_held_writer PRIVATE core_filesafety)
+
 # The environment of a test run under terrant_nolocks: `mode` is "named"
 # (locks refused, no O_TMPFILE), "locks" (locks work) or anything else
 # (locks refused).

@@ -30,7 +30,8 @@ public:
     bool isLocked() const { return lock.held(); }
     QString lockPath() const;
     // Why the lock could not be taken: the lock file and the program and
-    // host that hold it, or why the lock file cannot be made.
+    // host that hold it, why the lock file cannot be made, or what stands
+    // in its place that is no lock file (and what to do about it).
     QString errorText(const Locale& texts) const;
     // Empty unless a lock that could not be proven abandoned was taken over:
     // then a warning naming the lock file and its program and host.

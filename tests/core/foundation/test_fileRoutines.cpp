@@ -52,7 +52,7 @@ bool preloaded()
 // The save temporaries in `folder`: ".<name>.<writer>-<random>.tmp".
 QStringList saveTemporaries(const QString& folder)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-f]{12}-[0-9a-f]{8}-\\d+-\\d+-[0-9a-f]{16}\\.tmp$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-f]{12}-[0-9a-f]{8}-[0-9a-f]{8}-\\d+-\\d+-[0-9a-f]{16}\\.tmp$"));
     QStringList names;
     for (const QString& entry : folderEntries(folder))
         if (pattern.match(entry).hasMatch())
