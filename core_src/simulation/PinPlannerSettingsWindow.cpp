@@ -370,8 +370,8 @@ void PinPlannerSettingsWindow::slotRun()
         return;
     }
     // The planner outlives the window and Stop; it is released when it ends.
-    // It may outlive this program too: no temporary folder of its own, and
-    // nothing this program ends at its own end.
+    // It may outlive this program too: no temporary folder of its own, and it
+    // leads a group of its own that this program's end leaves alone.
     auto* process = new ToolProcess;
     process->setOutlivesThisProgram(true);
     process->setProcessChannelMode(QProcess::MergedChannels);

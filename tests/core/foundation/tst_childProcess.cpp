@@ -272,10 +272,12 @@ private slots:
             if (fields.size() < 4)
                 continue;
             QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            const QString command =
-                file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().replace('\0', ' ')).trimmed() : QString();
+            const QString command = file.open(QIODevice::ReadOnly)
+                                        ? QString::fromLocal8Bit(file.readAll().replace('\0', ' ')).trimmed()
+                                        : QString();
             const bool ended = fields.at(0) == "Z" || fields.at(0) == "X";
-            const bool standIn = !ended && fields.at(3).toLongLong() == session && groups.contains(fields.at(2).toLongLong())
+            const bool standIn = !ended && fields.at(3).toLongLong() == session
+                                 && groups.contains(fields.at(2).toLongLong())
                                  && (command == "sleep 300" || command.contains(dir.path()));
             if (fields.at(1).toLongLong() == self || standIn) {
                 left << QStringLiteral("%1 (%2, group %3): %4").arg(pid).arg(fields.at(0), fields.at(2), command);
