@@ -70,3 +70,21 @@ QString SharedFileLock::takeOverText(const Locale& texts) const
     return texts.messages.LockTakenOver123.arg(lockPath().toHtmlEscaped(), holderText(texts, lock.previousOwner()),
                                               QString::number(lock.previousStandingMs() / 1000));
 }
+
+void lockedSave(const QString& file, const Locale& texts, const std::function<void()>& save,
+                const std::function<void(const QString&)>& problem,
+                const std::function<void(const QString&)>& warning)
+{
+    QString takenOver;
+    {
+        SharedFileLock lock(file);
+        if (!lock.isLocked()) {
+            problem(texts.messages.FileCannotBeSaved12.arg(file, lock.errorText(texts)));
+            return;
+        }
+        takenOver = lock.takeOverText(texts);
+        save();
+    }
+    if (!takenOver.isEmpty())
+        warning(takenOver);
+}

@@ -51,8 +51,9 @@ class QtclConsole;
 // closed.
 //
 // Loading: loadTclFile checks the file, sources it (netlist and library
-// loads are all or nothing for the circuit: a file that stops with an error
-// leaves the circuit as it was before) and runs the post-load step of its
+// loads are all or nothing for the circuit: a file that stops with an error,
+// or a netlist that makes no instance, leaves the circuit as it was before)
+// and runs the post-load step of its
 // kind, which may chain the next load (chip index → place → external names;
 // netlist → library → placement). Every load ends in finishLoading, through
 // finishCircuitLoading or finishChipLoading.
@@ -422,6 +423,8 @@ private:
     TclFileType currentFileType = TCL_FILE_NONE;
     QString currentFilePath;
     int* lastTclResult = nullptr;
+    // The last netlist sourced without an error made no instance.
+    bool netlistWithoutCircuit = false;
     bool offerLibraryAfterNetlist = true;
     bool offerPlacementAfterLibrary = true;
     bool exportRedirected = false;
