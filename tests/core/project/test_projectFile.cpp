@@ -363,8 +363,10 @@ QStringList listedFiles(const QString& text)
 
 } // namespace
 
-// Files written before quoting read as they always did; a quoted field
-// reads back as written.
+// Files written before quoting read as they always did, but for braces:
+// the list's own are its first and its last character, and a brace in a
+// path (an older writer's "/p/a}b/top.v") stays. A comma in an older path
+// still splits it. A quoted field reads back as written.
 TEST(ProjectFile, ListFieldsReadOlderLinesAsBefore)
 {
     const struct {
@@ -375,9 +377,19 @@ TEST(ProjectFile, ListFieldsReadOlderLinesAsBefore)
         {"{sim, /p/tb.v}", {"sim", "/p/tb.v"}},
         {"{ hdl ,/p/a  b.v,, work }", {"hdl", "/p/a b.v", "work"}},
         {"{hdl, /a\"b/x.v}", {"hdl", "/a\"b/x.v"}},
-        {"{{hdl}, /p/x.v}", {"hdl", "/p/x.v"}},
         {"hdl, /p/x.v", {"hdl", "/p/x.v"}},
         {"{}", {}},
+        {"  {hdl, /p/x.v}  ", {"hdl", "/p/x.v"}},
+        {"{hdl, /p/a}b/src/top.v, work, active}", {"hdl", "/p/a}b/src/top.v", "work", "active"}},
+        {"{hdl, /p/a{b/src/top.v, work, active}", {"hdl", "/p/a{b/src/top.v", "work", "active"}},
+        {"{hdl, /p/{a}b}/src/top.v, top}", {"hdl", "/p/{a}b}/src/top.v", "top"}},
+        {"{sim, /p/{x{y}z}/tb.v}", {"sim", "/p/{x{y}z}/tb.v"}},
+        {"{sim, /p/a}b/tb}}", {"sim", "/p/a}b/tb}"}},
+        {"{sim, {/p/x.v}}", {"sim", "{/p/x.v}"}},
+        {"{{hdl}, /p/x.v}", {"{hdl}", "/p/x.v"}},
+        {"{hdl, /p/a}b", {"hdl", "/p/a}b"}},
+        {"hdl, /p/a{b}", {"hdl", "/p/a{b"}},
+        {"{hdl, /p/a, b/top.v, work, active}", {"hdl", "/p/a", "b/top.v", "work", "active"}},
         {"{hdl, \"/a}b/x.v\", work, active}", {"hdl", "/a}b/x.v", "work", "active"}},
         {"{hdl, \"a\\\"b\\\\c\\n\", \"\"}", {"hdl", "a\"b\\c\n", ""}},
         {"{hdl, \"/cut", {"hdl", "/cut"}},
@@ -433,6 +445,42 @@ TEST(ProjectFile, PathsSurviveWhateverTheirFolderNamesHold)
             EXPECT_EQ(listedFiles(text), demoProjectSources(folder));
             EXPECT_EQ(text.split('\n').contains(top), c.plain) << text.toStdString();
             ASSERT_FALSE(project->save());
+        }
+        EXPECT_TRUE(f.reports.problems.isEmpty()) << f.reports.texts().join('\n').toStdString();
+    }
+}
+
+// A project file an older version wrote in its own folder, whose name holds
+// braces: its unquoted lines name every file, top and library, as they did
+// when written; the load writes them quoted and the next load reads the
+// same. A folder with a plain name keeps its lines as they were.
+TEST(ProjectFile, OlderLinesWithBracesInTheirPathsKeepEveryEntry)
+{
+    for (const char* name : {"a}b", "a{b", "{a}b}", "x{y{z}}", "}", "plain"}) {
+        SCOPED_TRACE(name);
+        ProjectFixture f;
+        const QString folder = f.path(QString::fromUtf8(name));
+        const QString file = f.demoCopy(QString::fromUtf8(name));
+        const QString older = ProjectFixture::read(file).replace("/opt/terrant/demo/project", folder);
+        ProjectFixture::write(file, older);
+        const QString top = "subdir_file={hdl, " + folder + "/src/top.v, work, active}";
+        ASSERT_TRUE(older.split('\n').contains(top));
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ProjectData* project = round == 0 ? f.project() : f.fresh();
+            ASSERT_EQ(project->load(file), 0) << f.reports.texts().join('\n').toStdString();
+            EXPECT_EQ(projectFiles(project), demoProjectSources(folder));
+            ASSERT_NE(project->getTopFile(), nullptr);
+            EXPECT_EQ(project->getTopFile()->absoluteFilePath, folder + "/src/top.v");
+            EXPECT_EQ(project->getSubDirectoryByName("sim")->topFilePath(), folder + "/sim/tb_counter.v");
+            for (const HDLFileData* record : project->getSubDirectoryByName("hdl")->filesDatas()) {
+                ASSERT_NE(record->library, nullptr);
+                EXPECT_EQ(record->library->name, QStringLiteral("work"));
+            }
+            const QString text = ProjectFixture::read(file);
+            EXPECT_EQ(listedFiles(text), demoProjectSources(folder));
+            EXPECT_EQ(text.count("\nsubdir_top="), 2);
+            EXPECT_EQ(text.split('\n').contains(top), QByteArray(name) == "plain") << text.toStdString();
         }
         EXPECT_TRUE(f.reports.problems.isEmpty()) << f.reports.texts().join('\n').toStdString();
     }
