@@ -2,6 +2,7 @@
 // files, creation; braced lists, folder names, links, the entries a load
 // keeps and a save over a file another program changed.
 #include "ProjectFixture.h"
+#include "QtPrinters.h"
 
 #include "config/CompilerData.h"
 #include "config/KelProjectChip.h"
@@ -414,21 +415,32 @@ TEST(ProjectFile, ListValuesQuoteOnlyFieldsThatNeedIt)
 // Folder names holding the list's own characters, quotes, "$", brackets,
 // Cyrillic letters or blanks: every file, top and library survives the
 // load's move to the folder, a save and two reopenings; names that need no
-// quotes keep the older form.
+// quotes keep the older form. So too for a file an older version wrote in
+// a folder whose name holds braces, its paths unquoted.
 TEST(ProjectFile, PathsSurviveWhateverTheirFolderNamesHold)
 {
     const struct {
         const char* name;
         bool plain;
-    } cases[] = {{"a}b", false},    {"a{b", false},  {"a, b", false},   {"a,b", false}, {"a$b", true},
-                 {"a[1]", true},    {"a\"b", true},  {"\"q", true},     {"проект", true}, {"a  b", false},
-                 {" a", true},      {"a\\b", true},  {"a\tb", false}};
+        // The file as an older version wrote it in that folder: its paths
+        // name the folder, unquoted.
+        bool older;
+    } cases[] = {{"a}b", false, false},  {"a{b", false, false},   {"a, b", false, false}, {"a,b", false, false},
+                 {"a$b", true, false},   {"a[1]", true, false},   {"a\"b", true, false},  {"\"q", true, false},
+                 {"проект", true, false}, {"a  b", false, false},  {" a", true, false},    {"a\\b", true, false},
+                 {"a\tb", false, false}, {"a}b", false, true},    {"a{b", false, true},   {"{a}b}", false, true},
+                 {"x{y{z}}", false, true}, {"}", false, true},    {"a$b", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.older ? "written there" : "moved there");
         ProjectFixture f;
         const QString folder = f.path(QString::fromUtf8(c.name));
         const QString file = f.demoCopy(QString::fromUtf8(c.name));
         const QString top = "subdir_file={hdl, " + folder + "/src/top.v, work, active}";
+        if (c.older) {
+            ProjectFixture::write(file, ProjectFixture::read(file).replace("/opt/terrant/demo/project", folder));
+            ASSERT_TRUE(ProjectFixture::read(file).split('\n').contains(top));
+        }
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(round);
             ProjectData* project = round == 0 ? f.project() : f.fresh();
@@ -445,42 +457,6 @@ TEST(ProjectFile, PathsSurviveWhateverTheirFolderNamesHold)
             EXPECT_EQ(listedFiles(text), demoProjectSources(folder));
             EXPECT_EQ(text.split('\n').contains(top), c.plain) << text.toStdString();
             ASSERT_FALSE(project->save());
-        }
-        EXPECT_TRUE(f.reports.problems.isEmpty()) << f.reports.texts().join('\n').toStdString();
-    }
-}
-
-// A project file an older version wrote in its own folder, whose name holds
-// braces: its unquoted lines name every file, top and library, as they did
-// when written; the load writes them quoted and the next load reads the
-// same. A folder with a plain name keeps its lines as they were.
-TEST(ProjectFile, OlderLinesWithBracesInTheirPathsKeepEveryEntry)
-{
-    for (const char* name : {"a}b", "a{b", "{a}b}", "x{y{z}}", "}", "plain"}) {
-        SCOPED_TRACE(name);
-        ProjectFixture f;
-        const QString folder = f.path(QString::fromUtf8(name));
-        const QString file = f.demoCopy(QString::fromUtf8(name));
-        const QString older = ProjectFixture::read(file).replace("/opt/terrant/demo/project", folder);
-        ProjectFixture::write(file, older);
-        const QString top = "subdir_file={hdl, " + folder + "/src/top.v, work, active}";
-        ASSERT_TRUE(older.split('\n').contains(top));
-        for (int round = 0; round < 2; ++round) {
-            SCOPED_TRACE(round);
-            ProjectData* project = round == 0 ? f.project() : f.fresh();
-            ASSERT_EQ(project->load(file), 0) << f.reports.texts().join('\n').toStdString();
-            EXPECT_EQ(projectFiles(project), demoProjectSources(folder));
-            ASSERT_NE(project->getTopFile(), nullptr);
-            EXPECT_EQ(project->getTopFile()->absoluteFilePath, folder + "/src/top.v");
-            EXPECT_EQ(project->getSubDirectoryByName("sim")->topFilePath(), folder + "/sim/tb_counter.v");
-            for (const HDLFileData* record : project->getSubDirectoryByName("hdl")->filesDatas()) {
-                ASSERT_NE(record->library, nullptr);
-                EXPECT_EQ(record->library->name, QStringLiteral("work"));
-            }
-            const QString text = ProjectFixture::read(file);
-            EXPECT_EQ(listedFiles(text), demoProjectSources(folder));
-            EXPECT_EQ(text.count("\nsubdir_top="), 2);
-            EXPECT_EQ(text.split('\n').contains(top), QByteArray(name) == "plain") << text.toStdString();
         }
         EXPECT_TRUE(f.reports.problems.isEmpty()) << f.reports.texts().join('\n').toStdString();
     }
