@@ -449,7 +449,9 @@ bool ProjectData::writeProjectFile(bool afterLoad)
     if (!fileWatcher() || !fileWatcher()->directories().contains(workingDirectory))
         watchFolder(workingDirectory);
     QString reason;
-    if (!AtomicFileWriter::save(fullPath, bytes, &reason)) {
+    bool written = false;
+    const bool synced = AtomicFileWriter::save(fullPath, bytes, &reason, &written);
+    if (!written) {
         keepDates();
         critical((texts ? texts->messages.FileCannotBeCreated1 : QStringLiteral("%1")).arg(fullPath)
                  + QStringLiteral("<br>") + reason.toHtmlEscaped());
@@ -458,6 +460,12 @@ bool ProjectData::writeProjectFile(bool afterLoad)
     diskCopy.note(bytes, currentFileStamp(fullPath));
     refreshBackups(afterLoad);
     projectChanged = false;
+    // Written but its folder not synced: saved, with a warning.
+    if (!synced)
+        report(Problem::Warning, texts ? texts->messages.Warning : QStringLiteral("Warning"),
+               (texts ? texts->messages.FileSavedWithWarning12 : QStringLiteral("%1<br>%2"))
+                   .arg(fullPath, reason.toHtmlEscaped()),
+               {texts ? texts->buttons.Ok : QStringLiteral("OK")});
     return false;
 }
 
