@@ -41,6 +41,13 @@
 
 #define REAL(name, type) ((type)dlsym(RTLD_NEXT, #name))
 
+/* Found (dlsym) in a process that has the library loaded: the tests that
+ * need it fail without it (tests/support/NoLocksSupport.h). */
+int terrantNoLocksPreload(void)
+{
+    return 1;
+}
+
 static long envNumber(const char* name)
 {
     const char* value = getenv(name);

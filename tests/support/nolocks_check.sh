@@ -5,7 +5,8 @@
 #                               may leave (none must stay)
 nolocks_in_effect() {
     [ -n "$LD_PRELOAD" ] || { echo "the preload library is not in effect"; exit 1; }
-    if command -v flock >/dev/null && flock -n "$1" true 2>/dev/null; then
+    command -v flock >/dev/null || { echo "no flock (util-linux) to see that locks are refused"; exit 1; }
+    if flock -n "$1" true 2>/dev/null; then
         echo "locks are not refused: the preload library is not in effect"
         exit 1
     fi

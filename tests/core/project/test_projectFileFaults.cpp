@@ -1,6 +1,7 @@
 // The project file under faults: hostile files are refused or read without
 // writing outside the project folder, a load never rewrites values nobody
 // set, and saves that fail keep the old file and its backup.
+#include "NoLocksSupport.h"
 #include "ProjectFixture.h"
 #include "SaveFaultSupport.h"
 
@@ -392,10 +393,9 @@ TEST(ProjectFileFaults, FailedSavesKeepTheFileAndItsBackup)
 // Under the preload library, the project folder's sync failing: the
 // project file is written and the project saved, with a warning that the
 // folder could not be synced.
-TEST(ProjectFileFaults, SavedWithTheFolderUnsynced)
+TEST(ProjectFileFaults, SavedWithTheFolderUnsyncedUnderPreload)
 {
-    if (!getenv("LD_PRELOAD"))
-        GTEST_SKIP() << "the folder's sync fails under the preload library: the test runs under it";
+    ASSERT_TRUE(noLocksPreloadLoaded()) << "the folder's sync fails through the preload library, which is not loaded";
     ProjectFixture f;
     const QString file = f.demoCopy();
     ASSERT_EQ(f.data->loadProject(file), 0);

@@ -16,6 +16,7 @@
 #include "../passes/MapTestSupport.h"
 #include "writers/SafeOutputFile.h"
 
+#include "NoLocksSupport.h"
 #include "OwnershipSupport.h"
 
 namespace {
@@ -248,10 +249,9 @@ TEST_F(OutputFiles, WritesWhereLocksAreRefused)
 // synced before it gets its name, and the folder once after both. A failed
 // sync of the folder leaves both new and is reported as such, naming each
 // folder and its files; the command fails.
-TEST_F(OutputFiles, EachFileIsSyncedBeforeItsNameAndTheFolderAfter)
+TEST_F(OutputFiles, EachFileIsSyncedBeforeItsNameAndTheFolderAfterUnderPreload)
 {
-    if (!getenv("LD_PRELOAD"))
-        GTEST_SKIP() << "the syncs are counted by the preload library: the test runs under it";
+    ASSERT_TRUE(noLocksPreloadLoaded()) << "the syncs are counted by the preload library, which is not loaded";
     map(readText(demoFile("cnt.gate.v")));
     write("out.tcl", "old netlist\n");
     const std::string log = path("syncs.log");
