@@ -60,3 +60,14 @@ set_named_then_synced() {
             if (after != 1) { print "the folder was synced " after " times after the renames of " targets; exit 1 }
         }' "$log"
 }
+# same_but_stamps FILE REFERENCE: fails unless FILE equals REFERENCE but
+# for their Date/Time lines.
+same_but_stamps() {
+    stamps=$(mktemp -d) || return 1
+    grep -v 'Date/Time' "$1" > "$stamps/file"
+    grep -v 'Date/Time' "$2" > "$stamps/reference"
+    cmp -s "$stamps/file" "$stamps/reference"
+    same=$?
+    rm -rf "$stamps"
+    return $same
+}

@@ -41,9 +41,7 @@ for step in "zkm_genZkFiles:cnt.quilda.lib.tcl cnt.quilda.tcl" \
     for f in $all; do
         case " $files " in
         *" $f "*)
-            grep -v 'Date/Time' "$f" > "$work/written" || true
-            grep -v 'Date/Time' "$work/reference/$f" > "$work/expected"
-            cmp -s "$work/written" "$work/expected" || { echo "$command: $f is not the new one"; exit 1; }
+            same_but_stamps "$f" "$work/reference/$f" || { echo "$command: $f is not the new one"; exit 1; }
             ;;
         *) [ "$(cat "$f")" = old ] || { echo "$command: $f was written after the failed command"; exit 1; } ;;
         esac

@@ -48,9 +48,7 @@ for pass in new replacing; do
         exit 1
     fi
     for f in top.inout.tcl top.macro.tcl; do
-        grep -v 'Date/Time' "$out/$f" > "$root/written"
-        grep -v 'Date/Time' "$root/reference/$f" > "$root/expected"
-        cmp -s "$root/written" "$root/expected" || { echo "$f ($pass) is not what varlo writes with locks"; exit 1; }
+        same_but_stamps "$out/$f" "$root/reference/$f" || { echo "$f ($pass) is not what varlo writes with locks"; exit 1; }
     done
     grep -q '^language=' "$root/home/TERRANT/user_settings_p.cfg" || { echo "no user settings written ($pass)"; exit 1; }
     left=$(temporaries_left "$root")
@@ -68,9 +66,7 @@ fi
 for f in top.inout.tcl top.macro.tcl; do
     grep -qxF "varlo: Warning: The file was saved, with a warning:  $out/$f its folder could not be synced (Input/output error): the file was written, but may not survive a power cut" "$root/log" \
         || { cat "$root/log"; echo "no warning that $f was written but its folder not synced"; exit 1; }
-    grep -v 'Date/Time' "$out/$f" > "$root/written"
-    grep -v 'Date/Time' "$root/reference/$f" > "$root/expected"
-    cmp -s "$root/written" "$root/expected" || { echo "$f (folder not synced) is not the new one"; exit 1; }
+    same_but_stamps "$out/$f" "$root/reference/$f" || { echo "$f (folder not synced) is not the new one"; exit 1; }
 done
 left=$(temporaries_left "$root")
 [ -z "$left" ] || { echo "left after the unsynced run: $left"; exit 1; }
