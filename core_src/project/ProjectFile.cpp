@@ -465,7 +465,9 @@ bool ProjectData::writeProjectFile(bool afterLoad)
     if (!fileWatcher() || !fileWatcher()->directories().contains(workingDirectory))
         watchFolder(workingDirectory);
     QString reason;
-    if (!AtomicFileWriter::save(fullPath, bytes, &reason)) {
+    bool written = false;
+    const bool synced = AtomicFileWriter::save(fullPath, bytes, &reason, &written);
+    if (!written) {
         keepDates();
         critical((texts ? texts->messages.FileCannotBeCreated1 : QStringLiteral("%1")).arg(fullPath)
                  + QStringLiteral("<br>") + reason.toHtmlEscaped());
@@ -476,6 +478,12 @@ bool ProjectData::writeProjectFile(bool afterLoad)
     loadNote.clear();
     refreshBackups(afterLoad);
     projectChanged = false;
+    // Written but its folder not synced: saved, with a warning.
+    if (!synced)
+        report(Problem::Warning, texts ? texts->messages.Warning : QStringLiteral("Warning"),
+               (texts ? texts->messages.FileSavedWithWarning12 : QStringLiteral("%1<br>%2"))
+                   .arg(fullPath, reason.toHtmlEscaped()),
+               {texts ? texts->buttons.Ok : QStringLiteral("OK")});
     return false;
 }
 

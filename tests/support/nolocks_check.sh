@@ -34,3 +34,40 @@ synced_before_named() {
             }' "$log" || return 1
     done
 }
+# set_named_then_synced LOG FILE...: fails unless the sync log shows the
+# FILEs (names without their folder; one set of one run) all given their
+# names before their folder was synced, and the folder synced once after
+# the last of them.
+set_named_then_synced() {
+    log=$1
+    shift
+    awk -v targets="$*" '
+        BEGIN { n = split(targets, list, " "); for (i = 1; i <= n; i++) wanted[list[i]] = 1 }
+        $1 == "name" {
+            base = $4; sub(".*/", "", base)
+            if (base in wanted) { if (!first) first = NR; last = NR; folder = $3; named[base] = 1 }
+        }
+        $1 == "sync" && $2 == "dir" { folders[NR] = $3 }
+        END {
+            for (b in wanted) if (!(b in named)) { print b ": never named"; exit 1 }
+            between = 0; after = 0
+            for (line in folders) {
+                if (folders[line] != folder) continue
+                if (line + 0 > first && line + 0 < last) between++
+                else if (line + 0 > last) after++
+            }
+            if (between) { print "the folder was synced between the renames of " targets; exit 1 }
+            if (after != 1) { print "the folder was synced " after " times after the renames of " targets; exit 1 }
+        }' "$log"
+}
+# same_but_stamps FILE REFERENCE: fails unless FILE equals REFERENCE but
+# for their Date/Time lines.
+same_but_stamps() {
+    stamps=$(mktemp -d) || return 1
+    grep -v 'Date/Time' "$1" > "$stamps/file"
+    grep -v 'Date/Time' "$2" > "$stamps/reference"
+    cmp -s "$stamps/file" "$stamps/reference"
+    same=$?
+    rm -rf "$stamps"
+    return $same
+}
