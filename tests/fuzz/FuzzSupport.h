@@ -212,8 +212,9 @@ inline void clearLimits(Tcl_Interp* interp)
     Tcl_LimitTypeReset(interp, TCL_LIMIT_TIME);
 }
 
-// Allows `commands` more commands and tclTimeLimitMilliseconds from now on.
-inline void renewLimits(Tcl_Interp* interp, int commands = tclCommandBudget)
+// Allows `commands` more commands and `milliseconds` from now on.
+inline void renewLimits(Tcl_Interp* interp, int commands = tclCommandBudget,
+                        long milliseconds = tclTimeLimitMilliseconds)
 {
     clearLimits(interp);
     Tcl_Eval(interp, "info cmdcount");
@@ -229,8 +230,8 @@ inline void renewLimits(Tcl_Interp* interp, int commands = tclCommandBudget)
     }
     Tcl_Time end;
     Tcl_GetTime(&end);
-    end.sec += tclTimeLimitMilliseconds / 1000;
-    end.usec += tclTimeLimitMilliseconds % 1000 * 1000;
+    end.sec += milliseconds / 1000;
+    end.usec += milliseconds % 1000 * 1000;
     if (end.usec >= 1000000) {
         end.sec += 1;
         end.usec -= 1000000;
