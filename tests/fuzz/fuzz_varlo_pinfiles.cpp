@@ -181,12 +181,16 @@ QStringList placements()
 
 // The entries of zk(<element>) as Tcl splits them, apart from the reader's
 // list routines: the words of each. False when the value or an entry is no
-// Tcl list (the reader then splits at blanks).
+// Tcl list (the reader then splits at blanks), or the value holds bytes that
+// are no UTF-8 (which the input's text, evaluated as it stands, may put
+// there; a sourced file never does).
 bool tclEntries(Tcl_Interp* interp, const char* element, QList<QStringList>* entries)
 {
     const char* value = Tcl_GetVar2(interp, "zk", element, TCL_GLOBAL_ONLY);
     if (!value)
         return true;
+    if (QString::fromUtf8(value).toUtf8() != QByteArray(value))
+        return false;
     int count = 0;
     const char** items = nullptr;
     if (Tcl_SplitList(nullptr, value, &count, &items) != TCL_OK)
