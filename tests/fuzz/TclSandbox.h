@@ -10,12 +10,15 @@
 //    and those through which an input could change the commands of the
 //    inputs after it (rename, interp, trace, coroutine, namespace delete,
 //    ensemble, import, path, unknown, oo::define); `proc` may not replace a
-//    command the harness set up;
+//    command the harness set up, upvar makes links in procedures only, and
+//    ::oo::object does not export destroy;
 //  - the program's commands that take file names (Quilda's zkm_read,
 //    zkm_addLib, zkm_gen...) are guarded: every word they get must be a
 //    plain name, which stays in the scratch folder (the current folder);
-//  - after each input, what the input added (commands, namespaces, global
-//    variables) is dropped and the global values it changed are set back.
+//  - the builtins that alone outrun every limit (a value of 2 GB, a glob of
+//    many stars) are bounded (guardCommand);
+//  - after each input the interpreter is set back to the state taken after
+//    the harness's set-up (snapshotInterpreter, resetInterpreter).
 // checkSandbox() tries the ways out at start and stops the harness when one
 // of them creates a file, changes the current folder or closes an output.
 
@@ -155,13 +158,20 @@ inline std::string inside(const std::string& space, const char* pattern)
     return (space == "::" ? std::string() : space) + "::" + pattern;
 }
 
-inline std::set<std::string> commands(Tcl_Interp* interp, const std::vector<std::string>& spaces)
+// The full names `info commands` or `info vars` gives in the namespaces (a
+// variable only declared counts too).
+inline std::set<std::string> namesIn(Tcl_Interp* interp, const std::vector<std::string>& spaces, const char* kind)
 {
     std::set<std::string> out;
     for (const std::string& space : spaces)
-        for (const std::string& name : listOf(interp, {"info", "commands", inside(space, "*").c_str()}))
+        for (const std::string& name : listOf(interp, {"info", kind, inside(space, "*").c_str()}))
             out.insert(name.rfind("::", 0) == 0 ? name : "::" + name);
     return out;
+}
+
+inline std::set<std::string> commands(Tcl_Interp* interp, const std::vector<std::string>& spaces)
+{
+    return namesIn(interp, spaces, "commands");
 }
 
 inline bool commandKey(Tcl_Interp* interp, const std::string& name, CommandKey* key)
@@ -172,17 +182,6 @@ inline bool commandKey(Tcl_Interp* interp, const std::string& name, CommandKey* 
     *key = {reinterpret_cast<const void*>(info.objProc), info.objClientData, reinterpret_cast<const void*>(info.proc),
             info.clientData};
     return true;
-}
-
-// Every variable of the namespaces, by full name (a variable only declared
-// counts as a scalar without a value).
-inline std::set<std::string> variableNames(Tcl_Interp* interp, const std::vector<std::string>& spaces)
-{
-    std::set<std::string> out;
-    for (const std::string& space : spaces)
-        for (const std::string& name : listOf(interp, {"info", "vars", inside(space, "*").c_str()}))
-            out.insert(name.rfind("::", 0) == 0 ? name : "::" + name);
-    return out;
 }
 
 inline bool readVariable(Tcl_Interp* interp, const std::string& name, Variable* variable)
@@ -551,20 +550,36 @@ inline const char* checkMap(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
     return tooLarge(longest > tclValueCap / size ? tclValueCap + 1 : size * longest);
 }
 
-// regsub ?options? exp string subSpec ?varName?: every place may take the
-// substitution, and each `&` or `\N` in it the whole string.
+// regsub ?options? exp string subSpec ?varName?: each match (every place
+// of the string with -all) takes the substitution, in which each `&` or `\N`
+// stands for the match; the matches together are at most the string.
 inline const char* checkRegsub(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 {
+    bool all = false;
     int i = 1;
-    for (; i < objc && Tcl_GetString(objv[i])[0] == '-'; ++i)
-        if (std::strcmp(Tcl_GetString(objv[i]), "--") == 0 || std::strcmp(Tcl_GetString(objv[i]), "-start") == 0)
-            i += std::strcmp(Tcl_GetString(objv[i]), "-start") == 0 ? 1 : 0;
+    for (; i < objc; ++i) {
+        const char* option = Tcl_GetString(objv[i]);
+        if (option[0] != '-')
+            break;
+        all = all || std::strcmp(option, "-all") == 0;
+        if (std::strcmp(option, "-start") == 0)
+            ++i;
+        if (std::strcmp(option, "--") == 0) {
+            ++i;
+            break;
+        }
+    }
     if (objc - i < 3)
         return nullptr;
-    const Tcl_WideInt size = sizeOf(objv[i + 1]) + 1;
-    const Tcl_WideInt spec = sizeOf(objv[i + 2]) + 1;
-    const Tcl_WideInt grown = spec > tclValueCap / size ? tclValueCap + 1 : size * spec;
-    return tooLarge(grown > tclValueCap / size ? tclValueCap + 1 : grown * (std::strpbrk(Tcl_GetString(objv[i + 2]), "&\\") ? size : 1));
+    const Tcl_WideInt size = sizeOf(objv[i + 1]);
+    const Tcl_WideInt spec = sizeOf(objv[i + 2]);
+    Tcl_WideInt references = 0;
+    for (const char* at = Tcl_GetString(objv[i + 2]); *at; ++at)
+        references += *at == '&' || (*at == '\\' && std::isdigit(static_cast<unsigned char>(at[1])));
+    const Tcl_WideInt places = all ? size + 1 : 1;
+    if (spec > tclValueCap / places || references > tclValueCap / (size + 1))
+        return tooLarge(tclValueCap + 1);
+    return tooLarge(size + places * spec + references * size);
 }
 
 inline const char* checkListEdit(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
@@ -771,7 +786,7 @@ inline void snapshotInterpreter(Tcl_Interp* interp)
         sandbox::commandKey(interp, name, &s.commands[name]);
     for (const std::string& space : spaces)
         s.exports[space] = sandbox::exportsOf(interp, space);
-    for (const std::string& name : sandbox::variableNames(interp, spaces)) {
+    for (const std::string& name : sandbox::namesIn(interp, spaces, "vars")) {
         sandbox::Variable variable;
         if (sandbox::readVariable(interp, name, &variable))
             s.variables[name] = variable;
@@ -843,7 +858,7 @@ inline void resetInterpreter(Tcl_Interp* interp)
         }
     }
     const std::vector<std::string> spaces(s.namespaces.begin(), s.namespaces.end());
-    for (const std::string& name : sandbox::variableNames(interp, spaces))
+    for (const std::string& name : sandbox::namesIn(interp, spaces, "vars"))
         if (!s.variables.count(name))
             sandbox::unsetVariable(interp, name);
     for (const auto& variable : s.variables)

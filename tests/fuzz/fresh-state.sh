@@ -4,7 +4,9 @@
 # of existing namespaces, packages, a channel, `info script`, commands, ...),
 # and each state/sees-*.tcl loops when that state is there. Each must run
 # after leave.tcl as it runs alone: not stopped by the time limit (which
-# FUZZ_VERBOSE reports). state/loops.tcl shows that the report is seen.
+# FUZZ_VERBOSE reports). state/loops.tcl shows that the report is seen;
+# state/sees-bounds-misplaced.tcl loops when a builtin the sandbox bounds
+# answers otherwise than Tcl below its bound, or does not refuse past it.
 #   fresh-state.sh WORK HARNESS=REPLAY...
 set -e
 here=$(cd "$(dirname "$0")" && pwd)

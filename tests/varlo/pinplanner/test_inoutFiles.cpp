@@ -27,6 +27,12 @@ protected:
     }
     ~InoutFilesTest() override { Tcl_DeleteInterp(interp); }
 
+    static void write(const QString& path, const char* text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(text), qint64(qstrlen(text)));
+    }
     QString read(const QString& path) const
     {
         QFile file(path);
@@ -169,15 +175,12 @@ TEST_F(InoutFilesTest, EscapedNamesKeepTheirBackslashAndClosingBlank)
     EXPECT_EQ(tclsh(written, "inout"), (QStringList{"\\esc|P0", "\\u.esc |P1", "\\bus[1] |P2", "\\a\\b|P3"}));
     // Hand-written: braced, backslash-quoted and in quotes, each on another cell.
     const QString hand = dir.filePath("hand.inout.tcl");
-    QFile file(hand);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("set zk(inout) {\n"
-               "\t{ {\\esc} P3 }\n"
-               "\t{ \\\\u.esc\\  P2 }\n"
-               "\t{ \"\\\\bus\\[1\\] \" P1 }\n"
-               "\t{ {\\a\\b} P0 }\n"
-               "}\n");
-    file.close();
+    write(hand, "set zk(inout) {\n"
+                "\t{ {\\esc} P3 }\n"
+                "\t{ \\\\u.esc\\  P2 }\n"
+                "\t{ \"\\\\bus\\[1\\] \" P1 }\n"
+                "\t{ {\\a\\b} P0 }\n"
+                "}\n");
     EXPECT_EQ(tclsh(hand, "inout"), (QStringList{"\\esc|P3", "\\u.esc |P2", "\\bus[1] |P1", "\\a\\b|P0"}));
 
     for (const auto& [path, first] : {std::pair{written, 0}, std::pair{hand, 3}}) {
@@ -231,20 +234,17 @@ TEST_F(InoutFilesTest, TypeEntriesWithoutAPadPinOfThePortsDirectionWarnWithTheir
     InstanceData* kept = port("kept", OUTPUT_PORT);
     bindPorts();
     const QString path = dir.filePath("old.inout.tcl");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("# written before the buffers followed the pad pin\n"
-               "set zk(inout) {\n"
-               "\t{ in P1 }\n"
-               "\t{ out P2 }\n"
-               "}\n"
-               "set zk(inout_type) {\n"
-               "\t{ in IBUF I }\n"
-               "\t{ out IBUF PAD }\n"
-               "\n"
-               "\t{ io IBUF I }  { kept INONLY I }\n"
-               "}\n");
-    file.close();
+    write(path, "# written before the buffers followed the pad pin\n"
+                "set zk(inout) {\n"
+                "\t{ in P1 }\n"
+                "\t{ out P2 }\n"
+                "}\n"
+                "set zk(inout_type) {\n"
+                "\t{ in IBUF I }\n"
+                "\t{ out IBUF PAD }\n"
+                "\n"
+                "\t{ io IBUF I }  { kept INONLY I }\n"
+                "}\n");
     ASSERT_TRUE(source(path));
     ASSERT_TRUE(inoutfiles::applyInoutFile(planner, interp, path));
     auto at = [&path](int line) { return QStringLiteral("\n    (file \"%1\" line %2)").arg(path).arg(line); };
