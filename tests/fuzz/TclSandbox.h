@@ -550,25 +550,32 @@ inline const char* checkMap(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
     return tooLarge(longest > tclValueCap / size ? tclValueCap + 1 : size * longest);
 }
 
+// The first word after a command's options ("--" ends them; `valued` take
+// the next word); `seen` tells whether `flag` was among them.
+inline int afterOptions(int objc, Tcl_Obj* const objv[], const char* flag, std::initializer_list<const char*> valued,
+                        bool* seen)
+{
+    int i = 1;
+    for (; i < objc; ++i) {
+        const char* option = Tcl_GetString(objv[i]);
+        if (option[0] != '-')
+            break;
+        if (std::strcmp(option, "--") == 0)
+            return i + 1;
+        *seen = *seen || std::strcmp(option, flag) == 0;
+        for (const char* name : valued)
+            i += std::strcmp(option, name) == 0 ? 1 : 0;
+    }
+    return i;
+}
+
 // regsub ?options? exp string subSpec ?varName?: each match (every place
 // of the string with -all) takes the substitution, in which each `&` or `\N`
 // stands for the match; the matches together are at most the string.
 inline const char* checkRegsub(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 {
     bool all = false;
-    int i = 1;
-    for (; i < objc; ++i) {
-        const char* option = Tcl_GetString(objv[i]);
-        if (option[0] != '-')
-            break;
-        all = all || std::strcmp(option, "-all") == 0;
-        if (std::strcmp(option, "-start") == 0)
-            ++i;
-        if (std::strcmp(option, "--") == 0) {
-            ++i;
-            break;
-        }
-    }
+    const int i = afterOptions(objc, objv, "-all", {"-start"}, &all);
     if (objc - i < 3)
         return nullptr;
     const Tcl_WideInt size = sizeOf(objv[i + 1]);
@@ -617,19 +624,7 @@ inline const char* checkLsearch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 inline const char* checkSwitch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 {
     bool glob = false;
-    int i = 1;
-    for (; i < objc; ++i) {
-        const char* option = Tcl_GetString(objv[i]);
-        if (option[0] != '-')
-            break;
-        glob = glob || std::strcmp(option, "-glob") == 0;
-        if (std::strcmp(option, "-matchvar") == 0 || std::strcmp(option, "-indexvar") == 0)
-            ++i;
-        if (std::strcmp(option, "--") == 0) {
-            ++i;
-            break;
-        }
-    }
+    const int i = afterOptions(objc, objv, "-glob", {"-matchvar", "-indexvar"}, &glob);
     if (!glob || i >= objc - 1)
         return nullptr;
     const Tcl_WideInt length = lengthOf(objv[i]);
