@@ -13,12 +13,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
+#include <algorithm>
 #include <ftw.h>
 #include <limits.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+// The sanitizers' count of the bytes allocated (null without them).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace fuzz {
 
@@ -187,24 +192,74 @@ inline std::vector<std::string> splitParts(const std::string& text, const std::s
     return parts;
 }
 
-// The bounds of one evaluation: a command budget, and a time limit beside
-// it, since a compiled loop ("while 1 {}") runs no commands and so never
-// spends the budget. A spent bound ends the whole evaluation with an error
-// that no `catch` takes.
+// The bounds of one evaluation: a command budget, a time limit beside it,
+// since a compiled loop ("while 1 {}") runs no commands and so never spends
+// the budget, and a bound on the memory it takes (checked with the time, every
+// few milliseconds): a loop that doubles a value ("set a $a$a") reaches Tcl's
+// 2 GB bound, past which Tcl ends the process, within the time limit. A spent
+// bound ends the whole evaluation with an error that no `catch` takes.
 constexpr int tclCommandBudget = 200000;
 constexpr long tclTimeLimitMilliseconds = 1000;
+constexpr std::size_t tclMemoryBound = std::size_t(256) << 20;
 
 namespace detail {
 
-inline void timeLimitReached(ClientData, Tcl_Interp*)
+struct Watch
 {
+    Tcl_Time deadline{};
+    std::size_t memoryAtStart = 0;
+};
+
+// Bytes the process holds from the allocator (the sanitizers' count when
+// they run).
+inline std::size_t allocatedBytes()
+{
+    if (__sanitizer_get_current_allocated_bytes)
+        return __sanitizer_get_current_allocated_bytes();
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+inline Tcl_Time later(Tcl_Time time, long milliseconds)
+{
+    time.sec += milliseconds / 1000;
+    time.usec += milliseconds % 1000 * 1000;
+    if (time.usec >= 1000000) {
+        time.sec += 1;
+        time.usec -= 1000000;
+    }
+    return time;
+}
+
+inline bool before(const Tcl_Time& a, const Tcl_Time& b)
+{
+    return a.sec < b.sec || (a.sec == b.sec && a.usec < b.usec);
+}
+
+// The time limit is set a few milliseconds ahead; when it comes, the
+// evaluation goes on (the limit moves ahead again) while its time and memory
+// last.
+inline void timeLimitReached(ClientData data, Tcl_Interp* interp)
+{
+    const Watch& watch = *static_cast<const Watch*>(data);
+    Tcl_Time now;
+    Tcl_GetTime(&now);
+    const bool memory = allocatedBytes() < watch.memoryAtStart + tclMemoryBound;
+    if (memory && before(now, watch.deadline)) {
+        Tcl_Time next = later(now, 5);
+        if (!before(next, watch.deadline))
+            next = watch.deadline;
+        Tcl_LimitSetTime(interp, &next);
+        return;
+    }
     if (std::getenv("FUZZ_VERBOSE"))
-        std::fprintf(stderr, "the Tcl time limit stopped the evaluation\n");
+        std::fprintf(stderr, memory ? "the Tcl time limit stopped the evaluation\n"
+                                    : "the Tcl memory bound stopped the evaluation\n");
 }
 
 } // namespace detail
 
-// Lifts both bounds (to evaluate the harness's own scripts after an input
+// Lifts the bounds (to evaluate the harness's own scripts after an input
 // spent one).
 inline void clearLimits(Tcl_Interp* interp)
 {
@@ -212,8 +267,10 @@ inline void clearLimits(Tcl_Interp* interp)
     Tcl_LimitTypeReset(interp, TCL_LIMIT_TIME);
 }
 
-// Allows `commands` more commands and tclTimeLimitMilliseconds from now on.
-inline void renewLimits(Tcl_Interp* interp, int commands = tclCommandBudget)
+// Allows `commands` more commands, `milliseconds` from now on and
+// tclMemoryBound more memory.
+inline void renewLimits(Tcl_Interp* interp, int commands = tclCommandBudget,
+                        long milliseconds = tclTimeLimitMilliseconds)
 {
     clearLimits(interp);
     Tcl_Eval(interp, "info cmdcount");
@@ -223,19 +280,20 @@ inline void renewLimits(Tcl_Interp* interp, int commands = tclCommandBudget)
     Tcl_LimitSetCommands(interp, count + commands);
     Tcl_LimitTypeSet(interp, TCL_LIMIT_COMMANDS);
     static const char* const handled = "fuzz time limit";
-    if (!Tcl_GetAssocData(interp, handled, nullptr)) {
-        Tcl_LimitAddHandler(interp, TCL_LIMIT_TIME, detail::timeLimitReached, nullptr, nullptr);
-        Tcl_SetAssocData(interp, handled, nullptr, interp);
+    auto* watch = static_cast<detail::Watch*>(Tcl_GetAssocData(interp, handled, nullptr));
+    if (!watch) {
+        watch = new detail::Watch;
+        Tcl_LimitAddHandler(interp, TCL_LIMIT_TIME, detail::timeLimitReached, watch, nullptr);
+        Tcl_SetAssocData(interp, handled, [](ClientData data, Tcl_Interp*) { delete static_cast<detail::Watch*>(data); },
+                         watch);
+        Tcl_LimitSetGranularity(interp, TCL_LIMIT_TIME, 1);
     }
-    Tcl_Time end;
-    Tcl_GetTime(&end);
-    end.sec += tclTimeLimitMilliseconds / 1000;
-    end.usec += tclTimeLimitMilliseconds % 1000 * 1000;
-    if (end.usec >= 1000000) {
-        end.sec += 1;
-        end.usec -= 1000000;
-    }
-    Tcl_LimitSetTime(interp, &end);
+    Tcl_Time now;
+    Tcl_GetTime(&now);
+    watch->deadline = detail::later(now, milliseconds);
+    watch->memoryAtStart = detail::allocatedBytes();
+    Tcl_Time first = detail::later(now, std::min(milliseconds, 5L));
+    Tcl_LimitSetTime(interp, &first);
     Tcl_LimitTypeSet(interp, TCL_LIMIT_TIME);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Quilda's side of the harnesses: an interpreter with Quilda's commands, a
-// fatal-exit handler that unwinds instead of ending the process, and the
-// mapper object torn down after every input.
+// Quilda's side of the harnesses: a fresh interpreter with Quilda's commands
+// for every input, a fatal-exit handler that unwinds instead of ending the
+// process, and the mapper object torn down after every input.
 
 #include <algorithm>
 #include <cstdio>
@@ -99,10 +99,27 @@ inline std::string demoSettings()
     return settings;
 }
 
+// An interpreter with Quilda's commands (and Quilda's lasting settings
+// anew), made safe (TclSandbox.h): the commands that name files take plain
+// names only, which stay in the scratch folder.
+inline Tcl_Interp* quildaInterpreter()
+{
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    registerQuildaCommands(interp);
+    for (const TclProcRow* row = tcl_procs; row->name; ++row)
+        wrapCommand(interp, row->name, detail::stopGuard);
+    secureInterpreter(interp, {"zkm_read", "zkm_readCDL", "zkm_addLib", "zkm_script", "zkm_genZkFiles",
+                               "zkm_genVerilog", "zkm_genDot"});
+    // Every one is made alike: the commands that `proc` may not replace are
+    // those of the first.
+    static const bool taken = (snapshotInterpreter(interp), true);
+    (void)taken;
+    sandbox::resultOf(interp, {"expr", "srand(1)"});
+    return interp;
+}
+
 // Quilda prints its messages on standard output; they are dropped unless
-// FUZZ_VERBOSE is set. The interpreter is made safe (TclSandbox.h): the
-// commands that name files take plain names only, which stay in the
-// scratch folder.
+// FUZZ_VERBOSE is set.
 inline Tcl_Interp* quildaInit(int* argc, char*** argv)
 {
     enterScratch(argc, argv);
@@ -112,31 +129,27 @@ inline Tcl_Interp* quildaInit(int* argc, char*** argv)
             ::dup2(null, 1);
     }
     Tcl_FindExecutable(nullptr);
-    Tcl_Interp* interp = Tcl_CreateInterp();
-    registerQuildaCommands(interp);
-    for (const TclProcRow* row = tcl_procs; row->name; ++row)
-        wrapCommand(interp, row->name, detail::stopGuard);
-    secureInterpreter(interp, {"zkm_read", "zkm_readCDL", "zkm_addLib", "zkm_script", "zkm_genZkFiles",
-                               "zkm_genVerilog", "zkm_genDot"});
     setQuildaExitHandler([](int status, const char*) { throw QuildaStopped(status); });
-    snapshotInterpreter(interp);
+    Tcl_Interp* interp = quildaInterpreter();
     checkSandbox(interp, scratchDir(), {"zkm_genDot %P", "zkm_genVerilog -o %P", "zkm_genZkFiles -o %P"});
     return interp;
 }
 
-// Runs `body`; a fatal stop is an accepted outcome. Then the mapper object
-// and the settings are reset, and what the input left in the interpreter.
+// Runs `body` in a fresh interpreter (it replaces `interp`): nothing of an
+// input reaches the next. A fatal stop is an accepted outcome. Then the
+// mapper object and the settings are reset.
 template <typename Body>
-void quildaRun(Tcl_Interp* interp, Body body)
+void quildaRun(Tcl_Interp*& interp, Body body)
 {
     detail::stopStatus() = -1;
-    {
-        TclRun run(interp);
-        try {
-            body();
-        } catch (const QuildaStopped&) {
-        }
+    Tcl_DeleteInterp(interp);
+    interp = quildaInterpreter();
+    renewLimits(interp);
+    try {
+        body();
+    } catch (const QuildaStopped&) {
     }
+    clearLimits(interp);
     std::fflush(stdout);
     delete g_api;
     g_api = nullptr;

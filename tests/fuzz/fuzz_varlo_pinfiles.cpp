@@ -8,7 +8,10 @@
 // the macro file), sourced again as Tcl, applied to the circuit afresh and
 // must come back the same: each net's cell, type and the nets it shares
 // its cell with. The placement file written of the cells (in the
-// pin-planner mode) must read back as placed (VarloFuzzSupport.h).
+// pin-planner mode) must read back as placed (VarloFuzzSupport.h). What the
+// reader applied is also held against the zk array as Tcl's own list rules
+// split it (checkAgainstTcl), so that a fault of the reader's own reading
+// does not go unseen by a round trip through the same reader.
 #include <cstring>
 #include <string>
 
@@ -34,8 +37,9 @@ namespace {
 
 struct Hosts : SceneHost, PlannerHost {
     Locale english;
+    QStringList console;
     const Locale* locale() const override { return &english; }
-    void messageToConsole(const QString&) override {}
+    void messageToConsole(const QString& text) override { console << text; }
 };
 
 struct World {
@@ -175,6 +179,124 @@ QStringList placements()
     return out;
 }
 
+// The entries of zk(<element>) as Tcl splits them, apart from the reader's
+// list routines: the words of each. False when the value or an entry is no
+// Tcl list (the reader then splits at blanks), or the value holds bytes that
+// are no UTF-8 (which the input's text, evaluated as it stands, may put
+// there; a sourced file never does).
+bool tclEntries(Tcl_Interp* interp, const char* element, QList<QStringList>* entries)
+{
+    const char* value = Tcl_GetVar2(interp, "zk", element, TCL_GLOBAL_ONLY);
+    if (!value)
+        return true;
+    if (QString::fromUtf8(value).toUtf8() != QByteArray(value))
+        return false;
+    int count = 0;
+    const char** items = nullptr;
+    if (Tcl_SplitList(nullptr, value, &count, &items) != TCL_OK)
+        return false;
+    bool lists = true;
+    for (int i = 0; i < count; ++i) {
+        int size = 0;
+        const char** words = nullptr;
+        if (Tcl_SplitList(nullptr, items[i], &size, &words) != TCL_OK) {
+            lists = false;
+            continue;
+        }
+        QStringList entry;
+        for (int j = 0; j < size; ++j)
+            entry << QString::fromUtf8(words[j]);
+        entries->append(entry);
+        Tcl_Free(reinterpret_cast<char*>(words));
+    }
+    Tcl_Free(reinterpret_cast<char*>(items));
+    return lists;
+}
+
+// The file as Tcl reads it: its placing entries (zk(inout) or zk(macro)) and
+// its type entries.
+struct TclReading {
+    bool clear = true;
+    QList<QStringList> places;
+    QList<QStringList> types;
+};
+
+TclReading readByTcl(Tcl_Interp* interp, bool macro)
+{
+    TclReading reading;
+    reading.clear = tclEntries(interp, macro ? "macro" : "inout", &reading.places)
+                    && (macro || tclEntries(interp, "inout_type", &reading.types));
+    return reading;
+}
+
+[[noreturn]] void failOracle(const char* what, const QString& detail)
+{
+    std::fprintf(stderr, "%s: %s\n", what, qPrintable(detail));
+    std::abort();
+}
+
+// The cell a word of the file names (its name, shown text or an alias),
+// when exactly one cell has it.
+const CellObject* cellNamed(const QString& word)
+{
+    const CellObject* found = nullptr;
+    for (const CellsGroup* group : world->chip.groups())
+        for (const CellObject* cell : group->cells)
+            if (cell->data->name == word || cell->data->displayText == word || cell->data->aliases.contains(word)) {
+                if (found && found != cell)
+                    return nullptr;
+                found = cell;
+            }
+    return found;
+}
+
+// What the reader applied, against the file as Tcl reads it: a port it
+// reports missing is an entry's name that the circuit lacks; a net that one
+// entry alone places, on a cell that one entry alone names and whose type
+// its library cell takes (no type entry for it), is on that cell.
+void checkAgainstTcl(const TclReading& reading, bool macro)
+{
+    if (!reading.clear)
+        return;
+    const QString head = macro ? QStringLiteral("Error: macro file - no instance ")
+                               : QStringLiteral("Error: inout file - no port ");
+    for (const QString& line : world->hosts.console) {
+        if (!line.startsWith(head))
+            continue;
+        bool named = false;
+        for (const QList<QStringList>* list : {&reading.places, &reading.types})
+            for (const QStringList& entry : *list)
+                named = named
+                        || (!entry.isEmpty() && !world->names.contains(entry.first())
+                            && line.startsWith(head + entry.first() + QStringLiteral(" in the circuit (entry {")));
+        if (!named)
+            failOracle("the reader looked for a port that the file does not name (as Tcl reads it)", line);
+    }
+    QHash<QString, int> nets;
+    QHash<const CellObject*, int> cells;
+    for (const QStringList& entry : reading.places)
+        if (!entry.isEmpty()) {
+            ++nets[entry.first()];
+            ++cells[cellNamed(entry.last())];
+        }
+    for (const QStringList& entry : reading.types)
+        if (!entry.isEmpty())
+            nets[entry.first()] += 2;
+    for (const QStringList& entry : reading.places) {
+        if (entry.isEmpty() || nets.value(entry.first()) != 1 || !world->names.contains(entry.first()))
+            continue;
+        const CellObject* cell = cellNamed(entry.last());
+        const InstanceData* instance = world->registry.instanceByName(entry.first());
+        if (!cell || cells.value(cell) != 1 || !instance || !instance->libData
+            || instance->libData->destCellType != cell->data->type)
+            continue;
+        if (instance->currentCell != cell)
+            failOracle("a port is not on the cell its entry names (as Tcl reads the file)",
+                       entry.join(QStringLiteral(" | ")) + QStringLiteral(" -> ")
+                           + (instance->currentCell ? instance->currentCell->data->name : QStringLiteral("no cell")));
+    }
+}
+
 bool apply(Tcl_Interp* interp, bool macro)
 {
     return macro ? inoutfiles::applyMacroFile(world->planner, interp) : inoutfiles::applyInoutFile(world->planner, interp);
@@ -211,10 +333,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Tcl_ResetResult(interp);
     // The written files must name the nets themselves.
     Tcl_UnsetVar(interp, "net", TCL_GLOBAL_ONLY);
+    const TclReading reading = readByTcl(interp, macro);
+    world->hosts.console.clear();
     const bool applied = apply(interp, macro);
     world->scene.clearActionStack();
     if (!applied)
         return 0;
+    checkAgainstTcl(reading, macro);
 
     // Written as Varlo saves the placement (both files), applied again to
     // the circuit as it was, the inout file first.

@@ -204,6 +204,19 @@ set zk(inout_type) {
 ###END
 EOS
 } > "$OUT/varlo_pinfiles/names-quoted"
+# Escaped net names: a backslash first, an escaped name's closing blank;
+# braced, by variable, and written with backslashes.
+{ printf '\002'; cat << 'EOS'
+{\esc} {\u.esc } {\bus[1] } {\a\b} mem
+set zk(inout) [list [list $net(0) P0] [list $net(1) P0]]
+lappend zk(inout) { {\bus[1] } P2 } { \\a\\b P1 }
+set zk(inout_type) {
+	{ {\esc} DIFF P }
+	{ {\u.esc } DIFF N }
+}
+###END
+EOS
+} > "$OUT/varlo_pinfiles/escaped-names"
 { printf '\003'; cat << 'EOS'
 {m e} x {$y} z \[m\]\\
 set zk(macro) [list [list $net(4) P3]]
@@ -236,6 +249,9 @@ crlf "$OUT/project/tabs-and-later-lines" > "$OUT/project/crlf"
 printf 'project_name=p\nproject_directory=/old\nproject_full_path=/old/p.zkprj\nchip=K1C100\nadditional_run_options=-D A=1\nadditional_run_options+=-D B=2\nadditional_run_options+=\nadditional_run_options+=-D C=3\nivl_additional_options=-g2012\nivl_additional_options+=-Wall\n' \
     > "$OUT/project/several-lines"
 { crlf "$SRC/demo/project/demo.zkprj"; printf 'tab_file=/opt/terrant/demo/project/src/top.v\r\nlater_option_line=1\r\n'; } > "$OUT/project/demo-crlf"
+# A folder of more than three files, of several kinds.
+printf 'project_name=p\nproject_directory=/old\nproject_full_path=/old/p.zkprj\nchip=K1C100\nsubdir_file={hdl, /old/src/a.v, work, active}\nsubdir_file={hdl, /old/src/b.v, work, active}\nsubdir_file={hdl, /old/src/c.vhd, work, inactive}\nsubdir_file={hdl, /old/src/d.sv, lib2, active}\nsubdir_file={hdl, /old/src/e.v, work, active}\nsubdir_top={hdl, /old/src/a.v, a}\nsubdir_file={sim, /old/sim/tb.v}\n' \
+    > "$OUT/project/five-in-a-folder"
 # Quoted list fields: braces, ", ", quotes and a line break in folder names,
 # an empty field, an unclosed quote.
 printf 'project_name=p\nproject_directory=/old/a}b\nproject_full_path=/old/a}b/p.zkprj\nchip=K1C100\nsubdir_file={hdl, "/old/a}b/src/top.v", work, active}\nsubdir_file={hdl, "/old/a}b/x, \\"y\\"\\n.v", "", inactive}\nsubdir_top={hdl, "/old/a}b/src/top.v", top}\nsubdir_file={sim, "/old/a{b/tb.v}\nsubdir_file={"hdl", /old/plain.v}\n' \
@@ -248,6 +264,8 @@ printf '\001{"projects":[{"name":"a","lastOpen":"01.02.2024 10:11:12","chip":"K1
     > "$OUT/usersettings/json"
 printf '\002#alu#01.02.2024 10:11:12#K1C100#/work/alu.zkprj\n  #only#three#marks\n#cpu#02.02.2024 09:00:00#Z9#/w/cpu.zkprj#extra\n' \
     > "$OUT/usersettings/hst"
+# Quoted values with blanks at their ends (kept), and one unclosed.
+printf '\000$TOP_LIB=" lib "\n$PAD="  a b\t"\nfree="\\" x " # c\nopen=" y \n' > "$OUT/usersettings/quoted-blanks"
 printf '\000language=eng\r\neditorFont=Courier,11,-1,5,50,0,0,0,0,0\r\nlater_setting=1\r\n$TOP_LIB=lib\r\n' > "$OUT/usersettings/crlf"
 
 seed textfile "" /usr/share/yosys/simlib.v /usr/lib/ghdl/src/std/v08/standard.vhdl /usr/share/tcltk/tcl8.6/clock.tcl

@@ -27,6 +27,12 @@ protected:
     }
     ~InoutFilesTest() override { Tcl_DeleteInterp(interp); }
 
+    static void write(const QString& path, const char* text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(text), qint64(qstrlen(text)));
+    }
     QString read(const QString& path) const
     {
         QFile file(path);
@@ -148,6 +154,46 @@ TEST_F(InoutFilesTest, RoundTripRestoresEveryPortAndType)
     EXPECT_TRUE(eval("array exists zk") && QString::fromUtf8(Tcl_GetStringResult(interp)) == "0");
 }
 
+// Escaped net names keep their backslash and an escaped name's closing
+// blank, in the file as Varlo writes it and in hand-written forms; tclsh
+// reads from either file the names the circuit has, and the reader places
+// each port on the cell its entry names.
+TEST_F(InoutFilesTest, EscapedNamesKeepTheirBackslashAndClosingBlank)
+{
+    const QStringList names{"\\esc", "\\u.esc ", "\\bus[1] ", "\\a\\b"};
+    QList<InstanceData*> ports;
+    for (int i = 0; i < names.size(); ++i) {
+        cell(QStringLiteral("c%1").arg(i), "IO", 0, i, {QStringLiteral("P%1").arg(i)});
+        ports << port(names[i], i == 2 ? OUTPUT_PORT : INPUT_PORT);
+    }
+    bindPorts();
+    // Written as Varlo writes them: each on the cell of its index.
+    for (int i = 0; i < ports.size(); ++i)
+        planner.mapInstToCell(ports[i], chip.cellByName(QStringLiteral("c%1").arg(i)));
+    const QString written = dir.filePath("top.inout.tcl");
+    ASSERT_EQ(inoutfiles::writeInoutFile(planner, written), QString());
+    EXPECT_EQ(tclsh(written, "inout"), (QStringList{"\\esc|P0", "\\u.esc |P1", "\\bus[1] |P2", "\\a\\b|P3"}));
+    // Hand-written: braced, backslash-quoted and in quotes, each on another cell.
+    const QString hand = dir.filePath("hand.inout.tcl");
+    write(hand, "set zk(inout) {\n"
+                "\t{ {\\esc} P3 }\n"
+                "\t{ \\\\u.esc\\  P2 }\n"
+                "\t{ \"\\\\bus\\[1\\] \" P1 }\n"
+                "\t{ {\\a\\b} P0 }\n"
+                "}\n");
+    EXPECT_EQ(tclsh(hand, "inout"), (QStringList{"\\esc|P3", "\\u.esc |P2", "\\bus[1] |P1", "\\a\\b|P0"}));
+
+    for (const auto& [path, first] : {std::pair{written, 0}, std::pair{hand, 3}}) {
+        scene.resetCells(true);
+        ASSERT_TRUE(source(path));
+        ASSERT_TRUE(inoutfiles::applyInoutFile(planner, interp));
+        for (int i = 0; i < ports.size(); ++i)
+            EXPECT_EQ(cellOf(ports[i]), QStringLiteral("c%1").arg(first ? first - i : i))
+                << qPrintable(path) << ": " << qPrintable(names[i]);
+        EXPECT_TRUE(errors().isEmpty()) << qPrintable(errors().join('\n'));
+    }
+}
+
 TEST_F(InoutFilesTest, UnknownPortsAndCellsAreOneErrorEachTheRestApplies)
 {
     cell("c1", "IO", 0, 0, {"P1"});
@@ -188,20 +234,17 @@ TEST_F(InoutFilesTest, TypeEntriesWithoutAPadPinOfThePortsDirectionWarnWithTheir
     InstanceData* kept = port("kept", OUTPUT_PORT);
     bindPorts();
     const QString path = dir.filePath("old.inout.tcl");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("# written before the buffers followed the pad pin\n"
-               "set zk(inout) {\n"
-               "\t{ in P1 }\n"
-               "\t{ out P2 }\n"
-               "}\n"
-               "set zk(inout_type) {\n"
-               "\t{ in IBUF I }\n"
-               "\t{ out IBUF PAD }\n"
-               "\n"
-               "\t{ io IBUF I }  { kept INONLY I }\n"
-               "}\n");
-    file.close();
+    write(path, "# written before the buffers followed the pad pin\n"
+                "set zk(inout) {\n"
+                "\t{ in P1 }\n"
+                "\t{ out P2 }\n"
+                "}\n"
+                "set zk(inout_type) {\n"
+                "\t{ in IBUF I }\n"
+                "\t{ out IBUF PAD }\n"
+                "\n"
+                "\t{ io IBUF I }  { kept INONLY I }\n"
+                "}\n");
     ASSERT_TRUE(source(path));
     ASSERT_TRUE(inoutfiles::applyInoutFile(planner, interp, path));
     auto at = [&path](int line) { return QStringLiteral("\n    (file \"%1\" line %2)").arg(path).arg(line); };

@@ -1,0 +1,1 @@
+if {[info exists ::tcl_platform(leak)]} {while 1 {}}

@@ -1,0 +1,1 @@
+if {[llength [chan names rc*]]} {while 1 {}}

@@ -1,0 +1,1 @@
+if {[info vars ::tcl::declared] ne ""} {while 1 {}}

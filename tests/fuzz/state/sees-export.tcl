@@ -1,0 +1,1 @@
+if {"leak*" in [namespace eval ::tcl {namespace export}]} {while 1 {}}

@@ -1,0 +1,1 @@
+set ::tcl::leaklink 1; if {[info exists ::leaktarget]} {while 1 {}}

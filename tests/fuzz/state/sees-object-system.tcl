@@ -1,0 +1,1 @@
+if {[info commands ::oo::object] eq ""} {while 1 {}}
