@@ -126,6 +126,28 @@ function(_terrant_test_env name out)
     set(${out} ${env} PARENT_SCOPE)
 endfunction()
 
+# terrant_test_timeout(NAME [SECONDS])
+# The time limit of a registered test: SECONDS (60 when empty), but never
+# less than ten times its cost in tests/TestCosts.txt, times
+# TERRANT_TEST_TIMEOUT_SCALE. The costs come from a full run on many cores;
+# on two cores shared with busy loops the long tests took up to 9.5 times
+# their cost, so ten times leaves room for a run twice as slow alone on two
+# cores, slowed five times by the neighbours. Every later change of a limit
+# goes through here, so the scale reaches all.
+function(terrant_test_timeout name seconds)
+    if(NOT seconds)
+        set(seconds 60)
+    endif()
+    if(DEFINED TERRANT_TEST_COST_${name})
+        math(EXPR floor "${TERRANT_TEST_COST_${name}} * 10")
+        if(floor GREATER seconds)
+            set(seconds ${floor})
+        endif()
+    endif()
+    math(EXPR seconds "${seconds} * ${TERRANT_TEST_TIMEOUT_SCALE}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${seconds})
+endfunction()
+
 # Environment (later entries override earlier ones), timeout and labels of a
 # registered test.
 function(_terrant_test_properties name leaks timeout labels extra_env)
@@ -140,13 +162,8 @@ function(_terrant_test_properties name leaks timeout labels extra_env)
         list(FILTER env EXCLUDE REGEX "^${key}=")
         list(APPEND env "${entry}")
     endforeach()
-    # Every test is done well within a minute, also in the sanitizer build on
-    # two cores; the few heavy ones set their own limit and the label slow.
-    if(NOT timeout)
-        set(timeout 60)
-    endif()
-    math(EXPR timeout "${timeout} * ${TERRANT_TEST_TIMEOUT_SCALE}")
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    terrant_test_timeout(${name} "${timeout}")
     if(labels)
         set_tests_properties(${name} PROPERTIES LABELS "${labels}")
     endif()

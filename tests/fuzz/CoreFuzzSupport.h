@@ -26,10 +26,23 @@
 namespace fuzz {
 
 // Problems of the model are part of the fuzzed behaviour, not output.
+// Answers every problem with its first button; the last one's text stays,
+// for a harness to print when it stops.
 struct SilentReporter : ProblemReporter
 {
-    int report(const Problem&) override { return 0; }
+    QString last;
+    int report(const Problem& problem) override
+    {
+        last = problem.text;
+        return 0;
+    }
 };
+
+inline SilentReporter& modelReporter()
+{
+    static SilentReporter silent;
+    return silent;
+}
 
 struct FatalStop : std::runtime_error
 {
@@ -105,9 +118,8 @@ inline std::unique_ptr<ProgramData> demoModel()
         return true;
     }();
     (void)copied;
-    static SilentReporter silent;
     auto data = std::make_unique<ProgramData>(root + QStringLiteral("/bin"));
-    data->setReporter(&silent);
+    data->setReporter(&modelReporter());
     data->readConfiguration(root + QStringLiteral("/configs/config.ini"));
     return data;
 }

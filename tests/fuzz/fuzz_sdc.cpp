@@ -508,7 +508,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString saved = QString::fromStdString(fuzz::scratchPath("saved.sdc"));
     if (!document.writeFile(saved, &error))
-        fail("the document was not written");
+        fail(qPrintable(QStringLiteral("the document was not written: ") + error));
     SdcDocument again;
     QByteArray written;
     if (!again.readFile(saved, &error, &written))
@@ -529,7 +529,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QStringList edited = rows(document);
     if (!document.writeFile(saved, &error))
-        fail("the changed document was not written");
+        fail(qPrintable(QStringLiteral("the changed document was not written: ") + error));
     SdcDocument changed;
     if (!changed.readFile(saved, &error))
         fail("the changed file does not read");

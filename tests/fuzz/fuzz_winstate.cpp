@@ -67,9 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     window->restoreState(state, 0);
     const QByteArray saved = window->saveState(0);
+    fuzz::modelReporter().last.clear();
     model->saveWindowState(saved);
     if (model->loadWindowState() != saved) {
-        std::fprintf(stderr, "the window state does not read back as saved\n");
+        std::fprintf(stderr, "the window state does not read back as saved: %s\n",
+                     qPrintable(fuzz::modelReporter().last));
         std::abort();
     }
     // The window is never laid out: its areas take their sizes from the

@@ -9,6 +9,7 @@
 #include "ZK_GUI.h"
 
 #include "programdata/ProgramData.h"
+#include "TextFileSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,21 +25,18 @@
 
 namespace terrant_test {
 
+// A folder tree without its hidden entries.
 inline bool copyTree(const QString& from, const QString& to)
 {
-    QDir().mkpath(to);
-    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
+    return TextFileSupport::copyTree(from, to, QDir::Filters());
 }
 
-// A copy of the demo project in `folder`; the path of its project file.
+// A copy of the demo project in `folder`; the path of its project file,
+// empty when the copy failed.
 inline QString demoProject(const QString& folder)
 {
-    copyTree(sourcePath("/demo/project"), folder);
+    if (!copyTree(sourcePath("/demo/project"), folder))
+        return QString();
     return folder + QStringLiteral("/demo.zkprj");
 }
 

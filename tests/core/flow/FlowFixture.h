@@ -20,6 +20,8 @@ public:
     bool loadDemo()
     {
         projectFile = demoCopy();
+        if (projectFile.isEmpty())
+            return false;
         projectDir = QFileInfo(projectFile).absolutePath();
         if (project()->load(projectFile) != 0)
             return false;

@@ -56,11 +56,13 @@ public:
 
     QString path(const QString& relative) const { return tmp.filePath(relative); }
 
-    // The demo project copied to `relative`; the path of its project file.
+    // The demo project copied to `relative`; the path of its project file,
+    // empty when the copy failed.
     QString demoCopy(const QString& relative = QStringLiteral("demo"))
     {
         const QString folder = path(relative);
-        copyTree(sourcePath("/demo/project"), folder);
+        if (!copyTree(sourcePath("/demo/project"), folder))
+            return QString();
         QDir(folder + QStringLiteral("/Backup")).removeRecursively();
         return folder + QStringLiteral("/demo.zkprj");
     }

@@ -59,7 +59,8 @@ public:
     QString openDemoProject()
     {
         const QString folder = tmp.filePath(QStringLiteral("demo"));
-        copyTree(sourcePath("/demo/project"), folder);
+        if (!copyTree(sourcePath("/demo/project"), folder))
+            return QString();
         QDir(folder + QStringLiteral("/Backup")).removeRecursively();
         const QString file = folder + QStringLiteral("/demo.zkprj");
         if (data->loadProject(file) != 0)
