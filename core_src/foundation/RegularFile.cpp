@@ -1,5 +1,8 @@
 #include "foundation/RegularFile.h"
 
+#include "filesafety/FileReplacer.h"
+#include "filesafety/InterruptedWrite.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -87,6 +90,13 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
     QString problem = regularFileProblem(path);
     if (!problem.isEmpty()) {
         *reason = problem;
+        return -1;
+    }
+    // A file that a stopped save left cut is put back whole before it is
+    // read, or not read.
+    std::string cut;
+    if (!filesafety::resolveInterruptedWrites(filesafety::followLinks(QFile::encodeName(path).constData()), &cut)) {
+        *reason = QFile::decodeName(cut.c_str());
         return -1;
     }
     int fd;

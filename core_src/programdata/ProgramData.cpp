@@ -21,11 +21,16 @@
 #include "resources/StyleData.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 ProgramData::ProgramData(ProblemReporter* reporter, ApplicationLook* applicationLook)
     : problems(reporter), look(applicationLook), exprs(std::make_unique<ConfigExpressions>(*this))
 {
+    previousRepairs = filesafety::setInterruptedWriteHandler([this](const filesafety::InterruptedWrite& write) {
+        QMetaObject::invokeMethod(this, [this, write] { reportInterruptedWrite(write); }, Qt::QueuedConnection);
+    });
+    repairsTaken = true;
 }
 
 ProgramData::ProgramData(const QString& programDir)
@@ -41,6 +46,8 @@ ProgramData::ProgramData(const QString& programDir)
 
 ProgramData::~ProgramData()
 {
+    if (repairsTaken)
+        filesafety::setInterruptedWriteHandler(previousRepairs);
     release();
 }
 
@@ -81,6 +88,33 @@ void ProgramData::release()
 ProblemReporter* ProgramData::reporter() const
 {
     return problems ? problems : &stderrReporter;
+}
+
+void ProgramData::reportInterruptedWrite(const filesafety::InterruptedWrite& write)
+{
+    if (!locale) {
+        reporter()->report({Problem::Warning, QStringLiteral("Warning"),
+                            QString::fromStdString(filesafety::interruptedWriteText(write)), QString(),
+                            {QStringLiteral("OK")}, QString()});
+        return;
+    }
+    const LocaleMessages& messages = locale->messages;
+    const QString target = QFile::decodeName(write.target.c_str()).toHtmlEscaped();
+    QString text;
+    switch (write.outcome) {
+    case filesafety::InterruptedWrite::Outcome::PutBack:
+        text = messages.SaveStoppedPutBack1.arg(target);
+        break;
+    case filesafety::InterruptedWrite::Outcome::KeptNew:
+        text = messages.SaveStoppedKeptNew1.arg(target);
+        break;
+    case filesafety::InterruptedWrite::Outcome::ChangedSince:
+        text = messages.SaveStoppedChanged12.arg(target, QFile::decodeName(write.copy.c_str()).toHtmlEscaped());
+        break;
+    }
+    if (write.copiesLeft)
+        text += QLatin1Char(' ') + messages.SaveStoppedCopiesLeft;
+    reporter()->report({Problem::Warning, messages.Warning, text, QString(), {locale->buttons.Ok}, QString()});
 }
 
 ProcessLauncher* ProgramData::processLauncher() const
