@@ -280,6 +280,7 @@ target_link_libraries(terrant_nolocks PRIVATE ${CMAKE_DL_LIBS})
 # Leaves what killed saves leave beside a file (tests/support/killed_saves.cpp).
 add_executable(terrant_killed_saves ${CMAKE_SOURCE_DIR}/tests/support/killed_saves.cpp)
 target_link_libraries(terrant_killed_saves PRIVATE core_filesafety)
+target_include_directories(terrant_killed_saves PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 
 # The environment of a test run under terrant_nolocks: `mode` is "named"
 # (locks refused, no O_TMPFILE), "locks" (locks work) or anything else

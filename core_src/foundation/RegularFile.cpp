@@ -58,6 +58,15 @@ QString regularFileProblem(const QString& path)
     return typeProblem(info.st_mode);
 }
 
+QString cutFileProblem(const QString& path)
+{
+    std::string cut;
+    if (path.isEmpty() || isResource(path)
+        || filesafety::resolveInterruptedWrites(filesafety::followLinks(QFile::encodeName(path).constData()), &cut))
+        return QString();
+    return QFile::decodeName(cut.c_str());
+}
+
 namespace {
 
 FileStamp stampOf(const struct stat& info)
@@ -92,11 +101,9 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
         *reason = problem;
         return -1;
     }
-    // A file that a stopped save left cut is put back whole before it is
-    // read, or not read.
-    std::string cut;
-    if (!filesafety::resolveInterruptedWrites(filesafety::followLinks(QFile::encodeName(path).constData()), &cut)) {
-        *reason = QFile::decodeName(cut.c_str());
+    problem = cutFileProblem(path);
+    if (!problem.isEmpty()) {
+        *reason = problem;
         return -1;
     }
     int fd;

@@ -23,19 +23,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 ProgramData::ProgramData(ProblemReporter* reporter, ApplicationLook* applicationLook)
     : problems(reporter), look(applicationLook), exprs(std::make_unique<ConfigExpressions>(*this))
 {
-    previousRepairs = filesafety::setInterruptedWriteHandler([this](const filesafety::InterruptedWrite& write) {
-        QMetaObject::invokeMethod(this, [this, write] { reportInterruptedWrite(write); }, Qt::QueuedConnection);
-    });
-    repairsTaken = true;
+    takeRepairs();
 }
 
 ProgramData::ProgramData(const QString& programDir)
     : exprs(std::make_unique<ConfigExpressions>(*this))
 {
+    takeRepairs();
     initInterpreter();
     registerCellLibraryCommands();
     initLocale();
@@ -44,10 +43,20 @@ ProgramData::ProgramData(const QString& programDir)
     initToolsData();
 }
 
+void ProgramData::takeRepairs()
+{
+    // A program data destroyed before a later one drops what it is told.
+    const QPointer<ProgramData> self(this);
+    previousRepairs = filesafety::setInterruptedWriteHandler([self](const filesafety::InterruptedWrite& write) {
+        if (ProgramData* data = self.data())
+            QMetaObject::invokeMethod(data, [data, write] { data->reportInterruptedWrite(write); },
+                                      Qt::QueuedConnection);
+    });
+}
+
 ProgramData::~ProgramData()
 {
-    if (repairsTaken)
-        filesafety::setInterruptedWriteHandler(previousRepairs);
+    filesafety::setInterruptedWriteHandler(previousRepairs);
     release();
 }
 

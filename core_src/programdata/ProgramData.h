@@ -343,7 +343,7 @@ private:
     // What the file-safety routine told before this program data took its
     // repairs (filesafety/InterruptedWrite.h); back when it goes.
     filesafety::InterruptedWriteHandler previousRepairs;
-    bool repairsTaken = false;
+    void takeRepairs();
     ApplicationLook* look = nullptr;
     std::unique_ptr<ConfigExpressions> exprs;
     ProcessLauncher* launcherOverride = nullptr;
