@@ -1,7 +1,5 @@
 #include "TclFileRunner.h"
 
-#include "foundation/RegularFile.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -403,12 +401,6 @@ int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDir
                const std::function<void(int lines)>& linesRead)
 {
     const QByteArray native = path.toUtf8();
-    const QString cut = cutFileProblem(path);
-    if (!cut.isEmpty()) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", native.constData(),
-                                               cut.toUtf8().constData()));
-        return TCL_ERROR;
-    }
     ObjRef pathObj(Tcl_NewStringObj(native.constData(), native.size()));
     Tcl_Channel channel = Tcl_FSOpenFileChannel(interp, pathObj.obj, "r", 0644);
     if (!channel) {
