@@ -18,7 +18,7 @@ terrant=$3
 src=$4
 root=$(mktemp -d) || exit 1
 trap 'rm -rf "$root"' EXIT
-sh "$src/scripts/install-demo.sh" "$root/demo" "$varlo" "$terrant" >/dev/null || { echo "the demo installation failed"; exit 1; }
+sh "$src/scripts/install-demo.sh" "$root/demo" "$varlo" "$terrant" > "$root/install.log" 2>&1 || { echo "the demo installation failed"; exit 1; }
 mkdir "$root/quilda" "$root/pins" "$root/home"
 mkdir -m 700 "$root/runtime"
 cp "$src/demo/quilda/"* "$root/quilda"
