@@ -276,11 +276,25 @@ endfunction()
 add_library(terrant_nolocks SHARED ${CMAKE_SOURCE_DIR}/tests/support/NoLocksPreload.c)
 set_target_properties(terrant_nolocks PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
 target_link_libraries(terrant_nolocks PRIVATE ${CMAKE_DL_LIBS})
+# Proves, before the tests that run under the library, that it loads and
+# does what their mode asks (tests/support/nolocks_probe.c): the tests of a
+# mode require its probe (fixture nolocks_<mode>), so without the library
+# they fail instead of running with working locks.
+add_executable(terrant_nolocks_probe ${CMAKE_SOURCE_DIR}/tests/support/nolocks_probe.c)
+target_link_libraries(terrant_nolocks_probe PRIVATE ${CMAKE_DL_LIBS})
+add_dependencies(terrant_nolocks_probe terrant_nolocks)
 
 # Leaves what killed saves leave beside a file (tests/support/killed_saves.cpp).
+# The scripts that use it run under the preload library: building it builds
+# the library.
 add_executable(terrant_killed_saves ${CMAKE_SOURCE_DIR}/tests/support/killed_saves.cpp)
 target_link_libraries(terrant_killed_saves PRIVATE core_filesafety)
 target_include_directories(terrant_killed_saves PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+add_dependencies(terrant_killed_saves terrant_nolocks)
+
+# Holds a save or a lock until told to go on (tests/support/held_writer.cpp).
+add_executable(terrant_held_writer ${CMAKE_SOURCE_DIR}/tests/support/held_writer.cpp)
+target_link_libraries(terrant_held_writer PRIVATE core_filesafety)
 
 # The environment of a test run under terrant_nolocks: `mode` is "named"
 # (locks refused, no O_TMPFILE), "locks" (locks work) or anything else
@@ -296,18 +310,36 @@ function(terrant_nolocks_env out mode)
     set(${out} ${env} PARENT_SCOPE)
 endfunction()
 
+# The probe of each mode (see terrant_nolocks_probe above).
+foreach(mode refused named locks)
+    terrant_nolocks_env(_probe_env ${mode})
+    add_test(NAME terrant_nolocks_probe_${mode} COMMAND $<TARGET_FILE:terrant_nolocks_probe>)
+    _terrant_test_properties(terrant_nolocks_probe_${mode} "" "" "nolocks" "${_probe_env}")
+    set_tests_properties(terrant_nolocks_probe_${mode} PROPERTIES FIXTURES_SETUP nolocks_${mode})
+endforeach()
+
 # terrant_nolocks_tests(NAME n TARGET t [ARGS a...] [TIMEOUT s] [WITH_LOCKS] [ENV k=v...])
 # terrant_nolocks_tests(NAME n COMMAND c... END regex [TIMEOUT s] [WITH_LOCKS] [ENV k=v...])
 # Runs the test program `t` (registered as the test t; with ARGS, e.g. the
 # cases that save) or a command (see terrant_add_command_test) under
 # terrant_nolocks: as n with O_TMPFILE and as n_named without it; with
 # WITH_LOCKS also as n_locks, where locks work (for the library's other
-# faults).
+# faults). Each run requires its mode's probe; the program `t` builds the
+# library, and its gtest cases named *UnderPreload (they fail without the
+# library) are left out of the plain test t.
 function(terrant_nolocks_tests)
     cmake_parse_arguments(T "WITH_LOCKS" "NAME;TARGET;TIMEOUT;END" "ARGS;COMMAND;ENV" ${ARGN})
     set(modes refused named)
     if(T_WITH_LOCKS)
         list(APPEND modes locks)
+    endif()
+    if(T_TARGET)
+        add_dependencies(${T_TARGET} terrant_nolocks)
+        if(TEST ${T_TARGET})
+            get_test_property(${T_TARGET} ENVIRONMENT plain_env)
+            list(APPEND plain_env "GTEST_FILTER=-*UnderPreload")
+            set_tests_properties(${T_TARGET} PROPERTIES ENVIRONMENT "${plain_env}")
+        endif()
     endif()
     foreach(mode ${modes})
         set(name ${T_NAME})
@@ -326,5 +358,6 @@ function(terrant_nolocks_tests)
             terrant_add_command_test(NAME ${name} END "${T_END}" TIMEOUT "${T_TIMEOUT}" LABELS nolocks ENV ${env}
                 COMMAND ${T_COMMAND})
         endif()
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED nolocks_${mode})
     endforeach()
 endfunction()

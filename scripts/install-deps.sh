@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages needed to build and test Terrant, Varlo and Quilda.
 # Idempotent: only missing packages are installed. Installing needs root or
-# sudo; without either it stops before anything is changed and names the
-# missing packages.
+# sudo; without either, or when sudo refuses, it stops before anything is
+# changed and names the missing packages.
 #
 # Summary lines go to standard output, or to file descriptor 3 when the
 # caller sets INSTALL_DEPS_NOTES_FD3=1 (run-demo.sh sends apt's own output to
@@ -39,16 +39,28 @@ if [ -z "$missing" ]; then
     exit 0
 fi
 
+# Names the missing packages and what to do (the lines given), then stops.
+refuse() {
+    {
+        echo "install-deps.sh: $count Debian package(s) are missing:$missing"
+        for line; do echo "$line"; done
+    } >&2
+    exit 1
+}
+
 SUDO=""
 if [ "$(id -u)" != "0" ]; then
     if ! command -v sudo >/dev/null 2>&1; then
-        {
-            echo "install-deps.sh: $count Debian package(s) are missing:$missing"
-            echo "Installing them needs root: run this command as root, or install sudo"
-            echo "(as root: apt-get install sudo; then add yourself to the group sudo),"
-            echo "or install the packages above as root and run it again."
-        } >&2
-        exit 1
+        refuse "Installing them needs root: run this command as root, or install sudo" \
+               "(as root: apt-get install sudo; then add yourself to the group sudo)," \
+               "or install the packages above as root and run it again."
+    fi
+    # sudo without a password, else with one asked on the terminal, if any.
+    if ! sudo -n true 2>/dev/null && ! { (: </dev/tty) 2>/dev/null && sudo -v; }; then
+        refuse "Installing them needs root, and sudo may not be used here: it wants a password" \
+               "and there is no terminal to ask it on, or this user is not in the sudoers file." \
+               "Run this command from a terminal as a user in the group sudo, or as root," \
+               "or install the packages above as root and run it again."
     fi
     SUDO="sudo"
 fi

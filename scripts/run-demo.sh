@@ -14,12 +14,17 @@ mkdir -p "$BUILD_ABS"
 LOG="$BUILD_ABS/run-demo.log"
 : > "$LOG"
 
+# Shows the log's end on the terminal.
+log_tail() {
+    echo "  last lines of $LOG:" >&2
+    tail -n 20 "$LOG" | sed 's/^/    /' >&2
+}
+
 # Runs a step with its output in the log; on failure shows the log's end.
 step() {
     if ! "$@" >>"$LOG" 2>&1; then
         echo "  failed: $*" >&2
-        echo "  last lines of $LOG:" >&2
-        tail -n 20 "$LOG" | sed 's/^/    /' >&2
+        log_tail
         exit 1
     fi
 }
@@ -69,4 +74,15 @@ if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then
 fi
 echo "5. Starting Terrant: open the demo project from the start page (Open selected project),"
 echo "   then Run (F5): yosys with GHDL for the VHDL block, then the Tesmor stand-in."
-HOME="$DEMO_HOME" "$INSTALL/bin/terrant" >>"$LOG" 2>&1
+status=0
+HOME="$DEMO_HOME" "$INSTALL/bin/terrant" >>"$LOG" 2>&1 || status=$?
+if [ $status -ne 0 ]; then
+    echo "  failed: Terrant ended with exit code $status" >&2
+    log_tail
+    if tail -n 20 "$LOG" | grep -q -i -e 'display' -e 'platform plugin'; then
+        echo "  Terrant could not open the display (DISPLAY=${DISPLAY:-}${WAYLAND_DISPLAY:+, WAYLAND_DISPLAY=$WAYLAND_DISPLAY})." >&2
+        echo "  Point DISPLAY at a running X server, or run without it to build only:" >&2
+        echo "    env -u DISPLAY -u WAYLAND_DISPLAY ./scripts/run-demo.sh" >&2
+    fi
+    exit 1
+fi

@@ -46,6 +46,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
@@ -568,6 +569,15 @@ bool ZK_GUI::checkProjectFiles(bool ask)
         return false;
     for (const QString& path : missing)
         emit projectTree->signalRemoveRequest(path, true);
+    // The file is written without the files that left (a tab kept open
+    // keeps its file), and the console names them.
+    QStringList removed = missing;
+    for (const QString& path : session->missingFiles())
+        removed.removeAll(path);
+    ProjectData* project = ProjectData::of(programData);
+    if (!removed.isEmpty() && project && QFileInfo(project->fullPath).isWritable() && !project->save())
+        qWarning().noquote() << QStringLiteral("Warning: %1 no longer lists the files that are missing: %2")
+                                    .arg(project->fullPath, removed.join(QStringLiteral(", ")));
     return true;
 }
 

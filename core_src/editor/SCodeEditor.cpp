@@ -223,7 +223,10 @@ QString SCodeEditor::save(const QString& dir, const QString& newFileName)
     QByteArray codec = codecName;
     const QByteArray bytes = encodeTextFile(text(), codec);
     QString reason;
-    if (!AtomicFileWriter::save(target, bytes, &reason)) {
+    bool written = false;
+    // Written but its folder not synced: saved, with a warning.
+    const bool synced = AtomicFileWriter::save(target, bytes, &reason, &written);
+    if (!written) {
         if (!originalFileChanged)
             startFileWatcher();
         messageBox(this, QMessageBox::Critical, t.messages.Error,
@@ -240,6 +243,9 @@ QString SCodeEditor::save(const QString& dir, const QString& newFileName)
         installLexerForFile();
     startFileWatcher();
     emit fileReloaded();
+    if (!synced)
+        messageBox(this, QMessageBox::Warning, t.messages.Warning,
+                   t.messages.FileSavedWithWarning12.arg(target, reason), t.buttons.Ok);
     return filePath;
 }
 

@@ -148,6 +148,7 @@ bool FileReplacer::open(const std::string& path, const Options& given)
 {
     cancel();
     failed = false;
+    inPlace = false;
     errnum = 0;
     kept.clear();
     refusal.clear();
@@ -295,7 +296,7 @@ bool FileReplacer::finish()
     return true;
 }
 
-bool FileReplacer::commit()
+bool FileReplacer::commit(FolderSync folderSync)
 {
     if (!finish())
         return false;
@@ -309,12 +310,13 @@ bool FileReplacer::commit()
     if (!linked && ::rename(temporary.c_str(), target.c_str()) != 0)
         return fail(errno);
     temporary.clear();
-    return replaced(options.sync ? syncFolder(folder) : 0);
+    return replaced(options.sync && folderSync == FolderSync::Now ? syncFolder(folder) : 0);
 }
 
 bool FileReplacer::replaced(int error)
 {
     cancel();
+    inPlace = true;
     sweepIfDue(folder, sweep);
     errnum = error;
     failed = error != 0;

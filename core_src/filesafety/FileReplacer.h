@@ -46,10 +46,16 @@ public:
     // Everything but the rename: the file synced, closed and named. Files
     // written as a set are finished each before any is committed.
     bool finish();
+    // Whether commit syncs the target's folder after the rename. A set of
+    // files is renamed whole first (Later), then each folder synced once
+    // (syncFolder in OwnFiles.h).
+    enum class FolderSync { Now, Later };
     // Finishes the file and puts it in the target's place; false leaves the
-    // target as it was, except after the rename, when only the folder's
-    // sync failed (that is reported like any failed write).
-    bool commit();
+    // target as it was, except when only the folder's sync after the rename
+    // failed: then targetReplaced() tells that the file is in place.
+    bool commit(FolderSync folderSync = FolderSync::Now);
+    // The target holds the new content (after a commit, also a failed one).
+    bool targetReplaced() const { return inPlace; }
     // Drops the temporary file; the target is untouched.
     void cancel();
 
@@ -91,6 +97,7 @@ private:
     bool finished = false;
     bool failed = false;
     bool sweep = false;         // leftovers may have come since the last sweep
+    bool inPlace = false;       // the target holds the new content
     off_t size = 0;             // bytes written
 };
 

@@ -84,6 +84,27 @@ void forgetSight(const std::string& path)
     sights.erase(path);
 }
 
+// What a name that is no regular file stands for (a link not followed).
+LockFile::Obstacle obstacleOf(const std::string& path, const struct stat& info)
+{
+    struct stat target;
+    switch (info.st_mode & S_IFMT) {
+    case S_IFDIR:
+        return LockFile::Obstacle::Folder;
+    case S_IFIFO:
+        return LockFile::Obstacle::Fifo;
+    case S_IFLNK:
+        return ::stat(path.c_str(), &target) == 0 ? LockFile::Obstacle::Link : LockFile::Obstacle::DanglingLink;
+    case S_IFCHR:
+    case S_IFBLK:
+        return LockFile::Obstacle::Device;
+    case S_IFSOCK:
+        return LockFile::Obstacle::Socket;
+    default:
+        return LockFile::Obstacle::Other;
+    }
+}
+
 } // namespace
 
 LockFile::LockFile(std::string path)
@@ -178,6 +199,7 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
 {
     release();
     errnum = 0;
+    blocker = Obstacle::None;
     takenOver = false;
     previous = ProcessOwner();
     standing = 0;
@@ -216,6 +238,10 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
         const Judgement judgement = judge(unprovenStaleMs);
         if (judgement == Judgement::Removed)
             continue;
+        if (judgement == Judgement::NoLock) {
+            dropRecord();
+            return false;
+        }
         const long long left = waitMs - (steadyMs() - start);
         if (left <= 0) {
             dropRecord();
@@ -229,6 +255,15 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
 LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
 {
     lastHolder = ProcessOwner();
+    // No lock is ever anything but a regular file: what else stands there
+    // stays until the user removes it, and is not opened (a device).
+    struct stat entry;
+    if (::lstat(lockPath.c_str(), &entry) != 0)
+        return errno == ENOENT ? Judgement::Vanished : Judgement::Held;
+    if (!S_ISREG(entry.st_mode)) {
+        blocker = obstacleOf(lockPath, entry);
+        return Judgement::NoLock;
+    }
     const int judged = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (judged < 0)
         return errno == ENOENT ? Judgement::Vanished : Judgement::Held;

@@ -15,7 +15,9 @@
 // stamps (the lock's time against a file just written beside it) or as
 // this process saw it. A file time is never compared with this machine's
 // clock. Taking over moves the lock to an own name first and checks that it
-// moved the file it judged.
+// moved the file it judged. Anything but a regular file where the lock
+// belongs (a folder, a FIFO, a link) is no lock: it is never removed, and
+// the lock cannot be had while it stands there.
 
 #include "filesafety/ProcessOwner.h"
 
@@ -28,6 +30,9 @@ class LockFile
 public:
     // Longer than any save of a shared file takes.
     static constexpr long long kUnprovenStaleMs = 30000;
+
+    // What stands where the lock file belongs when it is no lock file.
+    enum class Obstacle { None, Folder, Fifo, Link, DanglingLink, Device, Socket, Other };
 
     explicit LockFile(std::string lockPath);
     ~LockFile() { release(); }
@@ -44,8 +49,12 @@ public:
 
     bool held() const { return fd >= 0; }
     const std::string& path() const { return lockPath; }
-    // Why the lock file could not be made; 0 when another holds the lock.
+    // Why the lock file could not be made; 0 when another holds the lock
+    // or something that is no lock file stands in its place.
     int error() const { return errnum; }
+    // What stands in the lock file's place, which acquire() met and left:
+    // None unless that made it fail.
+    Obstacle obstacle() const { return blocker; }
     // The owner the lock file named when the lock was not had; pid 0 when
     // it named none.
     const ProcessOwner& holder() const { return lastHolder; }
@@ -56,7 +65,7 @@ public:
     long long previousStandingMs() const { return standing; }
 
 private:
-    enum class Judgement { Held, Vanished, Removed };
+    enum class Judgement { Held, Vanished, Removed, NoLock };
     bool writeRecord();
     int placeRecord();
     Judgement judge(long long unprovenStaleMs);
@@ -71,6 +80,7 @@ private:
     long long recordWrittenMs = 0; // when the record was written (steady clock)
     int fd = -1;
     int errnum = 0;
+    Obstacle blocker = Obstacle::None;
     ProcessOwner lastHolder;
     bool takenOver = false;
     ProcessOwner previous;

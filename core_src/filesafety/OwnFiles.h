@@ -3,9 +3,10 @@
 // the copy an in-place write keeps): named after the user's file and the
 // process that made them, with a random part, so that a name never runs out
 // and a leftover tells whose it was:
-//     .<name>.<machine key>-<boot key>-<pid>-<start>-<random>.tmp
+//     .<name>.<machine key>-<boot key>-<namespace key>-<pid>-<start>-<random>.tmp
 // A leftover is removed only once its maker is provably gone (see
-// ProcessOwner.h); one another machine's program made stays.
+// ProcessOwner.h); one a program of another machine or PID namespace made
+// stays.
 
 #include <functional>
 #include <string>

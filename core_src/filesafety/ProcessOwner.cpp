@@ -10,13 +10,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 namespace filesafety {
 namespace {
 
-constexpr const char* kUnknownBootKey = "00000000";
+// The key of a boot or a namespace that is not known.
+constexpr const char* kUnknownKey = "00000000";
 
 // Up to `limit` bytes of a small file; empty when it cannot be read.
 std::string smallFile(const std::string& path, std::size_t limit)
@@ -76,11 +78,11 @@ std::string bootId()
     return id.size() == 36 ? id : std::string();
 }
 
-// The fields of /proc/<pid>/stat after the program name; empty when the
-// process is not there or /proc cannot be read.
-std::vector<std::string> statFields(long long pid)
+// The fields of a /proc/<pid>/stat file after the program name; empty when
+// the process is not there or /proc cannot be read.
+std::vector<std::string> statFields(const std::string& process)
 {
-    const std::string text = smallFile("/proc/" + std::to_string(pid) + "/stat", 1024);
+    const std::string text = smallFile("/proc/" + process + "/stat", 1024);
     std::vector<std::string> fields;
     const std::size_t close = text.rfind(')');
     if (close == std::string::npos)
@@ -97,10 +99,10 @@ std::vector<std::string> statFields(long long pid)
     return fields;
 }
 
-std::string processProgram(long long pid)
+std::string processProgram(const std::string& process)
 {
     char buffer[PATH_MAX];
-    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    const std::string exe = "/proc/" + process + "/exe";
     const ssize_t length = ::readlink(exe.c_str(), buffer, sizeof buffer - 1);
     if (length <= 0)
         return std::string();
@@ -121,6 +123,20 @@ bool allDigits(const std::string& text)
     return true;
 }
 
+// A key of 8 hex digits; never that of an unknown boot or namespace.
+std::string key8(std::uint64_t value)
+{
+    const std::string key = hex(value, 8);
+    return key == kUnknownKey ? std::string("00000001") : key;
+}
+
+std::string spaceKey(unsigned long long space)
+{
+    if (space == 0)
+        return kUnknownKey;
+    return key8(space <= 0xffffffffull ? space : fnv1a(std::to_string(space)));
+}
+
 struct Machine {
     std::string host, machine, boot, program;
     std::string machineKey, bootKey;
@@ -133,47 +149,78 @@ const Machine& thisMachine()
         m.host = hostName();
         m.machine = machineId();
         m.boot = bootId();
-        m.program = processProgram(::getpid());
+        m.program = processProgram("self");
         m.machineKey = hex(fnv1a(m.host + '\n' + m.machine), 12);
-        m.bootKey = m.boot.empty() ? kUnknownBootKey : hex(fnv1a(m.boot), 8);
-        if (!m.boot.empty() && m.bootKey == kUnknownBootKey)
-            m.bootKey = "00000001";
+        m.bootKey = m.boot.empty() ? kUnknownKey : key8(fnv1a(m.boot));
         return m;
     }();
     return machine;
 }
 
-// The judgement of ownerFate and tagFate once the machine is compared.
-OwnerFate judge(bool sameMachine, bool bootedSince, long long pid, unsigned long long started,
+// This process as its pid namespace sees it, read again after a fork (a
+// child may be the first of a new namespace).
+struct Self {
+    long long pid = 0;
+    unsigned long long started = 0;
+    unsigned long long space = 0;
+    std::string spaceKey = kUnknownKey;
+    bool procIsOurs = false; // /proc shows the processes of this namespace
+};
+
+Self thisSelf()
+{
+    static std::mutex mutex;
+    static Self cached;
+    const long long pid = ::getpid();
+    std::lock_guard<std::mutex> guard(mutex);
+    if (cached.pid != pid) {
+        Self self;
+        self.pid = pid;
+        const std::vector<std::string> fields = statFields("self");
+        if (fields.size() > 19 && allDigits(fields[19]))
+            self.started = std::strtoull(fields[19].c_str(), nullptr, 10);
+        struct stat info;
+        if (::stat("/proc/self/ns/pid", &info) == 0)
+            self.space = info.st_ino;
+        self.spaceKey = spaceKey(self.space);
+        // A /proc of another namespace (mounted before an unshare) names
+        // other processes by this namespace's pids.
+        char link[32];
+        const ssize_t length = ::readlink("/proc/self", link, sizeof link - 1);
+        self.procIsOurs = length > 0 && std::string(link, std::size_t(length)) == std::to_string(pid);
+        cached = self;
+    }
+    return cached;
+}
+
+// The judgement of ownerFate and tagFate once the machine and the
+// namespace are compared.
+OwnerFate judge(bool sameMachine, bool bootedSince, bool sameSpace, long long pid, unsigned long long started,
                 const std::string& program)
 {
     if (!sameMachine)
         return OwnerFate::Unknown;
     if (bootedSince)
         return OwnerFate::Gone;
-    if (pid <= 0 || pid > INT_MAX)
+    if (!sameSpace || pid <= 0 || pid > INT_MAX)
         return OwnerFate::Unknown;
     if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
         return errno == ESRCH ? OwnerFate::Gone : OwnerFate::Unknown;
-    const std::vector<std::string> fields = statFields(pid);
+    const bool procIsOurs = thisSelf().procIsOurs;
+    const std::string process = std::to_string(pid);
+    const std::vector<std::string> fields = procIsOurs ? statFields(process) : std::vector<std::string>();
     // An ended process that its parent has not waited for yet runs no more.
     if (!fields.empty() && (fields[0] == "Z" || fields[0] == "X"))
         return OwnerFate::Gone;
     if (started && fields.size() > 19 && allDigits(fields[19])
         && std::strtoull(fields[19].c_str(), nullptr, 10) != started)
         return OwnerFate::Gone;
-    if (!program.empty()) {
-        const std::string running = processProgram(pid);
+    if (!program.empty() && procIsOurs) {
+        const std::string running = processProgram(process);
         if (!running.empty() && running != program)
             return OwnerFate::Gone;
     }
     return OwnerFate::Alive;
-}
-
-unsigned long long startTime(long long pid)
-{
-    const std::vector<std::string> fields = statFields(pid);
-    return fields.size() > 19 && allDigits(fields[19]) ? std::strtoull(fields[19].c_str(), nullptr, 10) : 0;
 }
 
 bool isHex(const std::string& text, std::size_t at, std::size_t count)
@@ -192,20 +239,13 @@ bool isHex(const std::string& text, std::size_t at, std::size_t count)
 
 ProcessOwner thisProcess()
 {
-    static std::mutex mutex;
-    static long long cachedPid = 0;
-    static unsigned long long cachedStart = 0;
     const Machine& machine = thisMachine();
+    const Self self = thisSelf();
     ProcessOwner owner;
-    owner.pid = ::getpid();
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        if (cachedPid != owner.pid) {
-            cachedStart = startTime(owner.pid);
-            cachedPid = owner.pid;
-        }
-        owner.started = cachedStart;
-    }
+    owner.pid = self.pid;
+    owner.started = self.started;
+    owner.pidSpace = self.space;
+    owner.spaceNamed = true;
     owner.program = machine.program;
     owner.host = machine.host;
     owner.machine = machine.machine;
@@ -219,20 +259,25 @@ OwnerFate ownerFate(const ProcessOwner& owner)
     const bool sameMachine = !owner.host.empty() && owner.host == me.host
                              && (owner.machine.empty() || owner.machine == me.machine);
     const bool bootedSince = !owner.boot.empty() && !me.boot.empty() && owner.boot != me.boot;
-    return judge(sameMachine, bootedSince, owner.pid, owner.started, owner.program);
+    const unsigned long long space = thisSelf().space;
+    const bool sameSpace = !owner.spaceNamed || (owner.pidSpace != 0 && owner.pidSpace == space);
+    return judge(sameMachine, bootedSince, sameSpace, owner.pid, owner.started, owner.program);
 }
 
 std::string ownerText(const ProcessOwner& owner)
 {
-    return std::to_string(owner.pid) + '\n' + owner.program + '\n' + owner.host + '\n' + owner.machine + '\n'
-           + owner.boot + '\n' + std::to_string(owner.started) + '\n';
+    std::string text = std::to_string(owner.pid) + '\n' + owner.program + '\n' + owner.host + '\n' + owner.machine
+                       + '\n' + owner.boot + '\n' + std::to_string(owner.started) + '\n';
+    if (owner.spaceNamed)
+        text += std::to_string(owner.pidSpace) + '\n';
+    return text;
 }
 
 bool parseOwnerText(const std::string& text, ProcessOwner* owner)
 {
     std::vector<std::string> lines;
     std::size_t at = 0;
-    while (at < text.size() && lines.size() < 6) {
+    while (at < text.size() && lines.size() < 7) {
         const std::size_t end = text.find('\n', at);
         if (end == std::string::npos)
             break; // a line not ended is not whole
@@ -244,9 +289,13 @@ bool parseOwnerText(const std::string& text, ProcessOwner* owner)
     const unsigned long long pid = std::strtoull(lines[0].c_str(), nullptr, 10);
     if (pid == 0 || pid > INT_MAX)
         return false;
+    // A namespace line that is cut names a namespace that cannot be told.
+    const bool spaceCut = lines.size() == 6 && at < text.size();
     *owner = ProcessOwner();
     owner->pid = static_cast<long long>(pid);
-    lines.resize(6);
+    owner->spaceNamed = lines.size() == 7 || spaceCut;
+    lines.resize(7);
+    owner->pidSpace = allDigits(lines[6]) ? std::strtoull(lines[6].c_str(), nullptr, 10) : 0;
     owner->program = lines[1];
     owner->host = lines[2];
     owner->machine = lines[3];
@@ -258,26 +307,41 @@ bool parseOwnerText(const std::string& text, ProcessOwner* owner)
 std::string ownerTag(const ProcessOwner& owner)
 {
     const Machine& me = thisMachine();
-    return me.machineKey + '-' + me.bootKey + '-' + std::to_string(owner.pid) + '-' + std::to_string(owner.started);
+    const std::string space = owner.spaceNamed ? spaceKey(owner.pidSpace) + '-' : std::string();
+    return me.machineKey + '-' + me.bootKey + '-' + space + std::to_string(owner.pid) + '-'
+           + std::to_string(owner.started);
 }
 
 OwnerFate tagFate(const std::string& tag)
 {
-    // "<12 hex>-<8 hex>-<pid>-<start>"
+    // "<12 hex>-<8 hex>-<8 hex>-<pid>-<start>", or without the namespace
+    // key (earlier versions)
     if (!isHex(tag, 0, 12) || tag.size() < 26 || tag[12] != '-' || !isHex(tag, 13, 8) || tag[21] != '-')
         return OwnerFate::Unknown;
-    const std::size_t dash = tag.find('-', 22);
-    if (dash == std::string::npos)
-        return OwnerFate::Unknown;
-    const std::string pid = tag.substr(22, dash - 22);
-    const std::string started = tag.substr(dash + 1);
-    if (!allDigits(pid) || !allDigits(started))
+    std::vector<std::string> parts;
+    for (std::size_t at = 22;;) {
+        const std::size_t dash = tag.find('-', at);
+        parts.push_back(tag.substr(at, dash == std::string::npos ? std::string::npos : dash - at));
+        if (dash == std::string::npos)
+            break;
+        at = dash + 1;
+    }
+    std::string space;
+    if (parts.size() == 3) {
+        space = parts[0];
+        if (space.size() != 8 || !isHex(space, 0, 8))
+            return OwnerFate::Unknown;
+        parts.erase(parts.begin());
+    }
+    if (parts.size() != 2 || !allDigits(parts[0]) || !allDigits(parts[1]))
         return OwnerFate::Unknown;
     const Machine& me = thisMachine();
     const std::string bootKey = tag.substr(13, 8);
-    const bool bootedSince = bootKey != kUnknownBootKey && me.bootKey != kUnknownBootKey && bootKey != me.bootKey;
-    return judge(tag.compare(0, 12, me.machineKey) == 0, bootedSince, std::strtoll(pid.c_str(), nullptr, 10),
-                 std::strtoull(started.c_str(), nullptr, 10), std::string());
+    const bool bootedSince = bootKey != kUnknownKey && me.bootKey != kUnknownKey && bootKey != me.bootKey;
+    const bool sameSpace = space.empty() || (space != kUnknownKey && space == thisSelf().spaceKey);
+    return judge(tag.compare(0, 12, me.machineKey) == 0, bootedSince, sameSpace,
+                 std::strtoll(parts[0].c_str(), nullptr, 10), std::strtoull(parts[1].c_str(), nullptr, 10),
+                 std::string());
 }
 
 } // namespace filesafety

@@ -1,8 +1,11 @@
 #pragma once
 // The process that made a file a program keeps for itself (a temporary
-// file, a lock file), told by its machine, boot, process id and start time,
-// and whether that process is provably gone. No clock is read: a process
-// started since the owner's shows by its start time, a reboot by its boot id.
+// file, a lock file), told by its machine, boot, PID namespace, process id
+// and start time, and whether that process is provably gone. No clock is
+// read: a process started since the owner's shows by its start time, a
+// reboot by its boot id. A process id is judged only in the namespace it
+// belongs to: the owner of another namespace (a sandbox, a container on the
+// same machine), or of one that cannot be told (no /proc), is not known.
 
 #include <string>
 
@@ -15,28 +18,38 @@ struct ProcessOwner {
     std::string machine;            // machine id, empty when unknown
     std::string boot;               // boot id, empty when unknown
     unsigned long long started = 0; // start in clock ticks after the boot; 0 when unknown
+    // Its PID namespace (the inode of /proc/<pid>/ns/pid); 0 when unknown.
+    // Records of earlier versions name none (spaceNamed false): their pid
+    // is taken as one of the judge's namespace, as those versions took it.
+    unsigned long long pidSpace = 0;
+    bool spaceNamed = false;
 };
 
 // This process (the pid and start time are read again after a fork).
 ProcessOwner thisProcess();
 
 enum class OwnerFate {
-    Alive,   // a process of this machine that runs
-    Gone,    // of this machine, and booted since, or no such process, or
-             // its process id now another process's (another start time or
-             // program)
-    Unknown  // of another machine, or nothing can be told
+    Alive,   // a process of this machine and namespace that runs
+    Gone,    // of this machine, and booted since, or of this namespace and
+             // no such process, or its process id now another process's
+             // (another start time or program)
+    Unknown  // of another machine or namespace, or nothing can be told
 };
 OwnerFate ownerFate(const ProcessOwner& owner);
 
 // A lock file's text: as QLockFile writes it (process id, program, host,
-// machine id, boot id, a line each), then the start time.
+// machine id, boot id, a line each), then the start time and the PID
+// namespace ("0" when unknown). A text without the namespace line names
+// none; one whose namespace line is cut or no number names an unknown one.
 std::string ownerText(const ProcessOwner& owner);
 // False when `text` does not start with a process id line.
 bool parseOwnerText(const std::string& text, ProcessOwner* owner);
 
-// The short form file names carry: "<machine key>-<boot key>-<pid>-<start>"
-// (keys are hashes of host and machine id, and of the boot id).
+// The short form file names carry:
+// "<machine key>-<boot key>-<namespace key>-<pid>-<start>" (keys are hashes
+// of host and machine id, and of the boot id; the namespace's inode in hex,
+// "00000000" when unknown). The earlier form without the namespace key is
+// still read: its pid is taken as one of the judge's namespace.
 std::string ownerTag(const ProcessOwner& owner);
 // The fate of the owner a tag names, judged as ownerFate; Unknown when
 // `tag` is no tag.

@@ -53,6 +53,7 @@ bool AtomicFileWriter::open()
 {
     cancel();
     failed = false;
+    inPlace = false;
     error.clear();
     if (path.isEmpty())
         return fail(ENOENT);
@@ -115,18 +116,26 @@ bool AtomicFileWriter::commit()
         return fail(EBADF);
     if (!flushBuffer())
         return false;
-    if (!replacer.commit())
+    const bool committed = replacer.commit();
+    inPlace = replacer.targetReplaced();
+    if (!committed && inPlace)
+        return fail(QStringLiteral("its folder could not be synced (%1): the file was written, but may not survive "
+                                   "a power cut")
+                        .arg(systemErrorText(replacer.error())));
+    if (!committed)
         return fail(replacer.error());
     opened = false;
     return true;
 }
 
-bool AtomicFileWriter::save(const QString& path, const QByteArray& bytes, QString* reason)
+bool AtomicFileWriter::save(const QString& path, const QByteArray& bytes, QString* reason, bool* written)
 {
     AtomicFileWriter writer(path);
     const bool saved = writer.open() && writer.write(bytes) && writer.commit();
     if (!saved && reason)
         *reason = writer.errorString();
+    if (written)
+        *written = writer.written();
     return saved;
 }
 

@@ -19,7 +19,10 @@
 // system's reason. A symbolic link is kept: the file it leads to is
 // replaced. An existing target that is no regular file or that the user may
 // not write is refused; a replaced file keeps its mode, owner and group
-// (written in place where a new file could not have them).
+// (written in place where a new file could not have them). When only the
+// folder's sync after the rename fails, the commit fails too, but written()
+// tells that the file holds the new content, and errorString() says so:
+// the file may not survive a power cut.
 class AtomicFileWriter
 {
 public:
@@ -49,8 +52,12 @@ public:
     bool open();
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
-    // Makes the written content the file's; false leaves the old file.
+    // Makes the written content the file's; false leaves the old file,
+    // unless written().
     bool commit();
+    // The file holds the new content: after a commit, also one that failed
+    // because the folder could not be synced.
+    bool written() const { return inPlace; }
     // Drops the temporary file; the target is untouched.
     void cancel();
 
@@ -59,8 +66,10 @@ public:
     QString targetPath() const { return target; }
 
     // `bytes` as the whole new content of `path`; on failure `*reason` (may
-    // be null) holds the system's text.
-    static bool save(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+    // be null) holds the system's text; `*written` (may be null) tells
+    // whether the file holds the new content (see written()).
+    static bool save(const QString& path, const QByteArray& bytes, QString* reason = nullptr,
+                     bool* written = nullptr);
     // Copies the regular file `source` over `target` with the source's mode
     // (`options` as for the writer); false with `*reason` on failure.
     static bool copy(const QString& source, const QString& target, Options options, QString* reason = nullptr);
@@ -80,6 +89,7 @@ private:
     QByteArray buffer;
     bool opened = false;
     bool failed = false;
+    bool inPlace = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AtomicFileWriter::Options)

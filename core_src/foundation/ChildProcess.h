@@ -7,13 +7,15 @@
 #include <memory>
 
 class QTemporaryDir;
+class ProcessGroup;
 
-// A program the windows start (through ProcessLauncher): it leads its own
-// process group, so that a stop reaches everything it started, and it keeps
-// its temporaries in a folder of its own (TMPDIR points there), removed
-// when the program ends. A stop asks the whole group to end (SIGTERM) and
-// kills what is left after a short grace (SIGKILL), so a stopped or
-// abandoned tool can clean up while the window goes on at once.
+// A program the windows start (through ProcessLauncher): it runs in a
+// process group of its own, so that a stop reaches everything it started,
+// and it keeps its temporaries in a folder of its own (TMPDIR points there),
+// removed when the program ends. A stop asks the whole group to end
+// (SIGTERM) and, after a short grace, kills whatever of the group still
+// runs (SIGKILL), whether the program itself has ended or not; so a stopped
+// or abandoned tool can clean up while the window goes on at once.
 class ChildProcess : public QProcess
 {
     Q_OBJECT
@@ -26,9 +28,10 @@ public:
     // the kill.
     ~ChildProcess() override;
 
-    // Whether a run gets a temporary folder of its own (on by default); off
-    // for a program that may outlive this one.
-    void setOwnTemporaryFolder(bool own) { ownTemporaries = own; }
+    // Whether the program may outlive this one (off by default). Such a
+    // program gets no temporary folder of its own and leads its own group;
+    // an end reaches that group only while the program itself runs.
+    void setOutlivesThisProgram(bool outlives) { outliving = outlives; }
     // The folder of the run under way; empty when there is none.
     QString temporaryFolder() const;
 
@@ -36,8 +39,8 @@ public:
     void launch(const QString& program, const QStringList& arguments);
 
     // Ends `process`: asks it (a ChildProcess: its whole group) to end and
-    // kills it after the grace; returns at once. A process that does not
-    // run is left alone.
+    // kills what is left after the grace; returns at once. A process that
+    // does not run is left alone.
     static void end(QProcess* process);
     // The same, waiting for the end (for a restart or the program's end).
     static void endAndWait(QProcess* process);
@@ -50,13 +53,19 @@ protected:
     void setupChildProcess() override;
 
 private:
-    void removeTemporaryFolder();
+    // The run's temporary folder and group go (the group's processes are
+    // left as they are).
+    void letGoOfRun();
     // At the application's end, the processes still ending are waited for
     // (the grace, then the kill) and their folders removed; the released
     // ones are deleted.
     static void registerEndAtExit();
     static void endAtExit();
+    // The group a stop signals: the run's own, none for other processes.
+    static std::shared_ptr<ProcessGroup> groupOf(QProcess* process);
 
     std::unique_ptr<QTemporaryDir> temporaries;
-    bool ownTemporaries = true;
+    std::shared_ptr<ProcessGroup> group;
+    qint64 groupToJoin = 0;   // read in the started child
+    bool outliving = false;
 };

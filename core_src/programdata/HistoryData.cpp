@@ -228,20 +228,9 @@ void HistoryData::commit(const Change& change)
         filepath = filepath.left(filepath.lastIndexOf(QLatin1String(".hst"))) + QStringLiteral(".json");
     if (writeProtected)
         return;
-    QString takenOver;
-    {
-        SharedFileLock lock(filepath);
-        if (!lock.isLocked()) {
-            criticalBox(texts().messages.FileCannotBeSaved12.arg(filepath, lock.errorText(texts())));
-            return;
-        }
-        takenOver = lock.takeOverText(texts());
-        commitUnderLock(change);
-    }
-    // Told once the lock is released: while the box is open, other
-    // programs save.
-    if (!takenOver.isEmpty())
-        report(Problem::Warning, texts().messages.Warning, takenOver);
+    lockedSave(
+        filepath, texts(), [&] { commitUnderLock(change); }, [this](const QString& text) { criticalBox(text); },
+        [this](const QString& text) { report(Problem::Warning, texts().messages.Warning, text); });
 }
 
 void HistoryData::commitUnderLock(const Change& change)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Locale;
 
 // The lock a program holds while it re-reads and rewrites a per-user file
@@ -30,7 +32,8 @@ public:
     bool isLocked() const { return lock.held(); }
     QString lockPath() const;
     // Why the lock could not be taken: the lock file and the program and
-    // host that hold it, or why the lock file cannot be made.
+    // host that hold it, why the lock file cannot be made, or what stands
+    // in its place that is no lock file (and what to do about it).
     QString errorText(const Locale& texts) const;
     // Empty unless a lock that could not be proven abandoned was taken over:
     // then a warning naming the lock file and its program and host.
@@ -39,3 +42,12 @@ public:
 private:
     filesafety::LockFile lock;
 };
+
+// One save of a shared per-user file: `save` runs while the file's lock is
+// held. A lock that cannot be taken goes to `problem` as "Unable to save the
+// file" with why, and `save` does not run; a lock taken over goes to
+// `warning` once the lock is released (while a box is open, other programs
+// save).
+void lockedSave(const QString& file, const Locale& texts, const std::function<void()>& save,
+                const std::function<void(const QString&)>& problem,
+                const std::function<void(const QString&)>& warning);

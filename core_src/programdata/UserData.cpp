@@ -228,20 +228,9 @@ void UserData::saveFile()
 {
     if (loading || filepath.isEmpty() || writeProtected)
         return;
-    QString takenOver;
-    {
-        SharedFileLock lock(filepath);
-        if (!lock.isLocked()) {
-            reportProblem(texts().messages.FileCannotBeSaved12.arg(filepath, lock.errorText(texts())));
-            return;
-        }
-        takenOver = lock.takeOverText(texts());
-        saveUnderLock();
-    }
-    // Told once the lock is released: while the box is open, other
-    // programs save.
-    if (!takenOver.isEmpty())
-        reportWarning(takenOver);
+    lockedSave(
+        filepath, texts(), [this] { saveUnderLock(); }, [this](const QString& text) { reportProblem(text); },
+        [this](const QString& text) { reportWarning(text); });
 }
 
 void UserData::saveUnderLock()

@@ -119,9 +119,10 @@ public:
     // a field goes as it is unless the older reader would not read it back
     // so (a brace, a comma, blanks at its ends or in a run, empty, a leading
     // quote); such a field goes in double quotes, with a backslash before a
-    // backslash or a quote and "\n", "\r" for line breaks. A list with no
-    // field that starts with a quote reads as before: braces removed, split
-    // at commas, each part simplified, empty parts dropped.
+    // backslash or a quote and "\n", "\r" for line breaks. The list's own
+    // braces are its first and last character; any other brace is a field's
+    // (an older writer's path "/p/a}b/top.v" went unquoted). Unquoted
+    // fields are split at every comma, each simplified, empty ones dropped.
     static QString listValue(const QStringList& fields);
     static QStringList listFields(const QString& value);
 
@@ -152,6 +153,12 @@ public:
     // 0 on success, 1 on failure. A refused file is reported naming the
     // file and the reason, which loadError() also gives.
     int load(const QString& dir, const QString& name);
+    // A load that leaves its file as it was (its text would hold fewer
+    // files, tops or libraries) says so on the console. Held, the note waits
+    // for releaseLoadNote(), the end of the opening, and is dropped when a
+    // save wrote the file in between.
+    void holdLoadNote() { loadNoteHeld = true; }
+    void releaseLoadNote();
     // The text of the last refused load; empty after a load that succeeded.
     QString loadError() const { return lastLoadError; }
     // Tells that the program itself just wrote `path`: its backup copy may
@@ -253,6 +260,8 @@ private:
     // Files the load found readable; the restore from backup skips them.
     QSet<QString> readableAtLoad;
     QString lastLoadError;
+    bool loadNoteHeld = false;
+    QString loadNote;
     struct SavedStamp {
         qint64 size;
         qint64 modified;

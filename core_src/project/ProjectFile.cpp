@@ -79,10 +79,19 @@ bool hasQuotedField(const QString& value)
     return false;
 }
 
-// An unquoted field as the older reader takes it: braces removed, simplified.
-QString plainPart(QString piece)
+// The span of a braced list inside its braces: the list's own braces are
+// its first and its last character, blanks aside; every other brace belongs
+// to a field (a path may hold "{" and "}").
+void listSpan(const QString& value, int* begin, int* end)
 {
-    return piece.remove(QLatin1Char('{')).remove(QLatin1Char('}')).simplified();
+    *begin = skipBlanks(value, 0);
+    *end = value.size();
+    while (*end > *begin && value.at(*end - 1).isSpace())
+        --*end;
+    if (*begin < *end && value.at(*begin) == QLatin1Char('{'))
+        ++*begin;
+    if (*end > *begin && value.at(*end - 1) == QLatin1Char('}'))
+        --*end;
 }
 
 } // namespace
@@ -103,35 +112,42 @@ QString ProjectData::listValue(const QStringList& fields)
 QStringList ProjectData::listFields(const QString& value)
 {
     QStringList parts;
+    int begin = 0;
+    int end = 0;
+    listSpan(value, &begin, &end);
+    // An unquoted field is simplified; a comma always ends it.
+    const auto addPlain = [&parts, &value](int from, int to) {
+        const QString part = value.mid(from, to - from).simplified();
+        if (!part.isEmpty())
+            parts << part;
+    };
     if (!hasQuotedField(value)) {
-        for (const QStringRef& piece : value.splitRef(QLatin1Char(','))) {
-            const QString part = plainPart(piece.toString());
-            if (!part.isEmpty())
-                parts << part;
+        for (int at = begin; at <= end;) {
+            int comma = value.indexOf(QLatin1Char(','), at);
+            if (comma < 0 || comma > end)
+                comma = end;
+            addPlain(at, comma);
+            at = comma + 1;
         }
         return parts;
     }
-    int at = skipBlanks(value, 0);
-    if (at < value.size() && value.at(at) == QLatin1Char('{'))
-        ++at;
-    while (at < value.size()) {
+    int at = begin;
+    while (at < end) {
         at = skipBlanks(value, at);
-        if (at < value.size() && value.at(at) == QLatin1Char('"')) {
+        if (at < end && value.at(at) == QLatin1Char('"')) {
             // A field without its closing quote runs to the end.
-            int end = 0;
-            parts << unquotedText(value, at, &end);
+            int after = 0;
+            parts << unquotedText(value, at, &after);
             // What follows the closing quote up to the next comma (the
             // closing brace) is no part of the field.
-            const int comma = end < 0 ? -1 : value.indexOf(QLatin1Char(','), end);
+            const int comma = after < 0 ? -1 : value.indexOf(QLatin1Char(','), after);
             at = comma < 0 ? value.size() : comma + 1;
             continue;
         }
         int comma = value.indexOf(QLatin1Char(','), at);
-        if (comma < 0)
-            comma = value.size();
-        const QString part = plainPart(value.mid(at, comma - at));
-        if (!part.isEmpty())
-            parts << part;
+        if (comma < 0 || comma > end)
+            comma = end;
+        addPlain(at, comma);
         at = comma + 1;
     }
     return parts;
@@ -449,16 +465,34 @@ bool ProjectData::writeProjectFile(bool afterLoad)
     if (!fileWatcher() || !fileWatcher()->directories().contains(workingDirectory))
         watchFolder(workingDirectory);
     QString reason;
-    if (!AtomicFileWriter::save(fullPath, bytes, &reason)) {
+    bool written = false;
+    const bool synced = AtomicFileWriter::save(fullPath, bytes, &reason, &written);
+    if (!written) {
         keepDates();
         critical((texts ? texts->messages.FileCannotBeCreated1 : QStringLiteral("%1")).arg(fullPath)
                  + QStringLiteral("<br>") + reason.toHtmlEscaped());
         return true;
     }
     diskCopy.note(bytes, currentFileStamp(fullPath));
+    // The file is no longer as the load left it.
+    loadNote.clear();
     refreshBackups(afterLoad);
     projectChanged = false;
+    // Written but its folder not synced: saved, with a warning.
+    if (!synced)
+        report(Problem::Warning, texts ? texts->messages.Warning : QStringLiteral("Warning"),
+               (texts ? texts->messages.FileSavedWithWarning12 : QStringLiteral("%1<br>%2"))
+                   .arg(fullPath, reason.toHtmlEscaped()),
+               {texts ? texts->buttons.Ok : QStringLiteral("OK")});
     return false;
+}
+
+void ProjectData::releaseLoadNote()
+{
+    loadNoteHeld = false;
+    if (!loadNote.isEmpty())
+        qWarning().noquote() << loadNote;
+    loadNote.clear();
 }
 
 void ProjectData::noteFileSaved(const QString& path)
@@ -911,9 +945,11 @@ int ProjectData::load(const QString& givenDir, const QString& name)
         }
         if (EntryCounts::of(fileLines(written)).fewerThan(EntryCounts::of(lines))) {
             textLock.unlock();
-            qWarning().noquote() << QStringLiteral("Warning: opening %1 would write fewer files, tops or libraries "
-                                                   "than it holds; the file is left as it was.")
-                                        .arg(filePath);
+            loadNote = QStringLiteral("Warning: opening %1 would write fewer files, tops or libraries than it "
+                                      "holds; the file is left as it was.")
+                           .arg(filePath);
+            if (!loadNoteHeld)
+                releaseLoadNote();
             refreshBackups(true);
             return 0;
         }

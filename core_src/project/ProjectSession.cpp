@@ -138,8 +138,13 @@ ProjectSession::OpenResult ProjectSession::load(const QString& path)
     // project's values): the open project's state is put back on failure.
     const OptionStateSnapshot options(*data);
     std::unique_ptr<ProjectBase> fresh(data->newProject());
-    if (auto* model = dynamic_cast<ProjectData*>(fresh.get()))
+    QPointer<ProjectData> model = dynamic_cast<ProjectData*>(fresh.get());
+    if (model) {
         model->setChipChooser(chipChooser);
+        // Told once the windows have taken the project: their steps of the
+        // opening (the exclusion of missing files) may write the file.
+        model->holdLoadNote();
+    }
     HeldProblems held(data->reporter());
     int result = 1;
     {
@@ -163,6 +168,8 @@ ProjectSession::OpenResult ProjectSession::load(const QString& path)
     }
     held.replay();
     swapIn(std::move(fresh), false);
+    if (model)
+        model->releaseLoadNote();
     return Opened;
 }
 

@@ -370,9 +370,10 @@ void PinPlannerSettingsWindow::slotRun()
         return;
     }
     // The planner outlives the window and Stop; it is released when it ends.
-    // It may outlive this program too: it gets no temporary folder of its own.
+    // It may outlive this program too: no temporary folder of its own, and it
+    // leads a group of its own that this program's end leaves alone.
     auto* process = new ToolProcess;
-    process->setOwnTemporaryFolder(false);
+    process->setOutlivesThisProgram(true);
     process->setProcessChannelMode(QProcess::MergedChannels);
     const ProjectData* project = ProjectData::of(p_data);
     process->setWorkingDirectory(project ? project->workingDirectory : QString());

@@ -234,16 +234,19 @@ public:
 
     // zkm_read: reads the netlist and runs the mapping flow; 0 on success,
     // 1 after its message. zkm_genZkFiles: the Tcl cell library and the Tcl
-    // netlist; 0 when written, 1 after the message.
+    // netlist; 0 when written, 1 after the message, 2 when written but the
+    // folder's sync failed (after its message).
     unsigned read_data(const String& file);
     int make_library(const String& file);
     int make_netlist(const String& file);
     // zkm_genVerilog: the files whose bits are set in verilogGenMode; 0 when
-    // each was written or skipped, 1 after the message. The paths written
-    // are appended to `written`.
+    // each was written or skipped, 1 after the message, 2 when all were
+    // written but a folder's sync failed. The paths written are appended
+    // to `written`.
     int gen_verilog(const String& sourceLibrary, const String& generatedLibrary, const String& netlist,
                     const String& testbench, StringList* written = nullptr);
-    // zkm_genDot: the dot graph; 0 when written, 1 after the message.
+    // zkm_genDot: the dot graph; 0 when written, 1 after the message, 2
+    // when written but the folder's sync failed.
     unsigned gen_dot(const String& file);
 
     // The first bus of declaredBuses with that name, or null. Looked up in

@@ -845,6 +845,14 @@ int zkm_cmd_genZkFiles(ClientData clientData, Tcl_Interp*, int argc, const char*
         report("  Netlist ---> [FAILED]\n");
         return TCL_ERROR;
     }
+    // Both files are in place, but their folder's entries may not be on the
+    // disk: the command fails, so that a script does not go on as if they
+    // were safe.
+    if (failed == 4) {
+        report("  Library ---> [WRITTEN, NOT SYNCED] : %s\n", options.library.c_str());
+        report("  Netlist ---> [WRITTEN, NOT SYNCED] : %s\n", options.netlist.c_str());
+        return TCL_ERROR;
+    }
     report("  Library ---> [OK] : %s\n", options.library.c_str());
     report("  Netlist ---> [OK] : %s\n", options.netlist.c_str());
     return TCL_OK;
@@ -874,16 +882,17 @@ int zkm_cmd_genVerilog(ClientData clientData, Tcl_Interp*, int argc, const char*
         return TCL_ERROR;
     api->verilogGenMode = mode;
     StringList written;
-    if (flowGenVerilog(*api, options.library, options.generatedLibrary, options.netlist, options.testbench,
-                       options.verilogLibraries, &written) != 0) {
+    const int result = flowGenVerilog(*api, options.library, options.generatedLibrary, options.netlist,
+                                      options.testbench, options.verilogLibraries, &written);
+    if (result == 1) {
         report("  Verilog ---> [FAILED]\n");
         return TCL_ERROR;
     }
-    report("  Verilog ---> [OK] : ");
+    report(result == 0 ? "  Verilog ---> [OK] : " : "  Verilog ---> [WRITTEN, NOT SYNCED] : ");
     for (const String& file : written)
         report("%s ", file.c_str());
     report("\n");
-    return TCL_OK;
+    return result == 0 ? TCL_OK : TCL_ERROR;
 }
 
 int zkm_cmd_genDot(ClientData clientData, Tcl_Interp*, int argc, const char* argv[])
@@ -904,12 +913,13 @@ int zkm_cmd_genDot(ClientData clientData, Tcl_Interp*, int argc, const char* arg
         file = defaultOutputName(*api, ".quilda.gv");
     if (!outputsSpareTheNetlist("zkm_genDot", *api, {{"graph", &file}}))
         return TCL_ERROR;
-    if (flowGenDot(*api, file) != 0) {
+    const int result = flowGenDot(*api, file);
+    if (result == 1) {
         report("  Dot ---> [FAILED]\n");
         return TCL_ERROR;
     }
-    report("  Dot     ---> [OK] : %s\n", file.c_str());
-    return TCL_OK;
+    report(result == 0 ? "  Dot     ---> [OK] : %s\n" : "  Dot     ---> [WRITTEN, NOT SYNCED] : %s\n", file.c_str());
+    return result == 0 ? TCL_OK : TCL_ERROR;
 }
 
 int zkm_cmd_destroy(ClientData clientData, Tcl_Interp*, int, const char*[])

@@ -535,18 +535,8 @@ void DotGraphWriter::write(FILE* file)
 
 unsigned QuildaApi::gen_dot(const String& file)
 {
-    if (file.empty()) {
-        reportError("File name was not set!\n");
-        return 1;
-    }
-    SafeOutputFile out(file);
-    if (out.stream())
-        DotGraphWriter(*this).write(out.stream());
-    if (!out.commit()) {
-        out.reportFailure();
-        return 1;
-    }
-    return 0;
+    return SafeOutputFile::writeFile(file, "File name was not set!",
+                                     [this](SafeOutputFile& out) { DotGraphWriter(*this).write(out.stream()); });
 }
 
 int flowGenDot(QuildaApi& api, const String& file)

@@ -1,7 +1,9 @@
 #pragma once
 
 // The writers behind the shell's generator commands. Each returns 0 on
-// success and 1 after printing its own message.
+// success and 1 after printing its own message; 2 (4 for zkm_genZkFiles)
+// when every file was written but a folder's sync failed: the files are in
+// place, new, but may not survive a power cut (the message says so).
 
 #include "text/String.h"
 #include "text/StringList.h"
@@ -20,7 +22,8 @@ int flowMakeNetlist(QuildaApi& api, const String& file);
 // Writes both Tcl files of zkm_genZkFiles to temporary files and renames
 // them only when both are complete: 0 when both were written, 1 when the
 // library and 2 when the netlist failed (neither target is then changed),
-// 3 when the library was replaced and the netlist's rename failed.
+// 3 when the library was replaced and the netlist's rename failed, 4 when
+// both were replaced but a folder's sync failed.
 int flowMakeZkFiles(QuildaApi& api, const String& libraryFile, const String& netlistFile);
 // Writes the Verilog files whose bits are set in api.verilogGenMode
 // (zkm_genVerilog), all or none: each goes to a temporary file, and the

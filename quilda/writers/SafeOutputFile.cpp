@@ -1,5 +1,6 @@
 #include "SafeOutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "filesafety/OwnFiles.h"
 #include "text/QuildaReport.h"
 
 namespace {
@@ -81,6 +83,22 @@ const char* fileKind(mode_t mode)
     if (S_ISSOCK(mode))
         return "a socket";
     return "not a file";
+}
+
+// The files of `folder` (", " between them) are in place, but the
+// folder's sync failed with `error`: the entries may not be on the disk.
+void reportUnsynced(const std::string& folder, int error, const std::vector<std::string>& files)
+{
+    char* real = realpath(folder.c_str(), nullptr);
+    const std::string shown = real ? real : folder;
+    std::free(real);
+    std::string names;
+    for (const std::string& file : files)
+        names += (names.empty() ? "" : ", ") + file;
+    const bool one = files.size() == 1;
+    reportError("Error: %s %s written, but %s folder %s could not be synced (%s): %s may not survive a power cut.\n",
+                names.c_str(), one ? "was" : "were", one ? "its" : "their", shown.c_str(), std::strerror(error),
+                one ? "it" : "they");
 }
 
 } // namespace
@@ -163,21 +181,17 @@ int SafeOutputFile::closeStream(void*)
     return 0;
 }
 
-int SafeOutputFile::writeFile(const String& target, const char* emptyNameMessage,
-                              const std::function<void(SafeOutputFile&)>& write)
+SafeOutputFile::SetResult SafeOutputFile::writeFile(const String& target, const char* emptyNameMessage,
+                                                    const std::function<void(SafeOutputFile&)>& write)
 {
     if (target.empty()) {
         reportError("%s\n", emptyNameMessage);
-        return 1;
+        return Failed;
     }
     SafeOutputFile out(target);
     if (out.stream())
         write(out);
-    if (!out.complete() || !out.commit()) {
-        out.reportFailure();
-        return 1;
-    }
-    return 0;
+    return commitAll({&out});
 }
 
 SafeOutputFile::~SafeOutputFile()
@@ -208,9 +222,14 @@ bool SafeOutputFile::complete()
 
 bool SafeOutputFile::commit()
 {
+    return commit(filesafety::FileReplacer::FolderSync::Now);
+}
+
+bool SafeOutputFile::commit(filesafety::FileReplacer::FolderSync folderSync)
+{
     if (!complete())
         return false;
-    const bool committed = m_file.commit();
+    const bool committed = m_file.commit(folderSync);
     forgetTemporary();
     if (!committed) {
         m_error = m_file.error();
@@ -228,6 +247,8 @@ void SafeOutputFile::reportFailure() const
         reportError("%s\n", m_refusal.c_str());
     else if (!m_file.problem().empty())
         reportError("Error: Unable to write file: %s: %s\n", m_target.c_str(), m_file.problem().c_str());
+    else if (inPlace())
+        reportUnsynced(filesafety::folderOf(m_path), m_error, {m_target});
     else if (m_error && !m_kept.empty())
         reportError("Error: Unable to write file: %s (%s); its earlier content is kept in %s\n", m_target.c_str(),
                     std::strerror(m_error), m_kept.c_str());
@@ -248,24 +269,52 @@ void SafeOutputFile::discard()
     m_file.cancel();
 }
 
-bool SafeOutputFile::commitAll(const std::vector<SafeOutputFile*>& files)
+SafeOutputFile::SetResult SafeOutputFile::commitAll(const std::vector<SafeOutputFile*>& files, std::size_t* failedFile)
 {
-    for (SafeOutputFile* file : files) {
-        if (!file->complete()) {
-            file->reportFailure();
-            return false;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!files[i]->complete()) {
+            files[i]->reportFailure();
+            if (failedFile)
+                *failedFile = i;
+            return Failed;
         }
     }
+    // Every file in place before any folder is synced: a sync that fails
+    // leaves the whole set new.
     std::string replaced;
-    for (SafeOutputFile* file : files) {
-        if (!file->commit()) {
-            file->reportFailure();
-            if (!replaced.empty())
-                reportError("Error: These files were replaced before it: %s\n", replaced.c_str());
-            return false;
-        }
+    std::size_t placed = 0;
+    for (; placed < files.size(); ++placed) {
+        if (!files[placed]->commit(filesafety::FileReplacer::FolderSync::Later))
+            break;
         replaced += replaced.empty() ? "" : ", ";
-        replaced += file->m_target;
+        replaced += files[placed]->m_target;
     }
-    return true;
+    // Each folder of the files in place synced once.
+    std::vector<std::string> folders;
+    std::vector<std::vector<std::string>> named;
+    for (std::size_t i = 0; i < placed; ++i) {
+        const std::string folder = filesafety::folderOf(files[i]->m_path);
+        const std::size_t at = std::size_t(std::find(folders.begin(), folders.end(), folder) - folders.begin());
+        if (at == folders.size()) {
+            folders.push_back(folder);
+            named.emplace_back();
+        }
+        named[at].push_back(files[i]->m_target);
+    }
+    bool synced = true;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const int error = filesafety::syncFolder(folders[i]);
+        if (error != 0 && placed == files.size())
+            reportUnsynced(folders[i], error, named[i]);
+        synced = synced && error == 0;
+    }
+    if (placed < files.size()) {
+        files[placed]->reportFailure();
+        if (!replaced.empty())
+            reportError("Error: These files were replaced before it: %s\n", replaced.c_str());
+        if (failedFile)
+            *failedFile = placed;
+        return Failed;
+    }
+    return synced ? Written : NotSynced;
 }

@@ -6,6 +6,9 @@
 // The writing is the core's file-safety routine (filesafety/FileReplacer.h),
 // the one Quilda shares with Terrant and Varlo: each file is synced before
 // its rename and the folder after it, and keeps its mode, owner and group.
+// A set of files is renamed whole before its folders are synced: a failed
+// folder sync leaves every file of the set in place, new, and is reported
+// as such (the files may not survive a power cut), not as a failed write.
 
 #include <cstdio>
 #include <functional>
@@ -37,25 +40,38 @@ public:
     // temporary file is removed). Files written as a pair are completed
     // both before either is committed.
     bool complete();
-    // Completes the file and renames it to the target; false when that
-    // failed (the temporary file is removed).
+    // Completes the file, renames it to the target and syncs the folder;
+    // false when that failed (the temporary file is removed). inPlace()
+    // tells whether the target holds the new content all the same (only the
+    // folder's sync failed).
     bool commit();
+    bool inPlace() const { return m_file.targetReplaced(); }
     // Closes and removes the temporary file.
     void discard();
     // Reports why the target was not written (the system's reason when
     // there is one).
     void reportFailure() const;
+    // What became of a set of files.
+    enum SetResult {
+        Written = 0,   // every file in place and its folder synced
+        Failed = 1,    // a file failed: those before it are replaced
+        NotSynced = 2, // every file in place, but a folder's sync failed
+    };
     // The same for several files written as one set: all are completed
-    // before any is renamed. True when every file was committed; otherwise
-    // the failure is reported, with the targets already replaced named.
-    static bool commitAll(const std::vector<SafeOutputFile*>& files);
+    // before any is renamed, and all renamed before their folders are
+    // synced, each folder once. A failure is reported, with the targets
+    // already replaced named; a failed folder sync names the folder and its
+    // files. `*failedFile` (may be null) gets the index of the file that
+    // failed.
+    static SetResult commitAll(const std::vector<SafeOutputFile*>& files, std::size_t* failedFile = nullptr);
 
-    // Writes the target through `write`: 0 when it was written, 1 after
-    // printing `emptyNameMessage` (an empty name) or the failure.
-    static int writeFile(const String& target, const char* emptyNameMessage,
-                         const std::function<void(SafeOutputFile&)>& write);
+    // Writes the target through `write`: Written, or NotSynced or Failed
+    // after printing `emptyNameMessage` (an empty name) or the failure.
+    static SetResult writeFile(const String& target, const char* emptyNameMessage,
+                               const std::function<void(SafeOutputFile&)>& write);
 
 private:
+    bool commit(filesafety::FileReplacer::FolderSync folderSync);
     // The temporary file's name for the signal handler, once it has one.
     void rememberTemporary();
     void forgetTemporary();

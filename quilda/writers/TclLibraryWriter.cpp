@@ -204,9 +204,10 @@ private:
 int QuildaApi::make_library(const String& file)
 {
     debugLine("TCL library generating...");
-    if (SafeOutputFile::writeFile(file, "Error: File name is empty!",
-                                  [this](SafeOutputFile& out) { TclLibraryWriter(this, out.stream()).write(); }) != 0)
-        return 1;
+    const int result = SafeOutputFile::writeFile(
+        file, "Error: File name is empty!", [this](SafeOutputFile& out) { TclLibraryWriter(this, out.stream()).write(); });
+    if (result != SafeOutputFile::Written)
+        return result;
     reportDebug("Info:: TCL library generating is successful: %s\n", file.c_str());
     return 0;
 }

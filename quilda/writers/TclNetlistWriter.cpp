@@ -674,9 +674,10 @@ private:
 int QuildaApi::make_netlist(const String& file)
 {
     debugLine("TCL netlist generating...");
-    if (SafeOutputFile::writeFile(file, "File name is empty!",
-                                  [this](SafeOutputFile& out) { TclNetlistWriter(this, out).write(); }) != 0)
-        return 1;
+    const int result = SafeOutputFile::writeFile(file, "File name is empty!",
+                                                 [this](SafeOutputFile& out) { TclNetlistWriter(this, out).write(); });
+    if (result != SafeOutputFile::Written)
+        return result;
     reportDebug("Info:: TCL netlist generating is successful: %s\n", file.c_str());
     return 0;
 }
@@ -701,23 +702,24 @@ int flowMakeZkFiles(QuildaApi& api, const String& libraryFile, const String& net
         reportError("File name is empty!\n");
         return 2;
     }
-    auto failed = [](const SafeOutputFile& file, int code) {
-        file.reportFailure();
-        return code;
-    };
     SafeOutputFile library(libraryFile);
     if (library.stream())
         writeTclLibrary(api, library);
-    if (!library.complete())
-        return failed(library, 1);
+    if (!library.complete()) {
+        library.reportFailure();
+        return 1;
+    }
     SafeOutputFile netlist(netlistFile);
     if (netlist.stream())
         writeTclNetlist(api, netlist);
-    if (!netlist.complete())
-        return failed(netlist, 2);
-    if (!library.commit())
-        return failed(library, 1);
-    if (!netlist.commit())
-        return failed(netlist, 3);
-    return 0;
+    std::size_t failed = 0;
+    switch (SafeOutputFile::commitAll({&library, &netlist}, &failed)) {
+    case SafeOutputFile::Written:
+        return 0;
+    case SafeOutputFile::NotSynced:
+        return 4;
+    case SafeOutputFile::Failed:
+        break;
+    }
+    return failed == 0 ? 1 : library.inPlace() ? 3 : 2;
 }

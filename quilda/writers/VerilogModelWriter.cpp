@@ -620,13 +620,14 @@ int QuildaApi::gen_verilog(const String& sourceLibrary, const String& generatedL
         set.push_back(&out);
         paths.push_back(f.path);
     }
-    if (!SafeOutputFile::commitAll(set))
+    const SafeOutputFile::SetResult result = SafeOutputFile::commitAll(set);
+    if (result == SafeOutputFile::Failed)
         return 1;
     if (written) {
         for (const String& path : paths)
             written->push_back(path);
     }
-    return 0;
+    return result;
 }
 
 int flowGenVerilog(QuildaApi& api, const String& libraryFile, const String& generatedLibraryFile,

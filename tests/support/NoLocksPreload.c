@@ -14,7 +14,9 @@
  *   PRELOAD_SYNC_LOG=file     every fsync and fdatasync, and every rename
  *                             or link that gives a file its name, is a line
  *                             of the file (see sync_log_lines below)
- *   PRELOAD_DIR_SYNC_ERRNO=n  a sync of a folder fails with errno n
+ *   PRELOAD_DIR_SYNC_ERRNO=n  a sync of a folder fails with errno n: of
+ *                             every folder, or with
+ *                             PRELOAD_DIR_SYNC_PATH=folder of that one only
  *   PRELOAD_FILE_SYNC_ERRNO=n a sync of a file fails with errno n: all of
  *                             them, or after PRELOAD_FILE_SYNC_SKIP=k good
  *                             ones, PRELOAD_FILE_SYNC_FAILS=c of them
@@ -49,6 +51,13 @@ static void killAtStep(void)
     const char* value = getenv("PRELOAD_KILL_AT_STEP");
     if (value && ++steps == strtol(value, NULL, 10))
         raise(SIGKILL);
+}
+
+/* Found (dlsym) in a process that has the library loaded: the tests that
+ * need it fail without it (tests/support/NoLocksSupport.h). */
+int terrantNoLocksPreload(void)
+{
+    return 1;
 }
 
 static long envNumber(const char* name)
@@ -214,8 +223,13 @@ static int syncFault(int fd, int* folder)
     static long fileSyncs;
     struct stat info;
     *folder = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-    if (*folder)
+    if (*folder) {
+        const char* only = getenv("PRELOAD_DIR_SYNC_PATH");
+        struct stat chosen;
+        if (only && *only && (stat(only, &chosen) != 0 || chosen.st_dev != info.st_dev || chosen.st_ino != info.st_ino))
+            return 0;
         return (int)envNumber("PRELOAD_DIR_SYNC_ERRNO");
+    }
     const long fault = envNumber("PRELOAD_FILE_SYNC_ERRNO");
     if (!fault)
         return 0;

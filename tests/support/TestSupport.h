@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 #include <functional>
 #include <stdexcept>
@@ -72,3 +73,35 @@ inline QStringList demoProjectSources(const QString& folder)
         files << folder + QLatin1String(file);
     return files;
 }
+
+// While alive, the lines the program prints to its console (qDebug,
+// qWarning) are kept in `lines` instead.
+class ConsoleCapture
+{
+public:
+    QStringList lines;
+
+    ConsoleCapture()
+    {
+        current() = this;
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (current())
+                current()->lines << text;
+        });
+    }
+    ~ConsoleCapture()
+    {
+        qInstallMessageHandler(previous);
+        current() = nullptr;
+    }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+private:
+    static ConsoleCapture*& current()
+    {
+        static ConsoleCapture* capture = nullptr;
+        return capture;
+    }
+    QtMessageHandler previous;
+};

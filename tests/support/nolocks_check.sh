@@ -5,7 +5,8 @@
 #                               may leave (none must stay)
 nolocks_in_effect() {
     [ -n "$LD_PRELOAD" ] || { echo "the preload library is not in effect"; exit 1; }
-    if command -v flock >/dev/null && flock -n "$1" true 2>/dev/null; then
+    command -v flock >/dev/null || { echo "no flock (util-linux) to see that locks are refused"; exit 1; }
+    if flock -n "$1" true 2>/dev/null; then
         echo "locks are not refused: the preload library is not in effect"
         exit 1
     fi
@@ -32,4 +33,41 @@ synced_before_named() {
                 exit bad
             }' "$log" || return 1
     done
+}
+# set_named_then_synced LOG FILE...: fails unless the sync log shows the
+# FILEs (names without their folder; one set of one run) all given their
+# names before their folder was synced, and the folder synced once after
+# the last of them.
+set_named_then_synced() {
+    log=$1
+    shift
+    awk -v targets="$*" '
+        BEGIN { n = split(targets, list, " "); for (i = 1; i <= n; i++) wanted[list[i]] = 1 }
+        $1 == "name" {
+            base = $4; sub(".*/", "", base)
+            if (base in wanted) { if (!first) first = NR; last = NR; folder = $3; named[base] = 1 }
+        }
+        $1 == "sync" && $2 == "dir" { folders[NR] = $3 }
+        END {
+            for (b in wanted) if (!(b in named)) { print b ": never named"; exit 1 }
+            between = 0; after = 0
+            for (line in folders) {
+                if (folders[line] != folder) continue
+                if (line + 0 > first && line + 0 < last) between++
+                else if (line + 0 > last) after++
+            }
+            if (between) { print "the folder was synced between the renames of " targets; exit 1 }
+            if (after != 1) { print "the folder was synced " after " times after the renames of " targets; exit 1 }
+        }' "$log"
+}
+# same_but_stamps FILE REFERENCE: fails unless FILE equals REFERENCE but
+# for their Date/Time lines.
+same_but_stamps() {
+    stamps=$(mktemp -d) || return 1
+    grep -v 'Date/Time' "$1" > "$stamps/file"
+    grep -v 'Date/Time' "$2" > "$stamps/reference"
+    cmp -s "$stamps/file" "$stamps/reference"
+    same=$?
+    rm -rf "$stamps"
+    return $same
 }

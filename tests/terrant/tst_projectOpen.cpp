@@ -751,18 +751,24 @@ private slots:
     // copies in folders whose names hold braces, ", ", "$", brackets, a
     // quote or Cyrillic letters: no box, and the project file names every
     // source, each an existing file, after opening and after Quit, twice.
+    // Also so for a file an earlier version wrote in a folder named with
+    // braces, its paths naming that folder unquoted.
     void linkOrOddFolderKeepsEverySource_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("absolute link") << QStringLiteral("link");
-        QTest::newRow("relative link of another name") << QStringLiteral("relative");
+        QTest::addColumn<bool>("older");
+        QTest::newRow("absolute link") << QStringLiteral("link") << false;
+        QTest::newRow("relative link of another name") << QStringLiteral("relative") << false;
         for (const char* name : {"a}b", "a{b", "a, b", "a$b", "a[1]", "a\"b", "проект"})
-            QTest::newRow(name) << QString::fromUtf8(name);
+            QTest::newRow(name) << QString::fromUtf8(name) << false;
+        QTest::newRow("a}b, written there unquoted") << QStringLiteral("a}b") << true;
+        QTest::newRow("{a}b}, written there unquoted") << QStringLiteral("{a}b}") << true;
     }
 
     void linkOrOddFolderKeepsEverySource()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, older);
         // The earlier tests' program is done with (closed by the last Quit).
         if (manager) {
             dropProgram(manager);
@@ -786,6 +792,11 @@ private slots:
             opened = folder + "/demo.zkprj";
         }
         const QString file = folder + "/demo.zkprj";
+        if (older) {
+            QByteArray text = readFile(file);
+            writeFile(file, text.replace(installed.toUtf8(), folder.toUtf8()));
+            QVERIFY(fileLines(readFile(file)).contains("subdir_file={hdl, " + folder + "/src/top.v, work, active}"));
+        }
         const QByteArray before = readFile(file);
 
         for (int round = 0; round < 2; ++round) {
@@ -824,6 +835,56 @@ private slots:
         if (link)
             QCOMPARE(QDir(tmp.filePath("links")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                      QStringList{QFileInfo(opened).fileName()});
+    }
+
+    // A listed source that is really gone (no backup copy) when the project
+    // opens from the start page: the box names it, the opening writes the
+    // file without it and the console says so, and nothing says the file
+    // was left as it was. Quit keeps the other sources listed.
+    void missingSourceIsNamedWhenTheOpeningWritesTheFile()
+    {
+        if (manager) {
+            dropProgram(manager);
+            manager = nullptr;
+        }
+        initTerrantResources();
+        freshUserFolder();
+        const QString file = demoWithModules("gone", {});
+        const QString folder = tmp.filePath("gone");
+        const QString counter = folder + "/src/counter.v";
+        QVERIFY(QFile::remove(counter));
+        QVERIFY(!QFileInfo::exists(folder + "/Backup"));
+        const auto listed = [&file] {
+            QStringList paths;
+            for (const QString& line : fileLines(readFile(file)))
+                if (line.startsWith("subdir_file="))
+                    paths << ProjectData::listFields(line.mid(12)).value(1);
+            return paths;
+        };
+        QStringList left = demoProjectSources(folder);
+        left.removeAll(counter);
+        const QString gone = "Warning: " + file + " no longer lists the files that are missing: " + counter;
+        const auto told = [](const QStringList& lines) {
+            return lines.filter(QRegularExpression("no longer lists|left as it was"));
+        };
+
+        ConsoleCapture console;
+        ScriptedDialogs dialogs;
+        dialogs.answers << button(0);   // OK
+        const ScopedProgram dropped = scoped(openFromHistory(file));
+        ZK_GUI* window = dropped->g_gui;
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(dialogs.texts(), QStringList{"Cannot find some project files. They may have been deleted."});
+        QCOMPARE(dialogs.requests.first().details, counter);
+        QCOMPARE(listed(), left);
+        QCOMPARE(told(console.lines), QStringList{gone});
+        QTest::qWait(300);
+        window->action("aQuit")->trigger();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(listed(), left);
+        QCOMPARE(told(console.lines), QStringList{gone});
     }
 
     // Two programs with one project file. A adds a file; B's Save Project

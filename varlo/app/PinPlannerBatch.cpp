@@ -84,10 +84,15 @@ int PinPlannerBatch::placeAndExport(Placement_GUI& window, const QString& folder
     const QString stem = QDir(folder).filePath(window.circuit());
     const QString inout = stem + QStringLiteral(".inout.tcl");
     const QString macro = stem + QStringLiteral(".macro.tcl");
-    const bool written = window.writeInoutFile(inout) && window.writeMacroFile(macro);
-    if (written) {
+    // The macro file follows an inout file that is in place, also one whose
+    // folder could not be synced: the two stay one run's. Such a run fails.
+    bool inoutWritten = false;
+    bool macroWritten = false;
+    const bool inoutSaved = window.writeInoutFile(inout, &inoutWritten);
+    const bool macroSaved = inoutWritten && window.writeMacroFile(macro, &macroWritten);
+    if (inoutWritten)
         printLine(stdout, QStringLiteral("varlo: wrote %1").arg(inout));
+    if (macroWritten)
         printLine(stdout, QStringLiteral("varlo: wrote %1").arg(macro));
-    }
-    return written && unplaced.isEmpty() && criticalBoxes == 0 ? 0 : 1;
+    return inoutSaved && macroSaved && unplaced.isEmpty() && criticalBoxes == 0 ? 0 : 1;
 }

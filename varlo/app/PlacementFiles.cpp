@@ -18,16 +18,24 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "ui/DialogSeam.h"
+#include "ui/messageBox.h"
 
 #include <QFileInfo>
 
 bool Placement_GUI::saveTclFile(const QString& path, const QByteArray& text)
 {
-    QString reason;
-    if (writeFileAtomically(path, text, &reason))
+    bool written = false;
+    return saveProblemShown(saveForBox(locale()->messages, path, text, &written), written);
+}
+
+bool Placement_GUI::saveProblemShown(const QString& problem, bool written)
+{
+    if (problem.isEmpty())
         return true;
-    errorBox(locale()->messages.CannotOpenFile1.arg(path.toHtmlEscaped()) + QStringLiteral("<br>")
-             + reason.toHtmlEscaped());
+    if (written)
+        messageBox(this, QMessageBox::Warning, locale()->messages.Warning, problem, locale()->buttons.Ok);
+    else
+        errorBox(problem);
     return false;
 }
 
@@ -102,20 +110,22 @@ void Placement_GUI::slotFile_ExportMacro()
         writeMacroFile(path);
 }
 
-bool Placement_GUI::writeInoutFile(const QString& path)
+bool Placement_GUI::writeInoutFile(const QString& path, bool* written)
 {
-    const QString error = inoutfiles::writeInoutFile(*pinPlannerTools(), path, fileClock());
-    if (!error.isEmpty())
-        errorBox(error);
-    return error.isEmpty();
+    bool inPlace = false;
+    const QString problem = inoutfiles::writeInoutFile(*pinPlannerTools(), path, fileClock(), &inPlace);
+    if (written)
+        *written = inPlace;
+    return saveProblemShown(problem, inPlace);
 }
 
-bool Placement_GUI::writeMacroFile(const QString& path)
+bool Placement_GUI::writeMacroFile(const QString& path, bool* written)
 {
-    const QString error = inoutfiles::writeMacroFile(*pinPlannerTools(), path, fileClock());
-    if (!error.isEmpty())
-        errorBox(error);
-    return error.isEmpty();
+    bool inPlace = false;
+    const QString problem = inoutfiles::writeMacroFile(*pinPlannerTools(), path, fileClock(), &inPlace);
+    if (written)
+        *written = inPlace;
+    return saveProblemShown(problem, inPlace);
 }
 
 void Placement_GUI::slotFile_ExportIp()

@@ -122,9 +122,16 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
             Tcl_DecrRefCount(word);
     }
     QString result = QString::fromUtf8(Tcl_GetStringResult(interp));
+    const Locale* texts = locale();
+
+    // A circuit is its instances: a netlist that makes none (empty, only
+    // variables or comments, a library) is refused as one that stops.
+    netlistWithoutCircuit = type == TCL_FILE_NETLIST && code == TCL_OK && !circuitData.loadMadeInstances();
+    if (netlistWithoutCircuit)
+        slotMessageToConsole(texts->messages.Error + QStringLiteral(": ")
+                             + withoutTags(texts->messages.Error_FileDefinesNoCircuit1.arg(path)));
 
     LoadCount counted = loadCounts.takeLast();
-    const Locale* texts = locale();
     if (code != TCL_OK) {
         ++counted.errors;
         if (!result.startsWith(QLatin1String("Error")) && !result.startsWith(texts->messages.Error))
@@ -134,6 +141,8 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
             result += QStringLiteral("\n    ") + where;
     }
     console->writeResult(result, code != TCL_OK, true);
+    if (netlistWithoutCircuit)
+        code = TCL_ERROR;
 
     if (circuitFile) {
         if (code == TCL_OK) {
@@ -287,7 +296,8 @@ void Placement_GUI::finishNetlistLoading()
             finishLoading();
         else
             finishCircuitLoading();
-        errorBox(locale()->messages.Error_ExecutingFailed1.arg(currentFilePath));
+        errorBox(netlistWithoutCircuit ? locale()->messages.Error_FileDefinesNoCircuit1.arg(currentFilePath)
+                                       : locale()->messages.Error_ExecutingFailed1.arg(currentFilePath));
         return;
     }
     finishCircuitLoading();

@@ -51,8 +51,9 @@ class QtclConsole;
 // closed.
 //
 // Loading: loadTclFile checks the file, sources it (netlist and library
-// loads are all or nothing for the circuit: a file that stops with an error
-// leaves the circuit as it was before) and runs the post-load step of its
+// loads are all or nothing for the circuit: a file that stops with an error,
+// or a netlist that makes no instance, leaves the circuit as it was before)
+// and runs the post-load step of its
 // kind, which may chain the next load (chip index → place → external names;
 // netlist → library → placement). Every load ends in finishLoading, through
 // finishCircuitLoading or finishChipLoading.
@@ -106,13 +107,15 @@ public:
 
     // The files Varlo writes (each saved whole or not at all; a failure is
     // shown and the old file kept). The header's date and time come from
-    // the file clock.
+    // the file clock. A file written whose folder could not be synced is a
+    // warning box; the write still gives false.
     bool writePlacementFile(const QString& path);
     bool writeIpPlacementFile(const QString& path);
     // The inout and macro files of the pin planner; a failed write shows the
-    // error box and keeps the old file.
-    bool writeInoutFile(const QString& path);
-    bool writeMacroFile(const QString& path);
+    // error box and keeps the old file. `*written` (may be null): the file
+    // holds the new content (also after the warning).
+    bool writeInoutFile(const QString& path, bool* written = nullptr);
+    bool writeMacroFile(const QString& path, bool* written = nullptr);
     void setFileClock(FileClock clock) { fileClock = std::move(clock); }
     OpenFilesWidget* openFilesDialog() const { return openFilesWidget; }
     const QStringList& hdlFileList() const { return hdlFiles; }
@@ -329,6 +332,9 @@ private:
     void resetForNewCircuit(const QString& path, const QStringList& files);
     void createOpenFilesWidget();
     bool saveTclFile(const QString& path, const QByteArray& text);
+    // Shows a save's problem (saveForBox): an error box, or a warning box
+    // when the file was written. True when there was none.
+    bool saveProblemShown(const QString& problem, bool written);
     // "<folder of the circuit file>/<circuit name><suffix>".
     QString circuitFolderPath(const QString& suffix) const;
     // The circuit goes, the libraries stay.
@@ -422,6 +428,8 @@ private:
     TclFileType currentFileType = TCL_FILE_NONE;
     QString currentFilePath;
     int* lastTclResult = nullptr;
+    // The last netlist sourced without an error made no instance.
+    bool netlistWithoutCircuit = false;
     bool offerLibraryAfterNetlist = true;
     bool offerPlacementAfterLibrary = true;
     bool exportRedirected = false;

@@ -257,6 +257,12 @@ void CircuitRegistry::commitLoad()
     boundInLoad.clear();
 }
 
+bool CircuitRegistry::loadMadeInstances() const
+{
+    return snapshot
+        && (ownedInstances.size() > snapshot->ownedInstances || borrowedInstances.size() > snapshot->borrowedInstances);
+}
+
 void CircuitRegistry::rollbackLoad(const Releasing& releasing)
 {
     if (!snapshot)

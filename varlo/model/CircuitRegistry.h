@@ -90,6 +90,8 @@ public:
     void commitLoad();
     void rollbackLoad(const Releasing& releasing = Releasing());
     bool loadOpen() const { return snapshot != nullptr; }
+    // The running load has made an instance.
+    bool loadMadeInstances() const;
 
     // The registry lists no instance after it; a circuit set aside before
     // is freed first.

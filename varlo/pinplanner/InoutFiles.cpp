@@ -128,14 +128,6 @@ void entryError(const PinPlanner& planner, const char* file, const QString& what
         QStringLiteral("Error: %1 file - %2 (entry {%3}).").arg(QString::fromLatin1(file), what, text.simplified()));
 }
 
-QString saved(const LocaleMessages& texts, const QString& path, const QString& text)
-{
-    QString reason;
-    if (writeFileAtomically(path, text.toUtf8(), &reason))
-        return QString();
-    return texts.CannotOpenFile1.arg(path.toHtmlEscaped()) + QStringLiteral("<br>") + reason.toHtmlEscaped();
-}
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -352,7 +344,7 @@ void reportLeftOutPorts(const PinPlanner& planner, const QSet<QString>& written,
 
 } // namespace
 
-QString writeInoutFile(const PinPlanner& planner, const QString& path, const QDateTime& when)
+QString writeInoutFile(const PinPlanner& planner, const QString& path, const QDateTime& when, bool* fileWritten)
 {
     const LocaleMessages& texts = planner.plannerHost()->locale()->messages;
     const KelProjectChip* chip = planner.chip();
@@ -409,13 +401,16 @@ QString writeInoutFile(const PinPlanner& planner, const QString& path, const QDa
         }
     }
     text += QStringLiteral("}\n###END\n");
-    const QString error = saved(texts, path, text);
-    if (error.isEmpty())
+    bool inPlace = false;
+    const QString error = saveForBox(texts, path, text.toUtf8(), &inPlace);
+    if (fileWritten)
+        *fileWritten = inPlace;
+    if (inPlace)
         reportLeftOutPorts(planner, written, path);
     return error;
 }
 
-QString writeMacroFile(const PinPlanner& planner, const QString& path, const QDateTime& when)
+QString writeMacroFile(const PinPlanner& planner, const QString& path, const QDateTime& when, bool* fileWritten)
 {
     const LocaleMessages& texts = planner.plannerHost()->locale()->messages;
     QString text = fileHeader(HEADER_MACRO, planner.circuitName, when);
@@ -432,7 +427,7 @@ QString writeMacroFile(const PinPlanner& planner, const QString& path, const QDa
         }
     }
     text += QStringLiteral("}\n###END\n");
-    return saved(texts, path, text);
+    return saveForBox(texts, path, text.toUtf8(), fileWritten);
 }
 
 bool applyInoutFile(PinPlanner& planner, Tcl_Interp* interp, const QString& path)

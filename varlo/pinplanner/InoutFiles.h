@@ -15,12 +15,14 @@ namespace inoutfiles {
 
 // Each writes the file atomically, its header dated `when`, and returns an
 // error text for the box (empty: written; a failed write keeps the old file).
+// `*fileWritten` (may be null) tells whether the file holds the new content:
+// also with a text, when only the folder's sync failed (the text says so).
 // Every port of the HDL circuit that the inout file leaves out is named on
 // the console with why.
 QString writeInoutFile(const PinPlanner& planner, const QString& path,
-                       const QDateTime& when = QDateTime::currentDateTime());
+                       const QDateTime& when = QDateTime::currentDateTime(), bool* fileWritten = nullptr);
 QString writeMacroFile(const PinPlanner& planner, const QString& path,
-                       const QDateTime& when = QDateTime::currentDateTime());
+                       const QDateTime& when = QDateTime::currentDateTime(), bool* fileWritten = nullptr);
 
 // The steps after the file was sourced into `interp`: types, unites and
 // maps from the zk array, which is then unset. An entry naming a net,

@@ -2,6 +2,7 @@
 // the file's codec, LF line ends), the save dialog, watching the file on disk
 // and the console's output path.
 #include "editor/SCodeEditor.h"
+#include "locale/Locale.h"
 #include "TestSupport.h"
 #include "DialogTestSupport.h"
 #include "SaveFaultSupport.h"
@@ -278,6 +279,38 @@ private slots:
         kind.lastError = [&] { return dialogs.requests.isEmpty() ? QString() : dialogs.requests.last().text; };
         const QStringList failures = saveFaultFailures(kind);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    }
+
+    // Under the preload library, the folder's sync failing: the file holds
+    // the new text and counts as saved, and a warning says that its folder
+    // could not be synced.
+    void savesWithTheFolderUnsynced()
+    {
+        if (qEnvironmentVariableIsEmpty("LD_PRELOAD"))
+            QSKIP("the folder's sync fails under the preload library: the test runs under it");
+        QVERIFY(QDir().mkpath(path("unsynced")));
+        const QString file = path("unsynced/top.v");
+        writeBytes(file, "module top;\nendmodule\n");
+        SCodeEditor editor;
+        editor.openFile(file);
+        editor.append("// new\n");
+        QVERIFY(editor.isModified());
+        ScriptedDialogs dialogs;
+        dialogs.answerAll("The file was saved, with a warning", 0); // OK
+        qputenv("PRELOAD_DIR_SYNC_ERRNO", "5");
+        qputenv("PRELOAD_DIR_SYNC_PATH", QFile::encodeName(path("unsynced")));
+        const QString saved = editor.save();
+        qunsetenv("PRELOAD_DIR_SYNC_ERRNO");
+        qunsetenv("PRELOAD_DIR_SYNC_PATH");
+        QCOMPARE(saved, file);
+        QCOMPARE(readBytes(file), QByteArray("module top;\nendmodule\n// new\n"));
+        QVERIFY(!editor.isModified());
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(dialogs.requests[0].icon, int(QMessageBox::Warning));
+        QCOMPARE(dialogs.requests[0].text,
+                 Locale().messages.FileSavedWithWarning12.arg(
+                     file, "its folder could not be synced (" + systemText(EIO)
+                               + "): the file was written, but may not survive a power cut"));
     }
 
     void saveAsTakesTheHighlightingOfTheNewSuffix()

@@ -7,6 +7,7 @@
 #include "filesafety/OwnFiles.h"
 #include "filesafety/ProcessOwner.h"
 
+#include "NoLocksSupport.h"
 #include "OwnershipSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,12 +51,11 @@ bool save(const std::string& path, const std::string& text, int* error, std::str
     return saved;
 }
 
-TEST(FileReplacer, InPlaceWriteKeepsTheOldContentUntilTheNewIsWhole)
+TEST(FileReplacer, InPlaceWriteKeepsTheOldContentUntilTheNewIsWholeUnderPreload)
 {
+    ASSERT_TRUE(noLocksPreloadLoaded()) << "the syncs fail through the preload library, which is not loaded";
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can make another user's file that this test's user may write";
-    if (!std::getenv("LD_PRELOAD"))
-        GTEST_SKIP() << "the syncs fail through the preload library: the test runs under it";
     char name[] = "/tmp/inplace-XXXXXX";
     ASSERT_NE(::mkdtemp(name), nullptr);
     const std::string folder = name;

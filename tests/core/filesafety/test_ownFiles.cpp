@@ -90,6 +90,7 @@ TEST(ProcessOwner, FateOfEachKindOfOwner)
     ASSERT_GT(me.pid, 0);
     ASSERT_FALSE(me.host.empty());
     ASSERT_NE(me.started, 0u) << "/proc/self/stat gives the start time";
+    ASSERT_NE(me.pidSpace, 0u) << "/proc/self/ns/pid gives the PID namespace";
     EXPECT_FALSE(me.program.empty());
 
     const pid_t running = child(true);
@@ -130,6 +131,17 @@ TEST(ProcessOwner, FateOfEachKindOfOwner)
         {"another machine id", with([](ProcessOwner& o) { o.machine = "0123456789abcdef0123456789abcdef"; }),
          OwnerFate::Unknown},
         {"no host", with([](ProcessOwner& o) { o.host.clear(); }), OwnerFate::Unknown},
+        // Its pid is one of another namespace, or of one nobody can tell.
+        {"another PID namespace", with([](ProcessOwner& o) { o.pidSpace += 1; }), OwnerFate::Unknown},
+        {"a PID namespace not known", with([](ProcessOwner& o) { o.pidSpace = 0; }), OwnerFate::Unknown},
+        {"another PID namespace, made before the machine started",
+         with([](ProcessOwner& o) { o.pidSpace += 1; o.boot = "0f0e0d0c-0000-4000-8000-000000000000"; }),
+         OwnerFate::Gone},
+        // An earlier version's record names no namespace: judged by its pid.
+        {"no namespace named, this process", with([](ProcessOwner& o) { o.spaceNamed = false; o.pidSpace = 0; }),
+         OwnerFate::Alive},
+        {"no namespace named, its pid now another start",
+         with([](ProcessOwner& o) { o.spaceNamed = false; o.pidSpace = 0; o.started += 1; }), OwnerFate::Gone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +161,21 @@ TEST(ProcessOwner, FateOfEachKindOfOwner)
     EXPECT_EQ(read.pid, me.pid);
     EXPECT_EQ(read.program, "varlo");
     EXPECT_EQ(read.started, 0u);
+    EXPECT_FALSE(read.spaceNamed);
+    // The namespace line: a line cut or no number names one not known.
+    ProcessOwner earlier = me;
+    earlier.spaceNamed = false;
+    const std::string sixLines = filesafety::ownerText(earlier);
+    ASSERT_TRUE(filesafety::parseOwnerText(sixLines, &read));
+    EXPECT_FALSE(read.spaceNamed);
+    EXPECT_EQ(filesafety::ownerFate(read), OwnerFate::Alive);
+    for (const std::string& line : {std::to_string(me.pidSpace).substr(0, 3), std::string("pid:[1]\n")}) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(filesafety::parseOwnerText(sixLines + line, &read));
+        EXPECT_TRUE(read.spaceNamed);
+        EXPECT_EQ(read.pidSpace, 0u);
+        EXPECT_EQ(filesafety::ownerFate(read), OwnerFate::Unknown);
+    }
     EXPECT_FALSE(filesafety::parseOwnerText(std::to_string(me.pid), &read));
     EXPECT_FALSE(filesafety::parseOwnerText("", &read));
     EXPECT_FALSE(filesafety::parseOwnerText("\x01\xff not a lock\n", &read));
@@ -195,7 +222,8 @@ TEST(OwnFiles, SweepRemovesOnlyLeftoversOfGoneMakers)
     for (const std::string* name : {&ofEnded, &ofRunning, &copyOfEnded, &otherFileOfEnded})
         ASSERT_FALSE(name->empty());
 
-    // ".top.v.<machine>-<boot>-<pid>-<start>-<random>.tmp", changed in one part.
+    // ".top.v.<machine>-<boot>-<namespace>-<pid>-<start>-<random>.tmp",
+    // changed in one part.
     const std::string head = ".top.v.";
     const std::string tag = mine.substr(head.size(), mine.size() - head.size() - 4 - 17);
     const auto part = [&tag](int index) {
@@ -210,20 +238,31 @@ TEST(OwnFiles, SweepRemovesOnlyLeftoversOfGoneMakers)
         t.replace(where.first, where.second, value);
         return head + t + "-0123456789abcdef.tmp";
     };
+    // The form of earlier versions, without the namespace.
+    const auto earlierForm = [&](const std::string& name) {
+        std::string t = name.substr(head.size());
+        t.erase(part(2).first - 1, 9);
+        return head + t;
+    };
     const std::string otherMachine = changed(0, "0123456789ab");
     const std::string bootedSince = changed(1, tag.substr(part(1).first, 8) == "12345678" ? "87654321" : "12345678");
     const std::string unknownBoot = changed(1, "00000000");
-    const unsigned long long started = std::stoull(tag.substr(part(3).first));
-    const std::string reusedPid = changed(3, std::to_string(started + 1));
+    const unsigned long long started = std::stoull(tag.substr(part(4).first));
+    const std::string reusedPid = changed(4, std::to_string(started + 1));
+    const std::string otherSpace = changed(2, tag.substr(part(2).first, 8) == "0123abcd" ? "0123abce" : "0123abcd");
+    const std::string unknownSpace = changed(2, "00000000");
+    const std::string earlierOfMine = earlierForm(head + tag + "-0123456789abcdef.tmp");
+    const std::string earlierReusedPid = earlierForm(reusedPid);
     const std::string earlier = ".top.v.0.tmp";
-    for (const std::string& name : {otherMachine, bootedSince, unknownBoot, reusedPid, earlier})
+    for (const std::string& name : {otherMachine, bootedSince, unknownBoot, reusedPid, otherSpace, unknownSpace,
+                                    earlierOfMine, earlierReusedPid, earlier})
         touch(dir + "/" + name);
 
     EXPECT_TRUE(filesafety::tagFate(tag) == OwnerFate::Alive);
     const std::set<std::string> before = entries(dir);
-    EXPECT_EQ(filesafety::sweepLeftovers(dir), 4);
+    EXPECT_EQ(filesafety::sweepLeftovers(dir), 5);
     std::set<std::string> expected = before;
-    for (const std::string& gone : {ofEnded, bootedSince, reusedPid, otherFileOfEnded})
+    for (const std::string& gone : {ofEnded, bootedSince, reusedPid, earlierReusedPid, otherFileOfEnded})
         expected.erase(gone);
     EXPECT_EQ(entries(dir), expected);
     // The live writer's file goes once it is gone.
@@ -233,6 +272,9 @@ TEST(OwnFiles, SweepRemovesOnlyLeftoversOfGoneMakers)
     EXPECT_EQ(entries(dir).count(mine), 1u);
     EXPECT_EQ(entries(dir).count(otherMachine), 1u);
     EXPECT_EQ(entries(dir).count(unknownBoot), 1u);
+    EXPECT_EQ(entries(dir).count(otherSpace), 1u);
+    EXPECT_EQ(entries(dir).count(unknownSpace), 1u);
+    EXPECT_EQ(entries(dir).count(earlierOfMine), 1u);
     EXPECT_EQ(entries(dir).count(copyOfEnded), 1u);
     EXPECT_EQ(entries(dir).count(earlier), 1u);
 
@@ -241,6 +283,7 @@ TEST(OwnFiles, SweepRemovesOnlyLeftoversOfGoneMakers)
     // Files of this live process: its own, and one whose boot is not known.
     ::unlink((dir + "/" + mine).c_str());
     ::unlink((dir + "/" + unknownBoot).c_str());
+    ::unlink((dir + "/" + earlierOfMine).c_str());
     EXPECT_TRUE(filesafety::sweepDue(dir));
     filesafety::sweepIfDue(dir, true);
     EXPECT_FALSE(filesafety::sweepDue(dir));

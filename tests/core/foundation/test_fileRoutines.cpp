@@ -53,7 +53,7 @@ bool preloaded()
 // The save temporaries in `folder`: ".<name>.<writer>-<random>.tmp".
 QStringList saveTemporaries(const QString& folder)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-f]{12}-[0-9a-f]{8}-\\d+-\\d+-[0-9a-f]{16}\\.tmp$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-f]{12}-[0-9a-f]{8}-[0-9a-f]{8}-\\d+-\\d+-[0-9a-f]{16}\\.tmp$"));
     QStringList names;
     for (const QString& entry : folderEntries(folder))
         if (pattern.match(entry).hasMatch())
@@ -330,7 +330,8 @@ TEST_F(FileRoutines, WritersWithAndWithoutLocksShareAFolder)
 
 // The syncs, counted by the preload library: a file's content is synced
 // before it gets its name, its folder after; copies without syncs sync
-// nothing. A failed sync of the folder fails the save with its reason.
+// nothing. A failed sync of the folder fails the save, the file written:
+// the reason says so.
 TEST_F(FileRoutines, SyncsTheFileBeforeItsNameAndTheFolderAfter)
 {
     if (!preloaded())
@@ -374,11 +375,22 @@ TEST_F(FileRoutines, SyncsTheFileBeforeItsNameAndTheFolderAfter)
     EXPECT_FALSE(unsynced.contains("sync ")) << unsynced.toStdString();
 
     ::setenv("PRELOAD_DIR_SYNC_ERRNO", "5", 1);
-    const bool savedWithoutFolderSync = AtomicFileWriter::save(target, "newest\n", &reason);
+    bool written = false;
+    const bool savedWithoutFolderSync = AtomicFileWriter::save(target, "newest\n", &reason, &written);
     ::unsetenv("PRELOAD_DIR_SYNC_ERRNO");
     EXPECT_FALSE(savedWithoutFolderSync);
-    EXPECT_EQ(reason, systemText(EIO));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(fileBytes(target), "newest\n");
+    EXPECT_EQ(reason, "its folder could not be synced (" + systemText(EIO)
+                          + "): the file was written, but may not survive a power cut");
     EXPECT_EQ(saveTemporaries(path("work")), QStringList());
+    // A save that fails before the rename leaves the old file, not written.
+    {
+        FileSizeLimit full(1);
+        EXPECT_FALSE(AtomicFileWriter::save(target, "larger than a byte\n", &reason, &written));
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(fileBytes(target), "newest\n");
 }
 
 // A user who is not root saves into a folder its group shares and over a

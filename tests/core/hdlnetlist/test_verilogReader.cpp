@@ -68,6 +68,45 @@ TEST_F(NetlistTest, VerilogDeclarations)
     EXPECT_EQ(escaped->top, escaped->modules.first());
 }
 
+// Each direction in body and header declarations: every bit in its
+// direction's list with that direction, and each declared port too.
+TEST_F(NetlistTest, VerilogPortDirections)
+{
+    struct Case {
+        const char* what;
+        const char* source;
+        QStringList inputs;
+        QStringList outputs;
+        QStringList inouts;
+    };
+    const Case cases[] = {
+        {"body declarations", "module m (a, bus, o); input a; inout [1:0] bus; output o; endmodule",
+         {"a"}, {"o"}, {"bus[1]", "bus[0]"}},
+        {"an ANSI header, the direction going on to the next name",
+         "module m (input a, inout wire [0:1] p, q, output o); endmodule",
+         {"a"}, {"o"}, {"p[0]", "p[1]", "q[0]", "q[1]"}},
+        {"escaped names", "module m (\\x.y , z); inout \\x.y ; inout wire z; endmodule", {}, {}, {"x.y", "z"}},
+    };
+    for (const Case& c : cases) {
+        auto reader = readVerilog(c.source);
+        ASSERT_EQ(reader->modules.size(), 1) << c.what;
+        const NetlistModule* m = reader->modules.first();
+        EXPECT_EQ(names(m->inputs), c.inputs) << c.what;
+        EXPECT_EQ(names(m->outputs), c.outputs) << c.what;
+        EXPECT_EQ(names(m->inouts), c.inouts) << c.what;
+        const std::pair<const QList<ModulePort*>*, PortType> lists[] = {
+            {&m->inputs, INPUT_PORT}, {&m->outputs, OUTPUT_PORT}, {&m->inouts, INOUT_PORT}};
+        for (const auto& [list, type] : lists)
+            for (const ModulePort* bit : *list) {
+                EXPECT_EQ(bit->type, type) << c.what << ": " << bit->name.toStdString();
+                const QString declared = bit->name.section(QLatin1Char('['), 0, 0);
+                ASSERT_TRUE(m->findPort(declared)) << c.what << ": " << declared.toStdString();
+                EXPECT_EQ(m->findPort(declared)->type, type) << c.what << ": " << declared.toStdString();
+            }
+        EXPECT_EQ(reader->log.errorCount + reader->log.warningCount, 0) << c.what;
+    }
+}
+
 TEST_F(NetlistTest, ConditionalDeclarationsSeeMacrosOfEveryFile)
 {
     const QString first = write(QStringLiteral("a.v"),
@@ -114,6 +153,9 @@ TEST_F(NetlistTest, VerilogLibraryCells)
     ASSERT_EQ(u1->inouts.size(), 1);
     EXPECT_EQ(u1->inouts.first()->wire, QStringLiteral("pad"));
 
+    EXPECT_EQ(names(top->inouts), (QStringList{QStringLiteral("bus[1]"), QStringLiteral("bus[0]")}));
+    ASSERT_TRUE(top->findBitPort(QStringLiteral("bus[1]")));
+    EXPECT_EQ(top->findBitPort(QStringLiteral("bus[1]"))->type, INOUT_PORT);
     const InstanceData* io = top->findBitPort(QStringLiteral("bus[1]"))->instance;
     ASSERT_TRUE(io);
     EXPECT_EQ(io->name, QStringLiteral("u.io"));

@@ -169,6 +169,8 @@ def compare(name, designs, vhdl_ports):
         check(len(io) > 0, tag + ": no IO cell compared")
         if name == "banks":
             check(len(macro) == 2 and len(ip) == 2, tag + ": expected two macro and two IP cells")
+            inouts = [m for m, d in real.items() if any(v["direction"] == "inout" for v in d["ports"].values())]
+            check(len(inouts) == 3, tag + ": expected an inout port on each module, yosys has %s" % inouts)
 
 
 os.makedirs(work, exist_ok=True)

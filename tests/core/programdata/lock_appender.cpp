@@ -4,11 +4,14 @@
 // appends "TAG <i>" for i below COUNT, each under the lock, holding the lock
 // HOLD_MS longer; LOG ("-" for none) gets "enter TAG i" and "leave TAG i"
 // around each hold (O_APPEND). Exits 2 when the lock was not had, 3 when a
-// read or save failed, 4 when a lock was taken over (none is abandoned).
+// read or save failed, 4 when a lock was taken over (none is abandoned), 5
+// when LD_PRELOAD is set but the preload library is not loaded.
 #include "foundation/AtomicFileWriter.h"
 #include "foundation/RegularFile.h"
 #include "locale/Locale.h"
 #include "programdata/SharedFileLock.h"
+
+#include "NoLocksSupport.h"
 
 #include <QFile>
 
@@ -37,6 +40,10 @@ int main(int argc, char** argv)
     if (argc != 6) {
         std::fprintf(stderr, "usage: %s FILE COUNT TAG HOLD_MS LOG\n", argv[0]);
         return 1;
+    }
+    if (std::getenv("LD_PRELOAD") && !noLocksPreloadLoaded()) {
+        std::fprintf(stderr, "the preload library is not loaded (LD_PRELOAD=%s)\n", std::getenv("LD_PRELOAD"));
+        return 5;
     }
     const QString file = QFile::decodeName(argv[1]);
     const int count = std::atoi(argv[2]);

@@ -92,8 +92,7 @@ class LockedAppends : public ::testing::TestWithParam<Mode>
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("NOLOCKS_LIBRARY"))
-            GTEST_SKIP() << "NOLOCKS_LIBRARY names no preload library";
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("NOLOCKS_LIBRARY")) << "NOLOCKS_LIBRARY names no preload library";
         ASSERT_TRUE(tmp.isValid());
     }
     QTemporaryDir tmp;

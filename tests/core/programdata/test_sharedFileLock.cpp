@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QSysInfo>
@@ -285,6 +286,68 @@ TEST_F(SharedLock, QLockFileSeesTheLock)
     EXPECT_FALSE(QFileInfo::exists(lockPath));
     QLockFile other(lockPath);
     EXPECT_TRUE(other.tryLock(0));
+}
+
+// Something that is no lock file where the lock belongs: the save fails at
+// once saying what stands there and what to do, and leaves it as it was.
+TEST_F(SharedLock, NoLockFileInItsPlace)
+{
+    const QString other = tmp.filePath(QStringLiteral("theirs.txt"));
+    QFile theirs(other);
+    ASSERT_TRUE(theirs.open(QIODevice::WriteOnly) && theirs.write("theirs\n") == 7);
+    theirs.close();
+    const QByteArray lock = QFile::encodeName(lockPath);
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        QString kind;
+    };
+    const QList<Case> cases = {
+        {"a folder", [&] { return QDir().mkpath(lockPath + QStringLiteral("/inside")); },
+         english.messages.LockPlaceTakenFolder},
+        {"a FIFO", [&] { return ::mkfifo(lock.constData(), 0600) == 0; }, english.messages.LockPlaceTakenFifo},
+        {"a link to a file", [&] { return ::symlink("theirs.txt", lock.constData()) == 0; },
+         english.messages.LockPlaceTakenLink},
+        {"a dangling link", [&] { return ::symlink("missing.txt", lock.constData()) == 0; },
+         english.messages.LockPlaceTakenDanglingLink},
+    };
+    // What stands at the lock's path, as text.
+    const auto standing = [&] {
+        struct stat info;
+        if (::lstat(lock.constData(), &info) != 0)
+            return QStringLiteral("nothing");
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(info.st_mode, 0, 8)
+            .arg(info.st_ino)
+            .arg(QFile::symLinkTarget(lockPath), folderEntries(lockPath).join(QLatin1Char(',')));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        const QString before = standing();
+        QElapsedTimer waited;
+        waited.start();
+        {
+            SharedFileLock held(file);
+            EXPECT_FALSE(held.isLocked());
+            EXPECT_EQ(held.errorText(english), english.messages.LockPlaceTaken12.arg(c.kind, lockPath));
+        }
+        EXPECT_LT(waited.elapsed(), SharedFileLock::kWaitMs / 2) << "no wait for what never goes by itself";
+        EXPECT_EQ(standing(), before);
+        EXPECT_EQ(fileBytes(other), QByteArray("theirs\n"));
+        EXPECT_EQ(folderEntries(tmp.path()),
+                  (QStringList{QStringLiteral("theirs.txt"), QStringLiteral("user_settings.cfg.lock")}));
+        if (QFileInfo(lockPath).isDir() && !QFileInfo(lockPath).isSymLink())
+            QDir(lockPath).removeRecursively();
+        else
+            QFile::remove(lockPath);
+    }
+    ASSERT_TRUE(cases.first().make());
+    EXPECT_EQ(SharedFileLock(file, 0).errorText(english),
+              QStringLiteral("In place of the lock file stands a folder, not a lock file: <b>%1</b><br>The file can't "
+                             "be saved while it is there. Remove or rename it.")
+                  .arg(lockPath));
+    QDir(lockPath).removeRecursively();
 }
 
 TEST_F(SharedLock, FolderThatCannotHoldTheLock)

@@ -337,6 +337,28 @@ private slots:
         QVERIFY(tree->reports.problems.first().text.startsWith(QStringLiteral("Unable to save the file: ")));
     }
 
+    // A folder where the settings' lock file belongs: the user is told what
+    // stands there and what to do; the folder and the settings stay.
+    void folderInPlaceOfTheLock()
+    {
+        writeText(settingsPath(), QStringLiteral("language=rus\n"));
+        UserData settings(settingsPath(), data.get());
+        const QString lockPath = settingsPath() + QStringLiteral(".lock");
+        QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/kept")));
+        tree->reports.problems.clear();
+        settings.setOtherVar(QStringLiteral("extra"), QStringLiteral("1"));
+        settings.saveFile();
+        QCOMPARE(tree->reports.problems.size(), 1);
+        QCOMPARE(tree->reports.problems.first().text,
+                 QStringLiteral("Unable to save the file: <br><b>%1</b><br>In place of the lock file stands a folder, "
+                                "not a lock file: <b>%2</b><br>The file can't be saved while it is there. Remove or "
+                                "rename it.")
+                     .arg(settingsPath(), lockPath));
+        QCOMPARE(readText(settingsPath()), QStringLiteral("language=rus\n"));
+        QVERIFY(QFileInfo(lockPath + QStringLiteral("/kept")).isDir());
+        QDir(lockPath).removeRecursively();
+    }
+
     void savesUnderFaults()
     {
         QString text = QStringLiteral("# mine\nlanguage=rus\n");

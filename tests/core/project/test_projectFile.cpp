@@ -2,6 +2,7 @@
 // files, creation; braced lists, folder names, links, the entries a load
 // keeps and a save over a file another program changed.
 #include "ProjectFixture.h"
+#include "QtPrinters.h"
 
 #include "config/CompilerData.h"
 #include "config/KelProjectChip.h"
@@ -363,8 +364,10 @@ QStringList listedFiles(const QString& text)
 
 } // namespace
 
-// Files written before quoting read as they always did; a quoted field
-// reads back as written.
+// Files written before quoting read as they always did, but for braces:
+// the list's own are its first and its last character, and a brace in a
+// path (an older writer's "/p/a}b/top.v") stays. A comma in an older path
+// still splits it. A quoted field reads back as written.
 TEST(ProjectFile, ListFieldsReadOlderLinesAsBefore)
 {
     const struct {
@@ -375,9 +378,19 @@ TEST(ProjectFile, ListFieldsReadOlderLinesAsBefore)
         {"{sim, /p/tb.v}", {"sim", "/p/tb.v"}},
         {"{ hdl ,/p/a  b.v,, work }", {"hdl", "/p/a b.v", "work"}},
         {"{hdl, /a\"b/x.v}", {"hdl", "/a\"b/x.v"}},
-        {"{{hdl}, /p/x.v}", {"hdl", "/p/x.v"}},
         {"hdl, /p/x.v", {"hdl", "/p/x.v"}},
         {"{}", {}},
+        {"  {hdl, /p/x.v}  ", {"hdl", "/p/x.v"}},
+        {"{hdl, /p/a}b/src/top.v, work, active}", {"hdl", "/p/a}b/src/top.v", "work", "active"}},
+        {"{hdl, /p/a{b/src/top.v, work, active}", {"hdl", "/p/a{b/src/top.v", "work", "active"}},
+        {"{hdl, /p/{a}b}/src/top.v, top}", {"hdl", "/p/{a}b}/src/top.v", "top"}},
+        {"{sim, /p/{x{y}z}/tb.v}", {"sim", "/p/{x{y}z}/tb.v"}},
+        {"{sim, /p/a}b/tb}}", {"sim", "/p/a}b/tb}"}},
+        {"{sim, {/p/x.v}}", {"sim", "{/p/x.v}"}},
+        {"{{hdl}, /p/x.v}", {"{hdl}", "/p/x.v"}},
+        {"{hdl, /p/a}b", {"hdl", "/p/a}b"}},
+        {"hdl, /p/a{b}", {"hdl", "/p/a{b"}},
+        {"{hdl, /p/a, b/top.v, work, active}", {"hdl", "/p/a", "b/top.v", "work", "active"}},
         {"{hdl, \"/a}b/x.v\", work, active}", {"hdl", "/a}b/x.v", "work", "active"}},
         {"{hdl, \"a\\\"b\\\\c\\n\", \"\"}", {"hdl", "a\"b\\c\n", ""}},
         {"{hdl, \"/cut", {"hdl", "/cut"}},
@@ -402,21 +415,32 @@ TEST(ProjectFile, ListValuesQuoteOnlyFieldsThatNeedIt)
 // Folder names holding the list's own characters, quotes, "$", brackets,
 // Cyrillic letters or blanks: every file, top and library survives the
 // load's move to the folder, a save and two reopenings; names that need no
-// quotes keep the older form.
+// quotes keep the older form. So too for a file an older version wrote in
+// a folder whose name holds braces, its paths unquoted.
 TEST(ProjectFile, PathsSurviveWhateverTheirFolderNamesHold)
 {
     const struct {
         const char* name;
         bool plain;
-    } cases[] = {{"a}b", false},    {"a{b", false},  {"a, b", false},   {"a,b", false}, {"a$b", true},
-                 {"a[1]", true},    {"a\"b", true},  {"\"q", true},     {"проект", true}, {"a  b", false},
-                 {" a", true},      {"a\\b", true},  {"a\tb", false}};
+        // The file as an older version wrote it in that folder: its paths
+        // name the folder, unquoted.
+        bool older;
+    } cases[] = {{"a}b", false, false},  {"a{b", false, false},   {"a, b", false, false}, {"a,b", false, false},
+                 {"a$b", true, false},   {"a[1]", true, false},   {"a\"b", true, false},  {"\"q", true, false},
+                 {"проект", true, false}, {"a  b", false, false},  {" a", true, false},    {"a\\b", true, false},
+                 {"a\tb", false, false}, {"a}b", false, true},    {"a{b", false, true},   {"{a}b}", false, true},
+                 {"x{y{z}}", false, true}, {"}", false, true},    {"a$b", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.older ? "written there" : "moved there");
         ProjectFixture f;
         const QString folder = f.path(QString::fromUtf8(c.name));
         const QString file = f.demoCopy(QString::fromUtf8(c.name));
         const QString top = "subdir_file={hdl, " + folder + "/src/top.v, work, active}";
+        if (c.older) {
+            ProjectFixture::write(file, ProjectFixture::read(file).replace("/opt/terrant/demo/project", folder));
+            ASSERT_TRUE(ProjectFixture::read(file).split('\n').contains(top));
+        }
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(round);
             ProjectData* project = round == 0 ? f.project() : f.fresh();

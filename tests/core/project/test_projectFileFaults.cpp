@@ -1,12 +1,14 @@
 // The project file under faults: hostile files are refused or read without
 // writing outside the project folder, a load never rewrites values nobody
 // set, and saves that fail keep the old file and its backup.
+#include "NoLocksSupport.h"
 #include "ProjectFixture.h"
 #include "SaveFaultSupport.h"
 
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
 #include "config/ToolOption.h"
+#include "locale/Locale.h"
 #include "project/ProjectSession.h"
 #include "sources/SubDirectory.h"
 
@@ -386,6 +388,36 @@ TEST(ProjectFileFaults, FailedSavesKeepTheFileAndItsBackup)
     EXPECT_EQ(lastError,
               "The project's folder or file can't be reached: <br><b>" + file
                   + "</b><br>No such file or directory<br>No file has been removed from the project.");
+}
+
+// Under the preload library, the project folder's sync failing: the
+// project file is written and the project saved, with a warning that the
+// folder could not be synced.
+TEST(ProjectFileFaults, SavedWithTheFolderUnsyncedUnderPreload)
+{
+    ASSERT_TRUE(noLocksPreloadLoaded()) << "the folder's sync fails through the preload library, which is not loaded";
+    ProjectFixture f;
+    const QString file = f.demoCopy();
+    ASSERT_EQ(f.data->loadProject(file), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    f.reports.problems.clear();
+    ::setenv("PRELOAD_DIR_SYNC_ERRNO", "5", 1);
+    ::setenv("PRELOAD_DIR_SYNC_PATH", QFile::encodeName(f.path("demo")).constData(), 1);
+    const bool failed = f.project()->save();
+    ::unsetenv("PRELOAD_DIR_SYNC_ERRNO");
+    ::unsetenv("PRELOAD_DIR_SYNC_PATH");
+    EXPECT_FALSE(failed);
+    struct stat after;
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino); // a new file in its place
+    ASSERT_EQ(f.reports.problems.size(), 1);
+    ASSERT_NE(f.data->getLocale(), nullptr);
+    EXPECT_EQ(f.reports.problems[0].severity, Problem::Warning);
+    EXPECT_EQ(f.reports.problems[0].text,
+              f.data->getLocale()->messages.FileSavedWithWarning12.arg(
+                  file, "its folder could not be synced (" + systemText(EIO)
+                            + "): the file was written, but may not survive a power cut"));
 }
 
 // A source that shrank behind the program's back keeps its good backup; one

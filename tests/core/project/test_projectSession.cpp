@@ -56,6 +56,37 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
 
 } // namespace
 
+// An opening that leaves the file as it was (it would write fewer entries
+// than it read) says so once the windows have taken the project, and says
+// nothing when one of them wrote the file meanwhile (the main window's
+// exclusion of missing files does).
+TEST(ProjectSession, LeftAsItWasIsToldOnlyWhenTrue)
+{
+    ProjectFixture f;
+    ProjectSession* session = sessionOf(f);
+    const QString file = f.demoCopy();
+    ASSERT_EQ(session->open(file), ProjectSession::Opened);
+    const QString doubled =
+        ProjectFixture::read(file) + "subdir_file={hdl, " + f.path("demo/src/top.v") + ", work, active}\n";
+    ProjectFixture::write(file, doubled);
+    const QString note = "Warning: opening " + file
+                         + " would write fewer files, tops or libraries than it holds; the file is left as it was.";
+    {
+        ConsoleCapture console;
+        ASSERT_EQ(session->reload(), ProjectSession::Opened);
+        EXPECT_EQ(console.lines.filter("Warning:"), QStringList{note});
+        EXPECT_EQ(ProjectFixture::read(file), doubled);
+    }
+    QObject context;
+    QObject::connect(session, &ProjectSession::opened, &context, [session] { session->project()->save(); });
+    {
+        ConsoleCapture console;
+        ASSERT_EQ(session->reload(), ProjectSession::Opened);
+        EXPECT_EQ(console.lines.filter("Warning:"), QStringList());
+        EXPECT_NE(ProjectFixture::read(file), doubled);
+    }
+}
+
 TEST(ProjectSession, FailedOpenKeepsTheOpenProjectAndItsOptions)
 {
     ProjectFixture f;

@@ -6,8 +6,11 @@ using Supply = MapTest;
 
 namespace {
 
+// The element's input pins on that net; -1 for a missing element.
 int pinsOn(const CellInstance* e, const char* wireName)
 {
+    if (!e)
+        return -1;
     int n = 0;
     for (const CellPort* p = e->inputs->head; p; p = p->next)
         n += p->wireName && std::string(p->wireName) == wireName;
@@ -31,8 +34,11 @@ TEST_F(Supply, ConstantLutsOnLocalNets)
               std::string::npos);
     EXPECT_EQ(pinsOn(element("l1"), "GND_local"), 1);
     EXPECT_EQ(pinsOn(element("l2"), "VDD_local"), 2);
-    EXPECT_EQ(net("GND")->loadCount, 0u);
-    EXPECT_EQ(net("VDD")->loadCount, 0u);
+    for (const char* supply : {"GND", "VDD"}) {
+        const wire* n = net(supply);
+        ASSERT_NE(n, nullptr) << supply;
+        EXPECT_EQ(n->loadCount, 0u) << supply;
+    }
     for (const char* name : {"GND_buf", "VDD_buf"}) {
         SCOPED_TRACE(name);
         const CellInstance* driver = element(name);
@@ -40,15 +46,21 @@ TEST_F(Supply, ConstantLutsOnLocalNets)
         const bool vdd = name[0] == 'V';
         EXPECT_EQ(driver->table, String(std::string(16, vdd ? '1' : '0')));
         EXPECT_EQ(driver->flags.size(), 16u);
-        for (int k = 0; k < 16; ++k)
-            EXPECT_EQ(driver->flags.getByNameC(getTableFlag(String("INIT<#>"), k))->value, vdd);
+        for (int k = 0; k < 16; ++k) {
+            const auto* flag = driver->flags.getByNameC(getTableFlag(String("INIT<#>"), k));
+            ASSERT_NE(flag, nullptr) << "INIT" << k;
+            EXPECT_EQ(flag->value, vdd);
+        }
         EXPECT_TRUE(driver->usesLut);
         EXPECT_TRUE(driver->marked);
         EXPECT_FALSE(driver->libItem);
-        EXPECT_EQ(net(vdd ? "VDD_local" : "GND_local")->driver, driver);
+        const wire* local = net(vdd ? "VDD_local" : "GND_local");
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(local->driver, driver);
         ASSERT_EQ(driver->functions.size(), 1u);
         EXPECT_EQ(driver->functions.front().second, String(vdd ? "1" : "0"));
     }
+    ASSERT_NE(net("VDD_local"), nullptr);
     EXPECT_EQ(net("VDD_local")->loadCount, 2u);
 }
 
@@ -59,8 +71,11 @@ TEST_F(Supply, LibraryConstantAndSupplyNetPins)
     const std::string library =
         readText(demoFile("sketch_lib.tcl")) + "zk_lib_cell gnd LE {\n\tO=O\n} {\n} {\n\t+f \"O = 0\"\n}\n";
     map(constantLuts(), sketchSettings() + "zkm_setPinsWithSupplyNet -c LE -r vdd\n", library);
-    EXPECT_EQ(element("GND_buf")->type, String("gnd"));
-    EXPECT_EQ(net("GND_local")->driver, element("GND_buf"));
+    const CellInstance* ground = element("GND_buf");
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->type, String("gnd"));
+    ASSERT_NE(net("GND_local"), nullptr);
+    EXPECT_EQ(net("GND_local")->driver, ground);
     EXPECT_EQ(pinsOn(element("l2"), "VDD"), 2);
     EXPECT_EQ(net("VDD_local"), nullptr);
     EXPECT_EQ(element("VDD_buf"), nullptr);
@@ -113,7 +128,9 @@ TEST_F(Supply, BufferBeforeALutInput)
                                 "zk_lib_cell buffer LE {\n\tI0=I0\n\tO=O\n} {\n} {\n}\n";
     map(moduleText("m", {"input a", "output y"}, lutCell("l", "2'h1", "a", "y")), sketchSettings(), library);
     CellInstance* lut = element("l");
+    ASSERT_NE(lut, nullptr);
     CellPort* pin = io_list_get_by_name(lut->inputs, "I0");
+    ASSERT_NE(pin, nullptr);
     const std::uint32_t luts = g_api->lutCount;
     CellInstance* buffer = createBufferBeforeLUT(g_api, lut, pin, String("nb_buf"), String("_SET_WIRE"));
     ASSERT_NE(buffer, nullptr);
@@ -126,8 +143,11 @@ TEST_F(Supply, BufferBeforeALutInput)
     EXPECT_EQ(g_api->lutCount, luts + 1);
     // A library element of the kind is copied.
     pin = io_list_get_by_name(lut->inputs, "I0");
+    ASSERT_NE(pin, nullptr);
     buffer = createBufferBeforeLUT(g_api, lut, pin, String("buffer"), String("_X"));
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->type, String("buffer"));
-    EXPECT_EQ(net(pinWire(lut, "I0").c_str())->driver, buffer);
+    const wire* lutInput = net(pinWire(lut, "I0").c_str());
+    ASSERT_NE(lutInput, nullptr);
+    EXPECT_EQ(lutInput->driver, buffer);
 }

@@ -44,9 +44,7 @@ for run in new replacing; do
         find . \( -name '.cnt.quilda.*.tmp' -o -name '.quilda-*' \) -exec rm {} +
     fi
     for f in $files; do
-        grep -v 'Date/Time' "$f" > "$work/written" || true
-        grep -v 'Date/Time' "$work/reference/$f" > "$work/expected"
-        cmp -s "$work/written" "$work/expected" || { echo "$f ($run) is not what quilda writes with locks"; exit 1; }
+        same_but_stamps "$f" "$work/reference/$f" || { echo "$f ($run) is not what quilda writes with locks"; exit 1; }
     done
     left=$(temporaries_left "$work")
     [ -z "$left" ] || { echo "left after the $run run: $left"; exit 1; }

@@ -16,6 +16,7 @@
 #include "../passes/MapTestSupport.h"
 #include "writers/SafeOutputFile.h"
 
+#include "NoLocksSupport.h"
 #include "OwnershipSupport.h"
 
 namespace {
@@ -245,20 +246,25 @@ TEST_F(OutputFiles, WritesWhereLocksAreRefused)
 }
 
 // The syncs, counted by the preload library: each file of the pair is
-// synced before it gets its name, and its folder after; a failed sync of
-// the folder is reported like any failed write.
-TEST_F(OutputFiles, EachFileIsSyncedBeforeItsNameAndTheFolderAfter)
+// synced before it gets its name, and the folder once after both. A failed
+// sync of the folder leaves both new and is reported as such, naming each
+// folder and its files; the command fails.
+TEST_F(OutputFiles, EachFileIsSyncedBeforeItsNameAndTheFolderAfterUnderPreload)
 {
-    if (!getenv("LD_PRELOAD"))
-        GTEST_SKIP() << "the syncs are counted by the preload library: the test runs under it";
+    ASSERT_TRUE(noLocksPreloadLoaded()) << "the syncs are counted by the preload library, which is not loaded";
     map(readText(demoFile("cnt.gate.v")));
     write("out.tcl", "old netlist\n");
     const std::string log = path("syncs.log");
+    // One stamp for every run: the files of two runs compare equal.
+    setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
     setenv("PRELOAD_SYNC_LOG", log.c_str(), 1);
     std::string out;
-    const int status = eval("zkm_genZkFiles -l {" + path("out.lib.tcl") + "} -n {" + path("out.tcl") + "}", &out);
+    const std::string command = "zkm_genZkFiles -l {" + path("out.lib.tcl") + "} -n {" + path("out.tcl") + "}";
+    const int status = eval(command, &out);
     unsetenv("PRELOAD_SYNC_LOG");
     ASSERT_EQ(status, TCL_OK) << out;
+    const std::string library = readText(path("out.lib.tcl"));
+    const std::string netlist = readText(path("out.tcl"));
     const std::string synced = readText(log);
     unlink(log.c_str());
     struct stat folder {};
@@ -277,14 +283,37 @@ TEST_F(OutputFiles, EachFileIsSyncedBeforeItsNameAndTheFolderAfter)
         EXPECT_LT(fileSync, named) << synced;
         EXPECT_NE(folderSync, std::string::npos) << synced;
     }
+    // One folder sync, after both renames.
+    const std::size_t folderSync = synced.find("sync dir ");
+    EXPECT_GT(folderSync, synced.rfind("name ")) << synced;
+    EXPECT_EQ(synced.find("sync dir ", folderSync + 1), std::string::npos) << synced;
 
-    setenv("PRELOAD_DIR_SYNC_ERRNO", "5", 1);
-    const int failed = eval("zkm_genZkFiles -l {" + path("out.lib.tcl") + "} -n {" + path("out.tcl") + "}", &out);
-    unsetenv("PRELOAD_DIR_SYNC_ERRNO");
-    EXPECT_EQ(failed, TCL_ERROR);
-    EXPECT_NE(out.find("Error: Unable to write file: " + path("out.lib.tcl") + " (Input/output error)"), std::string::npos)
-        << out;
-    EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+    // Every folder sync failing, the files in one folder and in two.
+    ASSERT_EQ(mkdir(path("other").c_str(), 0700), 0);
+    const std::string elsewhere = path("other/out.tcl");
+    for (const std::string& netlistPath : {path("out.tcl"), elsewhere}) {
+        SCOPED_TRACE(netlistPath);
+        write("out.lib.tcl", "old library\n");
+        write("out.tcl", "old netlist\n");
+        write("other/out.tcl", "old netlist\n");
+        setenv("PRELOAD_DIR_SYNC_ERRNO", "5", 1);
+        const int failed = eval("zkm_genZkFiles -l {" + path("out.lib.tcl") + "} -n {" + netlistPath + "}", &out);
+        unsetenv("PRELOAD_DIR_SYNC_ERRNO");
+        EXPECT_EQ(failed, TCL_ERROR);
+        EXPECT_EQ(readText(path("out.lib.tcl")), library);
+        EXPECT_EQ(readText(netlistPath), netlist);
+        EXPECT_EQ(out.find("Unable to write"), std::string::npos) << out;
+        const std::string tail = " could not be synced (Input/output error): ";
+        if (netlistPath == elsewhere) {
+            EXPECT_NE(out.find("Error: " + path("out.lib.tcl") + " was written, but its folder " + dir + tail), std::string::npos) << out;
+            EXPECT_NE(out.find("Error: " + elsewhere + " was written, but its folder " + path("other") + tail), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find("Error: " + path("out.lib.tcl") + ", " + path("out.tcl") + " were written, but their folder " + dir + tail), std::string::npos) << out;
+        }
+        EXPECT_NE(out.find("Netlist ---> [WRITTEN, NOT SYNCED] : " + netlistPath), std::string::npos) << out;
+        EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
+    }
+    unsetenv("SOURCE_DATE_EPOCH");
 }
 
 // A user who is not root writes into a folder its group shares and over a

@@ -6,7 +6,9 @@
 # settings; 64 leftovers of killed saves per file and the 64 names an
 # earlier version took per file stop nothing, and the killed saves'
 # leftovers are removed; no other temporary or lock file is left and no
-# lock warning printed.
+# lock warning printed. With the output folder's sync failing, both files
+# are written all the same, each named in a warning that its folder could
+# not be synced, and the run fails.
 #   nolocks_batch.sh VARLO SOURCE_DIR KILLED_SAVES
 prog=$1
 src=$2
@@ -46,13 +48,27 @@ for pass in new replacing; do
         exit 1
     fi
     for f in top.inout.tcl top.macro.tcl; do
-        grep -v 'Date/Time' "$out/$f" > "$root/written"
-        grep -v 'Date/Time' "$root/reference/$f" > "$root/expected"
-        cmp -s "$root/written" "$root/expected" || { echo "$f ($pass) is not what varlo writes with locks"; exit 1; }
+        same_but_stamps "$out/$f" "$root/reference/$f" || { echo "$f ($pass) is not what varlo writes with locks"; exit 1; }
     done
     grep -q '^language=' "$root/home/TERRANT/user_settings_p.cfg" || { echo "no user settings written ($pass)"; exit 1; }
     left=$(temporaries_left "$root")
     [ -z "$left" ] || { echo "left after the $pass run: $left"; exit 1; }
     echo "$pass: top.inout.tcl top.macro.tcl user_settings_p.cfg"
 done
+for f in top.inout.tcl top.macro.tcl; do echo old > "$out/$f"; done
+if run env HOME="$root/home" PRELOAD_DIR_SYNC_ERRNO=5 PRELOAD_DIR_SYNC_PATH="$out" > "$root/log" 2>&1; then
+    cat "$root/log"; echo "varlo succeeded though its folder could not be synced"; exit 1
+fi
+if grep -F "Can't open file" "$root/log"; then
+    echo "a written file was reported not opened"
+    exit 1
+fi
+for f in top.inout.tcl top.macro.tcl; do
+    grep -qxF "varlo: Warning: The file was saved, with a warning:  $out/$f its folder could not be synced (Input/output error): the file was written, but may not survive a power cut" "$root/log" \
+        || { cat "$root/log"; echo "no warning that $f was written but its folder not synced"; exit 1; }
+    same_but_stamps "$out/$f" "$root/reference/$f" || { echo "$f (folder not synced) is not the new one"; exit 1; }
+done
+left=$(temporaries_left "$root")
+[ -z "$left" ] || { echo "left after the unsynced run: $left"; exit 1; }
+echo "unsynced folder: top.inout.tcl top.macro.tcl written, each named in a warning"
 echo "varlo without locks: files and user settings written, leftovers of killed saves removed, no temporary left"

@@ -260,9 +260,19 @@ private slots:
         QCOMPARE(window->chip(), chip);
         QCOMPARE(window->chipModel()->cellCount(), 118);
 
-        // Default mode: the circuit's name and suffix from its file name.
+        // Default mode: a netlist that makes no instance is refused (OK to
+        // the box) and the circuit stays as it was.
         QTemporaryDir dir;
+        const QString circuit = window->circuit(), title = window->windowTitle();
         writeFile(dir.filePath("cnt.quilda.tcl"), "");
+        dialogs.answers << DialogAnswer{0};
+        window->openFromCommandLine({dir.filePath("cnt.quilda.tcl")}, {dir.filePath("missing.place.tcl")}, QString(),
+                                    QString(), QString());
+        QVERIFY(dialogs.texts().last().contains("defines no circuit"));
+        QCOMPARE(window->circuit(), circuit);
+        QCOMPARE(window->windowTitle(), title);
+        // The circuit's name and suffix from its file name.
+        writeFile(dir.filePath("cnt.quilda.tcl"), "zk_inst a LUT2 {A=n1}\nzk_lib_cell LUT2 LE {A=A} {}\n");
         window->openFromCommandLine({dir.filePath("cnt.quilda.tcl")}, {dir.filePath("missing.place.tcl")}, QString(),
                                     QString(), QString());
         QCOMPARE(window->circuit(), QString("cnt"));

@@ -15,6 +15,8 @@
 #include "view/GraphicView.h"
 #include "model/IpInstanceData.h"
 #include "app/MovieWidget.h"
+#include "app/VarloActions.h"
+#include "varlopanels/WiresDock.h"
 #include "app/Placement_GUI.h"
 #include "config/KelProjectChip.h"
 #include "console/qtclconsole.h"
@@ -24,6 +26,7 @@
 #include "placement/IpComponent.h"
 #include "placement/IpInstanceLibData.h"
 
+#include <QAction>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -365,6 +368,50 @@ private slots:
         QCOMPARE(restored, placed);
         QCOMPARE(window->placementFile(), out);
         QCOMPARE(window->scene()->actionStack()->size(), 0);
+    }
+
+    // Quilda's library of the counter opened as a circuit over the placed
+    // counter (File > Open circuit, Yes to the reload): it makes no
+    // instance, so it is refused and the counter stays as it was.
+    void libraryOpenedAsACircuitIsRefused()
+    {
+        QCOMPARE(window->circuitRegistry()->instances().size(), 18);
+        QCOMPARE(window->scene()->occupiedCells.size(), 18);
+        QTreeWidgetItem* wires = window->wiresDock()->topItem();
+        QVERIFY(wires);
+        const QString wiresHeader = wires->text(0);
+        const int wireCount = wires->childCount();
+        QVERIFY(wireCount > 0);
+        const QString library = dir.filePath("cnt.quilda.lib.tcl");
+        ScriptedDialogs dialogs;
+        DialogAnswer chosen;
+        chosen.paths = QStringList{library};
+        DialogAnswer yes; // also OK: the first button
+        yes.result = 0;
+        dialogs.answers << chosen << yes << yes;
+        QAction* open = window->actions()->openCircuit;
+        QVERIFY(open->isEnabled());
+        open->trigger();
+        QCOMPARE(dialogs.messageTexts(),
+                 QStringList({"Do you really want to load " + library + "? All unsaved changes will be lost.",
+                              "The file <b>" + library + "</b> defines no circuit: it creates no instance (a "
+                              "circuit file makes its instances with zk_inst or zk_ip). It was not loaded."}));
+        QCOMPARE(window->circuitRegistry()->instances().size(), 18);
+        QCOMPARE(window->scene()->occupiedCells.size(), 18);
+        QVERIFY(!window->circuitRegistry()->hasInstancesWithoutLibrary());
+        QCOMPARE(window->circuit(), QString("cnt"));
+        QCOMPARE(window->circuitFile(), dir.filePath("cnt.quilda.tcl"));
+        QCOMPARE(window->windowTitle(), QString("Varlo: cnt"));
+        QCOMPARE(window->circuitDock()->tree()->headerItem()->text(0), QString("cnt"));
+        wires = window->wiresDock()->topItem();
+        QVERIFY(wires);
+        QCOMPARE(wires->text(0), wiresHeader);
+        QCOMPARE(wires->childCount(), wireCount);
+        // The nine file actions stay on (a hidden one reads off).
+        for (QAction* action : window->fileActionList())
+            QVERIFY2(action->isEnabled() || !action->isVisible(), qPrintable(action->objectName()));
+        QVERIFY(consoleText().contains("Error: " + library
+                                       + " was not loaded; the circuit is as it was before (1 errors, 0 warnings)."));
     }
 
     // The counter on 3-input LUTs in the NF working mode.

@@ -738,6 +738,22 @@ private slots:
         QCOMPARE(wireRows(), QStringList());
         QVERIFY(window->isEnabled());
         QVERIFY(actionsAsTheTableSays("failed open without a circuit"));
+        // A file that makes no instance is refused the same way.
+        window->slotClearConsole(true);
+        const QString empty = write("empty.tcl", "set x 1\n");
+        dialogs.answers << paths(empty) << button(0); // the file; OK to the refusal
+        QVERIFY(choose({"File", "Open circuit"}));
+        QCOMPARE(dialogs.messageTexts().last(), "The file <b>" + empty + "</b> defines no circuit: it creates no "
+                                                "instance (a circuit file makes its instances with zk_inst or "
+                                                "zk_ip). It was not loaded.");
+        QVERIFY2(consoleText().contains("Error: " + empty + " was not loaded; no circuit is loaded (1 errors, 0 "
+                                        "warnings).\n"),
+                 qPrintable(consoleText()));
+        QCOMPARE(window->windowTitle(), QString("Varlo"));
+        QCOMPARE(treeHeader(), QString("Circuit"));
+        QVERIFY(window->circuitFile().isEmpty());
+        QVERIFY(window->circuitRegistry()->instances().isEmpty());
+        QVERIFY(actionsAsTheTableSays("circuit file without a circuit"));
         // With no circuit the header is the language's word for it. (The
         // language is stored: a failure here must not leave it for the
         // next run.)
@@ -1018,6 +1034,91 @@ private slots:
         QCOMPARE(moved->currentCell, from);
         QVERIFY(choose({"View", "Visibility", "Wires"}));
         QVERIFY(a->showWires->isChecked());
+    }
+
+    // Files opened as a circuit over the placed one: those that make no
+    // instance are refused with a box that says so, as a file that stops is
+    // refused with its own; the circuit open before stays as it was, drawn,
+    // with its undo history. A real netlist opens after them.
+    void defaultModeFilesThatHoldNoCircuitAreRefused()
+    {
+        ScriptedDialogs dialogs;
+        const QString netlist = window->circuitFile();
+        const QString place = window->placementFile();
+        QVERIFY(!netlist.isEmpty() && !place.isEmpty());
+        const int instances = window->circuitRegistry()->instances().size();
+        const QMap<QString, QString> placed = placement();
+        QVERIFY(!placed.isEmpty());
+        const QStringList wireList = wireRows();
+        const QString wireCount = wiresHeader();
+        const QMap<QString, QList<QLineF>> drawn = drawnWires();
+        const int undo = window->scene()->actionStack()->size();
+        QVERIFY(undo > 0);
+        const QString noCircuit = "The file <b>%1</b> defines no circuit: it creates no instance (a circuit file "
+                                  "makes its instances with zk_inst or zk_ip). It was not loaded.";
+        struct Case {
+            const char* file;
+            QByteArray text;
+            bool holdsNoCircuit;
+        };
+        const QList<Case> cases = {
+            {"empty.tcl", "", true},
+            {"variable.tcl", "set x 1\n", true},
+            {"comments.quilda.tcl", "# zk_inst a LUT {A=n1}\n\n   # the end\n", true},
+            // The circuit's library, and its placement, taken for a netlist.
+            {"lib_only.quilda.tcl", libraryText, true},
+            {"placement_only.quilda.tcl", TextFileSupport::read(place).toUtf8(), true},
+            {"brace.quilda.tcl", "zk_inst a LUT {A=n1 Y=n2\n", false},
+            {"command.quilda.tcl", "zk_inst a LUT {A=n1 Y=n2}\nzk_no_such_command\n", false},
+        };
+        for (const Case& c : cases) {
+            const QString file = write(c.file, c.text);
+            window->slotClearConsole(true);
+            // The file; Yes, drop the open circuit; OK to the refusal.
+            dialogs.answers << paths(file) << button(0) << button(0);
+            QVERIFY(choose({"File", "Open circuit"}));
+            QCOMPARE(dialogs.messageTexts().mid(dialogs.messageTexts().size() - 2),
+                     QStringList({"Do you really want to load " + file + "? All unsaved changes will be lost.",
+                                  c.holdsNoCircuit ? noCircuit.arg(file) : "Executions failed:<br>" + file}));
+            QCOMPARE(dialogs.requests.last().title, QString("Error"));
+            const QString text = consoleText();
+            if (c.holdsNoCircuit)
+                QVERIFY2(text.contains("Error: " + QString(noCircuit).remove("<b>").remove("</b>").arg(file) + "\n"),
+                         qPrintable(text));
+            QVERIFY2(text.contains("Error: " + file + " was not loaded; the circuit is as it was before (1 errors, "),
+                     qPrintable(text));
+            QCOMPARE(window->windowTitle(), QString("Varlo: design"));
+            QCOMPARE(treeHeader(), QString("design"));
+            QCOMPARE(window->circuit(), QString("design"));
+            QCOMPARE(window->circuitFile(), netlist);
+            QCOMPARE(window->placementFile(), place);
+            QCOMPARE(window->circuitRegistry()->instances().size(), instances);
+            QCOMPARE(treeRows(), instances);
+            QCOMPARE(placement(), placed);
+            QCOMPARE(wiresHeader(), wireCount);
+            QCOMPARE(wireRows(), wireList);
+            QCOMPARE(drawnWires(), drawn);
+            QCOMPARE(window->scene()->actionStack()->size(), undo);
+            QVERIFY(!window->circuitRegistry()->hasInstancesWithoutLibrary());
+            QVERIFY(window->isEnabled());
+            QVERIFY(actionsAsTheTableSays(c.file));
+        }
+
+        // The circuit's own netlist opens: Yes to the reload, to its library
+        // and to its placement.
+        dialogs.answers << paths(netlist) << button(0) << button(0) << button(0);
+        QVERIFY(choose({"File", "Open circuit"}));
+        QCOMPARE(dialogs.messageTexts().mid(dialogs.messageTexts().size() - 3),
+                 QStringList({"Do you really want to load " + netlist + "? All unsaved changes will be lost.",
+                              "Library found. Load it?<br>" + dir.filePath("design.quilda.lib.tcl"),
+                              "Placement found. Load it?<br>" + place}));
+        QCOMPARE(window->windowTitle(), QString("Varlo: design"));
+        QCOMPARE(window->circuitRegistry()->instances().size(), 7);
+        QCOMPARE(treeRows(), 7);
+        QVERIFY(!window->circuitRegistry()->instanceByName("extra"));
+        QCOMPARE(placement(), defaultPlacement);
+        QCOMPARE(window->scene()->actionStack()->size(), 0);
+        QVERIFY(actionsAsTheTableSays("real netlist after the refusals"));
     }
 
     // A chip opened from its files drops the circuit: the title and the

@@ -1,0 +1,87 @@
+// A writer that holds a save or a lock through the file-safety routine until
+// told to go on, for the tests that judge it from another process (one in
+// another PID namespace, one that sees no /proc):
+//   terrant_held_writer save FILE
+//       writes "held save\n" for FILE, synced and named, and prints
+//       "ready <pid> <temporary file>"; a line of input commits the save:
+//       "committed" or "commit failed <errno>"
+//   terrant_held_writer lock FILE
+//       takes FILE.lock and prints "ready <pid>"; a line of input releases
+//       it: "released"
+// With --hide-proc first, run in a mount namespace of its own, it covers
+// /proc before it starts (its sanitizer runtime reads /proc as it starts).
+// The end of input without a line gives up the save or the lock: a test that
+// dies leaves nothing behind.
+#include "filesafety/FileReplacer.h"
+#include "filesafety/LockFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+bool toldToGoOn()
+{
+    char byte = 0;
+    return ::read(0, &byte, 1) == 1;
+}
+
+int heldSave(const std::string& file)
+{
+    filesafety::FileReplacer save;
+    const std::string text = "held save\n";
+    if (!save.open(file, filesafety::FileReplacer::Options()) || !save.write(text.data(), text.size())
+        || !save.finish()) {
+        std::printf("save failed %d\n", save.error());
+        return 1;
+    }
+    std::printf("ready %d %s\n", int(::getpid()), save.temporaryName().c_str());
+    std::fflush(stdout);
+    if (!toldToGoOn())
+        return 1;
+    if (save.commit())
+        std::printf("committed\n");
+    else
+        std::printf("commit failed %d\n", save.error());
+    return 0;
+}
+
+int heldLock(const std::string& file)
+{
+    filesafety::LockFile lock(file + ".lock");
+    if (!lock.acquire(1000)) {
+        std::printf("lock failed %d\n", lock.error());
+        return 1;
+    }
+    std::printf("ready %d\n", int(::getpid()));
+    std::fflush(stdout);
+    if (!toldToGoOn())
+        return 1;
+    lock.release();
+    std::printf("released\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--hide-proc") == 0) {
+        if (::mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+            std::printf("cannot hide /proc: %s\n", std::strerror(errno));
+            return 1;
+        }
+        --argc;
+        ++argv;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "save") == 0)
+        return heldSave(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "lock") == 0)
+        return heldLock(argv[2]);
+    std::fprintf(stderr, "usage: %s save|lock FILE\n", argv[0]);
+    return 2;
+}
