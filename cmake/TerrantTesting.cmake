@@ -306,6 +306,7 @@ add_dependencies(terrant_nolocks_probe terrant_nolocks)
 # the library.
 add_executable(terrant_killed_saves ${CMAKE_SOURCE_DIR}/tests/support/killed_saves.cpp)
 target_link_libraries(terrant_killed_saves PRIVATE core_filesafety)
+target_include_directories(terrant_killed_saves PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 add_dependencies(terrant_killed_saves terrant_nolocks)
 
 # Holds a save or a lock until told to go on (tests/support/held_writer.cpp).

@@ -220,8 +220,11 @@ QList<CellGroup*> CellLibraryLoader::parseCellGroups(const QList<QStringList>& b
                 result->fileDatas << record;
             scope.setCurrentFile(record);
             // Errors inside a library file end only that file; they are
-            // reported with its line.
-            if (Tcl_EvalFile(interp, QFile::encodeName(path).constData()) == TCL_ERROR)
+            // reported with its line. One a stopped save left cut is not read.
+            const QString cut = cutFileProblem(path);
+            if (!cut.isEmpty())
+                result->problems << FileProblem{path, 0, FileProblem::Unreadable, cut};
+            else if (Tcl_EvalFile(interp, QFile::encodeName(path).constData()) == TCL_ERROR)
                 result->problems << tclErrorOf(interp, path);
         }
         Tcl_ResetResult(interp);

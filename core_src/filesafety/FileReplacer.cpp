@@ -1,5 +1,6 @@
 #include "filesafety/FileReplacer.h"
 
+#include "filesafety/InterruptedWrite.h"
 #include "filesafety/OwnFiles.h"
 
 #include <cerrno>
@@ -16,6 +17,15 @@ namespace {
 
 constexpr int kMaxLinks = 40;
 
+// Read as the program starts, before any thread runs that could make a
+// file between the two calls.
+const mode_t startUmask = [] {
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
+}();
+
+// The umask now where /proc tells it, else as the program started.
 mode_t currentUmask()
 {
     const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
@@ -28,7 +38,7 @@ mode_t currentUmask()
         if (at != std::string::npos)
             return mode_t(std::strtoul(text.c_str() + at + 7, nullptr, 8));
     }
-    return 022;
+    return startUmask;
 }
 
 bool haveProcFd()
@@ -73,6 +83,17 @@ int copyStart(int from, int to, off_t length)
 int syncFile(int fd)
 {
     return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// A copy of `file`'s content readable by whom may read the file: its group
+// where the writer may give it that, and its read bits.
+void shareLike(int fd, const struct stat& file)
+{
+    struct stat own;
+    if (::fstat(fd, &own) != 0)
+        return;
+    const bool sameGroup = own.st_gid == file.st_gid || ::fchown(fd, uid_t(-1), file.st_gid) == 0;
+    ::fchmod(fd, S_IRUSR | S_IWUSR | (file.st_mode & (sameGroup ? 0044 : 0004)));
 }
 
 } // namespace
@@ -130,6 +151,7 @@ bool FileReplacer::open(const std::string& path, const Options& given)
     inPlace = false;
     errnum = 0;
     kept.clear();
+    refusal.clear();
     writeInPlace = false;
     size = 0;
     options = given;
@@ -140,6 +162,11 @@ bool FileReplacer::open(const std::string& path, const Options& given)
     baseName = baseNameOf(target);
     if (baseName.empty())
         return fail(EISDIR);
+
+    // A file that a writer which is gone left cut is put back whole first;
+    // one that cannot be is not replaced (its earlier content stays beside it).
+    if (!options.replaceEntry && !resolveInterruptedWrites(target, &refusal))
+        return fail(EIO);
 
     struct stat info;
     replacing = false;
@@ -188,7 +215,9 @@ bool FileReplacer::open(const std::string& path, const Options& given)
             return fail(errno);
         const uid_t owner = info.st_uid != made.st_uid ? info.st_uid : uid_t(-1);
         const gid_t group = info.st_gid != made.st_gid ? info.st_gid : gid_t(-1);
-        if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(fd, owner, group) != 0)
+        // A file with other links is written in place too: its new content
+        // reaches every link.
+        if (info.st_nlink > 1 || ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(fd, owner, group) != 0))
             writeInPlace = true;
     }
     if (writeInPlace)
@@ -218,15 +247,22 @@ bool FileReplacer::write(const char* data, std::size_t length)
     return true;
 }
 
-bool FileReplacer::linkUnnamed()
+bool FileReplacer::nameTemporary(const char* suffix)
 {
     const std::string procPath = "/proc/self/fd/" + std::to_string(hold);
-    const auto link = [this, &procPath](const std::string& name) {
-        return ::linkat(hold, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0
+    const std::string current = temporary;
+    const auto name = [this, &procPath, &current](const std::string& candidate) {
+        if (!current.empty())
+            return ::rename(current.c_str(), candidate.c_str()) == 0;
+        return ::linkat(hold, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0
                || (errno != EEXIST
-                   && ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0);
+                   && ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0);
     };
-    return claimOwnName(folder, baseName, ".tmp", link, &temporary) || fail(errno);
+    std::string named;
+    if (!claimOwnName(folder, baseName, suffix, name, &named))
+        return false;
+    temporary = named;
+    return true;
 }
 
 bool FileReplacer::linkAsTarget()
@@ -245,11 +281,12 @@ bool FileReplacer::finish()
         return true;
     if (fd < 0)
         return fail(EBADF);
-    // Written in place, the content is only read back from here.
-    if (options.sync && !writeInPlace && ::fsync(fd) != 0)
+    // Written in place, the new content is kept whole beside the target
+    // (see replaceInPlace), synced whatever the options say.
+    if ((options.sync || writeInPlace) && ::fsync(fd) != 0)
         return fail(errno);
     // A new file is linked in under the target's own name at the commit.
-    if (!writeInPlace && unnamed && !targetMissing && !linkUnnamed())
+    if (!writeInPlace && unnamed && !targetMissing && !(nameTemporary(".tmp") || fail(errno)))
         return false;
     const int closeError = closeChecked(fd);
     fd = -1;
@@ -268,7 +305,7 @@ bool FileReplacer::commit(FolderSync folderSync)
     // A new file appears whole under its own name, without a temporary
     // name and a rename; a name taken since the open is replaced as usual.
     const bool linked = unnamed && targetMissing && temporary.empty() && linkAsTarget();
-    if (!linked && temporary.empty() && !linkUnnamed())
+    if (!linked && temporary.empty() && !(nameTemporary(".tmp") || fail(errno)))
         return false;
     if (!linked && ::rename(temporary.c_str(), target.c_str()) != 0)
         return fail(errno);
@@ -301,9 +338,12 @@ bool FileReplacer::replaceInPlace()
         ::close(file);
         return fail(error);
     }
-    // Whatever the options say, the copy and the target are synced: the
-    // old content is at stake. The old content, whole and synced, first in a temporary copy, then
-    // under a name no sweep removes: a kill from here on leaves it.
+    // Whatever the options say, every step is synced: the old content is at
+    // stake. The old content, whole and synced, first in a temporary copy;
+    // then the new content (synced when finished) under an own ".new" name
+    // and the copy under the same name's ".old", the mark that the target
+    // may be cut: from here on a kill leaves what the next reader needs to
+    // tell a cut file and put it back (InterruptedWrite.h).
     std::string copyName;
     const int copy = createOwnFile(folder, baseName, ".tmp", 0600, &copyName);
     if (copy < 0) {
@@ -311,15 +351,21 @@ bool FileReplacer::replaceInPlace()
         ::close(file);
         return fail(error);
     }
+    shareLike(copy, old);
+    shareLike(hold, old);
     std::string keptName;
     int error = copyStart(file, copy, old.st_size);
     if (error == 0)
         error = syncFile(copy);
-    if (error == 0
-        && !claimOwnName(folder, baseName, ".old",
-                         [&copyName](const std::string& name) { return ::rename(copyName.c_str(), name.c_str()) == 0; },
-                         &keptName))
+    if (error == 0 && !nameTemporary(".new"))
         error = errno;
+    if (error == 0) {
+        const std::string name = temporary.substr(0, temporary.size() - 4) + ".old";
+        if (::rename(copyName.c_str(), name.c_str()) == 0)
+            keptName = name;
+        else
+            error = errno;
+    }
     if (error == 0)
         error = syncFolder(folder);
     if (error != 0) {
@@ -334,7 +380,8 @@ bool FileReplacer::replaceInPlace()
     if (error == 0)
         error = syncFile(file);
     if (error != 0) {
-        // The old content back; where even that fails, its copy stays.
+        // The old content back; where even that fails, both copies stay
+        // (the next reader puts it back).
         int back = copyStart(copy, file, old.st_size);
         if (back == 0 && ::ftruncate(file, old.st_size) != 0)
             back = errno;
@@ -342,6 +389,8 @@ bool FileReplacer::replaceInPlace()
             back = syncFile(file);
         if (back == 0)
             unlinkOpenFile(keptName, copy);
+        else
+            temporary.clear();
         ::close(copy);
         ::close(file);
         fail(error);
@@ -349,6 +398,7 @@ bool FileReplacer::replaceInPlace()
             kept = keptName;
         return false;
     }
+    // The mark goes first; the new content's name goes with the temporary.
     unlinkOpenFile(keptName, copy);
     ::close(copy);
     return replaced(closeChecked(file));

@@ -5,10 +5,12 @@
 // write is checked; the file is synced, renamed over the target and the
 // folder synced. The new file keeps the old one's mode, owner and group;
 // where it cannot (another user's file the user may write, a group the user
-// is no member of), the target is written in place instead: the new content
-// whole in the temporary first, the old kept in a copy beside it until the
-// new is written and synced, and put back when that fails. On any failure
-// the target keeps its content and error() gives the errno.
+// is no member of), and where the file has other links, the target is
+// written in place instead: the new content whole in the temporary first,
+// the old kept in a copy beside it until the new is written and synced, and
+// put back when that fails (or by the next reader or writer, when the
+// writer stopped: InterruptedWrite.h). On any failure the target keeps its
+// content and error() gives the errno.
 
 #include <string>
 
@@ -61,12 +63,17 @@ public:
     // When writing in place failed and the old content could not be put
     // back: the copy that holds it.
     const std::string& keptCopy() const { return kept; }
+    // Why the target is not replaced where the errno tells too little (a
+    // file a stopped save left cut that could not be put back); else empty.
+    const std::string& problem() const { return refusal; }
     // The temporary file's name while it has one (empty for an unnamed one).
     const std::string& temporaryName() const { return temporary; }
 
 private:
     bool fail(int error);
-    bool linkUnnamed();
+    // Names the temporary file (links the unnamed one, renames a named
+    // one) with an own name ending in `suffix`; false with errno.
+    bool nameTemporary(const char* suffix);
     bool linkAsTarget();
     bool replaceInPlace();
     // The target is replaced: the temporary file goes and the folder is
@@ -78,6 +85,7 @@ private:
     std::string baseName;
     std::string temporary; // the temporary file's name, once it has one
     std::string kept;
+    std::string refusal;
     Options options;
     int fd = -1;        // the temporary file, for writing
     int hold = -1;      // keeps the temporary file past fd's checked close

@@ -43,7 +43,9 @@ std::uint64_t randomPart()
     return z ^ (z >> 31);
 }
 
-std::string stemOf(const std::string& baseName)
+} // namespace
+
+std::string ownStem(const std::string& baseName)
 {
     if (baseName.size() <= kLongestStem)
         return baseName;
@@ -54,6 +56,8 @@ std::string stemOf(const std::string& baseName)
     std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(hash));
     return buffer;
 }
+
+namespace {
 
 std::string ownName(const std::string& folder, const std::string& stem, const std::string& tag, const char* suffix)
 {
@@ -68,6 +72,20 @@ bool endsWith(const std::string& text, const std::string& tail)
 }
 
 } // namespace
+
+bool parseOwnName(const std::string& name, const std::string& suffix, std::string* stem, std::string* tag)
+{
+    // The tag runs from the dot before it (a name holds dots, a tag none).
+    if (name.size() < 2 + kRandomDigits + 1 + suffix.size() || name[0] != '.' || !endsWith(name, suffix))
+        return false;
+    const std::size_t tagEnd = name.size() - suffix.size() - kRandomDigits - 1;
+    const std::size_t tagStart = name.rfind('.', tagEnd - 1);
+    if (name[tagEnd] != '-' || tagStart == std::string::npos || tagStart == 0)
+        return false;
+    *stem = name.substr(1, tagStart - 1);
+    *tag = name.substr(tagStart + 1, tagEnd - tagStart - 1);
+    return true;
+}
 
 bool namesOpenFile(const std::string& name, int fd)
 {
@@ -99,7 +117,7 @@ std::string baseNameOf(const std::string& path)
 bool claimOwnName(const std::string& folder, const std::string& baseName, const char* suffix,
                   const std::function<bool(const std::string&)>& make, std::string* name)
 {
-    const std::string stem = stemOf(baseName);
+    const std::string stem = ownStem(baseName);
     const std::string tag = ownerTag(thisProcess());
     // A clash of 64 random bits is a fault of the random source: a few
     // more tries, then its error.
@@ -141,16 +159,11 @@ int sweepLeftovers(const std::string& folder, bool* waiting)
     int removed = 0;
     const uid_t me = ::geteuid();
     while (const dirent* entry = ::readdir(dir)) {
-        // ".<name>.<tag>-<random>.tmp": the tag runs from the dot before it
-        // (a name holds dots, a tag none).
         const std::string name = entry->d_name;
-        if (name.size() < 2 + kRandomDigits + 1 + tail.size() || name[0] != '.' || !endsWith(name, tail))
+        std::string stem, tag;
+        if (!parseOwnName(name, tail, &stem, &tag))
             continue;
-        const std::size_t tagEnd = name.size() - tail.size() - kRandomDigits - 1;
-        const std::size_t tagStart = name.rfind('.', tagEnd - 1);
-        if (name[tagEnd] != '-' || tagStart == std::string::npos || tagStart == 0)
-            continue;
-        const OwnerFate fate = tagFate(name.substr(tagStart + 1, tagEnd - tagStart - 1));
+        const OwnerFate fate = tagFate(tag);
         if (fate == OwnerFate::Alive && waiting)
             *waiting = true;
         if (fate != OwnerFate::Gone)
@@ -169,35 +182,31 @@ namespace {
 
 // The folders this process swept, as they were once it had written into
 // them: a folder unchanged since holds no new leftover.
-struct FolderState {
-    dev_t device = 0;
-    ino_t inode = 0;
-    long long modified = 0;
-};
 std::mutex sweptMutex;
-std::map<std::string, FolderState> swept;
+std::map<std::string, FolderStamp> swept;
 constexpr std::size_t kMaxSwept = 256;
 
-bool folderState(const std::string& folder, FolderState* state)
+} // namespace
+
+bool folderStamp(const std::string& folder, FolderStamp* stamp)
 {
     struct stat info;
     if (::stat(folder.c_str(), &info) != 0)
         return false;
-    *state = FolderState{info.st_dev, info.st_ino, (long long)info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec};
+    stamp->device = info.st_dev;
+    stamp->inode = info.st_ino;
+    stamp->modified = (long long)info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;
     return true;
 }
 
-} // namespace
-
 bool sweepDue(const std::string& folder)
 {
-    FolderState now;
-    if (!folderState(folder, &now))
+    FolderStamp now;
+    if (!folderStamp(folder, &now))
         return true;
     std::lock_guard<std::mutex> guard(sweptMutex);
     const auto known = swept.find(folder);
-    return known == swept.end() || known->second.device != now.device || known->second.inode != now.inode
-           || known->second.modified != now.modified;
+    return known == swept.end() || !(known->second == now);
 }
 
 void sweepIfDue(const std::string& folder, bool due)
@@ -205,8 +214,8 @@ void sweepIfDue(const std::string& folder, bool due)
     bool waiting = false;
     if (due)
         sweepLeftovers(folder, &waiting);
-    FolderState now;
-    const bool known = folderState(folder, &now);
+    FolderStamp now;
+    const bool known = folderStamp(folder, &now);
     std::lock_guard<std::mutex> guard(sweptMutex);
     if (!known || waiting) {
         swept.erase(folder);

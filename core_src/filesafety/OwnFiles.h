@@ -25,6 +25,13 @@ bool unlinkOpenFile(const std::string& name, int fd);
 std::string folderOf(const std::string& path);
 std::string baseNameOf(const std::string& path);
 
+// The part of an own name that stands for `baseName`: the name itself, or
+// its hash when too long.
+std::string ownStem(const std::string& baseName);
+// Whether `name` (a folder's entry) is an own name ending in `suffix`:
+// ".<stem>.<tag>-<random><suffix>", with its stem and owner tag.
+bool parseOwnName(const std::string& name, const std::string& suffix, std::string* stem, std::string* tag);
+
 // Tries `make` on new own names for `baseName` in `folder` ending in
 // `suffix` until it succeeds or fails with anything but EEXIST. True with
 // the name in `*name`; false with errno.
@@ -47,6 +54,19 @@ int sweepLeftovers(const std::string& folder, bool* waiting = nullptr);
 // sweepIfDue: the folder is noted as it is then.
 bool sweepDue(const std::string& folder);
 void sweepIfDue(const std::string& folder, bool due);
+
+// A folder as the file system stamps it: while the stamp stays, so do its
+// entries (within the file system's time resolution).
+struct FolderStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long modified = 0; // ns
+    bool operator==(const FolderStamp& other) const
+    {
+        return device == other.device && inode == other.inode && modified == other.modified;
+    }
+};
+bool folderStamp(const std::string& folder, FolderStamp* stamp);
 
 // Syncs `folder` (its entries reach the disk): 0, or the errno of the
 // failure. A folder that cannot be synced at all (EINVAL and the like, or

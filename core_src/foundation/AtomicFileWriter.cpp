@@ -28,7 +28,7 @@ AtomicFileWriter::~AtomicFileWriter()
 
 bool AtomicFileWriter::fail(int errnum)
 {
-    QString reason = systemErrorText(errnum);
+    QString reason = replacer.problem().empty() ? systemErrorText(errnum) : QFile::decodeName(replacer.problem().c_str());
     if (!replacer.keptCopy().empty())
         reason += QStringLiteral(" (the earlier content is kept in %1)").arg(QFile::decodeName(replacer.keptCopy().c_str()));
     return fail(reason);

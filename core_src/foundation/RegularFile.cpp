@@ -1,5 +1,8 @@
 #include "foundation/RegularFile.h"
 
+#include "filesafety/FileReplacer.h"
+#include "filesafety/InterruptedWrite.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -55,6 +58,15 @@ QString regularFileProblem(const QString& path)
     return typeProblem(info.st_mode);
 }
 
+QString cutFileProblem(const QString& path)
+{
+    std::string cut;
+    if (path.isEmpty() || isResource(path)
+        || filesafety::resolveInterruptedWrites(filesafety::followLinks(QFile::encodeName(path).constData()), &cut))
+        return QString();
+    return QFile::decodeName(cut.c_str());
+}
+
 namespace {
 
 FileStamp stampOf(const struct stat& info)
@@ -85,6 +97,11 @@ namespace {
 int openChecked(const QString& path, QString* reason, struct stat* info = nullptr)
 {
     QString problem = regularFileProblem(path);
+    if (!problem.isEmpty()) {
+        *reason = problem;
+        return -1;
+    }
+    problem = cutFileProblem(path);
     if (!problem.isEmpty()) {
         *reason = problem;
         return -1;

@@ -18,6 +18,12 @@ QString systemErrorText(int errnum);
 // file", ... A file that exists but cannot be read is not checked here.
 QString regularFileProblem(const QString& path);
 
+// Empty when `path` may be read as whole: a file that a save which stopped
+// while it wrote in place left cut is put back first (filesafety's
+// InterruptedWrite.h); else why it is not read. The open routines below
+// ask it; readers of their own (Tcl's channels) ask before they open.
+QString cutFileProblem(const QString& path);
+
 // Opens `path` for reading into `file` when it names a regular file; the
 // check and the open see the same file (a FIFO swapped in between is still
 // refused, without waiting for a writer). `mode` may add Text. The file is

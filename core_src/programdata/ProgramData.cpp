@@ -21,16 +21,20 @@
 #include "resources/StyleData.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 ProgramData::ProgramData(ProblemReporter* reporter, ApplicationLook* applicationLook)
     : problems(reporter), look(applicationLook), exprs(std::make_unique<ConfigExpressions>(*this))
 {
+    takeRepairs();
 }
 
 ProgramData::ProgramData(const QString& programDir)
     : exprs(std::make_unique<ConfigExpressions>(*this))
 {
+    takeRepairs();
     initInterpreter();
     registerCellLibraryCommands();
     initLocale();
@@ -39,8 +43,20 @@ ProgramData::ProgramData(const QString& programDir)
     initToolsData();
 }
 
+void ProgramData::takeRepairs()
+{
+    // A program data destroyed before a later one drops what it is told.
+    const QPointer<ProgramData> self(this);
+    previousRepairs = filesafety::setInterruptedWriteHandler([self](const filesafety::InterruptedWrite& write) {
+        if (ProgramData* data = self.data())
+            QMetaObject::invokeMethod(data, [data, write] { data->reportInterruptedWrite(write); },
+                                      Qt::QueuedConnection);
+    });
+}
+
 ProgramData::~ProgramData()
 {
+    filesafety::setInterruptedWriteHandler(previousRepairs);
     release();
 }
 
@@ -81,6 +97,33 @@ void ProgramData::release()
 ProblemReporter* ProgramData::reporter() const
 {
     return problems ? problems : &stderrReporter;
+}
+
+void ProgramData::reportInterruptedWrite(const filesafety::InterruptedWrite& write)
+{
+    if (!locale) {
+        reporter()->report({Problem::Warning, QStringLiteral("Warning"),
+                            QString::fromStdString(filesafety::interruptedWriteText(write)), QString(),
+                            {QStringLiteral("OK")}, QString()});
+        return;
+    }
+    const LocaleMessages& messages = locale->messages;
+    const QString target = QFile::decodeName(write.target.c_str()).toHtmlEscaped();
+    QString text;
+    switch (write.outcome) {
+    case filesafety::InterruptedWrite::Outcome::PutBack:
+        text = messages.SaveStoppedPutBack1.arg(target);
+        break;
+    case filesafety::InterruptedWrite::Outcome::KeptNew:
+        text = messages.SaveStoppedKeptNew1.arg(target);
+        break;
+    case filesafety::InterruptedWrite::Outcome::ChangedSince:
+        text = messages.SaveStoppedChanged12.arg(target, QFile::decodeName(write.copy.c_str()).toHtmlEscaped());
+        break;
+    }
+    if (write.copiesLeft)
+        text += QLatin1Char(' ') + messages.SaveStoppedCopiesLeft;
+    reporter()->report({Problem::Warning, messages.Warning, text, QString(), {locale->buttons.Ok}, QString()});
 }
 
 ProcessLauncher* ProgramData::processLauncher() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filesafety/InterruptedWrite.h"
 #include "foundation/Enums.h"
 #include "foundation/ProblemReporter.h"
 #include "foundation/TextLines.h"
@@ -164,6 +165,10 @@ public:
     Locale* getLocale() const { return locale; }
     // Where problems go; never null (stderr when none was given).
     ProblemReporter* reporter() const;
+    // A save that had stopped half way, put right by the file-safety
+    // routine: a warning, reported from the event loop (a repair happens
+    // inside reads and saves, on any thread, maybe under a shared file's lock).
+    void reportInterruptedWrite(const filesafety::InterruptedWrite& write);
     // A critical box with `text` and the Ok button.
     void reportError(const QString& text) const;
     // One line per problem, in the UI language: "<file>, line <n>: <reason>"
@@ -335,6 +340,10 @@ private:
     QList<FileProblem> configProblems;
     ProblemReporter* problems = nullptr;
     mutable StderrReporter stderrReporter;
+    // What the file-safety routine told before this program data took its
+    // repairs (filesafety/InterruptedWrite.h); back when it goes.
+    filesafety::InterruptedWriteHandler previousRepairs;
+    void takeRepairs();
     ApplicationLook* look = nullptr;
     std::unique_ptr<ConfigExpressions> exprs;
     ProcessLauncher* launcherOverride = nullptr;

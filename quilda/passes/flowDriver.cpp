@@ -126,6 +126,8 @@ unsigned QuildaApi::read_data(const String& file)
         reportError("Error: File not exists or it is a directory:\n%s\n", file.c_str());
         return 1;
     }
+    if (!fileIsWhole("zkm_read", file.c_str()))
+        return 1;
     File in(std::fopen(file.c_str(), "r"));
     if (!in) {
         reportError("Error: Can't read file.\n");

@@ -360,7 +360,7 @@ bool tclFileAccepted(const char* command, const char* path)
                     path, static_cast<long long>(st.st_size), maxTclFileBytes);
         return false;
     }
-    return true;
+    return fileIsWhole(command, path) != 0;
 }
 
 bool outputsAreDistinct(const char* command, const std::vector<NamedOutput>& outputs)

@@ -8,6 +8,7 @@
 #include "text/QuildaExit.h"
 #include "QuildaHelp.h"
 #include "text/QuildaReport.h"
+#include "text/fileUtil.h"
 #include "writers/SafeOutputFile.h"
 #include "netlist/quilda_api.h"
 #include "version.h"
@@ -105,6 +106,7 @@ int quildaMain(int argc, char* argv[])
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     installQuildaNewHandler();
     installOutputCleanup();
+    reportFileRepairs();
     setDebugMode(false);
     setWarningsHidden(false);
     if (argc > 1 && argv[1][0] == '-')

@@ -5,6 +5,7 @@
 #include "QuildaReport.h"
 
 #include "filesafety/FileReplacer.h"
+#include "filesafety/InterruptedWrite.h"
 
 #include <cstdlib>
 #include <string>
@@ -76,6 +77,22 @@ int filesAreOne(const char* a, const char* b)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
     // The files a write through each name makes (a dangling link names one).
     return canonicalName(filesafety::followLinks(a)) == canonicalName(filesafety::followLinks(b)) ? 1 : 0;
+}
+
+int fileIsWhole(const char* command, const char* path)
+{
+    std::string problem;
+    if (!path || filesafety::resolveInterruptedWrites(filesafety::followLinks(path), &problem))
+        return 1;
+    reportError("Error: %s: '%s' is not read: %s.\n", command, path, problem.c_str());
+    return 0;
+}
+
+void reportFileRepairs()
+{
+    filesafety::setInterruptedWriteHandler([](const filesafety::InterruptedWrite& write) {
+        report("Warning: %s\n", filesafety::interruptedWriteText(write).c_str());
+    });
 }
 
 int fileLineWithNul(const char* path)

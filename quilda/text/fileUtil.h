@@ -12,6 +12,13 @@ int fileExists(const char* path);
 // file not made yet) the same name in the same real folder, symbolic links
 // followed (also a dangling one: a write through it makes the file).
 int filesAreOne(const char* a, const char* b);
+// 1 when the file may be read: one that a save which stopped left cut
+// beside its copies is put back whole first (filesafety/InterruptedWrite.h);
+// 0 after printing why it is not read.
+int fileIsWhole(const char* command, const char* path);
+// What such repairs did is printed as a warning (not hidden).
+void reportFileRepairs();
+
 // The line (from 1) of the first NUL byte of the file; 0 when it holds none,
 // -1 when it cannot be read.
 int fileLineWithNul(const char* path);

@@ -245,6 +245,8 @@ void SafeOutputFile::reportFailure() const
 {
     if (!m_refusal.empty())
         reportError("%s\n", m_refusal.c_str());
+    else if (!m_file.problem().empty())
+        reportError("Error: Unable to write file: %s: %s\n", m_target.c_str(), m_file.problem().c_str());
     else if (inPlace())
         reportUnsynced(filesafety::folderOf(m_path), m_error, {m_target});
     else if (m_error && !m_kept.empty())

@@ -22,7 +22,11 @@
  *                             ones, PRELOAD_FILE_SYNC_FAILS=c of them
  *   PRELOAD_KILL_AT_RENAME=1  the process is killed (SIGKILL) as it calls
  *                             rename: a save killed between writing its
- *                             temporary file and putting it in place */
+ *                             temporary file and putting it in place
+ *   PRELOAD_KILL_AT_STEP=n    the process is killed as it makes its n-th
+ *                             (from 1) call of fsync, fdatasync, pwrite,
+ *                             ftruncate, rename, linkat or unlink while the
+ *                             variable is set: a save killed at each step */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -40,6 +44,14 @@
 #include <unistd.h>
 
 #define REAL(name, type) ((type)dlsym(RTLD_NEXT, #name))
+
+static void killAtStep(void)
+{
+    static long steps;
+    const char* value = getenv("PRELOAD_KILL_AT_STEP");
+    if (value && ++steps == strtol(value, NULL, 10))
+        raise(SIGKILL);
+}
 
 /* Found (dlsym) in a process that has the library loaded: the tests that
  * need it fail without it (tests/support/NoLocksSupport.h). */
@@ -231,6 +243,7 @@ static int syncFault(int fd, int* folder)
     int name(int fd)                                                          \
     {                                                                         \
         int folder;                                                           \
+        killAtStep();                                                         \
         const int fault = syncFault(fd, &folder);                             \
         logSync(fd, folder);                                                  \
         if (fault) {                                                          \
@@ -271,6 +284,7 @@ static int nameIds(int fromDir, const char* from, int flags, int toDir, const ch
 
 static void killAtRename(void)
 {
+    killAtStep();
     const char* value = getenv("PRELOAD_KILL_AT_RENAME");
     if (value && strcmp(value, "1") == 0)
         raise(SIGKILL);
@@ -319,10 +333,43 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
 {
+    killAtStep();
     char ids[96];
     const int known = nameIds(fromDir, from, flags, toDir, to, ids, sizeof ids);
     const int result = REAL(linkat, int (*)(int, const char*, int, const char*, int))(fromDir, from, toDir, to, flags);
     if (result == 0 && known)
         logName(ids, to);
     return result;
+}
+
+/* ---- Further steps of a save (PRELOAD_KILL_AT_STEP) ---------------------- */
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t at)
+{
+    killAtStep();
+    return REAL(pwrite, ssize_t (*)(int, const void*, size_t, off_t))(fd, data, size, at);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t size, off_t at)
+{
+    killAtStep();
+    return REAL(pwrite64, ssize_t (*)(int, const void*, size_t, off_t))(fd, data, size, at);
+}
+
+int ftruncate(int fd, off_t length)
+{
+    killAtStep();
+    return REAL(ftruncate, int (*)(int, off_t))(fd, length);
+}
+
+int ftruncate64(int fd, off_t length)
+{
+    killAtStep();
+    return REAL(ftruncate64, int (*)(int, off_t))(fd, length);
+}
+
+int unlink(const char* path)
+{
+    killAtStep();
+    return REAL(unlink, int (*)(const char*))(path);
 }

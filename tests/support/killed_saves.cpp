@@ -6,7 +6,12 @@
 //   terrant_killed_saves --earlier FILE
 //       a file under each of the 64 temporary names per target that the
 //       earlier save routines took (".<name>.<n>.tmp", ".quilda-<hash>.<n>")
+//   terrant_killed_saves --cut FILE TEXT
+//       what a save of TEXT killed while it wrote FILE in place leaves: the
+//       new content and the old one's copy beside it, named after a process
+//       that has ended, and the head of TEXT over FILE
 #include "filesafety/FileReplacer.h"
+#include "StoppedSaveSupport.h"
 
 #include <csignal>
 #include <cstdint>
@@ -71,10 +76,12 @@ int earlierNames(const std::string& file)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--cut") == 0)
+        return stoppedsave::leave(argv[2], argv[3]) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "--earlier") == 0)
         return earlierNames(argv[2]);
     if (argc == 3)
         return killedSaves(argv[1], std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: %s FILE COUNT | --earlier FILE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s FILE COUNT | --earlier FILE | --cut FILE TEXT\n", argv[0]);
     return 2;
 }

@@ -2,6 +2,7 @@
 // post-load steps, the end steps, the standard libraries, the circuit's
 // post-load steps and the File menu's load slots.
 #include "Placement_GUI.h"
+#include "foundation/RegularFile.h"
 #include "config/KelProjectChip.h"
 
 #include "varlopanels/CircuitTreeDock.h"
@@ -94,7 +95,14 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
     console->writeCommand(mergeTclList({QStringLiteral("source"), QStringLiteral("-encoding"),
                                         QStringLiteral("utf-8"), path}));
     int code = TCL_OK;
-    if (type == TCL_FILE_CHIP_INDEX || type == TCL_FILE_CHIP_PLACE) {
+    // A file that a stopped save left cut is put back before it is read,
+    // or not read (the reason names the copy of its earlier content).
+    const QString cut = cutFileProblem(path);
+    if (!cut.isEmpty()) {
+        const QByteArray message = QStringLiteral("couldn't read file \"%1\": %2").arg(path, cut).toUtf8();
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(message.constData(), message.size()));
+        code = TCL_ERROR;
+    } else if (type == TCL_FILE_CHIP_INDEX || type == TCL_FILE_CHIP_PLACE) {
         // A chip file is many plain commands: run without compiling it.
         // The place file's lines size the model's tables.
         const bool place = type == TCL_FILE_CHIP_PLACE;

@@ -6,6 +6,7 @@
 
 #include "OwnershipSupport.h"
 #include "SaveFaultSupport.h"
+#include "StoppedSaveSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -561,6 +562,63 @@ TEST_F(FileRoutines, DiskCopyTellsAChangeByContent)
 
 // A new file appears under its own name; a file that took the name after
 // the open is replaced. Either way no temporary stays.
+// A file that a save stopped while it wrote in place left cut: each open
+// routine and the save put it back first; where nothing proves it whole
+// (an earlier version's copy alone), each refuses it and names the copy.
+TEST_F(FileRoutines, FilesCutByAStoppedSave)
+{
+    const QByteArray fresh = QByteArray("module changed;\nendmodule\n").repeated(9);
+    const auto cutFile = [&](bool proven) {
+        const QString file = makeOld(QStringLiteral("src/top.v"));
+        EXPECT_TRUE(stoppedsave::leave(QFile::encodeName(file).toStdString(), fresh.toStdString()));
+        if (!proven)
+            for (const QString& entry : folderEntries(path(QStringLiteral("src"))))
+                if (entry.endsWith(QLatin1String(".new")))
+                    QFile::remove(path(QStringLiteral("src/") + entry));
+        EXPECT_NE(fileBytes(file), old);
+        return file;
+    };
+    const std::vector<std::pair<const char*, std::function<QString(const QString&, QByteArray*)>>> routines = {
+        {"readRegularFile",
+         [](const QString& file, QByteArray* bytes) {
+             QString reason;
+             return readRegularFile(file, 1 << 20, bytes, &reason) ? QString() : reason;
+         }},
+        {"openRegularFile",
+         [](const QString& file, QByteArray* bytes) {
+             QFile in;
+             QString reason;
+             if (!openRegularFile(in, file, &reason))
+                 return reason;
+             *bytes = in.readAll();
+             return QString();
+         }},
+        {"AtomicFileWriter::save",
+         [](const QString& file, QByteArray* bytes) {
+             QString reason;
+             *bytes = "saved\n";
+             return AtomicFileWriter::save(file, *bytes, &reason) ? QString() : reason;
+         }},
+    };
+    for (const auto& routine : routines) {
+        SCOPED_TRACE(routine.first);
+        const QString file = cutFile(true);
+        QByteArray bytes;
+        EXPECT_EQ(routine.second(file, &bytes), QString());
+        EXPECT_EQ(bytes, bytes == "saved\n" ? QByteArray("saved\n") : old);
+        EXPECT_EQ(fileBytes(file), bytes);
+        EXPECT_EQ(folderEntries(path(QStringLiteral("src"))), QStringList{QStringLiteral("top.v")});
+
+        const QString unproven = cutFile(false);
+        const QByteArray left = fileBytes(unproven);
+        const QString reason = routine.second(unproven, &bytes);
+        EXPECT_TRUE(reason.contains(QRegularExpression(QStringLiteral("kept in .*/src/\\.top\\.v\\..*\\.old"))))
+            << reason.toStdString();
+        EXPECT_EQ(fileBytes(unproven), left);
+        QDir(path(QStringLiteral("src"))).removeRecursively();
+    }
+}
+
 TEST_F(FileRoutines, NewFileOrNameTakenMeanwhile)
 {
     for (const AtomicFileWriter::Options options :

@@ -10,6 +10,7 @@
 
 #include "FileAccessSupport.h"
 #include "SaveFaultSupport.h"
+#include "StoppedSaveSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -236,6 +237,35 @@ private slots:
         QCOMPARE(tree->reports.problems.first().title, QStringLiteral("Error"));
         QCOMPARE(tree->reports.problems.first().text,
                  QStringLiteral("Can't open file: <br><b>%1</b>").arg(settingsPath()));
+    }
+
+    void fileCutByAStoppedSaveIsPutBack()
+    {
+        // A save that stopped while it wrote the file in place: the next
+        // load reads the earlier content, put back, and says so once the
+        // event loop runs; the next save keeps every line of it.
+        const QString file = QStringLiteral("# mine\nlanguage=rus\nmyVar=1\n");
+        writeText(settingsPath(), file);
+        QVERIFY(stoppedsave::leave(QFile::encodeName(settingsPath()).toStdString(),
+                                   "language=eng\nmyVar=2\nconsoleFont=Monospace,30\n"));
+        QVERIFY(readText(settingsPath()) != file);
+        tree->reports.problems.clear();
+        UserData settings(settingsPath(), data.get());
+        QCOMPARE(readText(settingsPath()), file);
+        QCOMPARE(settings.getLanguage(), QStringLiteral("rus"));
+        QCOMPARE(freeVars(settings), QStringLiteral("myVar -> 1"));
+        QVERIFY(tree->reports.problems.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(tree->reports.problems.size(), 1);
+        QCOMPARE(tree->reports.problems.first().title, QStringLiteral("Warning"));
+        QCOMPARE(tree->reports.problems.first().text,
+                 QStringLiteral("A save of <b>%1</b> stopped before it was done and left the file cut; its content "
+                                "before that save has been put back.")
+                     .arg(settingsPath()));
+        settings.setApplicationStyle(QStringLiteral("Dark"));
+        QVERIFY(readText(settingsPath()).startsWith(QStringLiteral("# mine\nlanguage=rus\nmyVar=1\n")));
+        QCOMPARE(folderEntries(tree->path(QString())).filter(QStringLiteral("user_settings")),
+                 QStringList{QStringLiteral("user_settings.cfg")});
     }
 
     void fileDamagedSinceTheLoadIsKeptAside()

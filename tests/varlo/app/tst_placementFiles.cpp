@@ -29,6 +29,7 @@
 #include <QtTest>
 
 #include "DialogTestSupport.h"
+#include "StoppedSaveSupport.h"
 #include "TextFileSupport.h"
 
 namespace {
@@ -274,6 +275,30 @@ private slots:
         dialogs.answers << DialogAnswer(); // no path: cancelled
         window->actions()->exportPlacement->trigger();
         QCOMPARE(dialogs.requests.last().directory, dir.filePath("out.place.tcl"));
+    }
+
+    // A placement file that a save stopped while it wrote in place left
+    // cut: File > Load placement reads it put back, and a box says so.
+    void placementCutByAStoppedSaveIsPutBack()
+    {
+        const QString path = dir.filePath("out.place.tcl");
+        const QString before = read(path);
+        const QStringList placed = placement();
+        window->scene()->unmapAllCells();
+        QVERIFY(stoppedsave::leave(QFile::encodeName(path).toStdString(),
+                                   "zk_map_inst u1 le_X5_Y5\nerror \"a cut file\"\n###END\n"));
+        QVERIFY(read(path) != before);
+        ScriptedDialogs dialogs;
+        dialogs.answers << paths({path});
+        dialogs.answerAll("A save of ", 0); // OK
+        window->actions()->loadPlacement->trigger();
+        QTRY_COMPARE(dialogs.messageTexts(),
+                     QStringList("A save of <b>" + path + "</b> stopped before it was done and left the file cut; its "
+                                 "content before that save has been put back."));
+        QCOMPARE(read(path), before);
+        QCOMPARE(placement(), placed);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter("out.place.tcl"),
+                 QStringList("out.place.tcl"));
     }
 
     // Only soft-IP components go to the IP file; loading it as a placement
