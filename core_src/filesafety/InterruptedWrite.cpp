@@ -23,8 +23,18 @@ namespace {
 const std::string kOld = ".old";
 const std::string kNew = ".new";
 
-std::mutex handlerMutex;
-InterruptedWriteHandler handler;
+// Process-wide state is made at its first use and never destroyed: a save
+// or a program data destroyed by the exit handlers still finds it whole.
+std::mutex& handlerMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+InterruptedWriteHandler& handler()
+{
+    static auto* given = new InterruptedWriteHandler;
+    return *given;
+}
 
 // The folders listed, as they were then, with the stems that own copies
 // stood for: a file of another stem in an unchanged folder has none. A file
@@ -34,12 +44,24 @@ struct Listed {
     FolderStamp stamp;
     std::set<std::string> stems;
 };
-std::mutex listedMutex; // also keeps this process's repairs apart
-std::map<std::string, Listed> listed;
+std::mutex& listedMutex() // also keeps this process's repairs apart
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::map<std::string, Listed>& listed()
+{
+    static auto* folders = new std::map<std::string, Listed>;
+    return *folders;
+}
 constexpr std::size_t kMaxListed = 256;
 // The copies left because another changed the file since: the file's
 // change time then (told once).
-std::map<std::string, long long> changedSince;
+std::map<std::string, long long>& changedSince()
+{
+    static auto* told = new std::map<std::string, long long>;
+    return *told;
+}
 
 long long changeTime(const struct stat& info)
 {
@@ -141,8 +163,8 @@ bool resolveOne(const std::string& target, const std::string& oldPath, Interrupt
         closeAll({old, fresh, file});
         return true;
     }
-    const auto known = changedSince.find(oldPath);
-    if (known != changedSince.end() && known->second == changeTime(info)) {
+    const auto known = changedSince().find(oldPath);
+    if (known != changedSince().end() && known->second == changeTime(info)) {
         closeAll({old, fresh, file});
         return true;
     }
@@ -206,7 +228,7 @@ bool resolveOne(const std::string& target, const std::string& oldPath, Interrupt
     }
     case Holds::Other:
         if (fresh >= 0) {
-            changedSince[oldPath] = changeTime(info);
+            changedSince()[oldPath] = changeTime(info);
             notice->outcome = InterruptedWrite::Outcome::ChangedSince;
             notice->copy = oldPath;
             *tell = true;
@@ -255,8 +277,8 @@ std::string interruptedWriteText(const InterruptedWrite& write)
 
 InterruptedWriteHandler setInterruptedWriteHandler(InterruptedWriteHandler given)
 {
-    std::lock_guard<std::mutex> guard(handlerMutex);
-    std::swap(handler, given);
+    std::lock_guard<std::mutex> guard(handlerMutex());
+    std::swap(handler(), given);
     return given;
 }
 
@@ -273,9 +295,9 @@ bool resolveInterruptedWrites(const std::string& path, std::string* problem)
     std::vector<InterruptedWrite> notices;
     bool resolved = true;
     {
-        std::lock_guard<std::mutex> guard(listedMutex);
-        const auto known = listed.find(folder);
-        if (known != listed.end() && known->second.stamp == stamp && changeTime(info) < stamp.modified
+        std::lock_guard<std::mutex> guard(listedMutex());
+        const auto known = listed().find(folder);
+        if (known != listed().end() && known->second.stamp == stamp && changeTime(info) < stamp.modified
             && !known->second.stems.count(stem))
             return true;
         DIR* dir = ::opendir(folder.c_str());
@@ -310,17 +332,17 @@ bool resolveInterruptedWrites(const std::string& path, std::string* problem)
                 ::unlink(fresh.c_str());
         }
         if (olds.empty() && news.empty()) {
-            if (listed.size() >= kMaxListed && !listed.count(folder))
-                listed.clear();
-            listed[folder] = now;
+            if (listed().size() >= kMaxListed && !listed().count(folder))
+                listed().clear();
+            listed()[folder] = now;
         } else {
-            listed.erase(folder);
+            listed().erase(folder);
         }
     }
     InterruptedWriteHandler tellUser;
     {
-        std::lock_guard<std::mutex> guard(handlerMutex);
-        tellUser = handler;
+        std::lock_guard<std::mutex> guard(handlerMutex());
+        tellUser = handler();
     }
     for (const InterruptedWrite& notice : notices) {
         if (tellUser)
