@@ -73,18 +73,28 @@ inline bool writeAll(const std::string& path, const std::string& text, const cha
     return out && std::fclose(out) == 0 && written;
 }
 
-// False when `file` cannot be read or the copies cannot be made.
-inline bool leave(const std::string& file, const std::string& text)
+// Reads `file` whole into `*text`; false when it cannot be read.
+inline bool readAll(const std::string& file, std::string* text)
 {
-    std::string old;
     FILE* in = std::fopen(file.c_str(), "rb");
     if (!in)
         return false;
     char chunk[4096];
     std::size_t got;
+    text->clear();
     while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        old.append(chunk, got);
+        text->append(chunk, got);
+    const bool read = std::ferror(in) == 0;
     std::fclose(in);
+    return read;
+}
+
+// False when `file` cannot be read or the copies cannot be made.
+inline bool leave(const std::string& file, const std::string& text)
+{
+    std::string old;
+    if (!readAll(file, &old))
+        return false;
     const pid_t child = ::fork();
     if (child < 0)
         return false;
@@ -104,6 +114,55 @@ inline bool leave(const std::string& file, const std::string& text)
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What another program writes over a file after a save of it stopped
+// while it wrote the file in place.
+enum class WrittenSince {
+    OldPrefix, // the first three lines, after a save of the first two
+    NewPrefix, // the content and `added`, after a save of that and one more line
+    Shortened, // the first two lines of the cut file
+};
+struct Written {
+    std::string before; // the file's content before the save
+    std::string third;  // what the other program wrote
+    std::string copy;   // the copy the repair keeps beside the file
+    bool putBack = false; // `before` goes back into the file, `third` to the copy
+};
+// Leaves a stopped save of a file of five lines or more, then writes as
+// the other program does. False when that cannot be done.
+inline bool writeSince(const std::string& file, WrittenSince shape, const std::string& added, Written* out)
+{
+    std::string before;
+    if (!readAll(file, &before))
+        return false;
+    // The first `count` lines of `text`.
+    const auto lines = [](const std::string& text, int count) {
+        std::size_t end = 0;
+        for (int n = 0; n < count; ++n) {
+            const std::size_t next = text.find('\n', end);
+            if (next == std::string::npos)
+                return text;
+            end = next + 1;
+        }
+        return text.substr(0, end);
+    };
+    const std::string fresh = shape == WrittenSince::OldPrefix   ? lines(before, 2)
+                              : shape == WrittenSince::NewPrefix ? before + added + "# one more line\n"
+                                                                 : added;
+    if (!leave(file, fresh))
+        return false;
+    std::string cut;
+    if (!readAll(file, &cut))
+        return false;
+    out->before = before;
+    out->third = shape == WrittenSince::OldPrefix   ? lines(before, 3)
+                 : shape == WrittenSince::NewPrefix ? before + added
+                                                    : lines(cut, 2);
+    // A prefix of the new content may be the save's own cut too: both kept.
+    out->putBack = shape == WrittenSince::NewPrefix;
+    out->copy = file + (out->putBack ? ".after-stopped-save" : ".before-stopped-save");
+    return writeAll(file, out->third, "wb");
 }
 
 } // namespace stoppedsave
