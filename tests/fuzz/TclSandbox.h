@@ -15,10 +15,12 @@
 //  - the program's commands that take file names (Quilda's zkm_read,
 //    zkm_addLib, zkm_gen...) are guarded: every word they get must be a
 //    plain name, which stays in the scratch folder (the current folder);
-//  - the builtins that alone outrun every limit (a value of 2 GB, a glob of
-//    many stars) are bounded (guardCommand);
+//  - the builtins that alone outrun every limit (a value of 2 GB, a list
+//    sharing a value many times, a glob of many stars, a number of many
+//    digits, a long search, many channels) are bounded (guardCommand);
 //  - after each input the interpreter is set back to the state taken after
-//    the harness's set-up (snapshotInterpreter, resetInterpreter).
+//    the harness's set-up (snapshotInterpreter, resetInterpreter), finding
+//    what the input added by its name inside the namespace that holds it.
 // checkSandbox() tries the ways out at start and stops the harness when one
 // of them creates a file, changes the current folder or closes an output.
 
