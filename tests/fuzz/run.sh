@@ -80,7 +80,7 @@ for h in $HARNESSES; do
     # harness that died on a seed wrote none of them (nor a status line).
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log")
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/log")
-    last=$(grep -E '^#[0-9]+:? ' "$dir/log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+(/[0-9A-Za-z]+)?' || true)
+    last=$(grep -E '^#[0-9]+' "$dir/log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+(/[0-9A-Za-z]+)?' || true)
     echo "fuzz_$h: ${runs:-?} inputs, ${speed:-?}/s, ${last:-no status line}, findings: $(ls "$dir/artifacts" | wc -l)${left:+, left files in:$left}" \
         | tee -a "$WORK/summary"
 done
