@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -33,21 +32,8 @@
 
 namespace {
 
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char name[] = "/tmp/pidns-XXXXXX";
-        path = ::mkdtemp(name) ? name : "";
-    }
-    ~TempFolder()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string path;
-};
+using stoppedsave::entries;
+using stoppedsave::TempFolder;
 
 std::string readAll(const std::string& path)
 {
@@ -61,18 +47,6 @@ void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-}
-
-std::set<std::string> entries(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.insert(entry->d_name);
-        ::closedir(dir);
-    }
-    return names;
 }
 
 bool exists(const std::string& path)
