@@ -80,7 +80,11 @@ for h in $HARNESSES; do
     # harness that died on a seed wrote none of them (nor a status line).
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log")
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/log")
-    last=$(grep -E '^#[0-9]+' "$dir/log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+(/[0-9A-Za-z]+)?' || true)
+    status=$(grep -E '^#[0-9]+' "$dir/log" | tail -n 1)
+    last=$(echo "$status" | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+(/[0-9A-Za-z]+)?' || true)
+    # Fork mode prints no final statistics: its last status line has them.
+    [ -n "$runs" ] || runs=$(echo "$status" | sed -n 's/^#\([0-9]*\).*/\1/p')
+    [ -n "$speed" ] || speed=$(echo "$status" | sed -n 's/.*exec\/s:* \([0-9]*\).*/\1/p')
     echo "fuzz_$h: ${runs:-?} inputs, ${speed:-?}/s, ${last:-no status line}, findings: $(ls "$dir/artifacts" | wc -l)${left:+, left files in:$left}" \
         | tee -a "$WORK/summary"
 done

@@ -1,16 +1,16 @@
 #!/bin/sh
 # run.sh over stand-in harnesses (no clang needed): one that dies on its
 # first seed before any status line, leaving a crash file as libFuzzer does,
-# then one that runs. Every harness named must get its summary line, the
+# then one that runs, then one whose log is fork mode's (no final statistics,
+# its totals on the last status line). Every harness named must get its summary line, the
 # one after the dying one too.
 #   runner-check.sh WORK
 set -eu
 WORK=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$WORK"
-mkdir -p "$WORK/tests/fuzz" "$WORK/fuzz-work/seeds/dies" "$WORK/fuzz-work/seeds/runs"
-echo seed > "$WORK/fuzz-work/seeds/dies/seed"
-echo seed > "$WORK/fuzz-work/seeds/runs/seed"
+mkdir -p "$WORK/tests/fuzz" "$WORK/fuzz-work/seeds/dies" "$WORK/fuzz-work/seeds/runs" "$WORK/fuzz-work/seeds/forks"
+for h in dies runs forks; do echo seed > "$WORK/fuzz-work/seeds/$h/seed"; done
 cat > "$WORK/tests/fuzz/fuzz_dies" << 'EOF'
 #!/bin/sh
 for arg; do
@@ -25,15 +25,21 @@ echo "#2	INITED cov: 3 ft: 4 corp: 1/5b exec/s: 0 rss: 30Mb" >&2
 echo "stat::number_of_executed_units: 7" >&2
 echo "stat::average_exec_per_sec:     7" >&2
 EOF
-chmod +x "$WORK/tests/fuzz/fuzz_dies" "$WORK/tests/fuzz/fuzz_runs"
-sh "$HERE/run.sh" "$WORK" 1 dies runs dies
+cat > "$WORK/tests/fuzz/fuzz_forks" << 'EOF'
+#!/bin/sh
+echo "#512: cov: 9 ft: 10 corp: 5 exec/s 256 oom/timeout/crash: 0/0/0 time: 2s job: 1 dft_time: 0" >&2
+echo "#770328: cov: 345 ft: 682 corp: 177 exec/s 10855 oom/timeout/crash: 0/0/0 time: 70s job: 10 dft_time: 0" >&2
+EOF
+chmod +x "$WORK/tests/fuzz/fuzz_dies" "$WORK/tests/fuzz/fuzz_runs" "$WORK/tests/fuzz/fuzz_forks"
+sh "$HERE/run.sh" "$WORK" 1 dies runs dies forks
 summary=$WORK/fuzz-work/summary
 fail() {
     echo "runner-check: $1"
     cat "$summary"
     exit 1
 }
-[ "$(wc -l < "$summary")" -eq 3 ] || fail "not a summary line for each of the three runs"
+[ "$(wc -l < "$summary")" -eq 4 ] || fail "not a summary line for each of the four runs"
 grep -q '^fuzz_dies: ? inputs, ?/s, no status line, findings: 1$' "$summary" || fail "the dying harness's line"
 grep -q '^fuzz_runs: 7 inputs, 7/s, cov: 3 ft: 4 corp: 1/5b, findings: 0$' "$summary" || fail "the running harness's line"
+grep -q '^fuzz_forks: 770328 inputs, 10855/s, cov: 345 ft: 682 corp: 177, findings: 0$' "$summary" || fail "the fork-mode harness's line"
 echo "runner-check: every harness summarised"
