@@ -46,7 +46,10 @@ QString FolderBounds::realFolder(const QString& folder)
 
 bool FolderBounds::contains(const QString& path, QString* real)
 {
-    const QString clean = QDir::cleanPath(QDir(root).absoluteFilePath(path));
+    // Paths the project holds are mostly absolute and clean already.
+    const bool plain = path.startsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/'))
+                       && !path.contains(QLatin1String("//")) && !path.contains(QLatin1String("/."));
+    const QString clean = plain ? path : QDir::cleanPath(QDir(root).absoluteFilePath(path));
     const int slash = clean.lastIndexOf(QLatin1Char('/'));
     QString at = slash < 0 ? QString() : realFolder(slash == 0 ? QStringLiteral("/") : clean.left(slash));
     if (!at.isEmpty()) {
