@@ -133,9 +133,13 @@ void ProjectData::askAboutOutsideSources()
         question.buttons = QStringList{
             texts ? texts->buttons.DontCopyOutsideFiles : QStringLiteral("Don't copy"),
             texts ? texts->buttons.KeepOutsideBackups : QStringLiteral("Keep backup copies")};
-        const int answer = p_data->reporter()->report(question);
+        ProblemReporter* reporter = p_data->reporter();
+        const int answer = reporter->report(question);
+        // A headless program's answer copies nothing and is not kept: the
+        // next opening with a person to ask asks again.
+        const bool answered = (answer == 0 || answer == 1) && reporter->asksPerson();
         for (const QString& source : asked) {
-            if (answer == 0 || answer == 1) {
+            if (answered) {
                 outsideAnswers.insert(source, answer == 1);
                 outsideAnswersChanged = true;
             } else {

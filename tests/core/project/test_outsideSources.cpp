@@ -191,6 +191,23 @@ TEST(OutsideSources, AClosedQuestionCopiesNothingAndAsksAgain)
     EXPECT_EQ(questions(f.reports).size(), 1);
 }
 
+TEST(OutsideSources, AHeadlessOpeningCopiesNothingAndKeepsNoAnswer)
+{
+    Received f;
+    f.useSettings("user.cfg");
+    f.data->setReporter(nullptr);   // the standard error stream, default answers
+    f.open();
+    EXPECT_EQ(outsideContentIn(f.demo), QString());
+    EXPECT_TRUE(f.backedUp("top.v"));
+    EXPECT_FALSE(Received::read(f.path("user.cfg")).contains(f.key));
+    // A person opening it next is asked.
+    f.data->setReporter(&f.reports);
+    f.answer = 1;
+    f.open();
+    EXPECT_EQ(questions(f.reports).size(), 1);
+    EXPECT_EQ(Received::read(f.path("demo/Backup/id_rsa")), keyText);
+}
+
 TEST(OutsideSources, FilesTheUserAddsFromOutsideKeepTheirBackups)
 {
     ProjectFixture f;
