@@ -28,6 +28,9 @@ class ProblemReporter
 public:
     virtual ~ProblemReporter() = default;
     virtual int report(const Problem& problem) = 0;
+    // Whether a person gives the answers; a headless program's default
+    // answer is nobody's choice and is not kept as one.
+    virtual bool asksPerson() const { return true; }
 };
 
 // The reporter of headless programs: writes "title: text" (and the details)
@@ -36,4 +39,5 @@ class StderrReporter : public ProblemReporter
 {
 public:
     int report(const Problem& problem) override;
+    bool asksPerson() const override { return false; }
 };

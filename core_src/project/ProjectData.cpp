@@ -122,6 +122,10 @@ void ProjectData::clear()
     clearRecord();
     keptLines.clear();
     olderOptionLines.clear();
+    outsideAnswers.clear();
+    heldUntilAsked.clear();
+    outsideAnswersChanged = false;
+    backupFolderRefused = false;
 }
 
 void ProjectData::setChip(const QString& chip)
@@ -306,6 +310,7 @@ int ProjectData::addFile(const QString& dirName, const QString& path)
     SubDirectory* synth = getSubDirectoryByName(QStringLiteral("synth"));
     if ((dir == hdl || dir == synth) && !(hdl && hdl->topFile()) && !(synth && synth->topFile()))
         dir->setAutoTop();
+    chosenByUser(path);
     return 0;
 }
 
@@ -327,6 +332,8 @@ void ProjectData::replaceFile(const QString& oldPath, const QString& newPath)
         if (dir->replaceFile(index, newPath) != 0 && !dir->lastError().isEmpty())
             critical(dir->lastError());
     }
+    if (isFileAlreadyInProject(newPath))
+        chosenByUser(newPath);
     const int opened = openedFiles.indexOf(oldPath);
     if (opened >= 0) {
         openedFiles.removeAt(opened);
@@ -372,6 +379,7 @@ void ProjectData::setCellsFile(const QString& path)
 {
     cellsTclFile = path;
     projectChanged = true;
+    chosenByUser(path);
 }
 
 void ProjectData::addAdditionalIcarusFile(const QString& path)

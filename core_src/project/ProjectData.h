@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMultiHash>
+#include <QVector>
 #include <QObject>
 
 #include <atomic>
@@ -18,6 +19,7 @@ class HdlLibrary;
 class CellGroup;
 class HierarchyWorker;
 class ChipChooser;
+class FolderBounds;
 
 // The open project: its file with backups, creation, the setters with their
 // side effects, the user cells and the module hierarchy.
@@ -214,6 +216,34 @@ private:
     void resolveBackupFolder();
     bool savedByProgram(const QString& path) const;
     void restoreFromBackup(const QString& dir);
+    // The files a save copies into the backup folder, in order: every
+    // folder's entries, then the cell file; with the stamps their parse
+    // read, when asked.
+    QStringList backupSources(QVector<FileStamp>* readStamps = nullptr) const;
+
+    // ---- Files outside the project folder (ProjectOutsideSources.cpp) ---
+    // A received project is outside input: a file it names outside its
+    // folder reaches the backup folder only when this user said so for this
+    // project, and the opening asks about those not yet answered. Answers
+    // are kept in the user's settings, never in the project file.
+    void askAboutOutsideSources();
+    // Whether saves leave `source` out of the backup folder (it was refused
+    // or not yet asked about).
+    bool keptFromBackup(const QString& source) const;
+    // Whether a save may copy `source`: inside the folder, or outside and
+    // let in by the user.
+    bool backupAllowed(const QString& source, FolderBounds& bounds) const;
+    // `path` entered the project through the program's own actions: a file
+    // outside the folder is then the user's own and is backed up.
+    void chosenByUser(const QString& path);
+    // The answers kept for this project in the user's settings.
+    QHash<QString, bool> rememberedOutsideAnswers() const;
+    // Writes the answers for the files of `listed` into the user's settings.
+    void rememberOutsideAnswers(const QStringList& listed);
+    // The project file's path as the settings name it.
+    QString settingsIdentity() const;
+    // The settings key of this project's answers.
+    QString settingsKey() const;
     // Copies sources that are newer or of another size into the backup
     // folder. Right after a load the sources' stamps are those their parse
     // read (`stampsFromLoad`), sparing a look at each file.
@@ -259,6 +289,20 @@ private:
     QSet<QString> olderOptionLines;
     // Files the load found readable; the restore from backup skips them.
     QSet<QString> readableAtLoad;
+    // Outside files by whether their backup copies are allowed (an answer
+    // of this user, or a file the user added here).
+    QHash<QString, bool> outsideAnswers;
+    // Outside files kept from the backup until an opening asks about them
+    // (not there yet, or the question closed without an answer).
+    QSet<QString> heldUntilAsked;
+    bool outsideAnswersChanged = false;
+    // Set while a project file is read: what enters the folders then is the
+    // file's, not the user's.
+    bool loading = false;
+    // The project's own backup folder leads outside the project folder
+    // through a link, and nobody chose that folder: no copies are made or
+    // restored.
+    bool backupFolderRefused = false;
     QString lastLoadError;
     bool loadNoteHeld = false;
     QString loadNote;

@@ -19,6 +19,7 @@
 #include "sources/HdlLibrary.h"
 #include "sources/HdlSubDirectory.h"
 #include "sources/SubDirectoryData.h"
+#include "project/FolderBounds.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -29,6 +30,7 @@
 #include <QLocale>
 #include <mutex>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QTextCodec>
 #include <QTimer>
@@ -511,30 +513,38 @@ bool ProjectData::savedByProgram(const QString& path) const
            && saved->size == now.size && saved->modified == now.modified;
 }
 
-void ProjectData::refreshBackups(bool stampsFromLoad)
+QStringList ProjectData::backupSources(QVector<FileStamp>* readStamps) const
 {
-    if (backupDirectory.isEmpty())
-        return;
-    QDir().mkdir(backupDirectory);
     QStringList sources;
-    QVector<FileStamp> readStamps;
     {
         std::unique_lock<std::recursive_mutex> lock(mutex);
         for (SubDirectory* dir : subDirectories) {
             sources << dir->_files;
-            for (int i = 0; i < dir->_files.size(); ++i)
-                readStamps << (stampsFromLoad && i < dir->_filesDatas.size() ? dir->_filesDatas.at(i)->readStamp
-                                                                              : FileStamp());
+            if (readStamps)
+                for (int i = 0; i < dir->_files.size(); ++i)
+                    *readStamps << (i < dir->_filesDatas.size() ? dir->_filesDatas.at(i)->readStamp : FileStamp());
         }
     }
     if (!cellsTclFile.isEmpty())
         sources << cellsTclFile;
+    return sources;
+}
+
+void ProjectData::refreshBackups(bool stampsFromLoad)
+{
+    if (backupDirectory.isEmpty() || backupFolderRefused)
+        return;
+    QDir().mkdir(backupDirectory);
+    QVector<FileStamp> readStamps;
+    const QStringList sources = backupSources(stampsFromLoad ? &readStamps : nullptr);
+    FolderBounds bounds(workingDirectory);
     QSet<QString> taken;
     for (int i = 0; i < sources.size(); ++i) {
         const QString& source = sources.at(i);
         const QString name = lastComponent(source);
-        // Of two files with one name, the first keeps the backup slot.
-        if (name.isEmpty() || taken.contains(name))
+        // Of two files with one name, the first keeps the backup slot; a
+        // file kept out of the backup takes none.
+        if (name.isEmpty() || taken.contains(name) || keptFromBackup(source))
             continue;
         taken.insert(name);
         qint64 fromSize = 0;
@@ -561,12 +571,18 @@ void ProjectData::refreshBackups(bool stampsFromLoad)
                 continue;
             }
         }
+        // A file outside the folder that nobody let in is never copied.
+        if (!backupAllowed(source, bounds))
+            continue;
         // A failed copy keeps the old one and leaves no temporary file.
         QString reason;
         if (!AtomicFileWriter::copy(source, target, AtomicFileWriter::Unsynced | AtomicFileWriter::ReplaceEntry,
                                     &reason))
             qWarning().noquote() << QStringLiteral("Warning: no backup copy of %1: %2").arg(source, reason);
     }
+    // Files the user added from outside the folder stay let in.
+    if (outsideAnswersChanged)
+        rememberOutsideAnswers(sources);
 }
 
 QString ProjectData::movedPath(const QString& path) const
@@ -674,18 +690,34 @@ void ProjectData::resolveBackupFolder()
     backupDirectory = QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(backupDirectory));
     if (pathIsStrictlyInside(backupDirectory, workingDirectory))
         return;
+    // The project's own backup folder, a link that leads out of the
+    // project folder (a received project may hold one): nothing is copied
+    // to it or restored from it.
+    const QString own = workingDirectory + QStringLiteral("/Backup");
+    const auto refuseOwn = [this, &own] {
+        backupFolderRefused = true;
+        qWarning().noquote() << QStringLiteral("Warning: the backup folder %1 leads out of the project folder; "
+                                               "no backup copies are made or restored.")
+                                    .arg(own);
+    };
+    if (backupDirectory == QDir::cleanPath(own)) {
+        refuseOwn();
+        return;
+    }
     // Copies elsewhere only when the user says so; headless programs answer
     // with the first button, the project's own folder.
     const Locale* texts = p_data->getLocale();
-    const QString own = workingDirectory + QStringLiteral("/Backup");
     const int answer =
         report(Problem::Question, texts ? texts->messages.Question : QStringLiteral("Question"),
                (texts ? texts->messages.BackupFolderOutsideProject12 : QStringLiteral("%1 %2"))
                    .arg(backupDirectory.toHtmlEscaped(), own.toHtmlEscaped()),
                {texts ? texts->buttons.UseProjectBackupDir : QStringLiteral("Backup"),
                 texts ? texts->buttons.UseNamedBackupDir : QStringLiteral("Named")});
-    if (answer != 1)
-        backupDirectory = own;
+    if (answer == 1)
+        return;
+    backupDirectory = own;
+    if (!pathIsStrictlyInside(own, workingDirectory))
+        refuseOwn();
 }
 
 QStringList ProjectData::fileLines(const QByteArray& text)
@@ -701,6 +733,7 @@ QStringList ProjectData::fileLines(const QByteArray& text)
 
 int ProjectData::load(const QString& givenDir, const QString& name)
 {
+    const QScopedValueRollback<bool> reading(loading, true);
     const Locale* texts = p_data->getLocale();
     auto text = [texts](QString LocaleMessages::*member) { return texts ? texts->messages.*member : QString(); };
     QString dir = givenDir;
@@ -910,6 +943,7 @@ int ProjectData::load(const QString& givenDir, const QString& name)
         history->addUnit(fullPath, kelProjectChip->chip_name);
     restoreFromBackup(dir);
     readableAtLoad.clear();
+    askAboutOutsideSources();
     if (!cellsTclFile.isEmpty())
         parseCellFiles();
     // Option lines of tools or options this installation lacks stay too.
@@ -962,7 +996,7 @@ int ProjectData::load(const QString& givenDir, const QString& name)
 
 void ProjectData::restoreFromBackup(const QString& dir)
 {
-    if (backupDirectory.isEmpty() || !QFileInfo(backupDirectory).isDir())
+    if (backupDirectory.isEmpty() || backupFolderRefused || !QFileInfo(backupDirectory).isDir())
         return;
     const Locale* texts = p_data->getLocale();
     const AtomicFileWriter::Options copyOptions = AtomicFileWriter::ReplaceEntry;
@@ -985,7 +1019,9 @@ void ProjectData::restoreFromBackup(const QString& dir)
             if (!copies.contains(name) || isFileAccessible(entry) == 0)
                 continue;
             const QString copy = backupDirectory + QLatin1Char('/') + name;
-            if (isFileAccessible(copy) != 0)
+            // Backup copies are files of their own: a link there leads to
+            // a file of somewhere else.
+            if (isFileAccessible(copy) != 0 || QFileInfo(copy).isSymLink())
                 continue;
             // Restored where it was when that is inside the project folder,
             // else into the folder the project file was read from: a project
@@ -1017,7 +1053,8 @@ void ProjectData::restoreFromBackup(const QString& dir)
     }
     if (!cellsTclFile.isEmpty() && !QFileInfo::exists(cellsTclFile)) {
         const QString name = lastComponent(cellsTclFile);
-        if (!name.isEmpty() && QFileInfo(backupDirectory + QLatin1Char('/') + name).isFile()) {
+        const QFileInfo copy(backupDirectory + QLatin1Char('/') + name);
+        if (!name.isEmpty() && copy.isFile() && !copy.isSymLink()) {
             AtomicFileWriter::copy(backupDirectory + QLatin1Char('/') + name, dir + QLatin1Char('/') + name,
                                    copyOptions);
             cellsTclFile = dir + QLatin1Char('/') + name;

@@ -35,6 +35,8 @@ public:
         return 0;
     }
 
+    bool asksPerson() const override { return target->asksPerson(); }
+
     void replay()
     {
         const QList<Problem> pending = held;

@@ -140,10 +140,15 @@ private slots:
         const QByteArray written = readFile(file);
         QVERIFY2(written.contains("\nsubdir_file={hdl, " + source.toUtf8() + ", work, active}\n"), written.constData());
         QVERIFY2(written.contains("\nsubdir_top={hdl, " + source.toUtf8() + ", top}\n"), written.constData());
+        // The file the user chose outside the project folder has its backup.
+        QCOMPARE(readFile(folder + "/np2/Backup/top.v"), readFile(source));
 
-        // Opened again from the start page: the file and its top are there.
+        // Opened again from the start page by the same user (the child's
+        // settings): the file and its top are there, and nothing asks about
+        // the file outside the folder, which the user added.
         initTerrantResources();
-        freshUserFolder();
+        const QString settings = freshUserFolder() + "/user_settings.cfg";
+        QVERIFY(QFile::copy(tmp.filePath("home/TERRANT/user_settings.cfg"), settings));
         ScriptedDialogs dialogs;   // nothing may ask
         ProgramManager* manager = openFromHistory(file, "np2");
         QVERIFY(manager->g_startWidget);

@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {193, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {194, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
                                 // file, the nine of damaged installation and settings files, the
@@ -141,8 +141,10 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // the five of the shared files' lock, the eight of what stands in
                                 // its place, Varlo's refusal of a circuit file that makes no
                                 // instance, a save whose folder was not synced, and the four of
-                                // a save stopped while it wrote in place
-        {"buttons", {37, 0}}, // with the two of the backup-folder question and Save over it
+                                // a save stopped while it wrote in place, and the question about
+                                // files outside the project folder
+        {"buttons", {39, 0}}, // with the two of the backup-folder question, Save over it and the
+                              // two of the outside files' question
         {"mainWindow", {3, 0}},
         {"mainWindow.menuesAndActions", {141, 0}},
         {"mainWindow.circuitStructureDock", {7, 0}},
@@ -190,7 +192,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 719u);
+    EXPECT_EQ(Locale::members().size(), 722u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 
