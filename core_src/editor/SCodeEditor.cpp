@@ -170,7 +170,7 @@ void SCodeEditor::openFile(const QString& filepath)
     filePath = filepath;
     diskCopy.note(bytes, stamp);
     clear();
-    const bool lossless = loadText(bytes, textModified);
+    const bool lossless = loadText(bytes, false);
     if (!console) {
         installLexerForFile();
         startFileWatcher();

@@ -117,7 +117,7 @@ private slots:
 
     // A reload over unsaved edits is one undo step: Undo brings the edits
     // back (modified again), Redo the file's text; earlier edits stay
-    // undoable too. The file is not touched.
+    // undoable too. The file is not touched. An open is never undoable.
     void reloadOverEditsCanBeUndone()
     {
         const QString file = path("edits.v");
@@ -148,6 +148,10 @@ private slots:
         editor.redo();
         QCOMPARE(editor.text(), QString("module theirs;\nendmodule\n"));
         QCOMPARE(readBytes(file), QByteArray("module theirs;\nendmodule\n"));
+        // Opening a file, edits or not, cannot be undone.
+        QVERIFY(editor.isModified());
+        editor.openFile(file);
+        QVERIFY(!editor.canUndo());
     }
 
     // Keep both (Cancel) held for one action: saves write nothing over the
