@@ -174,6 +174,9 @@ void MainTabWidget::checkTabFilesChanged()
     if (plain.isEmpty() && edited.isEmpty())
         return;
     const Locale& t = texts();
+    // Kept after the last question: a box's own event loop would end the
+    // hold before the saves of this action.
+    QList<QPointer<EditorWidget>> kept;
     if (!plain.isEmpty()) {
         int answer = 1;
         {
@@ -192,7 +195,7 @@ void MainTabWidget::checkTabFilesChanged()
                 editor->reloadFile();
                 page->setFileChangedVisible(false);
             } else if (answer != 0) {
-                editor->keepDiskChangeForNow();
+                kept << page;
             }
             checkEditAndSave(editor);
         }
@@ -217,8 +220,11 @@ void MainTabWidget::checkTabFilesChanged()
             editor->reloadFile();
             page->setFileChangedVisible(false);
         } else {
-            editor->keepDiskChangeForNow();
+            kept << page;
         }
         checkEditAndSave(editor);
     }
+    for (const QPointer<EditorWidget>& page : kept)
+        if (page)
+            page->getEditor()->keepDiskChangeForNow();
 }

@@ -648,6 +648,29 @@ private slots:
         QCOMPARE(QString::fromUtf8(readFile(counter)), second);
         QVERIFY(page->getWarningWidget()->isHidden());
         QCOMPARE(tabState(), QStringLiteral("counter.v top.v parity.vhd | save 0, all 0, undo 1"));
+
+        // Two tabs with edits, both changed: Save Project with Enter on each
+        // real box keeps both, each asked once (the second box's own event
+        // loop does not end the first answer's hold).
+        typeInCurrentTab("// fourth\n");
+        clickTab(1);
+        typeInCurrentTab("// top again\n");
+        const QByteArray fourth = third + "// fourth\n";
+        const QByteArray theirTop = readFile(top) + "// theirs\n";
+        writeAsAnotherProgram(counter, fourth);
+        writeAsAnotherProgram(top, theirTop);
+        QTRY_VERIFY(!page->getWarningWidget()->isHidden());
+        QTRY_VERIFY(!tabs()->getPage(1)->getWarningWidget()->isHidden());
+        const QStringList asked =
+            pressOnEachBox(Qt::Key_Return, [&] { gui()->action("aSaveProject")->trigger(); });
+        QCOMPARE(asked, (QStringList{english.messages.Question_ReloadDropsEdits1.arg(counter),
+                                     english.messages.Question_ReloadDropsEdits1.arg(top)}));
+        QCOMPARE(readFile(counter), fourth);
+        QCOMPARE(readFile(top), theirTop);
+        QCOMPARE(tabState(), QStringLiteral("*counter.v *top.v parity.vhd | save 1, all 1, undo 1"));
+        QTest::qWait(1);
+        for (int i = 0; i < 2; ++i)
+            tabs()->getEditor(i)->setModified(false);   // nothing asks when the next test switches
     }
 
     // A change of permissions is no change outside: no bar, no "changed
