@@ -13,6 +13,7 @@
 #include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <limits>
 
@@ -105,10 +106,21 @@ QString SCodeEditor::convertToUnicode(const QByteArray& text) const
     return convertBytesToUnicode(text);
 }
 
-bool SCodeEditor::loadText(const QByteArray& bytes)
+bool SCodeEditor::loadText(const QByteArray& bytes, bool undoable)
 {
     const DecodedText decoded = decodeTextFile(bytes);
     codecName = decoded.saveCodec;
+    if (undoable) {
+        // The whole text replaced in one step: Undo brings the old one back.
+        whileWritable([&] {
+            beginUndoAction();
+            send(SCI_SETTARGETRANGE, 0, length());
+            replaceTarget(decoded.utf8, false);
+            endUndoAction();
+        });
+        return decoded.lossless;
+    }
+    whileWritable([this] { clearAll(); });
     // The load cannot be undone: no copy of the text in the undo history.
     send(SCI_SETUNDOCOLLECTION, 0);
     send(SCI_ALLOCATE, decoded.utf8.size() + 1);
@@ -158,7 +170,7 @@ void SCodeEditor::openFile(const QString& filepath)
     filePath = filepath;
     diskCopy.note(bytes, stamp);
     clear();
-    const bool lossless = loadText(bytes);
+    const bool lossless = loadText(bytes, false);
     if (!console) {
         installLexerForFile();
         startFileWatcher();
@@ -179,8 +191,8 @@ void SCodeEditor::reloadFile()
 
     const bool wasBlocked = blockSignals(true);
     stopFileWatcher();
-    whileWritable([this] { clearAll(); });
-    const bool lossless = loadText(bytes);
+    // Unsaved edits are not dropped for good: the reload can be undone.
+    const bool lossless = loadText(bytes, textModified);
     textModified = false;
     originalFileChanged = false;
     if (!console) {
@@ -210,9 +222,11 @@ QString SCodeEditor::save(const QString& dir, const QString& newFileName)
     // Saving over the file: a change made on disk since it was read is not
     // overwritten unasked. Cancel loses nothing and is the default.
     if (target == filePath && compareWithDisk() == DiskState::Changed) {
-        const int answer = messageBox(this, QMessageBox::Question, t.messages.Question,
-                                      t.messages.Question_FileChangedOnDiskBeforeSave1.arg(filePath.toHtmlEscaped()),
-                                      {t.buttons.SaveOverIt, t.buttons.Reload, t.buttons.Cancel}, 2);
+        const int answer =
+            keepingDiskChange ? 2
+                              : messageBox(this, QMessageBox::Question, t.messages.Question,
+                                           t.messages.Question_FileChangedOnDiskBeforeSave1.arg(filePath.toHtmlEscaped()),
+                                           {t.buttons.SaveOverIt, t.buttons.Reload, t.buttons.Cancel}, 2);
         if (answer == 1)
             reloadFile();
         if (answer != 0)
@@ -282,6 +296,14 @@ SCodeEditor::DiskState SCodeEditor::compareWithDisk() const
 void SCodeEditor::acceptDiskChange()
 {
     diskCopy.noteCurrent(filePath);
+}
+
+void SCodeEditor::keepDiskChangeForNow()
+{
+    if (keepingDiskChange)
+        return;
+    keepingDiskChange = true;
+    QTimer::singleShot(0, this, [this] { keepingDiskChange = false; });
 }
 
 bool SCodeEditor::clearDiskChangeIfSame()

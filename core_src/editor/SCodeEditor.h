@@ -76,6 +76,9 @@ public:
 
     // Loading and saving.
     void openFile(const QString& filepath);
+    // Reads the file again. Over unsaved edits the text is replaced as one
+    // undoable step (Undo brings the edits back); else the undo history is
+    // emptied, as after a load.
     void reloadFile();
     // The path written; empty when nothing was written (the user was told,
     // the text stays modified).
@@ -91,6 +94,11 @@ public:
     // The user chose to write over the file as it is on disk now: the next
     // save does not ask about that change.
     void acceptDiskChange();
+    // The user chose to keep both the edits and the change on disk: saves
+    // until the event loop runs again write nothing over it and do not ask
+    // (the saves of one action take the one answer).
+    void keepDiskChangeForNow();
+    bool isKeepingDiskChange() const { return keepingDiskChange; }
     // Clears the changed-on-disk flag when the file is as it was read again
     // (a folder moved away and back); true when cleared.
     bool clearDiskChangeIfSame();
@@ -236,9 +244,10 @@ private:
     const Locale& texts() const;
     // Runs `change` with read-only lifted, then restores it.
     template <class F> void whileWritable(F change);
-    // Puts the decoded file into the (cleared) document; false when the file
-    // is not valid text in its codec.
-    bool loadText(const QByteArray& bytes);
+    // Puts the decoded file in place of the document's text; false when the
+    // file is not valid text in its codec. `undoable`: one undo step brings
+    // the replaced text back, else the undo history is emptied.
+    bool loadText(const QByteArray& bytes, bool undoable);
     void installLexerForFile();
     void applyEncodingGuard(bool lossless);
     void applyDisabledLook();
@@ -254,6 +263,7 @@ private:
     bool originalFileChanged = false;
     // The file as the editor last read or wrote it.
     DiskCopy diskCopy{maxDigestBytes};
+    bool keepingDiskChange = false;
     Lexer currentLanguage;
     QFileSystemWatcher* fileWatcher = nullptr;
     bool console = false;

@@ -48,6 +48,10 @@ public:
     int indexOfFile(const QString& path) const;
     void checkEditAndSave(SCodeEditor* editor);
     void setEditAndSaveToolsEnabled(bool value);
+    // Before the tabs are saved: asks about every tab whose file changed on
+    // disk. Files without unsaved edits share one Yes/No reload question;
+    // each file with edits asks Save over it / Reload / Cancel, and its
+    // answer holds for the saves that follow in the same action.
     void checkTabFilesChanged();
     void checkEditorFileChanged(SCodeEditor* editor);
     void checkCurrentEditorFileChanged();

@@ -143,12 +143,17 @@ void MainTabWidget::checkCurrentEditorFileChanged()
 
 void MainTabWidget::checkTabFilesChanged()
 {
-    QList<EditorWidget*> changed;
+    // Files a reload would take without loss get the one Yes/No question;
+    // each file whose unsaved edits a reload would drop gets its own.
+    QList<QPointer<EditorWidget>> plain;
+    QList<QPointer<EditorWidget>> edited;
     QStringList paths;
-    bool edited = false;
+    bool plainEdited = false;
     for (int i = 0; i < count(); ++i) {
         SCodeEditor* editor = getEditor(i);
-        if (!editor->isOriginalFileChanged())
+        // Kept as it is by an answer of this same action (the saves that
+        // follow a question check again).
+        if (!editor->isOriginalFileChanged() || editor->isKeepingDiskChange())
             continue;
         // The file is as it was read again (its folder moved away and back).
         if (editor->clearDiskChangeIfSame()) {
@@ -157,29 +162,69 @@ void MainTabWidget::checkTabFilesChanged()
             checkEditAndSave(editor);
             continue;
         }
-        changed << getPage(i);
+        // A removed file has nothing to reload: it is only named.
+        if (editor->isModified() && QFileInfo::exists(editor->filename())) {
+            edited << getPage(i);
+            continue;
+        }
+        plain << getPage(i);
         paths << editor->filename();
-        edited = edited || editor->isModified();
+        plainEdited = plainEdited || editor->isModified();
     }
-    if (changed.isEmpty())
+    if (plain.isEmpty() && edited.isEmpty())
         return;
     const Locale& t = texts();
-    int answer = 1;
-    {
-        SignalBlock block(this);
-        // Reloading drops unsaved edits: then No is the default.
-        answer = messageBox(this, QMessageBox::Question, t.messages.Question,
-                            t.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(
-                                paths.join(QStringLiteral("<br>"))),
-                            {t.buttons.Yes, t.buttons.No}, edited ? 1 : 0);
+    // Kept after the last question: a box's own event loop would end the
+    // hold before the saves of this action.
+    QList<QPointer<EditorWidget>> kept;
+    if (!plain.isEmpty()) {
+        int answer = 1;
+        {
+            SignalBlock block(this);
+            // A removed file's edits stay whatever the answer; No is then the default.
+            answer = messageBox(this, QMessageBox::Question, t.messages.Question,
+                                t.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(
+                                    paths.join(QStringLiteral("<br>"))),
+                                {t.buttons.Yes, t.buttons.No}, plainEdited ? 1 : 0);
+        }
+        for (const QPointer<EditorWidget>& page : plain) {
+            if (!page)
+                continue;
+            SCodeEditor* editor = page->getEditor();
+            if (answer == 0 && QFileInfo::exists(editor->filename())) {
+                editor->reloadFile();
+                page->setFileChangedVisible(false);
+            } else if (answer != 0) {
+                kept << page;
+            }
+            checkEditAndSave(editor);
+        }
     }
-    for (EditorWidget* page : changed) {
+    for (const QPointer<EditorWidget>& page : edited) {
+        if (!page)
+            continue;
         SCodeEditor* editor = page->getEditor();
-        // A removed file has nothing to reload: its text and bar stay.
-        if (answer == 0 && QFileInfo::exists(editor->filename())) {
+        OriginalFileChangedWarningWidget::ReloadChoice choice = OriginalFileChangedWarningWidget::KeepBoth;
+        {
+            SignalBlock block(this);
+            choice = OriginalFileChangedWarningWidget::askReloadOverEdits(this, t, editor->filename());
+        }
+        if (!page)
+            continue;
+        // Save over it: every caller saves the tabs next, and that save
+        // writes this text without asking again; after Cancel it writes
+        // nothing and does not ask.
+        if (choice == OriginalFileChangedWarningWidget::SaveOverIt) {
+            editor->acceptDiskChange();
+        } else if (choice == OriginalFileChangedWarningWidget::ReloadFile) {
             editor->reloadFile();
             page->setFileChangedVisible(false);
+        } else {
+            kept << page;
         }
         checkEditAndSave(editor);
     }
+    for (const QPointer<EditorWidget>& page : kept)
+        if (page)
+            page->getEditor()->keepDiskChangeForNow();
 }

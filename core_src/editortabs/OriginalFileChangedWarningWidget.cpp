@@ -3,6 +3,7 @@
 #include "editor/SCodeEditor.h"
 #include "editortabs/LocaleOf.h"
 #include "programdata/ProgramData.h"
+#include "ui/messageBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,8 +42,23 @@ void OriginalFileChangedWarningWidget::updateLocale()
     btnSaveCurrent->setText(t.buttons.SaveCurrent);
 }
 
+OriginalFileChangedWarningWidget::ReloadChoice
+OriginalFileChangedWarningWidget::askReloadOverEdits(QWidget* parent, const Locale& t, const QString& path)
+{
+    return ReloadChoice(messageBox(parent, QMessageBox::Question, t.messages.Question,
+                                   t.messages.Question_ReloadDropsEdits1.arg(path.toHtmlEscaped()),
+                                   {t.buttons.SaveOverIt, t.buttons.Reload, t.buttons.Cancel}, KeepBoth));
+}
+
 void OriginalFileChangedWarningWidget::slotReload()
 {
+    if (editor && editor->isModified()) {
+        const ReloadChoice choice = askReloadOverEdits(this, localeOf(programData), editor->filename());
+        if (choice == SaveOverIt)
+            slotSaveCurrent();
+        if (choice != ReloadFile)
+            return;
+    }
     if (editor)
         editor->reloadFile();
     hide();

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class Locale;
 class ProgramData;
 class QLabel;
 class QPushButton;
@@ -15,6 +16,13 @@ class OriginalFileChangedWarningWidget : public QWidget
 
 public:
     enum Mode { FileModified = 0, FileRemoved = 1 };
+    // The answers of the question before a reload over unsaved edits.
+    enum ReloadChoice { SaveOverIt = 0, ReloadFile = 1, KeepBoth = 2 };
+
+    // Asks whether to reload `path`, changed on disk, over the unsaved edits
+    // of its tab (a reload drops them; Undo brings them back). Keep both is
+    // the default.
+    static ReloadChoice askReloadOverEdits(QWidget* parent, const Locale& texts, const QString& path);
 
     OriginalFileChangedWarningWidget(ProgramData* programData, QWidget* parent);
 
@@ -32,6 +40,8 @@ signals:
     void signalSaveCurrent(int mode);
 
 public slots:
+    // Over unsaved edits it asks first: Save over it saves as Save current
+    // does, Cancel keeps the bar.
     void slotReload();
     void slotSaveCurrent();
 

@@ -36,6 +36,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -331,6 +332,36 @@ class ProjectOpenTest : public QObject
         return editor;
     }
 
+    // A click on tab `index` of the editor tabs.
+    void clickTab(int index)
+    {
+        QTabBar* bar = tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+        QCOMPARE(tabs()->currentIndex(), index);
+    }
+
+    // `key` pressed in the current tab's editor, the window active.
+    void pressInEditor(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        gui()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(gui()));
+        SCodeEditor* editor = tabs()->getCurrentEditor();
+        editor->setFocus();
+        QTest::keyClick(editor, key, modifiers);
+    }
+
+    // The titles of the editor tabs and which of Save, Save All, Undo are on.
+    QString tabState() const
+    {
+        QStringList titles;
+        for (int i = 0; i < tabs()->count(); ++i)
+            titles << tabs()->tabText(i);
+        return titles.join(' ') + QStringLiteral(" | save %1, all %2, undo %3")
+                                      .arg(tabs()->aSave->isEnabled())
+                                      .arg(tabs()->aSaveAll->isEnabled())
+                                      .arg(tabs()->aUndo->isEnabled());
+    }
+
 private slots:
     void unknownChipOffersTheChipDialog()
     {
@@ -511,13 +542,145 @@ private slots:
         QVERIFY(page->getWarningWidget()->isHidden());
     }
 
+    // Three tabs; another program changes counter.v, which holds unsaved
+    // edits, and parity.vhd. Ctrl+S in top.v asks the Yes/No reload of
+    // parity.vhd and, on its own, names counter.v's edits that a reload
+    // drops; Reload there takes the other program's text, and Ctrl+Z in
+    // counter.v's tab brings the edits back (Save on, the tab marked), which
+    // Ctrl+S then writes. The bar's Reload over edits asks the same: Cancel
+    // keeps all, Reload is undone by Ctrl+Z, Save over it writes the edits.
+    void reloadOverEditsIsNamedAndUndone()
+    {
+        const QString folder = openDemoWithTab("undo");
+        const QString counter = folder + "/src/counter.v";
+        const QString parity = folder + "/src/parity.vhd";
+        const QString top = folder + "/src/top.v";
+        ProjectTreeWidget* tree = gui()->projectTreePanel();
+        doubleClickFile(tree, "top.v");
+        doubleClickFile(tree, "parity.vhd");
+        QCOMPARE(tabs()->count(), 3);
+        QCOMPARE(tabs()->getEditor(1)->filename(), top);
+        SCodeEditor* editor = tabs()->getEditor(0);
+        EditorWidget* page = tabs()->getPage(0);
+        clickTab(0);
+        typeInCurrentTab("// mine\n");
+        const QString mine = editor->text();
+        const QByteArray theirs = readFile(counter) + "// theirs\n";
+        const QByteArray theirParity = readFile(parity) + "-- theirs\n";
+        writeAsAnotherProgram(counter, theirs);
+        writeAsAnotherProgram(parity, theirParity);
+        QTRY_VERIFY(!page->getWarningWidget()->isHidden());
+        QTRY_VERIFY(!tabs()->getPage(2)->getWarningWidget()->isHidden());
+        clickTab(1);
+        typeInCurrentTab("// top\n");
+        const QString topText = tabs()->getEditor(1)->text();
+        QCOMPARE(tabState(), QStringLiteral("*counter.v *top.v parity.vhd | save 1, all 1, undo 1"));
+
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << button(0) << button(1);   // Yes (parity.vhd), Reload (counter.v)
+            pressInEditor(Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(dialogs.messageTexts(),
+                     (QStringList{english.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(parity),
+                                  english.messages.Question_ReloadDropsEdits1.arg(counter)}));
+            QCOMPARE(dialogs.requests[1].buttons, (QStringList{"Save over it", "Reload", "Cancel"}));
+            QCOMPARE(dialogs.requests[1].defaultButton, 2);
+        }
+        QCOMPARE(QString::fromUtf8(readFile(top)), topText);
+        QCOMPARE(editor->text().toUtf8(), theirs);
+        QCOMPARE(tabs()->getEditor(2)->text().toUtf8(), theirParity);
+        QCOMPARE(readFile(counter), theirs);
+        QVERIFY(page->getWarningWidget()->isHidden());
+        QCOMPARE(tabState(), QStringLiteral("counter.v top.v parity.vhd | save 0, all 0, undo 1"));
+
+        clickTab(0);
+        QCOMPARE(tabState(), QStringLiteral("counter.v top.v parity.vhd | save 0, all 0, undo 1"));
+        pressInEditor(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor->text(), mine);
+        QCOMPARE(tabState(), QStringLiteral("*counter.v top.v parity.vhd | save 1, all 1, undo 1"));
+        QVERIFY(tabs()->aRedo->isEnabled());
+        {
+            ScriptedDialogs dialogs;
+            pressInEditor(Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(dialogs.requests.isEmpty());
+        }
+        QCOMPARE(QString::fromUtf8(readFile(counter)), mine);
+        QCOMPARE(tabState(), QStringLiteral("counter.v top.v parity.vhd | save 0, all 0, undo 1"));
+
+        // The bar's Reload over edits.
+        typeInCurrentTab("// second\n");
+        const QString second = editor->text();
+        const QByteArray again = theirs + "// again\n";
+        writeAsAnotherProgram(counter, again);
+        QTRY_VERIFY(!page->getWarningWidget()->isHidden());
+        QPushButton* reload = page->getWarningWidget()->reloadButton();
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << button(2) << button(1);   // Cancel, then Reload
+            QTest::mouseClick(reload, Qt::LeftButton);
+            QCOMPARE(dialogs.messageTexts(), QStringList{english.messages.Question_ReloadDropsEdits1.arg(counter)});
+            QCOMPARE(dialogs.requests[0].defaultButton, 2);
+            QCOMPARE(editor->text(), second);
+            QVERIFY(!page->getWarningWidget()->isHidden());
+            QCOMPARE(tabState(), QStringLiteral("*counter.v top.v parity.vhd | save 1, all 1, undo 1"));
+
+            QTest::mouseClick(reload, Qt::LeftButton);
+            QCOMPARE(dialogs.requests.size(), 2);
+            QCOMPARE(editor->text().toUtf8(), again);
+            QVERIFY(page->getWarningWidget()->isHidden());
+            QCOMPARE(tabState(), QStringLiteral("counter.v top.v parity.vhd | save 0, all 0, undo 1"));
+        }
+        pressInEditor(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor->text(), second);
+        QCOMPARE(tabState(), QStringLiteral("*counter.v top.v parity.vhd | save 1, all 1, undo 1"));
+        QCOMPARE(readFile(counter), again);
+
+        // Changed once more: the bar's Reload, Save over it writes the edits.
+        const QByteArray third = again + "// third\n";
+        writeAsAnotherProgram(counter, third);
+        QTRY_VERIFY(!page->getWarningWidget()->isHidden());
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << button(0);   // Save over it
+            QTest::mouseClick(reload, Qt::LeftButton);
+            QCOMPARE(dialogs.messageTexts(), QStringList{english.messages.Question_ReloadDropsEdits1.arg(counter)});
+        }
+        QCOMPARE(QString::fromUtf8(readFile(counter)), second);
+        QVERIFY(page->getWarningWidget()->isHidden());
+        QCOMPARE(tabState(), QStringLiteral("counter.v top.v parity.vhd | save 0, all 0, undo 1"));
+
+        // Two tabs with edits, both changed: Save Project with Enter on each
+        // real box keeps both, each asked once (the second box's own event
+        // loop does not end the first answer's hold).
+        typeInCurrentTab("// fourth\n");
+        clickTab(1);
+        typeInCurrentTab("// top again\n");
+        const QByteArray fourth = third + "// fourth\n";
+        const QByteArray theirTop = readFile(top) + "// theirs\n";
+        writeAsAnotherProgram(counter, fourth);
+        writeAsAnotherProgram(top, theirTop);
+        QTRY_VERIFY(!page->getWarningWidget()->isHidden());
+        QTRY_VERIFY(!tabs()->getPage(1)->getWarningWidget()->isHidden());
+        const QStringList asked =
+            pressOnEachBox(Qt::Key_Return, [&] { gui()->action("aSaveProject")->trigger(); });
+        QCOMPARE(asked, (QStringList{english.messages.Question_ReloadDropsEdits1.arg(counter),
+                                     english.messages.Question_ReloadDropsEdits1.arg(top)}));
+        QCOMPARE(readFile(counter), fourth);
+        QCOMPARE(readFile(top), theirTop);
+        QCOMPARE(tabState(), QStringLiteral("*counter.v *top.v parity.vhd | save 1, all 1, undo 1"));
+        QTest::qWait(1);
+        for (int i = 0; i < 2; ++i)
+            tabs()->getEditor(i)->setModified(false);   // nothing asks when the next test switches
+    }
+
     // A change of permissions is no change outside: no bar, no "changed
     // outside" question, and the unsaved edit stays. Whoever may still write
     // (root) saves it with the project and is asked nothing. Whom the
     // permissions stop is told the file can't be opened, and Save there and
     // Save Project each end in "Unable to save" with the edit kept in the
-    // editor. A real change with unsaved edits asks with No as the default,
-    // and Enter keeps the edits.
+    // editor. A real change with unsaved edits asks whether a reload may
+    // drop them, Cancel the default: Enter keeps both, and the save of the
+    // same action asks no second time.
     void permissionChangeIsNoChange()
     {
         const QString folder = openDemoWithTab("chmod");
@@ -569,11 +732,11 @@ private slots:
         typeInCurrentTab("// mine\n");
         const QString mine = editor->text();
         const QStringList asked = pressOnEachBox(Qt::Key_Return, [&] { gui()->action("aSaveProject")->trigger(); });
-        QCOMPARE(asked, (QStringList{english.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(counter),
-                                     english.messages.Question_FileChangedOnDiskBeforeSave1.arg(counter)}));
+        QCOMPARE(asked, QStringList{english.messages.Question_ReloadDropsEdits1.arg(counter)});
         QCOMPARE(editor->text(), mine);
         QCOMPARE(readFile(counter), theirs);
         QVERIFY(tabs()->isModified(0));
+        QTest::qWait(1);   // the answer held for that one action
 
         // Closing with Yes to "save them?" and Cancel over the change: the
         // window stays with the edit.

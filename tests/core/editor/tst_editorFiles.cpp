@@ -115,6 +115,73 @@ private slots:
         QVERIFY(!editor.canUndo());
     }
 
+    // A reload over unsaved edits is one undo step: Undo brings the edits
+    // back (modified again), Redo the file's text; earlier edits stay
+    // undoable too. The file is not touched. An open is never undoable.
+    void reloadOverEditsCanBeUndone()
+    {
+        const QString file = path("edits.v");
+        writeBytes(file, "module a;\nendmodule\n");
+        SCodeEditor editor;
+        editor.openFile(file);
+        editor.setModified(false);
+        editor.gotoPos(editor.length());
+        editor.sendBytes(QsciScintillaBase::SCI_REPLACESEL, 0, "// one\n");
+        editor.sendBytes(QsciScintillaBase::SCI_REPLACESEL, 0, "// two\n");
+        const QString mine = editor.text();
+        writeBytes(file, "module theirs;\nendmodule\n");
+        QSignalSpy changed(&editor, &SCodeEditor::textChanged);
+        editor.reloadFile();
+        QCOMPARE(editor.text(), QString("module theirs;\nendmodule\n"));
+        QVERIFY(!editor.isModified());
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(editor.canUndo());
+
+        editor.undo();
+        QCOMPARE(editor.text(), mine);
+        QVERIFY(editor.isModified());
+        QVERIFY(changed.count() > 0);
+        QVERIFY(editor.canRedo());
+        editor.undo();
+        QCOMPARE(editor.text(), QString("module a;\nendmodule\n// one\n"));
+        editor.redo();
+        editor.redo();
+        QCOMPARE(editor.text(), QString("module theirs;\nendmodule\n"));
+        QCOMPARE(readBytes(file), QByteArray("module theirs;\nendmodule\n"));
+        // Opening a file, edits or not, cannot be undone.
+        QVERIFY(editor.isModified());
+        editor.openFile(file);
+        QVERIFY(!editor.canUndo());
+    }
+
+    // Keep both (Cancel) held for one action: saves write nothing over the
+    // change and do not ask until the event loop runs again.
+    void keptChangeHoldsForOneAction()
+    {
+        const QString file = path("kept.v");
+        writeBytes(file, "x\n");
+        SCodeEditor editor;
+        editor.openFile(file);
+        editor.setModified(false);
+        editor.append("// mine\n");
+        writeBytes(file, "theirs\n");
+        QTRY_VERIFY(editor.isOriginalFileChanged());
+        ScriptedDialogs dialogs;
+        editor.keepDiskChangeForNow();
+        QVERIFY(editor.isKeepingDiskChange());
+        QCOMPARE(editor.save(), QString());
+        QCOMPARE(editor.save(), QString());
+        QVERIFY(dialogs.requests.isEmpty());
+        QCOMPARE(readBytes(file), QByteArray("theirs\n"));
+        QVERIFY(editor.isModified());
+        QTest::qWait(1);
+        QVERIFY(!editor.isKeepingDiskChange());
+        dialogs.answers << DialogAnswer{2, {}, true, QString()};
+        QCOMPARE(editor.save(), QString());
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(readBytes(file), QByteArray("theirs\n"));
+    }
+
     void unreadableFileChangesNothing()
     {
         SCodeEditor editor;

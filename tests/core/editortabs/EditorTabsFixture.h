@@ -55,6 +55,17 @@ public:
         dialogs.answers << a;
     }
 
+    // top.v, counter.v and parity.vhd opened in three tabs, in that order;
+    // their paths.
+    QStringList openThreeTabs()
+    {
+        const QStringList files{src(QStringLiteral("top.v")), src(QStringLiteral("counter.v")),
+                                src(QStringLiteral("parity.vhd"))};
+        for (const QString& file : files)
+            tabs->openFileInTab(file, false, -1, 0);
+        return files;
+    }
+
     QStringList titles() const
     {
         QStringList out;

@@ -328,12 +328,9 @@ private slots:
     {
         EditorTabsFixture f;
         QVERIFY(f.loaded);
-        const QString top = f.src("top.v");
-        const QString counter = f.src("counter.v");
-        const QString parity = f.src("parity.vhd");
+        const QStringList files = f.openThreeTabs();
+        const QString &top = files[0], &counter = files[1], &parity = files[2];
         const QString closedFile = f.src("closed.v");
-        for (const QString& file : {top, counter, parity})
-            f.tabs->openFileInTab(file, false, -1, 0);
         f.tabs->setCurrentIndex(1);
         f.type(QStringLiteral("// keep me\n"));
         QSignalSpy many(f.tabs.get(), &MainTabWidget::signalSubmittedRemoveFiles);
@@ -512,6 +509,66 @@ private slots:
         QCOMPARE(EditorTabsFixture::bytes(copy).toStdString(), written.putBack ? written.third : written.before);
         QCOMPARE(f.titles(), QStringList{"top.v"});
         QCOMPARE(f.tabs->getEditor(0)->text(), QString::fromUtf8(EditorTabsFixture::bytes(top)));
+    }
+
+    // Before a run: the changed file without edits keeps the Yes/No
+    // question; each changed file with edits asks Save over it / Reload /
+    // Cancel (Cancel the default). Save over it: the Save All that follows
+    // writes it unasked; Cancel: it writes nothing and asks nothing, and a
+    // second check of the same action asks nothing. After the event loop
+    // the kept file is asked about again.
+    void changedFilesWithEditsAskEachTheirOwn()
+    {
+        EditorTabsFixture f;
+        QVERIFY(f.loaded);
+        const QStringList files = f.openThreeTabs();
+        const QString &top = files[0], &counter = files[1], &parity = files[2];
+        f.tabs->setCurrentIndex(0);
+        f.type(QStringLiteral("// top\n"));
+        const QString topText = f.tabs->getEditor(0)->text();
+        f.tabs->setCurrentIndex(1);
+        f.type(QStringLiteral("// counter\n"));
+        const QString counterText = f.tabs->getEditor(1)->text();
+        const QString theirs = QStringLiteral("module theirs;\nendmodule\n");
+        for (const QString& file : files)
+            ProjectFixture::write(file, theirs);
+        for (int i = 0; i < 3; ++i)
+            QTRY_VERIFY(f.tabs->getEditor(i)->isOriginalFileChanged());
+        QTest::qWait(300); // the folder watch too
+
+        f.dialogs.requests.clear();
+        f.answer(0); // Yes: parity.vhd
+        f.answer(0); // Save over it: top.v
+        f.answer(2); // Cancel: counter.v
+        f.tabs->checkTabFilesChanged();
+        QCOMPARE(f.dialogs.messageTexts(),
+                 (QStringList{english.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(parity),
+                              english.messages.Question_ReloadDropsEdits1.arg(top),
+                              english.messages.Question_ReloadDropsEdits1.arg(counter)}));
+        QCOMPARE(f.dialogs.requests[0].defaultButton, 0);
+        QCOMPARE(f.dialogs.requests[1].buttons, (QStringList{"Save over it", "Reload", "Cancel"}));
+        QCOMPARE(f.dialogs.requests[1].defaultButton, 2);
+        QCOMPARE(f.tabs->getEditor(2)->text(), theirs);
+        QCOMPARE(f.tabs->getEditor(0)->text(), topText);
+        QCOMPARE(f.tabs->getEditor(1)->text(), counterText);
+        QCOMPARE(f.titles(), (QStringList{"*top.v", "*counter.v", "parity.vhd"}));
+
+        f.tabs->aSaveAll->trigger();
+        f.tabs->checkTabFilesChanged();
+        QCOMPARE(f.dialogs.requests.size(), 3);
+        QCOMPARE(QString::fromUtf8(EditorTabsFixture::bytes(top)), topText);
+        QCOMPARE(QString::fromUtf8(EditorTabsFixture::bytes(counter)), theirs);
+        QCOMPARE(f.titles(), (QStringList{"top.v", "*counter.v", "parity.vhd"}));
+        QVERIFY(f.tabs->aSaveAll->isEnabled());
+        QVERIFY(f.tabs->getPage(0)->getWarningWidget()->isHidden());
+        QVERIFY(!f.tabs->getPage(1)->getWarningWidget()->isHidden());
+
+        QTest::qWait(1);
+        f.answer(2);
+        f.tabs->checkTabFilesChanged();
+        QCOMPARE(f.dialogs.messageTexts().mid(3), QStringList{english.messages.Question_ReloadDropsEdits1.arg(counter)});
+        QCOMPARE(f.tabs->getEditor(1)->text(), counterText);
+        f.tabs->getEditor(1)->setModified(false); // nothing asks at the end
     }
 
     void dropFilesAndFolders()

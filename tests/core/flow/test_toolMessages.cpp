@@ -64,7 +64,7 @@ TEST_F(ToolMessages, YosysIverilogAndGhdlErrorsResolve)
     };
     const QList<Tool> tools = {
         {"yosys", {"-q", "-p", "read_verilog bad.v"}, "bad.v", 2, -1, Error},
-        {"iverilog", {"-o", "/dev/null", "bad.v"}, "bad.v", 2, -1, Error},
+        {"iverilog", {"-t", "null", "bad.v"}, "bad.v", 2, -1, Error},
         {"ghdl", {"-a", "bad.vhd"}, "bad.vhd", 5, 3, Error},
     };
     for (const Tool& tool : tools) {

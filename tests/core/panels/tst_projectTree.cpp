@@ -233,7 +233,7 @@ void ProjectTreeTest::newFile()
     // iverilog reads the Verilog skeletons.
     const QString iverilog = QStandardPaths::findExecutable(QStringLiteral("iverilog"));
     if (language == QLatin1String("Verilog") && !iverilog.isEmpty())
-        QCOMPARE(QProcess::execute(iverilog, {QStringLiteral("-o"), QStringLiteral("/dev/null"), path}), 0);
+        QCOMPARE(QProcess::execute(iverilog, {QStringLiteral("-t"), QStringLiteral("null"), path}), 0);
 }
 
 void ProjectTreeTest::newFileAlreadyListedAsksAgain()

@@ -74,7 +74,7 @@ const char* kAdd4Model = "module ADD4(input A_0, input A_1, input B, input CI, o
 
 void expectVerilogAccepted(const QString& dir, const QStringList& files, const QString& top)
 {
-    const ToolRun iv = runTool(QStringLiteral("iverilog"), QStringList{"-g2005", "-o", "/dev/null", "-s", top} + files, dir);
+    const ToolRun iv = runTool(QStringLiteral("iverilog"), QStringList{"-g2005", "-t", "null", "-s", top} + files, dir);
     EXPECT_EQ(iv.exitCode, 0) << iv.output.toStdString();
     QStringList reads;
     for (const QString& f : files)
@@ -244,6 +244,6 @@ TEST(HdlWrapper, StubLibraryCompilesWithIverilog)
 
     QTemporaryDir tmp;
     writeText(tmp.filePath("p.ulib.v"), stub);
-    const ToolRun iv = runTool(QStringLiteral("iverilog"), {"-g2005", "-o", "/dev/null", "p.ulib.v"}, tmp.path());
+    const ToolRun iv = runTool(QStringLiteral("iverilog"), {"-g2005", "-t", "null", "p.ulib.v"}, tmp.path());
     EXPECT_EQ(iv.exitCode, 0) << iv.output.toStdString();
 }

@@ -88,7 +88,7 @@ TEST(UserCellWriter, AdderCellIsAppendedNeverTruncated)
     EXPECT_TRUE(w.reports.problems.isEmpty()) << w.reports.texts().join('\n').toStdString();
 
     // The stub library and the wrappers compile together.
-    const ToolRun iv = runTool("iverilog", {"-g2005", "-o", "/dev/null", "-s", "adder", "adder.v", "demo.ulib.v"}, w.f.tmp.path());
+    const ToolRun iv = runTool("iverilog", {"-g2005", "-t", "null", "-s", "adder", "adder.v", "demo.ulib.v"}, w.f.tmp.path());
     EXPECT_EQ(iv.exitCode, 0) << iv.output.toStdString();
 }
 
