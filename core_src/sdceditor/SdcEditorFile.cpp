@@ -270,6 +270,17 @@ void SdcEditor::reloadQuestion()
     const Locale& texts = *p_data->getLocale();
     const QString path = tempFilePath;
     if (QFileInfo(path).isFile()) {
+        if (fileChanged) {
+            // A reload would drop the edits: Ctrl+S's choices, Cancel the default.
+            const int answer = messageBox(this, QMessageBox::Question, texts.messages.Question,
+                                          texts.messages.Question_SdcReloadDropsEdits1.arg(path.toHtmlEscaped()),
+                                          {texts.buttons.SaveOverIt, texts.buttons.Reload, texts.buttons.Cancel}, 2);
+            if (answer == 0)
+                save(true);
+            else if (answer == 1)
+                parseSdc(path);
+            return;
+        }
         const int answer = messageBox(this, QMessageBox::Question, texts.messages.Question,
                                       texts.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(path),
                                       texts.buttons.Yes, texts.buttons.No);

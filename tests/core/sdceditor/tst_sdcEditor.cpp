@@ -78,6 +78,8 @@ private slots:
     void unsavedWorkWithoutAFile();
     void projectChangeAsksBeforeDroppingEdits();
     void outsideChangesAskOnActivation();
+    void outsideChangeOverEditsNamesThem_data();
+    void outsideChangeOverEditsNamesThem();
     void drops();
     void search();
     void failedReadAndWriteChangeNothing();
@@ -452,6 +454,57 @@ void SdcEditorTest::outsideChangesAskOnActivation()
              QStringLiteral("File not found. It has been excluded from project: <br><b>%1</b>").arg(f->demoSdc()));
     QCOMPARE(rows(SdcCommand::CreateClock), 0);
     QVERIFY(window->filePath().isEmpty());
+}
+
+void SdcEditorTest::outsideChangeOverEditsNamesThem_data()
+{
+    QTest::addColumn<int>("answer"); // Save over it, Reload, Cancel
+    QTest::newRow("save over it") << 0;
+    QTest::newRow("reload") << 1;
+    QTest::newRow("cancel") << 2;
+}
+
+// Another program writes the file while the window holds unsaved edits: the
+// question on activation says that a reload drops them and offers Ctrl+S's
+// choices, Cancel the default.
+void SdcEditorTest::outsideChangeOverEditsNamesThem()
+{
+    QFETCH(int, answer);
+    open();
+    activate(window.get());
+    window->clickedTreeItem(window->treeItem(SdcCommand::SetFalsePath));
+    window->currentTable()->selectAll();
+    window->deleteConstraints(true);
+    QVERIFY(window->isFileChanged());
+    const QString theirs = QStringLiteral("create_clock -name n -period 3 [get_ports n]\n");
+    ProjectFixture::write(f->demoSdc(), theirs);
+    QTRY_VERIFY(window->changedOutside());
+    f->dialogs->answers << f->button(answer);
+    activate(window.get());
+    activate(window.get());
+    QCOMPARE(f->dialogs->requests.size(), 1);
+    const DialogRequest& asked = f->dialogs->requests.first();
+    QVERIFY2(asked.text.startsWith(QStringLiteral("The file was changed outside the program, and a reload would drop the "
+                                                  "unsaved edits in this window for good:<br><b>%1</b>")
+                                       .arg(f->demoSdc())),
+             qPrintable(asked.text));
+    QCOMPARE(asked.buttons, QStringList({"Save over it", "Reload", "Cancel"}));
+    QCOMPARE(asked.defaultButton, 2);
+
+    const QString onDisk = ProjectFixture::read(f->demoSdc());
+    QCOMPARE(window->isFileChanged(), answer == 2);
+    QCOMPARE(rows(SdcCommand::SetFalsePath), 0); // the edits deleted it; their file has none
+    QCOMPARE(rows(SdcCommand::CreateClock), 1);
+    if (answer == 1)
+        QCOMPARE(window->document().rowText(SdcCommand::CreateClock, 0), theirs.trimmed());
+    else
+        QVERIFY(window->document().rowText(SdcCommand::CreateClock, 0).startsWith("create_clock -name clk"));
+    // Only Save over it writes; the window's file stays the project's.
+    QCOMPARE(onDisk == theirs, answer != 0);
+    if (answer == 0)
+        QVERIFY(onDisk.contains(QStringLiteral("create_clock -name clk")) && !onDisk.contains("set_false_path"));
+    QCOMPARE(window->filePath(), f->demoSdc());
+    window->setChangedFileFlag(false); // nothing asks at the end
 }
 
 void SdcEditorTest::drops()
