@@ -329,7 +329,8 @@ target_link_libraries(terrant_killed_saves PRIVATE core_filesafety)
 target_include_directories(terrant_killed_saves PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 add_dependencies(terrant_killed_saves terrant_nolocks)
 
-# Holds a save or a lock until told to go on (tests/support/held_writer.cpp).
+# Holds a save or a lock until told to go on, or leaves what a save killed
+# in place leaves (tests/support/held_writer.cpp).
 add_executable(terrant_held_writer ${CMAKE_SOURCE_DIR}/tests/support/held_writer.cpp)
 target_link_libraries(terrant_held_writer PRIVATE core_filesafety)
 

@@ -54,46 +54,9 @@ int closeChecked(int fd)
     return result == 0 || errno == EINTR ? 0 : errno;
 }
 
-// Copies the first `length` bytes of `from` over the start of `to`: 0 or
-// the errno of the failed read or write.
-int copyStart(int from, int to, off_t length)
-{
-    char chunk[64 * 1024];
-    off_t at = 0;
-    while (at < length) {
-        const std::size_t want = std::size_t(length - at < off_t(sizeof chunk) ? length - at : off_t(sizeof chunk));
-        const ssize_t got = ::pread(from, chunk, want, at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got < 0 ? errno : EIO; // shorter than it was
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::pwrite(to, chunk + done, std::size_t(got - done), at + done);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return put < 0 ? errno : EIO;
-            done += put;
-        }
-        at += got;
-    }
-    return 0;
-}
-
 int syncFile(int fd)
 {
     return ::fsync(fd) == 0 ? 0 : errno;
-}
-
-// A copy of `file`'s content readable by whom may read the file: its group
-// where the writer may give it that, and its read bits.
-void shareLike(int fd, const struct stat& file)
-{
-    struct stat own;
-    if (::fstat(fd, &own) != 0)
-        return;
-    const bool sameGroup = own.st_gid == file.st_gid || ::fchown(fd, uid_t(-1), file.st_gid) == 0;
-    ::fchmod(fd, S_IRUSR | S_IWUSR | (file.st_mode & (sameGroup ? 0044 : 0004)));
 }
 
 } // namespace
@@ -362,10 +325,10 @@ bool FileReplacer::replaceInPlace()
         ::close(file);
         return fail(error);
     }
-    shareLike(copy, old);
-    shareLike(hold, old);
+    shareReadingLike(copy, old);
+    shareReadingLike(hold, old);
     std::string keptName;
-    int error = copyStart(file, copy, old.st_size);
+    int error = copyContent(file, copy, old.st_size);
     if (error == 0)
         error = syncFile(copy);
     if (error == 0 && !nameTemporary(".new"))
@@ -385,7 +348,13 @@ bool FileReplacer::replaceInPlace()
         ::close(file);
         return fail(error);
     }
-    error = copyStart(hold, file, size);
+    // A longer content first takes its size: until it is written whole, the
+    // file then ends in zeros or the old content's end, which no write of a
+    // content whole leaves (InterruptedWrite.h tells this writer's cuts so).
+    if (size > old.st_size && ::ftruncate(file, size) != 0)
+        error = errno;
+    if (error == 0)
+        error = copyContent(hold, file, size);
     if (error == 0 && ::ftruncate(file, size) != 0)
         error = errno;
     if (error == 0)
@@ -393,7 +362,7 @@ bool FileReplacer::replaceInPlace()
     if (error != 0) {
         // The old content back; where even that fails, both copies stay
         // (the next reader puts it back).
-        int back = copyStart(copy, file, old.st_size);
+        int back = copyContent(copy, file, old.st_size);
         if (back == 0 && ::ftruncate(file, old.st_size) != 0)
             back = errno;
         if (back == 0)

@@ -5,13 +5,31 @@
 //     .<name>.<tag>-<random>.new   the new content
 //     .<name>.<tag>-<random>.old   the old content, named last: while it
 //                                  stands, the file may be cut
-// then the new content goes over the file, and the .old goes before the .new.
+// then a longer new content sets the file's size, the new content goes over
+// the file from its start, the file is cut to its size and synced, and the
+// .old goes before the .new. Killed, that writer leaves the old content, the
+// new one, or a head of the new content over the rest of the old one (or
+// zeros past the old size) in the size of one of them: a state no write of
+// a content whole leaves. After a power cut blocks of each may stand.
+//
 // Before a program reads or replaces a file, the pairs beside it whose
-// writer is provably gone are resolved: a file cut by that writer (each byte
-// the old content's or the new one's, its size between theirs) gets its old
-// content back; one that holds the new content whole keeps it; one changed
-// by another since keeps its content and the copy stays. A file that
-// cannot be proven whole is not read.
+// writer is provably gone are resolved, under a lock that every repair of
+// the file takes (`.<name>.repair.lock`, LockFile.h), so that two programs
+// never repair at once and a save waits for a repair:
+//   - the old content whole: the copies go;
+//   - the new content whole: it stays (told);
+//   - a state only that writer leaves: the old content is put back (told);
+//   - a state another's write may leave too (a head of the new content
+//     alone, a state only a power cut leaves, a cut file older than the
+//     mark): the old content is put back and what the file held is kept
+//     beside it as "<name>.after-stopped-save" (told, named);
+//   - anything else was written since by another: the file stays, and the
+//     old content is kept as "<name>.before-stopped-save" (told, named).
+// The file is looked at again right before it is written; a file that
+// moved meanwhile is judged afresh. A pair that a writer of another
+// machine or PID namespace (or one that saw no /proc) left is not touched:
+// beside a file it may have cut, the reader is told so and the copies
+// named. A file that cannot be proven whole is not read.
 
 #include <cstddef>
 #include <functional>
@@ -25,11 +43,15 @@ struct InterruptedWrite {
     enum class Outcome {
         PutBack,      // the file was cut; its old content is back
         KeptNew,      // the file held the new content whole
-        ChangedSince, // another wrote the file since; the old content's copy stays
+        ChangedSince, // another wrote the file since; the old content is kept in `copy`
+        PutBackKept,  // cut, or written since by another: the old content is back, what the file held is in `found`
+        Unjudged,     // a writer this program cannot judge may have cut it: its copies are `copy` and `newCopy`
     };
     Outcome outcome = Outcome::PutBack;
     std::string target;
-    std::string copy; // the old content's copy, where it stays
+    std::string copy;    // the old content's copy, where it stays
+    std::string found;   // what the file held, where it is kept
+    std::string newCopy; // the new content's copy of an unjudged writer (empty when there is none)
     bool copiesLeft = false; // the copies could not be removed
 };
 
@@ -37,10 +59,14 @@ struct InterruptedWrite {
 std::string interruptedWriteText(const InterruptedWrite& write);
 
 // Receives what each repair did (from any thread); the programs pass it on
-// to the user. Without one it goes to the standard error stream. Gives the
-// handler it replaces.
+// to the user. The latest added handler that stands receives it, else the
+// one set; without either it goes to the standard error stream.
 using InterruptedWriteHandler = std::function<void(const InterruptedWrite&)>;
+// Gives the handler it replaces.
 InterruptedWriteHandler setInterruptedWriteHandler(InterruptedWriteHandler handler);
+// Gives the key that removes it, whatever was added or removed since.
+int addInterruptedWriteHandler(InterruptedWriteHandler handler);
+void removeInterruptedWriteHandler(int key);
 
 // Resolves what writers that are gone left beside `path` (links already
 // followed). False when the file may be cut and stays so: `*problem` says
@@ -57,5 +83,12 @@ void noteOwnSave(const std::string& path, int fd);
 // How often this process listed a folder for copies (its tests and
 // benchmarks count them).
 std::size_t markListings();
+
+// For tests: the steps of a repair, told on its thread as they happen
+// (`target` the file): another program's repair holds the lock and this one
+// waits; the file is judged and about to be put right.
+enum class RepairStep { WaitingForLock, Judged };
+using RepairObserver = std::function<void(RepairStep step, const std::string& target)>;
+RepairObserver setRepairObserver(RepairObserver observer);
 
 } // namespace filesafety

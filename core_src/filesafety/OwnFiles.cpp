@@ -112,17 +112,16 @@ std::string baseNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool claimOwnName(const std::string& folder, const std::string& baseName, const char* suffix,
-                  const std::function<bool(const std::string&)>& make, std::string* name)
+namespace {
+
+// Tries `make` on `candidate(0)`, `candidate(1)`, ... as claimOwnName.
+bool claimName(int tries, const std::function<std::string(int)>& candidate,
+               const std::function<bool(const std::string&)>& make, std::string* name)
 {
-    const std::string stem = ownStem(baseName);
-    const std::string tag = ownerTag(thisProcess());
-    // A clash of 64 random bits is a fault of the random source: a few
-    // more tries, then its error.
-    for (int tries = 0; tries < 16; ++tries) {
-        const std::string candidate = ownName(folder == "/" ? std::string() : folder, stem, tag, suffix);
-        if (make(candidate)) {
-            *name = candidate;
+    for (int n = 0; n < tries; ++n) {
+        const std::string next = candidate(n);
+        if (make(next)) {
+            *name = next;
             return true;
         }
         if (errno != EEXIST)
@@ -130,6 +129,29 @@ bool claimOwnName(const std::string& folder, const std::string& baseName, const 
     }
     errno = EEXIST;
     return false;
+}
+
+} // namespace
+
+bool claimOwnName(const std::string& folder, const std::string& baseName, const char* suffix,
+                  const std::function<bool(const std::string&)>& make, std::string* name)
+{
+    const std::string stem = ownStem(baseName);
+    const std::string tag = ownerTag(thisProcess());
+    // A clash of 64 random bits is a fault of the random source: a few
+    // more tries, then its error.
+    const auto candidate = [&](int) { return ownName(folder == "/" ? std::string() : folder, stem, tag, suffix); };
+    return claimName(16, candidate, make, name);
+}
+
+bool claimVisibleName(const std::string& path, const std::string& suffix,
+                      const std::function<bool(const std::string&)>& make, std::string* name)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string base = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1))
+                             + ownStem(baseNameOf(path)) + suffix;
+    const auto candidate = [&base](int n) { return n == 0 ? base : base + '-' + std::to_string(n + 1); };
+    return claimName(999, candidate, make, name);
 }
 
 int createOwnFile(const std::string& folder, const std::string& baseName, const char* suffix, mode_t mode,
@@ -218,6 +240,39 @@ void sweepIfDue(const std::string& folder, bool due)
         std::lock_guard<std::recursive_mutex> guard(swept().mutex());
         swept().forget(folder);
     }
+}
+
+int copyContent(int from, int to, off_t length)
+{
+    char chunk[64 * 1024];
+    off_t at = 0;
+    while (at < length) {
+        const std::size_t want = std::size_t(length - at < off_t(sizeof chunk) ? length - at : off_t(sizeof chunk));
+        const ssize_t got = ::pread(from, chunk, want, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? errno : EIO; // shorter than it was
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(to, chunk + done, std::size_t(got - done), at + done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return put < 0 ? errno : EIO;
+            done += put;
+        }
+        at += got;
+    }
+    return 0;
+}
+
+void shareReadingLike(int fd, const struct stat& file)
+{
+    struct stat own;
+    if (::fstat(fd, &own) != 0)
+        return;
+    const bool sameGroup = own.st_gid == file.st_gid || ::fchown(fd, uid_t(-1), file.st_gid) == 0;
+    ::fchmod(fd, S_IRUSR | S_IWUSR | (file.st_mode & (sameGroup ? 0044 : 0004)));
 }
 
 int syncFolder(const std::string& folder)

@@ -15,6 +15,8 @@
 
 #include <sys/types.h>
 
+struct stat;
+
 namespace filesafety {
 
 // Whether `name` (a link not followed) leads to the file open as `fd`.
@@ -39,6 +41,12 @@ bool parseOwnName(const std::string& name, const std::string& suffix, std::strin
 // the name in `*name`; false with errno.
 bool claimOwnName(const std::string& folder, const std::string& baseName, const char* suffix,
                   const std::function<bool(const std::string&)>& make, std::string* name);
+// Tries `make` on the names beside `path` that the user sees for a copy of
+// it: "<name><suffix>", then "<name><suffix>-2", "-3" and on (the hash of a
+// name too long, as ownStem), until it succeeds or fails with anything but
+// EEXIST. True with the name in `*name`; false with errno.
+bool claimVisibleName(const std::string& path, const std::string& suffix,
+                      const std::function<bool(const std::string&)>& make, std::string* name);
 // A new own file (O_EXCL, O_RDWR): its descriptor, or -1 with errno.
 int createOwnFile(const std::string& folder, const std::string& baseName, const char* suffix, mode_t mode,
                   std::string* name);
@@ -56,6 +64,14 @@ int sweepLeftovers(const std::string& folder, bool* waiting = nullptr);
 // then call sweepIfDue.
 bool sweepDue(const std::string& folder);
 void sweepIfDue(const std::string& folder, bool due);
+
+// Copies the first `length` bytes of `from` over the start of `to`: 0, or
+// the errno of the failed read or write (EIO where `from` is shorter).
+int copyContent(int from, int to, off_t length);
+// Makes the own file open as `fd`, a copy of the content of `file` (its
+// status), readable by whom may read that file: its group where this
+// process may give it that, and its read bits.
+void shareReadingLike(int fd, const struct stat& file);
 
 // Syncs `folder` (its entries reach the disk): 0, or the errno of the
 // failure. A folder that cannot be synced at all (EINVAL and the like, or

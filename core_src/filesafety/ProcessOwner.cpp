@@ -312,11 +312,33 @@ std::string ownerTag(const ProcessOwner& owner)
            + std::to_string(owner.started);
 }
 
+namespace {
+
+// A tag begins "<12 hex>-<8 hex>-": the machine key, then the boot key.
+bool machineAndBootKeys(const std::string& tag)
+{
+    return isHex(tag, 0, 12) && tag.size() >= 26 && tag[12] == '-' && isHex(tag, 13, 8) && tag[21] == '-';
+}
+
+bool bootKeyDiffers(const std::string& tag)
+{
+    const std::string bootKey = tag.substr(13, 8);
+    const Machine& me = thisMachine();
+    return bootKey != kUnknownKey && me.bootKey != kUnknownKey && bootKey != me.bootKey;
+}
+
+} // namespace
+
+bool tagBootedSince(const std::string& tag)
+{
+    return machineAndBootKeys(tag) && tag.compare(0, 12, thisMachine().machineKey) == 0 && bootKeyDiffers(tag);
+}
+
 OwnerFate tagFate(const std::string& tag)
 {
     // "<12 hex>-<8 hex>-<8 hex>-<pid>-<start>", or without the namespace
     // key (earlier versions)
-    if (!isHex(tag, 0, 12) || tag.size() < 26 || tag[12] != '-' || !isHex(tag, 13, 8) || tag[21] != '-')
+    if (!machineAndBootKeys(tag))
         return OwnerFate::Unknown;
     std::vector<std::string> parts;
     for (std::size_t at = 22;;) {
@@ -335,11 +357,8 @@ OwnerFate tagFate(const std::string& tag)
     }
     if (parts.size() != 2 || !allDigits(parts[0]) || !allDigits(parts[1]))
         return OwnerFate::Unknown;
-    const Machine& me = thisMachine();
-    const std::string bootKey = tag.substr(13, 8);
-    const bool bootedSince = bootKey != kUnknownKey && me.bootKey != kUnknownKey && bootKey != me.bootKey;
     const bool sameSpace = space.empty() || (space != kUnknownKey && space == thisSelf().spaceKey);
-    return judge(tag.compare(0, 12, me.machineKey) == 0, bootedSince, sameSpace,
+    return judge(tag.compare(0, 12, thisMachine().machineKey) == 0, bootKeyDiffers(tag), sameSpace,
                  std::strtoll(parts[0].c_str(), nullptr, 10), std::strtoull(parts[1].c_str(), nullptr, 10),
                  std::string());
 }

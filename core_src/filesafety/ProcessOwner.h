@@ -54,5 +54,8 @@ std::string ownerTag(const ProcessOwner& owner);
 // The fate of the owner a tag names, judged as ownerFate; Unknown when
 // `tag` is no tag.
 OwnerFate tagFate(const std::string& tag);
+// Whether `tag` names a writer of this machine that ran before its last
+// boot (what it wrote may then have met a power cut).
+bool tagBootedSince(const std::string& tag);
 
 } // namespace filesafety

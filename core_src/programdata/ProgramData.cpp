@@ -23,7 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
+
+#include <mutex>
 
 ProgramData::ProgramData(ProblemReporter* reporter, ApplicationLook* applicationLook)
     : problems(reporter), look(applicationLook), exprs(std::make_unique<ConfigExpressions>(*this))
@@ -43,12 +44,21 @@ ProgramData::ProgramData(const QString& programDir)
     initToolsData();
 }
 
+struct ProgramData::RepairMailbox {
+    std::mutex mutex;
+    ProgramData* data = nullptr;
+};
+
 void ProgramData::takeRepairs()
 {
-    // A program data destroyed before a later one drops what it is told.
-    const QPointer<ProgramData> self(this);
-    previousRepairs = filesafety::setInterruptedWriteHandler([self](const filesafety::InterruptedWrite& write) {
-        if (ProgramData* data = self.data())
+    repairMailbox = std::make_shared<RepairMailbox>();
+    repairMailbox->data = this;
+    const std::shared_ptr<RepairMailbox> mailbox = repairMailbox;
+    repairHandler = filesafety::addInterruptedWriteHandler([mailbox](const filesafety::InterruptedWrite& write) {
+        // Posted while the program data cannot go; an event not yet
+        // delivered goes with it.
+        std::lock_guard<std::mutex> guard(mailbox->mutex);
+        if (ProgramData* data = mailbox->data)
             QMetaObject::invokeMethod(data, [data, write] { data->reportInterruptedWrite(write); },
                                       Qt::QueuedConnection);
     });
@@ -56,7 +66,11 @@ void ProgramData::takeRepairs()
 
 ProgramData::~ProgramData()
 {
-    filesafety::setInterruptedWriteHandler(previousRepairs);
+    filesafety::removeInterruptedWriteHandler(repairHandler);
+    {
+        std::lock_guard<std::mutex> guard(repairMailbox->mutex);
+        repairMailbox->data = nullptr;
+    }
     release();
 }
 
@@ -108,7 +122,8 @@ void ProgramData::reportInterruptedWrite(const filesafety::InterruptedWrite& wri
         return;
     }
     const LocaleMessages& messages = locale->messages;
-    const QString target = QFile::decodeName(write.target.c_str()).toHtmlEscaped();
+    const auto name = [](const std::string& path) { return QFile::decodeName(path.c_str()).toHtmlEscaped(); };
+    const QString target = name(write.target);
     QString text;
     switch (write.outcome) {
     case filesafety::InterruptedWrite::Outcome::PutBack:
@@ -118,7 +133,14 @@ void ProgramData::reportInterruptedWrite(const filesafety::InterruptedWrite& wri
         text = messages.SaveStoppedKeptNew1.arg(target);
         break;
     case filesafety::InterruptedWrite::Outcome::ChangedSince:
-        text = messages.SaveStoppedChanged12.arg(target, QFile::decodeName(write.copy.c_str()).toHtmlEscaped());
+        text = messages.SaveStoppedChanged12.arg(target, name(write.copy));
+        break;
+    case filesafety::InterruptedWrite::Outcome::PutBackKept:
+        text = messages.SaveStoppedPutBackKept12.arg(target, name(write.found));
+        break;
+    case filesafety::InterruptedWrite::Outcome::Unjudged:
+        text = write.newCopy.empty() ? messages.SaveStoppedUnjudged12.arg(target, name(write.copy))
+                                     : messages.SaveStoppedUnjudged123.arg(target, name(write.copy), name(write.newCopy));
         break;
     }
     if (write.copiesLeft)

@@ -340,9 +340,13 @@ private:
     QList<FileProblem> configProblems;
     ProblemReporter* problems = nullptr;
     mutable StderrReporter stderrReporter;
-    // What the file-safety routine told before this program data took its
-    // repairs (filesafety/InterruptedWrite.h); back when it goes.
-    filesafety::InterruptedWriteHandler previousRepairs;
+    // This program data receives what the file-safety routine's repairs did
+    // (filesafety/InterruptedWrite.h) while it is the latest that stands.
+    // Repairs tell on any thread: they reach it through the mailbox, which
+    // the destructor empties first.
+    struct RepairMailbox;
+    std::shared_ptr<RepairMailbox> repairMailbox;
+    int repairHandler = 0;
     void takeRepairs();
     ApplicationLook* look = nullptr;
     std::unique_ptr<ConfigExpressions> exprs;

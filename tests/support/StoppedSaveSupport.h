@@ -2,18 +2,69 @@
 // What a save killed while it wrote a file in place leaves (see
 // filesafety/InterruptedWrite.h): beside the file its new content and the
 // old one's copy, named after a process that has ended, and the first half
-// of the new content over the start of the old. No Qt: the helper program
+// of the new content over the start of the old (a longer new content has
+// set the file's size first). No Qt: the helper program
 // terrant_killed_saves uses it too.
 
 #include "filesafety/FileReplacer.h"
+#include "filesafety/InterruptedWrite.h"
 #include "filesafety/OwnFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace stoppedsave {
+
+// A folder of the test's own below /tmp, removed with what it holds.
+struct TempFolder {
+    std::string path;
+    TempFolder()
+    {
+        char name[] = "/tmp/stopped-XXXXXX";
+        path = ::mkdtemp(name) ? name : "";
+    }
+    ~TempFolder()
+    {
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+};
+
+// The names in `folder`.
+inline std::set<std::string> entries(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            names.insert(entry->d_name);
+        ::closedir(dir);
+    }
+    names.erase(".");
+    names.erase("..");
+    return names;
+}
+
+// Records what the repairs tell, while it stands.
+struct ToldRepairs {
+    std::vector<filesafety::InterruptedWrite> told;
+    filesafety::InterruptedWriteHandler previous;
+    ToldRepairs()
+    {
+        previous = filesafety::setInterruptedWriteHandler(
+            [this](const filesafety::InterruptedWrite& write) { told.push_back(write); });
+    }
+    ~ToldRepairs() { filesafety::setInterruptedWriteHandler(previous); }
+    ToldRepairs(const ToldRepairs&) = delete;
+    ToldRepairs& operator=(const ToldRepairs&) = delete;
+};
 
 inline bool writeAll(const std::string& path, const std::string& text, const char* mode)
 {
@@ -22,18 +73,28 @@ inline bool writeAll(const std::string& path, const std::string& text, const cha
     return out && std::fclose(out) == 0 && written;
 }
 
-// False when `file` cannot be read or the copies cannot be made.
-inline bool leave(const std::string& file, const std::string& text)
+// Reads `file` whole into `*text`; false when it cannot be read.
+inline bool readAll(const std::string& file, std::string* text)
 {
-    std::string old;
     FILE* in = std::fopen(file.c_str(), "rb");
     if (!in)
         return false;
     char chunk[4096];
     std::size_t got;
+    text->clear();
     while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
-        old.append(chunk, got);
+        text->append(chunk, got);
+    const bool read = std::ferror(in) == 0;
     std::fclose(in);
+    return read;
+}
+
+// False when `file` cannot be read or the copies cannot be made.
+inline bool leave(const std::string& file, const std::string& text)
+{
+    std::string old;
+    if (!readAll(file, &old))
+        return false;
     const pid_t child = ::fork();
     if (child < 0)
         return false;
@@ -46,12 +107,62 @@ inline bool leave(const std::string& file, const std::string& text)
             ::_exit(1);
         FILE* out = std::fopen(path.c_str(), "r+b");
         const std::size_t half = text.size() / 2 ? text.size() / 2 : 1;
-        const bool cut = out && std::fwrite(text.data(), 1, half, out) == half;
+        const bool sized = out && (text.size() <= old.size() || ::ftruncate(::fileno(out), off_t(text.size())) == 0);
+        const bool cut = sized && std::fwrite(text.data(), 1, half, out) == half;
         ::_exit(out && std::fclose(out) == 0 && cut ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What another program writes over a file after a save of it stopped
+// while it wrote the file in place.
+enum class WrittenSince {
+    OldPrefix, // the first three lines, after a save of the first two
+    NewPrefix, // the content and `added`, after a save of that and one more line
+    Shortened, // the first two lines of the cut file
+};
+struct Written {
+    std::string before; // the file's content before the save
+    std::string third;  // what the other program wrote
+    std::string copy;   // the copy the repair keeps beside the file
+    bool putBack = false; // `before` goes back into the file, `third` to the copy
+};
+// Leaves a stopped save of a file of five lines or more, then writes as
+// the other program does. False when that cannot be done.
+inline bool writeSince(const std::string& file, WrittenSince shape, const std::string& added, Written* out)
+{
+    std::string before;
+    if (!readAll(file, &before))
+        return false;
+    // The first `count` lines of `text`.
+    const auto lines = [](const std::string& text, int count) {
+        std::size_t end = 0;
+        for (int n = 0; n < count; ++n) {
+            const std::size_t next = text.find('\n', end);
+            if (next == std::string::npos)
+                return text;
+            end = next + 1;
+        }
+        return text.substr(0, end);
+    };
+    const std::string fresh = shape == WrittenSince::OldPrefix   ? lines(before, 2)
+                              : shape == WrittenSince::NewPrefix ? before + added + "# one more line\n"
+                                                                 : added;
+    if (!leave(file, fresh))
+        return false;
+    std::string cut;
+    if (!readAll(file, &cut))
+        return false;
+    out->before = before;
+    out->third = shape == WrittenSince::OldPrefix   ? lines(before, 3)
+                 : shape == WrittenSince::NewPrefix ? before + added
+                                                    : lines(cut, 2);
+    // A prefix of the new content may be the save's own cut too: both kept.
+    out->putBack = shape == WrittenSince::NewPrefix;
+    out->copy = file + (out->putBack ? ".after-stopped-save" : ".before-stopped-save");
+    return writeAll(file, out->third, "wb");
 }
 
 } // namespace stoppedsave

@@ -8,12 +8,17 @@
 //   terrant_held_writer lock FILE
 //       takes FILE.lock and prints "ready <pid>"; a line of input releases
 //       it: "released"
+//   terrant_held_writer cut FILE TEXT
+//       leaves what a save of TEXT killed while it wrote FILE in place
+//       leaves (StoppedSaveSupport.h), named after a process of its
+//       namespace that has ended, and prints "left"
 // With --hide-proc first, run in a mount namespace of its own, it covers
 // /proc before it starts (its sanitizer runtime reads /proc as it starts).
 // The end of input without a line gives up the save or the lock: a test that
 // dies leaves nothing behind.
 #include "filesafety/FileReplacer.h"
 #include "filesafety/LockFile.h"
+#include "StoppedSaveSupport.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -82,6 +87,11 @@ int main(int argc, char** argv)
         return heldSave(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "lock") == 0)
         return heldLock(argv[2]);
-    std::fprintf(stderr, "usage: %s save|lock FILE\n", argv[0]);
+    if (argc == 4 && std::strcmp(argv[1], "cut") == 0) {
+        const bool left = stoppedsave::leave(argv[2], argv[3]);
+        std::printf(left ? "left\n" : "cut failed\n");
+        return left ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: %s save|lock FILE | cut FILE TEXT\n", argv[0]);
     return 2;
 }

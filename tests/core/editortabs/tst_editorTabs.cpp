@@ -1,8 +1,10 @@
 // The editor tabs on a copy of the demo project: one tab per file, opening
 // at a position, saving (refusals, re-parse, signals, the hierarchy lock),
 // closing with questions, the removal handshake with the project tree, the
-// modified marks, files changed or removed on disk and drops.
+// modified marks, files changed or removed on disk (also after a stopped
+// save) and drops.
 #include "EditorTabsFixture.h"
+#include "StoppedSaveSupport.h"
 
 #include "editortabs/EditorSettingsAccess.h"
 #include "editortabs/FindAndReplaceWidget.h"
@@ -475,6 +477,41 @@ private slots:
         f.tabs->setCurrentIndex(0);
         f.tabs->slotCheckCurrentEditorFileChanged();
         QVERIFY(f.dialogs.requests.isEmpty());
+    }
+
+    // Another program wrote a source after a save stopped while it wrote
+    // the file in place: File > Open shows what stays in the file, and the
+    // box names the copy that keeps the rest.
+    void sourceWrittenSinceAStoppedSave_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::newRow("a prefix of the old content") << 0;
+        QTest::newRow("a prefix of the new content") << 1;
+        QTest::newRow("the cut file shortened") << 2;
+    }
+    void sourceWrittenSinceAStoppedSave()
+    {
+        QFETCH(int, shape);
+        EditorTabsFixture f;
+        QVERIFY(f.loaded);
+        const QString top = f.src("top.v");
+        stoppedsave::Written written;
+        QVERIFY(stoppedsave::writeSince(QFile::encodeName(top).toStdString(), stoppedsave::WrittenSince(shape),
+                                        "module extra;\n", &written));
+        const QString copy = QFile::decodeName(written.copy.c_str());
+        f.project.reports.problems.clear();
+        DialogAnswer chosen;
+        chosen.paths << top;
+        f.dialogs.answers << chosen;
+        f.tabs->aOpenFile->trigger();
+        QTRY_COMPARE(f.project.reports.problems.size(), 1);
+        const QString told = f.project.reports.problems.first().text;
+        QVERIFY2(told.startsWith("A save of <b>" + top + "</b>"), qPrintable(told));
+        QVERIFY2(told.contains("<b>" + copy + "</b>: check"), qPrintable(told));
+        QCOMPARE(EditorTabsFixture::bytes(top).toStdString(), written.putBack ? written.before : written.third);
+        QCOMPARE(EditorTabsFixture::bytes(copy).toStdString(), written.putBack ? written.third : written.before);
+        QCOMPARE(f.titles(), QStringList{"top.v"});
+        QCOMPARE(f.tabs->getEditor(0)->text(), QString::fromUtf8(EditorTabsFixture::bytes(top)));
     }
 
     void dropFilesAndFolders()

@@ -9,6 +9,7 @@
 
 #include "NoLocksSupport.h"
 #include "OwnershipSupport.h"
+#include "StoppedSaveSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,9 @@
 
 namespace {
 
-std::set<std::string> entries(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            names.insert(entry->d_name);
-        ::closedir(dir);
-    }
-    names.erase(".");
-    names.erase("..");
-    return names;
-}
+using stoppedsave::entries;
+using stoppedsave::TempFolder;
+using stoppedsave::ToldRepairs;
 
 // Saves `text` over `path`; the errno of a failure in `*error`, the copy
 // kept in `*kept`.
@@ -136,28 +128,6 @@ void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
-
-// Records what the repairs tell, for the duration of a test.
-struct ToldRepairs {
-    std::vector<filesafety::InterruptedWrite> told;
-    filesafety::InterruptedWriteHandler previous;
-    ToldRepairs()
-    {
-        previous = filesafety::setInterruptedWriteHandler(
-            [this](const filesafety::InterruptedWrite& write) { told.push_back(write); });
-    }
-    ~ToldRepairs() { filesafety::setInterruptedWriteHandler(previous); }
-};
-
-struct TempFolder {
-    std::string path;
-    TempFolder()
-    {
-        char name[] = "/tmp/stopped-XXXXXX";
-        path = ::mkdtemp(name) ? name : "";
-    }
-    ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-};
 
 // A file with a second link is written in place; a save killed at each of
 // its steps leaves it whole for the next reader (old or new, told when it
@@ -269,9 +239,9 @@ TEST(FileReplacer, CopiesBesideAFileJudged)
         {"gone writer, no new content, file differs", true, false, cut, false, cut, -1, true},
     };
     for (const Case& c : cases) {
-        std::system(("rm -f '" + folder.path + "'/.f.txt.*").c_str());
-        writeFile(target, c.file);
-        // The copies, named by their writer: this process or a child gone.
+        std::system(("rm -f '" + folder.path + "'/.f.txt.* '" + folder.path + "'/f.txt.*").c_str());
+        // The copies, named by their writer: this process or a child gone;
+        // then the file as the write left it.
         const auto leave = [&] {
             std::string newName;
             const auto make = [&](const std::string& name) {
@@ -294,6 +264,7 @@ TEST(FileReplacer, CopiesBesideAFileJudged)
         } else {
             leave();
         }
+        writeFile(target, c.file);
         ToldRepairs repairs;
         std::string problem;
         EXPECT_EQ(filesafety::resolveInterruptedWrites(target, &problem), c.resolved) << c.name;

@@ -7,8 +7,10 @@
 // where locks are refused (run under the preload library too).
 #include "filesafety/FileReplacer.h"
 #include "filesafety/LockFile.h"
+#include "filesafety/InterruptedWrite.h"
 #include "filesafety/OwnFiles.h"
 #include "SkipSupport.h"
+#include "StoppedSaveSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +85,8 @@ bool exists(const std::string& path)
 class HeldWriter
 {
 public:
-    HeldWriter(const std::vector<std::string>& runner, bool hideProc, const std::string& mode, const std::string& file)
+    HeldWriter(const std::vector<std::string>& runner, bool hideProc, const std::string& mode, const std::string& file,
+               const std::string& text = std::string())
     {
         std::vector<std::string> words = runner;
         words.push_back(HELD_WRITER);
@@ -91,6 +94,8 @@ public:
             words.push_back("--hide-proc");
         words.push_back(mode);
         words.push_back(file);
+        if (!text.empty())
+            words.push_back(text);
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
             return;
@@ -221,6 +226,74 @@ TEST(PidNamespace, WriterOfAnotherNamespaceIsNotJudgedByThisOnesPids)
             lock.release();
         }
         EXPECT_EQ(entries(folder), (std::set<std::string>{"other.v", "top.v"}));
+    }
+}
+
+// A save killed in place in another namespace (and in one that sees no
+// /proc) leaves its copies beside the file it cut. Nothing here can tell
+// whether that writer runs: nothing is repaired, and the reader is told
+// once that the file may be cut, the copies named. Beside the old content
+// whole nothing is told.
+TEST(PidNamespace, FileCutByAWriterNotJudgedIsToldNotRepaired)
+{
+    const std::string root = ::geteuid() == 0 ? "" : "r";
+    struct Runner {
+        const char* name;
+        std::vector<std::string> command;
+        bool hideProc;
+    };
+    const Runner runners[] = {
+        {"another PID namespace", words("unshare -" + root + "fp --mount-proc --"), false},
+        {"another PID namespace without /proc", words("unshare -" + root + "fpm --"), true},
+    };
+    std::string old, fresh;
+    for (int line = 0; line < 400; ++line) {
+        old += "puts {old line " + std::to_string(line) + "}\n";
+        fresh += "puts {new line " + std::to_string(line) + "}\n";
+    }
+    for (const Runner& runner : runners) {
+        SCOPED_TRACE(runner.name);
+        const TempFolder made;
+        ASSERT_FALSE(made.path.empty());
+        const std::string target = made.path + "/s.tcl";
+        writeFile(target, old);
+        {
+            HeldWriter writer(runner.command, runner.hideProc, "cut", target, fresh);
+            ASSERT_EQ(writer.line(), "left") << "the writer did not run in its namespace (`" << runner.command[0]
+                                             << ' ' << runner.command[1] << "`)";
+        }
+        const std::string cut = readAll(target);
+        ASSERT_NE(cut, old);
+        const std::set<std::string> left = entries(made.path);
+        std::string oldCopy, newCopy;
+        for (const std::string& name : left) {
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".old") == 0)
+                oldCopy = made.path + "/" + name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0)
+                newCopy = made.path + "/" + name;
+        }
+        ASSERT_EQ(left.size(), 3u);
+        ASSERT_FALSE(oldCopy.empty());
+        ASSERT_FALSE(newCopy.empty());
+
+        stoppedsave::ToldRepairs repairs;
+        std::string problem;
+        EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
+        ASSERT_EQ(repairs.told.size(), 1u);
+        EXPECT_EQ(repairs.told[0].outcome, filesafety::InterruptedWrite::Outcome::Unjudged);
+        const std::string text = filesafety::interruptedWriteText(repairs.told[0]);
+        EXPECT_NE(text.find(target + " may be cut"), std::string::npos) << text;
+        EXPECT_NE(text.find(oldCopy), std::string::npos) << text;
+        EXPECT_NE(text.find(newCopy), std::string::npos) << text;
+        EXPECT_EQ(readAll(target), cut);
+        EXPECT_EQ(entries(made.path), left);
+        EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem));
+        EXPECT_EQ(repairs.told.size(), 1u) << "told once";
+
+        writeFile(target, old);
+        EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem));
+        EXPECT_EQ(repairs.told.size(), 1u) << "the old content whole";
+        EXPECT_EQ(entries(made.path), left);
     }
 }
 

@@ -1,12 +1,13 @@
 // Program data after start-up: window state, language switch, project
-// replacement, the directory-change signal, resources and the tool-bar icon
-// size.
+// replacement, the directory-change signal, resources, the tool-bar icon
+// size and the notices of repairs of stopped saves.
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
 #include "programdata/UserData.h"
 #include "resources/ProgramIcons.h"
 #include "resources/StyleData.h"
+#include "StoppedSaveSupport.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -236,6 +238,48 @@ private slots:
         QVERIFY(data->getIcons() != nullptr);
         for (const ProgramIconFile& entry : programIconFiles())
             QVERIFY2(!(data->getIcons()->*entry.member).isNull(), entry.image);
+    }
+
+    // Program data destroyed in another order than made: what a repair of a
+    // stopped save tells (on any thread) reaches the one that stands, and
+    // none once both are gone.
+    void repairsToldToTheProgramDataThatStands()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("top.v"));
+        const std::string file = QFile::encodeName(path).toStdString();
+        RecordingReporter first, second;
+        auto made = std::make_unique<ProgramData>(&first, nullptr);
+        auto later = std::make_unique<ProgramData>(&second, nullptr);
+        const auto repair = [&](bool onWorker) {
+            writeBytes(path, "module old;\nendmodule\n");
+            QVERIFY(stoppedsave::leave(file, "module new(input a, input b);\nendmodule\n"));
+            std::string problem;
+            bool resolved = false;
+            if (onWorker)
+                std::thread([&] { resolved = filesafety::resolveInterruptedWrites(file, &problem); }).join();
+            else
+                resolved = filesafety::resolveInterruptedWrites(file, &problem);
+            QVERIFY2(resolved, problem.c_str());
+            QCoreApplication::processEvents();
+            QCOMPARE(readBytes(path), QByteArray("module old;\nendmodule\n"));
+        };
+        made.reset();
+        repair(false);
+        repair(true);
+        QCOMPARE(first.problems.size(), 0);
+        QCOMPARE(second.problems.size(), 2);
+        for (const Problem& told : second.problems)
+            QCOMPARE(told.text, QStringLiteral("A save of %1 stopped before it was done and left the file cut; its "
+                                               "content before that save has been put back.")
+                                    .arg(path));
+        later.reset();
+        {
+            stoppedsave::ToldRepairs repairs;
+            repair(true);
+            QCOMPARE(repairs.told.size(), std::size_t(1));
+        }
+        QCOMPARE(second.problems.size(), 2);
     }
 };
 

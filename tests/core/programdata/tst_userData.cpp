@@ -163,6 +163,37 @@ private slots:
         QCOMPARE(settings.getOtherVarsList().last(), qMakePair(QStringLiteral("new"), QStringLiteral("n")));
     }
 
+    // A save writes every entry, however many: each reads back, in order,
+    // from no file and over a file of its own entries.
+    void manyEntriesReadBack()
+    {
+        for (const int count : {1, 8, 9, 10, 40}) {
+            QFile::remove(settingsPath());
+            UserData::VariablesList expected;
+            {
+                UserData settings(settingsPath(), data.get());
+                for (int i = 0; i < count; ++i) {
+                    expected.append({QStringLiteral("var%1").arg(i), QStringLiteral("value %1").arg(i)});
+                    settings.setOtherVar(expected.last().first, expected.last().second);
+                }
+                settings.setLanguage(QStringLiteral("rus"));
+            }
+            UserData again(settingsPath(), data.get());
+            QCOMPARE(again.getOtherVarsList(), expected);
+            QCOMPARE(again.getLanguage(), QStringLiteral("rus"));
+            // Changed and added over the file: all of them again.
+            expected[count / 2].second = QStringLiteral("changed");
+            again.setOtherVar(expected[count / 2].first, QStringLiteral("changed"));
+            expected.append({QStringLiteral("last"), QStringLiteral("added")});
+            again.setOtherVar(QStringLiteral("last"), QStringLiteral("added"));
+            again.setApplicationStyle(QStringLiteral("Dark"));
+            UserData third(settingsPath(), data.get());
+            QCOMPARE(third.getOtherVarsList(), expected);
+            QCOMPARE(third.getLanguage(), QStringLiteral("rus"));
+            QCOMPARE(third.getApplicationStyle(), QStringLiteral("Dark"));
+        }
+    }
+
     void valuesRoundTrip()
     {
         const QStringList values = {"/home/u/#projects", "a=b", "  padded  ", "\"quoted\"", "C:\\x\\y",

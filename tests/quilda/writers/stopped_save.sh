@@ -6,7 +6,9 @@
 # is left beside it; a cut file that cannot be proven whole (no new content
 # beside the old) is not read, and the message names the copy; an output
 # file with a second link is written in place, so the link shows the new
-# file. The last line is the end marker the test waits for.
+# file; a script another program wrote after the stopped save keeps that
+# content, in the file or in the copy the warning names. The last line is
+# the end marker the test waits for.
 #   stopped_save.sh QUILDA KILLED_SAVES
 set -e
 quilda=$1
@@ -44,4 +46,40 @@ if "$quilda" map_sketch.tcl > out.txt 2>&1; then
 fi
 grep -q "^Error: zkm_addLib: '.*/sketch_lib.tcl' is not read: it may be cut by a save that stopped before it was done; its content before that save is kept in .*/\.sketch_lib\.tcl\..*\.old: check the file" out.txt \
     || fail "the refusal does not name the copy"
-echo "quilda and a stopped save: the library put back and named, a file not proven whole refused, links kept"
+
+# Another program writes the script after a save of it stopped: its content
+# is in the file or in the copy the warning names. "shape" is a prefix of
+# the old content, of the new one, or the cut file shortened.
+lines() { i=1; while [ $i -le "$1" ]; do echo "puts \"line $i\""; i=$((i + 1)); done; }
+for shape in old new shortened; do
+    rm -f s.tcl*
+    lines 4 > s.tcl
+    cp s.tcl old.tcl
+    case $shape in
+    old) "$killed" --cut s.tcl "$(lines 2)
+" && lines 3 > s.tcl ;;
+    new) "$killed" --cut s.tcl "$(lines 6)
+" && lines 5 > s.tcl ;;
+    shortened) "$killed" --cut s.tcl "puts \"other 1\"
+" && head -c 28 s.tcl > cut.tcl && cat cut.tcl > s.tcl ;;
+    esac || fail "no cut file made ($shape)"
+    cp s.tcl third.tcl
+    "$quilda" s.tcl > out.txt 2>&1 || fail "the run failed ($shape)"
+    if [ $shape = new ]; then
+        copy=s.tcl.after-stopped-save
+        grep -q "^Warning: A save of s.tcl stopped before it was done and may have left the file cut, or another program wrote the file since; its content before that save has been put back, and what the file held is kept in $copy: check" out.txt \
+            || fail "no warning names the copy of what the file held ($shape)"
+        cmp -s s.tcl old.tcl && cmp -s $copy third.tcl || fail "the contents are not kept ($shape)"
+        grep -q '^line 4$' out.txt && ! grep -q '^line 5$' out.txt || fail "not the old script run ($shape)"
+    else
+        copy=s.tcl.before-stopped-save
+        grep -q "^Warning: A save of s.tcl stopped before it was done, and the file has changed since: it keeps its content. Its content before that save is kept in $copy: check" out.txt \
+            || fail "no warning names the old content's copy ($shape)"
+        cmp -s s.tcl third.tcl && cmp -s $copy old.tcl || fail "the contents are not kept ($shape)"
+    fi
+    left=$(find . -name '.s.tcl.*')
+    [ -z "$left" ] || fail "left beside the files: $left"
+    # Told once: the copy is no mark.
+    "$quilda" s.tcl > out.txt 2>&1 && ! grep -q "A save of" out.txt || fail "told again ($shape)"
+done
+echo "quilda and a stopped save: the library put back and named, a file not proven whole refused, links kept, another's write kept"

@@ -301,6 +301,45 @@ private slots:
                  QStringList("out.place.tcl"));
     }
 
+    // Another program wrote the placement file after a save stopped while
+    // it wrote it in place: File > Load placement keeps that content, in
+    // the file or in the copy its box names.
+    void placementWrittenSinceAStoppedSave_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::newRow("a prefix of the old content") << 0;
+        QTest::newRow("a prefix of the new content") << 1;
+        QTest::newRow("the cut file shortened") << 2;
+    }
+    void placementWrittenSinceAStoppedSave()
+    {
+        QFETCH(int, shape);
+        const QString path = dir.filePath("out.place.tcl");
+        const QStringList placed = placement();
+        window->scene()->unmapAllCells();
+        stoppedsave::Written written;
+        QVERIFY(stoppedsave::writeSince(QFile::encodeName(path).toStdString(), stoppedsave::WrittenSince(shape),
+                                        "zk_map_inst u1 le_X5_Y5\n", &written));
+        const QString copy = QFile::decodeName(written.copy.c_str());
+        ScriptedDialogs dialogs;
+        dialogs.answers << paths({path});
+        dialogs.answerAll("A save of ", 0);          // OK
+        dialogs.answerAll("Executions failed", 0); // a line cut in two
+        window->actions()->loadPlacement->trigger();
+        QTRY_VERIFY(!dialogs.messageTexts().filter("A save of <b>" + path + "</b>").isEmpty());
+        const QString told = dialogs.messageTexts().filter("A save of <b>" + path + "</b>").first();
+        QVERIFY2(told.contains("<b>" + copy + "</b>: check"), qPrintable(told));
+        QCOMPARE(read(path).toStdString(), written.putBack ? written.before : written.third);
+        QCOMPARE(read(copy).toStdString(), written.putBack ? written.third : written.before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter("out.place.tcl"),
+                 QStringList({"out.place.tcl", QFileInfo(copy).fileName()}));
+        QVERIFY(QFile::remove(copy));
+        write("out.place.tcl", QByteArray::fromStdString(written.before));
+        window->scene()->unmapAllCells();
+        window->loadTclFile(path, TCL_FILE_PLACEMENT);
+        QCOMPARE(placement(), placed);
+    }
+
     // Only soft-IP components go to the IP file; loading it as a placement
     // puts them back. Its default path never follows the placement file.
     void ipPlacementFile()

@@ -1,0 +1,410 @@
+// The judgement of a file beside the copies of a write in place whose
+// writer is gone: what the writer's own kill leaves is put back, what
+// another's write may have left is kept beside the file, and the repair
+// never interleaves with another program's save of the file nor writes
+// over a file that moved since it was judged. The handlers the notices go
+// to, added and removed in any order.
+#include "filesafety/FileReplacer.h"
+#include "filesafety/InterruptedWrite.h"
+#include "filesafety/OwnFiles.h"
+#include "filesafety/ProcessOwner.h"
+
+#include "OwnershipSupport.h"
+#include "StoppedSaveSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <poll.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using stoppedsave::entries;
+using stoppedsave::TempFolder;
+using stoppedsave::ToldRepairs;
+
+using Outcome = filesafety::InterruptedWrite::Outcome;
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string pattern(char first, std::size_t size)
+{
+    std::string text(size, ' ');
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = char(first + i % 7);
+    return text;
+}
+
+long long changeTime(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? (long long)info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec : 0;
+}
+
+// Leaves beside `target` the copies of a write in place of `fresh` over
+// `old`, as a writer that has ended names them: a process of this boot that
+// ended, or one of an earlier boot (whose write may have met a power cut).
+void leaveCopies(const std::string& target, const std::string& old, const std::string& fresh, bool earlierBoot)
+{
+    const std::string folder = filesafety::folderOf(target);
+    const std::string name = filesafety::baseNameOf(target);
+    const auto write = [&](const std::string& newName) {
+        writeFile(newName, fresh);
+        writeFile(newName.substr(0, newName.size() - 4) + ".old", old);
+    };
+    if (earlierBoot) {
+        std::string tag = filesafety::ownerTag(filesafety::thisProcess());
+        tag.replace(13, 8, tag.compare(13, 8, "0badb007") == 0 ? "0badb008" : "0badb007");
+        write(folder + "/." + name + "." + tag + "-0123456789abcdef.new");
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::string newName;
+        const auto make = [](const std::string& candidate) {
+            writeFile(candidate, "");
+            return true;
+        };
+        filesafety::claimOwnName(folder, name, ".new", make, &newName);
+        write(newName);
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+}
+
+// Sets a repair observer for the duration of a test.
+struct Observing {
+    filesafety::RepairObserver previous;
+    explicit Observing(filesafety::RepairObserver observer)
+    {
+        previous = filesafety::setRepairObserver(std::move(observer));
+    }
+    ~Observing() { filesafety::setRepairObserver(previous); }
+};
+
+const std::string kBefore = ".before-stopped-save";
+const std::string kAfter = ".after-stopped-save";
+
+// The shapes a file may have beside the copies, and what the repair makes
+// of each: the old content put back, the new one kept, or the file left as
+// another wrote it; what it replaces or keeps is in a copy it names.
+TEST(InterruptedWrite, FileJudgedByWhatTheWriterLeaves)
+{
+    const std::string lines = "puts 1\nputs 2\nputs 3\nputs 4\n";
+    const std::string six = lines + "puts 5\nputs 6\n";
+    const std::string other = "puts A\nputs B\n";
+    const std::string cutOther = other.substr(0, 7) + lines.substr(7);
+    const std::string equalOld = "x=1\ny=1\n";
+    const std::string equalNew = "x=2\ny=2\n";
+    const std::string shortOld = "old\n";
+    const std::string longNew = "new content\n";
+    const std::string bigOld = pattern('a', 150000);
+    const std::string bigNew = pattern('A', 150000);
+    const std::string longerOld = pattern('a', 100000);
+    const std::string longerNew = pattern('A', 200000);
+    const std::string shorterOld = pattern('a', 200000);
+    const std::string shorterNew = pattern('A', 90000);
+    enum class Left { Old, File }; // what the file holds after
+    struct Case {
+        const char* name;
+        std::string old, fresh, file;
+        bool earlierBoot;
+        int told;          // -1: nothing told, else the outcome
+        Left left;
+        std::string after; // the copy of what the file held ("" when none)
+        bool before;       // the old content kept in a visible copy
+    };
+    const std::vector<Case> cases = {
+        // The writer's own states: nothing else leaves them.
+        {"nothing written", lines, other, lines, false, -1, Left::Old, "", false},
+        {"new content whole", lines, other, other, false, int(Outcome::KeptNew), Left::File, "", false},
+        {"head of a shorter new content over the old", lines, other, cutOther, false, int(Outcome::PutBack),
+         Left::Old, "", false},
+        {"shorter new content written, not yet cut to size", lines, other, other + lines.substr(other.size()),
+         false, int(Outcome::PutBack), Left::Old, "", false},
+        {"equal sizes, head of the new over the old", equalOld, equalNew, "x=2\ny=1\n", false,
+         int(Outcome::PutBack), Left::Old, "", false},
+        {"longer new content: its size set, nothing written", shortOld, longNew,
+         shortOld + std::string(longNew.size() - shortOld.size(), '\0'), false, int(Outcome::PutBack), Left::Old, "",
+         false},
+        {"longer new content: part written, zeros after", shortOld, longNew,
+         longNew.substr(0, 6) + std::string(longNew.size() - 6, '\0'), false, int(Outcome::PutBack), Left::Old, "",
+         false},
+        {"over 64 KB, equal sizes, cut past the first 64 KB", bigOld, bigNew,
+         bigNew.substr(0, 100000) + bigOld.substr(100000), false, int(Outcome::PutBack), Left::Old, "", false},
+        {"over 64 KB, longer new content, cut past the first 64 KB", longerOld, longerNew,
+         longerNew.substr(0, 130000) + std::string(70000, '\0'), false, int(Outcome::PutBack), Left::Old, "", false},
+        // What another's write leaves too: both kept.
+        {"a prefix of the new content (third party, or an earlier writer killed)", lines, six,
+         lines + "puts 5\n", false, int(Outcome::PutBackKept), Left::Old, lines + "puts 5\n", false},
+        {"over 64 KB, a prefix of the longer new content", longerOld, longerNew, longerNew.substr(0, 150000), false,
+         int(Outcome::PutBackKept), Left::Old, longerNew.substr(0, 150000), false},
+        {"after a reboot, blocks of each", equalOld, equalNew, "x=1\ny=2\n", true, int(Outcome::PutBackKept),
+         Left::Old, "x=1\ny=2\n", false},
+        {"after a reboot, the old content cut to the new size", lines, other, lines.substr(0, other.size()), true,
+         int(Outcome::PutBackKept), Left::Old, lines.substr(0, other.size()), false},
+        // Written since by another: it stays, the old content beside it.
+        {"a prefix of the old content", lines, lines.substr(0, 14), lines.substr(0, 21), false,
+         int(Outcome::ChangedSince), Left::File, "", true},
+        {"a cut file shortened", lines, other, cutOther.substr(0, 20), false, int(Outcome::ChangedSince), Left::File,
+         "", true},
+        {"equal sizes, lines of each (no writer's order)", equalOld, equalNew, "x=1\ny=2\n", false,
+         int(Outcome::ChangedSince), Left::File, "", true},
+        {"the new size, not the new content", shortOld, longNew, "another text", false, int(Outcome::ChangedSince),
+         Left::File, "", true},
+        {"over 64 KB, the new content's first 64 KB, then another's", bigOld, bigNew,
+         bigNew.substr(0, 140000) + std::string(10000, 'z'), false, int(Outcome::ChangedSince), Left::File, "", true},
+        {"over 64 KB, a prefix of the old content", shorterOld, shorterNew, shorterOld.substr(0, 120000), false,
+         int(Outcome::ChangedSince), Left::File, "", true},
+        {"the old content cut to the new size (no reboot)", lines, other, lines.substr(0, other.size()), false,
+         int(Outcome::ChangedSince), Left::File, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        const std::string target = folder.path + "/s.tcl";
+        writeFile(target, c.old);
+        leaveCopies(target, c.old, c.fresh, c.earlierBoot);
+        writeFile(target, c.file);
+        ToldRepairs repairs;
+        std::string problem;
+        ASSERT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
+        EXPECT_EQ(ownership::readAll(target), c.left == Left::Old ? c.old : c.file);
+        std::set<std::string> expected = {"s.tcl"};
+        if (!c.after.empty())
+            expected.insert("s.tcl" + kAfter);
+        if (c.before)
+            expected.insert("s.tcl" + kBefore);
+        EXPECT_EQ(entries(folder.path), expected) << "no mark, no lock stays; the copies kept are seen";
+        if (!c.after.empty())
+            EXPECT_EQ(ownership::readAll(target + kAfter), c.after);
+        if (c.before)
+            EXPECT_EQ(ownership::readAll(target + kBefore), c.old);
+        if (c.told < 0) {
+            EXPECT_TRUE(repairs.told.empty());
+            continue;
+        }
+        ASSERT_EQ(repairs.told.size(), 1u);
+        const filesafety::InterruptedWrite& told = repairs.told[0];
+        EXPECT_EQ(int(told.outcome), c.told);
+        const std::string text = filesafety::interruptedWriteText(told);
+        EXPECT_NE(text.find(target), std::string::npos) << text;
+        for (const std::string& kept : {c.after.empty() ? std::string() : target + kAfter,
+                                        c.before ? target + kBefore : std::string()})
+            if (!kept.empty())
+                EXPECT_NE(text.find(kept + ":"), std::string::npos) << "the copy is named: " << text;
+        // Told once: the next look finds nothing.
+        EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem));
+        EXPECT_EQ(repairs.told.size(), 1u);
+    }
+}
+
+// A cut file that has not changed since before the mark was named was not
+// written by that writer: both are kept. A copy's name that is taken is
+// not replaced.
+TEST(InterruptedWrite, FileOlderThanTheMarkAndNamesTaken)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string target = folder.path + "/s.tcl";
+    const std::string old = "puts 1\nputs 2\n";
+    const std::string fresh = "puts A\nputs B\n";
+    const std::string cut = "puts A\nputs 2\n";
+    writeFile(target, cut);
+    writeFile(target + kAfter, "mine\n");
+    // The copies after the file's change time has passed.
+    const std::string probe = folder.path + "/probe";
+    for (int tries = 0; tries < 2000 && changeTime(probe) <= changeTime(target); ++tries) {
+        ::usleep(1000);
+        writeFile(probe, "");
+    }
+    ::unlink(probe.c_str());
+    ASSERT_NE(changeTime(target), 0);
+    leaveCopies(target, old, fresh, false);
+    ToldRepairs repairs;
+    std::string problem;
+    ASSERT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
+    ASSERT_EQ(repairs.told.size(), 1u);
+    EXPECT_EQ(repairs.told[0].outcome, Outcome::PutBackKept);
+    EXPECT_EQ(repairs.told[0].found, target + kAfter + "-2");
+    EXPECT_EQ(ownership::readAll(target), old);
+    EXPECT_EQ(ownership::readAll(target + kAfter), "mine\n");
+    EXPECT_EQ(ownership::readAll(target + kAfter + "-2"), cut);
+}
+
+// Reads a line from `fd`; empty after 30 s or at its end.
+std::string lineFrom(int fd)
+{
+    std::string text;
+    for (;;) {
+        struct pollfd ready = {fd, POLLIN, 0};
+        if (::poll(&ready, 1, 30000) <= 0)
+            return text;
+        char c;
+        if (::read(fd, &c, 1) != 1 || c == '\n')
+            return text;
+        text += c;
+    }
+}
+
+bool save(const std::string& path, const std::string& text)
+{
+    filesafety::FileReplacer file;
+    return file.open(path, filesafety::FileReplacer::Options()) && file.write(text.data(), text.size())
+           && file.commit();
+}
+
+// Another program's save of the file meets the repair between its judgement
+// and its write: the save waits for the repair, and what it commits stays.
+// The file has a second link, so that the save writes it in place.
+TEST(InterruptedWrite, RepairAndSaveOfAnotherProgramNeverInterleave)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string target = folder.path + "/top.v";
+    const std::string link = folder.path + "/link.v";
+    const std::string old = "module top;\nendmodule\n";
+    const std::string fresh = "module top(input a);\nendmodule\n";
+    const std::string committed = "module top(input a, output b);\nendmodule\n";
+    writeFile(target, old);
+    ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+    leaveCopies(target, old, fresh, false);
+    writeFile(target, fresh.substr(0, 12) + old.substr(12) + std::string(fresh.size() - old.size(), '\0'));
+
+    int go[2], reports[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(reports), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        ::close(go[1]);
+        ::close(reports[0]);
+        const auto report = [&](const char* line) { return ::write(reports[1], line, std::strlen(line)) > 0; };
+        filesafety::setRepairObserver([&](filesafety::RepairStep step, const std::string&) {
+            if (step == filesafety::RepairStep::WaitingForLock)
+                report("waiting\n");
+        });
+        char byte;
+        if (::read(go[0], &byte, 1) != 1)
+            ::_exit(1);
+        report(save(target, committed) ? "committed\n" : "failed\n");
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(reports[1]);
+    std::string first;
+    {
+        Observing observing([&](filesafety::RepairStep step, const std::string&) {
+            if (step != filesafety::RepairStep::Judged || !first.empty())
+                return;
+            EXPECT_EQ(::write(go[1], "g", 1), 1);
+            first = lineFrom(reports[0]);
+        });
+        ToldRepairs repairs;
+        std::string problem;
+        EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
+        ASSERT_EQ(repairs.told.size(), 1u);
+        EXPECT_EQ(repairs.told[0].outcome, Outcome::PutBack);
+    }
+    EXPECT_EQ(first, "waiting") << "the other program's save did not wait for the repair";
+    EXPECT_EQ(lineFrom(reports[0]), "committed");
+    ::close(go[1]);
+    ::close(reports[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ownership::readAll(target), committed);
+    EXPECT_EQ(ownership::readAll(link), committed);
+    EXPECT_EQ(entries(folder.path), (std::set<std::string>{"link.v", "top.v"}));
+}
+
+// A write that takes no lock (a shell's redirect) between the judgement and
+// the repair's write: the file is judged afresh, and what was written stays.
+TEST(InterruptedWrite, FileWrittenDuringTheRepairIsJudgedAfresh)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string target = folder.path + "/s.tcl";
+    const std::string old = "puts 1\nputs 2\nputs 3\n";
+    const std::string fresh = "puts A\nputs B\n";
+    struct Case {
+        const char* name;
+        std::string written;
+        Outcome outcome;
+        std::string file, kept; // what the file and the copy it names hold
+    };
+    const std::vector<Case> cases = {
+        {"another content", "puts shell\n", Outcome::ChangedSince, "puts shell\n", old},
+        {"the new content and more", fresh + "puts C\nputs D\n", Outcome::ChangedSince,
+         fresh + "puts C\nputs D\n", old},
+        {"the old content's head", old.substr(0, 14), Outcome::ChangedSince, old.substr(0, 14), old},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(target, old);
+        leaveCopies(target, old, fresh, false);
+        writeFile(target, fresh.substr(0, 7) + old.substr(7));
+        int judged = 0;
+        Observing observing([&](filesafety::RepairStep step, const std::string&) {
+            if (step == filesafety::RepairStep::Judged && judged++ == 0)
+                writeFile(target, c.written);
+        });
+        ToldRepairs repairs;
+        std::string problem;
+        EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
+        EXPECT_EQ(judged, 2) << "judged once before the write, once after";
+        EXPECT_EQ(ownership::readAll(target), c.file);
+        ASSERT_EQ(repairs.told.size(), 1u);
+        EXPECT_EQ(repairs.told[0].outcome, c.outcome);
+        EXPECT_EQ(ownership::readAll(repairs.told[0].copy), c.kept);
+        ::unlink(repairs.told[0].copy.c_str());
+        EXPECT_EQ(entries(folder.path), std::set<std::string>{"s.tcl"});
+    }
+}
+
+// Handlers added and removed in any order: the latest that stands receives
+// the notices, then the one set.
+TEST(InterruptedWrite, LatestHandlerThatStandsIsTold)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string target = folder.path + "/s.tcl";
+    std::map<std::string, int> told;
+    const auto repair = [&] {
+        writeFile(target, "old one\nold two\n");
+        leaveCopies(target, "old one\nold two\n", "NEW\n", false);
+        writeFile(target, "NEW\none\nold two\n");
+        std::string problem;
+        EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
+        EXPECT_EQ(ownership::readAll(target), "old one\nold two\n");
+    };
+    const auto counting = [&told](const char* name) {
+        return [&told, name](const filesafety::InterruptedWrite&) { ++told[name]; };
+    };
+    const filesafety::InterruptedWriteHandler previous = filesafety::setInterruptedWriteHandler(counting("set"));
+    const int first = filesafety::addInterruptedWriteHandler(counting("first"));
+    const int second = filesafety::addInterruptedWriteHandler(counting("second"));
+    repair();
+    filesafety::removeInterruptedWriteHandler(first); // the earlier one goes first
+    repair();
+    filesafety::removeInterruptedWriteHandler(second);
+    filesafety::removeInterruptedWriteHandler(second);
+    repair();
+    filesafety::setInterruptedWriteHandler(previous);
+    EXPECT_EQ(told, (std::map<std::string, int>{{"second", 2}, {"set", 1}}));
+}
+
+} // namespace
