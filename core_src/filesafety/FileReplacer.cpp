@@ -273,7 +273,7 @@ bool FileReplacer::commit(FolderSync folderSync)
     if (!finish())
         return false;
     if (writeInPlace)
-        return replaceInPlace();
+        return changeOwnEntries(folder, [this] { return replaceInPlace(); });
     // A new file appears whole under its own name, without a temporary
     // name and a rename; a name taken since the open is replaced as usual.
     const bool linked = unnamed && targetMissing && temporary.empty()
@@ -378,6 +378,7 @@ bool FileReplacer::replaceInPlace()
             kept = keptName;
         return false;
     }
+    noteOwnSave(target, file);
     // The mark goes first; the new content's name goes with the temporary.
     unlinkOpenFile(keptName, copy);
     ::close(copy);

@@ -44,9 +44,8 @@ FolderLook lookAt(const std::string& folder, const FolderStamp& stamp, long long
     FolderLook look;
     look.stamp = stamp;
     look.since = std::max(stamp.changed, seen);
-    if (look.settled())
-        return look;
-    // An unnamed file adds no entry; the clock stamps its change time.
+    // The clock now, where the folder takes an unnamed file (it adds no
+    // entry): files changed before the look, even after `seen`, are older.
     int fd;
     do {
         fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);

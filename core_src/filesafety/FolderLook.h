@@ -53,8 +53,9 @@ struct FolderLook {
     }
 };
 // The look before listing the folder stamped `stamp`, with `seen`, a change
-// time read just before (0 for none); where that does not pass the stamp,
-// the change time of an unnamed file made in the folder does, if it can.
+// time read just before (0 for none), or the change time of an unnamed file
+// made in the folder just then where that is later (where the folder takes
+// one).
 FolderLook lookAt(const std::string& folder, const FolderStamp& stamp, long long seen);
 
 // Runs `change`, a change of `folder`'s entries by this process, and lets
