@@ -135,6 +135,9 @@ TEST(FolderLook, OwnSavesListNoFolderAgain)
     const std::vector<std::string> files = fill(folder.path, 50);
     for (const std::string& file : files)
         ASSERT_TRUE(changeInPlace(file));
+    // A file changed within the tick of a look is trusted only while the
+    // stamp stays: past the tick, the saves alone are at stake.
+    nextTick();
     for (const std::string& file : files)
         ASSERT_TRUE(resolve(file));
     const std::size_t before = filesafety::markListings();
@@ -144,6 +147,19 @@ TEST(FolderLook, OwnSavesListNoFolderAgain)
             ASSERT_TRUE(resolve(file));
     }
     EXPECT_EQ(filesafety::markListings(), before) << "a save made the next reads list the folder";
+    // A file of two links is saved in place, its copies beside it meanwhile.
+    ASSERT_EQ(::link(files[1].c_str(), (folder.path + "/link").c_str()), 0);
+    nextTick();
+    for (const std::string& file : files)
+        ASSERT_TRUE(resolve(file));
+    const std::size_t linked = filesafety::markListings();
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(save(files[1], "module m1; endmodule // " + std::to_string(round) + "\n", false));
+        for (const std::string& file : files)
+            ASSERT_TRUE(resolve(file));
+    }
+    EXPECT_EQ(filesafety::markListings(), linked) << "a save in place made the next reads list the folder";
+    EXPECT_EQ(ownership::readAll(folder.path + "/link"), "module m1; endmodule // 2\n");
 
     // Copies made by the thousand into a folder (unsynced, each a new
     // file): a sweep is due once, then only after another's change.
