@@ -1,6 +1,7 @@
 #include "filesafety/FileReplacer.h"
 
 #include "filesafety/InterruptedWrite.h"
+#include "filesafety/LockFile.h"
 #include "filesafety/OwnFiles.h"
 
 #include <cerrno>
@@ -299,6 +300,11 @@ bool FileReplacer::replaced(int error)
 
 bool FileReplacer::replaceInPlace()
 {
+    // No repair of the file by another program (InterruptedWrite.h) runs
+    // between its judgement and its write while this one writes it.
+    LockFile repairs(repairLockPath(target));
+    if (!lockRepairs(repairs, target, &refusal))
+        return fail(EBUSY);
     int file;
     do {
         file = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);

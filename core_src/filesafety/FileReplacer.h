@@ -64,7 +64,9 @@ public:
     // back: the copy that holds it.
     const std::string& keptCopy() const { return kept; }
     // Why the target is not replaced where the errno tells too little (a
-    // file a stopped save left cut that could not be put back); else empty.
+    // file a stopped save left cut that could not be put back, another
+    // program's repair or write in place holding the file's repair lock);
+    // else empty.
     const std::string& problem() const { return refusal; }
     // The temporary file's name while it has one (empty for an unnamed one).
     const std::string& temporaryName() const { return temporary; }

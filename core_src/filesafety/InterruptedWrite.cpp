@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace filesafety {
@@ -88,7 +89,10 @@ std::atomic<std::size_t> listings{0};
 
 // The marks told of that stay (a copy beside a changed file that could not
 // be moved aside, a writer's this process cannot judge): the file as it was
-// then, told once.
+// then, told once. Each process remembers what it judged; a notice given
+// is also remembered on the copy itself (an extended attribute of the .new,
+// else the .old, where the file system and the copy's permissions allow),
+// so that later runs of any of the programs do not give it again.
 struct Told {
     long long changed = 0;
     off_t size = 0;
@@ -100,18 +104,37 @@ std::map<std::string, Told>& told()
     return *marks;
 }
 constexpr std::size_t kMaxTold = 256;
+const char* const kToldAttribute = "user.terrant.told";
 
-bool toldBefore(const std::string& mark, const struct stat& file)
+std::string toldValue(const struct stat& file)
 {
-    const auto known = told().find(mark);
-    return known != told().end() && known->second == Told{changeTime(file), file.st_size};
+    return std::to_string((unsigned long long)file.st_dev) + ':' + std::to_string((unsigned long long)file.st_ino)
+           + ':' + std::to_string(changeTime(file)) + ':' + std::to_string((long long)file.st_size);
 }
 
-void noteTold(const std::string& mark, const struct stat& file)
+// `copy` the descriptor of the copy that remembers the notice (-1: none).
+bool toldBefore(const std::string& mark, const struct stat& file, int copy)
+{
+    const auto known = told().find(mark);
+    if (known != told().end() && known->second == Told{changeTime(file), file.st_size})
+        return true;
+    if (copy < 0)
+        return false;
+    char value[128];
+    const ssize_t got = ::fgetxattr(copy, kToldAttribute, value, sizeof value);
+    return got > 0 && std::string(value, std::size_t(got)) == toldValue(file);
+}
+
+// `copy` as for toldBefore: where a notice was given, else -1.
+void noteTold(const std::string& mark, const struct stat& file, int copy)
 {
     if (told().size() >= kMaxTold && !told().count(mark))
         told().clear();
     told()[mark] = Told{changeTime(file), file.st_size};
+    if (copy >= 0) {
+        const std::string value = toldValue(file);
+        ::fsetxattr(copy, kToldAttribute, value.data(), value.size(), 0);
+    }
 }
 
 int openFile(const std::string& path, int flags)
@@ -226,36 +249,6 @@ Holds judge(const Content& file, const Content& old, const Content& fresh, bool 
 std::string withSuffix(const std::string& path, const std::string& from, const std::string& to)
 {
     return path.substr(0, path.size() - from.size()) + to;
-}
-
-// The lock of the repairs of `target`, beside it.
-std::string repairLockPath(const std::string& target)
-{
-    const std::string folder = folderOf(target);
-    return (folder == "/" ? std::string("/") : folder + '/') + '.' + ownStem(baseNameOf(target)) + ".repair.lock";
-}
-
-// Takes the lock of the repairs of `target`; false with `*problem` while
-// another program's repair holds it. Where no lock can be had at all (a
-// folder this user may not write, something else in the lock's place) the
-// repair goes on without it.
-bool lockRepairs(LockFile& lock, const std::string& target, std::string* problem)
-{
-    const auto goesOn = [&lock] { return lock.error() != 0 || lock.obstacle() != LockFile::Obstacle::None; };
-    if (lock.acquire(0) || goesOn())
-        return true;
-    observe(RepairStep::WaitingForLock, target);
-    if (lock.acquire(kRepairWaitMs) || goesOn())
-        return true;
-    const ProcessOwner& holder = lock.holder();
-    std::string who = holder.pid > 0 ? "process " + std::to_string(holder.pid) : std::string("a process");
-    if (!holder.program.empty())
-        who = holder.program + ", " + who;
-    if (!holder.host.empty())
-        who += " on " + holder.host;
-    *problem = "a save of it stopped before it was done, and another program (" + who + ") is putting it right "
-               "(it holds " + lock.path() + "); try again when it is done";
-    return false;
 }
 
 // Whether the file open as `file` changed since it was judged, or `target`
@@ -407,7 +400,7 @@ Step repairOnce(const std::string& target, const std::string& oldPath, Interrupt
         // Nothing left to put back into, or nothing to put back.
         return Step::Resolved;
     }
-    if (toldBefore(oldPath, o.file.info))
+    if (toldBefore(oldPath, o.file.info, o.fresh.fd >= 0 ? o.fresh.fd : o.old.fd))
         return Step::Resolved;
     notice->target = target;
     std::string stem, tag;
@@ -446,7 +439,7 @@ Step repairOnce(const std::string& target, const std::string& oldPath, Interrupt
             notice->copiesLeft = !unlinkOpenFile(newPath, o.fresh.fd);
         } else {
             notice->copy = oldPath;
-            noteTold(oldPath, o.file.info);
+            noteTold(oldPath, o.file.info, o.fresh.fd);
         }
         notice->outcome = InterruptedWrite::Outcome::ChangedSince;
         *tell = true;
@@ -496,13 +489,15 @@ void noteUnjudged(const std::string& target, const std::string& oldPath, std::ve
         || ::fstat(o.old.fd, &o.old.info) != 0 || !S_ISREG(o.file.info.st_mode) || !S_ISREG(o.old.info.st_mode)
         || (o.fresh.fd >= 0 && (::fstat(o.fresh.fd, &o.fresh.info) != 0 || !S_ISREG(o.fresh.info.st_mode))))
         return;
-    if (toldBefore(oldPath, o.file.info))
+    const int remembers = o.fresh.fd >= 0 ? o.fresh.fd : o.old.fd;
+    if (toldBefore(oldPath, o.file.info, remembers))
         return;
-    noteTold(oldPath, o.file.info);
     // Its machine may have lost power since.
     const Holds holds = judge(o.file, o.old, o.fresh, true);
-    if (holds == Holds::Old || holds == Holds::New || holds == Holds::Unreadable
-        || (holds == Holds::Other && o.fresh.fd >= 0))
+    const bool quiet = holds == Holds::Old || holds == Holds::New || holds == Holds::Unreadable
+                       || (holds == Holds::Other && o.fresh.fd >= 0);
+    noteTold(oldPath, o.file.info, quiet ? -1 : remembers);
+    if (quiet)
         return;
     InterruptedWrite notice;
     notice.outcome = InterruptedWrite::Outcome::Unjudged;
@@ -531,6 +526,31 @@ void tellUser(const std::vector<InterruptedWrite>& notices)
 
 } // namespace
 
+std::string repairLockPath(const std::string& target)
+{
+    const std::string folder = folderOf(target);
+    return (folder == "/" ? std::string("/") : folder + '/') + '.' + ownStem(baseNameOf(target)) + ".repair.lock";
+}
+
+bool lockRepairs(LockFile& lock, const std::string& target, std::string* problem)
+{
+    const auto goesOn = [&lock] { return lock.error() != 0 || lock.obstacle() != LockFile::Obstacle::None; };
+    if (lock.acquire(0) || goesOn())
+        return true;
+    observe(RepairStep::WaitingForLock, target);
+    if (lock.acquire(kRepairWaitMs) || goesOn())
+        return true;
+    const ProcessOwner& holder = lock.holder();
+    std::string who = holder.pid > 0 ? "process " + std::to_string(holder.pid) : std::string("a process");
+    if (!holder.program.empty())
+        who = holder.program + ", " + who;
+    if (!holder.host.empty())
+        who += " on " + holder.host;
+    *problem = "another program (" + who + ") is putting right a save of it that stopped before it was done, or "
+               "writing it in place (it holds " + lock.path() + "); try again when it is done";
+    return false;
+}
+
 std::string interruptedWriteText(const InterruptedWrite& write)
 {
     std::string text;
@@ -558,8 +578,9 @@ std::string interruptedWriteText(const InterruptedWrite& write)
         text = write.target + " may be cut by a save that has not ended, or that this program cannot judge (of "
                "another machine, sandbox or container); its content before that save is kept in " + write.copy
                + (write.newCopy.empty() ? std::string() : ", the new content in " + write.newCopy)
-               + ". Check the file; once that save has surely ended, remove "
-               + (write.newCopy.empty() ? "that copy." : "the copies.");
+               + ". Check the file; once that save has surely ended, "
+               + (write.newCopy.empty() ? "put that copy in the file's place if it is cut, then remove that copy."
+                                        : "put a copy in the file's place if it is cut, then remove the copies.");
         break;
     }
     if (write.copiesLeft)

@@ -14,8 +14,9 @@
 //
 // Before a program reads or replaces a file, the pairs beside it whose
 // writer is provably gone are resolved, under a lock that every repair of
-// the file takes (`.<name>.repair.lock`, LockFile.h), so that two programs
-// never repair at once and a save waits for a repair:
+// the file takes (`.<name>.repair.lock`, LockFile.h), and a write in place
+// of it too, so that two programs never repair at once and a save waits
+// for a repair:
 //   - the old content whole: the copies go;
 //   - the new content whole: it stays (told);
 //   - a state only that writer leaves: the old content is put back (told);
@@ -29,7 +30,9 @@
 // moved meanwhile is judged afresh. A pair that a writer of another
 // machine or PID namespace (or one that saw no /proc) left is not touched:
 // beside a file it may have cut, the reader is told so and the copies
-// named. A file that cannot be proven whole is not read.
+// named. A mark that stays is told once per state of the file, remembered
+// also on the copy where it can be. A file that cannot be proven whole is
+// not read.
 
 #include <cstddef>
 #include <functional>
@@ -83,6 +86,16 @@ void noteOwnSave(const std::string& path, int fd);
 // How often this process listed a folder for copies (its tests and
 // benchmarks count them).
 std::size_t markListings();
+
+class LockFile;
+// The lock that every repair of `target` takes, and every write of it in
+// place (FileReplacer.h): `.<name>.repair.lock` beside it.
+std::string repairLockPath(const std::string& target);
+// Takes `lock` (made on repairLockPath(target)), waiting up to 5 s for
+// another's repair or write; false with `*problem` naming the holder while
+// it still holds it. Where no lock can be had at all (a folder this user
+// may not write, something else in the lock's place) it goes on without.
+bool lockRepairs(LockFile& lock, const std::string& target, std::string* problem);
 
 // For tests: the steps of a repair, told on its thread as they happen
 // (`target` the file): another program's repair holds the lock and this one

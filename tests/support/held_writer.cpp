@@ -12,11 +12,15 @@
 //       leaves what a save of TEXT killed while it wrote FILE in place
 //       leaves (StoppedSaveSupport.h), named after a process of its
 //       namespace that has ended, and prints "left"
+//   terrant_held_writer read FILE
+//       looks at FILE as every reader does first, prints each notice of a
+//       stopped save's repair on a line of its own, then "read"
 // With --hide-proc first, run in a mount namespace of its own, it covers
 // /proc before it starts (its sanitizer runtime reads /proc as it starts).
 // The end of input without a line gives up the save or the lock: a test that
 // dies leaves nothing behind.
 #include "filesafety/FileReplacer.h"
+#include "filesafety/InterruptedWrite.h"
 #include "filesafety/LockFile.h"
 #include "StoppedSaveSupport.h"
 
@@ -71,6 +75,18 @@ int heldLock(const std::string& file)
     return 0;
 }
 
+int readAsReaders(const std::string& file)
+{
+    filesafety::setInterruptedWriteHandler([](const filesafety::InterruptedWrite& write) {
+        std::printf("%s\n", filesafety::interruptedWriteText(write).c_str());
+    });
+    std::string problem;
+    if (!filesafety::resolveInterruptedWrites(file, &problem))
+        std::printf("%s\n", problem.c_str());
+    std::printf("read\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,11 +103,13 @@ int main(int argc, char** argv)
         return heldSave(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "lock") == 0)
         return heldLock(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "read") == 0)
+        return readAsReaders(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "cut") == 0) {
         const bool left = stoppedsave::leave(argv[2], argv[3]);
         std::printf(left ? "left\n" : "cut failed\n");
         return left ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: %s save|lock FILE | cut FILE TEXT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s save|lock|read FILE | cut FILE TEXT\n", argv[0]);
     return 2;
 }

@@ -270,65 +270,78 @@ bool save(const std::string& path, const std::string& text)
 
 // Another program's save of the file meets the repair between its judgement
 // and its write: the save waits for the repair, and what it commits stays.
-// The file has a second link, so that the save writes it in place.
+// The file has a second link, so that the save writes it in place. The save
+// opens the file before the repair takes its lock, or was opened (and
+// written) before the stopped save's marks stood and commits then.
 TEST(InterruptedWrite, RepairAndSaveOfAnotherProgramNeverInterleave)
 {
-    TempFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    const std::string target = folder.path + "/top.v";
-    const std::string link = folder.path + "/link.v";
-    const std::string old = "module top;\nendmodule\n";
-    const std::string fresh = "module top(input a);\nendmodule\n";
-    const std::string committed = "module top(input a, output b);\nendmodule\n";
-    writeFile(target, old);
-    ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
-    leaveCopies(target, old, fresh, false);
-    writeFile(target, fresh.substr(0, 12) + old.substr(12) + std::string(fresh.size() - old.size(), '\0'));
+    for (const bool openedBefore : {false, true}) {
+        SCOPED_TRACE(openedBefore ? "opened before the marks stood" : "opened during the repair");
+        TempFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        const std::string target = folder.path + "/top.v";
+        const std::string link = folder.path + "/link.v";
+        const std::string old = "module top;\nendmodule\n";
+        const std::string fresh = "module top(input a);\nendmodule\n";
+        const std::string committed = "module top(input a, output b);\nendmodule\n";
+        writeFile(target, old);
+        ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
 
-    int go[2], reports[2];
-    ASSERT_EQ(::pipe(go), 0);
-    ASSERT_EQ(::pipe(reports), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
+        int go[2], reports[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(reports), 0);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            ::close(go[1]);
+            ::close(reports[0]);
+            const auto report = [&](const char* line) { return ::write(reports[1], line, std::strlen(line)) > 0; };
+            filesafety::setRepairObserver([&](filesafety::RepairStep step, const std::string&) {
+                if (step == filesafety::RepairStep::WaitingForLock)
+                    report("waiting\n");
+            });
+            filesafety::FileReplacer file;
+            if (openedBefore
+                && !(file.open(target, filesafety::FileReplacer::Options())
+                     && file.write(committed.data(), committed.size()) && report("opened\n")))
+                ::_exit(1);
+            char byte;
+            if (::read(go[0], &byte, 1) != 1)
+                ::_exit(1);
+            const bool saved = openedBefore ? file.commit() : save(target, committed);
+            report(saved ? "committed\n" : "failed\n");
+            ::_exit(0);
+        }
+        ::close(go[0]);
+        ::close(reports[1]);
+        if (openedBefore)
+            ASSERT_EQ(lineFrom(reports[0]), "opened");
+        leaveCopies(target, old, fresh, false);
+        writeFile(target, fresh.substr(0, 12) + old.substr(12) + std::string(fresh.size() - old.size(), '\0'));
+        std::string first;
+        {
+            Observing observing([&](filesafety::RepairStep step, const std::string&) {
+                if (step != filesafety::RepairStep::Judged || !first.empty())
+                    return;
+                EXPECT_EQ(::write(go[1], "g", 1), 1);
+                first = lineFrom(reports[0]);
+            });
+            ToldRepairs repairs;
+            std::string problem;
+            EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
+            ASSERT_EQ(repairs.told.size(), 1u);
+            EXPECT_EQ(repairs.told[0].outcome, Outcome::PutBack);
+        }
+        EXPECT_EQ(first, "waiting") << "the other program's save did not wait for the repair";
+        EXPECT_EQ(lineFrom(reports[0]), "committed");
         ::close(go[1]);
         ::close(reports[0]);
-        const auto report = [&](const char* line) { return ::write(reports[1], line, std::strlen(line)) > 0; };
-        filesafety::setRepairObserver([&](filesafety::RepairStep step, const std::string&) {
-            if (step == filesafety::RepairStep::WaitingForLock)
-                report("waiting\n");
-        });
-        char byte;
-        if (::read(go[0], &byte, 1) != 1)
-            ::_exit(1);
-        report(save(target, committed) ? "committed\n" : "failed\n");
-        ::_exit(0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(ownership::readAll(target), committed);
+        EXPECT_EQ(ownership::readAll(link), committed);
+        EXPECT_EQ(entries(folder.path), (std::set<std::string>{"link.v", "top.v"}));
     }
-    ::close(go[0]);
-    ::close(reports[1]);
-    std::string first;
-    {
-        Observing observing([&](filesafety::RepairStep step, const std::string&) {
-            if (step != filesafety::RepairStep::Judged || !first.empty())
-                return;
-            EXPECT_EQ(::write(go[1], "g", 1), 1);
-            first = lineFrom(reports[0]);
-        });
-        ToldRepairs repairs;
-        std::string problem;
-        EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
-        ASSERT_EQ(repairs.told.size(), 1u);
-        EXPECT_EQ(repairs.told[0].outcome, Outcome::PutBack);
-    }
-    EXPECT_EQ(first, "waiting") << "the other program's save did not wait for the repair";
-    EXPECT_EQ(lineFrom(reports[0]), "committed");
-    ::close(go[1]);
-    ::close(reports[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(other, &status, 0), other);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(ownership::readAll(target), committed);
-    EXPECT_EQ(ownership::readAll(link), committed);
-    EXPECT_EQ(entries(folder.path), (std::set<std::string>{"link.v", "top.v"}));
 }
 
 // A write that takes no lock (a shell's redirect) between the judgement and

@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -27,26 +26,14 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char name[] = "/tmp/pidns-XXXXXX";
-        path = ::mkdtemp(name) ? name : "";
-    }
-    ~TempFolder()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string path;
-};
+using stoppedsave::entries;
+using stoppedsave::TempFolder;
 
 std::string readAll(const std::string& path)
 {
@@ -60,18 +47,6 @@ void writeFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-}
-
-std::set<std::string> entries(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.insert(entry->d_name);
-        ::closedir(dir);
-    }
-    return names;
 }
 
 bool exists(const std::string& path)
@@ -161,22 +136,23 @@ std::vector<std::string> words(const std::string& text)
     return parts;
 }
 
-TEST(PidNamespace, WriterOfAnotherNamespaceIsNotJudgedByThisOnesPids)
+struct Runner {
+    const char* name;
+    std::vector<std::string> command;
+    bool hideProc;
+};
+
+// The namespaces the writers run in. A user who is not root makes them in
+// a user namespace of its own. Where the kernel refuses them the program
+// is skipped with unshare's message: no test passes without its writer.
+std::vector<Runner> runners()
 {
-    // A user who is not root makes the namespace in a user namespace of
-    // its own. Where the kernel refuses them the test is skipped with
-    // unshare's message: it never passes without its writer.
     const std::string root = ::geteuid() == 0 ? "" : "r";
-    struct Runner {
-        const char* name;
-        std::vector<std::string> command;
-        bool hideProc;
-    };
-    const Runner runners[] = {
+    const std::vector<Runner> all = {
         {"another PID namespace", words("unshare -" + root + "fp --mount-proc --"), false},
         {"another PID namespace without /proc", words("unshare -" + root + "fpm --"), true},
     };
-    for (const Runner& runner : runners) {
+    for (const Runner& runner : all) {
         std::string command;
         for (const std::string& word : runner.command)
             command += word + ' ';
@@ -185,7 +161,12 @@ TEST(PidNamespace, WriterOfAnotherNamespaceIsNotJudgedByThisOnesPids)
             testsupport::skipProgram("the namespaces this test needs are refused here (`" + command + "true`): "
                                      + refused);
     }
-    for (const Runner& runner : runners) {
+    return all;
+}
+
+TEST(PidNamespace, WriterOfAnotherNamespaceIsNotJudgedByThisOnesPids)
+{
+    for (const Runner& runner : runners()) {
         SCOPED_TRACE(runner.name);
         const TempFolder made;
         ASSERT_FALSE(made.path.empty());
@@ -229,29 +210,29 @@ TEST(PidNamespace, WriterOfAnotherNamespaceIsNotJudgedByThisOnesPids)
     }
 }
 
+// Whether files in `folder` take extended attributes of the user's.
+bool remembersOnCopies(const std::string& folder)
+{
+    const std::string probe = folder + "/probe";
+    writeFile(probe, "");
+    const bool taken = ::setxattr(probe.c_str(), "user.terrant.probe", "1", 1, 0) == 0;
+    ::unlink(probe.c_str());
+    return taken;
+}
+
 // A save killed in place in another namespace (and in one that sees no
 // /proc) leaves its copies beside the file it cut. Nothing here can tell
 // whether that writer runs: nothing is repaired, and the reader is told
-// once that the file may be cut, the copies named. Beside the old content
-// whole nothing is told.
+// once that the file may be cut, the copies named, also across runs where
+// the copy can remember it. Beside the old content whole nothing is told.
 TEST(PidNamespace, FileCutByAWriterNotJudgedIsToldNotRepaired)
 {
-    const std::string root = ::geteuid() == 0 ? "" : "r";
-    struct Runner {
-        const char* name;
-        std::vector<std::string> command;
-        bool hideProc;
-    };
-    const Runner runners[] = {
-        {"another PID namespace", words("unshare -" + root + "fp --mount-proc --"), false},
-        {"another PID namespace without /proc", words("unshare -" + root + "fpm --"), true},
-    };
     std::string old, fresh;
     for (int line = 0; line < 400; ++line) {
         old += "puts {old line " + std::to_string(line) + "}\n";
         fresh += "puts {new line " + std::to_string(line) + "}\n";
     }
-    for (const Runner& runner : runners) {
+    for (const Runner& runner : runners()) {
         SCOPED_TRACE(runner.name);
         const TempFolder made;
         ASSERT_FALSE(made.path.empty());
@@ -289,6 +270,25 @@ TEST(PidNamespace, FileCutByAWriterNotJudgedIsToldNotRepaired)
         EXPECT_EQ(entries(made.path), left);
         EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem));
         EXPECT_EQ(repairs.told.size(), 1u) << "told once";
+        // Another run is not told again where the copy remembers the notice
+        // (a file system with extended attributes), but is in a new state
+        // of the file.
+        const bool remembers = remembersOnCopies(made.path);
+        const auto otherRun = [&] {
+            HeldWriter reader({}, false, "read", target);
+            std::vector<std::string> lines;
+            for (std::string line = reader.line(); !line.empty() && line != "read"; line = reader.line())
+                lines.push_back(line);
+            return lines;
+        };
+        EXPECT_EQ(otherRun(), remembers ? std::vector<std::string>() : std::vector<std::string>{text});
+        const std::string recut = fresh.substr(0, fresh.size() / 4) + old.substr(fresh.size() / 4);
+        writeFile(target, recut);
+        EXPECT_EQ(otherRun(), std::vector<std::string>{text}) << "a new state of the file";
+        EXPECT_EQ(otherRun().size(), remembers ? 0u : 1u);
+        EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem));
+        EXPECT_EQ(repairs.told.size(), remembers ? 1u : 2u) << "remembered on the copy";
+        EXPECT_EQ(readAll(target), recut);
 
         writeFile(target, old);
         EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem));
