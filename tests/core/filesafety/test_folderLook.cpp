@@ -22,15 +22,8 @@
 
 namespace {
 
-struct TempFolder {
-    std::string path;
-    TempFolder()
-    {
-        char name[] = "/tmp/folderlook-XXXXXX";
-        path = ::mkdtemp(name) ? name : "";
-    }
-    ~TempFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-};
+using stoppedsave::TempFolder;
+using stoppedsave::ToldRepairs;
 
 // `count` files f<i>.v in `folder`; their paths.
 std::vector<std::string> fill(const std::string& folder, int count)
@@ -67,17 +60,6 @@ bool save(const std::string& path, const std::string& text, bool sync)
     options.sync = sync;
     return file.open(path, options) && file.write(text.data(), text.size()) && file.commit();
 }
-
-struct ToldRepairs {
-    std::vector<filesafety::InterruptedWrite> told;
-    filesafety::InterruptedWriteHandler previous;
-    ToldRepairs()
-    {
-        previous = filesafety::setInterruptedWriteHandler(
-            [this](const filesafety::InterruptedWrite& write) { told.push_back(write); });
-    }
-    ~ToldRepairs() { filesafety::setInterruptedWriteHandler(previous); }
-};
 
 // A killed save's copies beside `path` and its file cut: the next read puts
 // the old content back.
@@ -140,26 +122,25 @@ TEST(FolderLook, OwnSavesListNoFolderAgain)
     nextTick();
     for (const std::string& file : files)
         ASSERT_TRUE(resolve(file));
-    const std::size_t before = filesafety::markListings();
-    for (int round = 0; round < 3; ++round) {
-        ASSERT_TRUE(save(files[0], "module m0; endmodule // " + std::to_string(round) + "\n", true));
-        for (const std::string& file : files)
-            ASSERT_TRUE(resolve(file));
-    }
-    EXPECT_EQ(filesafety::markListings(), before) << "a save made the next reads list the folder";
+    // Three saves of `saved` (the last writes "// 2"), each followed by a
+    // read of every file: how often they listed the folder.
+    const auto listingsOfSaves = [&files](const std::string& saved, bool sync) {
+        const std::size_t before = filesafety::markListings();
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_TRUE(save(saved, "module m; endmodule // " + std::to_string(round) + "\n", sync));
+            for (const std::string& file : files)
+                EXPECT_TRUE(resolve(file));
+        }
+        return filesafety::markListings() - before;
+    };
+    EXPECT_EQ(listingsOfSaves(files[0], true), 0u) << "a save made the next reads list the folder";
     // A file of two links is saved in place, its copies beside it meanwhile.
     ASSERT_EQ(::link(files[1].c_str(), (folder.path + "/link").c_str()), 0);
     nextTick();
     for (const std::string& file : files)
         ASSERT_TRUE(resolve(file));
-    const std::size_t linked = filesafety::markListings();
-    for (int round = 0; round < 3; ++round) {
-        ASSERT_TRUE(save(files[1], "module m1; endmodule // " + std::to_string(round) + "\n", false));
-        for (const std::string& file : files)
-            ASSERT_TRUE(resolve(file));
-    }
-    EXPECT_EQ(filesafety::markListings(), linked) << "a save in place made the next reads list the folder";
-    EXPECT_EQ(ownership::readAll(folder.path + "/link"), "module m1; endmodule // 2\n");
+    EXPECT_EQ(listingsOfSaves(files[1], false), 0u) << "a save in place made the next reads list the folder";
+    EXPECT_EQ(ownership::readAll(folder.path + "/link"), "module m; endmodule // 2\n");
 
     // Copies made by the thousand into a folder (unsynced, each a new
     // file): a sweep is due once, then only after another's change.

@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {193, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {196, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
                                 // file, the nine of damaged installation and settings files, the
@@ -140,7 +140,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // two of a project file changed on disk or unable to hold a value, and
                                 // the five of the shared files' lock, the eight of what stands in
                                 // its place, Varlo's refusal of a circuit file that makes no
-                                // instance, a save whose folder was not synced, and the four of
+                                // instance, a save whose folder was not synced, and the seven of
                                 // a save stopped while it wrote in place
         {"buttons", {37, 0}}, // with the two of the backup-folder question and Save over it
         {"mainWindow", {3, 0}},
@@ -190,7 +190,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 719u);
+    EXPECT_EQ(Locale::members().size(), 722u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 
