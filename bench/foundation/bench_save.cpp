@@ -1,8 +1,9 @@
 // The cost of a save: a small file saved again and again (synced) in a
 // folder of N other files, N unsynced backup copies made into a folder that
 // fills up (a project's first save), and a save of a shared file under its
-// lock (the settings and the history). Paired against another build of the
-// same source, on the same machine and disk.
+// lock (the settings and the history); and of a read of a small file in a
+// folder of N, its files as written or changed in place since. Paired
+// against another build of the same source, on the same machine and disk.
 
 #include <benchmark/benchmark.h>
 
@@ -10,39 +11,66 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "BenchFiles.h"
 #include "foundation/AtomicFileWriter.h"
+#include "foundation/RegularFile.h"
 #include "programdata/SharedFileLock.h"
 
 namespace {
 
-void fill(const QString& folder, int files)
-{
-    QDir().mkpath(folder);
-    for (int i = 0; i < files; ++i) {
-        QFile file(folder + QStringLiteral("/f%1.v").arg(i));
-        if (file.open(QIODevice::WriteOnly))
-            file.write("module m; endmodule\n");
-    }
-}
-
 void BM_SaveSmallFile(benchmark::State& state)
 {
     QTemporaryDir dir;
-    fill(dir.path(), int(state.range(0)));
+    bench::fill(dir.path(), int(state.range(0)));
     const QString target = dir.filePath(QStringLiteral("top.v"));
     const QByteArray text = QByteArray("assign y = a & b;\n").repeated(60);
+    const double listed = bench::folderListings();
     for (auto _ : state) {
         if (!AtomicFileWriter::save(target, text))
             state.SkipWithError("the save failed");
     }
+    state.counters["listings"] = bench::folderListings() - listed;
 }
 BENCHMARK(BM_SaveSmallFile)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// A folder of 20,000 is made once: a fixed count of saves.
+BENCHMARK(BM_SaveSmallFile)->Arg(20000)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
+
+// Reads of the files of a folder of N in turn; with the second argument 1
+// the files were changed in place after the folder was written.
+void BM_ReadInFolder(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const int files = int(state.range(0));
+    bench::fill(dir.path(), files);
+    QStringList paths;
+    for (int i = 0; i < files; ++i)
+        paths << dir.filePath(QStringLiteral("f%1.v").arg(i));
+    if (state.range(1) != 0 && !bench::changeInPlace(paths)) {
+        state.SkipWithError("the files could not be changed");
+        return;
+    }
+    const double listed = bench::folderListings();
+    int next = 0;
+    for (auto _ : state) {
+        QByteArray bytes;
+        QString reason;
+        if (!readRegularFile(paths.at(next++ % files), 1 << 20, &bytes, &reason))
+            state.SkipWithError("a read failed");
+    }
+    state.counters["listings"] = bench::folderListings() - listed;
+}
+BENCHMARK(BM_ReadInFolder)
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20000)
+    ->UseRealTime();
 
 void BM_UnsyncedCopies(benchmark::State& state)
 {
     QTemporaryDir dir;
     const int files = int(state.range(0));
-    fill(dir.filePath(QStringLiteral("src")), files);
+    bench::fill(dir.filePath(QStringLiteral("src")), files);
     int round = 0;
     for (auto _ : state) {
         const QString backup = dir.filePath(QStringLiteral("backup%1").arg(round++));

@@ -165,7 +165,11 @@ bool FileReplacer::open(const std::string& path, const Options& given)
         else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return fail(errno);
     }
-    if (!unnamed && (fd = createOwnFile(folder, baseName, ".tmp", 0600, &temporary)) < 0)
+    // Each change of the folder's entries is this process's own: it makes no
+    // reader list the folder again (changeOwnEntries).
+    if (!unnamed && !changeOwnEntries(folder, [this] {
+            return (fd = createOwnFile(folder, baseName, ".tmp", 0600, &temporary)) >= 0;
+        }))
         return fail(errno);
     hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (hold < 0)
@@ -229,6 +233,11 @@ bool FileReplacer::nameTemporary(const char* suffix)
     return true;
 }
 
+bool FileReplacer::nameOwnTemporary()
+{
+    return changeOwnEntries(folder, [this] { return nameTemporary(".tmp"); });
+}
+
 bool FileReplacer::linkAsTarget()
 {
     const std::string procPath = "/proc/self/fd/" + std::to_string(hold);
@@ -250,7 +259,7 @@ bool FileReplacer::finish()
     if ((options.sync || writeInPlace) && ::fsync(fd) != 0)
         return fail(errno);
     // A new file is linked in under the target's own name at the commit.
-    if (!writeInPlace && unnamed && !targetMissing && !(nameTemporary(".tmp") || fail(errno)))
+    if (!writeInPlace && unnamed && !targetMissing && !(nameOwnTemporary() || fail(errno)))
         return false;
     const int closeError = closeChecked(fd);
     fd = -1;
@@ -265,15 +274,17 @@ bool FileReplacer::commit(FolderSync folderSync)
     if (!finish())
         return false;
     if (writeInPlace)
-        return replaceInPlace();
+        return changeOwnEntries(folder, [this] { return replaceInPlace(); });
     // A new file appears whole under its own name, without a temporary
     // name and a rename; a name taken since the open is replaced as usual.
-    const bool linked = unnamed && targetMissing && temporary.empty() && linkAsTarget();
-    if (!linked && temporary.empty() && !(nameTemporary(".tmp") || fail(errno)))
+    const bool linked = unnamed && targetMissing && temporary.empty()
+                        && changeOwnEntries(folder, [this] { return linkAsTarget(); });
+    if (!linked && temporary.empty() && !(nameOwnTemporary() || fail(errno)))
         return false;
-    if (!linked && ::rename(temporary.c_str(), target.c_str()) != 0)
+    if (!linked && !changeOwnEntries(folder, [this] { return ::rename(temporary.c_str(), target.c_str()) == 0; }))
         return fail(errno);
     temporary.clear();
+    noteOwnSave(target, hold);
     return replaced(options.sync && folderSync == FolderSync::Now ? syncFolder(folder) : 0);
 }
 
@@ -373,6 +384,7 @@ bool FileReplacer::replaceInPlace()
             kept = keptName;
         return false;
     }
+    noteOwnSave(target, file);
     // The mark goes first; the new content's name goes with the temporary.
     unlinkOpenFile(keptName, copy);
     ::close(copy);

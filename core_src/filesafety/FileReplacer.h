@@ -76,6 +76,8 @@ private:
     // Names the temporary file (links the unnamed one, renames a named
     // one) with an own name ending in `suffix`; false with errno.
     bool nameTemporary(const char* suffix);
+    // Names the unnamed temporary ".tmp" as this process's own change.
+    bool nameOwnTemporary();
     bool linkAsTarget();
     bool replaceInPlace();
     // The target is replaced: the temporary file goes and the folder is

@@ -5,6 +5,7 @@
 #include "filesafety/ProcessOwner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -64,30 +65,27 @@ void observe(RepairStep step, const std::string& target)
         observer(step, target);
 }
 
-// The folders listed, as they were then, with the stems that own copies
-// stood for: a file of another stem in an unchanged folder has none. A file
-// changed since its folder (a write in place) is listed for again: a copy
-// made within the stamp's resolution leaves the stamp as it was.
-struct Listed {
-    FolderStamp stamp;
-    std::set<std::string> stems;
+// The folders listed, as they were just before, with the stems that own
+// copies stood for and the files this process saved there since: a read
+// lists a folder again only when its entries may have changed since (a
+// writer's copies are new entries), or a file it reads may have been written
+// since with copies a tick hid (FolderLook.h); a file of another stem in an
+// unchanged folder has none.
+struct Saved {
+    ino_t inode = 0;
+    long long changed = 0;
 };
-std::mutex& listedMutex() // also keeps this process's repairs apart
+struct Listed {
+    std::set<std::string> stems;
+    std::map<std::string, Saved> saved; // by file name
+};
+constexpr std::size_t kMaxSaved = 64;
+FolderMemory<Listed>& listed() // its mutex also keeps this process's repairs apart
 {
-    static auto* mutex = new std::mutex;
-    return *mutex;
+    static auto* memory = new FolderMemory<Listed>;
+    return *memory;
 }
-std::map<std::string, Listed>& listed()
-{
-    static auto* folders = new std::map<std::string, Listed>;
-    return *folders;
-}
-constexpr std::size_t kMaxListed = 256;
-
-long long changeTime(const struct stat& info)
-{
-    return (long long)info.st_ctim.tv_sec * 1000000000 + info.st_ctim.tv_nsec;
-}
+std::atomic<std::size_t> listings{0};
 
 // The marks told of that stay (a copy beside a changed file that could not
 // be moved aside, a writer's this process cannot judge): the file as it was
@@ -627,25 +625,38 @@ RepairObserver setRepairObserver(RepairObserver given)
 bool resolveInterruptedWrites(const std::string& path, std::string* problem)
 {
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return ::stat(path.c_str(), &info) != 0 || resolveInterruptedWrites(path, info, problem);
+}
+
+bool resolveInterruptedWrites(const std::string& path, const struct stat& info, std::string* problem)
+{
+    if (!S_ISREG(info.st_mode))
         return true;
     const std::string folder = folderOf(path);
-    const std::string stem = ownStem(baseNameOf(path));
+    const std::string fileName = baseNameOf(path);
+    const std::string stem = ownStem(fileName);
     FolderStamp stamp;
     if (!folderStamp(folder, &stamp))
         return true;
     std::vector<InterruptedWrite> notices;
     bool resolved = true;
     {
-        std::lock_guard<std::mutex> guard(listedMutex());
-        const auto known = listed().find(folder);
-        if (known != listed().end() && known->second.stamp == stamp && changeTime(info) < stamp.modified
-            && !known->second.stems.count(stem))
-            return true;
+        std::lock_guard<std::recursive_mutex> guard(listed().mutex());
+        if (const auto* known = listed().find(folder)) {
+            const auto saved = known->seen.saved.find(fileName);
+            // A file this process saved is its own while its change time
+            // stays (FileReplacer).
+            const bool own = saved != known->seen.saved.end() && saved->second.inode == info.st_ino
+                             && saved->second.changed == changeTime(info) && known->look.stamp == stamp;
+            if ((own || known->look.holdsFor(stamp, changeTime(info))) && !known->seen.stems.count(stem))
+                return true;
+        }
+        const FolderLook look = lookAt(folder, stamp, changeTime(info));
         DIR* dir = ::opendir(folder.c_str());
         if (!dir)
             return true;
-        Listed now{stamp, {}};
+        ++listings;
+        Listed now;
         std::vector<std::string> olds, news, unjudged;
         const std::string prefix = folder == "/" ? std::string("/") : folder + '/';
         while (const dirent* entry = ::readdir(dir)) {
@@ -680,16 +691,34 @@ bool resolveInterruptedWrites(const std::string& path, std::string* problem)
         }
         for (const std::string& old : unjudged)
             noteUnjudged(path, old, &notices);
-        if (olds.empty() && news.empty()) {
-            if (listed().size() >= kMaxListed && !listed().count(folder))
-                listed().clear();
-            listed()[folder] = now;
-        } else {
-            listed().erase(folder);
-        }
+        if (olds.empty() && news.empty())
+            listed().keep(folder, {look, std::move(now)});
+        else
+            listed().forget(folder);
     }
     tellUser(notices);
     return resolved;
+}
+
+void noteOwnSave(const std::string& path, int fd)
+{
+    const std::string name = baseNameOf(path);
+    std::lock_guard<std::recursive_mutex> guard(listed().mutex());
+    auto* known = listed().find(folderOf(path));
+    struct stat saved;
+    // A clock that ticks in whole seconds would hide another's write in
+    // place within that second: such a save is listed for again.
+    if (!known || ::fstat(fd, &saved) != 0 || saved.st_ctim.tv_nsec == 0)
+        return;
+    auto& files = known->seen.saved;
+    if (files.size() >= kMaxSaved && !files.count(name))
+        files.clear();
+    files[name] = Saved{saved.st_ino, changeTime(saved)};
+}
+
+std::size_t markListings()
+{
+    return listings.load();
 }
 
 } // namespace filesafety

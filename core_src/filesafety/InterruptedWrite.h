@@ -34,8 +34,11 @@
 // also on the copy where it can be. A file that cannot be proven whole is
 // not read.
 
+#include <cstddef>
 #include <functional>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace filesafety {
 
@@ -72,6 +75,17 @@ void removeInterruptedWriteHandler(int key);
 // followed). False when the file may be cut and stays so: `*problem` says
 // why, names the copy and what to do; the file is then not to be read.
 bool resolveInterruptedWrites(const std::string& path, std::string* problem);
+// The same for a reader that has just read the file's status, `info`.
+bool resolveInterruptedWrites(const std::string& path, const struct stat& info, std::string* problem);
+
+// This process saved `path` whole, the new file open as `fd`, its own
+// changes of the folder's entries made through changeOwnEntries
+// (FileReplacer): the next read of it lists the folder only when that
+// changed since.
+void noteOwnSave(const std::string& path, int fd);
+// How often this process listed a folder for copies (its tests and
+// benchmarks count them).
+std::size_t markListings();
 
 class LockFile;
 // The lock that every repair of `target` takes, and every write of it in

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <map>
-#include <mutex>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -193,7 +191,7 @@ int sweepLeftovers(const std::string& folder, bool* waiting)
         const std::string path = prefix + name;
         struct stat info;
         if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == me
-            && ::unlink(path.c_str()) == 0)
+            && changeOwnEntries(folder, [&path] { return ::unlink(path.c_str()) == 0; }))
             ++removed;
     }
     ::closedir(dir);
@@ -202,50 +200,46 @@ int sweepLeftovers(const std::string& folder, bool* waiting)
 
 namespace {
 
-// The folders this process swept, as they were once it had written into
-// them: a folder unchanged since holds no new leftover.
-std::mutex sweptMutex;
-std::map<std::string, FolderStamp> swept;
-constexpr std::size_t kMaxSwept = 256;
+// The folders this process swept, as they were just before, and its own
+// changes since: a folder unchanged else holds no new leftover. A look is
+// trusted before the clock passed it: copies made faster than it ticks
+// would list the folder at each copy, and a leftover a tick hides stays
+// only until the next sweep (every synced save sweeps).
+struct Swept {
+};
+FolderMemory<Swept>& swept()
+{
+    static auto* memory = new FolderMemory<Swept>;
+    return *memory;
+}
 
 } // namespace
-
-bool folderStamp(const std::string& folder, FolderStamp* stamp)
-{
-    struct stat info;
-    if (::stat(folder.c_str(), &info) != 0)
-        return false;
-    stamp->device = info.st_dev;
-    stamp->inode = info.st_ino;
-    stamp->modified = (long long)info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec;
-    return true;
-}
 
 bool sweepDue(const std::string& folder)
 {
     FolderStamp now;
     if (!folderStamp(folder, &now))
         return true;
-    std::lock_guard<std::mutex> guard(sweptMutex);
-    const auto known = swept.find(folder);
-    return known == swept.end() || !(known->second == now);
+    std::lock_guard<std::recursive_mutex> guard(swept().mutex());
+    const auto* entry = swept().find(folder);
+    return !entry || !(entry->look.stamp == now);
 }
 
 void sweepIfDue(const std::string& folder, bool due)
 {
-    bool waiting = false;
-    if (due)
-        sweepLeftovers(folder, &waiting);
-    FolderStamp now;
-    const bool known = folderStamp(folder, &now);
-    std::lock_guard<std::mutex> guard(sweptMutex);
-    if (!known || waiting) {
-        swept.erase(folder);
+    if (!due)
         return;
+    FolderStamp stamp;
+    if (folderStamp(folder, &stamp)) {
+        std::lock_guard<std::recursive_mutex> guard(swept().mutex());
+        swept().keep(folder, {FolderLook{stamp, stamp.changed}, {}});
     }
-    if (swept.size() >= kMaxSwept && !swept.count(folder))
-        swept.clear();
-    swept[folder] = now;
+    bool waiting = false;
+    sweepLeftovers(folder, &waiting);
+    if (waiting) {
+        std::lock_guard<std::recursive_mutex> guard(swept().mutex());
+        swept().forget(folder);
+    }
 }
 
 int copyContent(int from, int to, off_t length)

@@ -8,6 +8,8 @@
 // ProcessOwner.h); one a program of another machine or PID namespace made
 // stays.
 
+#include "filesafety/FolderLook.h"
+
 #include <functional>
 #include <string>
 
@@ -56,25 +58,12 @@ int createOwnFile(const std::string& folder, const std::string& baseName, const 
 int sweepLeftovers(const std::string& folder, bool* waiting = nullptr);
 // For files made by the thousand (backup copies), whose sweep of the whole
 // folder would cost more than the copy: a sweep is due when the folder
-// changed since this process last swept it and wrote into it (its
-// modification time, as the file system gives it, differs), or when live
-// writers' files stayed then. Ask before writing into the folder, then call
-// sweepIfDue: the folder is noted as it is then.
+// changed since this process last swept it (its stamp, FolderLook.h, moved
+// but for this process's own changes made through changeOwnEntries), or
+// when live writers' files stayed then. Ask before writing into the folder,
+// then call sweepIfDue.
 bool sweepDue(const std::string& folder);
 void sweepIfDue(const std::string& folder, bool due);
-
-// A folder as the file system stamps it: while the stamp stays, so do its
-// entries (within the file system's time resolution).
-struct FolderStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    long long modified = 0; // ns
-    bool operator==(const FolderStamp& other) const
-    {
-        return device == other.device && inode == other.inode && modified == other.modified;
-    }
-};
-bool folderStamp(const std::string& folder, FolderStamp* stamp);
 
 // Copies the first `length` bytes of `from` over the start of `to`: 0, or
 // the errno of the failed read or write (EIO where `from` is shorter).

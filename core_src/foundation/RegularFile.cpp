@@ -58,13 +58,25 @@ QString regularFileProblem(const QString& path)
     return typeProblem(info.st_mode);
 }
 
-QString cutFileProblem(const QString& path)
+namespace {
+
+// Why the file `followed` (no link), of status `info` when known, is not
+// read as whole; empty when it may be.
+QString cutProblemOf(const std::string& followed, const struct stat* info)
 {
     std::string cut;
-    if (path.isEmpty() || isResource(path)
-        || filesafety::resolveInterruptedWrites(filesafety::followLinks(QFile::encodeName(path).constData()), &cut))
+    const bool whole = info ? filesafety::resolveInterruptedWrites(followed, *info, &cut)
+                            : filesafety::resolveInterruptedWrites(followed, &cut);
+    return whole ? QString() : QFile::decodeName(cut.c_str());
+}
+
+} // namespace
+
+QString cutFileProblem(const QString& path)
+{
+    if (path.isEmpty() || isResource(path))
         return QString();
-    return QFile::decodeName(cut.c_str());
+    return cutProblemOf(filesafety::followLinks(QFile::encodeName(path).constData()), nullptr);
 }
 
 namespace {
@@ -96,19 +108,26 @@ namespace {
 // receives the descriptor's status when given.
 int openChecked(const QString& path, QString* reason, struct stat* info = nullptr)
 {
-    QString problem = regularFileProblem(path);
-    if (!problem.isEmpty()) {
-        *reason = problem;
-        return -1;
+    // A path that is no link: one status serves the check and the repair.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry;
+    QString problem;
+    if (path.isEmpty() || ::lstat(name.constData(), &entry) != 0 || S_ISLNK(entry.st_mode)) {
+        problem = regularFileProblem(path);
+        if (problem.isEmpty())
+            problem = cutFileProblem(path);
+    } else {
+        problem = typeProblem(entry.st_mode);
+        if (problem.isEmpty())
+            problem = cutProblemOf(name.constData(), &entry);
     }
-    problem = cutFileProblem(path);
     if (!problem.isEmpty()) {
         *reason = problem;
         return -1;
     }
     int fd;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         *reason = systemErrorText(errno);
