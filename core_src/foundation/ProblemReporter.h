@@ -30,6 +30,10 @@ public:
     virtual int report(const Problem& problem) = 0;
 };
 
+// A box's text for a terminal: each line break ("<br>") a blank, bold
+// marks dropped, the escaped characters (&lt; &gt; &quot; &amp;) as such.
+QString terminalText(QString boxText);
+
 // The reporter of headless programs: writes "title: text" (and the details)
 // to the standard error stream and answers with the default button.
 class StderrReporter : public ProblemReporter

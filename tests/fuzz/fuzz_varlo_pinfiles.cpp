@@ -351,7 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString inout = QString::fromStdString(fuzz::scratchPath("top.inout.tcl"));
     const QString macros = QString::fromStdString(fuzz::scratchPath("top.macro.tcl"));
     for (const QString& error :
-         {inoutfiles::writeInoutFile(world->planner, inout), inoutfiles::writeMacroFile(world->planner, macros)})
+         {inoutfiles::writeInoutFile(world->planner, inout, "top"), inoutfiles::writeMacroFile(world->planner, macros, "top")})
         if (!error.isEmpty()) {
             std::fprintf(stderr, "a file was not written: %s\n", qPrintable(error));
             std::abort();

@@ -349,6 +349,22 @@ private slots:
         const QString text = TextFileSupport::read(out);
         QVERIFY(text.startsWith(fileHeader(HEADER_PLACEMENT, "cnt", when) + "#LE:\nzk_map_inst {"));
         QVERIFY(text.endsWith("#RAM:\n###END\n"));
+        // The inout and macro exports name the circuit in their headers too.
+        {
+            ScriptedDialogs dialogs;
+            const QString inout = dir.filePath("cnt.out.inout.tcl");
+            const QString macro = dir.filePath("cnt.out.macro.tcl");
+            DialogAnswer toInout;
+            toInout.paths = QStringList{inout};
+            DialogAnswer toMacro;
+            toMacro.paths = QStringList{macro};
+            dialogs.answers << toInout << toMacro;
+            window->actions()->exportInout->trigger();
+            window->actions()->exportMacro->trigger();
+            QCOMPARE(dialogs.messageTexts(), QStringList());
+            QVERIFY(TextFileSupport::read(inout).startsWith(fileHeader(HEADER_INOUT, "cnt", when) + "\nset zk(inout) {\n"));
+            QVERIFY(TextFileSupport::read(macro).startsWith(fileHeader(HEADER_MACRO, "cnt", when) + "\nset zk(macro) {\n"));
+        }
 
         QProcess tclsh;
         tclsh.start("tclsh8.6", QStringList());
