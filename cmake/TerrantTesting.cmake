@@ -228,6 +228,26 @@ function(terrant_add_command_test)
     _terrant_test_properties(${T_NAME} "${T_LEAKS}" "${T_TIMEOUT}" "${T_LABELS}" "${T_ENV}")
 endfunction()
 
+# terrant_kernel_feature_tests(LABEL l TESTS t...)
+# The tests t need a kernel feature that the kernel's settings or a
+# container may refuse (namespaces): where it is refused they end with
+# exit status 77 and the reason (tests/support/SkipSupport.h, skip.sh), and
+# CTest counts them as skipped, never as passed; a command test's 77 comes
+# as RunToEnd's skip line. The label l names them (ctest -L l).
+# TERRANT_TESTS_NO_SKIP=1 in the environment turns such a skip into a failure.
+function(terrant_kernel_feature_tests)
+    cmake_parse_arguments(T "" "LABEL" "TESTS" ${ARGN})
+    foreach(test ${T_TESTS})
+        get_test_property(${test} LABELS labels)
+        if(NOT labels)
+            set(labels "")
+        endif()
+        list(APPEND labels ${T_LABEL})
+        set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77
+            SKIP_REGULAR_EXPRESSION "RunToEnd: a skip \\(exit status 77\\)" LABELS "${labels}")
+    endforeach()
+endfunction()
+
 # terrant_temporary_folder(NAME n TESTS t...)
 # The tests t (of the current folder) share a temporary folder (TMPDIR) of
 # their own below the build folder, emptied before the first of them runs;

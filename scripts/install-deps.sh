@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages needed to build and test Terrant, Varlo and Quilda.
 # Idempotent: only missing packages are installed. Installing needs root or
-# sudo; without either, or when sudo refuses, it stops before anything is
-# changed and names the missing packages.
+# sudo; without either, or when sudo refuses (a password and no terminal, a
+# wrong password, a user sudo does not let in), it stops before anything is
+# changed, says which, and names the missing packages.
 #
 # Summary lines go to standard output, or to file descriptor 3 when the
 # caller sets INSTALL_DEPS_NOTES_FD3=1 (run-demo.sh sends apt's own output to
@@ -56,11 +57,34 @@ if [ "$(id -u)" != "0" ]; then
                "or install the packages above as root and run it again."
     fi
     # sudo without a password, else with one asked on the terminal, if any.
-    if ! sudo -n true 2>/dev/null && ! { (: </dev/tty) 2>/dev/null && sudo -v; }; then
-        refuse "Installing them needs root, and sudo may not be used here: it wants a password" \
-               "and there is no terminal to ask it on, or this user is not in the sudoers file." \
-               "Run this command from a terminal as a user in the group sudo, or as root," \
-               "or install the packages above as root and run it again."
+    # sudo's own last line (in English, so that the cases can be told apart)
+    # says why it refused; its prompt and "Sorry, try again." go to the
+    # terminal.
+    if ! sudo -n true 2>/dev/null; then
+        root_or="or install the packages above as root and run it again."
+        # With -n, -v asks for nothing: it tells a user whom sudo refuses.
+        said=$(LC_ALL=C sudo -n -v 2>&1 | tail -n 1) || true
+        case $said in
+            *"may not run sudo"*|*"not in the sudoers file"*|*"not allowed to"*)
+                refuse "Installing them needs root, and sudo does not let this user run commands as root" \
+                       "(sudo: \"${said#sudo: }\")." \
+                       "Run this command as a user in the group sudo, or as root, $root_or" ;;
+        esac
+        if ! (: </dev/tty) 2>/dev/null; then
+            refuse "Installing them needs root, and sudo asks for a password: there is no terminal to ask it on." \
+                   "Run this command from a terminal, or as root, $root_or"
+        fi
+        if ! said=$(LC_ALL=C sudo -v 2>&1); then
+            said=$(echo "$said" | tail -n 1)
+            case $said in
+                *"incorrect password attempt"*) what="the password typed at sudo's prompt was wrong" ;;
+                *"no password was provided"*|*"a password is required"*) what="no password was typed at sudo's prompt" ;;
+                *) what="sudo refused" ;;
+            esac
+            refuse "Installing them needs root, and $what (sudo: \"${said#sudo: }\")." \
+                   "Run this command again and type this user's password at sudo's prompt, or run it as root," \
+                   "$root_or"
+        fi
     fi
     SUDO="sudo"
 fi

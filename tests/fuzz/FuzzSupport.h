@@ -7,6 +7,8 @@
 #include <tcl.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstring>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +93,39 @@ inline std::string scratchPath(const std::string& name)
     return scratchDir() + "/" + name;
 }
 
+// Defined by the replay program: goes on with the inputs after the one now
+// running, in a fresh process (it does not return).
+extern "C" void fuzzReplayGoOn() __attribute__((weak));
+
+namespace detail {
+
+// Tcl ends the process when a single step builds a value of more than 2 GB
+// (a word of 140 copies of a 16 MB value) or fails to allocate one, where
+// no bound of the sandbox stops it first. That ends the input as a bound
+// does: the replay program goes on with the next input in a fresh process,
+// a libFuzzer process ends (a fork-mode campaign goes on with its other
+// jobs). Any other panic of Tcl is a finding.
+inline void tclPanicked(const char* format, ...)
+{
+    char text[512];
+    va_list words;
+    va_start(words, format);
+    std::vsnprintf(text, sizeof text, format, words);
+    va_end(words);
+    if (std::strstr(format, "max size for a Tcl value") || std::strstr(format, "unable to alloc")
+        || std::strstr(format, "unable to realloc")) {
+        std::fprintf(stderr, "the Tcl value bound stopped the evaluation (%s)\n", text);
+        std::fflush(nullptr);
+        if (fuzzReplayGoOn)
+            fuzzReplayGoOn();
+        _exit(0);
+    }
+    std::fprintf(stderr, "%s\n", text);
+    std::abort();
+}
+
+} // namespace detail
+
 // Runs the rest of the process in the scratch folder, so that a relative
 // path a reader makes of its input lands there. The program's own path
 // arguments (files, corpus folders, libFuzzer's path flags) are made absolute
@@ -136,6 +171,7 @@ inline void enterScratch(int* argc, char*** argv)
     }
     if (chdir(dir.c_str()) != 0)
         std::abort();
+    Tcl_SetPanicProc(detail::tclPanicked);
 }
 
 // Makes `folder` (below the scratch folder) an empty current folder.

@@ -142,6 +142,7 @@ template <typename Body>
 void quildaRun(Tcl_Interp*& interp, Body body)
 {
     detail::stopStatus() = -1;
+    sandbox::state().channelsMade = 0;
     Tcl_DeleteInterp(interp);
     interp = quildaInterpreter();
     renewLimits(interp);

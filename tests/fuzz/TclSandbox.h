@@ -15,14 +15,17 @@
 //  - the program's commands that take file names (Quilda's zkm_read,
 //    zkm_addLib, zkm_gen...) are guarded: every word they get must be a
 //    plain name, which stays in the scratch folder (the current folder);
-//  - the builtins that alone outrun every limit (a value of 2 GB, a glob of
-//    many stars) are bounded (guardCommand);
+//  - the builtins that alone outrun every limit (a value of 2 GB, a list
+//    sharing a value many times, a glob of many stars, a number of many
+//    digits, a long search, many channels) are bounded (guardCommand);
 //  - after each input the interpreter is set back to the state taken after
-//    the harness's set-up (snapshotInterpreter, resetInterpreter).
+//    the harness's set-up (snapshotInterpreter, resetInterpreter), finding
+//    what the input added by its name inside the namespace that holds it.
 // checkSandbox() tries the ways out at start and stops the harness when one
 // of them creates a file, changes the current folder or closes an output.
 
 #include <tcl.h>
+#include <tclTomMath.h>
 
 #include <algorithm>
 #include <cctype>
@@ -44,12 +47,28 @@
 namespace fuzz {
 
 // The largest value (bytes of its string form) that the sandbox's builders
-// make, and the most steps a glob match may take: a single command that
-// builds 2 GB or matches `*a*a*a*a*a*a*a*a*a*b` against 50 letters runs
-// past every time limit, and Tcl ends the process when a value outgrows
-// 2 GB.
+// make, and the most steps a glob match or a substring search may take: a
+// single command that builds 2 GB or matches `*a*a*a*a*a*a*a*a*a*b` against
+// 50 letters runs past every time limit, and Tcl ends the process when a
+// value outgrows 2 GB.
 constexpr Tcl_WideInt tclValueCap = 16 << 20;
 constexpr double tclMatchSteps = 1e8;
+// The most digits of a number that Tcl reads or writes (the time grows with
+// the square of the digits: 400,000 take 17 s), and the most channels one
+// input may make (each close searches Tcl's list of all channels).
+constexpr int tclNumberDigits = 10000;
+constexpr int tclChannelCap = 1000;
+
+} // namespace fuzz
+
+// Exported by Tcl, declared in its internal headers only.
+extern "C" {
+int Tcl_PushCallFrame(Tcl_Interp* interp, Tcl_CallFrame* frame, Tcl_Namespace* space, int isProcCallFrame);
+void Tcl_PopCallFrame(Tcl_Interp* interp);
+Tcl_Var Tcl_FindNamespaceVar(Tcl_Interp* interp, const char* name, Tcl_Namespace* space, int flags);
+}
+
+namespace fuzz {
 
 namespace sandbox {
 
@@ -58,10 +77,6 @@ struct Variable
     bool array = false;
     std::string value;
     std::map<std::string, std::string> elements;
-    bool operator==(const Variable& other) const
-    {
-        return array == other.array && value == other.value && elements == other.elements;
-    }
 };
 
 struct Package
@@ -84,19 +99,31 @@ struct CommandKey
     }
 };
 
+// A namespace of the harness's state: its full name (of the harness, so an
+// ordinary one) and the namespace.
+struct Space
+{
+    std::string name;
+    Tcl_Namespace* space = nullptr;
+};
+
 // What every input starts from.
 struct State
 {
+    std::vector<Space> spaces; // the global one first
+    std::set<Tcl_Namespace*> spacesHeld;
     std::map<std::string, CommandKey> commands;
-    std::set<std::string> namespaces;
+    std::set<Tcl_Command> commandsHeld;
     std::map<std::string, std::string> exports;
-    std::map<std::string, Variable> variables; // of every namespace, by full name
+    // Of every namespace, by the namespace's full name and the variable's name in it.
+    std::map<std::pair<std::string, std::string>, Variable> variables;
     std::map<std::string, Package> packages;
     std::string packageUnknown;
     std::string packagePrefer;
     std::set<std::string> channels;
     std::string script;
     Tcl_CmdInfo proc{};
+    int channelsMade = 0; // by the input now running
     bool taken = false;
 };
 
@@ -143,35 +170,91 @@ inline std::vector<std::string> listOf(Tcl_Interp* interp, std::initializer_list
     return splitList(resultOf(interp, std::vector<std::string>(words.begin(), words.end())));
 }
 
-// Every namespace, the global one first.
-inline std::vector<std::string> namespaces(Tcl_Interp* interp)
+// The elements of the list that the words give, evaluated with `space` as
+// the current namespace; their string forms are made one by one, never the
+// list's (an input's names may hold any character, "::" aside).
+inline std::vector<std::string> listIn(Tcl_Interp* interp, Tcl_Namespace* space, std::initializer_list<const char*> words)
 {
-    std::vector<std::string> all{"::"};
-    for (std::size_t i = 0; i < all.size(); ++i)
-        for (const std::string& child : listOf(interp, {"namespace", "children", all[i].c_str()}))
-            all.push_back(child);
-    return all;
-}
-
-inline std::string inside(const std::string& space, const char* pattern)
-{
-    return (space == "::" ? std::string() : space) + "::" + pattern;
-}
-
-// The full names `info commands` or `info vars` gives in the namespaces (a
-// variable only declared counts too).
-inline std::set<std::string> namesIn(Tcl_Interp* interp, const std::vector<std::string>& spaces, const char* kind)
-{
-    std::set<std::string> out;
-    for (const std::string& space : spaces)
-        for (const std::string& name : listOf(interp, {"info", kind, inside(space, "*").c_str()}))
-            out.insert(name.rfind("::", 0) == 0 ? name : "::" + name);
+    std::vector<Tcl_Obj*> objects;
+    for (const char* word : words) {
+        objects.push_back(Tcl_NewStringObj(word, -1));
+        Tcl_IncrRefCount(objects.back());
+    }
+    std::vector<std::string> out;
+    Tcl_CallFrame frame;
+    if (Tcl_PushCallFrame(interp, &frame, space, 0) == TCL_OK) {
+        if (Tcl_EvalObjv(interp, int(objects.size()), objects.data(), 0) == TCL_OK) {
+            int count = 0;
+            Tcl_Obj** items = nullptr;
+            if (Tcl_ListObjGetElements(nullptr, Tcl_GetObjResult(interp), &count, &items) == TCL_OK)
+                for (int i = 0; i < count; ++i) {
+                    int length = 0;
+                    const char* text = Tcl_GetStringFromObj(items[i], &length);
+                    out.emplace_back(text, std::size_t(length));
+                }
+        }
+        Tcl_ResetResult(interp);
+        Tcl_PopCallFrame(interp);
+    }
+    for (Tcl_Obj* object : objects)
+        Tcl_DecrRefCount(object);
     return out;
 }
 
-inline std::set<std::string> commands(Tcl_Interp* interp, const std::vector<std::string>& spaces)
+// What precedes the names in `space` in their full names.
+inline std::string prefixOf(Tcl_Namespace* space)
 {
-    return namesIn(interp, spaces, "commands");
+    return std::strcmp(space->fullName, "::") == 0 ? "::" : std::string(space->fullName) + "::";
+}
+
+// The names in `space` (what follows its full name and "::") of what `kind`
+// lists of it (`namespace children`, `info commands`, `info vars`): by these
+// names the things are found, whatever the names hold (`:x` is `:::x` in
+// full, which Tcl reads as `::x`). `space` is a harness's namespace, whose
+// name is an ordinary one.
+inline std::vector<std::string> namesIn(Tcl_Interp* interp, Tcl_Namespace* space, const char* kind)
+{
+    const std::string prefix = prefixOf(space);
+    const std::string all = prefix + "*";
+    std::vector<std::string> out;
+    const bool children = std::strcmp(kind, "children") == 0;
+    for (const std::string& name :
+         listIn(interp, space, {children ? "::namespace" : "::info", kind, children ? space->fullName : all.c_str()}))
+        if (name.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(name.substr(prefix.size()));
+    return out;
+}
+
+inline std::vector<std::string> childNames(Tcl_Interp* interp, Tcl_Namespace* space)
+{
+    return namesIn(interp, space, "children");
+}
+
+inline Tcl_Namespace* childNamed(Tcl_Interp* interp, Tcl_Namespace* space, const std::string& name)
+{
+    Tcl_Namespace* child = Tcl_FindNamespace(interp, name.c_str(), space, TCL_NAMESPACE_ONLY);
+    return child && child->parentPtr == space ? child : nullptr;
+}
+
+// The commands of `space` by their names in it.
+inline std::vector<std::pair<std::string, Tcl_Command>> commandsIn(Tcl_Interp* interp, Tcl_Namespace* space)
+{
+    std::vector<std::pair<std::string, Tcl_Command>> out;
+    for (const std::string& name : namesIn(interp, space, "commands"))
+        if (Tcl_Command command = Tcl_FindCommand(interp, name.c_str(), space, TCL_NAMESPACE_ONLY))
+            out.emplace_back(name, command);
+    return out;
+}
+
+// The variables of `space` by their names in it (a variable only declared
+// counts too).
+inline std::vector<std::string> variablesIn(Tcl_Interp* interp, Tcl_Namespace* space)
+{
+    std::vector<std::string> out;
+    for (const std::string& name : namesIn(interp, space, "vars"))
+        if (Tcl_FindNamespaceVar(interp, name.c_str(), space, TCL_NAMESPACE_ONLY))
+            out.push_back(name);
+    return out;
 }
 
 inline bool commandKey(Tcl_Interp* interp, const std::string& name, CommandKey* key)
@@ -184,53 +267,102 @@ inline bool commandKey(Tcl_Interp* interp, const std::string& name, CommandKey* 
     return true;
 }
 
-inline bool readVariable(Tcl_Interp* interp, const std::string& name, Variable* variable)
+inline std::string fullName(Tcl_Interp* interp, Tcl_Command command)
 {
+    Tcl_Obj* name = Tcl_NewObj();
+    Tcl_IncrRefCount(name);
+    Tcl_GetCommandFullName(interp, command, name);
+    std::string text = Tcl_GetString(name);
+    Tcl_DecrRefCount(name);
+    return text;
+}
+
+inline Tcl_WideInt sizeOf(Tcl_Obj* value, Tcl_WideInt bound);
+
+// Whether `value` is `text`, without making a string form that `text`
+// cannot be (a list that shares a large value many times).
+inline bool holds(Tcl_Obj* value, const std::string& text)
+{
+    if (sizeOf(value, Tcl_WideInt(text.size()) + 1) != Tcl_WideInt(text.size()))
+        return false;
+    int length = 0;
+    const char* bytes = Tcl_GetStringFromObj(value, &length);
+    return std::size_t(length) == text.size() && std::memcmp(bytes, text.data(), text.size()) == 0;
+}
+
+inline std::string textOf(Tcl_Obj* value)
+{
+    int length = 0;
+    const char* bytes = Tcl_GetStringFromObj(value, &length);
+    return std::string(bytes, std::size_t(length));
+}
+
+// The variable `name` of the harness's namespace `space` as it is now.
+inline bool readVariable(Tcl_Interp* interp, const std::string& space, const std::string& name, Variable* variable)
+{
+    const std::string full = (space == "::" ? "::" : space + "::") + name;
     *variable = Variable();
-    if (const char* value = Tcl_GetVar2(interp, name.c_str(), nullptr, TCL_GLOBAL_ONLY)) {
-        variable->value = value;
+    if (Tcl_Obj* value = Tcl_GetVar2Ex(interp, full.c_str(), nullptr, TCL_GLOBAL_ONLY)) {
+        variable->value = textOf(value);
         return true;
     }
-    if (resultOf(interp, {"array", "exists", name}) != "1")
+    if (resultOf(interp, {"array", "exists", full}) != "1")
         return false;
     variable->array = true;
-    const std::vector<std::string> pairs = splitList(resultOf(interp, {"array", "get", name}));
-    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2)
-        variable->elements[pairs[i]] = pairs[i + 1];
+    Tcl_Namespace* global = Tcl_GetGlobalNamespace(interp);
+    for (const std::string& element : listIn(interp, global, {"::array", "names", full.c_str()}))
+        if (Tcl_Obj* value = Tcl_GetVar2Ex(interp, full.c_str(), element.c_str(), TCL_GLOBAL_ONLY))
+            variable->elements[element] = textOf(value);
     return true;
 }
 
-inline void unsetVariable(Tcl_Interp* interp, const std::string& name)
+// Unsets the variable `name` of `space` (a namespace of the harness's);
+// a variable only declared (`variable x`) goes once it had a value.
+inline void unsetVariable(Tcl_Interp* interp, Tcl_Namespace* space, const std::string& name)
 {
-    Tcl_UnsetVar2(interp, name.c_str(), nullptr, TCL_GLOBAL_ONLY);
-    // A variable only declared (`variable x`) goes once it had a value.
-    Tcl_SetVar2(interp, name.c_str(), nullptr, "", TCL_GLOBAL_ONLY);
-    Tcl_UnsetVar2(interp, name.c_str(), nullptr, TCL_GLOBAL_ONLY);
+    Tcl_CallFrame frame;
+    if (Tcl_PushCallFrame(interp, &frame, space, 0) != TCL_OK)
+        return;
+    Tcl_Obj* part = Tcl_NewStringObj(name.data(), int(name.size()));
+    Tcl_IncrRefCount(part);
+    Tcl_UnsetVar2(interp, Tcl_GetString(part), nullptr, TCL_NAMESPACE_ONLY);
+    if (Tcl_FindNamespaceVar(interp, name.c_str(), space, TCL_NAMESPACE_ONLY)) {
+        Tcl_ObjSetVar2(interp, part, nullptr, Tcl_NewObj(), TCL_NAMESPACE_ONLY);
+        Tcl_UnsetVar2(interp, Tcl_GetString(part), nullptr, TCL_NAMESPACE_ONLY);
+    }
+    Tcl_DecrRefCount(part);
+    Tcl_ResetResult(interp);
+    Tcl_PopCallFrame(interp);
 }
 
-inline void writeVariable(Tcl_Interp* interp, const std::string& name, const Variable& variable)
+// Sets the variable back to what it held, comparing without making the
+// string form of what an input put there.
+inline void writeVariable(Tcl_Interp* interp, const std::string& space, const std::string& name,
+                          const Variable& variable)
 {
-    Variable now;
-    const bool exists = readVariable(interp, name, &now);
-    if (exists && now == variable)
-        return;
+    const std::string full = (space == "::" ? "::" : space + "::") + name;
+    const char* at = full.c_str();
+    Tcl_Obj* value = Tcl_GetVar2Ex(interp, at, nullptr, TCL_GLOBAL_ONLY);
+    const bool isArray = !value && resultOf(interp, {"array", "exists", full}) == "1";
     if (!variable.array) {
-        if (exists && now.array)
-            Tcl_UnsetVar2(interp, name.c_str(), nullptr, TCL_GLOBAL_ONLY);
-        Tcl_SetVar2(interp, name.c_str(), nullptr, variable.value.c_str(), TCL_GLOBAL_ONLY);
+        if (value && holds(value, variable.value))
+            return;
+        if (isArray)
+            Tcl_UnsetVar2(interp, at, nullptr, TCL_GLOBAL_ONLY);
+        Tcl_SetVar2(interp, at, nullptr, variable.value.c_str(), TCL_GLOBAL_ONLY);
         return;
     }
-    if (!exists || !now.array) {
-        Tcl_UnsetVar2(interp, name.c_str(), nullptr, TCL_GLOBAL_ONLY);
-        resultOf(interp, {"array", "set", name, ""});
+    if (!isArray) {
+        Tcl_UnsetVar2(interp, at, nullptr, TCL_GLOBAL_ONLY);
+        resultOf(interp, {"array", "set", full, ""});
     }
-    for (const auto& element : now.elements)
-        if (!variable.elements.count(element.first))
-            Tcl_UnsetVar2(interp, name.c_str(), element.first.c_str(), TCL_GLOBAL_ONLY);
+    for (const std::string& element : listIn(interp, Tcl_GetGlobalNamespace(interp), {"::array", "names", at}))
+        if (!variable.elements.count(element))
+            Tcl_UnsetVar2(interp, at, element.c_str(), TCL_GLOBAL_ONLY);
     for (const auto& element : variable.elements) {
-        const auto held = now.elements.find(element.first);
-        if (held == now.elements.end() || held->second != element.second)
-            Tcl_SetVar2(interp, name.c_str(), element.first.c_str(), element.second.c_str(), TCL_GLOBAL_ONLY);
+        Tcl_Obj* held = Tcl_GetVar2Ex(interp, at, element.first.c_str(), TCL_GLOBAL_ONLY);
+        if (!held || !holds(held, element.second))
+            Tcl_SetVar2(interp, at, element.first.c_str(), element.second.c_str(), TCL_GLOBAL_ONLY);
     }
 }
 
@@ -259,16 +391,6 @@ inline std::set<std::string> channels(Tcl_Interp* interp)
 inline std::string exportsOf(Tcl_Interp* interp, const std::string& space)
 {
     return resultOf(interp, {"namespace", "eval", space, "namespace export"});
-}
-
-inline std::string fullName(Tcl_Interp* interp, Tcl_Command command)
-{
-    Tcl_Obj* name = Tcl_NewObj();
-    Tcl_IncrRefCount(name);
-    Tcl_GetCommandFullName(interp, command, name);
-    std::string text = Tcl_GetString(name);
-    Tcl_DecrRefCount(name);
-    return text;
 }
 
 // `proc`, refusing to replace a command of the harness.
@@ -642,6 +764,171 @@ inline const char* checkSwitch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
     return tooSlow(steps);
 }
 
+// string first|last needle haystack ?index?: a search of up to needle x
+// haystack steps (two long values of one letter took more than 90 s).
+inline const char* checkSearch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
+{
+    if (objc < 3)
+        return nullptr;
+    const double needle = double(lengthOf(objv[1]));
+    const double places = std::max(0.0, double(lengthOf(objv[2])) - needle + 1);
+    return needle * places > 10 * tclMatchSteps ? "the search would take longer than the fuzz sandbox allows" : nullptr;
+}
+
+// subst ?options? string: the string with every variable it names in place
+// (200 copies of a 16 MB value make a value that Tcl cannot hold).
+inline const char* checkSubst(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    if (objc < 2)
+        return nullptr;
+    for (int i = 1; i < objc - 1; ++i)
+        if (std::strcmp(Tcl_GetString(objv[i]), "-novariables") == 0)
+            return tooLarge(sizeOf(objv[objc - 1]));
+    int length = 0;
+    const char* text = Tcl_GetStringFromObj(objv[objc - 1], &length);
+    const char* end = text + length;
+    Tcl_WideInt size = length;
+    for (const char* at = text; size <= tclValueCap && (at = static_cast<const char*>(std::memchr(at, '$', end - at)));) {
+        Tcl_Parse parse;
+        if (Tcl_ParseVarName(nullptr, at, int(end - at), &parse, 0) != TCL_OK) {
+            ++at;
+            continue;
+        }
+        const Tcl_Token* token = parse.tokenPtr;
+        if (parse.numTokens > 1 && token->type == TCL_TOKEN_VARIABLE && token[1].type == TCL_TOKEN_TEXT) {
+            const std::string name(token[1].start, std::size_t(token[1].size));
+            const bool element = token->numComponents == 2 && token[2].type == TCL_TOKEN_TEXT;
+            const std::string index = element ? std::string(token[2].start, std::size_t(token[2].size)) : "";
+            if (token->numComponents == 1 || element)
+                if (Tcl_Obj* value = Tcl_GetVar2Ex(interp, name.c_str(), element ? index.c_str() : nullptr, 0))
+                    size += sizeOf(value);
+        }
+        at = std::max(at + 1, token->start + token->size);
+        Tcl_FreeParse(&parse);
+    }
+    Tcl_ResetResult(interp);
+    return tooLarge(size);
+}
+
+// The characters that Tcl's number reader takes at the start of a value
+// (after blanks): sign, base prefix, digits, point, exponent.
+// A bignum counts by its digits.
+inline Tcl_WideInt numberLength(Tcl_Obj* value)
+{
+    if (!value->bytes && value->typePtr && std::strcmp(value->typePtr->name, "bignum") == 0) {
+        mp_int number;
+        if (Tcl_GetBignumFromObj(nullptr, value, &number) != TCL_OK)
+            return 0;
+        const Tcl_WideInt digits = Tcl_WideInt(double(number.used) * MP_DIGIT_BIT * 0.30103) + 1;
+        mp_clear(&number);
+        return digits;
+    }
+    if (!value->bytes && value->typePtr)
+        return 0; // a number of its own, or a list
+    int length = 0;
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(Tcl_GetStringFromObj(value, &length));
+    const unsigned char* end = at + length;
+    while (at < end && std::isspace(*at))
+        ++at;
+    const unsigned char* start = at;
+    if (at < end && (*at == '+' || *at == '-'))
+        ++at;
+    bool hex = false;
+    if (end - at > 1 && at[0] == '0' && at[1] && std::strchr("xXbBoOdD", at[1])) {
+        hex = at[1] == 'x' || at[1] == 'X';
+        at += 2;
+    } else if (at == end || !(std::isdigit(*at) || *at == '.')) {
+        return 0;
+    }
+    while (at < end && (hex ? std::isxdigit(*at) : std::isdigit(*at) || (*at && std::strchr(".eE+-", *at))))
+        ++at;
+    return at - start;
+}
+
+inline const char* tooLong(Tcl_WideInt characters)
+{
+    return characters > tclNumberDigits ? "the number would have more digits than the fuzz sandbox allows" : nullptr;
+}
+
+// A command that reads its words as numbers (expr, the math functions).
+inline const char* checkNumbers(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
+{
+    Tcl_WideInt longest = 0;
+    for (int i = 1; i < objc; ++i)
+        longest = std::max(longest, numberLength(objv[i]));
+    return tooLong(longest);
+}
+
+// incr varName ?increment?: the variable is read as a number too.
+inline const char* checkIncr(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    if (objc < 2)
+        return nullptr;
+    Tcl_Obj* held = Tcl_ObjGetVar2(interp, objv[1], nullptr, 0);
+    Tcl_ResetResult(interp);
+    return tooLong(std::max(held ? numberLength(held) : 0, objc > 2 ? numberLength(objv[2]) : 0));
+}
+
+// string is class ?options? string
+inline const char* checkStringIs(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
+{
+    return objc < 3 ? nullptr : tooLong(numberLength(objv[objc - 1]));
+}
+
+inline const char* checkFormatNumbers(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    if (const char* reason = checkFormat(interp, objc, objv))
+        return reason;
+    return checkNumbers(interp, objc, objv);
+}
+
+// append varName ?value ...?: what it builds, which must not become a
+// number longer than the bound either (the variable keeps what it had).
+inline const char* checkAppendText(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    if (const char* reason = checkAppend(interp, objc, objv))
+        return reason;
+    if (objc < 2)
+        return nullptr;
+    Tcl_Obj* held = Tcl_ObjGetVar2(interp, objv[1], nullptr, 0);
+    Tcl_ResetResult(interp);
+    std::vector<Tcl_Obj*> pieces;
+    if (held)
+        pieces.push_back(held);
+    pieces.insert(pieces.end(), objv + 2, objv + objc);
+    Tcl_WideInt run = 0;
+    for (Tcl_Obj* piece : pieces) {
+        int length = 0;
+        Tcl_GetStringFromObj(piece, &length);
+        const Tcl_WideInt taken = numberLength(piece);
+        run += taken;
+        if (taken < length || run > tclNumberDigits)
+            break;
+    }
+    return tooLong(run);
+}
+
+// Each input makes a bounded number of channels (`chan create`, `chan push`).
+inline const char* checkChannel(Tcl_Interp*, int, Tcl_Obj* const[])
+{
+    return ++state().channelsMade > tclChannelCap ? "an input makes no more channels in the fuzz sandbox" : nullptr;
+}
+
+// What a command gave, checked after it ran: a reason to refuse it, or null.
+using Review = const char* (*)(Tcl_Obj* result);
+
+// A list that shares its elements (lmap, array get) whose string form
+// would outgrow the bound.
+inline const char* reviewSize(Tcl_Obj* result)
+{
+    return tooLarge(sizeOf(result));
+}
+
+inline const char* reviewNumber(Tcl_Obj* result)
+{
+    return tooLong(numberLength(result));
+}
+
 // upvar and namespace upvar make links only in a procedure's frame: a link
 // made in a namespace outlives the input, and no reset can take it away.
 inline bool inProcedure(Tcl_Interp* interp)
@@ -665,23 +952,28 @@ struct Guarded
 {
     Tcl_CmdInfo original;
     Check check;
+    Review review;
 };
 
 inline int guardedObjCommand(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     const Guarded& guarded = *static_cast<const Guarded*>(data);
-    if (const char* reason = guarded.check(interp, objc, objv)) {
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s: %s", Tcl_GetString(objv[0]), reason));
-        return TCL_ERROR;
+    const char* reason = guarded.check ? guarded.check(interp, objc, objv) : nullptr;
+    if (!reason) {
+        const int code = guarded.original.objProc(guarded.original.objClientData, interp, objc, objv);
+        if (code != TCL_OK || !guarded.review || !(reason = guarded.review(Tcl_GetObjResult(interp))))
+            return code;
     }
-    return guarded.original.objProc(guarded.original.objClientData, interp, objc, objv);
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s: %s", Tcl_GetString(objv[0]), reason));
+    return TCL_ERROR;
 }
 
-// Puts a check before the object command `name` (which loses its bytecode
-// form, so that compiled uses meet the check too).
-inline void guardCommand(Tcl_Interp* interp, const char* name, Check check)
+// Puts a check before the object command `name` and a review of its result
+// after it (the command loses its bytecode form, so that compiled uses meet
+// them too).
+inline void guardCommand(Tcl_Interp* interp, const char* name, Check check, Review review = nullptr)
 {
-    auto* guarded = new Guarded{{}, check};
+    auto* guarded = new Guarded{{}, check, review};
     if (!Tcl_GetCommandInfo(interp, name, &guarded->original) || !guarded->original.isNativeObjectProc) {
         delete guarded;
         return;
@@ -747,21 +1039,38 @@ inline void secureInterpreter(Tcl_Interp* interp, std::initializer_list<const ch
     for (const char* name : fileCommands)
         if (!wrapCommand(interp, name, sandbox::guardedFileCommand))
             Tcl_DeleteCommand(interp, name);
+    using namespace sandbox;
     const struct {
         const char* name;
-        sandbox::Check check;
-    } bounded[] = {{"::append", sandbox::checkAppend}, {"::lappend", sandbox::checkAppend},
-                   {"::tcl::string::repeat", sandbox::checkRepeat}, {"::lrepeat", sandbox::checkLrepeat},
-                   {"::tcl::string::cat", sandbox::checkWords}, {"::concat", sandbox::checkWords},
-                   {"::list", sandbox::checkWords}, {"::join", sandbox::checkJoin},
-                   {"::linsert", sandbox::checkListEdit}, {"::lreplace", sandbox::checkListEdit},
-                   {"::format", sandbox::checkFormat}, {"::tcl::binary::format", sandbox::checkBinaryFormat},
-                   {"::tcl::string::map", sandbox::checkMap}, {"::regsub", sandbox::checkRegsub},
-                   {"::tcl::string::match", sandbox::checkMatch}, {"::lsearch", sandbox::checkLsearch},
-                   {"::switch", sandbox::checkSwitch}, {"::upvar", sandbox::checkLink},
-                   {"::tcl::namespace::upvar", sandbox::checkLink}};
+        Check check;
+        Review review;
+    } bounded[] = {{"::append", checkAppendText, nullptr}, {"::lappend", checkAppend, nullptr},
+                   {"::tcl::string::repeat", checkRepeat, reviewNumber}, {"::lrepeat", checkLrepeat, nullptr},
+                   {"::tcl::string::cat", checkWords, reviewNumber}, {"::concat", checkWords, reviewNumber},
+                   {"::list", checkWords, nullptr}, {"::join", checkJoin, reviewNumber},
+                   {"::linsert", checkListEdit, nullptr}, {"::lreplace", checkListEdit, nullptr},
+                   {"::format", checkFormatNumbers, reviewNumber}, {"::tcl::binary::format", checkBinaryFormat, nullptr},
+                   {"::tcl::string::map", checkMap, reviewNumber}, {"::regsub", checkRegsub, reviewNumber},
+                   {"::tcl::string::match", checkMatch, nullptr}, {"::lsearch", checkLsearch, nullptr},
+                   {"::switch", checkSwitch, nullptr}, {"::upvar", checkLink, nullptr},
+                   {"::tcl::namespace::upvar", checkLink, nullptr},
+                   // Lists and dictionaries that share one value many times.
+                   {"::lset", checkAppend, nullptr}, {"::tcl::dict::set", checkAppend, nullptr},
+                   {"::tcl::dict::lappend", checkAppend, nullptr}, {"::tcl::dict::append", checkAppend, nullptr},
+                   {"::tcl::dict::create", checkWords, nullptr}, {"::tcl::dict::replace", checkWords, nullptr},
+                   {"::tcl::dict::merge", checkWords, nullptr}, {"::lmap", nullptr, reviewSize},
+                   {"::tcl::array::get", nullptr, reviewSize}, {"::tcl::dict::map", nullptr, reviewSize},
+                   {"::subst", checkSubst, nullptr},
+                   {"::tcl::string::first", checkSearch, nullptr}, {"::tcl::string::last", checkSearch, nullptr},
+                   {"::expr", checkNumbers, reviewNumber}, {"::incr", checkIncr, nullptr},
+                   {"::tcl::string::is", checkStringIs, nullptr},
+                   {"::tcl::chan::create", checkChannel, nullptr}, {"::tcl::chan::push", checkChannel, nullptr}};
     for (const auto& command : bounded)
-        sandbox::guardCommand(interp, command.name, command.check);
+        guardCommand(interp, command.name, command.check, command.review);
+    // Math functions and operators read their words as numbers.
+    for (const char* space : {"::tcl::mathfunc", "::tcl::mathop"})
+        for (const std::string& name : listOf(interp, {"info", "commands", (std::string(space) + "::*").c_str()}))
+            guardCommand(interp, name.c_str(), checkNumbers, reviewNumber);
 }
 
 // What every input starts from: the interpreter as it is now (the harness
@@ -775,16 +1084,23 @@ inline void snapshotInterpreter(Tcl_Interp* interp)
     s = sandbox::State();
     s.proc = proc;
     clearLimits(interp);
-    const std::vector<std::string> spaces = sandbox::namespaces(interp);
-    s.namespaces = std::set<std::string>(spaces.begin(), spaces.end());
-    for (const std::string& name : sandbox::commands(interp, spaces))
-        sandbox::commandKey(interp, name, &s.commands[name]);
-    for (const std::string& space : spaces)
-        s.exports[space] = sandbox::exportsOf(interp, space);
-    for (const std::string& name : sandbox::namesIn(interp, spaces, "vars")) {
-        sandbox::Variable variable;
-        if (sandbox::readVariable(interp, name, &variable))
-            s.variables[name] = variable;
+    s.spaces.push_back({"::", Tcl_GetGlobalNamespace(interp)});
+    for (std::size_t i = 0; i < s.spaces.size(); ++i) {
+        const sandbox::Space space = s.spaces[i];
+        s.spacesHeld.insert(space.space);
+        for (const std::string& name : sandbox::childNames(interp, space.space))
+            if (Tcl_Namespace* child = sandbox::childNamed(interp, space.space, name))
+                s.spaces.push_back({child->fullName, child});
+        for (const auto& command : sandbox::commandsIn(interp, space.space)) {
+            s.commandsHeld.insert(command.second);
+            sandbox::commandKey(interp, sandbox::fullName(interp, command.second), &s.commands[sandbox::fullName(interp, command.second)]);
+        }
+        s.exports[space.name] = sandbox::exportsOf(interp, space.name);
+        for (const std::string& name : sandbox::variablesIn(interp, space.space)) {
+            sandbox::Variable variable;
+            if (sandbox::readVariable(interp, space.name, name, &variable))
+                s.variables[{space.name, name}] = variable;
+        }
     }
     s.packages = sandbox::packages(interp);
     s.packageUnknown = sandbox::resultOf(interp, {"package", "unknown"});
@@ -797,42 +1113,69 @@ inline void snapshotInterpreter(Tcl_Interp* interp)
 
 namespace sandbox {
 
+[[noreturn]] inline void stopHarness(const char* what, const std::string& name)
+{
+    std::fprintf(stderr, "the fuzz sandbox %s%s\n", what, name.c_str());
+    std::abort();
+}
+
+// The harness's namespaces, each still there (an input cannot delete one).
+inline void checkSpaces(Tcl_Interp* interp)
+{
+    for (const Space& space : state().spaces)
+        if (Tcl_FindNamespace(interp, space.name.c_str(), nullptr, TCL_GLOBAL_ONLY) != space.space)
+            stopHarness("let an input remove or replace the namespace ", space.name);
+}
+
 // What the input added that runs scripts when it goes (channels, whose
 // handlers are called; namespaces and commands, with their objects'
 // destructors): dropped under fresh bounds, so that no handler outlasts
-// them. A handler may make more, hence the rounds.
+// them. A handler may make more, hence the rounds. Namespaces and commands
+// are found by their names in the harness's namespaces that hold them, which
+// may hold any character, and each is looked up again just before it goes
+// (one going may take others with it). The work is bounded by what one input
+// can make: channels are few (tclChannelCap), and an added namespace goes
+// whole with what it holds.
 inline void dropAdded(Tcl_Interp* interp)
 {
     const State& s = state();
     for (int round = 0; round < 8; ++round) {
         clearLimits(interp);
+        checkSpaces(interp);
         std::vector<std::string> channelsAdded;
         for (const std::string& name : channels(interp))
             if (!s.channels.count(name))
                 channelsAdded.push_back(name);
-        std::vector<std::string> spacesAdded;
-        const std::vector<std::string> spaces = namespaces(interp);
-        for (auto it = spaces.rbegin(); it != spaces.rend(); ++it)
-            if (!s.namespaces.count(*it))
-                spacesAdded.push_back(*it);
-        std::vector<std::string> commandsAdded;
-        for (const std::string& name : commands(interp, spaces))
-            if (!s.commands.count(name))
-                commandsAdded.push_back(name);
+        std::vector<std::pair<Tcl_Namespace*, std::string>> spacesAdded;
+        std::vector<std::pair<Tcl_Namespace*, std::string>> commandsAdded;
+        for (const Space& space : s.spaces) {
+            for (const std::string& name : childNames(interp, space.space)) {
+                Tcl_Namespace* child = childNamed(interp, space.space, name);
+                if (!child)
+                    stopHarness("cannot drop what an input added: the namespace ", name + " in " + space.name);
+                if (!s.spacesHeld.count(child))
+                    spacesAdded.emplace_back(space.space, name);
+            }
+            for (const auto& command : commandsIn(interp, space.space))
+                if (!s.commandsHeld.count(command.second))
+                    commandsAdded.emplace_back(space.space, command.first);
+        }
         if (channelsAdded.empty() && spacesAdded.empty() && commandsAdded.empty())
             return;
         renewLimits(interp, 10000, 100);
         for (const std::string& name : channelsAdded)
             if (Tcl_Channel channel = Tcl_GetChannel(interp, name.c_str(), nullptr))
                 Tcl_UnregisterChannel(interp, channel);
-        for (const std::string& name : spacesAdded)
-            if (Tcl_Namespace* space = Tcl_FindNamespace(interp, name.c_str(), nullptr, TCL_GLOBAL_ONLY))
-                Tcl_DeleteNamespace(space);
-        for (const std::string& name : commandsAdded)
-            Tcl_DeleteCommand(interp, name.c_str());
+        for (const auto& added : spacesAdded)
+            if (Tcl_Namespace* space = childNamed(interp, added.first, added.second))
+                if (!s.spacesHeld.count(space))
+                    Tcl_DeleteNamespace(space);
+        for (const auto& added : commandsAdded)
+            if (Tcl_Command command = Tcl_FindCommand(interp, added.second.c_str(), added.first, TCL_NAMESPACE_ONLY))
+                if (!s.commandsHeld.count(command))
+                    Tcl_DeleteCommandFromToken(interp, command);
     }
-    std::fprintf(stderr, "the fuzz sandbox cannot drop what an input added\n");
-    std::abort();
+    stopHarness("cannot drop what an input added", "");
 }
 
 } // namespace sandbox
@@ -840,27 +1183,26 @@ inline void dropAdded(Tcl_Interp* interp)
 // Sets the interpreter back to the state snapshotInterpreter took.
 inline void resetInterpreter(Tcl_Interp* interp)
 {
-    const sandbox::State& s = sandbox::state();
+    sandbox::State& s = sandbox::state();
     if (!s.taken)
         return;
     sandbox::dropAdded(interp);
+    s.channelsMade = 0;
     clearLimits(interp);
     for (const auto& command : s.commands) {
         sandbox::CommandKey key;
-        if (!sandbox::commandKey(interp, command.first, &key) || !(key == command.second)) {
-            std::fprintf(stderr, "the fuzz sandbox let an input remove or replace %s\n", command.first.c_str());
-            std::abort();
-        }
+        if (!sandbox::commandKey(interp, command.first, &key) || !(key == command.second))
+            sandbox::stopHarness("let an input remove or replace ", command.first);
     }
-    const std::vector<std::string> spaces(s.namespaces.begin(), s.namespaces.end());
-    for (const std::string& name : sandbox::namesIn(interp, spaces, "vars"))
-        if (!s.variables.count(name))
-            sandbox::unsetVariable(interp, name);
+    for (const sandbox::Space& space : s.spaces)
+        for (const std::string& name : sandbox::variablesIn(interp, space.space))
+            if (!s.variables.count({space.name, name}))
+                sandbox::unsetVariable(interp, space.space, name);
     for (const auto& variable : s.variables)
-        sandbox::writeVariable(interp, variable.first, variable.second);
-    for (const std::string& space : spaces)
-        if (sandbox::exportsOf(interp, space) != s.exports.at(space))
-            sandbox::resultOf(interp, {"namespace", "eval", space, "namespace export -clear " + s.exports.at(space)});
+        sandbox::writeVariable(interp, variable.first.first, variable.first.second, variable.second);
+    for (const sandbox::Space& space : s.spaces)
+        if (sandbox::exportsOf(interp, space.name) != s.exports.at(space.name))
+            sandbox::resultOf(interp, {"namespace", "eval", space.name, "namespace export -clear " + s.exports.at(space.name)});
     const std::map<std::string, sandbox::Package> now = sandbox::packages(interp);
     for (const auto& package : now) {
         const auto held = s.packages.find(package.first);

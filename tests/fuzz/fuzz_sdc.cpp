@@ -5,7 +5,9 @@
 // read back: every row comes back as it was read (records in their written
 // form, other lines byte for byte), with the line ends of the input (those
 // of a record's last line) and its byte-order mark. A folder in place of
-// the file is refused and leaves the document as it was.
+// the file is refused and leaves the document as it was. A save refused
+// only because its folder could not be synced (the file written; the
+// editor reports it) wrote the file all the same: it is read back too.
 // Then one field of each record is changed as the editors change it (a
 // number, a name or a flag, chosen by the record's bytes) and the document
 // written again: each changed line keeps every other word of the line read,
@@ -24,6 +26,7 @@
 #include "constraints/TransitionRecord.h"
 #include "FuzzSupport.h"
 
+#include <QFile>
 #include <QSet>
 #include <QString>
 
@@ -473,6 +476,20 @@ void checkEdits(const std::vector<Edit>& edits, const SdcDocument& again)
     }
 }
 
+// Writes the document as the editor saves it. The writer refuses a save
+// whose folder it could not sync after the file was put in place, and says
+// the file was written: then the file must hold the document.
+void save(const SdcDocument& document, const QString& path, const char* what)
+{
+    QString error;
+    if (document.writeFile(path, &error))
+        return;
+    QFile file(path);
+    if (!error.contains(QLatin1String("folder could not be synced")) || !file.open(QIODevice::ReadOnly)
+        || file.readAll() != document.toBytes())
+        fail(qPrintable(QString::fromLatin1(what) + error));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -507,8 +524,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("a folder read as a constraint file");
 
     const QString saved = QString::fromStdString(fuzz::scratchPath("saved.sdc"));
-    if (!document.writeFile(saved, &error))
-        fail(qPrintable(QStringLiteral("the document was not written: ") + error));
+    save(document, saved, "the document was not written: ");
     SdcDocument again;
     QByteArray written;
     if (!again.readFile(saved, &error, &written))
@@ -528,8 +544,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (edits.empty())
         return 0;
     const QStringList edited = rows(document);
-    if (!document.writeFile(saved, &error))
-        fail(qPrintable(QStringLiteral("the changed document was not written: ") + error));
+    save(document, saved, "the changed document was not written: ");
     SdcDocument changed;
     if (!changed.readFile(saved, &error))
         fail("the changed file does not read");

@@ -9,6 +9,9 @@
 //    lines) into a project without a user-cell file: the file written
 //    reads back as the cells the project holds, and a cell the writer
 //    refuses leaves the file as it was.
+// A cell refused only because the user-cell file's folder could not be
+// synced (the file written, as the writer's message says) has its command
+// in the file all the same; the project does not hold it.
 #include "CoreFuzzSupport.h"
 #include "celllib/CellBus.h"
 #include "celllib/CellGroup.h"
@@ -30,6 +33,15 @@
 namespace {
 
 std::unique_ptr<ProgramData> model;
+// The writer's boxes: the last one's text.
+fuzz::SilentReporter boxes;
+
+// The writer refused the cell because the folder of a file it had written
+// could not be synced (see above).
+bool folderNotSynced()
+{
+    return boxes.last.contains(QLatin1String("folder could not be synced"));
+}
 
 // The work-mode row of the wizard: a static mode whose chosen value gives
 // parameter lines, which become the cell's inner pins.
@@ -120,7 +132,8 @@ void appendToInput(ProjectData* project, BlockCellWriter& writer, const QByteArr
     const QString typed = QStringLiteral("fuzz_new");
     if (!builder.buildNew(builder.cellName(typed), typed, nullptr))
         fail("the harness's cell is refused");
-    if (!writer.createCell(typed, group, {&row}, BlockCellWriter::Verilog, nullptr))
+    boxes.last.clear();
+    if (!writer.createCell(typed, group, {&row}, BlockCellWriter::Verilog, nullptr) && !folderNotSynced())
         fail("a new cell was not appended to the user-cell file");
     if (bytesOf(file) != input + builder.command().toUtf8())
         fail("the user-cell file is not the input with the new cell after it");
@@ -139,11 +152,15 @@ void writeCells(ProjectData* project, BlockCellWriter& writer, const QList<LibCe
         const Row row(lines);
         const QString typed = UserCellNames::isValidBlockName(cell->name) ? cell->name : QStringLiteral("cell%1").arg(i);
         const QString file = writer.userCellFilePath();
-        const QByteArray before = bytesOf(file);
+        const QByteArray before = QFileInfo::exists(file) ? bytesOf(file) : QByteArray();
         const int count = project->userCells.size();
-        if (!writer.createCell(typed, cell->cellGroup, {&row}, i % 2 ? BlockCellWriter::Vhdl : BlockCellWriter::Verilog,
-                               nullptr)
-            && (bytesOf(file) != before || project->userCells.size() != count))
+        boxes.last.clear();
+        if (writer.createCell(typed, cell->cellGroup, {&row}, i % 2 ? BlockCellWriter::Vhdl : BlockCellWriter::Verilog,
+                              nullptr))
+            continue;
+        const QByteArray after = QFileInfo::exists(file) ? bytesOf(file) : QByteArray();
+        const bool kept = folderNotSynced() ? after.startsWith(before) : after == before;
+        if (!kept || project->userCells.size() != count)
             fail("a refused cell changed the user-cell file or the project's cells");
     }
     if (project->cellsTclFile.isEmpty())
@@ -191,8 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     const QList<LibCell*> read = project->userCells;
-    static fuzz::SilentReporter silent;
-    BlockCellWriter writer(project, &silent);
+    BlockCellWriter writer(project, &boxes);
     try {
         appendToInput(project, writer, QByteArray::fromStdString(text));
         qDeleteAll(project->userCells);

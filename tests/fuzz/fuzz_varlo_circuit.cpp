@@ -87,6 +87,25 @@ void load(Tcl_Interp* interp, const std::string& script)
     pinportinfo::applyToInstances(host->registry, readArray);
 }
 
+// The demo chip, opened as the main window opens a chip. Every input gets it
+// anew: an input's chip commands (zk_set_param, zk_box, zk_place) change the
+// model.
+void openDemoChip()
+{
+    host->scene.clearScene();
+    Tcl_Interp* interp = fuzz::coreInterp();
+    for (const char* file : {"index", "place"}) {
+        fuzz::renewLimits(interp);
+        const QString path = (QString::fromUtf8(TERRANT_SOURCE_DIR) + QStringLiteral("/demo/configs/lib/k1c100.%1.tcl")).arg(file);
+        if (runTclFile(interp, path, varloDirectCommands(host)) != TCL_OK)
+            std::abort();
+    }
+    host->model.prepareGeometry();
+    host->model.takeGeometry(true);
+    if (host->model.cellCount() == 0)
+        std::abort();
+}
+
 void checkPlacements()
 {
     for (CellsGroup* group : host->model.groups())
@@ -108,18 +127,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     fuzz::coreInit(argc, argv, [] {
         host = new Host;
         registerVarloCommands(host);
-        // The demo chip, opened as the main window opens a chip.
-        Tcl_Interp* interp = fuzz::coreInterp();
-        for (const char* file : {"index", "place"}) {
-            fuzz::renewLimits(interp);
-            const QString path = (QString::fromUtf8(TERRANT_SOURCE_DIR) + QStringLiteral("/demo/configs/lib/k1c100.%1.tcl")).arg(file);
-            if (runTclFile(interp, path, varloDirectCommands(host)) != TCL_OK)
-                std::abort();
-        }
-        host->model.prepareGeometry();
-        host->model.takeGeometry(true);
-        if (host->model.cellCount() == 0)
-            std::abort();
     });
     return 0;
 }
@@ -132,10 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     host->planner = modes & 1;
     host->immediate = modes & 2;
     Tcl_Interp* interp = fuzz::coreInterp();
-    const fuzz::TclRun run(interp);
     host->scene.resetCells(true);
     host->registry.clearCircuit();
     host->registry.clearLibraries();
+    openDemoChip();
+    const fuzz::TclRun run(interp);
     const std::vector<std::string> parts =
         fuzz::splitParts(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "----");
     for (std::size_t i = 0; i < parts.size() && i < 4; ++i) {

@@ -7,6 +7,9 @@
 // put in, among them paths that lead to each -watch folder; -keep writes each
 // changed input to FILE before it runs, so a failing one is left there. Names each file
 // input before it runs, and prints "replayed N inputs" when all came back.
+// An input that Tcl's value bound ends (the harness cannot go on in this
+// process) is followed by the others in a fresh process: the program runs
+// itself again with -resume=K, which skips the first K inputs.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +22,7 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
@@ -120,6 +124,13 @@ private:
     std::mt19937 random;
 };
 
+// The words the program runs with (paths made absolute by the harness) and
+// the inputs begun so far, for fuzzReplayGoOn.
+std::vector<std::string> programWords;
+std::string startFolder;
+std::vector<std::string> startEnvironment; // the harness moves HOME and TMPDIR into its scratch folder
+std::size_t begun = 0;
+
 std::string readBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -128,19 +139,53 @@ std::string readBytes(const std::filesystem::path& path)
 
 } // namespace
 
+extern "C" void fuzzReplayGoOn()
+{
+    std::vector<std::string> words;
+    for (const std::string& word : programWords)
+        if (word.rfind("-resume=", 0) != 0)
+            words.push_back(word);
+    words.push_back("-resume=" + std::to_string(begun));
+    std::vector<char*> pointers;
+    for (std::string& word : words)
+        pointers.push_back(&word[0]);
+    pointers.push_back(nullptr);
+    std::fprintf(stderr, "replay: the inputs after input %zu go on in a fresh process\n", begun);
+    std::fflush(nullptr);
+    // The harness's scratch folder goes when this process image does.
+    if (chdir(startFolder.c_str()) != 0)
+        _exit(1);
+    std::vector<char*> environment;
+    for (std::string& entry : startEnvironment)
+        environment.push_back(&entry[0]);
+    environment.push_back(nullptr);
+    execve("/proc/self/exe", pointers.data(), environment.data());
+    std::perror("replay: execve");
+    _exit(1);
+}
+
 int main(int argc, char** argv)
 {
     // The harness may change the current folder: its path arguments come
     // back absolute.
+    startFolder = std::filesystem::current_path().string();
+    for (char** entry = environ; *entry; ++entry)
+        startEnvironment.emplace_back(*entry);
     LLVMFuzzerInitialize(&argc, &argv);
+    programWords.assign(argv, argv + argc);
     namespace fs = std::filesystem;
     std::vector<fs::path> inputs;
     std::vector<std::string> watched;
     long mutations = 0;
     unsigned seed = 1;
     std::string keep;
+    std::size_t resume = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
+        if (word.rfind("-resume=", 0) == 0) {
+            resume = static_cast<std::size_t>(std::atol(word.c_str() + 8));
+            continue;
+        }
         if (word.rfind("-mutate=", 0) == 0) {
             mutations = std::atol(word.c_str() + 8);
             continue;
@@ -180,8 +225,10 @@ int main(int argc, char** argv)
     std::vector<std::string> seeds;
     for (const fs::path& path : inputs) {
         const std::string bytes = readBytes(path);
-        std::fprintf(stderr, "replay: %s\n", path.c_str());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        if (++begun > resume) {
+            std::fprintf(stderr, "replay: %s\n", path.c_str());
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        }
         ++count;
         if (mutations > 0)
             seeds.push_back(bytes);
@@ -191,6 +238,10 @@ int main(int argc, char** argv)
         Mutator mutator(std::move(seeds), watched, seed);
         for (long i = 0; i < mutations; ++i) {
             const std::string bytes = mutator.next();
+            if (++begun <= resume) {
+                ++count;
+                continue;
+            }
             if (!keep.empty())
                 std::ofstream(keep, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -2,7 +2,9 @@
 # Runs the harnesses one after the other (all of harnesses.txt unless some
 # are named), each for a bounded time on its seed corpus (start two of these
 # at most on a shared machine).
-#   [MAX_LEN=N] run.sh BUILD_DIR [SECONDS] [HARNESS...]
+#   [MAX_LEN=N] [FUZZ_FLAGS=...] run.sh BUILD_DIR [SECONDS] [HARNESS...]
+# FUZZ_FLAGS are further libFuzzer flags, e.g. "-fork=2" for a fork-mode
+# campaign, which goes on past an input that ends its process.
 # BUILD_DIR is a build configured with clang, -DTERRANT_FUZZ=ON and
 # -DTERRANT_SANITIZE=ON. Corpora, logs and crash files go to
 # BUILD_DIR/fuzz-work/<harness>/. Each harness runs with a TMPDIR of its own
@@ -58,7 +60,7 @@ for h in $HARNESSES; do
     echo "fuzz_$h: ${SECONDS_EACH}s, log in $dir/log"
     set -- "$program" "$dir/corpus" "$WORK/seeds/$h" -max_total_time="$SECONDS_EACH" \
         -timeout=20 -rss_limit_mb=4096 -max_len="${MAX_LEN:-65536}" -artifact_prefix="$dir/artifacts/" \
-        -print_final_stats=1
+        -print_final_stats=1 ${FUZZ_FLAGS:-}
     if [ -n "$NAMESPACE" ]; then
         # shellcheck disable=SC2016
         set -- $NAMESPACE sh -c 'mount --bind "$0" /tmp && exec "$@"' "$dir/slash-tmp" "$@"
@@ -78,7 +80,7 @@ for h in $HARNESSES; do
     # harness that died on a seed wrote none of them (nor a status line).
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log")
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/log")
-    last=$(grep -E '^#[0-9]+' "$dir/log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[0-9A-Za-z]+' || true)
+    last=$(grep -E '^#[0-9]+' "$dir/log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+(/[0-9A-Za-z]+)?' || true)
     echo "fuzz_$h: ${runs:-?} inputs, ${speed:-?}/s, ${last:-no status line}, findings: $(ls "$dir/artifacts" | wc -l)${left:+, left files in:$left}" \
         | tee -a "$WORK/summary"
 done

@@ -2,26 +2,29 @@
 # Without /proc (an empty tmpfs over it, in a mount namespace of the test's
 # own: "unshare -m" as root, a user namespace otherwise) and under umask
 # 077, every new file that Quilda, Varlo and Terrant write is 0600: the
-# umask is not read from /proc there. Where no such namespace can be made
-# the test fails. The last line is the end marker the test waits for.
+# umask is not read from /proc there. Where the kernel refuses such a
+# namespace the test is skipped with unshare's message. The last line is
+# the end marker the test waits for.
 #   no_proc_umask.sh QUILDA VARLO TERRANT SOURCE_DIR
 if [ "$1" != --inside ]; then
-    if [ "$(id -u)" = 0 ]; then
-        exec unshare -m sh "$0" --inside "$@"
-    fi
-    exec unshare -rm sh "$0" --inside "$@"
+    . "$4/tests/support/skip.sh"
+    namespace="unshare -m"
+    [ "$(id -u)" = 0 ] || namespace="unshare -rm"
+    refused=$($namespace true 2>&1) || skip_test "the mount namespace this test needs is refused here (\`$namespace\`): $refused"
+    exec $namespace sh "$0" --inside "$@"
 fi
 shift
 quilda=$1
 varlo=$2
 terrant=$3
 src=$4
+. "$src/tests/support/demo_quilda.sh"
 root=$(mktemp -d) || exit 1
 trap 'rm -rf "$root"' EXIT
 sh "$src/scripts/install-demo.sh" "$root/demo" "$varlo" "$terrant" > "$root/install.log" 2>&1 || { echo "the demo installation failed"; exit 1; }
 mkdir "$root/quilda" "$root/pins" "$root/home"
 mkdir -m 700 "$root/runtime"
-cp "$src/demo/quilda/"* "$root/quilda"
+copy_demo_quilda "$src" "$root/quilda" || exit 1
 mount -t tmpfs tmpfs /proc || { echo "/proc cannot be hidden"; exit 1; }
 # The sanitizers read their options from /proc/self/environ, and their
 # leak check needs /proc: that one file stays, turning the check off.

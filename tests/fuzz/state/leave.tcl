@@ -14,6 +14,12 @@ catch {info script leak.tcl}
 catch {proc ::leakproc {} {}}
 catch {proc ::tcl::leakproc {} {}}
 catch {namespace eval ::leakns {}}
+catch {namespace eval :leakcolon {namespace eval :inner {}}}
+catch {namespace eval {leak ns*[x]} {}}
+catch {proc :leakp {} {}}
+catch {namespace eval ::tcl {proc :leakp {} {}; variable :leakv 1}}
+catch {set :leakv 1}
+catch {oo::object create :leakobject}
 catch {namespace eval ::tcl {namespace export leak*}}
 catch {expr {srand(99)}}
 catch {namespace eval ::tcl {upvar #0 leaktarget leaklink}}

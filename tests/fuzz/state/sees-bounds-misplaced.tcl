@@ -20,7 +20,22 @@ foreach {script want} {
   {concat a {b c}} {a b c}
   {list a {b c}} {a {b c}}
   {proc p {} {upvar #0 gv l; set l 5}; p; set ::gv} 5
+  {set d {}; dict set d a b; dict lappend d a c; set d} {a {b c}}
+  {dict create a 1 b 2} {a 1 b 2}
+  {lmap x {1 2} {expr {$x * 2}}} {2 4}
+  {array set q {a 1}; array get q} {a 1}
+  {set v 3; subst {x$v[set v]}} x33
+  {string first b abcb} 1
+  {string last b abcb} 3
+  {set i 1; incr i 2} 3
+  {string is integer -12} 1
+  {expr {abs(-3) + 0x10}} 19
+  {::tcl::mathop::+ 1 2} 3
+  {format %d 12} 12
   {catch {string repeat x 20000000}} 1
+  {catch {expr {[string repeat 9 20000] + 1}}} 1
+  {set n [string repeat 9 6000]; catch {append n $n}} 1
+  {catch {expr {2 ** 100000}}} 1
   {catch {string match [string repeat *a 9]b [string repeat a 50]}} 1
   {catch {namespace eval ::tcl {upvar #0 a b}}} 1
 } {

@@ -7,10 +7,10 @@
 set -e
 quilda=$1
 src=$TERRANT_SOURCE_DIR
+. "$src/tests/support/demo_quilda.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$src/demo/quilda/cnt.v" "$src/demo/quilda/cnt.gate.v" "$src/demo/quilda/sketch_lib.tcl" \
-    "$src/demo/quilda/map_sketch.tcl" "$work"
+copy_demo_quilda "$src" "$work"
 cd "$work"
 "$quilda" map_sketch.tcl > quilda.txt || { cat quilda.txt; exit 1; }
 

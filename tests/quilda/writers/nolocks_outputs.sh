@@ -12,13 +12,14 @@ set -e
 quilda=$1
 killed=$2
 src=$TERRANT_SOURCE_DIR
+. "$src/tests/support/demo_quilda.sh"
 . "$src/tests/support/nolocks_check.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 nolocks_in_effect "$work"
 mkdir "$work/reference" "$work/run"
-cp "$src/demo/quilda/"* "$work/reference"
-cp "$src/demo/quilda/"* "$work/run"
+copy_demo_quilda "$src" "$work/reference"
+copy_demo_quilda "$src" "$work/run"
 (cd "$work/reference" && env -u LD_PRELOAD "$quilda" map_sketch.tcl > quilda.txt 2>&1) \
     || { cat "$work/reference/quilda.txt"; exit 1; }
 files=$(cd "$work/reference" && ls cnt.quilda.*)

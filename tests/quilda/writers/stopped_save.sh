@@ -12,9 +12,10 @@ set -e
 quilda=$1
 killed=$2
 src=$TERRANT_SOURCE_DIR
+. "$src/tests/support/demo_quilda.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$src/demo/quilda/"* "$work"
+copy_demo_quilda "$src" "$work"
 cd "$work"
 cp sketch_lib.tcl before.lib
 fail() { echo "$1"; cat out.txt; exit 1; }

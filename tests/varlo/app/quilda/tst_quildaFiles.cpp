@@ -253,7 +253,9 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(TextFileSupport::copyTree(sourcePath("/demo/quilda"), dir.path()));
+        // The demo's own files, not the outputs a demo run left beside them.
+        for (const char* name : {"map_sketch.tcl", "sketch_lib.tcl", "cnt.gate.v", "cnt.v"})
+            QVERIFY2(QFile::copy(sourcePath("/demo/quilda/") + name, dir.filePath(name)), name);
         window = new Placement_GUI(nullptr);
         window->setExitHandler([](int) {});
         window->show();
