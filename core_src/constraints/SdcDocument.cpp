@@ -148,9 +148,9 @@ bool SdcDocument::readFile(const QString& path, QString* error, QByteArray* raw)
     return true;
 }
 
-bool SdcDocument::writeFile(const QString& path, QString* error) const
+bool SdcDocument::writeFile(const QString& path, QString* error, bool* written) const
 {
-    return AtomicFileWriter::save(path, toBytes(), error);
+    return AtomicFileWriter::save(path, toBytes(), error, written);
 }
 
 void SdcDocument::index() const

@@ -53,8 +53,10 @@ public:
     // the reason.
     bool readFile(const QString& path, QString* error, QByteArray* bytes = nullptr);
     // Replaces the file with toBytes() through a temporary file and a
-    // rename; on failure the old file stays and `error` gets the reason.
-    bool writeFile(const QString& path, QString* error) const;
+    // rename; on failure the old file stays and `error` gets the reason,
+    // unless `*written` (when given) tells that the file holds the new
+    // content but its folder could not be synced.
+    bool writeFile(const QString& path, QString* error, bool* written = nullptr) const;
 
     int rowCount(SdcCommand command) const;
     // The record of a row; null for a row kept as written.

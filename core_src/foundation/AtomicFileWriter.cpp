@@ -3,6 +3,7 @@
 #include "foundation/RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -75,8 +76,19 @@ bool AtomicFileWriter::open()
     given.replaceEntry = replaceEntry;
     given.modeGiven = modeGiven;
     given.mode = newMode;
-    if (!replacer.open(resolved, given))
-        return fail(replacer.error());
+    if (!replacer.open(resolved, given)) {
+        const int errnum = replacer.error();
+        // A file the user may write in a folder the user may not: the
+        // folder is why.
+        const QString folder = QFileInfo(target).absolutePath();
+        if ((errnum == EACCES || errnum == EPERM) && replacer.problem().empty()
+            && ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+            return fail(QStringLiteral("%1: this user may not write the folder %2, where a save first makes its "
+                                       "temporary copy of the file; get write permission on the folder, or save "
+                                       "the file in another folder")
+                            .arg(systemErrorText(errnum), folder));
+        return fail(errnum);
+    }
     opened = true;
     buffer.reserve(kBufferSize);
     return true;

@@ -18,7 +18,9 @@
 // stays as it was, the temporary is removed and errorString() gives the
 // system's reason. A symbolic link is kept: the file it leads to is
 // replaced. An existing target that is no regular file or that the user may
-// not write is refused; a replaced file keeps its mode, owner and group
+// not write is refused (also one in a folder the user may not write, where
+// the temporary file cannot be made: the reason names the folder and what
+// to do); a replaced file keeps its mode, owner and group
 // (written in place where a new file could not have them). When only the
 // folder's sync after the rename fails, the commit fails too, but written()
 // tells that the file holds the new content, and errorString() says so:

@@ -1,5 +1,7 @@
 #include "foundation/FatalExit.h"
 
+#include "foundation/ProblemReporter.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,7 +18,7 @@ void fatalExit(int status, const QString& message)
     if (FatalExitHandler handler = currentHandler())
         handler(status, message);
     if (!message.isEmpty())
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", terminalText(message).toLocal8Bit().constData());
     std::fflush(stdout);
     std::exit(status);
 }

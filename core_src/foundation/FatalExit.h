@@ -9,7 +9,8 @@
 using FatalExitHandler = std::function<void(int status, const QString& message)>;
 
 // Calls the installed handler (which may throw to unwind a test); if there is
-// none, or it returns, the process exits with `status`.
+// none, or it returns, the message is written to the error output as plain
+// text (a box's markup taken out) and the process exits with `status`.
 [[noreturn]] void fatalExit(int status, const QString& message = QString());
 
 // Installs `handler` (an empty function restores the default) and returns the

@@ -2,6 +2,14 @@
 
 #include <cstdio>
 
+QString terminalText(QString boxText)
+{
+    boxText.replace(QStringLiteral("<br>"), QStringLiteral(" "));
+    boxText.remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
+    boxText.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    return boxText.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
 int StderrReporter::report(const Problem& problem)
 {
     QString line = problem.title.isEmpty() ? problem.text : problem.title + QStringLiteral(": ") + problem.text;

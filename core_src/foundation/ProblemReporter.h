@@ -33,6 +33,10 @@ public:
     virtual bool asksPerson() const { return true; }
 };
 
+// A box's text for a terminal: each line break ("<br>") a blank, bold
+// marks dropped, the escaped characters (&lt; &gt; &quot; &amp;) as such.
+QString terminalText(QString boxText);
+
 // The reporter of headless programs: writes "title: text" (and the details)
 // to the standard error stream and answers with the default button.
 class StderrReporter : public ProblemReporter

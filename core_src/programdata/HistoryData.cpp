@@ -8,6 +8,7 @@
 #include "locale/Locale.h"
 #include "programdata/KeptAside.h"
 #include "programdata/ProgramData.h"
+#include "programdata/SaveProblem.h"
 #include "programdata/SharedFileLock.h"
 
 #include <QDateTime>
@@ -28,12 +29,18 @@ HistoryData::HistoryData(ProgramData* data, const QString& path)
     : filepath(path)
     , programData(data)
 {
-    if (!QFileInfo::exists(filepath)) {
-        if (!AtomicFileWriter::save(filepath, QByteArray())) {
-            const QString text = texts().messages.FileCannotBeCreated1.arg(filepath);
-            criticalBox(text);
-            fatalExit(1, text);
-        }
+    // Made empty when missing. Written but its folder not synced: a warning,
+    // and the program goes on.
+    QString reason;
+    bool written = false;
+    if (!QFileInfo::exists(filepath) && !AtomicFileWriter::save(filepath, QByteArray(), &reason, &written)) {
+        Problem problem = saveProblem(texts(), filepath, reason, written);
+        if (!written)
+            problem.text = texts().messages.FileCannotBeCreated1.arg(filepath.toHtmlEscaped()) + QStringLiteral("<br>")
+                         + reason.toHtmlEscaped();
+        reporter()->report(problem);
+        if (!written)
+            fatalExit(1, problem.text);
     }
     load();
 }
@@ -44,11 +51,15 @@ const Locale& HistoryData::texts() const
     return programData && programData->getLocale() ? *programData->getLocale() : english;
 }
 
-void HistoryData::report(Problem::Severity severity, const QString& title, const QString& text) const
+ProblemReporter* HistoryData::reporter() const
 {
     static StderrReporter headless;
-    ProblemReporter* reporter = programData ? programData->reporter() : &headless;
-    reporter->report({severity, title, text, QString(), {texts().buttons.Ok}, QString()});
+    return programData ? programData->reporter() : &headless;
+}
+
+void HistoryData::report(Problem::Severity severity, const QString& title, const QString& text) const
+{
+    reporter()->report({severity, title, text, QString(), {texts().buttons.Ok}, QString()});
 }
 
 void HistoryData::criticalBox(const QString& text) const
@@ -269,6 +280,7 @@ void HistoryData::writeFile()
     root.insert(kProjects, projects);
 
     QString reason;
-    if (!AtomicFileWriter::save(filepath, QJsonDocument(root).toJson(), &reason))
-        criticalBox(texts().messages.FileCannotBeSaved12.arg(filepath, reason));
+    bool written = false;
+    if (!AtomicFileWriter::save(filepath, QJsonDocument(root).toJson(), &reason, &written))
+        reporter()->report(saveProblem(texts(), filepath, reason, written));
 }

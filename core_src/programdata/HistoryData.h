@@ -75,6 +75,7 @@ private:
     void reportUnreadable();
     // Moves an unreadable history file aside and reports it.
     void keepUnreadableFile();
+    ProblemReporter* reporter() const;
     void report(Problem::Severity severity, const QString& title, const QString& text) const;
     void criticalBox(const QString& text) const;
 

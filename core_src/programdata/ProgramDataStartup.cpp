@@ -15,6 +15,7 @@
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
 #include "programdata/ProjectBase.h"
+#include "programdata/SaveProblem.h"
 #include "programdata/UserData.h"
 #include "programdata/WindowStateCheck.h"
 #include "resources/CoreResources.h"
@@ -302,10 +303,9 @@ void ProgramData::setCurrentLanguage(int language)
 void ProgramData::saveWindowState(const QByteArray& state)
 {
     QString reason;
-    if (AtomicFileWriter::save(windowStateFilePath, state, &reason))
-        return;
-    const QString text = locale ? locale->messages.FileCannotBeSaved12 : Locale().messages.FileCannotBeSaved12;
-    reportError(text.arg(windowStateFilePath, reason));
+    bool written = false;
+    if (!AtomicFileWriter::save(windowStateFilePath, state, &reason, &written))
+        reporter()->report(saveProblem(locale ? *locale : Locale(), windowStateFilePath, reason, written));
 }
 
 QByteArray ProgramData::loadWindowState() const

@@ -10,6 +10,7 @@
 #include "programdata/ConfigExpressions.h"
 #include "programdata/KeptAside.h"
 #include "programdata/ProgramData.h"
+#include "programdata/SaveProblem.h"
 #include "programdata/SharedFileLock.h"
 #include "resources/StyleData.h"
 
@@ -300,12 +301,20 @@ void UserData::saveUnderLock()
         }
     }
 
-    if (AtomicFileWriter::save(filepath, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &reason)) {
+    bool written = false;
+    const bool saved =
+        AtomicFileWriter::save(filepath, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &reason, &written);
+    if (written) {
         fileLines = lines;
         changedKeys.clear();
-        return;
     }
-    reportProblem(texts().messages.FileCannotBeSaved12.arg(filepath, reason));
+    if (saved)
+        return;
+    const Problem problem = saveProblem(texts(), filepath, reason, written);
+    if (programData)
+        programData->reporter()->report(problem);
+    else
+        qWarning().noquote() << problem.text;
 }
 
 void UserData::setOtherVar(const QString& name, const QString& value)

@@ -5,6 +5,7 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
+#include "programdata/SaveProblem.h"
 #include "sdceditor/ConstraintEditor.h"
 #include "sdceditor/ReferenceBook.h"
 #include "ui/DialogSeam.h"
@@ -70,12 +71,14 @@ bool SdcEditor::saveFile(const QString& path, bool adopt)
 {
     const Locale& texts = *p_data->getLocale();
     QString error;
+    bool written = false;
     stopFileWatcher();
-    if (!doc.writeFile(path, &error)) {
+    // Written but its folder not synced: saved, with a warning.
+    const bool synced = doc.writeFile(path, &error, &written);
+    const Problem problem = synced ? Problem() : saveProblem(texts, path, error, written);
+    if (!written) {
         startFileWatcher();
-        messageBox(this, QMessageBox::Critical, texts.messages.Error,
-                   texts.messages.FileCannotBeSaved12.arg(path.toHtmlEscaped(), error.toHtmlEscaped()),
-                   texts.buttons.Ok);
+        messageBox(this, QMessageBox::Critical, problem.title, problem.text, texts.buttons.Ok);
         return false;
     }
     tempFilePath = path;
@@ -87,6 +90,8 @@ bool SdcEditor::saveFile(const QString& path, bool adopt)
     setTitle(true);
     if (adopt)
         adoptInProject(path);
+    if (!synced)
+        messageBox(this, QMessageBox::Warning, problem.title, problem.text, texts.buttons.Ok);
     return true;
 }
 

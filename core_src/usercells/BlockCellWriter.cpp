@@ -7,6 +7,7 @@
 #include "foundation/RegularFile.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
+#include "programdata/SaveProblem.h"
 #include "project/ProjectData.h"
 #include "usercells/HdlWrapper.h"
 #include "usercells/UserCellBuilder.h"
@@ -29,8 +30,9 @@ QString okText(const ProjectData* project)
     return locale ? locale->buttons.Ok : QStringLiteral("OK");
 }
 
-// A new file written whole; an existing one is never touched.
-bool writeNewFile(const QString& path, const QString& text, QString* reason)
+// A new file written whole; an existing one is never touched. `*unsynced`:
+// the file was written, but its folder could not be synced (`reason` says so).
+bool writeNewFile(const QString& path, const QString& text, QString* reason, bool* unsynced)
 {
     // The name is taken first, so a file made meanwhile is not replaced.
     QFile reserved(path);
@@ -39,21 +41,30 @@ bool writeNewFile(const QString& path, const QString& text, QString* reason)
         return false;
     }
     reserved.close();
-    if (AtomicFileWriter::save(path, text.toUtf8(), reason))
+    bool written = false;
+    const bool saved = AtomicFileWriter::save(path, text.toUtf8(), reason, &written);
+    *unsynced = !saved && written;
+    if (written)
         return true;
     QFile::remove(path);
     return false;
 }
 
 // The file with `text` appended, replaced whole, so a failed write leaves it
-// as it was. `before`: its content before; `existed`: whether it was there.
-bool appendToFile(const QString& path, const QString& text, QByteArray* before, bool* existed, QString* reason)
+// as it was. `before`: its content before; `existed`: whether it was there;
+// `*unsynced` as for writeNewFile.
+bool appendToFile(const QString& path, const QString& text, QByteArray* before, bool* existed, QString* reason,
+                  bool* unsynced)
 {
     before->clear();
+    *unsynced = false;
     *existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
     if (*existed && !readRegularFile(path, ProjectData::maxFileBytes, before, reason))
         return false;
-    return AtomicFileWriter::save(path, *before + text.toUtf8(), reason);
+    bool written = false;
+    const bool saved = AtomicFileWriter::save(path, *before + text.toUtf8(), reason, &written);
+    *unsynced = !saved && written;
+    return written;
 }
 
 } // namespace
@@ -73,6 +84,20 @@ void BlockCellWriter::critical(const QString& text)
     problem.buttons = QStringList{okText(project)};
     if (reporter)
         reporter->report(problem);
+}
+
+void BlockCellWriter::unsynced(const QString& path, const QString& reason)
+{
+    const Locale* locale = project && project->p_data ? project->p_data->getLocale() : nullptr;
+    warnings << saveProblem(locale ? *locale : Locale(), path, reason, true);
+}
+
+void BlockCellWriter::reportWarnings()
+{
+    if (reporter)
+        for (const Problem& problem : qAsConst(warnings))
+            reporter->report(problem);
+    warnings.clear();
 }
 
 QString BlockCellWriter::wrapperPath(const QString& typedName, Hdl hdl) const
@@ -128,6 +153,14 @@ bool BlockCellWriter::wrapperText(const LibCell* cell, const QString& typedName,
 bool BlockCellWriter::createCellWrapper(const LibCell* cell, const QString& typedName, Hdl hdl,
                                         const CellGroup* group, QString* file)
 {
+    const bool written = writeWrapper(cell, typedName, hdl, group, file);
+    reportWarnings();
+    return written;
+}
+
+bool BlockCellWriter::writeWrapper(const LibCell* cell, const QString& typedName, Hdl hdl, const CellGroup* group,
+                                   QString* file)
+{
     if (!cell || !checkTypedName(typedName))
         return false;
     const LocaleMessages* m = messagesOf(project);
@@ -140,15 +173,18 @@ bool BlockCellWriter::createCellWrapper(const LibCell* cell, const QString& type
     if (!wrapperText(cell, typedName, hdl, &text))
         return false;
     QString reason;
-    if (!writeNewFile(path, text, &reason)) {
+    bool notSynced = false;
+    if (!writeNewFile(path, text, &reason, &notSynced)) {
         critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(path) + QStringLiteral("<br>")
                  + reason.toHtmlEscaped());
         return false;
     }
+    if (notSynced)
+        unsynced(path, reason);
     if (hdl == Verilog) {
         const bool libraryOnly = group && group->containsLibCell(cell->name) && !project->containsUserCell(cell->name);
         if (!libraryOnly)
-            createVerilogModulesLib();
+            writeStubLibrary();
     }
     if (file)
         *file = path;
@@ -157,19 +193,30 @@ bool BlockCellWriter::createCellWrapper(const LibCell* cell, const QString& type
 
 int BlockCellWriter::createVerilogModulesLib()
 {
+    writeStubLibrary();
+    reportWarnings();
+    return 1;
+}
+
+void BlockCellWriter::writeStubLibrary()
+{
     const QString path = stubLibraryPath();
     const LocaleMessages* m = messagesOf(project);
     QString text;
     QString bad;
     if (!HdlWrapper::verilogStubLibrary(project->userCells, &text, &bad)) {
         critical((m ? m->InvalidSymbols1 : QStringLiteral("%1")).arg(bad.toHtmlEscaped()));
-        return 1;
+        return;
     }
     QString reason;
-    if (!AtomicFileWriter::save(path, text.toUtf8(), &reason))
+    bool written = false;
+    if (AtomicFileWriter::save(path, text.toUtf8(), &reason, &written))
+        return;
+    if (written)
+        unsynced(path, reason);
+    else
         critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(path) + QStringLiteral("<br>")
                  + reason.toHtmlEscaped());
-    return 1;
 }
 
 bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, const QList<const WorkModeChoice*>& rows,
@@ -231,19 +278,27 @@ bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, con
     QByteArray before;
     bool existed = false;
     QString reason;
-    if (!appendToFile(cellsFile, builder.command(), &before, &existed, &reason)) {
+    bool notSynced = false;
+    if (!appendToFile(cellsFile, builder.command(), &before, &existed, &reason, &notSynced)) {
         critical((m ? m->FileCannotBeCreated1 : QStringLiteral("%1")).arg(cellsFile) + QStringLiteral("<br>")
                  + reason.toHtmlEscaped());
         return false;
     }
+    // Written, its folder not synced: saved, with a warning once the cell is
+    // complete.
+    if (notSynced)
+        unsynced(cellsFile, reason);
     const bool firstCell = project->cellsTclFile.isEmpty();
     if (firstCell)
         project->setCellsFile(cellsFile);
     LibCell* record = builder.takeRecord().release();
     project->userCells.append(record);
-    if (createCellWrapper(record, typedName, hdl, group, file))
+    if (writeWrapper(record, typedName, hdl, group, file)) {
+        reportWarnings();
         return true;
-    // No description without its wrapper.
+    }
+    // No description without its wrapper; nothing of it was saved.
+    warnings.clear();
     project->userCells.removeAll(record);
     delete record;
     if (existed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ProblemReporter.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,7 +9,6 @@
 
 class CellGroup;
 class LibCell;
-class ProblemReporter;
 class ProjectData;
 class WorkModeChoice;
 struct Tcl_Interp;
@@ -15,7 +16,9 @@ struct Tcl_Interp;
 // What the block wizard writes into the project: the HDL wrapper of a
 // library or user cell, the stub library "<proj>.ulib.v" and the user-cell
 // description appended to "<proj>.ulib.tcl". Every name is checked before
-// anything is written; problems go to the reporter as message boxes.
+// anything is written; problems go to the reporter as message boxes. A file
+// written whose folder could not be synced counts as written: a warning
+// box says so, after the cell is complete.
 class BlockCellWriter
 {
 public:
@@ -47,10 +50,17 @@ public:
 
 private:
     void critical(const QString& text);
+    // A warning that `path` was written but its folder not synced, reported
+    // by reportWarnings (and dropped when what it belongs to is undone).
+    void unsynced(const QString& path, const QString& reason);
+    void reportWarnings();
+    bool writeWrapper(const LibCell* cell, const QString& typedName, Hdl hdl, const CellGroup* group, QString* file);
+    void writeStubLibrary();
     bool checkTypedName(const QString& typedName);
     bool wrapperText(const LibCell* cell, const QString& typedName, Hdl hdl, QString* text);
 
     ProjectData* project;
     ProblemReporter* reporter;
     NameTest reserved;
+    QList<Problem> warnings;
 };

@@ -9,9 +9,8 @@
 //    lines) into a project without a user-cell file: the file written
 //    reads back as the cells the project holds, and a cell the writer
 //    refuses leaves the file as it was.
-// A cell refused only because the user-cell file's folder could not be
-// synced (the file written, as the writer's message says) has its command
-// in the file all the same; the project does not hold it.
+// A file written whose folder could not be synced counts as written (the
+// writer warns): such a cell is made as any other.
 #include "CoreFuzzSupport.h"
 #include "celllib/CellBus.h"
 #include "celllib/CellGroup.h"
@@ -35,13 +34,6 @@ namespace {
 std::unique_ptr<ProgramData> model;
 // The writer's boxes: the last one's text.
 fuzz::SilentReporter boxes;
-
-// The writer refused the cell because the folder of a file it had written
-// could not be synced (see above).
-bool folderNotSynced()
-{
-    return boxes.last.contains(QLatin1String("folder could not be synced"));
-}
 
 // The work-mode row of the wizard: a static mode whose chosen value gives
 // parameter lines, which become the cell's inner pins.
@@ -132,8 +124,7 @@ void appendToInput(ProjectData* project, BlockCellWriter& writer, const QByteArr
     const QString typed = QStringLiteral("fuzz_new");
     if (!builder.buildNew(builder.cellName(typed), typed, nullptr))
         fail("the harness's cell is refused");
-    boxes.last.clear();
-    if (!writer.createCell(typed, group, {&row}, BlockCellWriter::Verilog, nullptr) && !folderNotSynced())
+    if (!writer.createCell(typed, group, {&row}, BlockCellWriter::Verilog, nullptr))
         fail("a new cell was not appended to the user-cell file");
     if (bytesOf(file) != input + builder.command().toUtf8())
         fail("the user-cell file is not the input with the new cell after it");
@@ -154,13 +145,11 @@ void writeCells(ProjectData* project, BlockCellWriter& writer, const QList<LibCe
         const QString file = writer.userCellFilePath();
         const QByteArray before = QFileInfo::exists(file) ? bytesOf(file) : QByteArray();
         const int count = project->userCells.size();
-        boxes.last.clear();
         if (writer.createCell(typed, cell->cellGroup, {&row}, i % 2 ? BlockCellWriter::Vhdl : BlockCellWriter::Verilog,
                               nullptr))
             continue;
         const QByteArray after = QFileInfo::exists(file) ? bytesOf(file) : QByteArray();
-        const bool kept = folderNotSynced() ? after.startsWith(before) : after == before;
-        if (!kept || project->userCells.size() != count)
+        if (after != before || project->userCells.size() != count)
             fail("a refused cell changed the user-cell file or the project's cells");
     }
     if (project->cellsTclFile.isEmpty())

@@ -11,9 +11,13 @@
 // pin-planner mode) must read back as placed (VarloFuzzSupport.h). What the
 // reader applied is also held against the zk array as Tcl's own list rules
 // split it (checkAgainstTcl), so that a fault of the reader's own reading
-// does not go unseen by a round trip through the same reader.
+// does not go unseen by a round trip through the same reader. A file
+// written whose folder could not be synced counts as written.
 #include <cstring>
 #include <string>
+#include <utility>
+
+#include <QDateTime>
 
 #include "config/KelProjectChip.h"
 #include "CoreFuzzSupport.h"
@@ -350,9 +354,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "placed: %s\n", qPrintable(line));
     const QString inout = QString::fromStdString(fuzz::scratchPath("top.inout.tcl"));
     const QString macros = QString::fromStdString(fuzz::scratchPath("top.macro.tcl"));
-    for (const QString& error :
-         {inoutfiles::writeInoutFile(world->planner, inout), inoutfiles::writeMacroFile(world->planner, macros)})
-        if (!error.isEmpty()) {
+    // A text with the file in place (its folder not synced) is a save with
+    // a warning, as Varlo counts it.
+    bool inoutWritten = false;
+    bool macroWritten = false;
+    const QString inoutError = inoutfiles::writeInoutFile(world->planner, inout, "top", QDateTime::currentDateTime(),
+                                                          &inoutWritten);
+    const QString macroError = inoutfiles::writeMacroFile(world->planner, macros, "top", QDateTime::currentDateTime(),
+                                                          &macroWritten);
+    for (const auto& [error, written] : {std::pair(inoutError, inoutWritten), std::pair(macroError, macroWritten)})
+        if (!written || (!error.isEmpty() && !error.contains(QLatin1String("folder could not be synced")))) {
             std::fprintf(stderr, "a file was not written: %s\n", qPrintable(error));
             std::abort();
         }

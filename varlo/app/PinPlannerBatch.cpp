@@ -3,6 +3,7 @@
 #include "Placement_GUI.h"
 
 #include "console/qtclconsole.h"
+#include "foundation/ProblemReporter.h"
 #include "model/CellObject.h"
 #include "placement/InstanceData.h"
 #include "ui/DialogSeam.h"
@@ -20,11 +21,6 @@ void printLine(FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
-QString plain(QString text)
-{
-    return text.replace(QStringLiteral("<br>"), QStringLiteral(" ")).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
-}
-
 } // namespace
 
 PinPlannerBatch::PinPlannerBatch()
@@ -32,11 +28,11 @@ PinPlannerBatch::PinPlannerBatch()
     DialogSeam::setAnswerer([this](const DialogRequest& request) {
         DialogAnswer answer;
         if (request.kind == DialogRequest::MessageBox || request.kind == DialogRequest::DetailedMessageBox) {
-            if (request.icon == QMessageBox::Critical)
-                ++criticalBoxes;
-            QString text = request.title + QStringLiteral(": ") + plain(request.text);
+            if (request.icon == QMessageBox::Critical || request.icon == QMessageBox::Warning)
+                ++problemBoxes;
+            QString text = request.title + QStringLiteral(": ") + terminalText(request.text);
             if (!request.details.isEmpty())
-                text += QStringLiteral(" (") + plain(request.details) + QLatin1Char(')');
+                text += QStringLiteral(" (") + terminalText(request.details) + QLatin1Char(')');
             printLine(stderr, QStringLiteral("varlo: ") + text);
         }
         answer.handled = false;
@@ -94,5 +90,5 @@ int PinPlannerBatch::placeAndExport(Placement_GUI& window, const QString& folder
         printLine(stdout, QStringLiteral("varlo: wrote %1").arg(inout));
     if (macroWritten)
         printLine(stdout, QStringLiteral("varlo: wrote %1").arg(macro));
-    return inoutSaved && macroSaved && unplaced.isEmpty() && criticalBoxes == 0 ? 0 : 1;
+    return inoutSaved && macroSaved && unplaced.isEmpty() && problemBoxes == 0 ? 0 : 1;
 }

@@ -12,18 +12,20 @@ class PinPlannerBatch
 {
 public:
     // From here on no dialog waits for a user: every box is written to the
-    // error output and answered with its first button, file dialogs are
-    // cancelled. A critical box fails the run.
+    // error output as plain text and answered with its first button, file
+    // dialogs are cancelled. An error or warning box (a settings file that
+    // could not be synced, say) fails the run; the files are written all
+    // the same.
     PinPlannerBatch();
     ~PinPlannerBatch();
 
-    // 0 when every port of the circuit is on a cell and both files were
-    // written; else 1. The reasons, and the console's errors and warnings,
+    // 0 when every port of the circuit is on a cell, both files were
+    // written and no box told of a problem; else 1. The reasons, and the console's errors and warnings,
     // go to the error output.
     int run(Placement_GUI& window, const QString& folder);
 
 private:
     int placeAndExport(Placement_GUI& window, const QString& folder);
 
-    int criticalBoxes = 0;
+    int problemBoxes = 0;
 };

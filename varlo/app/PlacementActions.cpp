@@ -208,6 +208,9 @@ void Placement_GUI::createMenus()
 
     circuitDockWidget->contextMenu()->addActions(
         {a.contextInfo, a.contextUnmap, a.contextGroup, a.contextUngroup, a.contextFocus});
+    // A trigger from the menu comes after its hiding: Unmap is on then
+    // exactly when the selection holds an instance, which it acts on.
+    connect(circuitDockWidget->contextMenu(), &QMenu::aboutToHide, this, &Placement_GUI::refreshUnmapAction);
 
     screenshotWidget = new ScreenshotWidget(locale(), data->getIcons(), data->getHomeDir(), this, graphicView);
 

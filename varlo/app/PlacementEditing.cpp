@@ -34,10 +34,19 @@ void Placement_GUI::setChipActionStates(bool loaded)
 {
     VarloActions& a = *actionSet;
     for (QAction* action : {a.openCircuit, a.cellsWithInstances, a.showChip, a.showWires, a.highlightSelectedWires,
-                            a.cellInfo, a.zoomIn, a.zoomOut, a.zoomOriginal, a.contextUnmap, a.selectAll, a.undo,
-                            a.redo, a.cut, a.paste})
+                            a.cellInfo, a.zoomIn, a.zoomOut, a.zoomOriginal, a.selectAll, a.undo, a.redo, a.cut,
+                            a.paste})
         action->setEnabled(loaded);
     a.autoPlaceIo->setEnabled(loaded && currentChip);
+    chipActionsOn = loaded;
+    refreshUnmapAction();
+}
+
+void Placement_GUI::refreshUnmapAction()
+{
+    if (!actionSet || !graphicView)
+        return;
+    actionSet->contextUnmap->setEnabled(chipActionsOn && scene()->selectionHoldsInstance());
 }
 
 void Placement_GUI::slotEdit_Undo()

@@ -113,7 +113,7 @@ void Placement_GUI::slotFile_ExportMacro()
 bool Placement_GUI::writeInoutFile(const QString& path, bool* written)
 {
     bool inPlace = false;
-    const QString problem = inoutfiles::writeInoutFile(*pinPlannerTools(), path, fileClock(), &inPlace);
+    const QString problem = inoutfiles::writeInoutFile(*pinPlannerTools(), path, circuitName, fileClock(), &inPlace);
     if (written)
         *written = inPlace;
     return saveProblemShown(problem, inPlace);
@@ -122,7 +122,7 @@ bool Placement_GUI::writeInoutFile(const QString& path, bool* written)
 bool Placement_GUI::writeMacroFile(const QString& path, bool* written)
 {
     bool inPlace = false;
-    const QString problem = inoutfiles::writeMacroFile(*pinPlannerTools(), path, fileClock(), &inPlace);
+    const QString problem = inoutfiles::writeMacroFile(*pinPlannerTools(), path, circuitName, fileClock(), &inPlace);
     if (written)
         *written = inPlace;
     return saveProblemShown(problem, inPlace);

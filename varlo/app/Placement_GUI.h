@@ -181,6 +181,7 @@ public:
     void clearWiresSelection() override;
     void selectWire(Wire* wire, bool addToSelection) override;
     void showStatus(const QString& text) override { showStatusMessage(text); }
+    void selectionHoldsInstanceChanged() override { refreshUnmapAction(); }
     // Enables the context actions for a tree row; false when no menu is
     // shown for it (no row, or a group row).
     bool prepareContextMenu(QTreeWidgetItem* item);
@@ -362,6 +363,10 @@ private:
     // actions), on when the chip's last file loaded without a Tcl error;
     // automatic placement also needs a configured chip.
     void setChipActionStates(bool loaded);
+    // Unmap (its keys, its tool button) acts on the selection: on while a
+    // chip is loaded and a selected cell holds an instance. The context
+    // menu's row decides only while that menu is open.
+    void refreshUnmapAction();
     void checkChipActions();
     // A critical box with one OK button.
     void errorBox(const QString& text);
@@ -409,6 +414,7 @@ private:
 
     KelProjectChip* currentChip = nullptr;
     KelProjectData* currentCore = nullptr;
+    bool chipActionsOn = false;
     QString circuitFilePath, circuitName, circuitSuffix;
     QStringList hdlFiles;
     QString placementFilePath;

@@ -344,13 +344,14 @@ void reportLeftOutPorts(const PinPlanner& planner, const QSet<QString>& written,
 
 } // namespace
 
-QString writeInoutFile(const PinPlanner& planner, const QString& path, const QDateTime& when, bool* fileWritten)
+QString writeInoutFile(const PinPlanner& planner, const QString& path, const QString& circuitName,
+                       const QDateTime& when, bool* fileWritten)
 {
     const LocaleMessages& texts = planner.plannerHost()->locale()->messages;
     const KelProjectChip* chip = planner.chip();
     if (!chip)
         return texts.Error_NotEnoughInformationAboutChip;
-    QString text = fileHeader(HEADER_INOUT, planner.circuitName, when);
+    QString text = fileHeader(HEADER_INOUT, circuitName, when);
     text += QStringLiteral("\nset zk(inout) {\n");
     const QRegularExpression inputs(PinPlanner::namePattern(chip->chip_io_input_names));
     const QRegularExpression outputs(PinPlanner::namePattern(chip->chip_io_output_names));
@@ -410,10 +411,11 @@ QString writeInoutFile(const PinPlanner& planner, const QString& path, const QDa
     return error;
 }
 
-QString writeMacroFile(const PinPlanner& planner, const QString& path, const QDateTime& when, bool* fileWritten)
+QString writeMacroFile(const PinPlanner& planner, const QString& path, const QString& circuitName,
+                       const QDateTime& when, bool* fileWritten)
 {
     const LocaleMessages& texts = planner.plannerHost()->locale()->messages;
-    QString text = fileHeader(HEADER_MACRO, planner.circuitName, when);
+    QString text = fileHeader(HEADER_MACRO, circuitName, when);
     text += QStringLiteral("\nset zk(macro) {\n");
     const KelProjectChip* chip = planner.chip();
     for (const CellsGroup* group : planner.scene()->chipModel()->groups()) {

@@ -13,15 +13,16 @@ class PinPlanner;
 // written list-quoted, so every entry reads back as written.
 namespace inoutfiles {
 
-// Each writes the file atomically, its header dated `when`, and returns an
-// error text for the box (empty: written; a failed write keeps the old file).
+// Each writes the file atomically, its header naming the circuit and dated
+// `when`, and returns an error text for the box (empty: written; a failed
+// write keeps the old file).
 // `*fileWritten` (may be null) tells whether the file holds the new content:
 // also with a text, when only the folder's sync failed (the text says so).
 // Every port of the HDL circuit that the inout file leaves out is named on
 // the console with why.
-QString writeInoutFile(const PinPlanner& planner, const QString& path,
+QString writeInoutFile(const PinPlanner& planner, const QString& path, const QString& circuitName,
                        const QDateTime& when = QDateTime::currentDateTime(), bool* fileWritten = nullptr);
-QString writeMacroFile(const PinPlanner& planner, const QString& path,
+QString writeMacroFile(const PinPlanner& planner, const QString& path, const QString& circuitName,
                        const QDateTime& when = QDateTime::currentDateTime(), bool* fileWritten = nullptr);
 
 // The steps after the file was sourced into `interp`: types, unites and

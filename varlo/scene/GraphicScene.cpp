@@ -97,6 +97,15 @@ void GraphicScene::unbindAll()
     }
     occupiedCells.clear();
     occupiedSet.clear();
+    setSelectedHeld(0);
+}
+
+void GraphicScene::setSelectedHeld(int count)
+{
+    const bool held = selectedHeld > 0;
+    selectedHeld = count;
+    if (host && held != (count > 0))
+        host->selectionHoldsInstanceChanged();
 }
 
 void GraphicScene::clearScene()
@@ -173,7 +182,10 @@ void GraphicScene::setSelection(const QList<CellObject*>& cells, bool fromTree)
     for (CellObject* cell : selection)
         cell->setSelected(false);
     QList<InstanceData*> items;
+    int held = 0;
     for (CellObject* cell : cells) {
+        if (!cell->selected && cell->instance)
+            ++held;
         cell->setSelected(true);
         if (!fromTree && cell->instance)
             items.append(cell->instance);
@@ -181,6 +193,7 @@ void GraphicScene::setSelection(const QList<CellObject*>& cells, bool fromTree)
     if (!fromTree && !items.isEmpty() && host)
         host->selectTreeItems(items);
     selection = cells;
+    setSelectedHeld(held);
     repaint();
 }
 
@@ -193,6 +206,8 @@ void GraphicScene::selectCell(CellObject* cell, bool fromTree)
 {
     if (!cell)
         return;
+    if (!cell->selected && cell->instance)
+        setSelectedHeld(selectedHeld + 1);
     cell->setSelected(true);
     if (!fromTree && cell->instance && host)
         host->selectTreeItems({cell->instance});
@@ -293,7 +308,10 @@ void GraphicScene::placeInstance(CellObject* cell, InstanceData* instance, bool 
 {
     if (!cell || !instance)
         return;
+    const bool wasEmpty = !cell->instance;
     cell->setInstance(instance);
+    if (wasEmpty && cell->selected)
+        setSelectedHeld(selectedHeld + 1);
     if (host) {
         if (instance->instType == INSTANCE_UNITED) {
             for (InstanceData* member : static_cast<UnitedInstanceData*>(instance)->instances)
@@ -319,6 +337,8 @@ void GraphicScene::removeInstance(CellObject* cell, bool immediate)
     wires.removeCellWires(cell, !immediate);
     InstanceData* held = cell->instance;
     cell->clearInstance();
+    if (cell->selected)
+        setSelectedHeld(selectedHeld - 1);
     if (host)
         host->setPlacedIcon(held, false);
     if (occupiedSet.remove(cell))

@@ -68,6 +68,8 @@ public:
     void selectByFrame();
     void selectByFrameOnRelease(bool add);
     void keepOccupiedSelection();
+    // A selected cell holds an instance: what Unmap acts on.
+    bool selectionHoldsInstance() const { return selectedHeld > 0; }
 
     // The two primitives; no record.
     void placeInstance(CellObject* cell, InstanceData* instance, bool immediate);
@@ -147,6 +149,9 @@ private:
     // The cells of a soft-IP block (each once), or the cell alone.
     QList<CellObject*> blockCells(CellObject* cell) const;
     void unbindAll();
+    // The host hears when the count of selected cells that hold an
+    // instance turns zero or leaves it.
+    void setSelectedHeld(int count);
     void errorBox(const QString& text) const;
     QPoint chipExtentIndex() const;
 
@@ -156,6 +161,7 @@ private:
     SceneHost* host;
     // The cells of occupiedCells, for membership tests.
     QSet<CellObject*> occupiedSet;
+    int selectedHeld = 0;
     WireSystem wires;
     WireRenderer* renderer = nullptr;
     ActionStack* stack;

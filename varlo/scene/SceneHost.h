@@ -27,6 +27,9 @@ public:
     // A text in the status bar; empty clears it.
     virtual void showStatus(const QString& text) { Q_UNUSED(text) }
     virtual void updateView() {}
+    // Whether a selected cell holds an instance changed
+    // (GraphicScene::selectionHoldsInstance).
+    virtual void selectionHoldsInstanceChanged() {}
     // A modal box (`icon` a QMessageBox::Icon value) with the buttons in
     // order; returns the position of the one pressed. The scene shows no
     // window itself.

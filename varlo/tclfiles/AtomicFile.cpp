@@ -10,14 +10,19 @@ bool writeFileAtomically(const QString& path, const QByteArray& content, QString
 
 QString saveForBox(const LocaleMessages& texts, const QString& path, const QByteArray& content, bool* written)
 {
-    QString reason;
-    bool inPlace = false;
-    const bool saved = writeFileAtomically(path, content, &reason, &inPlace);
+    AtomicFileWriter writer(path);
+    const bool opened = writer.open();
+    const bool saved = opened && writer.write(content) && writer.commit();
     if (written)
-        *written = inPlace;
+        *written = writer.written();
     if (saved)
         return QString();
-    if (inPlace)
-        return texts.FileSavedWithWarning12.arg(path.toHtmlEscaped(), reason.toHtmlEscaped());
-    return texts.CannotOpenFile1.arg(path.toHtmlEscaped()) + QStringLiteral("<br>") + reason.toHtmlEscaped();
+    const QString file = path.toHtmlEscaped();
+    const QString reason = writer.errorString().toHtmlEscaped();
+    if (writer.written())
+        return texts.FileSavedWithWarning12.arg(file, reason);
+    // The file could be opened, but not written (a full disk, say).
+    if (opened)
+        return texts.FileCannotBeSaved12.arg(file, reason);
+    return texts.CannotOpenFile1.arg(file) + QStringLiteral("<br>") + reason;
 }

@@ -13,9 +13,10 @@ struct LocaleMessages;
 bool writeFileAtomically(const QString& path, const QByteArray& content, QString* error = nullptr,
                          bool* written = nullptr);
 
-// The same, giving the text of the box that tells the user: empty when
-// saved; "Can't open file" and the reason when the old file stayed; with
-// `*written` true, that the file was saved but its folder could not be
-// synced (it may not survive a power cut).
+// The same, giving the text of the box that tells the user, with the
+// reason: empty when saved; "Can't open file" when the file could not be
+// opened for writing, "Unable to save the file" when the writing failed
+// (both keep the old file); with `*written` true, that the file was saved
+// but its folder could not be synced (it may not survive a power cut).
 QString saveForBox(const LocaleMessages& texts, const QString& path, const QByteArray& content,
                    bool* written = nullptr);

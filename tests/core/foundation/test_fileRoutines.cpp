@@ -85,7 +85,8 @@ TEST_F(FileRoutines, SaveReplacesTheFileWholeKeepingItsModeAndLink)
 }
 
 // Each fault: the old file stays byte for byte, no temporary is left, and
-// the reason is the system's text.
+// the reason is the system's text (for a writable file in a folder the user
+// may not write, that the folder is why).
 TEST_F(FileRoutines, FailedSavesKeepTheOldFileAndLeaveNothing)
 {
     const QByteArray large = QByteArray("always @(posedge clk) q <= d;\n").repeated(40000);
@@ -105,7 +106,7 @@ TEST_F(FileRoutines, FailedSavesKeepTheOldFileAndLeaveNothing)
          true, EACCES},
         {"read-only folder",
          [](const QString& target) {
-             AsOrdinaryUser::hand(target, 0666);
+             AsOrdinaryUser::hand(target, 0666); // group- and world-writable
              AsOrdinaryUser::hand(QFileInfo(target).absolutePath(), 0555);
          },
          true, EACCES},
@@ -134,7 +135,15 @@ TEST_F(FileRoutines, FailedSavesKeepTheOldFileAndLeaveNothing)
             saved = AtomicFileWriter::save(target, large, &reason);
         }
         EXPECT_FALSE(saved);
-        EXPECT_EQ(reason, systemText(c.errnum));
+        // A folder the user may not write is named as the reason, with
+        // what to do.
+        const QString why = QString::fromLatin1(c.name) == QLatin1String("read-only folder")
+                              ? systemText(EACCES) + QStringLiteral(": this user may not write the folder ") + folder
+                                    + QStringLiteral(", where a save first makes its temporary copy of the file; get "
+                                                     "write permission on the folder, or save the file in another "
+                                                     "folder")
+                              : systemText(c.errnum);
+        EXPECT_EQ(reason, why);
         if (QFileInfo(target).isFile())
             EXPECT_EQ(fileBytes(target), old);
         EXPECT_EQ(folderEntries(folder), before);

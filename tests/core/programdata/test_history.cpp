@@ -7,6 +7,7 @@
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
 #include "programdata/SharedFileLock.h"
+#include "programdata/UserData.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -224,10 +227,55 @@ TEST_F(History, MissingFileIsCreatedOrEndsTheProgram)
         FAIL() << "no fatal exit";
     } catch (const FatalExitCalled& exit) {
         EXPECT_EQ(exit.status, 1);
-        EXPECT_EQ(exit.message, "Unable to create the file: <br><b>" + impossible + "</b>");
+        EXPECT_EQ(exit.message, "Unable to create the file: <br><b>" + impossible + "</b><br>" + systemText(ENOENT));
     }
     ASSERT_EQ(tree.reports.problems.size(), 1);
     EXPECT_EQ(tree.reports.problems.at(0).title, "Error");
+}
+
+// Under the preload library, every folder's sync failing (as at a first
+// start in a settings folder on such a disk): the history made empty, a
+// history save, a settings save and the window state each hold their new
+// content and are one warning each that says so and why; no fatal exit.
+TEST_F(History, SavesWithTheFolderUnsyncedAreWarningsUnderPreload)
+{
+    if (qEnvironmentVariableIsEmpty("LD_PRELOAD"))
+        GTEST_SKIP() << "the folder's sync fails under the preload library: the test runs under it";
+    const QString why = QStringLiteral("its folder could not be synced (%1): the file was written, but may not "
+                                       "survive a power cut")
+                            .arg(systemText(EIO));
+    const QString history = file("history.json");
+    const QString settings = file("user_settings.cfg");
+    // The window state goes to the per-user folder: made for the test and
+    // removed after it.
+    const QString stateFolder = QFileInfo(data->getWindowStateFilePath()).absolutePath();
+    const bool madeFolder = !QFileInfo::exists(stateFolder) && QDir().mkpath(stateFolder);
+    const auto removeState = qScopeGuard([&] {
+        QFile::remove(data->getWindowStateFilePath());
+        if (madeFolder)
+            QDir().rmdir(stateFolder);
+    });
+    FatalExitCatcher catcher;
+    ::setenv("PRELOAD_DIR_SYNC_ERRNO", "5", 1);
+    {
+        HistoryData made(data.get(), history);
+        made.addUnit("/a.zkprj", "X1");
+        UserData user(settings, data.get());
+        user.setLanguage(QStringLiteral("rus"));
+        data->saveWindowState(QByteArray("state"));
+    }
+    ::unsetenv("PRELOAD_DIR_SYNC_ERRNO");
+    const QStringList expected{history, history, settings, data->getWindowStateFilePath()};
+    ASSERT_EQ(tree.reports.problems.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tree.reports.problems.at(i).severity, Problem::Warning);
+        EXPECT_EQ(tree.reports.problems.at(i).title, "Warning");
+        EXPECT_EQ(tree.reports.problems.at(i).text, Locale().messages.FileSavedWithWarning12.arg(expected[i], why));
+    }
+    EXPECT_TRUE(readText(history).contains("/a.zkprj"));
+    EXPECT_TRUE(readText(settings).contains("language=rus"));
+    EXPECT_EQ(readText(data->getWindowStateFilePath()), "state");
 }
 
 TEST_F(History, FilesThatHoldNoHistoryAreSetAside)

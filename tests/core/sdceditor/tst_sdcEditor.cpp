@@ -7,6 +7,7 @@
 #include "constraints/ClockRecord.h"
 #include "sdceditor/ConstraintEditor.h"
 #include "sdceditor/SpinBoxWithCorrectState.h"
+#include "locale/Locale.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -14,6 +15,7 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
@@ -83,6 +85,7 @@ private slots:
     void drops();
     void search();
     void failedReadAndWriteChangeNothing();
+    void savedWithTheFolderUnsynced();
     void mainWindowStaysDisabledUntilClosed();
     void tablesLookEnabledInEveryStyle_data();
     void tablesLookEnabledInEveryStyle();
@@ -594,6 +597,31 @@ void SdcEditorTest::failedReadAndWriteChangeNothing()
         QVERIFY(window->isFileChanged());
         QCOMPARE(window->filePath(), f->demoSdc());
     }
+}
+
+// Under the preload library, the folder's sync failing: Ctrl+S writes the
+// file, which counts as saved, and a warning says that it was saved and why
+// it may not survive a power cut.
+void SdcEditorTest::savedWithTheFolderUnsynced()
+{
+    if (qEnvironmentVariableIsEmpty("LD_PRELOAD"))
+        QSKIP("the folder's sync fails under the preload library: the test runs under it");
+    open();
+    window->currentTable()->selectAll();
+    window->deleteConstraints(true);
+    QVERIFY(window->isFileChanged());
+    f->dialogs->answerAll(QStringLiteral("The file was saved, with a warning"), 0); // OK
+    qputenv("PRELOAD_DIR_SYNC_ERRNO", "5");
+    window->tree()->setFocus();
+    key(window->tree(), Qt::Key_S, Qt::ControlModifier);
+    qunsetenv("PRELOAD_DIR_SYNC_ERRNO");
+    QVERIFY(!window->isFileChanged());
+    QCOMPARE(ProjectFixture::read(f->demoSdc()).toUtf8(), window->document().toBytes());
+    QCOMPARE(f->dialogs->requests.size(), 1);
+    QCOMPARE(f->dialogs->requests[0].icon, int(QMessageBox::Warning));
+    QCOMPARE(messageTexts(), QStringList(Locale().messages.FileSavedWithWarning12.arg(
+                                 f->demoSdc(), QStringLiteral("its folder could not be synced (Input/output error): "
+                                                              "the file was written, but may not survive a power cut"))));
 }
 
 void SdcEditorTest::mainWindowStaysDisabledUntilClosed()

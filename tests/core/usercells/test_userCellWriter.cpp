@@ -2,12 +2,14 @@
 // name checks before writing, Tcl safety judged by tclsh, and the round
 // trip through the project's reader.
 #include "UserCellFixture.h"
+#include "NoLocksSupport.h"
 #include "QtPrinters.h"
 #include "../project/ProjectFixture.h"
 #include "SaveFaultSupport.h"
 
 #include "celllib/LinkWorkMode.h"
 #include "config/KelProjectChip.h"
+#include "locale/Locale.h"
 #include "usercells/BlockCellWriter.h"
 #include "usercells/UserCellBuilder.h"
 
@@ -125,6 +127,39 @@ TEST(UserCellWriter, SavesUnderFaults)
     kind.lastError = [&w] { return w.reports.problems.isEmpty() ? QString() : w.reports.problems.last().text; };
     const QStringList failures = saveFaultFailures(kind);
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+// Under the preload library, the project folder's sync failing: the files
+// are written, so the cell is made (its description, wrapper and stub
+// library on disk, the project holding it); one warning for each file says
+// that it was saved and why it may not survive a power cut.
+TEST(UserCellWriter, SavedWithTheFolderUnsyncedUnderPreload)
+{
+    ASSERT_TRUE(noLocksPreloadLoaded()) << "the folder's sync fails through the preload library, which is not loaded";
+    WriterFixture w;
+    AdderGroup g;
+    FakeChoice init(&g.init, 0, "1", {"INIT=1"});
+    ::setenv("PRELOAD_DIR_SYNC_ERRNO", "5", 1);
+    ::setenv("PRELOAD_DIR_SYNC_PATH", QFile::encodeName(w.f.tmp.path()).constData(), 1);
+    const bool made = w.writer.createCell("adder", &g.group, {&init}, BlockCellWriter::Verilog, nullptr);
+    ::unsetenv("PRELOAD_DIR_SYNC_ERRNO");
+    ::unsetenv("PRELOAD_DIR_SYNC_PATH");
+    EXPECT_TRUE(made);
+    const QString cells = w.file("demo.ulib.tcl");
+    EXPECT_EQ(readText(cells), QString::fromLatin1(kAdderCommand));
+    EXPECT_EQ(w.project->cellsTclFile, cells);
+    ASSERT_EQ(w.project->userCells.size(), 1);
+    EXPECT_TRUE(readText(w.file("adder.v")).contains("adder_UC"));
+    EXPECT_TRUE(readText(w.file("demo.ulib.v")).startsWith("module adder_UC ("));
+    const QString why = "its folder could not be synced (" + systemText(EIO)
+                        + "): the file was written, but may not survive a power cut";
+    const QStringList files{cells, w.file("adder.v"), w.file("demo.ulib.v")};
+    ASSERT_EQ(w.reports.problems.size(), files.size()) << w.reports.texts().join('\n').toStdString();
+    for (int i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        EXPECT_EQ(w.reports.problems[i].severity, Problem::Warning);
+        EXPECT_EQ(w.reports.problems[i].text, Locale().messages.FileSavedWithWarning12.arg(files[i], why));
+    }
 }
 
 TEST(UserCellWriter, RefusedNamesWriteNothing)

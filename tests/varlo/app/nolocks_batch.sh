@@ -8,7 +8,8 @@
 # leftovers are removed; no other temporary or lock file is left and no
 # lock warning printed. With the output folder's sync failing, both files
 # are written all the same, each named in a warning that its folder could
-# not be synced, and the run fails.
+# not be synced, and the run fails; so it does at a first start whose
+# settings folder cannot be synced, which names each settings file.
 #   nolocks_batch.sh VARLO SOURCE_DIR KILLED_SAVES
 prog=$1
 src=$2
@@ -71,4 +72,28 @@ done
 left=$(temporaries_left "$root")
 [ -z "$left" ] || { echo "left after the unsynced run: $left"; exit 1; }
 echo "unsynced folder: top.inout.tcl top.macro.tcl written, each named in a warning"
+# The first start, its settings folder's sync failing: the settings files
+# are made, each named in a warning with the reason, in plain text; the
+# batch's files are written all the same, and the run fails.
+fresh=$root/freshHome
+mkdir "$fresh" || exit 1
+rm -f "$out/top.inout.tcl" "$out/top.macro.tcl"
+if run env HOME="$fresh" PRELOAD_DIR_SYNC_ERRNO=5 PRELOAD_DIR_SYNC_PATH="$fresh/TERRANT" > "$root/log" 2>&1; then
+    cat "$root/log"; echo "varlo succeeded though its settings folder could not be synced"; exit 1
+fi
+for f in history.hst user_settings_p.cfg; do
+    [ -f "$fresh/TERRANT/$f" ] || { cat "$root/log"; echo "$f was not made"; exit 1; }
+    grep -qxF "varlo: Warning: The file was saved, with a warning:  $fresh/TERRANT/$f its folder could not be synced (Input/output error): the file was written, but may not survive a power cut" "$root/log" \
+        || { cat "$root/log"; echo "no warning that $f was written but its folder not synced"; exit 1; }
+done
+if grep -E '<br>|<b>|</b>|Unable to' "$root/log"; then
+    echo "markup or a refused save on the terminal (first start)"
+    exit 1
+fi
+for f in top.inout.tcl top.macro.tcl; do
+    same_but_stamps "$out/$f" "$root/reference/$f" || { cat "$root/log"; echo "$f (first start) was not written"; exit 1; }
+done
+left=$(temporaries_left "$root")
+[ -z "$left" ] || { echo "left after the first start: $left"; exit 1; }
+echo "first start, settings folder not synced: settings named in warnings, top.inout.tcl top.macro.tcl written"
 echo "varlo without locks: files and user settings written, leftovers of killed saves removed, no temporary left"

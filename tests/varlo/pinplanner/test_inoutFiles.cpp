@@ -23,7 +23,6 @@ protected:
     InoutFilesTest() : interp(Tcl_CreateInterp())
     {
         ioLibraries();
-        planner.circuitName = QStringLiteral("top");
     }
     ~InoutFilesTest() override { Tcl_DeleteInterp(interp); }
 
@@ -102,7 +101,7 @@ TEST_F(InoutFilesTest, InoutEntriesByPatternListQuotedAndReadByTclsh)
     planner.mapInstToCell(e, out);
 
     const QString path = dir.filePath("top.inout.tcl");
-    EXPECT_EQ(inoutfiles::writeInoutFile(planner, path), QString());
+    EXPECT_EQ(inoutfiles::writeInoutFile(planner, path, "top"), QString());
     EXPECT_EQ(body(path), QStringLiteral("\nset zk(inout) {\n"
                                          "\t{ {d[3]} PAD3 }\n"
                                          "\t{ {my net} Y1 }\n"
@@ -138,7 +137,7 @@ TEST_F(InoutFilesTest, RoundTripRestoresEveryPortAndType)
     for (const InstanceData* instance : registry.instances())
         placed.insert(instance->name, cellOf(instance) + QLatin1Char('/') + instance->type);
     const QString path = dir.filePath("top.inout.tcl");
-    ASSERT_EQ(inoutfiles::writeInoutFile(planner, path), QString());
+    ASSERT_EQ(inoutfiles::writeInoutFile(planner, path, "top"), QString());
 
     scene.resetCells(true);
     registry.instanceByName("z")->setLibData(iobuf, false);
@@ -171,7 +170,7 @@ TEST_F(InoutFilesTest, EscapedNamesKeepTheirBackslashAndClosingBlank)
     for (int i = 0; i < ports.size(); ++i)
         planner.mapInstToCell(ports[i], chip.cellByName(QStringLiteral("c%1").arg(i)));
     const QString written = dir.filePath("top.inout.tcl");
-    ASSERT_EQ(inoutfiles::writeInoutFile(planner, written), QString());
+    ASSERT_EQ(inoutfiles::writeInoutFile(planner, written, "top"), QString());
     EXPECT_EQ(tclsh(written, "inout"), (QStringList{"\\esc|P0", "\\u.esc |P1", "\\bus[1] |P2", "\\a\\b|P3"}));
     // Hand-written: braced, backslash-quoted and in quotes, each on another cell.
     const QString hand = dir.filePath("hand.inout.tcl");
@@ -307,7 +306,7 @@ TEST_F(InoutFilesTest, TwoNetsOnOneCellAreUnitedTypesAloneOnlyRetype)
 
     // Written back: both nets on the cell; read again the unit is rebuilt.
     const QString path = dir.filePath("pair.inout.tcl");
-    ASSERT_EQ(inoutfiles::writeInoutFile(planner, path), QString());
+    ASSERT_EQ(inoutfiles::writeInoutFile(planner, path, "top"), QString());
     EXPECT_EQ(tclsh(path, "inout"), (QStringList{"a|A1", "b|A1"}));
     EXPECT_EQ(tclsh(path, "inout_type"), (QStringList{"a|DIFF|P", "b|DIFF|N"}));
     ASSERT_TRUE(source(path));
@@ -348,7 +347,7 @@ TEST_F(InoutFilesTest, MacroFileByAliasOrNameAndBack)
     planner.mapInstToCell(m2, plain);
     planner.mapInstToCell(m3, cell("r3", "RAM", 2, 0));
     const QString path = dir.filePath("top.macro.tcl");
-    ASSERT_EQ(inoutfiles::writeMacroFile(planner, path), QString());
+    ASSERT_EQ(inoutfiles::writeMacroFile(planner, path, "top"), QString());
     EXPECT_EQ(body(path), QStringLiteral("\nset zk(macro) {\n\t{ mem M1 }\n\t{ {u/ram {x}} r2 }\n\t{ \\\\m\\ 1\\\\ r3 }\n}\n###END\n"));
     EXPECT_EQ(tclsh(path, "macro"), (QStringList{"mem|M1", "u/ram {x}|r2", "\\m 1\\|r3"}));
 
@@ -365,14 +364,14 @@ TEST_F(InoutFilesTest, MacroFileByAliasOrNameAndBack)
 TEST_F(InoutFilesTest, FailedWritesKeepWhatWasThere)
 {
     // A folder where the file belongs: refused, the folder stays.
-    EXPECT_TRUE(inoutfiles::writeInoutFile(planner, dir.path()).startsWith(host.english.messages.CannotOpenFile1.arg(dir.path()) + "<br>"));
+    EXPECT_TRUE(inoutfiles::writeInoutFile(planner, dir.path(), "top").startsWith(host.english.messages.CannotOpenFile1.arg(dir.path()) + "<br>"));
     EXPECT_TRUE(QFileInfo(dir.path()).isDir());
     planner.setChip(nullptr);
     const QString path = dir.filePath("x.inout.tcl");
-    EXPECT_EQ(inoutfiles::writeInoutFile(planner, path), host.english.messages.Error_NotEnoughInformationAboutChip);
+    EXPECT_EQ(inoutfiles::writeInoutFile(planner, path, "top"), host.english.messages.Error_NotEnoughInformationAboutChip);
     EXPECT_FALSE(QFile::exists(path));
     // Without a chip no group is a macro group: an empty list.
-    ASSERT_EQ(inoutfiles::writeMacroFile(planner, path), QString());
+    ASSERT_EQ(inoutfiles::writeMacroFile(planner, path, "top"), QString());
     EXPECT_EQ(body(path), QStringLiteral("\nset zk(macro) {\n}\n###END\n"));
 }
 

@@ -10,7 +10,10 @@
 #include "model/CellObject.h"
 #include "model/CellsGroup.h"
 #include "foundation/Rect.h"
+#include "locale/Locale.h"
 #include "placement/InstanceData.h"
+
+#include "SaveFaultSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -284,4 +288,70 @@ TEST(AtomicFile, ReplacesWholeOrKeepsTheOldFile)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList{"p.place.tcl"});
+}
+
+// The text of the box a save shows says what happened, with the reason: a
+// file that cannot be opened for writing, a write that failed (a full disk),
+// a writable file in a folder the user may not write (the folder is why).
+// Each keeps the old file and leaves nothing in the folder.
+TEST(AtomicFile, BoxTextSaysWhatHappened)
+{
+    QTemporaryDir dir;
+    const Locale english;
+    const LocaleMessages& m = english.messages;
+    const QByteArray large = QByteArray("zk_map_inst u1 le_X0_Y0\n").repeated(8000);
+    struct Case {
+        const char* name;
+        QString path;
+        std::function<QString(const QString& path)> text;
+    };
+    const QString folderTarget = dir.filePath("folder.place.tcl");
+    ASSERT_TRUE(QDir().mkpath(folderTarget));
+    const QString shut = dir.filePath("shut");
+    ASSERT_TRUE(QDir().mkpath(shut));
+    const QList<Case> cases = {
+        {"a folder where the file belongs", folderTarget,
+         [&](const QString& p) { return m.CannotOpenFile1.arg(p) + "<br>" + systemText(EISDIR); }},
+        {"a folder that does not exist", dir.filePath("none/x.place.tcl"),
+         [&](const QString& p) { return m.CannotOpenFile1.arg(p) + "<br>" + systemText(ENOENT); }},
+        {"full disk", dir.filePath("full.place.tcl"),
+         [&](const QString& p) { return m.FileCannotBeSaved12.arg(p, systemText(EFBIG)); }},
+        {"a writable file in a folder the user may not write", shut + "/top.place.tcl",
+         [&](const QString& p) {
+             return m.CannotOpenFile1.arg(p) + "<br>" + systemText(EACCES)
+                  + ": this user may not write the folder " + shut
+                  + ", where a save first makes its temporary copy of the file; get write permission on the folder, "
+                    "or save the file in another folder";
+         }},
+    };
+    for (const char* existing : {"full.place.tcl", "shut/top.place.tcl"}) {
+        QFile file(dir.filePath(existing));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old\n");
+    }
+    AsOrdinaryUser::hand(dir.path(), 0777);
+    AsOrdinaryUser::hand(shut + "/top.place.tcl", 0666);
+    AsOrdinaryUser::hand(shut, 0555);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = fileBytes(c.path);
+        const QStringList entries = folderEntries(QFileInfo(c.path).absolutePath());
+        bool written = true;
+        QString text;
+        if (QString::fromLatin1(c.name) == QLatin1String("full disk")) {
+            FileSizeLimit limit(1024);
+            text = saveForBox(m, c.path, large, &written);
+        } else {
+            AsOrdinaryUser user;
+            text = saveForBox(m, c.path, large, &written);
+        }
+        EXPECT_EQ(text, c.text(c.path));
+        EXPECT_FALSE(written);
+        EXPECT_EQ(fileBytes(c.path), before);
+        EXPECT_EQ(folderEntries(QFileInfo(c.path).absolutePath()), entries);
+    }
+    AsOrdinaryUser::hand(shut, 0777);
+    bool written = false;
+    EXPECT_EQ(saveForBox(m, dir.filePath("full.place.tcl"), large, &written), QString());
+    EXPECT_TRUE(written);
 }

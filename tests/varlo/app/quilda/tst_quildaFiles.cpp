@@ -27,7 +27,10 @@
 #include "placement/IpInstanceLibData.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QProcess>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +38,7 @@
 
 #include "DialogTestSupport.h"
 #include "TextFileSupport.h"
+#include "VarloViewSupport.h"
 
 namespace {
 
@@ -347,6 +351,22 @@ private slots:
         const QString text = TextFileSupport::read(out);
         QVERIFY(text.startsWith(fileHeader(HEADER_PLACEMENT, "cnt", when) + "#LE:\nzk_map_inst {"));
         QVERIFY(text.endsWith("#RAM:\n###END\n"));
+        // The inout and macro exports name the circuit in their headers too.
+        {
+            ScriptedDialogs dialogs;
+            const QString inout = dir.filePath("cnt.out.inout.tcl");
+            const QString macro = dir.filePath("cnt.out.macro.tcl");
+            DialogAnswer toInout;
+            toInout.paths = QStringList{inout};
+            DialogAnswer toMacro;
+            toMacro.paths = QStringList{macro};
+            dialogs.answers << toInout << toMacro;
+            window->actions()->exportInout->trigger();
+            window->actions()->exportMacro->trigger();
+            QCOMPARE(dialogs.messageTexts(), QStringList());
+            QVERIFY(TextFileSupport::read(inout).startsWith(fileHeader(HEADER_INOUT, "cnt", when) + "\nset zk(inout) {\n"));
+            QVERIFY(TextFileSupport::read(macro).startsWith(fileHeader(HEADER_MACRO, "cnt", when) + "\nset zk(macro) {\n"));
+        }
 
         QProcess tclsh;
         tclsh.start("tclsh8.6", QStringList());
@@ -414,6 +434,91 @@ private slots:
             QVERIFY2(action->isEnabled() || !action->isVisible(), qPrintable(action->objectName()));
         QVERIFY(consoleText().contains("Error: " + library
                                        + " was not loaded; the circuit is as it was before (1 errors, 0 warnings)."));
+    }
+
+    // Unmap (Edit menu, tool button, Delete, Backspace) follows the
+    // selection; a context menu's row decides only while its menu is open.
+    // The counter's IO buffers placed automatically; a right click on an
+    // unplaced logic element, Escape, a click on a placed IO cell, then the
+    // key: the cell is unmapped. The action's state after every step.
+    void unmapFollowsTheSelection()
+    {
+        VarloActions* a = window->actions();
+        GraphicScene* scene = window->scene();
+        GraphicView* view = window->view();
+        CircuitTree* tree = window->circuitDock()->tree();
+        QMenu* menu = window->circuitDock()->contextMenu();
+        QWidget* button = a->editToolBar->widgetForAction(a->contextUnmap);
+        QVERIFY(button);
+        auto unmapOn = [&](bool on) {
+            return a->contextUnmap->isEnabled() == on && button->isEnabled() == on;
+        };
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // Wires off, so that a click on a cell hits the cell.
+        if (a->showWires->isChecked())
+            a->showWires->trigger();
+        a->zoomOriginal->trigger();
+
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2)); // empty ground
+        QVERIFY(scene->selection.isEmpty());
+        QVERIFY(unmapOn(false));
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(unmapOn(true));
+        QTest::keyClick(view, Qt::Key_Delete);
+        QVERIFY(scene->occupiedCells.isEmpty());
+        QVERIFY(unmapOn(false));
+        a->autoPlaceIo->trigger();
+        QList<CellObject*> io;
+        for (CellObject* cell : scene->occupiedCells)
+            io << cell;
+        QCOMPARE(io.size(), 10);
+        QVERIFY(unmapOn(scene->selectionHoldsInstance()));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        QVERIFY(unmapOn(false));
+
+        InstanceData* le = window->circuitRegistry()->instanceByName("_07_");
+        QVERIFY(le && !le->currentCell);
+        for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+            tree->scrollToItem(le->treeWidgetItem);
+            const QPoint row = tree->visualItemRect(le->treeWidgetItem).center();
+            QTest::mouseMove(tree->viewport(), row);
+            QTRY_VERIFY(tree->viewport()->underMouse());
+            QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, row);
+            QVERIFY(le->treeWidgetItem->isSelected());
+            QVERIFY(scene->selection.isEmpty());
+            QContextMenuEvent request(QContextMenuEvent::Mouse, row, tree->viewport()->mapToGlobal(row));
+            QApplication::sendEvent(tree->viewport(), &request);
+            QTRY_VERIFY(menu->isVisible());
+            QVERIFY(menu->actions().contains(a->contextUnmap));
+            QVERIFY(unmapOn(false));
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QTRY_VERIFY(!menu->isVisible());
+            QVERIFY(unmapOn(false));
+
+            CellObject* cell = io.first();
+            InstanceData* held = cell->instance;
+            QVERIFY(held);
+            const QPoint at = varlo_view::cellPixel(view, cell);
+            QTest::mouseMove(view, at);
+            QTRY_VERIFY(view->underMouse());
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+            QCOMPARE(scene->selection, QList<CellObject*>{cell});
+            QVERIFY2(window->statusBar()->currentMessage().contains(held->name),
+                     qPrintable(window->statusBar()->currentMessage()));
+            QVERIFY(unmapOn(true));
+            QTest::keyClick(view, key);
+            QVERIFY2(!cell->instance && !held->currentCell, qPrintable(QTest::toString(key)));
+            QVERIFY(unmapOn(false));
+
+            // Undone: the instance is back on its cell; an undo empties the
+            // selection.
+            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(cell->instance, held);
+            QVERIFY(scene->selection.isEmpty());
+            QVERIFY(unmapOn(false));
+        }
+        a->showWires->trigger();
     }
 
     // The counter on 3-input LUTs in the NF working mode.

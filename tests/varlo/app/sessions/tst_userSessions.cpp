@@ -44,6 +44,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 #include "DialogTestSupport.h"
@@ -103,6 +104,7 @@ enum class On {
     OpenCircuit, // ChipLoad; before any chip load: default mode or a chip current
     AutoPlace,   // ChipLoad and a configured chip current
     DefaultMode, // the wires list
+    Unmap,       // ChipLoad and a cell selected in the view holds an instance
 };
 
 const QMap<QString, On>& actionTable()
@@ -165,7 +167,7 @@ const QMap<QString, On>& actionTable()
         {"Help_UserManual", On::Always},
         {"Help_AboutProgram", On::Always},
         {"Help_AboutQt", On::Always},
-        {"Context_Unmap", On::ChipLoad},
+        {"Context_Unmap", On::Unmap},
         {"Context_Group", On::Always},
         {"Context_Ungroup", On::Always},
         {"Context_Focus", On::Always},
@@ -204,6 +206,10 @@ class UserSessionsTest : public QObject
         case On::OpenCircuit: return chipLoad ? *chipLoad : (!pinPlanner || window->chip());
         case On::AutoPlace: return chipLoad.value_or(false) && window->chip();
         case On::DefaultMode: return !pinPlanner;
+        case On::Unmap:
+            return chipLoad.value_or(false)
+                && std::any_of(window->scene()->selection.begin(), window->scene()->selection.end(),
+                               [](const CellObject* cell) { return cell->instance; });
         }
         return false;
     }
