@@ -92,11 +92,18 @@ std::atomic<std::size_t> listings{0};
 // then, told once. Each process remembers what it judged; a notice given
 // is also remembered on the copy itself (an extended attribute of the .new,
 // else the .old, where the file system and the copy's permissions allow),
-// so that later runs of any of the programs do not give it again.
+// so that later runs of any of the programs do not give it again. The two
+// kinds are remembered apart: a program that can judge the writer repairs
+// what one that could not only told.
+enum class Mark { Kept, Unjudged };
 struct Told {
+    Mark kind = Mark::Kept;
     long long changed = 0;
     off_t size = 0;
-    bool operator==(const Told& other) const { return changed == other.changed && size == other.size; }
+    bool operator==(const Told& other) const
+    {
+        return kind == other.kind && changed == other.changed && size == other.size;
+    }
 };
 std::map<std::string, Told>& told()
 {
@@ -106,33 +113,34 @@ std::map<std::string, Told>& told()
 constexpr std::size_t kMaxTold = 256;
 const char* const kToldAttribute = "user.terrant.told";
 
-std::string toldValue(const struct stat& file)
+std::string toldValue(Mark kind, const struct stat& file)
 {
-    return std::to_string((unsigned long long)file.st_dev) + ':' + std::to_string((unsigned long long)file.st_ino)
+    return std::string(kind == Mark::Unjudged ? "unjudged:" : "")
+           + std::to_string((unsigned long long)file.st_dev) + ':' + std::to_string((unsigned long long)file.st_ino)
            + ':' + std::to_string(changeTime(file)) + ':' + std::to_string((long long)file.st_size);
 }
 
 // `copy` the descriptor of the copy that remembers the notice (-1: none).
-bool toldBefore(const std::string& mark, const struct stat& file, int copy)
+bool toldBefore(Mark kind, const std::string& mark, const struct stat& file, int copy)
 {
     const auto known = told().find(mark);
-    if (known != told().end() && known->second == Told{changeTime(file), file.st_size})
+    if (known != told().end() && known->second == Told{kind, changeTime(file), file.st_size})
         return true;
     if (copy < 0)
         return false;
     char value[128];
     const ssize_t got = ::fgetxattr(copy, kToldAttribute, value, sizeof value);
-    return got > 0 && std::string(value, std::size_t(got)) == toldValue(file);
+    return got > 0 && std::string(value, std::size_t(got)) == toldValue(kind, file);
 }
 
 // `copy` as for toldBefore: where a notice was given, else -1.
-void noteTold(const std::string& mark, const struct stat& file, int copy)
+void noteTold(Mark kind, const std::string& mark, const struct stat& file, int copy)
 {
     if (told().size() >= kMaxTold && !told().count(mark))
         told().clear();
-    told()[mark] = Told{changeTime(file), file.st_size};
+    told()[mark] = Told{kind, changeTime(file), file.st_size};
     if (copy >= 0) {
-        const std::string value = toldValue(file);
+        const std::string value = toldValue(kind, file);
         ::fsetxattr(copy, kToldAttribute, value.data(), value.size(), 0);
     }
 }
@@ -400,7 +408,7 @@ Step repairOnce(const std::string& target, const std::string& oldPath, Interrupt
         // Nothing left to put back into, or nothing to put back.
         return Step::Resolved;
     }
-    if (toldBefore(oldPath, o.file.info, o.fresh.fd >= 0 ? o.fresh.fd : o.old.fd))
+    if (toldBefore(Mark::Kept, oldPath, o.file.info, o.fresh.fd >= 0 ? o.fresh.fd : o.old.fd))
         return Step::Resolved;
     notice->target = target;
     std::string stem, tag;
@@ -439,7 +447,7 @@ Step repairOnce(const std::string& target, const std::string& oldPath, Interrupt
             notice->copiesLeft = !unlinkOpenFile(newPath, o.fresh.fd);
         } else {
             notice->copy = oldPath;
-            noteTold(oldPath, o.file.info, o.fresh.fd);
+            noteTold(Mark::Kept, oldPath, o.file.info, o.fresh.fd);
         }
         notice->outcome = InterruptedWrite::Outcome::ChangedSince;
         *tell = true;
@@ -490,13 +498,13 @@ void noteUnjudged(const std::string& target, const std::string& oldPath, std::ve
         || (o.fresh.fd >= 0 && (::fstat(o.fresh.fd, &o.fresh.info) != 0 || !S_ISREG(o.fresh.info.st_mode))))
         return;
     const int remembers = o.fresh.fd >= 0 ? o.fresh.fd : o.old.fd;
-    if (toldBefore(oldPath, o.file.info, remembers))
+    if (toldBefore(Mark::Unjudged, oldPath, o.file.info, remembers))
         return;
     // Its machine may have lost power since.
     const Holds holds = judge(o.file, o.old, o.fresh, true);
     const bool quiet = holds == Holds::Old || holds == Holds::New || holds == Holds::Unreadable
                        || (holds == Holds::Other && o.fresh.fd >= 0);
-    noteTold(oldPath, o.file.info, quiet ? -1 : remembers);
+    noteTold(Mark::Unjudged, oldPath, o.file.info, quiet ? -1 : remembers);
     if (quiet)
         return;
     InterruptedWrite notice;

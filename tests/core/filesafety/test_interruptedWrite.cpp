@@ -24,6 +24,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -244,6 +245,64 @@ TEST(InterruptedWrite, FileOlderThanTheMarkAndNamesTaken)
     EXPECT_EQ(ownership::readAll(target), old);
     EXPECT_EQ(ownership::readAll(target + kAfter), "mine\n");
     EXPECT_EQ(ownership::readAll(target + kAfter + "-2"), cut);
+}
+
+// A reader that cannot judge the writer (of another PID namespace) tells
+// of the cut file and remembers that on the copy; where the writer is
+// provably gone, that note does not stand for a repair: the old content is
+// put back.
+TEST(InterruptedWrite, NoticeOfAnUnjudgedWriterDoesNotStopTheRepair)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string target = folder.path + "/s.tcl";
+    const std::string old = "puts 1\nputs 2\n";
+    const std::string fresh = "puts A\nputs B\n";
+    const std::string cut = "puts A\nputs 2\n";
+    writeFile(target, old);
+    // A tag of this machine and boot in another namespace.
+    const std::string mine = filesafety::ownerTag(filesafety::thisProcess());
+    const std::string space = mine.size() > 30 && mine[30] == '-' && mine.compare(22, 8, "0badcafe") == 0
+                                  ? "0badcaff" : "0badcafe";
+    const std::string unjudged = folder.path + "/.s.tcl." + mine.substr(0, 22) + space + "-1-1-0123456789abcdef";
+    writeFile(unjudged + ".new", fresh);
+    writeFile(unjudged + ".old", old);
+    writeFile(target, cut);
+    ToldRepairs repairs;
+    std::string problem;
+    ASSERT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
+    ASSERT_EQ(repairs.told.size(), 1u);
+    EXPECT_EQ(repairs.told[0].outcome, Outcome::Unjudged);
+    EXPECT_EQ(ownership::readAll(target), cut);
+    char value[128];
+    if (::getxattr((unjudged + ".new").c_str(), "user.terrant.told", value, sizeof value) <= 0)
+        GTEST_SKIP() << "the copies here take no extended attributes: nothing is remembered on them";
+
+    // The same copies, named by a writer of this namespace that ended.
+    std::string gone;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto make = [](const std::string& candidate) {
+            writeFile(candidate, "");
+            return true;
+        };
+        filesafety::claimOwnName(folder.path, "s.tcl", ".new", make, &gone);
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    for (const std::string& name : entries(folder.path))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0 && name.find(space) == std::string::npos)
+            gone = folder.path + "/" + name.substr(0, name.size() - 4);
+    ASSERT_FALSE(gone.empty());
+    ASSERT_EQ(::rename((unjudged + ".new").c_str(), (gone + ".new").c_str()), 0);
+    ASSERT_EQ(::rename((unjudged + ".old").c_str(), (gone + ".old").c_str()), 0);
+    ASSERT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
+    ASSERT_EQ(repairs.told.size(), 2u);
+    // The copies were named after the file's change: it may be another's.
+    EXPECT_EQ(repairs.told[1].outcome, Outcome::PutBackKept);
+    EXPECT_EQ(ownership::readAll(target), old);
+    EXPECT_EQ(ownership::readAll(target + kAfter), cut);
+    EXPECT_EQ(entries(folder.path), (std::set<std::string>{"s.tcl", "s.tcl" + kAfter}));
 }
 
 // Reads a line from `fd`; empty after 30 s or at its end.
