@@ -12,7 +12,9 @@ QString terminalText(QString boxText)
 
 int StderrReporter::report(const Problem& problem)
 {
-    QString line = problem.title.isEmpty() ? problem.text : problem.title + QStringLiteral(": ") + problem.text;
+    // The box's text in plain words; the details are plain already.
+    const QString text = terminalText(problem.text);
+    QString line = problem.title.isEmpty() ? text : problem.title + QStringLiteral(": ") + text;
     if (!problem.details.isEmpty())
         line += QLatin1Char('\n') + problem.details.trimmed();
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());

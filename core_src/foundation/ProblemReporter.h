@@ -37,8 +37,9 @@ public:
 // marks dropped, the escaped characters (&lt; &gt; &quot; &amp;) as such.
 QString terminalText(QString boxText);
 
-// The reporter of headless programs: writes "title: text" (and the details)
-// to the standard error stream and answers with the default button.
+// The reporter of headless programs: writes "title: text" (the text as
+// terminalText gives it, and the details) to the standard error stream and
+// answers with the default button.
 class StderrReporter : public ProblemReporter
 {
 public:

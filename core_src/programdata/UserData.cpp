@@ -314,7 +314,7 @@ void UserData::saveUnderLock()
     if (programData)
         programData->reporter()->report(problem);
     else
-        qWarning().noquote() << problem.text;
+        qWarning().noquote() << terminalText(problem.text);
 }
 
 void UserData::setOtherVar(const QString& name, const QString& value)

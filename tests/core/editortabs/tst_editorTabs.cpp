@@ -476,6 +476,59 @@ private slots:
         QVERIFY(f.dialogs.requests.isEmpty());
     }
 
+    // The bar's Reload over unsaved edits asks first (Cancel the default):
+    // Cancel keeps the edits and the bar; Reload takes the file and Undo
+    // (Edit menu) brings the edits back; Save over it writes them unasked.
+    void barReloadOverEditsAsksFirst()
+    {
+        EditorTabsFixture f;
+        QVERIFY(f.loaded);
+        const QString top = f.src("top.v");
+        f.tabs->openFileInTab(top, false, -1, 0);
+        EditorWidget* page = f.tabs->getPage(0);
+        OriginalFileChangedWarningWidget* bar = page->getWarningWidget();
+        SCodeEditor* editor = f.tabs->getEditor(0);
+        f.type(QStringLiteral("// mine\n"));
+        const QString mine = editor->text();
+        const QString theirs = QStringLiteral("module theirs;\nendmodule\n");
+        ProjectFixture::write(top, theirs);
+        QTRY_VERIFY(!bar->isHidden());
+        const QString question = english.messages.Question_ReloadDropsEdits1.arg(top);
+
+        f.dialogs.requests.clear();
+        f.answer(2);
+        QTest::mouseClick(bar->reloadButton(), Qt::LeftButton);
+        QCOMPARE(f.dialogs.messageTexts(), QStringList{question});
+        QCOMPARE(f.dialogs.requests[0].buttons, (QStringList{"Save over it", "Reload", "Cancel"}));
+        QCOMPARE(f.dialogs.requests[0].defaultButton, 2);
+        QCOMPARE(editor->text(), mine);
+        QVERIFY(!bar->isHidden());
+        QCOMPARE(f.titles(), QStringList{"*top.v"});
+
+        f.answer(1);
+        QTest::mouseClick(bar->reloadButton(), Qt::LeftButton);
+        QCOMPARE(f.dialogs.requests.size(), 2);
+        QCOMPARE(editor->text(), theirs);
+        QVERIFY(bar->isHidden());
+        QCOMPARE(f.titles(), QStringList{"top.v"});
+        QVERIFY(f.tabs->aUndo->isEnabled());
+        f.tabs->aUndo->trigger();
+        QCOMPARE(editor->text(), mine);
+        QCOMPARE(f.titles(), QStringList{"*top.v"});
+        QCOMPARE(QString::fromUtf8(EditorTabsFixture::bytes(top)), theirs);
+
+        const QString again = QStringLiteral("module again;\nendmodule\n");
+        ProjectFixture::write(top, again);
+        QTRY_VERIFY(!bar->isHidden());
+        f.answer(0);
+        QTest::mouseClick(bar->reloadButton(), Qt::LeftButton);
+        QCOMPARE(f.dialogs.messageTexts().mid(2), QStringList{question});
+        QCOMPARE(QString::fromUtf8(EditorTabsFixture::bytes(top)), mine);
+        QCOMPARE(editor->text(), mine);
+        QVERIFY(bar->isHidden());
+        QCOMPARE(f.titles(), QStringList{"top.v"});
+    }
+
     // Another program wrote a source after a save stopped while it wrote
     // the file in place: File > Open shows what stays in the file, and the
     // box names the copy that keeps the rest.
