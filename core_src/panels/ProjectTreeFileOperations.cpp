@@ -56,7 +56,10 @@ void ProjectTreeWidget::addFile(const QString& path, ProjectTreeItem* parent, in
     bool taken = false;
     if (dir) {
         HdlConstruction* topBefore = current->getTopModule();
-        ProjectSession::of(programData)->addFile(folderKindName(dir), path);
+        // The automatic update (level 2) finds files; it does not choose
+        // them: one leading out of the folder waits for the next opening's
+        // question before it is backed up.
+        ProjectSession::of(programData)->addFile(folderKindName(dir), path, ignoreLevel != 2);
         taken = dir->_files.contains(path);
         if (folderKindName(dir) == QLatin1String("hdl"))
             emit signalFileAdded(dir->getFileDataByPath(path), dir);

@@ -285,7 +285,7 @@ void ProjectData::setDirTopModule(SubDirectory* dir, HDLFileData* file, HdlConst
 
 // ---- Files -----------------------------------------------------------------
 
-int ProjectData::addFile(const QString& dirName, const QString& path)
+int ProjectData::addFile(const QString& dirName, const QString& path, bool chosen)
 {
     std::unique_lock<std::recursive_mutex> lock(mutex);
     if (isFileAlreadyInProject(path))
@@ -310,7 +310,8 @@ int ProjectData::addFile(const QString& dirName, const QString& path)
     SubDirectory* synth = getSubDirectoryByName(QStringLiteral("synth"));
     if ((dir == hdl || dir == synth) && !(hdl && hdl->topFile()) && !(synth && synth->topFile()))
         dir->setAutoTop();
-    chosenByUser(path);
+    if (chosen)
+        chosenByUser(path);
     return 0;
 }
 

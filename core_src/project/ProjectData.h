@@ -69,8 +69,9 @@ public:
     // ---- Files -----------------------------------------------------------
     // 0 when the file is in the project (added now or before), 1 when the
     // folder is unknown, the suffix is not the folder's or the folder refused
-    // the file.
-    int addFile(const QString& dirName, const QString& path);
+    // the file. `chosen`: the user named the file (a folder's automatic
+    // update does not), so a file outside the folder is backed up.
+    int addFile(const QString& dirName, const QString& path, bool chosen = true);
     bool isFileAlreadyInProject(const QString& path) const;
     void replaceFile(const QString& oldPath, const QString& newPath);
     // Parses the file again in every folder that lists it; a refusal is

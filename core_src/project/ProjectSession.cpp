@@ -228,14 +228,14 @@ std::unique_lock<std::recursive_mutex> ProjectSession::lock() const
 
 // ---- Files of the project's folders -----------------------------------------
 
-int ProjectSession::addFile(const QString& folderName, const QString& path)
+int ProjectSession::addFile(const QString& folderName, const QString& path, bool chosen)
 {
     ProjectData* open = project();
     const SubDirectory* folder = open ? open->getSubDirectoryByName(folderName) : nullptr;
     if (!folder)
         return 1;
     const bool listed = folder->_files.contains(path);
-    const int result = open->addFile(folderName, path);
+    const int result = open->addFile(folderName, path, chosen);
     if (result == 0 && !listed)
         emit filesChanged();
     return result;

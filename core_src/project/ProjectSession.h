@@ -81,7 +81,7 @@ public:
 
     // ---- Files of the project's folders --------------------------------
     // Adds `path` to folder `folderName` (ProjectData::addFile's result).
-    int addFile(const QString& folderName, const QString& path);
+    int addFile(const QString& folderName, const QString& path, bool chosen = true);
     // Takes `path` out of the first folder listing it.
     Removal removeFile(const QString& path);
     // Takes each path out of every folder listing it.

@@ -142,6 +142,7 @@ private slots:
     void newFileAlreadyListedAsksAgain();
     void automaticUpdateFollowsTheFolder();
     void automaticUpdateStaysInsideTheProject();
+    void automaticUpdateLetsInNoLinkLeadingOut();
     void removalHandshake();
     void deleteFromDiskOnlyWhatLeftTheProject();
     void addExistingFiles();
@@ -291,6 +292,22 @@ void ProjectTreeTest::automaticUpdateStaysInsideTheProject()
     p.tree.updateSubDirectories(2);
     // The demo's own constraint file, then the new one.
     QCOMPARE(constraints->_files, QStringList({p.f.folder() + QStringLiteral("/sdc/demo.sdc"), inside}));
+}
+
+void ProjectTreeTest::automaticUpdateLetsInNoLinkLeadingOut()
+{
+    Panel p;
+    // A link of a received project, named as the update's files are, to a
+    // file of elsewhere: listed, never copied into the backup folder.
+    const QString secret = QFileInfo(p.f.folder()).absolutePath() + QStringLiteral("/secret.v");
+    ProjectFixture::write(secret, QStringLiteral("module secret; endmodule // SECRET-61d0\n"));
+    const QString link = p.f.folder() + QStringLiteral("/secret.ulib.v");
+    QVERIFY(QFile::link(secret, link));
+    p.tree.updateSubDirectories(2);
+    QVERIFY(p.f.files("hdl").contains(link));
+    QVERIFY(!p.f.project()->save());
+    QVERIFY(!QFileInfo::exists(p.f.folder() + QStringLiteral("/Backup/secret.ulib.v")));
+    QVERIFY(QFileInfo::exists(p.f.folder() + QStringLiteral("/Backup/top.v")));
 }
 
 void ProjectTreeTest::removalHandshake()

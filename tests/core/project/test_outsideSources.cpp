@@ -276,3 +276,28 @@ TEST(OutsideSources, TheBackupFolderBringsInNoFileFromElsewhere)
         EXPECT_EQ(QDir(f.path("outside")).entryList(QDir::Files), QStringList{"counter.v"});
     }
 }
+
+TEST(OutsideSources, AFileFoundByTheProgramIsAskedAboutAtTheNextOpening)
+{
+    ProjectFixture f;
+    f.data->initUserData(f.path("user.cfg"));
+    const QString file = f.demoCopy();
+    ProjectFixture::write(f.path("secret.v"), linkedText);
+    const QString link = f.path("demo/secret.ulib.v");
+    ASSERT_TRUE(QFile::link(f.path("secret.v"), link));
+    ProjectData* project = f.project();
+    ASSERT_EQ(project->load(file), 0);
+    // Found (the folder's automatic update), not chosen by the user.
+    ASSERT_EQ(project->addFile("hdl", link, false), 0);
+    ASSERT_FALSE(project->save());
+    EXPECT_EQ(outsideContentIn(f.path("demo")), QString());
+    f.reports.problems.clear();
+    f.reports.onReport = [&f](const Problem& problem) {
+        f.reports.answers = {problem.severity == Problem::Question ? 1 : 0};
+    };
+    ASSERT_EQ(f.fresh()->load(file), 0);
+    const QList<Problem> asked = questions(f.reports);
+    ASSERT_EQ(asked.size(), 1) << f.reports.texts().join('\n').toStdString();
+    EXPECT_TRUE(asked.first().text.contains(link.toHtmlEscaped()));
+    EXPECT_EQ(ProjectFixture::read(f.path("demo/Backup/secret.ulib.v")), linkedText);
+}
