@@ -171,6 +171,13 @@ public:
 
     // ---- User cells ------------------------------------------------------
     void parseCellFiles();
+    // The user-cell file changed on disk since the project last read or
+    // wrote it (a change of time alone is none).
+    bool cellsFileChangedOnDisk() const;
+    // The user cells read again from their file, as the load reads them.
+    void reloadUserCells();
+    // The project wrote `bytes` to its user-cell file `path`.
+    void noteCellsFileWritten(const QString& path, const QByteArray& bytes);
     LibCell* getCellByName(const QString& name) const;
     bool containsUserCell(const QString& name) const;
     CellGroup* getCellGroupByName(const QString& name) const;
@@ -315,6 +322,9 @@ private:
     QHash<QString, SavedStamp> programSaves;
     // The project file as this program last read or wrote it.
     DiskCopy diskCopy{maxFileBytes};
+    // The user-cell file `cellsCopyPath` as the project last read or wrote it.
+    DiskCopy cellsCopy{maxFileBytes};
+    QString cellsCopyPath;
     // The answer to the changed-on-disk question, until the event loop runs.
     int heldChoice = -1;
     bool reloadWanted = false;

@@ -15,6 +15,7 @@
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
 #include "programdata/ProgramData.h"
+#include "programdata/SaveOverQuestion.h"
 #include "foundation/ProblemReporter.h"
 #include "sources/HdlLibrary.h"
 #include "sources/HdlSubDirectory.h"
@@ -379,18 +380,9 @@ ProjectData::SaveResult ProjectData::saveFile(bool closing)
     if (changedOnDisk()) {
         if (heldChoice < 0) {
             const Locale* texts = p_data->getLocale();
-            Problem question{Problem::Question,
-                             texts ? texts->messages.Question : QStringLiteral("Question"),
-                             (texts ? texts->messages.Question_ProjectFileChangedOnDiskBeforeSave1
-                                    : QStringLiteral("%1"))
-                                 .arg(fullPath.toHtmlEscaped()),
-                             QString(),
-                             {texts ? texts->buttons.SaveOverIt : QStringLiteral("Save over it"),
-                              texts ? texts->buttons.Reload : QStringLiteral("Reload"),
-                              texts ? texts->buttons.Cancel : QStringLiteral("Cancel")},
-                             QString()};
-            question.defaultButton = 2;
-            heldChoice = p_data->reporter()->report(question);
+            const Locale english;
+            heldChoice = p_data->reporter()->report(saveOverQuestion(
+                texts, (texts ? *texts : english).messages.Question_ProjectFileChangedOnDiskBeforeSave1, fullPath));
             // The saves of one action (a tab's save saves the project too)
             // take the one answer.
             QTimer::singleShot(0, this, [this] { heldChoice = -1; });

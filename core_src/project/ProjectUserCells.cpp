@@ -41,6 +41,10 @@ void ProjectData::parseCellFiles()
     // later lines are kept.
     QStringList lines;
     const QByteArray bytes = file.readAll();
+    // Stamped after the read: a change meanwhile still differs from the
+    // bytes noted.
+    cellsCopy.note(bytes, currentFileStamp(cellsTclFile));
+    cellsCopyPath = cellsTclFile;
     for (int at = 0; at < bytes.size();) {
         int end = bytes.indexOf('\n', at);
         end = end < 0 ? bytes.size() : end + 1;
@@ -83,6 +87,25 @@ void ProjectData::parseCellFiles()
         block = QStringList{line};
         level = line.count(QLatin1Char('{')) - line.count(QLatin1Char('}'));
     }
+}
+
+bool ProjectData::cellsFileChangedOnDisk() const
+{
+    return !cellsTclFile.isEmpty() && cellsCopyPath == cellsTclFile
+        && cellsCopy.compare(cellsTclFile) == DiskCopy::State::Changed;
+}
+
+void ProjectData::reloadUserCells()
+{
+    qDeleteAll(userCells);
+    userCells.clear();
+    parseCellFiles();
+}
+
+void ProjectData::noteCellsFileWritten(const QString& path, const QByteArray& bytes)
+{
+    cellsCopy.note(bytes, currentFileStamp(path));
+    cellsCopyPath = path;
 }
 
 LibCell* ProjectData::getCellByName(const QString& name) const

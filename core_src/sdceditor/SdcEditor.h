@@ -2,6 +2,7 @@
 
 #include "constraints/SdcCommand.h"
 #include "constraints/SdcDocument.h"
+#include "foundation/RegularFile.h"
 #include "sdceditor/CommandTree.h"
 #include "sdceditor/ReferenceBook.h"
 
@@ -63,8 +64,11 @@ public:
     // changes nothing.
     bool parseSdc(const QString& path);
     // Writes the document to `path` atomically; a failed write is reported
-    // and keeps the file and the window's state. With `adopt` the file
-    // becomes the project's constraint file.
+    // and keeps the file and the window's state. Over the window's own file
+    // changed on disk since it was read or written it asks first: Save over
+    // it writes, Reload reads the file again, Cancel writes nothing (false
+    // unless written). With `adopt` the file becomes the project's
+    // constraint file.
     bool saveFile(const QString& path, bool adopt = true);
     void clear();
 
@@ -158,6 +162,6 @@ private:
     bool fileChanged = false;
     bool originalFileChanged = false;
     bool dialogUsed = false;
-    QByteArray fileBytes; // the file as last read or written
+    DiskCopy diskCopy{SdcDocument::maxFileSize}; // the file as last read or written
     QFileSystemWatcher* fileWatcher = nullptr;
 };

@@ -5,16 +5,17 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
+#include "programdata/SaveOverQuestion.h"
 #include "programdata/SaveProblem.h"
 #include "sdceditor/ConstraintEditor.h"
 #include "sdceditor/ReferenceBook.h"
 #include "ui/DialogSeam.h"
+#include "ui/MessageBoxReporter.h"
 #include "ui/messageBox.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMimeData>
@@ -55,7 +56,7 @@ bool SdcEditor::parseSdc(const QString& path)
     clear();
     adoptInProject(path);
     doc = std::move(next);
-    fileBytes = bytes;
+    diskCopy.note(bytes, currentFileStamp(path));
     refreshTables();
     tempFilePath = path;
     searchConstraints();
@@ -70,6 +71,22 @@ bool SdcEditor::parseSdc(const QString& path)
 bool SdcEditor::saveFile(const QString& path, bool adopt)
 {
     const Locale& texts = *p_data->getLocale();
+    // Its own file changed on disk since the window read or wrote it: the
+    // change is not written over unasked, whether or not the watch has
+    // told the window yet.
+    if (path == tempFilePath) {
+        MessageBoxReporter box(this);
+        const SaveOverAnswer answer = askBeforeSaveOver(box, &texts, diskCopy, path,
+                                                        texts.messages.Question_SdcFileChangedOnDiskBeforeSave1);
+        if (answer != SaveOverAnswer::SaveOver) {
+            // Answered: activating the window does not ask about it again.
+            originalFileChanged = true;
+            dialogUsed = true;
+            if (answer == SaveOverAnswer::Reload)
+                parseSdc(path);
+            return false;
+        }
+    }
     QString error;
     bool written = false;
     stopFileWatcher();
@@ -82,7 +99,7 @@ bool SdcEditor::saveFile(const QString& path, bool adopt)
         return false;
     }
     tempFilePath = path;
-    fileBytes = doc.toBytes();
+    diskCopy.note(doc.toBytes(), currentFileStamp(path));
     startFileWatcher();
     dialogUsed = false;
     originalFileChanged = false;
@@ -112,7 +129,7 @@ void SdcEditor::clear()
     refreshTables();
     stopFileWatcher();
     tempFilePath.clear();
-    fileBytes.clear();
+    diskCopy.clear();
     originalFileChanged = false;
     setChangedFileFlag(false);
     setTitle(false);
@@ -255,10 +272,7 @@ void SdcEditor::externalFileChanged(const QString& path)
         return;
     // A replaced file is watched anew; the window's own write, or a write
     // of the same bytes, is no change.
-    QFile file(path);
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() == fileBytes.size() && file.open(QIODevice::ReadOnly)
-        && file.readAll() == fileBytes) {
+    if (diskCopy.compare(path) == DiskCopy::State::Same) {
         startFileWatcher();
         return;
     }
@@ -280,9 +294,11 @@ void SdcEditor::reloadQuestion()
             const int answer = messageBox(this, QMessageBox::Question, texts.messages.Question,
                                           texts.messages.Question_SdcReloadDropsEdits1.arg(path.toHtmlEscaped()),
                                           {texts.buttons.SaveOverIt, texts.buttons.Reload, texts.buttons.Cancel}, 2);
-            if (answer == 0)
+            // Save over it is the answer for the save too.
+            if (answer == 0) {
+                diskCopy.noteCurrent(path);
                 save(true);
-            else if (answer == 1)
+            } else if (answer == 1)
                 parseSdc(path);
             return;
         }

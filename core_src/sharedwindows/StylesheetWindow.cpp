@@ -139,8 +139,17 @@ void StylesheetWindow::closeEvent(QCloseEvent* event)
         const int answer = messageBox(nullptr, QMessageBox::Question, texts.messages.Question,
                                       texts.messages.StyleHasBeenChangedDoYouWantToSaveIt, texts.buttons.Yes,
                                       texts.buttons.No);
-        if (answer == 0)
+        if (answer == 0) {
+            const QByteArray shown = editor->getText();
             slotSaveAs();
+            // Not written (the dialog cancelled, a change on disk kept, a
+            // failed write), or the file read again over the edits: the
+            // window stays open with what it shows.
+            if (editor->isModified() || editor->getText() != shown) {
+                event->ignore();
+                return;
+            }
+        }
     }
     styleBackup.clear();
     event->accept();

@@ -219,6 +219,29 @@ void BlockCellWriter::writeStubLibrary()
                  + reason.toHtmlEscaped());
 }
 
+bool BlockCellWriter::userCellsAsOnDisk()
+{
+    if (!project->cellsFileChangedOnDisk())
+        return true;
+    const Locale* locale = project->p_data ? project->p_data->getLocale() : nullptr;
+    const Locale english;
+    const Locale& t = locale ? *locale : english;
+    const QString path = project->cellsTclFile;
+    Problem question;
+    question.severity = Problem::Question;
+    question.title = t.messages.Question;
+    question.text = t.messages.Question_UserCellFileChangedOnDisk1.arg(path.toHtmlEscaped());
+    question.buttons = QStringList{t.buttons.Reload, t.buttons.Cancel};
+    // Reading the file again loses nothing: the project's cells are the
+    // ones it holds, and the cell is appended to it as it is.
+    question.defaultButton = 0;
+    if ((reporter ? reporter->report(question) : question.defaultButton) != 0)
+        return false;
+    project->reloadUserCells();
+    // A file that could not be read again is reported and left alone.
+    return project->cellsTclFile == path;
+}
+
 bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, const QList<const WorkModeChoice*>& rows,
                                  Hdl hdl, Tcl_Interp* interp, QString* file)
 {
@@ -234,6 +257,9 @@ bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, con
             return false;
         }
     }
+
+    if (!userCellsAsOnDisk())
+        return false;
 
     UserCellBuilder builder(group, rows);
     const QString name = builder.cellName(typedName);
@@ -284,6 +310,7 @@ bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, con
                  + reason.toHtmlEscaped());
         return false;
     }
+    project->noteCellsFileWritten(cellsFile, before + builder.command().toUtf8());
     // Written, its folder not synced: saved, with a warning once the cell is
     // complete.
     if (notSynced)
@@ -301,9 +328,9 @@ bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, con
     warnings.clear();
     project->userCells.removeAll(record);
     delete record;
-    if (existed)
-        AtomicFileWriter::save(cellsFile, before);
-    else
+    if (existed && AtomicFileWriter::save(cellsFile, before))
+        project->noteCellsFileWritten(cellsFile, before);
+    else if (!existed)
         QFile::remove(cellsFile);
     if (firstCell)
         project->cellsTclFile.clear();

@@ -39,7 +39,9 @@ public:
     int createVerilogModulesLib();
     // A configured cell of `group`: its description is appended (unless a
     // cell of its name exists), then its wrapper is written. `interp` runs
-    // the group's function script (null: none).
+    // the group's function script (null: none). A user-cell file changed on
+    // disk since the project read or wrote it is read again first, when the
+    // user agrees; nothing is written otherwise.
     bool createCell(const QString& typedName, CellGroup* group, const QList<const WorkModeChoice*>& rows, Hdl hdl,
                     Tcl_Interp* interp, QString* file = nullptr);
 
@@ -57,6 +59,10 @@ private:
     bool writeWrapper(const LibCell* cell, const QString& typedName, Hdl hdl, const CellGroup* group, QString* file);
     void writeStubLibrary();
     bool checkTypedName(const QString& typedName);
+    // The user-cell file changed on disk since the project read or wrote
+    // it: asked, its cells are read again (Reload); false when the user
+    // cancels or the file cannot be read again.
+    bool userCellsAsOnDisk();
     bool wrapperText(const LibCell* cell, const QString& typedName, Hdl hdl, QString* text);
 
     ProjectData* project;

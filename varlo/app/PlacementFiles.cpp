@@ -17,6 +17,7 @@
 #include "config/KelProjectChip.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
+#include "programdata/SaveOverQuestion.h"
 #include "ui/DialogSeam.h"
 #include "ui/messageBox.h"
 
@@ -25,7 +26,35 @@
 bool Placement_GUI::saveTclFile(const QString& path, const QByteArray& text)
 {
     bool written = false;
-    return saveProblemShown(saveForBox(locale()->messages, path, text, &written), written);
+    const QString problem = saveForBox(locale()->messages, path, text, &written);
+    if (written)
+        noteFileCopy(path, &text);
+    return saveProblemShown(problem, written);
+}
+
+void Placement_GUI::noteFileCopy(const QString& path, const QByteArray* written)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    DiskCopy copy(maxDigestBytes);
+    if (written)
+        copy.note(*written, currentFileStamp(path));
+    else
+        copy.noteCurrent(path);
+    fileCopies.insert(key, copy);
+}
+
+bool Placement_GUI::mayWriteOver(const QString& path, TclFileType type)
+{
+    const auto known = fileCopies.constFind(QFileInfo(path).absoluteFilePath());
+    if (known == fileCopies.constEnd())
+        return true;
+    MessageBoxReporter box(this);
+    const Locale* texts = locale();
+    const SaveOverAnswer answer =
+        askBeforeSaveOver(box, texts, *known, path, texts->messages.Question_PlacementFileChangedOnDiskBeforeSave1);
+    if (answer == SaveOverAnswer::Reload && keepOrClearPlacedInstances())
+        loadTclFile(path, type);
+    return answer == SaveOverAnswer::SaveOver;
 }
 
 bool Placement_GUI::saveProblemShown(const QString& problem, bool written)
@@ -77,7 +106,7 @@ void Placement_GUI::slotFile_ExportPlacement()
                                                       : placementFilePath;
     const QString path = DialogSeam::getSaveFileName(this, QStringLiteral("Export As"), start,
                                                      QStringLiteral("Tcl place (*.place.tcl);;Tcl (*.tcl);;All (*)"));
-    if (!path.isEmpty())
+    if (!path.isEmpty() && mayWriteOver(path, TCL_FILE_PLACEMENT))
         writePlacementFile(path);
 }
 
@@ -95,7 +124,7 @@ void Placement_GUI::slotFile_ExportInout()
     const QString path = DialogSeam::getSaveFileName(
         this, QStringLiteral("Export Inout"), circuitFolderPath(QStringLiteral(".inout.tcl")),
         QStringLiteral("Tcl inout (*.inout.tcl);;Tcl (*.tcl);;All (*)"));
-    if (!path.isEmpty())
+    if (!path.isEmpty() && mayWriteOver(path, TCL_FILE_INOUT))
         writeInoutFile(path);
 }
 
@@ -106,25 +135,35 @@ void Placement_GUI::slotFile_ExportMacro()
     const QString path = DialogSeam::getSaveFileName(
         this, QStringLiteral("Export Macro"), circuitFolderPath(QStringLiteral(".macro.tcl")),
         QStringLiteral("Tcl macro (*.macro.tcl);;Tcl (*.tcl);;All (*)"));
-    if (!path.isEmpty())
+    if (!path.isEmpty() && mayWriteOver(path, TCL_FILE_MACRO))
         writeMacroFile(path);
 }
 
 bool Placement_GUI::writeInoutFile(const QString& path, bool* written)
 {
     bool inPlace = false;
-    const QString problem = inoutfiles::writeInoutFile(*pinPlannerTools(), path, circuitName, fileClock(), &inPlace);
-    if (written)
-        *written = inPlace;
-    return saveProblemShown(problem, inPlace);
+    QByteArray content;
+    const QString problem =
+        inoutfiles::writeInoutFile(*pinPlannerTools(), path, circuitName, fileClock(), &inPlace, &content);
+    return pinFileWritten(path, problem, inPlace, content, written);
 }
 
 bool Placement_GUI::writeMacroFile(const QString& path, bool* written)
 {
     bool inPlace = false;
-    const QString problem = inoutfiles::writeMacroFile(*pinPlannerTools(), path, circuitName, fileClock(), &inPlace);
+    QByteArray content;
+    const QString problem =
+        inoutfiles::writeMacroFile(*pinPlannerTools(), path, circuitName, fileClock(), &inPlace, &content);
+    return pinFileWritten(path, problem, inPlace, content, written);
+}
+
+bool Placement_GUI::pinFileWritten(const QString& path, const QString& problem, bool inPlace,
+                                   const QByteArray& content, bool* written)
+{
     if (written)
         *written = inPlace;
+    if (inPlace)
+        noteFileCopy(path, &content);
     return saveProblemShown(problem, inPlace);
 }
 
@@ -135,7 +174,7 @@ void Placement_GUI::slotFile_ExportIp()
     const QString path = DialogSeam::getSaveFileName(
         this, QStringLiteral("Export As"), circuitFolderPath(QStringLiteral(".ip.place.tcl")),
         QStringLiteral("Tcl ip (*.ip.place.tcl);;Tcl (*.tcl);;All (*)"));
-    if (!path.isEmpty())
+    if (!path.isEmpty() && mayWriteOver(path, TCL_FILE_PLACEMENT))
         writeIpPlacementFile(path);
 }
 

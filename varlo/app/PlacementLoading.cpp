@@ -98,6 +98,10 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
     // A file that a stopped save left cut is put back before it is read,
     // or not read (the reason names the copy of its earlier content).
     const QString cut = cutFileProblem(path);
+    // What an export over the file is checked against: noted before the
+    // read, so a change meanwhile is asked about.
+    if (cut.isEmpty() && (type == TCL_FILE_PLACEMENT || type == TCL_FILE_INOUT || type == TCL_FILE_MACRO))
+        noteFileCopy(path);
     if (!cut.isEmpty()) {
         const QByteArray message = QStringLiteral("couldn't read file \"%1\": %2").arg(path, cut).toUtf8();
         Tcl_SetObjResult(interp, Tcl_NewStringObj(message.constData(), message.size()));

@@ -12,6 +12,9 @@
 #include "tclfiles/FileHeader.h"
 #include "TclFileType.h"
 
+#include "foundation/RegularFile.h"
+
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -333,6 +336,17 @@ private:
     void resetForNewCircuit(const QString& path, const QStringList& files);
     void createOpenFilesWidget();
     bool saveTclFile(const QString& path, const QByteArray& text);
+    // The end of an inout or macro file's write: noted when in place, its
+    // problem shown.
+    bool pinFileWritten(const QString& path, const QString& problem, bool inPlace, const QByteArray& content,
+                        bool* written);
+    // The file as this window reads it now (before a load) or as it wrote
+    // `written`.
+    void noteFileCopy(const QString& path, const QByteArray* written = nullptr);
+    // Before an export writes `path`: true to write. Over a file changed on
+    // disk since this window read or wrote it, asks Save over it, Reload
+    // (the File menu's load of `type`, then nothing is written) or Cancel.
+    bool mayWriteOver(const QString& path, TclFileType type);
     // Shows a save's problem (saveForBox): an error box, or a warning box
     // when the file was written. True when there was none.
     bool saveProblemShown(const QString& problem, bool written);
@@ -418,6 +432,10 @@ private:
     QString circuitFilePath, circuitName, circuitSuffix;
     QStringList hdlFiles;
     QString placementFilePath;
+    // The placement, inout and macro files as this window last read or
+    // wrote them, by absolute path.
+    static constexpr qint64 maxDigestBytes = 256 * 1024 * 1024;
+    QHash<QString, DiskCopy> fileCopies;
     struct CircuitAside {
         QString path, name, suffix, placementPath;
         QStringList hdlFiles;

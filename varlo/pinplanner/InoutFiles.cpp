@@ -345,7 +345,7 @@ void reportLeftOutPorts(const PinPlanner& planner, const QSet<QString>& written,
 } // namespace
 
 QString writeInoutFile(const PinPlanner& planner, const QString& path, const QString& circuitName,
-                       const QDateTime& when, bool* fileWritten)
+                       const QDateTime& when, bool* fileWritten, QByteArray* content)
 {
     const LocaleMessages& texts = planner.plannerHost()->locale()->messages;
     const KelProjectChip* chip = planner.chip();
@@ -403,16 +403,19 @@ QString writeInoutFile(const PinPlanner& planner, const QString& path, const QSt
     }
     text += QStringLiteral("}\n###END\n");
     bool inPlace = false;
-    const QString error = saveForBox(texts, path, text.toUtf8(), &inPlace);
+    const QByteArray bytes = text.toUtf8();
+    const QString error = saveForBox(texts, path, bytes, &inPlace);
     if (fileWritten)
         *fileWritten = inPlace;
+    if (content)
+        *content = bytes;
     if (inPlace)
         reportLeftOutPorts(planner, written, path);
     return error;
 }
 
 QString writeMacroFile(const PinPlanner& planner, const QString& path, const QString& circuitName,
-                       const QDateTime& when, bool* fileWritten)
+                       const QDateTime& when, bool* fileWritten, QByteArray* content)
 {
     const LocaleMessages& texts = planner.plannerHost()->locale()->messages;
     QString text = fileHeader(HEADER_MACRO, circuitName, when);
@@ -429,7 +432,10 @@ QString writeMacroFile(const PinPlanner& planner, const QString& path, const QSt
         }
     }
     text += QStringLiteral("}\n###END\n");
-    return saveForBox(texts, path, text.toUtf8(), fileWritten);
+    const QByteArray bytes = text.toUtf8();
+    if (content)
+        *content = bytes;
+    return saveForBox(texts, path, bytes, fileWritten);
 }
 
 bool applyInoutFile(PinPlanner& planner, Tcl_Interp* interp, const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -17,13 +18,16 @@ namespace inoutfiles {
 // `when`, and returns an error text for the box (empty: written; a failed
 // write keeps the old file).
 // `*fileWritten` (may be null) tells whether the file holds the new content:
-// also with a text, when only the folder's sync failed (the text says so).
+// also with a text, when only the folder's sync failed (the text says so);
+// `*content` (may be null) receives that content.
 // Every port of the HDL circuit that the inout file leaves out is named on
 // the console with why.
 QString writeInoutFile(const PinPlanner& planner, const QString& path, const QString& circuitName,
-                       const QDateTime& when = QDateTime::currentDateTime(), bool* fileWritten = nullptr);
+                       const QDateTime& when = QDateTime::currentDateTime(), bool* fileWritten = nullptr,
+                       QByteArray* content = nullptr);
 QString writeMacroFile(const PinPlanner& planner, const QString& path, const QString& circuitName,
-                       const QDateTime& when = QDateTime::currentDateTime(), bool* fileWritten = nullptr);
+                       const QDateTime& when = QDateTime::currentDateTime(), bool* fileWritten = nullptr,
+                       QByteArray* content = nullptr);
 
 // The steps after the file was sourced into `interp`: types, unites and
 // maps from the zk array, which is then unset. An entry naming a net,

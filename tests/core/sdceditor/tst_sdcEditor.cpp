@@ -82,6 +82,8 @@ private slots:
     void outsideChangesAskOnActivation();
     void outsideChangeOverEditsNamesThem_data();
     void outsideChangeOverEditsNamesThem();
+    void saveOverAnOutsideChangeAsks_data();
+    void saveOverAnOutsideChangeAsks();
     void drops();
     void search();
     void failedReadAndWriteChangeNothing();
@@ -438,7 +440,8 @@ void SdcEditorTest::outsideChangesAskOnActivation()
     QCOMPARE(rows(SdcCommand::CreateClock), 1); // Yes reloads
     QCOMPARE(window->document().rowText(SdcCommand::CreateClock, 0), QStringLiteral("create_clock -name n -period 3 [get_ports n]"));
 
-    // No keeps the rows and marks them unsaved; the next close asks.
+    // No keeps the rows and marks them unsaved; a save then asks before it
+    // writes over the change (Save over it).
     ProjectFixture::write(f->demoSdc(), QStringLiteral("create_clock -name m -period 3 [get_ports m]\n"));
     QTRY_VERIFY(window->changedOutside());
     f->dialogs->answers << f->button(1);
@@ -446,7 +449,10 @@ void SdcEditorTest::outsideChangesAskOnActivation()
     QCOMPARE(messageTexts().count(question), 2);
     QVERIFY(window->isFileChanged());
     QCOMPARE(window->document().rowText(SdcCommand::CreateClock, 0), QStringLiteral("create_clock -name n -period 3 [get_ports n]"));
+    f->dialogs->answers << f->button(0);
     QVERIFY(window->save(true));
+    QVERIFY(messageTexts().last().startsWith(QStringLiteral("The file has been changed on disk since this window read")));
+    QCOMPARE(ProjectFixture::read(f->demoSdc()), QStringLiteral("create_clock -name n -period 3 [get_ports n]\n"));
 
     // A deleted file is reported and empties a window without edits.
     QVERIFY(QFile::remove(f->demoSdc()));
@@ -507,6 +513,98 @@ void SdcEditorTest::outsideChangeOverEditsNamesThem()
     if (answer == 0)
         QVERIFY(onDisk.contains(QStringLiteral("create_clock -name clk")) && !onDisk.contains("set_false_path"));
     QCOMPARE(window->filePath(), f->demoSdc());
+    window->setChangedFileFlag(false); // nothing asks at the end
+}
+
+void SdcEditorTest::saveOverAnOutsideChangeAsks_data()
+{
+    QTest::addColumn<bool>("closing"); // Ctrl+S, or Cancel to it and then the window's close with Yes
+    QTest::addColumn<int>("answer");   // Save over it, Reload, Cancel
+    const char* names[] = {"save over it", "reload", "cancel"};
+    for (bool closing : {false, true})
+        for (int answer : {0, 1, 2})
+            QTest::addRow("%s, %s", closing ? "close" : "Ctrl+S", names[answer]) << closing << answer;
+}
+
+// A clock's period changed and not saved; another program appends a line
+// to the file while the window stays active, so the activation's question
+// never comes. Ctrl+S asks before it writes; after Cancel to it, closing
+// the window with Yes asks the same.
+void SdcEditorTest::saveOverAnOutsideChangeAsks()
+{
+    QFETCH(bool, closing);
+    QFETCH(int, answer);
+    open();
+    F::openRow(window.get(), SdcCommand::CreateClock, 0);
+    ConstraintEditor* editor = window->editor(SdcCommand::CreateClock);
+    F::typeNumber(F::child<SpinBoxWithCorrectState>(editor, "periodEdit"), QStringLiteral("12"));
+    QTest::mouseClick(F::child<QPushButton>(editor, "insertBt"), Qt::LeftButton);
+    QVERIFY(window->isFileChanged());
+    QVERIFY(window->document().rowText(SdcCommand::CreateClock, 0).contains(QStringLiteral("-period 12 ")));
+    // The editor's window has gone (its deactivation handled), then this
+    // window is the active one.
+    QTest::qWait(100);
+    activate(window.get());
+    QVERIFY(window->isActiveWindow());
+    QVERIFY(f->dialogs->requests.isEmpty());
+
+    const QString outside = QStringLiteral("set_false_path -to [get_ports odd]\n");
+    {
+        QFile file(f->demoSdc());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        QVERIFY(file.write(outside.toUtf8()) > 0);
+    }
+    const QString theirs = demoText + outside;
+    QTRY_VERIFY(window->changedOutside());
+    QVERIFY(window->isActiveWindow());
+    QVERIFY(f->dialogs->requests.isEmpty());
+
+    const QString question =
+        QStringLiteral("The file has been changed on disk since this window read or wrote it:<br><b>%1</b>").arg(f->demoSdc());
+    const auto asked = [&](int at) {
+        const DialogRequest& r = f->dialogs->requests.at(at);
+        QVERIFY2(r.text.startsWith(question), qPrintable(r.text));
+        QCOMPARE(r.buttons, QStringList({"Save over it", "Reload", "Cancel"}));
+        QCOMPARE(r.defaultButton, 2);
+    };
+    QTreeWidget* tree = window->tree();
+    if (closing) {
+        f->dialogs->answers << f->button(2);
+        key(tree, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(f->dialogs->requests.size(), 1);
+        asked(0);
+        QCOMPARE(ProjectFixture::read(f->demoSdc()), theirs);
+        f->dialogs->answers << f->button(0) << f->button(answer); // Yes to saving, then the question's answer
+        window->close();
+        QCOMPARE(f->dialogs->requests.size(), 3);
+        QCOMPARE(f->dialogs->requests.at(1).text, QStringLiteral("Changes have been made. Do you want to save file?"));
+        asked(2);
+    } else {
+        f->dialogs->answers << f->button(answer);
+        key(tree, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(f->dialogs->requests.size(), 1);
+        asked(0);
+    }
+
+    const QString onDisk = ProjectFixture::read(f->demoSdc());
+    const QString clock = window->document().rowText(SdcCommand::CreateClock, 0);
+    // Only Save over it writes: the edits, the outside line gone. Reload
+    // shows the disk; Cancel keeps both. The window closes only once written.
+    QCOMPARE(onDisk == theirs, answer != 0);
+    QCOMPARE(window->isVisible(), !(closing && answer == 0));
+    QCOMPARE(window->isFileChanged(), answer == 2);
+    QCOMPARE(rows(SdcCommand::SetFalsePath), answer == 1 ? 2 : 1);
+    QVERIFY2(clock.contains(answer == 1 ? QStringLiteral("-period 10 ") : QStringLiteral("-period 12 ")), qPrintable(clock));
+    if (answer == 0) {
+        QVERIFY(onDisk.contains(QStringLiteral("create_clock -name clk -period 12 [get_ports clk]\n")));
+        QVERIFY(!onDisk.contains(outside));
+    }
+    // Answered: activating the window asks nothing more about that change.
+    if (window->isVisible()) {
+        const int before = f->dialogs->requests.size();
+        activate(window.get());
+        QCOMPARE(f->dialogs->requests.size(), before);
+    }
     window->setChangedFileFlag(false); // nothing asks at the end
 }
 

@@ -6,6 +6,7 @@
 #include "sharedwindows/StylesheetWindow.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -102,6 +103,93 @@ private slots:
 
         QCOMPARE(qApp->styleSheet(), kTried);
         QCOMPARE(updates.count(), 2);
+    }
+
+    // Yes to saving on close, then Cancel in the save dialog, keeps the
+    // window open with its edits. Saving over the opened file after another
+    // program changed it asks first: Cancel keeps both and the window,
+    // Reload shows the disk, Save over it writes and closes.
+    void closeKeepsTheEditsUnlessWritten()
+    {
+        ToolWindowsFixture fixture;
+        const QString file = fixture.tmp.filePath(QStringLiteral("mine.qss"));
+        ToolWindowsFixture::write(file, kTried);
+        StylesheetWindow window(fixture.data.get(), nullptr);
+        window.show();
+        QPushButton* open = nullptr;
+        for (QPushButton* button : window.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Open"))
+                open = button;
+        QVERIFY(open);
+        DialogAnswer chosen;
+        chosen.paths = QStringList({file});
+        fixture.dialogs.answers << chosen;
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(window.sheetText(), kTried);
+        SCodeEditor* editor = window.codeEditor();
+        const auto type = [editor](const QString& text) {
+            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(editor, text);
+        };
+        type(QStringLiteral(" /* mine */"));
+        const QString mine = kTried + QStringLiteral(" /* mine */");
+        QCOMPARE(window.sheetText(), mine);
+        QVERIFY(editor->isModified());
+
+        const QString saveQuestion = QStringLiteral("Style sheet has been changed. Do you want to save it?");
+        DialogAnswer yes;
+        yes.result = 0;
+        fixture.dialogs.answers << yes << DialogAnswer(); // the save dialog cancelled
+        window.close();
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.sheetText(), mine);
+        QVERIFY(editor->isModified());
+        QCOMPARE(ToolWindowsFixture::read(file), kTried);
+
+        const QString theirs = kTried + QStringLiteral("\nQLabel { color: green; }\n");
+        ToolWindowsFixture::write(file, theirs);
+        const QString diskQuestion =
+            QStringLiteral("The file has been changed on disk since it was read:<br><b>%1</b>").arg(file);
+        const auto closeOnto = [&](int answer) {
+            fixture.dialogs.requests.clear();
+            fixture.dialogs.answers << yes << chosen << DialogAnswer();
+            fixture.dialogs.answers.last().result = answer;
+            window.close();
+            QCOMPARE(fixture.dialogs.requests.size(), 3);
+            QCOMPARE(fixture.dialogs.requests.at(0).text, saveQuestion);
+            QCOMPARE(fixture.dialogs.requests.at(1).kind, DialogRequest::SaveFileName);
+            QVERIFY2(fixture.dialogs.requests.at(2).text.startsWith(diskQuestion),
+                     qPrintable(fixture.dialogs.requests.at(2).text));
+            QCOMPARE(fixture.dialogs.requests.at(2).buttons, QStringList({"Save over it", "Reload", "Cancel"}));
+        };
+        closeOnto(2); // Cancel
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.sheetText(), mine);
+        QCOMPARE(ToolWindowsFixture::read(file), theirs);
+
+        closeOnto(1); // Reload
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.sheetText(), theirs);
+        QVERIFY(!editor->isModified());
+
+        // The disk read again is what the next save is checked against.
+        type(QStringLiteral(" /* again */"));
+        fixture.dialogs.requests.clear();
+        fixture.dialogs.answers << yes << chosen;
+        window.close();
+        QCOMPARE(fixture.dialogs.requests.size(), 2);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(ToolWindowsFixture::read(file), theirs + QStringLiteral(" /* again */"));
+
+        // Shown again (the sheet in force), edited, the file changed on disk
+        // again: Save over it writes the edits and closes.
+        window.show();
+        type(QStringLiteral(" /* third */"));
+        const QString edited = window.sheetText();
+        ToolWindowsFixture::write(file, kShown);
+        closeOnto(0);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(ToolWindowsFixture::read(file), edited);
     }
 };
 

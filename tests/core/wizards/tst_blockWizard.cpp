@@ -84,6 +84,7 @@ private slots:
     void stateTableAndNameProposal();
     void libraryCellWrapper();
     void newCellThroughTheRows();
+    void userCellFileChangedOnDiskAsksFirst();
     void workModeGroupFilterAndReinit();
     void languageSwitchRetextsRows();
 };
@@ -235,6 +236,71 @@ void BlockWizardTest::newCellThroughTheRows()
 
     QCOMPARE(dialogs.requests.size(), 1);
     QCOMPARE(dialogs.requests.first().text, QStringLiteral("The cell name is empty. Please enter the name."));
+}
+
+// Another program appends a cell to the user-cell file after the wizard
+// wrote it. OK asks first: Cancel writes nothing and keeps the wizard;
+// Reload reads the file's cells again, so the cell defined there is used
+// (only its wrapper is written) and the file keeps its line, once.
+void BlockWizardTest::userCellFileChangedOnDiskAsksFirst()
+{
+    BlockFixture b;
+    ScriptedDialogs dialogs;
+    BlockWizardWindow w(b.f.data.get());
+    QSignalSpy created(&w, &BlockWizardWindow::signalCellCreated);
+    const auto create = [&](int width, const QString& name) {
+        w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
+        w.nextButton()->click();
+        qobject_cast<QComboBox*>(w.rows().first()->editor())->setCurrentIndex(width);
+        w.nameField()->setText(name);
+        w.okButton()->click();
+    };
+    w.show();
+    create(1, QStringLiteral("adder8"));
+    QCOMPARE(created.size(), 1);
+    QVERIFY(!w.isVisible());
+    const QString cells = b.f.path("proj.ulib.tcl");
+    const QString ours = ProjectFixture::read(cells);
+    QVERIFY(ours.startsWith("zk_lib_cell ADD_W8 ADD {"));
+
+    const QString theirs = QStringLiteral("zk_lib_cell ADD_W4 ADD {\n\tA=A\n\tB=B\n\tS=S\n} {\n\tWIDTH=0\n} {\n}\n\n");
+    {
+        QFile file(cells);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        QVERIFY(file.write(theirs.toUtf8()) > 0);
+    }
+    w.show();
+    dialogs.answers << DialogAnswer();
+    dialogs.answers.last().result = 1; // Cancel
+    create(0, QStringLiteral("adder4"));
+    QCOMPARE(dialogs.requests.size(), 1);
+    const DialogRequest& asked = dialogs.requests.first();
+    QCOMPARE(asked.text, QStringLiteral("The user-cell file has been changed on disk since the project read or wrote "
+                                        "it:<br><b>%1</b><br><br><b>Reload</b> - read its cells again, then add this "
+                                        "cell to the file as it is on disk;<br><b>Cancel</b> - write nothing.")
+                             .arg(cells));
+    QCOMPARE(asked.buttons, QStringList({"Reload", "Cancel"}));
+    QVERIFY(w.isVisible());
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(ProjectFixture::read(cells), ours + theirs);
+    QVERIFY(!QFileInfo::exists(b.f.path("adder4.v")));
+    QVERIFY(!b.f.project()->containsUserCell(QStringLiteral("ADD_W4")));
+
+    dialogs.answers << DialogAnswer(); // Reload
+    w.okButton()->click();
+    QCOMPARE(dialogs.requests.size(), 2);
+    QCOMPARE(created.size(), 2);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(ProjectFixture::read(cells), ours + theirs);
+    QVERIFY(QFileInfo::exists(b.f.path("adder4.v")));
+    QVERIFY(b.f.project()->containsUserCell(QStringLiteral("ADD_W4")));
+    QVERIFY(ProjectFixture::read(b.f.path("proj.ulib.v")).contains("module ADD_W4 ("));
+
+    // Read again, the file is what the next cell is checked against.
+    w.show();
+    create(1, QStringLiteral("adder8b"));
+    QCOMPARE(dialogs.requests.size(), 2);
+    QCOMPARE(created.size(), 3);
 }
 
 void BlockWizardTest::workModeGroupFilterAndReinit()

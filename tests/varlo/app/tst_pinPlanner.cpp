@@ -189,6 +189,62 @@ private slots:
         QVERIFY(!window->tclConsole()->toPlainText().contains("Executions failed"));
     }
 
+    // The pin planner's exports over an inout or macro file changed on disk
+    // since this window read or wrote it ask first: Cancel writes nothing,
+    // Save over it writes, Reload loads the file as the File menu does.
+    void exportsOverChangedPinFilesAsk()
+    {
+        const QMap<QString, QString> placed = placement(window);
+        const QString inout = dir.filePath("top.inout.tcl");
+        const QString macro = dir.filePath("top.macro.tcl");
+        const QString ours = TextFileSupport::read(inout);
+        const QString oursMacro = TextFileSupport::read(macro);
+        const QByteArray theirs = "set zk(inout) {\n}\nset zk(inout_type) {\n}\n###END\n";
+        write("top.inout.tcl", theirs);
+        write("top.macro.tcl", "# theirs\n");
+        const auto asked = [](const ScriptedDialogs& dialogs, const QString& path) {
+            const DialogRequest& r = dialogs.requests.at(1);
+            QVERIFY2(r.text.startsWith("The file has been changed on disk since it was last read or written here:<br><b>"
+                                       + path + "</b>"),
+                     qPrintable(r.text));
+            QCOMPARE(r.buttons, QStringList({"Save over it", "Reload", "Cancel"}));
+        };
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths(inout) << DialogAnswer();
+            dialogs.answers.last().result = 2; // Cancel
+            window->actions()->exportPlacement->trigger();
+            QCOMPARE(dialogs.requests.size(), 2);
+            QCOMPARE(dialogs.requests.first().title, QString("Export Inout"));
+            asked(dialogs, inout);
+            QCOMPARE(TextFileSupport::read(inout), QString::fromUtf8(theirs));
+        }
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths(macro) << DialogAnswer(); // Save over it
+            window->actions()->exportMacro->trigger();
+            QCOMPARE(dialogs.requests.size(), 2);
+            asked(dialogs, macro);
+            QCOMPARE(TextFileSupport::read(macro), oursMacro);
+        }
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths(inout) << DialogAnswer() << DialogAnswer();
+            dialogs.answers[1].result = 1; // Reload
+            dialogs.answers[2].result = 1; // Clear and continue
+            window->actions()->exportPlacement->trigger();
+            QCOMPARE(dialogs.requests.size(), 3);
+            asked(dialogs, inout);
+            QCOMPARE(TextFileSupport::read(inout), QString::fromUtf8(theirs));
+            for (const QString& where : placement(window))
+                QVERIFY2(where.startsWith('/'), qPrintable(where));
+        }
+        // The placement before comes back from its file.
+        write("top.inout.tcl", ours.toUtf8());
+        window->loadTclFile(inout, TCL_FILE_INOUT);
+        QCOMPARE(placement(window), placed);
+    }
+
     // A double click shows the cell in the information panel; choosing
     // another instance there moves it onto the cell (unmap, then map: one
     // undo record each) and undo puts both back. Clearing the circuit

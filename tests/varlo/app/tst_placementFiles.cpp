@@ -368,6 +368,76 @@ private slots:
         QCOMPARE(dialogs.requests.first().directory, dir.filePath("demo.ip.place.tcl"));
     }
 
+    // An export over a file this window wrote or read, changed on disk
+    // since, asks first: Cancel writes nothing; Reload loads the file (the
+    // File menu's load, with its question about the cells already mapped)
+    // and writes nothing; Save over it writes the placement shown.
+    void exportOverAFileChangedOnDiskAsks()
+    {
+        const QStringList placed = placement();
+        const QString path = dir.filePath("mine.place.tcl");
+        QAction* exportPlacement = window->actions()->exportPlacement;
+        const auto exportTo = [&](ScriptedDialogs& dialogs, QList<int> buttons) {
+            dialogs.answers << paths({path});
+            for (int b : buttons)
+                dialogs.answers << button(b);
+            exportPlacement->trigger();
+            QCOMPARE(dialogs.answers.size(), 0);
+        };
+        {
+            ScriptedDialogs dialogs;
+            exportTo(dialogs, {});
+            QCOMPARE(dialogs.messageTexts(), QStringList());
+        }
+        const QString ours = read(path);
+        QVERIFY(ours.contains("zk_map_inst {u1} {le_X0_Y0}\n"));
+        const QString theirs = "zk_map_inst u1 le_X5_Y5\n###END\n";
+        write("mine.place.tcl", theirs.toUtf8());
+        const QString question = "The file has been changed on disk since it was last read or written here:<br><b>"
+                               + path + "</b><br><br><b>Save over it</b> - replace the changes on disk with the "
+                                        "placement shown here;";
+        {
+            ScriptedDialogs dialogs;
+            exportTo(dialogs, {2}); // Cancel
+            QCOMPARE(dialogs.requests.size(), 2);
+            QVERIFY2(dialogs.requests.last().text.startsWith(question), qPrintable(dialogs.requests.last().text));
+            QCOMPARE(dialogs.requests.last().buttons, QStringList({"Save over it", "Reload", "Cancel"}));
+            QCOMPARE(dialogs.requests.last().defaultButton, 2);
+            QCOMPARE(read(path), theirs);
+            QCOMPARE(placement(), placed);
+        }
+        {
+            ScriptedDialogs dialogs;
+            exportTo(dialogs, {1, 1}); // Reload, then Clear and continue
+            QCOMPARE(dialogs.requests.size(), 3);
+            QVERIFY(dialogs.requests.at(2).text.startsWith("3 instances already placed. What you want to do?"));
+            QCOMPARE(read(path), theirs);
+            QCOMPARE(placement(), QStringList("u1@le_X5_Y5"));
+            QCOMPARE(window->placementFile(), path);
+        }
+        // What the reload read is what the next export is checked against.
+        mapByCommand("adder.c0", "le_X4_Y0");
+        {
+            ScriptedDialogs dialogs;
+            exportTo(dialogs, {});
+            QCOMPARE(dialogs.requests.size(), 1);
+            QVERIFY(read(path).contains("zk_map_inst {adder.c0} {le_X4_Y0}\n"));
+        }
+        write("mine.place.tcl", theirs.toUtf8());
+        {
+            ScriptedDialogs dialogs;
+            exportTo(dialogs, {0}); // Save over it
+            QCOMPARE(dialogs.requests.size(), 2);
+            const QString written = read(path);
+            QVERIFY(written.contains("zk_map_inst {u1} {le_X5_Y5}\n") && written.contains("zk_map_inst {adder.c0} {le_X4_Y0}\n"));
+        }
+        // The placement of the tests before comes back.
+        window->scene()->unmapAllCells();
+        mapByCommand("u1", "le_X0_Y0");
+        window->loadTclFile(dir.filePath("demo.ip.place.tcl"), TCL_FILE_PLACEMENT);
+        QCOMPARE(placement(), placed);
+    }
+
     // The wires dock's unchecked wires stay hidden after a load; the rest
     // are shown.
     void wiresKeepTheirChecksAfterALoad()
