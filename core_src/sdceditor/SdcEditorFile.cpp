@@ -255,10 +255,11 @@ void SdcEditor::externalFileChanged(const QString& path)
         return;
     // A replaced file is watched anew; the window's own write, or a write
     // of the same bytes, is no change.
-    QFile file(path);
     const QFileInfo info(path);
-    if (info.isFile() && info.size() == fileBytes.size() && file.open(QIODevice::ReadOnly)
-        && file.readAll() == fileBytes) {
+    QByteArray bytes;
+    QString error;
+    if (info.isFile() && info.size() == fileBytes.size() && SdcDocument().readFile(path, &error, &bytes)
+        && bytes == fileBytes) {
         startFileWatcher();
         return;
     }
