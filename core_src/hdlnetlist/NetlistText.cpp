@@ -243,7 +243,7 @@ bool readFile(const QString& path, Language language, FileText* file, QString* e
     if (!readRegularFile(path, maxFileBytes, &bytes, &reason)) {
         *error = reason == systemErrorText(EFBIG)
                      ? QStringLiteral("File is too large (over %1 MiB): %2").arg(maxFileBytes >> 20).arg(path)
-                     : QStringLiteral("%1 is not read: %2").arg(path, reason);
+                     : QStringLiteral("%1 is not read: %2.").arg(path, reason);
         return false;
     }
     *file = FileText();
