@@ -224,7 +224,7 @@ QList<CellGroup*> CellLibraryLoader::parseCellGroups(const QList<QStringList>& b
             const QString cut = cutFileProblem(path);
             if (!cut.isEmpty())
                 result->problems << FileProblem{path, 0, FileProblem::Unreadable, cut};
-            else if (Tcl_EvalFile(interp, QFile::encodeName(path).constData()) == TCL_ERROR)
+            else if (evalTclFile(interp, path) == TCL_ERROR)
                 result->problems << tclErrorOf(interp, path);
         }
         Tcl_ResetResult(interp);

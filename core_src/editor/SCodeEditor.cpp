@@ -15,7 +15,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 const LexersFabric SCodeEditor::lexersFabric;
 
@@ -279,13 +281,12 @@ QString SCodeEditor::saveAs(const QString& dir)
 
 bool SCodeEditor::checkFileCanBeOpened() const
 {
-    // ExistingOnly: the check never creates a file that was removed.
-    if (filePath.isEmpty())
+    // Nothing is opened, so nothing is made where the file was removed and
+    // no device or FIFO put in its place is touched: a regular file that
+    // this user may read and write (the open's own check of the ids).
+    if (filePath.isEmpty() || !regularFileProblem(filePath).isEmpty())
         return false;
-    QFile file(filePath);
-    const bool ok = file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
-    file.close();
-    return ok;
+    return ::faccessat(AT_FDCWD, QFile::encodeName(filePath).constData(), R_OK | W_OK, AT_EACCESS) == 0;
 }
 
 SCodeEditor::DiskState SCodeEditor::compareWithDisk() const

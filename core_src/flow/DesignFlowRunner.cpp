@@ -11,6 +11,7 @@
 #include "foundation/AtomicFileWriter.h"
 #include "foundation/ProblemReporter.h"
 #include "foundation/ProcessLauncher.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
@@ -20,7 +21,6 @@
 #include "sources/SubDirectory.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
@@ -33,6 +33,8 @@ namespace {
 // waits for the end of its line.
 constexpr int flushIntervalMs = 50;
 constexpr int startTimeoutMs = 30000;
+// The most of a script template or a translated netlist read into memory.
+constexpr qint64 kMaxReadBytes = qint64(512) << 20;
 
 QStringList splitOption(const QString& option)
 {
@@ -254,8 +256,10 @@ bool DesignFlowRunner::planVhdlTranslation(const QString& templatePath)
     const CompilerData* tool = project->currentCompilerData;
     if (!tool->default_script_template.endsWith(QLatin1String(".sc")))
         return true;   // a Tcl procedure receives the VHDL sources itself
-    QFile file(templatePath);
-    if (!file.open(QIODevice::ReadOnly) || VhdlTranslation::templateReadsVhdl(QString::fromUtf8(file.readAll())))
+    QByteArray script;
+    QString reason;
+    if (!readRegularFile(templatePath, kMaxReadBytes, &script, &reason)
+        || VhdlTranslation::templateReadsVhdl(QString::fromUtf8(script)))
         return true;
     const QStringList vhdl = VhdlTranslation::vhdlSources(project);
     if (vhdl.isEmpty())
@@ -301,11 +305,10 @@ void DesignFlowRunner::startTranslationStep()
 void DesignFlowRunner::translationStepDone()
 {
     const VhdlTranslation::Step step = synthesis.steps.at(synthesis.step);
-    QFile file(step.outputFile);
-    QString text;
-    if (file.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(file.readAll());
-    file.close();
+    QByteArray bytes;
+    QString reason;
+    const QString text = readRegularFile(step.outputFile, kMaxReadBytes, &bytes, &reason) ? QString::fromUtf8(bytes)
+                                                                                          : QString();
     const QString kept = VhdlTranslation::withoutRepeatedModules(text, &synthesis.modules);
     if (kept != text) {
         if (!AtomicFileWriter::save(step.outputFile, kept.toUtf8())) {

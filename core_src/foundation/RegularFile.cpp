@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <tcl.h>
+
 #include <cerrno>
 #include <limits>
 #include <cstring>
@@ -77,6 +79,24 @@ QString cutFileProblem(const QString& path)
     if (path.isEmpty() || isResource(path))
         return QString();
     return cutProblemOf(filesafety::followLinks(QFile::encodeName(path).constData()), nullptr);
+}
+
+int evalTclFile(Tcl_Interp* interp, const QString& path, const char* encoding)
+{
+    const QByteArray name = path.toUtf8();
+    QString problem = regularFileProblem(path);
+    if (problem.isEmpty())
+        problem = cutFileProblem(path);
+    if (!problem.isEmpty()) {
+        const QByteArray reason = problem.toUtf8();
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", name.constData(), reason.constData()));
+        return TCL_ERROR;
+    }
+    Tcl_Obj* pathObj = Tcl_NewStringObj(name.constData(), name.size());
+    Tcl_IncrRefCount(pathObj);
+    const int code = Tcl_FSEvalFileEx(interp, pathObj, encoding);
+    Tcl_DecrRefCount(pathObj);
+    return code;
 }
 
 namespace {

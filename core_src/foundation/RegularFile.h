@@ -9,6 +9,7 @@
 #include <QString>
 
 class QFile;
+struct Tcl_Interp;
 
 // The system's text for an errno value ("No space left on device").
 QString systemErrorText(int errnum);
@@ -31,6 +32,13 @@ QString cutFileProblem(const QString& path);
 // `*reason` says why (system text) and `file` stays closed.
 bool openRegularFile(QFile& file, const QString& path, QString* reason,
                      QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// Evaluates the Tcl file `path` as Tcl's `source` does (in `encoding`, the
+// system's when null), once regularFileProblem and cutFileProblem find
+// nothing: Tcl would wait on a FIFO and read a cut file as it stands. A
+// refusal gives TCL_ERROR with the result "couldn't read file "<path>":
+// <reason>".
+int evalTclFile(Tcl_Interp* interp, const QString& path, const char* encoding = nullptr);
 
 // Size and modification time (ns since the epoch) of a file when it was
 // opened; size -1 when unknown.

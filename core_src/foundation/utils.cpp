@@ -1,5 +1,7 @@
 #include "foundation/utils.h"
 
+#include "foundation/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -157,8 +159,9 @@ int isFileAccessible(QString file)
         return 1;
     if (file.startsWith(QLatin1Char(':'))) {
         // A Qt resource.
-        QFile f(file);
-        return !f.exists() ? 2 : f.open(QIODevice::ReadOnly) ? 0 : 3;
+        QFile f;
+        QString reason;
+        return !QFile::exists(file) ? 2 : openRegularFile(f, file, &reason) ? 0 : 3;
     }
     struct stat info;
     const QByteArray name = QFile::encodeName(file);

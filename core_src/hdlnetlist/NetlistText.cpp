@@ -1,15 +1,16 @@
 #include "hdlnetlist/NetlistText.h"
 
 #include "foundation/HdlText.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 
 #include "foundation/TextLines.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace NetlistText {
@@ -235,14 +236,14 @@ bool readFile(const QString& path, Language language, FileText* file, QString* e
         *error = QStringLiteral("File is too large (over %1 MiB): %2").arg(maxFileBytes >> 20).arg(path);
         return false;
     }
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Can't open file: %1").arg(path);
-        return false;
-    }
-    QByteArray bytes = source.readAll();
-    if (bytes.size() > maxFileBytes) {
-        *error = QStringLiteral("File is too large (over %1 MiB): %2").arg(maxFileBytes >> 20).arg(path);
+    // The one read routine: a file that a stopped save left cut is put
+    // back (and the user told) before it is read, or refused.
+    QByteArray bytes;
+    QString reason;
+    if (!readRegularFile(path, maxFileBytes, &bytes, &reason)) {
+        *error = reason == systemErrorText(EFBIG)
+                     ? QStringLiteral("File is too large (over %1 MiB): %2").arg(maxFileBytes >> 20).arg(path)
+                     : QStringLiteral("%1 is not read: %2.").arg(path, reason);
         return false;
     }
     *file = FileText();

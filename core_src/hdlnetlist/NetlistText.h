@@ -29,9 +29,10 @@ struct FileText {
     QVector<int> notUtf8Lines;
 };
 
-// Fails, with a reason in `error`, for a missing path, anything but a
-// regular file (a folder, a FIFO, a device), an unreadable or an oversized
-// file.
+// Read through readRegularFile: a file that a stopped save left cut is put
+// back first, the user told. Fails, with a reason in `error`, for a missing
+// path, anything but a regular file (a folder, a FIFO, a device), an
+// unreadable or an oversized file, and one that may be cut and stays so.
 bool readFile(const QString& path, Language language, FileText* file, QString* error);
 
 // One statement: its text (white space collapsed to single blanks, trimmed)

@@ -244,7 +244,7 @@ void ProgramData::load(const QString& filePath)
             if (compiler->default_script_template.endsWith(QLatin1String(".tcl"))) {
                 // The template defines the tool's script-generating procedure.
                 const QString script = absolutePath(compiler->default_script_template, compiler->configDir);
-                Tcl_EvalFile(interp, script.toUtf8().constData());
+                evalTclFile(interp, script);
                 Tcl_ResetResult(interp);
             }
             compilersData << compiler;

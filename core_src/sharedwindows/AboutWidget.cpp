@@ -5,12 +5,14 @@
 #include "sharedwindows/TeamButton.h"
 
 #include "editor/SCodeEditor.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/UserData.h"
 #include "resources/ProgramIcons.h"
 #include "ui/DialogSeam.h"
+#include "ui/WidgetHelpers.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -127,11 +129,14 @@ void AboutWidget::initFromJson(const QString& path)
 {
     if (isFileAccessible(path) != 0)
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Far above any About file.
+    constexpr qint64 maxAboutBytes = qint64(16) << 20;
+    QByteArray bytes;
+    QString reason;
+    if (!readRegularFile(path, maxAboutBytes, &bytes, &reason))
         return;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || document.isEmpty())
         return;
     fromObject(document.object());
@@ -177,8 +182,7 @@ void AboutWidget::setToolData(const ToolData& data)
     lDescription->clear();
 
     if (!toolData.icon.isEmpty()) {
-        QPixmap picture;
-        picture.load(toolData.icon, nullptr, Qt::PreferDither | Qt::ThresholdAlphaDither);
+        const QPixmap picture = pictureFromFile(toolData.icon, Qt::PreferDither | Qt::ThresholdAlphaDither);
         if (!picture.isNull())
             lIcon->setPixmap(picture.scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     } else if (programData && programData->getIcons() && !programData->getIcons()->preferences.isNull()) {

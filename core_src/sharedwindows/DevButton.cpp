@@ -16,7 +16,7 @@ DevButton::DevButton(const DeveloperData& data)
     auto* layout = new QVBoxLayout(this);
     lPic = new QLabel(this);
     lPic->setAlignment(Qt::AlignCenter);
-    lPic->setPixmap(roundPixmap(QPixmap(devData.pic), aboutPictureSide(this)));
+    lPic->setPixmap(roundPixmap(pictureFromFile(devData.pic), aboutPictureSide(this)));
     lName = new QLabel(devData.name, this);
     lName->setAlignment(Qt::AlignCenter);
     lName->setWordWrap(true);

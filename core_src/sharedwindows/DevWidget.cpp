@@ -35,7 +35,7 @@ DevWidget::DevWidget(const DeveloperData& data)
 {
     auto* grid = new QGridLayout(this);
     lPic = new QLabel(this);
-    lPic->setPixmap(roundPixmap(QPixmap(devData.pic), aboutPictureSide(this)));
+    lPic->setPixmap(roundPixmap(pictureFromFile(devData.pic), aboutPictureSide(this)));
     grid->addWidget(lPic, 0, 0, 4, 1, Qt::AlignCenter);
     lName = cardLabel(devData.name, 75, 0.02, false, this);
     lName->setWordWrap(true);

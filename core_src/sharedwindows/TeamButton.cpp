@@ -15,7 +15,7 @@ TeamButton::TeamButton(const TeamData& data)
     auto* layout = new QVBoxLayout(this);
     lPic = new QLabel(this);
     lPic->setAlignment(Qt::AlignCenter);
-    lPic->setPixmap(roundPixmap(QPixmap(teamData.icon), aboutPictureSide(this)));
+    lPic->setPixmap(roundPixmap(pictureFromFile(teamData.icon), aboutPictureSide(this)));
     lName = new QLabel(teamData.name, this);
     lName->setAlignment(Qt::AlignCenter);
     lName->setWordWrap(true);

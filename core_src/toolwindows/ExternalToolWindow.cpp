@@ -14,6 +14,7 @@
 #include "project/ProjectSession.h"
 #include "resources/ProgramIcons.h"
 #include "toolwindows/WindowSupport.h"
+#include "ui/WidgetHelpers.h"
 #include "ui/messageBox.h"
 
 #include <QCloseEvent>
@@ -65,7 +66,7 @@ ExternalToolWindow::ExternalToolWindow(ExternalToolData* data, ProgramData* prog
     layoutMain->addWidget(buttonsWidget, 6, 0);
 
     setWindowTitle(externalToolData->showing_name);
-    setWindowIcon(QIcon(absolutePath(externalToolData->icon, externalToolData->configDir)));
+    setWindowIcon(QIcon(pictureFromFile(absolutePath(externalToolData->icon, externalToolData->configDir))));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(600, 200);
 }
@@ -90,7 +91,7 @@ void ExternalToolWindow::initHeader()
     const ExternalToolData& tool = *externalToolData;
     if (!tool.icon.isEmpty()) {
         labelIcon = new QLabel(headerWidget);
-        const QPixmap picture(absolutePath(tool.icon, tool.configDir));
+        const QPixmap picture = pictureFromFile(absolutePath(tool.icon, tool.configDir));
         if (!picture.isNull())
             labelIcon->setPixmap(picture.scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         layoutHeader->addWidget(labelIcon, 4, Qt::AlignHCenter);

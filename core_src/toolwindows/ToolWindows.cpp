@@ -7,6 +7,7 @@
 #include "resources/ProgramIcons.h"
 #include "toolwindows/AllSettingsWindow.h"
 #include "toolwindows/ExternalToolWindow.h"
+#include "ui/WidgetHelpers.h"
 #include "workspace/WindowContext.h"
 #include "workspace/WindowRegistry.h"
 
@@ -42,7 +43,7 @@ WindowEntry toolEntry(ExternalToolData* tool, int index)
     entry.text = [name](const Locale&) { return name; };
     entry.qualifier = tool->name;
     const QString iconPath = absolutePath(tool->icon, tool->configDir);
-    entry.icon = [iconPath](const ProgramIcons&) { return QIcon(iconPath); };
+    entry.icon = [iconPath](const ProgramIcons&) { return QIcon(pictureFromFile(iconPath)); };
     entry.create = [tool](const WindowContext& context) -> QWidget* {
         auto* window = new ExternalToolWindow(tool, context.programData, context.parent);
         if (const auto print = context.print)

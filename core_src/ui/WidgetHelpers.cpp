@@ -1,5 +1,6 @@
 #include "ui/WidgetHelpers.h"
 
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "ui/DetailedMessageBox.h"
 #include "ui/DialogSeam.h"
@@ -32,6 +33,18 @@ void OpenDirectory(QString dir)
 }
 
 // ---- Style ----------------------------------------------------------------
+
+QPixmap pictureFromFile(const QString& path, Qt::ImageConversionFlags flags)
+{
+    // Far above any picture a window shows.
+    constexpr qint64 maxPictureBytes = qint64(64) << 20;
+    QByteArray bytes;
+    QString reason;
+    QPixmap picture;
+    if (!path.isEmpty() && readRegularFile(path, maxPictureBytes, &bytes, &reason))
+        picture.loadFromData(bytes, nullptr, flags);
+    return picture;
+}
 
 QPixmap roundPixmap(const QPixmap& pic, int size)
 {

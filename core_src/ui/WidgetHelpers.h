@@ -1,6 +1,6 @@
 #pragma once
 // Helpers that show a window or paint: the unreadable-files warning, opening
-// a folder in the file browser and two style helpers.
+// a folder in the file browser, reading a picture and two style helpers.
 
 #include <QFont>
 #include <QPixmap>
@@ -17,6 +17,9 @@ void OpenDirectory(QString dir);
 
 // ---- Style ----------------------------------------------------------------
 
+// The picture in the file `path` (read as every file is, RegularFile.h; a
+// Qt resource too), converted with `flags`; null when it cannot be read.
+QPixmap pictureFromFile(const QString& path, Qt::ImageConversionFlags flags = Qt::AutoColor);
 // The centred square of `pic` cut to a circle, `size` logical pixels wide.
 QPixmap roundPixmap(const QPixmap& pic, int size);
 // Style-sheet font declaration, e.g. `font:  normal 10pt "Courier"`.

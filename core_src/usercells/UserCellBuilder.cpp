@@ -7,6 +7,7 @@
 #include "celllib/CellWorkMode.h"
 #include "celllib/LibCell.h"
 #include "celllib/LinkWorkMode.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "usercells/UserCellNames.h"
 #include "usercells/WorkModeChoice.h"
@@ -262,7 +263,7 @@ bool UserCellBuilder::buildNew(const QString& name, const QString& typedName, Tc
         // CBITS is set as a value, never evaluated as a script.
         const QByteArray bits = (noBits + QLatin1Char(' ') + inner).toUtf8();
         Tcl_SetVar2(interp, "CBITS", nullptr, bits.constData(), TCL_GLOBAL_ONLY);
-        Tcl_EvalFile(interp, group->funcScriptPath.toUtf8().constData());
+        evalTclFile(interp, group->funcScriptPath);
         const char* func = Tcl_GetVar2(interp, "FUNC", nullptr, TCL_GLOBAL_ONLY);
         const QString function = func ? QString::fromUtf8(func) : QString();
         Tcl_SetVar2(interp, "FUNC", nullptr, "", TCL_GLOBAL_ONLY);

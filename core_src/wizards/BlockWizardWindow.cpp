@@ -11,6 +11,7 @@
 #include "project/ProjectData.h"
 #include "resources/ProgramIcons.h"
 #include "ui/MessageBoxReporter.h"
+#include "ui/WidgetHelpers.h"
 #include "ui/messageBox.h"
 #include "usercells/BlockCellWriter.h"
 #include "usercells/UserCellBuilder.h"
@@ -468,8 +469,7 @@ void BlockWizardWindow::slotNext()
         return;
     }
     if (currentCellGroup && !currentCellGroup->imagePath.isEmpty() && QFileInfo::exists(currentCellGroup->imagePath)) {
-        const QImage image(currentCellGroup->imagePath);
-        lHeader->setPixmap(QPixmap::fromImage(image, Qt::PreferDither | Qt::DiffuseAlphaDither));
+        lHeader->setPixmap(pictureFromFile(currentCellGroup->imagePath, Qt::PreferDither | Qt::DiffuseAlphaDither));
         lHeader->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     }
     if (rbCreateNewElement->isChecked() && currentCellGroup) {

@@ -126,11 +126,11 @@ unsigned QuildaApi::read_data(const String& file)
         reportError("Error: File not exists or it is a directory:\n%s\n", file.c_str());
         return 1;
     }
-    if (!fileIsWhole("zkm_read", file.c_str()))
-        return 1;
-    File in(std::fopen(file.c_str(), "r"));
+    bool refused = false;
+    File in(openWholeFile("zkm_read", file.c_str(), &refused));
     if (!in) {
-        reportError("Error: Can't read file.\n");
+        if (!refused)
+            reportError("Error: Can't read file.\n");
         return 1;
     }
     if (ioCells.empty())

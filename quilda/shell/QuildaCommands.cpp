@@ -140,7 +140,7 @@ int evalLibraryFile(const char* command, bool nameInResult, ClientData clientDat
     const char* path = argv[1];
     int code = TCL_ERROR;
     if (tclFileAccepted(command, path)) {
-        const int nulLine = fileLineWithNul(path);
+        const int nulLine = fileLineWithNul(command, path);
         if (nulLine > 0) {
             reportError("Error: %s: '%s', line %d: the line holds a NUL byte (the file is binary or damaged); the "
                         "library is not read.\n",

@@ -7,10 +7,13 @@
 #include "filesafety/FileReplacer.h"
 #include "filesafety/InterruptedWrite.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 bool statOf(const char* path, struct stat& st)
@@ -95,9 +98,49 @@ void reportFileRepairs()
     });
 }
 
-int fileLineWithNul(const char* path)
+namespace {
+
+// Why a file of this type is not read as a file; 0 for a regular one.
+int typeError(mode_t mode)
 {
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    return S_ISREG(mode) ? 0 : S_ISDIR(mode) ? EISDIR : EINVAL;
+}
+
+} // namespace
+
+FILE* openWholeFile(const char* command, const char* path, bool* refused)
+{
+    *refused = false;
+    struct stat st;
+    if (!statOf(path, st))
+        return nullptr;
+    if ((errno = typeError(st.st_mode)) != 0)
+        return nullptr;
+    if (!fileIsWhole(command, path)) {
+        *refused = true;
+        return nullptr;
+    }
+    int fd;
+    do {
+        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return nullptr;
+    // The path may lead elsewhere since it was looked at.
+    int error = ::fstat(fd, &st) != 0 ? errno : typeError(st.st_mode);
+    FILE* file = error == 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        error = error ? error : errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+int fileLineWithNul(const char* command, const char* path)
+{
+    bool refused = false;
+    FILE* file = openWholeFile(command, path, &refused);
     if (!file)
         return -1;
     int line = 1;

@@ -19,9 +19,16 @@ int fileIsWhole(const char* command, const char* path);
 // What such repairs did is printed as a warning (not hidden).
 void reportFileRepairs();
 
+// The one way Quilda opens a file it reads: asks fileIsWhole first, then
+// opens `path` for reading when it is a regular file (a FIFO, a device or a
+// folder is refused before and after the open, without waiting for a
+// writer). Null on failure; `*refused` tells that fileIsWhole refused it
+// (and said why), else errno holds the open's error.
+FILE* openWholeFile(const char* command, const char* path, bool* refused);
+
 // The line (from 1) of the first NUL byte of the file; 0 when it holds none,
-// -1 when it cannot be read.
-int fileLineWithNul(const char* path);
+// -1 when it cannot be read. Read as openWholeFile reads.
+int fileLineWithNul(const char* command, const char* path);
 
 // Size in bytes of an open file; the stream is left at its start. A null
 // stream prints an error and gives 0.

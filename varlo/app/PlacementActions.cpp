@@ -17,6 +17,7 @@
 
 #include "config/KelProjectChip.h"
 #include "console/qtclconsole.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
@@ -358,8 +359,9 @@ void Placement_GUI::slotStyleToChoose(const QString& name)
 
 void Placement_GUI::openDocument(const QString& path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString reason;
+    if (!QFileInfo(path).isFile() || !openRegularFile(file, path, &reason)) {
         errorBox(locale()->messages.CannotOpenFile1.arg(path));
         return;
     }

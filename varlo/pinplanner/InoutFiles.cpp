@@ -5,6 +5,7 @@
 #include "tclfiles/AtomicFile.h"
 #include "tclfiles/FileHeader.h"
 #include "config/KelProjectChip.h"
+#include "foundation/RegularFile.h"
 #include "foundation/TclList.h"
 #include "hdl/HdlInstance.h"
 #include "locale/Locale.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace inoutfiles {
@@ -182,10 +184,10 @@ const Tcl_Token* literal(const Tcl_Token* word)
 // at its top level (the last one); empty otherwise.
 QVector<int> elementLines(const QString& path, const char* element, int count)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    QString reason;
+    if (path.isEmpty() || !readRegularFile(path, std::numeric_limits<int>::max(), &text, &reason))
         return {};
-    QByteArray text = file.readAll();
     // Tcl's source ends a file at ^Z.
     const int end = text.indexOf('\x1a');
     if (end >= 0)

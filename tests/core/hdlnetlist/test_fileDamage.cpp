@@ -3,10 +3,12 @@
 // such bytes, read where only comments do), VHDL in ISO 8859-1 (read as GHDL
 // reads it), an extended identifier without its closing backslash, and the
 // wording of the name-character rule. yosys and GHDL give their verdicts on
-// the same kinds of file in core_hdlnetlist_ghdl_cases.
+// the same kinds of file in core_hdlnetlist_ghdl_cases. A source that a
+// stopped save may have cut is refused.
 #include "QtPrinters.h"
 
 #include "NetlistFixture.h"
+#include "StoppedSaveSupport.h"
 
 #include <QRegularExpression>
 
@@ -81,4 +83,40 @@ TEST_F(NetlistTest, DamagedAndForeignEncodedFiles)
             EXPECT_TRUE(reader->modules.isEmpty());
         }
     }
+}
+
+// A source that a save which stopped while it wrote it in place may have
+// cut, where nothing proves what it held (the new content's copy gone): it
+// is refused, naming the file, and stays as it is beside the old content's
+// copy; nothing of it is read.
+TEST_F(NetlistTest, SourceThatMayBeCutIsRefused)
+{
+    const QByteArray old = "module m(input a, output y);\n  assign y = a;\nendmodule\n";
+    const QString path = write(QStringLiteral("cut.v"), old);
+    ASSERT_TRUE(stoppedsave::leave(QFile::encodeName(path).toStdString(),
+                                   "// a longer text, of another module\nmodule other(input b, output z);\n"
+                                   "  assign z = b;\nendmodule\n"));
+    QStringList copies;
+    for (const QString& entry : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+        if (entry.endsWith(QLatin1String(".new")))
+            ASSERT_TRUE(QFile::remove(dir.filePath(entry)));
+        else if (entry != QLatin1String("cut.v"))
+            copies << entry;
+    }
+    ASSERT_EQ(copies.size(), 1);
+    QFile cut(path);
+    ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+    const QByteArray held = cut.readAll();
+    cut.close();
+
+    auto reader = read({path}, QString(), false);
+    const QStringList errors = messages(*reader).filter(QRegularExpression(QStringLiteral("^2 ")));
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("2 %1 is not read: it may be cut").arg(path)))
+        << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().contains(dir.filePath(copies.first()))) << errors.first().toStdString();
+    EXPECT_TRUE(reader->modules.isEmpty());
+    ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cut.readAll(), held);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{copies.first(), "cut.v"}));
 }

@@ -3,7 +3,7 @@
 # terrant_killed_saves --cut leaves: the file cut, its old and new content
 # beside it, named after a process that has ended). The library it reads is
 # put back whole before it is read, with a warning naming it, and nothing
-# is left beside it; a cut file that cannot be proven whole (no new content
+# is left beside it, and so is the netlist zkm_read parses; a cut file that cannot be proven whole (no new content
 # beside the old) is not read, and the message names the copy; an output
 # file with a second link is written in place, so the link shows the new
 # file; a script another program wrote after the stopped save keeps that
@@ -47,6 +47,32 @@ fi
 grep -q "^Error: zkm_addLib: '.*/sketch_lib.tcl' is not read: it may be cut by a save that stopped before it was done; its content before that save is kept in .*/\.sketch_lib\.tcl\..*\.old: check the file" out.txt \
     || fail "the refusal does not name the copy"
 
+# The netlist zkm_read opens: put back whole before it is parsed, with the
+# warning; one that cannot be proven whole is not parsed.
+rm .sketch_lib.tcl.*.old
+cp before.lib sketch_lib.tcl
+cp cnt.gate.v before.gate.v
+"$killed" --cut cnt.gate.v "module other(input x, output y);
+  assign y = x;
+endmodule
+" || fail "no cut netlist made"
+cmp -s cnt.gate.v before.gate.v && fail "the netlist was not cut"
+"$quilda" map_sketch.tcl > out.txt 2>&1 || fail "the run on the cut netlist failed"
+grep -q "^Warning: A save of .*/cnt.gate.v stopped before it was done and left the file cut; its content before that save has been put back.$" out.txt \
+    || fail "no warning names the netlist put back"
+cmp -s cnt.gate.v before.gate.v || fail "the netlist is not as before"
+grep -q 'Parsing ---> \[OK\]' out.txt || fail "the netlist was not parsed"
+"$killed" --cut cnt.gate.v "module other(input x, output y);
+endmodule
+" || fail "no cut netlist made"
+rm .cnt.gate.v.*.new
+"$quilda" map_sketch.tcl > out.txt 2>&1 || true
+grep -q 'Parsing ---> \[OK\]' out.txt && fail "a netlist that may be cut was parsed"
+grep -q "^Error: zkm_read: '.*/cnt.gate.v' is not read: it may be cut by a save that stopped before it was done; its content before that save is kept in .*/\.cnt\.gate\.v\..*\.old: check the file" out.txt \
+    || fail "the netlist's refusal does not name the copy"
+rm .cnt.gate.v.*.old
+cp before.gate.v cnt.gate.v
+
 # Another program writes the script after a save of it stopped: its content
 # is in the file or in the copy the warning names. "shape" is a prefix of
 # the old content, of the new one, or the cut file shortened.
@@ -82,4 +108,4 @@ for shape in old new shortened; do
     # Told once: the copy is no mark.
     "$quilda" s.tcl > out.txt 2>&1 && ! grep -q "A save of" out.txt || fail "told again ($shape)"
 done
-echo "quilda and a stopped save: the library put back and named, a file not proven whole refused, links kept, another's write kept"
+echo "quilda and a stopped save: the library and the netlist put back and named, a file not proven whole refused, links kept, another's write kept"

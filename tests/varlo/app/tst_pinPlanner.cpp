@@ -2,7 +2,8 @@
 // demo chip, a pin library and a Verilog top from the command line; ports
 // become IO instances, are placed automatically, exported to an inout file
 // and read back; a reader error refuses the circuit; the demo project's
-// sources open on the demo chip with its own libraries without an error.
+// sources open on the demo chip with its own libraries without an error,
+// also after a save of one of them stopped while it wrote it in place.
 #include "app/CommandLine.h"
 #include "app/Placement_GUI.h"
 #include "app/VarloActions.h"
@@ -31,6 +32,7 @@
 
 #include "ComboBoxSupport.h"
 #include "DialogTestSupport.h"
+#include "StoppedSaveSupport.h"
 #include "TextFileSupport.h"
 
 namespace {
@@ -124,6 +126,48 @@ private slots:
         QCOMPARE(add2->components.size(), 1);
         QVERIFY(window->circuitRegistry()->libraryByName("IOBUF"));
         QVERIFY(window->isEnabled());
+    }
+
+    // A save of counter.v that was killed while it wrote the file in place
+    // left it cut beside its marks: the pin planner's read puts the content
+    // before that save back, and says so, before it reads the design.
+    void sourceCutByAStoppedSaveIsPutBackBeforeItIsRead()
+    {
+        const QString src = sourcePath("/demo/project/src/");
+        QStringList files;
+        for (const char* name : {"top.v", "counter.v", "parity.vhd"})
+            files << write(QStringLiteral("cut/%1").arg(name), TextFileSupport::read(src + name).toUtf8());
+        const QString counter = files.at(1);
+        const QString before = TextFileSupport::read(counter);
+        // The save's new text: its output renamed, the lines moved down.
+        QString renamed = "// Output renamed to value.\n" + before;
+        renamed.replace(QLatin1String(" q"), QLatin1String(" value")).replace(QLatin1String("(q"), QLatin1String("(value"));
+        QVERIFY(stoppedsave::leave(QFile::encodeName(counter).toStdString(), renamed.toStdString()));
+        QVERIFY(TextFileSupport::read(counter) != before);
+
+        window->slotClearConsole(true);
+        ScriptedDialogs dialogs;
+        dialogs.answerAll("A save of ", 0); // OK
+        dialogs.answerAll("Do you really want to load K1C100?", 1);
+        window->openFromCommandLine(files, {}, "K1C100", QString(), "top");
+        QTRY_COMPARE(dialogs.messageTexts().filter("A save of "),
+                     QStringList("A save of <b>" + counter + "</b> stopped before it was done and left the file cut; "
+                                 "its content before that save has been put back."));
+        QCOMPARE(TextFileSupport::read(counter), before);
+        QCOMPARE(QDir(dir.filePath("cut")).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"counter.v", "parity.vhd", "top.v"}));
+        QStringList complaints;
+        for (const QString& text : window->tclConsole()->toPlainText().split('\n')) {
+            if (text.startsWith("Error") || text.startsWith("Warning"))
+                complaints << text;
+        }
+        QCOMPARE(complaints, QStringList());
+        QMap<QString, QString> types;
+        for (const InstanceData* instance : window->circuitRegistry()->instances())
+            types.insert(instance->name, instance->type);
+        QCOMPARE(types, (QMap<QString, QString>{{"clk", "IBUF"}, {"rst", "IBUF"}, {"en", "IBUF"},
+                                                {"count[0]", "OBUF"}, {"count[1]", "OBUF"}, {"count[2]", "OBUF"},
+                                                {"count[3]", "OBUF"}, {"odd", "OBUF"}}));
     }
 
     void portsArePlacedExportedAndReadBack()
