@@ -61,6 +61,8 @@ public:
         : m_tokens(tokens), m_position(position), m_n(n), m_combinations(std::uint64_t(1) << n),
           m_words(m_combinations < 64 ? 1 : m_combinations / 64)
     {
+        for (unsigned p = 0; p < n; ++p)
+            m_inputs.push_back(input(p));
     }
 
     // The table, or false when the text is no expression.
@@ -104,13 +106,68 @@ private:
 
     Bits orTerm()
     {
-        Bits bits = xorTerm();
-        while (!m_failed && next('|')) {
+        Bits bits;
+        do {
+            // A product of inputs, as every term of a LUT's text, sets its
+            // combinations directly: a table per input for each of its
+            // literals would cost 2^n each.
+            std::uint64_t mask = 0, value = 0;
+            if (product(mask, value)) {
+                if (bits.empty())
+                    bits = constant(false);
+                const std::uint64_t free = (m_combinations - 1) & ~mask;
+                for (std::uint64_t rest = free;; rest = (rest - 1) & free) {
+                    const std::uint64_t j = value | rest;
+                    bits[j / 64] |= std::uint64_t(1) << (j % 64);
+                    if (rest == 0)
+                        break;
+                }
+                continue;
+            }
             const Bits other = xorTerm();
+            if (bits.empty())
+                bits = other;
             for (std::size_t k = 0; k < bits.size() && k < other.size(); ++k)
                 bits[k] |= other[k];
-        }
+        } while (!m_failed && next('|'));
         return bits;
+    }
+
+    // A term of the next tokens that is a product of inputs, alone or
+    // negated ("( !A & B )", "A"), ended by "|", ")" or the end: the bits it
+    // fixes and their values, the tokens taken. False, nothing taken, for
+    // another term.
+    bool product(std::uint64_t& mask, std::uint64_t& value)
+    {
+        std::size_t at = m_at;
+        const bool open = at < m_tokens.size() && m_tokens[at].op == '(';
+        at += open ? 1 : 0;
+        while (true) {
+            const bool negated = at < m_tokens.size() && (m_tokens[at].op == '!' || m_tokens[at].op == '~');
+            at += negated ? 1 : 0;
+            if (at >= m_tokens.size() || m_tokens[at].op != 0 || isConstant(m_tokens[at].name))
+                return false;
+            const std::uint64_t bit = std::uint64_t(1) << (m_n - 1 - m_position.at(m_tokens[at++].name.c_str()));
+            // The same input twice: 0 when the literals differ.
+            if ((mask & bit) && ((value & bit) != 0) == negated)
+                return false;
+            mask |= bit;
+            value |= negated ? 0 : bit;
+            if (at < m_tokens.size() && m_tokens[at].op == '&') {
+                ++at;
+                continue;
+            }
+            break;
+        }
+        if (open) {
+            if (at >= m_tokens.size() || m_tokens[at].op != ')')
+                return false;
+            ++at;
+        }
+        if (at < m_tokens.size() && m_tokens[at].op != '|' && m_tokens[at].op != ')')
+            return false;
+        m_at = at;
+        return true;
     }
 
     Bits xorTerm()
@@ -157,7 +214,7 @@ private:
         } else if (isConstant(token.name)) {
             bits = constant(token.name == String("1"));
         } else {
-            bits = input(m_position.at(token.name.c_str()));
+            bits = m_inputs[m_position.at(token.name.c_str())];
         }
         --m_depth;
         return bits;
@@ -168,6 +225,7 @@ private:
     unsigned m_n;
     std::uint64_t m_combinations;
     std::size_t m_words;
+    std::vector<Bits> m_inputs; // the table of each input alone
     std::size_t m_at = 0;
     unsigned m_depth = 0;
     bool m_failed = false;
