@@ -51,35 +51,6 @@ CellPort* pinOnWire(const clist_io* pins, const String& wireName)
     return nullptr;
 }
 
-bool elementNameTaken(QuildaApi* api, const String& name)
-{
-    return api->elements.hasName(name) || api->ioElements.hasName(name) || api->macros.hasName(name);
-}
-
-// The name with the suffix after its base. An escaped name with a bit index
-// at its end (the IO cell of a bus bit, \ZK_BUF_q[3]) keeps the index last.
-String withSuffix(QuildaApi* api, const String& name, const String& suffix)
-{
-    const std::string text(name.c_str());
-    const std::size_t open = text.rfind('[');
-    if (!text.empty() && text[0] == '\\' && open != std::string::npos && open + 2 < text.size() &&
-        text.back() == ']' && text.find_first_not_of("0123456789", open + 1) == text.size() - 1)
-        return String((text.substr(0, open) + suffix.c_str() + text.substr(open)).c_str());
-    return addSuffixToWire(api, name, suffix);
-}
-
-// The name with the suffix after its base; when taken (by an element, or by
-// a wire for wire names), the base followed by 1, 2, ... and the suffix.
-String freeName(QuildaApi* api, const String& name, const char* suffix, bool wireName)
-{
-    for (unsigned k = 0;; ++k) {
-        const String candidate = withSuffix(api, name, String(k ? std::to_string(k).c_str() : "") + suffix);
-        const bool taken = wireName ? findWire(api, candidate.c_str()) != nullptr : elementNameTaken(api, candidate);
-        if (!taken)
-            return candidate;
-    }
-}
-
 bool isSupplyNet(const char* wireName)
 {
     return wireName && (String(wireName) == "VDD" || String(wireName) == "GND");

@@ -112,6 +112,10 @@ int vddSupplyNetExist(QuildaApi* api, const CellInstance* element, const CellPor
 // The name with the suffix inserted after its base (d[2] + _X gives d_X[2]);
 // empty for an empty name.
 String addSuffixToWire(QuildaApi* api, const String& name, const String& suffix);
+// The name with the suffix after its base (an escaped name with a bit index
+// at its end keeps the index last); when taken (by an element, or by a wire
+// for wire names), the base followed by 1, 2, ... and the suffix.
+String freeName(QuildaApi* api, const String& name, const char* suffix, bool wireName);
 
 // ---- Truth-table flags and library equivalence ---------------------------
 // The first library element that can stand for the element, or null.

@@ -1,6 +1,10 @@
 // Working mode NB: the type, configuration flags and next-state function of
-// each flip-flop, or the type of a library element that fits it.
+// each flip-flop, or the type of a library element that fits it. The types
+// have a rising clock edge (the reader refuses others in NB) and reset and
+// set pins that act when high.
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "netlist/CellInstance.h"
 #include "MappingFlow.h"
@@ -11,6 +15,7 @@
 #include "text/strUtil.h"
 #include "netlist/tableFlags.h"
 #include "netlist/wire.h"
+#include "reader/parser.h"
 
 namespace {
 
@@ -98,6 +103,68 @@ const char* nextStateFunction(bool reset, bool set, bool data)
     return data ? "!/clk & q | /clk & d" : "!/clk & q";
 }
 
+// The net that carries the inverse of `source`: the other constant for a
+// constant, the output of a LUT on it that inverts it (one made here
+// before, or the netlist's own), else of a new LUT of the LUT template with
+// the table of NOT on its first input. Empty without a LUT template.
+String invertedNet(QuildaApi* api, const String& source)
+{
+    if (source == "GND" || source == "VDD")
+        return String(source == "GND" ? "VDD" : "GND");
+    CellInstance lut = api->lutTemplate.toInstance(&api->texts);
+    if (!lut.inputs->head || !lut.outputs->head || api->leCells.empty())
+        return String();
+    setPortWire(lut.inputs->head, source);
+    setPortWire(lut.outputs->head, String("-"));
+    clearLutFromUnusedPorts(lut);
+    lut.width = 1;
+    lut.kind = CellInstance::LE;
+    lut.cell = api->leCells.front();
+    lut.usesLut = 1;
+    completeLut(api, lut, String("10"));
+    if (const wire* w = findWire(api, source.c_str())) {
+        for (std::uint32_t i = 0; i < w->loadCount; ++i) {
+            const CellInstance* load = w->loads[i];
+            if (load && load->usesLut && !load->usesReg && load->inputs->count == 1 && load->table == lut.table &&
+                samePin(load->inputs->head, lut.inputs->head) && load->outputs->head &&
+                load->outputs->head->wireName)
+                return String(load->outputs->head->wireName);
+        }
+    }
+    const String net = freeName(api, source, "_INV", true);
+    setPortWire(lut.outputs->head, net);
+    lut.name = freeName(api, net, "_LUT", false);
+    api->elements.push_back(std::move(lut));
+    addLutPortsToWireTable(api, &api->elements.back());
+    ++api->lutCount;
+    return net;
+}
+
+// A reset or set pin that acts when low gets the inverse of its net, so that
+// the flip-flop is one of the active-high pins the NB types have. Without a
+// LUT to invert with, the run stops.
+void invertActiveLowPins(QuildaApi* api, CellInstance* f)
+{
+    const RegisterPolarity polarity = yosysRegisterPolarity(f->type);
+    if (!polarity.lowReset && !polarity.lowSet)
+        return;
+    for (CellPort* p = f->inputs->head; p; p = p->next) {
+        const bool low = (p->role == CellPort::RESET && polarity.lowReset) || (p->role == CellPort::SET && polarity.lowSet);
+        if (!low || !p->wireName)
+            continue;
+        const String net = invertedNet(api, String(p->wireName));
+        if (net.empty())
+            fatalError(api, formatText("Error: Flip-flop '%s' ($%s) has a %s that acts when low, which working mode "
+                                       "NB maps through a LUT that inverts it, but no LUT template is set "
+                                       "(zkm_setLutTemplate). Legalise the netlist's flip-flops to positive types "
+                                       "(yosys: dfflegalize -cell $_DFF_P_ 01 -cell $_DFF_PP?_ 01 -cell $_DFFSR_PPP_ "
+                                       "01).\n",
+                                       f->name.c_str(), f->type.c_str(), p->role == CellPort::RESET ? "reset" : "set"));
+        connectPinToWire(api, f, p, net.c_str());
+    }
+    f->type = withActiveHighResetAndSet(f->type);
+}
+
 void resetLoadsOne(QuildaApi* api, CellInstance* f)
 {
     CellPort* reset = io_list_get_by_role(f->inputs, CellPort::RESET);
@@ -121,6 +188,7 @@ void checkTypeOfDff_NB(QuildaApi* api, CellInstance* f)
         return;
     if (f->inputs->count == 0)
         fatalError(api, formatText("Error: Cannot check DFF type: %s\n", f->name.c_str()));
+    invertActiveLowPins(api, f);
     // A yosys flip-flop whose reset loads 1 is set by that pin: it becomes
     // the DFF template's set pin.
     if (f->type == "_DFF_PP1_")
@@ -187,4 +255,5 @@ void checkTypeOfDff_NB(QuildaApi* api)
 const MappingPass checkTypeOfDffPass = {
     "checkTypeOfDff_NB", modeBit(NB), nullptr, checkTypeOfDff_NB,
     "Gives each flip-flop the type of a library element that fits it, else its generated NB type with its "
-    "configuration flags and next-state function."};
+    "configuration flags and next-state function. A reset or set pin that acts when low first gets the output of a "
+    "LUT that inverts its net."};

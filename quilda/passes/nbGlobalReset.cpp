@@ -14,6 +14,7 @@
 #include "netlist/quilda_api.h"
 #include "netlist/truthTable.h"
 #include "netlist/wire.h"
+#include "reader/parser.h"
 
 namespace {
 
@@ -33,8 +34,9 @@ bool isPlainLut(const CellInstance* e)
 }
 
 // Every load that the rewrite handles: an OR whose output reaches only
-// reset pins of non-LUT elements, or a reset pin of a register. The first
-// other load is returned.
+// reset pins of non-LUT elements, or a reset pin of a register that acts
+// when high (one that acts when low would stay in reset once the net is
+// gone). The first other load is returned.
 CellInstance* firstRefusedLoad(QuildaApi* api, const wire* r)
 {
     for (std::uint32_t i = 0; i < r->loadCount; ++i) {
@@ -43,7 +45,7 @@ CellInstance* firstRefusedLoad(QuildaApi* api, const wire* r)
         if (!load || !pin)
             return load;
         if (!isPlainLut(load)) {
-            if (!load->usesReg || pin->role != CellPort::RESET)
+            if (!load->usesReg || pin->role != CellPort::RESET || yosysRegisterPolarity(load->type).lowReset)
                 return load;
             continue;
         }

@@ -42,6 +42,20 @@ CellInstance getDFF(QuildaApi* api, FILE* file, const String& line);
 void clearLutFromUnusedPorts(CellInstance& element);
 int checkLutForUnconnectedPorts(QuildaApi* api, CellInstance& element);
 
+// What the name of a synthesizer register type ($ left out: _DFF_PN0_,
+// _DFFSR_NPP_, _DLATCH_P_) tells of its pins; all false for other types.
+struct RegisterPolarity
+{
+    bool latch = false;
+    bool fallingClock = false; // a falling clock edge, or a latch enabled low
+    bool lowReset = false;     // the pin of role RESET (R) acts when low
+    bool lowSet = false;       // the pin of role SET (S) acts when low
+};
+RegisterPolarity yosysRegisterPolarity(const String& type);
+// The type with its reset and set pins made active-high (_DFF_PN1_ gives
+// _DFF_PP1_); other types unchanged.
+String withActiveHighResetAndSet(const String& type);
+
 // Library instances and black boxes.
 CellInstance getExtLibUnit(QuildaApi* api, FILE* file, const String& line);
 void assignWiresToPins_ForLibunit(QuildaApi* api, const StringList& tokens, CellInstance& element);

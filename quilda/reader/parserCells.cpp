@@ -314,6 +314,43 @@ const NextState nextStates[] = {
 
 } // namespace
 
+RegisterPolarity yosysRegisterPolarity(const String& type)
+{
+    RegisterPolarity polarity;
+    const std::string_view name(type.c_str());
+    auto letters = [&](std::string_view prefix, std::size_t count) {
+        return name.size() == prefix.size() + count + 1 && name.substr(0, prefix.size()) == prefix &&
+               name.back() == '_';
+    };
+    if (letters("_DLATCH_", 1)) {
+        polarity.latch = true;
+        polarity.fallingClock = name[8] == 'N';
+    } else if (letters("_DFF_", 1)) {
+        polarity.fallingClock = name[5] == 'N';
+    } else if (letters("_DFF_", 3)) { // clock, reset pin, value it loads
+        polarity.fallingClock = name[5] == 'N';
+        polarity.lowReset = name[6] == 'N';
+    } else if (letters("_DFFSR_", 3)) { // clock, set, reset
+        polarity.fallingClock = name[7] == 'N';
+        polarity.lowSet = name[8] == 'N';
+        polarity.lowReset = name[9] == 'N';
+    }
+    return polarity;
+}
+
+String withActiveHighResetAndSet(const String& type)
+{
+    const RegisterPolarity polarity = yosysRegisterPolarity(type);
+    String positive(type);
+    if (type.startsWith("_DFFSR_")) {
+        positive[8] = 'P';
+        positive[9] = 'P';
+    } else if (polarity.lowReset) {
+        positive[6] = 'P';
+    }
+    return positive;
+}
+
 CellInstance getYosysElement(QuildaApi* api, FILE* file, const String& line)
 {
     if (line.contains("\\$lut"))
@@ -425,6 +462,15 @@ CellInstance getDFF(QuildaApi* api, FILE* file, const String& line)
     if (!found)
         fatalError(api, formatText("Error: Parsing | %u: Unknown element type: %s(%s).\n", readerLine(api),
                                    type.c_str(), name.c_str()));
+    // Working mode NB types every flip-flop as one of a rising clock edge.
+    const RegisterPolarity polarity = yosysRegisterPolarity(type);
+    if (api->workingMode == NB && (polarity.latch || polarity.fallingClock))
+        fatalError(api, formatText("Error: Parsing | %u: %s '%s' ($%s) %s, which working mode NB cannot map: its "
+                                   "flip-flops take the rising clock edge. Legalise the netlist's flip-flops to "
+                                   "positive types (yosys: dfflegalize -cell $_DFF_P_ 01 -cell $_DFF_PP?_ 01 -cell "
+                                   "$_DFFSR_PPP_ 01).\n",
+                                   readerLine(api), polarity.latch ? "Latch" : "Flip-flop", name.c_str(), type.c_str(),
+                                   polarity.latch ? "is a latch" : "has a falling-edge clock"));
     const String pattern(found->function);
     const bool needsReset = pattern.contains("%4");
     const bool needsSet = pattern.contains("%5");

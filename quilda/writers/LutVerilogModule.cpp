@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "netlist/CellInstance.h"
+#include "SelectTree.h"
 #include "VerilogText.h"
 #include "text/clist_io.h"
 
@@ -51,12 +52,24 @@ void lutToVerilog_CombinationalLogic(const CellInstance& element, FILE* file)
         return;
     const PinReferences refs(element);
     writeHead(element, refs, element.pins, file);
+    // A LUT the mapping made looks its table up, so that an x on an input
+    // its known inputs make irrelevant stays out of the output.
+    const bool lookup = element.usesLut && !element.libItem;
+    std::vector<String> order;
+    for (const CellPort* p = element.inputs->head; lookup && p; p = p->next) {
+        if (p->name)
+            order.emplace_back(p->name);
+    }
     for (const auto& function : element.functions) {
         // A function of an output the element does not have drives nothing.
         if (!io_list_get_by_name(element.outputs, function.first.c_str()))
             continue;
-        std::fprintf(file, "\tassign %s = %s;\n", refs.find(function.first).c_str(),
-                     refs.expression(function.second).c_str());
+        String text;
+        if (lookup)
+            text = selectTree(function.second, order, [&](const String& name) { return refs.reference(name); });
+        if (text.empty())
+            text = refs.expression(function.second);
+        std::fprintf(file, "\tassign %s = %s;\n", refs.find(function.first).c_str(), text.c_str());
     }
     std::fputs("endmodule\n\n", file);
 }

@@ -15,7 +15,8 @@ class CellInstance;
 bool hasCombinationalModel(const CellInstance& element);
 
 // The module of an element without inner elements: its function texts as
-// assignments.
+// assignments; those of a LUT the mapping made (not a library element) as a
+// lookup of their truth table (SelectTree.h).
 void lutToVerilog_CombinationalLogic(const CellInstance& element, FILE* file);
 
 // The module of an element with inner elements: one instance per inner

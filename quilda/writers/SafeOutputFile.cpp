@@ -134,6 +134,15 @@ SafeOutputFile::SafeOutputFile(const String& target)
     }
     if (!m_file.open(m_path, filesafety::FileReplacer::Options())) {
         m_error = m_file.error();
+        // A file the user may write in a folder the user may not: the
+        // folder is why.
+        const std::string folder = filesafety::folderOf(m_path);
+        if ((m_error == EACCES || m_error == EPERM) && m_file.problem().empty() &&
+            faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            char* real = realpath(folder.c_str(), nullptr);
+            m_closedFolder = real ? real : folder;
+            std::free(real);
+        }
         return;
     }
     rememberTemporary();
@@ -249,6 +258,11 @@ void SafeOutputFile::reportFailure() const
         reportError("Error: Unable to write file: %s: %s\n", m_target.c_str(), m_file.problem().c_str());
     else if (inPlace())
         reportUnsynced(filesafety::folderOf(m_path), m_error, {m_target});
+    else if (!m_closedFolder.empty())
+        reportError("Error: Unable to write file: %s (%s): this user may not write the folder %s, where the file's "
+                    "temporary copy is made first; get write permission on the folder, or write the file to another "
+                    "folder.\n",
+                    m_target.c_str(), std::strerror(m_error), m_closedFolder.c_str());
     else if (m_error && !m_kept.empty())
         reportError("Error: Unable to write file: %s (%s); its earlier content is kept in %s\n", m_target.c_str(),
                     std::strerror(m_error), m_kept.c_str());

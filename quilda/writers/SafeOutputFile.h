@@ -84,6 +84,7 @@ private:
     std::string m_refusal;
     std::string m_remembered; // the temporary name the signal handler knows
     std::string m_kept;       // a failed write in place: the old content's copy
+    std::string m_closedFolder; // the folder this user may not write, when that is why
     filesafety::FileReplacer m_file;
     int m_error = 0; // errno of the failed step
     int m_writeError = 0; // errno of the stream's failed write

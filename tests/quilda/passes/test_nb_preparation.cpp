@@ -180,6 +180,45 @@ TEST_F(NbRun, FlipFlopTypes)
     EXPECT_EQ(out, "Error: Cannot check DFF type: f2\n");
 }
 
+// Reset and set pins that act when low get the inverse of their net: one
+// LUT per net for all such pins, or the netlist's own inverter; the
+// flip-flop is then typed as one of active-high pins.
+TEST_F(NbRun, ActiveLowPinsAreInverted)
+{
+    const std::string netlist = moduleText(
+        "m", {"input clk", "input rn", "input sn", "input x", "input d", "output [3:0] q"},
+        "  wire nx;\n" + lutCell("inv", "2'h1", "x", "nx") +
+            cell("_DFF_PN0_", "f1", "    .C(clk),\n    .D(d),\n    .Q(q[0]),\n    .R(rn)") +
+            cell("_DFF_PN1_", "f2", "    .C(clk),\n    .D(d),\n    .Q(q[1]),\n    .R(sn)") +
+            cell("_DFFSR_PNN_", "f3", "    .C(clk),\n    .S(sn),\n    .R(rn),\n    .D(d),\n    .Q(q[2])") +
+            cell("_DFF_PN0_", "f4", "    .C(clk),\n    .D(d),\n    .Q(q[3]),\n    .R(x)"));
+    prepare(netlist);
+    const std::size_t before = g_api->elements.size();
+    quiet([&] { checkTypeOfDff_NB(g_api); });
+    EXPECT_EQ(element("f1")->type, String("nb_dffgclr"));
+    EXPECT_EQ(element("f2")->type, String("nb_dffgcs"));
+    EXPECT_EQ(element("f3")->type, String("nb_dffgclrs"));
+    EXPECT_EQ(element("f4")->type, String("nb_dffgclr"));
+    EXPECT_EQ(pinWire(element("f1"), "r"), "rn_INV");
+    EXPECT_EQ(pinWire(element("f3"), "r"), "rn_INV");
+    EXPECT_EQ(pinWire(element("f2"), "s"), "sn_INV");
+    EXPECT_EQ(pinWire(element("f3"), "s"), "sn_INV");
+    EXPECT_EQ(pinWire(element("f4"), "r"), "nx");
+    // Two LUTs added, each the netlist's inverter on its own net.
+    EXPECT_EQ(g_api->elements.size(), before + 2);
+    for (const char* name : {"rn", "sn"}) {
+        const CellInstance* lut = element((std::string(name) + "_INV_LUT").c_str());
+        ASSERT_NE(lut, nullptr) << name;
+        EXPECT_EQ(lut->type, element("inv")->type);
+        EXPECT_EQ(lut->table, element("inv")->table);
+        EXPECT_EQ(functionOf(lut), functionOf(element("inv")));
+        EXPECT_EQ(pinWire(lut, "a"), name);
+        EXPECT_EQ(net((std::string(name) + "_INV").c_str())->driver, lut);
+    }
+    EXPECT_EQ(net("rn")->loadCount, 1u);
+    EXPECT_EQ(wireTableProblems(g_api), "");
+}
+
 // A DFF template that names the data pin D: the flip-flop still has data.
 TEST_F(NbRun, DataPinOfAnotherName)
 {
@@ -316,6 +355,31 @@ TEST_F(NbRun, GlobalResetOnRegisterPins)
     EXPECT_FALSE(f->usesLut);
     EXPECT_EQ(wireTableProblems(g_api), "");
     EXPECT_EQ(io_list_get_by_name(g_api->modulePorts, "GRESET"), nullptr);
+}
+
+// A reset that acts when low on the global reset would hold its register in
+// reset once the net is gone: NB2 (yosys's type) and NB (behind its
+// inverter) refuse the rewrite.
+TEST_F(NbRun, GlobalResetOnActiveLowResetIsKept)
+{
+    const std::string netlist =
+        moduleText("m", {"input clk", "input GRESET", "input d", "output q"},
+                   cell("_DFF_PN0_", "f", "    .C(clk),\n    .D(d),\n    .Q(q),\n    .R(GRESET)"));
+    for (const char* mode : {"NB2", "NB"}) {
+        SCOPED_TRACE(mode);
+        run("zkm_destroy");
+        prepare(netlist, nbSettings(mode));
+        if (std::string(mode) == "NB")
+            quiet([&] { checkTypeOfDff_NB(g_api); });
+        const CellInstance* load = net("GRESET")->loads[0];
+        const std::string before = netlistDump();
+        const std::string out = quiet([&] { checkForGlobalReset_NB(g_api); });
+        EXPECT_NE(out.find("Warning: GRESET conected to " + std::string(load->name.c_str()) + "(" +
+                           load->type.c_str() + ")."),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(netlistDump(), before);
+    }
 }
 
 TEST_F(NbRun, ClockIntoLogicIsResynthesised)

@@ -339,9 +339,10 @@ writeText ref.v $refText
 
 # The comparing testbench: inputs random each cycle, every bit (the reset
 # high in the first two and then now and again), or as the stimulus script
-# gives them; outputs compared after every clock. Its own names take a
-# prefix that no port begins with, and ports are connected by name, escaped
-# names ended by a blank.
+# gives them, changed 1 ns after the falling clock edge (so that flip-flops
+# of either edge never see a change with their edge); outputs compared after
+# every clock. Its own names take a prefix that no port begins with, and
+# ports are connected by name, escaped names ended by a blank.
 set inputs {}
 set outputs {}
 foreach {- dir range port} [regexp -all -inline -line {^\s*(input|output|inout)\s+(\[[^\]]*\])?\s*(\S+)\s*;} $refText] {
@@ -687,7 +688,7 @@ if {[llength $driven]} {
     }
 }
 if {$clock ne ""} {
-    append tb "      #5 $clock = 1;\n      #4;\n"
+    append tb "      #4 $clock = 1;\n      #4;\n"
 } else {
     append tb "      #9;\n"
 }
@@ -707,7 +708,7 @@ foreach {port range} $outputs {
 }
 append tb "      end\n"
 if {$clock ne ""} {
-    append tb "      #1 $clock = 0;\n"
+    append tb "      #1 $clock = 0;\n      #1;\n"
 } else {
     append tb "      #1;\n"
 }

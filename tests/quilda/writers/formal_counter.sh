@@ -1,7 +1,8 @@
 #!/bin/sh
 # Proves with yosys's equivalence checker that the Verilog model that the
 # demo script writes for the counter is equivalent to the counter's RTL
-# (demo/quilda/cnt.v), and that a model with one LUT product changed is not.
+# (demo/quilda/cnt.v), and that a model with one leaf of one LUT's table
+# lookup changed is not.
 # The last line is the end marker the test waits for.
 #   formal_counter.sh QUILDA
 set -e
@@ -25,7 +26,7 @@ prove() {
 
 prove cnt.quilda.glib.v || { cat yosys-cnt.quilda.glib.v.txt; exit 1; }
 echo "RTL and model equivalent"
-sed '0,/& !/s//\& /' cnt.quilda.glib.v > mutated.glib.v
+sed "0,/? 1'b0/s//? 1'b1/" cnt.quilda.glib.v > mutated.glib.v
 if cmp -s cnt.quilda.glib.v mutated.glib.v; then
     echo "no LUT to change"
     exit 1

@@ -169,6 +169,73 @@ TEST(LutModules, CombinationalLayouts)
     EXPECT_EQ(simulate("output_only", source, false), "");
 }
 
+// A LUT the mapping made looks its table up: with every input 0, 1 or x
+// the output is what the known inputs decide, x only where they leave it
+// open (iverilog over all 3^n values against the completions of the
+// function). Names the function leaves out are no select; a text that is
+// no expression is written as it is.
+TEST(LutModules, LutsLookUpTheirTable)
+{
+    using Function = bool (*)(unsigned);
+    const struct
+    {
+        const char* text;
+        Function f; // bit k of the argument: the k-th of A, B, C
+        const char* assign;
+    } cases[] = {
+        {"( A & !B )", [](unsigned v) { return (v & 1) && !(v & 2); }, "A ? (B ? 1'b0 : 1'b1) : 1'b0"},
+        {"( !A & B & C ) | ( A & !B & C ) | ( A & B & C )", [](unsigned v) { return (v & 4) && (v & 3); },
+         "A ? (C ? 1'b1 : 1'b0) : (B ? (C ? 1'b1 : 1'b0) : 1'b0)"},
+        {"( A & B & !C ) | ( A & B & C )", [](unsigned v) { return (v & 3) == 3; }, "A ? (B ? 1'b1 : 1'b0) : 1'b0"},
+        {"( A & !B & !C ) | ( !A & B & !C ) | ( !A & !B & C ) | ( A & B & C )",
+         [](unsigned v) { return ((v ^ (v >> 1) ^ (v >> 2)) & 1) != 0; }, nullptr},
+        {"1", [](unsigned) { return true; }, "1'b1"},
+        {"!(A | ~B) ^ C & 1", [](unsigned v) { return (!((v & 1) || !(v & 2))) != ((v & 4) != 0); }, nullptr},
+    };
+    const char* names[] = {"A", "B", "C"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CellInstance lut = element("u", "t3", {pin("A", "a"), pin("B", "b"), pin("C", "c")}, {pin("Y", "y")});
+        lut.usesLut = 1;
+        lut.functions.emplace_back(String("Y"), String(c.text));
+        const std::string source = text([&](FILE* f) { lutToVerilog_CombinationalLogic(lut, f); });
+        if (c.assign)
+            EXPECT_NE(source.find(std::string("\tassign Y = ") + c.assign + ";\n"), std::string::npos) << source;
+        // Expected: per value of C, B, A (A fastest), 0, 1 or x.
+        std::string expected;
+        for (unsigned code = 0; code < 27; ++code) {
+            unsigned known = 0, ones = 0;
+            for (unsigned k = 0, rest = code; k < 3; ++k, rest /= 3) {
+                if (rest % 3 != 2)
+                    known |= 1u << k;
+                if (rest % 3 == 1)
+                    ones |= 1u << k;
+            }
+            bool seen[2] = {false, false};
+            for (unsigned v = 0; v < 8; ++v) {
+                if ((v & known) == ones)
+                    seen[c.f(v)] = true;
+            }
+            expected += seen[0] && seen[1] ? 'x' : seen[1] ? '1' : '0';
+        }
+        std::string bench = source + "module top;\n  reg [1:0] v [0:2];\n  reg A, B, C;\n  wire y;\n"
+                                     "  t3 u (.A(A), .B(B), .C(C), .Y(y));\n  integer i, k;\n  initial begin\n"
+                                     "    for (i = 0; i < 27; i = i + 1) begin\n";
+        for (int k = 0; k < 3; ++k)
+            bench += std::string("      k = i") + (k ? " / " + std::to_string(k == 1 ? 3 : 9) : "") + " % 3; " +
+                     names[k] + " = k == 2 ? 1'bx : k;\n";
+        bench += "      #1 $write(\"%b\", y);\n    end\n    $display;\n  end\nendmodule\n";
+        EXPECT_EQ(simulate("lookup", bench), expected + "\n");
+    }
+
+    // No expression: the text as written.
+    CellInstance broken = element("u", "t1", {pin("A", "a")}, {pin("Y", "y")});
+    broken.usesLut = 1;
+    broken.functions.emplace_back(String("Y"), String("( A &"));
+    EXPECT_NE(text([&](FILE* f) { lutToVerilog_CombinationalLogic(broken, f); }).find("\tassign Y = ( A &;\n"),
+              std::string::npos);
+}
+
 TEST(LutModules, BusPinsBecomeVectorPorts)
 {
     // A<1:0> in descending order, D[0..1] ascending, and a run out of order.

@@ -227,6 +227,41 @@ TEST_F(OutputFiles, FullDiskKeepsTheFilesAndLeavesNothing)
     EXPECT_EQ(hiddenFiles(dir), std::vector<std::string>{});
 }
 
+// A folder this user may not write, with a file in it that the user may:
+// the message names the folder (also for a name relative to it) and what
+// to do; the file stays.
+TEST_F(OutputFiles, FolderNotWritableIsNamed)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any folder";
+    map(readText(demoFile("cnt.gate.v")));
+    ASSERT_EQ(mkdir(path("closed").c_str(), 0755), 0);
+    write("closed/out.lib.tcl", "old library\n");
+    char* real = realpath(path("closed").c_str(), nullptr);
+    ASSERT_NE(real, nullptr);
+    const std::string folder = real;
+    std::free(real);
+    char* start = getcwd(nullptr, 0);
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(chmod(path("closed").c_str(), 0555), 0);
+    for (const std::string& library : {path("closed/out.lib.tcl"), std::string("./out.lib.tcl")}) {
+        SCOPED_TRACE(library);
+        if (library[0] == '.')
+            ASSERT_EQ(chdir(path("closed").c_str()), 0);
+        std::string out;
+        const int status = eval("zkm_genZkFiles -l {" + library + "} -n {" + path("out.tcl") + "}", &out);
+        EXPECT_EQ(chdir(start), 0);
+        EXPECT_EQ(status, TCL_ERROR);
+        EXPECT_EQ(out, "Error: Unable to write file: " + library + " (Permission denied): this user may not write the "
+                       "folder " + folder + ", where the file's temporary copy is made first; get write permission "
+                       "on the folder, or write the file to another folder.\n  Library ---> [FAILED]\n");
+        EXPECT_EQ(readText(path("closed/out.lib.tcl")), "old library\n");
+        EXPECT_EQ(access(path("out.tcl").c_str(), F_OK), -1);
+    }
+    std::free(start);
+    chmod(path("closed").c_str(), 0755);
+}
+
 // Where the file system refuses locks (run under the tests' preload
 // library), writes go on unlocked; a file dropped leaves nothing.
 TEST_F(OutputFiles, WritesWhereLocksAreRefused)
