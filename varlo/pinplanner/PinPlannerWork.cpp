@@ -139,16 +139,20 @@ void PinPlanner::restoreWork(const Work& work)
         if (units.size() < 2)
             continue;
         if (!canUnite(units.at(0), units.at(1))) {
-            notAgain(units.at(0)->name, group.cell, QStringLiteral("its unit %1 cannot share the cell").arg(units.at(1)->name));
+            notAgain(units.at(0)->name, group.cell,
+                     QStringLiteral("its unit %1 cannot share the cell").arg(units.at(1)->name));
             continue;
         }
         uniteInstances(units.at(0), units.at(1), group.cell);
         InstanceData* united = registry->instanceByName(units.first()->name);
         if (!united || united->instType != INSTANCE_UNITED)
             continue;
-        for (int i = 2; i < units.size(); ++i)
+        for (int i = 2; i < units.size(); ++i) {
             if (canUnite(united, units.at(i)))
                 uniteInstances(united, units.at(i), group.cell);
+            else
+                notAgain(units.at(i)->name, group.cell, QStringLiteral("it cannot share the cell"));
+        }
         for (const auto& port : ports)
             if (padPin(united, port.first->name) != port.second)
                 choosePort(port.first, united, port.second);
