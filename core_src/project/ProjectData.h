@@ -276,6 +276,12 @@ private:
     bool addPathLine(SubDirectory* folder, const QString& path, const QString& library, const QString& activeWord);
     // Scans a file by its type (Verilog, SystemVerilog, VHDL).
     void scanFile(HDLFileData* data, ModulesHash& modulesHashMap, const QStringList& parsedFiles);
+    // The definition scan of the unit's definition file when that is not its
+    // description file and not on the path; the path then holds it.
+    void descendToDefinition(HdlConstruction* unit, ModulesHash& modulesHashMap, QStringList* parsedFiles);
+    // The collected files not on the path, each scanned by its type.
+    void scanCollected(const QList<HDLFileData*>& fileDatas, ModulesHash& modulesHashMap,
+                       const QStringList& parsedFiles);
 
     // The lookup keys in the order they entered the index (the order keys
     // are tried in, so children come out in file order).
@@ -288,6 +294,8 @@ private:
     HierarchyWorker* worker = nullptr;
     // Files scanned during the running rebuild; a file is scanned once.
     QStringList scannedFiles;
+    // Files the definition scan read during the running rebuild.
+    QSet<QString> definitionScans;
     std::atomic<bool> cancelRebuild{false};
     QString storedFolder;
     // Lines of the file this version does not read, written back as read.

@@ -47,6 +47,7 @@ void ProjectData::findModuleDependencies()
     if (!top->definitionFileData || top->definitionFileData->absoluteFilePath != hdl->topFile()->absoluteFilePath)
         top = nullptr;
     scannedFiles.clear();
+    definitionScans.clear();
     if (top) {
         top->setLevel(0, {});
         if (top->descriptionFileData)
@@ -54,6 +55,7 @@ void ProjectData::findModuleDependencies()
     }
     checkDependenciesForRecursiveCalls(top, {});
     scannedFiles.clear();
+    definitionScans.clear();
     hierarchyKeys.clear();
 }
 

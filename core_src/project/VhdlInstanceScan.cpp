@@ -72,7 +72,7 @@ void addLibrary(const QStringList& words, int at, const HdlSubDirectory* hdl, QL
         }
 }
 
-// The packages a use clause names; false when none is named (no second part).
+// The packages a use clause names; none without a second part.
 QList<HdlConstruction*> usedByClause(const QString& name, const QList<HdlLibrary*>& used)
 {
     QList<HdlConstruction*> found;
@@ -94,6 +94,20 @@ QList<HdlConstruction*> usedByClause(const QString& name, const QList<HdlLibrary
         break;
     }
     return found;
+}
+
+// A use clause: its packages join the record's used packages (each once) and
+// their description files the files to descend into (each once).
+void takeUsedPackages(const QString& name, const QList<HdlLibrary*>& used, VhdlFileData* record,
+                      QList<HDLFileData*>* fileDatas)
+{
+    for (HdlConstruction* package : usedByClause(name, used)) {
+        if (record->usedPackages.contains(package))
+            continue;
+        record->usedPackages.append(package);
+        if (package->descriptionFileData && !fileDatas->contains(package->descriptionFileData))
+            *fileDatas << package->descriptionFileData;
+    }
 }
 
 QStringList instanceTokens(const QString& statement)
@@ -159,14 +173,7 @@ void ProjectData::parseVHDLForModules(HDLFileData* data, ModulesHash& modulesHas
         for (HdlConstruction* package : record->usedPackages)
             linkChild(unit, package);
     };
-    auto descend = [&](HdlConstruction* unit) {
-        HDLFileData* definition = unit->definitionFileData;
-        if (definition && definition != unit->descriptionFileData
-            && !parsedFiles.contains(definition->absoluteFilePath)) {
-            parseVhdlDefinitionFileForModules(definition, modulesHashMap, parsedFiles);
-            parsedFiles << definition->absoluteFilePath;
-        }
-    };
+    auto descend = [&](HdlConstruction* unit) { descendToDefinition(unit, modulesHashMap, &parsedFiles); };
 
     for (const QString& statement : statements) {
         const QStringList words = statement.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -192,13 +199,7 @@ void ProjectData::parseVHDLForModules(HDLFileData* data, ModulesHash& modulesHas
             if (at >= 0) {
                 if (at + 1 >= words.size())
                     return;
-                for (HdlConstruction* package : usedByClause(words.at(at + 1), usedLibrary)) {
-                    if (record->usedPackages.contains(package))
-                        continue;
-                    record->usedPackages.append(package);
-                    if (package->descriptionFileData && !fileDatas.contains(package->descriptionFileData))
-                        fileDatas << package->descriptionFileData;
-                }
+                takeUsedPackages(words.at(at + 1), usedLibrary, record, &fileDatas);
             }
         }
         // 4. architecture header
@@ -255,6 +256,21 @@ void ProjectData::parseVHDLForModules(HDLFileData* data, ModulesHash& modulesHas
     }
 
     parsedFiles << data->absoluteFilePath;
+    scanCollected(fileDatas, modulesHashMap, parsedFiles);
+}
+
+void ProjectData::descendToDefinition(HdlConstruction* unit, ModulesHash& modulesHashMap, QStringList* parsedFiles)
+{
+    HDLFileData* definition = unit->definitionFileData;
+    if (definition && definition != unit->descriptionFileData && !parsedFiles->contains(definition->absoluteFilePath)) {
+        parseVhdlDefinitionFileForModules(definition, modulesHashMap, *parsedFiles);
+        *parsedFiles << definition->absoluteFilePath;
+    }
+}
+
+void ProjectData::scanCollected(const QList<HDLFileData*>& fileDatas, ModulesHash& modulesHashMap,
+                                const QStringList& parsedFiles)
+{
     for (HDLFileData* file : fileDatas)
         if (!parsedFiles.contains(file->absoluteFilePath))
             scanFile(file, modulesHashMap, parsedFiles);
@@ -262,16 +278,28 @@ void ProjectData::parseVHDLForModules(HDLFileData* data, ModulesHash& modulesHas
 
 void ProjectData::parseVhdlDefinitionFileForModules(HDLFileData* data, ModulesHash& modulesHashMap, QStringList parsedFiles)
 {
-    Q_UNUSED(parsedFiles);
     auto* record = dynamic_cast<VhdlFileData*>(data);
     if (!record || cancelRebuild)
+        return;
+    // Once per rebuild: a package declared here names this very file as its
+    // definition, and files holding each other's package bodies would
+    // otherwise be entered once per path.
+    if (definitionScans.contains(data->absoluteFilePath))
         return;
     QStringList statements;
     if (!readStatements(data, &statements))
         return;
+    definitionScans.insert(data->absoluteFilePath);
+    parsedFiles << data->absoluteFilePath;
     auto* hdl = dynamic_cast<HdlSubDirectory*>(getSubDirectoryByName(QStringLiteral("hdl")));
+    // The file's own library is visible without a library clause, as in
+    // the description scan (VHDL's implicit "library work").
     QList<HdlLibrary*> usedLibrary;
+    if (data->library)
+        usedLibrary << data->library;
     HdlConstruction* current = nullptr;
+    // The files of the used packages, whose own uses link below them.
+    QList<HDLFileData*> fileDatas;
     static const QRegularExpression end(QStringLiteral("\\bend\\b\\s+\\b\\w"), QRegularExpression::CaseInsensitiveOption);
     for (const QString& statement : statements) {
         const QStringList words = statement.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -290,9 +318,7 @@ void ProjectData::parseVhdlDefinitionFileForModules(HDLFileData* data, ModulesHa
             if (at >= 0) {
                 if (at + 1 >= words.size())
                     return;
-                for (HdlConstruction* package : usedByClause(words.at(at + 1), usedLibrary))
-                    if (!record->usedPackages.contains(package))
-                        record->usedPackages.append(package);
+                takeUsedPackages(words.at(at + 1), usedLibrary, record, &fileDatas);
             }
         }
         if (containsText(statement, "entity")) {
@@ -314,10 +340,13 @@ void ProjectData::parseVhdlDefinitionFileForModules(HDLFileData* data, ModulesHa
                 continue;
             if (at + 1 >= words.size())
                 return;
-            if (HdlConstruction* unit = lookup(modulesHashMap, words.at(at + 1), current))
+            if (HdlConstruction* unit = lookup(modulesHashMap, words.at(at + 1), current)) {
                 for (HdlConstruction* package : record->usedPackages)
                     linkChild(unit, package);
+                descendToDefinition(unit, modulesHashMap, &parsedFiles);
+            }
             current = nullptr;
         }
     }
+    scanCollected(fileDatas, modulesHashMap, parsedFiles);
 }

@@ -339,7 +339,11 @@ void Placement_GUI::finishLibraryLoading()
         errorBox(texts->messages.Error_ExecutingFailed1.arg(currentFilePath));
     finishCircuitLoading();
     offerStandardLibraries();
-    if (!graphicView->chipLoaded() || hasInstancesWithoutLibrary() || pinPlanner() || !placementFilePath.isEmpty()
+    if (pinPlanner()) {
+        readHdlCircuitAgain();
+        return;
+    }
+    if (!graphicView->chipLoaded() || hasInstancesWithoutLibrary() || !placementFilePath.isEmpty()
         || !offerPlacementAfterLibrary || circuitFilePath.isEmpty())
         return;
     // The circuit's placement: its name with ".place.tcl" beside the
@@ -397,7 +401,21 @@ void Placement_GUI::applyPinFile()
     refreshWiresAfterLoad();
 }
 
-void Placement_GUI::buildCircuitFromHdl(const QStringList& files, const QString& topModule)
+void Placement_GUI::readHdlCircuitAgain()
+{
+    const QString top = planner->topModuleName();
+    if (circuitFilePath.isEmpty() || top.isEmpty())
+        return;
+    const PinPlanner::Work kept = planner->work();
+    // The reset empties the members: copies go on.
+    const QString topFile = circuitFilePath;
+    const QStringList files = hdlFiles;
+    resetForNewCircuit(topFile, files);
+    buildCircuitFromHdl(files, top, &kept);
+}
+
+void Placement_GUI::buildCircuitFromHdl(const QStringList& files, const QString& topModule,
+                                        const PinPlanner::Work* kept)
 {
     resetCircuitOnly();
     setBusy(true);
@@ -417,6 +435,11 @@ void Placement_GUI::buildCircuitFromHdl(const QStringList& files, const QString&
     showCircuitName(circuitName);
     finishCircuitLoading();
     tools->placeInstancesByName();
+    if (kept) {
+        tools->restoreWork(*kept);
+        // The rows show the types and unites given back.
+        buildCircuitTree();
+    }
     refreshWiresAfterLoad();
 }
 

@@ -340,12 +340,14 @@ void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList plac
         offerPlacementAfterLibrary = true;
         return;
     }
+    // The open circuit goes aside first, so that the library load does not
+    // read it again.
+    setCircuitAside();
     if (!libraryFile.isEmpty()) {
         offerPlacementAfterLibrary = false;
         loadTclFile(libraryFile, TCL_FILE_LIBRARY);
         offerPlacementAfterLibrary = true;
     }
-    setCircuitAside();
     buildCircuitFromHdl(inputFiles, topModule);
     // The inout and macro files belong to the circuit read.
     if (keptCircuit.failed)

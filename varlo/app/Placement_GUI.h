@@ -7,6 +7,7 @@
 #include "commands/CircuitCommandHost.h"
 #include "model/CircuitRegistry.h"
 #include "scene/GraphicScene.h"
+#include "pinplanner/PinPlanner.h"
 #include "pinplanner/PlannerHost.h"
 #include "scene/SceneHost.h"
 #include "tclfiles/FileHeader.h"
@@ -319,8 +320,14 @@ private:
     void refreshWiresAfterLoad();
     // The post-load step of inout and macro files.
     void applyPinFile();
-    // Pin-planner mode: the circuit read from HDL files, then placed by name.
-    void buildCircuitFromHdl(const QStringList& files, const QString& topModule);
+    // Pin-planner mode: the circuit read from HDL files, then placed by name;
+    // with `kept`, the user's work on the circuit read before given back.
+    void buildCircuitFromHdl(const QStringList& files, const QString& topModule,
+                             const PinPlanner::Work* kept = nullptr);
+    // After a library load in pin-planner mode: the HDL circuit read again
+    // so that its instances take the new library's entries, keeping the
+    // user's work. Nothing without a circuit read from HDL files.
+    void readHdlCircuitAgain();
     // Before a placement loads onto cells that already hold instances: asks
     // whether to keep them (Continue), unmap them first as one undoable
     // step (Clear and continue) or not load (Cancel, false).

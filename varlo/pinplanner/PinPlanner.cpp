@@ -134,6 +134,11 @@ QList<PinPlanner::TreeRecord> PinPlanner::treeRecords() const
         row.name = record->name;
         row.cellType = record->instance ? record->instance->cellType : record->cellType;
         row.instance = record->instance;
+        if (row.instance) {
+            InstanceData* listed = registry->instanceByName(row.instance->name);
+            if (listed && listed != row.instance && listed->instType == INSTANCE_UNITED)
+                row.united = listed;
+        }
         if (const auto* port = dynamic_cast<const ModulePort*>(record))
             row.portType = port->type;
         records.append(row);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -74,15 +75,19 @@ public:
     void dropHdlAside();
     const QList<HdlInstance*>& hdlRecords() const { return hdlInstances; }
     // The top-level records of the reading as the circuit tree lists them:
-    // a port's direction, else none.
+    // a port's direction, else none; `united`, the united instance the
+    // record's instance is a unit of (its row shows that one), else null.
     struct TreeRecord {
         QString name;
         CellType cellType = CELL_NONE;
         PortType portType = NONE_PORT;
         InstanceData* instance = nullptr;
+        InstanceData* united = nullptr;
     };
     QList<TreeRecord> treeRecords() const;
     HdlInstance* hdlRecord(const QString& name) const { return hdlInstancesByName.value(name); }
+    // The top module of the reading; empty without one.
+    QString topModuleName() const;
     QString circuitFilePath;
     QString circuitName;
     QStringList hdlFiles;
@@ -115,6 +120,41 @@ public:
     // A regular expression of configured names, "%d" standing for digits;
     // empty when `names` is.
     static QString namePattern(const QStringList& names);
+
+    // ---- The user's work across a new reading ---------------------------
+    // What the user made of the circuit, by instance name (the instances of
+    // a new reading are new objects): the cell each instance is on, the
+    // library entry and pad pin of each IO instance whose type can be
+    // changed, and the instances united on one cell with the pin each
+    // unit's net is on there. Cells and entries are the chip's and the
+    // registry's, which a new reading keeps.
+    struct Work {
+        struct Typed {
+            QString name;
+            InstanceLibData* entry = nullptr;
+            QString port;
+        };
+        struct Placed {
+            QString name;
+            CellObject* cell = nullptr;
+        };
+        struct United {
+            QList<Typed> units;
+            CellObject* cell = nullptr;
+        };
+        QSet<QString> names;
+        QList<Typed> typed;
+        QList<Placed> placed;
+        QList<United> united;
+    };
+    Work work() const;
+    // Gives the instances of a new reading that bear the names of `work`
+    // what the user made of them: placed where they were (on the cell's
+    // former occupant's place too) or unplaced as they were, typed and
+    // united again. What cannot be had again (an instance the reading no
+    // longer has, an entry that no longer fits the cell) is a console
+    // warning. Records are pushed; the caller clears the history.
+    void restoreWork(const Work& work);
 
     // ---- Uniting and disuniting ----------------------------------------
     // Whether the two instances may share one IO cell.

@@ -442,7 +442,20 @@ void GraphicScene::clearActionStack()
 void GraphicScene::undo()
 {
     setSelection({}, false);
+    const int last = stack->position() - 1;
+    const ActionRecord* undone = last >= 0 ? stack->record(last) : nullptr;
+    const bool unmap = undone && undone->kind == ActionRecord::Unmap;
     stack->undo();
+    if (!unmap)
+        return;
+    // An unmap undone: its cells hold their instances again and are
+    // selected again, in the view and in the tree, so that Unmap acts on
+    // them as before.
+    QList<CellObject*> back;
+    for (const ActionItem& item : undone->before)
+        if (item.cell && item.instance && item.cell->instance == item.instance && !back.contains(item.cell))
+            back.append(item.cell);
+    setSelection(back, false);
 }
 
 void GraphicScene::redo()

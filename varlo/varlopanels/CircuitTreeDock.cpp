@@ -175,6 +175,8 @@ void CircuitTreeDock::buildPinPlanner(const QList<PinPlanner::TreeRecord>& recor
         if (!record.instance)
             continue;
         record.instance->treeWidgetItem = nullptr;
+        if (record.united)
+            record.united->treeWidgetItem = nullptr;
         if (record.instance->instType == INSTANCE_IP)
             for (IpComponentInstanceData* component : static_cast<IpInstanceData*>(record.instance)->components)
                 component->treeWidgetItem = nullptr;
@@ -212,6 +214,13 @@ void CircuitTreeDock::buildPinPlanner(const QList<PinPlanner::TreeRecord>& recor
         IOTreeWidgetItem* row = ioRow(instance, record.name, tables, group);
         row->setLibTypes(record.cellType == CELL_IO ? chipTypes.io : chipTypes.another);
         row->setCellGroup(tables.cellGroups.value(instance->libData->destCellType));
+        // A unit's row shows its united instance, which the first unit's
+        // row stands for.
+        if (record.united) {
+            if (!record.united->treeWidgetItem)
+                record.united->treeWidgetItem = row;
+            row->showInstance(record.united);
+        }
     }
     finishGroups(unbound, true);
     for (int column = 0; column < 5; ++column)

@@ -136,6 +136,12 @@ void IOTreeWidgetItem::refreshLibTypes()
     CircuitTreeItem::clearCell();
 }
 
+IOTreeWidgetItem::~IOTreeWidgetItem()
+{
+    if (current && current->treeWidgetItem == this)
+        current->treeWidgetItem = nullptr;
+}
+
 void IOTreeWidgetItem::setCurrentInstance(InstanceData* instance)
 {
     if (current) {

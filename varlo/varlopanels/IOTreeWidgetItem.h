@@ -38,6 +38,8 @@ public:
     // A row whose instance has no library data: empty editors.
     IOTreeWidgetItem(const ProgramIcons* icons, InstanceData* instance, const QString& name, QTreeWidget* tree,
                      QTreeWidgetItem* parent);
+    // The united instance shown here stops pointing at the row too.
+    ~IOTreeWidgetItem() override;
 
     // The cell groups the row may offer (the chip's IO, macro or LE types).
     void setLibTypes(const QStringList& types);

@@ -8,6 +8,8 @@
 #include "sources/HdlSubDirectory.h"
 #include "sources/SubDirectoryData.h"
 
+#include "QtPrinters.h"
+
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -33,7 +35,15 @@ protected:
         return file;
     }
 
-    HdlConstruction* unit(const char* name) const { return hdl->getModuleDataByName(QLatin1String(name)); }
+    // A unit of the folder by name, packages included.
+    HdlConstruction* unit(const char* name) const
+    {
+        for (HDLFileData* record : hdl->filesDatas())
+            for (HdlConstruction* found : record->getModuleDatas())
+                if (found->name == QLatin1String(name))
+                    return found;
+        return nullptr;
+    }
 
     QStringList childNames(const char* name) const
     {
@@ -215,4 +225,83 @@ TEST_F(Hierarchy, LaterQualifyingTokenLinksTheUnit)
                                                                     "endmodule\n"));
     rebuild(top, QStringLiteral("top"));
     EXPECT_EQ(childNames("top"), QStringList({"par", "sub"}));
+}
+
+// Packages used by a declaration whose architecture lies in another file:
+// the entity's file is read by the definition scan, which goes on into the
+// files of the packages it finds (top -> p -> base); with p's body in a file
+// of its own, p's declaration names its own file as its definition and is
+// read once. The fixtures are valid VHDL (core_project_ghdl_fixtures).
+TEST_F(Hierarchy, PackagesOfADeclarationFileAreFollowed)
+{
+    const QString data = testDataPath("/data/packages/");
+    const struct {
+        bool body;
+        QStringList files;
+    } cases[] = {
+        {false, {"base.vhd", "pkgdecl.vhd", "ent.vhd", "arch.vhd"}},
+        {true, {"base.vhd", "pkgdecl.vhd", "pkgbody.vhd", "ent.vhd", "arch.vhd"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body ? "with a body" : "without a body");
+        ProjectData* project = f.fresh();
+        project->setChip(QStringLiteral("K1C100"));
+        hdl = dynamic_cast<HdlSubDirectory*>(project->getSubDirectoryByName(QStringLiteral("hdl")));
+        for (const QString& name : {"base.vhd", "pkgdecl.vhd", "pkgbody.vhd", "ent.vhd", "arch.vhd"})
+            if (c.body || name != QLatin1String("pkgbody.vhd"))
+                add(name, ProjectFixture::read(data + name));
+        rebuild(f.path("ent.vhd"), QStringLiteral("top"));
+        EXPECT_EQ(childNames("top"), QStringList{"p"});
+        EXPECT_EQ(childNames("p"), QStringList{"base"});
+        EXPECT_EQ(unit("p")->level, 1);
+        EXPECT_EQ(unit("base")->level, 2);
+        QStringList files;
+        for (HDLFileData* record : project->getHierarchyHdlList())
+            files << record->filename;
+        EXPECT_EQ(files, c.files);
+    }
+}
+
+// cp's body uses cq, cq uses cp: the rebuild ends, the cycle is cut where
+// it closes and every file is in the list.
+TEST_F(Hierarchy, PackageUseCycleEnds)
+{
+    const QString data = testDataPath("/data/package_cycle/");
+    for (const QString& name : {"cp.vhd", "cq.vhd", "cpbody.vhd", "ctop.vhd"})
+        add(name, ProjectFixture::read(data + name));
+    QElapsedTimer timer;
+    timer.start();
+    rebuild(f.path("ctop.vhd"), QStringLiteral("ctop"));
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(childNames("ctop"), QStringList{"cp"});
+    EXPECT_EQ(childNames("cp"), QStringList{"cq"});
+    EXPECT_TRUE(childNames("cq").isEmpty());
+    QStringList files;
+    for (HDLFileData* record : f.project()->getHierarchyHdlList())
+        files << record->filename;
+    files.sort();
+    EXPECT_EQ(files, QStringList({"cp.vhd", "cpbody.vhd", "cq.vhd", "ctop.vhd"}));
+}
+
+// 24 levels of two files, each holding the bodies of both packages of the
+// next level: 2^24 paths of definition scans, so a scan per path would
+// never end.
+TEST_F(Hierarchy, StackedPackageBodiesAreReadOnce)
+{
+    const int levels = 24;
+    for (int i = levels; i >= 1; --i)
+        for (const char* side : {"a", "b"}) {
+            QString text = QStringLiteral("package p%1%2 is\n  constant c : integer := %2;\nend p%1%2;\n").arg(side).arg(i);
+            if (i < levels)
+                text += QStringLiteral("package body pa%1 is\nend pa%1;\npackage body pb%1 is\nend pb%1;\n").arg(i + 1);
+            add(QStringLiteral("%1%2.vhd").arg(side).arg(i), text);
+        }
+    const QString top = add(QStringLiteral("top.vhd"), QStringLiteral("use work.pa1.all;\nuse work.pb1.all;\n"
+                                                                      "entity top is\nend top;\n"
+                                                                      "architecture rtl of top is\nbegin\nend rtl;\n"));
+    QElapsedTimer timer;
+    timer.start();
+    rebuild(top, QStringLiteral("top"));
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(childNames("top"), QStringList({"pa1", "pb1"}));
 }

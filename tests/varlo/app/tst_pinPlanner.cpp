@@ -3,7 +3,9 @@
 // become IO instances, are placed automatically, exported to an inout file
 // and read back; a reader error refuses the circuit; the demo project's
 // sources open on the demo chip with its own libraries without an error,
-// also after a save of one of them stopped while it wrote it in place.
+// also after a save of one of them stopped while it wrote it in place; a
+// library loaded after the circuit reads the HDL files again and keeps what
+// the user made of the circuit.
 #include "app/CommandLine.h"
 #include "app/Placement_GUI.h"
 #include "app/VarloActions.h"
@@ -12,6 +14,8 @@
 #include "model/CellData.h"
 #include "model/CellObject.h"
 #include "model/CellsGroup.h"
+#include "model/ChipModel.h"
+#include "model/CircuitRegistry.h"
 #include "pinplanner/InoutFiles.h"
 #include "pinplanner/PinPlanner.h"
 #include "placement/InstanceData.h"
@@ -19,11 +23,18 @@
 #include "placement/IpInstanceLibData.h"
 #include "scene/GraphicScene.h"
 #include "scene/ActionStack.h"
+#include "placement/InoutData.h"
+#include "placement/InstanceLibData.h"
+#include "varlopanels/CellComboBox.h"
+#include "varlopanels/CircuitTree.h"
+#include "varlopanels/CircuitTreeDock.h"
+#include "varlopanels/IOTreeWidgetItem.h"
 #include "varlopanels/InfoWidget.h"
 #include "view/GraphicView.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QMessageBox>
 
 #include <QMap>
@@ -42,6 +53,15 @@ const char* pinLibrary = "set ZkPinInfo(IO) {IPAD:I OPAD:O I:I O:O}\n"
                          "set ZkPortInfo(IO) {IPAD:I OPAD:O}\n"
                          "zk_lib_cell PIN_IN IO {IPAD=IPAD O=O} {}\n"
                          "zk_lib_cell PIN_OUT IO {I=I OPAD=OPAD} {}\n";
+
+// Single pads, a pair of input pads two nets can share, and a macro cell
+// of the chip's RAM cells that the chip's own libraries lack.
+const char* pairLibrary = "set ZkPinInfo(IO) {IPAD:I OPAD:O I:I O:O IP:I IN:I}\n"
+                          "set ZkPortInfo(IO) {IPAD:I OPAD:O IP:I IN:I}\n"
+                          "zk_lib_cell PIN_IN IO {IPAD=IPAD O=O} {}\n"
+                          "zk_lib_cell PIN_OUT IO {I=I OPAD=OPAD} {}\n"
+                          "zk_lib_cell PIN_PAIR IO {IP=IP IN=IN O=O} {}\n";
+const char* fifoLibrary = "zk_lib_cell FIFO16 RAM {\n\tCLK=CLK\n\tWE=WE\n\tDO<7:0>=DO<7:0>\n} {\n} {\n}\n";
 
 QMap<QString, QString> placement(Placement_GUI* window)
 {
@@ -373,6 +393,163 @@ private slots:
         QCOMPARE(window->windowTitle(), title);
     }
 
+    // A library loaded after the circuit: the HDL files are read again, so
+    // that the instance of the library's macro cell FIFO16, a module the
+    // first reading did not know, becomes a macro instance with the
+    // library's entry; what the user made of the circuit through the tree's
+    // rows stays (a port on its pad, a port's buffer, two ports united on
+    // one pad with a unit's net on its pin IN, the RAM on the second RAM
+    // cell). A port taken out of the file is named on the console; a
+    // reading that fails leaves the circuit as it was.
+    void libraryLoadReadsTheCircuitAgain()
+    {
+        const QString top = write("lib_top.v", "module top(input clk, input a, input b, input c, input d);\n"
+                                               "  RAM256X8 ram (.CLK(clk), .WE(a));\n"
+                                               "  FIFO16 fifo (.CLK(clk), .WE(b));\n"
+                                               "endmodule\n");
+        window->slotClearConsole(true);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answerAll("Do you really want to load K1C100?", 1);
+            window->openFromCommandLine({top}, {}, "K1C100", write("pairs.tcl", pairLibrary), "top");
+        }
+        CircuitRegistry* circuit = window->circuitRegistry();
+        CircuitTree* tree = window->circuitDock()->tree();
+        auto find = [&](const char* name) { return circuit->instanceByName(name); };
+        auto row = [&](const char* name) { return qobject_cast<IOTreeWidgetItem*>(find(name)->treeWidgetItem); };
+        auto groups = [&] {
+            QStringList out;
+            for (QTreeWidgetItem* group : window->circuitDock()->groupItems())
+                out << group->text(0);
+            return out;
+        };
+        auto click = [&](const char* name, Qt::KeyboardModifiers modifiers = {}) {
+            const QRect rect = tree->visualRect(tree->indexFromItem(find(name)->treeWidgetItem, 0));
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, rect.center());
+        };
+        QVERIFY(find("ram") && !find("fifo"));
+        QCOMPARE(groups(), (QStringList{"Input (5)", "MACRO (1)"}));
+
+        CellsGroup* io = window->chipModel()->group("IO");
+        CellObject* x = io->cells.at(0);
+        CellObject* y = io->cells.at(1);
+        CellObject* z = io->cells.at(2);
+        CellObject* ram1 = window->chipModel()->cellByName("ram1");
+        QVERIFY(ram1);
+        ComboBoxSupport::type(row("a")->cellBox(), x->data->displayText);
+        ComboBoxSupport::choose(row("b")->typeBox(), "PIN_IN");
+        for (const char* unit : {"c", "d"})
+            ComboBoxSupport::choose(row(unit)->typeBox(), "PIN_PAIR");
+        ComboBoxSupport::type(row("c")->cellBox(), y->data->displayText);
+        ComboBoxSupport::type(row("d")->cellBox(), z->data->displayText);
+        ComboBoxSupport::choose(row("d")->portBox(), "IN");
+        QVERIFY(!QTest::currentTestFailed());
+        // The RAM cells have no pad names, which the rows offer: the RAM
+        // goes onto ram1 through File > Load macro file.
+        QVERIFY(window->actions()->loadMacro->isVisible() && window->actions()->loadMacro->isEnabled());
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths(write("lib_top.macro.tcl", "set zk(macro) {\n\t{ ram ram1 }\n}\n###END\n"));
+            dialogs.answerAll("already placed", 0); // Continue
+            window->actions()->loadMacro->trigger();
+        }
+        click("c");
+        click("d", Qt::ControlModifier);
+        const QRect rect = tree->visualRect(tree->indexFromItem(find("c")->treeWidgetItem, 0));
+        emit tree->customContextMenuRequested(rect.center());
+        QMenu* menu = window->circuitDock()->contextMenu();
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(window->actions()->contextGroup->isVisible() && window->actions()->contextGroup->isEnabled());
+        menu->close();
+        window->actions()->contextGroup->trigger();
+        InstanceData* united = y->instance;
+        QVERIFY(united && united->instType == INSTANCE_UNITED);
+        auto madeByTheUser = [&](bool withA) {
+            if (withA) {
+                QCOMPARE(find("a")->currentCell, x);
+                QCOMPARE(row("a")->cellBox()->currentText(), x->data->displayText);
+            }
+            QCOMPARE(find("b")->libData->name, QString("PIN_IN"));
+            QCOMPARE(row("b")->typeBox()->currentText(), QString("PIN_IN"));
+            InstanceData* pair = y->instance;
+            QVERIFY(pair && pair->instType == INSTANCE_UNITED);
+            QCOMPARE(find("c"), pair);
+            QCOMPARE(find("d"), pair);
+            QVERIFY(!z->instance);
+            QString pinOfD;
+            for (const InoutData* pin : pair->inouts)
+                if (pin->wire == "d")
+                    pinOfD = pin->name;
+            QCOMPARE(pinOfD, QString("IN"));
+            QCOMPARE(find("ram")->currentCell, ram1);
+        };
+        madeByTheUser(true);
+        if (QTest::currentTestFailed())
+            return;
+
+        // File > Load library.
+        QAction* load = window->actions()->loadLibrary;
+        QVERIFY(load->isEnabled());
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths(write("fifo.tcl", fifoLibrary));
+            load->trigger();
+            QCOMPARE(dialogs.requests.size(), 1);
+        }
+        QVERIFY(window->isEnabled());
+        InstanceData* fifo = find("fifo");
+        QVERIFY(fifo);
+        QCOMPARE(fifo->cellType, CELL_MACRO);
+        QCOMPARE(fifo->libData, circuit->libraryByName("FIFO16"));
+        // The entry's pins; the instance has the external one (the RAM
+        // cells' port list names DO).
+        QStringList pins;
+        for (const InoutData* pin : fifo->libData->pins)
+            pins << pin->name;
+        QCOMPARE(pins, (QStringList{"CLK", "WE", "DO<7:0>"}));
+        QCOMPARE(fifo->inouts.size(), 1);
+        QCOMPARE(fifo->inouts.first()->name, QString("DO<7:0>"));
+        QCOMPARE(groups(), (QStringList{"Input (5)", "MACRO (2)"}));
+        QCOMPARE(row("fifo")->typeBox()->currentText(), QString("FIFO16"));
+        madeByTheUser(true);
+        QCOMPARE(window->scene()->actionStack()->size(), 0);
+        for (QAction* action : window->fileActionList())
+            QVERIFY2(action->isEnabled() == action->isVisible(), qPrintable(action->objectName()));
+        QCOMPARE(window->windowTitle(), QString("Varlo: lib_top"));
+        QVERIFY2(!window->tclConsole()->toPlainText().contains("Error"), qPrintable(window->tclConsole()->toPlainText()));
+
+        // Port a taken out of the file meanwhile: the console names it, the
+        // rest stays.
+        write("lib_top.v", "module top(input clk, input b, input c, input d);\n"
+                           "  RAM256X8 ram (.CLK(clk), .WE(b));\n"
+                           "  FIFO16 fifo (.CLK(clk), .WE(b));\n"
+                           "endmodule\n");
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths(dir.filePath("fifo.tcl"));
+            load->trigger();
+        }
+        QVERIFY(!find("a"));
+        QVERIFY2(window->tclConsole()->toPlainText().contains(
+                     QString("Warning: a is not placed on %1 again: the circuit no longer has it.").arg(x->data->name)),
+                 qPrintable(window->tclConsole()->toPlainText()));
+        madeByTheUser(false);
+        fifo = find("fifo");
+        QVERIFY(fifo && fifo->libData);
+
+        // The files no longer read: the circuit stays as it was.
+        write("lib_top.v", "module top(input a);\n sub u(.x(a));\nendmodule\n"
+                           "module sub(input x);\n top u(.a(x));\nendmodule\n");
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths(dir.filePath("fifo.tcl"));
+            load->trigger();
+        }
+        QVERIFY(window->tclConsole()->toPlainText().contains("Error: Cyclic module hierarchy"));
+        QCOMPARE(find("fifo"), fifo);
+        madeByTheUser(false);
+        QVERIFY(window->isEnabled());
+    }
 };
 
 QTEST_MAIN(PinPlannerWindowTest)

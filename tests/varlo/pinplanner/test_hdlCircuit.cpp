@@ -214,3 +214,66 @@ TEST_F(HdlCircuitTest, IoCellsMacrosAndIpBlocksOfTheNetlist)
 }
 
 } // namespace
+
+namespace {
+
+// What the user made of a circuit, kept by name across a new reading of
+// its files: the IP block's components and the macro go back onto their
+// cells; a macro whose new library cell needs other cells, and one the files
+// no longer have, are named on the console.
+TEST_F(HdlCircuitTest, WorkIsKeptAcrossANewReading)
+{
+    config.chip_le_types = QStringList{QStringLiteral("LE")};
+    config.chip_another_types << QStringLiteral("ROM");
+    InstanceLibData* lut = library("LUT4", "LE", NONE_PORT, {{"A", PIN_INTERNAL, INPUT_PORT}}, CELL_LE);
+    library("RAM8", "RAM", NONE_PORT, {{"D", PIN_EXTERNAL, INPUT_PORT}}, CELL_MACRO);
+    library("ROM8", "ROM", NONE_PORT, {{"D", PIN_EXTERNAL, INPUT_PORT}}, CELL_MACRO);
+    auto* ip = new IpInstanceLibData();
+    ip->name = QStringLiteral("ADD2");
+    ip->destCellType = QStringLiteral("LE");
+    ip->dataType = CELL_IP;
+    for (const char* name : {"c0", "c1"}) {
+        auto* component = new IpComponent();
+        component->name = QString::fromLatin1(name);
+        component->libData = lut;
+        ip->components << component;
+    }
+    registry.setInstanceLibrary(ip->name, ip, true);
+    CellObject* le0 = cell("le0", "LE", 0, 0);
+    CellObject* le1 = cell("le1", "LE", 1, 0);
+    CellObject* le2 = cell("le2", "LE", 2, 0);
+    CellObject* ram0 = cell("ram0", "RAM", 0, 1);
+    CellObject* ram1 = cell("ram1", "RAM", 1, 1);
+
+    const QString top = write("top.v", "module top(input a);\n RAM8 mem(.D(a));\n RAM8 buf0(.D(a));\n"
+                                       " ADD2 add(.A(a));\nendmodule\n");
+    ASSERT_TRUE(build({top}));
+    scene.placeInstance(le2, registry.instanceByName("add.c0"), true);
+    scene.placeInstance(le0, registry.instanceByName("add.c1"), true);
+    scene.placeInstance(ram1, registry.instanceByName("mem"), true);
+    scene.placeInstance(ram0, registry.instanceByName("buf0"), true);
+    const PinPlanner::Work work = planner.work();
+
+    // The files changed meanwhile: mem is a ROM now, buf0 is gone.
+    write("top.v", "module top(input a);\n ROM8 mem(.D(a));\n ADD2 add(.A(a));\nendmodule\n");
+    scene.resetCells(true);
+    registry.clearCircuit();
+    planner.clearHdl();
+    ASSERT_TRUE(build({top}));
+    host.console.clear();
+    planner.restoreWork(work);
+    EXPECT_EQ(registry.instanceByName("add.c0")->currentCell, le2);
+    EXPECT_EQ(registry.instanceByName("add.c1")->currentCell, le0);
+    EXPECT_FALSE(le1->instance);
+    EXPECT_FALSE(registry.instanceByName("mem")->currentCell);
+    EXPECT_FALSE(ram0->instance || ram1->instance);
+    EXPECT_EQ(host.console,
+              (QStringList{"Warning: mem is not placed on ram1 again: its library cell ROM8 is placed on cells of type ROM.",
+                           "Warning: buf0 is not placed on ram0 again: the circuit no longer has it."}));
+
+    scene.resetCells(true);
+    registry.clearCircuit();
+    planner.clearHdl();
+}
+
+} // namespace

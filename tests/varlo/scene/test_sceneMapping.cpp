@@ -6,6 +6,7 @@
 #include "SceneFixture.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -43,6 +44,9 @@ TEST_F(SceneMapping, RecordKindsUndoAndRedo)
         std::function<void()> afterEdit;
         std::function<void()> afterUndo;
         int kind;
+        // The selection after the undo: an undone unmap selects its cells
+        // again, every other undo empties it.
+        QSet<CellObject*> selectedAfterUndo = {};
     };
     scene.placeInstance(a, i1, true);
     scene.placeInstance(b, i2, true);
@@ -66,13 +70,13 @@ TEST_F(SceneMapping, RecordKindsUndoAndRedo)
         {"paste map", [&] { scene.mapInstancesToCells({i3}, {c}, true); },
          [&] { EXPECT_EQ(c->instance, i3); }, [&] { EXPECT_EQ(c->instance, nullptr); }, ActionRecord::PasteMap},
         {"unmap one cell", [&] { scene.unmapCell(a); }, [&] { EXPECT_EQ(a->instance, nullptr); },
-         [&] { EXPECT_EQ(a->instance, i1); }, ActionRecord::Unmap},
+         [&] { EXPECT_EQ(a->instance, i1); }, ActionRecord::Unmap, {a}},
         {"unmap all", [&] { scene.unmapAllCells(); }, [&] { EXPECT_TRUE(scene.occupiedCells.isEmpty()); },
          [&] {
              EXPECT_EQ(a->instance, i1);
              EXPECT_EQ(b->instance, i2);
          },
-         ActionRecord::Unmap},
+         ActionRecord::Unmap, {a, b}},
         {"reset without clearing the history", [&] { scene.resetCells(false); },
          [&] { EXPECT_TRUE(scene.occupiedCells.isEmpty()); },
          [&] {
@@ -80,7 +84,7 @@ TEST_F(SceneMapping, RecordKindsUndoAndRedo)
              EXPECT_EQ(b->instance, i2);
              EXPECT_EQ(scene.wireSystem()->wireByName("n")->cells.size(), 2);
          },
-         ActionRecord::Unmap},
+         ActionRecord::Unmap, {a, b}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -95,8 +99,9 @@ TEST_F(SceneMapping, RecordKindsUndoAndRedo)
         row.afterEdit();
         scene.undo();
         row.afterUndo();
-        // Undo dropped the selection.
-        EXPECT_TRUE(scene.selection.isEmpty());
+        const QSet<CellObject*> selected(scene.selection.begin(), scene.selection.end());
+        EXPECT_EQ(selected, row.selectedAfterUndo);
+        EXPECT_EQ(scene.selection.size(), row.selectedAfterUndo.size());
     }
 }
 

@@ -440,7 +440,8 @@ private slots:
     // selection; a context menu's row decides only while its menu is open.
     // The counter's IO buffers placed automatically; a right click on an
     // unplaced logic element, Escape, a click on a placed IO cell, then the
-    // key: the cell is unmapped. The action's state after every step.
+    // key: the cell is unmapped; undo selects it again, so the key unmaps it
+    // again. The action's state after every step.
     void unmapFollowsTheSelection()
     {
         VarloActions* a = window->actions();
@@ -511,11 +512,22 @@ private slots:
             QVERIFY2(!cell->instance && !held->currentCell, qPrintable(QTest::toString(key)));
             QVERIFY(unmapOn(false));
 
-            // Undone: the instance is back on its cell; an undo empties the
-            // selection.
-            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-            QCOMPARE(cell->instance, held);
-            QVERIFY(scene->selection.isEmpty());
+            // Undone: the instance is back on its cell, which is selected
+            // again in the view and the tree; the key unmaps it again, and
+            // a second undo puts it back once more.
+            for (int round = 0; round < 2; ++round) {
+                QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+                QCOMPARE(cell->instance, held);
+                QCOMPARE(scene->selection, QList<CellObject*>{cell});
+                QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{held->treeWidgetItem});
+                QVERIFY(unmapOn(true));
+                if (round == 0) {
+                    QTest::keyClick(view, key);
+                    QVERIFY2(!cell->instance && !held->currentCell, qPrintable(QTest::toString(key)));
+                    QVERIFY(unmapOn(false));
+                }
+            }
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
             QVERIFY(unmapOn(false));
         }
         a->showWires->trigger();

@@ -1,0 +1,5 @@
+use work.cp.all;
+
+package cq is
+  constant k : small := 3;
+end cq;

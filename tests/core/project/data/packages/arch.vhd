@@ -1,0 +1,4 @@
+architecture rtl of top is
+begin
+  y <= a(0);
+end rtl;
