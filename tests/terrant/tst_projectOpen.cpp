@@ -1206,7 +1206,7 @@ private slots:
         // The file dialog, then the two questions.
         QCOMPARE(dialogs.texts().mid(1),
                  (QStringList{english.messages.Question_ProjectFileChangedOnDiskBeforeSave1.arg(file),
-                              english.messages.Question_ThereAreSeveralFiles1HaveBeenChangedDoYouWantToSaveThem.arg(1)}));
+                              english.messages.Question_OneFileHasBeenChangedDoYouWantToSaveIt}));
         QVERIFY(!holds(b, mine));
         QVERIFY(readFile(counter).endsWith("// typed"));
         const QStringList lines = fileLines(readFile(file));
