@@ -425,7 +425,9 @@ void StartWidget::slotDeleteProject()
         const ProjectRemoval::Result plan = removal.plan(path);
         if (plan.outcome != ProjectRemoval::FolderKept)
             continue;
-        folders += QStringLiteral("<br><b>%1</b>: %2").arg(plan.folder.toHtmlEscaped(), shownNames(plan.kept));
+        folders += QStringLiteral("<br><b>%1</b>").arg(plan.folder.toHtmlEscaped());
+        if (!plan.kept.isEmpty())
+            folders += QStringLiteral(": ") + shownNames(plan.kept);
         details += path + QLatin1Char('\n') + listing(m.WillBeRemoved, plan.removed) + listing(m.WillStay, plan.kept)
                    + QLatin1Char('\n');
     }
@@ -462,7 +464,9 @@ void StartWidget::slotDeleteProject()
             sentences << m.ProjectRemovedWithItsFolder12.arg(file, folder);
             break;
         case ProjectRemoval::FolderKept:
-            sentences << m.ProjectRemovedItsFolderStays123.arg(file, folder, shownNames(result.kept));
+            sentences << (result.kept.isEmpty()
+                              ? m.ProjectRemovedItsFolderStays12.arg(file, folder)
+                              : m.ProjectRemovedItsFolderStays123.arg(file, folder, shownNames(result.kept)));
             break;
         case ProjectRemoval::FolderNotFound:
             sentences << m.ProjectFolderNotFound12.arg(file, folder);

@@ -1,43 +1,64 @@
 #include "filesafety/OwnedRemoval.h"
 
-#include "filesafety/FolderLook.h"
-
 #include <algorithm>
 #include <cerrno>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace filesafety {
 
-EntryIdentity identityOf(const struct stat& status)
-{
+namespace {
+
+// What a walk needs of an entry, a link taken as itself.
+struct Status {
+    mode_t mode = 0;
     EntryIdentity identity;
-    identity.folder = S_ISDIR(status.st_mode);
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
+};
+
+bool statusOf(int folder, const char* name, Status* status)
+{
+    struct statx info;
+    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+        return false;
+    const auto ns = [](const struct statx_timestamp& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; };
+    status->mode = info.stx_mode;
+    EntryIdentity& identity = status->identity;
+    identity.folder = S_ISDIR(info.stx_mode);
+    identity.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    identity.inode = info.stx_ino;
+    identity.born = (info.stx_mask & STATX_BTIME) ? ns(info.stx_btime) : 0;
     if (!identity.folder) {
-        identity.size = status.st_size;
-        identity.changed = changeTime(status);
+        identity.size = off_t(info.stx_size);
+        identity.changed = ns(info.stx_ctime);
     }
-    return identity;
+    return true;
+}
+
+} // namespace
+
+bool sameInode(const EntryIdentity& recorded, const EntryIdentity& now)
+{
+    return recorded.folder == now.folder && recorded.device == now.device && recorded.inode == now.inode
+           && (recorded.born == 0 || now.born == 0 || recorded.born == now.born);
 }
 
 bool sameEntry(const EntryIdentity& recorded, const EntryIdentity& now)
 {
-    if (recorded.folder != now.folder || recorded.device != now.device || recorded.inode != now.inode)
+    if (!sameInode(recorded, now))
         return false;
     return recorded.folder || (recorded.size == now.size && recorded.changed == now.changed);
 }
 
 bool identityAt(const std::string& path, EntryIdentity* identity)
 {
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0)
+    Status status;
+    if (!statusOf(AT_FDCWD, path.c_str(), &status))
         return false;
-    *identity = identityOf(status);
+    *identity = status.identity;
     return true;
 }
 
@@ -74,13 +95,13 @@ bool namesIn(int fd, std::vector<std::string>* names)
 // The folder `name` of the folder open as `parent`, entered without
 // following a link, when it is still what `seen` says: its descriptor, or
 // -1 with errno.
-int enter(int parent, const std::string& name, const struct stat& seen)
+int enter(int parent, const std::string& name, const EntryIdentity& seen)
 {
     const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat now;
-    if (::fstat(fd, &now) != 0 || now.st_dev != seen.st_dev || now.st_ino != seen.st_ino) {
+    if (::fstat(fd, &now) != 0 || now.st_dev != seen.device || now.st_ino != seen.inode) {
         ::close(fd);
         errno = ESTALE;
         return -1;
@@ -132,14 +153,14 @@ private:
     bool entry(int parent, const std::string& prefix, const std::string& name)
     {
         const std::string path = prefix + name;
-        struct stat status;
-        if (::fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        Status status;
+        if (!statusOf(parent, name.c_str(), &status)) {
             if (errno == ENOENT)
                 return true;   // gone meanwhile
             failed(path, errno);
             return false;
         }
-        const bool isFolder = S_ISDIR(status.st_mode);
+        const bool isFolder = status.identity.folder;
         if (owned.kept.count(path)) {
             keep(isFolder ? path + '/' : path);
             return false;
@@ -147,8 +168,8 @@ private:
         if (isFolder)
             return subfolder(parent, path, name, status);
         const auto made = owned.made.find(path);
-        const bool theirs = ((S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) && owned.named.count(path))
-                            || (made != owned.made.end() && sameEntry(made->second, identityOf(status)));
+        const bool theirs = ((S_ISREG(status.mode) || S_ISLNK(status.mode)) && owned.named.count(path))
+                            || (made != owned.made.end() && sameEntry(made->second, status.identity));
         if (!theirs) {
             keep(path);
             return false;
@@ -160,15 +181,15 @@ private:
         return remove(parent, name, path, 0);
     }
 
-    bool subfolder(int parent, const std::string& path, const std::string& name, const struct stat& status)
+    bool subfolder(int parent, const std::string& path, const std::string& name, const Status& status)
     {
         const auto made = owned.made.find(path);
-        const bool madeHere = made != owned.made.end() && sameEntry(made->second, identityOf(status));
-        if (status.st_dev != device || !entered.count(path)) {
+        const bool madeHere = made != owned.made.end() && sameEntry(made->second, status.identity);
+        if (status.identity.device != device || !entered.count(path)) {
             keep(path + '/');
             return false;
         }
-        const int fd = enter(parent, name, status);
+        const int fd = enter(parent, name, status.identity);
         if (fd < 0) {
             failed(path + '/', errno);
             return false;
@@ -277,13 +298,13 @@ std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string
         std::vector<std::string> names;
         namesIn(fd, &names);
         for (const std::string& name : names) {
-            struct stat status;
-            if (found.size() >= limit || ::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            Status status;
+            if (found.size() >= limit || !statusOf(fd, name.c_str(), &status))
                 continue;
-            found.emplace_back(prefix + name, identityOf(status));
-            if (!recursive || !S_ISDIR(status.st_mode) || status.st_dev != root.st_dev)
+            found.emplace_back(prefix + name, status.identity);
+            if (!recursive || !status.identity.folder || status.identity.device != root.st_dev)
                 continue;
-            const int sub = enter(fd, name, status);
+            const int sub = enter(fd, name, status.identity);
             if (sub >= 0)
                 pending.emplace_back(sub, prefix + name + '/');
         }

@@ -16,21 +16,24 @@
 
 #include <sys/types.h>
 
-struct stat;
-
 namespace filesafety {
 
-// An entry as a record keeps it: a folder by device and inode; anything
-// else also by size and status-change time, so that a change since (a
-// write, a further link, new permissions) makes it someone else's.
+// An entry as a record keeps it: a folder by device, inode and birth time
+// (where the file system keeps one: an inode number used again is another
+// entry); anything else also by size and status-change time, so that a
+// change since (a write, a further link, new permissions) makes it someone
+// else's.
 struct EntryIdentity {
     bool folder = false;
     dev_t device = 0;
     ino_t inode = 0;
+    long long born = 0;    // birth time, ns; 0 where unknown
     off_t size = 0;
     long long changed = 0; // status-change time, ns
 };
-EntryIdentity identityOf(const struct stat& status);
+// Whether `now` is the entry `recorded` was, or another at its place.
+bool sameInode(const EntryIdentity& recorded, const EntryIdentity& now);
+// Whether it is also unchanged.
 bool sameEntry(const EntryIdentity& recorded, const EntryIdentity& now);
 // The identity of what is at `path`, a link taken as itself; false with
 // errno.

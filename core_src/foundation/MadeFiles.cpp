@@ -15,8 +15,8 @@ constexpr qint64 maxRecordBytes = 64 * 1024 * 1024;
 // Entries noted of one new folder at most.
 constexpr std::size_t maxEntriesOfAFolder = 200000;
 
-const QByteArray header = QByteArrayLiteral(
-    "# What Terrant made in this folder for its project: kind, device, inode, size, change time (ns), path.\n");
+const QByteArray header = QByteArrayLiteral("# What Terrant made in this folder for its project: kind, device, inode, "
+                                            "birth time, size, change time (ns), path.\n");
 
 std::string bytesOf(const QString& path)
 {
@@ -95,17 +95,18 @@ bool MadeFiles::load(QString* reason)
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() != 6 || (fields[0] != "d" && fields[0] != "f"))
+        if (fields.size() != 7 || (fields[0] != "d" && fields[0] != "f"))
             continue;
-        bool ok[4] = {false, false, false, false};
+        bool ok[5] = {false, false, false, false, false};
         filesafety::EntryIdentity identity;
         identity.folder = fields[0] == "d";
         identity.device = dev_t(fields[1].toULongLong(&ok[0]));
         identity.inode = ino_t(fields[2].toULongLong(&ok[1]));
-        identity.size = off_t(fields[3].toLongLong(&ok[2]));
-        identity.changed = fields[4].toLongLong(&ok[3]);
-        const std::string relativePath = QByteArray::fromPercentEncoding(fields[5]).toStdString();
-        if (ok[0] && ok[1] && ok[2] && ok[3] && plainRelative(relativePath))
+        identity.born = fields[3].toLongLong(&ok[2]);
+        identity.size = off_t(fields[4].toLongLong(&ok[3]));
+        identity.changed = fields[5].toLongLong(&ok[4]);
+        const std::string relativePath = QByteArray::fromPercentEncoding(fields[6]).toStdString();
+        if (ok[0] && ok[1] && ok[2] && ok[3] && ok[4] && plainRelative(relativePath))
             entries[relativePath] = identity;
     }
     return true;
@@ -131,7 +132,8 @@ bool MadeFiles::save(QString* reason)
     for (const auto& entry : entries) {
         const filesafety::EntryIdentity& id = entry.second;
         text += (id.folder ? "d " : "f ") + QByteArray::number(qulonglong(id.device)) + ' '
-                + QByteArray::number(qulonglong(id.inode)) + ' ' + QByteArray::number(qlonglong(id.size)) + ' '
+                + QByteArray::number(qulonglong(id.inode)) + ' ' + QByteArray::number(id.born) + ' '
+                + QByteArray::number(qlonglong(id.size)) + ' '
                 + QByteArray::number(id.changed) + ' '
                 + QByteArray::fromStdString(entry.first).toPercentEncoding("/") + '\n';
     }
@@ -213,9 +215,7 @@ void MadeFiles::noteMadeSince(const Look& before)
             continue;
         const std::string relativePath = prefix + entry.first;
         const auto old = before.entries.find(entry.first);
-        const bool replaced = old == before.entries.end() || old->second.folder != entry.second.folder
-                              || old->second.device != entry.second.device
-                              || old->second.inode != entry.second.inode;
+        const bool replaced = old == before.entries.end() || !filesafety::sameInode(old->second, entry.second);
         const auto recorded = entries.find(relativePath);
         if (!replaced && (recorded == entries.end() || filesafety::sameEntry(recorded->second, entry.second)))
             continue;

@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {209, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {210, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
                                 // file, a reload over unsaved edits (tabs, SDC editor), the nine of damaged installation
@@ -144,7 +144,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // instance, a save whose folder was not synced, and the seven of
                                 // a save stopped while it wrote in place, the question about
                                 // files outside the project folder, the close question's two
-                                // (in place of one) and the nine of Remove project keeping what
+                                // (in place of one) and the ten of Remove project keeping what
                                 // is not the project's
         {"buttons", {39, 0}}, // with the two of the backup-folder question, Save over it and the
                               // two of the outside files' question
@@ -195,7 +195,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 737u);
+    EXPECT_EQ(Locale::members().size(), 738u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 
