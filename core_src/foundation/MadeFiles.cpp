@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <unistd.h>
+
 namespace {
 
 // A record larger than this is not read (nothing then counts as made).
@@ -226,6 +228,35 @@ void MadeFiles::noteMadeSince(const Look& before)
         for (const auto& inner : filesafety::listEntries(folderBytes + '/' + entry.first, true, maxEntriesOfAFolder))
             entries[relativePath + '/' + inner.first] = inner.second;
     }
+}
+
+bool MadeFiles::unchangedSince(const Look& before)
+{
+    const Look now = look(before.folder, before.onlyName);
+    if (now.valid != before.valid || now.entries.size() != before.entries.size())
+        return false;
+    for (const auto& entry : now.entries) {
+        const auto old = before.entries.find(entry.first);
+        if (old == before.entries.end() || !filesafety::sameEntry(old->second, entry.second))
+            return false;
+    }
+    return true;
+}
+
+bool MadeFiles::removeIfMade(const QString& path)
+{
+    std::string relativePath;
+    filesafety::EntryIdentity now;
+    const std::string file = bytesOf(QDir::cleanPath(path));
+    if (!relative(path, &relativePath) || !filesafety::identityAt(file, &now))
+        return false;
+    const auto made = entries.find(relativePath);
+    if (made == entries.end() || made->second.folder || !filesafety::sameEntry(made->second, now)
+        || ::unlink(file.c_str()) != 0)
+        return false;
+    entries.erase(made);
+    changed = true;
+    return true;
 }
 
 MadeFiles::Entries MadeFiles::entriesBelow(const QString& subfolder) const

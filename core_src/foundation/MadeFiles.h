@@ -61,6 +61,13 @@ public:
     // there stays someone else's, whatever wrote it.
     void noteMadeSince(const Look& before);
 
+    // Whether what `before` saw is all there still, unchanged, and nothing
+    // came.
+    static bool unchangedSince(const Look& before);
+    // Removes the file at `path` when it is the program's, unchanged since
+    // it was made (and forgets it); whether it went.
+    bool removeIfMade(const QString& path);
+
     // The entries below `subfolder` (the folder itself for an empty one),
     // relative to it.
     Entries entriesBelow(const QString& subfolder = QString()) const;
