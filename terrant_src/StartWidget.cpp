@@ -423,7 +423,8 @@ void StartWidget::slotDeleteProject()
         const QString path = item->text(4);
         paths << path;
         const ProjectRemoval::Result plan = removal.plan(path);
-        if (plan.outcome != ProjectRemoval::FolderKept)
+        // A folder without its project file stays whole.
+        if (plan.outcome != ProjectRemoval::FolderKept && plan.outcome != ProjectRemoval::FileNotFound)
             continue;
         folders += QStringLiteral("<br><b>%1</b>").arg(plan.folder.toHtmlEscaped());
         if (!plan.kept.isEmpty())

@@ -20,10 +20,13 @@ QString terminalText(QString boxText)
         // Nothing to part at either end.
         if (plain.isEmpty() || from >= boxText.size())
             continue;
+        // A sentence goes on after "; ", a new one starts after ". ".
         if (QStringLiteral(".:;!?,").contains(plain.back()))
             plain += QLatin1Char(' ');
+        else if (match.captured().count(oneBreak) > 1 || boxText.at(from).isUpper())
+            plain += QStringLiteral(". ");
         else
-            plain += match.captured().count(oneBreak) > 1 ? QStringLiteral(". ") : QStringLiteral("; ");
+            plain += QStringLiteral("; ");
     }
     plain += boxText.midRef(from);
     plain.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));

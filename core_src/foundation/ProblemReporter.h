@@ -38,9 +38,9 @@ public:
 
 // A box's text for a terminal, in plain sentences: bold marks dropped; the
 // blanks and line breaks ("<br>") between two pieces one blank after a
-// punctuation mark, else "; " for a line break and ". " for a blank line
-// (a path and its reason, the lines of a list); the escaped characters
-// (&lt; &gt; &quot; &amp;) as such.
+// punctuation mark, else ". " before a capital letter or for a blank line,
+// and "; " within a sentence (a path and its reason, the lines of a list);
+// the escaped characters (&lt; &gt; &quot; &amp;) as such.
 QString terminalText(QString boxText);
 
 // The reporter of headless programs: writes "title: text" (the text as

@@ -18,7 +18,9 @@ TEST(StderrReporter, WritesBoxTextsPlain)
         // breaks at either end.
         {{Problem::Critical, "Error", "Error while executing yosys:<br>Return code: 1<br>Errors: 2<br>",
           QString(), {"OK"}, QString()},
-         "Error: Error while executing yosys: Return code: 1; Errors: 2\n"},
+         "Error: Error while executing yosys: Return code: 1. Errors: 2\n"},
+        {{Problem::Warning, "Warning", "Files:<br>a.v<br>b.v<br>c.v", QString(), {"OK"}, QString()},
+         "Warning: Files: a.v; b.v; c.v\n"},
         {{Problem::Question, "Question", "<br>Changed on disk:<br><b>/p/x.v</b><br><br><b>Save over it</b> - "
                                          "replace it;<br> <b>Cancel</b> - keep it.<br>Continue?",
           QString(), {"OK"}, QString()},
