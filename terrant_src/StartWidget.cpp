@@ -12,6 +12,7 @@
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
 #include "programdata/UserData.h"
+#include "project/ProjectRemoval.h"
 #include "project/ProjectSession.h"
 #include "resources/ProgramIcons.h"
 #include "ui/DetailedMessageBox.h"
@@ -43,23 +44,25 @@ QString projectFolder(const QString& projectPath)
     return parts.join(QLatin1Char('/'));
 }
 
-// Whether removing `folder` recursively could take more than the project of
-// `projectPath`: no folder, the current folder, the root, the home folder, or
-// a folder holding another project file.
-bool unsafeToRemove(const QString& folder, const QString& projectPath)
+// Names in a list of what stays, at most these many; the details hold all.
+constexpr int shownKeptNames = 10;
+
+QString shownNames(const QStringList& names)
 {
-    if (folder.isEmpty())
-        return true;
-    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (QFileInfo(folder).isRelative() || clean == QDir::rootPath() || clean == QDir::cleanPath(QDir::homePath()))
-        return true;
-    const QFileInfo project(projectPath);
-    const QStringList others = QDir(folder).entryList({QStringLiteral("*.zkprj")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : others) {
-        if (name != project.fileName())
-            return true;
-    }
-    return false;
+    QStringList shown;
+    for (int i = 0; i < names.size() && i < shownKeptNames; ++i)
+        shown << names.at(i).toHtmlEscaped();
+    if (names.size() > shownKeptNames)
+        shown << QStringLiteral("\u2026");
+    return shown.join(QStringLiteral(", "));
+}
+
+// "<heading>\n  <entry>\n..." for the details.
+QString listing(const QString& heading, const QStringList& entries)
+{
+    if (entries.isEmpty())
+        return QString();
+    return heading + QStringLiteral("\n  ") + entries.join(QStringLiteral("\n  ")) + QLatin1Char('\n');
 }
 
 } // namespace
@@ -398,59 +401,103 @@ void StartWidget::slotDeleteProject()
     if (selected.isEmpty())
         return;
     const Locale* texts = p_data->getLocale();
+    const LocaleMessages& m = texts->messages;
     const QString open = openProjectPath();
     if (gui) {
         for (const QTreeWidgetItem* item : selected) {
-            if (item->text(4) == open) {
-                messageBox(this, QMessageBox::Warning, texts->messages.Warning,
-                           texts->messages.ThisProjectIsCurrentlyOpenedCloseItFirst, texts->buttons.Ok);
+            // A link to the open project's file is that project.
+            if (!open.isEmpty() && (item->text(4) == open || sameLocation(item->text(4), open))) {
+                messageBox(this, QMessageBox::Warning, m.Warning, m.ThisProjectIsCurrentlyOpenedCloseItFirst,
+                           texts->buttons.Ok);
                 return;
             }
         }
     }
+    // Only what is the project's goes; where a folder holds more, the
+    // question names it with what stays.
+    const ProjectRemoval removal({p_data->getUserProjectsDirPath()}, texts);
     QStringList paths;
-    for (const QTreeWidgetItem* item : selected)
-        paths << item->text(4);
-    DetailedMessageBox question(this, QMessageBox::Question, texts->messages.Question,
-                                texts->messages.Question_ProjectDirectoryAndItsContentsWillBeRemovedContinue,
-                                paths.join(QLatin1Char('\n')), texts->buttons.Yes, texts->buttons.No,
-                                texts->buttons.ShowDetails);
+    QString folders;
+    QString details;
+    for (const QTreeWidgetItem* item : selected) {
+        const QString path = item->text(4);
+        paths << path;
+        const ProjectRemoval::Result plan = removal.plan(path);
+        // A folder without its project file stays whole.
+        if (plan.outcome != ProjectRemoval::FolderKept && plan.outcome != ProjectRemoval::FileNotFound)
+            continue;
+        folders += QStringLiteral("<br><b>%1</b>").arg(plan.folder.toHtmlEscaped());
+        if (!plan.kept.isEmpty())
+            folders += QStringLiteral(": ") + shownNames(plan.kept);
+        details += path + QLatin1Char('\n') + listing(m.WillBeRemoved, plan.removed) + listing(m.WillStay, plan.kept)
+                   + QLatin1Char('\n');
+    }
+    const bool keepsSome = !folders.isEmpty();
+    DetailedMessageBox question(
+        this, QMessageBox::Question, m.Question,
+        keepsSome ? m.Question_OnlyTheProjectsOwnFilesWillBeRemoved1.arg(folders + QStringLiteral("<br><br>"))
+                  : m.Question_ProjectDirectoryAndItsContentsWillBeRemovedContinue,
+        keepsSome ? details.trimmed() : paths.join(QLatin1Char('\n')), texts->buttons.Yes, texts->buttons.No,
+        texts->buttons.ShowDetails);
     if (question.exec() != 1)
         return;
 
-    QStringList removed;
     QStringList failed;
+    QStringList removedWhole;
+    QStringList sentences;
+    QString reportDetails;
     for (QTreeWidgetItem* item : selected) {
         const QString path = item->text(4);
-        const QString folder = projectFolder(path);
-        if (!folder.isEmpty() && !QFileInfo(folder).isRelative() && !QFileInfo::exists(folder)) {
-            p_data->getHistoryData()->removeUnit(path);
-            removed << path;
-            delete item;
-        } else if (!unsafeToRemove(folder, path) && QDir(folder).removeRecursively()) {
-            p_data->getHistoryData()->removeUnit(path);
-            removed << path;
-            delete item;
-        } else {
-            failed << path;
+        const ProjectRemoval::Result result = removal.remove(path);
+        if (!result.entryGoes()) {
+            failed << QStringLiteral("%1\n%2").arg(path, result.reason);
+            continue;
         }
+        p_data->getHistoryData()->removeUnit(path);
+        delete item;
         if (projectsTree->topLevelItemCount() == 0)
             disableOpenAndRemove();
+        const QString file = path.toHtmlEscaped();
+        const QString folder = result.folder.toHtmlEscaped();
+        switch (result.outcome) {
+        case ProjectRemoval::FolderRemoved:
+            removedWhole << path;
+            sentences << m.ProjectRemovedWithItsFolder12.arg(file, folder);
+            break;
+        case ProjectRemoval::FolderKept:
+            sentences << (result.kept.isEmpty()
+                              ? m.ProjectRemovedItsFolderStays12.arg(file, folder)
+                              : m.ProjectRemovedItsFolderStays123.arg(file, folder, shownNames(result.kept)));
+            break;
+        case ProjectRemoval::FolderNotFound:
+            sentences << m.ProjectFolderNotFound12.arg(file, folder);
+            break;
+        case ProjectRemoval::FileNotFound:
+            sentences << m.ProjectFileNotFound12.arg(file, folder);
+            break;
+        case ProjectRemoval::Failed:
+            break;
+        }
+        reportDetails += path + QLatin1Char('\n') + listing(m.Removed, result.removed)
+                         + listing(m.Kept, result.kept) + QLatin1Char('\n');
     }
     if (!failed.isEmpty()) {
         DetailedMessageBox box(
-            this, QMessageBox::Critical, texts->messages.Error,
-            texts->messages.Error_AnErrorOccurredWhileTryingToDeleteProjects1CheckTheAppropriatePermissions.arg(
-                failed.size()),
-            failed.join(QLatin1Char('\n')), texts->buttons.Ok, texts->buttons.ShowDetails);
+            this, QMessageBox::Critical, m.Error,
+            m.Error_AnErrorOccurredWhileTryingToDeleteProjects1CheckTheAppropriatePermissions.arg(failed.size()),
+            failed.join(QStringLiteral("\n\n")), texts->buttons.Ok, texts->buttons.ShowDetails);
         box.exec();
     }
-    if (!removed.isEmpty()) {
-        DetailedMessageBox box(this, QMessageBox::Information, texts->messages.Info,
-                               texts->messages.Projects1SuccessfullyRemoved.arg(removed.size()),
-                               removed.join(QLatin1Char('\n')), texts->buttons.Ok, texts->buttons.ShowDetails);
-        box.exec();
-    }
+    if (sentences.isEmpty())
+        return;
+    // Every folder gone whole: the plain count; otherwise what stayed.
+    const bool allWhole = removedWhole.size() == sentences.size();
+    DetailedMessageBox box(this, QMessageBox::Information, m.Info,
+                           allWhole ? m.Projects1SuccessfullyRemoved.arg(removedWhole.size())
+                                    : sentences.join(QStringLiteral("<br>")),
+                           allWhole ? removedWhole.join(QLatin1Char('\n')) : reportDetails.trimmed(),
+                           texts->buttons.Ok, texts->buttons.ShowDetails);
+    box.exec();
 }
 
 void StartWidget::showEvent(QShowEvent* event)

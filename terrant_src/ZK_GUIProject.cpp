@@ -236,11 +236,12 @@ bool ZK_GUI::askToSaveModifiedTabs()
     if (modified.isEmpty())
         return true;
     const Locale* texts = programData->getLocale();
-    DetailedMessageBox question(
-        this, QMessageBox::Question, texts->messages.Question,
-        texts->messages.Question_ThereAreSeveralFiles1HaveBeenChangedDoYouWantToSaveThem.arg(modified.size()),
-        modified.join(QStringLiteral("<br>")), texts->buttons.Yes, texts->buttons.No, texts->buttons.Cancel,
-        texts->buttons.ShowDetails);
+    const QString text = modified.size() == 1
+                             ? texts->messages.Question_OneFileHasBeenChangedDoYouWantToSaveIt
+                             : texts->messages.Question_Files1HaveBeenChangedDoYouWantToSaveThem.arg(modified.size());
+    DetailedMessageBox question(this, QMessageBox::Question, texts->messages.Question, text,
+                                modified.join(QStringLiteral("<br>")), texts->buttons.Yes, texts->buttons.No,
+                                texts->buttons.Cancel, texts->buttons.ShowDetails);
     // Escape keeps the modified tabs: it counts as Cancel.
     question.setCloseResult(2);
     const int answer = question.exec();

@@ -121,8 +121,16 @@ void DesignFlowRunner::box(int severity, const QString& text)
     programData->reporter()->report(problem);
 }
 
+void DesignFlowRunner::beginOutputs()
+{
+    const ProjectData* project = ProjectData::of(programData);
+    if (project && !project->fullPath.isEmpty())
+        outputs.begin(MadeFiles::ofProject(project->fullPath));
+}
+
 void DesignFlowRunner::fail(const QString& consoleText, const QString& boxText, bool saveLog)
 {
+    outputs.finish();
     print(consoleText);
     if (!boxText.isEmpty())
         box(Problem::Critical, boxText);
@@ -199,9 +207,10 @@ void DesignFlowRunner::runSynthesis()
     }
 
     QString folder = project->workingDirectory;
+    beginOutputs();
     if (!tool->working_dir.isEmpty()) {
         QString workingFolder;
-        switch (WorkingFolder::prepare(project->workingDirectory, tool->working_dir, &workingFolder)) {
+        switch (prepareFolder(tool->working_dir, &workingFolder)) {
         case WorkingFolder::Ready:
             folder = workingFolder;
             break;
@@ -214,6 +223,11 @@ void DesignFlowRunner::runSynthesis()
             return;
         }
     }
+
+    outputs.watch(folder);
+    const QString netlist = synthesisNetlist();
+    if (!netlist.isEmpty() && QFileInfo(folder) != QFileInfo(project->workingDirectory))
+        outputs.watch(project->workingDirectory, QFileInfo(netlist).fileName());
 
     synthesis = Synthesis();
     synthesis.name = name;
@@ -250,6 +264,19 @@ void DesignFlowRunner::runSynthesis()
     generateScriptAndStart();
 }
 
+WorkingFolder::Result DesignFlowRunner::prepareFolder(const QString& workingDir, QString* folder)
+{
+    const ProjectData* project = ProjectData::of(programData);
+    // Without a record nothing counts as the flow's.
+    MadeFiles none(project->workingDirectory, QString());
+    MadeFiles* made = outputs.record() ? outputs.record() : &none;
+    const WorkingFolder::Result result =
+        WorkingFolder::prepare(project->workingDirectory, workingDir, folder, *made, project->listedFiles());
+    if (made != &none)
+        made->save();
+    return result;
+}
+
 bool DesignFlowRunner::planVhdlTranslation(const QString& templatePath)
 {
     ProjectData* project = ProjectData::of(programData);
@@ -280,11 +307,13 @@ bool DesignFlowRunner::planVhdlTranslation(const QString& templatePath)
         return false;
     }
     QString folder = synthesis.folder;
-    if (QFileInfo(folder) == QFileInfo(project->workingDirectory)
-        && WorkingFolder::prepare(project->workingDirectory, QStringLiteral("ghdl_out"), &folder) != WorkingFolder::Ready) {
-        fail(QStringLiteral("%1 -- [ERROR] : The folder %2 for the Verilog of the VHDL sources cannot be made.")
-                 .arg(name, folder));
-        return false;
+    if (QFileInfo(folder) == QFileInfo(project->workingDirectory)) {
+        if (prepareFolder(QStringLiteral("ghdl_out"), &folder) != WorkingFolder::Ready) {
+            fail(QStringLiteral("%1 -- [ERROR] : The folder %2 for the Verilog of the VHDL sources cannot be made.")
+                     .arg(name, folder));
+            return false;
+        }
+        outputs.watch(folder);
     }
     synthesis.steps = VhdlTranslation::plan(project, folder);
     return true;
@@ -445,6 +474,8 @@ void DesignFlowRunner::runTesmor()
     currentTool = TESMOR;
     expectedNetlist.clear();
     announced = false;
+    beginOutputs();
+    outputs.watch(project->workingDirectory);
     startProcess(tesmor, program, arguments, project->workingDirectory);
 }
 
@@ -528,6 +559,7 @@ void DesignFlowRunner::slotProcessFinished(int exitCode, QProcess::ExitStatus ex
         synthesis.step = -1;
     }
 
+    outputs.finish();
     const ToolType tool = currentTool;
     const QString name = toolTypeToString(tool);
     QString result = QStringLiteral("ERROR");

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "flow/VhdlTranslation.h"
+#include "flow/WorkingFolder.h"
 #include "foundation/Enums.h"
+#include "foundation/MadeFiles.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -153,4 +155,12 @@ private:
     // The netlist the running synthesis must write, and its time before.
     QString expectedNetlist;
     QDateTime netlistBefore;
+    // What the running step makes in the project, for the project's record
+    // of made files: the working folder is emptied of that alone.
+    ToolOutputs outputs;
+    // A new step's outputs: the project's record read again.
+    void beginOutputs();
+    // The working folder `workingDir` of the project made or emptied of the
+    // flow's outputs (WorkingFolder::prepare).
+    WorkingFolder::Result prepareFolder(const QString& workingDir, QString* folder);
 };

@@ -19,6 +19,9 @@ struct Problem {
     QString detailsButton;
     // The answer Enter gives, and a headless program.
     int defaultButton = 0;
+    // The answer Escape and closing the box give; -1: the box is left only
+    // through a button (one with a single button closes as that one).
+    int escapeButton = -1;
 };
 
 // Receives the problems of model code. report() returns the 0-based position
@@ -33,8 +36,11 @@ public:
     virtual bool asksPerson() const { return true; }
 };
 
-// A box's text for a terminal: each line break ("<br>") a blank, bold
-// marks dropped, the escaped characters (&lt; &gt; &quot; &amp;) as such.
+// A box's text for a terminal, in plain sentences: bold marks dropped; the
+// blanks and line breaks ("<br>") between two pieces one blank after a
+// punctuation mark, else ". " before a capital letter or for a blank line,
+// and "; " within a sentence (a path and its reason, the lines of a list);
+// the escaped characters (&lt; &gt; &quot; &amp;) as such.
 QString terminalText(QString boxText);
 
 // The reporter of headless programs: writes "title: text" (the text as

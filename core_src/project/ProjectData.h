@@ -77,6 +77,10 @@ public:
     // Parses the file again in every folder that lists it; a refusal is
     // reported and the old record kept.
     void reparseFile(const QString& path);
+    // The files the project lists: every folder's entries, the cell file,
+    // the constraint file, the user's synthesis script, the Liberty files
+    // and the simulators' additional files (not the open tabs).
+    QStringList listedFiles() const;
     HDLFileData* getHDLFileDataByFilename(const QString& name) const;
     HDLFileData* getHDLFileDataByAbsoluteFilepath(const QString& path) const;
     void addOpenedFile(const QString& path);
@@ -128,6 +132,10 @@ public:
     // fields are split at every comma, each simplified, empty ones dropped.
     static QString listValue(const QStringList& fields);
     static QStringList listFields(const QString& value);
+    // A path of a project file written in `storedFolder` and read from
+    // `folder`: one inside the folder it was written in goes to the same
+    // place in the folder it was read from; any other stays as written.
+    static QString movedPath(const QString& path, const QString& storedFolder, const QString& folder);
 
     // What a save did. A project file changed on disk since this program
     // last read or wrote it is written over only when the user says so:

@@ -8,6 +8,7 @@
 #include "config/KelProjectData.h"
 #include "config/ToolOption.h"
 #include "foundation/AtomicFileWriter.h"
+#include "foundation/MadeFiles.h"
 #include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "hdl/HDLFileData.h"
@@ -522,11 +523,24 @@ QStringList ProjectData::backupSources(QVector<FileStamp>* readStamps) const
     return sources;
 }
 
+QStringList ProjectData::listedFiles() const
+{
+    QStringList files = backupSources();
+    files << currentConstraintFile << userSynthesisScript << cellsLibertyFiles << additionalIcarusFiles
+          << additionalGhdlFiles << additionalCvcFiles;
+    files.removeAll(QString());
+    return files;
+}
+
 void ProjectData::refreshBackups(bool stampsFromLoad)
 {
     if (backupDirectory.isEmpty() || backupFolderRefused)
         return;
-    QDir().mkdir(backupDirectory);
+    // The folder and the copies are the program's: a removal of the project
+    // takes them (the project's record of made files).
+    QStringList made;
+    if (!QFileInfo(backupDirectory).isDir() && QDir().mkdir(backupDirectory))
+        made << backupDirectory;
     QVector<FileStamp> readStamps;
     const QStringList sources = backupSources(stampsFromLoad ? &readStamps : nullptr);
     FolderBounds bounds(workingDirectory);
@@ -568,9 +582,19 @@ void ProjectData::refreshBackups(bool stampsFromLoad)
             continue;
         // A failed copy keeps the old one and leaves no temporary file.
         QString reason;
-        if (!AtomicFileWriter::copy(source, target, AtomicFileWriter::Unsynced | AtomicFileWriter::ReplaceEntry,
-                                    &reason))
+        if (AtomicFileWriter::copy(source, target, AtomicFileWriter::Unsynced | AtomicFileWriter::ReplaceEntry,
+                                   &reason))
+            made << target;
+        else
             qWarning().noquote() << QStringLiteral("Warning: no backup copy of %1: %2").arg(source, reason);
+    }
+    if (!made.isEmpty() && !fullPath.isEmpty()) {
+        MadeFiles record = MadeFiles::ofProject(fullPath);
+        if (record.load()) {
+            for (const QString& path : made)
+                record.note(path);
+            record.save();
+        }
     }
     // Files the user added from outside the folder stay let in.
     if (outsideAnswersChanged)
@@ -579,19 +603,24 @@ void ProjectData::refreshBackups(bool stampsFromLoad)
 
 QString ProjectData::movedPath(const QString& path) const
 {
+    return movedPath(path, storedFolder, workingDirectory);
+}
+
+QString ProjectData::movedPath(const QString& path, const QString& storedFolder, const QString& folder)
+{
     if (storedFolder.isEmpty())
         return path;
     QString prefix = QDir::cleanPath(storedFolder);
     if (path == prefix)
-        return workingDirectory;
+        return folder;
     if (!prefix.endsWith(QLatin1Char('/')))
         prefix += QLatin1Char('/');
     if (!path.startsWith(prefix))
         return path;
-    QString folder = workingDirectory;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + path.mid(prefix.size());
+    QString moved = folder;
+    if (!moved.endsWith(QLatin1Char('/')))
+        moved += QLatin1Char('/');
+    return moved + path.mid(prefix.size());
 }
 
 int ProjectData::load(const QString& path)

@@ -128,11 +128,12 @@ void ProjectData::askAboutOutsideSources()
         }
         question.text = (texts ? texts->messages.Question_OutsideFilesIntoBackup12 : QStringLiteral("%1<br>%2"))
                             .arg(lines.join(QStringLiteral("<br>")), backupDirectory.toHtmlEscaped());
-        // The first answer, the default and a headless program's, copies
-        // nothing.
+        // The first answer, the default, Escape's and a headless program's,
+        // copies nothing.
         question.buttons = QStringList{
             texts ? texts->buttons.DontCopyOutsideFiles : QStringLiteral("Don't copy"),
             texts ? texts->buttons.KeepOutsideBackups : QStringLiteral("Keep backup copies")};
+        question.escapeButton = 0;
         ProblemReporter* reporter = p_data->reporter();
         const int answer = reporter->report(question);
         // A headless program's answer copies nothing and is not kept: the

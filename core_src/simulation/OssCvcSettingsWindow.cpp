@@ -1,13 +1,14 @@
 #include "simulation/OssCvcSettingsWindow.h"
 
 #include "config/ProgramToolsData.h"
+#include "foundation/MadeFiles.h"
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
 #include "resources/ProgramIcons.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 OssCvcSettingsWindow::OssCvcSettingsWindow(ProgramData* data, QWidget* parent) : SimulatorWindow(data, parent)
 {
@@ -78,11 +79,16 @@ QString OssCvcSettingsWindow::simulatorProgram() const
 
 void OssCvcSettingsWindow::beforeFirstStep()
 {
-    // Only the program this compile writes may run: a stale or shipped
-    // "cvcsim" is removed first.
+    // Only the program this compile writes may run. One an earlier compile
+    // made goes first; another at that name (a received project's, the
+    // user's) stays, and runs only once the compile writes it anew.
     const QString program = simulatorProgram();
-    if (!program.isEmpty())
-        QFile::remove(program);
+    if (program.isEmpty())
+        return;
+    MadeFiles made = MadeFiles::ofProject(project()->fullPath);
+    if (made.load() && made.removeIfMade(program))
+        made.save();
+    programBefore = MadeFiles::look(QFileInfo(program).path(), QFileInfo(program).fileName());
 }
 
 QStringList OssCvcSettingsWindow::stepArguments(int step) const
@@ -92,8 +98,16 @@ QStringList OssCvcSettingsWindow::stepArguments(int step) const
 
 QString OssCvcSettingsWindow::stepProgram(int step)
 {
-    if (step == 1)
-        return simulatorProgram();
+    if (step == 1) {
+        const QString program = simulatorProgram();
+        if (!programBefore.entries.empty() && MadeFiles::unchangedSince(programBefore)) {
+            emit signalMessageSent(
+                QStringLiteral("CVCSIM -- [ERROR]: The compile did not write %1; the file that was there is not run.")
+                    .arg(program));
+            return QString();
+        }
+        return program;
+    }
     const ProgramToolsData* tools = programData()->getToolsData();
     const QString configured = tools ? tools->CvcExecPath : QString();
     const QString program = evaluated(configured);

@@ -28,4 +28,8 @@ protected:
     void beforeFirstStep() override;
     QPixmap headerPixmap() const override;
     QString title(const Locale& texts) const override;
+
+private:
+    // What stood at "cvcsim" before the compile.
+    MadeFiles::Look programBefore;
 };

@@ -722,8 +722,11 @@ bool SimulatorWindow::startStep(int step)
     started->setWorkingDirectory(project()->workingDirectory);
     started->setProcessChannelMode(QProcess::MergedChannels);
     process = started;
+    outputs.begin(MadeFiles::ofProject(project()->fullPath));
+    outputs.watch(project()->workingDirectory);
     p_data->processLauncher()->start(*started, program, stepArguments(step));
     if (!started->waitForStarted(startTimeoutMs)) {
+        outputs.finish();
         emit signalMessageSent(
             QStringLiteral("%1 -- [ERROR]: %2: %3").arg(name, pocessErrorEnumToString(started->error()), program));
         emit signalMessageSent(QStringLiteral("%1 -- Process message: %2").arg(name, started->errorString()));
@@ -787,6 +790,8 @@ void SimulatorWindow::slotProcessFinished(int exitCode, QProcess::ExitStatus exi
     if (!rest.isEmpty())
         emit signalMessageSent(rest);
     pendingOutput.remove(from);
+    if (from == process)
+        outputs.finish();
     const bool ok = from->succeeded(exitCode, exitStatus);
     emit signalMessageSent(from->endReport(tool.stepName[currentStep], exitCode, exitStatus) + QStringLiteral("\n\n"));
     emit signalProcessChanged(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/MadeFiles.h"
 #include "foundation/OutputLineBuffer.h"
 
 #include <QHash>
@@ -224,4 +225,6 @@ private:
     int currentStep = 0;
     QPointer<ToolProcess> process;
     QHash<QProcess*, OutputLineBuffer> pendingOutput;
+    // What the running step makes in the project folder: the project's own.
+    ToolOutputs outputs;
 };

@@ -30,6 +30,7 @@ struct DialogRequest {
     QString directory;      // start folder of a file dialog
     QStringList buttons;
     int defaultButton = 0;  // the button Enter presses (message boxes)
+    int escapeButton = -1;  // the answer Escape and closing give; -1: none (message boxes)
     QUrl url;
 };
 

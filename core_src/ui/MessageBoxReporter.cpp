@@ -3,6 +3,8 @@
 #include "ui/DetailedMessageBox.h"
 #include "ui/messageBox.h"
 
+#include <memory>
+
 namespace {
 QMessageBox::Icon iconOf(Problem::Severity severity)
 {
@@ -17,6 +19,11 @@ QMessageBox::Icon iconOf(Problem::Severity severity)
 
 // DetailedMessageBox::exec() gives 1 for the first (default) button, 0 for
 // the second or a closed box and 2 for the third.
+int detailedResult(int answer)
+{
+    return answer == 0 ? 1 : answer == 1 ? 0 : answer;
+}
+
 int detailedAnswer(int result, int buttons)
 {
     if (result == 1)
@@ -36,21 +43,20 @@ int MessageBoxReporter::report(const Problem& problem)
     if (problem.details.isEmpty()) {
         if (b.size() == 1)
             return messageBox(parent, icon, problem.title, problem.text, b[0]);
-        return messageBox(parent, icon, problem.title, problem.text, b, problem.defaultButton);
+        return messageBox(parent, icon, problem.title, problem.text, b, problem.defaultButton,
+                          problem.escapeButton);
     }
-    int result = 0;
-    if (b.size() == 1) {
-        DetailedMessageBox box(parent, icon, problem.title, problem.text, problem.details, b[0],
-                               problem.detailsButton);
-        result = box.exec();
-    } else if (b.size() == 2) {
-        DetailedMessageBox box(parent, icon, problem.title, problem.text, problem.details, b[0], b[1],
-                               problem.detailsButton);
-        result = box.exec();
-    } else {
-        DetailedMessageBox box(parent, icon, problem.title, problem.text, problem.details, b[0], b[1],
-                               b[2], problem.detailsButton);
-        result = box.exec();
-    }
-    return detailedAnswer(result, b.size());
+    std::unique_ptr<DetailedMessageBox> box;
+    if (b.size() == 1)
+        box.reset(new DetailedMessageBox(parent, icon, problem.title, problem.text, problem.details, b[0],
+                                         problem.detailsButton));
+    else if (b.size() == 2)
+        box.reset(new DetailedMessageBox(parent, icon, problem.title, problem.text, problem.details, b[0], b[1],
+                                         problem.detailsButton));
+    else
+        box.reset(new DetailedMessageBox(parent, icon, problem.title, problem.text, problem.details, b[0], b[1],
+                                         b[2], problem.detailsButton));
+    if (problem.escapeButton >= 0 && problem.escapeButton < b.size())
+        box->setCloseResult(detailedResult(problem.escapeButton));
+    return detailedAnswer(box->exec(), b.size());
 }

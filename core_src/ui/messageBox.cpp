@@ -6,10 +6,12 @@
 
 namespace {
 int runMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header,
-                  const QString& text, const QStringList& labels, int defaultButton = 0)
+                  const QString& text, const QStringList& labels, int defaultButton = 0, int escapeButton = -1)
 {
     if (defaultButton < 0 || defaultButton >= labels.size())
         defaultButton = 0;
+    if (escapeButton >= labels.size())
+        escapeButton = -1;
     if (DialogSeam::hasAnswerer()) {
         DialogRequest request;
         request.kind = DialogRequest::MessageBox;
@@ -18,6 +20,7 @@ int runMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header
         request.text = text;
         request.buttons = labels;
         request.defaultButton = defaultButton;
+        request.escapeButton = escapeButton;
         return DialogSeam::ask(request).result;
     }
 
@@ -30,6 +33,9 @@ int runMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header
     box.setWindowTitle(header);
     if (!buttons.isEmpty())
         box.setDefaultButton(buttons.at(defaultButton));
+    // Escape and the window's close button (Alt+F4) press it.
+    if (escapeButton >= 0)
+        box.setEscapeButton(buttons.at(escapeButton));
     // exec() returns an opaque value for custom buttons; the clicked button
     // tells which label was chosen.
     box.exec();
@@ -56,7 +62,7 @@ int messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header, c
 }
 
 int messageBox(QWidget* parent, QMessageBox::Icon icon, const QString& header, const QString& text,
-               const QStringList& buttons, int defaultButton)
+               const QStringList& buttons, int defaultButton, int escapeButton)
 {
-    return runMessageBox(parent, icon, header, text, buttons, defaultButton);
+    return runMessageBox(parent, icon, header, text, buttons, defaultButton, escapeButton);
 }

@@ -65,9 +65,10 @@ DialogAnswer unscriptedDialog(const DialogRequest& request)
     failRunningTest(QStringLiteral("a %1 that no script answers: \"%2\": %3")
                         .arg(kindName(request.kind), request.title, text));
     DialogAnswer closed;
-    // What a box closed without a button gives (messageBox: -1;
-    // DetailedMessageBox::exec: 0), no path, the desktop refusing.
-    closed.result = request.kind == DialogRequest::MessageBox ? -1 : 0;
+    // What a box closed without a button gives (messageBox: its escape
+    // button, else -1; DetailedMessageBox::exec: 0), no path, the desktop
+    // refusing.
+    closed.result = request.kind == DialogRequest::MessageBox ? request.escapeButton : 0;
     closed.handled = false;
     return closed;
 }

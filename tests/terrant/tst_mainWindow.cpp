@@ -591,7 +591,7 @@ private slots:
         gui->action("aQuit")->trigger();
         QCOMPARE(dialogs.requests.size(), 1);
         QCOMPARE(dialogs.requests[0].text,
-                 QString("There are several files (2) have been changed. Do you want to save them?"));
+                 QString("2 files have been changed. Do you want to save them?"));
         QCOMPARE(dialogs.requests[0].details, QString("%1<br>%2").arg(folder + "/src/top.v", folder + "/src/counter.v"));
         QCOMPARE(dialogs.requests[0].buttons, (QStringList{"Yes", "No", "Cancel"}));
         QVERIFY(gui->isVisible());

@@ -1206,13 +1206,88 @@ private slots:
         // The file dialog, then the two questions.
         QCOMPARE(dialogs.texts().mid(1),
                  (QStringList{english.messages.Question_ProjectFileChangedOnDiskBeforeSave1.arg(file),
-                              english.messages.Question_ThereAreSeveralFiles1HaveBeenChangedDoYouWantToSaveThem.arg(1)}));
+                              english.messages.Question_OneFileHasBeenChangedDoYouWantToSaveIt}));
         QVERIFY(!holds(b, mine));
         QVERIFY(readFile(counter).endsWith("// typed"));
         const QStringList lines = fileLines(readFile(file));
         QVERIFY(lines.contains("subdir_file={hdl, " + extra + ", work, active}"));
         QVERIFY(!lines.contains("subdir_file={hdl, " + mine + ", work, active}"));
         QVERIFY(dialogs.answers.isEmpty());
+    }
+
+    // The question about files a received project names outside its folder
+    // is left with Escape, the title bar's close button or Alt+F4 (the
+    // window system's close request) as with its default, Don't copy: no
+    // copy, and the answer kept for the project.
+    void outsideFilesQuestionClosesAsDontCopy_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("close button") << "close";
+        QTest::newRow("Alt+F4") << "Alt+F4";
+    }
+
+    void outsideFilesQuestionClosesAsDontCopy()
+    {
+        QFETCH(QString, how);
+        initTerrantResources();
+        freshUserFolder();
+        const QString folder = tmp.filePath("received-" + QString(QTest::currentDataTag()).remove(' '));
+        const QString file = demoProject(folder);
+        const QString key = folder + "-home/.ssh/id_rsa";
+        writeFile(key, "-----BEGIN KEY-----\n");
+        QByteArray text = readFile(file);
+        text.replace("/opt/terrant/demo/project", folder.toUtf8());
+        writeFile(file, text + "subdir_file={constraints, " + key.toUtf8() + "}\n");
+
+        QStringList asked;
+        bool stayedOpen = false;
+        {
+            RealDialogs real;
+            QTimer timer;
+            timer.setInterval(20);
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible())
+                    return;
+                asked << box->text();
+                if (how == "Escape") {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                } else if (how == "close") {
+                    box->close();
+                } else {
+                    QTest::keyClick(box, Qt::Key_F4, Qt::AltModifier);
+                    box->windowHandle()->close();
+                }
+                QCoreApplication::processEvents();
+                // A box that would not close fails the test; it is left
+                // through its default.
+                if (box->isVisible()) {
+                    stayedOpen = true;
+                    box->defaultButton()->click();
+                }
+            });
+            timer.start();
+            ProgramManager* program = openFromHistory(file);
+            timer.stop();
+            QCOMPARE(asked.size(), 1);
+            QVERIFY2(asked.first().contains(key.toHtmlEscaped()), qPrintable(asked.first()));
+            QVERIFY(!stayedOpen);
+            QVERIFY(program->g_gui);
+            QCOMPARE(program->g_programData->getProjectData()->fullPath, file);
+            QVERIFY(!QFileInfo::exists(folder + "/Backup/id_rsa"));
+            QVERIFY(QFileInfo::exists(folder + "/Backup/top.v"));
+            QVERIFY(program->g_gui->close());
+            dropProgram(program);
+        }
+        // Kept as Don't copy: the next opening asks nothing, copies nothing.
+        ScriptedDialogs dialogs;
+        ProgramManager* program = openFromHistory(file);
+        QVERIFY(program->g_gui);
+        QCOMPARE(dialogs.texts(), QStringList());
+        QVERIFY(!QFileInfo::exists(folder + "/Backup/id_rsa"));
+        QVERIFY(program->g_gui->close());
+        dropProgram(program);
     }
 };
 

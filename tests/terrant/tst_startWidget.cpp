@@ -1,6 +1,6 @@
-// The start page over a history of three projects: date order, an entry
-// whose file is gone, filtering, opening, and the guarded removal of
-// projects from disk.
+// The start page over a history of projects: date order, an entry whose
+// file is gone, filtering, opening, and the removal of projects from disk,
+// which takes what is the project's and nothing else.
 #include "ProgramManager.h"
 #include "StartWidget.h"
 #include "TreeWidgetItem.h"
@@ -45,6 +45,15 @@ QTreeWidgetItem* itemNamed(const QTreeWidget* tree, const QString& name)
 {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         if (tree->topLevelItem(i)->text(0) == name)
+            return tree->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* itemOf(const QTreeWidget* tree, const QString& path)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(4) == path)
             return tree->topLevelItem(i);
     }
     return nullptr;
@@ -115,8 +124,9 @@ private:
     QTemporaryDir tmp;
     ProgramManager* manager = nullptr;
     StartWidget* start = nullptr;
-    QString alpha, beta, gone, shared, inHome;
-    const QStringList all{"gamma", "beta", "alpha", "bare", "home", "shared"};
+    QString alpha, beta, gone, shared, inHome, blocked, docs, own;
+    const QStringList all{"gamma", "beta", "alpha", "bare", "home", "shared", "blocked", "docs", "own"};
+    const Locale english;
 
 private slots:
     void initTestCase()
@@ -136,12 +146,23 @@ private slots:
         QFile keep(QDir::homePath() + "/keep.txt");
         QVERIFY(keep.open(QIODevice::WriteOnly));
         keep.close();
+        // A folder that cannot be reached: a file stands on its way.
+        TextFileSupport::write(tmp.filePath("file"), "not a folder\n");
+        blocked = tmp.filePath("file/x/demo.zkprj");
+        // A project among a user's files, and one opened once.
+        docs = demoProject(tmp.filePath("docs"));
+        TextFileSupport::write(tmp.filePath("docs/thesis.txt"), "chapter 1\n");
+        TextFileSupport::write(tmp.filePath("docs/notes/idea.txt"), "idea\n");
+        own = demoProject(tmp.filePath("own"));
         writeHistory({{"alpha", "31.12.2023 23:59:59", alpha},
                       {"beta", "02.01.2024 08:00:00", beta},
                       {"gamma", "02.01.2024 09:30:00", gone},
                       {"shared", "01.01.2022 10:00:00", shared},
                       {"home", "01.01.2022 11:00:00", inHome},
-                      {"bare", "01.01.2022 12:00:00", "bare.zkprj"}});
+                      {"bare", "01.01.2022 12:00:00", "bare.zkprj"},
+                      {"blocked", "01.01.2021 10:00:00", blocked},
+                      {"docs", "01.01.2021 09:00:00", docs},
+                      {"own", "01.01.2021 08:00:00", own}});
         manager = new ProgramManager(0, nullptr);
         start = manager->g_startWidget;
         QVERIFY(start);
@@ -390,50 +411,129 @@ private slots:
         QCOMPARE(dialogs.requests.size(), 2);
         QCOMPARE(dialogs.requests[0].text, QString("Project directory and all its contents will be removed. Continue?"));
         QCOMPARE(dialogs.requests[0].details, gone);
+        // Not silently: the entry goes, and the report says why only it.
         QCOMPARE(dialogs.requests[1].title, QString("Info"));
-        QCOMPARE(dialogs.requests[1].text, QString("The projects (1) was successfully removed."));
+        QCOMPARE(dialogs.requests[1].text, english.messages.ProjectFolderNotFound12.arg(gone, tmp.filePath("gone")));
         QVERIFY(!historyPaths(manager->g_programData).contains(gone));
         QVERIFY(!itemNamed(start->tree(), "gamma"));
     }
 
-    void removalNeverTakesMoreThanTheProjectFolder()
+    void removeProjectKeepsAUsersFileAndNotes()
     {
+        start->updateWindow();
+        selectOnly(start->tree(), itemNamed(start->tree(), "docs"));
+        QVERIFY(start->deleteButton()->isEnabled());
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{1, {}, true} << DialogAnswer{0, {}, true}; // Yes, then OK
+        QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
+        QCOMPARE(dialogs.requests.size(), 2);
+        // The question names the folder and what stays in it.
+        const QString folder = tmp.filePath("docs");
+        QCOMPARE(dialogs.requests[0].kind, DialogRequest::DetailedMessageBox);
+        QCOMPARE(dialogs.requests[0].text, english.messages.Question_OnlyTheProjectsOwnFilesWillBeRemoved1.arg(
+                                               "<br><b>" + folder + "</b>: notes/, thesis.txt<br><br>"));
+        QVERIFY2(dialogs.requests[0].details.contains("Will stay:\n  notes/\n  thesis.txt"),
+                 qPrintable(dialogs.requests[0].details));
+        QVERIFY(dialogs.requests[0].details.contains("Will be removed:\n  "));
+        QCOMPARE(dialogs.requests[1].title, QString("Info"));
+        QCOMPARE(dialogs.requests[1].text,
+                 english.messages.ProjectRemovedItsFolderStays123.arg(docs, folder, "notes/, thesis.txt"));
+        QVERIFY(dialogs.requests[1].details.contains("Kept:\n  notes/\n  thesis.txt"));
+
+        QCOMPARE(TextFileSupport::read(folder + "/thesis.txt"), QString("chapter 1\n"));
+        QCOMPARE(TextFileSupport::read(folder + "/notes/idea.txt"), QString("idea\n"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"notes", "thesis.txt"}));
+        QVERIFY(!itemNamed(start->tree(), "docs"));
+        QVERIFY(!historyPaths(manager->g_programData).contains(docs));
+        QVERIFY(start->deleteButton()->isEnabled());
+    }
+
+    void aProjectOpenedOnceGoesWhole()
+    {
+        // Opened, its backup copies made, then left for another project.
+        ZK_GUI* gui = manager->g_gui;
+        QVERIFY(gui);
+        for (const QString& path : {own, alpha}) {
+            gui->findChild<QAction*>("aOpenProject")->trigger();
+            QVERIFY(start->isVisible());
+            QTreeWidgetItem* item = itemOf(start->tree(), path);
+            QVERIFY2(item, qPrintable(path));
+            selectOnly(start->tree(), item);
+            QTest::mouseClick(start->openSelectedButton(), Qt::LeftButton);
+            QVERIFY(!start->isVisible());
+        }
+        QCOMPARE(manager->g_programData->getProjectData()->fullPath, alpha);
+        QVERIFY(QFileInfo::exists(tmp.filePath("own/Backup/top.v")));
+
+        gui->findChild<QAction*>("aOpenProject")->trigger();
+        selectOnly(start->tree(), itemOf(start->tree(), own));
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{1, {}, true} << DialogAnswer{0, {}, true}; // Yes, then OK
+        QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
+        QCOMPARE(dialogs.requests.size(), 2);
+        QCOMPARE(dialogs.requests[0].text, QString("Project directory and all its contents will be removed. Continue?"));
+        QCOMPARE(dialogs.requests[0].details, own);
+        QCOMPARE(dialogs.requests[1].text, QString("The projects (1) was successfully removed."));
+        QVERIFY(!QFileInfo::exists(tmp.filePath("own")));
+        QVERIFY(!itemOf(start->tree(), own));
+        start->close();
+    }
+
+    void removalTakesOnlyWhatIsTheProjects()
+    {
+        manager->g_gui->findChild<QAction*>("aOpenProject")->trigger();
         start->updateWindow();
         // Clearing the selection selects the current item again: start from one of them.
         selectOnly(start->tree(), itemNamed(start->tree(), "shared"));
-        for (const char* name : {"home", "bare", "beta"})
+        for (const char* name : {"home", "bare", "beta", "blocked"})
             itemNamed(start->tree(), name)->setSelected(true);
 
         ScriptedDialogs dialogs;
         // Yes, then OK to the error and to the report.
         dialogs.answers << DialogAnswer{1, {}, true} << DialogAnswer{0, {}, true} << DialogAnswer{0, {}, true};
-        start->slotDeleteProject();
+        QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
         QCOMPARE(dialogs.requests.size(), 3);
+        // Another project's file keeps what it lists; the home folder stays
+        // with the user's files.
+        QVERIFY(dialogs.requests[0].text.contains("<br><b>" + tmp.filePath("shared") + "</b>: other.zkprj, sdc/, sim/, src/"));
+        QVERIFY(dialogs.requests[0].text.contains("<br><b>" + QDir::homePath() + "</b>: "));
 
+        // Neither a path without a folder nor a folder that cannot be
+        // reached loses its entry.
         QCOMPARE(dialogs.requests[1].title, QString("Error"));
         QCOMPARE(dialogs.requests[1].text,
-                 QString("An error occurred while trying to delete projects (3). Check the appropriate permissions."));
-        QCOMPARE(dialogs.requests[2].text, QString("The projects (1) was successfully removed."));
-        QCOMPARE(dialogs.requests[2].details, beta);
+                 QString("An error occurred while trying to delete projects (2). Check the appropriate permissions."));
+        QVERIFY(dialogs.requests[1].details.contains(blocked + "\nNot a directory"));
+        const QString report = dialogs.requests[2].text;
+        QVERIFY(report.contains(english.messages.ProjectRemovedWithItsFolder12.arg(beta, tmp.filePath("b"))));
+        QVERIFY(report.contains(
+            english.messages.ProjectRemovedItsFolderStays123.arg(shared, tmp.filePath("shared"), "other.zkprj, sdc/, sim/, src/")));
+        QVERIFY(report.contains(
+            english.messages.ProjectRemovedItsFolderStays123.arg(inHome, QDir::homePath(), "@").section('@', 0, 0)));
+        QVERIFY(dialogs.requests[2].details.contains("\n  keep.txt\n"));
 
-        QVERIFY(QFile::exists(shared));
+        QVERIFY(!QFileInfo::exists(shared));
         QVERIFY(QFile::exists(tmp.filePath("shared/other.zkprj")));
-        QVERIFY(QFile::exists(inHome));
+        QVERIFY(QFile::exists(tmp.filePath("shared/src/top.v")));
+        QVERIFY(!QFileInfo::exists(inHome));
         QVERIFY(QFile::exists(QDir::homePath() + "/keep.txt"));
         QVERIFY(!QFileInfo::exists(tmp.filePath("b")));
-        QCOMPARE(names(start->tree()), (QStringList{"demo", "bare", "home", "shared"}));
-        QVERIFY(!historyPaths(manager->g_programData).contains(beta));
-        QFile::remove(inHome);
+        QCOMPARE(names(start->tree()), (QStringList{"demo", "bare", "blocked"}));
+        for (const QString& path : {beta, shared, inHome})
+            QVERIFY(!historyPaths(manager->g_programData).contains(path));
+        for (const QString& path : {QString("bare.zkprj"), blocked})
+            QVERIFY(historyPaths(manager->g_programData).contains(path));
     }
 
     void removeFromHistoryAsksNothing()
     {
         ScriptedDialogs dialogs;
-        selectOnly(start->tree(), itemNamed(start->tree(), "shared"));
-        start->slotRemoveProjectFromHistory();
+        selectOnly(start->tree(), itemNamed(start->tree(), "bare"));
+        start->menu()->actions().at(2)->trigger();   // Remove from history
         QVERIFY(dialogs.requests.isEmpty());
-        QVERIFY(!itemNamed(start->tree(), "shared"));
-        QVERIFY(QFileInfo::exists(tmp.filePath("shared")));
+        QVERIFY(!itemNamed(start->tree(), "bare"));
+        QVERIFY(QFileInfo::exists(tmp.filePath("file")));
     }
 
     void sizedToItsContentsAtALargeFont()

@@ -9,6 +9,7 @@
 #include "flow/FlowRunSettings.h"
 #include "flow/VhdlTranslation.h"
 #include "flow/WorkingFolder.h"
+#include "foundation/MadeFiles.h"
 #include "hdl/HDLFileData.h"
 #include "config/ProgramToolsData.h"
 #include "programdata/ProgramData.h"
@@ -101,6 +102,7 @@ private slots:
     void exitZeroWithoutNetlistIsAnError();
     void logicSynthesisDoesNotChain();
     void workingFolderEmptiedOnlyInsideTheProject();
+    void workingFolderKeepsWhatTheFlowDidNotMake();
     void registrationRefusedWhileAnotherRuns();
     void bigOutputArrivesInBatches();
     void clockNamesAndCounts();
@@ -134,7 +136,8 @@ void FlowRunnerTest::yosysThenTesmor()
     QVERIFY(log.indexOf("Synthesis -- [OK]") < log.indexOf("Tesmor -- [STARTING]"));
     QVERIFY2(log.contains("\nTesmor -- [OK]\n"), qPrintable(log));
     QVERIFY(r.f.reports.problems.isEmpty());
-    QVERIFY(!QFileInfo::exists(stale));
+    // Not the flow's: it stays in the working folder.
+    QVERIFY(QFileInfo::exists(stale));
     QCOMPARE(r.launcher.calls.size(), 3);
     QCOMPARE(r.launcher.calls.at(0).arguments,
              QStringList({"--synth", "--std=08", "-fsynopsys", "--out=verilog", "--work=work",
@@ -250,20 +253,82 @@ void FlowRunnerTest::workingFolderEmptiedOnlyInsideTheProject()
     QVERIFY(QFileInfo::exists(source));
     QVERIFY(QFileInfo::exists(outside));
 
-    // A link inside the working folder goes, what it points to stays; a
-    // working folder that is itself a link to outside is refused.
-    QDir().mkpath(r.f.projectDir + "/work/sub");
-    ProjectFixture::write(r.f.projectDir + "/work/.hidden", "x");
-    QFile::link(r.f.path("outside"), r.f.projectDir + "/work/link");
+    // A working folder that is itself a link to outside is refused; one
+    // made anew is the flow's, each level of it.
     QFile::link(r.f.path("outside"), r.f.projectDir + "/linked");
+    MadeFiles made = MadeFiles::ofProject(r.f.project()->fullPath);
     QString folder;
-    QCOMPARE(WorkingFolder::prepare(r.f.projectDir, "work", &folder), WorkingFolder::Ready);
-    QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
-    QCOMPARE(WorkingFolder::prepare(r.f.projectDir, "linked", &folder), WorkingFolder::Refused);
-    QCOMPARE(WorkingFolder::prepare(r.f.projectDir, "linked/new", &folder), WorkingFolder::Refused);
+    QCOMPARE(WorkingFolder::prepare(r.f.projectDir, "linked", &folder, made), WorkingFolder::Refused);
+    QCOMPARE(WorkingFolder::prepare(r.f.projectDir, "linked/new", &folder, made), WorkingFolder::Refused);
     QVERIFY(QFileInfo::exists(outside));
-    QCOMPARE(WorkingFolder::prepare(r.f.projectDir, "a/b", &folder), WorkingFolder::Ready);
+    QCOMPARE(WorkingFolder::prepare(r.f.projectDir, "a/b", &folder, made), WorkingFolder::Ready);
     QVERIFY(QFileInfo(r.f.projectDir + "/a/b").isDir());
+    const MadeFiles::Entries entries = made.entriesBelow();
+    QVERIFY(entries.count("a") && entries.at("a").folder);
+    QVERIFY(entries.count("a/b") && entries.at("a/b").folder);
+    QVERIFY(!entries.count("linked"));
+}
+
+void FlowRunnerTest::workingFolderKeepsWhatTheFlowDidNotMake()
+{
+    Run r;
+    QVERIFY(r.setUp());
+    // The working folder is the sources' folder, with a note and a folder
+    // of the user's.
+    r.f.tool()->working_dir = "src";
+    const QString src = r.f.projectDir + "/src";
+    ProjectFixture::write(src + "/notes.txt", "mine\n");
+    ProjectFixture::write(src + "/mine/plan.txt", "mine too\n");
+    const QString outside = r.f.path("outside/target.txt");
+    ProjectFixture::write(outside, "outside\n");
+    // The tool notes what its folder holds at its start, then writes its
+    // outputs: files, a folder with a report, a link leading out.
+    const QString listing = r.f.path("listing.txt");
+    const QString netlist = r.f.projectDir + "/top.yosys.v";
+    r.f.tool()->exec_path = r.f.script(
+        "synth", "{ echo --; ls -A; } >> '" + listing + "'\n"
+                 "echo out > made.txt\n[ -e made2.txt ] || echo out > made2.txt\n"
+                 "mkdir -p reports\n[ -e reports/r.txt ] || echo report > reports/r.txt\n"
+                 "[ -L out-link ] || ln -s '" + r.f.path("outside") + "' out-link\n"
+                 "echo netlist > '" + netlist + "'\n");
+    QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, 1));
+    QCOMPARE(r.finished.at(0).second, QString("OK"));
+    QVERIFY(QFileInfo::exists(src + "/made.txt"));
+
+    // Between the runs the user adds a remark to the report and puts a file
+    // of their own where the tool made one.
+    QFile report(src + "/reports/r.txt");
+    QVERIFY(report.open(QIODevice::Append));
+    report.write("my remark\n");
+    report.close();
+    QVERIFY(QFile::remove(src + "/made2.txt"));
+    ProjectFixture::write(src + "/made2.txt", "my own\n");
+
+    QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, 2));
+    QCOMPARE(r.finished.at(1).second, QString("OK"));
+    const QStringList runs = ProjectFixture::read(listing).split("--\n", Qt::SkipEmptyParts);
+    QCOMPARE(runs.size(), 2);
+    const QStringList atSecondStart = runs.at(1).split('\n', Qt::SkipEmptyParts);
+    // What the first run made and nobody changed went; all else stayed.
+    for (const char* gone : {"made.txt", "out-link"})
+        QVERIFY2(!atSecondStart.contains(gone), gone);
+    for (const char* kept : {"notes.txt", "mine", "top.v", "counter.v", "parity.vhd", "reports", "made2.txt"})
+        QVERIFY2(atSecondStart.contains(kept), kept);
+    QCOMPARE(ProjectFixture::read(src + "/notes.txt"), QString("mine\n"));
+    QCOMPARE(ProjectFixture::read(src + "/mine/plan.txt"), QString("mine too\n"));
+    QCOMPARE(ProjectFixture::read(src + "/reports/r.txt"), QString("report\nmy remark\n"));
+    QCOMPARE(ProjectFixture::read(src + "/made2.txt"), QString("my own\n"));
+    QCOMPARE(ProjectFixture::read(outside), QString("outside\n"));
+
+    // The record holds the second run's outputs and the netlist, never the
+    // user's files.
+    MadeFiles made = MadeFiles::ofProject(r.f.project()->fullPath);
+    QVERIFY(made.load());
+    const MadeFiles::Entries entries = made.entriesBelow();
+    for (const char* output : {"src/made.txt", "src/out-link", "src/yosys_auto_script.sc", "top.yosys.v"})
+        QVERIFY2(entries.count(output), output);
+    for (const char* mine : {"src/notes.txt", "src/made2.txt", "src/reports/r.txt", "src/top.v", "src/mine"})
+        QVERIFY2(!entries.count(mine), mine);
 }
 
 void FlowRunnerTest::registrationRefusedWhileAnotherRuns()

@@ -13,7 +13,18 @@ TEST(StderrReporter, WritesBoxTextsPlain)
         {{Problem::Warning, "Warning", "The file was saved, with a warning: <br><b>/t/a&amp;b &lt;1&gt;.v</b><br>"
                                        "its folder could not be synced",
           QString(), {"OK"}, QString()},
-         "Warning: The file was saved, with a warning:  /t/a&b <1>.v its folder could not be synced\n"},
+         "Warning: The file was saved, with a warning: /t/a&b <1>.v; its folder could not be synced\n"},
+        // Lines of a list, a paragraph, a break after a full stop, and
+        // breaks at either end.
+        {{Problem::Critical, "Error", "Error while executing yosys:<br>Return code: 1<br>Errors: 2<br>",
+          QString(), {"OK"}, QString()},
+         "Error: Error while executing yosys: Return code: 1. Errors: 2\n"},
+        {{Problem::Warning, "Warning", "Files:<br>a.v<br>b.v<br>c.v", QString(), {"OK"}, QString()},
+         "Warning: Files: a.v; b.v; c.v\n"},
+        {{Problem::Question, "Question", "<br>Changed on disk:<br><b>/p/x.v</b><br><br><b>Save over it</b> - "
+                                         "replace it;<br> <b>Cancel</b> - keep it.<br>Continue?",
+          QString(), {"OK"}, QString()},
+         "Question: Changed on disk: /p/x.v. Save over it - replace it; Cancel - keep it. Continue?\n"},
         // An escape of an escape stays one: "&amp;lt;" is the text "&lt;".
         {{Problem::Critical, QString(), "&quot;x&amp;lt;&quot;", QString(), {"OK"}, QString()}, "\"x&lt;\"\n"},
         // The details are plain text already: kept as they are.

@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {202, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {213, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
                                 // file, a reload over unsaved edits (tabs, SDC editor), the nine of damaged installation
@@ -142,9 +142,11 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // the five of the shared files' lock, the eight of what stands in
                                 // its place, Varlo's refusal of a circuit file that makes no
                                 // instance, a save whose folder was not synced, and the seven of
-                                // a save stopped while it wrote in place, and the question about
-                                // files outside the project folder, and the three of a save over a
-                                // file changed on disk (SDC editor, Varlo's exports, user-cell file)
+                                // a save stopped while it wrote in place, the question about
+                                // files outside the project folder, the close question's two
+                                // (in place of one), the ten of Remove project keeping what
+                                // is not the project's, and the three of a save over a file
+                                // changed on disk (SDC editor, Varlo's exports, user-cell file)
         {"buttons", {39, 0}}, // with the two of the backup-folder question, Save over it and the
                               // two of the outside files' question
         {"mainWindow", {3, 0}},
@@ -194,7 +196,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 730u);
+    EXPECT_EQ(Locale::members().size(), 741u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 

@@ -301,3 +301,36 @@ TEST(OutsideSources, AFileFoundByTheProgramIsAskedAboutAtTheNextOpening)
     EXPECT_TRUE(asked.first().text.contains(link.toHtmlEscaped()));
     EXPECT_EQ(ProjectFixture::read(f.path("demo/Backup/secret.ulib.v")), linkedText);
 }
+
+TEST(OutsideSources, ACopyOfTheFolderElsewhereIsAskedAgain)
+{
+    Received f;
+    f.useSettings("user.cfg");
+    f.answer = 1;   // Keep backup copies, for this project
+    f.open();
+    ASSERT_EQ(questions(f.reports).size(), 1);
+    ASSERT_EQ(Received::read(f.path("demo/Backup/id_rsa")), keyText);
+
+    // The folder copied elsewhere (another checkout, a colleague's copy) is
+    // another project: its opening asks, and Don't copy copies nothing.
+    const QString copy = f.path("elsewhere-copy/demo");
+    ASSERT_TRUE(TextFileSupport::copyTree(f.demo, copy));
+    QDir(copy + "/Backup").removeRecursively();
+    const QString original = f.file;
+    f.file = copy + "/demo.zkprj";
+    f.answer = 0;
+    f.open();
+    ASSERT_EQ(questions(f.reports).size(), 1) << f.reports.texts().join('\n').toStdString();
+    EXPECT_TRUE(questions(f.reports).first().text.contains(f.key.toHtmlEscaped()));
+    EXPECT_FALSE(QFileInfo::exists(copy + "/Backup/id_rsa"));
+    EXPECT_TRUE(QFileInfo::exists(copy + "/Backup/top.v"));
+
+    // Each keeps its own answer.
+    f.file = original;
+    f.open();
+    EXPECT_EQ(questions(f.reports).size(), 0);
+    f.file = copy + "/demo.zkprj";
+    f.open();
+    EXPECT_EQ(questions(f.reports).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(copy + "/Backup/id_rsa"));
+}

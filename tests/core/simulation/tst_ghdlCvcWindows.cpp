@@ -251,6 +251,20 @@ private slots:
         QVERIFY2(f.waitFor("CVCSIM -- [ERROR]: Failed to start"), qPrintable(f.text()));
         QVERIFY(!QFile::exists(wd + "/cvcsim.ran"));
 
+        // One the program did not make (a received project's) stays, and is
+        // not run either.
+        f.console.clear();
+        f.write(wd + "/cvcsim", "#!/bin/sh\npwd > cvcsim.ran\n");
+        QFile::setPermissions(wd + "/cvcsim", QFile::permissions(wd + "/cvcsim") | QFileDevice::ExeOwner);
+        w.show();
+        w.runButton()->click();
+        QVERIFY2(f.waitFor("CVCSIM -- [ERROR]: The compile did not write " + wd + "/cvcsim"), qPrintable(f.text()));
+        QTest::qWait(200);
+        QVERIFY(QFile::exists(wd + "/cvcsim"));
+        QVERIFY(!QFile::exists(wd + "/cvcsim.ran"));
+        QCOMPARE(f.launcher.calls.last().program, f.data->getToolsData()->CvcExecPath);
+        QFile::remove(wd + "/cvcsim");
+
         // More extra files than remembered marks: the new ones come up
         // unchecked, nothing is read past the marks.
         f.project()->additionalCvcFiles = QStringList{f.path("x1.v"), f.path("x2.v"), f.path("x3.v")};

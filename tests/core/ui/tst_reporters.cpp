@@ -4,7 +4,10 @@
 
 #include "DialogTestSupport.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 class ReportersTest : public QObject
@@ -17,6 +20,8 @@ private slots:
     void detailedProblemIsADetailedBox_data();
     void detailedProblemIsADetailedBox();
     void stderrReporterTakesTheFirstAnswer();
+    void closingGivesTheEscapeAnswer_data();
+    void closingGivesTheEscapeAnswer();
 };
 
 void ReportersTest::plainProblemIsAMessageBox_data()
@@ -97,6 +102,50 @@ void ReportersTest::stderrReporterTakesTheFirstAnswer()
 {
     StderrReporter reporter;
     QCOMPARE(reporter.report({Problem::Question, "Head", "Body", "Details", {"Yes", "No"}, "More"}), 0);
+}
+
+void ReportersTest::closingGivesTheEscapeAnswer_data()
+{
+    QTest::addColumn<bool>("details");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("escape");
+    for (const bool details : {false, true}) {
+        const char* kind = details ? "detailed, " : "plain, ";
+        for (const char* how : {"Escape", "close", "window closed"})
+            for (const int escape : {0, 1})
+                QTest::newRow(qPrintable(QString("%1%2, escape %3").arg(kind, how).arg(escape)))
+                    << details << QString(how) << escape;
+    }
+}
+
+void ReportersTest::closingGivesTheEscapeAnswer()
+{
+    QFETCH(bool, details);
+    QFETCH(QString, how);
+    QFETCH(int, escape);
+    RealDialogs real;
+    QTimer timer;
+    timer.setInterval(10);
+    bool closed = false;
+    connect(&timer, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible())
+            return;
+        timer.stop();
+        if (how == "Escape")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (how == "close")
+            box->close();
+        else
+            box->windowHandle()->close();
+        QCoreApplication::processEvents();
+        closed = !box->isVisible();
+    });
+    timer.start();
+    Problem problem{Problem::Question, "Head", "Body", details ? "a\nb" : QString(), {"Don't copy", "Keep"}, "More"};
+    problem.escapeButton = escape;
+    QCOMPARE(MessageBoxReporter().report(problem), escape);
+    QVERIFY(closed);
 }
 
 QTEST_MAIN(ReportersTest)

@@ -26,7 +26,7 @@ for kind in folder fifo link dangling; do
     err=$(cd "$root/demo" && HOME=$root/home QT_QPA_PLATFORM=offscreen ./bin/varlo -pp -c K1C100 \
         -i project/src/top.v -top top -batch "$root/out" 2>&1 >/dev/null)
     case "$err" in
-        *"In place of the lock file stands $text, not a lock file: $lock The file can't be saved while it is there. Remove or rename it."*) ;;
+        *"In place of the lock file stands $text, not a lock file: $lock. The file can't be saved while it is there. Remove or rename it."*) ;;
         *) echo "$kind: unexpected error output: $err"; exit 1 ;;
     esac
     [ "$(ls -ldi "$lock"; ls -A "$lock" 2>/dev/null)" = "$before" ] || { echo "$kind: the lock's place changed"; exit 1; }

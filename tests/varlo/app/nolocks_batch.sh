@@ -65,7 +65,7 @@ if grep -F "Can't open file" "$root/log"; then
     exit 1
 fi
 for f in top.inout.tcl top.macro.tcl; do
-    grep -qxF "varlo: Warning: The file was saved, with a warning:  $out/$f its folder could not be synced (Input/output error): the file was written, but may not survive a power cut" "$root/log" \
+    grep -qxF "varlo: Warning: The file was saved, with a warning: $out/$f; its folder could not be synced (Input/output error): the file was written, but may not survive a power cut" "$root/log" \
         || { cat "$root/log"; echo "no warning that $f was written but its folder not synced"; exit 1; }
     same_but_stamps "$out/$f" "$root/reference/$f" || { echo "$f (folder not synced) is not the new one"; exit 1; }
 done
@@ -83,7 +83,7 @@ if run env HOME="$fresh" PRELOAD_DIR_SYNC_ERRNO=5 PRELOAD_DIR_SYNC_PATH="$fresh/
 fi
 for f in history.hst user_settings_p.cfg; do
     [ -f "$fresh/TERRANT/$f" ] || { cat "$root/log"; echo "$f was not made"; exit 1; }
-    grep -qxF "varlo: Warning: The file was saved, with a warning:  $fresh/TERRANT/$f its folder could not be synced (Input/output error): the file was written, but may not survive a power cut" "$root/log" \
+    grep -qxF "varlo: Warning: The file was saved, with a warning: $fresh/TERRANT/$f; its folder could not be synced (Input/output error): the file was written, but may not survive a power cut" "$root/log" \
         || { cat "$root/log"; echo "no warning that $f was written but its folder not synced"; exit 1; }
 done
 if grep -E '<br>|<b>|</b>|Unable to' "$root/log"; then

@@ -1,0 +1,316 @@
+#include "filesafety/OwnedRemoval.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace filesafety {
+
+namespace {
+
+// What a walk needs of an entry, a link taken as itself.
+struct Status {
+    mode_t mode = 0;
+    EntryIdentity identity;
+};
+
+bool statusOf(int folder, const char* name, Status* status)
+{
+    struct statx info;
+    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+        return false;
+    const auto ns = [](const struct statx_timestamp& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; };
+    status->mode = info.stx_mode;
+    EntryIdentity& identity = status->identity;
+    identity.folder = S_ISDIR(info.stx_mode);
+    identity.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    identity.inode = info.stx_ino;
+    identity.born = (info.stx_mask & STATX_BTIME) ? ns(info.stx_btime) : 0;
+    if (!identity.folder) {
+        identity.size = off_t(info.stx_size);
+        identity.changed = ns(info.stx_ctime);
+    }
+    return true;
+}
+
+} // namespace
+
+bool sameInode(const EntryIdentity& recorded, const EntryIdentity& now)
+{
+    return recorded.folder == now.folder && recorded.device == now.device && recorded.inode == now.inode
+           && (recorded.born == 0 || now.born == 0 || recorded.born == now.born);
+}
+
+bool sameEntry(const EntryIdentity& recorded, const EntryIdentity& now)
+{
+    if (!sameInode(recorded, now))
+        return false;
+    return recorded.folder || (recorded.size == now.size && recorded.changed == now.changed);
+}
+
+bool identityAt(const std::string& path, EntryIdentity* identity)
+{
+    Status status;
+    if (!statusOf(AT_FDCWD, path.c_str(), &status))
+        return false;
+    *identity = status.identity;
+    return true;
+}
+
+namespace {
+
+// The names in the folder open as `fd`, sorted; false with errno.
+bool namesIn(int fd, std::vector<std::string>* names)
+{
+    const int copy = ::dup(fd);
+    if (copy < 0)
+        return false;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        const int error = errno;
+        ::close(copy);
+        errno = error;
+        return false;
+    }
+    ::rewinddir(dir);
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names->push_back(name);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    std::sort(names->begin(), names->end());
+    errno = error;
+    return error == 0;
+}
+
+// The folder `name` of the folder open as `parent`, entered without
+// following a link, when it is still what `seen` says: its descriptor, or
+// -1 with errno.
+int enter(int parent, const std::string& name, const EntryIdentity& seen)
+{
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat now;
+    if (::fstat(fd, &now) != 0 || now.st_dev != seen.device || now.st_ino != seen.inode) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
+}
+
+class Walk
+{
+public:
+    Walk(const OwnedEntries& owned, bool dryRun, RemovalResult& out)
+        : owned(owned)
+        , dryRun(dryRun)
+        , out(out)
+    {
+        const auto addPrefixes = [this](const std::string& path) {
+            for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+                entered.insert(path.substr(0, slash));
+        };
+        for (const std::string& path : owned.named)
+            addPrefixes(path);
+        for (const auto& made : owned.made) {
+            addPrefixes(made.first);
+            if (made.second.folder)
+                entered.insert(made.first);
+        }
+    }
+
+    dev_t device = 0;
+    // Whether the root's `last` entry waits for the end of the walk.
+    bool lastPending = false;
+
+    // Walks the folder open as `fd` (`prefix` its relative path and "/", or
+    // empty for the root); whether everything in it goes.
+    bool folder(int fd, const std::string& prefix)
+    {
+        std::vector<std::string> names;
+        if (!namesIn(fd, &names)) {
+            failed(prefix, errno);
+            return false;
+        }
+        bool all = true;
+        for (const std::string& name : names)
+            all = entry(fd, prefix, name) && all;
+        return all;
+    }
+
+private:
+    bool entry(int parent, const std::string& prefix, const std::string& name)
+    {
+        const std::string path = prefix + name;
+        Status status;
+        if (!statusOf(parent, name.c_str(), &status)) {
+            if (errno == ENOENT)
+                return true;   // gone meanwhile
+            failed(path, errno);
+            return false;
+        }
+        const bool isFolder = status.identity.folder;
+        if (owned.kept.count(path)) {
+            keep(isFolder ? path + '/' : path);
+            return false;
+        }
+        if (isFolder)
+            return subfolder(parent, path, name, status);
+        const auto made = owned.made.find(path);
+        const bool theirs = ((S_ISREG(status.mode) || S_ISLNK(status.mode)) && owned.named.count(path))
+                            || (made != owned.made.end() && sameEntry(made->second, status.identity));
+        if (!theirs) {
+            keep(path);
+            return false;
+        }
+        if (prefix.empty() && path == owned.last) {
+            lastPending = true;
+            return true;
+        }
+        return remove(parent, name, path, 0);
+    }
+
+    bool subfolder(int parent, const std::string& path, const std::string& name, const Status& status)
+    {
+        const auto made = owned.made.find(path);
+        const bool madeHere = made != owned.made.end() && sameEntry(made->second, status.identity);
+        if (status.identity.device != device || !entered.count(path)) {
+            keep(path + '/');
+            return false;
+        }
+        const int fd = enter(parent, name, status.identity);
+        if (fd < 0) {
+            failed(path + '/', errno);
+            return false;
+        }
+        const std::size_t removedBefore = out.removed.size();
+        const std::size_t keptBefore = out.kept.size();
+        const bool all = folder(fd, path + '/');
+        ::close(fd);
+        const bool emptied = out.removed.size() > removedBefore;
+        if (all && (emptied || madeHere))
+            return remove(parent, name, path + '/', AT_REMOVEDIR);
+        // Nothing of the owner's was in it: it stays as a whole.
+        if (!emptied) {
+            out.kept.resize(keptBefore);
+            keep(path + '/');
+        }
+        return false;
+    }
+
+    bool remove(int parent, const std::string& name, const std::string& shown, int flags)
+    {
+        if (!dryRun && ::unlinkat(parent, name.c_str(), flags) != 0 && errno != ENOENT) {
+            // Something came into a folder meanwhile: it stays with it.
+            if (errno == ENOTEMPTY || errno == EEXIST) {
+                keep(shown);
+                return false;
+            }
+            failed(shown, errno);
+            return false;
+        }
+        out.removed.push_back(shown);
+        return true;
+    }
+
+    void keep(const std::string& path) { out.kept.push_back(path); }
+    void failed(const std::string& path, int error)
+    {
+        out.failed.emplace_back(path, error);
+        out.kept.push_back(path);
+    }
+
+    const OwnedEntries& owned;
+    const bool dryRun;
+    RemovalResult& out;
+    std::set<std::string> entered;
+};
+
+} // namespace
+
+RemovalResult removeOwned(const std::string& folder, const OwnedEntries& owned, bool folderMayGo, bool dryRun)
+{
+    RemovalResult out;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat root;
+    if (fd < 0 || ::fstat(fd, &root) != 0) {
+        out.error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return out;
+    }
+    Walk walk(owned, dryRun, out);
+    walk.device = root.st_dev;
+    bool all = walk.folder(fd, std::string());
+    if (walk.lastPending) {
+        if (!out.failed.empty()) {
+            out.kept.push_back(owned.last);
+            all = false;
+        } else if (dryRun || ::unlinkat(fd, owned.last.c_str(), 0) == 0 || errno == ENOENT) {
+            out.removed.push_back(owned.last);
+        } else {
+            out.failed.emplace_back(owned.last, errno);
+            out.kept.push_back(owned.last);
+            all = false;
+        }
+    }
+    ::close(fd);
+    if (!folderMayGo || !all || out.removed.empty())
+        return out;
+    // The folder named is still the one walked.
+    struct stat now;
+    if (::stat(folder.c_str(), &now) != 0 || now.st_dev != root.st_dev || now.st_ino != root.st_ino)
+        return out;
+    if (dryRun || ::rmdir(folder.c_str()) == 0)
+        out.folderRemoved = true;
+    else if (errno != ENOTEMPTY && errno != EEXIST)
+        out.failed.emplace_back(std::string(), errno);
+    return out;
+}
+
+std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string& folder, bool recursive,
+                                                               std::size_t limit)
+{
+    std::vector<std::pair<std::string, EntryIdentity>> found;
+    const int rootFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat root;
+    if (rootFd < 0 || ::fstat(rootFd, &root) != 0) {
+        if (rootFd >= 0)
+            ::close(rootFd);
+        return found;
+    }
+    // Folders still to list: descriptor and relative path with "/".
+    std::vector<std::pair<int, std::string>> pending{{rootFd, std::string()}};
+    while (!pending.empty()) {
+        const auto [fd, prefix] = pending.back();
+        pending.pop_back();
+        std::vector<std::string> names;
+        namesIn(fd, &names);
+        for (const std::string& name : names) {
+            Status status;
+            if (found.size() >= limit || !statusOf(fd, name.c_str(), &status))
+                continue;
+            found.emplace_back(prefix + name, status.identity);
+            if (!recursive || !status.identity.folder || status.identity.device != root.st_dev)
+                continue;
+            const int sub = enter(fd, name, status.identity);
+            if (sub >= 0)
+                pending.emplace_back(sub, prefix + name + '/');
+        }
+        ::close(fd);
+    }
+    return found;
+}
+
+} // namespace filesafety

@@ -1,0 +1,78 @@
+#pragma once
+// Removing what one owner (a project) has in a folder, and nothing else.
+// An entry is the owner's by name (a file it lists) or because it was
+// recorded when made, with its identity: a file put at that name later, or
+// changed since, is not. Every other entry stays, and so does every folder
+// that still holds one. The walk opens each folder below the last one
+// without following a link: a link is removed as itself, never what it
+// leads to; nothing on another file system is entered.
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace filesafety {
+
+// An entry as a record keeps it: a folder by device, inode and birth time
+// (where the file system keeps one: an inode number used again is another
+// entry); anything else also by size and status-change time, so that a
+// change since (a write, a further link, new permissions) makes it someone
+// else's.
+struct EntryIdentity {
+    bool folder = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long born = 0;    // birth time, ns; 0 where unknown
+    off_t size = 0;
+    long long changed = 0; // status-change time, ns
+};
+// Whether `now` is the entry `recorded` was, or another at its place.
+bool sameInode(const EntryIdentity& recorded, const EntryIdentity& now);
+// Whether it is also unchanged.
+bool sameEntry(const EntryIdentity& recorded, const EntryIdentity& now);
+// The identity of what is at `path`, a link taken as itself; false with
+// errno.
+bool identityAt(const std::string& path, EntryIdentity* identity);
+
+// Paths relative to the folder, "/"-separated, without "." or "..".
+struct OwnedEntries {
+    // Files and links that are the owner's by name.
+    std::set<std::string> named;
+    // Entries the owner made: theirs while unchanged. A folder of these goes
+    // when it is left empty.
+    std::map<std::string, EntryIdentity> made;
+    // Never removed, whatever the rest says (another owner's).
+    std::set<std::string> kept;
+    // A named entry of the folder itself removed last, and only when
+    // nothing else failed (the project file: while it stays, the removal
+    // can be tried again).
+    std::string last;
+};
+
+struct RemovalResult {
+    int error = 0;                    // the folder could not be opened: its errno
+    std::vector<std::string> removed; // in removal order; folders end in "/"
+    // What stays: a folder holding nothing of the owner's once, as "name/";
+    // elsewhere each entry that stays.
+    std::vector<std::string> kept;
+    std::vector<std::pair<std::string, int>> failed; // not removed, with errno
+    bool folderRemoved = false;
+};
+
+// Removes the owner's entries of `folder` (with `dryRun`, tells what it
+// would remove and removes nothing). The folder itself goes when
+// `folderMayGo` and it is left empty.
+RemovalResult removeOwned(const std::string& folder, const OwnedEntries& owned, bool folderMayGo, bool dryRun);
+
+// The entries of `folder` (with `recursive`, also below it, folders before
+// what they hold), links as themselves and not entered, nothing on another
+// file system, at most `limit`: relative paths with their identities.
+std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string& folder, bool recursive,
+                                                               std::size_t limit);
+
+} // namespace filesafety

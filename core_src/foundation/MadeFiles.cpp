@@ -1,0 +1,300 @@
+#include "foundation/MadeFiles.h"
+
+#include "foundation/AtomicFileWriter.h"
+#include "foundation/RegularFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+
+#include <unistd.h>
+
+namespace {
+
+// A record larger than this is not read (nothing then counts as made).
+constexpr qint64 maxRecordBytes = 64 * 1024 * 1024;
+// Entries noted of one new folder at most.
+constexpr std::size_t maxEntriesOfAFolder = 200000;
+
+const QByteArray header = QByteArrayLiteral("# What Terrant made in this folder for its project: kind, device, inode, "
+                                            "birth time, size, change time (ns), path.\n");
+
+std::string bytesOf(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// A relative path as the record takes it: no empty, "." or ".." part.
+bool plainRelative(const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.back() == '/')
+        return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        const std::string part = path.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+MadeFiles::MadeFiles(const QString& folder, const QString& recordName)
+    : root(QDir::cleanPath(QDir(folder).absolutePath()))
+    , name(recordName)
+{
+}
+
+QString MadeFiles::recordNameOf(const QString& projectFileName)
+{
+    return QLatin1Char('.') + projectFileName + QStringLiteral(".made");
+}
+
+MadeFiles MadeFiles::ofProject(const QString& projectFile)
+{
+    const QFileInfo file(projectFile);
+    return MadeFiles(file.absolutePath(), recordNameOf(file.fileName()));
+}
+
+QString MadeFiles::recordPath() const
+{
+    return root + QLatin1Char('/') + name;
+}
+
+bool MadeFiles::relativeTo(const QString& folder, const QString& path, std::string* relativePath)
+{
+    const QString root = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString clean = QDir::cleanPath(QDir(root).absoluteFilePath(path));
+    const QString prefix = root == QLatin1String("/") ? root : root + QLatin1Char('/');
+    if (!clean.startsWith(prefix) || clean.size() <= prefix.size())
+        return false;
+    *relativePath = bytesOf(clean.mid(prefix.size()));
+    return true;
+}
+
+bool MadeFiles::load(QString* reason)
+{
+    entries.clear();
+    changed = false;
+    const QString path = recordPath();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    QByteArray bytes;
+    QString why;
+    if (!readRegularFile(path, maxRecordBytes, &bytes, &why)) {
+        if (reason)
+            *reason = why;
+        return false;
+    }
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 7 || (fields[0] != "d" && fields[0] != "f"))
+            continue;
+        bool ok[5] = {false, false, false, false, false};
+        filesafety::EntryIdentity identity;
+        identity.folder = fields[0] == "d";
+        identity.device = dev_t(fields[1].toULongLong(&ok[0]));
+        identity.inode = ino_t(fields[2].toULongLong(&ok[1]));
+        identity.born = fields[3].toLongLong(&ok[2]);
+        identity.size = off_t(fields[4].toLongLong(&ok[3]));
+        identity.changed = fields[5].toLongLong(&ok[4]);
+        const std::string relativePath = QByteArray::fromPercentEncoding(fields[6]).toStdString();
+        if (ok[0] && ok[1] && ok[2] && ok[3] && ok[4] && plainRelative(relativePath))
+            entries[relativePath] = identity;
+    }
+    return true;
+}
+
+bool MadeFiles::save(QString* reason)
+{
+    if (!changed)
+        return true;
+    const QString path = recordPath();
+    if (entries.empty()) {
+        const QFileInfo info(path);
+        QFile file(path);
+        if ((info.exists() || info.isSymLink()) && !file.remove()) {
+            if (reason)
+                *reason = file.errorString();
+            return false;
+        }
+        changed = false;
+        return true;
+    }
+    QByteArray text = header;
+    for (const auto& entry : entries) {
+        const filesafety::EntryIdentity& id = entry.second;
+        text += (id.folder ? "d " : "f ") + QByteArray::number(qulonglong(id.device)) + ' '
+                + QByteArray::number(qulonglong(id.inode)) + ' ' + QByteArray::number(id.born) + ' '
+                + QByteArray::number(qlonglong(id.size)) + ' '
+                + QByteArray::number(id.changed) + ' '
+                + QByteArray::fromStdString(entry.first).toPercentEncoding("/") + '\n';
+    }
+    if (!AtomicFileWriter::save(path, text, reason))
+        return false;
+    changed = false;
+    return true;
+}
+
+void MadeFiles::note(const QString& path)
+{
+    std::string relativePath;
+    filesafety::EntryIdentity identity;
+    if (!relative(path, &relativePath) || !filesafety::identityAt(bytesOf(QDir::cleanPath(path)), &identity))
+        return;
+    entries[relativePath] = identity;
+    changed = true;
+}
+
+void MadeFiles::forget(const QString& path)
+{
+    std::string relativePath;
+    if (!relative(path, &relativePath))
+        return;
+    if (entries.erase(relativePath))
+        changed = true;
+    forgetBelow(path);
+}
+
+void MadeFiles::forgetBelow(const QString& folder)
+{
+    std::string relativePath;
+    const bool atRoot = QDir::cleanPath(QDir(root).absoluteFilePath(folder)) == root;
+    if (!atRoot && !relative(folder, &relativePath))
+        return;
+    const std::string below = atRoot ? std::string() : relativePath + '/';
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->first.compare(0, below.size(), below) == 0) {
+            it = entries.erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+}
+
+MadeFiles::Look MadeFiles::look(const QString& folder, const QString& onlyName)
+{
+    Look before;
+    before.folder = QDir::cleanPath(folder);
+    before.onlyName = onlyName;
+    before.valid = QFileInfo(before.folder).isDir();
+    if (!before.valid)
+        return before;
+    if (!onlyName.isEmpty()) {
+        filesafety::EntryIdentity identity;
+        if (filesafety::identityAt(bytesOf(before.folder + QLatin1Char('/') + onlyName), &identity))
+            before.entries[bytesOf(onlyName)] = identity;
+        return before;
+    }
+    for (const auto& entry : filesafety::listEntries(bytesOf(before.folder), false, maxEntriesOfAFolder))
+        before.entries.insert(entry);
+    return before;
+}
+
+void MadeFiles::noteMadeSince(const Look& before)
+{
+    if (!before.valid)
+        return;
+    const Look now = look(before.folder, before.onlyName);
+    const std::string folderBytes = bytesOf(before.folder);
+    std::string folderPath;
+    const bool atRoot = before.folder == root;
+    if (!atRoot && !relative(before.folder, &folderPath))
+        return;
+    const std::string prefix = atRoot ? std::string() : folderPath + '/';
+    for (const auto& entry : now.entries) {
+        if (atRoot && entry.first == bytesOf(name))
+            continue;
+        const std::string relativePath = prefix + entry.first;
+        const auto old = before.entries.find(entry.first);
+        const bool replaced = old == before.entries.end() || !filesafety::sameInode(old->second, entry.second);
+        const auto recorded = entries.find(relativePath);
+        if (!replaced && (recorded == entries.end() || filesafety::sameEntry(recorded->second, entry.second)))
+            continue;
+        entries[relativePath] = entry.second;
+        changed = true;
+        if (!replaced || !entry.second.folder)
+            continue;
+        for (const auto& inner : filesafety::listEntries(folderBytes + '/' + entry.first, true, maxEntriesOfAFolder))
+            entries[relativePath + '/' + inner.first] = inner.second;
+    }
+}
+
+bool MadeFiles::unchangedSince(const Look& before)
+{
+    const Look now = look(before.folder, before.onlyName);
+    if (now.valid != before.valid || now.entries.size() != before.entries.size())
+        return false;
+    for (const auto& entry : now.entries) {
+        const auto old = before.entries.find(entry.first);
+        if (old == before.entries.end() || !filesafety::sameEntry(old->second, entry.second))
+            return false;
+    }
+    return true;
+}
+
+bool MadeFiles::removeIfMade(const QString& path)
+{
+    std::string relativePath;
+    filesafety::EntryIdentity now;
+    const std::string file = bytesOf(QDir::cleanPath(path));
+    if (!relative(path, &relativePath) || !filesafety::identityAt(file, &now))
+        return false;
+    const auto made = entries.find(relativePath);
+    if (made == entries.end() || made->second.folder || !filesafety::sameEntry(made->second, now)
+        || ::unlink(file.c_str()) != 0)
+        return false;
+    entries.erase(made);
+    changed = true;
+    return true;
+}
+
+MadeFiles::Entries MadeFiles::entriesBelow(const QString& subfolder) const
+{
+    if (subfolder.isEmpty() || QDir::cleanPath(subfolder) == root)
+        return entries;
+    std::string relativePath;
+    if (!relative(subfolder, &relativePath))
+        return Entries();
+    const std::string below = relativePath + '/';
+    Entries found;
+    for (auto it = entries.lower_bound(below); it != entries.end() && it->first.compare(0, below.size(), below) == 0;
+         ++it)
+        found.emplace(it->first.substr(below.size()), it->second);
+    return found;
+}
+
+void ToolOutputs::begin(const MadeFiles& record)
+{
+    finish();
+    made = std::make_unique<MadeFiles>(record);
+    if (!made->load())
+        made.reset();
+}
+
+void ToolOutputs::watch(const QString& folder, const QString& onlyName)
+{
+    if (made)
+        looks << MadeFiles::look(folder, onlyName);
+}
+
+void ToolOutputs::finish()
+{
+    if (!made)
+        return;
+    for (const MadeFiles::Look& before : looks)
+        made->noteMadeSince(before);
+    made->save();
+    made.reset();
+    looks.clear();
+}

@@ -1,0 +1,104 @@
+#pragma once
+// What the program made in a folder for the work kept there (a project's
+// tool outputs, backup copies, the folders it made), so that emptying a
+// working folder or removing the project takes that and nothing else. The
+// record is a file in the folder; each entry keeps its identity as made
+// (filesafety's EntryIdentity), so an entry changed since (written again by
+// someone else, replaced, linked elsewhere) or put at that name later is no
+// longer the program's. A record made on another machine matches nothing.
+// Two programs noting at once may lose each other's notes: what is not
+// noted only stays.
+
+#include "filesafety/OwnedRemoval.h"
+
+#include <QList>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class MadeFiles
+{
+public:
+    using Entries = std::map<std::string, filesafety::EntryIdentity>;
+
+    MadeFiles(const QString& folder, const QString& recordName);
+    // A project's record: ".<project file name>.made" beside the file.
+    static MadeFiles ofProject(const QString& projectFile);
+    static QString recordNameOf(const QString& projectFileName);
+
+    QString folder() const { return root; }
+    QString recordName() const { return name; }
+    QString recordPath() const;
+
+    // Reads the record; none is an empty one. False with `*reason` (the
+    // record is then empty).
+    bool load(QString* reason = nullptr);
+    // Writes the record when it changed (an empty one is removed); false
+    // with `*reason`.
+    bool save(QString* reason = nullptr);
+
+    // The entry at `path`, inside the folder, as the program just made it.
+    void note(const QString& path);
+    // `path` and whatever the record holds below it.
+    void forget(const QString& path);
+    // Whatever the record holds below `folder`, not the folder itself.
+    void forgetBelow(const QString& folder);
+
+    // What a folder held before a tool ran in it; with `onlyName`, only that
+    // entry of it.
+    struct Look {
+        QString folder;
+        QString onlyName;
+        Entries entries; // by name
+        bool valid = false;
+    };
+    static Look look(const QString& folder, const QString& onlyName = QString());
+    // Notes what appeared in the looked-at folder since `before`: new
+    // entries with everything they hold, entries replaced, and the
+    // program's own entries written again. Nothing else: a file that was
+    // there stays someone else's, whatever wrote it.
+    void noteMadeSince(const Look& before);
+
+    // Whether what `before` saw is all there still, unchanged, and nothing
+    // came.
+    static bool unchangedSince(const Look& before);
+    // Removes the file at `path` when it is the program's, unchanged since
+    // it was made (and forgets it); whether it went.
+    bool removeIfMade(const QString& path);
+
+    // The entries below `subfolder` (the folder itself for an empty one),
+    // relative to it.
+    Entries entriesBelow(const QString& subfolder = QString()) const;
+    bool isEmpty() const { return entries.empty(); }
+
+    // The path of `path` relative to the folder, "/"-separated bytes; false
+    // when it is not strictly inside (lexically).
+    bool relative(const QString& path, std::string* relativePath) const { return relativeTo(root, path, relativePath); }
+    static bool relativeTo(const QString& folder, const QString& path, std::string* relativePath);
+
+private:
+    QString root;
+    QString name;
+    Entries entries;
+    bool changed = false;
+};
+
+// The outputs of one run of tools, noted in a record of made files: begin()
+// reads the record, watch() looks at the folders the tools write in,
+// finish() notes what appeared there and saves the record. A record that
+// cannot be read or written notes nothing: what is not noted stays.
+class ToolOutputs
+{
+public:
+    void begin(const MadeFiles& record);
+    // The record of the run begun; null between runs.
+    MadeFiles* record() { return made.get(); }
+    void watch(const QString& folder, const QString& onlyName = QString());
+    void finish();
+
+private:
+    std::unique_ptr<MadeFiles> made;
+    QList<MadeFiles::Look> looks;
+};

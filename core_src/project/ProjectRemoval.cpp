@@ -1,0 +1,306 @@
+#include "project/ProjectRemoval.h"
+
+#include "filesafety/OwnedRemoval.h"
+#include "foundation/MadeFiles.h"
+#include "foundation/RegularFile.h"
+#include "foundation/utils.h"
+#include "locale/Locale.h"
+#include "project/ProjectData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::string bytesOf(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString textOf(const std::string& bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+// The paths a project file lists, moved with the project as its loader
+// moves them.
+struct Listing {
+    QString name;
+    QStringList files;    // every listed file
+    QStringList backedUp; // those its saves copy into the backup folder
+    QString backupDirectory;
+};
+
+bool readListing(const QString& file, const Locale* texts, Listing* out, QString* reason)
+{
+    QByteArray bytes;
+    if (!readRegularFile(file, ProjectData::maxFileBytes, &bytes, reason))
+        return false;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    const QString folder = QFileInfo(file).absolutePath();
+    const QStringList lines = ProjectData::fileLines(bytes);
+    QString stored;
+    bool project = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("project_directory="))) {
+            const QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1);
+            stored = sameLocation(value, folder) ? QString() : value;
+            project = true;
+            break;
+        }
+    }
+    if (!project) {
+        *reason = texts ? texts->messages.ProjectFileNotAProject : QStringLiteral("This is not a project file.");
+        return false;
+    }
+    out->name = QFileInfo(file).completeBaseName();
+    const auto moved = [&stored, &folder](const QString& path) {
+        return ProjectData::movedPath(path, stored, folder);
+    };
+    static const QSet<QString> fileKeys{
+        QStringLiteral("input_file"),          QStringLiteral("synthesized_file"),
+        QStringLiteral("simulate_file"),       QStringLiteral("cells_liberty_file"),
+        QStringLiteral("user_synthesis_script"), QStringLiteral("current_constraint_file"),
+        QStringLiteral("ivl_additional_file"), QStringLiteral("simulate_file_addition"),
+        QStringLiteral("ghdl_additional_file"), QStringLiteral("cvc_additional_file"),
+        QStringLiteral("cvc_file_addition")};
+    static const QSet<QString> backedUpKeys{QStringLiteral("input_file"), QStringLiteral("synthesized_file"),
+                                            QStringLiteral("simulate_file")};
+    for (const QString& line : lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq);
+        const QString value = line.mid(eq + 1);
+        QString path;
+        bool backedUp = false;
+        if (key == QLatin1String("project_name")) {
+            out->name = value;
+        } else if (key == QLatin1String("backup_directory")) {
+            out->backupDirectory = moved(value);
+        } else if (key == QLatin1String("subdir_file") || key == QLatin1String("subdir_top")) {
+            const QStringList items = ProjectData::listFields(value);
+            if (key == QLatin1String("subdir_top"))
+                path = items.size() >= 3 ? items.at(1) : QString();
+            else if (items.size() >= 2)
+                path = items.size() == 3 || items.size() == 4 ? items.at(1) : items.last();
+            backedUp = key == QLatin1String("subdir_file");
+        } else if (key == QLatin1String("library_file")) {
+            path = ProjectData::listFields(value).value(1);
+        } else if (key == QLatin1String("cell_file")) {
+            path = value;
+            backedUp = true;
+        } else if (fileKeys.contains(key)) {
+            path = value;
+            backedUp = backedUpKeys.contains(key);
+        }
+        if (path.isEmpty())
+            continue;
+        path = moved(path);
+        out->files << path;
+        if (backedUp)
+            out->backedUp << path;
+    }
+    if (out->backupDirectory.isEmpty())
+        out->backupDirectory = folder + QStringLiteral("/Backup");
+    out->backupDirectory = QDir::cleanPath(QDir(folder).absoluteFilePath(out->backupDirectory));
+    return true;
+}
+
+// Where `path` lies inside `root` (a canonical folder), found through its
+// folder's real path (the entry itself taken as it is); false when it lies
+// elsewhere or its folder is not there.
+bool insideRoot(const QString& root, const QString& path, std::string* relative)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    if (!info.isAbsolute() || info.fileName().isEmpty())
+        return false;
+    const QString folder = QFileInfo(info.path()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    if (folder == root) {
+        *relative = bytesOf(info.fileName());
+        return true;
+    }
+    std::string inner;
+    if (!MadeFiles::relativeTo(root, folder, &inner))
+        return false;
+    *relative = inner + '/' + bytesOf(info.fileName());
+    return true;
+}
+
+// What a project (its file's real path) claims in `root`.
+struct Claims {
+    std::set<std::string> named;
+    MadeFiles::Entries made;
+};
+
+bool claimsOf(const QString& projectFile, const QString& root, const Locale* texts, Claims* claims, QString* reason)
+{
+    Listing listing;
+    if (!readListing(projectFile, texts, &listing, reason))
+        return false;
+    const QFileInfo file(projectFile);
+    const QString folder = file.absolutePath();
+    const auto claim = [&root, claims](const QString& path) {
+        std::string relative;
+        if (insideRoot(root, path, &relative))
+            claims->named.insert(relative);
+    };
+    claim(projectFile);
+    claim(folder + QLatin1Char('/') + MadeFiles::recordNameOf(file.fileName()));
+    if (!listing.name.contains(QLatin1Char('/')))
+        claim(folder + QLatin1Char('/') + listing.name + QStringLiteral(".log"));
+    for (const QString& path : listing.files)
+        claim(path);
+    // Backup copies go by the names of the files, in a backup folder of the
+    // project's own.
+    if (pathIsStrictlyInside(listing.backupDirectory, folder))
+        for (const QString& path : listing.backedUp)
+            claim(listing.backupDirectory + QLatin1Char('/') + QFileInfo(path).fileName());
+    MadeFiles record = MadeFiles::ofProject(projectFile);
+    if (record.load()) {
+        std::string prefix;
+        if (folder == root || MadeFiles::relativeTo(root, folder, &prefix)) {
+            if (!prefix.empty())
+                prefix += '/';
+            for (const auto& entry : record.entriesBelow())
+                claims->made.emplace(prefix + entry.first, entry.second);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ProjectRemoval::ProjectRemoval(const QStringList& foldersThatStay, const Locale* texts)
+    : staying(foldersThatStay)
+    , texts(texts)
+{
+}
+
+ProjectRemoval::Result ProjectRemoval::plan(const QString& projectFile) const
+{
+    return run(projectFile, true);
+}
+
+ProjectRemoval::Result ProjectRemoval::remove(const QString& projectFile) const
+{
+    return run(projectFile, false);
+}
+
+bool ProjectRemoval::mayGo(const QString& folder) const
+{
+    QStringList stay = staying;
+    stay << QDir::rootPath() << QDir::homePath();
+    for (QStandardPaths::StandardLocation location :
+         {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+          QStandardPaths::DownloadLocation, QStandardPaths::MusicLocation, QStandardPaths::MoviesLocation,
+          QStandardPaths::PicturesLocation})
+        stay << QStandardPaths::standardLocations(location);
+    for (const QString& path : stay) {
+        const QString real = QFileInfo(path).canonicalFilePath();
+        if (real == folder || QDir::cleanPath(path) == folder)
+            return false;
+    }
+    return true;
+}
+
+ProjectRemoval::Result ProjectRemoval::run(const QString& projectFile, bool dryRun) const
+{
+    Result result;
+    result.projectFile = projectFile;
+    QStringList parts = projectFile.split(QLatin1Char('/'));
+    parts.removeLast();
+    result.folder = parts.join(QLatin1Char('/'));
+    if (result.folder.isEmpty() || QFileInfo(result.folder).isRelative()) {
+        result.reason = systemErrorText(ENOENT);
+        return result;
+    }
+    struct stat status;
+    if (::lstat(bytesOf(result.folder).c_str(), &status) != 0) {
+        if (errno == ENOENT)
+            result.outcome = FolderNotFound;
+        else
+            result.reason = systemErrorText(errno);
+        return result;
+    }
+    if (::lstat(bytesOf(projectFile).c_str(), &status) != 0) {
+        if (errno == ENOENT)
+            result.outcome = FileNotFound;
+        else
+            result.reason = systemErrorText(errno);
+        return result;
+    }
+    // A project file reached through a link is the file it leads to, as
+    // its opening takes it.
+    const QString file = QFileInfo(projectFile).canonicalFilePath();
+    if (file.isEmpty()) {
+        result.outcome = FileNotFound;
+        return result;
+    }
+    const QString root = QFileInfo(file).absolutePath();
+    result.folder = root;
+
+    Claims ours;
+    if (!claimsOf(file, root, texts, &ours, &result.reason))
+        return result;
+    filesafety::OwnedEntries owned;
+    owned.named = ours.named;
+    owned.made = ours.made;
+    owned.last = bytesOf(QFileInfo(file).fileName());
+    // What other project files of the folders it reaches into list stays.
+    QSet<QString> folders{root};
+    for (const std::string& path : owned.named) {
+        const std::size_t slash = path.rfind('/');
+        if (slash != std::string::npos)
+            folders.insert(root + QLatin1Char('/') + textOf(path.substr(0, slash)));
+    }
+    for (const QString& folder : folders) {
+        const QStringList others =
+            QDir(folder).entryList({QStringLiteral("*.zkprj")}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : others) {
+            const QString other = QFileInfo(folder + QLatin1Char('/') + name).canonicalFilePath();
+            if (other == file)
+                continue;
+            Claims theirs;
+            QString why;
+            if (!claimsOf(other.isEmpty() ? folder + QLatin1Char('/') + name : other, root, texts, &theirs, &why)) {
+                result.reason = QStringLiteral("%1: %2").arg(folder + QLatin1Char('/') + name, why);
+                return result;
+            }
+            owned.kept.insert(theirs.named.begin(), theirs.named.end());
+            for (const auto& entry : theirs.made)
+                owned.kept.insert(entry.first);
+        }
+    }
+
+    const filesafety::RemovalResult removal = filesafety::removeOwned(bytesOf(root), owned, mayGo(root), dryRun);
+    if (removal.error) {
+        result.reason = systemErrorText(removal.error);
+        return result;
+    }
+    for (const std::string& path : removal.removed)
+        result.removed << textOf(path);
+    for (const std::string& path : removal.kept)
+        result.kept << textOf(path);
+    if (!removal.failed.empty()) {
+        QStringList lines;
+        for (const auto& failure : removal.failed)
+            lines << QStringLiteral("%1: %2").arg(failure.first.empty() ? root : root + QLatin1Char('/')
+                                                                                   + textOf(failure.first),
+                                                  systemErrorText(failure.second));
+        result.reason = lines.join(QLatin1Char('\n'));
+        return result;
+    }
+    result.outcome = removal.folderRemoved ? FolderRemoved : FolderKept;
+    return result;
+}

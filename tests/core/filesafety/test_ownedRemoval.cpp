@@ -1,0 +1,233 @@
+// Removing one owner's entries of a folder: what is named or was recorded
+// (and is unchanged) goes, folders left empty with it; everything else
+// stays, links are removed as themselves and never followed, also when a
+// folder turns into a link between the look and the removal.
+#include "filesafety/OwnedRemoval.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using filesafety::OwnedEntries;
+using filesafety::RemovalResult;
+
+class Tree : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/ownedremoval-XXXXXX";
+        base = ::mkdtemp(name) ? name : "";
+        ASSERT_FALSE(base.empty());
+        folder = base + "/proj";
+        outside = base + "/outside";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+    }
+    void TearDown() override { std::system(("rm -rf '" + base + "'").c_str()); }
+
+    // `path` relative to the project folder (or absolute) with `text`,
+    // its folders made.
+    void write(const std::string& path, const std::string& text = "x")
+    {
+        const std::string full = path[0] == '/' ? path : folder + '/' + path;
+        for (std::size_t slash = full.find('/', base.size() + 1); slash != std::string::npos;
+             slash = full.find('/', slash + 1))
+            ::mkdir(full.substr(0, slash).c_str(), 0755);
+        const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << full;
+        ASSERT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+        ::close(fd);
+    }
+    void folderAt(const std::string& path) { ASSERT_EQ(::mkdir((folder + '/' + path).c_str(), 0755), 0) << path; }
+    void link(const std::string& target, const std::string& path)
+    {
+        ASSERT_EQ(::symlink(target.c_str(), (folder + '/' + path).c_str()), 0) << path;
+    }
+    bool exists(const std::string& path) const
+    {
+        struct stat status;
+        return ::lstat((path[0] == '/' ? path : folder + '/' + path).c_str(), &status) == 0;
+    }
+    // Records `path` as made, as it is now.
+    void made(OwnedEntries& owned, const std::string& path)
+    {
+        filesafety::EntryIdentity identity;
+        ASSERT_TRUE(filesafety::identityAt(folder + '/' + path, &identity)) << path;
+        owned.made[path] = identity;
+    }
+
+    static std::set<std::string> asSet(const std::vector<std::string>& list) { return {list.begin(), list.end()}; }
+
+    std::string base, folder, outside;
+};
+
+TEST_F(Tree, WhatIsNamedOrMadeGoesTheRestStays)
+{
+    write("p.zkprj");
+    write("src/top.v");
+    write("notes.txt", "thesis");
+    write("notes/idea.txt", "idea");
+    write("Backup/top.v");
+    write("Backup/mine.txt", "mine");
+    write("out/r.txt", "report");
+    write("out2/x");
+    folderAt("empty");
+    folderAt("madeEmpty");
+    OwnedEntries owned;
+    owned.named = {"p.zkprj", "src/top.v", "src/gone.v"};
+    owned.last = "p.zkprj";
+    for (const char* path : {"Backup", "Backup/top.v", "out", "out/r.txt", "out2", "out2/x", "madeEmpty"})
+        made(owned, path);
+    write("out/r.txt", "report with a remark"); // changed since it was made
+
+    const std::set<std::string> removed{"src/top.v", "src/", "Backup/top.v", "madeEmpty/", "out2/x", "out2/",
+                                        "p.zkprj"};
+    // A folder where nothing goes is told as a whole.
+    const std::set<std::string> kept{"Backup/mine.txt", "empty/", "notes/", "notes.txt", "out/"};
+    const RemovalResult plan = filesafety::removeOwned(folder, owned, true, true);
+    EXPECT_EQ(asSet(plan.removed), removed);
+    EXPECT_EQ(asSet(plan.kept), kept);
+    EXPECT_FALSE(plan.folderRemoved);
+    for (const char* path : {"p.zkprj", "src/top.v", "out2/x", "madeEmpty"})
+        EXPECT_TRUE(exists(path)) << "a look removed " << path;
+
+    const RemovalResult done = filesafety::removeOwned(folder, owned, true, false);
+    EXPECT_EQ(done.error, 0);
+    EXPECT_TRUE(done.failed.empty());
+    EXPECT_EQ(asSet(done.removed), removed);
+    EXPECT_EQ(asSet(done.kept), kept);
+    // The project file goes last, once everything else went.
+    EXPECT_EQ(done.removed.back(), "p.zkprj");
+    for (const std::string& path : removed)
+        EXPECT_FALSE(exists(path.back() == '/' ? path.substr(0, path.size() - 1) : path)) << path;
+    for (const std::string& path : kept)
+        EXPECT_TRUE(exists(path.back() == '/' ? path.substr(0, path.size() - 1) : path)) << path;
+    EXPECT_TRUE(exists("out/r.txt"));
+    EXPECT_FALSE(done.folderRemoved);
+}
+
+TEST_F(Tree, TheFolderGoesOnlyEmptiedAndAllowed)
+{
+    for (const bool mayGo : {false, true}) {
+        write("p.zkprj");
+        write("src/a.v");
+        OwnedEntries owned;
+        owned.named = {"p.zkprj", "src/a.v"};
+        owned.last = "p.zkprj";
+        const RemovalResult done = filesafety::removeOwned(folder, owned, mayGo, false);
+        EXPECT_EQ(done.folderRemoved, mayGo);
+        EXPECT_EQ(exists(folder), !mayGo);
+        EXPECT_TRUE(done.kept.empty());
+        if (!mayGo)
+            ::rmdir(folder.c_str());
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    }
+    // Another owner's entry stays, whatever names it; the folder with it.
+    write("p.zkprj");
+    write("shared.v");
+    OwnedEntries owned;
+    owned.named = {"p.zkprj", "shared.v"};
+    owned.kept = {"shared.v"};
+    const RemovalResult done = filesafety::removeOwned(folder, owned, true, false);
+    EXPECT_EQ(done.kept, std::vector<std::string>{"shared.v"});
+    EXPECT_FALSE(done.folderRemoved);
+    EXPECT_TRUE(exists("shared.v"));
+}
+
+TEST_F(Tree, LinksGoAsThemselvesAndAreNeverFollowed)
+{
+    write(outside + "/a.v", "outside a");
+    write(outside + "/x.v", "outside x");
+    write(outside + "/f", "outside f");
+    ASSERT_EQ(::mkdir((outside + "/sub").c_str(), 0755), 0);
+    write(outside + "/sub/f", "outside sub f");
+    folderAt("src");
+    link(outside + "/a.v", "src/link.v");         // a listed source that is a link
+    link(outside, "lib");                         // a folder link a listed path runs through
+    link(outside + "/f", "tool-link");            // a link a tool made
+    write("sub/f");
+    OwnedEntries owned;
+    owned.named = {"src/link.v", "lib/x.v", "sub/f"};
+    made(owned, "tool-link");
+    // Planned with "sub" a folder; then "sub" becomes a link to outside.
+    const RemovalResult plan = filesafety::removeOwned(folder, owned, false, true);
+    EXPECT_EQ(asSet(plan.removed), (std::set<std::string>{"src/link.v", "src/", "sub/f", "sub/", "tool-link"}));
+    ASSERT_EQ(::rename((folder + "/sub").c_str(), (base + "/moved-sub").c_str()), 0);
+    link(outside + "/sub", "sub");
+
+    const RemovalResult done = filesafety::removeOwned(folder, owned, false, false);
+    EXPECT_EQ(asSet(done.removed), (std::set<std::string>{"src/link.v", "src/", "tool-link"}));
+    EXPECT_EQ(asSet(done.kept), (std::set<std::string>{"lib", "sub"}));
+    for (const std::string& path : {outside + "/a.v", outside + "/x.v", outside + "/f", outside + "/sub/f"})
+        EXPECT_TRUE(exists(path)) << path;
+    EXPECT_TRUE(exists("lib"));
+    EXPECT_TRUE(exists("sub"));
+}
+
+TEST_F(Tree, AnEntryChangedOrReplacedSinceItWasMadeStays)
+{
+    write("kept-as-made.txt", "out");
+    write("written-again.txt", "out");
+    write("replaced.txt", "out");
+    OwnedEntries owned;
+    for (const char* path : {"kept-as-made.txt", "written-again.txt", "replaced.txt", "gone.txt"}) {
+        if (!exists(path))
+            write(path);
+        made(owned, path);
+    }
+    ASSERT_EQ(::unlink((folder + "/gone.txt").c_str()), 0);
+    write("written-again.txt", "the user's version");
+    ASSERT_EQ(::unlink((folder + "/replaced.txt").c_str()), 0);
+    write("replaced.txt", "the user's");
+    // A record of another machine or folder: nothing of it matches.
+    write("foreign.txt");
+    filesafety::EntryIdentity foreign;
+    ASSERT_TRUE(filesafety::identityAt(folder + "/foreign.txt", &foreign));
+    foreign.inode += 1;
+    owned.made["foreign.txt"] = foreign;
+
+    const RemovalResult done = filesafety::removeOwned(folder, owned, false, false);
+    EXPECT_EQ(done.removed, std::vector<std::string>{"kept-as-made.txt"});
+    EXPECT_EQ(asSet(done.kept), (std::set<std::string>{"foreign.txt", "replaced.txt", "written-again.txt"}));
+}
+
+TEST_F(Tree, NamesWithOddBytes)
+{
+    const std::vector<std::string> odd{"a\nb.v", "\xff\xfe.v", "-rf", " lead and trail ", "dir\t/f\\g"};
+    OwnedEntries owned;
+    for (const std::string& name : odd) {
+        write(name);
+        owned.named.insert(name);
+    }
+    write("\xff mine", "mine");
+    const RemovalResult done = filesafety::removeOwned(folder, owned, true, false);
+    EXPECT_TRUE(done.failed.empty());
+    EXPECT_EQ(asSet(done.removed), (std::set<std::string>{"a\nb.v", "\xff\xfe.v", "-rf", " lead and trail ",
+                                                          "dir\t/f\\g", "dir\t/"}));
+    EXPECT_EQ(done.kept, std::vector<std::string>{"\xff mine"});
+    EXPECT_TRUE(exists("\xff mine"));
+}
+
+TEST_F(Tree, ListingTakesLinksAsThemselves)
+{
+    write("a/b/c.txt");
+    link(outside, "a/out");
+    write(outside + "/hidden.txt");
+    std::set<std::string> paths;
+    for (const auto& entry : filesafety::listEntries(folder, true, 100))
+        paths.insert(entry.first);
+    EXPECT_EQ(paths, (std::set<std::string>{"a", "a/b", "a/b/c.txt", "a/out"}));
+    EXPECT_EQ(filesafety::listEntries(folder, false, 100).size(), 1u);
+    EXPECT_EQ(filesafety::listEntries(folder, true, 2).size(), 2u);
+}
+
+} // namespace
