@@ -412,18 +412,19 @@ void closeAllBut(int keep)
     const sigset_t waited = guardSignals();
     sigprocmask(SIG_BLOCK, &waited, nullptr);
     // The launcher's end (the death signal, or a parent other than it)
-    // stops the run as SIGTERM does.
-    bool stop = getppid() != launcher;
-    while (!stop) {
-        const timespec second{1, 0};
-        const int number = sigtimedwait(&waited, nullptr, &second);
-        if (isStop(number))
-            break;
+    // stops the run as SIGTERM does. The tool may have ended before this
+    // waits (a SIGCHLD pending then goes with the disposition set above).
+    bool stop = false;
+    for (;;) {
         reapAll(heard);
-        if (toolEnded && !stopPending())
-            exitAs(toolStatus);
-        stop = toolEnded || getppid() != launcher;
+        stop = stop || stopPending() || getppid() != launcher;
+        if (stop || toolEnded)
+            break;
+        const timespec second{1, 0};
+        stop = isStop(sigtimedwait(&waited, nullptr, &second));
     }
+    if (!stop)
+        exitAs(toolStatus);
     NotEnded left;
     if (!endDescendants(graceMs, killBoundMs, &left, nullptr, heard))
         writeReport(report, left);
