@@ -577,6 +577,8 @@ void DesignFlowRunner::slotProcessFinished(int exitCode, QProcess::ExitStatus ex
     stopRequested = false;
 
     print(QStringLiteral("\n%1 -- [%2]\n").arg(name, result));
+    if (result == QLatin1String("STOPPED") && !process->notEnded().isEmpty())
+        print(process->notEndedReport(name));
     if (result == QLatin1String("ERROR")) {
         if (missingNetlist)
             print(QStringLiteral("%1 -- [ERROR] : The netlist %2 was not written.").arg(name, expectedNetlist));

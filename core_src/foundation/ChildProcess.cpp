@@ -1,11 +1,12 @@
 #include "foundation/ChildProcess.h"
 
+#include "foundation/RunGuard.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -13,133 +14,15 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
-// The process group a run joins. Its leader is a child of ours that ends at
-// once and is not reaped until the group is let go of: a process that has
-// ended keeps its group until it is reaped, so the group's id cannot be
-// taken by a new group while it may be signalled, even once every process
-// of the tool has ended. (Signalling the tool's own group after the tool
-// was reaped could reach a stranger's group that took the id again.)
-class ProcessGroup
-{
-public:
-    // A new group; none where one cannot be made.
-    static std::shared_ptr<ProcessGroup> make();
-    ~ProcessGroup();
-
-    qint64 id() const { return leader; }
-    void signal(int signal) const;
-    // Whether a process of the group, other than its leader, has not ended.
-    bool othersRun() const;
-
-private:
-    explicit ProcessGroup(qint64 leader) : leader(leader) {}
-
-    qint64 leader;
-};
-
-#ifdef Q_OS_UNIX
-
-std::shared_ptr<ProcessGroup> ProcessGroup::make()
-{
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return nullptr;
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        ::_exit(0);
-    }
-    // Whichever of the two calls comes first makes the group.
-    ::setpgid(pid, pid);
-    siginfo_t info;
-    int waited;
-    do {
-        waited = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT);
-    } while (waited != 0 && errno == EINTR);
-    if (waited == 0 && ::getpgid(pid) == pid)
-        return std::shared_ptr<ProcessGroup>(new ProcessGroup(pid));
-    // Not waitable (children reaped by the system) or in no group of its own.
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return nullptr;
-}
-
-ProcessGroup::~ProcessGroup()
-{
-    while (::waitpid(pid_t(leader), nullptr, 0) < 0 && errno == EINTR) {
-    }
-}
-
-void ProcessGroup::signal(int signal) const
-{
-    ::kill(-pid_t(leader), signal);
-}
-
-bool ProcessGroup::othersRun() const
-{
-#ifdef Q_OS_LINUX
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return true;
-    bool found = false;
-    while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end || pid == leader)
-            continue;
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        char stat[512];
-        const ssize_t size = ::read(fd, stat, sizeof stat - 1);
-        ::close(fd);
-        if (size <= 0)
-            continue;
-        stat[size] = '\0';
-        // "pid (name) state ppid pgrp ..."; the name may hold anything.
-        const char* fields = std::strrchr(stat, ')');
-        char state = 0;
-        long parent = 0;
-        long group = 0;
-        if (fields && std::sscanf(fields + 1, " %c %ld %ld", &state, &parent, &group) == 3 && group == leader
-            && state != 'Z' && state != 'X') {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(proc);
-    return found;
-#else
-    return true;   // no way to look: the whole grace is waited for
-#endif
-}
-
-#else
-
-std::shared_ptr<ProcessGroup> ProcessGroup::make()
-{
-    return nullptr;
-}
-ProcessGroup::~ProcessGroup() = default;
-void ProcessGroup::signal(int) const {}
-bool ProcessGroup::othersRun() const
-{
-    return false;
-}
-
-#endif
-
 namespace {
+
+// How long a guard may take to end its run once asked, its own start
+// included (a busy machine), before the guard itself is killed.
+constexpr int guardSlackMs = 10000;
 
 // Sends `signal` to the running `process`: to its group when it leads one.
 void send(QProcess* process, int signal)
@@ -164,43 +47,53 @@ QObject*& reaperSlot()
     return reaper;
 }
 
-// A run asked to end: the grace it has and what a signal reaches.
+// A run asked to end: how long it has and what a signal reaches. A guarded
+// run is ended by its guard, which gets the request; the guard is killed
+// only when it has not ended its run well after its own grace and kills.
 struct Ending {
     QPointer<QProcess> process;
     qint64 pid = 0;
-    std::shared_ptr<ProcessGroup> group;
-    QDeadlineTimer grace;
+    bool guarded = false;
+    QDeadlineTimer deadline;
     bool done = false;
+
+    static int timeFor(bool guarded)
+    {
+        return guarded ? ChildProcess::stopGraceMs + run_guard::killBoundMs + guardSlackMs
+                       : ChildProcess::stopGraceMs;
+    }
 
     // Whether the run's program still runs (not a later run of the object).
     bool running() const { return process && process->state() != QProcess::NotRunning && process->processId() == pid; }
 
     void signal(int signal) const
     {
-        if (group)
-            group->signal(signal);
-        else if (running())
-            send(process, signal);
+        if (!running())
+            return;
+#ifdef Q_OS_UNIX
+        if (guarded) {
+            ::kill(pid_t(pid), signal);
+            return;
+        }
+#endif
+        send(process, signal);
     }
 
-    // The grace is over: whatever is left is killed and the group let go of.
+    // The time is over: whatever is left is killed.
     void finish()
     {
         if (done)
             return;
         signal(SIGKILL);
-        group.reset();
         done = true;
     }
 
-    // Waits until the run has ended or the grace is over, then kills what is
+    // Waits until the run has ended or the time is over, then kills what is
     // left; the program's end is waited for.
     void wait()
     {
         if (running())
-            process->waitForFinished(int(std::max<qint64>(grace.remainingTime(), 1)));
-        while (group && !grace.hasExpired() && group->othersRun())
-            QThread::msleep(10);
+            process->waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1)));
         const bool killed = running();
         finish();
         if (killed && process)
@@ -224,11 +117,48 @@ bool& endAtExitRegistered()
     return registered;
 }
 
+std::shared_ptr<Ending> endingOf(QProcess* process, bool guarded)
+{
+    return std::make_shared<Ending>(
+        Ending{process, process->processId(), guarded, QDeadlineTimer(Ending::timeFor(guarded)), false});
+}
+
+// The guard's report (run_guard::writeReport) as "<pid> (<name>)" entries.
+QStringList readReport(int fd)
+{
+    QByteArray text;
+#ifdef Q_OS_UNIX
+    char buffer[4096];
+    for (;;) {
+        const ssize_t size = ::read(fd, buffer, sizeof buffer);
+        if (size < 0 && errno == EINTR)
+            continue;
+        if (size <= 0)
+            break;
+        text.append(buffer, int(size));
+    }
+#else
+    Q_UNUSED(fd);
+#endif
+    QList<QByteArray> lines = text.split('\n');
+    const int count = lines.isEmpty() ? 0 : lines.takeFirst().toInt();
+    QStringList entries;
+    for (const QByteArray& line : qAsConst(lines)) {
+        const int blank = line.indexOf(' ');
+        if (blank > 0)
+            entries << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(line.left(blank)),
+                                                    QString::fromLocal8Bit(line.mid(blank + 1)));
+    }
+    if (count > entries.size())
+        entries << QStringLiteral("%1 more").arg(count - entries.size());
+    return entries;
+}
+
 } // namespace
 
 ChildProcess::ChildProcess(QObject* parent) : QProcess(parent)
 {
-    connect(this, QOverload<int, ExitStatus>::of(&QProcess::finished), this, &ChildProcess::letGoOfRun);
+    connect(this, QOverload<int, ExitStatus>::of(&QProcess::finished), this, &ChildProcess::runEnded);
     connect(this, &QProcess::errorOccurred, this, [this](ProcessError error) {
         if (error == FailedToStart)
             letGoOfRun();
@@ -240,7 +170,7 @@ ChildProcess::~ChildProcess()
     // Nothing hears of an end the destruction waits for.
     blockSignals(true);
     endAndWait(this);
-    letGoOfRun();
+    runEnded();
 }
 
 QString ChildProcess::temporaryFolder() const
@@ -251,6 +181,8 @@ QString ChildProcess::temporaryFolder() const
 void ChildProcess::launch(const QString& program, const QStringList& arguments)
 {
     letGoOfRun();
+    unended.clear();
+    guarded = false;
     const QProcessEnvironment callers = processEnvironment();
     if (!outliving) {
         auto folder = std::make_unique<QTemporaryDir>();
@@ -261,25 +193,31 @@ void ChildProcess::launch(const QString& program, const QStringList& arguments)
             setProcessEnvironment(environment);
             temporaries = std::move(folder);
         }
-        group = ProcessGroup::make();
+#ifdef Q_OS_LINUX
+        // The guard finds the run's processes in /proc.
+        int ends[2];
+        if (::access("/proc/self/stat", R_OK) == 0 && ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+            reportRead = ends[0];
+            reportWrite = ends[1];
+            launcher = ::getpid();
+            guarded = true;
+        }
+#endif
     }
-    groupToJoin = group ? group->id() : 0;
     start(program, arguments);
     // The child has its environment; the caller's stays as it was.
     setProcessEnvironment(callers);
 #ifdef Q_OS_UNIX
-    // Whichever of the child and this comes first puts the child in the
-    // group; a child in none other is ended by its own group.
-    const pid_t pid = pid_t(processId());
-    if (group && pid > 0 && ::setpgid(pid, pid_t(groupToJoin)) != 0 && ::getpgid(pid) != pid_t(groupToJoin))
-        group.reset();
+    if (reportWrite >= 0)
+        ::close(reportWrite);
+    reportWrite = -1;
 #endif
 }
 
-std::shared_ptr<ProcessGroup> ChildProcess::groupOf(QProcess* process)
+bool ChildProcess::isGuarded(QProcess* process)
 {
     auto* child = qobject_cast<ChildProcess*>(process);
-    return child ? child->group : nullptr;
+    return child && child->guarded;
 }
 
 void ChildProcess::end(QProcess* process)
@@ -290,12 +228,11 @@ void ChildProcess::end(QProcess* process)
         endAndWait(process);
         return;
     }
-    auto run = std::make_shared<Ending>(
-        Ending{process, process->processId(), groupOf(process), QDeadlineTimer(stopGraceMs), false});
+    const std::shared_ptr<Ending> run = endingOf(process, isGuarded(process));
     run->signal(SIGTERM);
-    // The kill after the grace does not depend on the process object, which
+    // The kill after the time does not depend on the process object, which
     // may be deleted once its program has ended.
-    QTimer::singleShot(stopGraceMs, QCoreApplication::instance(), [run] {
+    QTimer::singleShot(Ending::timeFor(run->guarded), QCoreApplication::instance(), [run] {
         run->finish();
         ending().removeAll(run);
     });
@@ -310,9 +247,9 @@ void ChildProcess::endAndWait(QProcess* process)
 {
     if (!process || process->state() == NotRunning)
         return;
-    Ending run{process, process->processId(), groupOf(process), QDeadlineTimer(stopGraceMs), false};
-    run.signal(SIGTERM);
-    run.wait();
+    const std::shared_ptr<Ending> run = endingOf(process, isGuarded(process));
+    run->signal(SIGTERM);
+    run->wait();
 }
 
 void ChildProcess::release(QProcess* process)
@@ -355,7 +292,7 @@ void ChildProcess::endAtExit()
         const bool blocked = process && process->blockSignals(true);
         run->wait();
         if (auto* child = qobject_cast<ChildProcess*>(process))
-            child->letGoOfRun();
+            child->runEnded();
         if (process)
             process->blockSignals(blocked);
     }
@@ -365,14 +302,35 @@ void ChildProcess::endAtExit()
 
 void ChildProcess::setupChildProcess()
 {
-#ifdef Q_OS_UNIX
-    if (groupToJoin <= 0 || ::setpgid(0, pid_t(groupToJoin)) != 0)
-        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+    // Returns in the tool's process, the guard's child.
+    if (guarded) {
+        run_guard::become(reportWrite, pid_t(launcher), stopGraceMs);
+        return;
+    }
 #endif
+#ifdef Q_OS_UNIX
+    ::setpgid(0, 0);
+#endif
+}
+
+void ChildProcess::runEnded()
+{
+    if (reportRead >= 0) {
+        unended = readReport(reportRead);
+        if (!unended.isEmpty())
+            qWarning("%s: a stopped run left processes it could not end: %s", qPrintable(program()),
+                     qPrintable(unended.join(QStringLiteral(", "))));
+    }
+    letGoOfRun();
 }
 
 void ChildProcess::letGoOfRun()
 {
     temporaries.reset();
-    group.reset();
+#ifdef Q_OS_UNIX
+    if (reportRead >= 0)
+        ::close(reportRead);
+#endif
+    reportRead = -1;
 }

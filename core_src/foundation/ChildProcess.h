@@ -7,15 +7,18 @@
 #include <memory>
 
 class QTemporaryDir;
-class ProcessGroup;
 
-// A program the windows start (through ProcessLauncher): it runs in a
-// process group of its own, so that a stop reaches everything it started,
-// and it keeps its temporaries in a folder of its own (TMPDIR points there),
-// removed when the program ends. A stop asks the whole group to end
-// (SIGTERM) and, after a short grace, kills whatever of the group still
-// runs (SIGKILL), whether the program itself has ended or not; so a stopped
-// or abandoned tool can clean up while the window goes on at once.
+// A program the windows start (through ProcessLauncher), with a folder of
+// its own for its temporaries (TMPDIR points there), removed when the
+// program ends. On Linux it runs below a guard of its own (RunGuard.h):
+// the child subreaper of the run, so that a stop reaches every process the
+// program started, whatever group or session it moved to. A stop asks them
+// all to end (SIGTERM) and, after a short grace, kills whatever of the run
+// still runs (SIGKILL), whether the program itself has ended or not; the
+// run's end (finished()) comes once none of its processes is left, or the
+// guard gave up on some (notEnded()). So a stopped or abandoned tool can
+// clean up while the window goes on at once, and writes nothing after its
+// end was heard.
 class ChildProcess : public QProcess
 {
     Q_OBJECT
@@ -24,21 +27,24 @@ public:
     static constexpr int stopGraceMs = 1000;
 
     explicit ChildProcess(QObject* parent = nullptr);
-    // A program still running is stopped and waited for: the grace, then
-    // the kill.
+    // A program still running is stopped and waited for.
     ~ChildProcess() override;
 
     // Whether the program may outlive this one (off by default). Such a
-    // program gets no temporary folder of its own and leads its own group;
-    // an end reaches that group only while the program itself runs.
+    // program gets no temporary folder and no guard of its own and leads
+    // its own group; an end reaches that group only while the program
+    // itself runs.
     void setOutlivesThisProgram(bool outlives) { outliving = outlives; }
     // The folder of the run under way; empty when there is none.
     QString temporaryFolder() const;
+    // The processes of the last run that its stop could not end, as
+    // "<pid> (<name>)"; empty when it ended them all. Read at the run's end.
+    QStringList notEnded() const { return unended; }
 
     // Starts the program; ProcessLauncher::start calls it.
     void launch(const QString& program, const QStringList& arguments);
 
-    // Ends `process`: asks it (a ChildProcess: its whole group) to end and
+    // Ends `process`: asks it (a ChildProcess: its whole run) to end and
     // kills what is left after the grace; returns at once. A process that
     // does not run is left alone.
     static void end(QProcess* process);
@@ -53,19 +59,22 @@ protected:
     void setupChildProcess() override;
 
 private:
-    // The run's temporary folder and group go (the group's processes are
-    // left as they are).
+    // The run's end: its guard's report is read, its temporary folder goes.
+    void runEnded();
+    // The run's temporary folder and report channel go.
     void letGoOfRun();
     // At the application's end, the processes still ending are waited for
-    // (the grace, then the kill) and their folders removed; the released
-    // ones are deleted.
+    // and their folders removed; the released ones are deleted.
     static void registerEndAtExit();
     static void endAtExit();
-    // The group a stop signals: the run's own, none for other processes.
-    static std::shared_ptr<ProcessGroup> groupOf(QProcess* process);
+    static bool isGuarded(QProcess* process);
 
     std::unique_ptr<QTemporaryDir> temporaries;
-    std::shared_ptr<ProcessGroup> group;
-    qint64 groupToJoin = 0;   // read in the started child
+    QStringList unended;
+    // The guard's report: read here, written by the guard (-1 when none).
+    int reportRead = -1;
+    int reportWrite = -1;
+    qint64 launcher = 0;   // this program, whose end stops the run
+    bool guarded = false;
     bool outliving = false;
 };

@@ -175,26 +175,48 @@ void FlowRunnerTest::errorExitReportsCounts()
 
 void FlowRunnerTest::stopKillsTheWholeTool()
 {
+    // The tool's children: one in its group, one that left its session and
+    // one that leads a group of its own and ignores SIGTERM. None runs
+    // once STOPPED is printed.
     Run r;
     QVERIFY(r.setUp());
-    const QString pidFile = r.f.path("sleep.pid");
-    r.f.tool()->exec_path = r.f.script("synth", "sleep 30 &\necho $! > '" + pidFile + "'\nwait\n");
+    const QString pids = r.f.path("children.pid");
+    r.f.tool()->exec_path =
+        r.f.script("synth", "sleep 30 &\necho $! >> '" + pids + "'\n"
+                            "setsid sleep 30 &\necho $! >> '" + pids + "'\n"
+                            "perl -e 'setpgrp(0, 0); $SIG{TERM} = \"IGNORE\"; exec @ARGV or die' sleep 30 &\n"
+                            "echo $! >> '" + pids + "'\nwait\n");
+    QList<qint64> children;
+    QStringList leftAtTheReport;
+    QObject::connect(r.runner.get(), &DesignFlowRunner::signalPrint, [&](const QString& text) {
+        if (!text.contains("[STOPPED]"))
+            return;
+        for (const qint64 child : qAsConst(children))
+            if (!processGone(child, 0))
+                leftAtTheReport << QString::number(child);
+    });
     r.runner->run(DesignFlowRunner::FullDesignFlow);
     QVERIFY(r.runner->isAnyToolProcessing());
     QCOMPARE(r.runner->currentProcessingTool(), QString("Synthesis"));
     QVERIFY(!r.enabled.last());
-    // The tool has started its child once it wrote the pid.
-    QTRY_VERIFY_WITH_TIMEOUT(ProjectFixture::read(pidFile).endsWith('\n'), 10000);
-    const qint64 sleepPid = ProjectFixture::read(pidFile).trimmed().toLongLong();
-    QVERIFY(sleepPid > 0);
+    // The tool has started its children once it wrote their ids.
+    QTRY_COMPARE_WITH_TIMEOUT(ProjectFixture::read(pids).count('\n'), 3, 10000);
+    for (const QString& line : ProjectFixture::read(pids).split('\n', Qt::SkipEmptyParts))
+        children << line.toLongLong();
+    QVERIFY(children.at(1) != children.at(0) && children.at(2) != children.at(0));
     r.runner->slotStop();
     QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 1, 10000);
     QCOMPARE(r.finished.at(0).second, QString("STOPPED"));
     QVERIFY(r.text().contains("\nSynthesis -- [STOPPED]\n"));
+    QVERIFY(!r.text().contains("could not end"));
+    QVERIFY2(leftAtTheReport.isEmpty(), qPrintable(leftAtTheReport.join(' ')));
     QVERIFY(r.f.reports.problems.isEmpty());
     QCOMPARE(r.launcher.calls.size(), 1);
     QVERIFY(r.enabled.last());
-    QVERIFY(processGone(sleepPid));
+    for (const qint64 child : qAsConst(children)) {
+        if (!processGone(child, 0))
+            ::kill(pid_t(child), SIGKILL);
+    }
 }
 
 void FlowRunnerTest::exitZeroWithoutNetlistIsAnError()

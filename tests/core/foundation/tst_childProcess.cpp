@@ -1,9 +1,11 @@
 // The programs the windows start: their own temporary folder, gone with
-// the run; an end that lets a program clean up (SIGTERM to its group) and
-// kills what of the group does not end after the grace, the program itself
-// or what it left; an owner that lets go of a running program; a running
-// program destroyed; a program ended at the program's end. No process of
-// theirs is left once the tests end.
+// the run; an end that lets a program clean up (SIGTERM to every process of
+// the run, those that left its group or session included) and kills what
+// does not end after the grace, the program itself or what it left, before
+// the run's end is heard; an owner that lets go of a running program; a
+// running program destroyed; a program ended at the program's end or
+// killed; what the guard could not end, named. No process of theirs is left
+// once the tests end.
 #include "ProcessTestSupport.h"
 
 #include "foundation/ChildProcess.h"
@@ -18,11 +20,33 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "foundation/RunGuard.h"
+
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// The process the guard below is refused to kill.
+pid_t refusedPid = 0;
+
+// The process id written in `path`, 0 until there is one (system calls
+// only: read in a forked child).
+pid_t pidIn(const char* path)
+{
+    char text[32] = {};
+    const int fd = ::open(path, O_RDONLY);
+    if (fd < 0)
+        return 0;
+    const ssize_t size = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    return size > 1 && text[size - 1] == '\n' ? pid_t(std::atol(text)) : 0;
+}
 
 // Fields of /proc/<pid>/stat after the name: state, parent, group.
 QStringList statFields(qint64 pid)
@@ -41,8 +65,9 @@ class ChildProcessTest : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
-    // The process groups the stand-ins ran in.
+    // The process groups the stand-ins ran in, and their children.
     QSet<qint64> groups;
+    QSet<qint64> children;
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -53,10 +78,11 @@ class ChildProcessTest : public QObject
     }
 
     // A stand-in tool: it makes "<its path>.mine", leaves "left" in its
-    // TMPDIR, writes its TMPDIR, runs `trap` and starts a child that runs
-    // `childTrap`, writes its process id and becomes `sleep 300`; the tool
-    // waits for it.
-    QString tool(const QString& name, const QString& trap, const QString& childTrap = QString())
+    // TMPDIR, writes its TMPDIR, runs `trap` and starts (through `via`, a
+    // command that runs the rest) a child that runs `childTrap`, writes its
+    // process id and becomes `sleep 300`; the tool waits for it.
+    QString tool(const QString& name, const QString& trap, const QString& childTrap = QString(),
+                 const QString& via = QString())
     {
         const QString file = path(name);
         QFile::remove(path(name + ".child"));
@@ -67,9 +93,9 @@ class ChildProcessTest : public QObject
                                     "touch \"$0.mine\" \"$TMPDIR/left\"\n"
                                     "printf '%s\\n' \"$TMPDIR\" > '%1'\n"
                                     "%2\n"
-                                    "sh -c '%3 echo $$ > \"$1\"; exec sleep 300' child '%4' &\n"
+                                    "%5 sh -c '%3 echo $$ > \"$1\"; exec sleep 300' child '%4' &\n"
                                     "wait\n")
-                         .arg(path(name + ".tmpdir"), trap, childTrap, path(name + ".child"))
+                         .arg(path(name + ".tmpdir"), trap, childTrap, path(name + ".child"), via)
                          .toUtf8());
         script.close();
         QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
@@ -82,12 +108,14 @@ class ChildProcessTest : public QObject
         return statFields(read(name + ".child").toLongLong()).value(2).toLongLong();
     }
 
-    // The stand-in's child runs (its trap set); its group is remembered.
+    // The stand-in's child runs (its trap set); it and its group are
+    // remembered.
     bool running(const QString& name)
     {
         if (!QTest::qWaitFor([&] { return !read(name + ".child").isEmpty(); }, 10000))
             return false;
         groups << groupOf(name);
+        children << read(name + ".child").toLongLong();
         return true;
     }
 
@@ -95,7 +123,8 @@ private slots:
     // The run's TMPDIR is a new folder in the temporary folder, gone after
     // the run with what the tool left in it; the caller's environment
     // reaches the tool and stays as the caller set it; the tool runs in a
-    // group other than this program's.
+    // group other than this program's, below its guard: this program run
+    // again as one, which keeps no copy of this one's memory.
     void ownTemporaryFolder()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -108,6 +137,9 @@ private slots:
             ProcessLauncher().start(process, program, {});
             QVERIFY(running("plain"));
             QVERIFY(groupOf("plain") != qint64(::getpgrp()));
+            QFile guard(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
+            QVERIFY(guard.open(QIODevice::ReadOnly));
+            QVERIFY(guard.readAll().startsWith("terrant-run-guard\0"));
             const QString folder = read("plain.tmpdir");
             QCOMPARE(folder, process.temporaryFolder());
             QCOMPARE(QFileInfo(folder).absolutePath(), QDir::tempPath());
@@ -142,53 +174,117 @@ private slots:
     // end() returns at once. A tool that cleans up on SIGTERM does so, with
     // its child, well within the grace; one that ignores it is killed with
     // its child after the grace; the child that ignores it of a tool that
-    // has ended is killed after the grace.
+    // has ended is killed after the grace, also when it left the tool's
+    // session or group. The run's end comes once none of its processes is
+    // left.
     void endLetsTheToolCleanUp_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("trap");
         QTest::addColumn<QString>("childTrap");
+        QTest::addColumn<QString>("via");
         const QString cleanUp = "trap 'rm -f \"$0.mine\"; exit 0' TERM";
-        QTest::newRow("cleans up") << "tidy" << cleanUp << "";
-        QTest::newRow("ignores the request") << "deaf" << "trap '' TERM" << "";
-        QTest::newRow("its child ignores the request") << "parent" << cleanUp << "trap \"\" TERM;";
+        const QString deaf = "trap \"\" TERM;";
+        QTest::newRow("cleans up") << "tidy" << cleanUp << "" << "";
+        QTest::newRow("ignores the request") << "deaf" << "trap '' TERM" << "" << "";
+        QTest::newRow("its child ignores the request") << "parent" << cleanUp << deaf << "";
+        QTest::newRow("its child left the session") << "session" << cleanUp << deaf << "setsid";
+        QTest::newRow("its child leads a group") << "leader" << cleanUp << deaf
+                                                 << "perl -e \"setpgrp(0, 0); exec @ARGV or die\"";
+        QTest::newRow("its child left quietly") << "quiet" << cleanUp << "" << "setsid";
     }
     void endLetsTheToolCleanUp()
     {
         QFETCH(QString, name);
         QFETCH(QString, trap);
         QFETCH(QString, childTrap);
+        QFETCH(QString, via);
         const bool cleansUp = trap.contains("exit");
-        const QString program = tool(name, trap, childTrap);
+        const QString program = tool(name, trap, childTrap, via);
         QFile mine(program + ".mine");
         ChildProcess process;
         ProcessLauncher().start(process, program, {});
         QVERIFY(running(name));
         const QString folder = process.temporaryFolder();
         const qint64 child = read(name + ".child").toLongLong();
+        QCOMPARE(statFields(child).value(2).toLongLong() == child, !via.isEmpty());
         QElapsedTimer clock;
         clock.start();
         ChildProcess::end(&process);
         QVERIFY(clock.elapsed() < 500);
         QVERIFY(process.state() != QProcess::NotRunning);
-        // The kill after the grace comes from the event loop.
-        QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, ChildProcess::stopGraceMs + 5000);
+        // The kill after the grace comes without the event loop.
+        QVERIFY(process.waitForFinished(ChildProcess::stopGraceMs + run_guard::killBoundMs + 5000));
         const qint64 took = clock.elapsed();
-        QTRY_VERIFY_WITH_TIMEOUT(processGone(child, 0), ChildProcess::stopGraceMs + 5000);
-        const qint64 childTook = clock.elapsed();
+        QVERIFY(processGone(child, 0));
 
         QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(process.notEnded().isEmpty());
+        QCOMPARE(took >= ChildProcess::stopGraceMs - 100, !childTrap.isEmpty() || !cleansUp);
         if (cleansUp) {
-            QVERIFY(took < ChildProcess::stopGraceMs);
             QCOMPARE(process.exitStatus(), QProcess::NormalExit);
             QVERIFY(!mine.exists());
         } else {
-            QVERIFY(took >= ChildProcess::stopGraceMs - 100);
             QCOMPARE(process.exitStatus(), QProcess::CrashExit);
             QVERIFY(mine.exists());
             mine.remove();
         }
-        QCOMPARE(childTook >= ChildProcess::stopGraceMs - 100, !childTrap.isEmpty() || !cleansUp);
+    }
+
+    // The guard names what it could not end (here a process it was refused
+    // to kill) and leaves it; the rest of the run, a group of its own
+    // included, has ended.
+    void guardNamesWhatItCouldNotEnd()
+    {
+        const QString spared = path("spared.pid");
+        const QString led = path("led.pid");
+        const QByteArray script =
+            QStringLiteral("setsid sh -c 'trap \"\" TERM; echo $$ > \"$1\"; exec sleep 300' spared '%1' &\n"
+                           "perl -e 'setpgrp(0, 0); exec @ARGV or die' sh -c 'echo $$ > \"$1\"; exec sleep 300' led '%2' &\n"
+                           "wait\n")
+                .arg(spared, led)
+                .toLocal8Bit();
+        const QByteArray sparedFile = QFile::encodeName(spared);
+        const QByteArray ledFile = QFile::encodeName(led);
+        int report[2];
+        QCOMPARE(::pipe2(report, O_CLOEXEC), 0);
+        const pid_t guard = ::fork();
+        if (guard == 0) {
+            ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+            if (::fork() == 0) {
+                ::execl("/bin/sh", "sh", "-c", script.constData(), static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            for (int i = 0; i < 1000 && (!pidIn(sparedFile) || !pidIn(ledFile)); ++i)
+                ::usleep(10000);
+            refusedPid = pidIn(sparedFile);
+            run_guard::NotEnded left;
+            const bool all = run_guard::endDescendants(200, 300, &left, [](pid_t pid, int number) {
+                if (pid == refusedPid && number == SIGKILL) {
+                    errno = EPERM;
+                    return -1;
+                }
+                return ::kill(pid, number);
+            });
+            run_guard::writeReport(report[1], left);
+            ::_exit(all ? 1 : 0);
+        }
+        ::close(report[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(guard, &status, 0), guard);
+        QFile reader;
+        QVERIFY(reader.open(report[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        const QByteArray text = reader.readAll();
+        const qint64 sparedPid = read("spared.pid").toLongLong();
+        const qint64 ledPid = read("led.pid").toLongLong();
+        children << sparedPid << ledPid;
+        QVERIFY(sparedPid > 0 && ledPid > 0);
+        QCOMPARE(status, 0);
+        QCOMPARE(text, QByteArray("1\n") + QByteArray::number(sparedPid) + " sleep\n");
+        QVERIFY(processGone(ledPid, 0));
+        QVERIFY(!processGone(sparedPid, 0));
+        ::kill(pid_t(sparedPid), SIGKILL);
+        QVERIFY(processGone(sparedPid));
     }
 
     // An owner that goes lets go of its running tool: the tool cleans up and
@@ -211,11 +307,11 @@ private slots:
         ChildProcess::release(process);
         owner.reset();
         QVERIFY(process);
-        QTRY_VERIFY(!process);   // deleted once it has ended
+        QTRY_VERIFY_WITH_TIMEOUT(!process, ChildProcess::stopGraceMs + 5000);   // deleted once it has ended
+        QVERIFY(processGone(child, 0));
         QVERIFY(!heard);
         QVERIFY(!mine.exists());
         QVERIFY(!QFileInfo::exists(folder));
-        QTRY_VERIFY_WITH_TIMEOUT(processGone(child, 0), ChildProcess::stopGraceMs + 5000);
 
         QFile::remove(path("owned.child"));
         auto destroyed = std::make_unique<ChildProcess>();
@@ -229,36 +325,63 @@ private slots:
     }
 
     // A tool ended just before the program's end by an owner that lives
-    // until then (the main window's): the end still lets it clean up, kills
-    // what of its group does not end after the grace, and its folder goes.
-    void endedAtTheProgramsEnd_data() { endLetsTheToolCleanUp_data(); }
+    // until then (the main window's), and one whose program is killed: the
+    // end still lets it clean up, kills what of the run does not end after
+    // the grace, and its folder goes (but for the killed program's).
+    void endedAtTheProgramsEnd_data()
+    {
+        endLetsTheToolCleanUp_data();
+        QTest::newRow("the program killed")
+            << "killed" << "trap 'rm -f \"$0.mine\"; exit 0' TERM" << "trap \"\" TERM;" << "setsid";
+    }
     void endedAtTheProgramsEnd()
     {
         QFETCH(QString, name);
         QFETCH(QString, trap);
         QFETCH(QString, childTrap);
+        QFETCH(QString, via);
+        const bool killed = QTest::currentDataTag() == QLatin1String("the program killed");
         const bool cleansUp = trap.contains("exit");
         name += "-at-end";
-        const QString program = tool(name, trap, childTrap);
+        const QString program = tool(name, trap, childTrap, via);
         QFile mine(program + ".mine");
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels);
-        probe.start(QString::fromUtf8(CHILD_PROCESS_EXIT_PROBE), {program, path(name + ".child")});
+        QStringList arguments{program, path(name + ".child")};
+        if (killed)
+            arguments << "killed";
+        probe.start(QString::fromUtf8(CHILD_PROCESS_EXIT_PROBE), arguments);
         QVERIFY(probe.waitForFinished(20000));
-        QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0, probe.readAll().constData());
+        const qint64 child = read(name + ".child").toLongLong();
+        children << child;
+        if (killed) {
+            QCOMPARE(probe.exitStatus(), QProcess::CrashExit);
+            // The run's guard ends once it has ended the run.
+            const qint64 guard = probe.readAll().trimmed().toLongLong();
+            QVERIFY(guard > 0);
+            QVERIFY(processGone(guard, ChildProcess::stopGraceMs + run_guard::killBoundMs + 5000));
+        } else {
+            QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
+                     probe.readAll().constData());
+            QVERIFY(processGone(child, 0));
+        }
         const QString folder = read(name + ".tmpdir");
         QVERIFY(!folder.isEmpty());
         if (const qint64 group = groupOf(name))
             groups << group;
-        QVERIFY(processGone(read(name + ".child").toLongLong()));
-        QVERIFY(!QFileInfo::exists(folder));
-        QCOMPARE(mine.exists(), !cleansUp);
+        QVERIFY(processGone(child, ChildProcess::stopGraceMs + run_guard::killBoundMs + 5000));
+        QTRY_COMPARE_WITH_TIMEOUT(mine.exists(), !cleansUp, 5000);
         mine.remove();
+        if (killed)
+            QDir(folder).removeRecursively();
+        else
+            QVERIFY(!QFileInfo::exists(folder));
     }
 
     // Nothing the tests started is left: no stand-in or child of one in
-    // the stand-ins' groups of this session, no child of this program (an
-    // unreaped one included). What is found is reported and killed.
+    // the stand-ins' groups of this session, no child a stand-in wrote the
+    // id of, no child of this program (an unreaped one included). What is
+    // found is reported and killed.
     void cleanupTestCase()
     {
         const qint64 self = ::getpid();
@@ -276,8 +399,9 @@ private slots:
                                         ? QString::fromLocal8Bit(file.readAll().replace('\0', ' ')).trimmed()
                                         : QString();
             const bool ended = fields.at(0) == "Z" || fields.at(0) == "X";
-            const bool standIn = !ended && fields.at(3).toLongLong() == session
-                                 && groups.contains(fields.at(2).toLongLong())
+            const bool standIn = !ended
+                                 && ((fields.at(3).toLongLong() == session && groups.contains(fields.at(2).toLongLong()))
+                                     || children.contains(pid))
                                  && (command == "sleep 300" || command.contains(dir.path()));
             if (fields.at(1).toLongLong() == self || standIn) {
                 left << QStringLiteral("%1 (%2, group %3): %4").arg(pid).arg(fields.at(0), fields.at(2), command);

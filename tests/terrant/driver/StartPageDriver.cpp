@@ -8,41 +8,22 @@
 //   asked: <text>           the question, as shown
 //   other-box: <text>       any other box (the script fails on it)
 //   main-window             the main window is shown
-#include <QApplication>
+// Loaded as terrantrun:<mode> it runs the flow instead (RunDriver.cpp).
+#include "DriverSupport.h"
+
 #include <QGenericPlugin>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
-#include <QTimer>
-#include <QTreeWidget>
-#include <QtTest>
 
-#include <cstdio>
 #include <cstdlib>
+
+QObject* makeRunDriver(const QString& specification);
 
 namespace {
 
-void say(const QString& line)
-{
-    std::fprintf(stdout, "%s\n", line.simplified().toUtf8().constData());
-    std::fflush(stdout);
-}
-
-QWidget* shownWindow(const char* className)
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->inherits(className))
-            return window;
-    return nullptr;
-}
-
-QPushButton* buttonWithText(QWidget* parent, const QString& text)
-{
-    for (QPushButton* button : parent->findChildren<QPushButton*>())
-        if (button->text() == text)
-            return button;
-    return nullptr;
-}
+using driver::buttonWithText;
+using driver::say;
+using driver::shownWindow;
 
 class StartPageDriver : public QObject
 {
@@ -72,20 +53,8 @@ private:
 
     void openSelected()
     {
-        QWidget* start = shownWindow("StartWidget");
-        QTreeWidget* tree = start ? start->findChild<QTreeWidget*>() : nullptr;
-        QPushButton* open = start ? buttonWithText(start, QStringLiteral("Open selected project")) : nullptr;
-        if (!tree || !open || tree->topLevelItemCount() < 1)
-            return;
-        const QRect row = tree->visualItemRect(tree->topLevelItem(0));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
-        if (!open->isEnabled())
-            return;
-        stage = Opening;
-        say(QStringLiteral("open-clicked"));
-        // The click opens the project, whose question runs its own loop:
-        // this timer goes on inside it.
-        QTimer::singleShot(0, open, [open] { QTest::mouseClick(open, Qt::LeftButton); });
+        if (driver::openFirstProject())
+            stage = Opening;
     }
 
     void lookAtBoxes()
@@ -135,6 +104,8 @@ class StartPageDriverPlugin : public QGenericPlugin
 public:
     QObject* create(const QString& key, const QString& specification) override
     {
+        if (key.compare(QLatin1String("terrantrun"), Qt::CaseInsensitive) == 0)
+            return makeRunDriver(specification);
         return key.compare(QLatin1String("terrantdriver"), Qt::CaseInsensitive) == 0
                    ? new StartPageDriver(specification)
                    : nullptr;

@@ -1,0 +1,576 @@
+#include "foundation/RunGuard.h"
+
+#ifdef __linux__
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef SYS_pidfd_send_signal
+#define SYS_pidfd_send_signal 424
+#endif
+#ifndef SYS_pidfd_open
+#define SYS_pidfd_open 434
+#endif
+#ifndef SYS_close_range
+#define SYS_close_range 436
+#endif
+
+extern char** environ;
+
+namespace run_guard {
+namespace {
+
+// The first argument of the program run again as a guard.
+const char guardName[] = "terrant-run-guard";
+constexpr long pidLimit = 4194304;   // the kernel's largest process id, plus one
+constexpr int pauseMs = 10;
+
+long nowMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return long(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits at most `ms` for a child's end (SIGCHLD, blocked).
+void pauseFor(int ms)
+{
+    sigset_t child;
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    const timespec wait{ms / 1000, long(ms % 1000) * 1000000};
+    sigtimedwait(&child, nullptr, &wait);
+}
+
+// The signals a guard waits for; blocked from before the tool's fork on.
+sigset_t guardSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&signals, number);
+    return signals;
+}
+
+bool isStop(int number)
+{
+    return number == SIGTERM || number == SIGINT || number == SIGHUP;
+}
+
+char* putNumber(char* out, long value)
+{
+    char digits[24];
+    int count = 0;
+    unsigned long rest = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        digits[count++] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0)
+        *out++ = '-';
+    while (count > 0)
+        *out++ = digits[--count];
+    *out = '\0';
+    return out;
+}
+
+bool getNumber(const char* text, long* value)
+{
+    if (!text || !*text)
+        return false;
+    long number = 0;
+    for (; *text; ++text) {
+        if (*text < '0' || *text > '9' || number > (1L << 40))
+            return false;
+        number = number * 10 + (*text - '0');
+    }
+    *value = number;
+    return true;
+}
+
+// A process as /proc/<pid>/stat gives it.
+struct Stat {
+    pid_t parent = 0;
+    char state = 0;
+    char name[17] = {};
+};
+
+// Reads /proc/<pid>/stat below the open /proc `proc`; false when the
+// process is gone.
+bool readStat(int proc, pid_t pid, Stat* out)
+{
+    char path[32];
+    std::memcpy(putNumber(path, pid), "/stat", 6);
+    const int fd = openat(proc, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[512];
+    ssize_t size;
+    do {
+        size = read(fd, text, sizeof text - 1);
+    } while (size < 0 && errno == EINTR);
+    close(fd);
+    if (size <= 0)
+        return false;
+    text[size] = '\0';
+    // "pid (name) state ppid ..."; the name may hold anything.
+    const char* nameStart = std::strchr(text, '(');
+    const char* nameEnd = std::strrchr(text, ')');
+    if (!nameStart || !nameEnd || nameEnd < nameStart)
+        return false;
+    const size_t length = std::min<size_t>(size_t(nameEnd - nameStart - 1), sizeof out->name - 1);
+    std::memcpy(out->name, nameStart + 1, length);
+    out->name[length] = '\0';
+    const char* field = nameEnd + 1;
+    while (*field == ' ')
+        ++field;
+    out->state = *field;
+    if (*field)
+        ++field;
+    while (*field == ' ')
+        ++field;
+    long parent = 0;
+    while (*field >= '0' && *field <= '9')
+        parent = parent * 10 + (*field++ - '0');
+    out->parent = pid_t(parent);
+    return true;
+}
+
+bool ended(char state)
+{
+    return state == 'Z' || state == 'X';
+}
+
+// The processes of the system with their parents, and which of them are
+// below this one; kept in memory of its own (mapped, not allocated).
+class Tree
+{
+public:
+    Tree()
+    {
+        self = getpid();
+        proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        void* bits = mmap(nullptr, pidLimit / 8, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        marks = bits == MAP_FAILED ? nullptr : static_cast<unsigned char*>(bits);
+        grow();
+    }
+    ~Tree()
+    {
+        if (marks)
+            munmap(marks, pidLimit / 8);
+        if (entries)
+            munmap(entries, capacity * sizeof(Entry));
+        if (proc >= 0)
+            close(proc);
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    // Reads every process and marks those below this one; false when /proc
+    // cannot be read.
+    bool scan()
+    {
+        clearMarks();
+        count = 0;
+        if (proc < 0 || !marks || !entries || lseek(proc, 0, SEEK_SET) != 0)
+            return false;
+        alignas(8) char buffer[16384];
+        for (;;) {
+            const long size = syscall(SYS_getdents64, proc, buffer, sizeof buffer);
+            if (size < 0 && errno == EINTR)
+                continue;
+            if (size <= 0) {
+                if (size < 0)
+                    return false;
+                break;
+            }
+            for (long offset = 0; offset < size;) {
+                // struct linux_dirent64: inode, offset, record length, type, name.
+                const char* record = buffer + offset;
+                unsigned short length;
+                std::memcpy(&length, record + 16, sizeof length);
+                offset += length;
+                long pid;
+                Stat stat;
+                if (!getNumber(record + 19, &pid) || pid >= pidLimit || !readStat(proc, pid_t(pid), &stat))
+                    continue;
+                if (count == capacity && !grow())
+                    return false;
+                entries[count++] = Entry{pid_t(pid), stat.parent, stat.state};
+            }
+        }
+        mark(self);
+        // An orphan's parent is this one; a process may be read before its
+        // parent: marks spread until nothing changes.
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (size_t i = 0; i < count; ++i) {
+                if (!marked(entries[i].pid) && marked(entries[i].parent)) {
+                    mark(entries[i].pid);
+                    changed = true;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Calls `what(pid)` for each process below this one that has not ended.
+    template <typename What>
+    void forEachRunning(What what) const
+    {
+        for (size_t i = 0; i < count; ++i) {
+            if (entries[i].pid != self && marked(entries[i].pid) && !ended(entries[i].state))
+                what(entries[i].pid);
+        }
+    }
+
+    // Sends `number` to `pid` if it is still below this one: a process that
+    // took the id of a gone one is not (its pidfd then names it alone).
+    bool send(pid_t pid, int number, Sender sender) const
+    {
+        const int fd = int(syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0 && errno != ENOSYS)
+            return false;
+        Stat now;
+        const bool below = readStat(proc, pid, &now) && marked(now.parent) && !ended(now.state);
+        int result = -1;
+        if (below) {
+            if (sender)
+                result = sender(pid, number);
+            else if (fd >= 0)
+                result = int(syscall(SYS_pidfd_send_signal, fd, number, nullptr, 0));
+            else
+                result = kill(pid, number);
+        }
+        if (fd >= 0)
+            close(fd);
+        return result == 0;
+    }
+
+    int procFolder() const { return proc; }
+
+private:
+    struct Entry {
+        pid_t pid;
+        pid_t parent;
+        char state;
+    };
+
+    bool grow()
+    {
+        const size_t bigger = capacity ? capacity * 2 : 4096;
+        void* memory = entries ? mremap(entries, capacity * sizeof(Entry), bigger * sizeof(Entry), MREMAP_MAYMOVE)
+                               : mmap(nullptr, bigger * sizeof(Entry), PROT_READ | PROT_WRITE,
+                                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return false;
+        entries = static_cast<Entry*>(memory);
+        capacity = bigger;
+        return true;
+    }
+
+    bool marked(pid_t pid) const { return pid > 0 && pid < pidLimit && (marks[pid / 8] >> (pid % 8) & 1); }
+    void mark(pid_t pid)
+    {
+        if (pid > 0 && pid < pidLimit)
+            marks[pid / 8] |= static_cast<unsigned char>(1 << (pid % 8));
+    }
+    void clearMarks()
+    {
+        if (!marks)
+            return;
+        for (size_t i = 0; i < count; ++i)
+            marks[entries[i].pid / 8] = 0;
+        if (self > 0 && self < pidLimit)
+            marks[self / 8] = 0;
+    }
+
+    pid_t self = 0;
+    int proc = -1;
+    unsigned char* marks = nullptr;
+    Entry* entries = nullptr;
+    size_t capacity = 0;
+    size_t count = 0;
+};
+
+// Reaps every child that has ended; true once none is left.
+bool reapAll(void (*reaped)(pid_t, int))
+{
+    for (;;) {
+        int status = 0;
+        const pid_t pid = waitpid(-1, &status, WNOHANG | __WALL);
+        if (pid > 0) {
+            if (reaped)
+                reaped(pid, status);
+            continue;
+        }
+        if (pid == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        return errno == ECHILD;
+    }
+}
+
+// The guard's tool and its end.
+pid_t toolPid = 0;
+int toolStatus = 0;
+bool toolEnded = false;
+
+void heard(pid_t pid, int status)
+{
+    if (pid == toolPid) {
+        toolStatus = status;
+        toolEnded = true;
+    }
+}
+
+bool stopPending()
+{
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1
+           || sigismember(&pending, SIGHUP) == 1;
+}
+
+void setDisposition(int number, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
+}
+
+// Ends as the tool ended: with its exit code, or by its signal (without a
+// core: the signal only tells how the tool ended).
+[[noreturn]] void exitAs(int status)
+{
+    if (WIFEXITED(status))
+        _exit(WEXITSTATUS(status));
+    const int number = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0);
+    // Stop requests still pending go.
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP})
+        setDisposition(stop, SIG_IGN);
+    setDisposition(number, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, number);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    kill(getpid(), number);
+    _exit(128 + number);
+}
+
+// Every descriptor goes but `keep`; the standard ones lead to /dev/null.
+void closeAllBut(int keep)
+{
+    const unsigned int first = 3;
+    bool closed;
+    if (keep < int(first))
+        closed = syscall(SYS_close_range, first, ~0U, 0) == 0;
+    else
+        closed = (keep == int(first) || syscall(SYS_close_range, first, unsigned(keep) - 1, 0) == 0)
+                 && syscall(SYS_close_range, unsigned(keep) + 1, ~0U, 0) == 0;
+    if (!closed) {
+        rlimit limit{};
+        const long last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? long(limit.rlim_cur) : 65536;
+        for (long fd = first; fd < last; ++fd) {
+            if (fd != keep)
+                close(int(fd));
+        }
+    }
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fd != keep && null >= 0 && null != fd)
+            dup2(null, fd);
+    }
+    if (null > 2 && null != keep)
+        close(null);
+}
+
+[[noreturn]] void guard(pid_t tool, int report, pid_t launcher, int graceMs)
+{
+    toolPid = tool;
+    prctl(PR_SET_NAME, "run-guard");
+    closeAllBut(report);
+    setDisposition(SIGPIPE, SIG_IGN);
+    // Children are reaped here, whatever the program that made this one did.
+    setDisposition(SIGCHLD, SIG_DFL);
+    const sigset_t waited = guardSignals();
+    sigprocmask(SIG_BLOCK, &waited, nullptr);
+    // The launcher's end (the death signal, or a parent other than it)
+    // stops the run as SIGTERM does. The tool may have ended before this
+    // waits (a SIGCHLD pending then goes with the disposition set above).
+    bool stop = false;
+    for (;;) {
+        reapAll(heard);
+        stop = stop || stopPending() || getppid() != launcher;
+        if (stop || toolEnded)
+            break;
+        const timespec second{1, 0};
+        stop = isStop(sigtimedwait(&waited, nullptr, &second));
+    }
+    if (!stop)
+        exitAs(toolStatus);
+    NotEnded left;
+    if (!endDescendants(graceMs, killBoundMs, &left, nullptr, heard))
+        writeReport(report, left);
+    exitAs(toolEnded ? toolStatus : W_EXITCODE(0, SIGKILL));
+}
+
+} // namespace
+
+void become(int report, pid_t launcher, int graceMs)
+{
+    const sigset_t waited = guardSignals();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &waited, &before);
+    setpgid(0, 0);
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return;
+    }
+    // Sent when the thread that started the run ends (with its program).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // No fork handlers: this child of a program with threads only runs
+    // system calls.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    const pid_t tool = _Fork();
+#else
+    const pid_t tool = fork();
+#endif
+    if (tool <= 0) {
+        if (tool < 0) {
+            prctl(PR_SET_PDEATHSIG, 0);
+            prctl(PR_SET_CHILD_SUBREAPER, 0);
+        } else {
+            setpgid(0, 0);
+        }
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return;
+    }
+    // Whichever of the two comes first makes the tool's group.
+    setpgid(tool, tool);
+    char toolText[24], reportText[24], launcherText[24], graceText[24];
+    putNumber(toolText, tool);
+    putNumber(reportText, report);
+    putNumber(launcherText, launcher);
+    putNumber(graceText, graceMs);
+    if (fcntl(report, F_SETFD, 0) == 0) {
+        char* const arguments[] = {const_cast<char*>(guardName), toolText, reportText, launcherText, graceText,
+                                   nullptr};
+        execve("/proc/self/exe", arguments, environ);
+    }
+    guard(tool, report, launcher, graceMs);
+}
+
+bool endDescendants(int graceMs, int boundMs, NotEnded* left, Sender sender, void (*reaped)(pid_t, int))
+{
+    sigset_t child;
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &child, nullptr);
+    Tree tree;
+    const auto signalAll = [&tree, sender](int number) {
+        if (tree.scan())
+            tree.forEachRunning([&tree, sender, number](pid_t pid) { tree.send(pid, number, sender); });
+    };
+
+    const long asked = nowMs();
+    signalAll(SIGTERM);
+    for (;;) {
+        if (reapAll(reaped))
+            return true;
+        if (nowMs() - asked >= graceMs)
+            break;
+        pauseFor(pauseMs);
+    }
+    const long killing = nowMs();
+    for (;;) {
+        signalAll(SIGKILL);
+        if (reapAll(reaped))
+            return true;
+        if (nowMs() - killing >= boundMs)
+            break;
+        pauseFor(pauseMs);
+    }
+    if (left && tree.scan()) {
+        tree.forEachRunning([&tree, left](pid_t pid) {
+            if (left->count < namedMax) {
+                Stat stat;
+                left->pids[left->count] = pid;
+                if (readStat(tree.procFolder(), pid, &stat))
+                    std::memcpy(left->names[left->count], stat.name, sizeof stat.name);
+            }
+            ++left->count;
+        });
+    }
+    return false;
+}
+
+void writeReport(int fd, const NotEnded& left)
+{
+    char text[32 + namedMax * 48];
+    char* out = putNumber(text, left.count);
+    *out++ = '\n';
+    for (int i = 0; i < left.count && i < namedMax; ++i) {
+        out = putNumber(out, left.pids[i]);
+        *out++ = ' ';
+        for (const char* name = left.names[i]; *name; ++name)
+            *out++ = *name == '\n' ? '?' : *name;
+        *out++ = '\n';
+    }
+    for (const char* from = text; from < out;) {
+        const ssize_t written = write(fd, from, size_t(out - from));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        from += written;
+    }
+}
+
+} // namespace run_guard
+
+namespace {
+
+// The program run again as a guard (run_guard::become) is one before its
+// main: glibc hands the arguments to the program's constructors.
+__attribute__((constructor)) void runAsGuardWhenAsked(int argc, char** argv, char**)
+{
+    if (argc != 5 || !argv || !argv[0] || std::strcmp(argv[0], run_guard::guardName) != 0)
+        return;
+    long tool, report, launcher, grace;
+    if (!run_guard::getNumber(argv[1], &tool) || !run_guard::getNumber(argv[2], &report)
+        || !run_guard::getNumber(argv[3], &launcher) || !run_guard::getNumber(argv[4], &grace))
+        _exit(127);
+    run_guard::guard(pid_t(tool), int(report), pid_t(launcher), int(grace));
+}
+
+} // namespace
+
+#else
+
+namespace run_guard {
+void become(int, pid_t, int) {}
+bool endDescendants(int, int, NotEnded*, Sender, void (*)(pid_t, int))
+{
+    return false;
+}
+void writeReport(int, const NotEnded&) {}
+} // namespace run_guard
+
+#endif
