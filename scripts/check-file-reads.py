@@ -66,9 +66,9 @@ EXCEPTIONS = {
     'varlo/commands/TclFileRunner.cpp': (
         {'tcl'},
         "runTclFile's channel: its one caller, PlacementLoading, asks cutFileProblem first"),
-    'core_src/foundation/ChildProcess.cpp': (
+    'core_src/foundation/RunGuard.cpp': (
         {'posix'},
-        "/proc/<pid>/stat of the system's processes, no user file"),
+        "the run's guard: /proc and /proc/<pid>/stat of the run's processes, /dev/null; no user file"),
     'core_src/sdceditor/ReferenceBook.cpp': (
         {'qfile'},
         "the reference book, a Qt resource (\":RC/referencebook/...\")"),

@@ -137,12 +137,13 @@ class CheckFileReads(unittest.TestCase):
         self.assertTrue(err.startswith('varlo/commands/TclFileRunner.cpp:%d: a stdio stream opened (stdio)' % line), err)
 
     def test_an_exception_that_matches_nothing_fails(self):
-        os.remove(os.path.join(self.root, 'core_src', 'foundation', 'ChildProcess.cpp'))
+        os.remove(os.path.join(self.root, 'core_src', 'foundation', 'RunGuard.cpp'))
         code, _, err = self.run_check()
         self.assertEqual(code, 1, err)
         self.assertEqual(err.strip().splitlines(),
-                         ['core_src/foundation/ChildProcess.cpp: the exception for posix reads (/proc/<pid>/stat '
-                          'of the system\'s processes, no user file) matches nothing: remove it from EXCEPTIONS'])
+                         ['core_src/foundation/RunGuard.cpp: the exception for posix reads (the run\'s guard: /proc '
+                          'and /proc/<pid>/stat of the run\'s processes, /dev/null; no user file) matches nothing: '
+                          'remove it from EXCEPTIONS'])
 
 
 if __name__ == '__main__':
