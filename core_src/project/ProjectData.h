@@ -209,6 +209,13 @@ public:
     // Waits for a running rebuild.
     void waitForHierarchy();
     bool isHierarchyRunning() const;
+    // Reads of each file by the last rebuild's VHDL scans, by path: the
+    // instance scan's and the definition scan's apart.
+    struct ScanReads {
+        QHash<QString, int> instance;
+        QHash<QString, int> definition;
+    };
+    const ScanReads& lastScanReads() const { return scanReads; }
 
     // Held by the rebuild for its whole run and by every folder change.
     mutable std::recursive_mutex mutex;
@@ -304,6 +311,7 @@ private:
     QStringList scannedFiles;
     // Files the definition scan read during the running rebuild.
     QSet<QString> definitionScans;
+    ScanReads scanReads;
     std::atomic<bool> cancelRebuild{false};
     QString storedFolder;
     // Lines of the file this version does not read, written back as read.

@@ -48,6 +48,7 @@ void ProjectData::findModuleDependencies()
         top = nullptr;
     scannedFiles.clear();
     definitionScans.clear();
+    scanReads = ScanReads();
     if (top) {
         top->setLevel(0, {});
         if (top->descriptionFileData)

@@ -154,6 +154,7 @@ void ProjectData::parseVHDLForModules(HDLFileData* data, ModulesHash& modulesHas
     if (scannedFiles.contains(data->absoluteFilePath))
         return;
     QStringList statements;
+    ++scanReads.instance[data->absoluteFilePath];
     if (!readStatements(data, &statements))
         return;
     scannedFiles << data->absoluteFilePath;
@@ -287,6 +288,7 @@ void ProjectData::parseVhdlDefinitionFileForModules(HDLFileData* data, ModulesHa
     if (definitionScans.contains(data->absoluteFilePath))
         return;
     QStringList statements;
+    ++scanReads.definition[data->absoluteFilePath];
     if (!readStatements(data, &statements))
         return;
     definitionScans.insert(data->absoluteFilePath);

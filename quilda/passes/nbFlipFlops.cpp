@@ -156,10 +156,9 @@ void invertActiveLowPins(QuildaApi* api, CellInstance* f)
         if (net.empty())
             fatalError(api, formatText("Error: Flip-flop '%s' ($%s) has a %s that acts when low, which working mode "
                                        "NB maps through a LUT that inverts it, but no LUT template is set "
-                                       "(zkm_setLutTemplate). Legalise the netlist's flip-flops to positive types "
-                                       "(yosys: dfflegalize -cell $_DFF_P_ 01 -cell $_DFF_PP?_ 01 -cell $_DFFSR_PPP_ "
-                                       "01).\n",
-                                       f->name.c_str(), f->type.c_str(), p->role == CellPort::RESET ? "reset" : "set"));
+                                       "(zkm_setLutTemplate). %s\n",
+                                       f->name.c_str(), f->type.c_str(), p->role == CellPort::RESET ? "reset" : "set",
+                                       positiveRegistersAdvice));
         connectPinToWire(api, f, p, net.c_str());
     }
     f->type = withActiveHighResetAndSet(f->type);

@@ -52,6 +52,11 @@ struct RegisterPolarity
     bool lowSet = false;       // the pin of role SET (S) acts when low
 };
 RegisterPolarity yosysRegisterPolarity(const String& type);
+// The advice of an error about a register a working mode cannot map as it
+// is: one sentence, without a newline.
+constexpr const char* positiveRegistersAdvice =
+    "Legalise the netlist's flip-flops to positive types "
+    "(yosys: dfflegalize -cell $_DFF_P_ 01 -cell $_DFF_PP?_ 01 -cell $_DFFSR_PPP_ 01).";
 // The type with its reset and set pins made active-high (_DFF_PN1_ gives
 // _DFF_PP1_); other types unchanged.
 String withActiveHighResetAndSet(const String& type);

@@ -466,11 +466,9 @@ CellInstance getDFF(QuildaApi* api, FILE* file, const String& line)
     const RegisterPolarity polarity = yosysRegisterPolarity(type);
     if (api->workingMode == NB && (polarity.latch || polarity.fallingClock))
         fatalError(api, formatText("Error: Parsing | %u: %s '%s' ($%s) %s, which working mode NB cannot map: its "
-                                   "flip-flops take the rising clock edge. Legalise the netlist's flip-flops to "
-                                   "positive types (yosys: dfflegalize -cell $_DFF_P_ 01 -cell $_DFF_PP?_ 01 -cell "
-                                   "$_DFFSR_PPP_ 01).\n",
+                                   "flip-flops take the rising clock edge. %s\n",
                                    readerLine(api), polarity.latch ? "Latch" : "Flip-flop", name.c_str(), type.c_str(),
-                                   polarity.latch ? "is a latch" : "has a falling-edge clock"));
+                                   polarity.latch ? "is a latch" : "has a falling-edge clock", positiveRegistersAdvice));
     const String pattern(found->function);
     const bool needsReset = pattern.contains("%4");
     const bool needsSet = pattern.contains("%5");

@@ -5,6 +5,11 @@
  *   NO_O_TMPFILE=1            opening with O_TMPFILE fails with EOPNOTSUPP
  *                             (a file system without unnamed files)
  *   PRELOAD_LOCKS=work        locks work (the other settings alone)
+ *   PRELOAD_DENY_WRITE_DIR=folder  the folder is one this user may not
+ *                             write, root too: a file made in it (open
+ *                             with O_TMPFILE, or O_CREAT of a new name)
+ *                             fails with EACCES, and so does a check of
+ *                             its write access (access, faccessat)
  *   PRELOAD_LOCK_DELAY_MS=n   every lock call takes n ms first (a slow NFS
  *                             lock call)
  *   PRELOAD_CLOCK_SHIFT_S=n   this process's clock (CLOCK_REALTIME, time,
@@ -74,6 +79,38 @@ static int tmpfileRefused(int flags)
     return value && strcmp(value, "1") == 0;
 }
 
+/* Whether `path` (from `dir`) is the folder PRELOAD_DENY_WRITE_DIR names. */
+static int isDeniedFolder(int dir, const char* path)
+{
+    const char* denied = getenv("PRELOAD_DENY_WRITE_DIR");
+    struct stat chosen, info;
+    if (!denied || !*denied || stat(denied, &chosen) != 0)
+        return 0;
+    return fstatat(dir, path, &info, 0) == 0 && info.st_dev == chosen.st_dev && info.st_ino == chosen.st_ino;
+}
+
+/* Whether an open of `path` with `flags` makes a file in the denied folder. */
+static int createDenied(int dir, const char* path, int flags)
+{
+    char folder[PATH_MAX];
+    struct stat info;
+    if (!getenv("PRELOAD_DENY_WRITE_DIR"))
+        return 0;
+    if ((flags & O_TMPFILE) == O_TMPFILE)
+        return isDeniedFolder(dir, path);
+    if (!(flags & O_CREAT) || fstatat(dir, path, &info, 0) == 0)
+        return 0;
+    snprintf(folder, sizeof folder, "%s", path);
+    char* slash = strrchr(folder, '/');
+    if (!slash)
+        snprintf(folder, sizeof folder, ".");
+    else if (slash == folder)
+        folder[1] = '\0';
+    else
+        *slash = '\0';
+    return isDeniedFolder(dir, folder);
+}
+
 static int isLockCommand(int cmd)
 {
     switch (cmd) {
@@ -130,8 +167,9 @@ FORWARD_FCNTL(fcntl)
 FORWARD_FCNTL(fcntl64)
 
 /* The open calls: the mode argument is read only when the flags ask for
- * one, as the C library does. */
-#define FORWARD_OPEN(name, params, call)                                      \
+ * one, as the C library does; `from` is the folder a relative path starts
+ * from. */
+#define FORWARD_OPEN(name, params, call, from)                               \
     int name params                                                           \
     {                                                                         \
         static int (*real) params;                                            \
@@ -146,14 +184,37 @@ FORWARD_FCNTL(fcntl64)
             errno = EOPNOTSUPP;                                               \
             return -1;                                                        \
         }                                                                     \
+        if (createDenied(from, path, flags)) {                                \
+            errno = EACCES;                                                   \
+            return -1;                                                        \
+        }                                                                     \
         if (!real)                                                            \
             real = (int (*) params)dlsym(RTLD_NEXT, #name);                   \
         return real call;                                                     \
     }
-FORWARD_OPEN(open, (const char* path, int flags, ...), (path, flags, mode))
-FORWARD_OPEN(open64, (const char* path, int flags, ...), (path, flags, mode))
-FORWARD_OPEN(openat, (int dir, const char* path, int flags, ...), (dir, path, flags, mode))
-FORWARD_OPEN(openat64, (int dir, const char* path, int flags, ...), (dir, path, flags, mode))
+FORWARD_OPEN(open, (const char* path, int flags, ...), (path, flags, mode), AT_FDCWD)
+FORWARD_OPEN(open64, (const char* path, int flags, ...), (path, flags, mode), AT_FDCWD)
+FORWARD_OPEN(openat, (int dir, const char* path, int flags, ...), (dir, path, flags, mode), dir)
+FORWARD_OPEN(openat64, (int dir, const char* path, int flags, ...), (dir, path, flags, mode), dir)
+
+/* Write access to the denied folder, as the kernel answers for it. */
+int access(const char* path, int how)
+{
+    if ((how & W_OK) && isDeniedFolder(AT_FDCWD, path)) {
+        errno = EACCES;
+        return -1;
+    }
+    return REAL(access, int (*)(const char*, int))(path, how);
+}
+
+int faccessat(int dir, const char* path, int how, int flags)
+{
+    if ((how & W_OK) && isDeniedFolder(dir, path)) {
+        errno = EACCES;
+        return -1;
+    }
+    return REAL(faccessat, int (*)(int, const char*, int, int))(dir, path, how, flags);
+}
 
 /* ---- The clock ---------------------------------------------------------- */
 

@@ -431,6 +431,8 @@ void Placement_GUI::buildCircuitFromHdl(const QStringList& files, const QString&
     circuitFilePath = tools->circuitFilePath;
     circuitName = tools->circuitName;
     hdlFiles = tools->hdlFiles;
+    // The dock's unchecked wires of the reading before, by name.
+    const QStringList unchecked = kept ? keptCircuit.uncheckedWires : QStringList();
     endCircuitOpening(true);
     showCircuitName(circuitName);
     finishCircuitLoading();
@@ -439,6 +441,7 @@ void Placement_GUI::buildCircuitFromHdl(const QStringList& files, const QString&
         tools->restoreWork(*kept);
         // The rows show the types and unites given back.
         buildCircuitTree();
+        wiresDockWidget->uncheckNames(unchecked);
     }
     refreshWiresAfterLoad();
 }

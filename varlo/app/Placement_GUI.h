@@ -321,7 +321,8 @@ private:
     // The post-load step of inout and macro files.
     void applyPinFile();
     // Pin-planner mode: the circuit read from HDL files, then placed by name;
-    // with `kept`, the user's work on the circuit read before given back.
+    // with `kept`, the user's work on the circuit read before given back
+    // (and the wires the dock had unchecked).
     void buildCircuitFromHdl(const QStringList& files, const QString& topModule,
                              const PinPlanner::Work* kept = nullptr);
     // After a library load in pin-planner mode: the HDL circuit read again

@@ -150,10 +150,12 @@ public:
     Work work() const;
     // Gives the instances of a new reading that bear the names of `work`
     // what the user made of them: placed where they were (on the cell's
-    // former occupant's place too) or unplaced as they were, typed and
-    // united again. What cannot be had again (an instance the reading no
-    // longer has, an entry that no longer fits the cell) is a console
-    // warning. Records are pushed; the caller clears the history.
+    // former occupant's place too) or unplaced as they were (off the cell
+    // the name pass gave them), typed and united again; instances new to
+    // the reading keep the name pass's cells. What cannot be had again (an
+    // instance the reading no longer has, an entry that no longer fits the
+    // cell) is a console warning. Records are pushed; the caller clears
+    // the history.
     void restoreWork(const Work& work);
 
     // ---- Uniting and disuniting ----------------------------------------

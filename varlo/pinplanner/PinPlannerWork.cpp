@@ -166,4 +166,21 @@ void PinPlanner::restoreWork(const Work& work)
         else
             notAgain(placed.name, placed.cell, why);
     }
+
+    // Instances the user had left unplaced stay so, whatever the name pass
+    // found for them; instances new to the circuit keep what it found.
+    QSet<QString> had;
+    for (const Work::Placed& placed : work.placed)
+        had.insert(placed.name);
+    for (const Work::United& group : work.united)
+        if (group.cell)
+            for (const Work::Typed& unit : group.units)
+                had.insert(unit.name);
+    for (const QString& name : work.names) {
+        if (had.contains(name))
+            continue;
+        InstanceData* instance = plain(name);
+        if (instance && instance->currentCell)
+            graphicScene->removeInstance(instance->currentCell, false);
+    }
 }

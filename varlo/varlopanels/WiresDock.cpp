@@ -102,6 +102,9 @@ void WiresDock::clear()
 
 void WiresDock::build(const QStringList& wireNames)
 {
+    // A rebuild of the rows shown (after a library load, say) keeps the
+    // wires the user unchecked.
+    const QStringList unchecked = uncheckedNames();
     Updating guard(&updatingFlag, true);
     // Rows go in in list order; sorting is for the display once they are in.
     treeWidget->setSortingEnabled(false);
@@ -129,6 +132,7 @@ void WiresDock::build(const QStringList& wireNames)
     top->setExpanded(true);
     treeWidget->setSortingEnabled(true);
     treeWidget->sortByColumn(0, Qt::AscendingOrder);
+    uncheckNames(unchecked);
 }
 
 QList<QTreeWidgetItem*> WiresDock::rows() const

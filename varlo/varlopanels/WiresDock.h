@@ -23,7 +23,8 @@ public:
 
     void setScene(GraphicScene* scene) { graphicScene = scene; }
     void retranslate(const Locale* texts);
-    // A top item and one checked row per name.
+    // A top item and one checked row per name; a name whose row was
+    // unchecked before stays unchecked.
     void build(const QStringList& wireNames);
     void clear();
     // Selects the wire's row (added to the selection or alone); no wire

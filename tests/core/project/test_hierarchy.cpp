@@ -10,7 +10,6 @@
 
 #include "QtPrinters.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,6 +49,23 @@ protected:
         QStringList names;
         for (HdlConstruction* child : unit(name)->children)
             names << child->name;
+        return names;
+    }
+
+    // The files the VHDL scans of the last rebuild read, sorted; each is
+    // to be read once, by one scan.
+    QStringList readOnce() const
+    {
+        const ProjectData::ScanReads& reads = f.project()->lastScanReads();
+        QHash<QString, int> all = reads.instance;
+        for (auto it = reads.definition.begin(); it != reads.definition.end(); ++it)
+            all[it.key()] += it.value();
+        QStringList names;
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+            names << QFileInfo(it.key()).fileName();
+        }
+        names.sort();
         return names;
     }
 
@@ -130,10 +146,8 @@ TEST_F(Hierarchy, VhdlSubEntityAndMutualVhdlFilesFinish)
                                                                    "architecture rtl of ex is begin u : why port map (a => a); end rtl;\n"));
     add(QStringLiteral("y.vhd"), QStringLiteral("entity why is port (a : in bit); end why;\n"
                                                 "architecture rtl of why is begin u : ex port map (a => a); end rtl;\n"));
-    QElapsedTimer timer;
-    timer.start();
     rebuild(x, QStringLiteral("ex"));
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(readOnce(), QStringList({"x.vhd", "y.vhd"}));
     EXPECT_EQ(childNames("ex"), QStringList{"why"});
     EXPECT_TRUE(childNames("why").isEmpty());
 }
@@ -269,10 +283,8 @@ TEST_F(Hierarchy, PackageUseCycleEnds)
     const QString data = testDataPath("/data/package_cycle/");
     for (const QString& name : {"cp.vhd", "cq.vhd", "cpbody.vhd", "ctop.vhd"})
         add(name, ProjectFixture::read(data + name));
-    QElapsedTimer timer;
-    timer.start();
     rebuild(f.path("ctop.vhd"), QStringLiteral("ctop"));
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(readOnce(), QStringList({"cp.vhd", "cpbody.vhd", "cq.vhd", "ctop.vhd"}));
     EXPECT_EQ(childNames("ctop"), QStringList{"cp"});
     EXPECT_EQ(childNames("cp"), QStringList{"cq"});
     EXPECT_TRUE(childNames("cq").isEmpty());
@@ -284,8 +296,7 @@ TEST_F(Hierarchy, PackageUseCycleEnds)
 }
 
 // 24 levels of two files, each holding the bodies of both packages of the
-// next level: 2^24 paths of definition scans, so a scan per path would
-// never end.
+// next level: 2^24 paths of definition scans, each file read once.
 TEST_F(Hierarchy, StackedPackageBodiesAreReadOnce)
 {
     const int levels = 24;
@@ -299,9 +310,11 @@ TEST_F(Hierarchy, StackedPackageBodiesAreReadOnce)
     const QString top = add(QStringLiteral("top.vhd"), QStringLiteral("use work.pa1.all;\nuse work.pb1.all;\n"
                                                                       "entity top is\nend top;\n"
                                                                       "architecture rtl of top is\nbegin\nend rtl;\n"));
-    QElapsedTimer timer;
-    timer.start();
     rebuild(top, QStringLiteral("top"));
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(childNames("top"), QStringList({"pa1", "pb1"}));
+    QStringList files{"top.vhd"};
+    for (int i = 1; i <= levels; ++i)
+        files << QStringLiteral("a%1.vhd").arg(i) << QStringLiteral("b%1.vhd").arg(i);
+    files.sort();
+    EXPECT_EQ(readOnce(), files);
 }

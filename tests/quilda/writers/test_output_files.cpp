@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "../passes/MapTestSupport.h"
 #include "writers/SafeOutputFile.h"
@@ -229,37 +230,66 @@ TEST_F(OutputFiles, FullDiskKeepsTheFilesAndLeavesNothing)
 
 // A folder this user may not write, with a file in it that the user may:
 // the message names the folder (also for a name relative to it) and what
-// to do; the file stays.
-TEST_F(OutputFiles, FolderNotWritableIsNamed)
+// to do; the file stays. The folder is closed by its mode (not for root,
+// who may write any folder) or by the preload library, for root too.
+class ClosedFolder : public OutputFiles
+{
+protected:
+    void SetUp() override
+    {
+        OutputFiles::SetUp();
+        map(readText(demoFile("cnt.gate.v")));
+        ASSERT_EQ(mkdir(path("closed").c_str(), 0755), 0);
+        write("closed/out.lib.tcl", "old library\n");
+    }
+
+    void expectNamed()
+    {
+        char* real = realpath(path("closed").c_str(), nullptr);
+        ASSERT_NE(real, nullptr);
+        const std::string folder = real;
+        std::free(real);
+        char* start = getcwd(nullptr, 0);
+        ASSERT_NE(start, nullptr);
+        const std::unique_ptr<char, void (*)(void*)> startKept(start, std::free);
+        for (const std::string& library : {path("closed/out.lib.tcl"), std::string("./out.lib.tcl")}) {
+            SCOPED_TRACE(library);
+            if (library[0] == '.')
+                ASSERT_EQ(chdir(path("closed").c_str()), 0);
+            std::string out;
+            const int status = eval("zkm_genZkFiles -l {" + library + "} -n {" + path("out.tcl") + "}", &out);
+            EXPECT_EQ(chdir(start), 0);
+            EXPECT_EQ(status, TCL_ERROR);
+            EXPECT_EQ(out, "Error: Unable to write file: " + library + " (Permission denied): this user may not write "
+                           "the folder " + folder + ", where the file's temporary copy is made first; get write "
+                           "permission on the folder, or write the file to another folder.\n  Library ---> [FAILED]\n");
+            EXPECT_EQ(readText(path("closed/out.lib.tcl")), "old library\n");
+            EXPECT_EQ(access(path("out.tcl").c_str(), F_OK), -1);
+        }
+    }
+};
+
+TEST_F(ClosedFolder, ByItsModeIsNamed)
 {
     if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any folder";
-    map(readText(demoFile("cnt.gate.v")));
-    ASSERT_EQ(mkdir(path("closed").c_str(), 0755), 0);
-    write("closed/out.lib.tcl", "old library\n");
-    char* real = realpath(path("closed").c_str(), nullptr);
-    ASSERT_NE(real, nullptr);
-    const std::string folder = real;
-    std::free(real);
-    char* start = getcwd(nullptr, 0);
-    ASSERT_NE(start, nullptr);
+        GTEST_SKIP() << "root may write any folder; the preload case runs for root";
     ASSERT_EQ(chmod(path("closed").c_str(), 0555), 0);
-    for (const std::string& library : {path("closed/out.lib.tcl"), std::string("./out.lib.tcl")}) {
-        SCOPED_TRACE(library);
-        if (library[0] == '.')
-            ASSERT_EQ(chdir(path("closed").c_str()), 0);
-        std::string out;
-        const int status = eval("zkm_genZkFiles -l {" + library + "} -n {" + path("out.tcl") + "}", &out);
-        EXPECT_EQ(chdir(start), 0);
-        EXPECT_EQ(status, TCL_ERROR);
-        EXPECT_EQ(out, "Error: Unable to write file: " + library + " (Permission denied): this user may not write the "
-                       "folder " + folder + ", where the file's temporary copy is made first; get write permission "
-                       "on the folder, or write the file to another folder.\n  Library ---> [FAILED]\n");
-        EXPECT_EQ(readText(path("closed/out.lib.tcl")), "old library\n");
-        EXPECT_EQ(access(path("out.tcl").c_str(), F_OK), -1);
-    }
-    std::free(start);
-    chmod(path("closed").c_str(), 0755);
+    // Open again however the checks end, or the folder outlives the test.
+    const struct Reopen {
+        std::string folder;
+        ~Reopen() { chmod(folder.c_str(), 0755); }
+    } reopen{path("closed")};
+    expectNamed();
+}
+
+TEST_F(ClosedFolder, ByThePreloadLibraryIsNamedUnderPreload)
+{
+    ASSERT_TRUE(noLocksPreloadLoaded()) << "the folder is closed by the preload library, which is not loaded";
+    ASSERT_EQ(setenv("PRELOAD_DENY_WRITE_DIR", path("closed").c_str(), 1), 0);
+    struct Unset {
+        ~Unset() { unsetenv("PRELOAD_DENY_WRITE_DIR"); }
+    } unset;
+    expectNamed();
 }
 
 // Where the file system refuses locks (run under the tests' preload

@@ -30,6 +30,7 @@
 #include "varlopanels/CircuitTreeDock.h"
 #include "varlopanels/IOTreeWidgetItem.h"
 #include "varlopanels/InfoWidget.h"
+#include "varlopanels/WiresDock.h"
 #include "view/GraphicView.h"
 
 #include <QAction>
@@ -99,6 +100,19 @@ class PinPlannerWindowTest : public QObject
         ScriptedDialogs dialogs;
         dialogs.answerAll("Do you really want to load K1C100?", 1);
         window->openFromCommandLine(hdl, {}, "K1C100", write("pins.tcl", pinLibrary), top);
+    }
+    // A top with the ports a, b and y, placed by Edit > Auto place on named
+    // IO cells; the placement.
+    QMap<QString, QString> openPlaced()
+    {
+        open({write("top.v", "module top(input a, input b, output y);\nendmodule\n")}, "top");
+        ScriptedDialogs dialogs;
+        window->actions()->autoPlaceIo->trigger();
+        const QMap<QString, QString> placed = placement(window);
+        for (const QString& where : placed)
+            if (where.startsWith('/'))
+                return {};
+        return placed;
     }
 
 private slots:
@@ -258,14 +272,25 @@ private slots:
     // Save over it writes, Reload loads the file as the File menu does.
     void exportsOverChangedPinFilesAsk()
     {
-        const QMap<QString, QString> placed = placement(window);
-        const QString inout = dir.filePath("top.inout.tcl");
-        const QString macro = dir.filePath("top.macro.tcl");
+        const QMap<QString, QString> placed = openPlaced();
+        QCOMPARE(placed.keys(), (QStringList{"a", "b", "y"}));
+        const QString inout = dir.filePath("changed.inout.tcl");
+        const QString macro = dir.filePath("changed.macro.tcl");
+        {
+            // Written here first: what this window knows of them.
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths(inout) << paths(macro);
+            window->actions()->exportPlacement->trigger();
+            window->actions()->exportMacro->trigger();
+            QCOMPARE(dialogs.requests.size(), 2);
+        }
         const QString ours = TextFileSupport::read(inout);
         const QString oursMacro = TextFileSupport::read(macro);
+        QVERIFY(ours.contains("\t{ a PIN_"));
+        QVERIFY(oursMacro.contains("set zk(macro) {"));
         const QByteArray theirs = "set zk(inout) {\n}\nset zk(inout_type) {\n}\n###END\n";
-        write("top.inout.tcl", theirs);
-        write("top.macro.tcl", "# theirs\n");
+        write("changed.inout.tcl", theirs);
+        write("changed.macro.tcl", "# theirs\n");
         const auto asked = [](const ScriptedDialogs& dialogs, const QString& path) {
             const DialogRequest& r = dialogs.requests.at(1);
             QVERIFY2(r.text.startsWith("The file has been changed on disk since it was last read or written here:<br><b>"
@@ -304,7 +329,7 @@ private slots:
                 QVERIFY2(where.startsWith('/'), qPrintable(where));
         }
         // The placement before comes back from its file.
-        write("top.inout.tcl", ours.toUtf8());
+        write("changed.inout.tcl", ours.toUtf8());
         window->loadTclFile(inout, TCL_FILE_INOUT);
         QCOMPARE(placement(window), placed);
     }
@@ -315,6 +340,7 @@ private slots:
     // empties the panel.
     void informationPanelMapsThroughTheWindow()
     {
+        QVERIFY(!openPlaced().isEmpty());
         InstanceData* a = window->circuitRegistry()->instanceByName("a");
         InstanceData* b = window->circuitRegistry()->instanceByName("b");
         QVERIFY(a && b && a->currentCell && b->currentCell);
@@ -399,11 +425,12 @@ private slots:
     // library's entry; what the user made of the circuit through the tree's
     // rows stays (a port on its pad, a port's buffer, two ports united on
     // one pad with a unit's net on its pin IN, the RAM on the second RAM
-    // cell). A port taken out of the file is named on the console; a
+    // cell, a port the name pass placed and the user unmapped, a wire
+    // unchecked in the wires dock). A port taken out of the file is named on the console; a
     // reading that fails leaves the circuit as it was.
     void libraryLoadReadsTheCircuitAgain()
     {
-        const QString top = write("lib_top.v", "module top(input clk, input a, input b, input c, input d);\n"
+        const QString top = write("lib_top.v", "module top(input clk, input a, input b, input c, input d, input PIN_9);\n"
                                                "  RAM256X8 ram (.CLK(clk), .WE(a));\n"
                                                "  FIFO16 fifo (.CLK(clk), .WE(b));\n"
                                                "endmodule\n");
@@ -428,7 +455,7 @@ private slots:
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, rect.center());
         };
         QVERIFY(find("ram") && !find("fifo"));
-        QCOMPARE(groups(), (QStringList{"Input (5)", "MACRO (1)"}));
+        QCOMPARE(groups(), (QStringList{"Input (6)", "MACRO (1)"}));
 
         CellsGroup* io = window->chipModel()->group("IO");
         CellObject* x = io->cells.at(0);
@@ -436,6 +463,28 @@ private slots:
         CellObject* z = io->cells.at(2);
         CellObject* ram1 = window->chipModel()->cellByName("ram1");
         QVERIFY(ram1);
+        // PIN_9 is placed on its package pin by name; the user unmaps it.
+        CellObject* pin9 = io->byAlias.value("PIN_9");
+        QVERIFY(pin9 && pin9 != x && pin9 != y && pin9 != z);
+        QCOMPARE(find("PIN_9")->currentCell, pin9);
+        click("PIN_9");
+        QCOMPARE(window->scene()->selection, QList<CellObject*>{pin9});
+        QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, 22, 0, 0);
+        QApplication::sendEvent(window->view(), &backspace);
+        QVERIFY(!find("PIN_9")->currentCell);
+        // A row of the wires dock unchecked (the dock is hidden in this
+        // mode; the window's dock menu shows it).
+        auto wireRow = [&](const QString& name) -> QTreeWidgetItem* {
+            QTreeWidgetItem* rows = window->wiresDock()->topItem();
+            for (int i = 0; rows && i < rows->childCount(); ++i)
+                if (rows->child(i)->text(0) == name)
+                    return rows->child(i);
+            return nullptr;
+        };
+        QTreeWidgetItem* wires = window->wiresDock()->topItem();
+        QVERIFY(wires && wires->childCount() > 0);
+        const QString unchecked = wires->child(0)->text(0);
+        wires->child(0)->setCheckState(0, Qt::Unchecked);
         ComboBoxSupport::type(row("a")->cellBox(), x->data->displayText);
         ComboBoxSupport::choose(row("b")->typeBox(), "PIN_IN");
         for (const char* unit : {"c", "d"})
@@ -482,6 +531,10 @@ private slots:
                     pinOfD = pin->name;
             QCOMPARE(pinOfD, QString("IN"));
             QCOMPARE(find("ram")->currentCell, ram1);
+            QVERIFY(!find("PIN_9")->currentCell);
+            QVERIFY(!pin9->instance);
+            QVERIFY(wireRow(unchecked));
+            QCOMPARE(wireRow(unchecked)->checkState(0), Qt::Unchecked);
         };
         madeByTheUser(true);
         if (QTest::currentTestFailed())
@@ -509,7 +562,7 @@ private slots:
         QCOMPARE(pins, (QStringList{"CLK", "WE", "DO<7:0>"}));
         QCOMPARE(fifo->inouts.size(), 1);
         QCOMPARE(fifo->inouts.first()->name, QString("DO<7:0>"));
-        QCOMPARE(groups(), (QStringList{"Input (5)", "MACRO (2)"}));
+        QCOMPARE(groups(), (QStringList{"Input (6)", "MACRO (2)"}));
         QCOMPARE(row("fifo")->typeBox()->currentText(), QString("FIFO16"));
         madeByTheUser(true);
         QCOMPARE(window->scene()->actionStack()->size(), 0);
@@ -520,7 +573,7 @@ private slots:
 
         // Port a taken out of the file meanwhile: the console names it, the
         // rest stays.
-        write("lib_top.v", "module top(input clk, input b, input c, input d);\n"
+        write("lib_top.v", "module top(input clk, input b, input c, input d, input PIN_9);\n"
                            "  RAM256X8 ram (.CLK(clk), .WE(b));\n"
                            "  FIFO16 fifo (.CLK(clk), .WE(b));\n"
                            "endmodule\n");

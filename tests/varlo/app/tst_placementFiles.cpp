@@ -438,21 +438,37 @@ private slots:
         QCOMPARE(placement(), placed);
     }
 
-    // The wires dock's unchecked wires stay hidden after a load; the rest
-    // are shown.
+    // The wires dock's unchecked wires stay hidden after a load (also a
+    // library load, which builds the dock's rows again); the rest are shown.
     void wiresKeepTheirChecksAfterALoad()
     {
         // Uncheck n2 in the dock as a user does.
-        QTreeWidgetItem* wireRows = window->wiresDock()->topItem();
-        for (int i = 0; i < wireRows->childCount(); ++i)
-            if (wireRows->child(i)->text(0) == "n2")
-                wireRows->child(i)->setCheckState(0, Qt::Unchecked);
+        auto wireRow = [this](const QString& name) -> QTreeWidgetItem* {
+            QTreeWidgetItem* rows = window->wiresDock()->topItem();
+            for (int i = 0; rows && i < rows->childCount(); ++i)
+                if (rows->child(i)->text(0) == name)
+                    return rows->child(i);
+            return nullptr;
+        };
+        QVERIFY(wireRow("n2"));
+        wireRow("n2")->setCheckState(0, Qt::Unchecked);
         window->loadTclFile(dir.filePath("out.place.tcl"), TCL_FILE_PLACEMENT);
         WireSystem* wires = window->scene()->wireSystem();
         QVERIFY(wires->wireByName("n2"));
         QVERIFY(!wires->wireByName("n2")->shown);
         QVERIFY(wires->wireByName("n3")->shown);
-        wireRows->setCheckState(0, Qt::Checked);
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths({dir.filePath("demo.quilda.lib.tcl")});
+            window->actions()->loadLibrary->trigger();
+            QCOMPARE(dialogs.requests.size(), 1);
+        }
+        QVERIFY(wireRow("n2") && wireRow("n3"));
+        QCOMPARE(wireRow("n2")->checkState(0), Qt::Unchecked);
+        QCOMPARE(wireRow("n3")->checkState(0), Qt::Checked);
+        QVERIFY(!wires->wireByName("n2")->shown);
+        QVERIFY(wires->wireByName("n3")->shown);
+        window->wiresDock()->topItem()->setCheckState(0, Qt::Checked);
     }
 
     // A work-mode change drops the circuit, its library data and the
