@@ -307,12 +307,12 @@ def posix_read(name, args, code):
     at = 2 if name.startswith('openat') else 1
     if len(parts) <= at or DECLARATION.match(args):
         return False
-    flags, unknown = parts[at], False
+    # The flags with what each variable among them is set to; one whose
+    # value is not seen adds nothing, so only an O_WRONLY seen makes no read.
+    flags = parts[at]
     for word in re.findall(r'(?<![\w.>:])[A-Za-z_]\w*', parts[at]):
         if not word.startswith('O_'):
-            held = values(word, code)
-            unknown |= held is None
-            flags += ' ' + ' '.join(held or [])
+            flags += ' ' + ' '.join(values(word, code) or [])
     if re.search(r'\bO_(?:RDONLY|RDWR|PATH)\b', flags):
         return True
     return not re.search(r'\bO_WRONLY\b', flags)
