@@ -11,17 +11,36 @@ without waiting on it, and put back a file that a stopped save left cut
 The check scans the C and C++ sources of the program trees (comments
 removed) for other ways to open a file for reading:
 
-    qfile     a file object opened for reading: .open(QIODevice::ReadOnly
-              or ReadWrite ...), QFile::copy
+    qfile     a file object opened for reading: .open() with ReadOnly or
+              ReadWrite, or with a mode variable that is given one or whose
+              value the file does not show (a parameter), or a QFile opened
+              with a mode it cannot judge; QFile::copy
     stdio     fopen, freopen
-    stream    std::ifstream, std::fstream, std::filebuf
-    posix     open, openat with O_RDONLY, O_RDWR or O_PATH
+    stream    the input file streams of <fstream> (ifstream, fstream,
+              wifstream, basic_ifstream, ...) and their filebuf
+    posix     open, open64, openat with an access mode that reads: O_RDONLY,
+              O_RDWR, O_PATH or none (O_RDONLY is 0), also through a flags
+              variable it sees set; openat2
     tcl       Tcl's own file reads: Tcl_OpenFileChannel,
               Tcl_FSOpenFileChannel, Tcl_EvalFile, Tcl_FSEvalFile(Ex),
-              Tcl_Main (it evaluates its script), a "source" command word
+              Tcl_Main (it evaluates its script); a string that holds a
+              source command ("source ...", "...; source ..."), and the word
+              "source" alone in a file that calls Tcl (not compared with, not
+              a key paired with an address: {"source", &field})
     settings  QSettings
-    picture   a QPixmap, QImage, QImageReader or QMovie made or loaded from
-              a path, a QIcon made from a path
+    picture   a QPixmap, QImage, QBitmap, QImageReader, QMovie or
+              QSvgRenderer made from a path, .load(path) on a picture,
+              .setFileName(path) on a picture reader, a QIcon made from a path
+
+It reads C++ as text, no compiler's view: whether an argument is a path, a
+receiver a picture or a mode a read is judged by what names are declared as
+in the file, its header (the same name, ".h") and the trees' headers (also
+through a macro that declares its first parameter, in the lists of
+declarations they include, ".def"), and by what a variable is set to in the
+file. A name declared nowhere counts by its name ("path", "fileName",
+"mode", "pixmap"); one declared a picture somewhere and a string elsewhere
+counts as a picture. A read that hides behind another type or a function of
+its own is not seen.
 
 A path that is a Qt resource literal (":/...") is no user file. The few
 other places that may do so are named in EXCEPTIONS, each with the kinds
@@ -42,6 +61,8 @@ import sys
 REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 TREES = ('core_src', 'terrant_src', 'varlo', 'quilda')
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.c')
+HEADERS = ('.h', '.hpp')
+LISTED_SUFFIXES = ('.def',)
 
 # Path (a folder ends in "/") -> (kinds, why).
 EXCEPTIONS = {
@@ -66,6 +87,9 @@ EXCEPTIONS = {
     'varlo/commands/TclFileRunner.cpp': (
         {'tcl'},
         "runTclFile's channel: its one caller, PlacementLoading, asks cutFileProblem first"),
+    'terrant_src/ZK_GUIProject.cpp': (
+        {'tcl'},
+        "the console's source of a new cell's script, right after cutFileProblem"),
     'core_src/foundation/RunGuard.cpp': (
         {'posix'},
         "the run's guard: /proc and /proc/<pid>/stat of the run's processes, /dev/null; no user file"),
@@ -81,56 +105,307 @@ RESOURCE = re.compile(r'\s*(?:QStringLiteral\s*\(\s*|QLatin1String\s*\(\s*|QStri
 # The first parameter of a declaration ("const QPixmap& pic", "Dir* dir").
 DECLARATION = re.compile(r'\s*(?:const\s+)?[A-Za-z_]\w*(?:::\w+)*(?:\s*[*&]+\s*|\s+)(?:\w+::)*\*?\w+\s*(?:[,=]|$)')
 
+# What the rules ask of a name's declared type.
+STRINGS = {'QString'}
+PICTURES = {'QPixmap', 'QImage', 'QBitmap', 'QPicture', 'QIcon'}
+LOADABLE = {'QPixmap', 'QImage', 'QBitmap', 'QPicture', 'QSvgRenderer'}
+READERS = {'QImageReader', 'QMovie', 'QSvgRenderer'}
+FILES = {'QFile', 'QFileDevice', 'QIODevice', 'QTemporaryFile', 'QSaveFile'}
+NOT_FILES = {'QBuffer', 'QProcess', 'QTcpSocket', 'QUdpSocket', 'QSslSocket', 'QLocalSocket', 'QNetworkReply'}
+MODES = {'OpenMode'}
+KNOWN = STRINGS | PICTURES | LOADABLE | READERS | FILES | NOT_FILES | MODES
+# A declaration: its type (a Q class, or a Qt flag type) and the name it
+# declares ("const QPixmap& pic", "QPixmap ProgramIcons::*member",
+# "QString Tool::path(", "QIODevice::OpenMode mode =").
+DECLARED = re.compile(r'(?<![\w.:>])((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*(?:\s*<[^;{}()<>]*>)?)'
+                      r'(?:\s+const)?(?:\s*[*&]+\s*|\s+)(?:const\s+)?(?:[A-Za-z_]\w*::\s*\*?\s*)*'
+                      r'([A-Za-z_]\w*)\s*(?=[;,=(){}\[]|$)', re.M)
 
-def picture_path(args):
+
+def type_of(declared):
+    """The type a rule knows a declared type by ("QIODevice::OpenMode" and
+    "QFlags<QIODevice::OpenModeFlag>": OpenMode); None for others."""
+    if re.search(r'\bOpenMode(?:Flag)?\b', declared):
+        return 'OpenMode'
+    base = re.sub(r'\s*<.*', '', declared).split('::')[-1]
+    return base if base in KNOWN else None
+
+
+# A macro that declares its first parameter ("#define ICON(member, image)
+# QPixmap member;"), and a use of one.
+DECLARING_MACRO = re.compile(r'#define\s+(\w+)\s*\(\s*(\w+)\s*(?:,[^)]*)?\)\s*((?:\w+::)*\w+)\s+\2\s*;')
+MACRO_USE = re.compile(r'\b([A-Z_][A-Z0-9_]*)\s*\(\s*(\w+)')
+
+
+def declaring_macros(code):
+    """Macro name -> the known type of what it declares."""
+    return {m.group(1): type_of(m.group(3)) for m in DECLARING_MACRO.finditer(code) if type_of(m.group(3))}
+
+
+def declarations(code, macros=None):
+    """Name -> the known types it is declared with in `code` (variables,
+    parameters, members, functions by what they return, and what `macros`
+    declare)."""
+    names = {}
+    for m in DECLARED.finditer(code):
+        kind = type_of(m.group(1))
+        if kind:
+            names.setdefault(m.group(2), set()).add(kind)
+    for m in MACRO_USE.finditer(code) if macros else ():
+        if m.group(1) in macros:
+            names.setdefault(m.group(2), set()).add(macros[m.group(1)])
+    return names
+
+
+class Names:
+    """The types of names as a source sees them: declared in the file or its
+    header, else in the trees' headers. A member ("a->m", "a.m") is looked up
+    in the headers only: a variable of the file is another name."""
+
+    def __init__(self, own, header, trees):
+        self.own, self.header, self.trees = own, header, trees
+
+    def types(self, name, member=False):
+        return (not member and self.own.get(name)) or self.header.get(name) or self.trees.get(name) or set()
+
+
+def split_arguments(args):
+    """The arguments of a call, split at its top-level commas."""
+    parts, depth, current, i, n = [], 0, '', 0, len(args)
+    while i < n:
+        c = args[i]
+        if c in '"\'':
+            j = i + 1
+            while j < n and args[j] != c:
+                j += 2 if args[j] == '\\' else 1
+            current += args[i:j + 1]
+            i = j + 1
+            continue
+        if c in '([{<' and not (c == '<' and args[i:i + 2] == '<<'):
+            depth += 1 if c != '<' or re.match(r'<\s*[A-Za-z_:]', args[i:]) else 0
+        elif c in ')]}>' and depth > 0 and not (c == '>' and args[i - 1:i] == '-'):
+            depth -= 1
+        elif c == ',' and depth == 0:
+            parts.append(current.strip())
+            current = ''
+            i += 1
+            continue
+        current += c
+        i += 1
+    if current.strip():
+        parts.append(current.strip())
+    return parts
+
+
+def value_name(expr):
+    """The name that gives an expression its value: a call's function
+    ("absolutePath(a, b)": absolutePath), else its last member
+    ("icons->*image", "tool.icon"), and whether it is a member reached
+    through "." or "->"; (None, False) for a literal."""
+    e = expr.strip()
+    if e.endswith(')'):
+        depth = 0
+        for i in range(len(e) - 1, -1, -1):
+            depth += {')': 1, '(': -1}.get(e[i], 0)
+            if depth == 0:
+                e = e[:i].rstrip()
+                break
+    m = re.search(r'(\.|->)?\s*([A-Za-z_]\w*)\s*$', e)
+    return (m.group(2), bool(m.group(1))) if m else (None, False)
+
+
+def kind_of(expr, names):
+    """'string', 'picture', 'other' (a known type that is neither) or
+    'unknown' for the value of an expression."""
+    e = expr.strip()
+    if re.match(r'(?:u8|u|U|L)?"|(?:QStringLiteral|QLatin1String|QString|tr|QObject::tr)\s*\(', e) \
+            or re.search(r'\.\s*arg\s*\([^()]*\)\s*$', e) or ('+' in e and '"' in e):
+        return 'string'
+    name, member = value_name(e.lstrip('*&'))
+    types = names.types(name, member) if name else set()
+    # A name declared both ways (a member of one record, a variable of
+    # another) counts as a picture: the check cannot tell.
+    if types & PICTURES:
+        return 'picture'
+    if types & STRINGS:
+        return 'string'
+    if types:
+        return 'other'
+    return 'string' if name and re.search(r'(?:[Pp]ath|[Ff]ile(?:[Nn]ame)?)$', name) else 'unknown'
+
+
+def picture_path(args, names):
     """Whether the arguments of a QPixmap or QImage look like a file's name:
     not a size, a format, another picture or a declaration's parameters."""
     return bool(args.strip()) and not re.match(r'\s*\d', args) \
         and not re.search(r'Format_|\bQSize\b|\bsize\b|\bwidth\b|\bheight\b', args) \
         and not re.match(r'\s*(?:const\s+)?Q(?:Pixmap|Image|Size|ByteArray)\b', args) \
-        and not DECLARATION.match(args)
+        and not DECLARATION.match(args) \
+        and kind_of(split_arguments(args)[0], names) not in ('picture', 'other')
+
+
+def icon_path(args, names):
+    """Whether a QIcon is made from a file's name (not from a picture, an
+    engine or another icon)."""
+    parts = split_arguments(args)
+    return bool(parts) and not DECLARATION.match(args) and kind_of(parts[0], names) == 'string'
+
+
+def reader_path(args, names):
+    """Whether a QImageReader or QMovie reads a file by name, not a device."""
+    parts = split_arguments(args)
+    return bool(parts) and not parts[0].startswith('&') \
+        and not names.types(*value_name(parts[0])) & (FILES | NOT_FILES) and not DECLARATION.match(args)
+
+
+def receiver(code, start):
+    """The name of the object a member call at `start` (its "." or "->") is
+    made on; None when it is no name ("f().load(")."""
+    m = re.search(r'([A-Za-z_]\w*)\s*(?:\[[^\]\n]*\]\s*)?\Z', code[max(0, start - 200):start])
+    return m.group(1) if m else None
+
+
+def values(name, code):
+    """What `code` sets the variable `name` to (initialised, assigned, or'ed
+    into); None when it is a parameter or nothing is seen."""
+    seen = []
+    for m in re.finditer(r'\b%s\s*(?:\|?=(?!=)\s*([^;]*)|\{([^;{}]*)\}|\(([^;()]*(?:\([^;()]*\)[^;()]*)*)\)\s*;)'
+                         % re.escape(name), code):
+        seen.append(next(g for g in m.groups() if g is not None))
+    # A parameter: its value comes from the callers.
+    if re.search(r'[(,]\s*(?:const\s+)?[A-Za-z_][\w:<>]*\s+%s\s*(?:=[^,)]*)?[,)]' % re.escape(name), code):
+        return None
+    return seen or None
+
+
+OPEN_FLAGS = re.compile(r'\b(?:QIODevice|QFile|QFileDevice)::(\w+)')
+
+
+def qfile_read(args, code, names, on):
+    """Whether .open(args) on the object `on` opens a file for reading: with
+    ReadOnly or ReadWrite, or a mode held by a variable that is given one or
+    whose value is not seen, or on a file with a mode not judged."""
+    if on and names.types(on) & NOT_FILES:
+        return False
+    modes = OPEN_FLAGS.findall(args)
+    if modes:
+        return bool({'ReadOnly', 'ReadWrite'} & set(modes))
+    for name in re.findall(r'(?<![\w.>:])[A-Za-z_]\w*', args):
+        if names.types(name) & MODES or (not names.types(name) and re.search(r'(?i)mode$', name)):
+            held = values(name, code)
+            return held is None or any(re.search(r'\b(?:ReadOnly|ReadWrite)\b', v) for v in held)
+    return bool(args.strip()) and bool(on and names.types(on) & FILES)
+
+
+def posix_read(name, args, code):
+    """Whether a call of open/openat opens for reading: an access mode of
+    O_RDONLY, O_RDWR or O_PATH, or none (O_RDONLY is 0), also through a flags
+    variable; openat2 always (its flags are in a structure)."""
+    if name == 'openat2':
+        return True
+    parts = split_arguments(args)
+    at = 2 if name.startswith('openat') else 1
+    if len(parts) <= at or DECLARATION.match(args):
+        return False
+    # The flags with what each variable among them is set to; one whose
+    # value is not seen adds nothing, so only an O_WRONLY seen makes no read.
+    flags = parts[at]
+    for word in re.findall(r'(?<![\w.>:])[A-Za-z_]\w*', parts[at]):
+        if not word.startswith('O_'):
+            flags += ' ' + ' '.join(values(word, code) or [])
+    if re.search(r'\bO_(?:RDONLY|RDWR|PATH)\b', flags):
+        return True
+    return not re.search(r'\bO_WRONLY\b', flags)
+
+
+# A word "source" at the start of a Tcl command in a string's text, with an
+# argument after it, or the end of the string ("source " + path).
+SOURCE_COMMAND = re.compile(r'(?:^|[;\[]|\\n)\s*source(?:(?:\s|\\t)+(?:$|[-{%$\["/~.]|\\"|[\w-]*[./])|\s*$)', re.M)
+TCL_CALL = re.compile(r'\bTcl_\w+\s*\(|\b(?:interpretCommand|execCommand)\s*\(')
+WRAPPED = re.compile(r'(?:QStringLiteral|QLatin1String|QString|QByteArray)\s*\(\s*\Z')
+
+
+def source_commands(code):
+    """Lines of the strings in `code` that are, or start, a Tcl source
+    command: "source ..." (in any file), or the word alone as a command's
+    first word in a file that calls Tcl (not compared with, not a key paired
+    with an address: {"source", &field})."""
+    tokens = [m for m in TOKENS.finditer(code) if m.group(0)[:1] != '\'' and m.group(0)[:1] != '/']
+    blanked = TOKENS.sub(lambda m: ' ' * len(m.group(0)) if m.group(0)[:1] in '"R' else m.group(0), code)
+    calls_tcl = bool(TCL_CALL.search(blanked))
+    found = []
+    for m in tokens:
+        token = m.group(0)
+        body = token[token.index('(') + 1:token.rindex(')')] if token.startswith('R') else token[1:-1]
+        if not SOURCE_COMMAND.search(body):
+            continue
+        if re.fullmatch(r'\s*source', body):
+            if not calls_tcl:
+                continue
+            before = WRAPPED.sub('', code[max(0, m.start() - 80):m.start()]).rstrip()
+            after = re.sub(r'^\s*\)', '', code[m.end():m.end() + 80]).lstrip()
+            if re.search(r'[=!]=\Z', before) or re.match(r'[=!]=|,\s*&', after):
+                continue
+        found.append(m.start())
+    return found
 
 
 # (kind, what, the call up to its "(" or the word alone, accepts the call's
-# arguments; None: any). Only files that hold a word of the call's name are
-# searched (NEEDLES).
+# arguments, the code and the names' types; None: any). Only files that hold
+# a word of the call's name are searched (NEEDLES).
 PATTERNS = [
-    ('qfile', 'a file opened for reading by name', r'(?:\.|->)\s*open\s*\(',
-     lambda args: re.search(r'\b(?:QIODevice|QFile|QFileDevice)::(?:ReadOnly|ReadWrite)\b', args)),
+    ('qfile', 'a file opened for reading by name', r'(?:\.|->)\s*open\s*\(', None),
     ('qfile', 'QFile::copy, which reads its source', r'\bQFile::copy\s*\(', None),
     ('stdio', 'a stdio stream opened', r'\bf(?:re)?open(?:64)?\s*\(', None),
-    ('stream', 'a file stream', r'\bstd::(?:i|)fstream\b|\bstd::(?:basic_)?filebuf\b|(?<![\w:])(?:ifstream|fstream)\b',
+    ('stream', 'a file stream', r'(?<![\w])(?:std::)?(?:basic_)?w?i?fstream\b|(?<![\w])(?:std::)?(?:basic_)?w?filebuf\b',
      None),
-    ('posix', 'a descriptor opened for reading', r'\bopen(?:64|at|at2)?\s*\(',
-     lambda args: re.search(r'\bO_(?:RDONLY|RDWR|PATH)\b', args)),
+    ('posix', 'a descriptor opened for reading', r'\bopen(?:64|at|at2)?\s*\(', None),
     ('tcl', "Tcl's own read of a file", r'\bTcl_(?:FS)?OpenFileChannel\s*\(|\bTcl_(?:FS)?EvalFile(?:Ex)?\s*\('
      r'|\bTcl_Main\s*\(', None),
-    ('tcl', "Tcl's source command", r'\bTcl_NewStringObj\s*\(', lambda args: re.match(r'\s*"source"', args)),
-    ('tcl', "Tcl's source command", r'\bTcl_(?:Eval|EvalEx|GlobalEval|VarEval)\s*\(',
-     lambda args: re.search(r'"\s*source\s', args)),
     ('settings', 'QSettings, which reads its file itself', r'\bQSettings\b', None),
-    ('picture', 'a picture made from a file', r'\bQ(?:Pixmap|Image|Bitmap)\s+\w+\s*\(|\bQ(?:Pixmap|Image|Bitmap)\s*\(',
-     picture_path),
-    ('picture', 'a picture read from a file', r'\bQ(?:ImageReader|Movie)\s*(?:\w+\s*)?\(', lambda args: args.strip()),
-    ('picture', 'a picture loaded from a file', r'(?:\.|->)\s*load\s*\(',
-     lambda args: re.search(r',\s*(?:nullptr|0|"[A-Za-z]+")\s*(?:,|$)', args)),
-    ('picture', 'an icon made from a file', r'\bQIcon\s*\(',
-     lambda args: re.match(r'\s*(?:absolutePath|QStringLiteral|QLatin1String|QString\b|"|\w*[Pp]ath\b)', args)),
+    ('picture', 'a picture made from a file', r'\bQ(?:Pixmap|Image|Bitmap)\s+\w+\s*[({]|\bQ(?:Pixmap|Image|Bitmap)\s*[({]',
+     lambda args, code, names: picture_path(args, names)),
+    ('picture', 'a picture read from a file', r'\bQ(?:ImageReader|Movie|SvgRenderer)\s*(?:\w+\s*)?[({]',
+     lambda args, code, names: reader_path(args, names)),
+    ('picture', 'an icon made from a file', r'\bQIcon\s*(?:\w+\s*)?[({]', lambda args, code, names: icon_path(args, names)),
 ]
 NEEDLES = {'qfile': ('open', 'copy'), 'stdio': ('open',), 'stream': ('fstream', 'filebuf'), 'posix': ('open',),
            'tcl': ('Tcl_',), 'settings': ('QSettings',), 'picture': ('QPixmap', 'QImage', 'QBitmap', 'QMovie',
-                                                                     'QIcon', 'load')}
+                                                                     'QIcon', 'QSvgRenderer')}
 PATTERNS = [(kind, what, re.compile(rx), accept) for kind, what, rx, accept in PATTERNS]
+# A member call that reads a picture: .load(path) on a picture, or a picture
+# reader given its file's name.
+MEMBER_READ = re.compile(r'(?:\.|->)\s*(load|setFileName)\s*\(')
 # A call of a member ("file.open(", "QFile::open(") ends here, not one of the
 # C library ("::open(", "std::fopen(").
 MEMBER = re.compile(r'(?:\.|->|\b(?!std::)\w+::)\s*\Z')
 
 
+def picture_member_read(call, on, args, names):
+    """Whether .load(args) or .setFileName(args) on the object `on` reads a
+    picture's file: `on` is declared a picture (or, not declared, is named
+    like one), or the load names a format."""
+    parts = split_arguments(args)
+    if not parts or re.search(r'\bstd::memory_order', args):
+        return False
+    types = names.types(on) if on else set()
+    if call == 'setFileName':
+        return bool(types & READERS)
+    if types & LOADABLE:
+        return True
+    if not types and on and re.search(r'(?i)(?:pixmap|image|picture|bitmap|pic|img|svg)$', on):
+        return True
+    return bool(re.search(r',\s*(?:nullptr|0|"[A-Za-z]+")\s*(?:,|$)', args))
+
+
 def arguments(code, start):
-    """The text between the "(" before `start` and its ")" (strings and
-    nested parentheses skipped); empty when the match ends in no "("."""
-    if start == 0 or code[start - 1] != '(':
+    """The text between the "(" or "{" before `start` and its closing mark
+    (strings and nested brackets skipped); empty when the match ends in
+    neither."""
+    if start == 0 or code[start - 1] not in '({':
         return ''
+    opening = code[start - 1]
+    closing = ')' if opening == '(' else '}'
     depth, i, n = 1, start, len(code)
     while i < n:
         c = code[i]
@@ -140,9 +415,9 @@ def arguments(code, start):
                 j += 2 if code[j] == '\\' else 1
             i = j + 1
             continue
-        if c == '(':
+        if c == opening:
             depth += 1
-        elif c == ')':
+        elif c == closing:
             depth -= 1
             if depth == 0:
                 return code[start:i]
@@ -172,56 +447,111 @@ def exception_for(relative):
     return None, set()
 
 
-def scan(text):
-    """(line, kind, what) of each read in the source text."""
+def scan(text, header='', trees=None):
+    """(line, kind, what) of each read in the source text; `header` is the
+    text of its header, `trees` the types of names declared in the trees."""
     code = strip_comments(text)
+    names = Names(declarations(code), declarations(strip_comments(header)), trees or {})
     found = set()
+
+    def add(at, kind, what):
+        found.add((code.count('\n', 0, at) + 1, kind, what))
+
     for kind, what, rx, accept in PATTERNS:
         if not any(needle in code for needle in NEEDLES[kind]):
             continue
         for m in rx.finditer(code):
-            if kind in ("stdio", "posix") and MEMBER.search(code[max(0, m.start() - 64):m.start()]):
+            if kind in ('stdio', 'posix') and MEMBER.search(code[max(0, m.start() - 64):m.start()]):
                 continue
             args = arguments(code, m.end())
-            if RESOURCE.match(args) or (accept and not accept(args)):
+            if RESOURCE.match(args):
                 continue
-            found.add((code.count('\n', 0, m.start()) + 1, kind, what))
+            if kind == 'qfile' and 'open' in m.group(0) and not qfile_read(args, code, names, receiver(code, m.start())):
+                continue
+            if kind == 'posix' and not posix_read(re.match(r'\w+', m.group(0)).group(0), args, code):
+                continue
+            if accept and not accept(args, code, names):
+                continue
+            add(m.start(), kind, what)
+    if 'load' in code or 'setFileName' in code:
+        for m in MEMBER_READ.finditer(code):
+            args = arguments(code, m.end())
+            if not RESOURCE.match(args) and picture_member_read(m.group(1), receiver(code, m.start()), args, names):
+                add(m.start(), 'picture', 'a picture loaded from a file')
+    if 'source' in code:
+        for at in source_commands(code):
+            add(at, 'tcl', "Tcl's source command")
     return sorted(found)
 
 
-def check(root):
-    errors, used = [], set()
-    files = 0
+def listed_declarations(root):
+    """(relative path, text) of the lists of declarations that headers
+    include (".def")."""
+    for tree in TREES:
+        for dirpath, dirs, names in os.walk(os.path.join(root, tree)):
+            dirs[:] = sorted(d for d in dirs if not d.startswith('.'))
+            for name in sorted(names):
+                if name.endswith(LISTED_SUFFIXES):
+                    path = os.path.join(dirpath, name)
+                    with open(path, encoding='utf-8', errors='replace') as f:
+                        yield os.path.relpath(path, root).replace(os.sep, '/'), f.read()
+
+
+def sources(root):
+    """(relative path, text) of each C or C++ source of the trees, in order;
+    a missing tree gives (its folder, None)."""
     for tree in TREES:
         base = os.path.join(root, tree)
         if not os.path.isdir(base):
-            errors.append('%s: no such tree' % base)
+            yield base, None
             continue
         for dirpath, dirs, names in os.walk(base):
             dirs[:] = sorted(d for d in dirs if not d.startswith('.'))
             for name in sorted(names):
-                if not name.endswith(SOURCE_SUFFIXES):
-                    continue
-                path = os.path.join(dirpath, name)
-                relative = os.path.relpath(path, root).replace(os.sep, '/')
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    text = f.read()
-                files += 1
-                excepted, kinds = exception_for(relative)
-                for line, kind, what in scan(text):
-                    if kind in kinds:
-                        used.add((excepted, kind))
-                        continue
-                    errors.append('%s:%d: %s (%s) that is not the open routine: read through '
-                                  'foundation/RegularFile.h (Terrant, Varlo) or text/fileUtil.h (Quilda), '
-                                  'or name the place in EXCEPTIONS of %s'
-                                  % (relative, line, what, kind, os.path.basename(__file__)))
+                if name.endswith(SOURCE_SUFFIXES):
+                    path = os.path.join(dirpath, name)
+                    with open(path, encoding='utf-8', errors='replace') as f:
+                        yield os.path.relpath(path, root).replace(os.sep, '/'), f.read()
+
+
+def check(root):
+    errors, used = [], set()
+    texts = {}
+    for relative, text in sources(root):
+        if text is None:
+            errors.append('%s: no such tree' % relative)
+        else:
+            texts[relative] = text
+    # The types of what headers declare: the members and functions that a
+    # source uses but another declares (also through a macro, in the
+    # headers and the lists they include).
+    headers = {relative: strip_comments(text) for relative, text in texts.items() if relative.endswith(HEADERS)}
+    macros = {}
+    for code in headers.values():
+        macros.update(declaring_macros(code))
+    for relative, text in listed_declarations(root):
+        headers[relative] = strip_comments(text)
+    trees = {}
+    for code in headers.values():
+        for name, types in declarations(code, macros).items():
+            trees.setdefault(name, set()).update(types)
+    for relative, text in texts.items():
+        header = texts.get(os.path.splitext(relative)[0] + '.h', '') if not relative.endswith('.h') else ''
+        excepted, kinds = exception_for(relative)
+        for line, kind, what in scan(text, header, trees):
+            if kind in kinds:
+                used.add((excepted, kind))
+                continue
+            errors.append('%s:%d: %s (%s) that is not the open routine: read through '
+                          'foundation/RegularFile.h (Terrant, Varlo) or text/fileUtil.h (Quilda), '
+                          'or name the place in EXCEPTIONS of %s'
+                          % (relative, line, what, kind, os.path.basename(__file__)))
     for path, (kinds, why) in sorted(EXCEPTIONS.items()):
         for kind in sorted(kinds):
             if (path, kind) not in used:
                 errors.append('%s: the exception for %s reads (%s) matches nothing: remove it from EXCEPTIONS'
                               % (path, kind, why))
-    return errors, files
+    return errors, len(texts)
 
 
 def main():

@@ -10,7 +10,7 @@
 # its log and these lines to the terminal).
 set -e
 PKGS="build-essential cmake ninja-build ccache lld pkg-config git
-qtbase5-dev libqt5opengl5-dev qtbase5-dev-tools
+qtbase5-dev libqt5opengl5-dev qtbase5-dev-tools libqt5svg5
 tcl8.6-dev tcl8.6 tcllib
 libqscintilla2-qt5-dev
 libgtest-dev libgmock-dev libbenchmark-dev

@@ -447,8 +447,16 @@ void ZK_GUI::slotCellCreated(QString file, QString script, bool createNew)
         hierarchyTree->setTopModule(project->getTopModule());
     librariesTree->regenerate();
     if (!script.isEmpty() && createNew && consoleWidget->tclConsole()) {
-        int result = 0;
-        consoleWidget->tclConsole()->interpretCommand(sourceCommand(script), &result);
+        // Tcl's source reads the script itself: one a stopped save left cut
+        // is put back first, or not read.
+        const QString cut = cutFileProblem(script);
+        if (!cut.isEmpty()) {
+            consoleWidget->printText(QStringLiteral("%1: couldn't read file \"%2\": %3")
+                                         .arg(programData->getLocale()->messages.Error, script, cut));
+        } else {
+            int result = 0;
+            consoleWidget->tclConsole()->interpretCommand(sourceCommand(script), &result);
+        }
     }
     wTab->checkTabFilesChanged();
     wTab->slotSaveAll();

@@ -221,11 +221,10 @@ QList<CellGroup*> CellLibraryLoader::parseCellGroups(const QList<QStringList>& b
             scope.setCurrentFile(record);
             // Errors inside a library file end only that file; they are
             // reported with its line. One a stopped save left cut is not read.
-            const QString cut = cutFileProblem(path);
-            if (!cut.isEmpty())
-                result->problems << FileProblem{path, 0, FileProblem::Unreadable, cut};
-            else if (evalTclFile(interp, path) == TCL_ERROR)
-                result->problems << tclErrorOf(interp, path);
+            QString refused;
+            if (evalTclFile(interp, path, nullptr, &refused) == TCL_ERROR)
+                result->problems << (refused.isEmpty() ? tclErrorOf(interp, path)
+                                                       : FileProblem{path, 0, FileProblem::Unreadable, refused});
         }
         Tcl_ResetResult(interp);
     }

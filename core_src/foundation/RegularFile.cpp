@@ -81,12 +81,30 @@ QString cutFileProblem(const QString& path)
     return cutProblemOf(filesafety::followLinks(QFile::encodeName(path).constData()), nullptr);
 }
 
-int evalTclFile(Tcl_Interp* interp, const QString& path, const char* encoding)
+namespace {
+
+// Why `path` (`name` in the file system's encoding) is not read: not a
+// regular file, or cut by a stopped save and not put back; empty when it
+// may be read. A path that is no link takes one status for both.
+QString readProblem(const QString& path, const QByteArray& name)
+{
+    struct stat entry;
+    if (path.isEmpty() || ::lstat(name.constData(), &entry) != 0 || S_ISLNK(entry.st_mode)) {
+        const QString problem = regularFileProblem(path);
+        return problem.isEmpty() ? cutFileProblem(path) : problem;
+    }
+    const QString problem = typeProblem(entry.st_mode);
+    return problem.isEmpty() ? cutProblemOf(name.constData(), &entry) : problem;
+}
+
+} // namespace
+
+int evalTclFile(Tcl_Interp* interp, const QString& path, const char* encoding, QString* refusal)
 {
     const QByteArray name = path.toUtf8();
-    QString problem = regularFileProblem(path);
-    if (problem.isEmpty())
-        problem = cutFileProblem(path);
+    const QString problem = readProblem(path, QFile::encodeName(path));
+    if (refusal)
+        *refusal = problem;
     if (!problem.isEmpty()) {
         const QByteArray reason = problem.toUtf8();
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", name.constData(), reason.constData()));
@@ -128,19 +146,8 @@ namespace {
 // receives the descriptor's status when given.
 int openChecked(const QString& path, QString* reason, struct stat* info = nullptr)
 {
-    // A path that is no link: one status serves the check and the repair.
     const QByteArray name = QFile::encodeName(path);
-    struct stat entry;
-    QString problem;
-    if (path.isEmpty() || ::lstat(name.constData(), &entry) != 0 || S_ISLNK(entry.st_mode)) {
-        problem = regularFileProblem(path);
-        if (problem.isEmpty())
-            problem = cutFileProblem(path);
-    } else {
-        problem = typeProblem(entry.st_mode);
-        if (problem.isEmpty())
-            problem = cutProblemOf(name.constData(), &entry);
-    }
+    QString problem = readProblem(path, name);
     if (!problem.isEmpty()) {
         *reason = problem;
         return -1;

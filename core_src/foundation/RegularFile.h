@@ -37,8 +37,10 @@ bool openRegularFile(QFile& file, const QString& path, QString* reason,
 // system's when null), once regularFileProblem and cutFileProblem find
 // nothing: Tcl would wait on a FIFO and read a cut file as it stands. A
 // refusal gives TCL_ERROR with the result "couldn't read file "<path>":
-// <reason>".
-int evalTclFile(Tcl_Interp* interp, const QString& path, const char* encoding = nullptr);
+// <reason>"; `*refusal`, when given, receives the reason (empty when the
+// file was evaluated).
+int evalTclFile(Tcl_Interp* interp, const QString& path, const char* encoding = nullptr,
+                QString* refusal = nullptr);
 
 // Size and modification time (ns since the epoch) of a file when it was
 // opened; size -1 when unknown.

@@ -66,7 +66,7 @@ ExternalToolWindow::ExternalToolWindow(ExternalToolData* data, ProgramData* prog
     layoutMain->addWidget(buttonsWidget, 6, 0);
 
     setWindowTitle(externalToolData->showing_name);
-    setWindowIcon(QIcon(pictureFromFile(absolutePath(externalToolData->icon, externalToolData->configDir))));
+    setWindowIcon(iconFromFile(absolutePath(externalToolData->icon, externalToolData->configDir)));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(600, 200);
 }

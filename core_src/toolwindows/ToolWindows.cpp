@@ -43,7 +43,7 @@ WindowEntry toolEntry(ExternalToolData* tool, int index)
     entry.text = [name](const Locale&) { return name; };
     entry.qualifier = tool->name;
     const QString iconPath = absolutePath(tool->icon, tool->configDir);
-    entry.icon = [iconPath](const ProgramIcons&) { return QIcon(pictureFromFile(iconPath)); };
+    entry.icon = [iconPath](const ProgramIcons&) { return iconFromFile(iconPath); };
     entry.create = [tool](const WindowContext& context) -> QWidget* {
         auto* window = new ExternalToolWindow(tool, context.programData, context.parent);
         if (const auto print = context.print)

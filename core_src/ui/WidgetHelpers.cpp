@@ -5,7 +5,12 @@
 #include "ui/DetailedMessageBox.h"
 #include "ui/DialogSeam.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QSet>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -34,16 +39,85 @@ void OpenDirectory(QString dir)
 
 // ---- Style ----------------------------------------------------------------
 
-QPixmap pictureFromFile(const QString& path, Qt::ImageConversionFlags flags)
+namespace {
+
+// Far above any picture a window shows.
+constexpr qint64 maxPictureBytes = qint64(64) << 20;
+
+QByteArray pictureBytes(const QString& path)
 {
-    // Far above any picture a window shows.
-    constexpr qint64 maxPictureBytes = qint64(64) << 20;
     QByteArray bytes;
     QString reason;
+    if (path.isEmpty() || !readRegularFile(path, maxPictureBytes, &bytes, &reason))
+        return QByteArray();
+    return bytes;
+}
+
+// The SVG `bytes` as an icon of Qt's SVG icon engine, which draws it at the
+// size asked; null where the engine is not installed or cannot draw them.
+// The engine reads a file only by its name (which would go around the
+// repair of a cut file), so it is given the bytes as it reads a streamed
+// icon: its key, then the names (none), whether the contents are
+// compressed, the contents by mode and state (Normal, Off), and no added
+// pixmaps.
+QIcon svgIcon(const QByteArray& bytes)
+{
+    constexpr int normalOff = (QIcon::Normal << 4) | QIcon::Off;
+    QByteArray streamed;
+    {
+        QDataStream out(&streamed, QIODevice::WriteOnly);
+        out << QStringLiteral("svg") << QHash<int, QString>() << int(0)
+            << QHash<int, QByteArray>{{normalOff, bytes}} << int(0);
+    }
+    QIcon icon;
+    QDataStream in(streamed);
+    in >> icon;
+    return icon.pixmap(QSize(16, 16)).isNull() ? QIcon() : icon;
+}
+
+} // namespace
+
+QPixmap pictureFromFile(const QString& path, Qt::ImageConversionFlags flags)
+{
     QPixmap picture;
-    if (!path.isEmpty() && readRegularFile(path, maxPictureBytes, &bytes, &reason))
+    const QByteArray bytes = pictureBytes(path);
+    if (!bytes.isEmpty())
         picture.loadFromData(bytes, nullptr, flags);
     return picture;
+}
+
+QIcon iconFromFile(const QString& path)
+{
+    QByteArray bytes = pictureBytes(path);
+    if (bytes.isEmpty())
+        return QIcon();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg") || suffix == QLatin1String("svgz")) {
+        const QIcon drawn = svgIcon(bytes);
+        if (!drawn.isNull())
+            return drawn;
+    }
+    // Every image of the file, the first of each size (an animation gives
+    // its first frame).
+    constexpr int maxImages = 64;
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    const int count = qBound(1, reader.imageCount(), maxImages);
+    QIcon icon;
+    QSet<QPair<int, int>> sizes;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && !reader.jumpToImage(i))
+            break;
+        const QImage image = reader.read();
+        if (image.isNull())
+            continue;
+        const QPair<int, int> size(image.width(), image.height());
+        if (!sizes.contains(size)) {
+            sizes.insert(size);
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    return icon;
 }
 
 QPixmap roundPixmap(const QPixmap& pic, int size)

@@ -1,8 +1,10 @@
 #pragma once
 // Helpers that show a window or paint: the unreadable-files warning, opening
-// a folder in the file browser, reading a picture and two style helpers.
+// a folder in the file browser, reading a picture or an icon and two style
+// helpers.
 
 #include <QFont>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,10 @@ void OpenDirectory(QString dir);
 // The picture in the file `path` (read as every file is, RegularFile.h; a
 // Qt resource too), converted with `flags`; null when it cannot be read.
 QPixmap pictureFromFile(const QString& path, Qt::ImageConversionFlags flags = Qt::AutoColor);
+// The icon in the file `path`, read as pictureFromFile reads: every size an
+// icon file holds (.ico), an SVG file (".svg", ".svgz") drawn at any size
+// where Qt's SVG icon engine is installed; null when it cannot be read.
+QIcon iconFromFile(const QString& path);
 // The centred square of `pic` cut to a circle, `size` logical pixels wide.
 QPixmap roundPixmap(const QPixmap& pic, int size);
 // Style-sheet font declaration, e.g. `font:  normal 10pt "Courier"`.

@@ -14,23 +14,36 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, '..', '..'))
 SCRIPT = os.path.join(REPO, 'scripts', 'check-file-reads.py')
 TREES = ('core_src', 'terrant_src', 'varlo', 'quilda')
-SOURCES = ('.h', '.hpp', '.cpp', '.cc', '.c')
+SOURCES = ('.h', '.hpp', '.cpp', '.cc', '.c', '.def')
 
 # (kind, a line that opens a file for reading).
 PLANTED = [
     ('qfile', '    QFile source(path); source.open(QIODevice::ReadOnly);'),
     ('qfile', '    if (!file.open(QIODevice::Text | QIODevice::ReadWrite)) return;'),
+    ('qfile', '    QFile input(path); input.open(mode);'),
+    ('qfile', '    const QIODevice::OpenMode both = QIODevice::ReadWrite; log.open(both);'),
     ('qfile', '    QFile::copy(path, other);'),
     ('stdio', '    FILE* in = std::fopen(path, "rb");'),
     ('stream', '    std::ifstream in(path);'),
+    ('stream', '    std::basic_ifstream<char> typed(path);'),
+    ('stream', '    std::wifstream wide(path);'),
     ('posix', '    const int fd = ::open(path,\n                          O_RDONLY | O_CLOEXEC);'),
+    ('posix', '    const int implied = ::open(path, O_CLOEXEC | O_NONBLOCK);'),
+    ('posix', '    const int held = O_RDWR | O_CLOEXEC; const int both = open(path, held);'),
     ('tcl', '    Tcl_EvalFile(interp, path);'),
     ('tcl', '    Tcl_Channel c = Tcl_FSOpenFileChannel(interp, name, "r", 0644);'),
     ('tcl', '    Tcl_Obj* word = Tcl_NewStringObj("source", -1);'),
+    ('tcl', '    Tcl_Obj* script = Tcl_NewStringObj("source -encoding utf-8 x", -1);'),
+    ('tcl', '    console->interpretCommand(QStringLiteral("source {%1}").arg(path), &result);'),
+    ('tcl', '    const char* words[] = {"source", native.constData()};'),
     ('settings', '    QSettings settings(path, QSettings::IniFormat);'),
     ('picture', '    const QImage image(group->imagePath);'),
     ('picture', '    QPixmap picture; picture.load(tool.icon, nullptr, Qt::PreferDither);'),
+    ('picture', '    pixmap.load(path);'),
+    ('picture', '    QImage shown; shown.load(fileName);'),
     ('picture', '    setWindowIcon(QIcon(absolutePath(tool.icon, tool.configDir)));'),
+    ('picture', '    QIcon icon(path);'),
+    ('picture', '    QImageReader reader(path);'),
 ]
 
 # Lines that read no user file.
@@ -43,10 +56,23 @@ HARMLESS = '''
     QPixmap logo(QStringLiteral(":/RC/icons/logo.png"), "PNG");
     QImage blank(16, 16, QImage::Format_ARGB32);
     buffer.open(QIODevice::WriteOnly);
-    const int out = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const QIODevice::OpenMode written = QIODevice::WriteOnly | QIODevice::Truncate;
+    QFile out(path); out.open(written);
+    QBuffer memory(&bytes); memory.open(QIODevice::ReadOnly);
+    QImageReader fromMemory(&memory);
+    const int made = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const int appended = O_WRONLY | O_APPEND;
+    const int log = ::open(path, appended);
     FILE* stream = fopencookie(this, "w", functions);
+    std::ofstream report(path);
     const int n = used.load(std::memory_order_acquire);
+    project->load(path);
     QPixmap roundPixmap(const QPixmap& pic, int size);
+    const QPixmap drawn = pictureFromFile(path);
+    button->setIcon(QIcon(drawn));
+    const QString note = QStringLiteral("source must be synthesized first");
+    const Field fields[] = {{"source", &option->source}};
+    if (frame == QLatin1String("source")) return;
 '''
 
 

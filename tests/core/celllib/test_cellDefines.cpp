@@ -4,6 +4,7 @@
 #include "celllib/CellLibraryLoader.h"
 #include "celllib/LibCell.h"
 #include "CellLibraryDump.h"
+#include "StoppedSaveSupport.h"
 #include "foundation/commandsHandler.h"
 #include "hdl/HdlConstruction.h"
 #include "hdl/HDLFileData.h"
@@ -74,6 +75,42 @@ protected:
     std::string dump() const { return CellLibraryDump::groups(result.groups).toStdString(); }
     CellGroup* group(int i) const { return result.groups.at(i); }
 };
+
+// A library file that a stopped save left cut is put back before it is
+// evaluated; one that cannot be proven whole is not evaluated, and why is
+// the file's problem.
+TEST_F(Library, LibraryCutByAStoppedSave)
+{
+    write("cells.def", "cell_group LE {\n  cell LUT4 {\n  }\n}\n");
+    const QString old = QStringLiteral("zk_lib_cell LUT4 LE {} {}\n") + QStringLiteral("# kept\n").repeated(8);
+    const std::string fresh = std::string("error {a content the save did not finish}\n") + "# new\n";
+    stoppedsave::ToldRepairs repairs;
+    for (const bool proven : {true, false}) {
+        SCOPED_TRACE(proven ? "proven" : "not proven");
+        release(result);
+        const QString lib = write("le.tcl", old);
+        ASSERT_TRUE(stoppedsave::leave(QFile::encodeName(lib).toStdString(), fresh));
+        if (!proven)
+            for (const QString& entry : QDir(dir.path()).entryList(QDir::Hidden | QDir::Files))
+                if (entry.endsWith(QLatin1String(".new")))
+                    QFile::remove(dir.filePath(entry));
+        const QString left = readText(lib);
+        load("cells.def", {"le.tcl"});
+        if (proven) {
+            EXPECT_EQ(readText(lib), old);
+            EXPECT_TRUE(result.problems.isEmpty());
+            EXPECT_TRUE(result.cellErrors.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(readText(lib), left);
+        ASSERT_EQ(result.problems.size(), 1);
+        EXPECT_EQ(result.problems[0].file, lib);
+        EXPECT_EQ(result.problems[0].kind, FileProblem::Unreadable);
+        EXPECT_TRUE(result.problems[0].detail.contains(QStringLiteral("kept in ") + dir.filePath(".le.tcl.")))
+            << result.problems[0].detail.toStdString();
+        EXPECT_EQ(result.cellErrors, QStringList{"--\"LUT4\""});
+    }
+}
 
 // A library written by hand in the full format loads with all its pins.
 TEST_F(Library, FullFormatLibrary)

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <tcl.h>
+
 #include <functional>
 #include <iostream>
 #include <fcntl.h>
@@ -601,6 +603,22 @@ TEST_F(FileRoutines, FilesCutByAStoppedSave)
                  return reason;
              *bytes = in.readAll();
              return QString();
+         }},
+        {"evalTclFile",
+         [](const QString& file, QByteArray* bytes) {
+             Tcl_Interp* interp = Tcl_CreateInterp();
+             QString refusal;
+             // The file holds no Tcl: evaluated, it fails on its first word.
+             EXPECT_EQ(evalTclFile(interp, file, nullptr, &refusal), TCL_ERROR);
+             const QString result = QString::fromUtf8(Tcl_GetStringResult(interp));
+             Tcl_DeleteInterp(interp);
+             if (refusal.isEmpty()) {
+                 EXPECT_EQ(result, QStringLiteral("invalid command name \"module\""));
+                 *bytes = fileBytes(file);
+             } else {
+                 EXPECT_EQ(result, QStringLiteral("couldn't read file \"%1\": %2").arg(file, refusal));
+             }
+             return refusal;
          }},
         {"AtomicFileWriter::save",
          [](const QString& file, QByteArray* bytes) {
