@@ -696,24 +696,20 @@ double formatSize(Tcl_Obj* const objv[], int objc)
         }
         while (at < end && std::strchr("-+ 0#", *at))
             ++at;
-        Tcl_WideInt width = 0;
-        if (at < end && *at == '*') {
-            Tcl_Obj* value = arg(next++);
-            width = value ? wideOf(value) : 0;
-            ++at;
-        } else {
-            width = numberAt(at);
-        }
+        // A width or a precision: its digits, or `*` for the next argument.
+        auto field = [&]() -> Tcl_WideInt {
+            if (at < end && *at == '*') {
+                ++at;
+                Tcl_Obj* value = arg(next++);
+                return value ? wideOf(value) : 0;
+            }
+            return numberAt(at);
+        };
+        const Tcl_WideInt width = field();
         Tcl_WideInt precision = -1;
         if (at < end && *at == '.') {
             ++at;
-            if (at < end && *at == '*') {
-                Tcl_Obj* value = arg(next++);
-                precision = value ? wideOf(value) : 0;
-                ++at;
-            } else {
-                precision = numberAt(at);
-            }
+            precision = field();
         }
         while (at < end && std::strchr("hlLjztqI", *at)) {
             if (*at == 'I')
@@ -1549,7 +1545,7 @@ void secureInterpreter(Tcl_Interp* interp, const std::vector<std::string>& produ
     // Also takes the standard channels away: an input cannot close or
     // stack a transform on the process's output.
     Tcl_MakeSafe(interp);
-    const std::map<std::string, std::vector<std::string>> allowed = allowedHere();
+    static const std::map<std::string, std::vector<std::string>> allowed = allowedHere();
     std::set<std::string> kept;
     for (const std::string& name : product)
         kept.insert(name.compare(0, 2, "::") == 0 ? name : "::" + name);
