@@ -9,12 +9,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "foundation/commandsHandler.h"
 #include "foundation/FatalExit.h"
@@ -66,6 +69,24 @@ inline Tcl_Interp* coreInterp()
     return CommandsHandler::getInstance()->tclInterp();
 }
 
+// The program's commands: those registered with CommandsHandler, as its
+// `help` lists them ("name: help text" lines).
+inline std::vector<std::string> registeredCommands()
+{
+    std::vector<std::string> names;
+    Tcl_Interp* interp = coreInterp();
+    if (Tcl_Eval(interp, "help") == TCL_OK) {
+        const QStringList lines = QString::fromUtf8(Tcl_GetStringResult(interp)).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            const int colon = line.indexOf(QLatin1Char(':'));
+            if (colon > 0 && !line.startsWith(QLatin1Char('=')) && line != QLatin1String("Commands:"))
+                names.push_back(line.left(colon).toStdString());
+        }
+    }
+    Tcl_ResetResult(interp);
+    return names;
+}
+
 // The harness's set-up: `setup` registers its commands and builds what it
 // keeps (after the application and the interpreter exist); then the
 // interpreter is made safe and its state taken as the one every input
@@ -89,11 +110,12 @@ inline void coreInit(int* argc, char*** argv, const std::function<void()>& setup
     DialogSeam::setAnswerer([](const DialogRequest&) { return DialogAnswer(); });
     setFatalExitHandler([](int, const QString&) { throw FatalStop(); });
     Tcl_Interp* interp = coreInterp();
-    secureInterpreter(interp);
+    secureInterpreter(interp, registeredCommands());
     if (setup)
         setup();
     snapshotInterpreter(interp);
     checkSandbox(interp, scratchDir());
+    listOffered(interp, registeredCommands());
     renewLimits(interp);
 }
 

@@ -102,19 +102,28 @@ inline std::string demoSettings()
 // An interpreter with Quilda's commands (and Quilda's lasting settings
 // anew), made safe (TclSandbox.h): the commands that name files take plain
 // names only, which stay in the scratch folder.
+// Quilda's commands (tcl_procs).
+inline std::vector<std::string> quildaCommands()
+{
+    std::vector<std::string> names;
+    for (const TclProcRow* row = tcl_procs; row->name; ++row)
+        names.push_back(row->name);
+    return names;
+}
+
 inline Tcl_Interp* quildaInterpreter()
 {
     Tcl_Interp* interp = Tcl_CreateInterp();
     registerQuildaCommands(interp);
     for (const TclProcRow* row = tcl_procs; row->name; ++row)
         wrapCommand(interp, row->name, detail::stopGuard);
-    secureInterpreter(interp, {"zkm_read", "zkm_readCDL", "zkm_addLib", "zkm_script", "zkm_genZkFiles",
-                               "zkm_genVerilog", "zkm_genDot"});
+    secureInterpreter(interp, quildaCommands(),
+                      {"zkm_read", "zkm_readCDL", "zkm_addLib", "zkm_script", "zkm_genZkFiles", "zkm_genVerilog",
+                       "zkm_genDot"});
     // Every one is made alike: the commands that `proc` may not replace are
     // those of the first.
     static const bool taken = (snapshotInterpreter(interp), true);
     (void)taken;
-    sandbox::resultOf(interp, {"expr", "srand(1)"});
     return interp;
 }
 
@@ -132,6 +141,7 @@ inline Tcl_Interp* quildaInit(int* argc, char*** argv)
     setQuildaExitHandler([](int status, const char*) { throw QuildaStopped(status); });
     Tcl_Interp* interp = quildaInterpreter();
     checkSandbox(interp, scratchDir(), {"zkm_genDot %P", "zkm_genVerilog -o %P", "zkm_genZkFiles -o %P"});
+    listOffered(interp, quildaCommands());
     return interp;
 }
 
@@ -142,7 +152,6 @@ template <typename Body>
 void quildaRun(Tcl_Interp*& interp, Body body)
 {
     detail::stopStatus() = -1;
-    sandbox::state().channelsMade = 0;
     Tcl_DeleteInterp(interp);
     interp = quildaInterpreter();
     renewLimits(interp);

@@ -1,18 +1,22 @@
 #!/bin/sh
-# Runs each replay program over its seeds and COUNT changed inputs, four at a
-# time (the next starts when one ends; they start in the order given), each
-# from a current folder of its own, with TMPDIR and HOME below WORK and a
-# watched folder beside them that the changed inputs name; where a mount
-# namespace can be made (unshare), /tmp is a watched folder of WORK too.
-# Fails when a harness fails or leaves a file in the watched folder, its
-# current folder, TMPDIR, HOME or /tmp. A harness named HARNESS:N takes N
-# changed inputs instead.
+# Runs each replay program over its seeds and COUNT changed inputs, as many
+# at a time as the cores this process may run on (the next starts when one
+# ends; they start in the order given), each from a current folder of its
+# own, with TMPDIR and HOME below WORK and a watched folder beside them that
+# the changed inputs name, and /tmp a watched folder of WORK in a mount
+# namespace of its own (unshare; private-tmp.sh keeps the build's folder
+# there when it lies in /tmp). Fails when a harness fails or leaves a file in
+# the watched folder, its current folder, TMPDIR, HOME or /tmp; where no
+# mount namespace can be made, it counts as skipped (tests/support/skip.sh)
+# once the rest passed. A harness named HARNESS:N takes N changed inputs
+# instead.
 #   contained.sh WORK SEEDS COUNT HARNESS[:N]=PROGRAM...
 set -u
+HERE=$(cd "$(dirname "$0")" && pwd)
 # One harness (started by the pool below):
-#   contained.sh --one WORK SEEDS COUNT NAMESPACE HARNESS[:N]=PROGRAM
+#   contained.sh --one WORK SEEDS COUNT NAMESPACE KEPT HARNESS[:N]=PROGRAM
 if [ "${1:-}" = --one ]; then
-    WORK=$2 SEEDS=$3 count=$4 NAMESPACE=$5 pair=$6
+    WORK=$2 SEEDS=$3 count=$4 NAMESPACE=$5 KEPT=$6 pair=$7
     h=${pair%%=*}
     program=${pair#*=}
     case "$h" in *:*) count=${h#*:}; h=${h%%:*} ;; esac
@@ -20,8 +24,8 @@ if [ "${1:-}" = --one ]; then
     cd "$WORK/run/$h" || exit 1
     set -- "$program" -mutate="$count" -seed=7 -watch="$WORK/watched" -watch=/tmp "$SEEDS/$h"
     if [ -n "$NAMESPACE" ]; then
-        # shellcheck disable=SC2016
-        set -- $NAMESPACE sh -c 'mount --bind "$0" /tmp && exec "$@"' "$WORK/slash-tmp" "$@"
+        # shellcheck disable=SC2086
+        set -- $NAMESPACE sh "$HERE/private-tmp.sh" "$WORK/slash-tmp" $KEPT -- "$@"
     fi
     start=$(date +%s)
     if "$@" > "$WORK/logs/$h" 2>&1; then
@@ -38,27 +42,34 @@ mkdir -p "$WORK/run" "$WORK/watched" "$WORK/tmp" "$WORK/home" "$WORK/slash-tmp" 
 export TMPDIR="$WORK/tmp"
 export HOME="$WORK/home"
 NAMESPACE=""
-under_tmp=""
-for path in "$WORK" "$SEEDS" "$@"; do
-    case "${path#*=}" in /tmp/*) under_tmp=1 ;; esac
-done
-if [ -n "$under_tmp" ]; then
-    : # a /tmp of their own would hide the programs or their folders
-elif unshare -m true 2> /dev/null; then
+if unshare -m true 2> /dev/null; then
     NAMESPACE="unshare -m"
 elif unshare -rm true 2> /dev/null; then
     NAMESPACE="unshare -rm"
 fi
 watched="watched tmp home"
+programs=""
+for pair in "$@"; do
+    programs="$programs ${pair#*=}"
+done
+kept="$WORK $SEEDS $programs $HERE ${TERRANT_SOURCE_DIR:-}"
 if [ -n "$NAMESPACE" ]; then
     watched="$watched slash-tmp"
-else
-    echo "no mount namespace (or the programs lie in /tmp): /tmp is not watched"
+    # The watch works: a file made in /tmp appears in slash-tmp, not in /tmp.
+    probe=terrant-contained-probe-$$
+    # shellcheck disable=SC2086
+    $NAMESPACE sh "$HERE/private-tmp.sh" "$WORK/slash-tmp" $kept -- sh -c ": > /tmp/$probe"
+    if [ ! -f "$WORK/slash-tmp/$probe" ] || [ -e "/tmp/$probe" ]; then
+        echo "the private /tmp does not work: /tmp/$probe did not land in $WORK/slash-tmp"
+        rm -f "/tmp/$probe"
+        exit 1
+    fi
+    rm "$WORK/slash-tmp/$probe"
 fi
 # Qt's runtime folder is not the harnesses' doing.
 export XDG_RUNTIME_DIR="$WORK/xdg"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-printf '%s\n' "$@" | xargs -d '\n' -n 1 -P 4 sh "$0" --one "$WORK" "$SEEDS" "$COUNT" "$NAMESPACE"
+printf '%s\n' "$@" | xargs -d '\n' -n 1 -P "$(nproc)" sh "$0" --one "$WORK" "$SEEDS" "$COUNT" "$NAMESPACE" "$kept"
 status=0
 n=0
 for pair in "$@"; do
@@ -80,6 +91,11 @@ for pair in "$@"; do
         echo "$h: $(grep '^replayed' "$WORK/logs/$h"), ${result#ok }"
     fi
 done
+# The entries private-tmp.sh made for the kept folders, left empty.
+# shellcheck disable=SC2086
+for top in $(sh "$HERE/private-tmp.sh" --kept $kept); do
+    rmdir "$WORK/slash-tmp/$top" 2> /dev/null || true
+done
 for dir in $watched; do
     if [ -n "$(ls -A "$WORK/$dir")" ]; then
         echo "files left in $dir:"
@@ -87,5 +103,9 @@ for dir in $watched; do
         status=1
     fi
 done
-[ $status = 0 ] && echo "contained: $n harnesses"
-exit $status
+[ $status = 0 ] || exit 1
+if [ -z "$NAMESPACE" ]; then
+    . "$HERE/../support/skip.sh"
+    skip_test "no mount namespace can be made here: /tmp is not watched"
+fi
+echo "contained: $n harnesses, /tmp watched"

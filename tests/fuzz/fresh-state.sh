@@ -1,12 +1,16 @@
 #!/bin/sh
 # Every input of a Tcl-evaluating harness starts from the same interpreter:
 # state/leave.tcl leaves what an input can leave (array elements, variables
-# of existing namespaces, packages, a channel, `info script`, commands, ...),
-# and each state/sees-*.tcl loops when that state is there. Each must run
-# after leave.tcl as it runs alone: not stopped by the time limit (which
-# FUZZ_VERBOSE reports). state/loops.tcl shows that the report is seen;
-# state/sees-bounds-misplaced.tcl loops when a builtin the sandbox bounds
-# answers otherwise than Tcl below its bound, or does not refuse past it.
+# of existing namespaces, procedures, `info script`, ...), and each
+# state/sees-*.tcl spends the command budget (`while 1 {incr n}`) when that
+# state is there. Each must run after leave.tcl as it runs alone: not stopped
+# by the budget (which FUZZ_VERBOSE reports). The budget is a count, so a
+# busy machine cannot spend it; an input that the time limit (CPU time)
+# stopped is reported as that. state/loops.tcl and state/spends.tcl show
+# that both reports are seen; state/sees-bounds-*.tcl spend the budget when
+# a command the sandbox bounds answers otherwise than Tcl below its bound,
+# or is not refused past it; state/sees-hidden.tcl when a command the
+# sandbox hides is there.
 #   fresh-state.sh WORK HARNESS=REPLAY...
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,13 +28,28 @@ as() {
     *) cat "$2" ;;
     esac
 }
-# stopped REPLAY INPUT...: the inputs that the time limit stopped.
-stopped() {
+# ended REPLAY INPUT...: a line "budget INPUT" or "time INPUT" for each input
+# that the command budget or the time limit stopped.
+ended() {
     replay=$1
     shift
     FUZZ_VERBOSE=1 "$replay" "$@" 2>&1 > /dev/null | awk '
         /^replay: / { input = $2 }
-        /the Tcl time limit stopped the evaluation/ { if (!(input in seen)) print input; seen[input] = 1 }'
+        /the Tcl command budget stopped the evaluation/ { if (!(("budget " input) in seen)) print "budget " input; seen["budget " input] = 1 }
+        /the Tcl time limit stopped the evaluation/ { if (!(("time " input) in seen)) print "time " input; seen["time " input] = 1 }'
+}
+# report WHEN: the lines of `ended`, each a failure.
+report() {
+    while read -r bound input; do
+        [ -n "$input" ] || continue
+        name=$(basename "$input")
+        case "$bound $1" in
+        "budget alone") echo "$h: $name spends the budget even alone" ;;
+        "budget after"*) echo "$h: $name spends the budget after leave.tcl: the state of an input reached the next" ;;
+        time*) echo "$h: $name was ended by the time limit ($1): it needs more time than the limit, or loops" ;;
+        esac
+        failed=1
+    done
 }
 failed=0
 count=0
@@ -39,29 +58,31 @@ for pair in "$@"; do
     replay=${pair#*=}
     dir="$work/$h"
     mkdir -p "$dir"
-    as "$h" "$here/state/leave.tcl" > "$dir/leave"
-    as "$h" "$here/state/loops.tcl" > "$dir/loops"
+    for f in leave loops spends; do
+        as "$h" "$here/state/$f.tcl" > "$dir/$f"
+    done
     sees=""
     for f in "$here"/state/sees-*.tcl; do
         as "$h" "$f" > "$dir/$(basename "$f" .tcl)"
         sees="$sees $dir/$(basename "$f" .tcl)"
     done
-    if [ -z "$(stopped "$replay" "$dir/loops")" ]; then
-        echo "$h: the time limit report of a loop was not seen"
-        failed=1
-    fi
-    # shellcheck disable=SC2086
-    alone=$(stopped "$replay" $sees)
-    # shellcheck disable=SC2086
-    after=$(stopped "$replay" "$dir/leave" $sees)
-    for input in $alone; do
-        echo "$h: $(basename "$input") loops even alone"
-        failed=1
+    shown=$(ended "$replay" "$dir/loops" "$dir/spends")
+    for want in "time $dir/loops" "budget $dir/spends"; do
+        if ! printf '%s\n' "$shown" | grep -qxF "$want"; then
+            echo "$h: the report of a bound was not seen ($want)"
+            failed=1
+        fi
     done
-    for input in $after; do
-        echo "$h: $(basename "$input") loops after leave.tcl: the state of an input reached the next"
-        failed=1
-    done
+    # shellcheck disable=SC2086
+    alone=$(ended "$replay" $sees)
+    # shellcheck disable=SC2086
+    after=$(ended "$replay" "$dir/leave" $sees)
+    report alone << EOF
+$alone
+EOF
+    report "after leave.tcl" << EOF
+$after
+EOF
     count=$((count + 1))
 done
 rm -rf "$work"

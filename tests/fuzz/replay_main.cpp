@@ -10,6 +10,10 @@
 // An input that Tcl's value bound ends (the harness cannot go on in this
 // process) is followed by the others in a fresh process: the program runs
 // itself again with -resume=K, which skips the first K inputs.
+// Each input has 10 s of the process's CPU time: past it the program ends
+// with status 70, naming the input (a single step that the harness's bounds
+// did not stop). Without AddressSanitizer the address space is bounded too
+// (8 GB); with it, AddressSanitizer's own RSS bound does that.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +26,80 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
+#if defined(__SANITIZE_ADDRESS__)
+#define REPLAY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REPLAY_ASAN 1
+#endif
+#endif
+
+#ifdef REPLAY_ASAN
+// A process past 4 GB of memory is a finding; an allocation that cannot be
+// made fails (Tcl's panic then ends the input as its value bound does).
+extern "C" const char* __asan_default_options()
+{
+    return "hard_rss_limit_mb=4096:allocator_may_return_null=1";
+}
+#endif
+
 namespace {
+
+constexpr rlim_t cpuSecondsEach = 10;
+constexpr rlim_t cpuSecondsToStart = 120;
+
+// What SIGXCPU prints: the input that ran past its CPU time.
+char limitMessage[4096] = "replay: the CPU-time limit ended the program's start\n";
+
+void cpuLimitReached(int)
+{
+    const ssize_t written = write(2, limitMessage, std::strlen(limitMessage));
+    (void)written;
+    _exit(70);
+}
+
+// The soft CPU-time limit, `seconds` past the time spent so far (the hard
+// one stays: a process that lowers it cannot raise it again).
+void allowCpuSeconds(rlim_t seconds)
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    struct rlimit limit;
+    getrlimit(RLIMIT_CPU, &limit);
+    const rlim_t spent = rlim_t(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? spent + seconds : std::min(limit.rlim_max, spent + seconds);
+    setrlimit(RLIMIT_CPU, &limit);
+}
+
+void startInput(const std::string& name)
+{
+    std::snprintf(limitMessage, sizeof limitMessage,
+                  "replay: the CPU-time limit (%d s) ended the input %s: a single step ran past the sandbox's bounds\n",
+                  int(cpuSecondsEach), name.c_str());
+    allowCpuSeconds(cpuSecondsEach);
+}
+
+void limitProcess()
+{
+    std::signal(SIGXCPU, cpuLimitReached);
+    allowCpuSeconds(cpuSecondsToStart);
+#ifndef REPLAY_ASAN
+    struct rlimit space;
+    getrlimit(RLIMIT_AS, &space);
+    const rlim_t bound = rlim_t(8) << 30;
+    if (space.rlim_cur == RLIM_INFINITY || space.rlim_cur > bound) {
+        space.rlim_cur = bound;
+        setrlimit(RLIMIT_AS, &space);
+    }
+#endif
+}
 
 class Mutator
 {
@@ -168,6 +240,7 @@ int main(int argc, char** argv)
 {
     // The harness may change the current folder: its path arguments come
     // back absolute.
+    limitProcess();
     startFolder = std::filesystem::current_path().string();
     for (char** entry = environ; *entry; ++entry)
         startEnvironment.emplace_back(*entry);
@@ -227,6 +300,7 @@ int main(int argc, char** argv)
         const std::string bytes = readBytes(path);
         if (++begun > resume) {
             std::fprintf(stderr, "replay: %s\n", path.c_str());
+            startInput(path.string());
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         }
         ++count;
@@ -244,6 +318,7 @@ int main(int argc, char** argv)
             }
             if (!keep.empty())
                 std::ofstream(keep, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+            startInput("changed input " + std::to_string(i + 1) + (keep.empty() ? "" : " (kept in " + keep + ")"));
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
             ++count;
         }

@@ -27,19 +27,15 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$HERE/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # A /tmp of the harness's own: as root a mount namespace, else one in a user
-# namespace where that is allowed.
+# namespace where that is allowed (private-tmp.sh keeps the build and the
+# checkout reachable when they lie in /tmp).
 NAMESPACE=""
-case "$BUILD" in
-/tmp/*) ;; # a /tmp of its own would hide the build
-*)
 if unshare -m true 2> /dev/null; then
     NAMESPACE="unshare -m"
 elif unshare -rm true 2> /dev/null; then
     NAMESPACE="unshare -rm"
 fi
-;;
-esac
-[ -n "$NAMESPACE" ] || echo "no mount namespace (or the build lies in /tmp): /tmp is not watched"
+[ -n "$NAMESPACE" ] || echo "no mount namespace: /tmp is not watched"
 # The harnesses' scratch folders on a memory file system where there is one:
 # the savers sync every file they write.
 SCRATCH=$WORK
@@ -62,12 +58,14 @@ for h in $HARNESSES; do
         -timeout=20 -rss_limit_mb=4096 -max_len="${MAX_LEN:-65536}" -artifact_prefix="$dir/artifacts/" \
         -print_final_stats=1 ${FUZZ_FLAGS:-}
     if [ -n "$NAMESPACE" ]; then
-        # shellcheck disable=SC2016
-        set -- $NAMESPACE sh -c 'mount --bind "$0" /tmp && exec "$@"' "$dir/slash-tmp" "$@"
+        set -- $NAMESPACE sh "$HERE/private-tmp.sh" "$dir/slash-tmp" "$BUILD" "$HERE" -- "$@"
     fi
     (cd "$dir" && TMPDIR="$tmp" HOME="$dir/home" "$@") > "$dir/log" 2>&1 || echo "fuzz_$h stopped: see $dir/log"
     # The watcher that removes a scratch folder after a finding may still run.
     sleep 1
+    for top in $(sh "$HERE/private-tmp.sh" --kept "$BUILD" "$HERE"); do
+        rmdir "$dir/slash-tmp/$top" 2> /dev/null || true
+    done
     left=""
     for place in "$tmp" "$dir/home" "$dir/slash-tmp"; do
         if [ -n "$(ls -A "$place")" ]; then

@@ -1,9 +1,10 @@
 #!/bin/sh
 # run.sh over stand-in harnesses (no clang needed): one that dies on its
 # first seed before any status line, leaving a crash file as libFuzzer does,
-# then one that runs, then one whose log is fork mode's (no final statistics,
-# its totals on the last status line). Every harness named must get its summary line, the
-# one after the dying one too.
+# then one that runs (and leaves a file in /tmp, which run.sh must find in
+# the harness's own /tmp), then one whose log is fork mode's (no final
+# statistics, its totals on the last status line). Every harness named must
+# get its summary line, the one after the dying one too.
 #   runner-check.sh WORK
 set -eu
 WORK=$1
@@ -21,6 +22,7 @@ kill -ABRT $$
 EOF
 cat > "$WORK/tests/fuzz/fuzz_runs" << 'EOF'
 #!/bin/sh
+: > /tmp/terrant-runner-check-left
 echo "#2	INITED cov: 3 ft: 4 corp: 1/5b exec/s: 0 rss: 30Mb" >&2
 echo "stat::number_of_executed_units: 7" >&2
 echo "stat::average_exec_per_sec:     7" >&2
@@ -31,7 +33,8 @@ echo "#512: cov: 9 ft: 10 corp: 5 exec/s 256 oom/timeout/crash: 0/0/0 time: 2s j
 echo "#770328: cov: 345 ft: 682 corp: 177 exec/s 10855 oom/timeout/crash: 0/0/0 time: 70s job: 10 dft_time: 0" >&2
 EOF
 chmod +x "$WORK/tests/fuzz/fuzz_dies" "$WORK/tests/fuzz/fuzz_runs" "$WORK/tests/fuzz/fuzz_forks"
-sh "$HERE/run.sh" "$WORK" 1 dies runs dies forks
+sh "$HERE/run.sh" "$WORK" 1 dies runs dies forks > "$WORK/run.log" 2>&1
+cat "$WORK/run.log"
 summary=$WORK/fuzz-work/summary
 fail() {
     echo "runner-check: $1"
@@ -40,6 +43,14 @@ fail() {
 }
 [ "$(wc -l < "$summary")" -eq 4 ] || fail "not a summary line for each of the four runs"
 grep -q '^fuzz_dies: ? inputs, ?/s, no status line, findings: 1$' "$summary" || fail "the dying harness's line"
-grep -q '^fuzz_runs: 7 inputs, 7/s, cov: 3 ft: 4 corp: 1/5b, findings: 0$' "$summary" || fail "the running harness's line"
 grep -q '^fuzz_forks: 770328 inputs, 10855/s, cov: 345 ft: 682 corp: 177, findings: 0$' "$summary" || fail "the fork-mode harness's line"
-echo "runner-check: every harness summarised"
+# The running harness left a file in /tmp: in its own /tmp, reported.
+if grep -q '/tmp is not watched' "$WORK/run.log"; then
+    rm -f /tmp/terrant-runner-check-left
+    . "$HERE/../support/skip.sh"
+    skip_test "no mount namespace can be made here: run.sh does not watch /tmp"
+fi
+[ ! -e /tmp/terrant-runner-check-left ] || fail "a harness wrote into the real /tmp"
+grep -q "^fuzz_runs: 7 inputs, 7/s, cov: 3 ft: 4 corp: 1/5b, findings: 0, left files in: $WORK/fuzz-work/runs/slash-tmp$" \
+    "$summary" || fail "the running harness's line (with the file it left in /tmp)"
+echo "runner-check: every harness summarised, /tmp watched"

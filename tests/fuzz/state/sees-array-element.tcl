@@ -1,1 +1,1 @@
-if {[info exists ::tcl_platform(leak)]} {while 1 {}}
+if {[info exists ::tcl_platform(leak)] || [info exists ::leakarray]} {while 1 {incr n}}

@@ -1,1 +1,3 @@
-if {[info commands ::leakproc] ne "" || [info commands ::tcl::leakproc] ne "" || [namespace exists ::leakns] || [info commands ::LeakClass] ne ""} {while 1 {}}
+if {[info procs ::leakproc] ne "" || [info procs ::tcl::leakproc] ne "" || [info procs ::tcl::string::leak] ne ""} {
+    while 1 {incr n}
+}

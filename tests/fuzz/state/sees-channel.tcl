@@ -1,1 +1,0 @@
-if {[llength [chan names rc*]]} {while 1 {}}

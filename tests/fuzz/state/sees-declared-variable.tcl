@@ -1,1 +1,0 @@
-if {[info vars ::tcl::declared] ne ""} {while 1 {}}

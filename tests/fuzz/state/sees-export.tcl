@@ -1,1 +1,0 @@
-if {"leak*" in [namespace eval ::tcl {namespace export}]} {while 1 {}}

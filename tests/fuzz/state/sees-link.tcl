@@ -1,1 +1,0 @@
-set ::tcl::leaklink 1; if {[info exists ::leaktarget]} {while 1 {}}

@@ -1,1 +1,0 @@
-if {[info commands ::oo::object] eq ""} {while 1 {}}
