@@ -72,7 +72,8 @@ public:
     bool parseSdc(const QString& path);
     // Writes the document to `path` atomically; a failed write is reported
     // and keeps the file and the window's state. Over the window's own file
-    // changed on disk since it was read or written it asks first: Save over
+    // (by any of its names) changed on disk since it was read or written it
+    // asks first: Save over
     // it writes, Reload reads the file again, Cancel writes nothing (false
     // unless written). With `adopt` the file becomes the project's
     // constraint file.
