@@ -356,14 +356,9 @@ void SdcEditor::showEvent(QShowEvent* event)
 
 void SdcEditor::closeEvent(QCloseEvent* event)
 {
-    if (fileChanged) {
-        const int answer = askSave();
-        if (answer == 2 || (answer == 0 && !save(true))) {
-            event->ignore();
-            return;
-        }
-        if (answer == 1)
-            dropEdits();
+    if (!settleEdits(true)) {
+        event->ignore();
+        return;
     }
     if (QWidget* parent = parentWidget())
         parent->setEnabled(true);
