@@ -205,7 +205,9 @@ void ZK_GUI::closeEvent(QCloseEvent* event)
         return;
     }
     programData->saveWindowState(saveState(0));
-    if (!askToSaveModifiedTabs() || !saveProjectBeforeClose()) {
+    // The windows' unsaved work before the project's save: a save there may
+    // name a file in the project.
+    if (!askToSaveModifiedTabs() || !windows->mayCloseProject() || !saveProjectBeforeClose()) {
         event->ignore();
         return;
     }
@@ -269,7 +271,7 @@ bool ZK_GUI::prepareProjectSwitch()
     if (!stopRegisteredProcess())
         return false;
     programData->saveWindowState(saveState(0));
-    if (!askToSaveModifiedTabs())
+    if (!askToSaveModifiedTabs() || !windows->mayCloseProject())
         return false;
     // A reload takes the project file as it is: nothing is written over it.
     return (session && session->isReloading()) || saveProjectBeforeClose();

@@ -222,13 +222,13 @@ QString SCodeEditor::save(const QString& dir, const QString& newFileName)
     }
 
     // Saving over the file: a change made on disk since it was read is not
-    // overwritten unasked. Cancel loses nothing and is the default.
+    // overwritten unasked. Cancel loses nothing: the default, also Escape's.
     if (target == filePath && compareWithDisk() == DiskState::Changed) {
         const int answer =
             keepingDiskChange ? 2
                               : messageBox(this, QMessageBox::Question, t.messages.Question,
                                            t.messages.Question_FileChangedOnDiskBeforeSave1.arg(filePath.toHtmlEscaped()),
-                                           {t.buttons.SaveOverIt, t.buttons.Reload, t.buttons.Cancel}, 2);
+                                           {t.buttons.SaveOverIt, t.buttons.Reload, t.buttons.Cancel}, 2, 2);
         if (answer == 1)
             reloadFile();
         if (answer != 0)

@@ -47,7 +47,7 @@ OriginalFileChangedWarningWidget::askReloadOverEdits(QWidget* parent, const Loca
 {
     return ReloadChoice(messageBox(parent, QMessageBox::Question, t.messages.Question,
                                    t.messages.Question_ReloadDropsEdits1.arg(path.toHtmlEscaped()),
-                                   {t.buttons.SaveOverIt, t.buttons.Reload, t.buttons.Cancel}, KeepBoth));
+                                   {t.buttons.SaveOverIt, t.buttons.Reload, t.buttons.Cancel}, KeepBoth, KeepBoth));
 }
 
 void OriginalFileChangedWarningWidget::slotReload()

@@ -48,6 +48,10 @@ bool pathIsStrictlyInside(const QString& path, const QString& root);
 // Whether `a` and `b` name one file or folder: the same target, links
 // resolved, when both exist; else the same cleaned absolute path.
 bool sameLocation(const QString& a, const QString& b);
+// The key that tells files apart: what `path` leads to, links resolved,
+// when something is there; else the cleaned absolute path. Two names of one
+// file (a link, "..", another spelling) give one key.
+QString fileIdentity(const QString& path);
 
 // For the files of `files` that cannot be read, "name:\npath\n\n" each,
 // in order; empty when all can be read.

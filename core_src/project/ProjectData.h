@@ -178,12 +178,16 @@ public:
     int createProject(const QString& projectFullPath, const QString& chipName);
 
     // ---- User cells ------------------------------------------------------
+    // Adds the cells of the user-cell file to the project's; a file that is
+    // missing or cannot be read is reported and the project has none.
     void parseCellFiles();
     // The user-cell file changed on disk since the project last read or
     // wrote it (a change of time alone is none).
     bool cellsFileChangedOnDisk() const;
-    // The user cells read again from their file, as the load reads them.
-    void reloadUserCells();
+    // The user cells read again from their file, as the load reads them;
+    // false when it cannot be read now: reported, and the project keeps its
+    // cells and its user-cell file.
+    bool reloadUserCells();
     // The project wrote `bytes` to its user-cell file `path`.
     void noteCellsFileWritten(const QString& path, const QByteArray& bytes);
     LibCell* getCellByName(const QString& name) const;
@@ -226,6 +230,10 @@ signals:
     void reloadRequested();
 
 private:
+    // The cells of the user-cell file `path`, appended to `*cells`; the
+    // bytes read are noted as the file's copy. False with the system's
+    // reason when it cannot be read.
+    bool readCellFile(const QString& path, QList<LibCell*>* cells, QString* reason);
     int report(int severity, const QString& title, const QString& text, const QStringList& buttons);
     int critical(const QString& text);
     void reportUnreachable(const QString& where, const QString& problem);

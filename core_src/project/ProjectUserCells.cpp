@@ -15,36 +15,21 @@
 
 #include <memory>
 
-void ProjectData::parseCellFiles()
+bool ProjectData::readCellFile(const QString& path, QList<LibCell*>* cells, QString* reason)
 {
-    if (cellsTclFile.isEmpty())
-        return;
-    const Locale* texts = p_data->getLocale();
-    const QString title = texts ? texts->messages.Warning : QStringLiteral("Warning");
-    const QStringList ok{texts ? texts->buttons.Ok : QStringLiteral("OK")};
-    if (!QFileInfo::exists(cellsTclFile)) {
-        report(Problem::Warning, title, (texts ? texts->messages.FileNotExist1 : QStringLiteral("%1")).arg(cellsTclFile), ok);
-        cellsTclFile.clear();
-        return;
-    }
     QFile file;
-    QString reason;
     // Binary: Tcl ends a line at a line feed only and reads a lone CR as a
     // blank, which text mode would drop.
-    if (!openRegularFile(file, cellsTclFile, &reason)) {
-        report(Problem::Warning, title,
-               (texts ? texts->messages.FileCannotBeRead12 : QStringLiteral("%1 %2")).arg(cellsTclFile, reason), ok);
-        cellsTclFile.clear();
-        return;
-    }
+    if (!openRegularFile(file, path, reason))
+        return false;
     // Each line is cut at its own first NUL byte (its line feed stays);
     // later lines are kept.
     QStringList lines;
     const QByteArray bytes = file.readAll();
     // Stamped after the read: a change meanwhile still differs from the
     // bytes noted.
-    cellsCopy.note(bytes, currentFileStamp(cellsTclFile));
-    cellsCopyPath = cellsTclFile;
+    cellsCopy.note(bytes, currentFileStamp(path));
+    cellsCopyPath = path;
     for (int at = 0; at < bytes.size();) {
         int end = bytes.indexOf('\n', at);
         end = end < 0 ? bytes.size() : end + 1;
@@ -68,7 +53,7 @@ void ProjectData::parseCellFiles()
             level += line.count(QLatin1Char('{')) - line.count(QLatin1Char('}'));
             if (level == 0) {
                 p_data->parseInputsForCell(pending.get(), block);
-                userCells << pending.release();
+                *cells << pending.release();
                 block.clear();
             }
         }
@@ -87,6 +72,27 @@ void ProjectData::parseCellFiles()
         block = QStringList{line};
         level = line.count(QLatin1Char('{')) - line.count(QLatin1Char('}'));
     }
+    return true;
+}
+
+void ProjectData::parseCellFiles()
+{
+    if (cellsTclFile.isEmpty())
+        return;
+    const Locale* texts = p_data->getLocale();
+    const QString title = texts ? texts->messages.Warning : QStringLiteral("Warning");
+    const QStringList ok{texts ? texts->buttons.Ok : QStringLiteral("OK")};
+    if (!QFileInfo::exists(cellsTclFile)) {
+        report(Problem::Warning, title, (texts ? texts->messages.FileNotExist1 : QStringLiteral("%1")).arg(cellsTclFile), ok);
+        cellsTclFile.clear();
+        return;
+    }
+    QString reason;
+    if (!readCellFile(cellsTclFile, &userCells, &reason)) {
+        report(Problem::Warning, title,
+               (texts ? texts->messages.FileCannotBeRead12 : QStringLiteral("%1 %2")).arg(cellsTclFile, reason), ok);
+        cellsTclFile.clear();
+    }
 }
 
 bool ProjectData::cellsFileChangedOnDisk() const
@@ -95,11 +101,25 @@ bool ProjectData::cellsFileChangedOnDisk() const
         && cellsCopy.compare(cellsTclFile) == DiskCopy::State::Changed;
 }
 
-void ProjectData::reloadUserCells()
+bool ProjectData::reloadUserCells()
 {
+    // Read aside first: a file that cannot be read now (replaced by a FIFO,
+    // made unreadable, gone) leaves the project's cells and its link to the
+    // file, which the next project save writes, as they were.
+    QList<LibCell*> fresh;
+    QString reason;
+    if (!readCellFile(cellsTclFile, &fresh, &reason)) {
+        qDeleteAll(fresh);
+        const Locale* texts = p_data->getLocale();
+        report(Problem::Warning, texts ? texts->messages.Warning : QStringLiteral("Warning"),
+               (texts ? texts->messages.UserCellFileNotReadAgain12 : QStringLiteral("%1<br>%2"))
+                   .arg(cellsTclFile.toHtmlEscaped(), reason.toHtmlEscaped()),
+               {texts ? texts->buttons.Ok : QStringLiteral("OK")});
+        return false;
+    }
     qDeleteAll(userCells);
-    userCells.clear();
-    parseCellFiles();
+    userCells = fresh;
+    return true;
 }
 
 void ProjectData::noteCellsFileWritten(const QString& path, const QByteArray& bytes)

@@ -45,14 +45,21 @@ public:
     ~SdcEditor() override;
 
     // ---- Main window entry points ----------------------------------------
-    // After a project is applied: unsaved edits of the previous file may be
-    // saved to that file, then the window reads the project's constraint file.
+    // After a project is applied: unsaved edits still here may be saved to
+    // their own file (Yes/No/Cancel), then the window reads the project's
+    // constraint file; edits not saved or given up stay in the window.
     void applyProject();
     // Shows the window and reads `path` after the save question; false when
     // the user cancels or the file cannot be read.
     bool openSdcFile(const QString& path);
-    // The open project is about to go: unsaved edits may be saved to their
-    // file (Yes/No), then the window lets go of the file.
+    // Before the open project goes or the main window closes: the save
+    // question for unsaved edits. Yes saves them, No drops them at once (the
+    // file is read again); false, which keeps the project and the main
+    // window, when the user cancels or nothing was written.
+    bool mayCloseProject();
+    // The open project goes: the window lets go of its file. Edits left
+    // (asked about by mayCloseProject before) are asked about as there and
+    // stay unless saved or given up.
     void projectClosing();
     // The save question for unsaved edits: false when the user cancels or
     // the save fails, true otherwise (saved, discarded or nothing to save).
@@ -65,7 +72,8 @@ public:
     bool parseSdc(const QString& path);
     // Writes the document to `path` atomically; a failed write is reported
     // and keeps the file and the window's state. Over the window's own file
-    // changed on disk since it was read or written it asks first: Save over
+    // (by any of its names) changed on disk since it was read or written it
+    // asks first: Save over
     // it writes, Reload reads the file again, Cancel writes nothing (false
     // unless written). With `adopt` the file becomes the project's
     // constraint file.
@@ -130,8 +138,14 @@ private:
     void showCommand(SdcCommand command);
     void refreshTables();
     void setTitle(bool withPath);
-    // 0 Yes, 1 No, 2 Cancel.
+    // 0 Yes, 1 No, 2 Cancel (also Escape).
     int askSave();
+    // The save question before the window lets go of its edits: Yes writes
+    // them to their file (made the project's constraint file with `adopt`),
+    // No drops them; false when cancelled or not written (the edits stay).
+    bool settleEdits(bool adopt);
+    // The edits given up: the file is read again, or the window emptied.
+    void dropEdits();
     bool keyPressed(QKeyEvent* key);
     void reloadQuestion();
     void startFileWatcher();

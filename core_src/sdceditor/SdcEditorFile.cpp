@@ -2,6 +2,7 @@
 // unsaved work, the watch on outside changes, drops and closing.
 #include "sdceditor/SdcEditor.h"
 
+#include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
@@ -74,10 +75,10 @@ bool SdcEditor::saveFile(const QString& path, bool adopt)
     // Its own file changed on disk since the window read or wrote it: the
     // change is not written over unasked, whether or not the watch has
     // told the window yet.
-    if (path == tempFilePath) {
+    if (!tempFilePath.isEmpty() && sameLocation(path, tempFilePath)) {
         MessageBoxReporter box(this);
-        const SaveOverAnswer answer = askBeforeSaveOver(box, &texts, diskCopy, path,
-                                                        texts.messages.Question_SdcFileChangedOnDiskBeforeSave1);
+        const SaveOverAnswer answer =
+            askBeforeSaveOver(box, &texts, diskCopy, path, texts.messages.Question_SdcFileChangedOnDisk1);
         if (answer != SaveOverAnswer::SaveOver) {
             // Answered: activating the window does not ask about it again.
             originalFileChanged = true;
@@ -146,9 +147,10 @@ void SdcEditor::closeOpenEditor()
 int SdcEditor::askSave()
 {
     const Locale& texts = *p_data->getLocale();
+    // Escape and closing the box keep the edits: Cancel.
     return messageBox(this, QMessageBox::Question, texts.messages.Question,
-                      texts.messages.Question_ChangesHaveBeenMadeDoYouWantToSaveFile, texts.buttons.Yes,
-                      texts.buttons.No, texts.buttons.Cancel);
+                      texts.messages.Question_ChangesHaveBeenMadeDoYouWantToSaveFile,
+                      {texts.buttons.Yes, texts.buttons.No, texts.buttons.Cancel}, 0, 2);
 }
 
 bool SdcEditor::maybeSave()
@@ -161,36 +163,52 @@ bool SdcEditor::maybeSave()
     return answer == 1 || save(true);
 }
 
+bool SdcEditor::settleEdits(bool adopt)
+{
+    if (!fileChanged)
+        return true;
+    const int answer = askSave();
+    if (answer == 1) {
+        dropEdits();
+        return true;
+    }
+    if (answer != 0)
+        return false;
+    if (adopt)
+        return save(true);
+    QString target = tempFilePath;
+    if (target.isEmpty())
+        target = DialogSeam::getSaveFileName(this, QStringLiteral("Save Sdc Files"), QString(), saveFilter);
+    return !target.isEmpty() && saveFile(target, false);
+}
+
+void SdcEditor::dropEdits()
+{
+    const QString path = tempFilePath;
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !parseSdc(path))
+        clear();
+}
+
+bool SdcEditor::mayCloseProject()
+{
+    return settleEdits(true);
+}
+
 void SdcEditor::projectClosing()
 {
-    if (fileChanged) {
-        const Locale& texts = *p_data->getLocale();
-        const int answer = messageBox(this, QMessageBox::Question, texts.messages.Question,
-                                      texts.messages.Question_ChangesHaveBeenMadeDoYouWantToSaveFile,
-                                      texts.buttons.Yes, texts.buttons.No);
-        if (answer == 0)
-            save(true);
-    }
-    clear();
+    // mayCloseProject has asked before the project goes. Edits still here
+    // are asked about now and stay unless written or given up.
+    if (settleEdits(true))
+        clear();
 }
 
 void SdcEditor::applyProject()
 {
-    if (fileChanged) {
-        // The project is replaced already: the edits can only go to their
-        // own file, which stays out of the new project.
-        const Locale& texts = *p_data->getLocale();
-        const int answer = messageBox(this, QMessageBox::Question, texts.messages.Question,
-                                      texts.messages.Question_ChangesHaveBeenMadeDoYouWantToSaveFile,
-                                      texts.buttons.Yes, texts.buttons.No);
-        if (answer == 0) {
-            QString target = tempFilePath;
-            if (target.isEmpty())
-                target = DialogSeam::getSaveFileName(this, QStringLiteral("Save Sdc Files"), QString(), saveFilter);
-            if (!target.isEmpty())
-                saveFile(target, false);
-        }
-    }
+    // Edits kept through a project change (or the same project applied
+    // again) may go to their own file, which does not become the new
+    // project's; kept, they stay in the window in place of the project's file.
+    if (!settleEdits(false))
+        return;
     clear();
     const ProjectBase* project = p_data->getProjectData();
     if (project && !project->currentConstraintFile.isEmpty())
@@ -290,21 +308,22 @@ void SdcEditor::reloadQuestion()
     const QString path = tempFilePath;
     if (QFileInfo(path).isFile()) {
         if (fileChanged) {
-            // A reload would drop the edits: Ctrl+S's choices, Cancel the default.
-            const int answer = messageBox(this, QMessageBox::Question, texts.messages.Question,
-                                          texts.messages.Question_SdcReloadDropsEdits1.arg(path.toHtmlEscaped()),
-                                          {texts.buttons.SaveOverIt, texts.buttons.Reload, texts.buttons.Cancel}, 2);
+            // A reload would drop the edits: Ctrl+S's question.
+            MessageBoxReporter box(this);
+            const SaveOverAnswer answer =
+                askSaveOver(box, &texts, texts.messages.Question_SdcFileChangedOnDisk1, path);
             // Save over it is the answer for the save too.
-            if (answer == 0) {
+            if (answer == SaveOverAnswer::SaveOver) {
                 diskCopy.noteCurrent(path);
                 save(true);
-            } else if (answer == 1)
+            } else if (answer == SaveOverAnswer::Reload)
                 parseSdc(path);
             return;
         }
+        // Escape: No, the rows stay.
         const int answer = messageBox(this, QMessageBox::Question, texts.messages.Question,
                                       texts.messages.Question_FileHasBeenChangedDoYouWnatToReloadIt1.arg(path),
-                                      texts.buttons.Yes, texts.buttons.No);
+                                      {texts.buttons.Yes, texts.buttons.No}, 0, 1);
         if (answer == 0)
             parseSdc(path);
         else
@@ -337,18 +356,9 @@ void SdcEditor::showEvent(QShowEvent* event)
 
 void SdcEditor::closeEvent(QCloseEvent* event)
 {
-    if (fileChanged) {
-        const int answer = askSave();
-        if (answer == 2 || (answer == 0 && !save(true))) {
-            event->ignore();
-            return;
-        }
-        if (answer == 1) {
-            // The edits are thrown away.
-            const QString path = tempFilePath;
-            if (path.isEmpty() || !parseSdc(path))
-                clear();
-        }
+    if (!settleEdits(true)) {
+        event->ignore();
+        return;
     }
     if (QWidget* parent = parentWidget())
         parent->setEnabled(true);
@@ -378,7 +388,7 @@ void SdcEditor::dropEvent(QDropEvent* event)
     }
     const Locale& texts = *p_data->getLocale();
     if (messageBox(this, QMessageBox::Question, texts.messages.Question,
-                   texts.messages.Question_AnotherFileIsOpenReplaceIt, texts.buttons.Yes, texts.buttons.Cancel)
+                   texts.messages.Question_AnotherFileIsOpenReplaceIt, {texts.buttons.Yes, texts.buttons.Cancel}, 0, 1)
         == 0)
         parseSdc(path);
 }

@@ -23,6 +23,10 @@ void registerSdcEditorWindows(WindowRegistry& registry)
         if (auto* window = dynamic_cast<SdcEditor*>(widget))
             window->applyProject();
     };
+    entry.mayCloseProject = [](QWidget* widget) {
+        auto* window = dynamic_cast<SdcEditor*>(widget);
+        return !window || window->mayCloseProject();
+    };
     entry.projectClosing = WindowEntry::on<SdcEditor>([](SdcEditor* window) { window->projectClosing(); });
     registry.add(entry);
 }

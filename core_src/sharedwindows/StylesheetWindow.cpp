@@ -115,8 +115,31 @@ void StylesheetWindow::slotReset()
     emit signalUpdateAppStyle();
 }
 
+bool StylesheetWindow::mayDropText()
+{
+    if (!editor->isModified())
+        return true;
+    const Locale& texts = textsOf(programData);
+    // Escape and closing the box keep the window and its text: Cancel.
+    const int answer = messageBox(nullptr, QMessageBox::Question, texts.messages.Question,
+                                  texts.messages.StyleHasBeenChangedDoYouWantToSaveIt,
+                                  {texts.buttons.Yes, texts.buttons.No, texts.buttons.Cancel}, 0, 2);
+    if (answer == 1)
+        return true;
+    if (answer != 0)
+        return false;
+    const QByteArray shown = editor->getText();
+    slotSaveAs();
+    // Not written (the dialog cancelled, a change on disk kept, a failed
+    // write), or the file read again over the edits: the window keeps what
+    // it shows.
+    return !editor->isModified() && editor->getText() == shown;
+}
+
 void StylesheetWindow::slotOpen()
 {
+    if (!mayDropText())
+        return;
     const Locale& texts = textsOf(programData);
     const QString start = programData ? programData->getUserProjectsDirPath() : QString();
     const QString file = DialogSeam::getOpenFileName(this, texts.buttons.Open, start, QStringLiteral("All (*)"));
@@ -134,22 +157,9 @@ void StylesheetWindow::slotSaveAs()
 
 void StylesheetWindow::closeEvent(QCloseEvent* event)
 {
-    if (editor->isModified()) {
-        const Locale& texts = textsOf(programData);
-        const int answer = messageBox(nullptr, QMessageBox::Question, texts.messages.Question,
-                                      texts.messages.StyleHasBeenChangedDoYouWantToSaveIt, texts.buttons.Yes,
-                                      texts.buttons.No);
-        if (answer == 0) {
-            const QByteArray shown = editor->getText();
-            slotSaveAs();
-            // Not written (the dialog cancelled, a change on disk kept, a
-            // failed write), or the file read again over the edits: the
-            // window stays open with what it shows.
-            if (editor->isModified() || editor->getText() != shown) {
-                event->ignore();
-                return;
-            }
-        }
+    if (!mayDropText()) {
+        event->ignore();
+        return;
     }
     styleBackup.clear();
     event->accept();

@@ -10,7 +10,8 @@ class SCodeEditor;
 // Edits the application's style sheet as text: Test tries it on the running
 // application, Apply tries it and closes, Reset goes back to the sheet that
 // was in force when the window was shown, Open loads and applies a file,
-// Save As writes the text to a file.
+// Save As writes the text to a file. Opening a file and closing ask first
+// about unsaved text.
 class StylesheetWindow : public QWidget
 {
     Q_OBJECT
@@ -46,6 +47,10 @@ protected:
 
 private:
     void init();
+    // The question before unsaved text goes (an opening, the close): Yes
+    // saves it through Save As, No gives it up; false when cancelled or not
+    // saved, and the text stays.
+    bool mayDropText();
 
     SCodeEditor* editor = nullptr;
     QPushButton* btnOpen = nullptr;

@@ -7,6 +7,7 @@
 #include "foundation/RegularFile.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
+#include "programdata/SaveOverQuestion.h"
 #include "programdata/SaveProblem.h"
 #include "project/ProjectData.h"
 #include "usercells/HdlWrapper.h"
@@ -225,21 +226,15 @@ bool BlockCellWriter::userCellsAsOnDisk()
         return true;
     const Locale* locale = project->p_data ? project->p_data->getLocale() : nullptr;
     const Locale english;
-    const Locale& t = locale ? *locale : english;
-    const QString path = project->cellsTclFile;
-    Problem question;
-    question.severity = Problem::Question;
-    question.title = t.messages.Question;
-    question.text = t.messages.Question_UserCellFileChangedOnDisk1.arg(path.toHtmlEscaped());
-    question.buttons = QStringList{t.buttons.Reload, t.buttons.Cancel};
+    const QString text = (locale ? *locale : english).messages.Question_UserCellFileChangedOnDisk1;
     // Reading the file again loses nothing: the project's cells are the
     // ones it holds, and the cell is appended to it as it is.
-    question.defaultButton = 0;
-    if ((reporter ? reporter->report(question) : question.defaultButton) != 0)
-        return false;
-    project->reloadUserCells();
-    // A file that could not be read again is reported and left alone.
-    return project->cellsTclFile == path;
+    const QList<SaveOverAnswer> answers{SaveOverAnswer::Reload, SaveOverAnswer::Cancel};
+    const SaveOverAnswer answer =
+        reporter ? askSaveOver(*reporter, locale, text, project->cellsTclFile, answers, SaveOverAnswer::Reload)
+                 : SaveOverAnswer::Reload;
+    // A file that cannot be read again is reported; the project keeps its cells.
+    return answer == SaveOverAnswer::Reload && project->reloadUserCells();
 }
 
 bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, const QList<const WorkModeChoice*>& rows,

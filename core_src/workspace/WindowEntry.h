@@ -60,6 +60,10 @@ struct WindowEntry {
     std::function<void(QWidget*)> resetForProject;
     // The project is open (created: it was just made by the wizard).
     std::function<void(QWidget*, bool created)> applyProject;
+    // Before the open project goes (a switch, a reload) or the main window
+    // closes: the window may ask about its unsaved work; false (the user
+    // cancelled) keeps the project and the main window.
+    std::function<bool(QWidget*)> mayCloseProject;
     // The open project is about to go: drop what refers to it.
     std::function<void(QWidget*)> projectClosing;
 

@@ -147,6 +147,14 @@ void WindowSet::applyProject(bool created)
             item.entry.applyProject(item.window, created);
 }
 
+bool WindowSet::mayCloseProject()
+{
+    for (const Item& item : list)
+        if (item.entry.mayCloseProject && !item.entry.mayCloseProject(item.window))
+            return false;
+    return true;
+}
+
 void WindowSet::projectClosing()
 {
     for (const Item& item : list)

@@ -62,6 +62,9 @@ public:
     void updateLocale(const Locale& texts);
     void resetForProject();
     void applyProject(bool created);
+    // Each window's mayCloseProject in menu order; false at the first
+    // that keeps the project (the later ones are not asked).
+    bool mayCloseProject();
     void projectClosing();
     // Enables or disables the commands that a run disables.
     void setRunEnabled(bool enabled);

@@ -73,6 +73,16 @@ DialogAnswer unscriptedDialog(const DialogRequest& request)
     return closed;
 }
 
+DialogAnswer escapedDialog(const DialogRequest& request)
+{
+    DialogAnswer closed;
+    closed.result = request.escapeButton;
+    if (request.kind == DialogRequest::MessageBox && request.escapeButton < 0)
+        failRunningTest(QStringLiteral("a message box that Escape does not close: \"%1\": %2")
+                            .arg(request.title, request.text));
+    return closed;
+}
+
 namespace {
 
 // The text a dialog shows: a message box's text, else its labels' texts.

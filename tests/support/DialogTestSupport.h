@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "ui/DialogSeam.h"
 
+#include <limits>
 #include <utility>
 
 // While alive, every dialog request is recorded and answered from the
@@ -20,12 +21,19 @@ public:
     QList<DialogRequest> requests;
     QList<DialogAnswer> answers;   // queued answers, consumed in order
 
+    // A queued answer of this result is the Escape key: the box's escape
+    // button (escapedDialog; a box that Escape cannot close fails the test).
+    static constexpr int escapeKey = std::numeric_limits<int>::min();
+    void pressEscape() { answers << DialogAnswer{escapeKey}; }
+
     ScriptedDialogs()
     {
         previous = DialogSeam::setAnswerer([this](const DialogRequest& r) {
             requests.append(r);
-            if (!answers.isEmpty())
-                return answers.takeFirst();
+            if (!answers.isEmpty()) {
+                const DialogAnswer answer = answers.takeFirst();
+                return answer.result == escapeKey ? escapedDialog(r) : answer;
+            }
             for (const auto& standing : standingAnswers) {
                 if (!standing.first.isEmpty()
                     && (r.title.contains(standing.first) || r.text.contains(standing.first)

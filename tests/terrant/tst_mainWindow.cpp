@@ -27,6 +27,7 @@
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
 #include "project/ProjectData.h"
+#include "project/ProjectSession.h"
 #include "sources/SubDirectory.h"
 #include "workspace/WindowSet.h"
 
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -559,6 +561,64 @@ private slots:
         ScriptedDialogs dialogs;
         gui->slotChipChanged("K1", "K1C100");
         QCOMPARE(gui->projectTreePanel()->topLevelItem(0)->text(0), QString("K1 (K1C100)"));
+    }
+
+    // The SDC editor's edits and a change on disk made meanwhile: the main
+    // window's close and a project switch ask about the edits, and Escape
+    // to the save over the change keeps the program, the project and the edits.
+    void closeAsksAboutTheSdcEditorsEdits()
+    {
+        const QString sdcPath = folder + "/sdc/demo.sdc";
+        gui->action("aSdc")->trigger();
+        auto* window = gui->findChild<SdcEditor*>();
+        QVERIFY(window && window->isVisible());
+        // Active before the change on disk: no activation asks about it.
+        QTRY_VERIFY(window->isActiveWindow());
+        QCOMPARE(window->filePath(), sdcPath);
+        window->clickedTreeItem(window->treeItem(SdcCommand::CreateClock));
+        QTest::keyClick(window->currentTable(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window->currentTable(), Qt::Key_Delete);
+        QVERIFY(window->isFileChanged());
+        QCOMPARE(window->document().rowCount(SdcCommand::CreateClock), 0);
+        const QByteArray theirs = readFile(sdcPath) + "set_false_path -to [get_ports odd]\n";
+        writeFile(sdcPath, theirs);
+        QTRY_VERIFY(window->changedOutside());
+
+        const QString other = demoProject(tmp.filePath("other"));
+        QVERIFY(!other.isEmpty());
+        ProjectSession* session = ProjectSession::of(gui->getProgramData());
+        const ProjectBase* open = gui->getProgramData()->getProjectData();
+        for (const char* how : {"close", "switch"}) {
+            ScriptedDialogs dialogs;
+            dialogs.answers << DialogAnswer{0, {}, true}; // Yes to saving
+            dialogs.pressEscape();                        // to the save over the change
+            if (QByteArray(how) == "close")
+                QVERIFY(!gui->close());
+            else
+                QCOMPARE(session->open(other), ProjectSession::Refused);
+            QCOMPARE(dialogs.messageTexts().size(), 2);
+            QCOMPARE(dialogs.messageTexts().at(0), QString("Changes have been made. Do you want to save file?"));
+            QVERIFY(dialogs.messageTexts().at(1).startsWith("The file has been changed on disk"));
+            QVERIFY(gui->isVisible());
+            QCOMPARE(gui->getProgramData()->getProjectData(), open);
+            QVERIFY(window->isVisible());
+            QVERIFY(window->isFileChanged());
+            QCOMPARE(window->document().rowCount(SdcCommand::CreateClock), 0);
+            QCOMPARE(readFile(sdcPath), theirs);
+            // The SDC window stays the one to work in.
+            QVERIFY(!gui->isEnabled());
+            QVERIFY(window->isEnabled());
+        }
+
+        // The window's own close, No: the edits go; the main window is
+        // enabled again.
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{1, {}, true};
+        window->close();
+        QVERIFY(!window->isVisible());
+        QVERIFY(gui->isEnabled());
+        QVERIFY(gui->action("aSdc")->isEnabled());
+        QCOMPARE(readFile(sdcPath), theirs);
     }
 
     void closeAsksAndEscapeKeepsTheTabs()

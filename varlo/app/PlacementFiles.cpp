@@ -15,6 +15,7 @@
 #include "view/GraphicView.h"
 
 #include "config/KelProjectChip.h"
+#include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "programdata/SaveOverQuestion.h"
@@ -34,7 +35,7 @@ bool Placement_GUI::saveTclFile(const QString& path, const QByteArray& text)
 
 void Placement_GUI::noteFileCopy(const QString& path, const QByteArray* written)
 {
-    const QString key = QFileInfo(path).absoluteFilePath();
+    const QString key = fileIdentity(path);
     DiskCopy copy(maxDigestBytes);
     if (written)
         copy.note(*written, currentFileStamp(path));
@@ -45,7 +46,7 @@ void Placement_GUI::noteFileCopy(const QString& path, const QByteArray* written)
 
 bool Placement_GUI::mayWriteOver(const QString& path, TclFileType type)
 {
-    const auto known = fileCopies.constFind(QFileInfo(path).absoluteFilePath());
+    const auto known = fileCopies.constFind(fileIdentity(path));
     if (known == fileCopies.constEnd())
         return true;
     MessageBoxReporter box(this);

@@ -441,7 +441,7 @@ private:
     QStringList hdlFiles;
     QString placementFilePath;
     // The placement, inout and macro files as this window last read or
-    // wrote them, by absolute path.
+    // wrote them, by fileIdentity (one entry for every name of a file).
     static constexpr qint64 maxDigestBytes = 256 * 1024 * 1024;
     QHash<QString, DiskCopy> fileCopies;
     struct CircuitAside {

@@ -135,7 +135,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         {"messages", {213, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
-                                // file, a reload over unsaved edits (tabs, SDC editor), the nine of damaged installation
+                                // file, a reload over unsaved edits (tabs), the nine of damaged installation
                                 // and settings files, the
                                 // fourteen of damaged, foreign-encoded and cut HDL netlist files, the
                                 // two of a project file changed on disk or unable to hold a value, and
@@ -145,8 +145,9 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // a save stopped while it wrote in place, the question about
                                 // files outside the project folder, the close question's two
                                 // (in place of one), the ten of Remove project keeping what
-                                // is not the project's, and the three of a save over a file
-                                // changed on disk (SDC editor, Varlo's exports, user-cell file)
+                                // is not the project's, the three of a file changed on disk
+                                // (SDC editor, Varlo's exports, user-cell file) and the user-cell
+                                // file not read again
         {"buttons", {39, 0}}, // with the two of the backup-folder question, Save over it and the
                               // two of the outside files' question
         {"mainWindow", {3, 0}},

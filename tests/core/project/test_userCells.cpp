@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The names of the user cells read from a file of these bytes.
@@ -99,4 +101,37 @@ TEST(UserCells, LineEndsAsTclReadsThem)
         if (const LibCell* cell = f.project()->getCellByName(QStringLiteral("CRLF")))
             EXPECT_NE(cell->getPinByName(QStringLiteral("D")), nullptr) << "the pin line read without its CR";
     }
+}
+
+// Reload reads the file aside: one that cannot be read now (a FIFO in its
+// place) is reported and leaves the cells and the link to the file, which
+// the next save writes; one that can replaces the cells.
+TEST(UserCells, ReloadThatFailsKeepsTheCellsAndTheFile)
+{
+    ProjectFixture f;
+    const QString projectFile = f.demoCopy();
+    ASSERT_EQ(f.project()->load(projectFile), 0);
+    const QString file = f.path("demo/cells.tcl");
+    ProjectFixture::write(file, QStringLiteral("zk_lib_cell MINE LE {\n\tD=d\n} {} {}\n"));
+    f.project()->setCellsFile(file);
+    f.project()->parseCellFiles();
+    ASSERT_EQ(f.project()->userCells.size(), 1);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    f.reports.problems.clear();
+    EXPECT_FALSE(f.project()->reloadUserCells());
+    ASSERT_EQ(f.reports.problems.size(), 1);
+    EXPECT_TRUE(f.reports.problems.first().text.startsWith(
+        QStringLiteral("The user-cell file can't be read again:<br><b>%1</b><br>").arg(file)))
+        << f.reports.problems.first().text.toStdString();
+    EXPECT_NE(f.project()->getCellByName(QStringLiteral("MINE")), nullptr);
+    EXPECT_EQ(f.project()->cellsTclFile, file);
+    EXPECT_FALSE(f.project()->save());
+    EXPECT_TRUE(ProjectFixture::read(projectFile).contains(QStringLiteral("cell_file=%1\n").arg(file)));
+
+    ASSERT_TRUE(QFile::remove(file));
+    ProjectFixture::write(file, QStringLiteral("zk_lib_cell THEIRS LE {\n\tD=d\n} {} {}\n"));
+    EXPECT_TRUE(f.project()->reloadUserCells());
+    ASSERT_EQ(f.project()->userCells.size(), 1);
+    EXPECT_EQ(f.project()->userCells.first()->name, QStringLiteral("THEIRS"));
 }

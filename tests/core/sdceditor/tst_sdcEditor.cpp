@@ -84,6 +84,7 @@ private slots:
     void outsideChangeOverEditsNamesThem();
     void saveOverAnOutsideChangeAsks_data();
     void saveOverAnOutsideChangeAsks();
+    void saveThroughAnotherNameAsks();
     void drops();
     void search();
     void failedReadAndWriteChangeNothing();
@@ -304,6 +305,7 @@ void SdcEditorTest::unsavedWorkQuestions_data()
     QTest::newRow("close, yes") << "close" << 0 << true << "demo" << false << false;
     QTest::newRow("close, no") << "close" << 1 << false << "demo" << false << false;
     QTest::newRow("close, cancel") << "close" << 2 << false << "demo" << true << true;
+    QTest::newRow("close, Escape") << "close" << -1 << false << "demo" << true << true;
 }
 
 void SdcEditorTest::unsavedWorkQuestions()
@@ -320,7 +322,11 @@ void SdcEditorTest::unsavedWorkQuestions()
     window->currentTable()->selectAll();
     window->deleteConstraints(true);
     QVERIFY(window->isFileChanged());
-    f->dialogs->answers << f->button(answer) << f->path(other);
+    if (answer < 0)
+        f->dialogs->pressEscape();
+    else
+        f->dialogs->answers << f->button(answer);
+    f->dialogs->answers << f->path(other);
     if (action == QLatin1String("open"))
         window->open(true);
     else if (action == QLatin1String("drop"))
@@ -331,6 +337,7 @@ void SdcEditorTest::unsavedWorkQuestions()
     QCOMPARE(f->dialogs->requests.first().text,
              QStringLiteral("Changes have been made. Do you want to save file?"));
     QCOMPARE(f->dialogs->requests.first().buttons, QStringList({"Yes", "No", "Cancel"}));
+    QCOMPARE(f->dialogs->requests.first().escapeButton, 2);
     QCOMPARE(ProjectFixture::read(f->demoSdc()).contains(QStringLiteral("set_false_path")), !saved);
     QCOMPARE(window->filePath(), file == QLatin1String("other") ? other : f->demoSdc());
     QCOMPARE(window->isFileChanged(), changed);
@@ -339,7 +346,7 @@ void SdcEditorTest::unsavedWorkQuestions()
     if (file == QLatin1String("demo"))
         QCOMPARE(rows(SdcCommand::SetFalsePath), changed || saved ? 0 : 1);
     // A cancelled question asks for no file.
-    if (answer == 2)
+    if (answer == 2 || answer < 0)
         QCOMPARE(f->dialogs->requests.size(), 1);
 }
 
@@ -367,33 +374,53 @@ void SdcEditorTest::unsavedWorkWithoutAFile()
 void SdcEditorTest::projectChangeAsksBeforeDroppingEdits()
 {
     open();
-    window->clickedTreeItem(window->treeItem(SdcCommand::SetFalsePath));
-    window->currentTable()->selectAll();
-    window->deleteConstraints(true);
+    const auto edit = [&](SdcCommand command) {
+        window->clickedTreeItem(window->treeItem(command));
+        window->currentTable()->selectAll();
+        window->deleteConstraints(true);
+        QVERIFY(window->isFileChanged());
+    };
+    edit(SdcCommand::SetFalsePath);
     // No: the project's file is read again.
     f->dialogs->answers << f->button(1);
     window->applyProject();
-    QCOMPARE(f->dialogs->requests.last().buttons, QStringList({"Yes", "No"}));
+    QCOMPARE(f->dialogs->requests.last().buttons, QStringList({"Yes", "No", "Cancel"}));
+    QCOMPARE(f->dialogs->requests.last().escapeButton, 2);
     QCOMPARE(rows(SdcCommand::SetFalsePath), 1);
     QVERIFY(!window->isFileChanged());
 
     // Yes: the edits go to their own file before it is read.
-    window->clickedTreeItem(window->treeItem(SdcCommand::SetFalsePath));
-    window->currentTable()->selectAll();
-    window->deleteConstraints(true);
+    edit(SdcCommand::SetFalsePath);
     f->dialogs->answers << f->button(0);
     window->applyProject();
     QCOMPARE(rows(SdcCommand::SetFalsePath), 0);
     QVERIFY(!ProjectFixture::read(f->demoSdc()).contains(QStringLiteral("set_false_path")));
     QVERIFY(!f->project()->projectChanged);
+    // Cancel: the edits stay and the file is not read over them.
+    edit(SdcCommand::CreateClock);
+    f->dialogs->pressEscape();
+    window->applyProject();
+    QVERIFY(window->isFileChanged());
+    QCOMPARE(rows(SdcCommand::CreateClock), 0);
+    QCOMPARE(window->filePath(), f->demoSdc());
 
-    // Before the project goes the window lets go of its file: Yes saves the
-    // edits, No drops them.
+    // Before the project goes (the main window's guard): Cancel keeps it,
+    // No drops the edits at once (the file is read again).
+    f->dialogs->answers << f->button(2);
+    QVERIFY(!window->mayCloseProject());
+    QVERIFY(window->isFileChanged());
+    f->dialogs->answers << f->button(1);
+    QVERIFY(window->mayCloseProject());
+    QVERIFY(!window->isFileChanged());
+    QCOMPARE(rows(SdcCommand::CreateClock), 1);
+    QCOMPARE(window->filePath(), f->demoSdc());
+    QVERIFY(window->mayCloseProject()); // nothing to ask
+
+    // The project goes: the window lets go of its file once the edits are
+    // saved (Yes) or given up (No).
     for (int answer : {1, 0}) {
         window->applyProject();
-        window->clickedTreeItem(window->treeItem(SdcCommand::CreateClock));
-        window->currentTable()->selectAll();
-        window->deleteConstraints(true);
+        edit(SdcCommand::CreateClock);
         f->dialogs->answers << f->button(answer);
         window->projectClosing();
         QVERIFY(window->filePath().isEmpty());
@@ -401,6 +428,25 @@ void SdcEditorTest::projectChangeAsksBeforeDroppingEdits()
         QVERIFY(!window->isFileChanged());
         QCOMPARE(ProjectFixture::read(f->demoSdc()).contains(QStringLiteral("create_clock")), answer == 1);
     }
+
+    // Yes, then Cancel to the save over a change on disk: nothing is
+    // written and the edits stay with their file.
+    ProjectFixture::write(f->demoSdc(), demoText);
+    window->applyProject();
+    edit(SdcCommand::SetFalsePath);
+    const QString theirs = demoText + QStringLiteral("set_false_path -to [get_ports odd]\n");
+    ProjectFixture::write(f->demoSdc(), theirs);
+    f->dialogs->requests.clear();
+    f->dialogs->answers << f->button(0);
+    f->dialogs->pressEscape();
+    window->projectClosing();
+    QCOMPARE(f->dialogs->requests.size(), 2);
+    QVERIFY(f->dialogs->requests.last().text.startsWith(QStringLiteral("The file has been changed on disk")));
+    QCOMPARE(ProjectFixture::read(f->demoSdc()), theirs);
+    QVERIFY(window->isFileChanged());
+    QCOMPARE(window->filePath(), f->demoSdc());
+    QCOMPARE(rows(SdcCommand::SetFalsePath), 0);
+    window->setChangedFileFlag(false); // nothing asks at the end
 }
 
 void SdcEditorTest::outsideChangesAskOnActivation()
@@ -474,8 +520,8 @@ void SdcEditorTest::outsideChangeOverEditsNamesThem_data()
 }
 
 // Another program writes the file while the window holds unsaved edits: the
-// question on activation says that a reload drops them and offers Ctrl+S's
-// choices, Cancel the default.
+// activation asks Ctrl+S's question (a reload drops the edits for good),
+// Cancel the default and Escape's answer.
 void SdcEditorTest::outsideChangeOverEditsNamesThem()
 {
     QFETCH(int, answer);
@@ -493,12 +539,15 @@ void SdcEditorTest::outsideChangeOverEditsNamesThem()
     activate(window.get());
     QCOMPARE(f->dialogs->requests.size(), 1);
     const DialogRequest& asked = f->dialogs->requests.first();
-    QVERIFY2(asked.text.startsWith(QStringLiteral("The file was changed outside the program, and a reload would drop the "
-                                                  "unsaved edits in this window for good:<br><b>%1</b>")
-                                       .arg(f->demoSdc())),
-             qPrintable(asked.text));
+    QCOMPARE(asked.text,
+             QStringLiteral("The file has been changed on disk since this window read or wrote it:<br><b>%1</b><br><br>"
+                            "<b>Save over it</b> - replace the changes on disk with this window's constraints;<br>"
+                            "<b>Reload</b> - drop the edits here for good and read the file again;<br>"
+                            "<b>Cancel</b> - keep both as they are.")
+                 .arg(f->demoSdc()));
     QCOMPARE(asked.buttons, QStringList({"Save over it", "Reload", "Cancel"}));
     QCOMPARE(asked.defaultButton, 2);
+    QCOMPARE(asked.escapeButton, 2);
 
     const QString onDisk = ProjectFixture::read(f->demoSdc());
     QCOMPARE(window->isFileChanged(), answer == 2);
@@ -518,7 +567,7 @@ void SdcEditorTest::outsideChangeOverEditsNamesThem()
 
 void SdcEditorTest::saveOverAnOutsideChangeAsks_data()
 {
-    QTest::addColumn<bool>("closing"); // Ctrl+S, or Cancel to it and then the window's close with Yes
+    QTest::addColumn<bool>("closing"); // Ctrl+S, or Escape to it and then the window's close with Yes
     QTest::addColumn<int>("answer");   // Save over it, Reload, Cancel
     const char* names[] = {"save over it", "reload", "cancel"};
     for (bool closing : {false, true})
@@ -528,7 +577,7 @@ void SdcEditorTest::saveOverAnOutsideChangeAsks_data()
 
 // A clock's period changed and not saved; another program appends a line
 // to the file while the window stays active, so the activation's question
-// never comes. Ctrl+S asks before it writes; after Cancel to it, closing
+// never comes. Ctrl+S asks before it writes; after Escape to it, closing
 // the window with Yes asks the same.
 void SdcEditorTest::saveOverAnOutsideChangeAsks()
 {
@@ -541,9 +590,10 @@ void SdcEditorTest::saveOverAnOutsideChangeAsks()
     QTest::mouseClick(F::child<QPushButton>(editor, "insertBt"), Qt::LeftButton);
     QVERIFY(window->isFileChanged());
     QVERIFY(window->document().rowText(SdcCommand::CreateClock, 0).contains(QStringLiteral("-period 12 ")));
-    // The editor's window has gone (its deactivation handled), then this
-    // window is the active one.
-    QTest::qWait(100);
+    QVERIFY(!editor->isVisible());
+    // The window system's activation of the editor's window, queued before
+    // its close, is through; then this window is the active one.
+    QCoreApplication::processEvents();
     activate(window.get());
     QVERIFY(window->isActiveWindow());
     QVERIFY(f->dialogs->requests.isEmpty());
@@ -566,10 +616,11 @@ void SdcEditorTest::saveOverAnOutsideChangeAsks()
         QVERIFY2(r.text.startsWith(question), qPrintable(r.text));
         QCOMPARE(r.buttons, QStringList({"Save over it", "Reload", "Cancel"}));
         QCOMPARE(r.defaultButton, 2);
+        QCOMPARE(r.escapeButton, 2);
     };
     QTreeWidget* tree = window->tree();
     if (closing) {
-        f->dialogs->answers << f->button(2);
+        f->dialogs->pressEscape();
         key(tree, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(f->dialogs->requests.size(), 1);
         asked(0);
@@ -604,6 +655,35 @@ void SdcEditorTest::saveOverAnOutsideChangeAsks()
         const int before = f->dialogs->requests.size();
         activate(window.get());
         QCOMPARE(f->dialogs->requests.size(), before);
+    }
+    window->setChangedFileFlag(false); // nothing asks at the end
+}
+
+// Save As onto another name of the window's file (a link to it, another
+// spelling) asks as Ctrl+S does.
+void SdcEditorTest::saveThroughAnotherNameAsks()
+{
+    open();
+    window->clickedTreeItem(window->treeItem(SdcCommand::SetFalsePath));
+    window->currentTable()->selectAll();
+    window->deleteConstraints(true);
+    const QString link = f->fx->path(QStringLiteral("link.sdc"));
+    QVERIFY(QFile::link(f->demoSdc(), link));
+    const QString theirs = demoText + QStringLiteral("set_false_path -to [get_ports odd]\n");
+    ProjectFixture::write(f->demoSdc(), theirs);
+    const QString spelled = f->fx->path(QStringLiteral("demo/sdc/../sdc//demo.sdc"));
+    for (const QString& name : {link, spelled}) {
+        f->dialogs->requests.clear();
+        f->dialogs->answers << f->path(name) << f->button(2);
+        key(window->tree(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(f->dialogs->requests.size(), 2);
+        QVERIFY2(f->dialogs->requests.last().text.startsWith(
+                     QStringLiteral("The file has been changed on disk since this window read or wrote it:<br><b>%1</b>")
+                         .arg(name)),
+                 qPrintable(f->dialogs->requests.last().text));
+        QCOMPARE(ProjectFixture::read(f->demoSdc()), theirs);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(window->isFileChanged());
     }
     window->setChangedFileFlag(false); // nothing asks at the end
 }

@@ -1,4 +1,5 @@
-// The style-sheet window: Test, Reset, Apply, Open and the close question.
+// The style-sheet window: Test, Reset, Apply, Open and the questions before
+// unsaved text goes.
 
 #include "ToolWindowsFixture.h"
 
@@ -14,6 +15,21 @@ namespace {
 
 const QString kShown = QStringLiteral("QWidget { color: red; }");
 const QString kTried = QStringLiteral("QPushButton { color: blue; }");
+const QString kSaveQuestion = QStringLiteral("Style sheet has been changed. Do you want to save it?");
+
+QPushButton* buttonOf(const StylesheetWindow& window, const QString& text)
+{
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+void typeAtEnd(SCodeEditor* editor, const QString& text)
+{
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+}
 
 } // namespace
 
@@ -105,6 +121,59 @@ private slots:
         QCOMPARE(updates.count(), 2);
     }
 
+    // Open over unsaved text asks as the close does: Escape (Cancel) keeps
+    // the text, No opens the file over it, Yes whose save is cancelled
+    // opens nothing. Escape to the close question keeps the window open.
+    void openAndCloseAskAboutUnsavedText()
+    {
+        ToolWindowsFixture fixture;
+        qApp->setStyleSheet(kShown);
+        const QString file = fixture.tmp.filePath(QStringLiteral("mine.qss"));
+        ToolWindowsFixture::write(file, kTried);
+        StylesheetWindow window(fixture.data.get(), nullptr);
+        window.show();
+        QPushButton* open = buttonOf(window, QStringLiteral("Open"));
+        QVERIFY(open);
+        typeAtEnd(window.codeEditor(), QStringLiteral(" /* mine */"));
+        const QString mine = kShown + QStringLiteral(" /* mine */");
+        QCOMPARE(window.sheetText(), mine);
+        DialogAnswer chosen;
+        chosen.paths = QStringList({file});
+
+        fixture.dialogs.pressEscape();
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(fixture.dialogs.requests.size(), 1);
+        QCOMPARE(fixture.dialogs.requests.first().text, kSaveQuestion);
+        QCOMPARE(fixture.dialogs.requests.first().buttons, QStringList({"Yes", "No", "Cancel"}));
+        QCOMPARE(window.sheetText(), mine);
+        QVERIFY(window.codeEditor()->isModified());
+        QCOMPARE(qApp->styleSheet(), kShown);
+
+        fixture.dialogs.answers << DialogAnswer{1} << chosen;
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(window.sheetText(), kTried);
+        QVERIFY(!window.codeEditor()->isModified());
+        QCOMPARE(qApp->styleSheet(), kTried);
+
+        typeAtEnd(window.codeEditor(), QStringLiteral(" /* again */"));
+        fixture.dialogs.requests.clear();
+        fixture.dialogs.answers << DialogAnswer{0} << DialogAnswer(); // Yes, the save dialog cancelled
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(fixture.dialogs.requests.size(), 2);
+        QCOMPARE(fixture.dialogs.requests.at(1).kind, DialogRequest::SaveFileName);
+        QCOMPARE(window.sheetText(), kTried + QStringLiteral(" /* again */"));
+        QCOMPARE(ToolWindowsFixture::read(file), kTried);
+
+        fixture.dialogs.pressEscape();
+        window.close();
+        QVERIFY(window.isVisible());
+        QVERIFY(window.codeEditor()->isModified());
+        fixture.dialogs.answers << DialogAnswer{1};
+        window.close();
+        QVERIFY(!window.isVisible());
+        QCOMPARE(ToolWindowsFixture::read(file), kTried);
+    }
+
     // Yes to saving on close, then Cancel in the save dialog, keeps the
     // window open with its edits. Saving over the opened file after another
     // program changed it asks first: Cancel keeps both and the window,
@@ -116,10 +185,7 @@ private slots:
         ToolWindowsFixture::write(file, kTried);
         StylesheetWindow window(fixture.data.get(), nullptr);
         window.show();
-        QPushButton* open = nullptr;
-        for (QPushButton* button : window.findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("Open"))
-                open = button;
+        QPushButton* open = buttonOf(window, QStringLiteral("Open"));
         QVERIFY(open);
         DialogAnswer chosen;
         chosen.paths = QStringList({file});
@@ -127,16 +193,12 @@ private slots:
         QTest::mouseClick(open, Qt::LeftButton);
         QCOMPARE(window.sheetText(), kTried);
         SCodeEditor* editor = window.codeEditor();
-        const auto type = [editor](const QString& text) {
-            QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClicks(editor, text);
-        };
+        const auto type = [editor](const QString& text) { typeAtEnd(editor, text); };
         type(QStringLiteral(" /* mine */"));
         const QString mine = kTried + QStringLiteral(" /* mine */");
         QCOMPARE(window.sheetText(), mine);
         QVERIFY(editor->isModified());
 
-        const QString saveQuestion = QStringLiteral("Style sheet has been changed. Do you want to save it?");
         DialogAnswer yes;
         yes.result = 0;
         fixture.dialogs.answers << yes << DialogAnswer(); // the save dialog cancelled
@@ -156,11 +218,12 @@ private slots:
             fixture.dialogs.answers.last().result = answer;
             window.close();
             QCOMPARE(fixture.dialogs.requests.size(), 3);
-            QCOMPARE(fixture.dialogs.requests.at(0).text, saveQuestion);
+            QCOMPARE(fixture.dialogs.requests.at(0).text, kSaveQuestion);
             QCOMPARE(fixture.dialogs.requests.at(1).kind, DialogRequest::SaveFileName);
             QVERIFY2(fixture.dialogs.requests.at(2).text.startsWith(diskQuestion),
                      qPrintable(fixture.dialogs.requests.at(2).text));
             QCOMPARE(fixture.dialogs.requests.at(2).buttons, QStringList({"Save over it", "Reload", "Cancel"}));
+            QCOMPARE(fixture.dialogs.requests.at(2).escapeButton, 2);
         };
         closeOnto(2); // Cancel
         QVERIFY(window.isVisible());

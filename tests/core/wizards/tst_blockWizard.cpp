@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct BlockFixture {
@@ -85,6 +87,7 @@ private slots:
     void libraryCellWrapper();
     void newCellThroughTheRows();
     void userCellFileChangedOnDiskAsksFirst();
+    void failedReloadKeepsTheProjectsCells();
     void workModeGroupFilterAndReinit();
     void languageSwitchRetextsRows();
 };
@@ -239,7 +242,7 @@ void BlockWizardTest::newCellThroughTheRows()
 }
 
 // Another program appends a cell to the user-cell file after the wizard
-// wrote it. OK asks first: Cancel writes nothing and keeps the wizard;
+// wrote it. OK asks first: Cancel (Escape) writes nothing and keeps the wizard;
 // Reload reads the file's cells again, so the cell defined there is used
 // (only its wrapper is written) and the file keeps its line, once.
 void BlockWizardTest::userCellFileChangedOnDiskAsksFirst()
@@ -270,8 +273,7 @@ void BlockWizardTest::userCellFileChangedOnDiskAsksFirst()
         QVERIFY(file.write(theirs.toUtf8()) > 0);
     }
     w.show();
-    dialogs.answers << DialogAnswer();
-    dialogs.answers.last().result = 1; // Cancel
+    dialogs.pressEscape(); // Cancel
     create(0, QStringLiteral("adder4"));
     QCOMPARE(dialogs.requests.size(), 1);
     const DialogRequest& asked = dialogs.requests.first();
@@ -280,6 +282,8 @@ void BlockWizardTest::userCellFileChangedOnDiskAsksFirst()
                                         "cell to the file as it is on disk;<br><b>Cancel</b> - write nothing.")
                              .arg(cells));
     QCOMPARE(asked.buttons, QStringList({"Reload", "Cancel"}));
+    QCOMPARE(asked.defaultButton, 0);
+    QCOMPARE(asked.escapeButton, 1);
     QVERIFY(w.isVisible());
     QCOMPARE(created.size(), 1);
     QCOMPARE(ProjectFixture::read(cells), ours + theirs);
@@ -301,6 +305,48 @@ void BlockWizardTest::userCellFileChangedOnDiskAsksFirst()
     create(1, QStringLiteral("adder8b"));
     QCOMPARE(dialogs.requests.size(), 2);
     QCOMPARE(created.size(), 3);
+}
+
+// Reload when the user-cell file cannot be read now (a FIFO in its place,
+// which root cannot read either): the box says so, the project keeps its
+// cells and its link to the file, and nothing is written.
+void BlockWizardTest::failedReloadKeepsTheProjectsCells()
+{
+    BlockFixture b;
+    ScriptedDialogs dialogs;
+    BlockWizardWindow w(b.f.data.get());
+    const auto create = [&](int width, const QString& name) {
+        w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
+        w.nextButton()->click();
+        qobject_cast<QComboBox*>(w.rows().first()->editor())->setCurrentIndex(width);
+        w.nameField()->setText(name);
+        w.okButton()->click();
+    };
+    w.show();
+    create(1, QStringLiteral("adder8"));
+    const QString cells = b.f.path("proj.ulib.tcl");
+    QCOMPARE(b.f.project()->cellsTclFile, cells);
+    QVERIFY(QFile::remove(cells));
+    QVERIFY(mkfifo(QFile::encodeName(cells).constData(), 0600) == 0);
+
+    w.show();
+    dialogs.answers << DialogAnswer(); // Reload
+    b.f.reports.problems.clear();
+    create(0, QStringLiteral("adder4"));
+    QCOMPARE(dialogs.requests.size(), 1);
+    QCOMPARE(b.f.reports.problems.size(), 1);
+    QVERIFY2(b.f.reports.problems.first().text.startsWith(
+                 QStringLiteral("The user-cell file can't be read again:<br><b>%1</b><br>").arg(cells)),
+             qPrintable(b.f.reports.problems.first().text));
+    QVERIFY(b.f.reports.problems.first().text.endsWith(
+        QStringLiteral("The project keeps the cells it read before and its link to the file; nothing has been written.")));
+    QVERIFY(w.isVisible());
+    QVERIFY(b.f.project()->containsUserCell(QStringLiteral("ADD_W8")));
+    QVERIFY(!b.f.project()->containsUserCell(QStringLiteral("ADD_W4")));
+    QVERIFY(!QFileInfo::exists(b.f.path("adder4.v")));
+    QCOMPARE(b.f.project()->cellsTclFile, cells);
+    QVERIFY(QFileInfo(cells).isFile() == false && QFileInfo::exists(cells));
+    QVERIFY(QFile::remove(cells));
 }
 
 void BlockWizardTest::workModeGroupFilterAndReinit()

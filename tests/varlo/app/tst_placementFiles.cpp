@@ -403,9 +403,26 @@ private slots:
             QVERIFY2(dialogs.requests.last().text.startsWith(question), qPrintable(dialogs.requests.last().text));
             QCOMPARE(dialogs.requests.last().buttons, QStringList({"Save over it", "Reload", "Cancel"}));
             QCOMPARE(dialogs.requests.last().defaultButton, 2);
+            QCOMPARE(dialogs.requests.last().escapeButton, 2);
             QCOMPARE(read(path), theirs);
             QCOMPARE(placement(), placed);
         }
+        // Through a link to the file or another spelling of its path: the
+        // same file, asked the same; Escape writes nothing.
+        const QString link = dir.filePath("link.place.tcl");
+        QVERIFY(QFile::link(path, link));
+        for (const QString& name : {link, dir.path() + "/./mine.place.tcl"}) {
+            ScriptedDialogs dialogs;
+            dialogs.answers << paths({name});
+            dialogs.pressEscape();
+            exportPlacement->trigger();
+            QCOMPARE(dialogs.answers.size(), 0);
+            QCOMPARE(dialogs.requests.size(), 2);
+            QVERIFY2(dialogs.requests.last().text.startsWith("The file has been changed on disk since it was last read"),
+                     qPrintable(dialogs.requests.last().text));
+            QCOMPARE(read(path), theirs);
+        }
+        QVERIFY(QFile::remove(link));
         {
             ScriptedDialogs dialogs;
             exportTo(dialogs, {1, 1}); // Reload, then Clear and continue
