@@ -105,12 +105,11 @@ private:
     void watchRun()
     {
         QAction* run = action("aRun");
-        auto* once = new QObject(this);
-        connect(run, &QAction::changed, once, [this, run, once] {
+        runWatch = connect(run, &QAction::changed, this, [this, run] {
             if (!run->isEnabled())
                 return;
+            disconnect(runWatch);
             say(QStringLiteral("run-back reports=%1 ").arg(reportsInTheLog()) + states());
-            delete once;
         });
     }
 
@@ -201,6 +200,7 @@ private:
     QTimer poll;
     QPointer<QMainWindow> gui;
     QPointer<QWidget> seen;
+    QMetaObject::Connection runWatch;
 };
 
 } // namespace
