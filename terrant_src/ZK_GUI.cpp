@@ -196,6 +196,7 @@ void ZK_GUI::initUi()
     connect(runner, &DesignFlowRunner::signalScrollDown, consoleWidget, &ConsoleWidget::scrollDown);
     connect(runner, &DesignFlowRunner::signalSaveLog, consoleWidget, &ConsoleWidget::saveLog);
     connect(runner, &DesignFlowRunner::signalRunEnabled, this, &ZK_GUI::setRunEnabled);
+    connect(runner, &DesignFlowRunner::signalStopping, this, [this] { aStop->setEnabled(false); });
     connect(runner, &DesignFlowRunner::signalStatusMessage, this,
             [this](const QString& text) { statusBar->showMessage(text); });
     connect(consoleWidget, &ConsoleWidget::signalOpenError, wTab,
@@ -612,7 +613,7 @@ void ZK_GUI::hierarchyUpdateFinished()
     const bool running = runner->isRegisteredProcessRunning();
     for (QAction* action : {aOpenProject, aNewProject, aRun})
         action->setEnabled(!running);
-    aStop->setEnabled(running);
+    aStop->setEnabled(running && !runner->isStopping());
 }
 
 // ---- Texts, style, views --------------------------------------------------

@@ -124,7 +124,8 @@ void ZK_GUI::applyProjectData(bool newProject)
     windows->resetForProject();
     programData->applyProjectVariables();
     windows->applyProject(newProject);
-    if (runner->isHierarchyParsed())
+    // A stopped run still ending gives the run commands back at its end.
+    if (runner->isHierarchyParsed() && !runner->isRegisteredProcessRunning())
         setRunEnabled(true);
     setWindowTitle(QStringLiteral("Project: %1").arg(project->projectName));
 
@@ -219,7 +220,8 @@ void ZK_GUI::closeEvent(QCloseEvent* event)
 
 bool ZK_GUI::stopRegisteredProcess()
 {
-    if (runner->isRegisteredProcessRunning()) {
+    // A process already stopped is not asked about again.
+    if (runner->isRegisteredProcessRunning() && !runner->isStopping()) {
         const Locale* texts = programData->getLocale();
         const int answer = messageBox(nullptr, QMessageBox::Question, texts->messages.Question,
                                       texts->messages.ProcessIsRunningDoYouWantToAbortIt, texts->buttons.Yes,
@@ -227,7 +229,7 @@ bool ZK_GUI::stopRegisteredProcess()
         if (answer != 0)
             return false;
     }
-    // Kills a registered process, enables the run commands and forgets the process.
+    // Asks a registered process to end; the run commands come back with its end.
     runner->slotStop();
     return true;
 }
@@ -259,7 +261,7 @@ bool ZK_GUI::askToSaveModifiedTabs()
 bool ZK_GUI::prepareProjectSwitch()
 {
     const Locale* texts = programData->getLocale();
-    if (runner->isAnyToolProcessing()) {
+    if (runner->isAnyToolProcessing() && !runner->isStopping()) {
         const int answer = messageBox(
             this, QMessageBox::Question, texts->messages.Question,
             texts->messages.Question_1IsProcessingDoYouWantToStopExecuting.arg(runner->currentProcessingTool()),

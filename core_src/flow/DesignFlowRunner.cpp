@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -83,6 +84,11 @@ QString DesignFlowRunner::currentProcessingTool() const
 bool DesignFlowRunner::isRegisteredProcessRunning() const
 {
     return processToStop && processToStop->state() != QProcess::NotRunning;
+}
+
+bool DesignFlowRunner::isStopping() const
+{
+    return stopping && isRegisteredProcessRunning();
 }
 
 QStringList DesignFlowRunner::clockNames(const QStringList& runOptions)
@@ -162,7 +168,8 @@ void DesignFlowRunner::run(RunMode runMode)
     ProjectData* project = ProjectData::of(programData);
     if (!project)
         return;
-    if (isRegisteredProcessRunning()) {
+    // A stopped run still ending holds the run commands too.
+    if (isRegisteredProcessRunning() || isAnyToolProcessing()) {
         print(QStringLiteral("ERROR: Set process error. Another process is running."));
         return;
     }
@@ -608,17 +615,40 @@ void DesignFlowRunner::slotSetProcessToStop(QProcess* newProcess)
         print(QStringLiteral("ERROR: Set process error. Another process is running."));
         return;
     }
+    stopping = false;
     setRunEnabled(newProcess == nullptr);
     processToStop = newProcess;
 }
 
 void DesignFlowRunner::slotStop()
 {
-    if (processToStop && processToStop->state() == QProcess::Running) {
-        if (processToStop == process)
-            stopRequested = true;
-        ToolProcess::stopProcess(processToStop);
+    if (!processToStop || processToStop->state() == QProcess::NotRunning) {
+        setRunEnabled(true);
+        processToStop = nullptr;
+        stopping = false;
+        return;
     }
-    setRunEnabled(true);
-    processToStop = nullptr;
+    if (stopping)
+        return;
+    // The run commands come back with the stopped process's end, Stop goes
+    // now: a new run must not begin while the stopped one still writes.
+    stopping = true;
+    emit signalStopping();
+    if (processToStop == process) {
+        stopRequested = true;
+    } else {
+        // Another window's process: its end (or its object's) lets go of it,
+        // whether that window registers the end or not.
+        QProcess* other = processToStop;
+        auto heard = std::make_shared<QList<QMetaObject::Connection>>();
+        const auto ended = [this, other, heard] {
+            for (const QMetaObject::Connection& connection : qAsConst(*heard))
+                disconnect(connection);
+            if (processToStop == other || !processToStop)
+                slotSetProcessToStop(nullptr);
+        };
+        *heard << connect(other, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, ended)
+               << connect(other, &QObject::destroyed, this, ended);
+    }
+    ToolProcess::stopProcess(processToStop);
 }

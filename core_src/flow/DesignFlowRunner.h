@@ -60,6 +60,9 @@ public:
     // Whether the process Stop would end is running (the flow's or another
     // window's); the main window keeps Stop enabled by it.
     bool isRegisteredProcessRunning() const;
+    // Whether that process was stopped and has not ended yet: the run
+    // commands and Stop stay disabled until it has.
+    bool isStopping() const;
     QProcess* flowProcess() const;
 
     // The module hierarchy is being rebuilt (false) or ready (true); the
@@ -77,6 +80,8 @@ public slots:
     // Registers the process Stop ends; null clears. Refused while another
     // registered process runs.
     void slotSetProcessToStop(QProcess* process);
+    // Asks the registered process to end; the run commands come back once
+    // it has (signalRunEnabled(true)), or at once when none runs.
     void slotStop();
 
 signals:
@@ -86,6 +91,8 @@ signals:
     void signalSaveLog();
     // Run commands enabled (Stop the opposite).
     void signalRunEnabled(bool enabled);
+    // Stop was asked: Stop goes too, while the run commands stay disabled.
+    void signalStopping();
     void signalStatusMessage(const QString& text);
     // A tool run ended: its tool and "OK", "ERROR" or "STOPPED".
     void signalToolFinished(ToolType tool, const QString& result);
@@ -135,6 +142,8 @@ private:
     RunMode mode = FullDesignFlow;
     bool hierarchyParsed = true;
     bool stopRequested = false;
+    // Stop was asked of the registered process, which has not ended yet.
+    bool stopping = false;
     // The synthesis being prepared or run: its display name, program,
     // working folder and arguments so far; the VHDL translation steps with
     // GHDL's program, the current step and the Verilog files written.

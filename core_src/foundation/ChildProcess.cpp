@@ -48,14 +48,37 @@ QObject*& reaperSlot()
 }
 
 // A run asked to end: how long it has and what a signal reaches. A guarded
-// run is ended by its guard, which gets the request; the guard is killed
-// only when it has not ended its run well after its own grace and kills.
+// run is ended by its guard, which gets the request through a pidfd taken
+// at its start (never another process that took its id); the guard is
+// killed only when it has not ended its run well after its own grace and
+// kills. An unguarded run's group gets the signals.
 struct Ending {
     QPointer<QProcess> process;
     qint64 pid = 0;
     bool guarded = false;
+    int handle = -1;   // the guard's pidfd (a copy), or -1
     QDeadlineTimer deadline;
     bool done = false;
+
+    Ending(QProcess* process, bool guarded, int guardHandle)
+        : process(process), pid(process->processId()), guarded(guarded), deadline(timeFor(guarded))
+    {
+#ifdef Q_OS_UNIX
+        if (guarded && guardHandle >= 0)
+            handle = ::fcntl(guardHandle, F_DUPFD_CLOEXEC, 0);
+#else
+        Q_UNUSED(guardHandle);
+#endif
+    }
+    ~Ending()
+    {
+#ifdef Q_OS_UNIX
+        if (handle >= 0)
+            ::close(handle);
+#endif
+    }
+    Ending(const Ending&) = delete;
+    Ending& operator=(const Ending&) = delete;
 
     static int timeFor(bool guarded)
     {
@@ -72,7 +95,7 @@ struct Ending {
             return;
 #ifdef Q_OS_UNIX
         if (guarded) {
-            ::kill(pid_t(pid), signal);
+            run_guard::sendTo(handle, pid_t(pid), signal);
             return;
         }
 #endif
@@ -117,31 +140,16 @@ bool& endAtExitRegistered()
     return registered;
 }
 
-std::shared_ptr<Ending> endingOf(QProcess* process, bool guarded)
+// The guard's report of a stop (run_guard::writeReport, after the run's
+// mark) as "<pid> (<name>)" entries.
+QStringList readReport(const QByteArray& text)
 {
-    return std::make_shared<Ending>(
-        Ending{process, process->processId(), guarded, QDeadlineTimer(Ending::timeFor(guarded)), false});
-}
-
-// The guard's report (run_guard::writeReport) as "<pid> (<name>)" entries.
-QStringList readReport(int fd)
-{
-    QByteArray text;
-#ifdef Q_OS_UNIX
-    char buffer[4096];
-    for (;;) {
-        const ssize_t size = ::read(fd, buffer, sizeof buffer);
-        if (size < 0 && errno == EINTR)
-            continue;
-        if (size <= 0)
-            break;
-        text.append(buffer, int(size));
-    }
-#else
-    Q_UNUSED(fd);
-#endif
     QList<QByteArray> lines = text.split('\n');
-    const int count = lines.isEmpty() ? 0 : lines.takeFirst().toInt();
+    if (!lines.isEmpty())
+        lines.removeFirst();   // the mark
+    const QList<QByteArray> counts = lines.isEmpty() ? QList<QByteArray>() : lines.takeFirst().split(' ');
+    const int count = counts.value(0).toInt();
+    const int unseen = counts.value(1).toInt();
     QStringList entries;
     for (const QByteArray& line : qAsConst(lines)) {
         const int blank = line.indexOf(' ');
@@ -151,6 +159,9 @@ QStringList readReport(int fd)
     }
     if (count > entries.size())
         entries << QStringLiteral("%1 more").arg(count - entries.size());
+    if (unseen > 0)
+        entries << (unseen == 1 ? QStringLiteral("at least 1 process it could not see")
+                                : QStringLiteral("at least %1 processes it could not see").arg(unseen));
     return entries;
 }
 
@@ -183,6 +194,7 @@ void ChildProcess::launch(const QString& program, const QStringList& arguments)
     letGoOfRun();
     unended.clear();
     guarded = false;
+    report.clear();
     const QProcessEnvironment callers = processEnvironment();
     if (!outliving) {
         auto folder = std::make_unique<QTemporaryDir>();
@@ -212,12 +224,47 @@ void ChildProcess::launch(const QString& program, const QStringList& arguments)
         ::close(reportWrite);
     reportWrite = -1;
 #endif
+    // The guard is this program's child, not yet reaped: its pidfd names it
+    // for as long as this object may signal it.
+    if (guarded && state() != NotRunning)
+        guardHandle = run_guard::openHandle(pid_t(processId()));
+}
+
+void ChildProcess::readReportChannel()
+{
+#ifdef Q_OS_UNIX
+    char buffer[4096];
+    while (reportRead >= 0) {
+        const ssize_t size = ::read(reportRead, buffer, sizeof buffer);
+        if (size < 0 && errno == EINTR)
+            continue;
+        if (size <= 0)
+            break;
+        report.append(buffer, int(size));
+    }
+#endif
+}
+
+bool ChildProcess::marked(const char* mark) const
+{
+    return report.startsWith(QByteArray(mark) + '\n');
 }
 
 bool ChildProcess::isGuarded(QProcess* process)
 {
     auto* child = qobject_cast<ChildProcess*>(process);
-    return child && child->guarded;
+    if (!child || !child->guarded)
+        return false;
+    // A run without a guard after all says so at its start; before it, the
+    // guard (still starting) is what runs.
+    child->readReportChannel();
+    return !child->marked(run_guard::unguardedMark);
+}
+
+int ChildProcess::guardHandleOf(QProcess* process)
+{
+    auto* child = qobject_cast<ChildProcess*>(process);
+    return child ? child->guardHandle : -1;
 }
 
 void ChildProcess::end(QProcess* process)
@@ -228,7 +275,7 @@ void ChildProcess::end(QProcess* process)
         endAndWait(process);
         return;
     }
-    const std::shared_ptr<Ending> run = endingOf(process, isGuarded(process));
+    const std::shared_ptr<Ending> run = std::make_shared<Ending>(process, isGuarded(process), guardHandleOf(process));
     run->signal(SIGTERM);
     // The kill after the time does not depend on the process object, which
     // may be deleted once its program has ended.
@@ -247,7 +294,7 @@ void ChildProcess::endAndWait(QProcess* process)
 {
     if (!process || process->state() == NotRunning)
         return;
-    const std::shared_ptr<Ending> run = endingOf(process, isGuarded(process));
+    const std::shared_ptr<Ending> run = std::make_shared<Ending>(process, isGuarded(process), guardHandleOf(process));
     run->signal(SIGTERM);
     run->wait();
 }
@@ -317,10 +364,21 @@ void ChildProcess::setupChildProcess()
 void ChildProcess::runEnded()
 {
     if (reportRead >= 0) {
-        unended = readReport(reportRead);
+        readReportChannel();
+        unended = readReport(report);
         if (!unended.isEmpty())
             qWarning("%s: a stopped run left processes it could not end: %s", qPrintable(program()),
                      qPrintable(unended.join(QStringLiteral(", "))));
+        // A guard that never marked the run ended by itself: the program
+        // run again as the guard cannot be one (started through the
+        // loader, an emulator, its libraries replaced). Its tool never
+        // started; later runs keep their guard in the forked child.
+        if (guarded && !marked(run_guard::guardedMark) && !marked(run_guard::unguardedMark)
+            && exitStatus() == NormalExit && run_guard::guardProgram()) {
+            qWarning("%s: the run's guard did not start (%s ended with %d); later runs are guarded without it",
+                     qPrintable(program()), run_guard::guardProgram(), exitCode());
+            run_guard::setGuardProgram(nullptr);
+        }
     }
     letGoOfRun();
 }
@@ -331,6 +389,9 @@ void ChildProcess::letGoOfRun()
 #ifdef Q_OS_UNIX
     if (reportRead >= 0)
         ::close(reportRead);
+    if (guardHandle >= 0)
+        ::close(guardHandle);
 #endif
     reportRead = -1;
+    guardHandle = -1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,10 @@ class QTemporaryDir;
 // run's end (finished()) comes once none of its processes is left, or the
 // guard gave up on some (notEnded()). So a stopped or abandoned tool can
 // clean up while the window goes on at once, and writes nothing after its
-// end was heard.
+// end was heard. A run whose guard could not be made leads its own group,
+// which a stop ends. A guard that does not start ends the run before the
+// program started (an error exit); later runs then keep their guard in
+// the child this program forks.
 class ChildProcess : public QProcess
 {
     Q_OBJECT
@@ -38,7 +42,8 @@ public:
     // The folder of the run under way; empty when there is none.
     QString temporaryFolder() const;
     // The processes of the last run that its stop could not end, as
-    // "<pid> (<name>)"; empty when it ended them all. Read at the run's end.
+    // "<pid> (<name>)", and "at least <n> process(es) it could not see";
+    // empty when it ended them all. Read at the run's end.
     QStringList notEnded() const { return unended; }
 
     // Starts the program; ProcessLauncher::start calls it.
@@ -67,13 +72,21 @@ private:
     // and their folders removed; the released ones are deleted.
     static void registerEndAtExit();
     static void endAtExit();
+    // Whether `process` runs below a guard: a ChildProcess started so, whose
+    // guard did not mark the run unguarded.
     static bool isGuarded(QProcess* process);
+    static int guardHandleOf(QProcess* process);
+    // What the guard wrote so far comes into `report`.
+    void readReportChannel();
+    bool marked(const char* mark) const;
 
     std::unique_ptr<QTemporaryDir> temporaries;
     QStringList unended;
     // The guard's report: read here, written by the guard (-1 when none).
     int reportRead = -1;
     int reportWrite = -1;
+    QByteArray report;
+    int guardHandle = -1;   // the guard's pidfd, or -1
     qint64 launcher = 0;   // this program, whose end stops the run
     bool guarded = false;
     bool outliving = false;

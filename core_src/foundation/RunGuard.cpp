@@ -3,6 +3,7 @@
 #ifdef __linux__
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -32,6 +33,7 @@ namespace {
 
 // The first argument of the program run again as a guard.
 const char guardName[] = "terrant-run-guard";
+std::atomic<const char*> program{"/proc/self/exe"};
 constexpr long pidLimit = 4194304;   // the kernel's largest process id, plus one
 constexpr int pauseMs = 10;
 
@@ -156,10 +158,10 @@ bool ended(char state)
 class Tree
 {
 public:
-    Tree()
+    explicit Tree(const char* procPath)
     {
         self = getpid();
-        proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        proc = open(procPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         void* bits = mmap(nullptr, pidLimit / 8, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         marks = bits == MAP_FAILED ? nullptr : static_cast<unsigned char*>(bits);
         grow();
@@ -236,25 +238,66 @@ public:
 
     // Sends `number` to `pid` if it is still below this one: a process that
     // took the id of a gone one is not (its pidfd then names it alone).
-    bool send(pid_t pid, int number, Sender sender) const
+    // Without a pidfd (none in this kernel, or refused) the check alone
+    // stands before the kill.
+    bool send(pid_t pid, int number, const SystemCalls& calls) const
     {
-        const int fd = int(syscall(SYS_pidfd_open, pid, 0));
-        if (fd < 0 && errno != ENOSYS)
+        const int fd = calls.openHandle ? calls.openHandle(pid) : openHandle(pid);
+        if (fd < 0 && errno == ESRCH)
             return false;
         Stat now;
         const bool below = readStat(proc, pid, &now) && marked(now.parent) && !ended(now.state);
         int result = -1;
-        if (below) {
-            if (sender)
-                result = sender(pid, number);
-            else if (fd >= 0)
-                result = int(syscall(SYS_pidfd_send_signal, fd, number, nullptr, 0));
-            else
-                result = kill(pid, number);
-        }
+        if (below)
+            result = calls.send ? calls.send(pid, number) : sendTo(fd, pid, number);
         if (fd >= 0)
             close(fd);
         return result == 0;
+    }
+
+    // Whether `pid` was read by the last scan.
+    bool seen(pid_t pid) const
+    {
+        for (size_t i = 0; i < count; ++i) {
+            if (entries[i].pid == pid)
+                return true;
+        }
+        return false;
+    }
+
+    // How many children of this one the last scan did not read (hidden
+    // from it); -1 when its list of children cannot be read.
+    int unseenChildren() const
+    {
+        char path[64];
+        char* end = putNumber(path, self);
+        std::memcpy(end, "/task/", 6);
+        end = putNumber(end + 6, self);
+        std::memcpy(end, "/children", 10);
+        const int fd = proc < 0 ? -1 : openat(proc, path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        char text[4096];
+        ssize_t size;
+        do {
+            size = read(fd, text, sizeof text - 1);
+        } while (size < 0 && errno == EINTR);
+        close(fd);
+        if (size < 0)
+            return -1;
+        text[size] = '\0';
+        int unseen = 0;
+        for (const char* at = text; *at;) {
+            long pid = 0;
+            bool digits = false;
+            for (; *at >= '0' && *at <= '9'; ++at, digits = true)
+                pid = pid * 10 + (*at - '0');
+            if (digits && !seen(pid_t(pid)))
+                ++unseen;
+            while (*at && (*at < '0' || *at > '9'))
+                ++at;
+        }
+        return unseen;
     }
 
     int procFolder() const { return proc; }
@@ -303,13 +346,16 @@ private:
     size_t count = 0;
 };
 
-// Reaps every child that has ended; true once none is left.
-bool reapAll(void (*reaped)(pid_t, int))
+// Reaps every child that has ended; true once none is left. `child` goes
+// to 0 once it is reaped.
+bool reapAll(void (*reaped)(pid_t, int), pid_t* child = nullptr)
 {
     for (;;) {
         int status = 0;
         const pid_t pid = waitpid(-1, &status, WNOHANG | __WALL);
         if (pid > 0) {
+            if (child && *child == pid)
+                *child = 0;
             if (reaped)
                 reaped(pid, status);
             continue;
@@ -401,10 +447,36 @@ void closeAllBut(int keep)
         close(null);
 }
 
-[[noreturn]] void guard(pid_t tool, int report, pid_t launcher, int graceMs)
+void writeAll(int fd, const char* from, const char* to)
+{
+    while (from < to) {
+        const ssize_t written = write(fd, from, size_t(to - from));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        from += written;
+    }
+}
+
+void markRun(int report, const char* text)
+{
+    char line[16];
+    const size_t length = std::strlen(text);
+    std::memcpy(line, text, length);
+    line[length] = '\n';
+    writeAll(report, line, line + length + 1);
+}
+
+// `ready` lets the tool go on once the run is marked guarded.
+[[noreturn]] void guard(pid_t tool, int report, int ready, pid_t launcher, int graceMs)
 {
     toolPid = tool;
     prctl(PR_SET_NAME, "run-guard");
+    markRun(report, guardedMark);
+    const char go = 1;
+    writeAll(ready, &go, &go + 1);
+    close(ready);
     closeAllBut(report);
     setDisposition(SIGPIPE, SIG_IGN);
     // Children are reaped here, whatever the program that made this one did.
@@ -426,12 +498,65 @@ void closeAllBut(int keep)
     if (!stop)
         exitAs(toolStatus);
     NotEnded left;
-    if (!endDescendants(graceMs, killBoundMs, &left, nullptr, heard))
+    if (!endDescendants(graceMs, killBoundMs, &left, toolEnded ? 0 : tool, nullptr, heard))
         writeReport(report, left);
     exitAs(toolEnded ? toolStatus : W_EXITCODE(0, SIGKILL));
 }
 
+// The tool runs without a guard, in the group it leads: the report says
+// so, and everything is as it was before become().
+void runUnguarded(int report, const sigset_t& before)
+{
+    prctl(PR_SET_PDEATHSIG, 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    markRun(report, unguardedMark);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// In the tool's process: waits until its guard (the parent, `guardPid`)
+// runs, then dies with it. A guard that ended before (the program run
+// again failed after its exec) ends the tool before it started.
+void waitForTheGuard(int ready, pid_t guardPid)
+{
+    char go = 0;
+    ssize_t size;
+    do {
+        size = read(ready, &go, 1);
+    } while (size < 0 && errno == EINTR);
+    close(ready);
+    if (size == 1) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() == guardPid)
+            return;
+    }
+    static const char text[] = "terrant: the run's guard did not start; the tool was not started.\n";
+    writeAll(2, text, text + sizeof text - 1);
+    _exit(127);
+}
+
 } // namespace
+
+void setGuardProgram(const char* path)
+{
+    program.store(path);
+}
+
+const char* guardProgram()
+{
+    return program.load();
+}
+
+int openHandle(pid_t pid)
+{
+    return int(syscall(SYS_pidfd_open, pid, 0));
+}
+
+int sendTo(int handle, pid_t pid, int signal)
+{
+    if (handle >= 0)
+        return int(syscall(SYS_pidfd_send_signal, handle, signal, nullptr, 0));
+    return kill(pid, signal);
+}
 
 void become(int report, pid_t launcher, int graceMs)
 {
@@ -439,12 +564,18 @@ void become(int report, pid_t launcher, int graceMs)
     sigset_t before;
     sigprocmask(SIG_BLOCK, &waited, &before);
     setpgid(0, 0);
+    int ready[2];
     if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
-        sigprocmask(SIG_SETMASK, &before, nullptr);
+        runUnguarded(report, before);
+        return;
+    }
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        runUnguarded(report, before);
         return;
     }
     // Sent when the thread that started the run ends (with its program).
     prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const pid_t self = getpid();
     // No fork handlers: this child of a program with threads only runs
     // system calls.
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
@@ -452,47 +583,64 @@ void become(int report, pid_t launcher, int graceMs)
 #else
     const pid_t tool = fork();
 #endif
-    if (tool <= 0) {
-        if (tool < 0) {
-            prctl(PR_SET_PDEATHSIG, 0);
-            prctl(PR_SET_CHILD_SUBREAPER, 0);
-        } else {
-            setpgid(0, 0);
-        }
+    if (tool < 0) {
+        close(ready[0]);
+        close(ready[1]);
+        runUnguarded(report, before);
+        return;
+    }
+    if (tool == 0) {
+        close(ready[1]);
+        setpgid(0, 0);
+        waitForTheGuard(ready[0], self);
         sigprocmask(SIG_SETMASK, &before, nullptr);
         return;
     }
+    close(ready[0]);
     // Whichever of the two comes first makes the tool's group.
     setpgid(tool, tool);
-    char toolText[24], reportText[24], launcherText[24], graceText[24];
+    char toolText[24], reportText[24], readyText[24], launcherText[24], graceText[24];
     putNumber(toolText, tool);
     putNumber(reportText, report);
+    putNumber(readyText, ready[1]);
     putNumber(launcherText, launcher);
     putNumber(graceText, graceMs);
-    if (fcntl(report, F_SETFD, 0) == 0) {
-        char* const arguments[] = {const_cast<char*>(guardName), toolText, reportText, launcherText, graceText,
-                                   nullptr};
-        execve("/proc/self/exe", arguments, environ);
+    const char* again = guardProgram();
+    if (again && fcntl(report, F_SETFD, 0) == 0 && fcntl(ready[1], F_SETFD, 0) == 0) {
+        char* const arguments[] = {const_cast<char*>(guardName), toolText, reportText, readyText, launcherText,
+                                   graceText, nullptr};
+        execve(again, arguments, environ);
     }
-    guard(tool, report, launcher, graceMs);
+    guard(tool, report, ready[1], launcher, graceMs);
 }
 
-bool endDescendants(int graceMs, int boundMs, NotEnded* left, Sender sender, void (*reaped)(pid_t, int))
+bool endDescendants(int graceMs, int boundMs, NotEnded* left, pid_t child, const SystemCalls* given,
+                    void (*reaped)(pid_t, int))
 {
-    sigset_t child;
-    sigemptyset(&child);
-    sigaddset(&child, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &child, nullptr);
-    Tree tree;
-    const auto signalAll = [&tree, sender](int number) {
-        if (tree.scan())
-            tree.forEachRunning([&tree, sender, number](pid_t pid) { tree.send(pid, number, sender); });
+    const SystemCalls calls = given ? *given : SystemCalls();
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    Tree tree(calls.proc ? calls.proc : "/proc");
+    // The caller's own child, not yet reaped, is safe to signal by its id:
+    // it is signalled when the scan did not reach it.
+    const auto signalAll = [&tree, &calls, &child](int number) {
+        bool reached = false;
+        if (tree.scan()) {
+            tree.forEachRunning([&](pid_t pid) {
+                reached = reached || pid == child;
+                tree.send(pid, number, calls);
+            });
+        }
+        if (child > 0 && !reached)
+            calls.send ? calls.send(child, number) : kill(child, number);
     };
 
     const long asked = nowMs();
     signalAll(SIGTERM);
     for (;;) {
-        if (reapAll(reaped))
+        if (reapAll(reaped, &child))
             return true;
         if (nowMs() - asked >= graceMs)
             break;
@@ -501,30 +649,39 @@ bool endDescendants(int graceMs, int boundMs, NotEnded* left, Sender sender, voi
     const long killing = nowMs();
     for (;;) {
         signalAll(SIGKILL);
-        if (reapAll(reaped))
+        if (reapAll(reaped, &child))
             return true;
         if (nowMs() - killing >= boundMs)
             break;
         pauseFor(pauseMs);
     }
-    if (left && tree.scan()) {
-        tree.forEachRunning([&tree, left](pid_t pid) {
-            if (left->count < namedMax) {
-                Stat stat;
-                left->pids[left->count] = pid;
-                if (readStat(tree.procFolder(), pid, &stat))
-                    std::memcpy(left->names[left->count], stat.name, sizeof stat.name);
-            }
-            ++left->count;
-        });
+    if (left) {
+        if (tree.scan()) {
+            tree.forEachRunning([&tree, left](pid_t pid) {
+                if (left->count < namedMax) {
+                    Stat stat;
+                    left->pids[left->count] = pid;
+                    if (readStat(tree.procFolder(), pid, &stat))
+                        std::memcpy(left->names[left->count], stat.name, sizeof stat.name);
+                }
+                ++left->count;
+            });
+        }
+        // Children are left (no ECHILD): those the scan did not read, and at
+        // least one when it read none.
+        left->unseen = std::max(tree.unseenChildren(), 0);
+        if (left->count == 0 && left->unseen == 0)
+            left->unseen = 1;
     }
     return false;
 }
 
 void writeReport(int fd, const NotEnded& left)
 {
-    char text[32 + namedMax * 48];
+    char text[48 + namedMax * 48];
     char* out = putNumber(text, left.count);
+    *out++ = ' ';
+    out = putNumber(out, left.unseen);
     *out++ = '\n';
     for (int i = 0; i < left.count && i < namedMax; ++i) {
         out = putNumber(out, left.pids[i]);
@@ -533,14 +690,7 @@ void writeReport(int fd, const NotEnded& left)
             *out++ = *name == '\n' ? '?' : *name;
         *out++ = '\n';
     }
-    for (const char* from = text; from < out;) {
-        const ssize_t written = write(fd, from, size_t(out - from));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        from += written;
-    }
+    writeAll(fd, text, out);
 }
 
 } // namespace run_guard
@@ -551,13 +701,14 @@ namespace {
 // main: glibc hands the arguments to the program's constructors.
 __attribute__((constructor)) void runAsGuardWhenAsked(int argc, char** argv, char**)
 {
-    if (argc != 5 || !argv || !argv[0] || std::strcmp(argv[0], run_guard::guardName) != 0)
+    if (argc != 6 || !argv || !argv[0] || std::strcmp(argv[0], run_guard::guardName) != 0)
         return;
-    long tool, report, launcher, grace;
+    long tool, report, ready, launcher, grace;
     if (!run_guard::getNumber(argv[1], &tool) || !run_guard::getNumber(argv[2], &report)
-        || !run_guard::getNumber(argv[3], &launcher) || !run_guard::getNumber(argv[4], &grace))
+        || !run_guard::getNumber(argv[3], &ready) || !run_guard::getNumber(argv[4], &launcher)
+        || !run_guard::getNumber(argv[5], &grace))
         _exit(127);
-    run_guard::guard(pid_t(tool), int(report), pid_t(launcher), int(grace));
+    run_guard::guard(pid_t(tool), int(report), int(ready), pid_t(launcher), int(grace));
 }
 
 } // namespace
@@ -565,8 +716,21 @@ __attribute__((constructor)) void runAsGuardWhenAsked(int argc, char** argv, cha
 #else
 
 namespace run_guard {
+void setGuardProgram(const char*) {}
+const char* guardProgram()
+{
+    return nullptr;
+}
+int openHandle(pid_t)
+{
+    return -1;
+}
+int sendTo(int, pid_t, int)
+{
+    return -1;
+}
 void become(int, pid_t, int) {}
-bool endDescendants(int, int, NotEnded*, Sender, void (*)(pid_t, int))
+bool endDescendants(int, int, NotEnded*, pid_t, const SystemCalls*, void (*)(pid_t, int))
 {
     return false;
 }

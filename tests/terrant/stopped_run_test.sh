@@ -7,8 +7,10 @@
 # a group of its own. After Stop (once the log holds "Synthesis --
 # [STOPPED]"), after the main window's close and after Quit during the run,
 # no process of the run is left and nothing more is written into the
-# project. A process of the run is one whose environment holds the run's
-# STANDIN_DIR (the program's own excepted); the test ends those it finds.
+# project. Stop disables Run and itself; Run comes back only once the
+# report is in the log, and runs again (stopped again). A process of the
+# run is one whose environment holds the run's STANDIN_DIR (the program's
+# own excepted); the test ends those it finds.
 prog=$1; configs=$2; project=$3; plugins=$4
 tmp=$(mktemp -d) || exit 1
 pid=
@@ -87,6 +89,16 @@ ended() {
     [ "$status" -eq 0 ] || fail "the program ended with $status"
 }
 
+# reports N: the log holds N STOPPED reports within 30 s.
+reports() {
+    n=0
+    until [ "$(grep -cxF "Synthesis -- [STOPPED]" "$folder/demo.log" 2>/dev/null)" = "$1" ]; do
+        n=$((n + 1))
+        [ "$n" -gt 300 ] && fail "no STOPPED report $1 in the log within 30 s"
+        sleep 0.1
+    done
+}
+
 # nothingLeft: no process of the run is left, and its files stay as they are.
 nothingLeft() {
     left=$(ofRun "$run")
@@ -108,7 +120,7 @@ for mode in stop close quit; do
     printf '{"projects": [{"name": "demo", "lastOpen": "01.01.2024 10:00:00", "chip": "K1C100", "core": "K1", "path": "%s"}]}\n' \
         "$folder/demo.zkprj" > "$tmp/home/TERRANT/history.json"
     : > "$tmp/out"
-    HOME="$tmp/home" STANDIN_DIR="$run" QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" \
+    HOME="$tmp/home" STANDIN_DIR="$run" STANDIN_LOG="$folder/demo.log" QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" \
         QT_QPA_GENERIC_PLUGINS="terrantrun:$mode" "$tmp/bin/terrant" > "$tmp/out" 2> "$tmp/err" &
     pid=$!
 
@@ -130,15 +142,20 @@ for mode in stop close quit; do
     case $mode in
         stop)
             waitfor stop-clicked 30
-            says "stop-clicked run=1 stop=0"
-            n=0
-            until grep -qxF "Synthesis -- [STOPPED]" "$folder/demo.log" 2>/dev/null; do
-                n=$((n + 1))
-                [ "$n" -gt 300 ] && fail "no STOPPED report in the log within 30 s"
-                sleep 0.1
-            done
+            says "stop-clicked run=0 stop=0"
+            reports 1
+            waitfor run-back 30
+            says "run-back reports=1 run=1 stop=0"
             nothingLeft
             if grep -q "could not end" "$folder/demo.log"; then fail "the report names processes not ended"; fi
+            # A run's log holds that run alone.
+            rm -f "$run/ready" "$folder/demo.log"
+            : > "$run/again"
+            waitfor running-again 60
+            says "running-again run=0 stop=1"
+            says "stop-clicked-again run=0 stop=0"
+            reports 1
+            nothingLeft
             : > "$run/quit"
             waitfor quitting 30
             says "quitting run=1 stop=0"

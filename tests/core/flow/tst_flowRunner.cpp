@@ -177,7 +177,9 @@ void FlowRunnerTest::stopKillsTheWholeTool()
 {
     // The tool's children: one in its group, one that left its session and
     // one that leads a group of its own and ignores SIGTERM. None runs
-    // once STOPPED is printed.
+    // once STOPPED is printed. Stop goes at once, the run commands come
+    // back only after STOPPED (a run asked before is refused); then a run
+    // starts again.
     Run r;
     QVERIFY(r.setUp());
     const QString pids = r.f.path("children.pid");
@@ -188,13 +190,16 @@ void FlowRunnerTest::stopKillsTheWholeTool()
                             "echo $! >> '" + pids + "'\nwait\n");
     QList<qint64> children;
     QStringList leftAtTheReport;
+    int enabledAtTheReport = -1;
     QObject::connect(r.runner.get(), &DesignFlowRunner::signalPrint, [&](const QString& text) {
         if (!text.contains("[STOPPED]"))
             return;
+        enabledAtTheReport = r.enabled.size();
         for (const qint64 child : qAsConst(children))
             if (!processGone(child, 0))
                 leftAtTheReport << QString::number(child);
     });
+    QSignalSpy stopping(r.runner.get(), &DesignFlowRunner::signalStopping);
     r.runner->run(DesignFlowRunner::FullDesignFlow);
     QVERIFY(r.runner->isAnyToolProcessing());
     QCOMPARE(r.runner->currentProcessingTool(), QString("Synthesis"));
@@ -204,7 +209,15 @@ void FlowRunnerTest::stopKillsTheWholeTool()
     for (const QString& line : ProjectFixture::read(pids).split('\n', Qt::SkipEmptyParts))
         children << line.toLongLong();
     QVERIFY(children.at(1) != children.at(0) && children.at(2) != children.at(0));
+    const int enabledBefore = r.enabled.size();
     r.runner->slotStop();
+    QCOMPARE(stopping.count(), 1);
+    QVERIFY(r.runner->isStopping());
+    r.runner->slotStop();   // a second Stop asks nothing more
+    QCOMPARE(stopping.count(), 1);
+    r.runner->run(DesignFlowRunner::FullDesignFlow);
+    QCOMPARE(r.launcher.calls.size(), 1);
+    QVERIFY(r.text().contains("ERROR: Set process error. Another process is running."));
     QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 1, 10000);
     QCOMPARE(r.finished.at(0).second, QString("STOPPED"));
     QVERIFY(r.text().contains("\nSynthesis -- [STOPPED]\n"));
@@ -212,7 +225,14 @@ void FlowRunnerTest::stopKillsTheWholeTool()
     QVERIFY2(leftAtTheReport.isEmpty(), qPrintable(leftAtTheReport.join(' ')));
     QVERIFY(r.f.reports.problems.isEmpty());
     QCOMPARE(r.launcher.calls.size(), 1);
+    QVERIFY(!r.enabled.mid(enabledBefore, enabledAtTheReport - enabledBefore).contains(true));
     QVERIFY(r.enabled.last());
+    QVERIFY(!r.runner->isStopping());
+    // The next run starts (and fails: its tool writes no netlist).
+    r.f.tool()->exec_path = r.f.script("synth2", "exit 0\n");
+    QVERIFY(r.runAndWait(DesignFlowRunner::FullDesignFlow, 2));
+    QCOMPARE(r.launcher.calls.size(), 2);
+    QCOMPARE(r.finished.at(1).second, QString("ERROR"));
     for (const qint64 child : qAsConst(children)) {
         if (!processGone(child, 0))
             ::kill(pid_t(child), SIGKILL);
@@ -366,9 +386,14 @@ void FlowRunnerTest::registrationRefusedWhileAnotherRuns()
     QVERIFY(r.text().contains("ERROR: Set process error. Another process is running."));
     r.runner->run(DesignFlowRunner::FullDesignFlow);
     QCOMPARE(r.launcher.calls.size(), 1);
+    // Another window's process stopped gives the run commands back at its
+    // end, which that window does not register here.
     r.runner->slotStop();
+    QVERIFY(r.runner->isStopping());
+    QVERIFY(!r.enabled.last());
     QVERIFY(other.waitForFinished(5000));
     QVERIFY(!r.runner->isRegisteredProcessRunning());
+    QVERIFY(!r.runner->isStopping());
     QVERIFY(r.enabled.last());
 }
 

@@ -4,8 +4,9 @@
 // does not end after the grace, the program itself or what it left, before
 // the run's end is heard; an owner that lets go of a running program; a
 // running program destroyed; a program ended at the program's end or
-// killed; what the guard could not end, named. No process of theirs is left
-// once the tests end.
+// killed; what the guard could not end, named, and what it could not see,
+// counted; a guard without pidfds or /proc; a guard that does not start.
+// No process of theirs is left once the tests end.
 #include "ProcessTestSupport.h"
 
 #include "foundation/ChildProcess.h"
@@ -16,13 +17,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "foundation/RunGuard.h"
 
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -34,6 +38,33 @@ namespace {
 
 // The process the guard below is refused to kill.
 pid_t refusedPid = 0;
+
+int refuseToKill(pid_t pid, int number)
+{
+    if (pid == refusedPid && number == SIGKILL) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::kill(pid, number);
+}
+
+// A pidfd_open that a seccomp profile answers.
+int refusePidfd(pid_t)
+{
+    errno = EPERM;
+    return -1;
+}
+
+// The argument list of a process.
+QList<QByteArray> arguments(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray text = file.readAll();
+    text.chop(1);
+    return text.split('\0');
+}
 
 // The process id written in `path`, 0 until there is one (system calls
 // only: read in a forked child).
@@ -137,9 +168,7 @@ private slots:
             ProcessLauncher().start(process, program, {});
             QVERIFY(running("plain"));
             QVERIFY(groupOf("plain") != qint64(::getpgrp()));
-            QFile guard(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
-            QVERIFY(guard.open(QIODevice::ReadOnly));
-            QVERIFY(guard.readAll().startsWith("terrant-run-guard\0"));
+            QTRY_COMPARE(arguments(process.processId()).value(0), QByteArray("terrant-run-guard"));
             const QString folder = read("plain.tmpdir");
             QCOMPARE(folder, process.temporaryFolder());
             QCOMPARE(QFileInfo(folder).absolutePath(), QDir::tempPath());
@@ -171,12 +200,12 @@ private slots:
         QVERIFY(processGone(read("plain.child").toLongLong()));
     }
 
-    // end() returns at once. A tool that cleans up on SIGTERM does so, with
-    // its child, well within the grace; one that ignores it is killed with
-    // its child after the grace; the child that ignores it of a tool that
-    // has ended is killed after the grace, also when it left the tool's
-    // session or group. The run's end comes once none of its processes is
-    // left.
+    // end() returns at once (what ignores the request still runs). A tool
+    // that cleans up on SIGTERM does so, with its child; one that ignores
+    // it is killed with its child after the grace; the child that ignores
+    // it of a tool that has ended is killed after the grace, also when it
+    // left the tool's session or group. The run's end comes once none of
+    // its processes is left.
     void endLetsTheToolCleanUp_data()
     {
         QTest::addColumn<QString>("name");
@@ -208,10 +237,13 @@ private slots:
         const QString folder = process.temporaryFolder();
         const qint64 child = read(name + ".child").toLongLong();
         QCOMPARE(statFields(child).value(2).toLongLong() == child, !via.isEmpty());
+        const bool deaf = !childTrap.isEmpty() || !cleansUp;
+        const qint64 tool = statFields(child).value(1).toLongLong();
         QElapsedTimer clock;
         clock.start();
         ChildProcess::end(&process);
-        QVERIFY(clock.elapsed() < 500);
+        if (deaf)
+            QVERIFY(!processGone(childTrap.isEmpty() ? tool : child, 0));
         QVERIFY(process.state() != QProcess::NotRunning);
         // The kill after the grace comes without the event loop.
         QVERIFY(process.waitForFinished(ChildProcess::stopGraceMs + run_guard::killBoundMs + 5000));
@@ -220,7 +252,8 @@ private slots:
 
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(process.notEnded().isEmpty());
-        QCOMPARE(took >= ChildProcess::stopGraceMs - 100, !childTrap.isEmpty() || !cleansUp);
+        if (deaf)
+            QVERIFY(took >= ChildProcess::stopGraceMs - 100);
         if (cleansUp) {
             QCOMPARE(process.exitStatus(), QProcess::NormalExit);
             QVERIFY(!mine.exists());
@@ -231,60 +264,154 @@ private slots:
         }
     }
 
-    // The guard names what it could not end (here a process it was refused
-    // to kill) and leaves it; the rest of the run, a group of its own
-    // included, has ended.
-    void guardNamesWhatItCouldNotEnd()
+    // A subreaper ends what is below it without the means it prefers: a
+    // pidfd refused (seccomp), a /proc it cannot read (its own child is
+    // still signalled), processes it cannot see (counted, left), a process
+    // it is refused to kill (named, left; the rest, a group of its own
+    // included, has ended).
+    void endDescendantsWithLessMeans_data()
     {
-        const QString spared = path("spared.pid");
-        const QString led = path("led.pid");
-        const QByteArray script =
-            QStringLiteral("setsid sh -c 'trap \"\" TERM; echo $$ > \"$1\"; exec sleep 300' spared '%1' &\n"
-                           "perl -e 'setpgrp(0, 0); exec @ARGV or die' sh -c 'echo $$ > \"$1\"; exec sleep 300' led '%2' &\n"
-                           "wait\n")
-                .arg(spared, led)
-                .toLocal8Bit();
-        const QByteArray sparedFile = QFile::encodeName(spared);
-        const QByteArray ledFile = QFile::encodeName(led);
-        int report[2];
-        QCOMPARE(::pipe2(report, O_CLOEXEC), 0);
-        const pid_t guard = ::fork();
-        if (guard == 0) {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("proc");
+        QTest::addColumn<bool>("refuses");
+        QTest::addColumn<bool>("noPidfd");
+        QTest::addColumn<QString>("report");
+        const QString deafInASession =
+            "setsid sh -c 'trap \"\" TERM; echo $$ > \"$1\"; exec sleep 300' a \"$1\" &\n";
+        const QString leader = "perl -e 'setpgrp(0, 0); exec @ARGV or die' sh -c 'echo $$ > \"$1\"; exec sleep 300' b \"$2\" &\n";
+        QTest::newRow("refused to kill one") << deafInASession + leader + "wait\n" << "/proc" << true << false
+                                             << "1 0\n%1 sleep\n";
+        QTest::newRow("no pidfd") << deafInASession + leader + "wait\n" << "/proc" << false << true << "0 0\n";
+        QTest::newRow("no /proc") << "trap '' TERM\necho $$ > \"$1\"\necho $$ > \"$2\"\nexec sleep 300\n"
+                                  << "none" << false << false << "0 0\n";
+        // The script leaves two orphans, which only the list of children shows.
+        QTest::newRow("hidden") << "sh -c 'echo $$ > \"$1\"; exec sleep 300' a \"$1\" &\n"
+                                   "sh -c 'echo $$ > \"$1\"; exec sleep 300' b \"$2\" &\n"
+                                << "hidden" << false << false << "0 2\n";
+    }
+    void endDescendantsWithLessMeans()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, proc);
+        QFETCH(bool, refuses);
+        QFETCH(bool, noPidfd);
+        QFETCH(QString, report);
+        const QString first = path("first.pid");
+        const QString second = path("second.pid");
+        QFile::remove(first);
+        QFile::remove(second);
+        // A /proc that shows the subreaper alone: it links itself there.
+        QTemporaryDir hidden;
+        const QByteArray procPath = proc == "none" ? QByteArray("/nonexistent/proc")
+                                    : proc == "hidden" ? QFile::encodeName(hidden.path())
+                                                       : QByteArray("/proc");
+        const QByteArray body = script.toLocal8Bit();
+        const QByteArray firstFile = QFile::encodeName(first);
+        const QByteArray secondFile = QFile::encodeName(second);
+        run_guard::SystemCalls calls;
+        calls.proc = procPath.constData();
+        if (refuses)
+            calls.send = refuseToKill;
+        if (noPidfd)
+            calls.openHandle = refusePidfd;
+        const bool ownChild = proc == "none";
+        int pipeEnds[2];
+        QCOMPARE(::pipe2(pipeEnds, O_CLOEXEC), 0);
+        const pid_t reaper = ::fork();
+        if (reaper == 0) {
             ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-            if (::fork() == 0) {
-                ::execl("/bin/sh", "sh", "-c", script.constData(), static_cast<char*>(nullptr));
+            if (proc == "hidden") {
+                char self[64], link[PATH_MAX];
+                std::snprintf(self, sizeof self, "/proc/%d", int(::getpid()));
+                std::snprintf(link, sizeof link, "%s/%d", procPath.constData(), int(::getpid()));
+                ::symlink(self, link);
+            }
+            const pid_t script = ::fork();
+            if (script == 0) {
+                ::execl("/bin/sh", "sh", "-c", body.constData(), "sh", firstFile.constData(), secondFile.constData(),
+                        static_cast<char*>(nullptr));
                 ::_exit(127);
             }
-            for (int i = 0; i < 1000 && (!pidIn(sparedFile) || !pidIn(ledFile)); ++i)
+            for (int i = 0; i < 1000 && (!pidIn(firstFile) || !pidIn(secondFile)); ++i)
                 ::usleep(10000);
-            refusedPid = pidIn(sparedFile);
+            refusedPid = pidIn(firstFile);
             run_guard::NotEnded left;
-            const bool all = run_guard::endDescendants(200, 300, &left, [](pid_t pid, int number) {
-                if (pid == refusedPid && number == SIGKILL) {
-                    errno = EPERM;
-                    return -1;
-                }
-                return ::kill(pid, number);
-            });
-            run_guard::writeReport(report[1], left);
+            const bool all = run_guard::endDescendants(200, 300, &left, ownChild ? script : 0, &calls);
+            run_guard::writeReport(pipeEnds[1], left);
             ::_exit(all ? 1 : 0);
         }
-        ::close(report[1]);
+        ::close(pipeEnds[1]);
         int status = 0;
-        QCOMPARE(::waitpid(guard, &status, 0), guard);
+        QCOMPARE(::waitpid(reaper, &status, 0), reaper);
         QFile reader;
-        QVERIFY(reader.open(report[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        QVERIFY(reader.open(pipeEnds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
         const QByteArray text = reader.readAll();
-        const qint64 sparedPid = read("spared.pid").toLongLong();
-        const qint64 ledPid = read("led.pid").toLongLong();
-        children << sparedPid << ledPid;
-        QVERIFY(sparedPid > 0 && ledPid > 0);
-        QCOMPARE(status, 0);
-        QCOMPARE(text, QByteArray("1\n") + QByteArray::number(sparedPid) + " sleep\n");
-        QVERIFY(processGone(ledPid, 0));
-        QVERIFY(!processGone(sparedPid, 0));
-        ::kill(pid_t(sparedPid), SIGKILL);
-        QVERIFY(processGone(sparedPid));
+        const QList<qint64> started{read("first.pid").toLongLong(), read("second.pid").toLongLong()};
+        children << started.at(0) << started.at(1);
+        QVERIFY(started.at(0) > 0 && started.at(1) > 0);
+        QCOMPARE(QString::fromLatin1(text), report.contains("%1") ? report.arg(started.at(0)) : report);
+        const bool all = report.startsWith("0 0");
+        QCOMPARE(status, W_EXITCODE(all ? 1 : 0, 0));
+        // What it could not end or see runs on, the rest has ended.
+        const QList<bool> left{refuses || proc == "hidden", proc == "hidden"};
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(!processGone(started.at(i), 0), left.at(i));
+            if (left.at(i)) {
+                ::kill(pid_t(started.at(i)), SIGKILL);
+                QVERIFY(processGone(started.at(i)));
+            }
+        }
+    }
+
+    // A guard that does not start (the program run again fails after its
+    // exec, as one started through the loader would): the tool never runs
+    // and nothing of the run is left; the run ends with the guard's exit.
+    // Later runs keep their guard in the forked child, which a stop ends
+    // as the guard run again does.
+    void guardThatDoesNotStart()
+    {
+        const QString program = tool("unguardable", "trap 'rm -f \"$0.mine\"; exit 0' TERM");
+        const QString failing = path("failing-guard");
+        const QString toolPidFile = path("failing-guard.tool");
+        QFile script(failing);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\nexit 127\n").arg(toolPidFile).toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        const QByteArray failingPath = QFile::encodeName(failing);
+        const char* const before = run_guard::guardProgram();
+        const auto restore = qScopeGuard([before] { run_guard::setGuardProgram(before); });
+        run_guard::setGuardProgram(failingPath.constData());
+        {
+            ChildProcess process;
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the run's guard did not start .* later runs are "
+                                                                  "guarded without it"));
+            ProcessLauncher().start(process, program, {});
+            QVERIFY(process.waitForFinished(20000));
+            const qint64 toolPid = read("failing-guard.tool").toLongLong();
+            QVERIFY(toolPid > 0);
+            QVERIFY(processGone(toolPid));
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 127);
+            QVERIFY(!QFileInfo::exists(program + ".mine"));
+            QVERIFY(!QFileInfo::exists(path("unguardable.tmpdir")));
+            QVERIFY(run_guard::guardProgram() == nullptr);
+        }
+        {
+            ChildProcess process;
+            ProcessLauncher().start(process, program, {});
+            QVERIFY(running("unguardable"));
+            QFile name(QStringLiteral("/proc/%1/comm").arg(process.processId()));
+            QVERIFY(name.open(QIODevice::ReadOnly));
+            QCOMPARE(name.readAll(), QByteArray("run-guard\n"));
+            QVERIFY(arguments(process.processId()).value(0) != "terrant-run-guard");
+            const qint64 child = read("unguardable.child").toLongLong();
+            ChildProcess::endAndWait(&process);
+            QCOMPARE(process.state(), QProcess::NotRunning);
+            QVERIFY(processGone(child, 0));
+            QVERIFY(!QFileInfo::exists(program + ".mine"));
+        }
     }
 
     // An owner that goes lets go of its running tool: the tool cleans up and

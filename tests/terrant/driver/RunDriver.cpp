@@ -3,9 +3,12 @@
 // once the main window can run, waits until the stand-in tool of the run
 // has made "$STANDIN_DIR/ready" and the script "$STANDIN_DIR/go" (it has
 // looked at the run), then, by <mode>:
-//   stop    clicks Stop, waits for "$STANDIN_DIR/quit" (the script has
-//           seen the report and checked the run), then quits through the
-//           File menu
+//   stop    clicks Stop; once Run is enabled again, it tells whether the
+//           log ($STANDIN_LOG) held the STOPPED report then; waits for
+//           "$STANDIN_DIR/again" (the script has seen the report and
+//           checked the run), clicks Run, and once the stand-in is ready
+//           again, Stop; waits for "$STANDIN_DIR/quit", then quits through
+//           the File menu
 //   close   closes the main window, answering its question Yes
 //   quit    quits through the File menu, answering its question Yes
 // It prints each step on standard output with the enabled states of Run
@@ -13,11 +16,16 @@
 //   main-window run=<0|1> stop=<0|1>
 //   running run=.. stop=..          the stand-in is ready
 //   stop-clicked run=.. stop=..
+//   run-back reports=<n> run=.. stop=..   Run enabled again; n STOPPED
+//                                   lines were in the log then
+//   running-again run=.. stop=..    the stand-in is ready again
+//   stop-clicked-again run=.. stop=..
 //   quitting run=.. stop=..         the quit file is there
 //   asked: <text>                   the question about the running process
 //   other-box: <text>               any other box (the script fails on it)
 #include "DriverSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
@@ -86,6 +94,25 @@ private:
 
     bool exists(const char* name) const { return QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(name)); }
 
+    // The STOPPED reports in the log.
+    int reportsInTheLog() const
+    {
+        QFile log(QString::fromLocal8Bit(qgetenv("STANDIN_LOG")));
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("Synthesis -- [STOPPED]")) : 0;
+    }
+
+    // Says once when Run is enabled again, as it happens.
+    void watchRun()
+    {
+        QAction* run = action("aRun");
+        runWatch = connect(run, &QAction::changed, this, [this, run] {
+            if (!run->isEnabled())
+                return;
+            disconnect(runWatch);
+            say(QStringLiteral("run-back reports=%1 ").arg(reportsInTheLog()) + states());
+        });
+    }
+
     void step()
     {
         lookAtBoxes();
@@ -113,6 +140,8 @@ private:
                 break;
             stage = Ending;
             if (mode == QLatin1String("stop")) {
+                stage = Stopped;
+                watchRun();
                 clickToolButton("aStop");
                 say(QStringLiteral("stop-clicked ") + states());
             } else if (mode == QLatin1String("close")) {
@@ -120,6 +149,20 @@ private:
             } else {
                 quitThroughTheMenu();
             }
+            break;
+        case Stopped:
+            if (!exists("again") || !action("aRun")->isEnabled())
+                break;
+            stage = RunningAgain;
+            clickToolButton("aRun");
+            break;
+        case RunningAgain:
+            if (!exists("ready"))
+                break;
+            say(QStringLiteral("running-again ") + states());
+            stage = Ending;
+            clickToolButton("aStop");
+            say(QStringLiteral("stop-clicked-again ") + states());
             break;
         case Ending:
             if (mode != QLatin1String("stop") || !exists("quit"))
@@ -150,13 +193,14 @@ private:
         QTest::mouseClick(yes, Qt::LeftButton);
     }
 
-    enum Stage { Start, Opening, Running, Looked, Ending, Quitting };
+    enum Stage { Start, Opening, Running, Looked, Stopped, RunningAgain, Ending, Quitting };
     const QString mode;
     const QString folder;
     Stage stage = Start;
     QTimer poll;
     QPointer<QMainWindow> gui;
     QPointer<QWidget> seen;
+    QMetaObject::Connection runWatch;
 };
 
 } // namespace
