@@ -414,31 +414,67 @@ void StartWidget::slotDeleteProject()
         }
     }
     // Only what is the project's goes; where a folder holds more, the
-    // question names it with what stays.
+    // question names it with what stays. What is removed after Yes is what
+    // the question showed: its plans.
     const ProjectRemoval removal({p_data->getUserProjectsDirPath()}, texts);
+    QList<QPair<QTreeWidgetItem*, ProjectRemoval::Result>> plans;
     QStringList paths;
     QString folders;
     QString details;
-    for (const QTreeWidgetItem* item : selected) {
+    QString notThere;
+    QString unreachable;
+    bool removesFiles = false;
+    for (QTreeWidgetItem* item : selected) {
         const QString path = item->text(4);
-        paths << path;
         const ProjectRemoval::Result plan = removal.plan(path);
-        // A folder without its project file stays whole.
-        if (plan.outcome != ProjectRemoval::FolderKept && plan.outcome != ProjectRemoval::FileNotFound)
-            continue;
-        folders += QStringLiteral("<br><b>%1</b>").arg(plan.folder.toHtmlEscaped());
-        if (!plan.kept.isEmpty())
-            folders += QStringLiteral(": ") + shownNames(plan.kept);
-        details += path + QLatin1Char('\n') + listing(m.WillBeRemoved, plan.removed) + listing(m.WillStay, plan.kept)
-                   + QLatin1Char('\n');
+        const QString line = QStringLiteral("<br><b>%1</b>").arg(plan.folder.toHtmlEscaped());
+        switch (plan.outcome) {
+        case ProjectRemoval::FolderNotFound:
+            notThere += line;
+            break;
+        case ProjectRemoval::FolderUnreachable:
+            unreachable += line;
+            continue;   // nothing to do: the entry stays
+        case ProjectRemoval::FolderKept:
+        case ProjectRemoval::FileNotFound:
+            // A folder without its project file stays whole.
+            folders += line;
+            if (!plan.kept.isEmpty())
+                folders += QStringLiteral(": ") + shownNames(plan.kept);
+            details += path + QLatin1Char('\n') + listing(m.WillBeRemoved, plan.removed)
+                       + listing(m.WillStay, plan.kept) + QLatin1Char('\n');
+            removesFiles = true;
+            break;
+        case ProjectRemoval::FolderRemoved:
+        case ProjectRemoval::Failed:
+            removesFiles = true;
+            break;
+        }
+        paths << path;
+        plans << qMakePair(item, plan);
     }
-    const bool keepsSome = !folders.isEmpty();
-    DetailedMessageBox question(
-        this, QMessageBox::Question, m.Question,
-        keepsSome ? m.Question_OnlyTheProjectsOwnFilesWillBeRemoved1.arg(folders + QStringLiteral("<br><br>"))
-                  : m.Question_ProjectDirectoryAndItsContentsWillBeRemovedContinue,
-        keepsSome ? details.trimmed() : paths.join(QLatin1Char('\n')), texts->buttons.Yes, texts->buttons.No,
-        texts->buttons.ShowDetails);
+    const QString gap = QStringLiteral("<br><br>");
+    QString text;
+    if (!folders.isEmpty())
+        text = m.Question_OnlyTheProjectsOwnFilesWillBeRemoved1.arg(folders + gap);
+    else if (removesFiles)
+        text = m.Question_ProjectDirectoryAndItsContentsWillBeRemovedContinue;
+    else if (!notThere.isEmpty())
+        text = m.Question_OnlyTheListEntriesWillGo1.arg(notThere + gap);
+    // Said before the question: folders that are not there, and those that
+    // cannot be reached (their entries stay).
+    QString before;
+    if (removesFiles && !notThere.isEmpty())
+        before += m.OnlyTheListEntriesGo1.arg(notThere) + gap;
+    if (!unreachable.isEmpty())
+        before += m.ProjectsStayOnTheList1.arg(unreachable) + gap;
+    if (text.isEmpty()) {
+        messageBox(this, QMessageBox::Information, m.Info, before.chopped(gap.size()), texts->buttons.Ok);
+        return;
+    }
+    DetailedMessageBox question(this, QMessageBox::Question, m.Question, before + text,
+                                !folders.isEmpty() ? details.trimmed() : paths.join(QLatin1Char('\n')),
+                                texts->buttons.Yes, texts->buttons.No, texts->buttons.ShowDetails);
     if (question.exec() != 1)
         return;
 
@@ -446,9 +482,10 @@ void StartWidget::slotDeleteProject()
     QStringList removedWhole;
     QStringList sentences;
     QString reportDetails;
-    for (QTreeWidgetItem* item : selected) {
+    for (const auto& planned : plans) {
+        QTreeWidgetItem* item = planned.first;
         const QString path = item->text(4);
-        const ProjectRemoval::Result result = removal.remove(path);
+        const ProjectRemoval::Result result = removal.remove(planned.second);
         if (!result.entryGoes()) {
             failed << QStringLiteral("%1\n%2").arg(path, result.reason);
             continue;
@@ -475,6 +512,7 @@ void StartWidget::slotDeleteProject()
         case ProjectRemoval::FileNotFound:
             sentences << m.ProjectFileNotFound12.arg(file, folder);
             break;
+        case ProjectRemoval::FolderUnreachable:
         case ProjectRemoval::Failed:
             break;
         }

@@ -26,22 +26,6 @@ const mode_t startUmask = [] {
     return mask;
 }();
 
-// The umask now where /proc tells it, else as the program started.
-mode_t currentUmask()
-{
-    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        std::string text(4096, '\0');
-        const ssize_t got = ::read(fd, &text[0], text.size());
-        ::close(fd);
-        text.resize(got > 0 ? std::size_t(got) : 0);
-        const std::size_t at = text.find("\nUmask:");
-        if (at != std::string::npos)
-            return mode_t(std::strtoul(text.c_str() + at + 7, nullptr, 8));
-    }
-    return startUmask;
-}
-
 bool haveProcFd()
 {
     static const bool present = ::access("/proc/self/fd", X_OK) == 0;
@@ -61,6 +45,21 @@ int syncFile(int fd)
 }
 
 } // namespace
+
+mode_t currentUmask()
+{
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        std::string text(4096, '\0');
+        const ssize_t got = ::read(fd, &text[0], text.size());
+        ::close(fd);
+        text.resize(got > 0 ? std::size_t(got) : 0);
+        const std::size_t at = text.find("\nUmask:");
+        if (at != std::string::npos)
+            return mode_t(std::strtoul(text.c_str() + at + 7, nullptr, 8));
+    }
+    return startUmask;
+}
 
 std::string followLinks(std::string path)
 {

@@ -22,6 +22,10 @@ namespace filesafety {
 // from its own folder); a dangling link gives the path it points to.
 std::string followLinks(std::string path);
 
+// The process's umask now (where /proc tells it, else as the program
+// started), read without changing it.
+mode_t currentUmask();
+
 class FileReplacer
 {
 public:

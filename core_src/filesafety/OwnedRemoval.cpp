@@ -17,15 +17,23 @@ namespace {
 struct Status {
     mode_t mode = 0;
     EntryIdentity identity;
+    // The mount it lies on, where the kernel tells (5.8 and later).
+    unsigned long long mount = 0;
+    bool mountKnown = false;
 };
 
+// `name` of the folder open as `folder`; with an empty name, the entry
+// open as `folder` itself.
 bool statusOf(int folder, const char* name, Status* status)
 {
     struct statx info;
-    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
+    if (::statx(folder, name, flags, STATX_BASIC_STATS | STATX_BTIME | STATX_MNT_ID, &info) != 0)
         return false;
     const auto ns = [](const struct statx_timestamp& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; };
     status->mode = info.stx_mode;
+    status->mountKnown = (info.stx_mask & STATX_MNT_ID) != 0;
+    status->mount = status->mountKnown ? info.stx_mnt_id : 0;
     EntryIdentity& identity = status->identity;
     identity.folder = S_ISDIR(info.stx_mode);
     identity.device = makedev(info.stx_dev_major, info.stx_dev_minor);
@@ -37,6 +45,16 @@ bool statusOf(int folder, const char* name, Status* status)
     }
     return true;
 }
+
+// Whether `entry` lies on the file system and mount of `root`; without a
+// mount id, the device alone tells.
+bool sameMount(const Status& root, const Status& entry)
+{
+    return entry.identity.device == root.identity.device
+           && (!root.mountKnown || !entry.mountKnown || entry.mount == root.mount);
+}
+
+void (*walkSeam)(const std::string&) = nullptr;
 
 } // namespace
 
@@ -93,15 +111,15 @@ bool namesIn(int fd, std::vector<std::string>* names)
 }
 
 // The folder `name` of the folder open as `parent`, entered without
-// following a link, when it is still what `seen` says: its descriptor, or
-// -1 with errno.
-int enter(int parent, const std::string& name, const EntryIdentity& seen)
+// following a link, when it is still what `seen` says and on `root`'s
+// mount: its descriptor, or -1 with errno.
+int enter(int parent, const std::string& name, const EntryIdentity& seen, const Status& root)
 {
     const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    struct stat now;
-    if (::fstat(fd, &now) != 0 || now.st_dev != seen.device || now.st_ino != seen.inode) {
+    Status now;
+    if (!statusOf(fd, "", &now) || !sameInode(seen, now.identity) || !sameMount(root, now)) {
         ::close(fd);
         errno = ESTALE;
         return -1;
@@ -130,9 +148,10 @@ public:
         }
     }
 
-    dev_t device = 0;
+    Status root;
     // Whether the root's `last` entry waits for the end of the walk.
     bool lastPending = false;
+    EntryIdentity lastIdentity;
 
     // Walks the folder open as `fd` (`prefix` its relative path and "/", or
     // empty for the root); whether everything in it goes.
@@ -176,20 +195,23 @@ private:
         }
         if (prefix.empty() && path == owned.last) {
             lastPending = true;
+            lastIdentity = status.identity;
             return true;
         }
-        return remove(parent, name, path, 0);
+        return remove(parent, name, path, 0, status.identity);
     }
 
     bool subfolder(int parent, const std::string& path, const std::string& name, const Status& status)
     {
         const auto made = owned.made.find(path);
         const bool madeHere = made != owned.made.end() && sameEntry(made->second, status.identity);
-        if (status.identity.device != device || !entered.count(path)) {
+        if (!sameMount(root, status) || !entered.count(path)) {
             keep(path + '/');
             return false;
         }
-        const int fd = enter(parent, name, status.identity);
+        if (walkSeam)
+            walkSeam(path);
+        const int fd = enter(parent, name, status.identity, root);
         if (fd < 0) {
             failed(path + '/', errno);
             return false;
@@ -200,7 +222,7 @@ private:
         ::close(fd);
         const bool emptied = out.removed.size() > removedBefore;
         if (all && (emptied || madeHere))
-            return remove(parent, name, path + '/', AT_REMOVEDIR);
+            return remove(parent, name, path + '/', AT_REMOVEDIR, status.identity);
         // Nothing of the owner's was in it: it stays as a whole.
         if (!emptied) {
             out.kept.resize(keptBefore);
@@ -209,7 +231,8 @@ private:
         return false;
     }
 
-    bool remove(int parent, const std::string& name, const std::string& shown, int flags)
+    bool remove(int parent, const std::string& name, const std::string& shown, int flags,
+                const EntryIdentity& identity)
     {
         if (!dryRun && ::unlinkat(parent, name.c_str(), flags) != 0 && errno != ENOENT) {
             // Something came into a folder meanwhile: it stays with it.
@@ -221,6 +244,7 @@ private:
             return false;
         }
         out.removed.push_back(shown);
+        out.removedIdentities.push_back(identity);
         return true;
     }
 
@@ -239,40 +263,90 @@ private:
 
 } // namespace
 
-RemovalResult removeOwned(const std::string& folder, const OwnedEntries& owned, bool folderMayGo, bool dryRun)
-{
-    RemovalResult out;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat root;
-    if (fd < 0 || ::fstat(fd, &root) != 0) {
-        out.error = errno;
+namespace {
+
+// The folder at `path` opened for a walk: its parent as the path resolves
+// (kept for the folder's own removal), the folder itself without following
+// a link; false with errno.
+struct OpenFolder {
+    int parent = -1;
+    int fd = -1;
+    std::string name; // in the parent; empty for "/"
+    Status status;
+
+    ~OpenFolder()
+    {
         if (fd >= 0)
             ::close(fd);
+        if (parent >= 0)
+            ::close(parent);
+    }
+
+    bool open(const std::string& path)
+    {
+        std::string clean = path;
+        while (clean.size() > 1 && clean.back() == '/')
+            clean.pop_back();
+        const std::size_t slash = clean.rfind('/');
+        if (clean == "/") {
+            fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } else {
+            const std::string above = slash == std::string::npos ? std::string(".")
+                                      : slash == 0                ? std::string("/")
+                                                                  : clean.substr(0, slash);
+            name = slash == std::string::npos ? clean : clean.substr(slash + 1);
+            if (name.empty() || name == "." || name == "..") {
+                errno = EINVAL;
+                return false;
+            }
+            parent = ::open(above.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (parent < 0)
+                return false;
+            fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        return fd >= 0 && statusOf(fd, "", &status);
+    }
+};
+
+} // namespace
+
+RemovalResult removeOwned(const std::string& folder, const OwnedEntries& owned, bool folderMayGo, bool dryRun,
+                          const EntryIdentity* expected)
+{
+    RemovalResult out;
+    OpenFolder root;
+    if (!root.open(folder)) {
+        out.error = errno;
         return out;
     }
+    if (expected && !sameInode(*expected, root.status.identity)) {
+        out.error = ESTALE;
+        return out;
+    }
+    out.folder = root.status.identity;
     Walk walk(owned, dryRun, out);
-    walk.device = root.st_dev;
-    bool all = walk.folder(fd, std::string());
+    walk.root = root.status;
+    bool all = walk.folder(root.fd, std::string());
     if (walk.lastPending) {
         if (!out.failed.empty()) {
             out.kept.push_back(owned.last);
             all = false;
-        } else if (dryRun || ::unlinkat(fd, owned.last.c_str(), 0) == 0 || errno == ENOENT) {
+        } else if (dryRun || ::unlinkat(root.fd, owned.last.c_str(), 0) == 0 || errno == ENOENT) {
             out.removed.push_back(owned.last);
+            out.removedIdentities.push_back(walk.lastIdentity);
         } else {
             out.failed.emplace_back(owned.last, errno);
             out.kept.push_back(owned.last);
             all = false;
         }
     }
-    ::close(fd);
-    if (!folderMayGo || !all || out.removed.empty())
+    if (!folderMayGo || !all || out.removed.empty() || root.parent < 0)
         return out;
     // The folder named is still the one walked.
-    struct stat now;
-    if (::stat(folder.c_str(), &now) != 0 || now.st_dev != root.st_dev || now.st_ino != root.st_ino)
+    Status now;
+    if (!statusOf(root.parent, root.name.c_str(), &now) || !sameInode(root.status.identity, now.identity))
         return out;
-    if (dryRun || ::rmdir(folder.c_str()) == 0)
+    if (dryRun || ::unlinkat(root.parent, root.name.c_str(), AT_REMOVEDIR) == 0)
         out.folderRemoved = true;
     else if (errno != ENOTEMPTY && errno != EEXIST)
         out.failed.emplace_back(std::string(), errno);
@@ -283,9 +357,9 @@ std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string
                                                                std::size_t limit)
 {
     std::vector<std::pair<std::string, EntryIdentity>> found;
+    Status root;
     const int rootFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat root;
-    if (rootFd < 0 || ::fstat(rootFd, &root) != 0) {
+    if (rootFd < 0 || !statusOf(rootFd, "", &root)) {
         if (rootFd >= 0)
             ::close(rootFd);
         return found;
@@ -302,15 +376,20 @@ std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string
             if (found.size() >= limit || !statusOf(fd, name.c_str(), &status))
                 continue;
             found.emplace_back(prefix + name, status.identity);
-            if (!recursive || !status.identity.folder || status.identity.device != root.st_dev)
+            if (!recursive || !status.identity.folder || !sameMount(root, status))
                 continue;
-            const int sub = enter(fd, name, status.identity);
+            const int sub = enter(fd, name, status.identity, root);
             if (sub >= 0)
                 pending.emplace_back(sub, prefix + name + '/');
         }
         ::close(fd);
     }
     return found;
+}
+
+void setWalkSeam(void (*seam)(const std::string& path))
+{
+    walkSeam = seam;
 }
 
 } // namespace filesafety

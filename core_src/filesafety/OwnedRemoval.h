@@ -3,9 +3,10 @@
 // An entry is the owner's by name (a file it lists) or because it was
 // recorded when made, with its identity: a file put at that name later, or
 // changed since, is not. Every other entry stays, and so does every folder
-// that still holds one. The walk opens each folder below the last one
-// without following a link: a link is removed as itself, never what it
-// leads to; nothing on another file system is entered.
+// that still holds one. The walk opens each folder, the folder itself
+// too, without following a link and checks it is the one looked at: a
+// link is removed as itself, never what it leads to; nothing on another
+// file system or mount (a bind mount) is entered.
 
 #include <cstddef>
 #include <map>
@@ -56,7 +57,9 @@ struct OwnedEntries {
 
 struct RemovalResult {
     int error = 0;                    // the folder could not be opened: its errno
+    EntryIdentity folder;             // the folder as opened
     std::vector<std::string> removed; // in removal order; folders end in "/"
+    std::vector<EntryIdentity> removedIdentities; // of each of `removed`, as seen
     // What stays: a folder holding nothing of the owner's once, as "name/";
     // elsewhere each entry that stays.
     std::vector<std::string> kept;
@@ -65,14 +68,22 @@ struct RemovalResult {
 };
 
 // Removes the owner's entries of `folder` (with `dryRun`, tells what it
-// would remove and removes nothing). The folder itself goes when
-// `folderMayGo` and it is left empty.
-RemovalResult removeOwned(const std::string& folder, const OwnedEntries& owned, bool folderMayGo, bool dryRun);
+// would remove and removes nothing). The folder's last part is opened
+// without following a link (the rest as it resolves); with `expected`, a
+// folder that is not that one (device and inode) is refused, ESTALE. The
+// folder itself goes when `folderMayGo` and it is left empty.
+RemovalResult removeOwned(const std::string& folder, const OwnedEntries& owned, bool folderMayGo, bool dryRun,
+                          const EntryIdentity* expected = nullptr);
 
 // The entries of `folder` (with `recursive`, also below it, folders before
 // what they hold), links as themselves and not entered, nothing on another
-// file system, at most `limit`: relative paths with their identities.
+// file system or mount, at most `limit`: relative paths with their
+// identities.
 std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string& folder, bool recursive,
                                                                std::size_t limit);
+
+// For tests: called in a removal's walk with a folder's relative path once
+// the walk looked at it and before it opens it (null: none).
+void setWalkSeam(void (*seam)(const std::string& path));
 
 } // namespace filesafety

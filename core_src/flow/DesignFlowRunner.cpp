@@ -6,6 +6,7 @@
 #include "config/ProgramToolsData.h"
 #include "flow/FlowRunSettings.h"
 #include "flow/SynthesisScriptGenerator.h"
+#include "flow/SynthesisScriptInputs.h"
 #include "flow/ToolProcess.h"
 #include "flow/WorkingFolder.h"
 #include "foundation/AtomicFileWriter.h"
@@ -231,10 +232,16 @@ void DesignFlowRunner::runSynthesis()
         }
     }
 
+    // Noted of the run: what it writes by name (the generated script, the
+    // netlist) and any new entry of a folder the flow made.
+    if (!project->userSynthesisScriptUsed) {
+        const QFileInfo script(SynthesisScriptInputs::scriptPathOf(project->workingDirectory, *tool));
+        outputs.watch(script.absolutePath(), {script.fileName()});
+    }
     outputs.watch(folder);
     const QString netlist = synthesisNetlist();
-    if (!netlist.isEmpty() && QFileInfo(folder) != QFileInfo(project->workingDirectory))
-        outputs.watch(project->workingDirectory, QFileInfo(netlist).fileName());
+    if (!netlist.isEmpty())
+        outputs.watch(project->workingDirectory, {QFileInfo(netlist).fileName()});
 
     synthesis = Synthesis();
     synthesis.name = name;
@@ -320,9 +327,12 @@ bool DesignFlowRunner::planVhdlTranslation(const QString& templatePath)
                      .arg(name, folder));
             return false;
         }
-        outputs.watch(folder);
     }
     synthesis.steps = VhdlTranslation::plan(project, folder);
+    QStringList written;
+    for (const VhdlTranslation::Step& step : synthesis.steps)
+        written << QFileInfo(step.outputFile).fileName();
+    outputs.watch(folder, written);
     return true;
 }
 
@@ -481,8 +491,8 @@ void DesignFlowRunner::runTesmor()
     currentTool = TESMOR;
     expectedNetlist.clear();
     announced = false;
-    beginOutputs();
-    outputs.watch(project->workingDirectory);
+    // What Tesmor writes in the project folder is known by no name: none of
+    // it is noted as made.
     startProcess(tesmor, program, arguments, project->workingDirectory);
 }
 

@@ -83,6 +83,14 @@ QString SynthesisScriptInputs::pvtLibraryName(const QString& fileName)
     return fileName.endsWith(QLatin1String(".lib")) ? fileName.chopped(4) : fileName;
 }
 
+QString SynthesisScriptInputs::scriptPathOf(const QString& projectFolder, const CompilerData& tool)
+{
+    QString path = projectFolder + QLatin1Char('/');
+    if (!tool.working_dir.isEmpty())
+        path += tool.working_dir + QLatin1Char('/');
+    return path + tool.name + QStringLiteral("_auto_script.sc");
+}
+
 SynthesisScriptInputs SynthesisScriptInputs::gather(ProgramData* data, Rules rules, bool useCustomSynthesisOrder)
 {
     ProjectData* project = data ? ProjectData::of(data) : nullptr;
@@ -100,10 +108,7 @@ SynthesisScriptInputs SynthesisScriptInputs::gather(ProgramData* data, Rules rul
     in.flow = project->flow;
 
     in.tmpScriptPath = absolutePath(tool->default_script_template, tool->configDir);
-    in.scriptPath = project->workingDirectory + QLatin1Char('/');
-    if (!tool->working_dir.isEmpty())
-        in.scriptPath += tool->working_dir + QLatin1Char('/');
-    in.scriptPath += tool->name + QStringLiteral("_auto_script.sc");
+    in.scriptPath = scriptPathOf(project->workingDirectory, *tool);
 
     const SubDirectory* hdl = project->getSubDirectoryByName(QStringLiteral("hdl"));
     const QList<HDLFileData*> folderOrder = hdl ? hdl->filesDatas() : QList<HDLFileData*>();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class CompilerData;
 class ProgramData;
 
 // One HDL library of the design as GHDL runs see it: its work runs (each
@@ -29,6 +30,9 @@ struct SynthesisScriptInputs {
     // Reads everything from `data`'s open project; the project must have a
     // synthesis tool, a core, a chip and a top module.
     static SynthesisScriptInputs gather(ProgramData* data, Rules rules, bool useCustomSynthesisOrder);
+    // Where the script for `tool` is written: the tool's working folder in
+    // the project folder, "<tool name>_auto_script.sc".
+    static QString scriptPathOf(const QString& projectFolder, const CompilerData& tool);
 
     // Path rules: the folder of a path (split at "/" and "\", last piece
     // dropped, joined with "/"), the Liberty name (last extension dropped;

@@ -44,7 +44,11 @@ Result prepare(const QString& projectDir, const QString& workingDir, QString* fo
         if (MadeFiles::relativeTo(target, file, &relative))
             owned.kept.insert(relative);
     }
-    filesafety::removeOwned(QFile::encodeName(target).toStdString(), owned, false, false);
+    // Opened where its links lead (inside, as checked), its last part not
+    // followed again.
+    const QString real = QFileInfo(target).canonicalFilePath();
+    if (!real.isEmpty())
+        filesafety::removeOwned(QFile::encodeName(real).toStdString(), owned, false, false);
     // What stays is no longer the flow's: changed since, or the project's.
     made.forgetBelow(target);
     return Ready;

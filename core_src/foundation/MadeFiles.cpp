@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <cerrno>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -15,7 +20,7 @@ namespace {
 // A record larger than this is not read (nothing then counts as made).
 constexpr qint64 maxRecordBytes = 64 * 1024 * 1024;
 // Entries noted of one new folder at most.
-constexpr std::size_t maxEntriesOfAFolder = 200000;
+constexpr std::size_t maxEntriesOfAFolder = MadeFiles::lookLimit;
 
 const QByteArray header = QByteArrayLiteral("# What Terrant made in this folder for its project: kind, device, inode, "
                                             "birth time, size, change time (ns), path.\n");
@@ -82,17 +87,35 @@ bool MadeFiles::load(QString* reason)
 {
     entries.clear();
     changed = false;
-    const QString path = recordPath();
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    QByteArray bytes;
-    QString why;
-    if (!readRegularFile(path, maxRecordBytes, &bytes, &why)) {
+    const auto fail = [reason](const QString& why) {
         if (reason)
             *reason = why;
         return false;
+    };
+    // Opened as it is (a link is no record of the program's), then checked.
+    const int fd = ::open(QFile::encodeName(recordPath()).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? true : fail(systemErrorText(errno));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
     }
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return fail(systemErrorText(errno));
+    if (!S_ISREG(info.st_mode))
+        return fail(systemErrorText(EINVAL));
+    if (info.st_uid != ::geteuid())
+        return fail(QStringLiteral("The record %1 belongs to another user.").arg(recordPath()));
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return true;
+    if (info.st_size > maxRecordBytes)
+        return fail(systemErrorText(EFBIG));
+    const QByteArray bytes = file.read(maxRecordBytes + 1);
+    if (bytes.size() > maxRecordBytes)
+        return fail(systemErrorText(EFBIG));
     for (const QByteArray& line : bytes.split('\n')) {
         if (line.isEmpty() || line.startsWith('#'))
             continue;
@@ -139,8 +162,15 @@ bool MadeFiles::save(QString* reason)
                 + QByteArray::number(id.changed) + ' '
                 + QByteArray::fromStdString(entry.first).toPercentEncoding("/") + '\n';
     }
-    if (!AtomicFileWriter::save(path, text, reason))
+    // The record replaced as an entry, never followed; only the user may
+    // write it, or it would not be read again.
+    AtomicFileWriter writer(path, AtomicFileWriter::ReplaceEntry);
+    writer.setMode(0666 & ~(filesafety::currentUmask() | S_IWGRP | S_IWOTH));
+    if (!writer.open() || !writer.write(text) || !writer.commit()) {
+        if (reason)
+            *reason = writer.errorString();
         return false;
+    }
     changed = false;
     return true;
 }
@@ -182,21 +212,43 @@ void MadeFiles::forgetBelow(const QString& folder)
     }
 }
 
-MadeFiles::Look MadeFiles::look(const QString& folder, const QString& onlyName)
+bool MadeFiles::madeFolder(const QString& folder) const
+{
+    std::string relativePath;
+    filesafety::EntryIdentity now;
+    if (!relative(folder, &relativePath) || !filesafety::identityAt(bytesOf(QDir::cleanPath(folder)), &now))
+        return false;
+    const auto made = entries.find(relativePath);
+    return made != entries.end() && made->second.folder && filesafety::sameInode(made->second, now);
+}
+
+MadeFiles::Look MadeFiles::look(const QString& folder, const QStringList& names, bool whole, std::size_t limit)
 {
     Look before;
     before.folder = QDir::cleanPath(folder);
-    before.onlyName = onlyName;
-    before.valid = QFileInfo(before.folder).isDir();
+    before.whole = whole;
+    before.limit = limit;
+    const std::string folderBytes = bytesOf(before.folder);
+    before.valid = filesafety::identityAt(folderBytes, &before.identity) && before.identity.folder;
     if (!before.valid)
         return before;
-    if (!onlyName.isEmpty()) {
+    for (const QString& name : names) {
+        const std::string relativePath = bytesOf(QDir::cleanPath(name));
+        if (!plainRelative(relativePath) || before.names.contains(name))
+            continue;
+        before.names << name;
         filesafety::EntryIdentity identity;
-        if (filesafety::identityAt(bytesOf(before.folder + QLatin1Char('/') + onlyName), &identity))
-            before.entries[bytesOf(onlyName)] = identity;
-        return before;
+        if (filesafety::identityAt(folderBytes + '/' + relativePath, &identity))
+            before.entries[relativePath] = identity;
     }
-    for (const auto& entry : filesafety::listEntries(bytesOf(before.folder), false, maxEntriesOfAFolder))
+    if (!whole)
+        return before;
+    // One more than is taken tells whether the listing was cut.
+    auto listed = filesafety::listEntries(folderBytes, false, limit + 1);
+    before.complete = listed.size() <= limit;
+    if (!before.complete)
+        listed.pop_back();
+    for (const auto& entry : listed)
         before.entries.insert(entry);
     return before;
 }
@@ -205,22 +257,35 @@ void MadeFiles::noteMadeSince(const Look& before)
 {
     if (!before.valid)
         return;
-    const Look now = look(before.folder, before.onlyName);
-    const std::string folderBytes = bytesOf(before.folder);
+    const Look now = look(before.folder, before.names, before.whole, before.limit);
+    if (!now.valid || !filesafety::sameInode(before.identity, now.identity))
+        return;
     std::string folderPath;
     const bool atRoot = before.folder == root;
     if (!atRoot && !relative(before.folder, &folderPath))
         return;
+    std::set<std::string> named;
+    for (const QString& name : before.names)
+        named.insert(bytesOf(QDir::cleanPath(name)));
+    const std::string folderBytes = bytesOf(before.folder);
     const std::string prefix = atRoot ? std::string() : folderPath + '/';
     for (const auto& entry : now.entries) {
         if (atRoot && entry.first == bytesOf(name))
             continue;
         const std::string relativePath = prefix + entry.first;
         const auto old = before.entries.find(entry.first);
-        const bool replaced = old == before.entries.end() || !filesafety::sameInode(old->second, entry.second);
         const auto recorded = entries.find(relativePath);
-        if (!replaced && (recorded == entries.end() || filesafety::sameEntry(recorded->second, entry.second)))
+        bool replaced = true;
+        if (old != before.entries.end()) {
+            // There before: noted again only when it was the program's,
+            // unchanged, at the start, and the run wrote it since.
+            if (recorded == entries.end() || !filesafety::sameEntry(recorded->second, old->second)
+                || filesafety::sameEntry(recorded->second, entry.second))
+                continue;
+            replaced = !filesafety::sameInode(old->second, entry.second);
+        } else if (!named.count(entry.first) && !(before.whole && before.complete)) {
             continue;
+        }
         entries[relativePath] = entry.second;
         changed = true;
         if (!replaced || !entry.second.folder)
@@ -232,7 +297,7 @@ void MadeFiles::noteMadeSince(const Look& before)
 
 bool MadeFiles::unchangedSince(const Look& before)
 {
-    const Look now = look(before.folder, before.onlyName);
+    const Look now = look(before.folder, before.names, before.whole, before.limit);
     if (now.valid != before.valid || now.entries.size() != before.entries.size())
         return false;
     for (const auto& entry : now.entries) {
@@ -282,10 +347,23 @@ void ToolOutputs::begin(const MadeFiles& record)
         made.reset();
 }
 
-void ToolOutputs::watch(const QString& folder, const QString& onlyName)
+void ToolOutputs::watch(const QString& folder, const QStringList& names)
 {
-    if (made)
-        looks << MadeFiles::look(folder, onlyName);
+    if (!made)
+        return;
+    const QString clean = QDir::cleanPath(folder);
+    for (MadeFiles::Look& look : looks) {
+        if (look.folder != clean)
+            continue;
+        // Names added to a folder already looked at, as they are now.
+        const MadeFiles::Look more = MadeFiles::look(clean, names);
+        for (const QString& name : more.names)
+            if (!look.names.contains(name))
+                look.names << name;
+        look.entries.insert(more.entries.begin(), more.entries.end());
+        return;
+    }
+    looks << MadeFiles::look(clean, names, made->madeFolder(clean));
 }
 
 void ToolOutputs::finish()

@@ -5,9 +5,10 @@
 // record is a file in the folder; each entry keeps its identity as made
 // (filesafety's EntryIdentity), so an entry changed since (written again by
 // someone else, replaced, linked elsewhere) or put at that name later is no
-// longer the program's. A record made on another machine matches nothing.
-// Two programs noting at once may lose each other's notes: what is not
-// noted only stays.
+// longer the program's. A record made on another machine matches nothing,
+// and one of another user, or that others may write, is not read. Two
+// programs noting at once may lose each other's notes: what is not noted
+// only stays.
 
 #include "filesafety/OwnedRemoval.h"
 
@@ -33,10 +34,13 @@ public:
     QString recordPath() const;
 
     // Reads the record; none is an empty one. False with `*reason` (the
-    // record is then empty).
+    // record is then empty) also for a record of another user: it is not
+    // the user's to trust or replace. One of the user's that group or
+    // others may write holds nothing (anyone may have written it); the
+    // next save replaces it.
     bool load(QString* reason = nullptr);
-    // Writes the record when it changed (an empty one is removed); false
-    // with `*reason`.
+    // Writes the record when it changed (an empty one is removed), writable
+    // by the user alone; false with `*reason`.
     bool save(QString* reason = nullptr);
 
     // The entry at `path`, inside the folder, as the program just made it.
@@ -46,19 +50,34 @@ public:
     // Whatever the record holds below `folder`, not the folder itself.
     void forgetBelow(const QString& folder);
 
-    // What a folder held before a tool ran in it; with `onlyName`, only that
-    // entry of it.
+    // Whether the record holds `folder` as a folder the program made, and
+    // it is still that folder.
+    bool madeFolder(const QString& folder) const;
+
+    // What a folder held before a tool ran in it: the entries at `names`
+    // (relative paths inside it) and, with `whole`, every entry of it.
     struct Look {
         QString folder;
-        QString onlyName;
-        Entries entries; // by name
+        QStringList names;
+        bool whole = false;
+        std::size_t limit = 0;
+        // The whole folder was listed: it held no more than `limit` entries.
+        bool complete = true;
+        filesafety::EntryIdentity identity; // of the folder
+        Entries entries;                    // relative to the folder
         bool valid = false;
     };
-    static Look look(const QString& folder, const QString& onlyName = QString());
-    // Notes what appeared in the looked-at folder since `before`: new
-    // entries with everything they hold, entries replaced, and the
-    // program's own entries written again. Nothing else: a file that was
-    // there stays someone else's, whatever wrote it.
+    // A whole look lists `limit` entries at most.
+    static constexpr std::size_t lookLimit = 200000;
+    static Look look(const QString& folder, const QStringList& names, bool whole = false,
+                     std::size_t limit = lookLimit);
+    // Notes what the run made since `before`: an entry at one of its names,
+    // or any entry of a whole look, that was not there before (with
+    // everything it holds), and an entry of the program's, unchanged at the
+    // start, that the run wrote again or replaced. Never an entry that was
+    // there and is not the program's, whatever wrote it since; nothing new
+    // of a whole look that was not complete; nothing when the folder is
+    // another one now.
     void noteMadeSince(const Look& before);
 
     // Whether what `before` saw is all there still, unchanged, and nothing
@@ -87,15 +106,19 @@ private:
 
 // The outputs of one run of tools, noted in a record of made files: begin()
 // reads the record, watch() looks at the folders the tools write in,
-// finish() notes what appeared there and saves the record. A record that
-// cannot be read or written notes nothing: what is not noted stays.
+// finish() notes what the run made there and saves the record. A record
+// that cannot be read or written notes nothing: what is not noted stays.
 class ToolOutputs
 {
 public:
     void begin(const MadeFiles& record);
     // The record of the run begun; null between runs.
     MadeFiles* record() { return made.get(); }
-    void watch(const QString& folder, const QString& onlyName = QString());
+    // `names`: what the run writes in `folder` (relative paths), the only
+    // entries it may note there, unless the record holds the folder as made
+    // by the program: then any new entry of it is the run's. (A file the
+    // user makes in such a folder during the run cannot be told apart.)
+    void watch(const QString& folder, const QStringList& names = QStringList());
     void finish();
 
 private:

@@ -141,6 +141,8 @@ bool insideRoot(const QString& root, const QString& path, std::string* relative)
 struct Claims {
     std::set<std::string> named;
     MadeFiles::Entries made;
+    // Its backup copies by name: kept for another project, never taken.
+    std::set<std::string> backups;
 };
 
 bool claimsOf(const QString& projectFile, const QString& root, const Locale* texts, Claims* claims, QString* reason)
@@ -156,18 +158,23 @@ bool claimsOf(const QString& projectFile, const QString& root, const Locale* tex
             claims->named.insert(relative);
     };
     claim(projectFile);
-    claim(folder + QLatin1Char('/') + MadeFiles::recordNameOf(file.fileName()));
     if (!listing.name.contains(QLatin1Char('/')))
         claim(folder + QLatin1Char('/') + listing.name + QStringLiteral(".log"));
     for (const QString& path : listing.files)
         claim(path);
-    // Backup copies go by the names of the files, in a backup folder of the
-    // project's own.
     if (pathIsStrictlyInside(listing.backupDirectory, folder))
-        for (const QString& path : listing.backedUp)
-            claim(listing.backupDirectory + QLatin1Char('/') + QFileInfo(path).fileName());
+        for (const QString& path : listing.backedUp) {
+            std::string relative;
+            if (insideRoot(root, listing.backupDirectory + QLatin1Char('/') + QFileInfo(path).fileName(), &relative))
+                claims->backups.insert(relative);
+        }
+    // Backup copies, tool outputs and the folders made for them count by
+    // the record alone: a name proves nothing (a backup folder set to a
+    // folder of the user's holds the user's files of those names). A record
+    // that is not the user's claims nothing, and is not claimed either.
     MadeFiles record = MadeFiles::ofProject(projectFile);
     if (record.load()) {
+        claim(record.recordPath());
         std::string prefix;
         if (folder == root || MadeFiles::relativeTo(root, folder, &prefix)) {
             if (!prefix.empty())
@@ -187,16 +194,6 @@ ProjectRemoval::ProjectRemoval(const QStringList& foldersThatStay, const Locale*
 {
 }
 
-ProjectRemoval::Result ProjectRemoval::plan(const QString& projectFile) const
-{
-    return run(projectFile, true);
-}
-
-ProjectRemoval::Result ProjectRemoval::remove(const QString& projectFile) const
-{
-    return run(projectFile, false);
-}
-
 bool ProjectRemoval::mayGo(const QString& folder) const
 {
     QStringList stay = staying;
@@ -214,7 +211,34 @@ bool ProjectRemoval::mayGo(const QString& folder) const
     return true;
 }
 
-ProjectRemoval::Result ProjectRemoval::run(const QString& projectFile, bool dryRun) const
+namespace {
+
+// The shown form of what a walk removed and kept.
+void takeLists(const filesafety::RemovalResult& removal, ProjectRemoval::Result* result)
+{
+    for (const std::string& path : removal.removed)
+        result->removed << textOf(path);
+    for (const std::string& path : removal.kept)
+        result->kept << textOf(path);
+}
+
+// The failures of a walk as lines of a reason; false when there were none.
+bool failures(const filesafety::RemovalResult& removal, const QString& root, QString* reason)
+{
+    if (removal.failed.empty())
+        return false;
+    QStringList lines;
+    for (const auto& failure : removal.failed)
+        lines << QStringLiteral("%1: %2").arg(failure.first.empty() ? root : root + QLatin1Char('/')
+                                                                           + textOf(failure.first),
+                                              systemErrorText(failure.second));
+    *reason = lines.join(QLatin1Char('\n'));
+    return true;
+}
+
+} // namespace
+
+ProjectRemoval::Result ProjectRemoval::plan(const QString& projectFile) const
 {
     Result result;
     result.projectFile = projectFile;
@@ -227,10 +251,19 @@ ProjectRemoval::Result ProjectRemoval::run(const QString& projectFile, bool dryR
     }
     struct stat status;
     if (::lstat(bytesOf(result.folder).c_str(), &status) != 0) {
-        if (errno == ENOENT)
-            result.outcome = FolderNotFound;
-        else
+        if (errno != ENOENT) {
             result.reason = systemErrorText(errno);
+            return result;
+        }
+        // Gone for sure only where the folder above it is there: a drive
+        // that is not mounted takes the folders on the way with it.
+        const QString above = QFileInfo(result.folder).path();
+        const int error = ::stat(bytesOf(above).c_str(), &status) != 0 ? errno
+                          : S_ISDIR(status.st_mode)                       ? 0
+                                                                          : ENOTDIR;
+        result.outcome = error == 0 ? FolderNotFound : FolderUnreachable;
+        if (error)
+            result.reason = QStringLiteral("%1: %2").arg(above, systemErrorText(error));
         return result;
     }
     if (::lstat(bytesOf(projectFile).c_str(), &status) != 0) {
@@ -249,6 +282,12 @@ ProjectRemoval::Result ProjectRemoval::run(const QString& projectFile, bool dryR
     }
     const QString root = QFileInfo(file).absolutePath();
     result.folder = root;
+    // The folder as its real path was found: the walk must open that one.
+    filesafety::EntryIdentity rootSeen;
+    if (!filesafety::identityAt(bytesOf(root), &rootSeen)) {
+        result.reason = systemErrorText(errno);
+        return result;
+    }
 
     Claims ours;
     if (!claimsOf(file, root, texts, &ours, &result.reason))
@@ -257,13 +296,19 @@ ProjectRemoval::Result ProjectRemoval::run(const QString& projectFile, bool dryR
     owned.named = ours.named;
     owned.made = ours.made;
     owned.last = bytesOf(QFileInfo(file).fileName());
-    // What other project files of the folders it reaches into list stays.
+    // What other project files list or record stays: those of every folder
+    // the walk enters.
     QSet<QString> folders{root};
-    for (const std::string& path : owned.named) {
-        const std::size_t slash = path.rfind('/');
-        if (slash != std::string::npos)
+    const auto foldersOf = [&folders, &root](const std::string& path, bool isFolder) {
+        for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
             folders.insert(root + QLatin1Char('/') + textOf(path.substr(0, slash)));
-    }
+        if (isFolder)
+            folders.insert(root + QLatin1Char('/') + textOf(path));
+    };
+    for (const std::string& path : owned.named)
+        foldersOf(path, false);
+    for (const auto& made : owned.made)
+        foldersOf(made.first, made.second.folder);
     for (const QString& folder : folders) {
         const QStringList others =
             QDir(folder).entryList({QStringLiteral("*.zkprj")}, QDir::Files | QDir::Hidden | QDir::System);
@@ -278,29 +323,58 @@ ProjectRemoval::Result ProjectRemoval::run(const QString& projectFile, bool dryR
                 return result;
             }
             owned.kept.insert(theirs.named.begin(), theirs.named.end());
+            owned.kept.insert(theirs.backups.begin(), theirs.backups.end());
             for (const auto& entry : theirs.made)
                 owned.kept.insert(entry.first);
         }
     }
 
-    const filesafety::RemovalResult removal = filesafety::removeOwned(bytesOf(root), owned, mayGo(root), dryRun);
+    const filesafety::RemovalResult removal =
+        filesafety::removeOwned(bytesOf(root), owned, mayGo(root), true, &rootSeen);
     if (removal.error) {
         result.reason = systemErrorText(removal.error);
         return result;
     }
-    for (const std::string& path : removal.removed)
-        result.removed << textOf(path);
-    for (const std::string& path : removal.kept)
-        result.kept << textOf(path);
-    if (!removal.failed.empty()) {
-        QStringList lines;
-        for (const auto& failure : removal.failed)
-            lines << QStringLiteral("%1: %2").arg(failure.first.empty() ? root : root + QLatin1Char('/')
-                                                                                   + textOf(failure.first),
-                                                  systemErrorText(failure.second));
-        result.reason = lines.join(QLatin1Char('\n'));
+    takeLists(removal, &result);
+    if (failures(removal, root, &result.reason))
+        return result;
+    for (std::size_t i = 0; i < removal.removed.size(); ++i) {
+        std::string path = removal.removed[i];
+        if (!path.empty() && path.back() == '/')
+            path.pop_back();
+        result.planned[path] = removal.removedIdentities[i];
+    }
+    result.plannedLast = owned.last;
+    result.folderIdentity = removal.folder;
+    result.outcome = removal.folderRemoved ? FolderRemoved : FolderKept;
+    return result;
+}
+
+ProjectRemoval::Result ProjectRemoval::remove(const Result& plan) const
+{
+    if (plan.outcome != FolderRemoved && plan.outcome != FolderKept)
+        return plan;
+    Result result;
+    result.projectFile = plan.projectFile;
+    result.folder = plan.folder;
+    filesafety::OwnedEntries owned;
+    owned.made = plan.planned;
+    owned.last = plan.plannedLast;
+    const filesafety::RemovalResult removal =
+        filesafety::removeOwned(bytesOf(plan.folder), owned, mayGo(plan.folder), false, &plan.folderIdentity);
+    if (removal.error) {
+        // Moved, replaced or turned into a link since the plan.
+        const bool other = removal.error == ESTALE || removal.error == ELOOP || removal.error == ENOTDIR;
+        result.reason = other ? (texts ? texts->messages.ProjectFolderChangedSinceTheQuestion1
+                                       : QStringLiteral("The folder %1 is no longer the one the question named; "
+                                                        "nothing in it was removed."))
+                                    .arg(plan.folder)
+                              : systemErrorText(removal.error);
         return result;
     }
+    takeLists(removal, &result);
+    if (failures(removal, plan.folder, &result.reason))
+        return result;
     result.outcome = removal.folderRemoved ? FolderRemoved : FolderKept;
     return result;
 }

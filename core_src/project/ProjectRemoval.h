@@ -2,16 +2,22 @@
 // Remove project: what of a project's folder is the project's, and the
 // removal of that alone. The project's are its file, the files it lists
 // inside its folder (sources, constraints, user cells, scripts, libraries;
-// not the open tabs), the backup copies of its files in its backup folder
-// inside the folder, its log, and what the program recorded as made for it
-// (MadeFiles: tool outputs, backup copies, the folders it made). What
-// another project file of those folders lists stays, and so does
-// everything else: the folder goes only when nothing else is left in it,
-// and never the root, the home folder or the user's standard folders.
-// Nothing outside the folder is touched, whatever the project lists.
+// not the open tabs), its log, and what the program recorded as made for
+// it (MadeFiles: tool outputs, backup copies, the folders it made). What
+// another project file of the folders it reaches into lists or records
+// stays, and so does everything else: the folder goes only when nothing
+// else is left in it, and never the root, the home folder or the user's
+// standard folders. Nothing outside the folder is touched, whatever the
+// project lists. A removal takes what its plan listed, each entry only
+// while it is what the plan saw, in the folder the plan saw.
+
+#include "filesafety/OwnedRemoval.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <map>
+#include <string>
 
 struct Locale;
 
@@ -21,7 +27,10 @@ public:
     enum Outcome {
         FolderRemoved,  // the project's went, and the folder with them
         FolderKept,     // the project's went; the folder stays with the rest
-        FolderNotFound, // no folder: only the history entry goes
+        FolderNotFound, // no folder, the one above it is there: only the history entry goes
+        // Neither the folder nor the one above it is there (a drive that
+        // is not mounted?): nothing changes, the entry stays; `reason`.
+        FolderUnreachable,
         FileNotFound,   // the folder holds no project file: nothing is removed
         Failed          // `reason`; what was not removed stays, the entry too
     };
@@ -32,8 +41,14 @@ public:
         QStringList removed; // relative to the folder; folders end in "/"
         QStringList kept;    // what stays in it, as removeOwned folds it
         QString reason;
+        // Of a plan: what it would remove (paths as `removed`, folders
+        // without their "/") with the identities it saw, the project file
+        // among them, and the folder as it saw it.
+        std::map<std::string, filesafety::EntryIdentity> planned;
+        std::string plannedLast;
+        filesafety::EntryIdentity folderIdentity;
         // Whether the history entry goes.
-        bool entryGoes() const { return outcome != Failed; }
+        bool entryGoes() const { return outcome != Failed && outcome != FolderUnreachable; }
     };
 
     // `foldersThatStay` are never removed themselves (the user's projects
@@ -42,10 +57,12 @@ public:
 
     // What removing the project of `projectFile` would do; nothing changes.
     Result plan(const QString& projectFile) const;
-    Result remove(const QString& projectFile) const;
+    // Removes what `plan` listed and nothing else: an entry changed since
+    // the plan, or one that came, stays; a folder that is no longer the
+    // one planned is not entered (Failed).
+    Result remove(const Result& plan) const;
 
 private:
-    Result run(const QString& projectFile, bool dryRun) const;
     bool mayGo(const QString& folder) const;
 
     QStringList staying;

@@ -109,6 +109,29 @@ QStringList GhdlSettingsWindow::stepArguments(int step) const
     return step == 0 ? argumentsToStringList() : elaborationArguments();
 }
 
+QStringList GhdlSettingsWindow::stepOutputs(int step) const
+{
+    // The library file the analysis writes ("<library>-obj<standard>.cf",
+    // in --workdir when one is given); the elaboration's waveform.
+    QString library = QStringLiteral("work");
+    QString standard = QStringLiteral("93");
+    QString folder;
+    const QString options = optionsText();
+    for (const QString& word : options.isEmpty() ? QStringList() : splitCallString(options, true)) {
+        if (word.startsWith(QLatin1String("--work=")))
+            library = word.mid(7);
+        else if (word.startsWith(QLatin1String("--std=")))
+            standard = word.mid(6).left(2);
+        else if (word.startsWith(QLatin1String("--workdir=")))
+            folder = word.mid(10) + QLatin1Char('/');
+    }
+    QStringList written{folder + library + QStringLiteral("-obj") + standard + QStringLiteral(".cf")};
+    const ProjectData* p = project();
+    if (step == 1 && p)
+        written << p->projectName + QStringLiteral(".vcd");
+    return written;
+}
+
 QString GhdlSettingsWindow::stepProgram(int step)
 {
     const ProgramToolsData* tools = programData()->getToolsData();

@@ -26,6 +26,7 @@ protected:
     bool libraryMarksKeptOnShow() const override { return false; }
     QString stepProgram(int step) override;
     QStringList stepArguments(int step) const override;
+    QStringList stepOutputs(int step) const override;
     QPixmap headerPixmap() const override;
     QString title(const Locale& texts) const override;
 };

@@ -104,6 +104,16 @@ QStringList IcarusSettingsWindow::stepArguments(int step) const
     return step == 0 ? argumentsToStringList() : vvpArguments();
 }
 
+QStringList IcarusSettingsWindow::stepOutputs(int step) const
+{
+    // The compiled file; vvp's waveform: the test bench's, or vvp's own
+    // default names.
+    const ProjectData* p = project();
+    if (step == 0)
+        return p ? QStringList{p->projectName + QStringLiteral(".ivg")} : QStringList();
+    return testBenchDumpFiles() + QStringList{QStringLiteral("dump.vcd"), QStringLiteral("dump.lx2")};
+}
+
 QString IcarusSettingsWindow::stepProgram(int step)
 {
     const ProgramToolsData* tools = programData()->getToolsData();

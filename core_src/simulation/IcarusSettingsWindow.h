@@ -26,6 +26,7 @@ protected:
     Qt::CheckState libraryDefault(bool projectLibrary) const override;
     QString stepProgram(int step) override;
     QStringList stepArguments(int step) const override;
+    QStringList stepOutputs(int step) const override;
     QPixmap headerPixmap() const override;
     QString title(const Locale& texts) const override;
 

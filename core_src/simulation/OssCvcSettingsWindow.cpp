@@ -88,12 +88,21 @@ void OssCvcSettingsWindow::beforeFirstStep()
     MadeFiles made = MadeFiles::ofProject(project()->fullPath);
     if (made.load() && made.removeIfMade(program))
         made.save();
-    programBefore = MadeFiles::look(QFileInfo(program).path(), QFileInfo(program).fileName());
+    programBefore = MadeFiles::look(QFileInfo(program).path(), {QFileInfo(program).fileName()});
 }
 
 QStringList OssCvcSettingsWindow::stepArguments(int step) const
 {
     return step == 0 ? argumentsToStringList() : QStringList();
+}
+
+QStringList OssCvcSettingsWindow::stepOutputs(int step) const
+{
+    // The simulator program and CVC's log; the simulation's log and
+    // waveform (the test bench's, or the +dumpvars default).
+    if (step == 0)
+        return {QStringLiteral("cvcsim"), QStringLiteral("verilog.log")};
+    return testBenchDumpFiles() + QStringList{QStringLiteral("verilog.log"), QStringLiteral("verilog.dump")};
 }
 
 QString OssCvcSettingsWindow::stepProgram(int step)

@@ -25,6 +25,7 @@ protected:
     Qt::CheckState libraryDefault(bool) const override { return Qt::Checked; }
     QString stepProgram(int step) override;
     QStringList stepArguments(int step) const override;
+    QStringList stepOutputs(int step) const override;
     void beforeFirstStep() override;
     QPixmap headerPixmap() const override;
     QString title(const Locale& texts) const override;

@@ -8,6 +8,7 @@
 #include "sources/SubDirectoryData.h"
 #include "flow/ToolProcess.h"
 #include "foundation/ProcessLauncher.h"
+#include "foundation/RegularFile.h"
 #include "foundation/utils.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -40,6 +42,8 @@
 namespace {
 
 constexpr int pendingLimit = 1 << 16;
+// A test bench read for the files it names, at most.
+constexpr qint64 maxTestBenchBytes = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -723,7 +727,7 @@ bool SimulatorWindow::startStep(int step)
     started->setProcessChannelMode(QProcess::MergedChannels);
     process = started;
     outputs.begin(MadeFiles::ofProject(project()->fullPath));
-    outputs.watch(project()->workingDirectory);
+    outputs.watch(project()->workingDirectory, stepOutputs(step));
     p_data->processLauncher()->start(*started, program, stepArguments(step));
     if (!started->waitForStarted(startTimeoutMs)) {
         outputs.finish();
@@ -738,6 +742,26 @@ bool SimulatorWindow::startStep(int step)
     // A test bench that ends in $stop must not wait for input forever.
     started->closeWriteChannel();
     return true;
+}
+
+QStringList SimulatorWindow::testBenchDumpFiles() const
+{
+    const ProjectData* p = project();
+    QByteArray text;
+    QString reason;
+    if (!p || currentTestBench.isEmpty() || !readRegularFile(currentTestBench, maxTestBenchBytes, &text, &reason))
+        return QStringList();
+    static const QRegularExpression dumpFile(QStringLiteral("\\$dumpfile\\s*\\(\\s*\"([^\"\\\\]+)\"\\s*\\)"));
+    QStringList names;
+    QRegularExpressionMatchIterator it = dumpFile.globalMatch(QString::fromUtf8(text));
+    while (it.hasNext()) {
+        const QString name = it.next().captured(1);
+        const QString path = QDir::cleanPath(QDir(p->workingDirectory).absoluteFilePath(name));
+        if (pathIsStrictlyInside(path, p->workingDirectory))
+            names << QDir(p->workingDirectory).relativeFilePath(path);
+    }
+    names.removeDuplicates();
+    return names;
 }
 
 QProcess* SimulatorWindow::runningProcess() const

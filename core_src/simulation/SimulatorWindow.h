@@ -129,6 +129,12 @@ protected:
     // the run (the subclass has reported why).
     virtual QString stepProgram(int step) = 0;
     virtual QStringList stepArguments(int step) const = 0;
+    // What step `step` writes in the project folder (relative paths): the
+    // only entries of it the run notes as made.
+    virtual QStringList stepOutputs(int step) const = 0;
+    // The waveform files the test bench names ($dumpfile) inside the
+    // project folder, relative to it.
+    QStringList testBenchDumpFiles() const;
     // Runs before step 0 starts (CVC removes a stale simulator program).
     virtual void beforeFirstStep() {}
     // Header picture and window icon; title.

@@ -1216,15 +1216,15 @@ private slots:
     }
 
     // The question about files a received project names outside its folder
-    // is left with Escape, the title bar's close button or Alt+F4 (the
-    // window system's close request) as with its default, Don't copy: no
-    // copy, and the answer kept for the project.
+    // is left with Escape, the widget's close or the window system's close
+    // request (the title bar's button, Alt+F4 of a window manager) as with
+    // its default, Don't copy: no copy, and the answer kept for the project.
     void outsideFilesQuestionClosesAsDontCopy_data()
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("Escape") << "Escape";
-        QTest::newRow("close button") << "close";
-        QTest::newRow("Alt+F4") << "Alt+F4";
+        QTest::newRow("widget close") << "close";
+        QTest::newRow("window close request") << "window";
     }
 
     void outsideFilesQuestionClosesAsDontCopy()
@@ -1256,7 +1256,6 @@ private slots:
                 } else if (how == "close") {
                     box->close();
                 } else {
-                    QTest::keyClick(box, Qt::Key_F4, Qt::AltModifier);
                     box->windowHandle()->close();
                 }
                 QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 // The start page over a history of projects: date order, an entry whose
 // file is gone, filtering, opening, and the removal of projects from disk,
-// which takes what is the project's and nothing else.
+// which takes what is the project's and nothing else, as the question
+// showed it.
 #include "ProgramManager.h"
 #include "StartWidget.h"
 #include "TreeWidgetItem.h"
@@ -12,12 +13,14 @@
 #include "programdata/ProjectBase.h"
 #include "programdata/UserData.h"
 #include "resources/StyleData.h"
+#include "ui/DetailedMessageBox.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,8 +127,8 @@ private:
     QTemporaryDir tmp;
     ProgramManager* manager = nullptr;
     StartWidget* start = nullptr;
-    QString alpha, beta, gone, shared, inHome, blocked, docs, own;
-    const QStringList all{"gamma", "beta", "alpha", "bare", "home", "shared", "blocked", "docs", "own"};
+    QString alpha, beta, gone, shared, inHome, blocked, docs, own, unmounted, later;
+    const QStringList all{"gamma", "beta", "alpha", "bare", "home", "shared", "blocked", "docs", "own", "drive", "later"};
     const Locale english;
 
 private slots:
@@ -149,7 +152,11 @@ private slots:
         // A folder that cannot be reached: a file stands on its way.
         TextFileSupport::write(tmp.filePath("file"), "not a folder\n");
         blocked = tmp.filePath("file/x/demo.zkprj");
-        // A project among a user's files, and one opened once.
+        // A folder whose parent is gone too, as on a drive not mounted.
+        unmounted = tmp.filePath("drive/p/demo.zkprj");
+        // A project among a user's files, one opened once, and one whose
+        // source is saved while the question is open.
+        later = demoProject(tmp.filePath("later"));
         docs = demoProject(tmp.filePath("docs"));
         TextFileSupport::write(tmp.filePath("docs/thesis.txt"), "chapter 1\n");
         TextFileSupport::write(tmp.filePath("docs/notes/idea.txt"), "idea\n");
@@ -162,7 +169,9 @@ private slots:
                       {"bare", "01.01.2022 12:00:00", "bare.zkprj"},
                       {"blocked", "01.01.2021 10:00:00", blocked},
                       {"docs", "01.01.2021 09:00:00", docs},
-                      {"own", "01.01.2021 08:00:00", own}});
+                      {"own", "01.01.2021 08:00:00", own},
+                      {"drive", "01.01.2020 10:00:00", unmounted},
+                      {"later", "01.01.2020 09:00:00", later}});
         manager = new ProgramManager(0, nullptr);
         start = manager->g_startWidget;
         QVERIFY(start);
@@ -395,10 +404,14 @@ private slots:
         QVERIFY(historyPaths(manager->g_programData).contains(alpha));
     }
 
+    // A folder that is not there: the question says that only the entry
+    // goes. One whose parent is not there either cannot be told gone: it is
+    // said before the question, and its entry stays.
     void removingAProjectWhoseFolderIsGone()
     {
         start->updateWindow();
         selectOnly(start->tree(), itemNamed(start->tree(), "gamma"));
+        itemNamed(start->tree(), "drive")->setSelected(true);
         ScriptedDialogs dialogs;
         dialogs.answers << DialogAnswer{0, {}, true};   // No: nothing happens
         start->slotDeleteProject();
@@ -409,13 +422,74 @@ private slots:
         dialogs.answers << DialogAnswer{1, {}, true} << DialogAnswer{0, {}, true}; // Yes, then OK to the report
         start->slotDeleteProject();
         QCOMPARE(dialogs.requests.size(), 2);
-        QCOMPARE(dialogs.requests[0].text, QString("Project directory and all its contents will be removed. Continue?"));
+        const QString stays = english.messages.ProjectsStayOnTheList1.arg("<br><b>" + tmp.filePath("drive/p") + "</b>");
+        QCOMPARE(dialogs.requests[0].text,
+                 stays + "<br><br>"
+                     + english.messages.Question_OnlyTheListEntriesWillGo1.arg("<br><b>" + tmp.filePath("gone")
+                                                                               + "</b><br><br>"));
         QCOMPARE(dialogs.requests[0].details, gone);
         // Not silently: the entry goes, and the report says why only it.
         QCOMPARE(dialogs.requests[1].title, QString("Info"));
         QCOMPARE(dialogs.requests[1].text, english.messages.ProjectFolderNotFound12.arg(gone, tmp.filePath("gone")));
         QVERIFY(!historyPaths(manager->g_programData).contains(gone));
         QVERIFY(!itemNamed(start->tree(), "gamma"));
+        QVERIFY(historyPaths(manager->g_programData).contains(unmounted));
+
+        // Alone, it is only told.
+        dialogs.requests.clear();
+        selectOnly(start->tree(), itemNamed(start->tree(), "drive"));
+        dialogs.answers << DialogAnswer{0, {}, true};
+        QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(dialogs.requests[0].title, QString("Info"));
+        QCOMPARE(dialogs.requests[0].text, stays);
+        QVERIFY(itemNamed(start->tree(), "drive"));
+    }
+
+    // Yes removes what the question showed, as it was then: a source an
+    // editor saved (a new file) while the question was open stays.
+    void theRemovalTakesWhatTheQuestionShowed()
+    {
+        start->updateWindow();
+        selectOnly(start->tree(), itemNamed(start->tree(), "later"));
+        const QString folder = tmp.filePath("later");
+        QStringList asked;
+        {
+            RealDialogs real;
+            QTimer timer;
+            timer.setInterval(20);
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<DetailedMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible())
+                    return;
+                QString text;
+                for (const QLabel* label : box->findChildren<QLabel*>())
+                    text += label->text();
+                asked << text;
+                if (asked.size() == 1) {
+                    TextFileSupport::write(folder + "/src/.top.v.swp", "module top; // edited\nendmodule\n");
+                    QVERIFY(QFile::remove(folder + "/src/top.v"));
+                    QVERIFY(QFile::rename(folder + "/src/.top.v.swp", folder + "/src/top.v"));
+                }
+                for (QPushButton* button : box->findChildren<QPushButton*>())
+                    if (button->text() == "Yes" || button->text() == "OK") {
+                        button->click();
+                        break;
+                    }
+            });
+            timer.start();
+            QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
+            timer.stop();
+        }
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked[0].contains("Project directory and all its contents will be removed. Continue?"),
+                 qPrintable(asked[0]));
+        QVERIFY2(asked[1].contains(english.messages.ProjectRemovedItsFolderStays123.arg(later, folder, "src/top.v")),
+                 qPrintable(asked[1]));
+        QCOMPARE(TextFileSupport::read(folder + "/src/top.v"), QString("module top; // edited\nendmodule\n"));
+        QVERIFY(!QFileInfo::exists(later));
+        QVERIFY(!QFileInfo::exists(folder + "/src/counter.v"));
+        QVERIFY(!itemNamed(start->tree(), "later"));
     }
 
     void removeProjectKeepsAUsersFileAndNotes()
@@ -519,7 +593,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(inHome));
         QVERIFY(QFile::exists(QDir::homePath() + "/keep.txt"));
         QVERIFY(!QFileInfo::exists(tmp.filePath("b")));
-        QCOMPARE(names(start->tree()), (QStringList{"demo", "bare", "blocked"}));
+        QCOMPARE(names(start->tree()), (QStringList{"demo", "bare", "blocked", "drive"}));
         for (const QString& path : {beta, shared, inHome})
             QVERIFY(!historyPaths(manager->g_programData).contains(path));
         for (const QString& path : {QString("bare.zkprj"), blocked})

@@ -1,17 +1,23 @@
 // Removing one owner's entries of a folder: what is named or was recorded
 // (and is unchanged) goes, folders left empty with it; everything else
 // stays, links are removed as themselves and never followed, also when a
-// folder turns into a link between the look and the removal.
+// folder (or the folder itself) is swapped between the look and the open,
+// and a bind mount inside is never entered.
 #include "filesafety/OwnedRemoval.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <sched.h>
 #include <set>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -21,7 +27,7 @@ using filesafety::RemovalResult;
 
 class Tree : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         char name[] = "/tmp/ownedremoval-XXXXXX";
@@ -171,6 +177,138 @@ TEST_F(Tree, LinksGoAsThemselvesAndAreNeverFollowed)
         EXPECT_TRUE(exists(path)) << path;
     EXPECT_TRUE(exists("lib"));
     EXPECT_TRUE(exists("sub"));
+}
+
+// What the walk's seam does once it reached `path`.
+std::string seamPath;
+std::function<void()> seamAction;
+void runSeam(const std::string& path)
+{
+    if (path == seamPath && seamAction) {
+        const auto action = std::move(seamAction);
+        seamAction = nullptr;
+        action();
+    }
+}
+
+TEST_F(Tree, AFolderSwappedDuringTheWalkIsNotEntered)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Tree&)> swap;
+        const char* stays; // the file the swapped-in folder holds
+    };
+    const Case cases[] = {
+        // The folder moved out and a link to it put in its place: the same
+        // folder, reached through a link.
+        {"a link to the folder moved out",
+         [](Tree& t) {
+             ASSERT_EQ(::rename((t.folder + "/sub").c_str(), (t.base + "/moved-sub").c_str()), 0);
+             t.link(t.base + "/moved-sub", "sub");
+         },
+         "moved-sub/f"},
+        // Another folder at its name, holding a file of that name.
+        {"another folder",
+         [](Tree& t) {
+             ASSERT_EQ(::rename((t.folder + "/sub").c_str(), (t.base + "/moved-sub").c_str()), 0);
+             t.write("sub/f", "someone else's");
+         },
+         "proj/sub/f"},
+    };
+    filesafety::setWalkSeam(runSeam);
+    for (const Case& c : cases) {
+        write("sub/f");
+        write("top.v");
+        OwnedEntries owned;
+        owned.named = {"sub/f", "top.v"};
+        seamPath = "sub";
+        seamAction = [this, &c] { c.swap(*this); };
+        const RemovalResult done = filesafety::removeOwned(folder, owned, false, false);
+        EXPECT_FALSE(seamAction) << c.name << ": the walk never reached the folder";
+        EXPECT_TRUE(exists(base + '/' + c.stays)) << c.name;
+        EXPECT_EQ(done.removed, std::vector<std::string>{"top.v"}) << c.name;
+        ASSERT_EQ(done.failed.size(), 1u) << c.name;
+        EXPECT_EQ(done.failed[0].first, "sub/") << c.name;
+        std::system(("rm -rf '" + folder + "/sub' '" + base + "/moved-sub'").c_str());
+    }
+    filesafety::setWalkSeam(nullptr);
+}
+
+TEST_F(Tree, TheFolderItselfIsTheOneLookedAt)
+{
+    write("p.zkprj");
+    OwnedEntries owned;
+    owned.named = {"p.zkprj"};
+    owned.last = "p.zkprj";
+    const RemovalResult plan = filesafety::removeOwned(folder, owned, true, true);
+    ASSERT_EQ(plan.error, 0);
+    ASSERT_TRUE(plan.folderRemoved);
+
+    // Moved away, a link to it in its place: not followed, with or without
+    // the identity looked at.
+    ASSERT_EQ(::rename(folder.c_str(), (base + "/moved").c_str()), 0);
+    ASSERT_EQ(::symlink((base + "/moved").c_str(), folder.c_str()), 0);
+    for (const filesafety::EntryIdentity* expected : {&plan.folder, (const filesafety::EntryIdentity*)nullptr}) {
+        const RemovalResult done = filesafety::removeOwned(folder, owned, true, false, expected);
+        EXPECT_NE(done.error, 0);
+        EXPECT_TRUE(done.removed.empty());
+    }
+    EXPECT_TRUE(exists(base + "/moved/p.zkprj"));
+
+    // Another folder at its name: refused as not the one looked at.
+    ASSERT_EQ(::unlink(folder.c_str()), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    write("p.zkprj", "someone else's");
+    const RemovalResult done = filesafety::removeOwned(folder, owned, true, false, &plan.folder);
+    EXPECT_EQ(done.error, ESTALE);
+    EXPECT_TRUE(exists("p.zkprj"));
+    // As looked at, it goes.
+    EXPECT_TRUE(filesafety::removeOwned(base + "/moved", owned, true, false, &plan.folder).folderRemoved);
+}
+
+// A folder inside bound from elsewhere (same device, another mount) is not
+// entered. In a mount namespace of its own: skipped where the system
+// refuses one.
+TEST_F(Tree, ABindMountInsideIsNotEntered)
+{
+    write(outside + "/f", "outside f");
+    write(outside + "/keep", "outside");
+    folderAt("sub");
+    write("top.v");
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto put = [](const char* file, const std::string& text) {
+            const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+            const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+            if (fd >= 0)
+                ::close(fd);
+            return ok;
+        };
+        const bool own = uid == 0 && ::unshare(CLONE_NEWNS) == 0;
+        if (!own && (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny")
+                     || !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n")
+                     || !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n")))
+            ::_exit(77);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(outside.c_str(), (folder + "/sub").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        OwnedEntries owned;
+        owned.named = {"sub/f", "top.v"};
+        const RemovalResult done = filesafety::removeOwned(folder, owned, false, false);
+        const bool kept = std::find(done.kept.begin(), done.kept.end(), "sub/") != done.kept.end();
+        ::_exit(done.removed == std::vector<std::string>{"top.v"} && kept ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(exists(outside + "/f"));
+    EXPECT_FALSE(exists("top.v"));
 }
 
 TEST_F(Tree, AnEntryChangedOrReplacedSinceItWasMadeStays)

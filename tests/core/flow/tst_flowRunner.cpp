@@ -315,61 +315,96 @@ void FlowRunnerTest::workingFolderKeepsWhatTheFlowDidNotMake()
 {
     Run r;
     QVERIFY(r.setUp());
-    // The working folder is the sources' folder, with a note and a folder
-    // of the user's.
+    // The tool notes what its folder holds at its start, then writes its
+    // outputs: files, a folder with a report, a link leading out. Meanwhile
+    // the user edits: a note in place, a file an editor saves through a
+    // rename (a new file), and, where `userFile` is given, a new file.
+    const QString outside = r.f.path("outside/target.txt");
+    ProjectFixture::write(outside, "outside\n");
+    const QString listing = r.f.path("listing.txt");
+    const QString netlist = r.f.projectDir + "/top.yosys.v";
+    const auto tool = [&](const QString& userFile) {
+        return r.f.script(
+            "synth-" + QString::number(r.finished.size()),
+            "{ echo --; ls -A; } >> '" + listing + "'\n"
+            "echo out > made.txt\n[ -e made2.txt ] || echo out > made2.txt\n"
+            "mkdir -p reports\n[ -e reports/r.txt ] || echo report > reports/r.txt\n"
+            "[ -L out-link ] || ln -s '" + r.f.path("outside") + "' out-link\n"
+            "[ ! -e notes.txt ] || echo 'more' >> notes.txt\n"
+            "for f in defines.vh my-notes.txt; do\n"
+            "  [ ! -e $f ] || { cat $f > .$f.swp && echo saved >> .$f.swp && mv .$f.swp $f; }\n"
+            "done\n"
+            + (userFile.isEmpty() ? QString() : "[ -e " + userFile + " ] || echo idea > " + userFile + "\n")
+            + "echo netlist > '" + netlist + "'\n");
+    };
+    const auto startOf = [&](int run) {
+        const QStringList runs = ProjectFixture::read(listing).split("--\n", Qt::SkipEmptyParts);
+        return runs.value(run).split('\n', Qt::SkipEmptyParts);
+    };
+    const auto recorded = [&] {
+        MadeFiles made = MadeFiles::ofProject(r.f.project()->fullPath);
+        return made.load() ? made.entriesBelow() : MadeFiles::Entries();
+    };
+
+    // The working folder is the sources' folder, with the user's files: of
+    // what the tool writes there only its script is the flow's.
     r.f.tool()->working_dir = "src";
     const QString src = r.f.projectDir + "/src";
     ProjectFixture::write(src + "/notes.txt", "mine\n");
+    ProjectFixture::write(src + "/defines.vh", "`define W 8\n");
     ProjectFixture::write(src + "/mine/plan.txt", "mine too\n");
-    const QString outside = r.f.path("outside/target.txt");
-    ProjectFixture::write(outside, "outside\n");
-    // The tool notes what its folder holds at its start, then writes its
-    // outputs: files, a folder with a report, a link leading out.
-    const QString listing = r.f.path("listing.txt");
-    const QString netlist = r.f.projectDir + "/top.yosys.v";
-    r.f.tool()->exec_path = r.f.script(
-        "synth", "{ echo --; ls -A; } >> '" + listing + "'\n"
-                 "echo out > made.txt\n[ -e made2.txt ] || echo out > made2.txt\n"
-                 "mkdir -p reports\n[ -e reports/r.txt ] || echo report > reports/r.txt\n"
-                 "[ -L out-link ] || ln -s '" + r.f.path("outside") + "' out-link\n"
-                 "echo netlist > '" + netlist + "'\n");
-    QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, 1));
-    QCOMPARE(r.finished.at(0).second, QString("OK"));
-    QVERIFY(QFileInfo::exists(src + "/made.txt"));
+    for (int run = 0; run < 2; ++run) {
+        r.f.tool()->exec_path = tool("idea.txt");
+        QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, run + 1));
+        QCOMPARE(r.finished.at(run).second, QString("OK"));
+    }
+    for (const char* kept : {"notes.txt", "defines.vh", "idea.txt", "mine", "made.txt", "made2.txt", "reports",
+                             "out-link", "top.v", "counter.v", "parity.vhd"})
+        QVERIFY2(startOf(1).contains(kept), kept);
+    QCOMPARE(ProjectFixture::read(src + "/notes.txt"), QString("mine\nmore\nmore\n"));
+    QCOMPARE(ProjectFixture::read(src + "/defines.vh"), QString("`define W 8\nsaved\nsaved\n"));
+    QCOMPARE(ProjectFixture::read(src + "/mine/plan.txt"), QString("mine too\n"));
+    MadeFiles::Entries entries = recorded();
+    for (const char* output : {"src/yosys_auto_script.sc", "top.yosys.v"})
+        QVERIFY2(entries.count(output), output);
+    for (const char* notMade : {"src/notes.txt", "src/defines.vh", "src/idea.txt", "src/made.txt", "src/reports",
+                                "src/out-link", "src/top.v", "src/mine"})
+        QVERIFY2(!entries.count(notMade), notMade);
 
-    // Between the runs the user adds a remark to the report and puts a file
-    // of their own where the tool made one.
-    QFile report(src + "/reports/r.txt");
+    // A working folder the flow made: what the tool adds is the flow's and
+    // goes before the next run; what the user put there or changed stays,
+    // a file saved through a rename during a run too.
+    r.f.tool()->working_dir = "synth_out";
+    const QString out = r.f.projectDir + "/synth_out";
+    r.f.tool()->exec_path = tool(QString());
+    QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, 3));
+    QCOMPARE(r.finished.at(2).second, QString("OK"));
+    QFile report(out + "/reports/r.txt");
     QVERIFY(report.open(QIODevice::Append));
     report.write("my remark\n");
     report.close();
-    QVERIFY(QFile::remove(src + "/made2.txt"));
-    ProjectFixture::write(src + "/made2.txt", "my own\n");
-
-    QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, 2));
-    QCOMPARE(r.finished.at(1).second, QString("OK"));
-    const QStringList runs = ProjectFixture::read(listing).split("--\n", Qt::SkipEmptyParts);
-    QCOMPARE(runs.size(), 2);
-    const QStringList atSecondStart = runs.at(1).split('\n', Qt::SkipEmptyParts);
-    // What the first run made and nobody changed went; all else stayed.
-    for (const char* gone : {"made.txt", "out-link"})
-        QVERIFY2(!atSecondStart.contains(gone), gone);
-    for (const char* kept : {"notes.txt", "mine", "top.v", "counter.v", "parity.vhd", "reports", "made2.txt"})
-        QVERIFY2(atSecondStart.contains(kept), kept);
-    QCOMPARE(ProjectFixture::read(src + "/notes.txt"), QString("mine\n"));
-    QCOMPARE(ProjectFixture::read(src + "/mine/plan.txt"), QString("mine too\n"));
-    QCOMPARE(ProjectFixture::read(src + "/reports/r.txt"), QString("report\nmy remark\n"));
-    QCOMPARE(ProjectFixture::read(src + "/made2.txt"), QString("my own\n"));
+    QVERIFY(QFile::remove(out + "/made2.txt"));
+    ProjectFixture::write(out + "/made2.txt", "my own\n");
+    ProjectFixture::write(out + "/my-notes.txt", "why the timing fails\n");
+    for (int run = 3; run < 5; ++run) {
+        QVERIFY(r.runAndWait(DesignFlowRunner::LogicSynthesis, run + 1));
+        QCOMPARE(r.finished.at(run).second, QString("OK"));
+    }
+    for (int run : {3, 4}) {
+        for (const char* gone : {"made.txt", "out-link"})
+            QVERIFY2(!startOf(run).contains(gone), gone);
+        for (const char* kept : {"reports", "made2.txt", "my-notes.txt"})
+            QVERIFY2(startOf(run).contains(kept), kept);
+    }
+    QCOMPARE(ProjectFixture::read(out + "/reports/r.txt"), QString("report\nmy remark\n"));
+    QCOMPARE(ProjectFixture::read(out + "/made2.txt"), QString("my own\n"));
+    QCOMPARE(ProjectFixture::read(out + "/my-notes.txt"), QString("why the timing fails\nsaved\nsaved\n"));
     QCOMPARE(ProjectFixture::read(outside), QString("outside\n"));
-
-    // The record holds the second run's outputs and the netlist, never the
-    // user's files.
-    MadeFiles made = MadeFiles::ofProject(r.f.project()->fullPath);
-    QVERIFY(made.load());
-    const MadeFiles::Entries entries = made.entriesBelow();
-    for (const char* output : {"src/made.txt", "src/out-link", "src/yosys_auto_script.sc", "top.yosys.v"})
+    entries = recorded();
+    for (const char* output : {"synth_out", "synth_out/made.txt", "synth_out/out-link",
+                               "synth_out/yosys_auto_script.sc", "top.yosys.v"})
         QVERIFY2(entries.count(output), output);
-    for (const char* mine : {"src/notes.txt", "src/made2.txt", "src/reports/r.txt", "src/top.v", "src/mine"})
+    for (const char* mine : {"synth_out/my-notes.txt", "synth_out/made2.txt", "synth_out/reports/r.txt"})
         QVERIFY2(!entries.count(mine), mine);
 }
 

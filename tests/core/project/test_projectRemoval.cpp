@@ -1,10 +1,12 @@
 // Remove project takes what is the project's and nothing else: its file,
-// the files it lists inside its folder, its backup copies and log, and what
-// the program made for it; a user's files beside it, what another project
-// lists, files it lists outside its folder (also through links) and what a
-// received record claims all stay. A folder of the project's own goes
-// whole; a folder that is gone or a project file that is gone only drop the
-// entry, and one that cannot be reached keeps it.
+// the files it lists inside its folder, its log, and what the program
+// recorded as made for it (backup copies, tool outputs); a user's files
+// beside it, what another project lists (a nested one too), files it lists
+// outside its folder (also through links), what a received or planted
+// record claims and files named like backup copies all stay. The removal
+// takes what the plan showed, as the plan saw it. A folder of the
+// project's own goes whole; a folder that is gone or a project file that is
+// gone only drop the entry, and one that cannot be reached keeps it.
 #include "ProjectFixture.h"
 #include "QtPrinters.h"
 
@@ -37,7 +39,7 @@ struct Removal : ProjectFixture {
         EXPECT_TRUE(record.save());
         outputs.begin(MadeFiles::ofProject(file));
         outputs.watch(synth);
-        outputs.watch(path(folder));
+        outputs.watch(path(folder), {"top.yosys.v"});
         write(synth + "/yosys_auto_script.sc", "read_verilog top.v\n");
         write(synth + "/reports/timing.txt", "slack 1.0\n");
         write(path(folder + "/top.yosys.v"), "module top; endmodule\n");
@@ -62,7 +64,22 @@ struct Removal : ProjectFixture {
     {
         write(file, read(file) + lines.join('\n') + '\n');
     }
+    // A record line naming `relative` in `folder` with its identity as it
+    // is now: a claim the identity check alone does not refuse.
+    static QString truthfulLine(const QString& folder, const QString& relative)
+    {
+        filesafety::EntryIdentity id;
+        filesafety::identityAt(QFile::encodeName(folder + "/" + relative).toStdString(), &id);
+        return QStringLiteral("f %1 %2 %3 %4 %5 %6\n")
+            .arg(qulonglong(id.device)).arg(qulonglong(id.inode)).arg(id.born).arg(qlonglong(id.size))
+            .arg(id.changed).arg(relative);
+    }
 };
+
+ProjectRemoval::Result removeNow(const ProjectRemoval& removal, const QString& file)
+{
+    return removal.remove(removal.plan(file));
+}
 
 TEST(ProjectRemoval, AUsersFilesBesideTheProjectStay)
 {
@@ -104,7 +121,7 @@ TEST(ProjectRemoval, AUsersFilesBesideTheProjectStay)
     EXPECT_TRUE(plan.removed.contains("demo.zkprj"));
     EXPECT_TRUE(QFileInfo::exists(file));
 
-    const ProjectRemoval::Result result = removal.remove(file);
+    const ProjectRemoval::Result result = removal.remove(plan);
     EXPECT_EQ(result.outcome, ProjectRemoval::FolderKept) << result.reason.toStdString();
     EXPECT_TRUE(result.entryGoes());
     QStringList left = result.kept;
@@ -129,7 +146,7 @@ TEST(ProjectRemoval, AFolderOfTheProjectsOwnGoesWhole)
     ASSERT_EQ(ProjectRemoval().plan(file).kept, QStringList{".gitignore"});
     ASSERT_TRUE(QFile::remove(f.path("p/.gitignore")));
     ProjectFixture::write(f.path("p/demo.log"), "log\n");
-    const ProjectRemoval::Result result = ProjectRemoval().remove(file);
+    const ProjectRemoval::Result result = removeNow(ProjectRemoval(), file);
     EXPECT_EQ(result.outcome, ProjectRemoval::FolderRemoved) << result.reason.toStdString();
     EXPECT_TRUE(result.kept.isEmpty());
     for (const char* entry : {"demo.zkprj", ".demo.zkprj.made", "demo.log", "src/", "src/top.v", "Backup/",
@@ -141,7 +158,7 @@ TEST(ProjectRemoval, AFolderOfTheProjectsOwnGoesWhole)
     // project's files only.
     const QString again = f.opened("q");
     ASSERT_TRUE(QFile::remove(f.path("q/.gitignore")));
-    const ProjectRemoval::Result kept = ProjectRemoval({f.path("q")}).remove(again);
+    const ProjectRemoval::Result kept = removeNow(ProjectRemoval({f.path("q")}), again);
     EXPECT_EQ(kept.outcome, ProjectRemoval::FolderKept);
     EXPECT_TRUE(kept.kept.isEmpty());
     EXPECT_EQ(Removal::tree(f.path("q")), QStringList());
@@ -162,8 +179,10 @@ TEST(ProjectRemoval, WhatAnotherProjectOrAReceivedRecordClaimsStays)
     ProjectFixture::write(shared + "/.demo.zkprj.made",
                           ProjectFixture::read(shared + "/.demo.zkprj.made")
                               + "f 2049 99999999 0 10 1700000000000000000 thesis.txt\n");
+    for (const char* record : {"/.other.zkprj.made", "/.demo.zkprj.made"}) // the user's alone, whatever the umask
+        ASSERT_EQ(::chmod(QFile::encodeName(shared + record), 0644), 0);
 
-    const ProjectRemoval::Result result = ProjectRemoval().remove(file);
+    const ProjectRemoval::Result result = removeNow(ProjectRemoval(), file);
     EXPECT_EQ(result.outcome, ProjectRemoval::FolderKept) << result.reason.toStdString();
     // Only its own file and record, and the outputs no other record names.
     QStringList removed = result.removed;
@@ -196,6 +215,8 @@ TEST(ProjectRemoval, WhatCannotBeSeenIsNeverTaken)
     ASSERT_TRUE(QFile::link(linked, f.path("links/demo.zkprj")));
     const Case cases[] = {
         {"folder gone", f.path("gone/demo.zkprj"), ProjectRemoval::FolderNotFound},
+        // An unmounted drive takes the folders on the way: not told gone.
+        {"folder and the one above gone", f.path("drive/gone/demo.zkprj"), ProjectRemoval::FolderUnreachable},
         {"project file gone", f.path("nofile/demo.zkprj"), ProjectRemoval::FileNotFound},
         {"a file on the way", f.path("file/x/demo.zkprj"), ProjectRemoval::Failed},
         {"no folder", QStringLiteral("demo.zkprj"), ProjectRemoval::Failed},
@@ -204,10 +225,11 @@ TEST(ProjectRemoval, WhatCannotBeSeenIsNeverTaken)
         {"reached through a link", f.path("links/demo.zkprj"), ProjectRemoval::FolderRemoved},
     };
     for (const Case& c : cases) {
-        const ProjectRemoval::Result result = ProjectRemoval().remove(c.projectFile);
+        const ProjectRemoval::Result result = removeNow(ProjectRemoval(), c.projectFile);
         EXPECT_EQ(result.outcome, c.outcome) << c.name << ": " << result.reason.toStdString();
-        EXPECT_EQ(result.entryGoes(), c.outcome != ProjectRemoval::Failed) << c.name;
-        if (c.outcome == ProjectRemoval::Failed)
+        const bool stays = c.outcome == ProjectRemoval::Failed || c.outcome == ProjectRemoval::FolderUnreachable;
+        EXPECT_EQ(result.entryGoes(), !stays) << c.name;
+        if (stays)
             EXPECT_FALSE(result.reason.isEmpty()) << c.name;
     }
     EXPECT_TRUE(QFileInfo::exists(f.path("nofile/keep.txt")));
@@ -218,6 +240,107 @@ TEST(ProjectRemoval, WhatCannotBeSeenIsNeverTaken)
     EXPECT_FALSE(QFileInfo::exists(f.path("target")));
     EXPECT_TRUE(QFileInfo(f.path("links/demo.zkprj")).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(bare));
+}
+
+TEST(ProjectRemoval, NamesAndRecordsThatProveNothingClaimNothing)
+{
+    Removal f;
+    const QString file = f.demoCopy("p");
+    const QString p = f.path("p");
+    // A backup folder set to a folder of the user's, holding a file named
+    // like a listed source; a nested project listing a file this one lists
+    // too (in a folder below its own); a record of the project that others
+    // may write, or of another user, naming the user's files as they are.
+    ProjectFixture::write(p + "/src/lib.v", "module lib; endmodule\n");
+    ProjectFixture::write(p + "/docs/lib.v", "the user's notes on lib\n");
+    ProjectFixture::write(p + "/inner/lib/shared.v", "module shared; endmodule\n");
+    ASSERT_TRUE(QFile::copy(file, p + "/inner/inner.zkprj"));
+    Removal::addLines(p + "/inner/inner.zkprj", {"subdir_file={hdl, " + p + "/inner/lib/shared.v, work, active}"});
+    Removal::addLines(file, {"backup_directory=" + p + "/docs", "subdir_file={hdl, " + p + "/src/lib.v, work, active}",
+                             "subdir_file={hdl, " + p + "/inner/lib/shared.v, work, active}"});
+    ProjectFixture::write(p + "/thesis.txt", "chapter 1\n");
+    const QString record = p + "/.demo.zkprj.made";
+    ProjectFixture::write(record, Removal::truthfulLine(p, "thesis.txt") + Removal::truthfulLine(p, "docs/lib.v"));
+    const QByteArray recordBytes = QFile::encodeName(record);
+
+    struct Case {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+    };
+    std::vector<Case> cases{{"writable by others", 0666, ::geteuid()}};
+    if (::geteuid() == 0)
+        cases.push_back({"another user's", 0644, 65534});
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chmod(recordBytes, c.mode), 0);
+        ASSERT_EQ(::chown(recordBytes, c.owner, gid_t(-1)), 0);
+        const ProjectRemoval::Result plan = ProjectRemoval().plan(file);
+        ASSERT_EQ(plan.outcome, ProjectRemoval::FolderKept) << c.name << ": " << plan.reason.toStdString();
+        for (const char* stays : {"thesis.txt", "docs/lib.v", "inner/lib/shared.v"})
+            EXPECT_FALSE(plan.removed.contains(stays)) << c.name << ": " << stays;
+        EXPECT_TRUE(plan.removed.contains("src/lib.v")) << c.name;
+        // Another user's record stays; the user's own is the project's.
+        EXPECT_EQ(plan.removed.contains(".demo.zkprj.made"), c.owner == ::geteuid()) << c.name;
+    }
+    // The removal as planned: the user's files, the nested project's and
+    // what it lists are all there.
+    const ProjectRemoval::Result result = removeNow(ProjectRemoval(), file);
+    EXPECT_EQ(result.outcome, ProjectRemoval::FolderKept) << result.reason.toStdString();
+    EXPECT_EQ(ProjectFixture::read(p + "/docs/lib.v"), QString("the user's notes on lib\n"));
+    for (const char* stays : {"thesis.txt", "inner/lib/shared.v", "inner/inner.zkprj"})
+        EXPECT_TRUE(QFileInfo::exists(p + "/" + stays)) << stays;
+    EXPECT_FALSE(QFileInfo::exists(p + "/src/lib.v"));
+}
+
+TEST(ProjectRemoval, TheRemovalTakesWhatThePlanShowed)
+{
+    Removal f;
+    const QString file = f.opened("p");
+    const QString p = f.path("p");
+    const ProjectRemoval removal;
+    const ProjectRemoval::Result plan = removal.plan(file);
+    ASSERT_EQ(plan.outcome, ProjectRemoval::FolderKept) << plan.reason.toStdString();
+    for (const char* planned : {"src/top.v", "src/", "top.yosys.v", "demo.zkprj"})
+        ASSERT_TRUE(plan.removed.contains(planned)) << planned;
+
+    // While the question is open: an editor saves a source (a new file), a
+    // file comes into a folder that would have been emptied, a run's new
+    // output is recorded.
+    ProjectFixture::write(p + "/src/top.v.new", "module top; // edited\nendmodule\n");
+    ASSERT_TRUE(QFile::remove(p + "/src/top.v"));
+    ASSERT_TRUE(QFile::rename(p + "/src/top.v.new", p + "/src/top.v"));
+    ProjectFixture::write(p + "/sim/idea.txt", "idea\n");
+    ToolOutputs outputs;
+    outputs.begin(MadeFiles::ofProject(file));
+    outputs.watch(p, {"late.v"});
+    ProjectFixture::write(p + "/late.v", "written after the question\n");
+    outputs.finish();
+
+    const ProjectRemoval::Result result = removal.remove(plan);
+    EXPECT_EQ(result.outcome, ProjectRemoval::FolderKept) << result.reason.toStdString();
+    for (const QString& path : result.removed)
+        EXPECT_TRUE(plan.removed.contains(path)) << path.toStdString();
+    EXPECT_EQ(ProjectFixture::read(p + "/src/top.v"), QString("module top; // edited\nendmodule\n"));
+    for (const char* stays : {"sim/idea.txt", "late.v"})
+        EXPECT_TRUE(QFileInfo::exists(p + "/" + stays)) << stays;
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(p + "/top.yosys.v"));
+
+    // A folder moved away and another put at its place since the plan:
+    // nothing of either is removed.
+    const QString again = f.opened("q");
+    const ProjectRemoval::Result planQ = removal.plan(again);
+    ASSERT_EQ(planQ.outcome, ProjectRemoval::FolderKept) << planQ.reason.toStdString();
+    ASSERT_TRUE(QDir().rename(f.path("q"), f.path("q-moved")));
+    ASSERT_TRUE(QDir().mkpath(f.path("q/src")));
+    ASSERT_TRUE(QFile::copy(f.path("q-moved/demo.zkprj"), again));
+    ASSERT_TRUE(QFile::copy(f.path("q-moved/src/top.v"), f.path("q/src/top.v")));
+    const ProjectRemoval::Result refused = removal.remove(planQ);
+    EXPECT_EQ(refused.outcome, ProjectRemoval::Failed);
+    EXPECT_FALSE(refused.entryGoes());
+    EXPECT_TRUE(refused.reason.contains(f.path("q"))) << refused.reason.toStdString();
+    for (const QString& path : {again, f.path("q/src/top.v"), f.path("q-moved/demo.zkprj"), f.path("q-moved/src/top.v")})
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "consolepanel/ConsoleWidget.h"
 #include "consolepanel/ErrorsWidget.h"
 #include "flow/DesignFlowRunner.h"
+#include "foundation/MadeFiles.h"
 #include "simulation/IcarusSettingsWindow.h"
 #include "simulation/TestBenchUses.h"
 
@@ -159,6 +160,37 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(mine), 5000);
         QVERIFY(processGone(f.read(pidFile).trimmed().toLongLong()));
+    }
+
+    // Of a run's files in the project folder only those its steps write by
+    // name are noted as made: the compiled file and the test bench's
+    // waveform, not a file a step left of its own nor the user's file an
+    // editor saved through a rename during the run.
+    void aRunNotesOnlyWhatItsStepsWrite()
+    {
+        SimFixture f;
+        QVERIFY(f.setUp());
+        IcarusSettingsWindow w(f.data.get(), &f.mainWindow);
+        f.attach(&w);
+        const QString wd = f.project()->workingDirectory;
+        f.write(wd + "/notes.txt", "mine\n");
+        f.launcher.standIns["iverilog"] =
+            f.script("iverilog", "echo compiled > '" + wd + "/demo.ivg'\necho scratch > scratch.txt\n"
+                                 "{ cat notes.txt; echo saved; } > .notes.swp && mv .notes.swp notes.txt\n");
+        f.launcher.standIns[QStandardPaths::findExecutable("vvp")] =
+            f.script("vvp", "echo wave > tb_counter.lxt\necho other > other.vcd\n");
+        w.show();
+        w.runButton()->click();
+        QVERIFY2(f.waitFor("VVP -- [OK]"), qPrintable(f.text()));
+        MadeFiles made = MadeFiles::ofProject(f.project()->fullPath);
+        QVERIFY(made.load());
+        QStringList noted;
+        for (const auto& entry : made.entriesBelow())
+            if (!QString::fromStdString(entry.first).startsWith("Backup")) // the project's backup copies
+                noted << QString::fromStdString(entry.first);
+        noted.sort();
+        QCOMPARE(noted, (QStringList{"demo.ivg", "tb_counter.lxt"}));
+        QCOMPARE(f.read(wd + "/notes.txt"), QString("mine\nsaved\n"));
     }
 
     // Unset and unknown programs: the console line and the box.
