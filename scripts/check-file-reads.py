@@ -90,6 +90,9 @@ EXCEPTIONS = {
     'terrant_src/ZK_GUIProject.cpp': (
         {'tcl'},
         "the console's source of a new cell's script, right after cutFileProblem"),
+    'core_src/foundation/MadeFiles.cpp': (
+        {'posix', 'qfile'},
+        "the program's own record of what it made, opened without following a link and judged by its owner and mode"),
     'core_src/foundation/RunGuard.cpp': (
         {'posix'},
         "the run's guard: /proc and /proc/<pid>/stat of the run's processes, /dev/null; no user file"),

@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {213, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {217, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
                                 // file, a reload over unsaved edits (tabs), the nine of damaged installation
@@ -146,8 +146,9 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // files outside the project folder, the close question's two
                                 // (in place of one), the ten of Remove project keeping what
                                 // is not the project's, the three of a file changed on disk
-                                // (SDC editor, Varlo's exports, user-cell file) and the user-cell
-                                // file not read again
+                                // (SDC editor, Varlo's exports, user-cell file), the user-cell
+                                // file not read again and the four of a project folder that is
+                                // gone, unreachable or changed since Remove project asked
         {"buttons", {39, 0}}, // with the two of the backup-folder question, Save over it and the
                               // two of the outside files' question
         {"mainWindow", {3, 0}},
@@ -197,7 +198,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 741u);
+    EXPECT_EQ(Locale::members().size(), 745u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 
