@@ -335,48 +335,49 @@ bool removeCopies(const Opened& o, const std::string& oldPath, const std::string
 
 enum class Step { Resolved, Refused, Moved };
 
-// The old content back in the file judged cut (`keep`: what it holds kept
-// beside it first).
+// The old content back in the file judged cut (`mayBeAnother's`: the
+// state may be another's write too, which only the notice tells). What the
+// file holds is kept, synced, beside it first, whatever the judgement: a
+// later write may look like a cut.
 Step putBack(const std::string& target, const std::string& oldPath, const std::string& newPath, const Opened& o,
-             bool keep, InterruptedWrite* notice, bool* tell, std::string* problem)
+             bool mayBeAnothers, InterruptedWrite* notice, bool* tell, std::string* problem)
 {
-    const std::string why = keep ? "it may be cut by a save that stopped before it was done, or written since by "
-                                   "another program, "
-                                 : "it is cut by a save that stopped before it was done, ";
+    const std::string why = mayBeAnothers ? "it may be cut by a save that stopped before it was done, or written "
+                                            "since by another program, "
+                                          : "it is cut by a save that stopped before it was done, ";
     if (!o.writable) {
         *problem = why + "and its content before that save could not be put back (" + std::strerror(EACCES)
                    + "); that content is kept in " + oldPath;
         return Step::Refused;
     }
     std::string found;
-    const int kept = keep ? keepWhatItHolds(target, o.file, &found) : -1;
-    if (keep && kept < 0) {
+    const int kept = keepWhatItHolds(target, o.file, &found);
+    if (kept < 0 && moved(target, o.file))
+        return Step::Moved; // cut short while it was copied
+    if (kept < 0) {
         *problem = why + "and what it holds could not be kept beside it (" + std::string(std::strerror(errno))
                    + "); its content before that save is kept in " + oldPath;
         return Step::Refused;
     }
     // Right before it is written: a file that moved since is judged afresh.
     if (moved(target, o.file)) {
-        if (kept >= 0) {
-            unlinkOpenFile(found, kept);
-            ::close(kept);
-        }
+        unlinkOpenFile(found, kept);
+        ::close(kept);
         return Step::Moved;
     }
+    ::close(kept);
     int error = copyContent(o.old.fd, o.file.fd, o.old.info.st_size);
     if (error == 0 && ::ftruncate(o.file.fd, o.old.info.st_size) != 0)
         error = errno;
     if (error == 0 && ::fsync(o.file.fd) != 0 && errno != EINVAL)
         error = errno;
-    if (kept >= 0)
-        ::close(kept);
     if (error != 0) {
         *problem = why + "and its content before that save could not be put back (" + std::strerror(error)
-                   + "); that content is kept in " + oldPath + (found.empty() ? "" : ", what it held in " + found);
+                   + "); that content is kept in " + oldPath + ", what it held in " + found;
         return Step::Refused;
     }
     notice->copiesLeft = !removeCopies(o, oldPath, newPath, false);
-    notice->outcome = found.empty() ? InterruptedWrite::Outcome::PutBack : InterruptedWrite::Outcome::PutBackKept;
+    notice->outcome = mayBeAnothers ? InterruptedWrite::Outcome::PutBackKept : InterruptedWrite::Outcome::PutBack;
     notice->found = found;
     *tell = true;
     return Step::Resolved;
@@ -565,7 +566,8 @@ std::string interruptedWriteText(const InterruptedWrite& write)
     switch (write.outcome) {
     case InterruptedWrite::Outcome::PutBack:
         text = "A save of " + write.target + " stopped before it was done and left the file cut; its content "
-               "before that save has been put back.";
+               "before that save has been put back, and what the file held is kept in " + write.found + ": check "
+               "that copy, then remove it or put it in the file's place.";
         break;
     case InterruptedWrite::Outcome::KeptNew:
         text = "A save of " + write.target + " stopped after it had written the file whole; the file keeps the "

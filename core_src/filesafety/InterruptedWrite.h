@@ -19,11 +19,12 @@
 // for a repair:
 //   - the old content whole: the copies go;
 //   - the new content whole: it stays (told);
-//   - a state only that writer leaves: the old content is put back (told);
-//   - a state another's write may leave too (a head of the new content
-//     alone, a state only a power cut leaves, a cut file older than the
-//     mark): the old content is put back and what the file held is kept
-//     beside it as "<name>.after-stopped-save" (told, named);
+//   - a state only that writer leaves, or one another's write may leave
+//     too (a head of the new content alone, a state only a power cut
+//     leaves, a cut file older than the mark): the old content is put back
+//     (told). No repair writes over the file before what it holds is kept,
+//     synced, beside it as "<name>.after-stopped-save" (named): a later
+//     write may look like the writer's cut;
 //   - anything else was written since by another: the file stays, and the
 //     old content is kept as "<name>.before-stopped-save" (told, named).
 // The file is looked at again right before it is written; a file that
@@ -44,10 +45,10 @@ namespace filesafety {
 
 struct InterruptedWrite {
     enum class Outcome {
-        PutBack,      // the file was cut; its old content is back
+        PutBack,      // the file was cut: the old content is back, what the file held is in `found`
         KeptNew,      // the file held the new content whole
         ChangedSince, // another wrote the file since; the old content is kept in `copy`
-        PutBackKept,  // cut, or written since by another: the old content is back, what the file held is in `found`
+        PutBackKept,  // cut, or written since by another: as PutBack
         Unjudged,     // a writer this program cannot judge may have cut it: its copies are `copy` and `newCopy`
     };
     Outcome outcome = Outcome::PutBack;

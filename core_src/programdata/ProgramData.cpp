@@ -127,7 +127,7 @@ void ProgramData::reportInterruptedWrite(const filesafety::InterruptedWrite& wri
     QString text;
     switch (write.outcome) {
     case filesafety::InterruptedWrite::Outcome::PutBack:
-        text = messages.SaveStoppedPutBack1.arg(target);
+        text = messages.SaveStoppedPutBack12.arg(target, name(write.found));
         break;
     case filesafety::InterruptedWrite::Outcome::KeptNew:
         text = messages.SaveStoppedKeptNew1.arg(target);

@@ -13,7 +13,9 @@
  *                             server
  *   PRELOAD_SYNC_LOG=file     every fsync and fdatasync, and every rename
  *                             or link that gives a file its name, is a line
- *                             of the file (see sync_log_lines below)
+ *                             of the file (see sync_log_lines below); with
+ *                             PRELOAD_LOG_WRITES=1 also every pwrite and
+ *                             ftruncate
  *   PRELOAD_DIR_SYNC_ERRNO=n  a sync of a folder fails with errno n: of
  *                             every folder, or with
  *                             PRELOAD_DIR_SYNC_PATH=folder of that one only
@@ -186,7 +188,9 @@ time_t time(time_t* out)
  *   sync file|dir <dev>:<inode> <path>     a sync of a file or folder
  *   name <dev>:<inode> <dev>:<inode> <to>  a file (first id) renamed or
  *                                          linked to <to> in a folder
- *                                          (second id) */
+ *                                          (second id)
+ *   write <dev>:<inode>                    a pwrite or ftruncate of a file
+ *                                          (PRELOAD_LOG_WRITES=1) */
 
 static void logLine(const char* line)
 {
@@ -344,27 +348,42 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
 
 /* ---- Further steps of a save (PRELOAD_KILL_AT_STEP) ---------------------- */
 
+static void logWrite(int fd)
+{
+    const char* value = getenv("PRELOAD_LOG_WRITES");
+    struct stat info;
+    char line[96];
+    if (!value || strcmp(value, "1") != 0 || fstat(fd, &info) != 0)
+        return;
+    snprintf(line, sizeof line, "write %llu:%llu\n", (unsigned long long)info.st_dev, (unsigned long long)info.st_ino);
+    logLine(line);
+}
+
 ssize_t pwrite(int fd, const void* data, size_t size, off_t at)
 {
     killAtStep();
+    logWrite(fd);
     return REAL(pwrite, ssize_t (*)(int, const void*, size_t, off_t))(fd, data, size, at);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off_t at)
 {
     killAtStep();
+    logWrite(fd);
     return REAL(pwrite64, ssize_t (*)(int, const void*, size_t, off_t))(fd, data, size, at);
 }
 
 int ftruncate(int fd, off_t length)
 {
     killAtStep();
+    logWrite(fd);
     return REAL(ftruncate, int (*)(int, off_t))(fd, length);
 }
 
 int ftruncate64(int fd, off_t length)
 {
     killAtStep();
+    logWrite(fd);
     return REAL(ftruncate64, int (*)(int, off_t))(fd, length);
 }
 

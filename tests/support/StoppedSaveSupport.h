@@ -122,6 +122,9 @@ enum class WrittenSince {
     OldPrefix, // the first three lines, after a save of the first two
     NewPrefix, // the content and `added`, after a save of that and one more line
     Shortened, // the first two lines of the cut file
+    // `added` over the content's head, whole, after a save of `added` over
+    // its head and its tail in the same size: what the save's kill leaves
+    Redone,
 };
 struct Written {
     std::string before; // the file's content before the save
@@ -147,8 +150,12 @@ inline bool writeSince(const std::string& file, WrittenSince shape, const std::s
         }
         return text.substr(0, end);
     };
+    const std::size_t n = before.size(), k = added.size();
+    if (shape == WrittenSince::Redone && n < 2 * k + 2)
+        return false;
     const std::string fresh = shape == WrittenSince::OldPrefix   ? lines(before, 2)
                               : shape == WrittenSince::NewPrefix ? before + added + "# one more line\n"
+                              : shape == WrittenSince::Redone    ? added + before.substr(k, n - 2 * k) + added
                                                                  : added;
     if (!leave(file, fresh))
         return false;
@@ -158,9 +165,12 @@ inline bool writeSince(const std::string& file, WrittenSince shape, const std::s
     out->before = before;
     out->third = shape == WrittenSince::OldPrefix   ? lines(before, 3)
                  : shape == WrittenSince::NewPrefix ? before + added
+                 : shape == WrittenSince::Redone    ? added + before.substr(k)
                                                     : lines(cut, 2);
-    // A prefix of the new content may be the save's own cut too: both kept.
-    out->putBack = shape == WrittenSince::NewPrefix;
+    // A prefix of the new content may be the save's own cut too, and the
+    // redone head is one: the old content goes back, what was written is
+    // kept.
+    out->putBack = shape == WrittenSince::NewPrefix || shape == WrittenSince::Redone;
     out->copy = file + (out->putBack ? ".after-stopped-save" : ".before-stopped-save");
     return writeAll(file, out->third, "wb");
 }

@@ -9,6 +9,7 @@
 #include "filesafety/OwnFiles.h"
 #include "filesafety/ProcessOwner.h"
 
+#include "NoLocksSupport.h"
 #include "OwnershipSupport.h"
 #include "StoppedSaveSupport.h"
 
@@ -101,7 +102,8 @@ const std::string kAfter = ".after-stopped-save";
 
 // The shapes a file may have beside the copies, and what the repair makes
 // of each: the old content put back, the new one kept, or the file left as
-// another wrote it; what it replaces or keeps is in a copy it names.
+// another wrote it. Whatever a repair writes over is first kept in a copy
+// it names, and so is the old content it leaves.
 TEST(InterruptedWrite, FileJudgedByWhatTheWriterLeaves)
 {
     const std::string lines = "puts 1\nputs 2\nputs 3\nputs 4\n";
@@ -123,55 +125,54 @@ TEST(InterruptedWrite, FileJudgedByWhatTheWriterLeaves)
         const char* name;
         std::string old, fresh, file;
         bool earlierBoot;
-        int told;          // -1: nothing told, else the outcome
+        int told; // -1: nothing told, else the outcome
         Left left;
-        std::string after; // the copy of what the file held ("" when none)
-        bool before;       // the old content kept in a visible copy
     };
     const std::vector<Case> cases = {
         // The writer's own states: nothing else leaves them.
-        {"nothing written", lines, other, lines, false, -1, Left::Old, "", false},
-        {"new content whole", lines, other, other, false, int(Outcome::KeptNew), Left::File, "", false},
+        {"nothing written", lines, other, lines, false, -1, Left::Old},
+        {"new content whole", lines, other, other, false, int(Outcome::KeptNew), Left::File},
         {"head of a shorter new content over the old", lines, other, cutOther, false, int(Outcome::PutBack),
-         Left::Old, "", false},
+         Left::Old},
         {"shorter new content written, not yet cut to size", lines, other, other + lines.substr(other.size()),
-         false, int(Outcome::PutBack), Left::Old, "", false},
+         false, int(Outcome::PutBack), Left::Old},
         {"equal sizes, head of the new over the old", equalOld, equalNew, "x=2\ny=1\n", false,
-         int(Outcome::PutBack), Left::Old, "", false},
+         int(Outcome::PutBack), Left::Old},
+        // A later write that redoes the first part of the same edit looks
+        // like the writer's cut: it is put back, and kept.
+        {"a later whole write of the new content's head and the old end", "a1 a2 a3 a4 x\n", "b1 a2 a3 b4 z\n",
+         "b1 a2 a3 b4 x\n", false, int(Outcome::PutBack), Left::Old},
         {"longer new content: its size set, nothing written", shortOld, longNew,
-         shortOld + std::string(longNew.size() - shortOld.size(), '\0'), false, int(Outcome::PutBack), Left::Old, "",
-         false},
+         shortOld + std::string(longNew.size() - shortOld.size(), '\0'), false, int(Outcome::PutBack), Left::Old},
         {"longer new content: part written, zeros after", shortOld, longNew,
-         longNew.substr(0, 6) + std::string(longNew.size() - 6, '\0'), false, int(Outcome::PutBack), Left::Old, "",
-         false},
+         longNew.substr(0, 6) + std::string(longNew.size() - 6, '\0'), false, int(Outcome::PutBack), Left::Old},
         {"over 64 KB, equal sizes, cut past the first 64 KB", bigOld, bigNew,
-         bigNew.substr(0, 100000) + bigOld.substr(100000), false, int(Outcome::PutBack), Left::Old, "", false},
+         bigNew.substr(0, 100000) + bigOld.substr(100000), false, int(Outcome::PutBack), Left::Old},
         {"over 64 KB, longer new content, cut past the first 64 KB", longerOld, longerNew,
-         longerNew.substr(0, 130000) + std::string(70000, '\0'), false, int(Outcome::PutBack), Left::Old, "", false},
-        // What another's write leaves too: both kept.
+         longerNew.substr(0, 130000) + std::string(70000, '\0'), false, int(Outcome::PutBack), Left::Old},
+        // What another's write leaves too: told so.
         {"a prefix of the new content (third party, or an earlier writer killed)", lines, six,
-         lines + "puts 5\n", false, int(Outcome::PutBackKept), Left::Old, lines + "puts 5\n", false},
+         lines + "puts 5\n", false, int(Outcome::PutBackKept), Left::Old},
         {"over 64 KB, a prefix of the longer new content", longerOld, longerNew, longerNew.substr(0, 150000), false,
-         int(Outcome::PutBackKept), Left::Old, longerNew.substr(0, 150000), false},
+         int(Outcome::PutBackKept), Left::Old},
         {"after a reboot, blocks of each", equalOld, equalNew, "x=1\ny=2\n", true, int(Outcome::PutBackKept),
-         Left::Old, "x=1\ny=2\n", false},
+         Left::Old},
         {"after a reboot, the old content cut to the new size", lines, other, lines.substr(0, other.size()), true,
-         int(Outcome::PutBackKept), Left::Old, lines.substr(0, other.size()), false},
+         int(Outcome::PutBackKept), Left::Old},
         // Written since by another: it stays, the old content beside it.
         {"a prefix of the old content", lines, lines.substr(0, 14), lines.substr(0, 21), false,
-         int(Outcome::ChangedSince), Left::File, "", true},
-        {"a cut file shortened", lines, other, cutOther.substr(0, 20), false, int(Outcome::ChangedSince), Left::File,
-         "", true},
+         int(Outcome::ChangedSince), Left::File},
+        {"a cut file shortened", lines, other, cutOther.substr(0, 20), false, int(Outcome::ChangedSince), Left::File},
         {"equal sizes, lines of each (no writer's order)", equalOld, equalNew, "x=1\ny=2\n", false,
-         int(Outcome::ChangedSince), Left::File, "", true},
+         int(Outcome::ChangedSince), Left::File},
         {"the new size, not the new content", shortOld, longNew, "another text", false, int(Outcome::ChangedSince),
-         Left::File, "", true},
+         Left::File},
         {"over 64 KB, the new content's first 64 KB, then another's", bigOld, bigNew,
-         bigNew.substr(0, 140000) + std::string(10000, 'z'), false, int(Outcome::ChangedSince), Left::File, "", true},
+         bigNew.substr(0, 140000) + std::string(10000, 'z'), false, int(Outcome::ChangedSince), Left::File},
         {"over 64 KB, a prefix of the old content", shorterOld, shorterNew, shorterOld.substr(0, 120000), false,
-         int(Outcome::ChangedSince), Left::File, "", true},
+         int(Outcome::ChangedSince), Left::File},
         {"the old content cut to the new size (no reboot)", lines, other, lines.substr(0, other.size()), false,
-         int(Outcome::ChangedSince), Left::File, "", true},
+         int(Outcome::ChangedSince), Left::File},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,15 +186,19 @@ TEST(InterruptedWrite, FileJudgedByWhatTheWriterLeaves)
         std::string problem;
         ASSERT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
         EXPECT_EQ(ownership::readAll(target), c.left == Left::Old ? c.old : c.file);
+        // What the file held, where the repair wrote over it; the old
+        // content, where it did not.
+        const bool after = c.left == Left::Old && c.told >= 0;
+        const bool before = c.told == int(Outcome::ChangedSince);
         std::set<std::string> expected = {"s.tcl"};
-        if (!c.after.empty())
+        if (after)
             expected.insert("s.tcl" + kAfter);
-        if (c.before)
+        if (before)
             expected.insert("s.tcl" + kBefore);
         EXPECT_EQ(entries(folder.path), expected) << "no mark, no lock stays; the copies kept are seen";
-        if (!c.after.empty())
-            EXPECT_EQ(ownership::readAll(target + kAfter), c.after);
-        if (c.before)
+        if (after)
+            EXPECT_EQ(ownership::readAll(target + kAfter), c.file);
+        if (before)
             EXPECT_EQ(ownership::readAll(target + kBefore), c.old);
         if (c.told < 0) {
             EXPECT_TRUE(repairs.told.empty());
@@ -204,14 +209,74 @@ TEST(InterruptedWrite, FileJudgedByWhatTheWriterLeaves)
         EXPECT_EQ(int(told.outcome), c.told);
         const std::string text = filesafety::interruptedWriteText(told);
         EXPECT_NE(text.find(target), std::string::npos) << text;
-        for (const std::string& kept : {c.after.empty() ? std::string() : target + kAfter,
-                                        c.before ? target + kBefore : std::string()})
+        for (const std::string& kept : {after ? target + kAfter : std::string(), before ? target + kBefore : std::string()})
             if (!kept.empty())
                 EXPECT_NE(text.find(kept + ":"), std::string::npos) << "the copy is named: " << text;
         // Told once: the next look finds nothing.
         EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem));
         EXPECT_EQ(repairs.told.size(), 1u);
     }
+}
+
+// The log lines of `log` (the preload library's PRELOAD_SYNC_LOG).
+std::vector<std::string> logLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string idOf(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0
+               ? std::to_string((unsigned long long)info.st_dev) + ":" + std::to_string((unsigned long long)info.st_ino)
+               : std::string("?");
+}
+
+// The copy of what the file held reaches the disk, and its name too (the
+// folder synced), before the repair writes the first byte over the file:
+// the preload library's log of syncs and writes shows the order.
+TEST(InterruptedWrite, WhatTheFileHeldIsSyncedBeforeThePutBackUnderPreload)
+{
+    ASSERT_TRUE(noLocksPreloadLoaded());
+    TempFolder folder, logs;
+    ASSERT_FALSE(folder.path.empty() || logs.path.empty());
+    const std::string target = folder.path + "/s.tcl";
+    const std::string later = "b1 a2 a3 b4 x\n";
+    writeFile(target, "a1 a2 a3 a4 x\n");
+    leaveCopies(target, "a1 a2 a3 a4 x\n", "b1 a2 a3 b4 z\n", false);
+    writeFile(target, later);
+    const std::string log = logs.path + "/sync.log";
+    ::setenv("PRELOAD_SYNC_LOG", log.c_str(), 1);
+    ::setenv("PRELOAD_LOG_WRITES", "1", 1);
+    ToldRepairs repairs;
+    std::string problem;
+    const bool resolved = filesafety::resolveInterruptedWrites(target, &problem);
+    ::unsetenv("PRELOAD_SYNC_LOG");
+    ::unsetenv("PRELOAD_LOG_WRITES");
+    ASSERT_TRUE(resolved) << problem;
+    ASSERT_EQ(repairs.told.size(), 1u);
+    ASSERT_EQ(repairs.told[0].found, target + kAfter);
+    EXPECT_EQ(ownership::readAll(target + kAfter), later);
+
+    const std::vector<std::string> lines = logLines(log);
+    const std::string file = idOf(target), copy = idOf(target + kAfter), dir = idOf(folder.path);
+    const auto first = [&](const std::string& prefix, std::size_t from) {
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].compare(0, prefix.size(), prefix) == 0)
+                return i;
+        return lines.size();
+    };
+    const std::size_t written = first("write " + file, 0);
+    const std::size_t copySynced = first("sync file " + copy + " ", 0);
+    const std::size_t dirSynced = first("sync dir " + dir + " ", copySynced);
+    ASSERT_LT(written, lines.size()) << "the file was not written";
+    EXPECT_LT(copySynced, written) << "the copy was not synced before the file was written";
+    EXPECT_LT(dirSynced, written) << "the copy's folder was not synced before the file was written";
+    EXPECT_LT(first("sync file " + file + " ", written), lines.size()) << "the file was not synced after";
 }
 
 // A cut file that has not changed since before the mark was named was not
@@ -399,7 +464,7 @@ TEST(InterruptedWrite, RepairAndSaveOfAnotherProgramNeverInterleave)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(ownership::readAll(target), committed);
         EXPECT_EQ(ownership::readAll(link), committed);
-        EXPECT_EQ(entries(folder.path), (std::set<std::string>{"link.v", "top.v"}));
+        EXPECT_EQ(entries(folder.path), (std::set<std::string>{"link.v", "top.v", "top.v" + kAfter}));
     }
 }
 

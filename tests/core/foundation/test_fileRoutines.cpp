@@ -612,11 +612,14 @@ TEST_F(FileRoutines, FilesCutByAStoppedSave)
     for (const auto& routine : routines) {
         SCOPED_TRACE(routine.first);
         const QString file = cutFile(true);
+        const QByteArray cut = fileBytes(file);
         QByteArray bytes;
         EXPECT_EQ(routine.second(file, &bytes), QString());
         EXPECT_EQ(bytes, bytes == "saved\n" ? QByteArray("saved\n") : old);
         EXPECT_EQ(fileBytes(file), bytes);
-        EXPECT_EQ(folderEntries(path(QStringLiteral("src"))), QStringList{QStringLiteral("top.v")});
+        EXPECT_EQ(folderEntries(path(QStringLiteral("src"))),
+                  (QStringList{QStringLiteral("top.v"), QStringLiteral("top.v.after-stopped-save")}));
+        EXPECT_EQ(fileBytes(file + QStringLiteral(".after-stopped-save")), cut);
 
         const QString unproven = cutFile(false);
         const QByteArray left = fileBytes(unproven);

@@ -2,8 +2,8 @@
 # Quilda and a save that stopped while it wrote a file in place (what
 # terrant_killed_saves --cut leaves: the file cut, its old and new content
 # beside it, named after a process that has ended). The library it reads is
-# put back whole before it is read, with a warning naming it, and nothing
-# is left beside it; a cut file that cannot be proven whole (no new content
+# put back whole before it is read, with a warning naming it and the copy
+# that keeps the cut file, and no mark is left beside it; a cut file that cannot be proven whole (no new content
 # beside the old) is not read, and the message names the copy; an output
 # file with a second link is written in place, so the link shows the new
 # file; a script another program wrote after the stopped save keeps that
@@ -25,12 +25,15 @@ fail() { echo "$1"; cat out.txt; exit 1; }
 "$killed" --cut sketch_lib.tcl "zk_libCell broken {a b c} {d e f} {g h i} {j k l} {m n o}
 " || fail "no cut file made"
 cmp -s sketch_lib.tcl before.lib && fail "the library was not cut"
+cp sketch_lib.tcl cut.lib
 echo old > cnt.quilda.v
 ln cnt.quilda.v linked.v
 "$quilda" map_sketch.tcl > out.txt 2>&1 || fail "the run failed"
-grep -q "^Warning: A save of .*/sketch_lib.tcl stopped before it was done and left the file cut; its content before that save has been put back.$" out.txt \
-    || fail "no warning names the library put back"
+grep -q "^Warning: A save of .*/sketch_lib.tcl stopped before it was done and left the file cut; its content before that save has been put back, and what the file held is kept in .*/sketch_lib.tcl.after-stopped-save: check that copy" out.txt \
+    || fail "no warning names the library put back and the copy of the cut file"
 cmp -s sketch_lib.tcl before.lib || fail "the library is not as before"
+cmp -s sketch_lib.tcl.after-stopped-save cut.lib || fail "the cut library is not kept"
+rm sketch_lib.tcl.after-stopped-save
 grep -q 'TCL Lib ---> \[OK\]' out.txt || fail "the library was not read"
 left=$(find . -name '.*.old' -o -name '.*.new' -o -name '.*.tmp')
 [ -z "$left" ] || fail "left beside the files: $left"
@@ -49,9 +52,11 @@ grep -q "^Error: zkm_addLib: '.*/sketch_lib.tcl' is not read: it may be cut by a
 
 # Another program writes the script after a save of it stopped: its content
 # is in the file or in the copy the warning names. "shape" is a prefix of
-# the old content, of the new one, or the cut file shortened.
+# the old content, of the new one, the cut file shortened, or the save's
+# head written again whole over the old end, which looks like the save's cut.
 lines() { i=1; while [ $i -le "$1" ]; do echo "puts \"line $i\""; i=$((i + 1)); done; }
-for shape in old new shortened; do
+words() { for w in "$@"; do echo "puts $w"; done; }
+for shape in old new shortened redone; do
     rm -f s.tcl*
     lines 4 > s.tcl
     cp s.tcl old.tcl
@@ -62,10 +67,18 @@ for shape in old new shortened; do
 " && lines 5 > s.tcl ;;
     shortened) "$killed" --cut s.tcl "puts \"other 1\"
 " && head -c 28 s.tcl > cut.tcl && cat cut.tcl > s.tcl ;;
+    redone) words a1 a2 a3 a4 x > s.tcl && cp s.tcl old.tcl && "$killed" --cut s.tcl "$(words b1 a2 a3 b4 z)
+" && words b1 a2 a3 b4 x > s.tcl ;;
     esac || fail "no cut file made ($shape)"
     cp s.tcl third.tcl
     "$quilda" s.tcl > out.txt 2>&1 || fail "the run failed ($shape)"
-    if [ $shape = new ]; then
+    if [ $shape = redone ]; then
+        copy=s.tcl.after-stopped-save
+        grep -q "^Warning: A save of s.tcl stopped before it was done and left the file cut; its content before that save has been put back, and what the file held is kept in $copy: check" out.txt \
+            || fail "no warning names the copy of what the file held ($shape)"
+        cmp -s s.tcl old.tcl && cmp -s $copy third.tcl || fail "the contents are not kept ($shape)"
+        grep -q '^x$' out.txt && ! grep -q '^b1$' out.txt || fail "not the old script run ($shape)"
+    elif [ $shape = new ]; then
         copy=s.tcl.after-stopped-save
         grep -q "^Warning: A save of s.tcl stopped before it was done and may have left the file cut, or another program wrote the file since; its content before that save has been put back, and what the file held is kept in $copy: check" out.txt \
             || fail "no warning names the copy of what the file held ($shape)"
