@@ -543,21 +543,35 @@ std::string repairLockPath(const std::string& target)
 
 bool lockRepairs(LockFile& lock, const std::string& target, std::string* problem)
 {
-    const auto goesOn = [&lock] { return lock.error() != 0 || lock.obstacle() != LockFile::Obstacle::None; };
-    if (lock.acquire(0) || goesOn())
-        return true;
-    observe(RepairStep::WaitingForLock, target);
-    if (lock.acquire(kRepairWaitMs) || goesOn())
-        return true;
-    const ProcessOwner& holder = lock.holder();
-    std::string who = holder.pid > 0 ? "process " + std::to_string(holder.pid) : std::string("a process");
-    if (!holder.program.empty())
-        who = holder.program + ", " + who;
-    if (!holder.host.empty())
-        who += " on " + holder.host;
-    *problem = "another program (" + who + ") is putting right a save of it that stopped before it was done, or "
-               "writing it in place (it holds " + lock.path() + "); try again when it is done";
-    return false;
+    // Where no lock file can be made (a folder this user may not write),
+    // repairs go on without.
+    const auto taken = [&](int waitMs) { return lock.acquire(waitMs) || lock.error() != 0; };
+    bool had = taken(0);
+    if (!had && lock.obstacle() == LockFile::Obstacle::None) {
+        observe(RepairStep::WaitingForLock, target);
+        had = taken(kRepairWaitMs);
+    }
+    if (lock.obstacle() != LockFile::Obstacle::None) {
+        *problem = std::string("in place of the lock of its repairs stands ") + LockFile::obstacleName(lock.obstacle())
+                   + ", not a lock file: " + lock.path() + "; remove or rename it";
+        return false;
+    }
+    if (!had) {
+        *problem = "another program (" + ownerDescription(lock.holder()) + ") is putting right a save of it that "
+                   "stopped before it was done, or writing it in place (it holds " + lock.path() + "); try again "
+                   "when it is done";
+        return false;
+    }
+    if (lock.tookOver()) {
+        InterruptedWrite notice;
+        notice.outcome = InterruptedWrite::Outcome::LockTakenOver;
+        notice.target = target;
+        notice.copy = lock.path();
+        notice.holder = lock.previousOwner();
+        notice.standingMs = lock.previousStandingMs();
+        tellUser({notice});
+    }
+    return true;
 }
 
 std::string interruptedWriteText(const InterruptedWrite& write)
@@ -583,6 +597,11 @@ std::string interruptedWriteText(const InterruptedWrite& write)
                "another program wrote the file since; its content before that save has been put back, and what "
                "the file held is kept in " + write.found + ": check that copy, then remove it or put it in the "
                "file's place.";
+        break;
+    case InterruptedWrite::Outcome::LockTakenOver:
+        text = "The lock file " + write.copy + " of " + ownerDescription(write.holder) + " had stood unchanged for "
+               + std::to_string(write.standingMs / 1000) + " s, longer than any save takes, and has been taken over. "
+               "If that program still runs, close it.";
         break;
     case InterruptedWrite::Outcome::Unjudged:
         text = write.target + " may be cut by a save that has not ended, or that this program cannot judge (of "

@@ -35,6 +35,8 @@
 // also on the copy where it can be. A file that cannot be proven whole is
 // not read.
 
+#include "filesafety/ProcessOwner.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -50,6 +52,8 @@ struct InterruptedWrite {
         ChangedSince, // another wrote the file since; the old content is kept in `copy`
         PutBackKept,  // cut, or written since by another: as PutBack
         Unjudged,     // a writer this program cannot judge may have cut it: its copies are `copy` and `newCopy`
+        LockTakenOver, // the lock of its repairs, `copy`, whose owner `holder` nothing could judge, had stood
+                       // unchanged for `standingMs` and was taken over
     };
     Outcome outcome = Outcome::PutBack;
     std::string target;
@@ -57,6 +61,8 @@ struct InterruptedWrite {
     std::string found;   // what the file held, where it is kept
     std::string newCopy; // the new content's copy of an unjudged writer (empty when there is none)
     bool copiesLeft = false; // the copies could not be removed
+    ProcessOwner holder;     // LockTakenOver: who the lock named (pid 0: no one)
+    long long standingMs = 0;
 };
 
 // What the user is told, in English.
@@ -94,8 +100,10 @@ class LockFile;
 std::string repairLockPath(const std::string& target);
 // Takes `lock` (made on repairLockPath(target)), waiting up to 5 s for
 // another's repair or write; false with `*problem` naming the holder while
-// it still holds it. Where no lock can be had at all (a folder this user
-// may not write, something else in the lock's place) it goes on without.
+// it still holds it, or what stands in the lock's place when that is no
+// lock file. Where no lock file can be made (a folder this user may not
+// write) it goes on without. A lock taken over without proof that its
+// owner is gone is told (LockTakenOver).
 bool lockRepairs(LockFile& lock, const std::string& target, std::string* problem);
 
 // For tests: the steps of a repair, told on its thread as they happen

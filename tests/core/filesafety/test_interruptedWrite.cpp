@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -509,6 +511,66 @@ TEST(InterruptedWrite, FileWrittenDuringTheRepairIsJudgedAfresh)
         EXPECT_EQ(ownership::readAll(repairs.told[0].copy), c.kept);
         ::unlink(repairs.told[0].copy.c_str());
         EXPECT_EQ(entries(folder.path), std::set<std::string>{"s.tcl"});
+    }
+}
+
+// Something that is no lock file where the lock of the file's repairs
+// belongs: a repair and a write in place are refused at once, naming what
+// stands there, and it is neither opened nor removed; the file stays as
+// it was.
+TEST(InterruptedWrite, RepairLockThatIsNoLockFileIsRefusedByKind)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& lock)> make;
+        std::string kind;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [](const std::string& lock) { return ::mkdir(lock.c_str(), 0700) == 0; }, "a folder"},
+        {"a FIFO", [](const std::string& lock) { return ::mkfifo(lock.c_str(), 0600) == 0; }, "a FIFO (named pipe)"},
+        {"a link to a file", [](const std::string& lock) { return ::symlink("theirs.txt", lock.c_str()) == 0; },
+         "a symbolic link"},
+        {"a dangling link", [](const std::string& lock) { return ::symlink("missing.txt", lock.c_str()) == 0; },
+         "a dangling symbolic link (its target does not exist)"},
+    };
+    const std::string old = "module top;\nendmodule\n";
+    const std::string fresh = "module top(input a);\nendmodule\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        const std::string target = folder.path + "/top.v";
+        const std::string lock = filesafety::repairLockPath(target);
+        writeFile(folder.path + "/theirs.txt", "theirs\n");
+        writeFile(target, old);
+        ASSERT_EQ(::link(target.c_str(), (folder.path + "/link.v").c_str()), 0);
+        ASSERT_TRUE(c.make(lock));
+        const std::string refusal = "in place of the lock of its repairs stands " + c.kind + ", not a lock file: "
+                                    + lock + "; remove or rename it";
+
+        // A write in place (the file has a second link).
+        filesafety::FileReplacer save;
+        ASSERT_TRUE(save.open(target, filesafety::FileReplacer::Options()));
+        ASSERT_TRUE(save.write(fresh.data(), fresh.size()));
+        EXPECT_FALSE(save.commit());
+        EXPECT_EQ(save.problem(), refusal);
+        EXPECT_EQ(ownership::readAll(target), old);
+
+        // A repair.
+        leaveCopies(target, old, fresh, false);
+        const std::string cut = fresh.substr(0, 12) + old.substr(12) + std::string(fresh.size() - old.size(), '\0');
+        writeFile(target, cut);
+        const std::set<std::string> before = entries(folder.path);
+        ToldRepairs repairs;
+        std::string problem;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(filesafety::resolveInterruptedWrites(target, &problem));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "no wait";
+        EXPECT_EQ(problem, refusal);
+        EXPECT_TRUE(repairs.told.empty());
+        EXPECT_EQ(ownership::readAll(target), cut);
+        EXPECT_EQ(entries(folder.path), before);
+        EXPECT_EQ(ownership::readAll(folder.path + "/theirs.txt"), "theirs\n");
     }
 }
 

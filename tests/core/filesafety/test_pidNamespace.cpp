@@ -201,6 +201,12 @@ TEST(PidNamespace, WriterOfAnotherNamespaceIsNotJudgedByThisOnesPids)
             filesafety::LockFile lock(target + ".lock");
             EXPECT_FALSE(lock.acquire(300)) << "a live writer's lock was taken over";
             EXPECT_EQ(lock.holder().pid, 1);
+            // Named as what it is: not process 1 of this namespace.
+            const std::string who = filesafety::ownerDescription(lock.holder());
+            EXPECT_NE(who.find(runner.hideProc ? "process 1 of a PID namespace not known"
+                                               : "process 1 of another PID namespace (a sandbox or container)"),
+                      std::string::npos)
+                << who;
             writer.goOn();
             EXPECT_EQ(writer.line(), "released");
             EXPECT_TRUE(lock.acquire(300));
