@@ -60,14 +60,12 @@ QString regularFileProblem(const QString& path)
 
 namespace {
 
-// Why the file `followed` (no link), of status `info` when known, is not
-// read as whole; empty when it may be.
-QString cutProblemOf(const std::string& followed, const struct stat* info)
+// Why the file `followed` (no link), of status `info`, is not read as
+// whole; empty when it may be.
+QString cutProblemOf(const std::string& followed, const struct stat& info)
 {
     std::string cut;
-    const bool whole = info ? filesafety::resolveInterruptedWrites(followed, *info, &cut)
-                            : filesafety::resolveInterruptedWrites(followed, &cut);
-    return whole ? QString() : QFile::decodeName(cut.c_str());
+    return filesafety::resolveInterruptedWrites(followed, info, &cut) ? QString() : QFile::decodeName(cut.c_str());
 }
 
 } // namespace
@@ -76,7 +74,10 @@ QString cutFileProblem(const QString& path)
 {
     if (path.isEmpty() || isResource(path))
         return QString();
-    return cutProblemOf(filesafety::followLinks(QFile::encodeName(path).constData()), nullptr);
+    std::string cut;
+    return filesafety::resolveInterruptedWritesAt(QFile::encodeName(path).constData(), &cut)
+               ? QString()
+               : QFile::decodeName(cut.c_str());
 }
 
 namespace {
@@ -112,14 +113,18 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
     const QByteArray name = QFile::encodeName(path);
     struct stat entry;
     QString problem;
-    if (path.isEmpty() || ::lstat(name.constData(), &entry) != 0 || S_ISLNK(entry.st_mode)) {
+    const bool listed = !path.isEmpty() && ::lstat(name.constData(), &entry) == 0;
+    const bool missing = !path.isEmpty() && !listed && errno == ENOENT;
+    if (!listed || S_ISLNK(entry.st_mode)) {
         problem = regularFileProblem(path);
         if (problem.isEmpty())
             problem = cutFileProblem(path);
+        else if (missing)
+            cutFileProblem(path); // removed since a save of it stopped: where its content is, told
     } else {
         problem = typeProblem(entry.st_mode);
         if (problem.isEmpty())
-            problem = cutProblemOf(name.constData(), &entry);
+            problem = cutProblemOf(name.constData(), entry);
     }
     if (!problem.isEmpty()) {
         *reason = problem;

@@ -143,6 +143,10 @@ void ProgramData::reportInterruptedWrite(const filesafety::InterruptedWrite& wri
         text = messages.LockTakenOver123.arg(name(write.copy), lockHolderText(*locale, write.holder),
                                              QString::number(write.standingMs / 1000));
         break;
+    case filesafety::InterruptedWrite::Outcome::Removed:
+        text = (write.byLink ? messages.SaveStoppedReplacedByLink12 : messages.SaveStoppedRemoved12)
+                   .arg(target, name(write.copy));
+        break;
     case filesafety::InterruptedWrite::Outcome::Unjudged:
         text = write.newCopy.empty() ? messages.SaveStoppedUnjudged12.arg(target, name(write.copy))
                                      : messages.SaveStoppedUnjudged123.arg(target, name(write.copy), name(write.newCopy));

@@ -25,6 +25,9 @@
  *   PRELOAD_KILL_AT_RENAME=1  the process is killed (SIGKILL) as it calls
  *                             rename: a save killed between writing its
  *                             temporary file and putting it in place
+ *   PRELOAD_NO_XATTR=1        extended attributes fail with ENOTSUP (a file
+ *                             system without them: tmpfs of older kernels,
+ *                             NFS before 4.2)
  *   PRELOAD_KILL_AT_STEP=n    the process is killed as it makes its n-th
  *                             (from 1) call of fsync, fdatasync, pwrite,
  *                             ftruncate, rename, linkat or unlink while the
@@ -42,6 +45,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -392,3 +396,36 @@ int unlink(const char* path)
     killAtStep();
     return REAL(unlink, int (*)(const char*))(path);
 }
+
+/* ---- Extended attributes (PRELOAD_NO_XATTR) ---------------------------- */
+
+static int xattrRefused(void)
+{
+    const char* value = getenv("PRELOAD_NO_XATTR");
+    if (!value || strcmp(value, "1") != 0)
+        return 0;
+    errno = ENOTSUP;
+    return 1;
+}
+
+#define FORWARD_XATTR(ret, name, params, call)                                \
+    ret name params                                                           \
+    {                                                                         \
+        if (xattrRefused())                                                   \
+            return -1;                                                        \
+        return REAL(name, ret(*) params) call;                                \
+    }
+FORWARD_XATTR(ssize_t, getxattr, (const char* path, const char* name, void* value, size_t size),
+              (path, name, value, size))
+FORWARD_XATTR(ssize_t, lgetxattr, (const char* path, const char* name, void* value, size_t size),
+              (path, name, value, size))
+FORWARD_XATTR(ssize_t, fgetxattr, (int fd, const char* name, void* value, size_t size), (fd, name, value, size))
+FORWARD_XATTR(int, setxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
+              (path, name, value, size, flags))
+FORWARD_XATTR(int, lsetxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
+              (path, name, value, size, flags))
+FORWARD_XATTR(int, fsetxattr, (int fd, const char* name, const void* value, size_t size, int flags),
+              (fd, name, value, size, flags))
+FORWARD_XATTR(int, removexattr, (const char* path, const char* name), (path, name))
+FORWARD_XATTR(int, lremovexattr, (const char* path, const char* name), (path, name))
+FORWARD_XATTR(int, fremovexattr, (int fd, const char* name), (fd, name))

@@ -1,10 +1,11 @@
 #pragma once
 // What a save killed while it wrote a file in place leaves (see
 // filesafety/InterruptedWrite.h): beside the file its new content and the
-// old one's copy, named after a process that has ended, and the first half
-// of the new content over the start of the old (a longer new content has
-// set the file's size first). No Qt: the helper program
-// terrant_killed_saves uses it too.
+// old one's copy, named after a process that has ended, and the lock of
+// the file's repairs it held; the mark on the file (where the file system
+// keeps one); and the first half of the new content over the start of the
+// old (a longer new content has set the file's size first). No Qt: the
+// helper program terrant_killed_saves uses it too.
 
 #include "filesafety/FileReplacer.h"
 #include "filesafety/InterruptedWrite.h"
@@ -102,14 +103,19 @@ inline bool leave(const std::string& file, const std::string& text)
         const std::string path = filesafety::followLinks(file);
         std::string fresh;
         const auto make = [&text](const std::string& name) { return writeAll(name, text, "wbx"); };
-        if (!filesafety::claimOwnName(filesafety::folderOf(path), filesafety::baseNameOf(path), ".new", make, &fresh)
+        FILE* out = std::fopen(path.c_str(), "r+b");
+        // Held until this process ends (_exit): the lock stays behind.
+        filesafety::RepairLock lock(path);
+        std::string refused;
+        if (!out || !lock.take(::fileno(out), &refused)
+            || !filesafety::claimOwnName(filesafety::folderOf(path), filesafety::baseNameOf(path), ".new", make, &fresh)
             || !writeAll(fresh.substr(0, fresh.size() - 4) + ".old", old, "wbx"))
             ::_exit(1);
-        FILE* out = std::fopen(path.c_str(), "r+b");
+        filesafety::markWriteInPlace(::fileno(out), path, fresh.substr(0, fresh.size() - 4) + ".old");
         const std::size_t half = text.size() / 2 ? text.size() / 2 : 1;
-        const bool sized = out && (text.size() <= old.size() || ::ftruncate(::fileno(out), off_t(text.size())) == 0);
+        const bool sized = text.size() <= old.size() || ::ftruncate(::fileno(out), off_t(text.size())) == 0;
         const bool cut = sized && std::fwrite(text.data(), 1, half, out) == half;
-        ::_exit(out && std::fclose(out) == 0 && cut ? 0 : 1);
+        ::_exit(std::fflush(out) == 0 && cut ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -574,6 +574,188 @@ TEST(InterruptedWrite, RepairLockThatIsNoLockFileIsRefusedByKind)
     }
 }
 
+// Reads `path` as a reader does: its status first.
+bool readAs(const std::string& path, std::string* problem)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) != 0 || filesafety::resolveInterruptedWrites(path, info, problem);
+}
+
+bool marksKeptOnFiles(const std::string& folder)
+{
+    const std::string probe = folder + "/probe";
+    writeFile(probe, "");
+    const bool kept = ::setxattr(probe.c_str(), "user.terrant.probe", "1", 1, 0) == 0;
+    ::unlink(probe.c_str());
+    return kept;
+}
+
+// A file of two names in two folders, saved in place through one and the
+// save killed: a read through the other name, also of a reader that knew
+// the file whole before, finds the copies through the mark on the file and
+// puts the old content back; so does one after the name written through
+// was removed, or another file took it. Where the file system keeps no
+// mark on the file, the name written through alone leads to the copies.
+void readThroughTheOtherLink(bool marksOnFiles)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    if (marksOnFiles && !marksKeptOnFiles(folder.path))
+        GTEST_SKIP() << "this file system keeps no extended attributes";
+    const std::string first = folder.path + "/a", second = folder.path + "/b";
+    ASSERT_EQ(::mkdir(first.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(second.c_str(), 0700), 0);
+    const std::string read = first + "/f.v", written = second + "/g.v";
+    const std::string old = "module cnt(input c, output [3:0] q);\nendmodule\n";
+    const std::string fresh = "module cnt(input c, input r, output [7:0] q);\nendmodule\n";
+    enum class Then { Stays, Removed, Replaced };
+    for (const Then then : {Then::Stays, Then::Removed, Then::Replaced}) {
+        SCOPED_TRACE(then == Then::Stays ? "the name written through stays"
+                     : then == Then::Removed ? "the name written through removed"
+                                             : "another file at the name written through");
+        std::system(("rm -rf '" + first + "'/* '" + first + "'/.[!.]* '" + second + "'/* '" + second + "'/.[!.]*").c_str());
+        writeFile(read, old);
+        ASSERT_EQ(::link(read.c_str(), written.c_str()), 0);
+        std::string problem;
+        ASSERT_TRUE(readAs(read, &problem)) << problem; // known whole
+        ASSERT_TRUE(stoppedsave::leave(written, fresh));
+        const std::string cut = ownership::readAll(read);
+        ASSERT_NE(cut, old);
+        if (then != Then::Stays)
+            ASSERT_EQ(::unlink(written.c_str()), 0);
+        if (then == Then::Replaced)
+            writeFile(written, "theirs\n");
+        ToldRepairs repairs;
+        EXPECT_TRUE(readAs(read, &problem)) << problem;
+        if (!marksOnFiles) {
+            EXPECT_TRUE(repairs.told.empty());
+            EXPECT_EQ(ownership::readAll(read), cut) << "nothing leads here to the copies";
+            if (then != Then::Stays)
+                continue;
+            EXPECT_TRUE(readAs(written, &problem)) << problem;
+        }
+        ASSERT_EQ(repairs.told.size(), 1u);
+        EXPECT_EQ(repairs.told[0].outcome, Outcome::PutBack);
+        EXPECT_EQ(ownership::readAll(read), old);
+        // The copy of the cut file beside the name the repair went by.
+        const std::string by = then == Then::Stays ? written : read;
+        EXPECT_EQ(repairs.told[0].target, by);
+        EXPECT_EQ(repairs.told[0].found, by + kAfter);
+        EXPECT_EQ(ownership::readAll(by + kAfter), cut);
+        std::set<std::string> left = {"g.v", "g.v" + kAfter};
+        if (then == Then::Removed)
+            left = {};
+        else if (then == Then::Replaced)
+            left = {"g.v"};
+        EXPECT_EQ(entries(second), left) << "no mark stays";
+        const std::set<std::string> here =
+            then == Then::Stays ? std::set<std::string>{"f.v"} : std::set<std::string>{"f.v", "f.v" + kAfter};
+        EXPECT_EQ(entries(first), here);
+        char value[16];
+        EXPECT_LT(::getxattr(read.c_str(), "user.terrant.writing", value, sizeof value), 0) << "the file's mark stays";
+        if (then == Then::Replaced)
+            EXPECT_EQ(ownership::readAll(written), "theirs\n");
+    }
+}
+
+TEST(InterruptedWrite, ReadThroughTheOtherLinkOfAFileCutInPlace)
+{
+    readThroughTheOtherLink(true);
+}
+
+// The same where the file system keeps no extended attributes (the
+// preload library refuses them).
+TEST(InterruptedWrite, ReadThroughTheOtherLinkWithoutMarksOnFilesUnderPreload)
+{
+    ASSERT_TRUE(noLocksPreloadLoaded());
+    // A process of its own: this one remembers file systems without them.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("PRELOAD_NO_XATTR", "1", 1);
+        readThroughTheOtherLink(false);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run without marks on files failed";
+}
+
+// A save through the other name of a file while a repair through one name
+// has looked at it for the last time: the save waits for the repair (the
+// mark on the file leads its open to the repair's lock; a save opened
+// before the marks stood meets the lock on the file itself), and what it
+// commits stays in both names.
+TEST(InterruptedWrite, SaveThroughTheOtherLinkWaitsForTheRepair)
+{
+    for (const bool openedBefore : {false, true}) {
+        SCOPED_TRACE(openedBefore ? "opened before the marks stood" : "opened during the repair");
+        TempFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        const std::string first = folder.path + "/a", second = folder.path + "/b";
+        ASSERT_EQ(::mkdir(first.c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir(second.c_str(), 0700), 0);
+        const std::string target = first + "/f.v", other = second + "/g.v";
+        const std::string old = "module top;\nendmodule\n";
+        const std::string fresh = "module top(input a);\nendmodule\n";
+        const std::string committed = "module top(input a, output b);\nendmodule\n";
+        writeFile(target, old);
+        ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
+
+        int go[2], reports[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(reports), 0);
+        const pid_t saver = ::fork();
+        if (saver == 0) {
+            ::close(go[1]);
+            ::close(reports[0]);
+            const auto report = [&](const char* line) { return ::write(reports[1], line, std::strlen(line)) > 0; };
+            filesafety::setRepairObserver([&](filesafety::RepairStep step, const std::string&) {
+                if (step == filesafety::RepairStep::WaitingForLock)
+                    report("waiting\n");
+            });
+            filesafety::FileReplacer file;
+            if (openedBefore
+                && !(file.open(other, filesafety::FileReplacer::Options())
+                     && file.write(committed.data(), committed.size()) && report("opened\n")))
+                ::_exit(1);
+            char byte;
+            if (::read(go[0], &byte, 1) != 1)
+                ::_exit(1);
+            const bool saved = openedBefore ? file.commit() : save(other, committed);
+            report(saved ? "committed\n" : "failed\n");
+            ::_exit(0);
+        }
+        ::close(go[0]);
+        ::close(reports[1]);
+        if (openedBefore)
+            ASSERT_EQ(lineFrom(reports[0]), "opened");
+        ASSERT_TRUE(stoppedsave::leave(target, fresh));
+        std::string met;
+        {
+            Observing observing([&](filesafety::RepairStep step, const std::string&) {
+                if (step != filesafety::RepairStep::Writing || !met.empty())
+                    return;
+                EXPECT_EQ(::write(go[1], "g", 1), 1);
+                met = lineFrom(reports[0]);
+            });
+            ToldRepairs repairs;
+            std::string problem;
+            EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
+            ASSERT_EQ(repairs.told.size(), 1u);
+            EXPECT_EQ(repairs.told[0].outcome, Outcome::PutBack);
+        }
+        EXPECT_EQ(met, "waiting") << "the save through the other name did not wait for the repair";
+        EXPECT_EQ(lineFrom(reports[0]), "committed");
+        ::close(go[1]);
+        ::close(reports[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(ownership::readAll(target), committed);
+        EXPECT_EQ(ownership::readAll(other), committed);
+    }
+}
+
 // Handlers added and removed in any order: the latest that stands receives
 // the notices, then the one set.
 TEST(InterruptedWrite, LatestHandlerThatStandsIsTold)

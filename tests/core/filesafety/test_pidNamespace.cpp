@@ -259,7 +259,8 @@ TEST(PidNamespace, FileCutByAWriterNotJudgedIsToldNotRepaired)
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0)
                 newCopy = made.path + "/" + name;
         }
-        ASSERT_EQ(left.size(), 3u);
+        ASSERT_EQ(left.size(), 4u) << "the file, its two copies and the lock of its repairs";
+        EXPECT_EQ(left.count(".s.tcl.repair.lock"), 1u);
         ASSERT_FALSE(oldCopy.empty());
         ASSERT_FALSE(newCopy.empty());
 

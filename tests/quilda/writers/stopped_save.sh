@@ -95,4 +95,26 @@ for shape in old new shortened redone; do
     # Told once: the copy is no mark.
     "$quilda" s.tcl > out.txt 2>&1 && ! grep -q "A save of" out.txt || fail "told again ($shape)"
 done
+# A save through another name of the script, in another folder, stopped:
+# a run through this name finds the copies through the mark on the file
+# (where its file system keeps one) and puts the old content back.
+rm -f s.tcl*
+lines 4 > s.tcl
+cp s.tcl old.tcl
+mkdir other
+ln s.tcl other/linked.tcl
+"$killed" --cut other/linked.tcl "$(lines 6)
+" || fail "no cut file made (another name)"
+cp s.tcl third.tcl
+"$quilda" s.tcl > out.txt 2>&1 || fail "the run failed (another name)"
+if "$killed" --marks-kept s.tcl; then
+    grep -q "^Warning: A save of .*/other/linked.tcl stopped before it was done and left the file cut; its content before that save has been put back, and what the file held is kept in .*/other/linked.tcl.after-stopped-save: check" out.txt \
+        || fail "no warning names the name written through"
+    cmp -s s.tcl old.tcl && cmp -s other/linked.tcl.after-stopped-save third.tcl || fail "the contents are not kept (another name)"
+    grep -q '^line 4$' out.txt && ! grep -q '^line 5$' out.txt || fail "not the old script run (another name)"
+    left=$(find . -name '.s.tcl.*' -o -name '.linked.tcl.*')
+    [ -z "$left" ] || fail "left beside the files: $left"
+else
+    echo "no marks on files here: the name written through alone leads to the copies"
+fi
 echo "quilda and a stopped save: the library put back and named, a file not proven whole refused, links kept, another's write kept"
