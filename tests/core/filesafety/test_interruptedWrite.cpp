@@ -756,6 +756,62 @@ TEST(InterruptedWrite, SaveThroughTheOtherLinkWaitsForTheRepair)
     }
 }
 
+// The file removed, or replaced by a symbolic link, after a save of it
+// stopped while it wrote in place: a read of the name (through the link),
+// and a save that makes the file anew, keep the old content where the
+// user sees it and say so, before anything else.
+TEST(InterruptedWrite, FileRemovedOrLinkedOverSinceAStoppedSave)
+{
+    const std::string old = "module top;\nendmodule\n";
+    const std::string fresh = "module top(input a);\nendmodule\n";
+    enum class Then { ReadRemoved, SaveRemoved, ReadThroughLink };
+    for (const Then then : {Then::ReadRemoved, Then::SaveRemoved, Then::ReadThroughLink}) {
+        SCOPED_TRACE(then == Then::ReadRemoved   ? "read of a removed file"
+                     : then == Then::SaveRemoved ? "save of a removed file"
+                                                 : "read through the link in its place");
+        TempFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        const std::string target = folder.path + "/top.v";
+        writeFile(target, old);
+        std::string problem;
+        ASSERT_TRUE(filesafety::resolveInterruptedWritesAt(target, &problem)) << problem; // a look first
+        ASSERT_TRUE(stoppedsave::leave(target, fresh));
+        ASSERT_EQ(::unlink(target.c_str()), 0);
+        if (then == Then::ReadThroughLink) {
+            writeFile(folder.path + "/theirs.v", "theirs\n");
+            ASSERT_EQ(::symlink("theirs.v", target.c_str()), 0);
+        }
+        ToldRepairs repairs;
+        if (then == Then::SaveRemoved)
+            EXPECT_TRUE(save(target, "mine\n"));
+        else
+            EXPECT_TRUE(filesafety::resolveInterruptedWritesAt(target, &problem)) << problem;
+        ASSERT_EQ(repairs.told.size(), 1u);
+        EXPECT_EQ(repairs.told[0].outcome, Outcome::Removed);
+        EXPECT_EQ(repairs.told[0].byLink, then == Then::ReadThroughLink);
+        EXPECT_EQ(repairs.told[0].copy, target + kBefore);
+        const std::string text = filesafety::interruptedWriteText(repairs.told[0]);
+        EXPECT_NE(text.find(then == Then::ReadThroughLink ? "replaced by a symbolic link" : "removed"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(target + kBefore + ":"), std::string::npos) << text;
+        EXPECT_EQ(ownership::readAll(target + kBefore), old);
+        std::set<std::string> left = {"top.v", "top.v" + kBefore};
+        if (then == Then::ReadRemoved)
+            left.erase("top.v");
+        if (then == Then::ReadThroughLink)
+            left.insert("theirs.v");
+        EXPECT_EQ(entries(folder.path), left) << "no mark stays";
+        if (then == Then::SaveRemoved)
+            EXPECT_EQ(ownership::readAll(target), "mine\n");
+        if (then == Then::ReadThroughLink)
+            EXPECT_EQ(ownership::readAll(folder.path + "/theirs.v"), "theirs\n");
+        // Told once.
+        EXPECT_TRUE(filesafety::resolveInterruptedWritesAt(target, &problem));
+        EXPECT_EQ(repairs.told.size(), 1u);
+    }
+}
+
 // Handlers added and removed in any order: the latest that stands receives
 // the notices, then the one set.
 TEST(InterruptedWrite, LatestHandlerThatStandsIsTold)

@@ -631,6 +631,24 @@ TEST_F(FileRoutines, FilesCutByAStoppedSave)
     }
 }
 
+// A file removed since a save of it stopped while it wrote in place: its
+// open fails as for any missing file, and says where the old content is.
+TEST_F(FileRoutines, FileRemovedSinceAStoppedSaveIsTold)
+{
+    const QString file = makeOld(QStringLiteral("src/top.v"));
+    ASSERT_TRUE(stoppedsave::leave(QFile::encodeName(file).toStdString(), "module changed;\nendmodule\n"));
+    ASSERT_TRUE(QFile::remove(file));
+    stoppedsave::ToldRepairs repairs;
+    QByteArray bytes;
+    QString reason;
+    EXPECT_FALSE(readRegularFile(file, 1 << 20, &bytes, &reason));
+    EXPECT_EQ(reason, systemErrorText(ENOENT));
+    ASSERT_EQ(repairs.told.size(), 1u);
+    EXPECT_EQ(repairs.told[0].outcome, filesafety::InterruptedWrite::Outcome::Removed);
+    EXPECT_EQ(fileBytes(file + QStringLiteral(".before-stopped-save")), old);
+    EXPECT_EQ(folderEntries(path(QStringLiteral("src"))), QStringList{QStringLiteral("top.v.before-stopped-save")});
+}
+
 TEST_F(FileRoutines, NewFileOrNameTakenMeanwhile)
 {
     for (const AtomicFileWriter::Options options :
