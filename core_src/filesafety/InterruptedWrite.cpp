@@ -221,14 +221,27 @@ bool readWritingMark(const std::string& path, dev_t device, std::string* target,
         if (plainDevices().count(device))
             return false;
     }
-    std::vector<char> value(2 * PATH_MAX + 2);
-    const ssize_t got = ::getxattr(path.c_str(), kWritingAttribute, value.data(), value.size());
+    char value[512];
+    ssize_t got = ::getxattr(path.c_str(), kWritingAttribute, value, sizeof value);
     if (got < 0 && errno == ENOTSUP) {
         std::lock_guard<std::mutex> guard(plainDevicesMutex());
         if (plainDevices().size() < 64)
             plainDevices().insert(device);
     }
-    return got > 0 && parseWritingMark(std::string(value.data(), std::size_t(got)), target, old);
+    if (got < 0 && errno == ERANGE) {
+        std::vector<char> longer(2 * PATH_MAX + 2);
+        got = ::getxattr(path.c_str(), kWritingAttribute, longer.data(), longer.size());
+        return got > 0 && parseWritingMark(std::string(longer.data(), std::size_t(got)), target, old);
+    }
+    return got > 0 && parseWritingMark(std::string(value, std::size_t(got)), target, old);
+}
+
+// Whether a file may carry the mark of a write in place through another of
+// its names: it has other names. A file of one name is marked, if at all,
+// beside that name (unless the name written through was removed since).
+bool mayBeMarked(const struct stat& info)
+{
+    return info.st_nlink > 1;
 }
 
 bool sameFile(const std::string& one, const std::string& other)
@@ -1092,17 +1105,20 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
         if (self.changed >= before)
             before = std::max(before, fileSystemTime(stamp.device));
         // The mark on the file: a write in place through this name or another.
-        const bool marked = readWritingMark(path, info.st_dev, &writtenAs, &markedOld);
+        const bool marked = mayBeMarked(info) && readWritingMark(path, info.st_dev, &writtenAs, &markedOld);
         struct stat markFolder;
         const bool besideThis = marked && baseNameOf(writtenAs) == fileName
                                 && ::stat(folderOf(writtenAs).c_str(), &markFolder) == 0
                                 && markFolder.st_dev == stamp.device && markFolder.st_ino == stamp.inode;
         elsewhere = marked && !besideThis;
-        // Copies beside this name: the folder's first look lists it, then
-        // a stopped writer's lock tells (or a look that still holds).
+        // Copies beside this name: the folder's first look lists it. A
+        // writer's copies come before its write: beside a file not changed
+        // since the look began they stood then (the look saw them), and a
+        // look that holds saw all; else a stopped writer's lock tells.
         Copies copies;
         const bool list = !known || known->seen.stems.count(stem) || besideThis
-                          || (!known->look.holdsFor(stamp, self.changed) && repairLockStands(path));
+                          || (self.changed >= known->look.since && !known->look.holdsFor(stamp, self.changed)
+                              && repairLockStands(path));
         if (list && listCopies(folder, stem, &copies)) {
             for (const std::string& old : copies.olds) {
                 InterruptedWrite notice;
@@ -1149,6 +1165,23 @@ bool resolveInterruptedWritesAt(const std::string& path, std::string* problem)
     struct stat info;
     return ::stat(at.c_str(), &info) == 0 ? resolveMarks(at, info, false, problem)
                                           : resolveInterruptedWrites(at, problem);
+}
+
+bool seenAsFile(const std::string& path)
+{
+    const std::string name = baseNameOf(path);
+    std::lock_guard<std::recursive_mutex> guard(listed().mutex());
+    const auto* known = listed().find(folderOf(path));
+    return known && known->seen.clean.count(name) && !known->seen.stems.count(ownStem(name));
+}
+
+bool seenWhole(const std::string& path, const struct stat& info)
+{
+    const std::string name = baseNameOf(path);
+    std::lock_guard<std::recursive_mutex> guard(listed().mutex());
+    const auto* known = listed().find(folderOf(path));
+    return S_ISREG(info.st_mode) && known && known->seen.isClean(name, Known{info.st_dev, info.st_ino, changeTime(info)})
+           && !known->seen.stems.count(ownStem(name));
 }
 
 void noteOwnSave(const std::string& path, int fd)

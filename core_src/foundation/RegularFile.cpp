@@ -102,15 +102,36 @@ FileStamp currentFileStamp(const QString& path)
 
 namespace {
 
+int openFile(const QByteArray& name)
+{
+    int fd;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 // The descriptor of the regular file `path`, opened for reading, or -1 with
 // `*reason`. Checked before the open (opening some devices has effects of
-// its own) and again on the descriptor (the path may have changed since).
-// On a regular file O_NONBLOCK changes nothing, so it stays. `*info`
-// receives the descriptor's status when given.
+// its own) and again on the descriptor (the path may have changed since),
+// but a name this process last read as a regular file, still that file
+// unchanged, is opened first: its status on the descriptor is the one look
+// (filesafety's seenWhole). On a regular file O_NONBLOCK changes nothing,
+// so it stays. `*info` receives the descriptor's status when given.
 int openChecked(const QString& path, QString* reason, struct stat* info = nullptr)
 {
-    // A path that is no link: one status serves the check and the repair.
+    struct stat own;
+    if (!info)
+        info = &own;
     const QByteArray name = QFile::encodeName(path);
+    if (!path.isEmpty() && filesafety::seenAsFile(name.constData())) {
+        const int fd = openFile(name);
+        if (fd >= 0 && ::fstat(fd, info) == 0 && filesafety::seenWhole(name.constData(), *info))
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // A path that is no link: one status serves the check and the repair.
     struct stat entry;
     QString problem;
     const bool listed = !path.isEmpty() && ::lstat(name.constData(), &entry) == 0;
@@ -130,17 +151,11 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
         *reason = problem;
         return -1;
     }
-    int fd;
-    do {
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openFile(name);
     if (fd < 0) {
         *reason = systemErrorText(errno);
         return -1;
     }
-    struct stat own;
-    if (!info)
-        info = &own;
     problem = ::fstat(fd, info) != 0 ? systemErrorText(errno) : typeProblem(info->st_mode);
     if (!problem.isEmpty()) {
         ::close(fd);

@@ -15,7 +15,7 @@
  *                             or link that gives a file its name, is a line
  *                             of the file (see sync_log_lines below); with
  *                             PRELOAD_LOG_WRITES=1 also every pwrite and
- *                             ftruncate
+ *                             ftruncate, and every unnamed file made
  *   PRELOAD_DIR_SYNC_ERRNO=n  a sync of a folder fails with errno n: of
  *                             every folder, or with
  *                             PRELOAD_DIR_SYNC_PATH=folder of that one only
@@ -135,6 +135,8 @@ int flock(int fd, int operation)
 FORWARD_FCNTL(fcntl)
 FORWARD_FCNTL(fcntl64)
 
+static void logTmpfile(int fd);
+
 /* The open calls: the mode argument is read only when the flags ask for
  * one, as the C library does. */
 #define FORWARD_OPEN(name, params, call)                                      \
@@ -154,7 +156,10 @@ FORWARD_FCNTL(fcntl64)
         }                                                                     \
         if (!real)                                                            \
             real = (int (*) params)dlsym(RTLD_NEXT, #name);                   \
-        return real call;                                                     \
+        const int fd = real call;                                             \
+        if (fd >= 0 && (flags & O_TMPFILE) == O_TMPFILE)                      \
+            logTmpfile(fd);                                                   \
+        return fd;                                                            \
     }
 FORWARD_OPEN(open, (const char* path, int flags, ...), (path, flags, mode))
 FORWARD_OPEN(open64, (const char* path, int flags, ...), (path, flags, mode))
@@ -194,7 +199,9 @@ time_t time(time_t* out)
  *                                          linked to <to> in a folder
  *                                          (second id)
  *   write <dev>:<inode>                    a pwrite or ftruncate of a file
- *                                          (PRELOAD_LOG_WRITES=1) */
+ *                                          (PRELOAD_LOG_WRITES=1)
+ *   tmpfile <dev>:<inode>                  an unnamed file (O_TMPFILE) made
+ *                                          in a folder (PRELOAD_LOG_WRITES=1) */
 
 static void logLine(const char* line)
 {
@@ -360,6 +367,32 @@ static void logWrite(int fd)
     if (!value || strcmp(value, "1") != 0 || fstat(fd, &info) != 0)
         return;
     snprintf(line, sizeof line, "write %llu:%llu\n", (unsigned long long)info.st_dev, (unsigned long long)info.st_ino);
+    logLine(line);
+}
+
+/* The folder an unnamed file was made in, by its device and inode: the
+ * descriptor's link reads "<folder>/#<inode> (deleted)". */
+static void logTmpfile(int fd)
+{
+    const char* value = getenv("PRELOAD_LOG_WRITES");
+    char link[64], path[PATH_MAX], line[128];
+    struct stat folder;
+    if (!value || strcmp(value, "1") != 0)
+        return;
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    if (length <= 0)
+        return;
+    path[length] = '\0';
+    /* "<folder>/#<inode> (deleted)" */
+    char* slash = strrchr(path, '/');
+    if (!slash)
+        return;
+    *slash = '\0';
+    if (stat(path[0] ? path : "/", &folder) != 0)
+        return;
+    snprintf(line, sizeof line, "tmpfile %llu:%llu\n", (unsigned long long)folder.st_dev,
+             (unsigned long long)folder.st_ino);
     logLine(line);
 }
 

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -51,6 +52,20 @@ inline std::set<std::string> entries(const std::string& folder)
     names.erase(".");
     names.erase("..");
     return names;
+}
+
+// Whether files in `folder` keep extended attributes of the user's (the
+// marks the repairs read and write on files).
+inline bool marksKeptIn(const std::string& folder)
+{
+    const std::string probe = folder + "/.marks-probe";
+    FILE* made = std::fopen(probe.c_str(), "wb");
+    if (!made)
+        return false;
+    std::fclose(made);
+    const bool kept = ::setxattr(probe.c_str(), "user.terrant.probe", "1", 1, 0) == 0;
+    ::unlink(probe.c_str());
+    return kept;
 }
 
 // Records what the repairs tell, while it stands.

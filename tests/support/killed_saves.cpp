@@ -12,8 +12,8 @@
 //       that has ended, the lock it held and its mark on FILE, and the head
 //       of TEXT over FILE
 //   terrant_killed_saves --marks-kept FILE
-//       ends with 0 when FILE keeps the mark of a write in place (its file
-//       system keeps extended attributes), else 1
+//       ends with 0 when files in FILE's folder keep the mark of a write in
+//       place (extended attributes), else 1
 #include "filesafety/FileReplacer.h"
 #include "StoppedSaveSupport.h"
 
@@ -24,7 +24,6 @@
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -83,11 +82,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--cut") == 0)
         return stoppedsave::leave(argv[2], argv[3]) ? 0 : 1;
-    if (argc == 3 && std::strcmp(argv[1], "--marks-kept") == 0) {
-        const bool kept = ::setxattr(argv[2], "user.terrant.probe", "1", 1, 0) == 0;
-        ::removexattr(argv[2], "user.terrant.probe");
-        return kept ? 0 : 1;
-    }
+    if (argc == 3 && std::strcmp(argv[1], "--marks-kept") == 0)
+        return stoppedsave::marksKeptIn(filesafety::folderOf(argv[2])) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "--earlier") == 0)
         return earlierNames(argv[2]);
     if (argc == 3)

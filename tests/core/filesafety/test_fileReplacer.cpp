@@ -25,7 +25,6 @@
 #include <utility>
 #include <vector>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -100,8 +99,7 @@ TEST(FileReplacer, InPlaceWriteKeepsTheOldContentUntilTheNewIsWholeUnderPreload)
     // The target's fails, the old content's after it is put back passes: no
     // copy left.
     // The mark's sync where the file system keeps extended attributes.
-    const int marks = ::setxattr(target.c_str(), "user.terrant.probe", "1", 1, 0) == 0 ? 1 : 0;
-    ::removexattr(target.c_str(), "user.terrant.probe");
+    const int marks = stoppedsave::marksKeptIn(folder) ? 1 : 0;
     const std::string written = std::to_string(2 + marks);
     EXPECT_EQ(saveAsUser({{"PRELOAD_FILE_SYNC_ERRNO", "5"}, {"PRELOAD_FILE_SYNC_SKIP", written.c_str()},
                           {"PRELOAD_FILE_SYNC_FAILS", "1"}}),

@@ -394,6 +394,86 @@ bool save(const std::string& path, const std::string& text)
            && file.commit();
 }
 
+// Another program that saves `path` with `text` once told to go on: opened
+// and written at once (`openedBefore`, committed then), or whole then. Its
+// lines: "opened", "waiting" (for the lock of the file's repairs),
+// "committed" or "failed".
+class OtherProgramsSave
+{
+public:
+    OtherProgramsSave(const std::string& path, const std::string& text, bool openedBefore)
+    {
+        if (::pipe(go) != 0 || ::pipe(reports) != 0)
+            return;
+        pid = ::fork();
+        if (pid != 0) {
+            ::close(go[0]);
+            ::close(reports[1]);
+            return;
+        }
+        ::close(go[1]);
+        ::close(reports[0]);
+        const auto report = [this](const char* line) { return ::write(reports[1], line, std::strlen(line)) > 0; };
+        filesafety::setRepairObserver([&](filesafety::RepairStep step, const std::string&) {
+            if (step == filesafety::RepairStep::WaitingForLock)
+                report("waiting\n");
+        });
+        filesafety::FileReplacer file;
+        if (openedBefore
+            && !(file.open(path, filesafety::FileReplacer::Options()) && file.write(text.data(), text.size())
+                 && report("opened\n")))
+            ::_exit(1);
+        char byte;
+        if (::read(go[0], &byte, 1) != 1)
+            ::_exit(1);
+        const bool saved = openedBefore ? file.commit() : save(path, text);
+        report(saved ? "committed\n" : "failed\n");
+        ::_exit(0);
+    }
+    ~OtherProgramsSave()
+    {
+        ::close(go[1]);
+        ::close(reports[0]);
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
+    }
+    void goOn() { EXPECT_EQ(::write(go[1], "g", 1), 1); }
+    std::string line() { return lineFrom(reports[0]); }
+    // Whether it ended well.
+    bool ended()
+    {
+        int status = 0;
+        const bool waited = ::waitpid(pid, &status, 0) == pid;
+        pid = -1;
+        return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    int go[2] = {-1, -1};
+    int reports[2] = {-1, -1};
+    pid_t pid = -1;
+};
+
+// Repairs `target`, which a gone writer left cut, and tells `saver` to go on
+// once the repair reaches `step`: what the saver said first then.
+std::string repairLettingASaveGo(const std::string& target, filesafety::RepairStep at, OtherProgramsSave& saver)
+{
+    std::string first;
+    Observing observing([&](filesafety::RepairStep step, const std::string&) {
+        if (step != at || !first.empty())
+            return;
+        saver.goOn();
+        first = saver.line();
+    });
+    ToldRepairs repairs;
+    std::string problem;
+    EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
+    EXPECT_EQ(repairs.told.size(), 1u);
+    if (!repairs.told.empty())
+        EXPECT_EQ(repairs.told[0].outcome, Outcome::PutBack);
+    return first;
+}
+
 // Another program's save of the file meets the repair between its judgement
 // and its write: the save waits for the repair, and what it commits stays.
 // The file has a second link, so that the save writes it in place. The save
@@ -412,58 +492,15 @@ TEST(InterruptedWrite, RepairAndSaveOfAnotherProgramNeverInterleave)
         const std::string committed = "module top(input a, output b);\nendmodule\n";
         writeFile(target, old);
         ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
-
-        int go[2], reports[2];
-        ASSERT_EQ(::pipe(go), 0);
-        ASSERT_EQ(::pipe(reports), 0);
-        const pid_t other = ::fork();
-        if (other == 0) {
-            ::close(go[1]);
-            ::close(reports[0]);
-            const auto report = [&](const char* line) { return ::write(reports[1], line, std::strlen(line)) > 0; };
-            filesafety::setRepairObserver([&](filesafety::RepairStep step, const std::string&) {
-                if (step == filesafety::RepairStep::WaitingForLock)
-                    report("waiting\n");
-            });
-            filesafety::FileReplacer file;
-            if (openedBefore
-                && !(file.open(target, filesafety::FileReplacer::Options())
-                     && file.write(committed.data(), committed.size()) && report("opened\n")))
-                ::_exit(1);
-            char byte;
-            if (::read(go[0], &byte, 1) != 1)
-                ::_exit(1);
-            const bool saved = openedBefore ? file.commit() : save(target, committed);
-            report(saved ? "committed\n" : "failed\n");
-            ::_exit(0);
-        }
-        ::close(go[0]);
-        ::close(reports[1]);
+        OtherProgramsSave other(target, committed, openedBefore);
         if (openedBefore)
-            ASSERT_EQ(lineFrom(reports[0]), "opened");
+            ASSERT_EQ(other.line(), "opened");
         leaveCopies(target, old, fresh, false);
         writeFile(target, fresh.substr(0, 12) + old.substr(12) + std::string(fresh.size() - old.size(), '\0'));
-        std::string first;
-        {
-            Observing observing([&](filesafety::RepairStep step, const std::string&) {
-                if (step != filesafety::RepairStep::Judged || !first.empty())
-                    return;
-                EXPECT_EQ(::write(go[1], "g", 1), 1);
-                first = lineFrom(reports[0]);
-            });
-            ToldRepairs repairs;
-            std::string problem;
-            EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
-            ASSERT_EQ(repairs.told.size(), 1u);
-            EXPECT_EQ(repairs.told[0].outcome, Outcome::PutBack);
-        }
-        EXPECT_EQ(first, "waiting") << "the other program's save did not wait for the repair";
-        EXPECT_EQ(lineFrom(reports[0]), "committed");
-        ::close(go[1]);
-        ::close(reports[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(other, &status, 0), other);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(repairLettingASaveGo(target, filesafety::RepairStep::Judged, other), "waiting")
+            << "the other program's save did not wait for the repair";
+        EXPECT_EQ(other.line(), "committed");
+        EXPECT_TRUE(other.ended());
         EXPECT_EQ(ownership::readAll(target), committed);
         EXPECT_EQ(ownership::readAll(link), committed);
         EXPECT_EQ(entries(folder.path), (std::set<std::string>{"link.v", "top.v", "top.v" + kAfter}));
@@ -581,26 +618,18 @@ bool readAs(const std::string& path, std::string* problem)
     return ::stat(path.c_str(), &info) != 0 || filesafety::resolveInterruptedWrites(path, info, problem);
 }
 
-bool marksKeptOnFiles(const std::string& folder)
-{
-    const std::string probe = folder + "/probe";
-    writeFile(probe, "");
-    const bool kept = ::setxattr(probe.c_str(), "user.terrant.probe", "1", 1, 0) == 0;
-    ::unlink(probe.c_str());
-    return kept;
-}
-
-// A file of two names in two folders, saved in place through one and the
-// save killed: a read through the other name, also of a reader that knew
+// A file of three names in two folders, saved in place through one and
+// the save killed: a read through another name, also of a reader that knew
 // the file whole before, finds the copies through the mark on the file and
 // puts the old content back; so does one after the name written through
-// was removed, or another file took it. Where the file system keeps no
-// mark on the file, the name written through alone leads to the copies.
+// was removed, or another file took it (the copies kept beside the name
+// read then). Where the file system keeps no mark on the file, the name
+// written through alone leads to the copies.
 void readThroughTheOtherLink(bool marksOnFiles)
 {
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
-    if (marksOnFiles && !marksKeptOnFiles(folder.path))
+    if (marksOnFiles && !stoppedsave::marksKeptIn(folder.path))
         GTEST_SKIP() << "this file system keeps no extended attributes";
     const std::string first = folder.path + "/a", second = folder.path + "/b";
     ASSERT_EQ(::mkdir(first.c_str(), 0700), 0);
@@ -616,6 +645,7 @@ void readThroughTheOtherLink(bool marksOnFiles)
         std::system(("rm -rf '" + first + "'/* '" + first + "'/.[!.]* '" + second + "'/* '" + second + "'/.[!.]*").c_str());
         writeFile(read, old);
         ASSERT_EQ(::link(read.c_str(), written.c_str()), 0);
+        ASSERT_EQ(::link(read.c_str(), (first + "/third.v").c_str()), 0);
         std::string problem;
         ASSERT_TRUE(readAs(read, &problem)) << problem; // known whole
         ASSERT_TRUE(stoppedsave::leave(written, fresh));
@@ -648,8 +678,8 @@ void readThroughTheOtherLink(bool marksOnFiles)
         else if (then == Then::Replaced)
             left = {"g.v"};
         EXPECT_EQ(entries(second), left) << "no mark stays";
-        const std::set<std::string> here =
-            then == Then::Stays ? std::set<std::string>{"f.v"} : std::set<std::string>{"f.v", "f.v" + kAfter};
+        const std::set<std::string> here = then == Then::Stays ? std::set<std::string>{"f.v", "third.v"}
+                                                               : std::set<std::string>{"f.v", "f.v" + kAfter, "third.v"};
         EXPECT_EQ(entries(first), here);
         char value[16];
         EXPECT_LT(::getxattr(read.c_str(), "user.terrant.writing", value, sizeof value), 0) << "the file's mark stays";
@@ -695,62 +725,17 @@ TEST(InterruptedWrite, SaveThroughTheOtherLinkWaitsForTheRepair)
         ASSERT_EQ(::mkdir(first.c_str(), 0700), 0);
         ASSERT_EQ(::mkdir(second.c_str(), 0700), 0);
         const std::string target = first + "/f.v", other = second + "/g.v";
-        const std::string old = "module top;\nendmodule\n";
-        const std::string fresh = "module top(input a);\nendmodule\n";
         const std::string committed = "module top(input a, output b);\nendmodule\n";
-        writeFile(target, old);
+        writeFile(target, "module top;\nendmodule\n");
         ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
-
-        int go[2], reports[2];
-        ASSERT_EQ(::pipe(go), 0);
-        ASSERT_EQ(::pipe(reports), 0);
-        const pid_t saver = ::fork();
-        if (saver == 0) {
-            ::close(go[1]);
-            ::close(reports[0]);
-            const auto report = [&](const char* line) { return ::write(reports[1], line, std::strlen(line)) > 0; };
-            filesafety::setRepairObserver([&](filesafety::RepairStep step, const std::string&) {
-                if (step == filesafety::RepairStep::WaitingForLock)
-                    report("waiting\n");
-            });
-            filesafety::FileReplacer file;
-            if (openedBefore
-                && !(file.open(other, filesafety::FileReplacer::Options())
-                     && file.write(committed.data(), committed.size()) && report("opened\n")))
-                ::_exit(1);
-            char byte;
-            if (::read(go[0], &byte, 1) != 1)
-                ::_exit(1);
-            const bool saved = openedBefore ? file.commit() : save(other, committed);
-            report(saved ? "committed\n" : "failed\n");
-            ::_exit(0);
-        }
-        ::close(go[0]);
-        ::close(reports[1]);
+        OtherProgramsSave saver(other, committed, openedBefore);
         if (openedBefore)
-            ASSERT_EQ(lineFrom(reports[0]), "opened");
-        ASSERT_TRUE(stoppedsave::leave(target, fresh));
-        std::string met;
-        {
-            Observing observing([&](filesafety::RepairStep step, const std::string&) {
-                if (step != filesafety::RepairStep::Writing || !met.empty())
-                    return;
-                EXPECT_EQ(::write(go[1], "g", 1), 1);
-                met = lineFrom(reports[0]);
-            });
-            ToldRepairs repairs;
-            std::string problem;
-            EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem)) << problem;
-            ASSERT_EQ(repairs.told.size(), 1u);
-            EXPECT_EQ(repairs.told[0].outcome, Outcome::PutBack);
-        }
-        EXPECT_EQ(met, "waiting") << "the save through the other name did not wait for the repair";
-        EXPECT_EQ(lineFrom(reports[0]), "committed");
-        ::close(go[1]);
-        ::close(reports[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(saver, &status, 0), saver);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            ASSERT_EQ(saver.line(), "opened");
+        ASSERT_TRUE(stoppedsave::leave(target, "module top(input a);\nendmodule\n"));
+        EXPECT_EQ(repairLettingASaveGo(target, filesafety::RepairStep::Writing, saver), "waiting")
+            << "the save through the other name did not wait for the repair";
+        EXPECT_EQ(saver.line(), "committed");
+        EXPECT_TRUE(saver.ended());
         EXPECT_EQ(ownership::readAll(target), committed);
         EXPECT_EQ(ownership::readAll(other), committed);
     }

@@ -216,16 +216,6 @@ TEST(PidNamespace, WriterOfAnotherNamespaceIsNotJudgedByThisOnesPids)
     }
 }
 
-// Whether files in `folder` take extended attributes of the user's.
-bool remembersOnCopies(const std::string& folder)
-{
-    const std::string probe = folder + "/probe";
-    writeFile(probe, "");
-    const bool taken = ::setxattr(probe.c_str(), "user.terrant.probe", "1", 1, 0) == 0;
-    ::unlink(probe.c_str());
-    return taken;
-}
-
 // A save killed in place in another namespace (and in one that sees no
 // /proc) leaves its copies beside the file it cut. Nothing here can tell
 // whether that writer runs: nothing is repaired, and the reader is told
@@ -280,7 +270,7 @@ TEST(PidNamespace, FileCutByAWriterNotJudgedIsToldNotRepaired)
         // Another run is not told again where the copy remembers the notice
         // (a file system with extended attributes), but is in a new state
         // of the file.
-        const bool remembers = remembersOnCopies(made.path);
+        const bool remembers = stoppedsave::marksKeptIn(made.path);
         const auto otherRun = [&] {
             HeldWriter reader({}, false, "read", target);
             std::vector<std::string> lines;

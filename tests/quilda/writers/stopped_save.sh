@@ -72,18 +72,18 @@ for shape in old new shortened redone; do
     esac || fail "no cut file made ($shape)"
     cp s.tcl third.tcl
     "$quilda" s.tcl > out.txt 2>&1 || fail "the run failed ($shape)"
-    if [ $shape = redone ]; then
+    if [ $shape = redone ] || [ $shape = new ]; then
+        # The old content back, what the file held in the copy named.
         copy=s.tcl.after-stopped-save
-        grep -q "^Warning: A save of s.tcl stopped before it was done and left the file cut; its content before that save has been put back, and what the file held is kept in $copy: check" out.txt \
+        if [ $shape = redone ]; then
+            told="left the file cut"; ran='^x$'; dropped='^b1$'
+        else
+            told="may have left the file cut, or another program wrote the file since"; ran='^line 4$'; dropped='^line 5$'
+        fi
+        grep -q "^Warning: A save of s.tcl stopped before it was done and $told; its content before that save has been put back, and what the file held is kept in $copy: check" out.txt \
             || fail "no warning names the copy of what the file held ($shape)"
         cmp -s s.tcl old.tcl && cmp -s $copy third.tcl || fail "the contents are not kept ($shape)"
-        grep -q '^x$' out.txt && ! grep -q '^b1$' out.txt || fail "not the old script run ($shape)"
-    elif [ $shape = new ]; then
-        copy=s.tcl.after-stopped-save
-        grep -q "^Warning: A save of s.tcl stopped before it was done and may have left the file cut, or another program wrote the file since; its content before that save has been put back, and what the file held is kept in $copy: check" out.txt \
-            || fail "no warning names the copy of what the file held ($shape)"
-        cmp -s s.tcl old.tcl && cmp -s $copy third.tcl || fail "the contents are not kept ($shape)"
-        grep -q '^line 4$' out.txt && ! grep -q '^line 5$' out.txt || fail "not the old script run ($shape)"
+        grep -q "$ran" out.txt && ! grep -q "$dropped" out.txt || fail "not the old script run ($shape)"
     else
         copy=s.tcl.before-stopped-save
         grep -q "^Warning: A save of s.tcl stopped before it was done, and the file has changed since: it keeps its content. Its content before that save is kept in $copy: check" out.txt \
