@@ -70,11 +70,22 @@ void observe(RepairStep step, const std::string& target)
 }
 
 // The folders read from, as their first listing found them, with the stems
-// that own copies stood for, and the files seen there without marks: a file
-// is looked at again only once its inode or change time moved (a writer's
-// mark, on the file or beside it, is followed by its write). `recent` is a
-// file-system time taken before the latest look: a file changed before it
-// is known without marks once it was looked at.
+// that own copies stood for. `recent` is a file-system time taken before
+// the latest look: a file changed before it that a look finds without
+// marks is known so.
+struct Listed {
+    std::set<std::string> stems;
+    long long recent = 0;
+};
+FolderMemory<Listed>& listed() // its mutex also keeps this process's repairs apart
+{
+    static auto* memory = new FolderMemory<Listed>;
+    return *memory;
+}
+
+// The files seen without marks, by the name they were read by: a file is
+// looked at again only once its inode or change time moved (a writer's
+// mark, on the file or beside it, is followed by its write).
 struct Known {
     dev_t device = 0;
     ino_t inode = 0;
@@ -84,35 +95,34 @@ struct Known {
         return device == other.device && inode == other.inode && changed == other.changed;
     }
 };
-struct Listed {
-    std::set<std::string> stems;
-    std::unordered_map<std::string, Known> clean; // by file name
-    long long recent = 0;
-    bool isClean(const std::string& name, const Known& file) const
-    {
-        const auto found = clean.find(name);
-        return found != clean.end() && found->second == file;
-    }
-};
-// Files known without marks, in all folders together.
-constexpr std::size_t kMaxClean = std::size_t(1) << 17;
-std::size_t cleanCount = 0;
-FolderMemory<Listed>& listed() // its mutex also keeps this process's repairs apart
+Known knownOf(const struct stat& info)
 {
-    static auto* memory = new FolderMemory<Listed>;
-    return *memory;
+    return Known{info.st_dev, info.st_ino, changeTime(info)};
 }
-void noteClean(Listed& seen, const std::string& name, const Known& file)
+constexpr std::size_t kMaxClean = std::size_t(1) << 17;
+std::mutex& cleanMutex()
 {
-    if (cleanCount >= kMaxClean) {
-        // Every folder's memory drops its files; the folders stay listed.
-        listed().each([](FolderMemory<Listed>::Entry& entry) { entry.seen.clean.clear(); });
-        cleanCount = 0;
-    }
-    if (seen.clean.emplace(name, file).second)
-        ++cleanCount;
-    else
-        seen.clean[name] = file;
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::unordered_map<std::string, Known>& cleanFiles()
+{
+    static auto* files = new std::unordered_map<std::string, Known>;
+    return *files;
+}
+bool isClean(const std::string& path, const Known& file)
+{
+    std::lock_guard<std::mutex> guard(cleanMutex());
+    const auto found = cleanFiles().find(path);
+    return found != cleanFiles().end() && found->second == file;
+}
+void noteClean(const std::string& path, const Known& file)
+{
+    std::lock_guard<std::mutex> guard(cleanMutex());
+    auto& files = cleanFiles();
+    if (files.size() >= kMaxClean && !files.count(path))
+        files.clear();
+    files[path] = file;
 }
 std::atomic<std::size_t> listings{0};
 
@@ -923,8 +933,6 @@ void keepLook(const std::string& folder, const FolderStamp& stamp, long long sin
     }
     FolderMemory<Listed>::Entry entry{lookAt(stamp, since), std::move(copies.seen)};
     entry.seen.recent = since;
-    if (auto* known = listed().find(folder))
-        entry.seen.clean = std::move(known->seen.clean);
     listed().keep(folder, std::move(entry));
 }
 
@@ -955,8 +963,8 @@ void resolveRemoved(const std::string& path, bool byLink, const struct stat* lin
     if (!folderStamp(folder, &stamp))
         return;
     auto* known = lookOf(folder, stamp);
-    const Known self = link ? Known{link->st_dev, link->st_ino, changeTime(*link)} : Known{};
-    if (known && link && known->seen.isClean(fileName, self) && !known->seen.stems.count(stem))
+    const Known self = link ? knownOf(*link) : Known{};
+    if (link && isClean(path, self))
         return;
     const long long before = std::max(known ? known->seen.recent : 0, stamp.changed);
     Copies copies;
@@ -999,7 +1007,7 @@ void resolveRemoved(const std::string& path, bool byLink, const struct stat* lin
         known = listed().find(folder);
     }
     if (known && link && copies.olds.empty() && self.changed < before)
-        noteClean(known->seen, fileName, self);
+        noteClean(path, self);
 }
 
 bool resolveMarks(const std::string& path, const struct stat& info, bool again, std::string* problem);
@@ -1085,20 +1093,19 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
     const std::string folder = folderOf(path);
     const std::string fileName = baseNameOf(path);
     const std::string stem = ownStem(fileName);
-    const Known self{info.st_dev, info.st_ino, changeTime(info)};
+    const Known self = knownOf(info);
+    if (!again && isClean(path, self))
+        return true;
     std::vector<InterruptedWrite> notices;
     bool resolved = true;
     bool elsewhere = false;
     std::string writtenAs, markedOld;
     {
         std::lock_guard<std::recursive_mutex> guard(listed().mutex());
-        auto* known = listed().find(folder);
-        if (!again && known && known->seen.isClean(fileName, self) && !known->seen.stems.count(stem))
-            return true;
         FolderStamp stamp;
         if (!folderStamp(folder, &stamp))
             return true;
-        known = lookOf(folder, stamp);
+        auto* known = lookOf(folder, stamp);
         // A file-system time before the looks that follow: a file changed
         // before it that they find without marks is known so.
         long long before = std::max(known ? known->seen.recent : 0, stamp.changed);
@@ -1138,7 +1145,7 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
         if (known) {
             known->seen.recent = std::max(known->seen.recent, before);
             if (!marked && self.changed < before)
-                noteClean(known->seen, fileName, self);
+                noteClean(path, self);
         }
     }
     if (elsewhere && resolved)
@@ -1167,21 +1174,19 @@ bool resolveInterruptedWritesAt(const std::string& path, std::string* problem)
                                           : resolveInterruptedWrites(at, problem);
 }
 
-bool seenAsFile(const std::string& path)
+bool seenAsFile(const std::string& path, SeenFile* seen)
 {
-    const std::string name = baseNameOf(path);
-    std::lock_guard<std::recursive_mutex> guard(listed().mutex());
-    const auto* known = listed().find(folderOf(path));
-    return known && known->seen.clean.count(name) && !known->seen.stems.count(ownStem(name));
+    std::lock_guard<std::mutex> guard(cleanMutex());
+    const auto found = cleanFiles().find(path);
+    if (found == cleanFiles().end())
+        return false;
+    *seen = SeenFile{found->second.device, found->second.inode, found->second.changed};
+    return true;
 }
 
-bool seenWhole(const std::string& path, const struct stat& info)
+bool SeenFile::is(const struct stat& info) const
 {
-    const std::string name = baseNameOf(path);
-    std::lock_guard<std::recursive_mutex> guard(listed().mutex());
-    const auto* known = listed().find(folderOf(path));
-    return S_ISREG(info.st_mode) && known && known->seen.isClean(name, Known{info.st_dev, info.st_ino, changeTime(info)})
-           && !known->seen.stems.count(ownStem(name));
+    return S_ISREG(info.st_mode) && info.st_dev == device && info.st_ino == inode && changeTime(info) == changed;
 }
 
 void noteOwnSave(const std::string& path, int fd)
@@ -1193,7 +1198,7 @@ void noteOwnSave(const std::string& path, int fd)
     // place within that second: such a save is looked at again.
     if (!known || ::fstat(fd, &saved) != 0 || saved.st_ctim.tv_nsec == 0)
         return;
-    noteClean(known->seen, baseNameOf(path), Known{saved.st_dev, saved.st_ino, changeTime(saved)});
+    noteClean(path, knownOf(saved));
 }
 
 std::size_t markListings()

@@ -108,12 +108,17 @@ bool resolveInterruptedWrites(const std::string& path, const struct stat& info, 
 // The same for `path` as given: what stopped saves left beside each link on
 // the way (a file replaced by a link since) is resolved too.
 bool resolveInterruptedWritesAt(const std::string& path, std::string* problem);
-// Whether this process last saw the name `path` as a regular file without
-// marks (no call to the system): a reader may open it before it looks at
-// it, then ask seenWhole with the status of what it opened.
-bool seenAsFile(const std::string& path);
-// Whether `info` is that file, unchanged since: it needs no other look.
-bool seenWhole(const std::string& path, const struct stat& info);
+// What this process last saw at the name `path` as a regular file without
+// marks, with no call to the system: a reader may open it before it looks
+// at it, and needs no other look where what it opened is that file,
+// unchanged since (is, with its status).
+struct SeenFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long changed = 0;
+    bool is(const struct stat& info) const;
+};
+bool seenAsFile(const std::string& path, SeenFile* seen);
 
 // This process saved `path` whole, the new file open as `fd`, its own
 // changes of the folder's entries made through changeOwnEntries

@@ -116,7 +116,7 @@ int openFile(const QByteArray& name)
 // its own) and again on the descriptor (the path may have changed since),
 // but a name this process last read as a regular file, still that file
 // unchanged, is opened first: its status on the descriptor is the one look
-// (filesafety's seenWhole). On a regular file O_NONBLOCK changes nothing,
+// (filesafety's seenAsFile). On a regular file O_NONBLOCK changes nothing,
 // so it stays. `*info` receives the descriptor's status when given.
 int openChecked(const QString& path, QString* reason, struct stat* info = nullptr)
 {
@@ -124,9 +124,10 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
     if (!info)
         info = &own;
     const QByteArray name = QFile::encodeName(path);
-    if (!path.isEmpty() && filesafety::seenAsFile(name.constData())) {
+    filesafety::SeenFile seen;
+    if (!path.isEmpty() && filesafety::seenAsFile(name.constData(), &seen)) {
         const int fd = openFile(name);
-        if (fd >= 0 && ::fstat(fd, info) == 0 && filesafety::seenWhole(name.constData(), *info))
+        if (fd >= 0 && ::fstat(fd, info) == 0 && seen.is(*info))
             return fd;
         if (fd >= 0)
             ::close(fd);
