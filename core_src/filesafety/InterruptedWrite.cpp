@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -99,30 +100,38 @@ Known knownOf(const struct stat& info)
 {
     return Known{info.st_dev, info.st_ino, changeTime(info)};
 }
+// By a hash of the name: two names of one hash meet only where they name
+// one file (its device and inode), unchanged.
 constexpr std::size_t kMaxClean = std::size_t(1) << 17;
+std::uint64_t nameKey(const std::string& path)
+{
+    return std::uint64_t(std::hash<std::string>{}(path));
+}
 std::mutex& cleanMutex()
 {
     static auto* mutex = new std::mutex;
     return *mutex;
 }
-std::unordered_map<std::string, Known>& cleanFiles()
+std::unordered_map<std::uint64_t, Known>& cleanFiles()
 {
-    static auto* files = new std::unordered_map<std::string, Known>;
+    static auto* files = new std::unordered_map<std::uint64_t, Known>;
     return *files;
 }
 bool isClean(const std::string& path, const Known& file)
 {
+    const std::uint64_t key = nameKey(path);
     std::lock_guard<std::mutex> guard(cleanMutex());
-    const auto found = cleanFiles().find(path);
+    const auto found = cleanFiles().find(key);
     return found != cleanFiles().end() && found->second == file;
 }
 void noteClean(const std::string& path, const Known& file)
 {
+    const std::uint64_t key = nameKey(path);
     std::lock_guard<std::mutex> guard(cleanMutex());
     auto& files = cleanFiles();
-    if (files.size() >= kMaxClean && !files.count(path))
+    if (files.size() >= kMaxClean && !files.count(key))
         files.clear();
-    files[path] = file;
+    files[key] = file;
 }
 std::atomic<std::size_t> listings{0};
 
@@ -1176,8 +1185,9 @@ bool resolveInterruptedWritesAt(const std::string& path, std::string* problem)
 
 bool seenAsFile(const std::string& path, SeenFile* seen)
 {
+    const std::uint64_t key = nameKey(path);
     std::lock_guard<std::mutex> guard(cleanMutex());
-    const auto found = cleanFiles().find(path);
+    const auto found = cleanFiles().find(key);
     if (found == cleanFiles().end())
         return false;
     *seen = SeenFile{found->second.device, found->second.inode, found->second.changed};

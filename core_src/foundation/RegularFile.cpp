@@ -124,8 +124,9 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
     if (!info)
         info = &own;
     const QByteArray name = QFile::encodeName(path);
+    const std::string named(name.constData(), std::size_t(name.size()));
     filesafety::SeenFile seen;
-    if (!path.isEmpty() && filesafety::seenAsFile(name.constData(), &seen)) {
+    if (!path.isEmpty() && filesafety::seenAsFile(named, &seen)) {
         const int fd = openFile(name);
         if (fd >= 0 && ::fstat(fd, info) == 0 && seen.is(*info))
             return fd;
@@ -146,7 +147,7 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
     } else {
         problem = typeProblem(entry.st_mode);
         if (problem.isEmpty())
-            problem = cutProblemOf(name.constData(), entry);
+            problem = cutProblemOf(named, entry);
     }
     if (!problem.isEmpty()) {
         *reason = problem;
