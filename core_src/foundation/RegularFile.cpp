@@ -117,9 +117,14 @@ int openFile(const QByteArray& name)
 // but a name this process last read as a regular file, still that file
 // unchanged, is opened first: its status on the descriptor is the one look
 // (filesafety's seenAsFile). On a regular file O_NONBLOCK changes nothing,
-// so it stays. `*info` receives the descriptor's status when given.
-int openChecked(const QString& path, QString* reason, struct stat* info = nullptr)
+// so it stays. `*info` receives the descriptor's status when given,
+// `*direct` whether the name was no link.
+int openChecked(const QString& path, QString* reason, struct stat* info = nullptr, bool* direct = nullptr)
 {
+    bool noLink = false;
+    if (!direct)
+        direct = &noLink;
+    *direct = false;
     struct stat own;
     if (!info)
         info = &own;
@@ -128,8 +133,12 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
     filesafety::SeenFile seen;
     if (!path.isEmpty() && filesafety::seenAsFile(named, &seen)) {
         const int fd = openFile(name);
-        if (fd >= 0 && ::fstat(fd, info) == 0 && seen.is(*info))
+        // Seen so under this name, which was no link then: the inode and its
+        // change time would have moved had a link taken its place.
+        if (fd >= 0 && ::fstat(fd, info) == 0 && seen.is(*info)) {
+            *direct = true;
             return fd;
+        }
         if (fd >= 0)
             ::close(fd);
     }
@@ -164,6 +173,7 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
         *reason = problem;
         return -1;
     }
+    *direct = listed && !S_ISLNK(entry.st_mode) && entry.st_dev == info->st_dev && entry.st_ino == info->st_ino;
     return fd;
 }
 
@@ -211,7 +221,8 @@ bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
         return true;
     }
     struct stat info;
-    const int fd = openChecked(path, reason, &info);
+    bool direct = false;
+    const int fd = openChecked(path, reason, &info, &direct);
     if (fd < 0)
         return false;
     if (info.st_size > maxBytes) {
@@ -250,8 +261,10 @@ bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
     }
     ::close(fd);
     bytes->resize(int(have));
-    if (stamp)
+    if (stamp) {
         *stamp = stampOf(info);
+        stamp->direct = direct;
+    }
     return true;
 }
 

@@ -526,6 +526,43 @@ TEST_F(FileRoutines, ReadsWholeFilesWhateverTheirStatedSize)
     EXPECT_FALSE(stamp.known());
 }
 
+// A name read again once seen whole is opened before it is looked at; what
+// took its place since (a link to a FIFO or to another file, a save that
+// stopped while it wrote in place) is judged as at a first read. The stamp
+// says whether the name was no link.
+TEST_F(FileRoutines, NameReadAgainOnceSeenWhole)
+{
+    const QString file = makeOld(QStringLiteral("top.v"));
+    QByteArray bytes;
+    QString reason;
+    FileStamp stamp;
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_TRUE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp)) << reason.toStdString();
+        EXPECT_EQ(bytes, old);
+        EXPECT_TRUE(stamp.direct) << "read " << read;
+    }
+    {
+        stoppedsave::ToldRepairs repairs;
+        ASSERT_TRUE(stoppedsave::leave(QFile::encodeName(file).toStdString(), "module changed;\nendmodule\n"));
+        ASSERT_TRUE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp)) << reason.toStdString();
+        EXPECT_EQ(bytes, old);
+        EXPECT_EQ(repairs.told.size(), 1u);
+        QFile::remove(file + QStringLiteral(".after-stopped-save"));
+    }
+    const QByteArray name = QFile::encodeName(file);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("fifo", name.constData()), 0);
+    EXPECT_FALSE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp));
+    EXPECT_EQ(reason, QStringLiteral("Is a FIFO, not a regular file"));
+    ASSERT_TRUE(QFile::remove(file));
+    const QString other = makeOld(QStringLiteral("other.v"));
+    ASSERT_EQ(::symlink("other.v", name.constData()), 0);
+    ASSERT_TRUE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp)) << reason.toStdString();
+    EXPECT_FALSE(stamp.direct) << "read through a link";
+    EXPECT_EQ(bytes, fileBytes(other));
+}
+
 // A file as last read against the disk: a new time alone is no change, the
 // same size with other bytes is; a file over the digest's size is compared
 // by its time; a file gone is Removed.
