@@ -1116,9 +1116,12 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
             return true;
         auto* known = lookOf(folder, stamp);
         // A file-system time before the looks that follow: a file changed
-        // before it that they find without marks is known so.
+        // before it that they find without marks is known so, and a first
+        // look taken after a time past the folder's stamp holds until the
+        // stamp moves (one taken within that tick may have missed a change).
+        // A file of the latest time known waits for the clock to pass it.
         long long before = std::max(known ? known->seen.recent : 0, stamp.changed);
-        if (self.changed >= before)
+        if (self.changed > before || !known)
             before = std::max(before, fileSystemTime(stamp.device));
         // The mark on the file: a write in place through this name or another.
         const bool marked = mayBeMarked(info) && readWritingMark(path, info.st_dev, &writtenAs, &markedOld);

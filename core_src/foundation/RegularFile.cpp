@@ -139,6 +139,22 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
             *direct = true;
             return fd;
         }
+        // The same file changed since, the name still no link: judged as at
+        // a first read, and read through the descriptor open (a repair puts
+        // the content back into the same file).
+        struct stat entry;
+        if (fd >= 0 && S_ISREG(info->st_mode) && info->st_dev == seen.device && info->st_ino == seen.inode
+            && ::lstat(name.constData(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_dev == info->st_dev
+            && entry.st_ino == info->st_ino) {
+            const QString problem = cutProblemOf(named, entry);
+            if (problem.isEmpty() && ::fstat(fd, info) == 0) {
+                *direct = true;
+                return fd;
+            }
+            ::close(fd);
+            *reason = problem.isEmpty() ? systemErrorText(errno) : problem;
+            return -1;
+        }
         if (fd >= 0)
             ::close(fd);
     }
