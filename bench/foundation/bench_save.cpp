@@ -36,7 +36,9 @@ BENCHMARK(BM_SaveSmallFile)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->U
 BENCHMARK(BM_SaveSmallFile)->Arg(20000)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
 
 // Reads of the files of a folder of N in turn; with the second argument 1
-// the files were changed in place after the folder was written.
+// the files were changed in place after the folder was written, with 2
+// another program renames a saved file into the folder before each read
+// (its entries change, the files read do not).
 void BM_ReadInFolder(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -45,13 +47,21 @@ void BM_ReadInFolder(benchmark::State& state)
     QStringList paths;
     for (int i = 0; i < files; ++i)
         paths << dir.filePath(QStringLiteral("f%1.v").arg(i));
-    if (state.range(1) != 0 && !bench::changeInPlace(paths)) {
+    if (state.range(1) == 1 && !bench::changeInPlace(paths)) {
         state.SkipWithError("the files could not be changed");
         return;
     }
+    const QByteArray saved = QFile::encodeName(dir.filePath(QStringLiteral("saved.v")));
+    const QByteArray written = QFile::encodeName(dir.filePath(QStringLiteral("saved.v.part")));
     const double listed = bench::folderListings();
     int next = 0;
     for (auto _ : state) {
+        if (state.range(1) == 2) {
+            state.PauseTiming();
+            if (!bench::renameInto(written, saved))
+                state.SkipWithError("the other program's save failed");
+            state.ResumeTiming();
+        }
         QByteArray bytes;
         QString reason;
         if (!readRegularFile(paths.at(next++ % files), 1 << 20, &bytes, &reason))
@@ -65,6 +75,8 @@ BENCHMARK(BM_ReadInFolder)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(20000)
     ->UseRealTime();
+// Each read may list 20,000 entries: a fixed count of reads.
+BENCHMARK(BM_ReadInFolder)->Args({20000, 2})->Unit(benchmark::kMicrosecond)->Iterations(2000)->UseRealTime();
 
 void BM_UnsyncedCopies(benchmark::State& state)
 {

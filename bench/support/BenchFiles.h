@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #if __has_include("filesafety/InterruptedWrite.h")
 #include "filesafety/InterruptedWrite.h"
@@ -42,6 +43,16 @@ inline bool changeInPlace(const QStringList& paths)
             return false;
     }
     return true;
+}
+
+// A save of another program: `from` written, then renamed over `to`.
+inline bool renameInto(const QByteArray& from, const QByteArray& to)
+{
+    const int fd = ::open(from.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && ::write(fd, "module saved; endmodule\n", 24) == 24;
+    if (fd >= 0)
+        ::close(fd);
+    return written && ::rename(from.constData(), to.constData()) == 0;
 }
 
 // How often this process listed a folder for the copies of a stopped save

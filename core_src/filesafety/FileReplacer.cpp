@@ -16,8 +16,6 @@
 namespace filesafety {
 namespace {
 
-constexpr int kMaxLinks = 40;
-
 // Read as the program starts, before any thread runs that could make a
 // file between the two calls.
 const mode_t startUmask = [] {
@@ -61,23 +59,26 @@ mode_t currentUmask()
     return startUmask;
 }
 
+bool followOneLink(const std::string& path, std::string* next)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return false;
+    const std::string to(buffer, std::size_t(length));
+    const std::size_t slash = path.rfind('/');
+    *next = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+    return true;
+}
+
 std::string followLinks(std::string path)
 {
-    for (int depth = 0; depth < kMaxLinks; ++depth) {
+    for (int depth = 0; depth < kMaxLinkHops; ++depth) {
         struct stat info;
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        std::string next;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || !followOneLink(path, &next))
             return path;
-        char buffer[PATH_MAX];
-        const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
-        if (length <= 0)
-            return path;
-        const std::string next(buffer, std::size_t(length));
-        if (next[0] == '/') {
-            path = next;
-        } else {
-            const std::size_t slash = path.rfind('/');
-            path = slash == std::string::npos ? next : path.substr(0, slash + 1) + next;
-        }
+        path = next;
     }
     return path;
 }
@@ -299,17 +300,20 @@ bool FileReplacer::replaced(int error)
 
 bool FileReplacer::replaceInPlace()
 {
-    // No repair of the file by another program (InterruptedWrite.h) runs
-    // between its judgement and its write while this one writes it.
-    LockFile repairs(repairLockPath(target));
-    if (!lockRepairs(repairs, target, &refusal))
-        return fail(EBUSY);
     int file;
     do {
         file = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     } while (file < 0 && errno == EINTR);
     if (file < 0)
         return fail(errno);
+    // No repair of the file by another program (InterruptedWrite.h), through
+    // this name or another, runs between its judgement and its write while
+    // this one writes it.
+    RepairLock repairs(target);
+    if (!repairs.take(file, &refusal)) {
+        ::close(file);
+        return fail(EBUSY);
+    }
     struct stat old;
     const bool known = ::fstat(file, &old) == 0;
     if (!known || !S_ISREG(old.st_mode)) {
@@ -353,6 +357,16 @@ bool FileReplacer::replaceInPlace()
         ::close(file);
         return fail(error);
     }
+    // The file itself names the copies, for a reader through any of its
+    // links (where the file system keeps no such mark, the copies beside
+    // this name are the mark).
+    error = markWriteInPlace(file, target, keptName);
+    if (error != 0) {
+        unlinkOpenFile(keptName, copy);
+        ::close(copy);
+        ::close(file);
+        return fail(error);
+    }
     // A longer content first takes its size: until it is written whole, the
     // file then ends in zeros or the old content's end, which no write of a
     // content whole leaves (InterruptedWrite.h tells this writer's cuts so).
@@ -372,10 +386,12 @@ bool FileReplacer::replaceInPlace()
             back = errno;
         if (back == 0)
             back = syncFile(file);
-        if (back == 0)
+        if (back == 0) {
+            unmarkWriteInPlace(file, keptName);
             unlinkOpenFile(keptName, copy);
-        else
+        } else {
             temporary.clear();
+        }
         ::close(copy);
         ::close(file);
         fail(error);
@@ -383,8 +399,10 @@ bool FileReplacer::replaceInPlace()
             kept = keptName;
         return false;
     }
+    // The marks go, the file's first; the new content's name goes with the
+    // temporary.
+    unmarkWriteInPlace(file, keptName);
     noteOwnSave(target, file);
-    // The mark goes first; the new content's name goes with the temporary.
     unlinkOpenFile(keptName, copy);
     ::close(copy);
     return replaced(closeChecked(file));

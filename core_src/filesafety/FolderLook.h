@@ -52,16 +52,22 @@ struct FolderLook {
         return stamp == now && (settled() || fileChanged < since);
     }
 };
-// The look before listing the folder stamped `stamp`, with `seen`, a change
-// time read just before (0 for none), or the change time of an unnamed file
-// made in the folder just then where that is later (where the folder takes
-// one).
-FolderLook lookAt(const std::string& folder, const FolderStamp& stamp, long long seen);
+// The look before listing the folder stamped `stamp`, with `seen`, a
+// file-system time taken just before (a change time read then; 0 for
+// none). Nothing is written in the folder.
+FolderLook lookAt(const FolderStamp& stamp, long long seen);
+
+// A file-system time of the file system `device` taken now: the change
+// time of an unnamed file made in a folder on it that this process has
+// changed the entries of (changeOwnEntries), so that no folder it only
+// reads is written; 0 where there is none (or it takes no unnamed file).
+long long fileSystemTime(dev_t device);
 
 // Runs `change`, a change of `folder`'s entries by this process, and lets
 // each look of the folder as it stood just before follow it: this
 // process's own change makes no reader list the folder again. Gives what
-// `change` gave, with its errno.
+// `change` gave, with its errno. The folder is one this process writes
+// in (fileSystemTime).
 bool changeOwnEntries(const std::string& folder, const std::function<bool()>& change);
 
 // Looks kept process-wide with what they saw (`Seen`), for at most
@@ -105,6 +111,12 @@ public:
         return entries[folder] = std::move(entry);
     }
     void forget(const std::string& folder) { entries.erase(folder); }
+    template <class Visit>
+    void each(const Visit& visit)
+    {
+        for (auto& entry : entries)
+            visit(entry.second);
+    }
 
 private:
     bool knows(const std::string& folder) override

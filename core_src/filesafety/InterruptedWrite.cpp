@@ -1,5 +1,6 @@
 #include "filesafety/InterruptedWrite.h"
 
+#include "filesafety/FileReplacer.h"
 #include "filesafety/LockFile.h"
 #include "filesafety/OwnFiles.h"
 #include "filesafety/ProcessOwner.h"
@@ -7,11 +8,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,25 +70,68 @@ void observe(RepairStep step, const std::string& target)
         observer(step, target);
 }
 
-// The folders listed, as they were just before, with the stems that own
-// copies stood for and the files this process saved there since: a read
-// lists a folder again only when its entries may have changed since (a
-// writer's copies are new entries), or a file it reads may have been written
-// since with copies a tick hid (FolderLook.h); a file of another stem in an
-// unchanged folder has none.
-struct Saved {
-    ino_t inode = 0;
-    long long changed = 0;
-};
+// The folders read from, as their first listing found them, with the stems
+// that own copies stood for. `recent` is a file-system time taken before
+// the latest look: a file changed before it that a look finds without
+// marks is known so.
 struct Listed {
     std::set<std::string> stems;
-    std::map<std::string, Saved> saved; // by file name
+    long long recent = 0;
 };
-constexpr std::size_t kMaxSaved = 64;
 FolderMemory<Listed>& listed() // its mutex also keeps this process's repairs apart
 {
     static auto* memory = new FolderMemory<Listed>;
     return *memory;
+}
+
+// The files seen without marks, by the name they were read by: a file is
+// looked at again only once its inode or change time moved (a writer's
+// mark, on the file or beside it, is followed by its write).
+struct Known {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long changed = 0;
+    bool operator==(const Known& other) const
+    {
+        return device == other.device && inode == other.inode && changed == other.changed;
+    }
+};
+Known knownOf(const struct stat& info)
+{
+    return Known{info.st_dev, info.st_ino, changeTime(info)};
+}
+// By a hash of the name: two names of one hash meet only where they name
+// one file (its device and inode), unchanged.
+constexpr std::size_t kMaxClean = std::size_t(1) << 17;
+std::uint64_t nameKey(const std::string& path)
+{
+    return std::uint64_t(std::hash<std::string>{}(path));
+}
+std::mutex& cleanMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::unordered_map<std::uint64_t, Known>& cleanFiles()
+{
+    static auto* files = new std::unordered_map<std::uint64_t, Known>;
+    return *files;
+}
+bool isClean(const std::string& path, const Known& file)
+{
+    const std::uint64_t key = nameKey(path);
+    std::lock_guard<std::mutex> guard(cleanMutex());
+    const auto found = cleanFiles().find(key);
+    return found != cleanFiles().end() && found->second == file;
+}
+void noteClean(const std::string& path, const Known& file)
+{
+    const std::uint64_t key = nameKey(path);
+    std::lock_guard<std::mutex> guard(cleanMutex());
+    auto& files = cleanFiles();
+    if (files.size() >= kMaxClean && !files.count(key))
+        files.clear();
+    files[key] = file;
 }
 std::atomic<std::size_t> listings{0};
 
@@ -143,6 +191,83 @@ void noteTold(Mark kind, const std::string& mark, const struct stat& file, int c
         const std::string value = toldValue(kind, file);
         ::fsetxattr(copy, kToldAttribute, value.data(), value.size(), 0);
     }
+}
+
+// The mark of a write in place on the file itself: the name written
+// through, a NUL, the old content's copy (both absolute).
+const char* const kWritingAttribute = "user.terrant.writing";
+// The byte of a file that the lock of its repairs holds: far past any
+// content, so that no lock another program takes on the content meets it.
+constexpr off_t kRepairLockByte = off_t(1) << 62;
+
+std::string absolutePath(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char here[PATH_MAX];
+    return ::getcwd(here, sizeof here) ? std::string(here) + '/' + path : path;
+}
+
+bool parseWritingMark(const std::string& value, std::string* target, std::string* old)
+{
+    const std::size_t nul = value.find('\0');
+    if (nul == std::string::npos)
+        return false;
+    *target = value.substr(0, nul);
+    *old = value.substr(nul + 1);
+    return !target->empty() && (*target)[0] == '/' && !old->empty() && (*old)[0] == '/'
+           && old->find('\0') == std::string::npos;
+}
+
+// File systems seen to keep no extended attributes: their files are not
+// asked for the mark again.
+std::mutex& plainDevicesMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::set<dev_t>& plainDevices()
+{
+    static auto* devices = new std::set<dev_t>;
+    return *devices;
+}
+
+// The mark on the file `path` (of the file system `device`).
+bool readWritingMark(const std::string& path, dev_t device, std::string* target, std::string* old)
+{
+    {
+        std::lock_guard<std::mutex> guard(plainDevicesMutex());
+        if (plainDevices().count(device))
+            return false;
+    }
+    char value[512];
+    ssize_t got = ::getxattr(path.c_str(), kWritingAttribute, value, sizeof value);
+    if (got < 0 && errno == ENOTSUP) {
+        std::lock_guard<std::mutex> guard(plainDevicesMutex());
+        if (plainDevices().size() < 64)
+            plainDevices().insert(device);
+    }
+    if (got < 0 && errno == ERANGE) {
+        std::vector<char> longer(2 * PATH_MAX + 2);
+        got = ::getxattr(path.c_str(), kWritingAttribute, longer.data(), longer.size());
+        return got > 0 && parseWritingMark(std::string(longer.data(), std::size_t(got)), target, old);
+    }
+    return got > 0 && parseWritingMark(std::string(value, std::size_t(got)), target, old);
+}
+
+// Whether a file may carry the mark of a write in place through another of
+// its names: it has other names. A file of one name is marked, if at all,
+// beside that name (unless the name written through was removed since).
+bool mayBeMarked(const struct stat& info)
+{
+    return info.st_nlink > 1;
+}
+
+bool sameFile(const std::string& one, const std::string& other)
+{
+    struct stat a, b;
+    return ::lstat(one.c_str(), &a) == 0 && ::lstat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev
+           && a.st_ino == b.st_ino;
 }
 
 int openFile(const std::string& path, int flags)
@@ -335,48 +460,51 @@ bool removeCopies(const Opened& o, const std::string& oldPath, const std::string
 
 enum class Step { Resolved, Refused, Moved };
 
-// The old content back in the file judged cut (`keep`: what it holds kept
-// beside it first).
+// The old content back in the file judged cut (`mayBeAnother's`: the
+// state may be another's write too, which only the notice tells). What the
+// file holds is kept, synced, beside it first, whatever the judgement: a
+// later write may look like a cut.
 Step putBack(const std::string& target, const std::string& oldPath, const std::string& newPath, const Opened& o,
-             bool keep, InterruptedWrite* notice, bool* tell, std::string* problem)
+             bool mayBeAnothers, InterruptedWrite* notice, bool* tell, std::string* problem)
 {
-    const std::string why = keep ? "it may be cut by a save that stopped before it was done, or written since by "
-                                   "another program, "
-                                 : "it is cut by a save that stopped before it was done, ";
+    const std::string why = mayBeAnothers ? "it may be cut by a save that stopped before it was done, or written "
+                                            "since by another program, "
+                                          : "it is cut by a save that stopped before it was done, ";
     if (!o.writable) {
         *problem = why + "and its content before that save could not be put back (" + std::strerror(EACCES)
                    + "); that content is kept in " + oldPath;
         return Step::Refused;
     }
     std::string found;
-    const int kept = keep ? keepWhatItHolds(target, o.file, &found) : -1;
-    if (keep && kept < 0) {
+    const int kept = keepWhatItHolds(target, o.file, &found);
+    if (kept < 0 && moved(target, o.file))
+        return Step::Moved; // cut short while it was copied
+    if (kept < 0) {
         *problem = why + "and what it holds could not be kept beside it (" + std::string(std::strerror(errno))
                    + "); its content before that save is kept in " + oldPath;
         return Step::Refused;
     }
     // Right before it is written: a file that moved since is judged afresh.
     if (moved(target, o.file)) {
-        if (kept >= 0) {
-            unlinkOpenFile(found, kept);
-            ::close(kept);
-        }
+        unlinkOpenFile(found, kept);
+        ::close(kept);
         return Step::Moved;
     }
+    ::close(kept);
+    observe(RepairStep::Writing, target);
     int error = copyContent(o.old.fd, o.file.fd, o.old.info.st_size);
     if (error == 0 && ::ftruncate(o.file.fd, o.old.info.st_size) != 0)
         error = errno;
     if (error == 0 && ::fsync(o.file.fd) != 0 && errno != EINVAL)
         error = errno;
-    if (kept >= 0)
-        ::close(kept);
     if (error != 0) {
         *problem = why + "and its content before that save could not be put back (" + std::strerror(error)
-                   + "); that content is kept in " + oldPath + (found.empty() ? "" : ", what it held in " + found);
+                   + "); that content is kept in " + oldPath + ", what it held in " + found;
         return Step::Refused;
     }
+    unmarkWriteInPlace(o.file.fd, oldPath);
     notice->copiesLeft = !removeCopies(o, oldPath, newPath, false);
-    notice->outcome = found.empty() ? InterruptedWrite::Outcome::PutBack : InterruptedWrite::Outcome::PutBackKept;
+    notice->outcome = mayBeAnothers ? InterruptedWrite::Outcome::PutBackKept : InterruptedWrite::Outcome::PutBack;
     notice->found = found;
     *tell = true;
     return Step::Resolved;
@@ -420,11 +548,13 @@ Step repairOnce(const std::string& target, const std::string& oldPath, Interrupt
     observe(RepairStep::Judged, target);
     switch (holds) {
     case Holds::Old:
+        unmarkWriteInPlace(o.file.fd, oldPath);
         removeCopies(o, oldPath, newPath, false);
         return Step::Resolved;
     case Holds::New:
         if (::fsync(o.file.fd) != 0 && errno != EINVAL)
             break;
+        unmarkWriteInPlace(o.file.fd, oldPath);
         notice->copiesLeft = !removeCopies(o, oldPath, newPath, true);
         notice->outcome = InterruptedWrite::Outcome::KeptNew;
         *tell = true;
@@ -442,6 +572,7 @@ Step repairOnce(const std::string& target, const std::string& oldPath, Interrupt
         // the user sees it, told once: no mark stays. Where it cannot be
         // moved, the mark stays and is told once in this process.
         std::string kept;
+        unmarkWriteInPlace(o.file.fd, oldPath);
         if (moveAside(oldPath, o.old.fd, target, &kept)) {
             notice->copy = kept;
             notice->copiesLeft = !unlinkOpenFile(newPath, o.fresh.fd);
@@ -469,8 +600,14 @@ bool resolveOne(const std::string& target, const std::string& oldPath, Interrupt
                 std::string* problem)
 {
     *tell = false;
-    LockFile lock(repairLockPath(target));
-    if (!lockRepairs(lock, target, problem))
+    int fd = openFile(target, O_RDWR);
+    if (fd < 0)
+        fd = openFile(target, O_RDONLY);
+    RepairLock lock(target);
+    const bool locked = lock.take(fd, problem);
+    if (fd >= 0)
+        ::close(fd); // the lock holds its own descriptor
+    if (!locked)
         return false;
     for (int judged = 0; judged < kJudgements; ++judged) {
         const Step step = repairOnce(target, oldPath, notice, tell, problem);
@@ -542,21 +679,118 @@ std::string repairLockPath(const std::string& target)
 
 bool lockRepairs(LockFile& lock, const std::string& target, std::string* problem)
 {
-    const auto goesOn = [&lock] { return lock.error() != 0 || lock.obstacle() != LockFile::Obstacle::None; };
-    if (lock.acquire(0) || goesOn())
+    // Where no lock file can be made (a folder this user may not write),
+    // repairs go on without.
+    const auto taken = [&](int waitMs) { return lock.acquire(waitMs) || lock.error() != 0; };
+    bool had = taken(0);
+    if (!had && lock.obstacle() == LockFile::Obstacle::None) {
+        observe(RepairStep::WaitingForLock, target);
+        had = taken(kRepairWaitMs);
+    }
+    if (lock.obstacle() != LockFile::Obstacle::None) {
+        *problem = std::string("in place of the lock of its repairs stands ") + LockFile::obstacleName(lock.obstacle())
+                   + ", not a lock file: " + lock.path() + "; remove or rename it";
+        return false;
+    }
+    if (!had) {
+        *problem = "another program (" + ownerDescription(lock.holder()) + ") is putting right a save of it that "
+                   "stopped before it was done, or writing it in place (it holds " + lock.path() + "); try again "
+                   "when it is done";
+        return false;
+    }
+    if (lock.tookOver()) {
+        InterruptedWrite notice;
+        notice.outcome = InterruptedWrite::Outcome::LockTakenOver;
+        notice.target = target;
+        notice.copy = lock.path();
+        notice.holder = lock.previousOwner();
+        notice.standingMs = lock.previousStandingMs();
+        tellUser({notice});
+    }
+    return true;
+}
+
+bool RepairLock::take(int fd, std::string* problem)
+{
+    release();
+    if (!lockRepairs(file, target, problem))
+        return false;
+    held = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (held < 0)
         return true;
-    observe(RepairStep::WaitingForLock, target);
-    if (lock.acquire(kRepairWaitMs) || goesOn())
-        return true;
-    const ProcessOwner& holder = lock.holder();
-    std::string who = holder.pid > 0 ? "process " + std::to_string(holder.pid) : std::string("a process");
-    if (!holder.program.empty())
-        who = holder.program + ", " + who;
-    if (!holder.host.empty())
-        who += " on " + holder.host;
-    *problem = "another program (" + who + ") is putting right a save of it that stopped before it was done, or "
-               "writing it in place (it holds " + lock.path() + "); try again when it is done";
+    struct flock range {};
+    range.l_type = (::fcntl(held, F_GETFL) & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = kRepairLockByte;
+    range.l_len = 1;
+    const auto start = std::chrono::steady_clock::now();
+    bool waiting = false;
+    for (;;) {
+        if (::fcntl(held, F_OFD_SETLK, &range) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EACCES) {
+            // Refused (no lock service, an old kernel): the lock file alone.
+            ::close(held);
+            held = -1;
+            return true;
+        }
+        if (!waiting)
+            observe(RepairStep::WaitingForLock, target);
+        waiting = true;
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kRepairWaitMs))
+            break;
+        ::usleep(10000);
+    }
+    ::close(held);
+    held = -1;
+    file.release();
+    *problem = "another program is putting right a save of it that stopped before it was done, or writing it in "
+               "place, through another of its names (it holds the file's lock); try again when it is done";
     return false;
+}
+
+void RepairLock::release()
+{
+    if (held >= 0) {
+        struct flock range {};
+        range.l_type = F_UNLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = kRepairLockByte;
+        range.l_len = 1;
+        ::fcntl(held, F_OFD_SETLK, &range);
+        ::close(held);
+        held = -1;
+    }
+    file.release();
+}
+
+int markWriteInPlace(int fd, const std::string& target, const std::string& oldCopy)
+{
+    std::string value = absolutePath(target);
+    value += '\0';
+    value += absolutePath(oldCopy);
+    if (::fsetxattr(fd, kWritingAttribute, value.data(), value.size(), 0) != 0)
+        return 0;
+    // Synced: after a power cut the mark stands wherever a write may.
+    if (::fsync(fd) == 0 || errno == EINVAL)
+        return 0;
+    const int error = errno;
+    ::fremovexattr(fd, kWritingAttribute);
+    return error;
+}
+
+void unmarkWriteInPlace(int fd, const std::string& oldCopy)
+{
+    const int saved = errno;
+    std::vector<char> value(2 * PATH_MAX + 2);
+    const ssize_t got = ::fgetxattr(fd, kWritingAttribute, value.data(), value.size());
+    std::string target, old;
+    if (got > 0 && parseWritingMark(std::string(value.data(), std::size_t(got)), &target, &old)
+        && (old == absolutePath(oldCopy) || sameFile(old, oldCopy)))
+        ::fremovexattr(fd, kWritingAttribute);
+    errno = saved;
 }
 
 std::string interruptedWriteText(const InterruptedWrite& write)
@@ -565,7 +799,8 @@ std::string interruptedWriteText(const InterruptedWrite& write)
     switch (write.outcome) {
     case InterruptedWrite::Outcome::PutBack:
         text = "A save of " + write.target + " stopped before it was done and left the file cut; its content "
-               "before that save has been put back.";
+               "before that save has been put back, and what the file held is kept in " + write.found + ": check "
+               "that copy, then remove it or put it in the file's place.";
         break;
     case InterruptedWrite::Outcome::KeptNew:
         text = "A save of " + write.target + " stopped after it had written the file whole; the file keeps the "
@@ -581,6 +816,16 @@ std::string interruptedWriteText(const InterruptedWrite& write)
                "another program wrote the file since; its content before that save has been put back, and what "
                "the file held is kept in " + write.found + ": check that copy, then remove it or put it in the "
                "file's place.";
+        break;
+    case InterruptedWrite::Outcome::LockTakenOver:
+        text = "The lock file " + write.copy + " of " + ownerDescription(write.holder) + " had stood unchanged for "
+               + std::to_string(write.standingMs / 1000) + " s, longer than any save takes, and has been taken over. "
+               "If that program still runs, close it.";
+        break;
+    case InterruptedWrite::Outcome::Removed:
+        text = "A save of " + write.target + " stopped before it was done, and the file has been "
+               + (write.byLink ? "replaced by a symbolic link" : "removed") + " since; its content before that "
+               "save is kept in " + write.copy + ": check that copy, then remove it or put it in the file's place.";
         break;
     case InterruptedWrite::Outcome::Unjudged:
         text = write.target + " may be cut by a save that has not ended, or that this program cannot judge (of "
@@ -630,98 +875,343 @@ RepairObserver setRepairObserver(RepairObserver given)
     return given;
 }
 
+namespace {
+
+// Whether anything stands at the lock file of the repairs of `path`: a
+// writer in place or a repair that runs, or one that stopped (it leaves
+// the lock behind).
+bool repairLockStands(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(repairLockPath(path).c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// The copies in a folder, by what they are beside.
+struct Copies {
+    Listed seen; // the stems that own copies stood for
+    std::vector<std::string> olds, news; // of gone writers, beside the stem asked for
+    std::vector<std::string> unjudged;   // .olds of writers this program cannot judge
+};
+
+// Lists `folder` for the copies beside `stem`; false where it cannot be.
+bool listCopies(const std::string& folder, const std::string& stem, Copies* copies)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    ++listings;
+    const std::string prefix = folder == "/" ? std::string("/") : folder + '/';
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        std::string nameStem, tag;
+        const bool isOld = parseOwnName(name, kOld, &nameStem, &tag);
+        if (!isOld && !parseOwnName(name, kNew, &nameStem, &tag))
+            continue;
+        copies->seen.stems.insert(nameStem);
+        if (nameStem != stem)
+            continue;
+        const OwnerFate fate = tagFate(tag);
+        if (fate == OwnerFate::Gone)
+            (isOld ? copies->olds : copies->news).push_back(prefix + name);
+        else if (fate == OwnerFate::Unknown && isOld)
+            copies->unjudged.push_back(prefix + name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// A new content whose old copy is gone: its write ended or never began.
+void dropLoneNews(const Copies& copies)
+{
+    for (const std::string& fresh : copies.news) {
+        const std::string old = withSuffix(fresh, kNew, kOld);
+        if (std::find(copies.olds.begin(), copies.olds.end(), old) == copies.olds.end()
+            && ::access(old.c_str(), F_OK) != 0)
+            ::unlink(fresh.c_str());
+    }
+}
+
+// The look at `folder` (stamped `stamp`, listed after the file-system time
+// `since`) is kept with what it saw, and the files its last look knew
+// without marks, unless copies of gone writers stood.
+void keepLook(const std::string& folder, const FolderStamp& stamp, long long since, Copies&& copies)
+{
+    if (!copies.olds.empty() || !copies.news.empty()) {
+        listed().forget(folder);
+        return;
+    }
+    FolderMemory<Listed>::Entry entry{lookAt(stamp, since), std::move(copies.seen)};
+    entry.seen.recent = since;
+    listed().keep(folder, std::move(entry));
+}
+
+// The look this process has of the folder stamped `stamp` (another folder
+// moved in at its path is not it); null for none. Under listed().mutex().
+FolderMemory<Listed>::Entry* lookOf(const std::string& folder, const FolderStamp& stamp)
+{
+    auto* known = listed().find(folder);
+    if (known && (known->look.stamp.device != stamp.device || known->look.stamp.inode != stamp.inode)) {
+        listed().forget(folder);
+        return nullptr;
+    }
+    return known;
+}
+
+// A name that stopped saves wrote in place, where no file stands now
+// (removed since), or a link (`byLink`, its status `link`): what their gone
+// writers' copies beside it hold of the old content is kept visibly and
+// told. The link is known without marks once looked at.
+void resolveRemoved(const std::string& path, bool byLink, const struct stat* link,
+                    std::vector<InterruptedWrite>* notices)
+{
+    const std::string folder = folderOf(path);
+    const std::string fileName = baseNameOf(path);
+    const std::string stem = ownStem(fileName);
+    std::lock_guard<std::recursive_mutex> guard(listed().mutex());
+    FolderStamp stamp;
+    if (!folderStamp(folder, &stamp))
+        return;
+    auto* known = lookOf(folder, stamp);
+    const Known self = link ? knownOf(*link) : Known{};
+    if (link && isClean(path, self))
+        return;
+    const long long before = std::max(known ? known->seen.recent : 0, stamp.changed);
+    Copies copies;
+    if (!known || known->seen.stems.count(stem) || repairLockStands(path)) {
+        if (!listCopies(folder, stem, &copies))
+            return;
+        for (const std::string& old : copies.olds) {
+            RepairLock lock(path);
+            std::string refused;
+            struct stat entry;
+            // A file that came meanwhile is judged by its next read.
+            if (!lock.take(-1, &refused) || (::lstat(path.c_str(), &entry) == 0 && !S_ISLNK(entry.st_mode)))
+                continue;
+            const int fd = openFile(old, O_RDONLY);
+            if (fd < 0)
+                continue;
+            InterruptedWrite notice;
+            notice.outcome = InterruptedWrite::Outcome::Removed;
+            notice.target = path;
+            notice.byLink = byLink;
+            std::string kept;
+            if (moveAside(old, fd, path, &kept)) {
+                notice.copy = kept;
+                const std::string fresh = withSuffix(old, kOld, kNew);
+                notice.copiesLeft = ::access(fresh.c_str(), F_OK) == 0 && ::unlink(fresh.c_str()) != 0;
+                notices->push_back(notice);
+            } else {
+                // It stays hidden: told once.
+                struct stat none {};
+                if (!toldBefore(Mark::Kept, old, none, fd)) {
+                    noteTold(Mark::Kept, old, none, fd);
+                    notice.copy = old;
+                    notices->push_back(notice);
+                }
+            }
+            ::close(fd);
+        }
+        dropLoneNews(copies);
+        keepLook(folder, stamp, before, std::move(copies));
+        known = listed().find(folder);
+    }
+    if (known && link && copies.olds.empty() && self.changed < before)
+        noteClean(path, self);
+}
+
+bool resolveMarks(const std::string& path, const struct stat& info, bool again, std::string* problem);
+
+// The mark on the file `path` names a write through another name of it
+// (`writtenAs`), its old content in `old`: the copies are judged from here
+// where that name leads to another file now or to none, else as a read of
+// that name judges them. A mark whose copy is gone is dropped.
+bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, const std::string& writtenAs,
+                            const std::string& old, std::vector<InterruptedWrite>* notices, std::string* problem)
+{
+    struct stat copy;
+    if (::lstat(old.c_str(), &copy) != 0) {
+        if (errno == ENOENT) {
+            const int fd = openFile(path, O_RDWR);
+            if (fd >= 0) {
+                unmarkWriteInPlace(fd, old);
+                ::close(fd);
+            }
+        }
+        return true;
+    }
+    std::string stem, tag;
+    // Only a mark of this routine: an own .old beside the name it names.
+    if (!S_ISREG(copy.st_mode) || folderOf(old) != folderOf(writtenAs) || !parseOwnName(baseNameOf(old), kOld, &stem, &tag)
+        || stem != ownStem(baseNameOf(writtenAs)))
+        return true;
+    struct stat named;
+    if (::lstat(writtenAs.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_dev == info.st_dev
+        && named.st_ino == info.st_ino)
+        return resolveMarks(writtenAs, named, true, problem);
+    std::lock_guard<std::recursive_mutex> guard(listed().mutex());
+    switch (tagFate(tag)) {
+    case OwnerFate::Gone: {
+        // The lock the writer left beside the name it wrote through goes too.
+        LockFile besideWritten(repairLockPath(writtenAs));
+        if (repairLockStands(writtenAs) && !lockRepairs(besideWritten, writtenAs, problem))
+            return false;
+        InterruptedWrite notice;
+        bool tell = false;
+        if (!resolveOne(path, old, &notice, &tell, problem))
+            return false;
+        if (tell)
+            notices->push_back(notice);
+        return true;
+    }
+    case OwnerFate::Unknown:
+        noteUnjudged(path, old, notices);
+        return true;
+    case OwnerFate::Alive:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
 bool resolveInterruptedWrites(const std::string& path, std::string* problem)
 {
     struct stat info;
-    return ::stat(path.c_str(), &info) != 0 || resolveInterruptedWrites(path, info, problem);
+    if (::stat(path.c_str(), &info) == 0)
+        return resolveMarks(path, info, true, problem);
+    if (errno == ENOENT && ::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+        std::vector<InterruptedWrite> notices;
+        resolveRemoved(path, false, nullptr, &notices);
+        tellUser(notices);
+    }
+    return true;
 }
 
 bool resolveInterruptedWrites(const std::string& path, const struct stat& info, std::string* problem)
+{
+    return resolveMarks(path, info, false, problem);
+}
+
+namespace {
+
+// As resolveInterruptedWrites; `again`: a file known without marks too.
+bool resolveMarks(const std::string& path, const struct stat& info, bool again, std::string* problem)
 {
     if (!S_ISREG(info.st_mode))
         return true;
     const std::string folder = folderOf(path);
     const std::string fileName = baseNameOf(path);
     const std::string stem = ownStem(fileName);
-    FolderStamp stamp;
-    if (!folderStamp(folder, &stamp))
+    const Known self = knownOf(info);
+    if (!again && isClean(path, self))
         return true;
     std::vector<InterruptedWrite> notices;
     bool resolved = true;
+    bool elsewhere = false;
+    std::string writtenAs, markedOld;
     {
         std::lock_guard<std::recursive_mutex> guard(listed().mutex());
-        if (const auto* known = listed().find(folder)) {
-            const auto saved = known->seen.saved.find(fileName);
-            // A file this process saved is its own while its change time
-            // stays (FileReplacer).
-            const bool own = saved != known->seen.saved.end() && saved->second.inode == info.st_ino
-                             && saved->second.changed == changeTime(info) && known->look.stamp == stamp;
-            if ((own || known->look.holdsFor(stamp, changeTime(info))) && !known->seen.stems.count(stem))
-                return true;
-        }
-        const FolderLook look = lookAt(folder, stamp, changeTime(info));
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir)
+        FolderStamp stamp;
+        if (!folderStamp(folder, &stamp))
             return true;
-        ++listings;
-        Listed now;
-        std::vector<std::string> olds, news, unjudged;
-        const std::string prefix = folder == "/" ? std::string("/") : folder + '/';
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            std::string nameStem, tag;
-            const bool isOld = parseOwnName(name, kOld, &nameStem, &tag);
-            if (!isOld && !parseOwnName(name, kNew, &nameStem, &tag))
-                continue;
-            now.stems.insert(nameStem);
-            if (nameStem != stem)
-                continue;
-            const OwnerFate fate = tagFate(tag);
-            if (fate == OwnerFate::Gone)
-                (isOld ? olds : news).push_back(prefix + name);
-            else if (fate == OwnerFate::Unknown && isOld)
-                unjudged.push_back(prefix + name);
+        auto* known = lookOf(folder, stamp);
+        // A file-system time before the looks that follow: a file changed
+        // before it that they find without marks is known so, and a first
+        // look taken after a time past the folder's stamp holds until the
+        // stamp moves (one taken within that tick may have missed a change).
+        // A file of the latest time known waits for the clock to pass it.
+        long long before = std::max(known ? known->seen.recent : 0, stamp.changed);
+        if (self.changed > before || !known)
+            before = std::max(before, fileSystemTime(stamp.device));
+        // The mark on the file: a write in place through this name or another.
+        const bool marked = mayBeMarked(info) && readWritingMark(path, info.st_dev, &writtenAs, &markedOld);
+        struct stat markFolder;
+        const bool besideThis = marked && baseNameOf(writtenAs) == fileName
+                                && ::stat(folderOf(writtenAs).c_str(), &markFolder) == 0
+                                && markFolder.st_dev == stamp.device && markFolder.st_ino == stamp.inode;
+        elsewhere = marked && !besideThis;
+        // Copies beside this name: the folder's first look lists it. A
+        // writer's copies come before its write: beside a file not changed
+        // since the look began they stood then (the look saw them), and a
+        // look that holds saw all; else a stopped writer's lock tells.
+        Copies copies;
+        const bool list = !known || known->seen.stems.count(stem) || besideThis
+                          || (self.changed >= known->look.since && !known->look.holdsFor(stamp, self.changed)
+                              && repairLockStands(path));
+        if (list && listCopies(folder, stem, &copies)) {
+            for (const std::string& old : copies.olds) {
+                InterruptedWrite notice;
+                bool tell = false;
+                if (!resolveOne(path, old, &notice, &tell, problem))
+                    resolved = false;
+                else if (tell)
+                    notices.push_back(notice);
+            }
+            dropLoneNews(copies);
+            for (const std::string& old : copies.unjudged)
+                noteUnjudged(path, old, &notices);
+            const bool copiesHere = !copies.olds.empty() || copies.seen.stems.count(stem);
+            keepLook(folder, stamp, std::max(before, self.changed), std::move(copies));
+            known = copiesHere ? nullptr : listed().find(folder);
         }
-        ::closedir(dir);
-        for (const std::string& old : olds) {
-            InterruptedWrite notice;
-            bool tell = false;
-            if (!resolveOne(path, old, &notice, &tell, problem))
-                resolved = false;
-            else if (tell)
-                notices.push_back(notice);
+        if (known) {
+            known->seen.recent = std::max(known->seen.recent, before);
+            if (!marked && self.changed < before)
+                noteClean(path, self);
         }
-        // A new content whose old copy is gone: its write ended or never began.
-        for (const std::string& fresh : news) {
-            const std::string old = withSuffix(fresh, kNew, kOld);
-            if (std::find(olds.begin(), olds.end(), old) == olds.end() && ::access(old.c_str(), F_OK) != 0)
-                ::unlink(fresh.c_str());
-        }
-        for (const std::string& old : unjudged)
-            noteUnjudged(path, old, &notices);
-        if (olds.empty() && news.empty())
-            listed().keep(folder, {look, std::move(now)});
-        else
-            listed().forget(folder);
     }
+    if (elsewhere && resolved)
+        resolved = resolveMarkedElsewhere(path, info, writtenAs, markedOld, &notices, problem);
     tellUser(notices);
     return resolved;
 }
 
+} // namespace
+
+bool resolveInterruptedWritesAt(const std::string& path, std::string* problem)
+{
+    std::string at = path;
+    std::vector<InterruptedWrite> notices;
+    for (int hops = 0; hops < kMaxLinkHops; ++hops) {
+        struct stat entry;
+        std::string next;
+        if (::lstat(at.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode) || !followOneLink(at, &next))
+            break;
+        resolveRemoved(at, true, &entry, &notices);
+        at = next;
+    }
+    tellUser(notices);
+    struct stat info;
+    return ::stat(at.c_str(), &info) == 0 ? resolveMarks(at, info, false, problem)
+                                          : resolveInterruptedWrites(at, problem);
+}
+
+bool seenAsFile(const std::string& path, SeenFile* seen)
+{
+    const std::uint64_t key = nameKey(path);
+    std::lock_guard<std::mutex> guard(cleanMutex());
+    const auto found = cleanFiles().find(key);
+    if (found == cleanFiles().end())
+        return false;
+    *seen = SeenFile{found->second.device, found->second.inode, found->second.changed};
+    return true;
+}
+
+bool SeenFile::is(const struct stat& info) const
+{
+    return S_ISREG(info.st_mode) && info.st_dev == device && info.st_ino == inode && changeTime(info) == changed;
+}
+
 void noteOwnSave(const std::string& path, int fd)
 {
-    const std::string name = baseNameOf(path);
     std::lock_guard<std::recursive_mutex> guard(listed().mutex());
     auto* known = listed().find(folderOf(path));
     struct stat saved;
     // A clock that ticks in whole seconds would hide another's write in
-    // place within that second: such a save is listed for again.
+    // place within that second: such a save is looked at again.
     if (!known || ::fstat(fd, &saved) != 0 || saved.st_ctim.tv_nsec == 0)
         return;
-    auto& files = known->seen.saved;
-    if (files.size() >= kMaxSaved && !files.count(name))
-        files.clear();
-    files[name] = Saved{saved.st_ino, changeTime(saved)};
+    noteClean(path, knownOf(saved));
 }
 
 std::size_t markListings()

@@ -5,27 +5,32 @@
 //     .<name>.<tag>-<random>.new   the new content
 //     .<name>.<tag>-<random>.old   the old content, named last: while it
 //                                  stands, the file may be cut
-// then a longer new content sets the file's size, the new content goes over
-// the file from its start, the file is cut to its size and synced, and the
-// .old goes before the .new. Killed, that writer leaves the old content, the
-// new one, or a head of the new content over the rest of the old one (or
-// zeros past the old size) in the size of one of them: a state no write of
-// a content whole leaves. After a power cut blocks of each may stand.
+// and the file itself the mark `user.terrant.writing` (an extended
+// attribute of its inode, where the file system keeps them: the name
+// written through and the .old), so that a read through any of its links
+// finds the copies; then a longer new content sets the file's size, the new
+// content goes over the file from its start, the file is cut to its size
+// and synced, and the mark on the file goes, then the .old, then the .new.
+// Killed, that writer leaves the old content, the new one, or a head of the
+// new content over the rest of the old one (or zeros past the old size) in
+// the size of one of them. After a power cut blocks of each may stand.
 //
-// Before a program reads or replaces a file, the pairs beside it whose
-// writer is provably gone are resolved, under a lock that every repair of
-// the file takes (`.<name>.repair.lock`, LockFile.h), and a write in place
-// of it too, so that two programs never repair at once and a save waits
-// for a repair:
+// Before a program reads or replaces a file, the pairs beside it (or named
+// by its mark) whose writer is provably gone are resolved, under the lock of
+// the file's repairs (RepairLock), which a write in place of it takes too,
+// so that two programs never repair at once and a save waits for a repair:
 //   - the old content whole: the copies go;
 //   - the new content whole: it stays (told);
-//   - a state only that writer leaves: the old content is put back (told);
-//   - a state another's write may leave too (a head of the new content
-//     alone, a state only a power cut leaves, a cut file older than the
-//     mark): the old content is put back and what the file held is kept
-//     beside it as "<name>.after-stopped-save" (told, named);
+//   - a state only that writer leaves, or one another's write may leave
+//     too (a head of the new content alone, a state only a power cut
+//     leaves, a cut file older than the mark): the old content is put back
+//     (told). No repair writes over the file before what it holds is kept,
+//     synced, beside it as "<name>.after-stopped-save" (named): a later
+//     write may look like the writer's cut;
 //   - anything else was written since by another: the file stays, and the
-//     old content is kept as "<name>.before-stopped-save" (told, named).
+//     old content is kept as "<name>.before-stopped-save" (told, named);
+//   - no file, or a link, at the name written through: the old content is
+//     kept as "<name>.before-stopped-save" (told, named).
 // The file is looked at again right before it is written; a file that
 // moved meanwhile is judged afresh. A pair that a writer of another
 // machine or PID namespace (or one that saw no /proc) left is not touched:
@@ -33,6 +38,15 @@
 // named. A mark that stays is told once per state of the file, remembered
 // also on the copy where it can be. A file that cannot be proven whole is
 // not read.
+//
+// A read lists the file's folder for copies the first time this process
+// reads there, then only where one of the marks that need no listing
+// stands: the mark on the file, or the lock of the file's repairs, which a
+// stopped writer or repair leaves behind. A file seen without marks is not
+// looked at again while its inode and change time stay.
+
+#include "filesafety/LockFile.h"
+#include "filesafety/ProcessOwner.h"
 
 #include <cstddef>
 #include <functional>
@@ -44,11 +58,15 @@ namespace filesafety {
 
 struct InterruptedWrite {
     enum class Outcome {
-        PutBack,      // the file was cut; its old content is back
+        PutBack,      // the file was cut: the old content is back, what the file held is in `found`
         KeptNew,      // the file held the new content whole
         ChangedSince, // another wrote the file since; the old content is kept in `copy`
-        PutBackKept,  // cut, or written since by another: the old content is back, what the file held is in `found`
+        PutBackKept,  // cut, or written since by another: as PutBack
         Unjudged,     // a writer this program cannot judge may have cut it: its copies are `copy` and `newCopy`
+        LockTakenOver, // the lock of its repairs, `copy`, whose owner `holder` nothing could judge, had stood
+                       // unchanged for `standingMs` and was taken over
+        Removed,       // no file is at the name written through, or a link (`byLink`): the old content is in
+                       // `copy`
     };
     Outcome outcome = Outcome::PutBack;
     std::string target;
@@ -56,6 +74,9 @@ struct InterruptedWrite {
     std::string found;   // what the file held, where it is kept
     std::string newCopy; // the new content's copy of an unjudged writer (empty when there is none)
     bool copiesLeft = false; // the copies could not be removed
+    ProcessOwner holder;     // LockTakenOver: who the lock named (pid 0: no one)
+    long long standingMs = 0;
+    bool byLink = false;     // Removed: replaced by a symbolic link
 };
 
 // What the user is told, in English.
@@ -72,11 +93,32 @@ int addInterruptedWriteHandler(InterruptedWriteHandler handler);
 void removeInterruptedWriteHandler(int key);
 
 // Resolves what writers that are gone left beside `path` (links already
-// followed). False when the file may be cut and stays so: `*problem` says
-// why, names the copy and what to do; the file is then not to be read.
+// followed), or beside another name of the file that its mark names; with
+// no file at `path`, what they left beside that name. False when the file
+// may be cut and stays so: `*problem` says why, names the copy and what to
+// do; the file is then not to be read. Saves ask this one: it looks again
+// at a file known without marks, so that what a writer stopped before its
+// first write left beside it goes.
 bool resolveInterruptedWrites(const std::string& path, std::string* problem);
-// The same for a reader that has just read the file's status, `info`.
+// The same for a reader that has just read the file's status, `info`: a
+// file known without marks is not looked at again while its inode and
+// change time stay (what a writer stopped before its first write left
+// beside it stays until a save or another process looks).
 bool resolveInterruptedWrites(const std::string& path, const struct stat& info, std::string* problem);
+// The same for `path` as given: what stopped saves left beside each link on
+// the way (a file replaced by a link since) is resolved too.
+bool resolveInterruptedWritesAt(const std::string& path, std::string* problem);
+// What this process last saw at the name `path` as a regular file without
+// marks, with no call to the system: a reader may open it before it looks
+// at it, and needs no other look where what it opened is that file,
+// unchanged since (is, with its status).
+struct SeenFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long changed = 0;
+    bool is(const struct stat& info) const;
+};
+bool seenAsFile(const std::string& path, SeenFile* seen);
 
 // This process saved `path` whole, the new file open as `fd`, its own
 // changes of the folder's entries made through changeOwnEntries
@@ -87,20 +129,55 @@ void noteOwnSave(const std::string& path, int fd);
 // benchmarks count them).
 std::size_t markListings();
 
-class LockFile;
-// The lock that every repair of `target` takes, and every write of it in
-// place (FileReplacer.h): `.<name>.repair.lock` beside it.
+// The lock file beside the name `target` of the lock of its repairs:
+// `.<name>.repair.lock`.
 std::string repairLockPath(const std::string& target);
 // Takes `lock` (made on repairLockPath(target)), waiting up to 5 s for
 // another's repair or write; false with `*problem` naming the holder while
-// it still holds it. Where no lock can be had at all (a folder this user
-// may not write, something else in the lock's place) it goes on without.
+// it still holds it, or what stands in the lock's place when that is no
+// lock file. Where no lock file can be made (a folder this user may not
+// write) it goes on without. A lock taken over without proof that its
+// owner is gone is told (LockTakenOver).
 bool lockRepairs(LockFile& lock, const std::string& target, std::string* problem);
+
+// The lock that every repair of a file takes, and every write of it in
+// place (FileReplacer.h): the lock file beside the name it is reached by
+// (lockRepairs), then an OFD lock (fcntl) on the file itself, which holds
+// whatever name reaches the file. Where the file system refuses OFD locks
+// (NFS without its lock service) the lock file alone: repairs and writes
+// in place through two names of one file are not kept apart there.
+class RepairLock
+{
+public:
+    explicit RepairLock(const std::string& target) : target(target), file(repairLockPath(target)) {}
+    ~RepairLock() { release(); }
+    RepairLock(const RepairLock&) = delete;
+    RepairLock& operator=(const RepairLock&) = delete;
+
+    // `fd` open on the file (-1: there is none), for reading or writing;
+    // waits up to 5 s for each lock. False with `*problem` as lockRepairs.
+    bool take(int fd, std::string* problem);
+    void release();
+
+private:
+    std::string target;
+    LockFile file;
+    int held = -1; // the file, locked
+};
+
+// The mark of a write in place on the file open for writing as `fd`,
+// reached as `target`, whose old content is kept in `oldCopy`; synced.
+// 0, also where the file system keeps no extended attributes (the copies
+// beside the name are then the only mark), or the errno of the failed sync.
+int markWriteInPlace(int fd, const std::string& target, const std::string& oldCopy);
+// Removes the mark when it names `oldCopy`.
+void unmarkWriteInPlace(int fd, const std::string& oldCopy);
 
 // For tests: the steps of a repair, told on its thread as they happen
 // (`target` the file): another program's repair holds the lock and this one
-// waits; the file is judged and about to be put right.
-enum class RepairStep { WaitingForLock, Judged };
+// waits; the file is judged and about to be put right; it has been looked
+// at for the last time and is about to be written.
+enum class RepairStep { WaitingForLock, Judged, Writing };
 using RepairObserver = std::function<void(RepairStep step, const std::string& target)>;
 RepairObserver setRepairObserver(RepairObserver observer);
 

@@ -57,6 +57,7 @@ struct Sight {
     dev_t device = 0;
     ino_t inode = 0;
     long long modified = 0;
+    long long changed = 0;
     std::string text;
     long long since = 0;
 };
@@ -71,8 +72,8 @@ long long unchangedForMs(const std::string& path, const struct stat& info, const
         sights.clear();
     Sight& sight = sights[path];
     if (sight.since == 0 || sight.device != info.st_dev || sight.inode != info.st_ino
-        || sight.modified != timeNs(info.st_mtim) || sight.text != text) {
-        sight = Sight{info.st_dev, info.st_ino, timeNs(info.st_mtim), text, now};
+        || sight.modified != timeNs(info.st_mtim) || sight.changed != timeNs(info.st_ctim) || sight.text != text) {
+        sight = Sight{info.st_dev, info.st_ino, timeNs(info.st_mtim), timeNs(info.st_ctim), text, now};
         return 0;
     }
     return now - sight.since;
@@ -105,7 +106,39 @@ LockFile::Obstacle obstacleOf(const std::string& path, const struct stat& info)
     }
 }
 
+// When the lock last changed by the file system's stamps: its modification
+// time, but never later than its change time, which no one can set (a
+// modification time set ahead would keep the lock young for good).
+long long placedNs(const struct stat& info)
+{
+    const long long modified = timeNs(info.st_mtim);
+    const long long changed = timeNs(info.st_ctim);
+    return changed != 0 && changed < modified ? changed : modified;
+}
+
 } // namespace
+
+const char* LockFile::obstacleName(Obstacle obstacle)
+{
+    switch (obstacle) {
+    case Obstacle::Folder:
+        return "a folder";
+    case Obstacle::Fifo:
+        return "a FIFO (named pipe)";
+    case Obstacle::Link:
+        return "a symbolic link";
+    case Obstacle::DanglingLink:
+        return "a dangling symbolic link (its target does not exist)";
+    case Obstacle::Device:
+        return "a device file";
+    case Obstacle::Socket:
+        return "a socket";
+    case Obstacle::None:
+    case Obstacle::Other:
+        break;
+    }
+    return "a special file";
+}
 
 LockFile::LockFile(std::string path)
     : lockPath(std::move(path))
@@ -264,7 +297,12 @@ LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
         blocker = obstacleOf(lockPath, entry);
         return Judgement::NoLock;
     }
-    const int judged = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int judged = ::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // A lock this user may not read: its owner cannot be told, but the file
+    // can be held for the judgement (O_PATH reads nothing).
+    const bool readable = judged >= 0;
+    if (!readable && (errno == EACCES || errno == EPERM))
+        judged = ::open(lockPath.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (judged < 0)
         return errno == ENOENT ? Judgement::Vanished : Judgement::Held;
     struct stat info;
@@ -274,10 +312,10 @@ LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
     }
     // Where the file system has locks, a live owner holds it, and so does
     // a judge while it judges: two never take the same lock over.
-    const bool unheld = ::flock(judged, LOCK_EX | LOCK_NB) == 0;
-    const bool heldNatively = !unheld && errno == EWOULDBLOCK;
+    const bool unheld = readable && ::flock(judged, LOCK_EX | LOCK_NB) == 0;
+    const bool heldNatively = readable && !unheld && errno == EWOULDBLOCK;
     std::string text(kMaxLockSize, '\0');
-    const ssize_t length = ::pread(judged, &text[0], text.size(), 0);
+    const ssize_t length = readable ? ::pread(judged, &text[0], text.size(), 0) : 0;
     text.resize(length > 0 ? std::size_t(length) : 0);
     ProcessOwner owner;
     const bool named = parseOwnerText(text, &owner);
@@ -291,7 +329,7 @@ LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
     // text, or a live process id of a lock without a start time that nobody
     // holds): how long the lock has stood unchanged decides.
     if (!stale && !heldNatively && (fate == OwnerFate::Unknown || (unheld && owner.started == 0))) {
-        const long long byStamps = (recordTimeNs - timeNs(info.st_mtim)) / 1000000;
+        const long long byStamps = (recordTimeNs - placedNs(info)) / 1000000;
         stood = std::max(byStamps, unchangedForMs(lockPath, info, text));
         stale = stood > unprovenStaleMs;
     }

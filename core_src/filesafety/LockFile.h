@@ -10,11 +10,13 @@
 //
 // A lock is taken over when its owner is provably gone (of this machine,
 // and booted since, ended, or its process id now another process's), or,
-// when that cannot be told (another machine's, no owner text), once it has
-// stood unchanged longer than any save takes: by the file system's own
-// stamps (the lock's time against a file just written beside it) or as
-// this process saw it. A file time is never compared with this machine's
-// clock. Taking over moves the lock to an own name first and checks that it
+// when that cannot be told (another machine's, no owner text or none that
+// can be read), once it has stood unchanged longer than any save takes: by
+// the file system's own stamps (the lock's modification time, or its change
+// time, which no one can set, where that is older, against a file just
+// written beside it), so that every process measures the same age, or as
+// this process saw it. A file time is never
+// compared with this machine's clock. Taking over moves the lock to an own name first and checks that it
 // moved the file it judged. Anything but a regular file where the lock
 // belongs (a folder, a FIFO, a link) is no lock: it is never removed, and
 // the lock cannot be had while it stands there.
@@ -55,6 +57,8 @@ public:
     // What stands in the lock file's place, which acquire() met and left:
     // None unless that made it fail.
     Obstacle obstacle() const { return blocker; }
+    // What the obstacle is, in English ("a FIFO (named pipe)").
+    static const char* obstacleName(Obstacle obstacle);
     // The owner the lock file named when the lock was not had; pid 0 when
     // it named none.
     const ProcessOwner& holder() const { return lastHolder; }

@@ -264,6 +264,27 @@ OwnerFate ownerFate(const ProcessOwner& owner)
     return judge(sameMachine, bootedSince, sameSpace, owner.pid, owner.started, owner.program);
 }
 
+bool ofAnotherPidSpace(const ProcessOwner& owner)
+{
+    return owner.spaceNamed && owner.pidSpace != 0 && owner.pidSpace != thisSelf().space;
+}
+
+std::string ownerDescription(const ProcessOwner& owner)
+{
+    if (owner.pid <= 0)
+        return "a process";
+    std::string who = "process " + std::to_string(owner.pid);
+    if (ofAnotherPidSpace(owner))
+        who += " of another PID namespace (a sandbox or container)";
+    else if (owner.spaceNamed && owner.pidSpace == 0)
+        who += " of a PID namespace not known";
+    if (!owner.program.empty())
+        who = owner.program + ", " + who;
+    if (!owner.host.empty())
+        who += " on " + owner.host;
+    return who;
+}
+
 std::string ownerText(const ProcessOwner& owner)
 {
     std::string text = std::to_string(owner.pid) + '\n' + owner.program + '\n' + owner.host + '\n' + owner.machine

@@ -37,6 +37,14 @@ enum class OwnerFate {
 };
 OwnerFate ownerFate(const ProcessOwner& owner);
 
+// Whether `owner` names a PID namespace other than this process's: its pid
+// is that namespace's, not one of this one.
+bool ofAnotherPidSpace(const ProcessOwner& owner);
+// Who `owner` is, in English: "quilda, process 4 on vm", "process 4 of
+// another PID namespace (a sandbox or container) on vm", "process 4 of a
+// PID namespace not known on vm", "a process".
+std::string ownerDescription(const ProcessOwner& owner);
+
 // A lock file's text: as QLockFile writes it (process id, program, host,
 // machine id, boot id, a line each), then the start time and the PID
 // namespace ("0" when unknown). A text without the namespace line names

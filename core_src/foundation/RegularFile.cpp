@@ -62,14 +62,12 @@ QString regularFileProblem(const QString& path)
 
 namespace {
 
-// Why the file `followed` (no link), of status `info` when known, is not
-// read as whole; empty when it may be.
-QString cutProblemOf(const std::string& followed, const struct stat* info)
+// Why the file `followed` (no link), of status `info`, is not read as
+// whole; empty when it may be.
+QString cutProblemOf(const std::string& followed, const struct stat& info)
 {
     std::string cut;
-    const bool whole = info ? filesafety::resolveInterruptedWrites(followed, *info, &cut)
-                            : filesafety::resolveInterruptedWrites(followed, &cut);
-    return whole ? QString() : QFile::decodeName(cut.c_str());
+    return filesafety::resolveInterruptedWrites(followed, info, &cut) ? QString() : QFile::decodeName(cut.c_str());
 }
 
 } // namespace
@@ -78,23 +76,33 @@ QString cutFileProblem(const QString& path)
 {
     if (path.isEmpty() || isResource(path))
         return QString();
-    return cutProblemOf(filesafety::followLinks(QFile::encodeName(path).constData()), nullptr);
+    std::string cut;
+    return filesafety::resolveInterruptedWritesAt(QFile::encodeName(path).constData(), &cut)
+               ? QString()
+               : QFile::decodeName(cut.c_str());
 }
 
 namespace {
 
 // Why `path` (`name` in the file system's encoding) is not read: not a
 // regular file, or cut by a stopped save and not put back; empty when it
-// may be read. A path that is no link takes one status for both.
-QString readProblem(const QString& path, const QByteArray& name)
+// may be read. A path that is no link takes one status for both, left in
+// `*entry` (`*listed` whether there was one).
+QString readProblem(const QString& path, const QByteArray& name, struct stat* entry, bool* listed)
 {
-    struct stat entry;
-    if (path.isEmpty() || ::lstat(name.constData(), &entry) != 0 || S_ISLNK(entry.st_mode)) {
-        const QString problem = regularFileProblem(path);
-        return problem.isEmpty() ? cutFileProblem(path) : problem;
+    *listed = !path.isEmpty() && ::lstat(name.constData(), entry) == 0;
+    const bool missing = !path.isEmpty() && !*listed && errno == ENOENT;
+    if (!*listed || S_ISLNK(entry->st_mode)) {
+        QString problem = regularFileProblem(path);
+        if (problem.isEmpty())
+            return cutFileProblem(path);
+        if (missing)
+            cutFileProblem(path); // removed since a save of it stopped: where its content is, told
+        return problem;
     }
-    const QString problem = typeProblem(entry.st_mode);
-    return problem.isEmpty() ? cutProblemOf(name.constData(), &entry) : problem;
+    const QString problem = typeProblem(entry->st_mode);
+    return problem.isEmpty() ? cutProblemOf(std::string(name.constData(), std::size_t(name.size())), *entry)
+                             : problem;
 }
 
 } // namespace
@@ -102,7 +110,9 @@ QString readProblem(const QString& path, const QByteArray& name)
 int evalTclFile(Tcl_Interp* interp, const QString& path, const char* encoding, QString* refusal)
 {
     const QByteArray name = path.toUtf8();
-    const QString problem = readProblem(path, QFile::encodeName(path));
+    struct stat entry;
+    bool listed = false;
+    const QString problem = readProblem(path, QFile::encodeName(path), &entry, &listed);
     if (refusal)
         *refusal = problem;
     if (!problem.isEmpty()) {
@@ -139,36 +149,82 @@ FileStamp currentFileStamp(const QString& path)
 
 namespace {
 
-// The descriptor of the regular file `path`, opened for reading, or -1 with
-// `*reason`. Checked before the open (opening some devices has effects of
-// its own) and again on the descriptor (the path may have changed since).
-// On a regular file O_NONBLOCK changes nothing, so it stays. `*info`
-// receives the descriptor's status when given.
-int openChecked(const QString& path, QString* reason, struct stat* info = nullptr)
+int openFile(const QByteArray& name)
 {
-    const QByteArray name = QFile::encodeName(path);
-    QString problem = readProblem(path, name);
-    if (!problem.isEmpty()) {
-        *reason = problem;
-        return -1;
-    }
     int fd;
     do {
         fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The descriptor of the regular file `path`, opened for reading, or -1 with
+// `*reason`. Checked before the open (opening some devices has effects of
+// its own) and again on the descriptor (the path may have changed since),
+// but a name this process last read as a regular file, still that file
+// unchanged, is opened first: its status on the descriptor is the one look
+// (filesafety's seenAsFile). On a regular file O_NONBLOCK changes nothing,
+// so it stays. `*info` receives the descriptor's status when given,
+// `*direct` whether the name was no link.
+int openChecked(const QString& path, QString* reason, struct stat* info = nullptr, bool* direct = nullptr)
+{
+    bool noLink = false;
+    if (!direct)
+        direct = &noLink;
+    *direct = false;
+    struct stat own;
+    if (!info)
+        info = &own;
+    const QByteArray name = QFile::encodeName(path);
+    const std::string named(name.constData(), std::size_t(name.size()));
+    filesafety::SeenFile seen;
+    if (!path.isEmpty() && filesafety::seenAsFile(named, &seen)) {
+        const int fd = openFile(name);
+        // Seen so under this name, which was no link then: the inode and its
+        // change time would have moved had a link taken its place.
+        if (fd >= 0 && ::fstat(fd, info) == 0 && seen.is(*info)) {
+            *direct = true;
+            return fd;
+        }
+        // The same file changed since, the name still no link: judged as at
+        // a first read, and read through the descriptor open (a repair puts
+        // the content back into the same file).
+        struct stat entry;
+        if (fd >= 0 && S_ISREG(info->st_mode) && info->st_dev == seen.device && info->st_ino == seen.inode
+            && ::lstat(name.constData(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_dev == info->st_dev
+            && entry.st_ino == info->st_ino) {
+            const QString problem = cutProblemOf(named, entry);
+            if (problem.isEmpty() && ::fstat(fd, info) == 0) {
+                *direct = true;
+                return fd;
+            }
+            ::close(fd);
+            *reason = problem.isEmpty() ? systemErrorText(errno) : problem;
+            return -1;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // A path that is no link: one status serves the check and the repair.
+    struct stat entry;
+    bool listed = false;
+    QString problem = readProblem(path, name, &entry, &listed);
+    if (!problem.isEmpty()) {
+        *reason = problem;
+        return -1;
+    }
+    const int fd = openFile(name);
     if (fd < 0) {
         *reason = systemErrorText(errno);
         return -1;
     }
-    struct stat own;
-    if (!info)
-        info = &own;
     problem = ::fstat(fd, info) != 0 ? systemErrorText(errno) : typeProblem(info->st_mode);
     if (!problem.isEmpty()) {
         ::close(fd);
         *reason = problem;
         return -1;
     }
+    *direct = listed && !S_ISLNK(entry.st_mode) && entry.st_dev == info->st_dev && entry.st_ino == info->st_ino;
     return fd;
 }
 
@@ -216,7 +272,8 @@ bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
         return true;
     }
     struct stat info;
-    const int fd = openChecked(path, reason, &info);
+    bool direct = false;
+    const int fd = openChecked(path, reason, &info, &direct);
     if (fd < 0)
         return false;
     if (info.st_size > maxBytes) {
@@ -255,8 +312,10 @@ bool readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, QS
     }
     ::close(fd);
     bytes->resize(int(have));
-    if (stamp)
+    if (stamp) {
         *stamp = stampOf(info);
+        stamp->direct = direct;
+    }
     return true;
 }
 

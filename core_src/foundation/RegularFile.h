@@ -43,10 +43,12 @@ int evalTclFile(Tcl_Interp* interp, const QString& path, const char* encoding = 
                 QString* refusal = nullptr);
 
 // Size and modification time (ns since the epoch) of a file when it was
-// opened; size -1 when unknown.
+// opened; size -1 when unknown. `direct`: the name opened was the file
+// itself, no symbolic link (readRegularFile tells; false when unknown).
 struct FileStamp {
     qint64 size = -1;
     qint64 modified = 0;
+    bool direct = false;
     bool known() const { return size >= 0; }
 };
 

@@ -16,6 +16,7 @@
 #include "programdata/ConfigExpressions.h"
 #include "programdata/HistoryData.h"
 #include "programdata/ProjectBase.h"
+#include "programdata/SharedFileLock.h"
 #include "programdata/UserData.h"
 #include "resources/ProgramIcons.h"
 #include "resources/StyleData.h"
@@ -127,7 +128,7 @@ void ProgramData::reportInterruptedWrite(const filesafety::InterruptedWrite& wri
     QString text;
     switch (write.outcome) {
     case filesafety::InterruptedWrite::Outcome::PutBack:
-        text = messages.SaveStoppedPutBack1.arg(target);
+        text = messages.SaveStoppedPutBack12.arg(target, name(write.found));
         break;
     case filesafety::InterruptedWrite::Outcome::KeptNew:
         text = messages.SaveStoppedKeptNew1.arg(target);
@@ -137,6 +138,14 @@ void ProgramData::reportInterruptedWrite(const filesafety::InterruptedWrite& wri
         break;
     case filesafety::InterruptedWrite::Outcome::PutBackKept:
         text = messages.SaveStoppedPutBackKept12.arg(target, name(write.found));
+        break;
+    case filesafety::InterruptedWrite::Outcome::LockTakenOver:
+        text = messages.LockTakenOver123.arg(name(write.copy), lockHolderText(*locale, write.holder),
+                                             QString::number(write.standingMs / 1000));
+        break;
+    case filesafety::InterruptedWrite::Outcome::Removed:
+        text = (write.byLink ? messages.SaveStoppedReplacedByLink12 : messages.SaveStoppedRemoved12)
+                   .arg(target, name(write.copy));
         break;
     case filesafety::InterruptedWrite::Outcome::Unjudged:
         text = write.newCopy.empty() ? messages.SaveStoppedUnjudged12.arg(target, name(write.copy))

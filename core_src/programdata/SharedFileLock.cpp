@@ -5,16 +5,18 @@
 
 #include <QFile>
 
-namespace {
-
-QString holderText(const Locale& texts, const filesafety::ProcessOwner& owner)
+QString lockHolderText(const Locale& texts, const filesafety::ProcessOwner& owner)
 {
     if (owner.pid <= 0)
         return texts.messages.LockHolderUnknown;
     const QString program = owner.program.empty() ? QStringLiteral("?") : QString::fromStdString(owner.program);
     const QString host = owner.host.empty() ? QStringLiteral("?") : QString::fromStdString(owner.host);
-    return texts.messages.LockHolder123.arg(program.toHtmlEscaped(), QString::number(owner.pid), host.toHtmlEscaped());
+    const QString& text = filesafety::ofAnotherPidSpace(owner) ? texts.messages.LockHolderOtherSpace123
+                                                               : texts.messages.LockHolder123;
+    return text.arg(program.toHtmlEscaped(), QString::number(owner.pid), host.toHtmlEscaped());
 }
+
+namespace {
 
 QString obstacleText(const Locale& texts, filesafety::LockFile::Obstacle obstacle)
 {
@@ -60,14 +62,14 @@ QString SharedFileLock::errorText(const Locale& texts) const
         return texts.messages.LockPlaceTaken12.arg(obstacleText(texts, lock.obstacle()), lockPath().toHtmlEscaped());
     if (lock.error() != 0)
         return texts.messages.LockFileCannotBeCreated12.arg(lockPath().toHtmlEscaped(), systemErrorText(lock.error()));
-    return texts.messages.FileLockedBy12.arg(holderText(texts, lock.holder()), lockPath().toHtmlEscaped());
+    return texts.messages.FileLockedBy12.arg(lockHolderText(texts, lock.holder()), lockPath().toHtmlEscaped());
 }
 
 QString SharedFileLock::takeOverText(const Locale& texts) const
 {
     if (!isLocked() || !lock.tookOver())
         return QString();
-    return texts.messages.LockTakenOver123.arg(lockPath().toHtmlEscaped(), holderText(texts, lock.previousOwner()),
+    return texts.messages.LockTakenOver123.arg(lockPath().toHtmlEscaped(), lockHolderText(texts, lock.previousOwner()),
                                               QString::number(lock.previousStandingMs() / 1000));
 }
 

@@ -43,6 +43,11 @@ private:
     filesafety::LockFile lock;
 };
 
+// Who holds or held a lock: its program, process and host ("another
+// program" when the lock named no one), a process of another PID namespace
+// named so.
+QString lockHolderText(const Locale& texts, const filesafety::ProcessOwner& owner);
+
 // One save of a shared per-user file: `save` runs while the file's lock is
 // held. A lock that cannot be taken goes to `problem` as "Unable to save the
 // file" with why, and `save` does not run; a lock taken over goes to

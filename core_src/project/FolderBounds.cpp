@@ -44,7 +44,7 @@ QString FolderBounds::realFolder(const QString& folder)
     return real;
 }
 
-bool FolderBounds::contains(const QString& path, QString* real)
+bool FolderBounds::contains(const QString& path, QString* real, bool direct)
 {
     // Paths the project holds are mostly absolute and clean already.
     const bool plain = path.startsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/'))
@@ -54,7 +54,7 @@ bool FolderBounds::contains(const QString& path, QString* real)
     QString at = slash < 0 ? QString() : realFolder(slash == 0 ? QStringLiteral("/") : clean.left(slash));
     if (!at.isEmpty()) {
         struct stat info;
-        if (::lstat(QFile::encodeName(clean).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        if (!direct && ::lstat(QFile::encodeName(clean).constData(), &info) == 0 && S_ISLNK(info.st_mode))
             at = QFileInfo(clean).canonicalFilePath();
         else
             at = joined(at, clean.mid(slash + 1));

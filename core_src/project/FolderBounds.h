@@ -14,8 +14,9 @@ public:
 
     // True when `path` (absolute, or relative to the folder) leads strictly
     // inside the folder. `real`, when given, receives where it leads; empty
-    // for a dangling link, which counts as outside.
-    bool contains(const QString& path, QString* real = nullptr);
+    // for a dangling link, which counts as outside. `direct`: the caller
+    // has just read `path` and found no link at its name (FileStamp).
+    bool contains(const QString& path, QString* real = nullptr, bool direct = false);
 
 private:
     // `folder` (clean, absolute) with its links resolved; a part that does

@@ -92,17 +92,21 @@ void ProjectData::askAboutOutsideSources()
     outsideAnswers = rememberedOutsideAnswers();
     outsideAnswersChanged = false;
     heldUntilAsked.clear();
-    const QStringList listed = backupSources();
+    // The sources as this opening read them: a name read as no link needs
+    // no other look.
+    QVector<FileStamp> read;
+    const QStringList listed = backupSources(&read);
     FolderBounds bounds(workingDirectory);
     QStringList asked;
     QStringList shown;
     QSet<QString> seen;
-    for (const QString& source : listed) {
+    for (int i = 0; i < listed.size(); ++i) {
+        const QString& source = listed.at(i);
         if (source.isEmpty() || outsideAnswers.contains(source) || seen.contains(source))
             continue;
         seen.insert(source);
         QString real;
-        if (bounds.contains(source, &real))
+        if (bounds.contains(source, &real, read.value(i).direct))
             continue;
         const QFileInfo target(real);
         if (real.isEmpty() || !target.isFile() || !target.isReadable()) {

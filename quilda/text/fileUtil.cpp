@@ -85,7 +85,7 @@ int filesAreOne(const char* a, const char* b)
 int fileIsWhole(const char* command, const char* path)
 {
     std::string problem;
-    if (!path || filesafety::resolveInterruptedWrites(filesafety::followLinks(path), &problem))
+    if (!path || filesafety::resolveInterruptedWritesAt(path, &problem))
         return 1;
     reportError("Error: %s: '%s' is not read: %s.\n", command, path, problem.c_str());
     return 0;

@@ -18,7 +18,9 @@
  *                             server
  *   PRELOAD_SYNC_LOG=file     every fsync and fdatasync, and every rename
  *                             or link that gives a file its name, is a line
- *                             of the file (see sync_log_lines below)
+ *                             of the file (see sync_log_lines below); with
+ *                             PRELOAD_LOG_WRITES=1 also every pwrite and
+ *                             ftruncate, and every unnamed file made
  *   PRELOAD_DIR_SYNC_ERRNO=n  a sync of a folder fails with errno n: of
  *                             every folder, or with
  *                             PRELOAD_DIR_SYNC_PATH=folder of that one only
@@ -28,6 +30,9 @@
  *   PRELOAD_KILL_AT_RENAME=1  the process is killed (SIGKILL) as it calls
  *                             rename: a save killed between writing its
  *                             temporary file and putting it in place
+ *   PRELOAD_NO_XATTR=1        extended attributes fail with ENOTSUP (a file
+ *                             system without them: tmpfs of older kernels,
+ *                             NFS before 4.2)
  *   PRELOAD_KILL_AT_STEP=n    the process is killed as it makes its n-th
  *                             (from 1) call of fsync, fdatasync, pwrite,
  *                             ftruncate, rename, linkat or unlink while the
@@ -45,6 +50,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -166,6 +172,8 @@ int flock(int fd, int operation)
 FORWARD_FCNTL(fcntl)
 FORWARD_FCNTL(fcntl64)
 
+static void logTmpfile(int fd);
+
 /* The open calls: the mode argument is read only when the flags ask for
  * one, as the C library does; `from` is the folder a relative path starts
  * from. */
@@ -190,7 +198,10 @@ FORWARD_FCNTL(fcntl64)
         }                                                                     \
         if (!real)                                                            \
             real = (int (*) params)dlsym(RTLD_NEXT, #name);                   \
-        return real call;                                                     \
+        const int fd = real call;                                             \
+        if (fd >= 0 && (flags & O_TMPFILE) == O_TMPFILE)                      \
+            logTmpfile(fd);                                                   \
+        return fd;                                                            \
     }
 FORWARD_OPEN(open, (const char* path, int flags, ...), (path, flags, mode), AT_FDCWD)
 FORWARD_OPEN(open64, (const char* path, int flags, ...), (path, flags, mode), AT_FDCWD)
@@ -247,7 +258,11 @@ time_t time(time_t* out)
  *   sync file|dir <dev>:<inode> <path>     a sync of a file or folder
  *   name <dev>:<inode> <dev>:<inode> <to>  a file (first id) renamed or
  *                                          linked to <to> in a folder
- *                                          (second id) */
+ *                                          (second id)
+ *   write <dev>:<inode>                    a pwrite or ftruncate of a file
+ *                                          (PRELOAD_LOG_WRITES=1)
+ *   tmpfile <dev>:<inode>                  an unnamed file (O_TMPFILE) made
+ *                                          in a folder (PRELOAD_LOG_WRITES=1) */
 
 static void logLine(const char* line)
 {
@@ -405,27 +420,68 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
 
 /* ---- Further steps of a save (PRELOAD_KILL_AT_STEP) ---------------------- */
 
+static void logWrite(int fd)
+{
+    const char* value = getenv("PRELOAD_LOG_WRITES");
+    struct stat info;
+    char line[96];
+    if (!value || strcmp(value, "1") != 0 || fstat(fd, &info) != 0)
+        return;
+    snprintf(line, sizeof line, "write %llu:%llu\n", (unsigned long long)info.st_dev, (unsigned long long)info.st_ino);
+    logLine(line);
+}
+
+/* The folder an unnamed file was made in, by its device and inode: the
+ * descriptor's link reads "<folder>/#<inode> (deleted)". */
+static void logTmpfile(int fd)
+{
+    const char* value = getenv("PRELOAD_LOG_WRITES");
+    char link[64], path[PATH_MAX], line[128];
+    struct stat folder;
+    if (!value || strcmp(value, "1") != 0)
+        return;
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    if (length <= 0)
+        return;
+    path[length] = '\0';
+    /* "<folder>/#<inode> (deleted)" */
+    char* slash = strrchr(path, '/');
+    if (!slash)
+        return;
+    *slash = '\0';
+    if (stat(path[0] ? path : "/", &folder) != 0)
+        return;
+    snprintf(line, sizeof line, "tmpfile %llu:%llu\n", (unsigned long long)folder.st_dev,
+             (unsigned long long)folder.st_ino);
+    logLine(line);
+}
+
 ssize_t pwrite(int fd, const void* data, size_t size, off_t at)
 {
     killAtStep();
+    logWrite(fd);
     return REAL(pwrite, ssize_t (*)(int, const void*, size_t, off_t))(fd, data, size, at);
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off_t at)
 {
     killAtStep();
+    logWrite(fd);
     return REAL(pwrite64, ssize_t (*)(int, const void*, size_t, off_t))(fd, data, size, at);
 }
 
 int ftruncate(int fd, off_t length)
 {
     killAtStep();
+    logWrite(fd);
     return REAL(ftruncate, int (*)(int, off_t))(fd, length);
 }
 
 int ftruncate64(int fd, off_t length)
 {
     killAtStep();
+    logWrite(fd);
     return REAL(ftruncate64, int (*)(int, off_t))(fd, length);
 }
 
@@ -434,3 +490,36 @@ int unlink(const char* path)
     killAtStep();
     return REAL(unlink, int (*)(const char*))(path);
 }
+
+/* ---- Extended attributes (PRELOAD_NO_XATTR) ---------------------------- */
+
+static int xattrRefused(void)
+{
+    const char* value = getenv("PRELOAD_NO_XATTR");
+    if (!value || strcmp(value, "1") != 0)
+        return 0;
+    errno = ENOTSUP;
+    return 1;
+}
+
+#define FORWARD_XATTR(ret, name, params, call)                                \
+    ret name params                                                           \
+    {                                                                         \
+        if (xattrRefused())                                                   \
+            return -1;                                                        \
+        return REAL(name, ret(*) params) call;                                \
+    }
+FORWARD_XATTR(ssize_t, getxattr, (const char* path, const char* name, void* value, size_t size),
+              (path, name, value, size))
+FORWARD_XATTR(ssize_t, lgetxattr, (const char* path, const char* name, void* value, size_t size),
+              (path, name, value, size))
+FORWARD_XATTR(ssize_t, fgetxattr, (int fd, const char* name, void* value, size_t size), (fd, name, value, size))
+FORWARD_XATTR(int, setxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
+              (path, name, value, size, flags))
+FORWARD_XATTR(int, lsetxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
+              (path, name, value, size, flags))
+FORWARD_XATTR(int, fsetxattr, (int fd, const char* name, const void* value, size_t size, int flags),
+              (fd, name, value, size, flags))
+FORWARD_XATTR(int, removexattr, (const char* path, const char* name), (path, name))
+FORWARD_XATTR(int, lremovexattr, (const char* path, const char* name), (path, name))
+FORWARD_XATTR(int, fremovexattr, (int fd, const char* name), (fd, name))

@@ -1,10 +1,11 @@
 #pragma once
 // What a save killed while it wrote a file in place leaves (see
 // filesafety/InterruptedWrite.h): beside the file its new content and the
-// old one's copy, named after a process that has ended, and the first half
-// of the new content over the start of the old (a longer new content has
-// set the file's size first). No Qt: the helper program
-// terrant_killed_saves uses it too.
+// old one's copy, named after a process that has ended, and the lock of
+// the file's repairs it held; the mark on the file (where the file system
+// keeps one); and the first half of the new content over the start of the
+// old (a longer new content has set the file's size first). No Qt: the
+// helper program terrant_killed_saves uses it too.
 
 #include "filesafety/FileReplacer.h"
 #include "filesafety/InterruptedWrite.h"
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -50,6 +52,20 @@ inline std::set<std::string> entries(const std::string& folder)
     names.erase(".");
     names.erase("..");
     return names;
+}
+
+// Whether files in `folder` keep extended attributes of the user's (the
+// marks the repairs read and write on files).
+inline bool marksKeptIn(const std::string& folder)
+{
+    const std::string probe = folder + "/.marks-probe";
+    FILE* made = std::fopen(probe.c_str(), "wb");
+    if (!made)
+        return false;
+    std::fclose(made);
+    const bool kept = ::setxattr(probe.c_str(), "user.terrant.probe", "1", 1, 0) == 0;
+    ::unlink(probe.c_str());
+    return kept;
 }
 
 // Records what the repairs tell, while it stands.
@@ -102,14 +118,19 @@ inline bool leave(const std::string& file, const std::string& text)
         const std::string path = filesafety::followLinks(file);
         std::string fresh;
         const auto make = [&text](const std::string& name) { return writeAll(name, text, "wbx"); };
-        if (!filesafety::claimOwnName(filesafety::folderOf(path), filesafety::baseNameOf(path), ".new", make, &fresh)
+        FILE* out = std::fopen(path.c_str(), "r+b");
+        // Held until this process ends (_exit): the lock stays behind.
+        filesafety::RepairLock lock(path);
+        std::string refused;
+        if (!out || !lock.take(::fileno(out), &refused)
+            || !filesafety::claimOwnName(filesafety::folderOf(path), filesafety::baseNameOf(path), ".new", make, &fresh)
             || !writeAll(fresh.substr(0, fresh.size() - 4) + ".old", old, "wbx"))
             ::_exit(1);
-        FILE* out = std::fopen(path.c_str(), "r+b");
+        filesafety::markWriteInPlace(::fileno(out), path, fresh.substr(0, fresh.size() - 4) + ".old");
         const std::size_t half = text.size() / 2 ? text.size() / 2 : 1;
-        const bool sized = out && (text.size() <= old.size() || ::ftruncate(::fileno(out), off_t(text.size())) == 0);
+        const bool sized = text.size() <= old.size() || ::ftruncate(::fileno(out), off_t(text.size())) == 0;
         const bool cut = sized && std::fwrite(text.data(), 1, half, out) == half;
-        ::_exit(out && std::fclose(out) == 0 && cut ? 0 : 1);
+        ::_exit(std::fflush(out) == 0 && cut ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -122,6 +143,9 @@ enum class WrittenSince {
     OldPrefix, // the first three lines, after a save of the first two
     NewPrefix, // the content and `added`, after a save of that and one more line
     Shortened, // the first two lines of the cut file
+    // `added` over the content's head, whole, after a save of `added` over
+    // its head and its tail in the same size: what the save's kill leaves
+    Redone,
 };
 struct Written {
     std::string before; // the file's content before the save
@@ -147,8 +171,12 @@ inline bool writeSince(const std::string& file, WrittenSince shape, const std::s
         }
         return text.substr(0, end);
     };
+    const std::size_t n = before.size(), k = added.size();
+    if (shape == WrittenSince::Redone && n < 2 * k + 2)
+        return false;
     const std::string fresh = shape == WrittenSince::OldPrefix   ? lines(before, 2)
                               : shape == WrittenSince::NewPrefix ? before + added + "# one more line\n"
+                              : shape == WrittenSince::Redone    ? added + before.substr(k, n - 2 * k) + added
                                                                  : added;
     if (!leave(file, fresh))
         return false;
@@ -158,9 +186,12 @@ inline bool writeSince(const std::string& file, WrittenSince shape, const std::s
     out->before = before;
     out->third = shape == WrittenSince::OldPrefix   ? lines(before, 3)
                  : shape == WrittenSince::NewPrefix ? before + added
+                 : shape == WrittenSince::Redone    ? added + before.substr(k)
                                                     : lines(cut, 2);
-    // A prefix of the new content may be the save's own cut too: both kept.
-    out->putBack = shape == WrittenSince::NewPrefix;
+    // A prefix of the new content may be the save's own cut too, and the
+    // redone head is one: the old content goes back, what was written is
+    // kept.
+    out->putBack = shape == WrittenSince::NewPrefix || shape == WrittenSince::Redone;
     out->copy = file + (out->putBack ? ".after-stopped-save" : ".before-stopped-save");
     return writeAll(file, out->third, "wb");
 }

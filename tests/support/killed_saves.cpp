@@ -9,7 +9,11 @@
 //   terrant_killed_saves --cut FILE TEXT
 //       what a save of TEXT killed while it wrote FILE in place leaves: the
 //       new content and the old one's copy beside it, named after a process
-//       that has ended, and the head of TEXT over FILE
+//       that has ended, the lock it held and its mark on FILE, and the head
+//       of TEXT over FILE
+//   terrant_killed_saves --marks-kept FILE
+//       ends with 0 when files in FILE's folder keep the mark of a write in
+//       place (extended attributes), else 1
 #include "filesafety/FileReplacer.h"
 #include "StoppedSaveSupport.h"
 
@@ -78,10 +82,12 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--cut") == 0)
         return stoppedsave::leave(argv[2], argv[3]) ? 0 : 1;
+    if (argc == 3 && std::strcmp(argv[1], "--marks-kept") == 0)
+        return stoppedsave::marksKeptIn(filesafety::folderOf(argv[2])) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "--earlier") == 0)
         return earlierNames(argv[2]);
     if (argc == 3)
         return killedSaves(argv[1], std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: %s FILE COUNT | --earlier FILE | --cut FILE TEXT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s FILE COUNT | --earlier FILE | --cut FILE TEXT | --marks-kept FILE\n", argv[0]);
     return 2;
 }

@@ -538,6 +538,7 @@ private slots:
         QTest::newRow("a prefix of the old content") << 0;
         QTest::newRow("a prefix of the new content") << 1;
         QTest::newRow("the cut file shortened") << 2;
+        QTest::newRow("the save's head written again, whole") << 3;
     }
     void sourceWrittenSinceAStoppedSave()
     {

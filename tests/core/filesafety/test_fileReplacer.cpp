@@ -4,6 +4,7 @@
 // fail through the preload library, tests/support/NoLocksPreload.c).
 #include "filesafety/FileReplacer.h"
 #include "filesafety/InterruptedWrite.h"
+#include "filesafety/LockFile.h"
 #include "filesafety/OwnFiles.h"
 #include "filesafety/ProcessOwner.h"
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <memory>
 #include <sys/wait.h>
 #include <set>
 #include <string>
@@ -92,18 +94,25 @@ TEST(FileReplacer, InPlaceWriteKeepsTheOldContentUntilTheNewIsWholeUnderPreload)
             return std::string("the child could not become a user who is not root");
         return std::string(buffer, got > 0 ? std::size_t(got) : 0) + (childOk ? "" : " (the child failed)");
     };
-    // The syncs: the new content's, the old content's copy, the target,
-    // the target with the old content put back. The target's fails, the
-    // old content's after it is put back passes: no copy left.
-    EXPECT_EQ(saveAsUser({{"PRELOAD_FILE_SYNC_ERRNO", "5"}, {"PRELOAD_FILE_SYNC_SKIP", "2"},
+    // The syncs: the new content's, the old content's copy, the target
+    // with its mark, the target, the target with the old content put back.
+    // The target's fails, the old content's after it is put back passes: no
+    // copy left.
+    // The mark's sync where the file system keeps extended attributes.
+    const int marks = stoppedsave::marksKeptIn(folder) ? 1 : 0;
+    const std::string written = std::to_string(2 + marks);
+    EXPECT_EQ(saveAsUser({{"PRELOAD_FILE_SYNC_ERRNO", "5"}, {"PRELOAD_FILE_SYNC_SKIP", written.c_str()},
                           {"PRELOAD_FILE_SYNC_FAILS", "1"}}),
               "failed 5 [] old\n");
     // Putting it back fails too: both copies stay and the old one is named.
-    EXPECT_EQ(saveAsUser({{"PRELOAD_FILE_SYNC_ERRNO", "5"}, {"PRELOAD_FILE_SYNC_SKIP", "2"}}),
+    EXPECT_EQ(saveAsUser({{"PRELOAD_FILE_SYNC_ERRNO", "5"}, {"PRELOAD_FILE_SYNC_SKIP", written.c_str()}}),
               "failed 5 [old\n|new text\n] old\n");
-    // The new content or the copy cannot be synced: the target is not touched.
+    // The new content, the copy or the mark cannot be synced: the target is
+    // not touched.
     EXPECT_EQ(saveAsUser({{"PRELOAD_FILE_SYNC_ERRNO", "5"}}), "failed 5 [] old\n");
     EXPECT_EQ(saveAsUser({{"PRELOAD_FILE_SYNC_ERRNO", "5"}, {"PRELOAD_FILE_SYNC_SKIP", "1"}}), "failed 5 [] old\n");
+    if (marks != 0)
+        EXPECT_EQ(saveAsUser({{"PRELOAD_FILE_SYNC_ERRNO", "5"}, {"PRELOAD_FILE_SYNC_SKIP", "2"}}), "failed 5 [] old\n");
     EXPECT_EQ(saveAsUser({}), "saved 0 [] new text\n");
     struct stat after;
     ASSERT_EQ(::stat(target.c_str(), &after), 0);
@@ -180,13 +189,21 @@ TEST(FileReplacer, InPlaceSaveKilledAtEachStep)
                 EXPECT_EQ(repairs.told[0].outcome, filesafety::InterruptedWrite::Outcome::PutBack);
                 EXPECT_EQ(repairs.told[0].target, target);
                 EXPECT_EQ(now, old) << "step " << step;
+                // What the file held is kept.
+                EXPECT_EQ(repairs.told[0].found, target + ".after-stopped-save");
+                EXPECT_EQ(ownership::readAll(repairs.told[0].found), left) << "step " << step;
+                ::unlink(repairs.told[0].found.c_str());
             }
             for (const filesafety::InterruptedWrite& told : repairs.told)
                 EXPECT_EQ(now, told.outcome == filesafety::InterruptedWrite::Outcome::KeptNew ? fresh : old)
                     << "step " << step;
+            // A repair leaves no copy behind (one stopped before its first
+            // write leaves the file whole: its copies go with the next save).
             for (const std::string& name : entries(folder.path))
-                EXPECT_TRUE(name.size() < 4 || (name.compare(name.size() - 4, 4, ".old") != 0
-                                                && name.compare(name.size() - 4, 4, ".new") != 0))
+                EXPECT_TRUE(repairs.told.empty()
+                            || name.size() < 4
+                            || (name.compare(name.size() - 4, 4, ".old") != 0
+                                && name.compare(name.size() - 4, 4, ".new") != 0))
                     << "step " << step << ": " << name << " stays";
             // The next save: every link, nothing left beside.
             int error = 0;
@@ -223,7 +240,7 @@ TEST(FileReplacer, CopiesBesideAFileJudged)
         bool resolved;     // the file may be read
         std::string after; // what it holds then
         int told;          // -1: nothing told, else the outcome
-        bool copiesStay;
+        bool marksStay;    // hidden copies (or the lock) stay beside it
     };
     const std::string old = "old line one\nold line two\n";
     const std::string fresh = "NEW\n";
@@ -234,15 +251,19 @@ TEST(FileReplacer, CopiesBesideAFileJudged)
         {"gone writer, new content whole", true, true, fresh, true, fresh, int(Outcome::KeptNew), false},
         {"gone writer, nothing written yet", true, true, old, true, old, -1, false},
         {"gone writer, changed by another since", true, true, "other\n", true, "other\n",
-         int(Outcome::ChangedSince), true},
+         int(Outcome::ChangedSince), false},
         {"gone writer, no new content, file as before", true, false, old, true, old, -1, false},
         {"gone writer, no new content, file differs", true, false, cut, false, cut, -1, true},
     };
     for (const Case& c : cases) {
         std::system(("rm -f '" + folder.path + "'/.f.txt.* '" + folder.path + "'/f.txt.*").c_str());
-        // The copies, named by their writer: this process or a child gone;
-        // then the file as the write left it.
+        // The copies and the lock the writer holds while it writes, named
+        // by their writer: this process or a child gone; then the file as
+        // the write left it.
+        std::unique_ptr<filesafety::LockFile> held;
         const auto leave = [&] {
+            held.reset(new filesafety::LockFile(filesafety::repairLockPath(target)));
+            held->acquire(0);
             std::string newName;
             const auto make = [&](const std::string& name) {
                 std::ofstream(name, std::ios::binary) << fresh;
@@ -258,7 +279,7 @@ TEST(FileReplacer, CopiesBesideAFileJudged)
             const pid_t child = ::fork();
             if (child == 0) {
                 leave();
-                ::_exit(0);
+                ::_exit(0); // the lock stays behind
             }
             ::waitpid(child, nullptr, 0);
         } else {
@@ -279,12 +300,16 @@ TEST(FileReplacer, CopiesBesideAFileJudged)
             EXPECT_EQ(int(repairs.told[0].outcome), c.told) << c.name;
             EXPECT_NE(filesafety::interruptedWriteText(repairs.told[0]).find(target), std::string::npos) << c.name;
         }
-        EXPECT_EQ(entries(folder.path).size() > 1, c.copiesStay) << c.name;
+        bool hidden = false;
+        for (const std::string& name : entries(folder.path))
+            hidden = hidden || name[0] == '.';
+        EXPECT_EQ(hidden, c.marksStay) << c.name;
         // Told once: a second look changes and tells nothing.
         const std::size_t toldBefore = repairs.told.size();
         EXPECT_EQ(filesafety::resolveInterruptedWrites(target, &problem), c.resolved) << c.name;
         EXPECT_EQ(repairs.told.size(), toldBefore) << c.name;
         EXPECT_EQ(ownership::readAll(target), c.after) << c.name;
+        held.reset();
     }
     std::system(("rm -f '" + folder.path + "'/.f.txt.*").c_str());
 }

@@ -7,12 +7,14 @@
 #include "filesafety/InterruptedWrite.h"
 #include "filesafety/OwnFiles.h"
 
+#include "NoLocksSupport.h"
 #include "OwnershipSupport.h"
 #include "StoppedSaveSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,43 @@ TEST(FolderLook, AFolderMovedInIsListed)
     EXPECT_TRUE(resolve(file));
     ASSERT_EQ(repairs.told.size(), 1u);
     EXPECT_EQ(ownership::readAll(file), old);
+}
+
+// Reads take the file system's time without writing in a folder this
+// process only reads (an unnamed file there would be a write in a folder a
+// received project names outside itself); in one it saves into they may.
+// The preload library logs every unnamed file made.
+TEST(FolderLook, ReadsMakeNoFileInAFolderOnlyReadUnderPreload)
+{
+    ASSERT_TRUE(noLocksPreloadLoaded());
+    TempFolder read, written, logs;
+    ASSERT_FALSE(read.path.empty() || written.path.empty() || logs.path.empty());
+    const std::vector<std::string> files = fill(read.path, 20);
+    ASSERT_TRUE(save(written.path + "/saved.v", "module saved; endmodule\n", true));
+    const std::vector<std::string> saved = fill(written.path, 20);
+    const std::string log = logs.path + "/log";
+    ::setenv("PRELOAD_SYNC_LOG", log.c_str(), 1);
+    ::setenv("PRELOAD_LOG_WRITES", "1", 1);
+    for (int round = 0; round < 3; ++round) {
+        nextTick();
+        for (const std::vector<std::string>* folder : {&files, &saved})
+            for (const std::string& file : *folder) {
+                ASSERT_TRUE(changeInPlace(file));
+                struct stat info;
+                std::string problem;
+                ASSERT_EQ(::stat(file.c_str(), &info), 0);
+                EXPECT_TRUE(filesafety::resolveInterruptedWrites(file, info, &problem)) << problem;
+            }
+    }
+    ::unsetenv("PRELOAD_SYNC_LOG");
+    ::unsetenv("PRELOAD_LOG_WRITES");
+    struct stat folder;
+    ASSERT_EQ(::stat(read.path.c_str(), &folder), 0);
+    const std::string inRead = "tmpfile " + std::to_string((unsigned long long)folder.st_dev) + ":"
+                               + std::to_string((unsigned long long)folder.st_ino);
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        EXPECT_NE(line, inRead) << "an unnamed file was made in the folder only read";
 }
 
 // Where the file-system clock ticks coarsely, a change within the tick of

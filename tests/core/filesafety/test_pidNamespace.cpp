@@ -201,6 +201,12 @@ TEST(PidNamespace, WriterOfAnotherNamespaceIsNotJudgedByThisOnesPids)
             filesafety::LockFile lock(target + ".lock");
             EXPECT_FALSE(lock.acquire(300)) << "a live writer's lock was taken over";
             EXPECT_EQ(lock.holder().pid, 1);
+            // Named as what it is: not process 1 of this namespace.
+            const std::string who = filesafety::ownerDescription(lock.holder());
+            EXPECT_NE(who.find(runner.hideProc ? "process 1 of a PID namespace not known"
+                                               : "process 1 of another PID namespace (a sandbox or container)"),
+                      std::string::npos)
+                << who;
             writer.goOn();
             EXPECT_EQ(writer.line(), "released");
             EXPECT_TRUE(lock.acquire(300));
@@ -208,16 +214,6 @@ TEST(PidNamespace, WriterOfAnotherNamespaceIsNotJudgedByThisOnesPids)
         }
         EXPECT_EQ(entries(folder), (std::set<std::string>{"other.v", "top.v"}));
     }
-}
-
-// Whether files in `folder` take extended attributes of the user's.
-bool remembersOnCopies(const std::string& folder)
-{
-    const std::string probe = folder + "/probe";
-    writeFile(probe, "");
-    const bool taken = ::setxattr(probe.c_str(), "user.terrant.probe", "1", 1, 0) == 0;
-    ::unlink(probe.c_str());
-    return taken;
 }
 
 // A save killed in place in another namespace (and in one that sees no
@@ -253,7 +249,8 @@ TEST(PidNamespace, FileCutByAWriterNotJudgedIsToldNotRepaired)
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0)
                 newCopy = made.path + "/" + name;
         }
-        ASSERT_EQ(left.size(), 3u);
+        ASSERT_EQ(left.size(), 4u) << "the file, its two copies and the lock of its repairs";
+        EXPECT_EQ(left.count(".s.tcl.repair.lock"), 1u);
         ASSERT_FALSE(oldCopy.empty());
         ASSERT_FALSE(newCopy.empty());
 
@@ -273,7 +270,7 @@ TEST(PidNamespace, FileCutByAWriterNotJudgedIsToldNotRepaired)
         // Another run is not told again where the copy remembers the notice
         // (a file system with extended attributes), but is in a new state
         // of the file.
-        const bool remembers = remembersOnCopies(made.path);
+        const bool remembers = stoppedsave::marksKeptIn(made.path);
         const auto otherRun = [&] {
             HeldWriter reader({}, false, "read", target);
             std::vector<std::string> lines;

@@ -528,6 +528,43 @@ TEST_F(FileRoutines, ReadsWholeFilesWhateverTheirStatedSize)
     EXPECT_FALSE(stamp.known());
 }
 
+// A name read again once seen whole is opened before it is looked at; what
+// took its place since (a link to a FIFO or to another file, a save that
+// stopped while it wrote in place) is judged as at a first read. The stamp
+// says whether the name was no link.
+TEST_F(FileRoutines, NameReadAgainOnceSeenWhole)
+{
+    const QString file = makeOld(QStringLiteral("top.v"));
+    QByteArray bytes;
+    QString reason;
+    FileStamp stamp;
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_TRUE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp)) << reason.toStdString();
+        EXPECT_EQ(bytes, old);
+        EXPECT_TRUE(stamp.direct) << "read " << read;
+    }
+    {
+        stoppedsave::ToldRepairs repairs;
+        ASSERT_TRUE(stoppedsave::leave(QFile::encodeName(file).toStdString(), "module changed;\nendmodule\n"));
+        ASSERT_TRUE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp)) << reason.toStdString();
+        EXPECT_EQ(bytes, old);
+        EXPECT_EQ(repairs.told.size(), 1u);
+        QFile::remove(file + QStringLiteral(".after-stopped-save"));
+    }
+    const QByteArray name = QFile::encodeName(file);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("fifo", name.constData()), 0);
+    EXPECT_FALSE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp));
+    EXPECT_EQ(reason, QStringLiteral("Is a FIFO, not a regular file"));
+    ASSERT_TRUE(QFile::remove(file));
+    const QString other = makeOld(QStringLiteral("other.v"));
+    ASSERT_EQ(::symlink("other.v", name.constData()), 0);
+    ASSERT_TRUE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp)) << reason.toStdString();
+    EXPECT_FALSE(stamp.direct) << "read through a link";
+    EXPECT_EQ(bytes, fileBytes(other));
+}
+
 // A file as last read against the disk: a new time alone is no change, the
 // same size with other bytes is; a file over the digest's size is compared
 // by its time; a file gone is Removed.
@@ -630,11 +667,14 @@ TEST_F(FileRoutines, FilesCutByAStoppedSave)
     for (const auto& routine : routines) {
         SCOPED_TRACE(routine.first);
         const QString file = cutFile(true);
+        const QByteArray cut = fileBytes(file);
         QByteArray bytes;
         EXPECT_EQ(routine.second(file, &bytes), QString());
         EXPECT_EQ(bytes, bytes == "saved\n" ? QByteArray("saved\n") : old);
         EXPECT_EQ(fileBytes(file), bytes);
-        EXPECT_EQ(folderEntries(path(QStringLiteral("src"))), QStringList{QStringLiteral("top.v")});
+        EXPECT_EQ(folderEntries(path(QStringLiteral("src"))),
+                  (QStringList{QStringLiteral("top.v"), QStringLiteral("top.v.after-stopped-save")}));
+        EXPECT_EQ(fileBytes(file + QStringLiteral(".after-stopped-save")), cut);
 
         const QString unproven = cutFile(false);
         const QByteArray left = fileBytes(unproven);
@@ -644,6 +684,24 @@ TEST_F(FileRoutines, FilesCutByAStoppedSave)
         EXPECT_EQ(fileBytes(unproven), left);
         QDir(path(QStringLiteral("src"))).removeRecursively();
     }
+}
+
+// A file removed since a save of it stopped while it wrote in place: its
+// open fails as for any missing file, and says where the old content is.
+TEST_F(FileRoutines, FileRemovedSinceAStoppedSaveIsTold)
+{
+    const QString file = makeOld(QStringLiteral("src/top.v"));
+    ASSERT_TRUE(stoppedsave::leave(QFile::encodeName(file).toStdString(), "module changed;\nendmodule\n"));
+    ASSERT_TRUE(QFile::remove(file));
+    stoppedsave::ToldRepairs repairs;
+    QByteArray bytes;
+    QString reason;
+    EXPECT_FALSE(readRegularFile(file, 1 << 20, &bytes, &reason));
+    EXPECT_EQ(reason, systemErrorText(ENOENT));
+    ASSERT_EQ(repairs.told.size(), 1u);
+    EXPECT_EQ(repairs.told[0].outcome, filesafety::InterruptedWrite::Outcome::Removed);
+    EXPECT_EQ(fileBytes(file + QStringLiteral(".before-stopped-save")), old);
+    EXPECT_EQ(folderEntries(path(QStringLiteral("src"))), QStringList{QStringLiteral("top.v.before-stopped-save")});
 }
 
 TEST_F(FileRoutines, NewFileOrNameTakenMeanwhile)

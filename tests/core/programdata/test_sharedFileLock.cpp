@@ -212,6 +212,15 @@ TEST_F(SharedLock, LockOfAnotherMachine)
     ::usleep(useconds_t(staleMs + 100) * 1000);
     writeLock(ownerLines(4243, "varlo", "elsewhere", "0123456789abcdef", boot), 0);
     EXPECT_FALSE(SharedFileLock(file, 100, staleMs).isLocked());
+
+    // A process of this machine in another PID namespace (a sandbox or a
+    // container): its pid is that namespace's, and the message says so.
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    writeLock(ownerLines(4, "quilda", host, QSysInfo::machineUniqueId(), boot) + "1\n12345\n", 0);
+    EXPECT_EQ(SharedFileLock(file, 100).errorText(english),
+              QStringLiteral("The file is locked by the program quilda (process 4 of another PID namespace: a sandbox "
+                             "or container) on the host %1. Its lock file: <b>%2</b>")
+                  .arg(QString::fromUtf8(host), lockPath));
     QFile::remove(lockPath);
 }
 

@@ -270,9 +270,11 @@ private slots:
         QCOMPARE(first.problems.size(), 0);
         QCOMPARE(second.problems.size(), 2);
         for (const Problem& told : second.problems)
-            QCOMPARE(told.text, QStringLiteral("A save of %1 stopped before it was done and left the file cut; its "
-                                               "content before that save has been put back.")
-                                    .arg(path));
+            QVERIFY2(told.text.startsWith(QStringLiteral("A save of %1 stopped before it was done and left the file "
+                                                         "cut; its content before that save has been put back, and "
+                                                         "what the file held is kept in %1.after-stopped-save")
+                                              .arg(path)),
+                     qPrintable(told.text));
         later.reset();
         {
             stoppedsave::ToldRepairs repairs;

@@ -279,7 +279,8 @@ private slots:
         writeText(settingsPath(), file);
         QVERIFY(stoppedsave::leave(QFile::encodeName(settingsPath()).toStdString(),
                                    "language=eng\nmyVar=2\nconsoleFont=Monospace,30\n"));
-        QVERIFY(readText(settingsPath()) != file);
+        const QString cut = readText(settingsPath());
+        QVERIFY(cut != file);
         tree->reports.problems.clear();
         UserData settings(settingsPath(), data.get());
         QCOMPARE(readText(settingsPath()), file);
@@ -289,14 +290,17 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(tree->reports.problems.size(), 1);
         QCOMPARE(tree->reports.problems.first().title, QStringLiteral("Warning"));
+        const QString copy = settingsPath() + QStringLiteral(".after-stopped-save");
         QCOMPARE(tree->reports.problems.first().text,
                  QStringLiteral("A save of <b>%1</b> stopped before it was done and left the file cut; its content "
-                                "before that save has been put back.")
-                     .arg(settingsPath()));
+                                "before that save has been put back, and what the file held is kept in <b>%2</b>: "
+                                "check that copy, then remove it or put it in the file's place.")
+                     .arg(settingsPath(), copy));
+        QCOMPARE(readText(copy), cut);
         settings.setApplicationStyle(QStringLiteral("Dark"));
         QVERIFY(readText(settingsPath()).startsWith(QStringLiteral("# mine\nlanguage=rus\nmyVar=1\n")));
         QCOMPARE(folderEntries(tree->path(QString())).filter(QStringLiteral("user_settings")),
-                 QStringList{QStringLiteral("user_settings.cfg")});
+                 (QStringList{QStringLiteral("user_settings.cfg"), QStringLiteral("user_settings.cfg.after-stopped-save")}));
     }
 
     void fileDamagedSinceTheLoadIsKeptAside()

@@ -2,8 +2,9 @@
 # Quilda and a save that stopped while it wrote a file in place (what
 # terrant_killed_saves --cut leaves: the file cut, its old and new content
 # beside it, named after a process that has ended). The library it reads is
-# put back whole before it is read, with a warning naming it, and nothing
-# is left beside it, and so is the netlist zkm_read parses; a cut file that cannot be proven whole (no new content
+# put back whole before it is read, with a warning naming it and the copy
+# that keeps the cut file, and no mark is left beside it, and so is the
+# netlist zkm_read parses; a cut file that cannot be proven whole (no new content
 # beside the old) is not read, and the message names the copy; an output
 # file with a second link is written in place, so the link shows the new
 # file; a script another program wrote after the stopped save keeps that
@@ -25,12 +26,15 @@ fail() { echo "$1"; cat out.txt; exit 1; }
 "$killed" --cut sketch_lib.tcl "zk_libCell broken {a b c} {d e f} {g h i} {j k l} {m n o}
 " || fail "no cut file made"
 cmp -s sketch_lib.tcl before.lib && fail "the library was not cut"
+cp sketch_lib.tcl cut.lib
 echo old > cnt.quilda.v
 ln cnt.quilda.v linked.v
 "$quilda" map_sketch.tcl > out.txt 2>&1 || fail "the run failed"
-grep -q "^Warning: A save of .*/sketch_lib.tcl stopped before it was done and left the file cut; its content before that save has been put back.$" out.txt \
-    || fail "no warning names the library put back"
+grep -q "^Warning: A save of .*/sketch_lib.tcl stopped before it was done and left the file cut; its content before that save has been put back, and what the file held is kept in .*/sketch_lib.tcl.after-stopped-save: check that copy" out.txt \
+    || fail "no warning names the library put back and the copy of the cut file"
 cmp -s sketch_lib.tcl before.lib || fail "the library is not as before"
+cmp -s sketch_lib.tcl.after-stopped-save cut.lib || fail "the cut library is not kept"
+rm sketch_lib.tcl.after-stopped-save
 grep -q 'TCL Lib ---> \[OK\]' out.txt || fail "the library was not read"
 left=$(find . -name '.*.old' -o -name '.*.new' -o -name '.*.tmp')
 [ -z "$left" ] || fail "left beside the files: $left"
@@ -58,9 +62,10 @@ endmodule
 " || fail "no cut netlist made"
 cmp -s cnt.gate.v before.gate.v && fail "the netlist was not cut"
 "$quilda" map_sketch.tcl > out.txt 2>&1 || fail "the run on the cut netlist failed"
-grep -q "^Warning: A save of .*/cnt.gate.v stopped before it was done and left the file cut; its content before that save has been put back.$" out.txt \
+grep -q "^Warning: A save of .*/cnt.gate.v stopped before it was done and left the file cut; its content before that save has been put back, and what the file held is kept in .*/cnt.gate.v.after-stopped-save: check that copy" out.txt \
     || fail "no warning names the netlist put back"
 cmp -s cnt.gate.v before.gate.v || fail "the netlist is not as before"
+rm cnt.gate.v.after-stopped-save
 grep -q 'Parsing ---> \[OK\]' out.txt || fail "the netlist was not parsed"
 "$killed" --cut cnt.gate.v "module other(input x, output y);
 endmodule
@@ -75,9 +80,11 @@ cp before.gate.v cnt.gate.v
 
 # Another program writes the script after a save of it stopped: its content
 # is in the file or in the copy the warning names. "shape" is a prefix of
-# the old content, of the new one, or the cut file shortened.
+# the old content, of the new one, the cut file shortened, or the save's
+# head written again whole over the old end, which looks like the save's cut.
 lines() { i=1; while [ $i -le "$1" ]; do echo "puts \"line $i\""; i=$((i + 1)); done; }
-for shape in old new shortened; do
+words() { for w in "$@"; do echo "puts $w"; done; }
+for shape in old new shortened redone; do
     rm -f s.tcl*
     lines 4 > s.tcl
     cp s.tcl old.tcl
@@ -88,15 +95,23 @@ for shape in old new shortened; do
 " && lines 5 > s.tcl ;;
     shortened) "$killed" --cut s.tcl "puts \"other 1\"
 " && head -c 28 s.tcl > cut.tcl && cat cut.tcl > s.tcl ;;
+    redone) words a1 a2 a3 a4 x > s.tcl && cp s.tcl old.tcl && "$killed" --cut s.tcl "$(words b1 a2 a3 b4 z)
+" && words b1 a2 a3 b4 x > s.tcl ;;
     esac || fail "no cut file made ($shape)"
     cp s.tcl third.tcl
     "$quilda" s.tcl > out.txt 2>&1 || fail "the run failed ($shape)"
-    if [ $shape = new ]; then
+    if [ $shape = redone ] || [ $shape = new ]; then
+        # The old content back, what the file held in the copy named.
         copy=s.tcl.after-stopped-save
-        grep -q "^Warning: A save of s.tcl stopped before it was done and may have left the file cut, or another program wrote the file since; its content before that save has been put back, and what the file held is kept in $copy: check" out.txt \
+        if [ $shape = redone ]; then
+            told="left the file cut"; ran='^x$'; dropped='^b1$'
+        else
+            told="may have left the file cut, or another program wrote the file since"; ran='^line 4$'; dropped='^line 5$'
+        fi
+        grep -q "^Warning: A save of s.tcl stopped before it was done and $told; its content before that save has been put back, and what the file held is kept in $copy: check" out.txt \
             || fail "no warning names the copy of what the file held ($shape)"
         cmp -s s.tcl old.tcl && cmp -s $copy third.tcl || fail "the contents are not kept ($shape)"
-        grep -q '^line 4$' out.txt && ! grep -q '^line 5$' out.txt || fail "not the old script run ($shape)"
+        grep -q "$ran" out.txt && ! grep -q "$dropped" out.txt || fail "not the old script run ($shape)"
     else
         copy=s.tcl.before-stopped-save
         grep -q "^Warning: A save of s.tcl stopped before it was done, and the file has changed since: it keeps its content. Its content before that save is kept in $copy: check" out.txt \
@@ -108,4 +123,26 @@ for shape in old new shortened; do
     # Told once: the copy is no mark.
     "$quilda" s.tcl > out.txt 2>&1 && ! grep -q "A save of" out.txt || fail "told again ($shape)"
 done
+# A save through another name of the script, in another folder, stopped:
+# a run through this name finds the copies through the mark on the file
+# (where its file system keeps one) and puts the old content back.
+rm -f s.tcl*
+lines 4 > s.tcl
+cp s.tcl old.tcl
+mkdir other
+ln s.tcl other/linked.tcl
+"$killed" --cut other/linked.tcl "$(lines 6)
+" || fail "no cut file made (another name)"
+cp s.tcl third.tcl
+"$quilda" s.tcl > out.txt 2>&1 || fail "the run failed (another name)"
+if "$killed" --marks-kept s.tcl; then
+    grep -q "^Warning: A save of .*/other/linked.tcl stopped before it was done and left the file cut; its content before that save has been put back, and what the file held is kept in .*/other/linked.tcl.after-stopped-save: check" out.txt \
+        || fail "no warning names the name written through"
+    cmp -s s.tcl old.tcl && cmp -s other/linked.tcl.after-stopped-save third.tcl || fail "the contents are not kept (another name)"
+    grep -q '^line 4$' out.txt && ! grep -q '^line 5$' out.txt || fail "not the old script run (another name)"
+    left=$(find . -name '.s.tcl.*' -o -name '.linked.tcl.*')
+    [ -z "$left" ] || fail "left beside the files: $left"
+else
+    echo "no marks on files here: the name written through alone leads to the copies"
+fi
 echo "quilda and a stopped save: the library and the netlist put back and named, a file not proven whole refused, links kept, another's write kept"

@@ -278,27 +278,33 @@ private slots:
     }
 
     // A placement file that a save stopped while it wrote in place left
-    // cut: File > Load placement reads it put back, and a box says so.
+    // cut: File > Load placement reads it put back, and a box says so and
+    // names the copy of the cut file.
     void placementCutByAStoppedSaveIsPutBack()
     {
         const QString path = dir.filePath("out.place.tcl");
+        const QString copy = path + ".after-stopped-save";
         const QString before = read(path);
         const QStringList placed = placement();
         window->scene()->unmapAllCells();
         QVERIFY(stoppedsave::leave(QFile::encodeName(path).toStdString(),
                                    "zk_map_inst u1 le_X5_Y5\nerror \"a cut file\"\n###END\n"));
-        QVERIFY(read(path) != before);
+        const QString cut = read(path);
+        QVERIFY(cut != before);
         ScriptedDialogs dialogs;
         dialogs.answers << paths({path});
         dialogs.answerAll("A save of ", 0); // OK
         window->actions()->loadPlacement->trigger();
         QTRY_COMPARE(dialogs.messageTexts(),
                      QStringList("A save of <b>" + path + "</b> stopped before it was done and left the file cut; its "
-                                 "content before that save has been put back."));
+                                 "content before that save has been put back, and what the file held is kept in <b>"
+                                 + copy + "</b>: check that copy, then remove it or put it in the file's place."));
         QCOMPARE(read(path), before);
+        QCOMPARE(read(copy), cut);
         QCOMPARE(placement(), placed);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter("out.place.tcl"),
-                 QStringList("out.place.tcl"));
+                 QStringList({"out.place.tcl", "out.place.tcl.after-stopped-save"}));
+        QVERIFY(QFile::remove(copy));
     }
 
     // Another program wrote the placement file after a save stopped while
@@ -310,6 +316,7 @@ private slots:
         QTest::newRow("a prefix of the old content") << 0;
         QTest::newRow("a prefix of the new content") << 1;
         QTest::newRow("the cut file shortened") << 2;
+        QTest::newRow("the save's head written again, whole") << 3;
     }
     void placementWrittenSinceAStoppedSave()
     {
