@@ -100,7 +100,7 @@ TEST_F(NetlistTest, SourceThatMayBeCutIsRefused)
     for (const QString& entry : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
         if (entry.endsWith(QLatin1String(".new")))
             ASSERT_TRUE(QFile::remove(dir.filePath(entry)));
-        else if (entry != QLatin1String("cut.v"))
+        else if (entry != QLatin1String("cut.v") && !entry.endsWith(QLatin1String(".repair.lock")))
             copies << entry;
     }
     ASSERT_EQ(copies.size(), 1);

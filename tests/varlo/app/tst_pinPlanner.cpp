@@ -186,10 +186,13 @@ private slots:
         window->openFromCommandLine(files, {}, "K1C100", QString(), "top");
         QTRY_COMPARE(dialogs.messageTexts().filter("A save of "),
                      QStringList("A save of <b>" + counter + "</b> stopped before it was done and left the file cut; "
-                                 "its content before that save has been put back."));
+                                 "its content before that save has been put back, and what the file held is kept in <b>"
+                                 + counter + ".after-stopped-save</b>: check that copy, then remove it or put it in "
+                                 "the file's place."));
         QCOMPARE(TextFileSupport::read(counter), before);
-        QCOMPARE(QDir(dir.filePath("cut")).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{"counter.v", "parity.vhd", "top.v"}));
+        QStringList left = QDir(dir.filePath("cut")).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(".counter.v.repair.lock");
+        QCOMPARE(left, (QStringList{"counter.v", "counter.v.after-stopped-save", "parity.vhd", "top.v"}));
         QStringList complaints;
         for (const QString& text : window->tclConsole()->toPlainText().split('\n')) {
             if (text.startsWith("Error") || text.startsWith("Warning"))
