@@ -246,6 +246,11 @@ void TclNesting::step(unsigned char c)
     top->wordStart = top->commandStart = false;
 }
 
+std::string tclNestingReason()
+{
+    return "brackets, braces or array indices nested more than " + std::to_string(tclNestingLimit) + " deep";
+}
+
 int tclTooDeepLine(const char* text, std::size_t size, int limit)
 {
     TclNesting nesting(TclNesting::Text::Script, limit);

@@ -14,6 +14,7 @@
 // text deeper than the bound is refused whole, before any of it runs.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace filesafety {
@@ -71,6 +72,10 @@ private:
     bool afterReturn = false;
     Var var = NoVar;
 };
+
+// Why a text is refused: "brackets, braces or array indices nested more
+// than 1000 deep".
+std::string tclNestingReason();
 
 // The line on which `text` nests deeper than `limit`; 0 when it does not.
 int tclTooDeepLine(const char* text, std::size_t size, int limit = tclNestingLimit);

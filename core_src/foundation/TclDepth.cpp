@@ -6,7 +6,7 @@
 
 QString tooDeepTclReason()
 {
-    return QStringLiteral("brackets, braces or array indices nested more than %1 deep").arg(filesafety::tclNestingLimit);
+    return QString::fromStdString(filesafety::tclNestingReason());
 }
 
 int tclTextTooDeepLine(const QByteArray& text)
