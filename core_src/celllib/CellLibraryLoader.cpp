@@ -220,11 +220,11 @@ QList<CellGroup*> CellLibraryLoader::parseCellGroups(const QList<QStringList>& b
                 result->fileDatas << record;
             scope.setCurrentFile(record);
             // Errors inside a library file end only that file; they are
-            // reported with its line. One a stopped save left cut is not read.
-            QString refused;
+            // reported with its line. One a stopped save left cut, or one
+            // nested too deep, is not read.
+            FileProblem refused;
             if (evalTclFile(interp, path, nullptr, &refused) == TCL_ERROR)
-                result->problems << (refused.isEmpty() ? tclErrorOf(interp, path)
-                                                       : FileProblem{path, 0, FileProblem::Unreadable, refused});
+                result->problems << (refused.detail.isEmpty() ? tclErrorOf(interp, path) : refused);
         }
         Tcl_ResetResult(interp);
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/commandsHandler.h"
 #include "foundation/TclCallBack.h"
+#include "foundation/TclDepth.h"
 
 #include <QRegularExpression>
 #include <QTextCodec>
@@ -149,7 +150,9 @@ void QtclConsole::channelWrite(int channel, const char* buf, int length)
 
 bool QtclConsole::isCommandComplete(const QString& command)
 {
-    return Tcl_CommandComplete(command.toUtf8().constData()) != 0;
+    // A text nested too deep is complete: evaluating it gives the refusal.
+    const QByteArray text = command.toUtf8();
+    return tclTextTooDeepLine(text) > 0 || Tcl_CommandComplete(text.constData()) != 0;
 }
 
 QString QtclConsole::interpretCommand(const QString& command, int* res)
@@ -166,7 +169,9 @@ QString QtclConsole::interpretCommand(const QString& command, int* res)
         return QString();
     }
     const QString evaluated = command == QLatin1String("exit") ? QStringLiteral("dbgExit") : command;
-    *res = Tcl_EvalEx(interp, evaluated.toUtf8().constData(), -1, 0);
+    const QByteArray script = evaluated.toUtf8();
+    const int deep = tclTextTooDeepLine(script);
+    *res = deep > 0 ? refuseTooDeepTcl(interp, deep, QString(), "command") : Tcl_EvalEx(interp, script.constData(), -1, 0);
     QString text = QString::fromUtf8(Tcl_GetStringResult(interp));
     if (*res == TCL_ERROR)
         text.prepend(QStringLiteral("[ERROR]: "));

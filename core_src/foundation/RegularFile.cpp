@@ -1,7 +1,11 @@
 #include "foundation/RegularFile.h"
 
+#include "foundation/TclDepth.h"
+#include "foundation/TextLines.h"
+
 #include "filesafety/FileReplacer.h"
 #include "filesafety/InterruptedWrite.h"
+#include "filesafety/TclNesting.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -107,18 +111,27 @@ QString readProblem(const QString& path, const QByteArray& name, struct stat* en
 
 } // namespace
 
-int evalTclFile(Tcl_Interp* interp, const QString& path, const char* encoding, QString* refusal)
+int evalTclFile(Tcl_Interp* interp, const QString& path, const char* encoding, FileProblem* refusal)
 {
     const QByteArray name = path.toUtf8();
+    const QByteArray native = QFile::encodeName(path);
     struct stat entry;
     bool listed = false;
-    const QString problem = readProblem(path, QFile::encodeName(path), &entry, &listed);
+    const QString problem = readProblem(path, native, &entry, &listed);
     if (refusal)
-        *refusal = problem;
+        *refusal = {path, 0, FileProblem::Unreadable, problem};
     if (!problem.isEmpty()) {
         const QByteArray reason = problem.toUtf8();
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", name.constData(), reason.constData()));
         return TCL_ERROR;
+    }
+    // A file that cannot be read now (-1) gets Tcl's own message below.
+    const int deep = isResource(path) ? 0 : filesafety::tclFileTooDeepLine(native.constData());
+    if (deep > 0) {
+        const int code = refuseTooDeepTcl(interp, deep, path);
+        if (refusal)
+            *refusal = {path, deep, FileProblem::TclError, QString::fromUtf8(Tcl_GetStringResult(interp))};
+        return code;
     }
     Tcl_Obj* pathObj = Tcl_NewStringObj(name.constData(), name.size());
     Tcl_IncrRefCount(pathObj);

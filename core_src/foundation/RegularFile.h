@@ -9,6 +9,7 @@
 #include <QString>
 
 class QFile;
+struct FileProblem;
 struct Tcl_Interp;
 
 // The system's text for an errno value ("No space left on device").
@@ -37,10 +38,13 @@ bool openRegularFile(QFile& file, const QString& path, QString* reason,
 // system's when null), once regularFileProblem and cutFileProblem find
 // nothing: Tcl would wait on a FIFO and read a cut file as it stands. A
 // refusal gives TCL_ERROR with the result "couldn't read file "<path>":
-// <reason>"; `*refusal`, when given, receives the reason (empty when the
-// file was evaluated).
+// <reason>". A text nested too deep for Tcl's parser (TclDepth.h) is not
+// evaluated either: TCL_ERROR as a Tcl error of its line. `*refusal`, when
+// given, receives why the file was not evaluated: the system's reason
+// (Unreadable, line 0) or the nesting (TclError, its line); its detail is
+// empty when the file was evaluated.
 int evalTclFile(Tcl_Interp* interp, const QString& path, const char* encoding = nullptr,
-                QString* refusal = nullptr);
+                FileProblem* refusal = nullptr);
 
 // Size and modification time (ns since the epoch) of a file when it was
 // opened; size -1 when unknown. `direct`: the name opened was the file

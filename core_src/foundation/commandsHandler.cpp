@@ -1,5 +1,6 @@
 #include "foundation/commandsHandler.h"
 
+#include "foundation/TclDepth.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,6 +36,7 @@ CommandsHandler::CommandsHandler(Tcl_Interp* interp)
         // library procedures; that is acceptable.
         Tcl_Init(this->interp);
     }
+    checkSourcedFiles(this->interp);
     tclVars = globalVarNames();
 }
 

@@ -8,7 +8,8 @@
 
 // Owner of the process's one Tcl interpreter and registry of the program's
 // native Tcl commands, each with a one-line help text. Provides the Tcl
-// command `help`, which lists every registered command.
+// command `help`, which lists every registered command. The interpreter's
+// `source` refuses a file nested too deep for Tcl's parser (TclDepth.h).
 class CommandsHandler
 {
 public:

@@ -243,8 +243,13 @@ void ProgramData::load(const QString& filePath)
             compiler->exec_path = absolutePath(compiler->exec_path, compiler->configDir);
             if (compiler->default_script_template.endsWith(QLatin1String(".tcl"))) {
                 // The template defines the tool's script-generating procedure.
+                // Its errors are the tool's; one nested too deep for Tcl's
+                // parser, which runs none of its commands, is told.
                 const QString script = absolutePath(compiler->default_script_template, compiler->configDir);
-                evalTclFile(interp, script);
+                FileProblem refused;
+                evalTclFile(interp, script, nullptr, &refused);
+                if (refused.kind == FileProblem::TclError && !refused.detail.isEmpty())
+                    configProblems.append(refused);
                 Tcl_ResetResult(interp);
             }
             compilersData << compiler;

@@ -275,6 +275,13 @@ bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, con
         case UserCellBuilder::Failure::UnsafeText:
             critical((m ? m->InvalidSymbols1 : QStringLiteral("%1")).arg(builder.failedText().toHtmlEscaped()));
             break;
+        case UserCellBuilder::Failure::ScriptRefused: {
+            const FileProblem& refused = builder.scriptRefusal();
+            const QString where = (m ? m->ProblemAtLine123 : QStringLiteral("%1, line %2: %3"))
+                                      .arg(refused.file, QString::number(refused.line), refused.detail);
+            critical((m ? m->Error_ExecutingFailed1 : QStringLiteral("%1")).arg(where.toHtmlEscaped()));
+            break;
+        }
         case UserCellBuilder::Failure::None:
             break;
         }

@@ -244,6 +244,7 @@ bool UserCellBuilder::failWith(Failure kind, const QString& text)
 bool UserCellBuilder::buildNew(const QString& name, const QString& typedName, Tcl_Interp* interp)
 {
     fail = Failure::None;
+    refusal = FileProblem();
     pinText.clear();
     cell = std::make_unique<LibCell>(name, group);
     cell->shown_name_eng = QStringLiteral("%1 %2").arg(group->shown_name_eng, typedName);
@@ -263,11 +264,14 @@ bool UserCellBuilder::buildNew(const QString& name, const QString& typedName, Tc
         // CBITS is set as a value, never evaluated as a script.
         const QByteArray bits = (noBits + QLatin1Char(' ') + inner).toUtf8();
         Tcl_SetVar2(interp, "CBITS", nullptr, bits.constData(), TCL_GLOBAL_ONLY);
-        evalTclFile(interp, group->funcScriptPath);
+        evalTclFile(interp, group->funcScriptPath, nullptr, &refusal);
         const char* func = Tcl_GetVar2(interp, "FUNC", nullptr, TCL_GLOBAL_ONLY);
         const QString function = func ? QString::fromUtf8(func) : QString();
         Tcl_SetVar2(interp, "FUNC", nullptr, "", TCL_GLOBAL_ONLY);
         Tcl_ResetResult(interp);
+        // A script nested too deep for Tcl's parser ran none of its commands.
+        if (refusal.kind == FileProblem::TclError && !refusal.detail.isEmpty())
+            return failWith(Failure::ScriptRefused, refusal.file);
         text += function + QLatin1Char('\n');
     }
     text += QStringLiteral("}\n\n");

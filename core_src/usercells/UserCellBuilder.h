@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/TextLines.h"
+
 #include <QList>
 #include <QString>
 
@@ -23,7 +25,8 @@ public:
         None,
         InnerPinClash,    // `failedText`: the inner pin name
         UnsafeText,       // `failedText`: a name or line that cannot be written safely
-        CellExists        // an existing cell with other inner-pin values
+        CellExists,       // an existing cell with other inner-pin values
+        ScriptRefused     // the function script was not evaluated (too deep): `scriptRefusal`
     };
 
     UserCellBuilder(CellGroup* group, QList<const WorkModeChoice*> rows);
@@ -43,6 +46,8 @@ public:
 
     Failure failure() const { return fail; }
     QString failedText() const { return failText; }
+    // Why the function script was not evaluated: its file, line and reason.
+    const FileProblem& scriptRefusal() const { return refusal; }
     // The record built (owned by the caller from here on).
     std::unique_ptr<LibCell> takeRecord();
     const LibCell* record() const { return cell.get(); }
@@ -64,4 +69,5 @@ private:
     QString pinText;
     Failure fail = Failure::None;
     QString failText;
+    FileProblem refusal;
 };

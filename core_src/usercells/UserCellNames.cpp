@@ -1,5 +1,7 @@
 #include "usercells/UserCellNames.h"
 
+#include "foundation/TclDepth.h"
+
 #include <QByteArray>
 #include <QRegularExpression>
 
@@ -46,6 +48,9 @@ QString tclWord(const QString& text)
 bool isPlainTclCommand(const QString& script, int words)
 {
     const QByteArray utf8 = script.toUtf8();
+    // A function text may nest deeper than Tcl's parser takes.
+    if (tclTextTooDeepLine(utf8) > 0)
+        return false;
     Tcl_Parse parse;
     if (Tcl_ParseCommand(nullptr, utf8.constData(), utf8.size(), 0, &parse) != TCL_OK)
         return false;

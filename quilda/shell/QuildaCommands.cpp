@@ -128,8 +128,9 @@ void locateLibraryError(const char* command, const char* path, Tcl_Interp* inter
 }
 
 // Evaluates a cell-library file (zkm_addLib, zkm_readCDL). A file with a NUL
-// byte is no library text and is not evaluated; an error of the evaluation
-// names the file and the line of the command that failed.
+// byte is no library text and is not evaluated, nor is one nested too deep
+// for Tcl's parser; an error of the evaluation names the file and the line
+// of the command that failed.
 int evalLibraryFile(const char* command, bool nameInResult, ClientData clientData, Tcl_Interp* interp, int argc, const char* argv[])
 {
     if (argc != 2) {
@@ -140,15 +141,19 @@ int evalLibraryFile(const char* command, bool nameInResult, ClientData clientDat
     const char* path = argv[1];
     int code = TCL_ERROR;
     if (tclFileAccepted(command, path)) {
-        const int nulLine = fileLineWithNul(command, path);
-        if (nulLine > 0) {
+        TclFileText text;
+        const bool read = scanTclFile(command, path, &text);
+        if (read && text.nulLine > 0) {
             reportError("Error: %s: '%s', line %d: the line holds a NUL byte (the file is binary or damaged); the "
                         "library is not read.\n",
-                        command, path, nulLine);
+                        command, path, text.nulLine);
+        } else if (read && text.tooDeepLine > 0) {
+            reportError("Error: %s: '%s', line %d: %s; the library is not read.\n", command, path, text.tooDeepLine,
+                        tooDeepTclReason().c_str());
         } else {
             code = Tcl_EvalFile(interp, path);
-            // A file that cannot be read (-1) keeps Tcl's message, which names it.
-            if (code == TCL_ERROR && nulLine == 0)
+            // A file that cannot be read keeps Tcl's message, which names it.
+            if (code == TCL_ERROR && read)
                 locateLibraryError(command, path, interp);
         }
     }
@@ -361,6 +366,16 @@ bool tclFileAccepted(const char* command, const char* path)
         return false;
     }
     return fileIsWhole(command, path) != 0;
+}
+
+bool tclScriptAccepted(const char* command, const char* path)
+{
+    TclFileText text;
+    if (!scanTclFile(command, path, &text) || text.tooDeepLine == 0)
+        return true;
+    reportError("Error: %s: '%s', line %d: %s; the script is not evaluated.\n", command, path, text.tooDeepLine,
+                tooDeepTclReason().c_str());
+    return false;
 }
 
 bool outputsAreDistinct(const char* command, const std::vector<NamedOutput>& outputs)
@@ -780,7 +795,8 @@ int zkm_cmd_script(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
     report("\tScript\n");
     if (argc != 2)
         reportFailure("Error: zkm_script: Wrong arguments list.");
-    if (argc != 2 || !tclFileAccepted("zkm_script", argv[1]) || Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
+    if (argc != 2 || !tclFileAccepted("zkm_script", argv[1]) || !tclScriptAccepted("zkm_script", argv[1])
+        || Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
         report("   Script ---> [FAILED]\n");
         return TCL_ERROR;
     }

@@ -49,6 +49,10 @@ constexpr long long maxTclFileBytes = 256LL << 20;
 // message; a folder, device or FIFO (which would block) and a file over
 // maxTclFileBytes are the command's error.
 bool tclFileAccepted(const char* command, const char* path);
+// Whether the text of a Tcl script may go to Tcl: one nested too deep for
+// Tcl's parser is the command's error, naming the line (none of it runs); a
+// file that cannot be read is left to Tcl's message.
+bool tclScriptAccepted(const char* command, const char* path);
 
 // An output file of a generator and what it holds ("netlist", "library").
 struct NamedOutput

@@ -113,8 +113,9 @@ int quildaMain(int argc, char* argv[])
         return processOptions(argc, argv);
     printBanner();
     // The script is checked as zkm_script checks its file: Tcl would block
-    // on a FIFO and stop the program on a file beyond 2 GiB.
-    if (argc > 1 && !tclFileAccepted(kProgramName, argv[1])) {
+    // on a FIFO, stop the program on a file beyond 2 GiB and overflow the
+    // stack on one nested too deep.
+    if (argc > 1 && (!tclFileAccepted(kProgramName, argv[1]) || !tclScriptAccepted(kProgramName, argv[1]))) {
         std::fflush(stdout);
         return 1;
     }

@@ -6,6 +6,7 @@
 
 #include "filesafety/FileReplacer.h"
 #include "filesafety/InterruptedWrite.h"
+#include "filesafety/TclNesting.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -137,27 +138,33 @@ FILE* openWholeFile(const char* command, const char* path, bool* refused)
     return file;
 }
 
-int fileLineWithNul(const char* command, const char* path)
+std::string tooDeepTclReason()
 {
+    return filesafety::tclNestingReason();
+}
+
+bool scanTclFile(const char* command, const char* path, TclFileText* text)
+{
+    *text = TclFileText();
     bool refused = false;
     FILE* file = openWholeFile(command, path, &refused);
     if (!file)
-        return -1;
+        return false;
+    filesafety::TclNesting nesting(filesafety::TclNesting::Text::File);
     int line = 1;
-    int found = 0;
     char buffer[65536];
     std::size_t n;
-    while (!found && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (buffer[i] == '\n') {
+    while (!text->tooDeepLine && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        for (std::size_t i = 0; i < n && !text->nulLine; ++i) {
+            if (buffer[i] == '\n')
                 ++line;
-            } else if (buffer[i] == '\0') {
-                found = line;
-                break;
-            }
+            else if (buffer[i] == '\0')
+                text->nulLine = line;
         }
+        nesting.scan(buffer, n);
+        text->tooDeepLine = nesting.tooDeepLine();
     }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    return failed ? -1 : found;
+    return !failed;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // 1 when the file-status query for the path succeeds and the entry is a
 // directory / a regular file / anything at all; else 0.
@@ -26,9 +27,19 @@ void reportFileRepairs();
 // (and said why), else errno holds the open's error.
 FILE* openWholeFile(const char* command, const char* path, bool* refused);
 
-// The line (from 1) of the first NUL byte of the file; 0 when it holds none,
-// -1 when it cannot be read. Read as openWholeFile reads.
-int fileLineWithNul(const char* command, const char* path);
+// What a Tcl file holds that Quilda does not hand to Tcl, read once as
+// openWholeFile reads: the line (from 1) of its first NUL byte and the line
+// where it nests deeper than Tcl's parser takes (filesafety/TclNesting.h,
+// up to ^Z as Tcl reads a file); 0 for none. False when it cannot be read.
+struct TclFileText
+{
+    int nulLine = 0;
+    int tooDeepLine = 0;
+};
+bool scanTclFile(const char* command, const char* path, TclFileText* text);
+// Why a text nested that deep is refused: "brackets, braces or array
+// indices nested more than 1000 deep".
+std::string tooDeepTclReason();
 
 // Size in bytes of an open file; the stream is left at its start. A null
 // stream prints an error and gives 0.

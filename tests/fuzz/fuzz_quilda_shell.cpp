@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QuildaFuzzSupport.h"
+#include "filesafety/TclNesting.h"
 
 namespace {
 
@@ -66,9 +67,13 @@ std::string wordText(const Tcl_Token* word)
     return text;
 }
 
-// Runs the commands of the script, parsed like Tcl but not evaluated.
+// Runs the commands of the script, parsed like Tcl but not evaluated. One
+// nested too deep for Tcl's parser runs nothing: Quilda refuses such a
+// script file (tclScriptAccepted) before Tcl reads it.
 void runScript(const std::string& script)
 {
+    if (filesafety::tclTooDeepLine(script.data(), script.size()) > 0)
+        return;
     const char* at = script.c_str();
     const char* const end = at + script.size();
     while (at < end) {

@@ -14,6 +14,7 @@
 #include "commands/TclFileRunner.h"
 #include "commands/VarloCommands.h"
 #include "CoreFuzzSupport.h"
+#include "filesafety/TclNesting.h"
 #include "locale/Locale.h"
 #include "model/CellObject.h"
 #include "model/CellsGroup.h"
@@ -66,11 +67,18 @@ bool readArray(const QString& array, const QString& element, QString* value)
     return true;
 }
 
+// Whether Varlo's `source` runs a file: not one nested too deep for Tcl's
+// parser.
+bool sourced(const std::string& script)
+{
+    return filesafety::tclTooDeepLine(script.data(), script.size()) == 0;
+}
+
 // A netlist or library file: kept only when it runs to its end.
 void load(Tcl_Interp* interp, const std::string& script)
 {
     host->registry.beginLoad();
-    if (fuzz::evaluate(interp, script)) {
+    if (sourced(script) && fuzz::evaluate(interp, script)) {
         host->registry.commitLoad();
     } else {
         bool released = false;
@@ -148,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::splitParts(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "----");
     for (std::size_t i = 0; i < parts.size() && i < 4; ++i) {
         if (modes & (4u << i)) {
-            fuzz::evaluate(interp, parts[i]);
+            if (sourced(parts[i]))
+                fuzz::evaluate(interp, parts[i]);
             host->scene.rebuildWires();
         } else {
             load(interp, parts[i]);

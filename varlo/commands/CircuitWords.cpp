@@ -1,6 +1,7 @@
 #include "CircuitWords.h"
 
 #include "foundation/BusLimits.h"
+#include "foundation/TclDepth.h"
 #include "foundation/TclList.h"
 #include "model/CircuitRegistry.h"
 #include "placement/InoutData.h"
@@ -18,10 +19,15 @@ namespace circuitwords {
 namespace {
 
 // The commands of a script written one per line (a command continues while
-// it is incomplete), each as its words.
-QList<QStringList> scriptCommands(const QString& script)
+// it is incomplete), each as its words. One nested too deep for Tcl's
+// parser gives none (`problems` says so, naming `owner`).
+QList<QStringList> scriptCommands(const QString& script, const QString& owner, QStringList* problems)
 {
     QList<QStringList> commands;
+    if (tclTextTooDeepLine(script.toUtf8()) > 0) {
+        problems->append(QStringLiteral("the components of %1 are left out (%2)").arg(owner, tooDeepTclReason()));
+        return commands;
+    }
     QString pending;
     for (const QString& line : script.split(QLatin1Char('\n'))) {
         pending += pending.isEmpty() ? line : QLatin1Char('\n') + line;
@@ -89,7 +95,7 @@ IpInstanceLibData* libIpEntry(const QStringList& words,
         pin->ioType = NONE_PORT;
         entry->pins.append(pin);
     }
-    for (const QStringList& line : scriptCommands(words.value(2))) {
+    for (const QStringList& line : scriptCommands(words.value(2), entry->name, problems)) {
         if (line.size() <= 3)
             continue;
         InstanceLibData* type = library(line.at(2));
@@ -106,7 +112,7 @@ IpInstanceLibData* libIpEntry(const QStringList& words,
         component->pinText = pins.size() == 1 ? pins.first() : mergeTclList(pins);
         entry->components.append(component);
     }
-    for (const QStringList& line : scriptCommands(words.value(3))) {
+    for (const QStringList& line : scriptCommands(words.value(3), entry->name, problems)) {
         if (line.size() < 4)
             continue;
         for (IpComponent* component : entry->components) {

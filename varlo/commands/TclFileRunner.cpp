@@ -1,5 +1,7 @@
 #include "TclFileRunner.h"
 
+#include "foundation/TclDepth.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -233,6 +235,9 @@ void logCommand(Tcl_Interp* interp, const std::vector<TclWord>& words)
 int runCommands(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*)
 {
     const FileText& file = *static_cast<const FileText*>(data);
+    // A text that Tcl's parser could not take runs no command at all.
+    if (const int deep = tclTextTooDeepLine(QByteArray::fromRawData(file.script, int(file.end - file.script))))
+        return refuseTooDeepTcl(interp, deep, QString::fromUtf8(*file.path));
     DirectCommands direct(interp, *file.direct);
     int code = TCL_OK;
     // The line at `counted`.

@@ -6,6 +6,7 @@
 #include "tclfiles/FileHeader.h"
 #include "config/KelProjectChip.h"
 #include "foundation/RegularFile.h"
+#include "foundation/TclDepth.h"
 #include "foundation/TclList.h"
 #include "hdl/HdlInstance.h"
 #include "locale/Locale.h"
@@ -192,6 +193,10 @@ QVector<int> elementLines(const QString& path, const char* element, int count)
     const int end = text.indexOf('\x1a');
     if (end >= 0)
         text.truncate(end);
+    // The file may have changed since it ran; Tcl's parser takes no text
+    // nested too deep.
+    if (tclTextTooDeepLine(text) > 0)
+        return {};
     const QByteArray name = QByteArray("zk(") + element + ')';
     const char* from = text.constData();
     const char* const last = from + text.size();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -109,6 +110,54 @@ TEST_F(Library, LibraryCutByAStoppedSave)
         EXPECT_TRUE(result.problems[0].detail.contains(QStringLiteral("kept in ") + dir.filePath(".le.tcl.")))
             << result.problems[0].detail.toStdString();
         EXPECT_EQ(result.cellErrors, QStringList{"--\"LUT4\""});
+    }
+}
+
+// A library file nested deeper than Tcl's parser takes is refused whole
+// (none of its commands runs: its cell stays undefined) with its line, at
+// once; so is a file it sources. 900 levels load.
+TEST_F(Library, LibrariesNestedTooDeep)
+{
+    write("cells.def", "cell_group LE {\n  cell LUT4 {\n  }\n}\n");
+    const int deep = 25000;
+    const QString brackets = QStringLiteral("[").repeated(deep) + QStringLiteral("list") + QStringLiteral("]").repeated(deep);
+    const QString quotes = QStringLiteral("[list \"").repeated(deep) + QStringLiteral("\"]").repeated(deep);
+    const QString indices = QStringLiteral("$a(").repeated(deep) + QStringLiteral("x") + QStringLiteral(")").repeated(deep);
+    const QString cell = QStringLiteral("zk_lib_cell LUT4 LE {} {}\n");
+    write("deep.tcl", "set a 1\nset x " + brackets + "\n");
+    const struct {
+        const char* name;
+        QString text;
+        int line; // of the problem; 0: loads
+    } cases[] = {
+        {"brackets", cell + "set a 1\nset x " + brackets + "\n", 3},
+        {"quotes in brackets", cell + "set x " + quotes + "\n", 2},
+        {"array indices", cell + "set a(x) x\nset x " + indices + "\n", 3},
+        {"in a procedure body", cell + "proc p {} {\n    set x " + brackets + "\n}\n", 3},
+        // The file runs up to its `source`, which reads nothing of deep.tcl.
+        {"a file it sources", cell + "set x 1\nsource " + dir.filePath("deep.tcl") + "\n", 3},
+        {"900 levels", cell + "set x " + QStringLiteral("[list ").repeated(900) + "a" + QStringLiteral("]").repeated(900) + "\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        release(result);
+        const QString lib = write("le.tcl", c.text);
+        QElapsedTimer timer;
+        timer.start();
+        load("cells.def", {"le.tcl"});
+        EXPECT_LT(timer.elapsed(), 5000);
+        if (!c.line) {
+            EXPECT_TRUE(result.problems.isEmpty());
+            EXPECT_TRUE(result.cellErrors.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(result.problems.size(), 1);
+        EXPECT_EQ(result.problems[0].file, lib);
+        EXPECT_EQ(result.problems[0].line, c.line);
+        EXPECT_EQ(result.problems[0].kind, FileProblem::TclError);
+        EXPECT_EQ(result.problems[0].detail, QStringLiteral("brackets, braces or array indices nested more than 1000 "
+                                                            "deep; the file is not evaluated"));
+        EXPECT_EQ(result.cellErrors, QStringList(c.text.contains("source") ? QStringList() : QStringList{"--\"LUT4\""}));
     }
 }
 

@@ -415,6 +415,23 @@ TEST(ConfigReader, SynthesisToolRecord)
     EXPECT_EQ(Tcl_Eval(data->getTclInterp(), "demo_gen_proc"), TCL_OK);
 }
 
+// A template nested deeper than Tcl's parser takes defines nothing and is
+// named, with its line, among the configuration's problems.
+TEST(ConfigReader, SynthesisTemplateNestedTooDeep)
+{
+    ConfigTree tree;
+    const QString deep = QStringLiteral("[").repeated(25000) + QStringLiteral("list") + QStringLiteral("]").repeated(25000);
+    tree.write(QStringLiteral("configs/gen.tcl"), "proc deep_gen_proc {} { return ok }\nproc p {} {\n    " + deep + "\n}\n");
+    auto data = tree.loadWithCore(QStringLiteral("compiler yosys {\n    default_script_template = gen.tcl\n}\n"));
+    ASSERT_EQ(data->getCompilersData().size(), 1);
+    ASSERT_EQ(tree.reports.problems.size(), 1);
+    EXPECT_EQ(tree.reports.problems.at(0).severity, Problem::Warning);
+    EXPECT_EQ(tree.reports.problems.at(0).details,
+              tree.path("configs/gen.tcl")
+                  + ", line 3: brackets, braces or array indices nested more than 1000 deep; the file is not evaluated");
+    EXPECT_EQ(Tcl_Eval(data->getTclInterp(), "deep_gen_proc"), TCL_ERROR);
+}
+
 TEST(ConfigReader, ToolRecord)
 {
     ConfigTree tree;

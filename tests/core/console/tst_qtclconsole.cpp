@@ -85,6 +85,7 @@ private slots:
     void busyGuard();
     void completion();
     void completionNeverEvaluates();
+    void textsNestedTooDeep();
     void channelsAfterDestruction();
 };
 
@@ -312,6 +313,31 @@ void TestQtclConsole::completionNeverEvaluates()
         console->clear();
         console->displayPrompt();
     }
+}
+
+void TestQtclConsole::textsNestedTooDeep()
+{
+    // Tcl's parser would overflow the stack: refused before anything runs,
+    // whether typed (its completeness is not asked of Tcl) or sourced.
+    const QString deep = QStringLiteral("[").repeated(25000) + QStringLiteral("list") + QStringLiteral("]").repeated(25000);
+    const QString file = dir.filePath("deep.tcl");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(("set sourced 1\nset x " + deep + "\n").toUtf8());
+    f.close();
+    const QString reason = QStringLiteral("brackets, braces or array indices nested more than 1000 deep");
+    QVERIFY(console->isCommandComplete("set x " + QStringLiteral("[").repeated(25000)));
+    QString result;
+    QCOMPARE(run("set typed 1; set x " + deep, &result), 1);
+    QCOMPARE(result, "[ERROR]: " + reason + "; the command is not evaluated");
+    QCOMPARE(tclVar("typed"), QString());
+    QCOMPARE(run("source " + file, &result), 1);
+    QCOMPARE(result, "[ERROR]: " + reason + "; the file is not evaluated");
+    QCOMPARE(tclVar("sourced"), QString());
+    QVERIFY2(tclVar("errorInfo").contains(QStringLiteral("(file \"%1\" line 2)").arg(file)),
+             qPrintable(tclVar("errorInfo")));
+    console->clear();
+    console->displayPrompt();
 }
 
 void TestQtclConsole::channelsAfterDestruction()

@@ -2,6 +2,7 @@
 // (regular files only) on what may stand at a path instead of a file.
 #include "foundation/AtomicFileWriter.h"
 #include "foundation/RegularFile.h"
+#include "foundation/TextLines.h"
 #include "foundation/utils.h"
 
 #include "OwnershipSupport.h"
@@ -644,11 +645,12 @@ TEST_F(FileRoutines, FilesCutByAStoppedSave)
         {"evalTclFile",
          [](const QString& file, QByteArray* bytes) {
              Tcl_Interp* interp = Tcl_CreateInterp();
-             QString refusal;
+             FileProblem refused;
              // The file holds no Tcl: evaluated, it fails on its first word.
-             EXPECT_EQ(evalTclFile(interp, file, nullptr, &refusal), TCL_ERROR);
+             EXPECT_EQ(evalTclFile(interp, file, nullptr, &refused), TCL_ERROR);
              const QString result = QString::fromUtf8(Tcl_GetStringResult(interp));
              Tcl_DeleteInterp(interp);
+             const QString refusal = refused.detail;
              if (refusal.isEmpty()) {
                  EXPECT_EQ(result, QStringLiteral("invalid command name \"module\""));
                  *bytes = fileBytes(file);

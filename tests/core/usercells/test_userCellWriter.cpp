@@ -324,6 +324,29 @@ TEST(UserCellWriter, SourcingTheFileRunsOnlyZkLibCell)
     EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
+// A function script nested deeper than Tcl's parser takes is not run and
+// makes no cell; a function text it builds that deep is refused as one
+// that cannot be written.
+TEST(UserCellWriter, FunctionScriptsNestedTooDeep)
+{
+    WriterFixture w;
+    AdderGroup g;
+    FakeChoice init(&g.init, 0, "1", {QStringLiteral("INIT=1")});
+    const QString func = w.file("func.tcl");
+    g.group.funcScriptPath = func;
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    writeText(func, "set FUNC {O = A}\nset x " + QStringLiteral("[").repeated(25000) + "list" + QStringLiteral("]").repeated(25000) + "\n");
+    EXPECT_FALSE(w.writer.createCell("adder", &g.group, {&init}, BlockCellWriter::Verilog, interp));
+    EXPECT_EQ(w.reports.texts(), QStringList{"Executions failed:<br>" + func
+                                             + ", line 2: brackets, braces or array indices nested more than 1000 "
+                                               "deep; the file is not evaluated"});
+    writeText(func, "set FUNC \"\\} [string repeat {[} 25000]\"\n");
+    EXPECT_FALSE(w.writer.createCell("adder", &g.group, {&init}, BlockCellWriter::Verilog, interp));
+    EXPECT_EQ(w.reports.texts().size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(w.file("demo.ulib.tcl")));
+    Tcl_DeleteInterp(interp);
+}
+
 TEST(UserCellWriter, ProjectReaderGetsTheSameCellBack)
 {
     WriterFixture w;

@@ -1,6 +1,7 @@
 # Files that Quilda must refuse before it reads or writes anything: cell
-# libraries with a NUL byte or cut short (zkm_addLib, zkm_readCDL), scripts
-# on the command line that are no regular files or are huge, and generator
+# libraries with a NUL byte, cut short or nested too deep (zkm_addLib,
+# zkm_readCDL), scripts on the command line and of zkm_script that are no
+# regular files, are huge or are nested too deep, and generator
 # calls whose outputs lead to one file. Each table row states the result,
 # the lines printed and the files left behind.
 source [file join [file dirname [info script]] harness.tcl]
@@ -102,6 +103,20 @@ foreach {name bytes line} [list \
 set message "Error: zkm_readCDL: '@', line $nulLine: $nulText"
 libraryCase nul-readCDL zkm_readCDL $nulPin 1 "$message\n  TCL Lib ---> \[FAILED\]\n" $message
 libraryCase whole zkm_addLib $library 0 "  TCL Lib ---> \[OK\] : @\n" ""
+# Nested deeper than Tcl's parser takes (it would overflow the stack): no
+# command of the file runs. 900 levels are read.
+set deep [string repeat {[} 25000]list[string repeat {]} 25000]
+set deepText "brackets, braces or array indices nested more than 1000 deep; the library is not read."
+foreach {name bytes marker} [list \
+        nested-too-deep "$library\nset x $deep\n" $deep \
+        nested-in-a-procedure "$library\nproc p {} {\n    $deep\n}\n" $deep \
+        nested-array-indices "$library\nset x [string repeat {$a(} 25000]x[string repeat ) 25000]\n" {$a($a(}] {
+    set line [lineOf $bytes $marker]
+    set message "Error: zkm_addLib: '@', line $line: $deepText"
+    libraryCase $name zkm_addLib $bytes 1 "$message\n  TCL Lib ---> \[FAILED\] : @\n" $message
+}
+libraryCase nested-900 zkm_addLib "$library\nset x [string repeat {[list } 900]a[string repeat {]} 900]\n" 0 \
+    "  TCL Lib ---> \[OK\] : @\n" a
 
 # The demo library cut after a text: the line where the command that the
 # cut breaks begins, and Tcl's message (or the command's own).
@@ -162,6 +177,11 @@ chan truncate $f [expr {(256 << 20) + 1}]
 close $f
 set small [file join $scripts small.tcl]
 writeBinary $small "puts ran\n"
+set deepScript [file join $scripts deep.tcl]
+writeBinary $deepScript "puts ran\nset x $deep\n"
+set shallowScript [file join $scripts shallow.tcl]
+writeBinary $shallowScript "set x [string repeat {[list } 900]a[string repeat {]} 900]\nputs ran\n"
+set deepScriptText "brackets, braces or array indices nested more than 1000 deep; the script is not evaluated."
 set notRegular "is not a regular file."
 set b [banner]
 foreach {path status text} [list \
@@ -170,13 +190,20 @@ foreach {path status text} [list \
         /dev/zero 1 "Error: Quilda: '/dev/zero' $notRegular\n" \
         [file join $scripts folder] 1 "Error: Quilda: '[file join $scripts folder]' $notRegular\n" \
         $huge 1 "Error: Quilda: '$huge' holds 268435457 bytes; Quilda evaluates Tcl files of up to 268435456 bytes.\n" \
-        $small 0 "ran\n"] {
+        $small 0 "ran\n" \
+        $deepScript 1 "Error: Quilda: '$deepScript', line 2: $deepScriptText\n" \
+        $shallowScript 0 "ran\n"] {
     lassign [runLimited [list $path] 30] gotStatus out
     check "script $path: status" $gotStatus $status
     check "script $path: output" $out "$b$text"
 }
 check "the FIFO is left as it was" [file type $fifo] fifo
-check "the scripts' folder" [listing $scripts] {fifo.tcl folder huge.tcl link.tcl small.tcl}
+check "the scripts' folder" [listing $scripts] {deep.tcl fifo.tcl folder huge.tcl link.tcl shallow.tcl small.tcl}
+# zkm_script refuses the same script; nothing of it runs.
+lassign [runScript zkm-script-deep "puts \"@@\[catch {zkm_script [list $deepScript]} m\] <\$m>\"\n"] status out
+check "zkm_script deep: status" $status 0
+check "zkm_script deep: output" $out \
+    "\tScript\nError: zkm_script: '$deepScript', line 2: $deepScriptText\n   Script ---> \[FAILED\]\n@@1 <Error: zkm_script: '$deepScript', line 2: $deepScriptText>\n"
 
 # --- Outputs of one generator call that lead to one file -------------------------
 # name, the files made before (name, then its text, or "->target" for a

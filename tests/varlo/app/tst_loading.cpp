@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -458,6 +459,51 @@ private slots:
         QCOMPARE(info->allItem()->child(0)->text(0), QString("LE"));
         QCOMPARE(info->allItem()->child(0)->text(1), QString("100"));
         info->close();
+    }
+
+    // A file nested deeper than Tcl's parser takes runs none of its commands
+    // and names its line, whichever road reads it (`source` for circuit
+    // files, the chip runner for chip files), at once; 900 levels load.
+    void filesNestedTooDeep()
+    {
+        const QByteArray deep = QByteArray(25000, '[') + "list" + QByteArray(25000, ']');
+        const QByteArray cell = "zk_lib_cell DEEP LE {A=A Y=Y} {}\n";
+        const QString refused = "Error: brackets, braces or array indices nested more than 1000 deep; the file is "
+                                "not evaluated\n    (file \"%1\" line 2)\n";
+        const struct {
+            const char* name;
+            TclFileType type;
+        } loads[] = {{"deep.lib.tcl", TCL_FILE_LIBRARY}, {"deep.quilda.tcl", TCL_FILE_NETLIST}};
+        for (const auto& load : loads) {
+            ScriptedDialogs dialogs;
+            dialogs.answerAll("Executions failed:", 0);
+            window->slotClearConsole(true);
+            const QString path = write(load.name, cell + "set x " + deep + "\n");
+            QElapsedTimer timer;
+            timer.start();
+            window->loadTclFile(path, load.type);
+            QVERIFY(timer.elapsed() < 5000);
+            QCOMPARE(window->lastResult(), 1);
+            QVERIFY2(consoleText().contains(refused.arg(path)), qPrintable(consoleText()));
+            QVERIFY(!window->circuitRegistry()->libraryByName("DEEP"));
+            QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + path));
+        }
+        {
+            TextFileSupport::write(dir.filePath("chips/d.index.tcl"), QString::fromUtf8("set a 1\nset x " + deep + "\n"));
+            TextFileSupport::write(dir.filePath("chips/d.place.tcl"), TextFileSupport::read(demoFile("k1c100.place.tcl")));
+            window->slotClearConsole(true);
+            ScriptedDialogs dialogs;
+            dialogs.answers << openFile(dir.filePath("chips/d.index.tcl")) << DialogAnswer(); // the file; OK
+            window->slotChip_OpenChipFromFile();
+            QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + dir.filePath("chips/d.index.tcl")));
+            QVERIFY(consoleText().contains(refused.arg(dir.filePath("chips/d.index.tcl"))));
+        }
+        window->slotClearConsole(true);
+        const QString shallow = write("shallow.lib.tcl", cell + "set x " + QByteArray("[list ").repeated(900) + "a"
+                                                              + QByteArray(900, ']') + "\n");
+        window->loadTclFile(shallow, TCL_FILE_LIBRARY);
+        QCOMPARE(window->lastResult(), 0);
+        QVERIFY(window->circuitRegistry()->libraryByName("DEEP"));
     }
 
     void cleanupTestCase()

@@ -1,0 +1,295 @@
+#include "filesafety/TclNesting.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace filesafety {
+
+namespace {
+
+// Letters, digits and "_" of a variable name; bytes of UTF-8 characters
+// count too (only more indices are seen then, never fewer).
+bool nameByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
+}
+
+} // namespace
+
+TclNesting::TclNesting(Text text, int limit) : limit(limit), fileText(text == Text::File)
+{
+    frames.reserve(64);
+    frames.push_back({Script, true, true, 0, 0, -1});
+}
+
+bool TclNesting::scan(const char* bytes, std::size_t size)
+{
+    for (std::size_t i = 0; i < size && !ended && !deepLine; ++i)
+        step(static_cast<unsigned char>(bytes[i]));
+    return !ended && !deepLine;
+}
+
+void TclNesting::push(Kind kind)
+{
+    const int below = frames.back().brace;
+    frames.push_back({kind, true, true, 0, kind == Brace ? 1 : 0, kind == Brace ? int(frames.size()) : below});
+    if ((kind == Bracket || kind == Brace || kind == Index) && ++depth > limit)
+        deepLine = line;
+}
+
+void TclNesting::pop()
+{
+    const Kind kind = frames.back().kind;
+    frames.pop_back();
+    if (kind == Bracket || kind == Brace || kind == Index)
+        --depth;
+    // What follows a closed bracket, quote or index is inside the same word.
+    Frame& top = frames.back();
+    top.wordStart = top.commandStart = false;
+}
+
+// A brace that opens no word of its own: the enclosing braces' count.
+void TclNesting::braceOpened()
+{
+    const int brace = frames.back().brace;
+    if (brace >= 0)
+        ++frames[brace].braces;
+}
+
+// A closing brace: it may end the innermost braces and whatever was open
+// inside them (their text was no script). Whether it ended them.
+bool TclNesting::braceClosed()
+{
+    const int brace = frames.back().brace;
+    if (brace < 0 || --frames[brace].braces > 0)
+        return false;
+    const bool expansion = frames[brace].star == 1;
+    while (int(frames.size()) > brace)
+        pop();
+    // "{*}" makes the next text a word of its own.
+    frames.back().wordStart = expansion;
+    return true;
+}
+
+void TclNesting::step(unsigned char c)
+{
+    // Line ends as Tcl's "auto" translation reads them.
+    if (afterReturn) {
+        afterReturn = false;
+        if (c == '\n')
+            return;
+    }
+    if (c == '\r') {
+        afterReturn = true;
+        c = '\n';
+    }
+    if (c == 0x1a && fileText) {
+        ended = true;
+        return;
+    }
+    if (c == '\n')
+        ++line;
+    Frame* top = &frames.back();
+    if (top->kind == Brace && top->star >= 0 && (c != '}' || escaped))
+        top->star = top->star == 0 && c == '*' && !escaped ? 1 : -1;
+
+    // "${name}" ends at its first "}", escaped or not; the enclosing
+    // braces count only the unescaped ones.
+    if (top->kind == VarName) {
+        if (c == '}') {
+            const bool counted = !escaped;
+            escaped = false;
+            pop();
+            if (counted)
+                braceClosed();
+        } else if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '{') {
+            braceOpened();
+        }
+        return;
+    }
+    if (escaped) {
+        escaped = false;
+        if (commandFrame(top->kind)) {
+            if (c == '\n')
+                top->wordStart = true; // backslash-newline is a blank
+            else
+                top->wordStart = top->commandStart = false;
+        }
+        return;
+    }
+    if (c == '\\') {
+        escaped = true;
+        var = NoVar;
+        return;
+    }
+    if (top->kind == Comment) {
+        if (c == '\n') {
+            frames.pop_back();
+            frames.back().wordStart = frames.back().commandStart = true;
+        }
+        return;
+    }
+
+    if (var != NoVar) {
+        if (nameByte(c)) {
+            var = Name;
+            return;
+        }
+        if (c == ':') {
+            var = var == Colon ? Name : Colon;
+            return;
+        }
+        const Var was = var;
+        var = NoVar;
+        if (c == '(' && was != Colon) {
+            push(Index);
+            return;
+        }
+        if (c == '{' && was == Dollar) {
+            braceOpened();
+            push(VarName);
+            return;
+        }
+    }
+
+    switch (top->kind) {
+    case Quote:
+        if (c == '"')
+            pop();
+        else if (c == '[')
+            push(Bracket);
+        else if (c == '$')
+            var = Dollar;
+        else if (c == '{')
+            braceOpened();
+        else if (c == '}')
+            braceClosed();
+        return;
+    case Index:
+        if (c == ')')
+            pop();
+        else if (c == '[')
+            push(Bracket);
+        else if (c == '$')
+            var = Dollar;
+        else if (c == '{')
+            braceOpened();
+        else if (c == '}')
+            braceClosed();
+        return;
+    default:
+        break;
+    }
+
+    // A command frame: the file's script, a bracket's, a brace's text.
+    switch (c) {
+    case ' ':
+    case '\t':
+    case '\v':
+    case '\f':
+        top->wordStart = true;
+        return;
+    case '\n':
+    case ';':
+        top->wordStart = top->commandStart = true;
+        return;
+    case '#':
+        // Outside braces a comment's text is never parsed again.
+        if (top->commandStart && top->brace < 0) {
+            frames.push_back({Comment, false, false, 0, 0, -1});
+            return;
+        }
+        break;
+    case '[':
+        top->wordStart = top->commandStart = false;
+        push(Bracket);
+        return;
+    case ']':
+        if (top->kind == Bracket) {
+            pop();
+            return;
+        }
+        break;
+    case '"':
+        if (top->wordStart) {
+            top->wordStart = top->commandStart = false;
+            push(Quote);
+            return;
+        }
+        break;
+    case '{':
+        if (top->wordStart) {
+            top->wordStart = top->commandStart = false;
+            push(Brace);
+            return;
+        }
+        braceOpened();
+        break;
+    case '}':
+        if (braceClosed())
+            return;
+        break;
+    case '$':
+        var = Dollar;
+        break;
+    default:
+        break;
+    }
+    top = &frames.back();
+    top->wordStart = top->commandStart = false;
+}
+
+std::string tclNestingReason()
+{
+    return "brackets, braces or array indices nested more than " + std::to_string(tclNestingLimit) + " deep";
+}
+
+int tclTooDeepLine(const char* text, std::size_t size, int limit)
+{
+    TclNesting nesting(TclNesting::Text::Script, limit);
+    nesting.scan(text, size);
+    return nesting.tooDeepLine();
+}
+
+int tclFileTooDeepLine(const char* path, int limit)
+{
+    int fd;
+    do {
+        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    const int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (error) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    TclNesting nesting(TclNesting::Text::File, limit);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        if (n == 0 || !nesting.scan(buffer, std::size_t(n)))
+            break;
+    }
+    ::close(fd);
+    return nesting.tooDeepLine();
+}
+
+} // namespace filesafety
