@@ -333,8 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Tcl_UnsetVar(interp, "zk", TCL_GLOBAL_ONLY);
     for (int i = 0; i < world->names.size(); ++i)
         Tcl_SetVar2(interp, "net", std::to_string(i).c_str(), world->names[i].toUtf8().constData(), TCL_GLOBAL_ONLY);
-    Tcl_EvalEx(interp, input.c_str(), int(input.size()), TCL_EVAL_GLOBAL);
-    Tcl_ResetResult(interp);
+    fuzz::evaluate(interp, input);
     // The written files must name the nets themselves.
     Tcl_UnsetVar(interp, "net", TCL_GLOBAL_ONLY);
     const TclReading reading = readByTcl(interp, macro);
