@@ -1911,8 +1911,9 @@ void boundProductCommands(Tcl_Interp* interp, const std::vector<std::string>& pr
 {
     for (const std::string& name : product) {
         Tcl_CmdInfo info;
-        if (!Tcl_GetCommandInfo(interp, name.c_str(), &info))
-            continue;
+        if (!Tcl_GetCommandInfo(interp, name.c_str(), &info) || info.objProc == guardedObjCommand
+            || info.proc == boundedStringCommand)
+            continue; // not there, or bounded already
         if (info.isNativeObjectProc)
             guardCommand(interp, name.c_str(), checkProductWords);
         else

@@ -67,9 +67,10 @@ constexpr int tclBignumDigits = 40000;
 void secureInterpreter(Tcl_Interp* interp, const std::vector<std::string>& product,
                        std::initializer_list<const char*> fileCommands = {});
 
-// Bounds the program's commands `product` (those there now): the words of
-// one call together may hold at most tclProductWordsCap bytes. Call after
-// the harness registered them, before they are snapshot.
+// Bounds the program's commands `product` (those there now, not bounded
+// yet): the words of one call together may hold at most tclProductWordsCap
+// bytes. Call after the harness registered them, before they are snapshot,
+// and again after the program registered commands of its own in an input.
 void boundProductCommands(Tcl_Interp* interp, const std::vector<std::string>& product);
 
 // Puts `proc` in the place of the string command `name`; it gets the
