@@ -89,8 +89,11 @@ inline std::vector<std::string> registeredCommands()
 
 // The harness's set-up: `setup` registers its commands and builds what it
 // keeps (after the application and the interpreter exist); then the
-// interpreter is made safe and its state taken as the one every input
-// starts from.
+// interpreter is made safe, the program's commands bounded, and its state
+// taken as the one every input starts from. Every input runs in a TclRun
+// (fresh limits, the state set back after it), also where the harness
+// evaluates no Tcl of its own: the product's code may (the replay program
+// stops at an input that did not renew the limits).
 inline void coreInit(int* argc, char*** argv, const std::function<void()>& setup = {})
 {
     enterScratch(argc, argv);
@@ -113,10 +116,12 @@ inline void coreInit(int* argc, char*** argv, const std::function<void()>& setup
     secureInterpreter(interp, registeredCommands());
     if (setup)
         setup();
+    boundProductCommands(interp, registeredCommands());
     snapshotInterpreter(interp);
     checkSandbox(interp, scratchDir());
     listOffered(interp, registeredCommands());
-    renewLimits(interp);
+    clearLimits(interp);
+    requireRenewalPerInput();
 }
 
 // A model with the demo installation's configuration (its folder copied

@@ -55,9 +55,23 @@ void removeAfterExit(const std::string& dir)
 }
 
 // Tcl ends the process when a single step builds a value of more than 2 GB
-// (a word of 140 copies of a 16 MB value) or fails to allocate one, where
-// no bound of the sandbox stops it first: that ends the input as a bound
-// does (boundStop). Any other panic of Tcl is a finding.
+// (a word of 140 copies of a 16 MB value), or fails to allocate one of at
+// least tclAllocationCap bytes (the sanitizer's max_allocation_size_mb, set
+// by the replay programs and run.sh), where no bound of the sandbox stops it
+// first: that ends the input as a bound does (boundStop). Any other panic
+// of Tcl, a smaller allocation that failed among them, is a finding.
+bool valueBoundPanic(const char* text)
+{
+    if (std::strstr(text, "max size for a Tcl value") || std::strstr(text, "max length of a Tcl list"))
+        return true;
+    for (const char* words : {"unable to alloc ", "unable to realloc "})
+        if (const char* at = std::strstr(text, words)) {
+            const unsigned long long size = std::strtoull(at + std::strlen(words), nullptr, 10);
+            return size >= tclAllocationCap;
+        }
+    return false;
+}
+
 void tclPanicked(const char* format, ...)
 {
     char text[512];
@@ -65,8 +79,7 @@ void tclPanicked(const char* format, ...)
     va_start(words, format);
     std::vsnprintf(text, sizeof text, format, words);
     va_end(words);
-    if (std::strstr(format, "max size for a Tcl value") || std::strstr(format, "unable to alloc")
-        || std::strstr(format, "unable to realloc"))
+    if (valueBoundPanic(text))
         boundStop(text);
     std::fprintf(stderr, "%s\n", text);
     std::abort();
@@ -295,8 +308,24 @@ void clearLimits(Tcl_Interp* interp)
     Tcl_LimitTypeReset(interp, TCL_LIMIT_TIME);
 }
 
+namespace {
+
+// Renewals of the limits, and their count when the replay program began
+// its current input; whether every input must renew them (coreInit).
+std::size_t renewals = 0;
+std::size_t renewalsBefore = 0;
+bool renewedPerInput = false;
+
+} // namespace
+
+void requireRenewalPerInput()
+{
+    renewedPerInput = true;
+}
+
 void renewLimits(Tcl_Interp* interp, int commands, long milliseconds)
 {
+    ++renewals;
     clearLimits(interp);
     Tcl_LimitSetCommands(interp, int(std::min<long long>(commandCount(interp) + commands, INT_MAX)));
     Tcl_LimitTypeSet(interp, TCL_LIMIT_COMMANDS);
@@ -318,3 +347,17 @@ void renewLimits(Tcl_Interp* interp, int commands, long milliseconds)
 }
 
 } // namespace fuzz
+
+extern "C" void fuzzInputBegins()
+{
+    fuzz::renewalsBefore = fuzz::renewals;
+}
+
+extern "C" void fuzzInputEnds()
+{
+    if (fuzz::renewedPerInput && fuzz::renewals == fuzz::renewalsBefore) {
+        std::fprintf(stderr, "the harness ran an input without renewing the Tcl limits (fuzz::TclRun): its "
+                             "evaluations met the spent limits of earlier inputs\n");
+        std::abort();
+    }
+}

@@ -13,6 +13,11 @@
 // Defined by the replay program: goes on with the inputs after the one now
 // running, in a fresh process (it does not return).
 extern "C" void fuzzReplayGoOn() __attribute__((weak));
+// Called by the replay program around each input: a harness that requires
+// it (requireRenewalPerInput) and ran an input without renewing the limits
+// stops there.
+extern "C" void fuzzInputBegins();
+extern "C" void fuzzInputEnds();
 
 namespace fuzz {
 
@@ -55,12 +60,20 @@ constexpr int tclCommandBudget = 200000;
 constexpr long tclTimeLimitMilliseconds = 1000;
 constexpr std::size_t tclMemoryBound = std::size_t(256) << 20;
 
+// The largest single allocation (the sanitizers' max_allocation_size_mb in
+// the replay programs and run.sh): Tcl's panic on a failed allocation of at
+// least this size ends the input as its value bound does (boundStop).
+constexpr unsigned long long tclAllocationCap = 256ull << 20;
+
 // Lifts the bounds (to evaluate the harness's own scripts after an input
 // spent one).
 void clearLimits(Tcl_Interp* interp);
 // Allows `commands` more commands, `milliseconds` of CPU time from now on
 // and tclMemoryBound more memory.
 void renewLimits(Tcl_Interp* interp, int commands = tclCommandBudget, long milliseconds = tclTimeLimitMilliseconds);
+// Every input of this harness must renew the limits (the process's one
+// interpreter, whose limits would otherwise be spent by earlier inputs).
+void requireRenewalPerInput();
 
 // Ends the input as Tcl's value bound does, for a single step that no check
 // of the sandbox stops in time: the replay program goes on with the next

@@ -61,6 +61,10 @@ inline int stopGuard(ClientData data, Tcl_Interp* interp, int argc, const char* 
 // commands continues as the stop.
 inline int quildaEval(Tcl_Interp* interp, const std::string& script)
 {
+    if (nestsTooDeep(script)) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("brackets nested too deeply for the fuzz sandbox", -1));
+        return TCL_ERROR;
+    }
     const int code = Tcl_EvalEx(interp, script.data(), static_cast<int>(script.size()), TCL_EVAL_GLOBAL);
     if (detail::stopStatus() >= 0)
         throw QuildaStopped(detail::stopStatus());
@@ -120,6 +124,7 @@ inline Tcl_Interp* quildaInterpreter()
     secureInterpreter(interp, quildaCommands(),
                       {"zkm_read", "zkm_readCDL", "zkm_addLib", "zkm_script", "zkm_genZkFiles", "zkm_genVerilog",
                        "zkm_genDot"});
+    boundProductCommands(interp, quildaCommands());
     // Every one is made alike: the commands that `proc` may not replace are
     // those of the first.
     static const bool taken = (snapshotInterpreter(interp), true);

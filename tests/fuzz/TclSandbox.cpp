@@ -220,6 +220,53 @@ std::string fullName(Tcl_Interp* interp, Tcl_Command command)
 
 // ---- Sizes and costs ----
 
+bool isType(Tcl_Obj* value, const char* name)
+{
+    return value->typePtr && std::strcmp(value->typePtr->name, name) == 0;
+}
+
+// A number Tcl holds as such (a bignum aside): short.
+bool isNumber(Tcl_Obj* value)
+{
+    return isType(value, "int") || isType(value, "wideInt") || isType(value, "double") || isType(value, "boolean");
+}
+
+// Decimal digits of a bignum, at most.
+Tcl_WideInt bignumDigits(Tcl_Obj* value)
+{
+    mp_int number;
+    if (Tcl_GetBignumFromObj(nullptr, value, &number) != TCL_OK)
+        return 0;
+    const Tcl_WideInt digits = Tcl_WideInt(double(number.used) * MP_DIGIT_BIT * 0.30103) + 2;
+    mp_clear(&number);
+    return digits;
+}
+
+// The length of the string form of a value that is no list, without making
+// it where Tcl holds it otherwise: a string held only as characters (`string
+// range` of a value it indexed) TCL_UTF_MAX bytes a character, a byte array
+// two a byte, a number its digits; a value of any other type is measured by
+// its string form.
+Tcl_WideInt leafSize(Tcl_Obj* value)
+{
+    if (value->bytes)
+        return value->length;
+    if (isType(value, "string"))
+        return Tcl_WideInt(Tcl_GetCharLength(value)) * TCL_UTF_MAX;
+    if (isType(value, "bytearray")) {
+        int length = 0;
+        Tcl_GetByteArrayFromObj(value, &length);
+        return Tcl_WideInt(length) * 2;
+    }
+    if (isType(value, "bignum"))
+        return bignumDigits(value);
+    if (isNumber(value))
+        return 32;
+    int length = 0;
+    Tcl_GetStringFromObj(value, &length);
+    return length;
+}
+
 // The length of the string form of a value, without making it (a list's
 // string form may be larger than Tcl can hold; lists that share elements
 // are counted once each); counting stops past `bound`.
@@ -234,17 +281,14 @@ Tcl_WideInt sizeOf(Tcl_Obj* value, Tcl_WideInt bound = tclValueCap)
         Tcl_WideInt size;
     };
     auto leaf = [](Tcl_Obj* object, Frame* frame) {
-        if (object->bytes)
-            return Tcl_WideInt(object->length);
-        const char* type = object->typePtr ? object->typePtr->name : "";
-        if ((std::strcmp(type, "list") == 0 || std::strcmp(type, "dict") == 0)
+        if (!object->bytes && (isType(object, "list") || isType(object, "dict"))
             && Tcl_ListObjGetElements(nullptr, object, &frame->count, &frame->items) == TCL_OK) {
             frame->object = object;
             frame->next = 0;
             frame->size = frame->count;
             return Tcl_WideInt(-1);
         }
-        return Tcl_WideInt(32); // a number
+        return leafSize(object);
     };
     Frame frame{};
     const Tcl_WideInt size = leaf(value, &frame);
@@ -289,17 +333,6 @@ Tcl_WideInt lengthOf(Tcl_Obj* value)
     return sizeOf(value, Tcl_WideInt(1) << 40);
 }
 
-// Whether `value` is `text`, without making a string form that `text`
-// cannot be (a list that shares a large value many times).
-bool holds(Tcl_Obj* value, const std::string& text)
-{
-    if (sizeOf(value, Tcl_WideInt(text.size()) + 1) != Tcl_WideInt(text.size()))
-        return false;
-    int length = 0;
-    const char* bytes = Tcl_GetStringFromObj(value, &length);
-    return std::size_t(length) == text.size() && std::memcmp(bytes, text.data(), text.size()) == 0;
-}
-
 std::string textOf(Tcl_Obj* value)
 {
     int length = 0;
@@ -321,6 +354,38 @@ Tcl_WideInt wideOf(Tcl_Obj* value)
     if (Tcl_GetWideIntFromObj(nullptr, value, &number) != TCL_OK)
         return 0; // the command reports it
     return number < 0 ? -number : number;
+}
+
+// The most elements `value` has as a list, without making it one: a list's
+// length, else the runs of characters between blanks of its string form
+// (each element of a list's text is one run or more).
+Tcl_WideInt wordsOf(Tcl_Obj* value)
+{
+    int count = 0;
+    if (isType(value, "list")) {
+        Tcl_ListObjLength(nullptr, value, &count);
+        return count;
+    }
+    if (!value->bytes) {
+        if (isType(value, "dict")) {
+            Tcl_DictObjSize(nullptr, value, &count);
+            return Tcl_WideInt(count) * 2;
+        }
+        if (isType(value, "string"))
+            return Tcl_GetCharLength(value);
+        if (isNumber(value) || isType(value, "bignum"))
+            return 1;
+    }
+    int length = 0;
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(Tcl_GetStringFromObj(value, &length));
+    Tcl_WideInt runs = 0;
+    bool blank = true;
+    for (const unsigned char* end = at + length; at < end; ++at) {
+        const bool now = *at == ' ' || (*at >= '\t' && *at <= '\r');
+        runs += blank && !now;
+        blank = now;
+    }
+    return runs;
 }
 
 Tcl_WideInt elementsSize(Tcl_Obj* list)
@@ -379,6 +444,18 @@ const char* tooManyElements(double elements)
     return elements > double(tclElementCap) ? "the list would have more elements than the fuzz sandbox allows" : nullptr;
 }
 
+// A value that a command reads as a list (a 16 MB text of 8 million words
+// took 2.7 s and 960 MB to become one).
+const char* tooManyWords(Tcl_Obj* value)
+{
+    return wordsOf(value) > tclElementCap ? "the list would have more elements than the fuzz sandbox allows" : nullptr;
+}
+
+const char* tooLongPath(Tcl_WideInt indices)
+{
+    return indices > tclIndexPathCap ? "the index path is longer than the fuzz sandbox allows" : nullptr;
+}
+
 // Steps of a glob match of `pattern` against `length` characters: each run
 // of `*` followed by more of the pattern tries every place left and the rest
 // of the pattern there, about C(length + k, k) times the pattern's length
@@ -419,11 +496,26 @@ struct Regex
     int groups = 0;
 };
 
+// What compiling one or more regular expressions costs, past the bounds:
+// their size with the repetitions expanded, their capturing groups, and
+// the two together (the compiler's work grows with their product).
+const char* compileRefusal(const Regex& regex)
+{
+    if (regex.size > double(tclPatternCap))
+        return "the regular expression is longer than the fuzz sandbox allows";
+    if (regex.groups > tclPatternGroups)
+        return "the regular expression has more groups than the fuzz sandbox allows";
+    if (regex.size * (regex.groups + 1) > tclPatternWeight)
+        return "the regular expression would take longer to compile than the fuzz sandbox allows";
+    return nullptr;
+}
+
 // Back-references make the matcher backtrack, and so do quantified groups
 // that hold a quantifier; neither is bounded by the sizes of the pattern
 // and the string (`^(a*)\1\1z$` over 2,001 letters took 8.6 s), so both
 // are refused. So are the syntaxes the scan below does not read (basic and
-// extended REs, expanded syntax with its comments).
+// extended REs, expanded syntax with its comments), and groups nested
+// deeper than tclPatternDepth.
 Regex weighRegex(Tcl_Obj* pattern)
 {
     Regex out;
@@ -509,6 +601,10 @@ Regex weighRegex(Tcl_Obj* pattern)
             }
             levels.emplace_back();
             atom = false;
+            if (levels.size() > std::size_t(tclPatternDepth) + 1) {
+                out.refusal = "the regular expression nests deeper than the fuzz sandbox allows";
+                return out;
+            }
         } else if (c == ')' && levels.size() > 1) {
             const Level inner = levels.back();
             levels.pop_back();
@@ -553,8 +649,7 @@ Regex weighRegex(Tcl_Obj* pattern)
     }
     for (const Level& level : levels)
         out.size += level.size;
-    if (out.size > double(tclPatternCap))
-        out.refusal = "the regular expression is longer than the fuzz sandbox allows";
+    out.refusal = compileRefusal(out);
     return out;
 }
 
@@ -570,10 +665,13 @@ double regexSteps(const Regex& regex, Tcl_WideInt length, bool all)
     return places * (100 + reach * (regex.size + 1));
 }
 
-// The number of characters a word may hold at most: its bytes.
-double charactersOf(Tcl_Obj* value)
+// The number of characters a word may hold at most: its bytes, or the
+// characters Tcl holds it as.
+Tcl_WideInt charactersOf(Tcl_Obj* value)
 {
-    return double(lengthOf(value));
+    if (!value->bytes && isType(value, "string"))
+        return Tcl_GetCharLength(value);
+    return lengthOf(value);
 }
 
 // ---- The checks ----
@@ -605,6 +703,8 @@ const char* checkJoin(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 {
     if (objc < 2 || objc > 3)
         return nullptr;
+    if (const char* reason = tooManyWords(objv[1]))
+        return reason;
     int count = 0;
     Tcl_ListObjLength(nullptr, objv[1], &count);
     return tooLarge(elementsSize(objv[1]) + Tcl_WideInt(count) * (objc == 3 ? sizeOf(objv[2]) : 1));
@@ -615,16 +715,25 @@ const char* checkJoin(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 // bignum counts by its digits.
 Tcl_WideInt numberLength(Tcl_Obj* value)
 {
-    if (!value->bytes && value->typePtr && std::strcmp(value->typePtr->name, "bignum") == 0) {
-        mp_int number;
-        if (Tcl_GetBignumFromObj(nullptr, value, &number) != TCL_OK)
-            return 0;
-        const Tcl_WideInt digits = Tcl_WideInt(double(number.used) * MP_DIGIT_BIT * 0.30103) + 1;
-        mp_clear(&number);
-        return digits;
+    if (!value->bytes) {
+        if (isType(value, "bignum"))
+            return bignumDigits(value);
+        if (isNumber(value) || isType(value, "dict"))
+            return 0; // short, or two words at least
+        if (isType(value, "list")) {
+            // A list of one element reads as that element.
+            int count = 0;
+            Tcl_Obj** items = nullptr;
+            while (!value->bytes && isType(value, "list")) {
+                Tcl_ListObjGetElements(nullptr, value, &count, &items);
+                if (count != 1)
+                    return 0;
+                value = items[0];
+            }
+            return numberLength(value);
+        }
+        // Any other value is read through its string form.
     }
-    if (!value->bytes && value->typePtr)
-        return 0; // a number of its own, or a list
     int length = 0;
     const unsigned char* at = reinterpret_cast<const unsigned char*>(Tcl_GetStringFromObj(value, &length));
     const unsigned char* end = at + length;
@@ -758,6 +867,8 @@ const char* checkMap(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 {
     if (objc < 3)
         return nullptr;
+    if (const char* reason = tooManyWords(objv[objc - 2]))
+        return reason;
     int count = 0;
     Tcl_Obj** items = nullptr;
     Tcl_WideInt longest = 1;
@@ -842,7 +953,7 @@ const char* checkInfoProcs(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 // string match ?-nocase? pattern string
 const char* checkMatch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 {
-    return objc < 3 ? nullptr : tooSlow(globSteps(objv[objc - 2], lengthOf(objv[objc - 1])));
+    return objc < 3 ? nullptr : tooSlow(globSteps(objv[objc - 2], charactersOf(objv[objc - 1])));
 }
 
 // regexp ?options? exp string ?matchVar ...? and regsub ?options? exp
@@ -898,7 +1009,7 @@ const char* checkRegexpCost(const RegexCall& call, Tcl_Obj* pattern, Tcl_Obj* st
         *weighed = regex;
     if (regex.refusal || !string)
         return regex.refusal;
-    const Tcl_WideInt length = lengthOf(string);
+    const Tcl_WideInt length = charactersOf(string);
     if (const char* reason = tooSlow(regexSteps(regex, length, call.all)))
         return reason;
     if (call.all && call.inlined)
@@ -939,13 +1050,15 @@ const char* checkRegsub(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 
 // lsearch ?options? list pattern: every word between is an option (-index
 // and -start take a value); a glob match unless -exact, -regexp or -sorted;
-// -all gives an element for each item.
+// -all gives an element for each item. With -index each item is a list
+// and each index of the path a step into it.
 const char* checkLsearch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 {
     if (objc < 3)
         return nullptr;
     enum { Glob, Exact, Regexp, Sorted } mode = Glob;
     bool all = false;
+    Tcl_WideInt path = 0;
     for (int i = 1; i < objc - 2; ++i) {
         switch (optionOf(objv[i], {"-all", "-ascii", "-bisect", "-decreasing", "-dictionary", "-exact", "-glob",
                                    "-increasing", "-index", "-inline", "-integer", "-nocase", "-not", "-real",
@@ -966,6 +1079,10 @@ const char* checkLsearch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
             mode = Glob;
             break;
         case 8:
+            if (i + 1 < objc - 2)
+                path += wordsOf(objv[i + 1]);
+            ++i;
+            break;
         case 16:
             ++i;
             break;
@@ -979,6 +1096,10 @@ const char* checkLsearch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
             break;
         }
     }
+    if (const char* reason = tooLongPath(path))
+        return reason;
+    if (const char* reason = tooManyWords(objv[objc - 2]))
+        return reason;
     int count = 0;
     Tcl_Obj** items = nullptr;
     if (Tcl_ListObjGetElements(nullptr, objv[objc - 2], &count, &items) != TCL_OK)
@@ -986,8 +1107,16 @@ const char* checkLsearch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
     if (all)
         if (const char* reason = tooManyElements(count))
             return reason;
+    // The items read as lists, for the path's first step.
+    if (path > 0) {
+        Tcl_WideInt words = 0;
+        for (int i = 0; i < count && words <= tclElementCap; ++i)
+            words += wordsOf(items[i]);
+        if (const char* reason = tooManyElements(double(words)))
+            return reason;
+    }
     Tcl_Obj* pattern = objv[objc - 1];
-    const double patternSteps = charactersOf(pattern) + 1;
+    const double patternSteps = double(charactersOf(pattern)) + 1 + double(path);
     if (mode == Exact || (mode == Sorted && all))
         return tooSlow(double(count) * patternSteps);
     if (mode == Sorted)
@@ -997,7 +1126,9 @@ const char* checkLsearch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
         return regex.refusal;
     double steps = 0;
     for (int i = 0; i < count && steps <= tclMatchSteps; ++i)
-        steps += 1 + (mode == Regexp ? regexSteps(regex, lengthOf(items[i]), false) : globSteps(pattern, lengthOf(items[i])));
+        steps += 1 + double(path)
+                 + (mode == Regexp ? regexSteps(regex, charactersOf(items[i]), false)
+                                   : globSteps(pattern, charactersOf(items[i])));
     return tooSlow(steps);
 }
 
@@ -1024,16 +1155,20 @@ const char* checkSwitch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
     }
     if (i >= objc - 1 || mode == Exact)
         return nullptr;
-    const Tcl_WideInt length = lengthOf(objv[i]);
+    const Tcl_WideInt length = charactersOf(objv[i]);
     std::vector<Tcl_Obj*> arms(objv + i + 1, objv + objc);
     if (arms.size() == 1) {
+        if (const char* reason = tooManyWords(arms[0]))
+            return reason;
         int count = 0;
         Tcl_Obj** items = nullptr;
         if (Tcl_ListObjGetElements(nullptr, arms[0], &count, &items) != TCL_OK)
             return nullptr;
         arms.assign(items, items + count);
     }
+    // Each arm's pattern is compiled: together they are weighed as one.
     double steps = 0;
+    Regex all;
     for (std::size_t arm = 0; arm < arms.size() && steps <= tclMatchSteps; arm += 2) {
         if (mode == Glob) {
             steps += globSteps(arms[arm], length);
@@ -1042,6 +1177,10 @@ const char* checkSwitch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
         const Regex regex = weighRegex(arms[arm]);
         if (regex.refusal)
             return regex.refusal;
+        all.size += regex.size;
+        all.groups += regex.groups;
+        if (const char* reason = compileRefusal(all))
+            return reason;
         steps += regexSteps(regex, length, false);
     }
     return tooSlow(steps);
@@ -1096,7 +1235,7 @@ const char* checkTrim(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 {
     if (objc < 2 || objc > 3)
         return nullptr;
-    return tooSlow(charactersOf(objv[1]) * (objc == 3 ? charactersOf(objv[2]) + 1 : 32));
+    return tooSlow(double(charactersOf(objv[1])) * (objc == 3 ? double(charactersOf(objv[2])) + 1 : 32));
 }
 
 // string first|last needle haystack ?index?: a search of up to needle x
@@ -1105,8 +1244,8 @@ const char* checkSearch(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 {
     if (objc < 3)
         return nullptr;
-    const double needle = charactersOf(objv[1]);
-    const double places = std::max(0.0, charactersOf(objv[2]) - needle + 1);
+    const double needle = double(charactersOf(objv[1]));
+    const double places = std::max(0.0, double(charactersOf(objv[2])) - needle + 1);
     return needle * places > tclSearchSteps ? "the search would take longer than the fuzz sandbox allows" : nullptr;
 }
 
@@ -1123,7 +1262,123 @@ const char* checkIncr(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 // string is class ?options? string
 const char* checkStringIs(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
 {
-    return objc < 3 ? nullptr : tooLong(numberLength(objv[objc - 1]));
+    if (objc < 3)
+        return nullptr;
+    if (optionOf(objv[1], {"alnum", "alpha", "ascii", "boolean", "control", "digit", "double", "entier", "false",
+                           "graph", "integer", "list", "lower", "print", "punct", "space", "true", "upper",
+                           "wideinteger", "wordchar", "xdigit"})
+        == 11)
+        return tooManyWords(objv[objc - 1]);
+    return tooLong(numberLength(objv[objc - 1]));
+}
+
+// ---- The list readers: each word they read as a list ----
+
+// llength list, lrange list first last, array set arrayName list
+const char* checkListAt1(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
+{
+    return objc < 2 ? nullptr : tooManyWords(objv[1]);
+}
+
+const char* checkListAt2(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
+{
+    return objc < 3 ? nullptr : tooManyWords(objv[2]);
+}
+
+// lindex list ?index ...?: each index word may be a path of indices.
+const char* checkLindex(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
+{
+    if (objc < 2)
+        return nullptr;
+    if (const char* reason = tooManyWords(objv[1]))
+        return reason;
+    Tcl_WideInt path = 0;
+    for (int i = 2; i < objc && path <= tclIndexPathCap; ++i)
+        path += wordsOf(objv[i]);
+    return tooLongPath(path);
+}
+
+// foreach varList list ?varList list ...? body
+const char* checkForeach(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
+{
+    for (int i = 1; i < objc - 1; ++i)
+        if (const char* reason = tooManyWords(objv[i]))
+            return reason;
+    return nullptr;
+}
+
+// lappend varName ?value ...?: the variable is read as a list.
+const char* checkLappend(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    if (const char* reason = checkAppend(interp, objc, objv))
+        return reason;
+    if (objc < 2)
+        return nullptr;
+    Tcl_Obj* held = Tcl_ObjGetVar2(interp, objv[1], nullptr, 0);
+    Tcl_ResetResult(interp);
+    return held ? tooManyWords(held) : nullptr;
+}
+
+bool nameCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':';
+}
+
+// Whether an expression's text holds the operator `in` or `ni`.
+bool holdsListOperator(const char* text, int length)
+{
+    for (int i = 0; i + 1 < length; ++i)
+        if ((std::strncmp(text + i, "in", 2) == 0 || std::strncmp(text + i, "ni", 2) == 0)
+            && (i == 0 || !nameCharacter(text[i - 1])) && (i + 2 == length || !nameCharacter(text[i + 2])))
+            return true;
+    return false;
+}
+
+// expr arg ?arg ...?: numbers as checkNumbers weighs them; with `in` or
+// `ni`, each variable the expression names (`$name`, `${name}`, `$name(key)`
+// of a plain key) is read as a list too. A command's result in the
+// expression is not seen here.
+const char* checkExpr(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    if (const char* reason = checkNumbers(interp, objc, objv))
+        return reason;
+    for (int i = 1; i < objc; ++i) {
+        int length = 0;
+        const char* text = Tcl_GetStringFromObj(objv[i], &length);
+        if (!holdsListOperator(text, length))
+            continue;
+        for (int at = 0; at < length; ++at) {
+            if (text[at] != '$')
+                continue;
+            std::string name;
+            std::string key;
+            bool element = false;
+            if (at + 1 < length && text[at + 1] == '{') {
+                const char* close = static_cast<const char*>(std::memchr(text + at + 2, '}', std::size_t(length - at - 2)));
+                if (!close)
+                    break;
+                name.assign(text + at + 2, close);
+            } else {
+                int end = at + 1;
+                while (end < length && nameCharacter(text[end]))
+                    ++end;
+                name.assign(text + at + 1, text + end);
+                if (end < length && text[end] == '(') {
+                    const char* close = static_cast<const char*>(std::memchr(text + end, ')', std::size_t(length - end)));
+                    key.assign(text + end + 1, close ? close : text + end + 1);
+                    element = close && key.find_first_of("$[\\") == std::string::npos;
+                    if (!element)
+                        continue; // a key made by substitution
+                }
+            }
+            Tcl_Obj* value = Tcl_GetVar2Ex(interp, name.c_str(), element ? key.c_str() : nullptr, 0);
+            Tcl_ResetResult(interp);
+            if (value)
+                if (const char* reason = tooManyWords(value))
+                    return reason;
+        }
+    }
+    return nullptr;
 }
 
 // append varName ?value ...?: what it builds, which must not become a
@@ -1260,6 +1515,11 @@ State& state()
 // `proc`, refusing to replace a command of the harness.
 int guardedProc(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
+    // Each word of the arguments becomes a local of the procedure.
+    if (const char* reason = objc == 4 ? tooManyWords(objv[2]) : nullptr) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("proc: %s", reason));
+        return TCL_ERROR;
+    }
     if (objc == 4 && state().taken) {
         if (Tcl_Command existing = Tcl_GetCommandFromObj(interp, objv[1])) {
             if (state().commands.count(fullName(interp, existing))) {
@@ -1281,6 +1541,31 @@ int guardedFileCommand(ClientData data, Tcl_Interp* interp, int argc, const char
             Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s: \"%s\": paths stay in the scratch folder", argv[0], argv[i]));
             return TCL_ERROR;
         }
+    }
+    const Tcl_CmdInfo& original = *static_cast<const Tcl_CmdInfo*>(data);
+    return original.proc(original.clientData, interp, argc, argv);
+}
+
+const char* productWordsRefusal(Tcl_WideInt size)
+{
+    return size > tclProductWordsCap ? "the words are larger than the fuzz sandbox allows a program command" : nullptr;
+}
+
+const char* checkProductWords(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
+{
+    return productWordsRefusal(sizeOfAll(objv, 1, objc));
+}
+
+// A program command of string words, bounded as checkProductWords bounds
+// the others.
+int boundedStringCommand(ClientData data, Tcl_Interp* interp, int argc, const char* argv[])
+{
+    Tcl_WideInt size = 0;
+    for (int i = 1; i < argc; ++i)
+        size += Tcl_WideInt(std::strlen(argv[i])) + 1;
+    if (const char* reason = productWordsRefusal(size)) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s: %s", argv[0], reason));
+        return TCL_ERROR;
     }
     const Tcl_CmdInfo& original = *static_cast<const Tcl_CmdInfo*>(data);
     return original.proc(original.clientData, interp, argc, argv);
@@ -1348,20 +1633,21 @@ void unsetVariable(Tcl_Interp* interp, Tcl_Namespace* space, const std::string& 
     Tcl_PopCallFrame(interp);
 }
 
-// Sets the variable back to what it held, comparing without making the
-// string form of what an input put there.
+// Sets the variable back to what it held, always as a new value: the value
+// an input left may carry internal forms of its own (a path of a million
+// indices into it), which would outlast the input even where its text is
+// the snapshot's.
 void writeVariable(Tcl_Interp* interp, const std::string& space, const std::string& name, const Variable& variable)
 {
     const std::string full = (space == "::" ? "::" : space + "::") + name;
     const char* at = full.c_str();
-    Tcl_Obj* value = Tcl_GetVar2Ex(interp, at, nullptr, TCL_GLOBAL_ONLY);
-    const bool isArray = !value && resultOf(interp, {"::tcl::array::exists", full}) == "1";
+    auto fresh = [](const std::string& text) { return Tcl_NewStringObj(text.data(), int(text.size())); };
+    const bool isArray = !Tcl_GetVar2Ex(interp, at, nullptr, TCL_GLOBAL_ONLY)
+                         && resultOf(interp, {"::tcl::array::exists", full}) == "1";
     if (!variable.array) {
-        if (value && holds(value, variable.value))
-            return;
         if (isArray)
             Tcl_UnsetVar2(interp, at, nullptr, TCL_GLOBAL_ONLY);
-        Tcl_SetVar2(interp, at, nullptr, variable.value.c_str(), TCL_GLOBAL_ONLY);
+        Tcl_SetVar2Ex(interp, at, nullptr, fresh(variable.value), TCL_GLOBAL_ONLY);
         return;
     }
     if (!isArray) {
@@ -1371,11 +1657,8 @@ void writeVariable(Tcl_Interp* interp, const std::string& space, const std::stri
     for (const std::string& element : listIn(interp, Tcl_GetGlobalNamespace(interp), {"::tcl::array::names", full}))
         if (!variable.elements.count(element))
             Tcl_UnsetVar2(interp, at, element.c_str(), TCL_GLOBAL_ONLY);
-    for (const auto& element : variable.elements) {
-        Tcl_Obj* held = Tcl_GetVar2Ex(interp, at, element.first.c_str(), TCL_GLOBAL_ONLY);
-        if (!held || !holds(held, element.second))
-            Tcl_SetVar2(interp, at, element.first.c_str(), element.second.c_str(), TCL_GLOBAL_ONLY);
-    }
+    for (const auto& element : variable.elements)
+        Tcl_SetVar2Ex(interp, at, element.first.c_str(), fresh(element.second), TCL_GLOBAL_ONLY);
 }
 
 std::set<std::string> channels(Tcl_Interp* interp)
@@ -1482,7 +1765,7 @@ struct Bounded
 
 const Bounded bounded[] = {
     {"::append", checkAppendText, nullptr},
-    {"::lappend", checkAppend, nullptr},
+    {"::lappend", checkLappend, nullptr},
     {"::tcl::string::repeat", checkRepeat, reviewNumber},
     {"::concat", checkWords, reviewNumber},
     {"::list", checkWords, nullptr},
@@ -1504,7 +1787,12 @@ const Bounded bounded[] = {
     {"::tcl::array::names", checkArrayNames, nullptr},
     {"::tcl::array::unset", checkArrayPattern, nullptr},
     {"::tcl::info::procs", checkInfoProcs, nullptr},
-    {"::expr", checkNumbers, reviewNumber},
+    {"::expr", checkExpr, reviewNumber},
+    {"::llength", checkListAt1, nullptr},
+    {"::lrange", checkListAt1, nullptr},
+    {"::lindex", checkLindex, nullptr},
+    {"::foreach", checkForeach, nullptr},
+    {"::tcl::array::set", checkListAt2, nullptr},
     {"::incr", checkIncr, nullptr},
     {"::tcl::string::is", checkStringIs, nullptr},
 };
@@ -1619,6 +1907,20 @@ void secureInterpreter(Tcl_Interp* interp, const std::vector<std::string>& produ
     Tcl_ResetResult(interp);
 }
 
+void boundProductCommands(Tcl_Interp* interp, const std::vector<std::string>& product)
+{
+    for (const std::string& name : product) {
+        Tcl_CmdInfo info;
+        if (!Tcl_GetCommandInfo(interp, name.c_str(), &info) || info.objProc == guardedObjCommand
+            || info.proc == boundedStringCommand)
+            continue; // not there, or bounded already
+        if (info.isNativeObjectProc)
+            guardCommand(interp, name.c_str(), checkProductWords);
+        else
+            wrapCommand(interp, name.c_str(), boundedStringCommand);
+    }
+}
+
 void snapshotInterpreter(Tcl_Interp* interp)
 {
     State& s = state();
@@ -1681,8 +1983,26 @@ TclRun::~TclRun()
     resetInterpreter(interp);
 }
 
+bool nestsTooDeep(const std::string& script)
+{
+    int depth = 0;
+    for (std::size_t at = 0; at < script.size(); ++at) {
+        if (script[at] == '\\')
+            ++at;
+        else if (script[at] == '[' && ++depth > tclNestingCap)
+            return true;
+        else if (script[at] == ']' && depth > 0)
+            --depth;
+    }
+    return false;
+}
+
 bool evaluate(Tcl_Interp* interp, const std::string& script)
 {
+    if (nestsTooDeep(script)) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("brackets nested too deeply for the fuzz sandbox", -1));
+        return false;
+    }
     renewLimits(interp);
     const bool ok = Tcl_EvalEx(interp, script.c_str(), int(script.size()), TCL_EVAL_GLOBAL) == TCL_OK;
     Tcl_ResetResult(interp);

@@ -34,13 +34,26 @@ namespace fuzz {
 // about 64 bytes).
 constexpr Tcl_WideInt tclValueCap = 16 << 20;
 constexpr Tcl_WideInt tclElementCap = 1 << 20;
+// The most indices of a path into nested lists (`lindex`, `lsearch -index`):
+// each index of the path is a step for every item searched.
+constexpr Tcl_WideInt tclIndexPathCap = 64;
+// The most bytes of the words of one call of a program command together
+// (`zk_lib_cell` of 1 MB took 3.5 s).
+constexpr Tcl_WideInt tclProductWordsCap = 256 << 10;
 // The most steps a matching, mapping, splitting or trimming command may
 // take (`[string repeat *a 9]b` against 50 letters took 18 s), and a
 // substring search (a plain compare, ten times as cheap a step).
 constexpr double tclMatchSteps = 1e8;
 constexpr double tclSearchSteps = 1e9;
-// The longest regular expression, counted with its repetitions.
-constexpr Tcl_WideInt tclPatternCap = 1 << 16;
+// Compiling a regular expression: its size counted with its repetitions
+// (`[string repeat {a{0,255}} 80]` took 2.3 s and 400 MB), its capturing
+// groups and its nesting (1,000 nested groups 9 s, `-about` of 1,500 groups
+// 17 s), and the size times the groups and one (32 groups of `a{0,120}`,
+// 1.9 s); at these bounds a compile takes about 0.2 s.
+constexpr Tcl_WideInt tclPatternCap = 1 << 12;
+constexpr int tclPatternGroups = 32;
+constexpr int tclPatternDepth = 32;
+constexpr double tclPatternWeight = 1 << 16;
 // The most digits of a number that an offered command reads or writes (the
 // time grows with the square of the digits: 400,000 take 17 s); a bignum of
 // more than tclBignumDigits decimal digits made anywhere (a compiled
@@ -53,6 +66,12 @@ constexpr int tclBignumDigits = 40000;
 // file names. Call before the program's commands are snapshot.
 void secureInterpreter(Tcl_Interp* interp, const std::vector<std::string>& product,
                        std::initializer_list<const char*> fileCommands = {});
+
+// Bounds the program's commands `product` (those there now, not bounded
+// yet): the words of one call together may hold at most tclProductWordsCap
+// bytes. Call after the harness registered them, before they are snapshot,
+// and again after the program registered commands of its own in an input.
+void boundProductCommands(Tcl_Interp* interp, const std::vector<std::string>& product);
 
 // Puts `proc` in the place of the string command `name`; it gets the
 // original command's Tcl_CmdInfo as its client data. The original's
@@ -78,7 +97,16 @@ struct TclRun
     Tcl_Interp* interp;
 };
 
-// Evaluates a script with fresh bounds; whether it ran through.
+// The deepest nesting of brackets a script the harness evaluates itself may
+// hold: Tcl's parser recurses for each (32,000 overflow the stack), and
+// evaluates at most 1,000 nested commands anyway.
+constexpr int tclNestingCap = 1000;
+// Whether `script` nests brackets deeper than that (each `[` counts, quoted
+// or not, up to its `]`).
+bool nestsTooDeep(const std::string& script);
+
+// Evaluates a script with fresh bounds; whether it ran through (a script
+// that nests too deeply is refused with an error).
 bool evaluate(Tcl_Interp* interp, const std::string& script);
 
 // Tries the ways out of the sandbox, each aimed at a path in the scratch

@@ -9,7 +9,8 @@
 # the watched folder, its current folder, TMPDIR, HOME or /tmp; where no
 # mount namespace can be made, it counts as skipped (tests/support/skip.sh)
 # once the rest passed. A harness named HARNESS:N takes N changed inputs
-# instead.
+# instead. Each changed input is written to WORK/logs/HARNESS.input before it
+# runs (-keep): a failing one stays there.
 #   contained.sh WORK SEEDS COUNT HARNESS[:N]=PROGRAM...
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -22,7 +23,7 @@ if [ "${1:-}" = --one ]; then
     case "$h" in *:*) count=${h#*:}; h=${h%%:*} ;; esac
     mkdir "$WORK/run/$h"
     cd "$WORK/run/$h" || exit 1
-    set -- "$program" -mutate="$count" -seed=7 -watch="$WORK/watched" -watch=/tmp "$SEEDS/$h"
+    set -- "$program" -mutate="$count" -seed=7 -watch="$WORK/watched" -watch=/tmp -keep="$WORK/logs/$h.input" "$SEEDS/$h"
     if [ -n "$NAMESPACE" ]; then
         # shellcheck disable=SC2086
         set -- $NAMESPACE sh "$HERE/private-tmp.sh" "$WORK/slash-tmp" $KEPT -- "$@"
@@ -30,6 +31,7 @@ if [ "${1:-}" = --one ]; then
     start=$(date +%s)
     if "$@" > "$WORK/logs/$h" 2>&1; then
         echo "ok $(($(date +%s) - start)) s" > "$WORK/logs/$h.status"
+        rm -f "$WORK/logs/$h.input"
     else
         echo "failed ($?)" > "$WORK/logs/$h.status"
     fi
@@ -82,6 +84,9 @@ for pair in "$@"; do
     if [ -z "$ran" ] || ! grep -q '^replayed [0-9]* inputs' "$WORK/logs/$h"; then
         echo "$h: $result; the end of its log:"
         tail -n 30 "$WORK/logs/$h"
+        if [ -f "$WORK/logs/$h.input" ]; then
+            echo "$h: the last changed input it began is kept in $WORK/logs/$h.input"
+        fi
         status=1
     elif [ -n "$(ls -A "$WORK/run/$h")" ]; then
         echo "$h: wrote into its current folder:"

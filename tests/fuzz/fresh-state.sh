@@ -18,15 +18,11 @@ work=${1:?usage: fresh-state.sh WORK HARNESS=REPLAY...}
 shift
 rm -rf "$work"
 mkdir -p "$work"
-# as HARNESS FILE: the Tcl text as that harness's input.
+# as HARNESS FILE: the Tcl text as that harness's input (Quilda's run as a
+# script).
+. "$here/frame.sh"
 as() {
-    case "$1" in
-    varlo_pinfiles | varlo_circuit) printf '\000'; cat "$2" ;;
-    quilda_library) printf '\002'; cat "$2" ;;
-    celllib) echo "----"; cat "$2" ;;
-    config) printf 'project K1 {\n    core_library_dir = lib\n    core_le_tcl = k1_le.tcl\n    core_cell_defines = k1_cells.def\n}\n----\n== k1_cells.def\ncell_group LE {\n    cell LUT4 {\n    }\n}\n----\n== lib/k1_le.tcl\n'; cat "$2" ;;
-    *) cat "$2" ;;
-    esac
+    frame "$1" "$2" 002
 }
 # ended REPLAY INPUT...: a line "budget INPUT" or "time INPUT" for each input
 # that the command budget or the time limit stopped.

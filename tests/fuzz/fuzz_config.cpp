@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fuzz::TclRun run(fuzz::coreInterp());
     try {
         ProgramData model(root + QStringLiteral("/bin"));
+        // The model registers the cell-library commands (for this input).
+        fuzz::boundProductCommands(fuzz::coreInterp(), fuzz::registeredCommands());
         model.readConfiguration(root + QStringLiteral("/configs/config.ini"));
         for (const char* expression : {"$bin + '/x'", "$root", "$tool(gtkwave).root_dir", "$TOP_LIB"})
             model.expressions().evaluateConfigString(QString::fromLatin1(expression));

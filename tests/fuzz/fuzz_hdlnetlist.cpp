@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzz::TclRun run(fuzz::coreInterp());
     if (size < 1)
         return 0;
     const std::string path = fuzz::scratchPath((data[0] & 1) ? "netlist.vhd" : "netlist.v");

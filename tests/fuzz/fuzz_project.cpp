@@ -184,6 +184,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzz::TclRun run(fuzz::coreInterp());
     QDir(folder).removeRecursively();
     QDir().mkpath(folder + QStringLiteral("/src"));
     fuzz::writeFile((folder + QStringLiteral("/src/top.v")).toStdString(), "module top(input a); sub u(.a(a)); endmodule\n");

@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzz::TclRun run(fuzz::coreInterp());
     fuzz::writeFile(input.toStdString(), std::string(reinterpret_cast<const char*>(data), size));
     QFile::remove(saved);
     toOpen = input;

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzz::TclRun run(fuzz::coreInterp());
     const std::vector<std::string> parts =
         fuzz::splitParts(std::string(reinterpret_cast<const char*>(data), size), "----");
     static const char* const endings[] = {"v", "sv", "vhd"};

@@ -178,6 +178,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzz::TclRun run(fuzz::coreInterp());
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::string path = fuzz::scratchPath("cells.tcl");
     fuzz::writeFile(path, text);

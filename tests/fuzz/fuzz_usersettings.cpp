@@ -105,6 +105,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzz::TclRun run(fuzz::coreInterp());
     if (size < 1)
         return 0;
     // Unreadable histories are moved aside: start from an empty folder.

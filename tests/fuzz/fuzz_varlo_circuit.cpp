@@ -141,17 +141,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    Tcl_Interp* interp = fuzz::coreInterp();
+    const fuzz::TclRun run(interp);
     if (size < 1)
         return 0;
     const unsigned modes = data[0];
     host->planner = modes & 1;
     host->immediate = modes & 2;
-    Tcl_Interp* interp = fuzz::coreInterp();
     host->scene.resetCells(true);
     host->registry.clearCircuit();
     host->registry.clearLibraries();
     openDemoChip();
-    const fuzz::TclRun run(interp);
     const std::vector<std::string> parts =
         fuzz::splitParts(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), "----");
     for (std::size_t i = 0; i < parts.size() && i < 4; ++i) {

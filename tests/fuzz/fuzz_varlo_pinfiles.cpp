@@ -338,8 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // reads it: nothing is applied.
     if (filesafety::tclTooDeepLine(input.data(), input.size()) > 0)
         return 0;
-    Tcl_EvalEx(interp, input.c_str(), int(input.size()), TCL_EVAL_GLOBAL);
-    Tcl_ResetResult(interp);
+    fuzz::evaluate(interp, input);
     // The written files must name the nets themselves.
     Tcl_UnsetVar(interp, "net", TCL_GLOBAL_ONLY);
     const TclReading reading = readByTcl(interp, macro);

@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const fuzz::TclRun run(fuzz::coreInterp());
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
     fuzz::writeFile(model->getWindowStateFilePath().toStdString(), bytes.toStdString());
     // What reads as no main window's state reads as none.

@@ -13,7 +13,8 @@
 // Each input has 10 s of the process's CPU time: past it the program ends
 // with status 70, naming the input (a single step that the harness's bounds
 // did not stop). Without AddressSanitizer the address space is bounded too
-// (8 GB); with it, AddressSanitizer's own RSS bound does that.
+// (8 GB); with it, AddressSanitizer's own RSS bound does that, and a single
+// allocation may take at most 256 MB.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -41,12 +42,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 #endif
 #endif
 
+extern "C" void fuzzInputBegins();
+extern "C" void fuzzInputEnds();
+
 #ifdef REPLAY_ASAN
-// A process past 4 GB of memory is a finding; an allocation that cannot be
-// made fails (Tcl's panic then ends the input as its value bound does).
+// A process past 4 GB of memory is a finding; an allocation of more than
+// 256 MB (fuzz::tclAllocationCap) fails, and Tcl's panic on it ends the input
+// as its value bound does.
 extern "C" const char* __asan_default_options()
 {
-    return "hard_rss_limit_mb=4096:allocator_may_return_null=1";
+    return "hard_rss_limit_mb=4096:allocator_may_return_null=1:max_allocation_size_mb=256";
 }
 #endif
 
@@ -301,7 +306,9 @@ int main(int argc, char** argv)
         if (++begun > resume) {
             std::fprintf(stderr, "replay: %s\n", path.c_str());
             startInput(path.string());
+            fuzzInputBegins();
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            fuzzInputEnds();
         }
         ++count;
         if (mutations > 0)
@@ -319,7 +326,9 @@ int main(int argc, char** argv)
             if (!keep.empty())
                 std::ofstream(keep, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
             startInput("changed input " + std::to_string(i + 1) + (keep.empty() ? "" : " (kept in " + keep + ")"));
+            fuzzInputBegins();
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            fuzzInputEnds();
             ++count;
         }
     }

@@ -3,8 +3,11 @@
 # are named), each for a bounded time on its seed corpus (start two of these
 # at most on a shared machine).
 #   [MAX_LEN=N] [FUZZ_FLAGS=...] run.sh BUILD_DIR [SECONDS] [HARNESS...]
-# FUZZ_FLAGS are further libFuzzer flags, e.g. "-fork=2" for a fork-mode
-# campaign, which goes on past an input that ends its process.
+# FUZZ_FLAGS are further libFuzzer flags, e.g. "-fork=2" for two jobs at a
+# time. A campaign runs in fork mode (-fork=1 unless FUZZ_FLAGS name
+# -fork=N), which goes on past an input that ends its process (the Tcl value
+# bound's stop ends a process with status 0); with -fork=0 such an input ends
+# the harness's run, which its summary line says.
 # BUILD_DIR is a build configured with clang, -DTERRANT_FUZZ=ON and
 # -DTERRANT_SANITIZE=ON. Corpora, logs and crash files go to
 # BUILD_DIR/fuzz-work/<harness>/. Each harness runs with a TMPDIR of its own
@@ -22,8 +25,12 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$BUILD/fuzz-work
 [ -d "$WORK/seeds" ] || "$HERE/make-seeds.sh" "$WORK/seeds"
 HARNESSES=${*:-$(grep -E '^[a-z_]+$' "$HERE/harnesses.txt")}
+FORK=-fork=1
+case " ${FUZZ_FLAGS:-} " in *" -fork="*) FORK="" ;; esac
 # Leaks are checked; Qt's and Tcl's caches kept to the end are not leaks.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+# An allocation of more than 256 MB fails (fuzz::tclAllocationCap: Tcl's
+# panic on it ends the input as its value bound does).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=256}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$HERE/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # A /tmp of the harness's own: as root a mount namespace, else one in a user
@@ -54,9 +61,12 @@ for h in $HARNESSES; do
     rm -rf "$tmp" "$dir/tmp" "$dir/home" "$dir/slash-tmp"
     mkdir -p "$dir/corpus" "$dir/artifacts" "$tmp" "$dir/home" "$dir/slash-tmp"
     echo "fuzz_$h: ${SECONDS_EACH}s, log in $dir/log"
+    # -timeout is wall-clock time: three times the 10 s of CPU time a replay
+    # program gives an input, so that a legitimate input (up to about 4 s of
+    # CPU time) is no timeout on a machine shared a few ways.
     set -- "$program" "$dir/corpus" "$WORK/seeds/$h" -max_total_time="$SECONDS_EACH" \
-        -timeout=20 -rss_limit_mb=4096 -max_len="${MAX_LEN:-65536}" -artifact_prefix="$dir/artifacts/" \
-        -print_final_stats=1 ${FUZZ_FLAGS:-}
+        -timeout=30 -rss_limit_mb=4096 -max_len="${MAX_LEN:-65536}" -artifact_prefix="$dir/artifacts/" \
+        -print_final_stats=1 $FORK ${FUZZ_FLAGS:-}
     if [ -n "$NAMESPACE" ]; then
         set -- $NAMESPACE sh "$HERE/private-tmp.sh" "$dir/slash-tmp" "$BUILD" "$HERE" -- "$@"
     fi
@@ -83,6 +93,13 @@ for h in $HARNESSES; do
     # Fork mode prints no final statistics: its last status line has them.
     [ -n "$runs" ] || runs=$(echo "$status" | sed -n 's/^#\([0-9]*\).*/\1/p')
     [ -n "$speed" ] || speed=$(echo "$status" | sed -n 's/.*exec\/s:* \([0-9]*\).*/\1/p')
-    echo "fuzz_$h: ${runs:-?} inputs, ${speed:-?}/s, ${last:-no status line}, findings: $(ls "$dir/artifacts" | wc -l)${left:+, left files in:$left}" \
+    # Outside fork mode the value bound's stop ends the run early, unreported
+    # by libFuzzer.
+    ended=""
+    if grep -q '^the Tcl value bound stopped the evaluation' "$dir/log" \
+        && ! grep -q 'fuzzing in separate process' "$dir/log"; then
+        ended=", ended early by the Tcl value bound (not in fork mode)"
+    fi
+    echo "fuzz_$h: ${runs:-?} inputs, ${speed:-?}/s, ${last:-no status line}, findings: $(ls "$dir/artifacts" | wc -l)${left:+, left files in:$left}$ended" \
         | tee -a "$WORK/summary"
 done

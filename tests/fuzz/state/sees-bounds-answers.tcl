@@ -53,6 +53,17 @@ foreach {script want} {
   {expr {2**64}} 18446744073709551616
   {expr {int(sqrt(16))}} 4
   {info exists tcl_platform} 1
+  {llength {a {b c} d}} 3
+  {lindex {a {b c}} 1 0} b
+  {lindex {a {b {c d}}} {1 1 1}} d
+  {lrange {a b c d} 1 2} {b c}
+  {set r {}; foreach {x y} {a b c d} {lappend r $y$x}; set r} {ba dc}
+  {set l {a b}; expr {"b" in $l && "c" ni $l}} 1
+  {string is list {a {b c}}} 1
+  {lsearch -index {1 0} {{a {x 1}} {b {y 2}}} y} 1
+  {regexp {(a)(b)(c)} abc} 1
+  {switch -regexp b {^a {set x 1} ^b {set x 2}}} 2
+  {set s \u00e9abc; string index $s 0; string repeat [string range $s 1 end] 2} abcabc
 } {
   if {[catch $script got] || $got ne $want} { set bad 1 }
 }
