@@ -623,8 +623,9 @@ bool readAs(const std::string& path, std::string* problem)
 // the file whole before, finds the copies through the mark on the file and
 // puts the old content back; so does one after the name written through
 // was removed, or another file took it (the copies kept beside the name
-// read then). Where the file system keeps no mark on the file, the name
-// written through alone leads to the copies.
+// read then), also where the name read is the file's last. Where the file
+// system keeps no mark on the file, the name written through alone leads to
+// the copies.
 void readThroughTheOtherLink(bool marksOnFiles)
 {
     TempFolder folder;
@@ -637,15 +638,18 @@ void readThroughTheOtherLink(bool marksOnFiles)
     const std::string read = first + "/f.v", written = second + "/g.v";
     const std::string old = "module cnt(input c, output [3:0] q);\nendmodule\n";
     const std::string fresh = "module cnt(input c, input r, output [7:0] q);\nendmodule\n";
-    enum class Then { Stays, Removed, Replaced };
-    for (const Then then : {Then::Stays, Then::Removed, Then::Replaced}) {
-        SCOPED_TRACE(then == Then::Stays ? "the name written through stays"
-                     : then == Then::Removed ? "the name written through removed"
-                                             : "another file at the name written through");
+    enum class Then { Stays, Removed, RemovedOneLeft, Replaced };
+    for (const Then then : {Then::Stays, Then::Removed, Then::RemovedOneLeft, Then::Replaced}) {
+        SCOPED_TRACE(then == Then::Stays            ? "the name written through stays"
+                     : then == Then::Removed        ? "the name written through removed"
+                     : then == Then::RemovedOneLeft ? "the name written through removed, one name left"
+                                                    : "another file at the name written through");
+        const bool third = then != Then::RemovedOneLeft;
         std::system(("rm -rf '" + first + "'/* '" + first + "'/.[!.]* '" + second + "'/* '" + second + "'/.[!.]*").c_str());
         writeFile(read, old);
         ASSERT_EQ(::link(read.c_str(), written.c_str()), 0);
-        ASSERT_EQ(::link(read.c_str(), (first + "/third.v").c_str()), 0);
+        if (third)
+            ASSERT_EQ(::link(read.c_str(), (first + "/third.v").c_str()), 0);
         std::string problem;
         ASSERT_TRUE(readAs(read, &problem)) << problem; // known whole
         ASSERT_TRUE(stoppedsave::leave(written, fresh));
@@ -673,13 +677,15 @@ void readThroughTheOtherLink(bool marksOnFiles)
         EXPECT_EQ(repairs.told[0].found, by + kAfter);
         EXPECT_EQ(ownership::readAll(by + kAfter), cut);
         std::set<std::string> left = {"g.v", "g.v" + kAfter};
-        if (then == Then::Removed)
+        if (then == Then::Removed || then == Then::RemovedOneLeft)
             left = {};
         else if (then == Then::Replaced)
             left = {"g.v"};
         EXPECT_EQ(entries(second), left) << "no mark stays";
-        const std::set<std::string> here = then == Then::Stays ? std::set<std::string>{"f.v", "third.v"}
-                                                               : std::set<std::string>{"f.v", "f.v" + kAfter, "third.v"};
+        std::set<std::string> here = then == Then::Stays ? std::set<std::string>{"f.v", "third.v"}
+                                                         : std::set<std::string>{"f.v", "f.v" + kAfter, "third.v"};
+        if (!third)
+            here.erase("third.v");
         EXPECT_EQ(entries(first), here);
         char value[16];
         EXPECT_LT(::getxattr(read.c_str(), "user.terrant.writing", value, sizeof value), 0) << "the file's mark stays";
