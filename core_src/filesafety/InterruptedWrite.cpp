@@ -671,8 +671,8 @@ std::string repairLockPath(const std::string& target)
 
 bool lockRepairs(LockFile& lock, const std::string& target, std::string* problem)
 {
-    // Where no lock file can be made (a folder this user may not write),
-    // repairs go on without.
+    // Where no lock file can be made (a folder this user may not write, an
+    // abandoned one this user may not move), repairs go on without.
     const auto taken = [&](int waitMs) { return lock.acquire(waitMs) || lock.error() != 0; };
     bool had = taken(0);
     if (!had && lock.obstacle() == LockFile::Obstacle::None) {

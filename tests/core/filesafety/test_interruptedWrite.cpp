@@ -618,6 +618,44 @@ bool readAs(const std::string& path, std::string* problem)
     return ::stat(path.c_str(), &info) != 0 || filesafety::resolveInterruptedWrites(path, info, problem);
 }
 
+// The lock a stopped save of another user left in a shared folder whose
+// sticky bit keeps this user from moving it: the repair goes on without
+// the lock file (the lock on the file itself keeps repairs apart), and
+// neither waits for it nor refuses the file for good.
+TEST(InterruptedWrite, StaleRepairLockThatCannotBeMovedStopsNoRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: another user's lock cannot be made";
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    ASSERT_EQ(::chmod(folder.path.c_str(), 01777), 0);
+    const std::string target = folder.path + "/f.v";
+    const std::string old = "module cnt(input c, output [3:0] q);\nendmodule\n";
+    writeFile(target, old);
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(::link(target.c_str(), (folder.path + "/g.v").c_str()), 0);
+    ASSERT_TRUE(stoppedsave::leave(target, "module cnt(input c, input r, output [7:0] q);\nendmodule\n"));
+    const std::string lock = filesafety::repairLockPath(target);
+    ASSERT_EQ(::access(lock.c_str(), F_OK), 0) << "the stopped save left no lock";
+    bool ok = false;
+    const bool ran = ownership::asUser(
+        [&] {
+            ToldRepairs repairs;
+            std::string problem;
+            const auto started = std::chrono::steady_clock::now();
+            const bool resolved = readAs(target, &problem);
+            const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(2);
+            if (!resolved || !quick)
+                std::fprintf(stderr, "%s (%s)\n", problem.c_str(), quick ? "at once" : "after a wait");
+            return resolved && quick && repairs.told.size() == 1
+                   && repairs.told[0].outcome == Outcome::PutBack && ownership::readAll(target) == old;
+        },
+        &ok);
+    if (!ran)
+        GTEST_SKIP() << "the child could not become a user who is not root";
+    EXPECT_TRUE(ok) << "the other user's stale lock stopped the repair";
+}
+
 // A file of three names in two folders, saved in place through one and
 // the save killed: a read through another name, also of a reader that knew
 // the file whole before, finds the copies through the mark on the file and
