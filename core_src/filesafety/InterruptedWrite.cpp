@@ -255,14 +255,6 @@ bool readWritingMark(const std::string& path, dev_t device, std::string* target,
     return got > 0 && parseWritingMark(std::string(value, std::size_t(got)), target, old);
 }
 
-// Whether a file may carry the mark of a write in place through another of
-// its names: it has other names. A file of one name is marked, if at all,
-// beside that name (unless the name written through was removed since).
-bool mayBeMarked(const struct stat& info)
-{
-    return info.st_nlink > 1;
-}
-
 bool sameFile(const std::string& one, const std::string& other)
 {
     struct stat a, b;
@@ -679,8 +671,8 @@ std::string repairLockPath(const std::string& target)
 
 bool lockRepairs(LockFile& lock, const std::string& target, std::string* problem)
 {
-    // Where no lock file can be made (a folder this user may not write),
-    // repairs go on without.
+    // Where no lock file can be made (a folder this user may not write, an
+    // abandoned one this user may not move), repairs go on without.
     const auto taken = [&](int waitMs) { return lock.acquire(waitMs) || lock.error() != 0; };
     bool had = taken(0);
     if (!had && lock.obstacle() == LockFile::Obstacle::None) {
@@ -1123,8 +1115,9 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
         long long before = std::max(known ? known->seen.recent : 0, stamp.changed);
         if (self.changed > before || !known)
             before = std::max(before, fileSystemTime(stamp.device));
-        // The mark on the file: a write in place through this name or another.
-        const bool marked = mayBeMarked(info) && readWritingMark(path, info.st_dev, &writtenAs, &markedOld);
+        // The mark on the file: a write in place through this name or another
+        // (also on a file of one name: the name written through may be gone).
+        const bool marked = readWritingMark(path, info.st_dev, &writtenAs, &markedOld);
         struct stat markFolder;
         const bool besideThis = marked && baseNameOf(writtenAs) == fileName
                                 && ::stat(folderOf(writtenAs).c_str(), &markFolder) == 0

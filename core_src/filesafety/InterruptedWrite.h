@@ -136,8 +136,9 @@ std::string repairLockPath(const std::string& target);
 // another's repair or write; false with `*problem` naming the holder while
 // it still holds it, or what stands in the lock's place when that is no
 // lock file. Where no lock file can be made (a folder this user may not
-// write) it goes on without. A lock taken over without proof that its
-// owner is gone is told (LockTakenOver).
+// write, an abandoned one this user may not move) it goes on without. A
+// lock taken over without proof that its owner is gone is told
+// (LockTakenOver).
 bool lockRepairs(LockFile& lock, const std::string& target, std::string* problem);
 
 // The lock that every repair of a file takes, and every write of it in

@@ -345,6 +345,12 @@ LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
     if (!claimOwnName(folder, baseName, ".tmp", move, &moved)) {
         const int error = errno;
         ::close(judged);
+        // Abandoned, but this user may not move it (another user's, in a
+        // folder whose sticky bit keeps it): no lock file can be had here.
+        if (error == EPERM || error == EACCES) {
+            errnum = error;
+            return Judgement::NoLock;
+        }
         return error == ENOENT ? Judgement::Vanished : Judgement::Held;
     }
     const bool judgedOne = namesOpenFile(moved, judged);

@@ -51,8 +51,10 @@ public:
 
     bool held() const { return fd >= 0; }
     const std::string& path() const { return lockPath; }
-    // Why the lock file could not be made; 0 when another holds the lock
-    // or something that is no lock file stands in its place.
+    // Why the lock file could not be made, or an abandoned one not moved
+    // (EPERM: another user's in a folder with the sticky bit); 0 when
+    // another holds the lock or something that is no lock file stands in
+    // its place.
     int error() const { return errnum; }
     // What stands in the lock file's place, which acquire() met and left:
     // None unless that made it fail.

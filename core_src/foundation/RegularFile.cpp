@@ -162,11 +162,12 @@ FileStamp currentFileStamp(const QString& path)
 
 namespace {
 
-int openFile(const QByteArray& name)
+// `noLink`: a link now at the name is not followed (ELOOP).
+int openFile(const QByteArray& name, bool noLink)
 {
     int fd;
     do {
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (noLink ? O_NOFOLLOW : 0));
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -176,8 +177,9 @@ int openFile(const QByteArray& name)
 // its own) and again on the descriptor (the path may have changed since),
 // but a name this process last read as a regular file, still that file
 // unchanged, is opened first: its status on the descriptor is the one look
-// (filesafety's seenAsFile). On a regular file O_NONBLOCK changes nothing,
-// so it stays. `*info` receives the descriptor's status when given,
+// (filesafety's seenAsFile); a link that took its place is not followed,
+// so that what it leads to is looked at before it is opened. On a regular
+// file O_NONBLOCK changes nothing, so it stays. `*info` receives the descriptor's status when given,
 // `*direct` whether the name was no link.
 int openChecked(const QString& path, QString* reason, struct stat* info = nullptr, bool* direct = nullptr)
 {
@@ -192,7 +194,7 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
     const std::string named(name.constData(), std::size_t(name.size()));
     filesafety::SeenFile seen;
     if (!path.isEmpty() && filesafety::seenAsFile(named, &seen)) {
-        const int fd = openFile(name);
+        const int fd = openFile(name, true);
         // Seen so under this name, which was no link then: the inode and its
         // change time would have moved had a link taken its place.
         if (fd >= 0 && ::fstat(fd, info) == 0 && seen.is(*info)) {
@@ -219,17 +221,22 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
             ::close(fd);
     }
     // A path that is no link: one status serves the check and the repair.
+    // A link that took its place since is looked at once more.
     struct stat entry;
     bool listed = false;
-    QString problem = readProblem(path, name, &entry, &listed);
-    if (!problem.isEmpty()) {
-        *reason = problem;
-        return -1;
-    }
-    const int fd = openFile(name);
-    if (fd < 0) {
-        *reason = systemErrorText(errno);
-        return -1;
+    QString problem;
+    int fd = -1;
+    for (int look = 0; look < 2 && fd < 0; ++look) {
+        problem = readProblem(path, name, &entry, &listed);
+        if (!problem.isEmpty()) {
+            *reason = problem;
+            return -1;
+        }
+        fd = openFile(name, listed && !S_ISLNK(entry.st_mode));
+        if (fd < 0 && (errno != ELOOP || look == 1 || !listed || S_ISLNK(entry.st_mode))) {
+            *reason = systemErrorText(errno);
+            return -1;
+        }
     }
     problem = ::fstat(fd, info) != 0 ? systemErrorText(errno) : typeProblem(info->st_mode);
     if (!problem.isEmpty()) {

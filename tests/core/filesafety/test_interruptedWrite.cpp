@@ -618,13 +618,52 @@ bool readAs(const std::string& path, std::string* problem)
     return ::stat(path.c_str(), &info) != 0 || filesafety::resolveInterruptedWrites(path, info, problem);
 }
 
+// The lock a stopped save of another user left in a shared folder whose
+// sticky bit keeps this user from moving it: the repair goes on without
+// the lock file (the lock on the file itself keeps repairs apart), and
+// neither waits for it nor refuses the file for good.
+TEST(InterruptedWrite, StaleRepairLockThatCannotBeMovedStopsNoRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: another user's lock cannot be made";
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    ASSERT_EQ(::chmod(folder.path.c_str(), 01777), 0);
+    const std::string target = folder.path + "/f.v";
+    const std::string old = "module cnt(input c, output [3:0] q);\nendmodule\n";
+    writeFile(target, old);
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(::link(target.c_str(), (folder.path + "/g.v").c_str()), 0);
+    ASSERT_TRUE(stoppedsave::leave(target, "module cnt(input c, input r, output [7:0] q);\nendmodule\n"));
+    const std::string lock = filesafety::repairLockPath(target);
+    ASSERT_EQ(::access(lock.c_str(), F_OK), 0) << "the stopped save left no lock";
+    bool ok = false;
+    const bool ran = ownership::asUser(
+        [&] {
+            ToldRepairs repairs;
+            std::string problem;
+            const auto started = std::chrono::steady_clock::now();
+            const bool resolved = readAs(target, &problem);
+            const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(2);
+            if (!resolved || !quick)
+                std::fprintf(stderr, "%s (%s)\n", problem.c_str(), quick ? "at once" : "after a wait");
+            return resolved && quick && repairs.told.size() == 1
+                   && repairs.told[0].outcome == Outcome::PutBack && ownership::readAll(target) == old;
+        },
+        &ok);
+    if (!ran)
+        GTEST_SKIP() << "the child could not become a user who is not root";
+    EXPECT_TRUE(ok) << "the other user's stale lock stopped the repair";
+}
+
 // A file of three names in two folders, saved in place through one and
 // the save killed: a read through another name, also of a reader that knew
 // the file whole before, finds the copies through the mark on the file and
 // puts the old content back; so does one after the name written through
 // was removed, or another file took it (the copies kept beside the name
-// read then). Where the file system keeps no mark on the file, the name
-// written through alone leads to the copies.
+// read then), also where the name read is the file's last. Where the file
+// system keeps no mark on the file, the name written through alone leads to
+// the copies.
 void readThroughTheOtherLink(bool marksOnFiles)
 {
     TempFolder folder;
@@ -637,15 +676,18 @@ void readThroughTheOtherLink(bool marksOnFiles)
     const std::string read = first + "/f.v", written = second + "/g.v";
     const std::string old = "module cnt(input c, output [3:0] q);\nendmodule\n";
     const std::string fresh = "module cnt(input c, input r, output [7:0] q);\nendmodule\n";
-    enum class Then { Stays, Removed, Replaced };
-    for (const Then then : {Then::Stays, Then::Removed, Then::Replaced}) {
-        SCOPED_TRACE(then == Then::Stays ? "the name written through stays"
-                     : then == Then::Removed ? "the name written through removed"
-                                             : "another file at the name written through");
+    enum class Then { Stays, Removed, RemovedOneLeft, Replaced };
+    for (const Then then : {Then::Stays, Then::Removed, Then::RemovedOneLeft, Then::Replaced}) {
+        SCOPED_TRACE(then == Then::Stays            ? "the name written through stays"
+                     : then == Then::Removed        ? "the name written through removed"
+                     : then == Then::RemovedOneLeft ? "the name written through removed, one name left"
+                                                    : "another file at the name written through");
+        const bool third = then != Then::RemovedOneLeft;
         std::system(("rm -rf '" + first + "'/* '" + first + "'/.[!.]* '" + second + "'/* '" + second + "'/.[!.]*").c_str());
         writeFile(read, old);
         ASSERT_EQ(::link(read.c_str(), written.c_str()), 0);
-        ASSERT_EQ(::link(read.c_str(), (first + "/third.v").c_str()), 0);
+        if (third)
+            ASSERT_EQ(::link(read.c_str(), (first + "/third.v").c_str()), 0);
         std::string problem;
         ASSERT_TRUE(readAs(read, &problem)) << problem; // known whole
         ASSERT_TRUE(stoppedsave::leave(written, fresh));
@@ -673,13 +715,15 @@ void readThroughTheOtherLink(bool marksOnFiles)
         EXPECT_EQ(repairs.told[0].found, by + kAfter);
         EXPECT_EQ(ownership::readAll(by + kAfter), cut);
         std::set<std::string> left = {"g.v", "g.v" + kAfter};
-        if (then == Then::Removed)
+        if (then == Then::Removed || then == Then::RemovedOneLeft)
             left = {};
         else if (then == Then::Replaced)
             left = {"g.v"};
         EXPECT_EQ(entries(second), left) << "no mark stays";
-        const std::set<std::string> here = then == Then::Stays ? std::set<std::string>{"f.v", "third.v"}
-                                                               : std::set<std::string>{"f.v", "f.v" + kAfter, "third.v"};
+        std::set<std::string> here = then == Then::Stays ? std::set<std::string>{"f.v", "third.v"}
+                                                         : std::set<std::string>{"f.v", "f.v" + kAfter, "third.v"};
+        if (!third)
+            here.erase("third.v");
         EXPECT_EQ(entries(first), here);
         char value[16];
         EXPECT_LT(::getxattr(read.c_str(), "user.terrant.writing", value, sizeof value), 0) << "the file's mark stays";

@@ -1,5 +1,6 @@
 // The save routine (AtomicFileWriter) under faults, and the open routine
 // (regular files only) on what may stand at a path instead of a file.
+#include "filesafety/InterruptedWrite.h"
 #include "foundation/AtomicFileWriter.h"
 #include "foundation/RegularFile.h"
 #include "foundation/TextLines.h"
@@ -536,6 +537,7 @@ TEST_F(FileRoutines, ReadsWholeFilesWhateverTheirStatedSize)
 TEST_F(FileRoutines, NameReadAgainOnceSeenWhole)
 {
     const QString file = makeOld(QStringLiteral("top.v"));
+    const QString other = makeOld(QStringLiteral("other.v"));
     QByteArray bytes;
     QString reason;
     FileStamp stamp;
@@ -554,12 +556,32 @@ TEST_F(FileRoutines, NameReadAgainOnceSeenWhole)
     }
     const QByteArray name = QFile::encodeName(file);
     ASSERT_TRUE(QFile::remove(file));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("fifo"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::copy(other, file));
+    ::usleep(20000);
+    for (int read = 0; read < 2; ++read)
+        ASSERT_TRUE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp)) << reason.toStdString();
+    filesafety::SeenFile seen;
+    EXPECT_TRUE(filesafety::seenAsFile(name.toStdString(), &seen)) << "the name is not read as seen whole";
+    ASSERT_TRUE(QFile::remove(file));
+    const QByteArray fifo = QFile::encodeName(path(QStringLiteral("fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
     ASSERT_EQ(::symlink("fifo", name.constData()), 0);
+    // A writer waiting for a reader of the FIFO: what the link leads to is
+    // never opened (a serial port's open alone resets the board on it).
+    const pid_t writer = ::fork();
+    if (writer == 0)
+        ::_exit(::open(fifo.constData(), O_WRONLY) >= 0 ? 0 : 1);
+    ::usleep(50000);
     EXPECT_FALSE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp));
     EXPECT_EQ(reason, QStringLiteral("Is a FIFO, not a regular file"));
+    ::usleep(50000);
+    int status = 0;
+    EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the FIFO behind the link was opened";
+    const int release = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ::waitpid(writer, &status, 0);
+    if (release >= 0)
+        ::close(release);
     ASSERT_TRUE(QFile::remove(file));
-    const QString other = makeOld(QStringLiteral("other.v"));
     ASSERT_EQ(::symlink("other.v", name.constData()), 0);
     ASSERT_TRUE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp)) << reason.toStdString();
     EXPECT_FALSE(stamp.direct) << "read through a link";
