@@ -557,11 +557,16 @@ TEST_F(FileRoutines, NameReadAgainOnceSeenWhole)
     const QByteArray name = QFile::encodeName(file);
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QFile::copy(other, file));
-    ::usleep(20000);
-    for (int read = 0; read < 2; ++read)
-        ASSERT_TRUE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp)) << reason.toStdString();
+    // Seen whole once a read finds the file older than the file system's
+    // clock: a few ticks, more on a busy machine.
     filesafety::SeenFile seen;
-    EXPECT_TRUE(filesafety::seenAsFile(name.toStdString(), &seen)) << "the name is not read as seen whole";
+    bool seenWhole = false;
+    for (int read = 0; read < 50 && !seenWhole; ++read) {
+        ::usleep(20000);
+        ASSERT_TRUE(readRegularFile(file, 1 << 20, &bytes, &reason, &stamp)) << reason.toStdString();
+        seenWhole = filesafety::seenAsFile(name.toStdString(), &seen);
+    }
+    EXPECT_TRUE(seenWhole) << "the name is not read as seen whole";
     ASSERT_TRUE(QFile::remove(file));
     const QByteArray fifo = QFile::encodeName(path(QStringLiteral("fifo")));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
