@@ -161,19 +161,8 @@ void TclNesting::step(unsigned char c)
 
     switch (top->kind) {
     case Quote:
-        if (c == '"')
-            pop();
-        else if (c == '[')
-            push(Bracket);
-        else if (c == '$')
-            var = Dollar;
-        else if (c == '{')
-            braceOpened();
-        else if (c == '}')
-            braceClosed();
-        return;
     case Index:
-        if (c == ')')
+        if (c == (top->kind == Quote ? '"' : ')'))
             pop();
         else if (c == '[')
             push(Bracket);
