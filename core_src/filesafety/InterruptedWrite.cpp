@@ -1113,7 +1113,7 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
         // stamp moves (one taken within that tick may have missed a change).
         // A file of the latest time known waits for the clock to pass it.
         long long before = std::max(known ? known->seen.recent : 0, stamp.changed);
-        if (self.changed > before || !known)
+        if (self.changed >= before || !known)
             before = std::max(before, fileSystemTime(stamp.device));
         // The mark on the file: a write in place through this name or another
         // (also on a file of one name: the name written through may be gone).

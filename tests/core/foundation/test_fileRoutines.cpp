@@ -555,10 +555,13 @@ TEST_F(FileRoutines, NameReadAgainOnceSeenWhole)
         QFile::remove(file + QStringLiteral(".after-stopped-save"));
     }
     const QByteArray name = QFile::encodeName(file);
+    // This process writes on the file system, so its clock can be read.
+    ASSERT_TRUE(AtomicFileWriter::save(path(QStringLiteral("saved.txt")), "x", &reason)) << reason.toStdString();
+    // Replaced by another program, within the tick of the folder's change
+    // on a busy machine: seen whole once a read finds the file older than
+    // the file system's clock.
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QFile::copy(other, file));
-    // Seen whole once a read finds the file older than the file system's
-    // clock: a few ticks, more on a busy machine.
     filesafety::SeenFile seen;
     bool seenWhole = false;
     for (int read = 0; read < 50 && !seenWhole; ++read) {
