@@ -562,6 +562,13 @@ TEST_F(FileRoutines, NameReadAgainOnceSeenWhole)
     // the file system's clock.
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QFile::copy(other, file));
+    if (qEnvironmentVariableIsSet("NO_O_TMPFILE")) {
+        // No clock to read: a file is known whole once its folder changed
+        // after it.
+        ::usleep(20000);
+        QFile later(path(QStringLiteral("later.txt")));
+        ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+    }
     filesafety::SeenFile seen;
     bool seenWhole = false;
     for (int read = 0; read < 50 && !seenWhole; ++read) {
