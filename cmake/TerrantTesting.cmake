@@ -120,6 +120,9 @@ function(_terrant_test_env name out)
         "XDG_RUNTIME_DIR=${TERRANT_TEST_RUNTIME_DIR}"
         # Python keeps no byte code beside the test scripts of the checkout.
         "PYTHONDONTWRITEBYTECODE=1"
+        # Mesa finds its shader cache through the password file, not HOME:
+        # the GL views under Xvfb would write into the user's own ~/.cache.
+        "MESA_SHADER_CACHE_DISABLE=true"
         "TERRANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
         "TERRANT_BINARY_DIR=${CMAKE_BINARY_DIR}"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
