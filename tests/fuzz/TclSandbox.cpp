@@ -1307,16 +1307,24 @@ const char* checkForeach(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
     return nullptr;
 }
 
-// lappend varName ?value ...?: the variable is read as a list.
-const char* checkLappend(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+// What the variable of `append`/`lappend varName ?value ...?` holds (null
+// when it has none); `*reason` when checkAppend refuses the call.
+Tcl_Obj* appendedTo(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], const char** reason)
 {
-    if (const char* reason = checkAppend(interp, objc, objv))
-        return reason;
-    if (objc < 2)
+    *reason = checkAppend(interp, objc, objv);
+    if (*reason || objc < 2)
         return nullptr;
     Tcl_Obj* held = Tcl_ObjGetVar2(interp, objv[1], nullptr, 0);
     Tcl_ResetResult(interp);
-    return held ? tooManyWords(held) : nullptr;
+    return held;
+}
+
+// lappend varName ?value ...?: the variable is read as a list.
+const char* checkLappend(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const char* reason = nullptr;
+    Tcl_Obj* held = appendedTo(interp, objc, objv, &reason);
+    return reason ? reason : held ? tooManyWords(held) : nullptr;
 }
 
 bool nameCharacter(char c)
@@ -1385,12 +1393,10 @@ const char* checkExpr(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 // number longer than the bound either (the variable keeps what it had).
 const char* checkAppendText(Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    if (const char* reason = checkAppend(interp, objc, objv))
+    const char* reason = nullptr;
+    Tcl_Obj* held = appendedTo(interp, objc, objv, &reason);
+    if (reason || objc < 2)
         return reason;
-    if (objc < 2)
-        return nullptr;
-    Tcl_Obj* held = Tcl_ObjGetVar2(interp, objv[1], nullptr, 0);
-    Tcl_ResetResult(interp);
     std::vector<Tcl_Obj*> pieces;
     if (held)
         pieces.push_back(held);

@@ -66,6 +66,16 @@ QTreeWidgetItem* groupRow(BlockWizardWindow& w, const QString& shown)
     return nullptr;
 }
 
+// Creates an Adder of the width row `width` named `name`, as a user does.
+void createAdder(BlockWizardWindow& w, int width, const QString& name)
+{
+    w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
+    w.nextButton()->click();
+    qobject_cast<QComboBox*>(w.rows().first()->editor())->setCurrentIndex(width);
+    w.nameField()->setText(name);
+    w.okButton()->click();
+}
+
 QString buttons(const BlockWizardWindow& w)
 {
     return QStringLiteral("page %1 back %2 next %3 ok %4")
@@ -251,13 +261,7 @@ void BlockWizardTest::userCellFileChangedOnDiskAsksFirst()
     ScriptedDialogs dialogs;
     BlockWizardWindow w(b.f.data.get());
     QSignalSpy created(&w, &BlockWizardWindow::signalCellCreated);
-    const auto create = [&](int width, const QString& name) {
-        w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
-        w.nextButton()->click();
-        qobject_cast<QComboBox*>(w.rows().first()->editor())->setCurrentIndex(width);
-        w.nameField()->setText(name);
-        w.okButton()->click();
-    };
+    const auto create = [&w](int width, const QString& name) { createAdder(w, width, name); };
     w.show();
     create(1, QStringLiteral("adder8"));
     QCOMPARE(created.size(), 1);
@@ -315,13 +319,7 @@ void BlockWizardTest::failedReloadKeepsTheProjectsCells()
     BlockFixture b;
     ScriptedDialogs dialogs;
     BlockWizardWindow w(b.f.data.get());
-    const auto create = [&](int width, const QString& name) {
-        w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
-        w.nextButton()->click();
-        qobject_cast<QComboBox*>(w.rows().first()->editor())->setCurrentIndex(width);
-        w.nameField()->setText(name);
-        w.okButton()->click();
-    };
+    const auto create = [&w](int width, const QString& name) { createAdder(w, width, name); };
     w.show();
     create(1, QStringLiteral("adder8"));
     const QString cells = b.f.path("proj.ulib.tcl");
