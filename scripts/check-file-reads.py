@@ -487,34 +487,35 @@ def scan(text, header='', trees=None):
     return sorted(found)
 
 
-def listed_declarations(root):
-    """(relative path, text) of the lists of declarations that headers
-    include (".def")."""
+def _texts(root, suffixes, tell_missing):
+    """(relative path, text) of each file of the trees whose name ends in
+    `suffixes`, in order; a missing tree gives (its folder, None) when
+    `tell_missing`."""
     for tree in TREES:
-        for dirpath, dirs, names in os.walk(os.path.join(root, tree)):
+        base = os.path.join(root, tree)
+        if not os.path.isdir(base):
+            if tell_missing:
+                yield base, None
+            continue
+        for dirpath, dirs, names in os.walk(base):
             dirs[:] = sorted(d for d in dirs if not d.startswith('.'))
             for name in sorted(names):
-                if name.endswith(LISTED_SUFFIXES):
+                if name.endswith(suffixes):
                     path = os.path.join(dirpath, name)
                     with open(path, encoding='utf-8', errors='replace') as f:
                         yield os.path.relpath(path, root).replace(os.sep, '/'), f.read()
+
+
+def listed_declarations(root):
+    """(relative path, text) of the lists of declarations that headers
+    include (".def")."""
+    return _texts(root, LISTED_SUFFIXES, False)
 
 
 def sources(root):
     """(relative path, text) of each C or C++ source of the trees, in order;
     a missing tree gives (its folder, None)."""
-    for tree in TREES:
-        base = os.path.join(root, tree)
-        if not os.path.isdir(base):
-            yield base, None
-            continue
-        for dirpath, dirs, names in os.walk(base):
-            dirs[:] = sorted(d for d in dirs if not d.startswith('.'))
-            for name in sorted(names):
-                if name.endswith(SOURCE_SUFFIXES):
-                    path = os.path.join(dirpath, name)
-                    with open(path, encoding='utf-8', errors='replace') as f:
-                        yield os.path.relpath(path, root).replace(os.sep, '/'), f.read()
+    return _texts(root, SOURCE_SUFFIXES, True)
 
 
 def check(root):
