@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <tcl.h>
+
 #include <cstring>
 
 // What Varlo's Tcl commands call: the main window, or a test's stand-in.
@@ -36,6 +38,15 @@ public:
     virtual void mapInstToCellByName(const QString& instance, const QString& cell)
     {
         Q_UNUSED(instance) Q_UNUSED(cell)
+    }
+
+    // Tcl's exit: true when the program ends with `code`; false when the
+    // host keeps it running (its user kept work that would be lost). The
+    // default ends the process at once, as Tcl's own command does.
+    virtual bool endProgram(int code)
+    {
+        Tcl_Exit(code);
+        return true;
     }
 
     // A cell command's type word, decoded from UTF-8: the previous type's

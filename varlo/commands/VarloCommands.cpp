@@ -254,6 +254,22 @@ int cmd_clear(ClientData data, Tcl_Interp*, int, const char**)
     return TCL_OK;
 }
 
+int cmd_exit(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    if (objc > 2) {
+        Tcl_WrongNumArgs(interp, 1, objv, "?returnCode?");
+        return TCL_ERROR;
+    }
+    int code = 0;
+    if (objc == 2 && Tcl_GetIntFromObj(interp, objv[1], &code) != TCL_OK)
+        return TCL_ERROR;
+    if (!hostOf(data)->endProgram(code))
+        return fail(interp, QStringLiteral("exit cancelled: the unsaved placement is kept"));
+    // The program ends: nothing more of the script runs, whatever catches.
+    Tcl_CancelEval(interp, Tcl_NewStringObj("exit", -1), nullptr, TCL_CANCEL_UNWIND);
+    return TCL_ERROR;
+}
+
 } // namespace varlo
 
 void registerVarloCommands(VarloCommandHost* host)
@@ -292,6 +308,8 @@ void registerVarloCommands(VarloCommandHost* host)
         registry->regFunc(e.name, e.proc, e.help, host);
     for (const ObjEntry& e : objTable)
         registry->regObjFunc(e.name, e.proc, e.help, host);
+    // Tcl's own command, so without a help line of Varlo's.
+    Tcl_CreateObjCommand(registry->tclInterp(), "exit", cmd_exit, host, nullptr);
 }
 
 std::vector<TclDirectCommand> varloDirectCommands(VarloCommandHost* host)

@@ -10,6 +10,7 @@ class VarloCommandHost;
 
 // Registers Varlo's twelve Tcl commands, with their help texts, in the
 // command registry's interpreter; each reaches `host` through its client data.
+// Tcl's `exit` is replaced by one that lets the host end the program.
 void registerVarloCommands(VarloCommandHost* host);
 
 // The cell commands registered for `host`, for the chip file runner to call
@@ -33,5 +34,8 @@ int cmd_zk_lib_cell(ClientData host, Tcl_Interp* interp, int argc, const char** 
 int cmd_zk_lib_ip(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
 int cmd_zk_map_inst(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
 int cmd_clear(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+// `exit ?returnCode?`, Tcl's words and errors: the host ends the program
+// (the script is not gone on with) or keeps it running, an error then.
+int cmd_exit(ClientData host, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
 } // namespace varlo
