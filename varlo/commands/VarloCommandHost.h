@@ -40,9 +40,10 @@ public:
         Q_UNUSED(instance) Q_UNUSED(cell)
     }
 
-    // Tcl's exit: true when the program ends with `code`; false when the
-    // host keeps it running (its user kept work that would be lost). The
-    // default ends the process at once, as Tcl's own command does.
+    // Tcl's exit: true when the program ends with `code` (at once, or when
+    // the host's event loop ends); false when the host keeps it running
+    // (its user kept work that would be lost). The default ends the
+    // process at once, as Tcl's own command does.
     virtual bool endProgram(int code)
     {
         Tcl_Exit(code);

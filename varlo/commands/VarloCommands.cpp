@@ -265,9 +265,8 @@ int cmd_exit(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         return TCL_ERROR;
     if (!hostOf(data)->endProgram(code))
         return fail(interp, QStringLiteral("exit cancelled: the unsaved placement is kept"));
-    // The program ends: nothing more of the script runs, whatever catches.
-    Tcl_CancelEval(interp, Tcl_NewStringObj("exit", -1), nullptr, TCL_CANCEL_UNWIND);
-    return TCL_ERROR;
+    Tcl_ResetResult(interp);
+    return TCL_OK;
 }
 
 } // namespace varlo

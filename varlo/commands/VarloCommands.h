@@ -35,7 +35,7 @@ int cmd_zk_lib_ip(ClientData host, Tcl_Interp* interp, int argc, const char** ar
 int cmd_zk_map_inst(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
 int cmd_clear(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
 // `exit ?returnCode?`, Tcl's words and errors: the host ends the program
-// (the script is not gone on with) or keeps it running, an error then.
+// or keeps it running, an error then.
 int cmd_exit(ClientData host, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
 } // namespace varlo
