@@ -167,6 +167,7 @@ void Placement_GUI::createConsoleDock()
     console = QtclConsole::getInstance(consoleDockWidget, QStringLiteral("Tcl console (Tcl ver 8.5.19);\n"));
     interp = console->getInterp();
     registerVarloCommands(this);
+    registerVarloExit(this);
     Tcl_Init(interp);
     Tcl_SetServiceMode(TCL_SERVICE_ALL);
     Qtk_InitNotifier(QCoreApplication::instance());

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <tcl.h>
-
 #include <cstring>
 
 // What Varlo's Tcl commands call: the main window, or a test's stand-in.
@@ -40,14 +38,14 @@ public:
         Q_UNUSED(instance) Q_UNUSED(cell)
     }
 
-    // Tcl's exit: true when the program ends with `code` (at once, or when
-    // the host's event loop ends); false when the host keeps it running
-    // (its user kept work that would be lost). The default ends the
-    // process at once, as Tcl's own command does.
+    // Tcl's exit (registerVarloExit): true when the program ends with
+    // `code` (at once, or when the host's event loop ends); false when the
+    // host keeps it running (its user kept work that would be lost, or, by
+    // default, a host that ends nothing).
     virtual bool endProgram(int code)
     {
-        Tcl_Exit(code);
-        return true;
+        Q_UNUSED(code)
+        return false;
     }
 
     // A cell command's type word, decoded from UTF-8: the previous type's

@@ -307,8 +307,11 @@ void registerVarloCommands(VarloCommandHost* host)
         registry->regFunc(e.name, e.proc, e.help, host);
     for (const ObjEntry& e : objTable)
         registry->regObjFunc(e.name, e.proc, e.help, host);
-    // Tcl's own command, so without a help line of Varlo's.
-    Tcl_CreateObjCommand(registry->tclInterp(), "exit", cmd_exit, host, nullptr);
+}
+
+void registerVarloExit(VarloCommandHost* host)
+{
+    Tcl_CreateObjCommand(CommandsHandler::getInstance()->tclInterp(), "exit", varlo::cmd_exit, host, nullptr);
 }
 
 std::vector<TclDirectCommand> varloDirectCommands(VarloCommandHost* host)

@@ -10,8 +10,10 @@ class VarloCommandHost;
 
 // Registers Varlo's twelve Tcl commands, with their help texts, in the
 // command registry's interpreter; each reaches `host` through its client data.
-// Tcl's `exit` is replaced by one that lets the host end the program.
 void registerVarloCommands(VarloCommandHost* host);
+// Replaces Tcl's `exit` in that interpreter by one that lets `host` end the
+// program (no help line: the command is Tcl's).
+void registerVarloExit(VarloCommandHost* host);
 
 // The cell commands registered for `host`, for the chip file runner to call
 // on a line's words.

@@ -45,7 +45,12 @@ struct Host : ChipCommandHost, ChipReporter {
 
 Host& host()
 {
-    return registeredHost<Host>();
+    static Host& h = [] () -> Host& {
+        Host& registered = registeredHost<Host>();
+        registerVarloExit(&registered);
+        return registered;
+    }();
+    return h;
 }
 
 int eval(const QString& script)
