@@ -43,6 +43,8 @@ int qMain(int argc, char* argv[])
         batch = std::make_unique<PinPlannerBatch>();
 
     Placement_GUI window(nullptr);
+    // Nobody answers a question in a run without a user.
+    window.setAsksBeforeDroppingWork(!batch);
     window.showMaximized();
     splash.finish(&window);
 

@@ -280,16 +280,27 @@ void Placement_GUI::setWorkMode(int pinPlannerFlag)
     }
 }
 
+void Placement_GUI::chooseWorkMode(QAction* action, int pinPlannerFlag)
+{
+    if (!action->isChecked())
+        return;
+    // The switch drops the circuit: No keeps the mode, its check marks and
+    // the work.
+    if (!mayDropPlacementWork(locale()->messages.Question_SwitchWorkModeWithUnsavedPlacement1.arg(action->text()))) {
+        action->setChecked(false);
+        return;
+    }
+    setWorkMode(pinPlannerFlag);
+}
+
 void Placement_GUI::slotPreferences_WorkMode_Default()
 {
-    if (actionSet->workModeDefault->isChecked())
-        setWorkMode(0);
+    chooseWorkMode(actionSet->workModeDefault, 0);
 }
 
 void Placement_GUI::slotPreferences_WorkMode_PinPlanner()
 {
-    if (actionSet->workModePinPlanner->isChecked())
-        setWorkMode(1);
+    chooseWorkMode(actionSet->workModePinPlanner, 1);
 }
 
 void Placement_GUI::slotPreferences_Language(QAction* action)
@@ -400,7 +411,8 @@ void Placement_GUI::slotView_TakeScreenshot()
 
 void Placement_GUI::slotFile_Quit()
 {
-    exitHandler(0);
+    if (mayQuit())
+        exitHandler(0);
 }
 
 void Placement_GUI::slotView_CellsWithInstance(bool on)

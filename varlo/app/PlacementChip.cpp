@@ -214,6 +214,10 @@ void Placement_GUI::applyExtMapFile()
 void Placement_GUI::finishChipLoading()
 {
     emit signalSetMovieWidgetText(currentFileType, loadedElementCount, QStringLiteral("\n(Finished)"));
+    // A chip read anew drops the placement (the user was asked): nothing
+    // placed is nothing unsaved.
+    if (scene()->occupiedCells.isEmpty())
+        markPlacementSaved();
     if (currentChip)
         checkChipActions();
     buildCircuitTree();

@@ -24,12 +24,14 @@
 
 #include <QFileInfo>
 
-bool Placement_GUI::saveTclFile(const QString& path, const QByteArray& text)
+bool Placement_GUI::saveTclFile(const QString& path, const QByteArray& text, SavedPlacement::Kind kind)
 {
     bool written = false;
     const QString problem = saveForBox(locale()->messages, path, text, &written);
-    if (written)
+    if (written) {
         noteFileCopy(path, &text);
+        markPlacementSaved(kind);
+    }
     return saveProblemShown(problem, written);
 }
 
@@ -77,12 +79,12 @@ bool Placement_GUI::writePlacementFile(const QString& path)
     settings.pinPlanner = pinPlanner();
     if (currentChip)
         settings.ioTypes = currentChip->chip_io_types;
-    return saveTclFile(path, placementFileText(chipCells.groups(), settings));
+    return saveTclFile(path, placementFileText(chipCells.groups(), settings), SavedPlacement::PlacementFile);
 }
 
 bool Placement_GUI::writeIpPlacementFile(const QString& path)
 {
-    return saveTclFile(path, ipPlacementFileText(chipCells.groups(), circuitName, fileClock()));
+    return saveTclFile(path, ipPlacementFileText(chipCells.groups(), circuitName, fileClock()), SavedPlacement::IpFile);
 }
 
 QString Placement_GUI::circuitFolderPath(const QString& suffix) const
@@ -146,7 +148,7 @@ bool Placement_GUI::writeInoutFile(const QString& path, bool* written)
     QByteArray content;
     const QString problem =
         inoutfiles::writeInoutFile(*pinPlannerTools(), path, circuitName, fileClock(), &inPlace, &content);
-    return pinFileWritten(path, problem, inPlace, content, written);
+    return pinFileWritten(path, problem, inPlace, content, SavedPlacement::InoutFile, written);
 }
 
 bool Placement_GUI::writeMacroFile(const QString& path, bool* written)
@@ -155,16 +157,18 @@ bool Placement_GUI::writeMacroFile(const QString& path, bool* written)
     QByteArray content;
     const QString problem =
         inoutfiles::writeMacroFile(*pinPlannerTools(), path, circuitName, fileClock(), &inPlace, &content);
-    return pinFileWritten(path, problem, inPlace, content, written);
+    return pinFileWritten(path, problem, inPlace, content, SavedPlacement::MacroFile, written);
 }
 
 bool Placement_GUI::pinFileWritten(const QString& path, const QString& problem, bool inPlace,
-                                   const QByteArray& content, bool* written)
+                                   const QByteArray& content, SavedPlacement::Kind kind, bool* written)
 {
     if (written)
         *written = inPlace;
-    if (inPlace)
+    if (inPlace) {
         noteFileCopy(path, &content);
+        markPlacementSaved(kind);
+    }
     return saveProblemShown(problem, inPlace);
 }
 

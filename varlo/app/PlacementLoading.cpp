@@ -74,7 +74,24 @@ void Placement_GUI::loadTclFile(const QString& path, TclFileType type)
         finishLoading();
         return;
     }
+    // A file that places instances: its kind's cells are what its files
+    // hold after it when they were before, or held nothing (then nothing
+    // unsaved is lost; anything else placed on them stays unsaved).
+    int kind = -1;
+    if (type == TCL_FILE_PLACEMENT)
+        kind = pinPlanner() ? SavedPlacement::IpFile : SavedPlacement::PlacementFile;
+    else if (type == TCL_FILE_INOUT)
+        kind = SavedPlacement::InoutFile;
+    else if (type == TCL_FILE_MACRO)
+        kind = SavedPlacement::MacroFile;
+    bool ontoSaved = false;
+    if (kind >= 0) {
+        const SavedPlacement::Digests before = placementDigests();
+        ontoSaved = before.count[kind] == 0 || savedPlacement.holds(SavedPlacement::Kind(kind), before);
+    }
     sourceTclFile(path, type);
+    if (ontoSaved)
+        markPlacementSaved(SavedPlacement::Kind(kind));
 }
 
 int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
@@ -309,6 +326,8 @@ void Placement_GUI::finishNetlistLoading()
     const int suffix = fileName.indexOf(QLatin1String(".quilda.tcl"));
     circuitName = suffix < 0 ? fileName : fileName.left(suffix);
     endCircuitOpening(true);
+    // The new circuit is placed as its netlist places it.
+    markPlacementSaved();
     showCircuitName(circuitName);
     if (!scene()->occupiedCells.isEmpty())
         refreshWiresAfterLoad();
@@ -438,10 +457,14 @@ void Placement_GUI::buildCircuitFromHdl(const QStringList& files, const QString&
     finishCircuitLoading();
     tools->placeInstancesByName();
     if (kept) {
+        // What the files held of the work still compares by names.
         tools->restoreWork(*kept);
         // The rows show the types and unites given back.
         buildCircuitTree();
         wiresDockWidget->uncheckNames(unchecked);
+    } else {
+        // A new circuit, placed by name as the chip names its pads.
+        markPlacementSaved();
     }
     refreshWiresAfterLoad();
 }

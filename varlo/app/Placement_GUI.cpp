@@ -31,13 +31,22 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QThread>
 
 Placement_GUI* Placement_GUI::instance = nullptr;
 
 Placement_GUI::Placement_GUI(QWidget* parent)
     : QMainWindow(parent)
     , CircuitCommandHost(&chipCells, &circuitData)
-    , exitHandler([](int code) { QCoreApplication::exit(code); })
+    , exitHandler([](int code) {
+        // Before the event loop runs (a file of the command line calling
+        // exit, a run without a user) the process ends at once, as Tcl's
+        // exit does.
+        if (QThread::currentThread()->loopLevel() > 0)
+            QCoreApplication::exit(code);
+        else
+            Tcl_Exit(code);
+    })
 {
     qRegisterMetaType<TclFileType>("TclFileType");
     data = new ProgramData(&reporter, &look);
@@ -158,6 +167,7 @@ void Placement_GUI::createConsoleDock()
     console = QtclConsole::getInstance(consoleDockWidget, QStringLiteral("Tcl console (Tcl ver 8.5.19);\n"));
     interp = console->getInterp();
     registerVarloCommands(this);
+    registerVarloExit(this);
     Tcl_Init(interp);
     Tcl_SetServiceMode(TCL_SERVICE_ALL);
     Qtk_InitNotifier(QCoreApplication::instance());
@@ -412,6 +422,51 @@ bool Placement_GUI::askYesNo(const QString& text, QWidget* parent)
         == 0;
 }
 
+SavedPlacement::Digests Placement_GUI::placementDigests() const
+{
+    QStringList ioTypes, macroTypes;
+    if (currentChip) {
+        ioTypes = currentChip->chip_io_types;
+        macroTypes = currentChip->chip_another_types;
+    }
+    return SavedPlacement::digests(scene()->occupiedCells, pinPlanner(), ioTypes, macroTypes);
+}
+
+void Placement_GUI::markPlacementSaved()
+{
+    savedPlacement.markAll(placementDigests());
+}
+
+void Placement_GUI::markPlacementSaved(SavedPlacement::Kind kind)
+{
+    savedPlacement.mark(kind, placementDigests());
+}
+
+bool Placement_GUI::mayDropPlacementWork(const QString& question)
+{
+    if (!asksBeforeDroppingWork || circuitData.instances().isEmpty()
+        || savedPlacement.holds(placementDigests(), pinPlanner()))
+        return true;
+    // Enter and Escape keep the work.
+    const Locale* texts = locale();
+    return messageBox(this, QMessageBox::Question, texts->messages.Question, question,
+                      QStringList{texts->buttons.Yes, texts->buttons.No}, 1, 1)
+        == 0;
+}
+
+bool Placement_GUI::mayQuit()
+{
+    return mayDropPlacementWork(locale()->messages.Question_QuitWithUnsavedPlacement);
+}
+
+bool Placement_GUI::endProgram(int code)
+{
+    if (!mayQuit())
+        return false;
+    exitHandler(code);
+    return true;
+}
+
 int Placement_GUI::checkFile(const QString& path) const
 {
     // Only a regular file is read: a folder, a pipe or a device never is
@@ -433,6 +488,10 @@ void Placement_GUI::showEvent(QShowEvent* event)
 
 void Placement_GUI::closeEvent(QCloseEvent* event)
 {
+    if (!mayQuit()) {
+        event->ignore();
+        return;
+    }
     movieWidget->slotClose();
     data->saveWindowState(saveState(0));
     QMainWindow::closeEvent(event);

@@ -7,6 +7,7 @@
 #include "commands/CircuitCommandHost.h"
 #include "model/CircuitRegistry.h"
 #include "scene/GraphicScene.h"
+#include "scene/SavedPlacement.h"
 #include "pinplanner/PinPlanner.h"
 #include "pinplanner/PlannerHost.h"
 #include "scene/SceneHost.h"
@@ -126,6 +127,9 @@ public:
 
     // Replaces how closing ends the program (tests).
     void setExitHandler(std::function<void(int)> handler) { exitHandler = std::move(handler); }
+    // Off: a work-mode switch, the close, Quit and Tcl's exit drop unsaved
+    // placement work without asking (a run without a user).
+    void setAsksBeforeDroppingWork(bool asks) { asksBeforeDroppingWork = asks; }
 
     ProgramData* programData() const { return data; }
     ChipModel* chipModel() { return &chipCells; }
@@ -172,6 +176,7 @@ public:
     void showDetailedWarning(const QString& title, const QString& text, const QString& details) override;
     void showErrorBox(const QString& text) override;
     void clearConsole(bool displayCommandPrompt) override { slotClearConsole(displayCommandPrompt); }
+    bool endProgram(int code) override;
     // ChipReporter
     void message(const QString& text) override { slotMessageToConsole(text); }
     void loadingText(const QString& text) override { setLoadingText(text); }
@@ -343,11 +348,13 @@ private:
     // circuit's path, files and name; library entries kept.
     void resetForNewCircuit(const QString& path, const QStringList& files);
     void createOpenFilesWidget();
-    bool saveTclFile(const QString& path, const QByteArray& text);
+    // A file of `kind` written (also when only its folder's sync failed)
+    // holds the placement.
+    bool saveTclFile(const QString& path, const QByteArray& text, SavedPlacement::Kind kind);
     // The end of an inout or macro file's write: noted when in place, its
     // problem shown.
     bool pinFileWritten(const QString& path, const QString& problem, bool inPlace, const QByteArray& content,
-                        bool* written);
+                        SavedPlacement::Kind kind, bool* written);
     // The file as this window reads it now (before a load) or as it wrote
     // `written`.
     void noteFileCopy(const QString& path, const QByteArray* written = nullptr);
@@ -394,6 +401,22 @@ private:
     void errorBox(const QString& text);
     // A question box with Yes and No; true on Yes.
     bool askYesNo(const QString& text, QWidget* parent);
+    // The placement as its files would hold it now.
+    SavedPlacement::Digests placementDigests() const;
+    // The placement is what its files hold: every kind of file, or the
+    // files of `kind`, read or written now.
+    void markPlacementSaved();
+    void markPlacementSaved(SavedPlacement::Kind kind);
+    // Before a work-mode switch or the program's end drops the circuit:
+    // true when no placement work would be lost (no circuit, or the
+    // placement is what its files hold) or the user lets it go when asked
+    // `question` (Yes; No and Escape keep it).
+    bool mayDropPlacementWork(const QString& question);
+    // The question before the program ends.
+    bool mayQuit();
+    // A work-mode action triggered: the mode set when it is checked now
+    // and the user lets unsaved work go.
+    void chooseWorkMode(QAction* action, int pinPlannerFlag);
     bool pinPlanner() const;
     // 0 readable, 1 empty path, 2 missing, 3 not a readable regular file.
     int checkFile(const QString& path) const;
@@ -444,6 +467,9 @@ private:
     // wrote them, by fileIdentity (one entry for every name of a file).
     static constexpr qint64 maxDigestBytes = 256 * 1024 * 1024;
     QHash<QString, DiskCopy> fileCopies;
+    // What the placement's files hold of it (read or written last).
+    SavedPlacement savedPlacement;
+    bool asksBeforeDroppingWork = true;
     struct CircuitAside {
         QString path, name, suffix, placementPath;
         QStringList hdlFiles;

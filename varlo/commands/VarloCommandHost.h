@@ -38,6 +38,16 @@ public:
         Q_UNUSED(instance) Q_UNUSED(cell)
     }
 
+    // Tcl's exit (registerVarloExit): true when the program ends with
+    // `code` (at once, or when the host's event loop ends); false when the
+    // host keeps it running (its user kept work that would be lost, or, by
+    // default, a host that ends nothing).
+    virtual bool endProgram(int code)
+    {
+        Q_UNUSED(code)
+        return false;
+    }
+
     // A cell command's type word, decoded from UTF-8: the previous type's
     // text is shared while the bytes repeat (a chip file's cells come in
     // runs of one type).

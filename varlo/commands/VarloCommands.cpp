@@ -254,6 +254,21 @@ int cmd_clear(ClientData data, Tcl_Interp*, int, const char**)
     return TCL_OK;
 }
 
+int cmd_exit(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    if (objc > 2) {
+        Tcl_WrongNumArgs(interp, 1, objv, "?returnCode?");
+        return TCL_ERROR;
+    }
+    int code = 0;
+    if (objc == 2 && Tcl_GetIntFromObj(interp, objv[1], &code) != TCL_OK)
+        return TCL_ERROR;
+    if (!hostOf(data)->endProgram(code))
+        return fail(interp, QStringLiteral("exit cancelled: the unsaved placement is kept"));
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+}
+
 } // namespace varlo
 
 void registerVarloCommands(VarloCommandHost* host)
@@ -292,6 +307,11 @@ void registerVarloCommands(VarloCommandHost* host)
         registry->regFunc(e.name, e.proc, e.help, host);
     for (const ObjEntry& e : objTable)
         registry->regObjFunc(e.name, e.proc, e.help, host);
+}
+
+void registerVarloExit(VarloCommandHost* host)
+{
+    Tcl_CreateObjCommand(CommandsHandler::getInstance()->tclInterp(), "exit", varlo::cmd_exit, host, nullptr);
 }
 
 std::vector<TclDirectCommand> varloDirectCommands(VarloCommandHost* host)

@@ -11,6 +11,9 @@ class VarloCommandHost;
 // Registers Varlo's twelve Tcl commands, with their help texts, in the
 // command registry's interpreter; each reaches `host` through its client data.
 void registerVarloCommands(VarloCommandHost* host);
+// Replaces Tcl's `exit` in that interpreter by one that lets `host` end the
+// program (no help line: the command is Tcl's).
+void registerVarloExit(VarloCommandHost* host);
 
 // The cell commands registered for `host`, for the chip file runner to call
 // on a line's words.
@@ -33,5 +36,8 @@ int cmd_zk_lib_cell(ClientData host, Tcl_Interp* interp, int argc, const char** 
 int cmd_zk_lib_ip(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
 int cmd_zk_map_inst(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
 int cmd_clear(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
+// `exit ?returnCode?`, Tcl's words and errors: the host ends the program
+// or keeps it running, an error then.
+int cmd_exit(ClientData host, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
 } // namespace varlo

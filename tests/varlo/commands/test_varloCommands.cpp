@@ -25,8 +25,15 @@ struct Host : ChipCommandHost, ChipReporter {
     int clears = 0;
     QList<QPair<bool, QStringList>> instances, libraries;
     QStringList mapped;
+    QList<int> ends;
+    bool ending = true;
 
     Host() : ChipCommandHost(nullptr) { chip = &model; }
+    bool endProgram(int code) override
+    {
+        ends << code;
+        return ending;
+    }
     void messageToConsole(const QString& text) override { messages << text; }
     void clearConsole(bool prompt) override { clears += prompt ? 100 : 1; }
     void message(const QString& text) override { messages << text; }
@@ -38,7 +45,12 @@ struct Host : ChipCommandHost, ChipReporter {
 
 Host& host()
 {
-    return registeredHost<Host>();
+    static Host& h = [] () -> Host& {
+        Host& registered = registeredHost<Host>();
+        registerVarloExit(&registered);
+        return registered;
+    }();
+    return h;
 }
 
 int eval(const QString& script)
@@ -61,6 +73,8 @@ struct Commands : ::testing::Test {
         host().libraries.clear();
         host().mapped.clear();
         host().clears = 0;
+        host().ends.clear();
+        host().ending = true;
     }
 };
 
@@ -142,6 +156,33 @@ TEST_F(Commands, RightCountsReachTheOperations)
 // A chip index and place pair sourced from files: two cells of opposite
 // orientation, the first box winning, the ignored words of the internal macro and the
 // once-per-type warnings.
+// Tcl's exit goes to the host with Tcl's own words and errors; a host that
+// keeps running makes it an error.
+TEST_F(Commands, ExitAsksTheHost)
+{
+    EXPECT_EQ(eval("exit"), TCL_OK);
+    EXPECT_EQ(eval("exit 7"), TCL_OK);
+    EXPECT_EQ(eval("exit -1"), TCL_OK);
+    EXPECT_EQ(host().ends, (QList<int>{0, 7, -1}));
+    const struct {
+        const char* script;
+        const char* message;
+    } refused[] = {
+        {"exit x", "expected integer but got \"x\""},
+        {"exit 1 2", "wrong # args: should be \"exit ?returnCode?\""},
+    };
+    for (const auto& k : refused) {
+        EXPECT_EQ(eval(k.script), TCL_ERROR) << k.script;
+        EXPECT_EQ(result(), QString(k.message)) << k.script;
+    }
+    EXPECT_EQ(host().ends.size(), 3);
+    host().ending = false;
+    EXPECT_EQ(eval("exit 2; set ::goneOn 1"), TCL_ERROR);
+    EXPECT_EQ(result(), QString("exit cancelled: the unsaved placement is kept"));
+    EXPECT_EQ(Tcl_GetVar(commandsInterp(), "::goneOn", TCL_GLOBAL_ONLY), nullptr);
+    EXPECT_EQ(host().ends.last(), 2);
+}
+
 TEST_F(Commands, ChipFilesBuildTheCells)
 {
     QTemporaryDir dir;

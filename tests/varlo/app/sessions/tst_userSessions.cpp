@@ -50,6 +50,7 @@
 #include "DialogTestSupport.h"
 #include "TextFileSupport.h"
 #include "VarloViewSupport.h"
+#include "VarloWindowSupport.h"
 
 namespace {
 
@@ -276,41 +277,13 @@ class UserSessionsTest : public QObject
         action->trigger();
         return true;
     }
-    // A key pressed in the window (the loading dialog may have had the
-    // focus last).
     bool key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
-            return false;
-        QTest::keyClick(window, k, modifiers);
-        return true;
+        return varlo_window::key(window, k, modifiers);
     }
-
-    // Instance -> cell name of every placed instance.
-    QMap<QString, QString> placement() const
-    {
-        QMap<QString, QString> out;
-        for (const InstanceData* instance : window->circuitRegistry()->instances())
-            if (instance->currentCell)
-                out.insert(instance->name, instance->currentCell->data->name);
-        return out;
-    }
-
+    QMap<QString, QString> placement() const { return varlo_window::placement(window->circuitRegistry()); }
     QPoint centre(const CellObject* cell) { return varlo_view::cellPixel(window->view(), cell); }
-    // Drops an instance dragged from the tree onto a cell of the view.
-    void drop(InstanceData* instance, const CellObject* cell)
-    {
-        WidgetMimeData payload;
-        payload.instances = {instance};
-        const QPoint at = centre(cell);
-        QDragEnterEvent enter(at, Qt::CopyAction, &payload, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window->view(), &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, &payload, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window->view(), &move);
-        QDropEvent dropped(at, Qt::CopyAction, &payload, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window->view(), &dropped);
-    }
+    void drop(InstanceData* instance, const CellObject* cell) { varlo_window::drop(window->view(), instance, cell); }
 
     // The entries of a Tcl list variable after tclsh sources the file.
     QStringList tclsh(const QString& file, const QString& variable)
