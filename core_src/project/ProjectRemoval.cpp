@@ -146,9 +146,9 @@ struct Claims {
     std::set<std::string> backups;
 };
 
-// `another`: a project other than the one removed, whose relative paths
-// are taken in its own folder (what it may mean stays); the removed one's
-// claim nothing.
+// `another`: a project other than the one removed; its relative paths are
+// taken in its own folder, so what they may mean stays (those of the
+// project removed take nothing).
 bool claimsOf(const QString& projectFile, const QString& root, const Locale* texts, Claims* claims, QString* reason,
               bool another = false)
 {
@@ -368,11 +368,12 @@ ProjectRemoval::Result ProjectRemoval::plan(const QString& projectFile) const
     QSet<QString> read{file};
     const auto keepTheirs = [&](const QString& other, QString* why) {
         const QString real = QFileInfo(other).canonicalFilePath();
-        if (read.contains(real.isEmpty() ? other : real))
+        const QString name = real.isEmpty() ? other : real;
+        if (read.contains(name))
             return true;
-        read.insert(real.isEmpty() ? other : real);
+        read.insert(name);
         Claims theirs;
-        if (!claimsOf(real.isEmpty() ? other : real, root, texts, &theirs, why, true))
+        if (!claimsOf(name, root, texts, &theirs, why, true))
             return false;
         owned.kept.insert(theirs.named.begin(), theirs.named.end());
         owned.kept.insert(theirs.backups.begin(), theirs.backups.end());

@@ -553,11 +553,14 @@ private slots:
 
     // A file that a project beside it lists (known from the history) and
     // one that a project of the folder above lists stay, named as kept by
-    // the question, which wraps to a readable width.
+    // the question, which wraps to a readable width and names a project
+    // file above that could not be read.
     void whatAnotherProjectListsStays()
     {
         const QString above = tmp.filePath("above.zkprj");
+        const QString junk = tmp.filePath("junk.zkprj");
         QVERIFY(QFile::copy(lister, above));
+        TextFileSupport::write(junk, "not a project\n");
         TextFileSupport::write(tmp.filePath("listed/notes.v"), "module notes; endmodule\n");
         TextFileSupport::write(listed, TextFileSupport::read(listed) + "subdir_file={hdl, " + tmp.filePath("listed/notes.v")
                                            + ", work, active}\n");
@@ -574,8 +577,12 @@ private slots:
                 }
         });
         QFile::remove(above);
+        QFile::remove(junk);
         QCOMPARE(asked.size(), 2);
         const QString folder = tmp.filePath("listed");
+        QVERIFY2(asked[0].startsWith(english.messages.ProjectFilesNotRead1.arg(
+                     "<br>" + junk + ": " + english.messages.ProjectFileNotAProject + "<br><br>")),
+                 qPrintable(asked[0]));
         QVERIFY2(asked[0].contains("<br><b>" + folder + "</b>: notes.v, src/shared.v"), qPrintable(asked[0]));
         QVERIFY2(width <= 100 && lines >= 3, qPrintable(QString("%1 characters, %2 lines").arg(width).arg(lines)));
         QVERIFY2(asked[1].contains(english.messages.ProjectRemovedItsFolderStays123.arg(listed, folder,
