@@ -337,6 +337,11 @@ add_dependencies(terrant_killed_saves terrant_nolocks)
 add_executable(terrant_held_writer ${CMAKE_SOURCE_DIR}/tests/support/held_writer.cpp)
 target_link_libraries(terrant_held_writer PRIVATE core_filesafety)
 
+# Holds or looks for the mark of a file open in a program, as another
+# program (tests/support/held_open.cpp).
+add_executable(terrant_held_open ${CMAKE_SOURCE_DIR}/tests/support/held_open.cpp)
+target_link_libraries(terrant_held_open PRIVATE core_filesafety)
+
 # The environment of a test run under terrant_nolocks: `mode` is "named"
 # (locks refused, no O_TMPFILE), "locks" (locks work) or anything else
 # (locks refused).

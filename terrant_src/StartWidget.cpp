@@ -9,6 +9,7 @@
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/HistoryData.h"
+#include "programdata/HistoryUnit.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
 #include "programdata/UserData.h"
@@ -416,19 +417,31 @@ void StartWidget::slotDeleteProject()
     // Only what is the project's goes; where a folder holds more, the
     // question names it with what stays. What is removed after Yes is what
     // the question showed: its plans.
-    const ProjectRemoval removal({p_data->getUserProjectsDirPath()}, texts);
+    // What the other projects of the history list stays too.
+    QStringList history;
+    for (const HistoryUnit& unit : p_data->getHistoryData()->getHistory())
+        history << unit.path();
+    const ProjectRemoval removal({p_data->getUserProjectsDirPath()}, texts, history);
     QList<QPair<QTreeWidgetItem*, ProjectRemoval::Result>> plans;
     QStringList paths;
     QString folders;
     QString details;
     QString notThere;
     QString unreachable;
+    QString openElsewhere;
+    QStringList unread;
     bool removesFiles = false;
     for (QTreeWidgetItem* item : selected) {
         const QString path = item->text(4);
         const ProjectRemoval::Result plan = removal.plan(path);
         const QString line = QStringLiteral("<br><b>%1</b>").arg(plan.folder.toHtmlEscaped());
+        for (const QString& note : plan.notes)
+            if (!unread.contains(note))
+                unread << note;
         switch (plan.outcome) {
+        case ProjectRemoval::OpenElsewhere:
+            openElsewhere += QStringLiteral("<br><b>%1</b>").arg(path.toHtmlEscaped());
+            continue;
         case ProjectRemoval::FolderNotFound:
             notThere += line;
             break;
@@ -453,6 +466,13 @@ void StartWidget::slotDeleteProject()
         paths << path;
         plans << qMakePair(item, plan);
     }
+    // A project another running Terrant has open is refused as the open
+    // one is: nothing is removed.
+    if (!openElsewhere.isEmpty()) {
+        messageBox(this, QMessageBox::Warning, m.Warning, m.ProjectsOpenInAnotherTerrantCloseThemFirst1.arg(openElsewhere),
+                   texts->buttons.Ok);
+        return;
+    }
     const QString gap = QStringLiteral("<br><br>");
     QString text;
     if (!folders.isEmpty())
@@ -468,6 +488,12 @@ void StartWidget::slotDeleteProject()
         before += m.OnlyTheListEntriesGo1.arg(notThere) + gap;
     if (!unreachable.isEmpty())
         before += m.ProjectsStayOnTheList1.arg(unreachable) + gap;
+    if (removesFiles && !unread.isEmpty()) {
+        QString lines;
+        for (const QString& note : qAsConst(unread))
+            lines += QStringLiteral("<br>") + note.toHtmlEscaped();
+        before += m.ProjectFilesNotRead1.arg(lines) + gap;
+    }
     if (text.isEmpty()) {
         messageBox(this, QMessageBox::Information, m.Info, before.chopped(gap.size()), texts->buttons.Ok);
         return;
@@ -514,6 +540,7 @@ void StartWidget::slotDeleteProject()
             break;
         case ProjectRemoval::FolderUnreachable:
         case ProjectRemoval::Failed:
+        case ProjectRemoval::OpenElsewhere:
             break;
         }
         reportDetails += path + QLatin1Char('\n') + listing(m.Removed, result.removed)
@@ -528,8 +555,9 @@ void StartWidget::slotDeleteProject()
     }
     if (sentences.isEmpty())
         return;
-    // Every folder gone whole: the plain count; otherwise what stayed.
-    const bool allWhole = removedWhole.size() == sentences.size();
+    // Several folders gone whole: their count; otherwise each project's
+    // sentence, with what stayed.
+    const bool allWhole = removedWhole.size() == sentences.size() && sentences.size() > 1;
     DetailedMessageBox box(this, QMessageBox::Information, m.Info,
                            allWhole ? m.Projects1SuccessfullyRemoved.arg(removedWhole.size())
                                     : sentences.join(QStringLiteral("<br>")),

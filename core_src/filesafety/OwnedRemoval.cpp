@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -55,6 +56,39 @@ bool sameMount(const Status& root, const Status& entry)
 }
 
 void (*walkSeam)(const std::string&) = nullptr;
+void (*removeSeam)(const std::string&) = nullptr;
+
+// Renames `from` to `to` in the folder open as `fd` unless `to` is taken
+// (EEXIST); false with errno.
+bool renameNoReplace(int fd, const char* from, const char* to)
+{
+    if (::renameat2(fd, from, fd, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // No RENAME_NOREPLACE on this file system (NFS): a name free now.
+    struct stat status;
+    if (::fstatat(fd, to, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fd, from, fd, to) == 0;
+}
+
+// Puts `name` of the folder open as `fd` at a name nothing else uses, for
+// an entry on its way out: there it is checked once more before it goes.
+bool renameAside(int fd, const char* name, std::string* aside)
+{
+    static unsigned counter = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        *aside = ".terrant-removing-" + std::to_string(::getpid()) + '-' + std::to_string(++counter);
+        if (renameNoReplace(fd, name, aside->c_str()))
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -153,6 +187,9 @@ public:
     bool lastPending = false;
     EntryIdentity lastIdentity;
 
+    // Removes the root's `last` entry, which waited for the end of the walk.
+    bool removeLast(int rootFd) { return remove(rootFd, owned.last, owned.last, 0, lastIdentity); }
+
     // Walks the folder open as `fd` (`prefix` its relative path and "/", or
     // empty for the root); whether everything in it goes.
     bool folder(int fd, const std::string& prefix)
@@ -234,18 +271,59 @@ private:
     bool remove(int parent, const std::string& name, const std::string& shown, int flags,
                 const EntryIdentity& identity)
     {
-        if (!dryRun && ::unlinkat(parent, name.c_str(), flags) != 0 && errno != ENOENT) {
-            // Something came into a folder meanwhile: it stays with it.
-            if (errno == ENOTEMPTY || errno == EEXIST) {
+        if (!dryRun) {
+            if (removeSeam)
+                removeSeam(shown);
+            const int error = (flags & AT_REMOVEDIR) ? removeFolder(parent, name, identity)
+                                                     : removeEntry(parent, name, identity, shown);
+            // Something came into a folder meanwhile, or came at the name:
+            // it stays.
+            if (error == ENOTEMPTY || error == EEXIST || error == ESTALE) {
                 keep(shown);
                 return false;
             }
-            failed(shown, errno);
-            return false;
+            if (error && error != ENOENT) {
+                failed(shown, error);
+                return false;
+            }
         }
         out.removed.push_back(shown);
         out.removedIdentities.push_back(identity);
         return true;
+    }
+
+    // A folder goes only empty: one that came at its name since it was
+    // looked at stays (ESTALE).
+    int removeFolder(int parent, const std::string& name, const EntryIdentity& identity)
+    {
+        Status now;
+        if (!statusOf(parent, name.c_str(), &now))
+            return errno;
+        if (!sameInode(identity, now.identity))
+            return ESTALE;
+        return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+    }
+
+    // The entry `identity` at `name`, put aside in its folder and checked
+    // there before it goes: a file saved over the name after the look (a
+    // rename of a new file) is not the one looked at, and is put back. One
+    // that cannot be put back (the name taken again) stays at the aside
+    // name, told as kept.
+    int removeEntry(int parent, const std::string& name, const EntryIdentity& identity, const std::string& shown)
+    {
+        std::string aside;
+        if (!renameAside(parent, name.c_str(), &aside))
+            return errno;
+        Status now;
+        const bool same = statusOf(parent, aside.c_str(), &now) && sameInode(identity, now.identity)
+                          && now.identity.size == identity.size;
+        if (same)
+            return ::unlinkat(parent, aside.c_str(), 0) == 0 ? 0 : errno;
+        if (!renameNoReplace(parent, aside.c_str(), name.c_str())) {
+            const std::size_t slash = shown.rfind('/');
+            keep(shown.substr(0, slash == std::string::npos ? 0 : slash + 1) + aside);
+        }
+        return ESTALE;
     }
 
     void keep(const std::string& path) { out.kept.push_back(path); }
@@ -331,12 +409,7 @@ RemovalResult removeOwned(const std::string& folder, const OwnedEntries& owned, 
         if (!out.failed.empty()) {
             out.kept.push_back(owned.last);
             all = false;
-        } else if (dryRun || ::unlinkat(root.fd, owned.last.c_str(), 0) == 0 || errno == ENOENT) {
-            out.removed.push_back(owned.last);
-            out.removedIdentities.push_back(walk.lastIdentity);
-        } else {
-            out.failed.emplace_back(owned.last, errno);
-            out.kept.push_back(owned.last);
+        } else if (!walk.removeLast(root.fd)) {
             all = false;
         }
     }
@@ -390,6 +463,11 @@ std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string
 void setWalkSeam(void (*seam)(const std::string& path))
 {
     walkSeam = seam;
+}
+
+void setRemoveSeam(void (*seam)(const std::string& path))
+{
+    removeSeam = seam;
 }
 
 } // namespace filesafety

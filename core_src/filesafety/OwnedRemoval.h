@@ -85,5 +85,8 @@ std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string
 // For tests: called in a removal's walk with a folder's relative path once
 // the walk looked at it and before it opens it (null: none).
 void setWalkSeam(void (*seam)(const std::string& path));
+// For tests: called with an entry's shown path once the removal checked it
+// and before it removes it (null: none).
+void setRemoveSeam(void (*seam)(const std::string& path));
 
 } // namespace filesafety

@@ -86,7 +86,13 @@ bool MadeFiles::relativeTo(const QString& folder, const QString& path, std::stri
 bool MadeFiles::load(QString* reason)
 {
     entries.clear();
+    changes.clear();
     changed = false;
+    return readRecord(&entries, reason);
+}
+
+bool MadeFiles::readRecord(Entries* read, QString* reason) const
+{
     const auto fail = [reason](const QString& why) {
         if (reason)
             *reason = why;
@@ -132,15 +138,50 @@ bool MadeFiles::load(QString* reason)
         identity.changed = fields[5].toLongLong(&ok[4]);
         const std::string relativePath = QByteArray::fromPercentEncoding(fields[6]).toStdString();
         if (ok[0] && ok[1] && ok[2] && ok[3] && ok[4] && plainRelative(relativePath))
-            entries[relativePath] = identity;
+            (*read)[relativePath] = identity;
     }
     return true;
+}
+
+void MadeFiles::apply(const Change& change, Entries* to)
+{
+    switch (change.kind) {
+    case Change::Set:
+        (*to)[change.path] = change.identity;
+        break;
+    case Change::Erase:
+        to->erase(change.path);
+        break;
+    case Change::EraseBelow:
+        for (auto it = to->lower_bound(change.path);
+             it != to->end() && it->first.compare(0, change.path.size(), change.path) == 0;)
+            it = to->erase(it);
+        break;
+    }
+}
+
+void MadeFiles::change(Change::Kind kind, const std::string& path, const filesafety::EntryIdentity& identity)
+{
+    const Change made{kind, path, identity};
+    apply(made, &entries);
+    changes.push_back(made);
+    changed = true;
 }
 
 bool MadeFiles::save(QString* reason)
 {
     if (!changed)
         return true;
+    // Another record of this folder (a run's, a backup's) may have noted
+    // since this one was read: its notes stay, with this one's changes
+    // over them.
+    Entries now;
+    if (readRecord(&now, nullptr)) {
+        for (const Change& made : changes)
+            apply(made, &now);
+        entries.swap(now);
+    }
+    changes.clear();
     const QString path = recordPath();
     if (entries.empty()) {
         const QFileInfo info(path);
@@ -181,8 +222,7 @@ void MadeFiles::note(const QString& path)
     filesafety::EntryIdentity identity;
     if (!relative(path, &relativePath) || !filesafety::identityAt(bytesOf(QDir::cleanPath(path)), &identity))
         return;
-    entries[relativePath] = identity;
-    changed = true;
+    change(Change::Set, relativePath, identity);
 }
 
 void MadeFiles::forget(const QString& path)
@@ -190,8 +230,8 @@ void MadeFiles::forget(const QString& path)
     std::string relativePath;
     if (!relative(path, &relativePath))
         return;
-    if (entries.erase(relativePath))
-        changed = true;
+    if (entries.count(relativePath))
+        change(Change::Erase, relativePath);
     forgetBelow(path);
 }
 
@@ -202,14 +242,9 @@ void MadeFiles::forgetBelow(const QString& folder)
     if (!atRoot && !relative(folder, &relativePath))
         return;
     const std::string below = atRoot ? std::string() : relativePath + '/';
-    for (auto it = entries.begin(); it != entries.end();) {
-        if (it->first.compare(0, below.size(), below) == 0) {
-            it = entries.erase(it);
-            changed = true;
-        } else {
-            ++it;
-        }
-    }
+    const auto first = entries.lower_bound(below);
+    if (first != entries.end() && first->first.compare(0, below.size(), below) == 0)
+        change(Change::EraseBelow, below);
 }
 
 bool MadeFiles::madeFolder(const QString& folder) const
@@ -286,12 +321,11 @@ void MadeFiles::noteMadeSince(const Look& before)
         } else if (!named.count(entry.first) && !(before.whole && before.complete)) {
             continue;
         }
-        entries[relativePath] = entry.second;
-        changed = true;
+        change(Change::Set, relativePath, entry.second);
         if (!replaced || !entry.second.folder)
             continue;
         for (const auto& inner : filesafety::listEntries(folderBytes + '/' + entry.first, true, maxEntriesOfAFolder))
-            entries[relativePath + '/' + inner.first] = inner.second;
+            change(Change::Set, relativePath + '/' + inner.first, inner.second);
     }
 }
 
@@ -319,8 +353,7 @@ bool MadeFiles::removeIfMade(const QString& path)
     if (made == entries.end() || made->second.folder || !filesafety::sameEntry(made->second, now)
         || ::unlink(file.c_str()) != 0)
         return false;
-    entries.erase(made);
-    changed = true;
+    change(Change::Erase, relativePath);
     return true;
 }
 

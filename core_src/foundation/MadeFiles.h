@@ -6,9 +6,11 @@
 // (filesafety's EntryIdentity), so an entry changed since (written again by
 // someone else, replaced, linked elsewhere) or put at that name later is no
 // longer the program's. A record made on another machine matches nothing,
-// and one of another user, or that others may write, is not read. Two
-// programs noting at once may lose each other's notes: what is not noted
-// only stays.
+// and one of another user, or that others may write, is not read. A save
+// makes its changes over the record as it finds it, so the notes of other
+// records of the folder (a run's, a backup's) made since its load stay; two
+// programs saving at the same moment may still lose one's notes: what is
+// not noted only stays.
 
 #include "filesafety/OwnedRemoval.h"
 
@@ -18,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class MadeFiles
 {
@@ -98,9 +101,22 @@ public:
     static bool relativeTo(const QString& folder, const QString& path, std::string* relativePath);
 
 private:
+    // A change made since the load, made again over the record as a save
+    // finds it.
+    struct Change {
+        enum Kind { Set, Erase, EraseBelow } kind;
+        std::string path; // EraseBelow: a prefix ("" for all)
+        filesafety::EntryIdentity identity;
+    };
+    bool readRecord(Entries* read, QString* reason) const;
+    static void apply(const Change& change, Entries* to);
+    void change(Change::Kind kind, const std::string& path,
+                const filesafety::EntryIdentity& identity = filesafety::EntryIdentity());
+
     QString root;
     QString name;
     Entries entries;
+    std::vector<Change> changes;
     bool changed = false;
 };
 

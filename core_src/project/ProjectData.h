@@ -4,6 +4,7 @@
 
 #include "foundation/RegularFile.h"
 #include "programdata/ProjectBase.h"
+#include "project/ProjectOpenLock.h"
 
 #include <QHash>
 #include <QMultiHash>
@@ -360,4 +361,7 @@ private:
     // The answer to the changed-on-disk question, until the event loop runs.
     int heldChoice = -1;
     bool reloadWanted = false;
+    // Held on the project file while it is open: another program's Remove
+    // project refuses it.
+    ProjectOpenLock openLock;
 };

@@ -32,6 +32,7 @@
 #include <QLocale>
 #include <mutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QTextCodec>
@@ -469,6 +470,8 @@ bool ProjectData::writeProjectFile(bool afterLoad)
         return true;
     }
     diskCopy.note(bytes, currentFileStamp(fullPath));
+    // The file written is a new one: the mark moves to it.
+    openLock.take(fullPath);
     // The file is no longer as the load left it.
     loadNote.clear();
     refreshBackups(afterLoad);
@@ -755,6 +758,14 @@ QStringList ProjectData::fileLines(const QByteArray& text)
 int ProjectData::load(const QString& givenDir, const QString& name)
 {
     const QScopedValueRollback<bool> reading(loading, true);
+    // Open, the project is marked on its file (another program's Remove
+    // project sees it); refused, it is not.
+    const auto marked = qScopeGuard([this] {
+        if (lastLoadError.isEmpty())
+            openLock.take(fullPath);
+        else
+            openLock.release();
+    });
     const Locale* texts = p_data->getLocale();
     auto text = [texts](QString LocaleMessages::*member) { return texts ? texts->messages.*member : QString(); };
     QString dir = givenDir;

@@ -6,6 +6,7 @@
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "project/ProjectData.h"
+#include "project/ProjectOpenLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,16 +146,20 @@ struct Claims {
     std::set<std::string> backups;
 };
 
-bool claimsOf(const QString& projectFile, const QString& root, const Locale* texts, Claims* claims, QString* reason)
+// `another`: a project other than the one removed; its relative paths are
+// taken in its own folder, so what they may mean stays (those of the
+// project removed take nothing).
+bool claimsOf(const QString& projectFile, const QString& root, const Locale* texts, Claims* claims, QString* reason,
+              bool another = false)
 {
     Listing listing;
     if (!readListing(projectFile, texts, &listing, reason))
         return false;
     const QFileInfo file(projectFile);
     const QString folder = file.absolutePath();
-    const auto claim = [&root, claims](const QString& path) {
+    const auto claim = [&root, &folder, another, claims](const QString& path) {
         std::string relative;
-        if (insideRoot(root, path, &relative))
+        if (insideRoot(root, another ? QDir(folder).absoluteFilePath(path) : path, &relative))
             claims->named.insert(relative);
     };
     claim(projectFile);
@@ -176,22 +181,71 @@ bool claimsOf(const QString& projectFile, const QString& root, const Locale* tex
     if (record.load()) {
         claim(record.recordPath());
         std::string prefix;
+        std::string above;
         if (folder == root || MadeFiles::relativeTo(root, folder, &prefix)) {
             if (!prefix.empty())
                 prefix += '/';
             for (const auto& entry : record.entriesBelow())
                 claims->made.emplace(prefix + entry.first, entry.second);
+        } else if (MadeFiles::relativeTo(folder, root, &above)) {
+            // A project of a folder above: what it made below the root.
+            above += '/';
+            for (const auto& entry : record.entriesBelow())
+                if (entry.first.compare(0, above.size(), above) == 0)
+                    claims->made.emplace(entry.first.substr(above.size()), entry.second);
         }
     }
     return true;
 }
 
+// Not there at all (a project gone from the history, a drive not
+// connected): it lists nothing that can be told.
+bool notThere(const QString& path)
+{
+    struct stat status;
+    return ::stat(bytesOf(path).c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// The folders above `root` up to the home folder, or up to "/" for a root
+// outside it.
+QStringList foldersAbove(const QString& root)
+{
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    QStringList above;
+    for (QString folder = root; folder != QLatin1String("/") && folder != home;) {
+        folder = QFileInfo(folder).path();
+        above << folder;
+    }
+    return above;
+}
+
+QStringList projectFilesIn(const QString& folder)
+{
+    QStringList files;
+    for (const QString& name :
+         QDir(folder).entryList({QStringLiteral("*.zkprj")}, QDir::Files | QDir::Hidden | QDir::System))
+        files << folder + QLatin1Char('/') + name;
+    return files;
+}
+
 } // namespace
 
-ProjectRemoval::ProjectRemoval(const QStringList& foldersThatStay, const Locale* texts)
+ProjectRemoval::ProjectRemoval(const QStringList& foldersThatStay, const Locale* texts,
+                               const QStringList& otherProjects)
     : staying(foldersThatStay)
     , texts(texts)
+    , others(otherProjects)
 {
+}
+
+bool ProjectRemoval::openElsewhere(const QString& file, Result* result) const
+{
+    if (ProjectOpenLock::stateOf(file) != ProjectOpenLock::OpenElsewhere)
+        return false;
+    result->outcome = OpenElsewhere;
+    result->reason = texts ? texts->messages.ProjectOpenInAnotherTerrant
+                           : QStringLiteral("The project is open in another running Terrant.");
+    return true;
 }
 
 bool ProjectRemoval::mayGo(const QString& folder) const
@@ -282,6 +336,8 @@ ProjectRemoval::Result ProjectRemoval::plan(const QString& projectFile) const
     }
     const QString root = QFileInfo(file).absolutePath();
     result.folder = root;
+    if (openElsewhere(file, &result))
+        return result;
     // The folder as its real path was found: the walk must open that one.
     filesafety::EntryIdentity rootSeen;
     if (!filesafety::identityAt(bytesOf(root), &rootSeen)) {
@@ -309,24 +365,42 @@ ProjectRemoval::Result ProjectRemoval::plan(const QString& projectFile) const
         foldersOf(path, false);
     for (const auto& made : owned.made)
         foldersOf(made.first, made.second.folder);
+    QSet<QString> read{file};
+    const auto keepTheirs = [&](const QString& other, QString* why) {
+        const QString real = QFileInfo(other).canonicalFilePath();
+        const QString name = real.isEmpty() ? other : real;
+        if (read.contains(name))
+            return true;
+        read.insert(name);
+        Claims theirs;
+        if (!claimsOf(name, root, texts, &theirs, why, true))
+            return false;
+        owned.kept.insert(theirs.named.begin(), theirs.named.end());
+        owned.kept.insert(theirs.backups.begin(), theirs.backups.end());
+        for (const auto& entry : theirs.made)
+            owned.kept.insert(entry.first);
+        return true;
+    };
+    // One of the folders walked that cannot be read stops the removal.
     for (const QString& folder : folders) {
-        const QStringList others =
-            QDir(folder).entryList({QStringLiteral("*.zkprj")}, QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString& name : others) {
-            const QString other = QFileInfo(folder + QLatin1Char('/') + name).canonicalFilePath();
-            if (other == file)
-                continue;
-            Claims theirs;
+        for (const QString& other : projectFilesIn(folder)) {
             QString why;
-            if (!claimsOf(other.isEmpty() ? folder + QLatin1Char('/') + name : other, root, texts, &theirs, &why)) {
-                result.reason = QStringLiteral("%1: %2").arg(folder + QLatin1Char('/') + name, why);
+            if (!keepTheirs(other, &why)) {
+                result.reason = QStringLiteral("%1: %2").arg(other, why);
                 return result;
             }
-            owned.kept.insert(theirs.named.begin(), theirs.named.end());
-            owned.kept.insert(theirs.backups.begin(), theirs.backups.end());
-            for (const auto& entry : theirs.made)
-                owned.kept.insert(entry.first);
         }
+    }
+    // Those of the folders above and of the history may list a file here
+    // too; one that cannot be read is told and passed over.
+    QStringList further;
+    for (const QString& folder : foldersAbove(root))
+        further << projectFilesIn(folder);
+    further << others;
+    for (const QString& other : qAsConst(further)) {
+        QString why;
+        if (QFileInfo(other).isAbsolute() && !notThere(other) && !keepTheirs(other, &why))
+            result.notes << QStringLiteral("%1: %2").arg(other, why);
     }
 
     const filesafety::RemovalResult removal =
@@ -357,6 +431,9 @@ ProjectRemoval::Result ProjectRemoval::remove(const Result& plan) const
     Result result;
     result.projectFile = plan.projectFile;
     result.folder = plan.folder;
+    // Opened in another program since the question.
+    if (openElsewhere(plan.folder + QLatin1Char('/') + textOf(plan.plannedLast), &result))
+        return result;
     filesafety::OwnedEntries owned;
     owned.made = plan.planned;
     owned.last = plan.plannedLast;

@@ -4,12 +4,15 @@
 // inside its folder (sources, constraints, user cells, scripts, libraries;
 // not the open tabs), its log, and what the program recorded as made for
 // it (MadeFiles: tool outputs, backup copies, the folders it made). What
-// another project file of the folders it reaches into lists or records
-// stays, and so does everything else: the folder goes only when nothing
-// else is left in it, and never the root, the home folder or the user's
-// standard folders. Nothing outside the folder is touched, whatever the
-// project lists. A removal takes what its plan listed, each entry only
-// while it is what the plan saw, in the folder the plan saw.
+// another project lists or records stays (the project files of the
+// folders it reaches into, of the folders above it up to the home folder
+// and of the user's history), and so does everything else: the folder goes
+// only when nothing else is left in it, and never the root, the home
+// folder or the user's standard folders. Nothing outside the folder is
+// touched, whatever the project lists. A project another running Terrant
+// has open is not touched at all. A removal takes what its plan listed,
+// each entry only while it is what the plan saw, in the folder the plan
+// saw.
 
 #include "filesafety/OwnedRemoval.h"
 
@@ -32,7 +35,11 @@ public:
         // is not mounted?): nothing changes, the entry stays; `reason`.
         FolderUnreachable,
         FileNotFound,   // the folder holds no project file: nothing is removed
-        Failed          // `reason`; what was not removed stays, the entry too
+        Failed,         // `reason`; what was not removed stays, the entry too
+        // Another running Terrant has the project open: nothing is
+        // removed, the entry stays; `reason`. (Where the file system keeps
+        // no locks, nobody can tell.)
+        OpenElsewhere
     };
     struct Result {
         Outcome outcome = Failed;
@@ -41,6 +48,9 @@ public:
         QStringList removed; // relative to the folder; folders end in "/"
         QStringList kept;    // what stays in it, as removeOwned folds it
         QString reason;
+        // Project files of the folders above or of the history that could
+        // not be read ("path: why"): what they list is not known.
+        QStringList notes;
         // Of a plan: what it would remove (paths as `removed`, folders
         // without their "/") with the identities it saw, the project file
         // among them, and the folder as it saw it.
@@ -48,12 +58,15 @@ public:
         std::string plannedLast;
         filesafety::EntryIdentity folderIdentity;
         // Whether the history entry goes.
-        bool entryGoes() const { return outcome != Failed && outcome != FolderUnreachable; }
+        bool entryGoes() const { return outcome != Failed && outcome != FolderUnreachable && outcome != OpenElsewhere; }
     };
 
     // `foldersThatStay` are never removed themselves (the user's projects
-    // folder); `texts` gives the reasons' words (may be null).
-    explicit ProjectRemoval(const QStringList& foldersThatStay = QStringList(), const Locale* texts = nullptr);
+    // folder); `texts` gives the reasons' words (may be null);
+    // `otherProjects` are the project files of the user's history: what
+    // they list stays too.
+    explicit ProjectRemoval(const QStringList& foldersThatStay = QStringList(), const Locale* texts = nullptr,
+                            const QStringList& otherProjects = QStringList());
 
     // What removing the project of `projectFile` would do; nothing changes.
     Result plan(const QString& projectFile) const;
@@ -64,7 +77,11 @@ public:
 
 private:
     bool mayGo(const QString& folder) const;
+    // Whether another program has the project of `file` open (then told in
+    // `result`).
+    bool openElsewhere(const QString& file, Result* result) const;
 
     QStringList staying;
     const Locale* texts;
+    QStringList others;
 };

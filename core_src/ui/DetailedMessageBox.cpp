@@ -126,6 +126,9 @@ void DetailedMessageBox::setupDialog(QMessageBox::Icon icon, const QString& head
 
     _textLabel = new QLabel(this);
     _textLabel->setTextFormat(Qt::AutoText);
+    // A long question wraps, as a message box's does, at a width that
+    // reads well.
+    _textLabel->setWordWrap(true);
     _textLabel->setText(text);
 
     _detailedText = new QTextEdit(this);

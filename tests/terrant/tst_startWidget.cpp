@@ -1,7 +1,8 @@
 // The start page over a history of projects: date order, an entry whose
 // file is gone, filtering, opening, and the removal of projects from disk,
 // which takes what is the project's and nothing else, as the question
-// showed it.
+// showed it: what another project lists stays, and a project another
+// running Terrant has open is refused.
 #include "ProgramManager.h"
 #include "StartWidget.h"
 #include "TreeWidgetItem.h"
@@ -11,7 +12,9 @@
 #include "programdata/HistoryData.h"
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
+#include "foundation/MadeFiles.h"
 #include "programdata/UserData.h"
+#include "project/ProjectData.h"
 #include "resources/StyleData.h"
 #include "ui/DetailedMessageBox.h"
 
@@ -29,7 +32,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
+
 #include "DialogTestSupport.h"
+#include "HeldOpenSupport.h"
 #include "TerrantFixture.h"
 
 using namespace terrant_test;
@@ -124,11 +130,41 @@ private:
                 == QGuiApplication::primaryScreen()->availableGeometry().size());
     }
 
+    // Remove project through the real boxes, each answered Yes or OK: the
+    // text of each, `seen` called with it first.
+    QStringList removeThroughRealBoxes(const std::function<void(DetailedMessageBox*, int)>& seen)
+    {
+        QStringList asked;
+        RealDialogs real;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<DetailedMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            QString text;
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                text += label->text();
+            asked << text;
+            seen(box, asked.size());
+            for (QPushButton* button : box->findChildren<QPushButton*>())
+                if (button->text() == "Yes" || button->text() == "OK") {
+                    button->click();
+                    break;
+                }
+        });
+        timer.start();
+        QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
+        timer.stop();
+        return asked;
+    }
+
     QTemporaryDir tmp;
     ProgramManager* manager = nullptr;
     StartWidget* start = nullptr;
-    QString alpha, beta, gone, shared, inHome, blocked, docs, own, unmounted, later;
-    const QStringList all{"gamma", "beta", "alpha", "bare", "home", "shared", "blocked", "docs", "own", "drive", "later"};
+    QString alpha, beta, gone, shared, inHome, blocked, docs, own, unmounted, later, listed, lister, elsewhere;
+    const QStringList all{"gamma", "beta", "alpha", "bare", "home", "shared", "blocked", "docs", "own", "drive", "later",
+                          "listed", "lister", "elsewhere"};
     const Locale english;
 
 private slots:
@@ -161,6 +197,16 @@ private slots:
         TextFileSupport::write(tmp.filePath("docs/thesis.txt"), "chapter 1\n");
         TextFileSupport::write(tmp.filePath("docs/notes/idea.txt"), "idea\n");
         own = demoProject(tmp.filePath("own"));
+        // A project whose file another project beside it lists, and one
+        // that another running Terrant will have open.
+        listed = demoProject(tmp.filePath("listed"));
+        TextFileSupport::write(tmp.filePath("listed/src/shared.v"), "module shared; endmodule\n");
+        lister = demoProject(tmp.filePath("lister"));
+        for (const auto& entry : {std::make_pair(listed, tmp.filePath("listed/src/shared.v")),
+                                  std::make_pair(lister, QString("../listed/src/shared.v"))})
+            TextFileSupport::write(entry.first, TextFileSupport::read(entry.first) + "subdir_file={hdl, "
+                                                    + entry.second + ", work, active}\n");
+        elsewhere = demoProject(tmp.filePath("elsewhere"));
         writeHistory({{"alpha", "31.12.2023 23:59:59", alpha},
                       {"beta", "02.01.2024 08:00:00", beta},
                       {"gamma", "02.01.2024 09:30:00", gone},
@@ -171,7 +217,10 @@ private slots:
                       {"docs", "01.01.2021 09:00:00", docs},
                       {"own", "01.01.2021 08:00:00", own},
                       {"drive", "01.01.2020 10:00:00", unmounted},
-                      {"later", "01.01.2020 09:00:00", later}});
+                      {"later", "01.01.2020 09:00:00", later},
+                      {"listed", "01.01.2019 10:00:00", listed},
+                      {"lister", "01.01.2019 09:00:00", lister},
+                      {"elsewhere", "01.01.2019 08:00:00", elsewhere}});
         manager = new ProgramManager(0, nullptr);
         start = manager->g_startWidget;
         QVERIFY(start);
@@ -453,34 +502,13 @@ private slots:
         start->updateWindow();
         selectOnly(start->tree(), itemNamed(start->tree(), "later"));
         const QString folder = tmp.filePath("later");
-        QStringList asked;
-        {
-            RealDialogs real;
-            QTimer timer;
-            timer.setInterval(20);
-            QObject::connect(&timer, &QTimer::timeout, [&] {
-                auto* box = qobject_cast<DetailedMessageBox*>(QApplication::activeModalWidget());
-                if (!box || !box->isVisible())
-                    return;
-                QString text;
-                for (const QLabel* label : box->findChildren<QLabel*>())
-                    text += label->text();
-                asked << text;
-                if (asked.size() == 1) {
-                    TextFileSupport::write(folder + "/src/.top.v.swp", "module top; // edited\nendmodule\n");
-                    QVERIFY(QFile::remove(folder + "/src/top.v"));
-                    QVERIFY(QFile::rename(folder + "/src/.top.v.swp", folder + "/src/top.v"));
-                }
-                for (QPushButton* button : box->findChildren<QPushButton*>())
-                    if (button->text() == "Yes" || button->text() == "OK") {
-                        button->click();
-                        break;
-                    }
-            });
-            timer.start();
-            QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
-            timer.stop();
-        }
+        const QStringList asked = removeThroughRealBoxes([&](DetailedMessageBox*, int count) {
+            if (count == 1) {
+                TextFileSupport::write(folder + "/src/.top.v.swp", "module top; // edited\nendmodule\n");
+                QVERIFY(QFile::remove(folder + "/src/top.v"));
+                QVERIFY(QFile::rename(folder + "/src/.top.v.swp", folder + "/src/top.v"));
+            }
+        });
         QCOMPARE(asked.size(), 2);
         QVERIFY2(asked[0].contains("Project directory and all its contents will be removed. Continue?"),
                  qPrintable(asked[0]));
@@ -523,11 +551,90 @@ private slots:
         QVERIFY(start->deleteButton()->isEnabled());
     }
 
+    // A file that a project beside it lists (known from the history) and
+    // one that a project of the folder above lists stay, named as kept by
+    // the question, which wraps to a readable width and names a project
+    // file above that could not be read.
+    void whatAnotherProjectListsStays()
+    {
+        const QString above = tmp.filePath("above.zkprj");
+        const QString junk = tmp.filePath("junk.zkprj");
+        QVERIFY(QFile::copy(lister, above));
+        TextFileSupport::write(junk, "not a project\n");
+        TextFileSupport::write(tmp.filePath("listed/notes.v"), "module notes; endmodule\n");
+        TextFileSupport::write(listed, TextFileSupport::read(listed) + "subdir_file={hdl, " + tmp.filePath("listed/notes.v")
+                                           + ", work, active}\n");
+        TextFileSupport::write(above, TextFileSupport::read(above) + "subdir_file={hdl, listed/notes.v, work, active}\n");
+        start->updateWindow();
+        selectOnly(start->tree(), itemOf(start->tree(), listed));
+        int width = 0;
+        int lines = 0;
+        const QStringList asked = removeThroughRealBoxes([&](DetailedMessageBox* box, int count) {
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (count == 1 && !label->text().isEmpty()) {
+                    width = box->width() / label->fontMetrics().averageCharWidth();
+                    lines = label->height() / label->fontMetrics().height();
+                }
+        });
+        QFile::remove(above);
+        QFile::remove(junk);
+        QCOMPARE(asked.size(), 2);
+        const QString folder = tmp.filePath("listed");
+        QVERIFY2(asked[0].startsWith(english.messages.ProjectFilesNotRead1.arg(
+                     "<br>" + junk + ": " + english.messages.ProjectFileNotAProject + "<br><br>")),
+                 qPrintable(asked[0]));
+        QVERIFY2(asked[0].contains("<br><b>" + folder + "</b>: notes.v, src/shared.v"), qPrintable(asked[0]));
+        QVERIFY2(width <= 100 && lines >= 3, qPrintable(QString("%1 characters, %2 lines").arg(width).arg(lines)));
+        QVERIFY2(asked[1].contains(english.messages.ProjectRemovedItsFolderStays123.arg(listed, folder,
+                                                                                      "notes.v, src/shared.v")),
+                 qPrintable(asked[1]));
+        for (const char* stays : {"src/shared.v", "notes.v"})
+            QVERIFY2(QFileInfo::exists(folder + "/" + stays), stays);
+        for (const char* goes : {"demo.zkprj", "src/top.v"})
+            QVERIFY2(!QFileInfo::exists(folder + "/" + goes), goes);
+        QVERIFY(!itemOf(start->tree(), listed));
+    }
+
+    // Another running Terrant has the project open: Remove project refuses
+    // it, as it refuses the open project, and nothing is removed; once that
+    // Terrant let go, it is asked as any other.
+    void removingAProjectOpenInAnotherTerrantIsRefused()
+    {
+        start->updateWindow();
+        selectOnly(start->tree(), itemOf(start->tree(), elsewhere));
+        {
+            HeldOpen other("hold", QFile::encodeName(elsewhere).toStdString());
+            QVERIFY2(other.ready(), other.first.c_str());
+            ScriptedDialogs dialogs;
+            dialogs.answers << DialogAnswer{0, {}, true}; // OK; a question fails the test
+            QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
+            QCOMPARE(dialogs.requests.size(), 1);
+            QCOMPARE(dialogs.requests[0].title, QString("Warning"));
+            QCOMPARE(dialogs.requests[0].text, english.messages.ProjectsOpenInAnotherTerrantCloseThemFirst1.arg(
+                                                   "<br><b>" + elsewhere + "</b>"));
+        }
+        QVERIFY(QFileInfo::exists(elsewhere));
+        QVERIFY(QFileInfo::exists(tmp.filePath("elsewhere/src/top.v")));
+        QVERIFY(historyPaths(manager->g_programData).contains(elsewhere));
+
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{1, {}, true} << DialogAnswer{0, {}, true}; // Yes, then OK
+        QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
+        QCOMPARE(dialogs.requests.size(), 2);
+        QCOMPARE(dialogs.requests[0].title, QString("Question"));
+        QVERIFY(!QFileInfo::exists(elsewhere));
+        QVERIFY(!historyPaths(manager->g_programData).contains(elsewhere));
+    }
+
     void aProjectOpenedOnceGoesWhole()
     {
-        // Opened, its backup copies made, then left for another project.
+        // Opened, its backup copies made, the flow's netlist listed among
+        // its synthesized files and copied by a save while a simulator's
+        // step held the record of made files, then left for another
+        // project.
         ZK_GUI* gui = manager->g_gui;
         QVERIFY(gui);
+        const QString folder = tmp.filePath("own");
         for (const QString& path : {own, alpha}) {
             gui->findChild<QAction*>("aOpenProject")->trigger();
             QVERIFY(start->isVisible());
@@ -536,9 +643,25 @@ private slots:
             selectOnly(start->tree(), item);
             QTest::mouseClick(start->openSelectedButton(), Qt::LeftButton);
             QVERIFY(!start->isVisible());
+            if (path != own)
+                continue;
+            ToolOutputs synthesis;
+            synthesis.begin(MadeFiles::ofProject(own));
+            synthesis.watch(folder, {"top.yosys.v"});
+            TextFileSupport::write(folder + "/top.yosys.v", "module top; endmodule\n");
+            synthesis.finish();
+            ToolOutputs waves;
+            waves.begin(MadeFiles::ofProject(own));
+            waves.watch(folder, {"demo.vcd"});
+            ProjectData* project = ProjectData::of(manager->g_programData);
+            QCOMPARE(project->addFile("synth", folder + "/top.yosys.v"), 0);
+            QVERIFY(!project->save());
+            TextFileSupport::write(folder + "/demo.vcd", "$end\n");
+            waves.finish();
         }
         QCOMPARE(manager->g_programData->getProjectData()->fullPath, alpha);
         QVERIFY(QFileInfo::exists(tmp.filePath("own/Backup/top.v")));
+        QVERIFY(QFileInfo::exists(tmp.filePath("own/Backup/top.yosys.v")));
 
         gui->findChild<QAction*>("aOpenProject")->trigger();
         selectOnly(start->tree(), itemOf(start->tree(), own));
@@ -548,8 +671,9 @@ private slots:
         QCOMPARE(dialogs.requests.size(), 2);
         QCOMPARE(dialogs.requests[0].text, QString("Project directory and all its contents will be removed. Continue?"));
         QCOMPARE(dialogs.requests[0].details, own);
-        QCOMPARE(dialogs.requests[1].text, QString("The projects (1) was successfully removed."));
-        QVERIFY(!QFileInfo::exists(tmp.filePath("own")));
+        QCOMPARE(dialogs.requests[1].text, english.messages.ProjectRemovedWithItsFolder12.arg(own, folder));
+        QVERIFY(dialogs.requests[1].details.contains("\n  Backup/top.yosys.v\n"));
+        QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(!itemOf(start->tree(), own));
         start->close();
     }
@@ -593,7 +717,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(inHome));
         QVERIFY(QFile::exists(QDir::homePath() + "/keep.txt"));
         QVERIFY(!QFileInfo::exists(tmp.filePath("b")));
-        QCOMPARE(names(start->tree()), (QStringList{"demo", "bare", "blocked", "drive"}));
+        QCOMPARE(names(start->tree()), (QStringList{"demo", "bare", "blocked", "drive", "lister"}));
         for (const QString& path : {beta, shared, inHome})
             QVERIFY(!historyPaths(manager->g_programData).contains(path));
         for (const QString& path : {QString("bare.zkprj"), blocked})

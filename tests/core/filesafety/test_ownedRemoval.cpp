@@ -234,6 +234,47 @@ TEST_F(Tree, AFolderSwappedDuringTheWalkIsNotEntered)
     filesafety::setWalkSeam(nullptr);
 }
 
+// An editor saves (a new file renamed over the name) after the removal
+// checked the entry and before it removes it: the save stays, whether the
+// entry was named, made or the one removed last, and nothing is left aside.
+TEST_F(Tree, ASaveRenamedOverAnEntryAfterItsCheckStays)
+{
+    filesafety::setRemoveSeam(runSeam);
+    for (const char* path : {"src/top.v", "out/r.txt", "p.zkprj"}) {
+        for (const char* entry : {"p.zkprj", "src/top.v", "out/r.txt", "src/other.v"})
+            write(entry);
+        OwnedEntries owned;
+        owned.named = {"p.zkprj", "src/top.v", "src/other.v"};
+        owned.last = "p.zkprj";
+        made(owned, "out/r.txt");
+        seamPath = path;
+        seamAction = [this, path] {
+            write(std::string(path) + ".new", "saved meanwhile");
+            ASSERT_EQ(::rename((folder + '/' + path + ".new").c_str(), (folder + '/' + path).c_str()), 0);
+        };
+        const RemovalResult done = filesafety::removeOwned(folder, owned, true, false);
+        EXPECT_FALSE(seamAction) << path << ": the removal never reached it";
+        EXPECT_EQ(done.error, 0) << path;
+        EXPECT_TRUE(done.failed.empty()) << path;
+        EXPECT_EQ(std::count(done.removed.begin(), done.removed.end(), path), 0) << path;
+        // Told as kept, itself or (nothing else of it gone) its folder.
+        const std::string told = std::string(path) == "out/r.txt" ? "out/" : path;
+        EXPECT_EQ(std::count(done.kept.begin(), done.kept.end(), told), 1) << path;
+        EXPECT_FALSE(exists("src/other.v")) << path;
+        EXPECT_FALSE(done.folderRemoved) << path;
+        const int fd = ::open((folder + '/' + path).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << path;
+        char text[32] = {};
+        EXPECT_EQ(::read(fd, text, sizeof text - 1), 15) << path;
+        ::close(fd);
+        EXPECT_STREQ(text, "saved meanwhile") << path;
+        const std::string listing = "find '" + folder + "' -name '.terrant-removing-*' | grep -q .";
+        EXPECT_NE(std::system(listing.c_str()), 0) << path << ": an entry was left aside";
+        std::system(("rm -rf '" + folder + "' && mkdir '" + folder + "'").c_str());
+    }
+    filesafety::setRemoveSeam(nullptr);
+}
+
 TEST_F(Tree, TheFolderItselfIsTheOneLookedAt)
 {
     write("p.zkprj");

@@ -128,6 +128,39 @@ TEST_F(Record, ARunNotesWhatItWroteAndNothingThatWasThere)
     EXPECT_FALSE(read.entriesBelow().count("out/top.v"));
 }
 
+// A run's record held open from its start to its end (a wave viewer's
+// step) while the project's save notes a new backup copy and forgets
+// another: the run's save keeps both, and its own notes and forgets.
+TEST_F(Record, ASaveKeepsWhatOtherRecordsNotedSinceItsLoad)
+{
+    for (const char* name : {"old-copy.v", "run-output.txt", "stale.txt"})
+        write(name);
+    MadeFiles first(folder(), ".p.zkprj.made");
+    first.note(tmp.filePath("old-copy.v"));
+    first.note(tmp.filePath("stale.txt"));
+    ASSERT_TRUE(first.save());
+
+    ToolOutputs run;
+    run.begin(MadeFiles(folder(), ".p.zkprj.made"));
+    run.watch(folder(), {"run-output.txt", "wave.vcd"});
+    MadeFiles backup(folder(), ".p.zkprj.made");
+    ASSERT_TRUE(backup.load());
+    write("top.yosys.v", "backup copy");
+    backup.note(tmp.filePath("top.yosys.v"));
+    backup.forget(tmp.filePath("old-copy.v"));
+    ASSERT_TRUE(backup.save());
+    write("wave.vcd", "written by the run");
+    run.record()->forget(tmp.filePath("stale.txt"));
+    run.finish();
+
+    MadeFiles read(folder(), ".p.zkprj.made");
+    ASSERT_TRUE(read.load());
+    EXPECT_EQ(paths(read.entriesBelow()), (std::set<std::string>{"top.yosys.v", "wave.vcd"}));
+    filesafety::EntryIdentity now;
+    ASSERT_TRUE(filesafety::identityAt(bytes("top.yosys.v"), &now));
+    EXPECT_TRUE(filesafety::sameEntry(read.entriesBelow().at("top.yosys.v"), now));
+}
+
 TEST_F(Record, NothingNewPastTheCutOfALook)
 {
     for (const char* name : {"a", "b", "c", "d"})

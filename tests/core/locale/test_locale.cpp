@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {222, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {225, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
                                 // file, a reload over unsaved edits (tabs), the nine of damaged installation
@@ -150,7 +150,8 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // file not read again and the four of a project folder that is
                                 // gone, unreachable or changed since Remove project asked, and
                                 // Varlo's two before unsaved placement work goes (a work-mode
-                                // switch, the program's end)
+                                // switch, the program's end), and the three of a project open in
+                                // another Terrant or another project's file unread
         {"buttons", {39, 0}}, // with the two of the backup-folder question, Save over it and the
                               // two of the outside files' question
         {"mainWindow", {3, 0}},
@@ -200,7 +201,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 750u);
+    EXPECT_EQ(Locale::members().size(), 753u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 

@@ -6,10 +6,14 @@
 // record claims and files named like backup copies all stay. The removal
 // takes what the plan showed, as the plan saw it. A folder of the
 // project's own goes whole; a folder that is gone or a project file that is
-// gone only drop the entry, and one that cannot be reached keeps it.
+// gone only drop the entry, and one that cannot be reached keeps it. What a
+// project of a folder above or of the history lists stays too; one of them
+// that cannot be read is told. A project another program has open is not
+// touched; the flow's netlist backup goes with the project.
 #include "ProjectFixture.h"
 #include "QtPrinters.h"
 
+#include "HeldOpenSupport.h"
 #include "foundation/MadeFiles.h"
 #include "project/ProjectRemoval.h"
 
@@ -341,6 +345,139 @@ TEST(ProjectRemoval, TheRemovalTakesWhatThePlanShowed)
     EXPECT_TRUE(refused.reason.contains(f.path("q"))) << refused.reason.toStdString();
     for (const QString& path : {again, f.path("q/src/top.v"), f.path("q-moved/demo.zkprj"), f.path("q-moved/src/top.v")})
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+// Project A in w/a with w/a/shared.v; a project in w lists it (relative to
+// its folder), one beside it in w/b lists two more (one relative, one
+// absolute) and is known from the history alone; the history also holds a
+// project file that is a FIFO, one that is binary, one that is gone and one
+// whose folder cannot be reached, and w holds a project file that is none.
+TEST(ProjectRemoval, WhatAProjectAboveOrInTheHistoryListsStays)
+{
+    Removal f;
+    const QString a = f.demoCopy("w/a");
+    const QString w = f.path("w");
+    for (const char* name : {"shared.v", "lib.v", "own.v"})
+        ProjectFixture::write(w + "/a/" + name, "module m; endmodule\n");
+    QStringList listed;
+    for (const char* name : {"shared.v", "lib.v", "own.v"})
+        listed << QStringLiteral("subdir_file={hdl, %1/a/%2, work, active}").arg(w, name);
+    ASSERT_TRUE(QFile::copy(a, w + "/above.zkprj"));
+    Removal::addLines(a, listed);
+    Removal::addLines(w + "/above.zkprj", {"subdir_file={hdl, a/shared.v, work, active}"});
+    const QString b = f.demoCopy("w/b");
+    Removal::addLines(b, {"subdir_file={hdl, ../a/lib.v, work, active}",
+                          "subdir_file={hdl, " + w + "/a/src/counter.v, work, active}"});
+    ProjectFixture::write(w + "/junk.zkprj", QString("\x01\x02 not a project\n"));
+    const QString fifo = f.path("fifo/f.zkprj");
+    QDir().mkpath(f.path("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo), 0600), 0);
+    const QString binary = f.path("bin/b.zkprj");
+    ProjectFixture::write(binary, QString(QChar(0)) + "project_directory=\xff\n");
+    const QStringList history{a, b, fifo, binary, f.path("gone/g.zkprj"), f.path("drive/x/d.zkprj"), "bare.zkprj"};
+
+    // Without the history the sibling's files would go.
+    const ProjectRemoval::Result alone = ProjectRemoval().plan(a);
+    ASSERT_EQ(alone.outcome, ProjectRemoval::FolderKept) << alone.reason.toStdString();
+    EXPECT_TRUE(alone.removed.contains("lib.v"));
+    EXPECT_TRUE(alone.kept.contains("shared.v"));
+
+    const ProjectRemoval removal(QStringList(), nullptr, history);
+    const ProjectRemoval::Result plan = removal.plan(a);
+    ASSERT_EQ(plan.outcome, ProjectRemoval::FolderKept) << plan.reason.toStdString();
+    for (const char* stays : {"shared.v", "lib.v", "src/counter.v"})
+        EXPECT_TRUE(plan.kept.contains(stays)) << stays << ": " << plan.kept.join(", ").toStdString();
+    for (const char* goes : {"own.v", "src/top.v", "demo.zkprj"})
+        EXPECT_TRUE(plan.removed.contains(goes)) << goes;
+    // The unreadable are told, each once, with why; the gone and the
+    // unreachable are not.
+    QStringList told = plan.notes;
+    told.sort();
+    ASSERT_EQ(told.size(), 3) << plan.notes.join('\n').toStdString();
+    EXPECT_TRUE(told[0].startsWith(binary + ": ")) << told[0].toStdString();
+    EXPECT_TRUE(told[1].startsWith(fifo + ": ")) << told[1].toStdString();
+    EXPECT_TRUE(told[2].startsWith(w + "/junk.zkprj: ")) << told[2].toStdString();
+
+    const ProjectRemoval::Result result = removal.remove(plan);
+    EXPECT_EQ(result.outcome, ProjectRemoval::FolderKept) << result.reason.toStdString();
+    for (const char* stays : {"shared.v", "lib.v", "src/counter.v"})
+        EXPECT_TRUE(QFileInfo::exists(w + "/a/" + stays)) << stays;
+    for (const char* goes : {"own.v", "src/top.v", "demo.zkprj"})
+        EXPECT_FALSE(QFileInfo::exists(w + "/a/" + goes)) << goes;
+    for (const QString& other : {w + "/above.zkprj", b, fifo, binary})
+        EXPECT_TRUE(QFileInfo::exists(other)) << other.toStdString();
+}
+
+// Another program holding the project's open mark (a second Terrant):
+// neither the plan nor a removal planned before it opened takes anything.
+// This program's own opening holds the mark while the project is open,
+// across its saves, and lets it go with the project.
+TEST(ProjectRemoval, AProjectOpenInAnotherProgramIsNotTouched)
+{
+    Removal f;
+    const QString file = f.demoCopy("p");
+    const ProjectRemoval removal;
+    {
+        HeldOpen other("hold", QFile::encodeName(file).toStdString());
+        ASSERT_TRUE(other.ready()) << other.first;
+        const ProjectRemoval::Result plan = removal.plan(file);
+        EXPECT_EQ(plan.outcome, ProjectRemoval::OpenElsewhere);
+        EXPECT_FALSE(plan.entryGoes());
+        EXPECT_EQ(plan.reason, QString("The project is open in another running Terrant."));
+        EXPECT_TRUE(plan.removed.isEmpty());
+        EXPECT_EQ(removal.remove(plan).outcome, ProjectRemoval::OpenElsewhere);
+    }
+    const ProjectRemoval::Result plan = removal.plan(file);
+    ASSERT_EQ(plan.outcome, ProjectRemoval::FolderKept) << plan.reason.toStdString();
+    {
+        HeldOpen other("hold", QFile::encodeName(file).toStdString());
+        ASSERT_TRUE(other.ready()) << other.first;
+        const ProjectRemoval::Result refused = removal.remove(plan);
+        EXPECT_EQ(refused.outcome, ProjectRemoval::OpenElsewhere);
+        EXPECT_TRUE(refused.removed.isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(f.path("p/src/top.v")));
+
+    const std::string bytes = QFile::encodeName(file).toStdString();
+    ASSERT_EQ(f.fresh()->load(file), 0) << f.reports.texts().join('\n').toStdString();
+    EXPECT_EQ(lookFromOutside(bytes), "yes");
+    // Its own program's removal is not refused by it (the start page
+    // refuses the open project itself).
+    EXPECT_EQ(removal.plan(file).outcome, ProjectRemoval::FolderKept);
+    // A save puts a new file in place: the mark goes with it.
+    filesafety::EntryIdentity before, after;
+    ASSERT_TRUE(filesafety::identityAt(bytes, &before));
+    ASSERT_FALSE(f.project()->save());
+    ASSERT_TRUE(filesafety::identityAt(bytes, &after));
+    ASSERT_FALSE(filesafety::sameInode(before, after));
+    EXPECT_EQ(lookFromOutside(bytes), "yes");
+    f.fresh();
+    EXPECT_EQ(lookFromOutside(bytes), "no");
+}
+
+// The flow's netlist listed among the synthesized files, its backup copy
+// made by a save while a simulator's step (a wave viewer) holds the record
+// open: the copy is the program's, and goes with the project.
+TEST(ProjectRemoval, TheNetlistBackupGoesWithTheProject)
+{
+    Removal f;
+    const QString file = f.opened("p");
+    const QString p = f.path("p");
+    ToolOutputs waves;
+    waves.begin(MadeFiles::ofProject(file));
+    waves.watch(p, {"demo.vcd"});
+    ASSERT_EQ(f.project()->addFile("synth", p + "/top.yosys.v"), 0);
+    ASSERT_FALSE(f.project()->save());
+    ASSERT_TRUE(QFileInfo::exists(p + "/Backup/top.yosys.v"));
+    ProjectFixture::write(p + "/demo.vcd", "$end\n");
+    waves.finish();
+
+    const ProjectRemoval::Result plan = ProjectRemoval().plan(file);
+    ASSERT_EQ(plan.outcome, ProjectRemoval::FolderKept) << plan.reason.toStdString();
+    EXPECT_EQ(plan.kept, QStringList{".gitignore"});
+    for (const char* goes : {"Backup/top.yosys.v", "top.yosys.v", "demo.vcd", "Backup/"})
+        EXPECT_TRUE(plan.removed.contains(goes)) << goes;
 }
 
 } // namespace

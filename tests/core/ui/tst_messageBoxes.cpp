@@ -82,6 +82,7 @@ private slots:
     void detailedResult();
     void detailedThroughSeam();
     void detailsToggleShrinksBack();
+    void aLongTextWraps();
     void checkFilesAccessibleShowsTheUnreadable();
     void checkFilesAccessibleThroughSeam();
     void openDirectoryThroughSeam();
@@ -226,6 +227,28 @@ void MessageBoxesTest::detailsToggleShrinksBack()
     QTest::mouseClick(more, Qt::LeftButton);
     QVERIFY(text->isHidden());
     QTRY_COMPARE(box.height(), collapsed);
+}
+
+// A question of several sentences (Remove project's) wraps into a box of a
+// readable width, every line of it shown.
+void MessageBoxesTest::aLongTextWraps()
+{
+    const QString text = QString("Only the project's own files will be removed: the project file, the files it lists "
+                                 "inside its folder and the files the program made for it. Everything else stays, "
+                                 "and so does the folder that holds it:<br><b>/home/user/projects/counter</b>: "
+                                 "notes/, thesis.txt<br><br>Continue?");
+    DetailedMessageBox box(nullptr, QMessageBox::Question, "Question", text, "details", "Yes", "No", "Show details");
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QLabel* label = nullptr;
+    for (QLabel* candidate : box.findChildren<QLabel*>())
+        if (candidate->text() == text)
+            label = candidate;
+    QVERIFY(label);
+    const QFontMetrics font(label->font());
+    QVERIFY2(box.width() <= 100 * font.averageCharWidth(), qPrintable(QString::number(box.width())));
+    QVERIFY2(label->height() >= 3 * font.height(), qPrintable(QString::number(label->height())));
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
 }
 
 void MessageBoxesTest::checkFilesAccessibleShowsTheUnreadable()

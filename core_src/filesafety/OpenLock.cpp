@@ -1,0 +1,117 @@
+#include "filesafety/OpenLock.h"
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace filesafety {
+
+namespace {
+
+// The byte the mark holds: past the repair lock's (1 << 62), far past any
+// content.
+constexpr off_t kOpenMarkByte = (off_t(1) << 62) + 1;
+
+struct Shared {
+    int fd = -1;
+    int holders = 0;
+};
+
+// The marks this process holds, by device and inode: one descriptor each.
+std::mutex marksMutex;
+std::map<std::pair<dev_t, ino_t>, Shared>& marks()
+{
+    static std::map<std::pair<dev_t, ino_t>, Shared> held;
+    return held;
+}
+
+struct flock markRange(short type)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = kOpenMarkByte;
+    range.l_len = 1;
+    return range;
+}
+
+bool regularKey(int fd, std::pair<dev_t, ino_t>* key)
+{
+    struct stat status;
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    *key = {status.st_dev, status.st_ino};
+    return true;
+}
+
+} // namespace
+
+bool OpenLock::hold(int fd)
+{
+    std::pair<dev_t, ino_t> now;
+    if (!regularKey(fd, &now)) {
+        release();
+        return false;
+    }
+    if (held() && key.device == now.first && key.inode == now.second)
+        return true;
+    release();
+    std::lock_guard<std::mutex> lock(marksMutex);
+    Shared& shared = marks()[now];
+    if (shared.holders == 0) {
+        shared.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        struct flock range = markRange(F_RDLCK);
+        if (shared.fd < 0 || ::fcntl(shared.fd, F_OFD_SETLK, &range) != 0) {
+            if (shared.fd >= 0)
+                ::close(shared.fd);
+            marks().erase(now);
+            return false;
+        }
+    }
+    ++shared.holders;
+    key.device = now.first;
+    key.inode = now.second;
+    return true;
+}
+
+void OpenLock::release()
+{
+    if (!held())
+        return;
+    std::lock_guard<std::mutex> lock(marksMutex);
+    const auto found = marks().find({key.device, key.inode});
+    key = Key();
+    if (found == marks().end() || --found->second.holders > 0)
+        return;
+    struct flock range = markRange(F_UNLCK);
+    ::fcntl(found->second.fd, F_OFD_SETLK, &range);
+    ::close(found->second.fd);
+    marks().erase(found);
+}
+
+OpenElsewhere openElsewhere(int fd)
+{
+    std::pair<dev_t, ino_t> key;
+    if (!regularKey(fd, &key))
+        return OpenElsewhere::Unknown;
+    std::lock_guard<std::mutex> lock(marksMutex);
+    // Through this process's own descriptor, its own mark meets nothing.
+    const auto own = marks().find(key);
+    const int through = own != marks().end() ? own->second.fd : fd;
+    struct flock range = markRange(F_WRLCK);
+    if (::fcntl(through, F_OFD_GETLK, &range) != 0)
+        return OpenElsewhere::Unknown;
+    if (range.l_type == F_UNLCK)
+        return OpenElsewhere::No;
+    // Another program's lock over the whole file hides whether a mark is
+    // there too.
+    return range.l_type == F_RDLCK && range.l_start == kOpenMarkByte && range.l_len == 1 ? OpenElsewhere::Yes
+                                                                                        : OpenElsewhere::Unknown;
+}
+
+} // namespace filesafety
