@@ -424,8 +424,14 @@ private slots:
         const QMap<QString, QByteArray> original = snapshot(orig);
         const QByteArray notes = readFile(outside);
 
+        // The tab outside the folder is asked about (the copy is a project
+        // this user has not answered for): Keep backup copies opens it.
         ScriptedDialogs dialogs;
+        dialogs.answers << button(1);
         manager->g_startWidget->openProject(copy + "/demo.zkprj");
+        QCOMPARE(dialogs.messageTexts().size(), 1);
+        QVERIFY(dialogs.messageTexts().first().contains(outside + english.messages.OutsideFileIsTab));
+        dialogs.requests.clear();
         const ProjectBase* project = manager->g_programData->getProjectData();
         QCOMPARE(project->fullPath, copy + "/demo.zkprj");
         QCOMPARE(project->cellsTclFile, copy + "/cells.tcl");

@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {220, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {224, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
                                 // file, a reload over unsaved edits (tabs), the nine of damaged installation
@@ -148,7 +148,9 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // is not the project's, the three of a file changed on disk
                                 // (SDC editor, Varlo's exports, user-cell file), the user-cell
                                 // file not read again and the four of a project folder that is
-                                // gone, unreachable or changed since Remove project asked
+                                // gone, unreachable or changed since Remove project asked;
+                                // the outside question with tabs and its tab mark, the bar of
+                                // a changed file over edits, the stub library changed outside
         {"buttons", {39, 0}}, // with the two of the backup-folder question, Save over it and the
                               // two of the outside files' question
         {"mainWindow", {3, 0}},
@@ -198,7 +200,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 748u);
+    EXPECT_EQ(Locale::members().size(), 752u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 
