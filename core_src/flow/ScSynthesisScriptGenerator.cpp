@@ -39,7 +39,8 @@ public:
     // `text` with every `key` replaced by the marked value that `value`
     // gives for where the key stands in the template's line: outside quotes
     // and braces, inside a "..." stretch, or inside a {...} group. A
-    // backslash takes the next character as it is; each line starts bare.
+    // backslash takes the next character as it is (a key after it is still
+    // the key, as in C:\lib\%LIBRARY_DIR%); each line starts bare.
     QString replaced(const QString& text, const QString& key, const std::function<QString(Context)>& value)
     {
         QString out;
@@ -48,9 +49,10 @@ public:
         int depth = 0;
         bool escaped = false;
         for (int i = 0; i < text.size(); ++i) {
-            if (!escaped && text.midRef(i, key.size()) == key) {
+            if (text.midRef(i, key.size()) == key) {
                 out += mark(value(where));
                 i += key.size() - 1;
+                escaped = false;
                 continue;
             }
             const QChar c = text.at(i);

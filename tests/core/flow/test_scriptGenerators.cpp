@@ -192,6 +192,7 @@ TEST(ScriptTemplate, LanguageTable)
          "\"x\" \"a b\" \"{a b\" {\"a b\"}\n", [](SynthesisScriptInputs& i) { i.top = "a b"; }, {}},
         {"an escaped quote opens nothing", "puts \\\"%TOP_MODULE%\n", "puts \\\"\"a b\"\n",
          [](SynthesisScriptInputs& i) { i.top = "a b"; }, {}},
+        {"a placeholder after a backslash", "read C:\\lib\\%TOP_MODULE%.lib\n", "read C:\\lib\\t.lib\n", nullptr, {}},
         {"each copy starts bare", "%CLOCK_N% \"%VERILOG_SOURCE_N%\n",
          "\"c 1\" \"/p/a.v\n\n\"c 1\" \"/p/b.v\n\n\n", nullptr, {"c 1"}},
         {"ghdl libraries inside quotes", "ghdl \"-P$ghdl_lib\" \"%GHDL_HDL_LIBRARY_N%\"\n",
