@@ -172,12 +172,16 @@ void ZK_GUI::reopenFiles()
     ProjectBase* project = programData->getProjectData();
     if (!project)
         return;
+    const ProjectData* model = ProjectData::of(programData);
     QStringList kept;
     for (const QString& path : project->openedFiles) {
-        if (QFileInfo(path).isFile()) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        kept << path;
+        // A tab file outside the folder that the user did not let in keeps
+        // its entry, unopened.
+        if (!model || model->tabMayOpen(path))
             wTab->openFileInTab(path, false, -1, -1);
-            kept << path;
-        }
     }
     project->openedFiles = kept;
 }

@@ -33,11 +33,31 @@ void OriginalFileChangedWarningWidget::setMode(Mode newMode)
     updateLocale();
 }
 
+void OriginalFileChangedWarningWidget::setEditor(SCodeEditor* pageEditor)
+{
+    if (editor)
+        disconnect(editor, nullptr, this, nullptr);
+    editor = pageEditor;
+    if (editor)
+        connect(editor, &SCodeEditor::textChanged, this, [this] {
+            if (!isHidden())
+                updateLocale();
+        });
+}
+
+void OriginalFileChangedWarningWidget::showEvent(QShowEvent* event)
+{
+    updateLocale();
+    QWidget::showEvent(event);
+}
+
 void OriginalFileChangedWarningWidget::updateLocale()
 {
     const Locale& t = localeOf(programData);
-    lWarning->setText(mode == FileModified ? t.messages.Question_FileHasBeenModifiedOutsideTheProgram
-                                           : t.messages.Question_FileHasBeenRemovedOutsideTheProgram);
+    const bool edits = editor && editor->isModified();
+    lWarning->setText(mode == FileRemoved ? t.messages.Question_FileHasBeenRemovedOutsideTheProgram
+                      : edits             ? t.messages.Question_FileModifiedOutsideOverEdits
+                                          : t.messages.Question_FileHasBeenModifiedOutsideTheProgram);
     btnReload->setText(t.buttons.Reload);
     btnSaveCurrent->setText(t.buttons.SaveCurrent);
 }

@@ -26,8 +26,9 @@ public:
 
     OriginalFileChangedWarningWidget(ProgramData* programData, QWidget* parent);
 
-    // The editor that Reload acts on.
-    void setEditor(SCodeEditor* pageEditor) { editor = pageEditor; }
+    // The editor that Reload acts on; the bar's text says whether a reload
+    // would drop its unsaved edits.
+    void setEditor(SCodeEditor* pageEditor);
     void setMode(Mode newMode);
     Mode getMode() const { return mode; }
     void updateLocale();
@@ -44,6 +45,9 @@ public slots:
     // does, Cancel keeps the bar.
     void slotReload();
     void slotSaveCurrent();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     ProgramData* programData = nullptr;

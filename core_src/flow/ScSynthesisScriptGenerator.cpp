@@ -21,6 +21,8 @@ constexpr qint64 kMaxTemplateBytes = 64 * 1024 * 1024;
 const QChar markOpen(0xE000);
 const QChar markClose(0xE001);
 
+using Context = ScriptTemplateFiller::Context;
+
 class LineState
 {
 public:
@@ -32,6 +34,58 @@ public:
     {
         values << value;
         return markOpen + QString::number(values.size() - 1) + markClose;
+    }
+
+    // `text` with every `key` replaced by the marked value that `value`
+    // gives for where the key stands in the template's line: outside quotes
+    // and braces, inside a "..." stretch, or inside a {...} group. A
+    // backslash takes the next character as it is (a key after it is still
+    // the key, as in C:\lib\%LIBRARY_DIR%); each line starts bare.
+    QString replaced(const QString& text, const QString& key, const std::function<QString(Context)>& value)
+    {
+        QString out;
+        out.reserve(text.size());
+        Context where = Context::Bare;
+        int depth = 0;
+        bool escaped = false;
+        for (int i = 0; i < text.size(); ++i) {
+            if (text.midRef(i, key.size()) == key) {
+                out += mark(value(where));
+                i += key.size() - 1;
+                escaped = false;
+                continue;
+            }
+            const QChar c = text.at(i);
+            out += c;
+            if (escaped) {
+                escaped = false;
+            } else if (c == QLatin1Char('\\')) {
+                escaped = true;
+            } else if (c == QLatin1Char('\n')) {
+                where = Context::Bare;
+                depth = 0;
+            } else if (where == Context::Bare) {
+                if (c == QLatin1Char('"')) {
+                    where = Context::Quoted;
+                } else if (c == QLatin1Char('{')) {
+                    where = Context::Braced;
+                    depth = 1;
+                }
+            } else if (where == Context::Quoted) {
+                if (c == QLatin1Char('"'))
+                    where = Context::Bare;
+            } else if (c == QLatin1Char('{')) {
+                ++depth;
+            } else if (c == QLatin1Char('}') && --depth == 0) {
+                where = Context::Bare;
+            }
+        }
+        return out;
+    }
+
+    void replace(const QString& key, const std::function<QString(Context)>& value)
+    {
+        line = replaced(line, key, value);
     }
 
     // The template's own marker characters become values too.
@@ -64,15 +118,27 @@ public:
     }
 };
 
-QString joinQuoted(const QStringList& items, bool spaceAfterEach)
+QString joinWords(const QStringList& items, Context where, bool spaceAfterEach)
 {
     QString out;
     for (int i = 0; i < items.size(); ++i) {
-        out += ScriptTemplateFiller::quoteWord(items.at(i));
+        out += ScriptTemplateFiller::wordFor(items.at(i), where);
         if (spaceAfterEach || i + 1 < items.size())
             out += QLatin1Char(' ');
     }
     return out;
+}
+
+[[noreturn]] void refuse(const QString& value, const QString& why = QString())
+{
+    throw std::runtime_error(QStringLiteral("ERROR: cannot write \"%1\" into the synthesis script%2")
+                                 .arg(value, why.isEmpty() ? QString() : QStringLiteral(": ") + why)
+                                 .toStdString());
+}
+
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control && c != QLatin1Char('\t');
 }
 
 QString toolDirectory(const QString& execPath)
@@ -94,13 +160,48 @@ QString ScriptTemplateFiller::quoteWord(const QString& value)
 {
     bool quote = false;
     for (const QChar c : value) {
-        if (c == QLatin1Char('"') || (c.category() == QChar::Other_Control && c != QLatin1Char('\t')))
-            throw std::runtime_error(
-                QStringLiteral("ERROR: cannot write \"%1\" into the synthesis script").arg(value).toStdString());
+        if (c == QLatin1Char('"') || isControl(c))
+            refuse(value);
         if (c.isSpace() || QStringLiteral(";#$[]{}\\").contains(c))
             quote = true;
     }
     return quote ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
+QString ScriptTemplateFiller::wordFor(const QString& value, Context where)
+{
+    if (where == Context::Bare)
+        return quoteWord(value);
+    if (where == Context::Quoted) {
+        // What this generator's own quotes hold: the same text as a bare
+        // placeholder's value in quotes.
+        for (const QChar c : value)
+            if (c == QLatin1Char('"') || isControl(c))
+                refuse(value);
+        return value;
+    }
+    // Inside braces a value stands as it is only when its braces pair and
+    // no backslash escapes the group's closing brace.
+    int depth = 0;
+    bool escaped = false;
+    for (const QChar c : value) {
+        if (isControl(c))
+            refuse(value);
+        if (escaped) {
+            escaped = false;
+        } else if (c == QLatin1Char('\\')) {
+            escaped = true;
+        } else if (c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char('}') && --depth < 0) {
+            break;
+        }
+    }
+    if (depth != 0)
+        refuse(value, QStringLiteral("inside braces its braces must pair"));
+    if (escaped)
+        refuse(value, QStringLiteral("inside braces it must not end in a backslash"));
+    return value;
 }
 
 QString ScriptTemplateFiller::fill(const QString& templateText) const
@@ -154,21 +255,24 @@ QString ScriptTemplateFiller::fillLine(QString text) const
     if (!condition(QStringLiteral("%IF_VHDL_N%"), !in.vhdl.isEmpty()))
         return QString();
 
-    auto scalar = [&s](const char* placeholder, const std::function<QString()>& value) {
+    auto single = [&s](const char* placeholder, const QString& v) {
         const QString key = QLatin1String(placeholder);
         if (!s.line.contains(key))
             return;
-        const QString v = value();
         if (v.isEmpty())
             ++s.errors;
         else
-            s.line.replace(key, s.mark(v));
+            s.replace(key, [&v](Context where) { return wordFor(v, where); });
     };
-    auto single = [&scalar](const char* placeholder, const QString& v) {
-        scalar(placeholder, [&v] { return quoteWord(v); });
-    };
-    auto list = [&scalar](const char* placeholder, const QStringList& items, bool spaceAfterEach = false) {
-        scalar(placeholder, [&] { return joinQuoted(items, spaceAfterEach); });
+    auto list = [&s](const char* placeholder, const QStringList& items, bool spaceAfterEach = false) {
+        const QString key = QLatin1String(placeholder);
+        if (!s.line.contains(key))
+            return;
+        // Empty as the joined words would be, wherever they stand.
+        if (items.join(QLatin1Char(' ')).isEmpty() && !(spaceAfterEach && !items.isEmpty()))
+            ++s.errors;
+        else
+            s.replace(key, [&](Context where) { return joinWords(items, where, spaceAfterEach); });
     };
     auto repeat = [&s](const char* placeholder, const QStringList& items) {
         const QString key = QLatin1String(placeholder);
@@ -180,8 +284,8 @@ QString ScriptTemplateFiller::fillLine(QString text) const
         }
         QString out;
         for (int i = 0; i < items.size(); ++i) {
-            QString copy = s.line;
-            copy.replace(key, s.mark(quoteWord(items.at(i))));
+            const QString& item = items.at(i);
+            QString copy = s.replaced(s.line, key, [&item](Context where) { return wordFor(item, where); });
             copy += QLatin1Char('\n');
             copy.replace(QLatin1String("%I%"), QString::number(i));
             out += copy;
@@ -195,7 +299,8 @@ QString ScriptTemplateFiller::fillLine(QString text) const
         if (in.execPath.isEmpty())
             return QString();
         const QString dir = toolDirectory(in.execPath);
-        s.line.replace(QLatin1String("%SYNTHESIS_TOOL_DIR%"), s.mark(dir.isEmpty() ? dir : quoteWord(dir)));
+        s.replace(QStringLiteral("%SYNTHESIS_TOOL_DIR%"),
+                  [&dir](Context where) { return dir.isEmpty() ? dir : wordFor(dir, where); });
     }
     list("%VERILOG_SOURCE_LIST%", in.verilog);
     list("%SVERILOG_SOURCE_LIST%", in.systemVerilog);
@@ -206,18 +311,21 @@ QString ScriptTemplateFiller::fillLine(QString text) const
         for (const HdlLibraryRuns& library : in.libraries) {
             QString copy = s.line;
             if (copy.contains(QLatin1String("$ghdl_lib")))
-                copy.replace(QLatin1String("$ghdl_lib"), s.mark(quoteWord(in.ghdlLibDir)));
-            QString runs;
-            for (const auto& run : library.runs) {
-                QStringList paths;
-                for (const QString& path : run.second)
-                    paths << quoteWord(path);
-                runs += QStringLiteral(" --work=%1 %2").arg(quoteWord(run.first), paths.join(QStringLiteral(" \\\n")));
-            }
-            QString text = runs;
-            if (!library.topModule.isEmpty())
-                text = QStringLiteral("%1 -e %2").arg(runs, quoteWord(library.topModule));
-            copy.replace(libraryKey, s.mark(text + QLatin1Char('\n')));
+                copy = s.replaced(copy, QStringLiteral("$ghdl_lib"),
+                                  [this](Context where) { return wordFor(in.ghdlLibDir, where); });
+            copy = s.replaced(copy, libraryKey, [&library](Context where) {
+                QString runs;
+                for (const auto& run : library.runs) {
+                    QStringList paths;
+                    for (const QString& path : run.second)
+                        paths << wordFor(path, where);
+                    runs += QStringLiteral(" --work=%1 %2")
+                                .arg(wordFor(run.first, where), paths.join(QStringLiteral(" \\\n")));
+                }
+                if (!library.topModule.isEmpty())
+                    runs = QStringLiteral("%1 -e %2").arg(runs, wordFor(library.topModule, where));
+                return runs + QLatin1Char('\n');
+            });
             out += copy;
         }
         s.line = out;

@@ -6,13 +6,19 @@
 #include <QVector>
 
 // Fills a ".sc" template: conditions keep or drop a line, placeholders take
-// project values, repeaters copy a line once per item of a list. Values are
-// quoted for the tool's script language when they hold blanks or special
-// characters; a value that cannot be written into a script line (a line
-// break, another control character, a double quote) is refused.
+// project values, repeaters copy a line once per item of a list. A value is
+// written for where its placeholder stands in the template's line: outside
+// quotes and braces it is quoted for the tool's script language when it
+// holds blanks or special characters; inside the template's own "..." or
+// {...} it goes as it is. A value that cannot be written there (a line
+// break, another control character, a double quote outside braces, braces
+// that do not pair inside braces) is refused.
 class ScriptTemplateFiller
 {
 public:
+    // Where a placeholder stands in its template line.
+    enum class Context { Bare, Quoted, Braced };
+
     explicit ScriptTemplateFiller(const SynthesisScriptInputs& inputs, const QStringList& clkList = QStringList());
 
     // The script text of a whole template (lines keep their line ends).
@@ -24,6 +30,10 @@ public:
     // quotes when it holds white space or one of ; # $ [ ] { } \.
     // Throws std::runtime_error for control characters and double quotes.
     static QString quoteWord(const QString& value);
+    // `value` for a placeholder standing `where`: quoteWord's word when
+    // bare, else as it is. Throws std::runtime_error, naming the value,
+    // where it cannot stand as it is.
+    static QString wordFor(const QString& value, Context where);
 
 private:
     const SynthesisScriptInputs& in;

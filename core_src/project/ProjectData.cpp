@@ -372,6 +372,7 @@ void ProjectData::addOpenedFile(const QString& path)
         return;
     openedFiles << path;
     projectChanged = true;
+    tabChosenByUser(path);
 }
 
 // ---- Plain setters -----------------------------------------------------------

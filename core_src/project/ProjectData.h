@@ -84,7 +84,13 @@ public:
     QStringList listedFiles() const;
     HDLFileData* getHDLFileDataByFilename(const QString& name) const;
     HDLFileData* getHDLFileDataByAbsoluteFilepath(const QString& path) const;
+    // A tab opened by the user outside a load: a file outside the folder is
+    // then the user's own and its tab reopens with the project.
     void addOpenedFile(const QString& path);
+    // Whether the opening may open the tab file `path`: inside the folder,
+    // or outside and let in by this user (the question of the opening). A
+    // tab that may not open keeps its entry.
+    bool tabMayOpen(const QString& path) const;
 
     // ---- Plain setters ---------------------------------------------------
     void setCellsFile(const QString& path);
@@ -255,9 +261,10 @@ private:
 
     // ---- Files outside the project folder (ProjectOutsideSources.cpp) ---
     // A received project is outside input: a file it names outside its
-    // folder reaches the backup folder only when this user said so for this
-    // project, and the opening asks about those not yet answered. Answers
-    // are kept in the user's settings, never in the project file.
+    // folder reaches the backup folder, and a tab file outside it an editor
+    // tab, only when this user said so for this project; the opening asks
+    // about those not yet answered. Answers are kept in the user's settings,
+    // never in the project file.
     void askAboutOutsideSources();
     // Whether saves leave `source` out of the backup folder (it was refused
     // or not yet asked about).
@@ -268,6 +275,8 @@ private:
     // `path` entered the project through the program's own actions: a file
     // outside the folder is then the user's own and is backed up.
     void chosenByUser(const QString& path);
+    // The same for a tab the user opened; an answered file keeps its answer.
+    void tabChosenByUser(const QString& path);
     // The answers kept for this project in the user's settings.
     QHash<QString, bool> rememberedOutsideAnswers() const;
     // Writes the answers for the files of `listed` into the user's settings.

@@ -64,7 +64,8 @@ void ProjectData::rememberOutsideAnswers(const QStringList& listed)
         return;
     QStringList fields{settingsIdentity()};
     QSet<QString> written;
-    for (const QString& source : listed) {
+    // The tabs' answers too: they are asked in the same question.
+    for (const QString& source : listed + openedFiles) {
         const auto answer = outsideAnswers.constFind(source);
         if (answer == outsideAnswers.constEnd() || written.contains(source))
             continue;
@@ -95,11 +96,17 @@ void ProjectData::askAboutOutsideSources()
     // The sources as this opening read them: a name read as no link needs
     // no other look.
     QVector<FileStamp> read;
-    const QStringList listed = backupSources(&read);
+    const QStringList sources = backupSources(&read);
+    // The tab files after the sources: a file outside the folder is opened
+    // in a tab only when let in, as it is copied only then.
+    const QStringList listed = sources + openedFiles;
+    const QSet<QString> tabs(openedFiles.cbegin(), openedFiles.cend());
+    const Locale* texts = p_data->getLocale();
     FolderBounds bounds(workingDirectory);
     QStringList asked;
     QStringList shown;
     QSet<QString> seen;
+    bool anyTab = false;
     for (int i = 0; i < listed.size(); ++i) {
         const QString& source = listed.at(i);
         if (source.isEmpty() || outsideAnswers.contains(source) || seen.contains(source))
@@ -115,10 +122,14 @@ void ProjectData::askAboutOutsideSources()
             continue;
         }
         asked << source;
-        shown << (real == QDir::cleanPath(source) ? source : QStringLiteral("%1 \u2192 %2").arg(source, real));
+        QString line = real == QDir::cleanPath(source) ? source : QStringLiteral("%1 \u2192 %2").arg(source, real);
+        if (tabs.contains(source)) {
+            anyTab = true;
+            line += texts ? texts->messages.OutsideFileIsTab : QStringLiteral(" (editor tab)");
+        }
+        shown << line;
     }
     if (!asked.isEmpty()) {
-        const Locale* texts = p_data->getLocale();
         QStringList lines;
         for (int i = 0; i < shown.size() && i < shownOutsideFiles; ++i)
             lines << shown.at(i).toHtmlEscaped();
@@ -130,8 +141,10 @@ void ProjectData::askAboutOutsideSources()
             question.details = shown.join(QLatin1Char('\n'));
             question.detailsButton = texts ? texts->buttons.ShowDetails : QStringLiteral("Details");
         }
-        question.text = (texts ? texts->messages.Question_OutsideFilesIntoBackup12 : QStringLiteral("%1<br>%2"))
-                            .arg(lines.join(QStringLiteral("<br>")), backupDirectory.toHtmlEscaped());
+        const QString text = !texts ? QStringLiteral("%1<br>%2")
+                             : anyTab ? texts->messages.Question_OutsideFilesIntoBackupAndTabs12
+                                      : texts->messages.Question_OutsideFilesIntoBackup12;
+        question.text = text.arg(lines.join(QStringLiteral("<br>")), backupDirectory.toHtmlEscaped());
         // The first answer, the default, Escape's and a headless program's,
         // copies nothing.
         question.buttons = QStringList{
@@ -155,6 +168,26 @@ void ProjectData::askAboutOutsideSources()
     }
     if (outsideAnswersChanged)
         rememberOutsideAnswers(listed);
+}
+
+bool ProjectData::tabMayOpen(const QString& path) const
+{
+    if (heldUntilAsked.contains(path))
+        return false;
+    if (outsideAnswers.value(path, false))
+        return true;
+    return !workingDirectory.isEmpty() && FolderBounds(workingDirectory).contains(path);
+}
+
+void ProjectData::tabChosenByUser(const QString& path)
+{
+    // A file the project named (answered or not yet asked) keeps its answer.
+    if (loading || path.isEmpty() || outsideAnswers.contains(path) || heldUntilAsked.contains(path))
+        return;
+    if (workingDirectory.isEmpty() || FolderBounds(workingDirectory).contains(path))
+        return;
+    outsideAnswers.insert(path, true);
+    outsideAnswersChanged = true;
 }
 
 bool ProjectData::keptFromBackup(const QString& source) const

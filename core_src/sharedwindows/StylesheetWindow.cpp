@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,11 +86,22 @@ void StylesheetWindow::setSheetText(const QString& text)
 
 void StylesheetWindow::showEvent(QShowEvent* event)
 {
-    styleBackup = qApp->styleSheet();
-    setSheetText(styleBackup);
-    editor->setModified(false);
-    editor->updateStyle();
+    if (reloadOnShow) {
+        reloadOnShow = false;
+        styleBackup = qApp->styleSheet();
+        setSheetText(styleBackup);
+        editor->setModified(false);
+        editor->updateStyle();
+    }
     QWidget::showEvent(event);
+}
+
+void StylesheetWindow::hideEvent(QHideEvent* event)
+{
+    // Minimizing hides the window as the window system's event.
+    if (!event->spontaneous())
+        reloadOnShow = true;
+    QWidget::hideEvent(event);
 }
 
 void StylesheetWindow::slotTest()

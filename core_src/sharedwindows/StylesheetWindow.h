@@ -42,7 +42,10 @@ signals:
     void signalStyleToChoose(const QString& name);
 
 protected:
+    // A show after a hide or a close takes the sheet in force; a restore
+    // from minimized (the window system's show) keeps the text.
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -59,5 +62,7 @@ private:
     QPushButton* btnTest = nullptr;
     QPushButton* btnReset = nullptr;
     QString styleBackup;
+    // The next show reads the sheet in force: none yet, or hidden since.
+    bool reloadOnShow = true;
     ProgramData* programData = nullptr;
 };

@@ -160,7 +160,7 @@ bool BlockCellWriter::createCellWrapper(const LibCell* cell, const QString& type
 }
 
 bool BlockCellWriter::writeWrapper(const LibCell* cell, const QString& typedName, Hdl hdl, const CellGroup* group,
-                                   QString* file)
+                                   QString* file, bool stubAsked)
 {
     if (!cell || !checkTypedName(typedName))
         return false;
@@ -173,6 +173,10 @@ bool BlockCellWriter::writeWrapper(const LibCell* cell, const QString& typedName
     QString text;
     if (!wrapperText(cell, typedName, hdl, &text))
         return false;
+    const bool libraryOnly = group && group->containsLibCell(cell->name) && !project->containsUserCell(cell->name);
+    const bool stub = hdl == Verilog && !libraryOnly;
+    if (stub && !stubAsked && !stubLibraryMayBeReplaced())
+        return false;
     QString reason;
     bool notSynced = false;
     if (!writeNewFile(path, text, &reason, &notSynced)) {
@@ -182,11 +186,8 @@ bool BlockCellWriter::writeWrapper(const LibCell* cell, const QString& typedName
     }
     if (notSynced)
         unsynced(path, reason);
-    if (hdl == Verilog) {
-        const bool libraryOnly = group && group->containsLibCell(cell->name) && !project->containsUserCell(cell->name);
-        if (!libraryOnly)
-            writeStubLibrary();
-    }
+    if (stub)
+        writeStubLibrary();
     if (file)
         *file = path;
     return true;
@@ -194,9 +195,39 @@ bool BlockCellWriter::writeWrapper(const LibCell* cell, const QString& typedName
 
 int BlockCellWriter::createVerilogModulesLib()
 {
-    writeStubLibrary();
+    if (stubLibraryMayBeReplaced())
+        writeStubLibrary();
     reportWarnings();
     return 1;
+}
+
+bool BlockCellWriter::stubLibraryIsCellStubs() const
+{
+    const QString path = stubLibraryPath();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return true;
+    QByteArray bytes;
+    QString reason;
+    QString stubs;
+    // Stubs that cannot be made are refused by the write itself.
+    return !HdlWrapper::verilogStubLibrary(project->userCells, &stubs)
+           || (readRegularFile(path, ProjectData::maxFileBytes, &bytes, &reason) && bytes == stubs.toUtf8());
+}
+
+bool BlockCellWriter::mayReplaceStubLibrary()
+{
+    if (!reporter)
+        return false;
+    const Locale* locale = project->p_data ? project->p_data->getLocale() : nullptr;
+    const Locale english;
+    const QString text = (locale ? *locale : english).messages.Question_StubLibraryChangedOutside1;
+    return askSaveOver(*reporter, locale, text, stubLibraryPath(), {SaveOverAnswer::SaveOver, SaveOverAnswer::Cancel})
+           == SaveOverAnswer::SaveOver;
+}
+
+bool BlockCellWriter::stubLibraryMayBeReplaced()
+{
+    return stubLibraryIsCellStubs() || mayReplaceStubLibrary();
 }
 
 void BlockCellWriter::writeStubLibrary()
@@ -253,6 +284,10 @@ bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, con
         }
     }
 
+    // The stub library as it stands is judged against the cells read
+    // before the user-cell file is read again: a reload leaves a stub
+    // library of the program's own behind the cells.
+    const bool stubsOfTheCells = hdl != Verilog || stubLibraryIsCellStubs();
     if (!userCellsAsOnDisk())
         return false;
 
@@ -288,19 +323,27 @@ bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, con
         return false;
     };
 
+    // Asked once everything that can refuse has run, before any write.
+    const bool writesStubs = hdl == Verilog && !(group->containsLibCell(name) && !project->containsUserCell(name));
+    const auto stubsCleared = [&] { return !writesStubs || stubsOfTheCells || mayReplaceStubLibrary(); };
+
     const LibCell* existing = group->containsLibCell(name) ? group->getLibCellByName(name) : project->getCellByName(name);
     if (existing) {
         if (!builder.buildExisting(name, existing))
             return reportBuild();
         std::unique_ptr<LibCell> record = builder.takeRecord();
-        return createCellWrapper(record.get(), typedName, hdl, group, file);
+        if (!stubsCleared())
+            return false;
+        const bool written = writeWrapper(record.get(), typedName, hdl, group, file, true);
+        reportWarnings();
+        return written;
     }
 
     if (!builder.buildNew(name, typedName, interp))
         return reportBuild();
     // Everything that can refuse runs before the user-cell file is touched.
     QString text;
-    if (!wrapperText(builder.record(), typedName, hdl, &text))
+    if (!wrapperText(builder.record(), typedName, hdl, &text) || !stubsCleared())
         return false;
     const QString cellsFile = userCellFilePath();
     QByteArray before;
@@ -322,7 +365,7 @@ bool BlockCellWriter::createCell(const QString& typedName, CellGroup* group, con
         project->setCellsFile(cellsFile);
     LibCell* record = builder.takeRecord().release();
     project->userCells.append(record);
-    if (writeWrapper(record, typedName, hdl, group, file)) {
+    if (writeWrapper(record, typedName, hdl, group, file, true)) {
         reportWarnings();
         return true;
     }

@@ -32,10 +32,14 @@ public:
 
     // The wrapper "<dir>/<name>.v" or ".vhd" of `cell`; for Verilog the stub
     // library is rewritten unless `cell` is one of `group`'s library cells
-    // and no user cell. True when written; `file` is its path.
+    // and no user cell. True when written; `file` is its path. A stub
+    // library that is not the stubs of the project's cells (changed outside
+    // the program) is replaced only when the user agrees; nothing is written
+    // otherwise.
     bool createCellWrapper(const LibCell* cell, const QString& typedName, Hdl hdl, const CellGroup* group,
                            QString* file = nullptr);
-    // Rewrites the stub library from the project's user cells; always 1.
+    // Rewrites the stub library from the project's user cells, asking as
+    // above; always 1.
     int createVerilogModulesLib();
     // A configured cell of `group`: its description is appended (unless a
     // cell of its name exists), then its wrapper is written. `interp` runs
@@ -56,8 +60,16 @@ private:
     // by reportWarnings (and dropped when what it belongs to is undone).
     void unsynced(const QString& path, const QString& reason);
     void reportWarnings();
-    bool writeWrapper(const LibCell* cell, const QString& typedName, Hdl hdl, const CellGroup* group, QString* file);
+    // `stubAsked`: the stub library's question was asked for this cell.
+    bool writeWrapper(const LibCell* cell, const QString& typedName, Hdl hdl, const CellGroup* group, QString* file,
+                      bool stubAsked = false);
     void writeStubLibrary();
+    // The stub library is missing or holds the stubs of the project's cells.
+    bool stubLibraryIsCellStubs() const;
+    // The question before the stub library is written over something else:
+    // true on Save over it; Cancel (the default, Escape's) writes nothing.
+    bool mayReplaceStubLibrary();
+    bool stubLibraryMayBeReplaced();
     bool checkTypedName(const QString& typedName);
     // The user-cell file changed on disk since the project read or wrote
     // it: asked, its cells are read again (Reload); false when the user

@@ -281,6 +281,9 @@ printf 'a %%IF_LUT_MODE%% %%IF_CORE_NAME==k1%%\n%%VERILOG_SOURCE_N%% %%CLOCK_N%%
 printf 'bad.v:2: ERROR: syntax error\n%%Error: bad.v:2:17: x\nWarning: at bad.v:2.3-2.10.\nbad.vhd:5:3:error: y\n:::::a.v:1:2:3\n' \
     > "$OUT/flowtext/messages"
 printf '\356\200\200 %%TOP_MODULE%% \356\200\2000\356\200\201 %%VERILOG_SOURCE_N%%\n' > "$OUT/flowtext/markers"
+# Placeholders inside the template's own quotes and braces.
+printf 'read "%%VERILOG_SOURCE_N%%" {%%OUT_FILE%% {%%CLOCK_N%%}} \\"%%TOP_MODULE%%\n"%%VERILOG_SOURCE_LIST%%\n{"%%GHDL_HDL_LIBRARY_N%%"}\n' \
+    > "$OUT/flowtext/contexts"
 # Messages about the files the harnesses' project folder holds (top.v,
 # bad.v, bad.vhd, a.sv, src/cnt.v, "my file.v"; lib.v in the program
 # folder): the real checkers' output on broken files, and hand-made forms.

@@ -424,8 +424,14 @@ private slots:
         const QMap<QString, QByteArray> original = snapshot(orig);
         const QByteArray notes = readFile(outside);
 
+        // The tab outside the folder is asked about (the copy is a project
+        // this user has not answered for): Keep backup copies opens it.
         ScriptedDialogs dialogs;
+        dialogs.answers << button(1);
         manager->g_startWidget->openProject(copy + "/demo.zkprj");
+        QCOMPARE(dialogs.messageTexts().size(), 1);
+        QVERIFY(dialogs.messageTexts().first().contains(outside + english.messages.OutsideFileIsTab));
+        dialogs.requests.clear();
         const ProjectBase* project = manager->g_programData->getProjectData();
         QCOMPARE(project->fullPath, copy + "/demo.zkprj");
         QCOMPARE(project->cellsTclFile, copy + "/cells.tcl");
@@ -1213,6 +1219,71 @@ private slots:
         QVERIFY(lines.contains("subdir_file={hdl, " + extra + ", work, active}"));
         QVERIFY(!lines.contains("subdir_file={hdl, " + mine + ", work, active}"));
         QVERIFY(dialogs.answers.isEmpty());
+    }
+
+    // A received project whose tabs name a key under ~/.ssh and a program,
+    // both outside its folder, and a file of its own: the opening's question
+    // lists the two as tabs; Don't copy opens only the project's own file
+    // and keeps both entries in the project file as read, at this opening
+    // and the next, which asks nothing. Keep opens all three.
+    void receivedTabFilesOpenOnlyOnKeep_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Don't copy") << 0;
+        QTest::newRow("Keep backup copies") << 1;
+    }
+
+    void receivedTabFilesOpenOnlyOnKeep()
+    {
+        QFETCH(int, answer);
+        initTerrantResources();
+        freshUserFolder();
+        const QString folder = tmp.filePath(answer ? "tabs-kept" : "tabs-refused");
+        const QString file = demoProject(folder);
+        const QString key = folder + "-home/.ssh/id_rsa";
+        const QString program = folder + "-tools/build-helper";
+        const QString own = folder + "/src/counter.v";
+        writeFile(key, "-----BEGIN KEY-----\n");
+        writeFile(program, "#!/bin/sh\n");
+        QByteArray text = readFile(file);
+        text.replace("/opt/terrant/demo/project", folder.toUtf8());
+        const QStringList tabLines{"tab_file=" + own, "tab_file=" + key, "tab_file=" + program};
+        writeFile(file, text + tabLines.join('\n').toUtf8() + '\n');
+        const auto openTabs = [](const ProgramManager* program) {
+            QStringList paths;
+            const MainTabWidget* tabs = program->g_gui->editorTabs();
+            for (int i = 0; i < tabs->count(); ++i)
+                paths << tabs->getEditor(i)->filename();
+            return paths;
+        };
+        const QStringList expectedTabs = answer ? QStringList{own, key, program} : QStringList{own};
+
+        for (int opening = 0; opening < 2; ++opening) {
+            ScriptedDialogs dialogs;
+            if (opening == 0)
+                dialogs.answers << button(answer);
+            const ScopedProgram dropped = scoped(openFromHistory(file));
+            QVERIFY(dropped->g_gui);
+            if (opening == 0) {
+                QCOMPARE(dialogs.requests.size(), 1);
+                const QString& asked = dialogs.requests.first().text;
+                QVERIFY2(asked.startsWith(english.messages.Question_OutsideFilesIntoBackupAndTabs12.section("%1", 0, 0)),
+                         qPrintable(asked));
+                for (const QString& outside : {key, program})
+                    QVERIFY2(asked.contains(outside.toHtmlEscaped() + english.messages.OutsideFileIsTab),
+                             qPrintable(asked));
+                QVERIFY(!asked.contains(own.toHtmlEscaped()));
+            } else {
+                QCOMPARE(dialogs.texts(), QStringList());
+            }
+            QCOMPARE(openTabs(dropped.get()), expectedTabs);
+            // The entries stay as read, in order, whatever was opened.
+            QCOMPARE(fileLines(readFile(file)).filter("tab_file="), tabLines);
+            QCOMPARE(dropped->g_programData->getProjectData()->openedFiles, (QStringList{own, key, program}));
+            QVERIFY(!QFileInfo::exists(folder + "/Backup/id_rsa"));
+            QVERIFY(dropped->g_gui->close());
+        }
+        QCOMPARE(fileLines(readFile(file)).filter("tab_file="), tabLines);
     }
 
     // The question about files a received project names outside its folder

@@ -14,6 +14,7 @@
 #include "sources/SubDirectory.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -527,6 +528,31 @@ private slots:
         QCOMPARE(editor->text(), mine);
         QVERIFY(bar->isHidden());
         QCOMPARE(f.titles(), QStringList{"top.v"});
+    }
+
+    // The bar of a changed file says that Reload drops the tab's unsaved
+    // edits, whether they were typed before the change or while it shows.
+    void barSaysWhenReloadDropsEdits()
+    {
+        EditorTabsFixture f;
+        QVERIFY(f.loaded);
+        const QString top = f.src("top.v");
+        f.tabs->openFileInTab(top, false, -1, 0);
+        OriginalFileChangedWarningWidget* bar = f.tabs->getPage(0)->getWarningWidget();
+        ProjectFixture::write(top, QStringLiteral("module theirs;\nendmodule\n"));
+        QTRY_VERIFY(!bar->isHidden());
+        QCOMPARE(bar->label()->text(), english.messages.Question_FileHasBeenModifiedOutsideTheProgram);
+        f.type(QStringLiteral("// mine\n"));
+        QCOMPARE(bar->label()->text(), english.messages.Question_FileModifiedOutsideOverEdits);
+
+        f.answer(1);   // Reload
+        QTest::mouseClick(bar->reloadButton(), Qt::LeftButton);
+        QVERIFY(bar->isHidden());
+        f.type(QStringLiteral("// again\n"));
+        ProjectFixture::write(top, QStringLiteral("module later;\nendmodule\n"));
+        QTRY_VERIFY(!bar->isHidden());
+        QCOMPARE(bar->label()->text(), english.messages.Question_FileModifiedOutsideOverEdits);
+        QVERIFY(english.messages.Question_FileModifiedOutsideOverEdits.contains("drops this tab's unsaved edits"));
     }
 
     // Another program wrote a source after a save stopped while it wrote

@@ -181,6 +181,26 @@ TEST(ScriptTemplate, LanguageTable)
         {"blank lines kept", "\n\n", "\n\n", nullptr, {}},
         {"marker characters in the template", QString(QChar(0xE000)) + "0" + QChar(0xE001) + " %TOP_MODULE%\n",
          QString(QChar(0xE000)) + "0" + QChar(0xE001) + " t\n", nullptr, {}},
+        // A value goes as it is inside the template's own quotes or braces.
+        {"inside quotes", "read \"%VERILOG_SOURCE_N%\"\n", "read \"/p/a b.v\"\n\nread \"/p/$c[1].v\"\n\n",
+         [](SynthesisScriptInputs& i) { i.verilog = QStringList{"/p/a b.v", "/p/$c[1].v"}; }, {}},
+        {"list inside quotes", "read \"%VERILOG_SOURCE_LIST%\" %TOP_MODULE%\n", "read \"/p/a b.v /p/c.v\" \"t u\"\n",
+         [](SynthesisScriptInputs& i) { i.verilog = QStringList{"/p/a b.v", "/p/c.v"}; i.top = "t u"; }, {}},
+        {"inside braces", "set f {%TOP_MODULE%} {x {%OUT_FILE%}}\n", "set f {a$b\"c} {x {/p/o {1}.v}}\n",
+         [](SynthesisScriptInputs& i) { i.top = "a$b\"c"; i.outFile = "/p/o {1}.v"; }, {}},
+        {"quotes closed, braces in quotes, quotes in braces", "\"x\" %TOP_MODULE% \"{%TOP_MODULE%\" {\"%TOP_MODULE%\"}\n",
+         "\"x\" \"a b\" \"{a b\" {\"a b\"}\n", [](SynthesisScriptInputs& i) { i.top = "a b"; }, {}},
+        {"an escaped quote opens nothing", "puts \\\"%TOP_MODULE%\n", "puts \\\"\"a b\"\n",
+         [](SynthesisScriptInputs& i) { i.top = "a b"; }, {}},
+        {"a placeholder after a backslash", "read C:\\lib\\%TOP_MODULE%.lib\n", "read C:\\lib\\t.lib\n", nullptr, {}},
+        {"each copy starts bare", "%CLOCK_N% \"%VERILOG_SOURCE_N%\n",
+         "\"c 1\" \"/p/a.v\n\n\"c 1\" \"/p/b.v\n\n\n", nullptr, {"c 1"}},
+        {"ghdl libraries inside quotes", "ghdl \"-P$ghdl_lib\" \"%GHDL_HDL_LIBRARY_N%\"\n",
+         "ghdl \"-P/g h\" \" --work=work /a b.vhd -e top\n\"\n",
+         [](SynthesisScriptInputs& i) {
+             i.ghdlLibDir = "/g h";
+             i.libraries = {{"work", {{"work", {"/a b.vhd"}}}, "top"}};
+         }, {}},
     };
     for (const Case& c : cases) {
         SynthesisScriptInputs in = sampleInputs();
@@ -193,6 +213,62 @@ TEST(ScriptTemplate, LanguageTable)
     EXPECT_TRUE(errorOf([&] { ScriptTemplateFiller(in).fill("read %VERILOG_SOURCE_N%\n"); }).startsWith("ERROR: "));
     in.verilog = QStringList{"/p/a\".v"};
     EXPECT_FALSE(errorOf([&] { ScriptTemplateFiller(in).fill("read %VERILOG_SOURCE_LIST%\n"); }).isEmpty());
+    EXPECT_FALSE(errorOf([&] { ScriptTemplateFiller(in).fill("read \"%VERILOG_SOURCE_LIST%\"\n"); }).isEmpty());
+    // Inside braces: a value whose braces do not pair, or that ends in a
+    // backslash, would end the group or run on past it.
+    const QList<QPair<QString, QString>> unbraceable = {
+        {"/p/a}b.v", "inside braces its braces must pair"},
+        {"/p/a{b.v", "inside braces its braces must pair"},
+        {"/p/}{.v", "inside braces its braces must pair"},
+        {"C:\\p\\", "inside braces it must not end in a backslash"},
+        {"/p/a\nb.v", ""}};
+    for (const auto& value : unbraceable) {
+        in.verilog = QStringList{value.first};
+        const QString error = errorOf([&] { ScriptTemplateFiller(in).fill("read {%VERILOG_SOURCE_N%}\n"); });
+        EXPECT_TRUE(error.startsWith("ERROR: cannot write \"" + value.first + "\" into the synthesis script"))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(value.second)) << error.toStdString();
+    }
+    in.verilog = QStringList{"/p/{a}\\}.v"};
+    EXPECT_EQ(ScriptTemplateFiller(in).fill("read {%VERILOG_SOURCE_N%}\n"), "read {/p/{a}\\}.v}\n\n");
+}
+
+// A template that quotes its file placeholders (yosys takes quotes off file
+// names only), one that leaves them bare and one of yosys's Tcl mode that
+// braces them, each filled for sources in
+// folders whose names hold a blank and a dollar sign: yosys reads every
+// source and writes the netlist named.
+TEST(ScriptTemplate, YosysRunsEachTemplateForm)
+{
+    const QString yosys = QStandardPaths::findExecutable("yosys");
+    if (yosys.isEmpty())
+        GTEST_SKIP() << "yosys is not installed";
+    ProjectFixture f;
+    const QList<QPair<const char*, QString>> forms = {
+        {"-s", "read_verilog %VERILOG_SOURCE_N%\nsynth -top %TOP_MODULE%\nwrite_verilog -noattr %OUT_FILE%\n"},
+        {"-s", "read_verilog \"%VERILOG_SOURCE_N%\"\nsynth -top %TOP_MODULE%\nwrite_verilog -noattr \"%OUT_FILE%\"\n"},
+        {"-c", "yosys read_verilog {%VERILOG_SOURCE_N%}\nyosys synth -top {%TOP_MODULE%}\n"
+               "yosys write_verilog -noattr {%OUT_FILE%}\n"}};
+    for (const QString& folder : {QStringLiteral("my proj"), QStringLiteral("a$b [x]")}) {
+        const QString dir = f.path(folder);
+        ProjectFixture::write(dir + "/src/inv.v", "module inv(input a, output y); assign y = ~a; endmodule\n");
+        ProjectFixture::write(dir + "/src/top.v", "module top(input a, output y); inv u(.a(a), .y(y)); endmodule\n");
+        for (int form = 0; form < forms.size(); ++form) {
+            SynthesisScriptInputs in;
+            in.verilog = QStringList{dir + "/src/inv.v", dir + "/src/top.v"};
+            in.top = "top";
+            in.outFile = dir + QStringLiteral("/out %1.v").arg(form);
+            const QString script = dir + QStringLiteral("/script%1").arg(form);
+            ProjectFixture::write(script, ScriptTemplateFiller(in).fill(forms.at(form).second));
+            QProcess process;
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            process.setWorkingDirectory(dir);
+            const int code = ProcessLauncher().run(process, yosys, {"-q", forms.at(form).first, script}, 60000);
+            EXPECT_EQ(code, 0) << folder.toStdString() << ", form " << form << ":\n"
+                               << ProjectFixture::read(script).toStdString() << process.readAll().toStdString();
+            EXPECT_TRUE(ProjectFixture::read(in.outFile).contains("module top(")) << in.outFile.toStdString();
+        }
+    }
 }
 
 TEST(ScriptTemplate, FileFailures)

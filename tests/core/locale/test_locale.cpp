@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {225, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {229, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
                                 // file, a reload over unsaved edits (tabs), the nine of damaged installation
@@ -148,10 +148,12 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // is not the project's, the three of a file changed on disk
                                 // (SDC editor, Varlo's exports, user-cell file), the user-cell
                                 // file not read again and the four of a project folder that is
-                                // gone, unreachable or changed since Remove project asked, and
+                                // gone, unreachable or changed since Remove project asked;
                                 // Varlo's two before unsaved placement work goes (a work-mode
-                                // switch, the program's end), and the three of a project open in
-                                // another Terrant or another project's file unread
+                                // switch, the program's end); the three of a project open in
+                                // another Terrant or another project's file unread; the outside
+                                // question with tabs and its tab mark, the bar of a changed file
+                                // over edits, the stub library changed outside
         {"buttons", {39, 0}}, // with the two of the backup-folder question, Save over it and the
                               // two of the outside files' question
         {"mainWindow", {3, 0}},
@@ -201,7 +203,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 753u);
+    EXPECT_EQ(Locale::members().size(), 757u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 

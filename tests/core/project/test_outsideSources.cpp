@@ -233,6 +233,37 @@ TEST(OutsideSources, FilesTheUserAddsFromOutsideKeepTheirBackups)
     EXPECT_TRUE(QFileInfo::exists(f.path("np/Backup/lib.v")));
 }
 
+// A tab the user opens on a file outside the folder reopens with the
+// project unasked; a received project's outside tab refused at the opening
+// stays refused when the user opens it by hand, across saves.
+TEST(OutsideSources, TabsTheUserOpensReopenAndRefusedTabsStayRefused)
+{
+    Received f;
+    f.useSettings("user.cfg");
+    const QString notes = f.path("home/notes.txt");
+    Received::write(notes, "notes\n");
+    Received::write(f.file, Received::read(f.file) + "tab_file=" + f.key + "\n");
+    f.answer = 0;   // Don't copy
+    ProjectData* project = f.open();
+    ASSERT_EQ(questions(f.reports).size(), 1);
+    EXPECT_TRUE(questions(f.reports).first().text.contains(f.key.toHtmlEscaped() + " (editor tab)"));
+    EXPECT_FALSE(project->tabMayOpen(f.key));
+    EXPECT_TRUE(project->tabMayOpen(f.demo + "/src/top.v"));
+    EXPECT_FALSE(project->tabMayOpen(f.demo + "/src/evil.v"));   // a link leading out
+
+    project->addOpenedFile(notes);
+    project->openedFiles.removeAll(f.key);
+    project->addOpenedFile(f.key);
+    ASSERT_FALSE(project->save());
+    EXPECT_TRUE(Received::read(f.file).contains("tab_file=" + notes + "\n"));
+
+    project = f.open();
+    EXPECT_EQ(questions(f.reports).size(), 0) << f.reports.texts().join('\n').toStdString();
+    EXPECT_TRUE(project->tabMayOpen(notes));
+    EXPECT_FALSE(project->tabMayOpen(f.key));
+    EXPECT_EQ(project->openedFiles, (QStringList{notes, f.key}));
+}
+
 TEST(OutsideSources, AFileRefusedAndAddedAgainByTheUserIsBackedUp)
 {
     Received f;

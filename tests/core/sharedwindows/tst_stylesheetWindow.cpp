@@ -121,6 +121,38 @@ private slots:
         QCOMPARE(updates.count(), 2);
     }
 
+    // Minimized and restored, by its state as a window manager's buttons
+    // set it: the typed text and its modified mark stay, so the close asks;
+    // shown again after the close, the window takes the sheet in force.
+    void minimizeAndRestoreKeepTheEdits()
+    {
+        ToolWindowsFixture fixture;
+        qApp->setStyleSheet(kShown);
+        StylesheetWindow window(fixture.data.get(), nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        typeAtEnd(window.codeEditor(), QStringLiteral(" /* mine */"));
+        const QString mine = kShown + QStringLiteral(" /* mine */");
+        for (int round = 0; round < 2; ++round) {
+            window.showMinimized();
+            QVERIFY(window.isMinimized());
+            window.showNormal();
+            QVERIFY(!window.isMinimized());
+            QCOMPARE(window.sheetText(), mine);
+            QVERIFY(window.codeEditor()->isModified());
+        }
+        QCOMPARE(window.backup(), kShown);
+
+        fixture.dialogs.answers << DialogAnswer{1};   // No: not saved
+        window.close();
+        QCOMPARE(fixture.dialogs.messageTexts(), QStringList{kSaveQuestion});
+        QVERIFY(!window.isVisible());
+        qApp->setStyleSheet(kTried);
+        window.show();
+        QCOMPARE(window.sheetText(), kTried);
+        QVERIFY(!window.codeEditor()->isModified());
+    }
+
     // Open over unsaved text asks as the close does: Escape (Cancel) keeps
     // the text, No opens the file over it, Yes whose save is cancelled
     // opens nothing. Escape to the close question keeps the window open.

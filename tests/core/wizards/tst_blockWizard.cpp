@@ -98,6 +98,7 @@ private slots:
     void newCellThroughTheRows();
     void userCellFileChangedOnDiskAsksFirst();
     void failedReloadKeepsTheProjectsCells();
+    void stubLibraryChangedOutsideAsksFirst();
     void workModeGroupFilterAndReinit();
     void languageSwitchRetextsRows();
 };
@@ -345,6 +346,81 @@ void BlockWizardTest::failedReloadKeepsTheProjectsCells()
     QCOMPARE(b.f.project()->cellsTclFile, cells);
     QVERIFY(QFileInfo(cells).isFile() == false && QFileInfo::exists(cells));
     QVERIFY(QFile::remove(cells));
+}
+
+// A line added outside to the stub library, which the wizard writes from
+// the project's cells: OK asks first, as for the user-cell file. Cancel
+// (Escape) writes nothing and keeps the wizard; Save over it writes the
+// cell and the stubs. A library cell's wrapper leaves the stub library
+// alone and asks nothing; a user cell made again (its stub exists) asks.
+void BlockWizardTest::stubLibraryChangedOutsideAsksFirst()
+{
+    BlockFixture b;
+    ScriptedDialogs dialogs;
+    BlockWizardWindow w(b.f.data.get());
+    QSignalSpy created(&w, &BlockWizardWindow::signalCellCreated);
+    w.show();
+    createAdder(w, 1, QStringLiteral("adder8"));
+    QCOMPARE(created.size(), 1);
+    const QString stubs = b.f.path("proj.ulib.v");
+    const QString cells = b.f.path("proj.ulib.tcl");
+    const QString mine = QStringLiteral("module hand_made(input a); endmodule\n");
+    const auto addMine = [&] {
+        QFile file(stubs);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        QVERIFY(file.write(mine.toUtf8()) > 0);
+    };
+    addMine();
+    const QString outside = ProjectFixture::read(stubs);
+    const QString cellsBefore = ProjectFixture::read(cells);
+    const QString question = Locale().messages.Question_StubLibraryChangedOutside1.arg(stubs);
+
+    w.show();
+    dialogs.pressEscape();   // Cancel
+    createAdder(w, 0, QStringLiteral("adder4"));
+    QCOMPARE(dialogs.messageTexts(), QStringList{question});
+    QCOMPARE(dialogs.requests.first().buttons, QStringList({"Save over it", "Cancel"}));
+    QCOMPARE(dialogs.requests.first().defaultButton, 1);
+    QVERIFY(w.isVisible());
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(ProjectFixture::read(stubs), outside);
+    QCOMPARE(ProjectFixture::read(cells), cellsBefore);
+    QVERIFY(!QFileInfo::exists(b.f.path("adder4.v")));
+    QVERIFY(!b.f.project()->containsUserCell(QStringLiteral("ADD_W4")));
+
+    dialogs.answers << DialogAnswer(); // Save over it
+    w.okButton()->click();
+    QCOMPARE(dialogs.requests.size(), 2);
+    QCOMPARE(created.size(), 2);
+    QVERIFY(QFileInfo::exists(b.f.path("adder4.v")));
+    const QString written = ProjectFixture::read(stubs);
+    QVERIFY(written.contains("module ADD_W8 (") && written.contains("module ADD_W4 ("));
+    QVERIFY(!written.contains("hand_made"));
+
+    // A library cell: no stubs written, nothing asked.
+    addMine();
+    w.show();
+    w.groupTree()->setCurrentItem(groupRow(w, "Logic element"));
+    w.useCellButton()->setChecked(true);
+    w.nextButton()->click();
+    w.cellTree()->setCurrentItem(w.cellTree()->topLevelItem(1));
+    w.okButton()->click();
+    QCOMPARE(dialogs.requests.size(), 2);
+    QCOMPARE(created.size(), 3);
+    QCOMPARE(ProjectFixture::read(stubs), written + mine);
+
+    // The cell ADD_W8 again under another name: its wrapper only, asked.
+    w.show();
+    dialogs.pressEscape();
+    createAdder(w, 1, QStringLiteral("adder8b"));
+    QCOMPARE(dialogs.messageTexts().mid(2), QStringList{question});
+    QVERIFY(!QFileInfo::exists(b.f.path("adder8b.v")));
+    QCOMPARE(ProjectFixture::read(stubs), written + mine);
+    dialogs.answers << DialogAnswer();
+    w.okButton()->click();
+    QCOMPARE(created.size(), 4);
+    QVERIFY(QFileInfo::exists(b.f.path("adder8b.v")));
+    QCOMPARE(ProjectFixture::read(stubs), written);
 }
 
 void BlockWizardTest::workModeGroupFilterAndReinit()
