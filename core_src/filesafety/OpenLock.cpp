@@ -23,11 +23,13 @@ struct Shared {
 };
 
 // The marks this process holds, by device and inode: one descriptor each.
+// Never destroyed: a project held by a static owner lets its mark go after
+// every other static of this file is gone.
 std::mutex marksMutex;
 std::map<std::pair<dev_t, ino_t>, Shared>& marks()
 {
-    static std::map<std::pair<dev_t, ino_t>, Shared> held;
-    return held;
+    static auto* held = new std::map<std::pair<dev_t, ino_t>, Shared>;
+    return *held;
 }
 
 struct flock markRange(short type)
