@@ -88,7 +88,7 @@ private slots:
     void drops();
     void search();
     void failedReadAndWriteChangeNothing();
-    void savedWithTheFolderUnsynced();
+    void savedWithTheFolderUnsyncedUnderPreload();
     void mainWindowStaysDisabledUntilClosed();
     void tablesLookEnabledInEveryStyle_data();
     void tablesLookEnabledInEveryStyle();
@@ -780,10 +780,9 @@ void SdcEditorTest::failedReadAndWriteChangeNothing()
 // Under the preload library, the folder's sync failing: Ctrl+S writes the
 // file, which counts as saved, and a warning says that it was saved and why
 // it may not survive a power cut.
-void SdcEditorTest::savedWithTheFolderUnsynced()
+void SdcEditorTest::savedWithTheFolderUnsyncedUnderPreload()
 {
-    if (qEnvironmentVariableIsEmpty("LD_PRELOAD"))
-        QSKIP("the folder's sync fails under the preload library: the test runs under it");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("LD_PRELOAD"), "the folder's sync fails through the preload library");
     open();
     window->currentTable()->selectAll();
     window->deleteConstraints(true);

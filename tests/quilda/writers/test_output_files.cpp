@@ -19,6 +19,7 @@
 
 #include "NoLocksSupport.h"
 #include "OwnershipSupport.h"
+#include "RootSupport.h"
 
 namespace {
 
@@ -230,8 +231,8 @@ TEST_F(OutputFiles, FullDiskKeepsTheFilesAndLeavesNothing)
 
 // A folder this user may not write, with a file in it that the user may:
 // the message names the folder (also for a name relative to it) and what
-// to do; the file stays. The folder is closed by its mode (not for root,
-// who may write any folder) or by the preload library, for root too.
+// to do; the file stays. The folder is closed by its mode (for root too,
+// its rights over files set aside) or by the preload library.
 class ClosedFolder : public OutputFiles
 {
 protected:
@@ -271,8 +272,8 @@ protected:
 
 TEST_F(ClosedFolder, ByItsModeIsNamed)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any folder; the preload case runs for root";
+    const testsupport::WithoutRootsRights asAUser;
+    ASSERT_EQ(asAUser.failure(), "");
     ASSERT_EQ(chmod(path("closed").c_str(), 0555), 0);
     // Open again however the checks end, or the folder outlives the test.
     const struct Reopen {
@@ -296,8 +297,7 @@ TEST_F(ClosedFolder, ByThePreloadLibraryIsNamedUnderPreload)
 // library), writes go on unlocked; a file dropped leaves nothing.
 TEST_F(OutputFiles, WritesWhereLocksAreRefused)
 {
-    if (!locksRefusedIn(dir))
-        GTEST_SKIP() << "locks work here: the test runs under the preload library";
+    ASSERT_TRUE(locksRefusedIn(dir)) << "locks work here: the preload library refuses them";
     const std::string target = path("target.tcl");
     EXPECT_TRUE(writeOnce(target, "first\n"));
     EXPECT_EQ(readText(target), "first\n");
