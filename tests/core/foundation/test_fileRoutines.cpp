@@ -7,6 +7,7 @@
 #include "foundation/utils.h"
 
 #include "OwnershipSupport.h"
+#include "RootSupport.h"
 #include "SaveFaultSupport.h"
 #include "StoppedSaveSupport.h"
 
@@ -19,7 +20,6 @@
 #include <tcl.h>
 
 #include <functional>
-#include <iostream>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -406,6 +406,7 @@ TEST_F(FileRoutines, SyncsTheFileBeforeItsNameAndTheFolderAfterUnderPreload)
 // file of another user: owner, group and mode stay (see OwnershipSupport.h).
 TEST_F(FileRoutines, SavesKeepTheOwnerAndTheGroup)
 {
+    TERRANT_RUN_AS_ROOT(); // only root makes other users' files and groups
     const ownership::Report report = ownership::failures(
         QFile::encodeName(tmp.path()).toStdString(), [](const std::string& path, const std::string& text) {
             return AtomicFileWriter::save(QFile::decodeName(path.c_str()), QByteArray::fromStdString(text));
@@ -413,8 +414,6 @@ TEST_F(FileRoutines, SavesKeepTheOwnerAndTheGroup)
     for (const std::string& failure : report.failures)
         ADD_FAILURE() << failure;
     if (!report.skipped.empty())
-        std::cout << "[ SKIPPED  ] part of the cases: " << report.skipped << std::endl;
-    if (report.failures.empty() && ::geteuid() != 0 && report.skipped.find("no second group") != std::string::npos)
         GTEST_SKIP() << report.skipped;
 }
 

@@ -11,7 +11,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 
 #include "../passes/MapTestSupport.h"
@@ -385,6 +384,7 @@ TEST_F(OutputFiles, EachFileIsSyncedBeforeItsNameAndTheFolderAfterUnderPreload)
 // file of another user: owner, group and mode stay (OwnershipSupport.h).
 TEST(OutputFileOwners, KeepTheOwnerAndTheGroup)
 {
+    TERRANT_RUN_AS_ROOT(); // only root makes other users' files and groups
     char name[] = "/tmp/quilda-owners-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     const ownership::Report report = ownership::failures(name, [](const std::string& path, const std::string& text) {
@@ -397,7 +397,5 @@ TEST(OutputFileOwners, KeepTheOwnerAndTheGroup)
     for (const std::string& failure : report.failures)
         ADD_FAILURE() << failure;
     if (!report.skipped.empty())
-        std::cout << "[ SKIPPED  ] part of the cases: " << report.skipped << std::endl;
-    if (report.failures.empty() && geteuid() != 0 && report.skipped.find("no second group") != std::string::npos)
         GTEST_SKIP() << report.skipped;
 }
