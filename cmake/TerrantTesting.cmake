@@ -49,6 +49,16 @@ add_library(terrant_test_dialog_guard OBJECT ${CMAKE_SOURCE_DIR}/tests/support/D
 target_include_directories(terrant_test_dialog_guard PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(terrant_test_dialog_guard PUBLIC core_ui Qt5::Widgets Qt5::Test)
 
+# The main of the GoogleTest programs and the wrap of QTest::qExec in the
+# QtTest programs: a test that skips (GTEST_SKIP, QSKIP) makes its program
+# end with 77 and the reason (tests/support/SkipSupport.h), which every
+# test's SKIP_RETURN_CODE counts as a skip.
+add_library(terrant_gtest_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/GtestMain.cpp)
+target_link_libraries(terrant_gtest_main PUBLIC GTest::gtest)
+add_library(terrant_qtest_skips OBJECT ${CMAKE_SOURCE_DIR}/tests/support/QtestSkips.cpp)
+target_link_libraries(terrant_qtest_skips PUBLIC Qt5::Core)
+set(TERRANT_QTEST_WRAP "-Wl,--wrap=_ZN5QTest5qExecEP7QObjectiPPc")
+
 # Sets `out` to TRUE when one of the libraries after it links Qt5::Widgets,
 # directly or through the libraries of this build.
 function(_terrant_links_widgets out)
@@ -165,7 +175,9 @@ function(_terrant_test_properties name leaks timeout labels extra_env)
         list(FILTER env EXCLUDE REGEX "^${key}=")
         list(APPEND env "${entry}")
     endforeach()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    # A skip (exit status 77, or RunToEnd's line for it) is counted as one.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" SKIP_RETURN_CODE 77
+        SKIP_REGULAR_EXPRESSION "RunToEnd: a skip \\(exit status 77\\)")
     terrant_test_timeout(${name} "${timeout}")
     if(labels)
         set_tests_properties(${name} PROPERTIES LABELS "${labels}")
@@ -177,8 +189,9 @@ endfunction()
 
 # terrant_add_test(NAME n SOURCES s... [LIBS l...] [QTEST] [XVFB] [LEAKS]
 #                  [ENV k=v...] [ARGS a...] [TIMEOUT sec] [LABELS l...])
-# A gtest executable (linked with gtest_main) unless QTEST is given, in which
-# case the sources provide their own main (QTEST_MAIN). A test that links
+# A gtest executable (linked with the main of tests/support/GtestMain.cpp)
+# unless QTEST is given, in which case the sources provide their own main
+# (QTEST_MAIN), whose QTest::qExec is wrapped (QtestSkips.cpp). A test that links
 # QtWidgets gets the dialog guard. LEAKS turns on
 # LeakSanitizer in sanitizer builds; Qt tests leave it off (Qt's own caches).
 function(terrant_add_test)
@@ -186,9 +199,10 @@ function(terrant_add_test)
     add_executable(${T_NAME} ${T_SOURCES})
     terrant_use_test_paths(${T_NAME})
     if(T_QTEST)
-        target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt5::Test)
+        target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt5::Test terrant_qtest_skips)
+        target_link_options(${T_NAME} PRIVATE ${TERRANT_QTEST_WRAP})
     else()
-        target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+        target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock terrant_gtest_main)
     endif()
     _terrant_links_widgets(window_test ${T_LIBS})
     if(window_test)
@@ -233,11 +247,11 @@ endfunction()
 
 # terrant_kernel_feature_tests(LABEL l TESTS t...)
 # The tests t need a kernel feature that the kernel's settings or a
-# container may refuse (namespaces): where it is refused they end with
-# exit status 77 and the reason (tests/support/SkipSupport.h, skip.sh), and
-# CTest counts them as skipped, never as passed; a command test's 77 comes
-# as RunToEnd's skip line. The label l names them (ctest -L l).
-# TERRANT_TESTS_NO_SKIP=1 in the environment turns such a skip into a failure.
+# container may refuse (namespaces): where it is refused they are skipped
+# with the reason, as every test that cannot run here is (exit status 77,
+# tests/support/SkipSupport.h, skip.sh; a command test's 77 comes as
+# RunToEnd's skip line), and TERRANT_TESTS_NO_SKIP=1 turns the skip into a
+# failure. The label l names them (ctest -L l).
 function(terrant_kernel_feature_tests)
     cmake_parse_arguments(T "" "LABEL" "TESTS" ${ARGN})
     foreach(test ${T_TESTS})
@@ -246,8 +260,7 @@ function(terrant_kernel_feature_tests)
             set(labels "")
         endif()
         list(APPEND labels ${T_LABEL})
-        set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77
-            SKIP_REGULAR_EXPRESSION "RunToEnd: a skip \\(exit status 77\\)" LABELS "${labels}")
+        set_tests_properties(${test} PROPERTIES LABELS "${labels}")
     endforeach()
 endfunction()
 
@@ -371,8 +384,10 @@ endforeach()
 # terrant_nolocks: as n with O_TMPFILE and as n_named without it; with
 # WITH_LOCKS also as n_locks, where locks work (for the library's other
 # faults). Each run requires its mode's probe; the program `t` builds the
-# library, and its gtest cases named *UnderPreload (they fail without the
-# library) are left out of the plain test t.
+# library. Its cases that need the library fail without it; they are left
+# out where it is not loaded, by their names: the gtest cases and QtTest
+# functions named *UnderPreload out of the plain test t, and those named
+# *WhereLocksAreRefused out of it and out of the run where locks work.
 function(terrant_nolocks_tests)
     cmake_parse_arguments(T "WITH_LOCKS" "NAME;TARGET;TIMEOUT;END" "ARGS;COMMAND;ENV" ${ARGN})
     set(modes refused named)
@@ -383,7 +398,8 @@ function(terrant_nolocks_tests)
         add_dependencies(${T_TARGET} terrant_nolocks)
         if(TEST ${T_TARGET})
             get_test_property(${T_TARGET} ENVIRONMENT plain_env)
-            list(APPEND plain_env "GTEST_FILTER=-*UnderPreload")
+            list(APPEND plain_env "GTEST_FILTER=-*UnderPreload:*WhereLocksAreRefused"
+                "TERRANT_QTEST_EXCLUDE=*UnderPreload:*WhereLocksAreRefused")
             set_tests_properties(${T_TARGET} PROPERTIES ENVIRONMENT "${plain_env}")
         endif()
     endif()
@@ -394,9 +410,20 @@ function(terrant_nolocks_tests)
         endif()
         terrant_nolocks_env(env ${mode})
         list(APPEND env ${T_ENV})
+        set(args ${T_ARGS})
+        if(mode STREQUAL "locks")
+            # A filter of the arguments takes the case out; without one the
+            # environment's does.
+            if(args MATCHES "--gtest_filter=")
+                list(TRANSFORM args REPLACE "^(--gtest_filter=[^-]*-.*)$" "\\1:*WhereLocksAreRefused")
+                list(TRANSFORM args REPLACE "^(--gtest_filter=[^-]*)$" "\\1-*WhereLocksAreRefused")
+            else()
+                list(APPEND env "GTEST_FILTER=-*WhereLocksAreRefused" "TERRANT_QTEST_EXCLUDE=*WhereLocksAreRefused")
+            endif()
+        endif()
         if(T_TARGET)
             get_target_property(dir ${T_TARGET} BINARY_DIR)
-            add_test(NAME ${name} COMMAND $<TARGET_FILE:${T_TARGET}> ${T_ARGS} WORKING_DIRECTORY ${dir})
+            add_test(NAME ${name} COMMAND $<TARGET_FILE:${T_TARGET}> ${args} WORKING_DIRECTORY ${dir})
             _terrant_test_properties(${name} "" "${T_TIMEOUT}" "nolocks" "${env}")
             # The runs of one program may share folders below the build.
             set_tests_properties(${T_TARGET} ${name} PROPERTIES RESOURCE_LOCK ${T_TARGET})

@@ -16,7 +16,7 @@ libqscintilla2-qt5-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth libgl1-mesa-dri libglu1-mesa-dev
 yosys iverilog ghdl gtkwave graphviz
-python3 jq locales
+python3 jq locales uidmap
 fonts-dejavu-core fonts-dejavu-extra"
 
 note() {

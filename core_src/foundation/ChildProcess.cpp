@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -141,13 +142,30 @@ bool& endAtExitRegistered()
 }
 
 // The guard's report of a stop (run_guard::writeReport, after the run's
-// mark) as "<pid> (<name>)" entries.
-QStringList readReport(const QByteArray& text)
+// mark): how it went into `stop`, what it could not end as "<pid>
+// (<name>)" entries.
+QStringList readReport(const QByteArray& text, ChildProcess::Stop* stop)
 {
     QList<QByteArray> lines = text.split('\n');
     if (!lines.isEmpty())
         lines.removeFirst();   // the mark
-    const QList<QByteArray> counts = lines.isEmpty() ? QList<QByteArray>() : lines.takeFirst().split(' ');
+    // A stop's line; a second one comes from the keeper that ended what a
+    // killed guard left.
+    *stop = ChildProcess::Stop();
+    for (auto line = lines.begin(); line != lines.end();) {
+        if (!line->startsWith("stop ")) {
+            ++line;
+            continue;
+        }
+        const QList<QByteArray> fields = line->split(' ');
+        stop->stopped = true;
+        stop->killed = stop->killed || fields.value(1) == "1";
+        stop->endedAfterMs = fields.value(2, "-1").toInt();
+        line = lines.erase(line);
+    }
+    if (lines.isEmpty() || lines.first().isEmpty())
+        return {};
+    const QList<QByteArray> counts = lines.takeFirst().split(' ');
     const int count = counts.value(0).toInt();
     const int unseen = counts.value(1).toInt();
     QStringList entries;
@@ -193,6 +211,7 @@ void ChildProcess::launch(const QString& program, const QStringList& arguments)
 {
     letGoOfRun();
     unended.clear();
+    stopRecord = Stop();
     guarded = false;
     report.clear();
     const QProcessEnvironment callers = processEnvironment();
@@ -242,6 +261,29 @@ void ChildProcess::readReportChannel()
             break;
         report.append(buffer, int(size));
     }
+#endif
+}
+
+void ChildProcess::waitForReportEnd(int ms)
+{
+#ifdef Q_OS_UNIX
+    const QDeadlineTimer deadline(ms);
+    char buffer[4096];
+    while (reportRead >= 0) {
+        const ssize_t size = ::read(reportRead, buffer, sizeof buffer);
+        if (size > 0) {
+            report.append(buffer, int(size));
+            continue;
+        }
+        if (size == 0 || (errno != EINTR && errno != EAGAIN) || deadline.hasExpired())
+            return;
+        if (errno == EAGAIN) {
+            pollfd ready{reportRead, POLLIN, 0};
+            ::poll(&ready, 1, int(std::max<qint64>(deadline.remainingTime(), 1)));
+        }
+    }
+#else
+    Q_UNUSED(ms);
 #endif
 }
 
@@ -364,8 +406,12 @@ void ChildProcess::setupChildProcess()
 void ChildProcess::runEnded()
 {
     if (reportRead >= 0) {
+        // A keeper killed leaves the guard ending the run: its end is the
+        // run's (the last writer of the channel gone).
+        if (guarded)
+            waitForReportEnd(Ending::timeFor(true));
         readReportChannel();
-        unended = readReport(report);
+        unended = readReport(report, &stopRecord);
         if (!unended.isEmpty())
             qWarning("%s: a stopped run left processes it could not end: %s", qPrintable(program()),
                      qPrintable(unended.join(QStringLiteral(", "))));

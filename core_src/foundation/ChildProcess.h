@@ -19,7 +19,8 @@ class QTemporaryDir;
 // run's end (finished()) comes once none of its processes is left, or the
 // guard gave up on some (notEnded()). So a stopped or abandoned tool can
 // clean up while the window goes on at once, and writes nothing after its
-// end was heard. A run whose guard could not be made leads its own group,
+// end was heard, also when its guard was killed (its keeper, this
+// program's child, ends the run then). A run whose guard could not be made leads its own group,
 // which a stop ends. A guard that does not start ends the run before the
 // program started (an error exit); later runs then keep their guard in
 // the child this program forks.
@@ -45,6 +46,14 @@ public:
     // "<pid> (<name>)", and "at least <n> process(es) it could not see";
     // empty when it ended them all. Read at the run's end.
     QStringList notEnded() const { return unended; }
+    // How the guard's stop of the last run went, by the guard's own clock;
+    // stopped is false for a run that was not stopped or had no guard.
+    struct Stop {
+        bool stopped = false;
+        bool killed = false;     // the grace ran out: what was left was killed
+        int endedAfterMs = -1;   // from the request to the run's end; -1: not all ended
+    };
+    Stop lastStop() const { return stopRecord; }
 
     // Starts the program; ProcessLauncher::start calls it.
     void launch(const QString& program, const QStringList& arguments);
@@ -78,15 +87,19 @@ private:
     static int guardHandleOf(QProcess* process);
     // What the guard wrote so far comes into `report`.
     void readReportChannel();
+    // The rest, until the guard and its keeper have both ended (at most `ms`).
+    void waitForReportEnd(int ms);
     bool marked(const char* mark) const;
 
     std::unique_ptr<QTemporaryDir> temporaries;
     QStringList unended;
-    // The guard's report: read here, written by the guard (-1 when none).
+    Stop stopRecord;
+    // The guard's report: read here, written by the guard and its keeper
+    // (-1 when none).
     int reportRead = -1;
     int reportWrite = -1;
     QByteArray report;
-    int guardHandle = -1;   // the guard's pidfd, or -1
+    int guardHandle = -1;   // the pidfd of the guard's keeper (this program's child), or -1
     qint64 launcher = 0;   // this program, whose end stops the run
     bool guarded = false;
     bool outliving = false;

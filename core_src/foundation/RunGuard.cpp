@@ -3,6 +3,7 @@
 #ifdef __linux__
 
 #include <algorithm>
+#include <initializer_list>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -31,8 +32,9 @@ extern char** environ;
 namespace run_guard {
 namespace {
 
-// The first argument of the program run again as a guard.
+// The first argument of the program run again as a guard or a keeper.
 const char guardName[] = "terrant-run-guard";
+const char keeperName[] = "terrant-run-keeper";
 std::atomic<const char*> program{"/proc/self/exe"};
 constexpr long pidLimit = 4194304;   // the kernel's largest process id, plus one
 constexpr int pauseMs = 10;
@@ -368,16 +370,20 @@ bool reapAll(void (*reaped)(pid_t, int), pid_t* child = nullptr)
     }
 }
 
-// The guard's tool and its end.
-pid_t toolPid = 0;
-int toolStatus = 0;
-bool toolEnded = false;
+// The child whose end this process waits for (the guard's tool, the
+// keeper's guard) and that end.
+struct Awaited {
+    pid_t pid = 0;
+    int status = 0;
+    bool ended = false;
+};
+Awaited awaited;
 
 void heard(pid_t pid, int status)
 {
-    if (pid == toolPid) {
-        toolStatus = status;
-        toolEnded = true;
+    if (pid == awaited.pid) {
+        awaited.status = status;
+        awaited.ended = true;
     }
 }
 
@@ -420,31 +426,50 @@ void setDisposition(int number, void (*handler)(int))
     _exit(128 + number);
 }
 
-// Every descriptor goes but `keep`; the standard ones lead to /dev/null.
-void closeAllBut(int keep)
+// Every descriptor goes but `keep` and `alsoKeep` (-1: none); the
+// standard ones lead to /dev/null.
+void closeAllBut(int keep, int alsoKeep = -1)
 {
-    const unsigned int first = 3;
+    const int first = 3;
+    const int low = std::min(keep, alsoKeep) >= first ? std::min(keep, alsoKeep) : std::max(keep, alsoKeep);
+    const int high = std::max(keep, alsoKeep);
+    // Closes [from, to) where it is not empty.
+    const auto closeRange = [](int from, long to) {
+        return from >= to || syscall(SYS_close_range, unsigned(from), unsigned(to - 1), 0) == 0;
+    };
     bool closed;
-    if (keep < int(first))
-        closed = syscall(SYS_close_range, first, ~0U, 0) == 0;
+    if (high < first)
+        closed = closeRange(first, long(~0U) + 1);
+    else if (low < first || low == high)
+        closed = closeRange(first, high) && closeRange(high + 1, long(~0U) + 1);
     else
-        closed = (keep == int(first) || syscall(SYS_close_range, first, unsigned(keep) - 1, 0) == 0)
-                 && syscall(SYS_close_range, unsigned(keep) + 1, ~0U, 0) == 0;
+        closed = closeRange(first, low) && closeRange(low + 1, high) && closeRange(high + 1, long(~0U) + 1);
     if (!closed) {
         rlimit limit{};
         const long last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? long(limit.rlim_cur) : 65536;
         for (long fd = first; fd < last; ++fd) {
-            if (fd != keep)
+            if (fd != keep && fd != alsoKeep)
                 close(int(fd));
         }
     }
     const int null = open("/dev/null", O_RDWR);
     for (int fd = 0; fd < 3; ++fd) {
-        if (fd != keep && null >= 0 && null != fd)
+        if (fd != keep && fd != alsoKeep && null >= 0 && null != fd)
             dup2(null, fd);
     }
-    if (null > 2 && null != keep)
+    if (null > 2 && null != keep && null != alsoKeep)
         close(null);
+}
+
+// Reads one byte from `fd`; false at its end.
+bool readByte(int fd)
+{
+    char byte = 0;
+    ssize_t size;
+    do {
+        size = read(fd, &byte, 1);
+    } while (size < 0 && errno == EINTR);
+    return size == 1;
 }
 
 void writeAll(int fd, const char* from, const char* to)
@@ -459,6 +484,14 @@ void writeAll(int fd, const char* from, const char* to)
     }
 }
 
+// Writes one byte to `fd` (another process waits for it) and closes it.
+void tell(int fd)
+{
+    const char byte = 1;
+    writeAll(fd, &byte, &byte + 1);
+    close(fd);
+}
+
 void markRun(int report, const char* text)
 {
     char line[16];
@@ -468,39 +501,98 @@ void markRun(int report, const char* text)
     writeAll(report, line, line + length + 1);
 }
 
-// `ready` lets the tool go on once the run is marked guarded.
-[[noreturn]] void guard(pid_t tool, int report, int ready, pid_t launcher, int graceMs)
+// Children are reaped by the caller, whatever the program that made it
+// did; the signals it waits for are blocked; a closed pipe is no end.
+sigset_t waitHere()
 {
-    toolPid = tool;
-    prctl(PR_SET_NAME, "run-guard");
-    markRun(report, guardedMark);
-    const char go = 1;
-    writeAll(ready, &go, &go + 1);
-    close(ready);
-    closeAllBut(report);
     setDisposition(SIGPIPE, SIG_IGN);
-    // Children are reaped here, whatever the program that made this one did.
     setDisposition(SIGCHLD, SIG_DFL);
     const sigset_t waited = guardSignals();
     sigprocmask(SIG_BLOCK, &waited, nullptr);
-    // The launcher's end (the death signal, or a parent other than it)
-    // stops the run as SIGTERM does. The tool may have ended before this
-    // waits (a SIGCHLD pending then goes with the disposition set above).
+    return waited;
+}
+
+// The guard of `tool`, whose parent is the run's keeper `keeper`: once the
+// keeper runs (a byte on `keeperUp`), the run is marked guarded and `ready`
+// lets the tool go on. Its end in order (the tool's, or a stop's) it tells
+// the keeper with a byte on `done` before it ends.
+[[noreturn]] void guard(pid_t tool, int report, int ready, pid_t keeper, int graceMs, int keeperUp, int done)
+{
+    awaited.pid = tool;
+    prctl(PR_SET_NAME, "run-guard");
+    // A keeper that never runs: the tool never starts (its end of `ready`
+    // closes), and the run ends with the keeper's failure.
+    if (!readByte(keeperUp)) {
+        close(ready);
+        waitpid(tool, nullptr, __WALL);
+        _exit(127);
+    }
+    close(keeperUp);
+    markRun(report, guardedMark);
+    tell(ready);
+    closeAllBut(report, done);
+    const sigset_t waited = waitHere();
+    // The keeper's end (the death signal, or a parent other than it) stops
+    // the run as SIGTERM does. The tool may have ended before this waits (a
+    // SIGCHLD pending then goes with the disposition set above).
     bool stop = false;
     for (;;) {
         reapAll(heard);
-        stop = stop || stopPending() || getppid() != launcher;
-        if (stop || toolEnded)
+        stop = stop || stopPending() || getppid() != keeper;
+        if (stop || awaited.ended)
             break;
         const timespec second{1, 0};
         stop = isStop(sigtimedwait(&waited, nullptr, &second));
     }
-    if (!stop)
-        exitAs(toolStatus);
+    if (!stop) {
+        tell(done);
+        exitAs(awaited.status);
+    }
     NotEnded left;
-    if (!endDescendants(graceMs, killBoundMs, &left, toolEnded ? 0 : tool, nullptr, heard))
-        writeReport(report, left);
-    exitAs(toolEnded ? toolStatus : W_EXITCODE(0, SIGKILL));
+    StopRecord record;
+    const bool all = endDescendants(graceMs, killBoundMs, &left, awaited.ended ? 0 : tool, nullptr, heard, &record);
+    writeReport(report, record, all ? nullptr : &left);
+    tell(done);
+    exitAs(awaited.ended ? awaited.status : W_EXITCODE(0, SIGKILL));
+}
+
+// The keeper of the run whose guard is `guard`: the child of the launcher,
+// a subreaper above the guard. It hands a stop (a stop signal, or the
+// launcher's end) to the guard and ends as the guard did, once the guard
+// has ended. A guard that ended without telling so on `done` (killed) left
+// its run to the keeper, which ends whatever of it is left, as the guard
+// would have.
+[[noreturn]] void keeper(pid_t guard, int report, int keeperUp, int done, pid_t launcher, int graceMs)
+{
+    awaited.pid = guard;
+    prctl(PR_SET_NAME, "run-keeper");
+    tell(keeperUp);
+    closeAllBut(report, done);
+    const sigset_t waited = waitHere();
+    bool stop = false;
+    bool handed = false;
+    for (;;) {
+        reapAll(heard);
+        if (awaited.ended)
+            break;
+        stop = stop || stopPending() || getppid() != launcher;
+        if (stop && !handed) {
+            kill(guard, SIGTERM);
+            handed = true;
+        }
+        const timespec second{1, 0};
+        stop = isStop(sigtimedwait(&waited, nullptr, &second)) || stop;
+    }
+    const int flags = fcntl(done, F_GETFL);
+    if (flags >= 0)
+        fcntl(done, F_SETFL, flags | O_NONBLOCK);
+    if (!readByte(done)) {
+        NotEnded left;
+        StopRecord record;
+        const bool all = endDescendants(graceMs, killBoundMs, &left, 0, nullptr, nullptr, &record);
+        writeReport(report, record, all ? nullptr : &left);
+    }
+    exitAs(awaited.status);
 }
 
 // The tool runs without a guard, in the group it leads: the report says
@@ -511,6 +603,14 @@ void runUnguarded(int report, const sigset_t& before)
     prctl(PR_SET_CHILD_SUBREAPER, 0);
     markRun(report, unguardedMark);
     sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// The same, the descriptors `unused` closed first.
+void runUnguarded(int report, const sigset_t& before, std::initializer_list<int> unused)
+{
+    for (const int fd : unused)
+        close(fd);
+    runUnguarded(report, before);
 }
 
 // In the tool's process: waits until its guard (the parent, `guardPid`)
@@ -532,6 +632,68 @@ void waitForTheGuard(int ready, pid_t guardPid)
     static const char text[] = "terrant: the run's guard did not start; the tool was not started.\n";
     writeAll(2, text, text + sizeof text - 1);
     _exit(127);
+}
+
+// A fork without fork handlers: the child of a program with threads only
+// runs system calls.
+pid_t forkHere()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    return _Fork();
+#else
+    return fork();
+#endif
+}
+
+// In the keeper's child, which becomes the run's guard: forks the process
+// that becomes the tool and returns in it once the guard runs; never
+// returns in the guard. The keeper's end stops the run (the death signal);
+// one that has already ended ends this process. Without a process for the
+// tool the run is marked unguarded and this process runs the tool.
+void becomeGuard(int report, pid_t keeperPid, int graceMs, int keeperUp, int done, const sigset_t& before)
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != keeperPid)
+        _exit(127);
+    int ready[2];
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 || pipe2(ready, O_CLOEXEC) != 0) {
+        runUnguarded(report, before, {keeperUp, done});
+        return;
+    }
+    const pid_t self = getpid();
+    const pid_t tool = forkHere();
+    if (tool < 0) {
+        runUnguarded(report, before, {ready[0], ready[1], keeperUp, done});
+        return;
+    }
+    if (tool == 0) {
+        close(ready[1]);
+        close(keeperUp);
+        close(done);
+        setpgid(0, 0);
+        waitForTheGuard(ready[0], self);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return;
+    }
+    close(ready[0]);
+    // Whichever of the two comes first makes the tool's group.
+    setpgid(tool, tool);
+    char toolText[24], reportText[24], readyText[24], keeperText[24], graceText[24], upText[24], doneText[24];
+    putNumber(toolText, tool);
+    putNumber(reportText, report);
+    putNumber(readyText, ready[1]);
+    putNumber(keeperText, keeperPid);
+    putNumber(graceText, graceMs);
+    putNumber(upText, keeperUp);
+    putNumber(doneText, done);
+    const char* again = guardProgram();
+    if (again && fcntl(report, F_SETFD, 0) == 0 && fcntl(ready[1], F_SETFD, 0) == 0
+        && fcntl(keeperUp, F_SETFD, 0) == 0 && fcntl(done, F_SETFD, 0) == 0) {
+        char* const arguments[] = {const_cast<char*>(guardName), toolText, reportText, readyText, keeperText,
+                                   graceText, upText, doneText, nullptr};
+        execve(again, arguments, environ);
+    }
+    guard(tool, report, ready[1], keeperPid, graceMs, keeperUp, done);
 }
 
 } // namespace
@@ -564,59 +726,54 @@ void become(int report, pid_t launcher, int graceMs)
     sigset_t before;
     sigprocmask(SIG_BLOCK, &waited, &before);
     setpgid(0, 0);
-    int ready[2];
-    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+    int keeperUp[2], done[2];
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 || pipe2(keeperUp, O_CLOEXEC) != 0) {
         runUnguarded(report, before);
         return;
     }
-    if (pipe2(ready, O_CLOEXEC) != 0) {
-        runUnguarded(report, before);
+    if (pipe2(done, O_CLOEXEC) != 0) {
+        runUnguarded(report, before, {keeperUp[0], keeperUp[1]});
         return;
     }
     // Sent when the thread that started the run ends (with its program).
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     const pid_t self = getpid();
-    // No fork handlers: this child of a program with threads only runs
-    // system calls.
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    const pid_t tool = _Fork();
-#else
-    const pid_t tool = fork();
-#endif
-    if (tool < 0) {
-        close(ready[0]);
-        close(ready[1]);
-        runUnguarded(report, before);
+    const pid_t guard = forkHere();
+    if (guard < 0) {
+        runUnguarded(report, before, {keeperUp[0], keeperUp[1], done[0], done[1]});
         return;
     }
-    if (tool == 0) {
-        close(ready[1]);
-        setpgid(0, 0);
-        waitForTheGuard(ready[0], self);
-        sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (guard == 0) {
+        close(keeperUp[1]);
+        close(done[0]);
+        becomeGuard(report, self, graceMs, keeperUp[0], done[1], before);
         return;
     }
-    close(ready[0]);
-    // Whichever of the two comes first makes the tool's group.
-    setpgid(tool, tool);
-    char toolText[24], reportText[24], readyText[24], launcherText[24], graceText[24];
-    putNumber(toolText, tool);
+    close(keeperUp[0]);
+    close(done[1]);
+    char guardText[24], reportText[24], upText[24], doneText[24], launcherText[24], graceText[24];
+    putNumber(guardText, guard);
     putNumber(reportText, report);
-    putNumber(readyText, ready[1]);
+    putNumber(upText, keeperUp[1]);
+    putNumber(doneText, done[0]);
     putNumber(launcherText, launcher);
     putNumber(graceText, graceMs);
     const char* again = guardProgram();
-    if (again && fcntl(report, F_SETFD, 0) == 0 && fcntl(ready[1], F_SETFD, 0) == 0) {
-        char* const arguments[] = {const_cast<char*>(guardName), toolText, reportText, readyText, launcherText,
-                                   graceText, nullptr};
+    if (again && fcntl(report, F_SETFD, 0) == 0 && fcntl(keeperUp[1], F_SETFD, 0) == 0
+        && fcntl(done[0], F_SETFD, 0) == 0) {
+        char* const arguments[] = {const_cast<char*>(keeperName), guardText, reportText, upText, doneText,
+                                   launcherText, graceText, nullptr};
         execve(again, arguments, environ);
     }
-    guard(tool, report, ready[1], launcher, graceMs);
+    keeper(guard, report, keeperUp[1], done[0], launcher, graceMs);
 }
 
 bool endDescendants(int graceMs, int boundMs, NotEnded* left, pid_t child, const SystemCalls* given,
-                    void (*reaped)(pid_t, int))
+                    void (*reaped)(pid_t, int), StopRecord* record)
 {
+    StopRecord unused;
+    StopRecord& noted = record ? *record : unused;
+    noted = StopRecord();
     const SystemCalls calls = given ? *given : SystemCalls();
     sigset_t blocked;
     sigemptyset(&blocked);
@@ -638,18 +795,25 @@ bool endDescendants(int graceMs, int boundMs, NotEnded* left, pid_t child, const
     };
 
     const long asked = nowMs();
+    const auto allEnded = [&] {
+        if (!reapAll(reaped, &child))
+            return false;
+        noted.endedAfterMs = nowMs() - asked;
+        return true;
+    };
     signalAll(SIGTERM);
     for (;;) {
-        if (reapAll(reaped, &child))
+        if (allEnded())
             return true;
         if (nowMs() - asked >= graceMs)
             break;
         pauseFor(pauseMs);
     }
+    noted.killed = true;
     const long killing = nowMs();
     for (;;) {
         signalAll(SIGKILL);
-        if (reapAll(reaped, &child))
+        if (allEnded())
             return true;
         if (nowMs() - killing >= boundMs)
             break;
@@ -676,10 +840,20 @@ bool endDescendants(int graceMs, int boundMs, NotEnded* left, pid_t child, const
     return false;
 }
 
-void writeReport(int fd, const NotEnded& left)
+void writeReport(int fd, const StopRecord& record, const NotEnded* given)
 {
-    char text[48 + namedMax * 48];
-    char* out = putNumber(text, left.count);
+    char text[96 + namedMax * 48];
+    std::memcpy(text, "stop ", 5);
+    char* out = putNumber(text + 5, record.killed ? 1 : 0);
+    *out++ = ' ';
+    out = putNumber(out, record.endedAfterMs);
+    *out++ = '\n';
+    if (!given) {
+        writeAll(fd, text, out);
+        return;
+    }
+    const NotEnded& left = *given;
+    out = putNumber(out, left.count);
     *out++ = ' ';
     out = putNumber(out, left.unseen);
     *out++ = '\n';
@@ -701,14 +875,22 @@ namespace {
 // main: glibc hands the arguments to the program's constructors.
 __attribute__((constructor)) void runAsGuardWhenAsked(int argc, char** argv, char**)
 {
-    if (argc != 6 || !argv || !argv[0] || std::strcmp(argv[0], run_guard::guardName) != 0)
+    if (!argv || !argv[0])
         return;
-    long tool, report, ready, launcher, grace;
-    if (!run_guard::getNumber(argv[1], &tool) || !run_guard::getNumber(argv[2], &report)
-        || !run_guard::getNumber(argv[3], &ready) || !run_guard::getNumber(argv[4], &launcher)
-        || !run_guard::getNumber(argv[5], &grace))
-        _exit(127);
-    run_guard::guard(pid_t(tool), int(report), int(ready), pid_t(launcher), int(grace));
+    const bool guard = argc == 8 && std::strcmp(argv[0], run_guard::guardName) == 0;
+    const bool keeper = argc == 7 && std::strcmp(argv[0], run_guard::keeperName) == 0;
+    if (!guard && !keeper)
+        return;
+    long numbers[7];
+    for (int i = 1; i < argc; ++i) {
+        if (!run_guard::getNumber(argv[i], &numbers[i - 1]))
+            _exit(127);
+    }
+    if (guard)
+        run_guard::guard(pid_t(numbers[0]), int(numbers[1]), int(numbers[2]), pid_t(numbers[3]), int(numbers[4]),
+                         int(numbers[5]), int(numbers[6]));
+    run_guard::keeper(pid_t(numbers[0]), int(numbers[1]), int(numbers[2]), int(numbers[3]), pid_t(numbers[4]),
+                      int(numbers[5]));
 }
 
 } // namespace
@@ -730,11 +912,11 @@ int sendTo(int, pid_t, int)
     return -1;
 }
 void become(int, pid_t, int) {}
-bool endDescendants(int, int, NotEnded*, pid_t, const SystemCalls*, void (*)(pid_t, int))
+bool endDescendants(int, int, NotEnded*, pid_t, const SystemCalls*, void (*)(pid_t, int), StopRecord*)
 {
     return false;
 }
-void writeReport(int, const NotEnded&) {}
+void writeReport(int, const StopRecord&, const NotEnded*) {}
 } // namespace run_guard
 
 #endif

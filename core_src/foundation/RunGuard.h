@@ -14,13 +14,21 @@
 // ends by itself ends its guard at once: what it left runs on. The tool
 // dies with its guard (its death signal).
 //
-// The guard starts in the child QProcess forks from a program with threads,
-// so everything here is system calls: nothing allocates or takes a lock.
-// It then runs the program again (guardProgram()) as the guard alone, so
-// that it keeps no copy of the program's memory, or goes on where it is
-// when that fails. The tool starts only once its guard runs: a guard that
-// never does (the program run again failed after all) ends the tool before
-// it started, and the run ends with the guard's failure.
+// Between the launcher and the guard stands the guard's keeper, a
+// subreaper too: it hands a stop to the guard and ends as the guard did. A
+// guard that ends without telling its keeper that its run is over (a
+// SIGKILL) leaves what is left of the run to the keeper, which ends it as
+// the guard would have; a keeper that ends first stops the run (the
+// guard's death signal).
+//
+// The keeper starts as the child QProcess forks from a program with
+// threads, so everything here is system calls: nothing allocates or takes
+// a lock. It forks the guard, which forks the tool; both run the program
+// again (guardProgram()) as keeper and guard alone, so that they keep no
+// copy of the program's memory, or go on where they are when that fails.
+// The tool starts only once both run: one that never does (the program run
+// again failed after all) ends the tool before it started, and the run
+// ends with that failure.
 namespace run_guard {
 
 // After the grace, how long the guard goes on killing before it names
@@ -39,6 +47,12 @@ struct NotEnded {
     int unseen = 0;   // below the guard but hidden from it (hidepid, another user's); at least
     long pids[namedMax] = {};
     char names[namedMax][17] = {};
+};
+
+// How a stop went, by the clock of the process that made it.
+struct StopRecord {
+    bool killed = false;     // the grace ran out: what was left got SIGKILL
+    long endedAfterMs = -1;  // from the request to the end of the last process; -1: some are left
 };
 
 // Sends a signal to a process: 0, or -1 with errno.
@@ -64,15 +78,15 @@ int openHandle(pid_t pid);
 // 0, or -1 with errno.
 int sendTo(int handle, pid_t pid, int signal);
 
-// Called in the child QProcess forked, before the exec: forks the process
-// that becomes the tool and returns in it once the guard runs (its own
-// group leader, its signal mask as it was); the child itself becomes the
-// guard of `tool`'s run and never returns. `report` (open in the child)
-// receives the mark of the run (guardedMark, unguardedMark) and the report
-// of a stop; `launcher` is the program that started the run, whose end
-// stops it. Without a process for the tool, or where no subreaper can be
-// set, it marks the run unguarded and returns in the child, which then
-// runs the tool.
+// Called in the child QProcess forked, before the exec: forks the guard,
+// which forks the process that becomes the tool, and returns in that one
+// once keeper and guard run (its own group leader, its signal mask as it
+// was); the child itself becomes the keeper and never returns, nor does
+// the guard. `report` (open in the child) receives the mark of the run
+// (guardedMark, unguardedMark) and the report of a stop; `launcher` is the
+// program that started the run, whose end stops it. Without a process for
+// the tool, or where no subreaper can be set, it marks the run unguarded
+// and returns in the process that then runs the tool.
 void become(int report, pid_t launcher, int graceMs);
 
 // Ends every process below the calling one, which is their child
@@ -83,13 +97,16 @@ void become(int report, pid_t launcher, int graceMs);
 // yet reaped (0: none), is signalled whatever /proc shows; a process is
 // otherwise signalled through a pidfd once seen still below the caller,
 // so that no other process that took a gone one's id is reached.
-// `reaped` hears of each child reaped with its status.
+// `reaped` hears of each child reaped with its status; `record`, when
+// given, how the stop went.
 bool endDescendants(int graceMs, int boundMs, NotEnded* left, pid_t child = 0,
-                    const SystemCalls* calls = nullptr, void (*reaped)(pid_t pid, int status) = nullptr);
+                    const SystemCalls* calls = nullptr, void (*reaped)(pid_t pid, int status) = nullptr,
+                    StopRecord* record = nullptr);
 
-// The report of a stop: a line "<count> <unseen>" of the processes not
-// ended, then "<pid> <name>" for each named one. Written without
-// blocking; a report that does not fit is cut.
-void writeReport(int fd, const NotEnded& left);
+// The report of a stop: a line "stop <killed> <endedAfterMs>" (0 or 1;
+// -1 when some are left), and where some are, a line "<count> <unseen>"
+// of the processes not ended, then "<pid> <name>" for each named one.
+// Written without blocking; a report that does not fit is cut.
+void writeReport(int fd, const StopRecord& record, const NotEnded* left);
 
 } // namespace run_guard

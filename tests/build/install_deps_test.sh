@@ -17,10 +17,8 @@ SCRIPT=$src/scripts/install-deps.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 if [ $terminal = yes ]; then
-    # A machine without pseudo-terminals (CI's may have none) skips this
-    # run even where other skips fail.
     made=$(SHELL=/bin/sh script -qec true /dev/null 2>&1 </dev/null) \
-        || { TERRANT_TESTS_NO_SKIP=; skip_test "no pseudo-terminal can be made here ($made)"; }
+        || skip_test "no pseudo-terminal can be made here ($made)"
 fi
 bin="$work/bin"
 mkdir "$bin"

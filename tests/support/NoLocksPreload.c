@@ -36,7 +36,10 @@
  *   PRELOAD_KILL_AT_STEP=n    the process is killed as it makes its n-th
  *                             (from 1) call of fsync, fdatasync, pwrite,
  *                             ftruncate, rename, linkat or unlink while the
- *                             variable is set: a save killed at each step */
+ *                             variable is set: a save killed at each step
+ * A test may call terrantPreloadTimePasses(seconds) (found with dlsym): from
+ * then on every clock of the process (monotonic, boot time, real time)
+ * reads that many seconds later, as if the time had passed. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -229,11 +232,28 @@ int faccessat(int dir, const char* path, int how, int flags)
 
 /* ---- The clock ---------------------------------------------------------- */
 
+static long passedSeconds;
+
+void terrantPreloadTimePasses(long seconds)
+{
+    __atomic_add_fetch(&passedSeconds, seconds, __ATOMIC_SEQ_CST);
+}
+
+static long passed(void)
+{
+    return __atomic_load_n(&passedSeconds, __ATOMIC_SEQ_CST);
+}
+
 int clock_gettime(clockid_t clock, struct timespec* time)
 {
     const int result = REAL(clock_gettime, int (*)(clockid_t, struct timespec*))(clock, time);
-    if (result == 0 && (clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE))
-        time->tv_sec += envNumber("PRELOAD_CLOCK_SHIFT_S");
+    if (result != 0)
+        return result;
+    if (clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE)
+        time->tv_sec += envNumber("PRELOAD_CLOCK_SHIFT_S") + passed();
+    else if (clock == CLOCK_MONOTONIC || clock == CLOCK_MONOTONIC_COARSE || clock == CLOCK_MONOTONIC_RAW
+             || clock == CLOCK_BOOTTIME)
+        time->tv_sec += passed();
     return result;
 }
 
@@ -241,13 +261,13 @@ int gettimeofday(struct timeval* restrict time, void* restrict zone)
 {
     const int result = REAL(gettimeofday, int (*)(struct timeval*, void*))(time, zone);
     if (result == 0 && time)
-        time->tv_sec += envNumber("PRELOAD_CLOCK_SHIFT_S");
+        time->tv_sec += envNumber("PRELOAD_CLOCK_SHIFT_S") + passed();
     return result;
 }
 
 time_t time(time_t* out)
 {
-    const time_t now = REAL(time, time_t (*)(time_t*))(NULL) + envNumber("PRELOAD_CLOCK_SHIFT_S");
+    const time_t now = REAL(time, time_t (*)(time_t*))(NULL) + envNumber("PRELOAD_CLOCK_SHIFT_S") + passed();
     if (out)
         *out = now;
     return now;

@@ -2,11 +2,12 @@
 // Saves by a user who is not root, for the save routines of every program:
 // into a folder that a group shares, over a file of another user that the
 // user may write, over a file of a group the user is no member of, and
-// root's save over a user's file. As root the user's saves run in a child
-// process that becomes such a user (uid 60001 in the groups 60001 and
-// 60002); as any other user only the case of a second group of the user's
-// own can run. Each file must keep its owner, group and mode and take the
-// new text, or be refused and left as it was. No Qt: Quilda's tests use it.
+// root's save over a user's file. It runs as root (for a user who is not,
+// a test runs it as root of a user namespace: TERRANT_RUN_AS_ROOT,
+// RootSupport.h); the user's saves run in a child process that becomes
+// such a user (uid 60001 in the groups 60001 and 60002). Each file must
+// keep its owner, group and mode and take the new text, or be refused and
+// left as it was. No Qt: Quilda's tests use it.
 
 #include <cerrno>
 #include <cstdio>
@@ -117,26 +118,7 @@ inline Report failures(const std::string& folder, const Save& save)
 {
     Report report;
     if (::geteuid() != 0) {
-        // A second group of this user's own: a file of that group.
-        std::vector<gid_t> groups(size_t(::getgroups(0, nullptr) > 0 ? ::getgroups(0, nullptr) : 0));
-        if (!groups.empty())
-            groups.resize(size_t(::getgroups(int(groups.size()), groups.data())));
-        gid_t second = gid_t(-1);
-        for (gid_t group : groups)
-            if (group != ::getegid())
-                second = group;
         report.skipped = "not root: another user's file and a group the user is no member of cannot be made";
-        if (second == gid_t(-1)) {
-            report.skipped += "; the user has no second group";
-            return report;
-        }
-        const Case c{"own file of a second group", ::geteuid(), second, 0664, false, false};
-        const std::string path = folder + "/second-group.txt";
-        if (!makeFile(path, c.owner, c.group, c.mode)) {
-            report.failures.push_back(c.name + ": cannot be made: " + std::strerror(errno));
-            return report;
-        }
-        check(c, path, save(path, "new " + c.name + "\n"), &report);
         return report;
     }
     const std::string shared = folder + "/shared";

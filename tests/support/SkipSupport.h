@@ -1,27 +1,44 @@
 #pragma once
-// A test that cannot run on this machine, because the kernel or the
-// container refuses a feature it needs (namespaces), ends its program with
-// kSkipExitCode and the reason: CTest counts it as skipped
-// (terrant_kernel_feature_tests gives it SKIP_RETURN_CODE), never as
-// passed. Where TERRANT_TESTS_NO_SKIP=1 (.ci/run sets it) the test fails
-// instead. The same in the shell scripts: tests/support/skip.sh.
+// A test that cannot run on this machine (a feature the kernel, the
+// container or the installation lacks) is skipped, never passed: its
+// program ends with kSkipExitCode and the reasons, and CTest counts it as
+// skipped (every test has SKIP_RETURN_CODE 77, cmake/TerrantTesting.cmake).
+// Where TERRANT_TESTS_NO_SKIP=1 (.ci/run sets it) the program fails
+// instead. GTEST_SKIP and QSKIP come here through the programs' main
+// (GtestMain.cpp, QtestSkips.cpp); a program may also end so itself
+// (skipProgram). The same in the shell scripts: tests/support/skip.sh.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
 constexpr int kSkipExitCode = 77;
 
-[[noreturn]] inline void skipProgram(const std::string& reason)
+inline bool skipsAllowed()
 {
     const char* noSkip = std::getenv("TERRANT_TESTS_NO_SKIP");
-    const bool fail = noSkip && std::strcmp(noSkip, "1") == 0;
-    std::printf("%s: %s\n", fail ? "cannot run here, and TERRANT_TESTS_NO_SKIP=1 allows no skip" : "skipped",
-                reason.c_str());
+    return !(noSkip && std::strcmp(noSkip, "1") == 0);
+}
+
+// Prints each reason and gives the program's exit status: kSkipExitCode,
+// or 1 where no skip is allowed.
+inline int skippedStatus(const std::vector<std::string>& reasons)
+{
+    const bool allowed = skipsAllowed();
+    for (const std::string& reason : reasons)
+        std::printf("%s: %s\n", allowed ? "skipped" : "cannot run here, and TERRANT_TESTS_NO_SKIP=1 allows no skip",
+                    reason.c_str());
     std::fflush(nullptr);
-    std::_Exit(fail ? 1 : kSkipExitCode);
+    return allowed ? kSkipExitCode : 1;
+}
+
+// Ends the program at once as skipped for `reason`.
+[[noreturn]] inline void skipProgram(const std::string& reason)
+{
+    std::_Exit(skippedStatus({reason}));
 }
 
 // Runs `command` (through the shell, with "true" after it) and gives what it

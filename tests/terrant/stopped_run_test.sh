@@ -7,8 +7,9 @@
 # a group of its own. After Stop (once the log holds "Synthesis --
 # [STOPPED]"), after the main window's close and after Quit during the run,
 # no process of the run is left and nothing more is written into the
-# project. Stop disables Run and itself; Run comes back only once the
-# report is in the log, and runs again (stopped again). A process of the
+# project; so is none after the run's guard is killed (SIGKILL) mid-run,
+# which ends the run as an error. Stop disables Run and itself; Run comes
+# back only once the report is in the log, and runs again (stopped again). A process of the
 # run is one whose environment holds the run's STANDIN_DIR (the program's
 # own excepted); the test ends those it finds.
 prog=$1; configs=$2; project=$3; plugins=$4
@@ -109,7 +110,7 @@ nothingLeft() {
     [ "$before" -eq "$after" ] || fail "the project's files were written after the end ($before, then $after lines)"
 }
 
-for mode in stop close quit; do
+for mode in stop close quit killed; do
     run="$tmp/run-$mode"
     folder="$tmp/project-$mode"
     out="$folder/synth_out"
@@ -138,6 +139,14 @@ for mode in stop close quit; do
             group) [ "$3" = "$w" ] && [ "$4" != "$w" ] || fail "the group writer $w is in group $3, session $4" ;;
         esac
     done
+    if [ $mode = killed ]; then
+        guard=
+        for p in $(ofRun "$run"); do
+            [ "$(cat "/proc/$p/cmdline" 2>/dev/null | tr '\0' '\n' | head -n 1)" = terrant-run-guard ] && guard=$p
+        done
+        [ -n "$guard" ] || fail "the run has no guard"
+        kill -9 "$guard"
+    fi
     : > "$run/go"
     case $mode in
         stop)
@@ -161,6 +170,16 @@ for mode in stop close quit; do
             says "quitting run=1 stop=0"
             ended 60
             ;;
+        killed)
+            waitfor error-box 30
+            waitfor "run-back reports=0 run=1" 30
+            nothingLeft
+            grep -qxF "Synthesis -- [ERROR]" "$folder/demo.log" || fail "the log holds no error of the run"
+            : > "$run/quit"
+            waitfor quitting 30
+            says "quitting run=1 stop=0"
+            ended 60
+            ;;
         *)
             waitfor asked: 30
             ended 60
@@ -169,4 +188,4 @@ for mode in stop close quit; do
     esac
     if grep -q "^other-box" "$tmp/out"; then fail "another box was shown"; fi
 done
-echo "ok: after Stop, the window's close and Quit, nothing of the run is left or writes"
+echo "ok: after Stop, the window's close, Quit and the guard's kill, nothing of the run is left or writes"

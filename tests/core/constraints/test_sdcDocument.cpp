@@ -6,6 +6,7 @@
 #include "constraints/SdcDocument.h"
 
 #include "QtPrinters.h"
+#include "RootSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -323,12 +324,15 @@ TEST(SdcDocument, failedWriteKeepsTheOldFile)
     EXPECT_FALSE(error.isEmpty());
     // A folder that refuses the temporary file keeps the old file.
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool refused = !document.writeFile(path, &error);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (getuid() != 0) {
-        EXPECT_TRUE(refused);
-        EXPECT_EQ(readAll(path), QByteArray("old\n"));
+    bool refused = false;
+    {
+        const testsupport::WithoutRootsRights asAUser;
+        ASSERT_EQ(asAUser.failure(), "");
+        refused = !document.writeFile(path, &error);
     }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(readAll(path), QByteArray("old\n"));
     EXPECT_TRUE(document.writeFile(path, &error));
     EXPECT_EQ(readAll(path), QByteArray("create_clock -period 1 a\n"));
 }

@@ -351,10 +351,9 @@ private slots:
     // Under the preload library, the folder's sync failing: the file holds
     // the new text and counts as saved, and a warning says that its folder
     // could not be synced.
-    void savesWithTheFolderUnsynced()
+    void savesWithTheFolderUnsyncedUnderPreload()
     {
-        if (qEnvironmentVariableIsEmpty("LD_PRELOAD"))
-            QSKIP("the folder's sync fails under the preload library: the test runs under it");
+        QVERIFY2(!qEnvironmentVariableIsEmpty("LD_PRELOAD"), "the folder's sync fails through the preload library");
         QVERIFY(QDir().mkpath(path("unsynced")));
         const QString file = path("unsynced/top.v");
         writeBytes(file, "module top;\nendmodule\n");

@@ -10,6 +10,7 @@
 
 #include "NoLocksSupport.h"
 #include "OwnershipSupport.h"
+#include "RootSupport.h"
 #include "StoppedSaveSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,7 @@ bool save(const std::string& path, const std::string& text, int* error, std::str
 TEST(FileReplacer, InPlaceWriteKeepsTheOldContentUntilTheNewIsWholeUnderPreload)
 {
     ASSERT_TRUE(noLocksPreloadLoaded()) << "the syncs fail through the preload library, which is not loaded";
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can make another user's file that this test's user may write";
+    TERRANT_RUN_AS_ROOT(); // only root makes another user's file that this test's user may write
     char name[] = "/tmp/inplace-XXXXXX";
     ASSERT_NE(::mkdtemp(name), nullptr);
     const std::string folder = name;
@@ -142,10 +142,9 @@ void writeFile(const std::string& path, const std::string& text)
 // its steps leaves it whole for the next reader (old or new, told when it
 // was put right), and the next save replaces it in every link and leaves
 // nothing beside it.
-TEST(FileReplacer, InPlaceSaveKilledAtEachStep)
+TEST(FileReplacer, InPlaceSaveKilledAtEachStepUnderPreload)
 {
-    if (!std::getenv("LD_PRELOAD"))
-        GTEST_SKIP() << "the kills come from the preload library: the test runs under it";
+    ASSERT_TRUE(noLocksPreloadLoaded()) << "the kills come from the preload library, which is not loaded";
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     const std::string target = folder.path + "/file.txt";

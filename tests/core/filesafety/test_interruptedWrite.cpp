@@ -11,6 +11,7 @@
 
 #include "NoLocksSupport.h"
 #include "OwnershipSupport.h"
+#include "RootSupport.h"
 #include "StoppedSaveSupport.h"
 
 #include <gtest/gtest.h>
@@ -624,8 +625,7 @@ bool readAs(const std::string& path, std::string* problem)
 // neither waits for it nor refuses the file for good.
 TEST(InterruptedWrite, StaleRepairLockThatCannotBeMovedStopsNoRead)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "not root: another user's lock cannot be made";
+    TERRANT_RUN_AS_ROOT(); // only root makes another user's lock
     TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     ASSERT_EQ(::chmod(folder.path.c_str(), 01777), 0);

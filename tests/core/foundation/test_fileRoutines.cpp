@@ -7,6 +7,7 @@
 #include "foundation/utils.h"
 
 #include "OwnershipSupport.h"
+#include "RootSupport.h"
 #include "SaveFaultSupport.h"
 #include "StoppedSaveSupport.h"
 
@@ -19,7 +20,6 @@
 #include <tcl.h>
 
 #include <functional>
-#include <iostream>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -224,10 +224,9 @@ void killedSave(const QString& target)
 // O_EXCL), and the next save removes those of writers provably gone. A live
 // writer's file stays, and so do names an earlier version left, which tell
 // no writer.
-TEST_F(FileRoutines, LeftoversOfKilledSavesNeverStopASave)
+TEST_F(FileRoutines, LeftoversOfKilledSavesNeverStopASaveUnderPreload)
 {
-    if (!preloaded())
-        GTEST_SKIP() << "saves are killed at the rename by the preload library: the test runs under it";
+    ASSERT_TRUE(preloaded()) << "saves are killed at the rename by the preload library, which is not loaded";
     const QString target = makeOld("work/top.v");
     for (int i = 0; i < 70; ++i)
         killedSave(target);
@@ -283,8 +282,7 @@ TEST_F(FileRoutines, LeftoversOfKilledSavesNeverStopASave)
 // and gives its own reason. Without O_TMPFILE the temporary is named at once.
 TEST_F(FileRoutines, SavesWhereLocksAreRefused)
 {
-    if (!locksRefusedIn(tmp.path()))
-        GTEST_SKIP() << "locks work here: the test runs under the preload library";
+    ASSERT_TRUE(locksRefusedIn(tmp.path())) << "locks work here: the preload library refuses them";
     const QString target = makeOld("work/top.v");
     const bool named = qgetenv("NO_O_TMPFILE") == "1";
     {
@@ -309,10 +307,9 @@ TEST_F(FileRoutines, SavesWhereLocksAreRefused)
 // One folder, two writers: one where locks work, one where they are refused
 // (an NFS client whose locks are local only). Neither removes the other's
 // live temporary file: every save of both succeeds.
-TEST_F(FileRoutines, WritersWithAndWithoutLocksShareAFolder)
+TEST_F(FileRoutines, WritersWithAndWithoutLocksShareAFolderUnderPreload)
 {
-    if (!preloaded())
-        GTEST_SKIP() << "locks are refused to one writer by the preload library: the test runs under it";
+    ASSERT_TRUE(preloaded()) << "locks are refused to one writer by the preload library, which is not loaded";
     const QString target = makeOld("shared/top.v");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -345,10 +342,9 @@ TEST_F(FileRoutines, WritersWithAndWithoutLocksShareAFolder)
 // before it gets its name, its folder after; copies without syncs sync
 // nothing. A failed sync of the folder fails the save, the file written:
 // the reason says so.
-TEST_F(FileRoutines, SyncsTheFileBeforeItsNameAndTheFolderAfter)
+TEST_F(FileRoutines, SyncsTheFileBeforeItsNameAndTheFolderAfterUnderPreload)
 {
-    if (!preloaded())
-        GTEST_SKIP() << "the syncs are counted by the preload library: the test runs under it";
+    ASSERT_TRUE(preloaded()) << "the syncs are counted by the preload library, which is not loaded";
     const QString log = path("syncs.log");
     const QString target = makeOld("work/top.v");
     const QString fresh = path("work/fresh.v");
@@ -410,6 +406,7 @@ TEST_F(FileRoutines, SyncsTheFileBeforeItsNameAndTheFolderAfter)
 // file of another user: owner, group and mode stay (see OwnershipSupport.h).
 TEST_F(FileRoutines, SavesKeepTheOwnerAndTheGroup)
 {
+    TERRANT_RUN_AS_ROOT(); // only root makes other users' files and groups
     const ownership::Report report = ownership::failures(
         QFile::encodeName(tmp.path()).toStdString(), [](const std::string& path, const std::string& text) {
             return AtomicFileWriter::save(QFile::decodeName(path.c_str()), QByteArray::fromStdString(text));
@@ -417,8 +414,6 @@ TEST_F(FileRoutines, SavesKeepTheOwnerAndTheGroup)
     for (const std::string& failure : report.failures)
         ADD_FAILURE() << failure;
     if (!report.skipped.empty())
-        std::cout << "[ SKIPPED  ] part of the cases: " << report.skipped << std::endl;
-    if (report.failures.empty() && ::geteuid() != 0 && report.skipped.find("no second group") != std::string::npos)
         GTEST_SKIP() << report.skipped;
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/utils.h"
 
+#include "RootSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -189,8 +190,9 @@ TEST_F(TempTree, IsFileAccessibleReasons)
     EXPECT_EQ(isFileAccessible(""), 1);
     EXPECT_EQ(isFileAccessible(p("missing.v")), 2);
     EXPECT_EQ(isFileAccessible(root), 3);
-    if (geteuid() != 0)
-        EXPECT_EQ(isFileAccessible(p("locked.v")), 3);
+    const testsupport::WithoutRootsRights asAUser;
+    ASSERT_EQ(asAUser.failure(), "");
+    EXPECT_EQ(isFileAccessible(p("locked.v")), 3);
 }
 
 // ---- Strings --------------------------------------------------------------

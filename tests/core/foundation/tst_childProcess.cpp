@@ -79,6 +79,13 @@ pid_t pidIn(const char* path)
     return size > 1 && text[size - 1] == '\n' ? pid_t(std::atol(text)) : 0;
 }
 
+// The name a process gave itself (/proc/<pid>/comm).
+QByteArray commandName(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/comm").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Fields of /proc/<pid>/stat after the name: state, parent, group.
 QStringList statFields(qint64 pid)
 {
@@ -133,6 +140,14 @@ class ChildProcessTest : public QObject
         return file;
     }
 
+    // The guard of the stand-in's run: the parent of the stand-in, the
+    // parent of its child.
+    qint64 guardOf(const QString& name) const
+    {
+        const qint64 tool = statFields(read(name + ".child").toLongLong()).value(1).toLongLong();
+        return statFields(tool).value(1).toLongLong();
+    }
+
     // The group of the stand-in's child; 0 when it has gone.
     qint64 groupOf(const QString& name) const
     {
@@ -154,8 +169,9 @@ private slots:
     // The run's TMPDIR is a new folder in the temporary folder, gone after
     // the run with what the tool left in it; the caller's environment
     // reaches the tool and stays as the caller set it; the tool runs in a
-    // group other than this program's, below its guard: this program run
-    // again as one, which keeps no copy of this one's memory.
+    // group other than this program's, below its guard and the guard's
+    // keeper (this program's child): this program run again as each, which
+    // keeps no copy of this one's memory.
     void ownTemporaryFolder()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -168,7 +184,10 @@ private slots:
             ProcessLauncher().start(process, program, {});
             QVERIFY(running("plain"));
             QVERIFY(groupOf("plain") != qint64(::getpgrp()));
-            QTRY_COMPARE(arguments(process.processId()).value(0), QByteArray("terrant-run-guard"));
+            QTRY_COMPARE(arguments(process.processId()).value(0), QByteArray("terrant-run-keeper"));
+            const qint64 guard = guardOf("plain");
+            QTRY_COMPARE(arguments(guard).value(0), QByteArray("terrant-run-guard"));
+            QCOMPARE(statFields(guard).value(1).toLongLong(), process.processId());
             const QString folder = read("plain.tmpdir");
             QCOMPARE(folder, process.temporaryFolder());
             QCOMPARE(QFileInfo(folder).absolutePath(), QDir::tempPath());
@@ -205,7 +224,9 @@ private slots:
     // it is killed with its child after the grace; the child that ignores
     // it of a tool that has ended is killed after the grace, also when it
     // left the tool's session or group. The run's end comes once none of
-    // its processes is left.
+    // its processes is left. By the guard's own clock, a run that ends on
+    // the request has ended before the grace is over and nothing was
+    // killed; one that ignores it was killed once the grace was over.
     void endLetsTheToolCleanUp_data()
     {
         QTest::addColumn<QString>("name");
@@ -239,21 +260,22 @@ private slots:
         QCOMPARE(statFields(child).value(2).toLongLong() == child, !via.isEmpty());
         const bool deaf = !childTrap.isEmpty() || !cleansUp;
         const qint64 tool = statFields(child).value(1).toLongLong();
-        QElapsedTimer clock;
-        clock.start();
         ChildProcess::end(&process);
         if (deaf)
             QVERIFY(!processGone(childTrap.isEmpty() ? tool : child, 0));
         QVERIFY(process.state() != QProcess::NotRunning);
         // The kill after the grace comes without the event loop.
         QVERIFY(process.waitForFinished(ChildProcess::stopGraceMs + run_guard::killBoundMs + 5000));
-        const qint64 took = clock.elapsed();
         QVERIFY(processGone(child, 0));
 
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(process.notEnded().isEmpty());
-        if (deaf)
-            QVERIFY(took >= ChildProcess::stopGraceMs - 100);
+        const ChildProcess::Stop stop = process.lastStop();
+        QVERIFY(stop.stopped);
+        QCOMPARE(stop.killed, deaf);
+        QVERIFY2(deaf ? stop.endedAfterMs >= ChildProcess::stopGraceMs
+                      : stop.endedAfterMs >= 0 && stop.endedAfterMs < ChildProcess::stopGraceMs,
+                 qPrintable(QString("ended %1 ms after the request").arg(stop.endedAfterMs)));
         if (cleansUp) {
             QCOMPARE(process.exitStatus(), QProcess::NormalExit);
             QVERIFY(!mine.exists());
@@ -262,6 +284,55 @@ private slots:
             QVERIFY(mine.exists());
             mine.remove();
         }
+    }
+
+    // The run's guard or its keeper killed (SIGKILL: the OOM killer, a
+    // user's kill) mid-run: the other one ends the run, a child that
+    // ignores the request and left the tool's session or group too, after
+    // the grace, and the run's end comes once nothing of it is left; the
+    // run ended by a signal.
+    void killedGuardOrKeeperEndsTheRun_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("keeper");
+        QTest::addColumn<QString>("via");
+        for (const bool keeper : {false, true}) {
+            const char* killed = keeper ? "the keeper killed" : "the guard killed";
+            QTest::addRow("%s, its child in a session of its own", killed)
+                << (keeper ? "keeper-session" : "guard-session") << keeper << "setsid";
+            QTest::addRow("%s, its child leading a group", killed)
+                << (keeper ? "keeper-group" : "guard-group") << keeper
+                << "perl -e \"setpgrp(0, 0); exec @ARGV or die\"";
+        }
+    }
+    void killedGuardOrKeeperEndsTheRun()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, keeper);
+        QFETCH(QString, via);
+        const QString program = tool(name, "trap 'rm -f \"$0.mine\"; exit 0' TERM", "trap \"\" TERM;", via);
+        ChildProcess process;
+        ProcessLauncher().start(process, program, {});
+        QVERIFY(running(name));
+        const QString folder = process.temporaryFolder();
+        const qint64 child = read(name + ".child").toLongLong();
+        const qint64 standIn = statFields(child).value(1).toLongLong();
+        const qint64 guard = guardOf(name);
+        QTRY_COMPARE(arguments(guard).value(0), QByteArray("terrant-run-guard"));
+        QCOMPARE(::kill(pid_t(keeper ? process.processId() : guard), SIGKILL), 0);
+        QVERIFY(process.waitForFinished(ChildProcess::stopGraceMs + run_guard::killBoundMs + 5000));
+        QVERIFY(processGone(child, 0));
+        QVERIFY(processGone(standIn, 0));
+        // A guard that outlived its keeper is heard of at the end of its
+        // files, as it exits.
+        QVERIFY(processGone(guard));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(process.exitCode(), int(SIGKILL));
+        QVERIFY(process.notEnded().isEmpty());
+        const ChildProcess::Stop stop = process.lastStop();
+        QVERIFY(stop.stopped && stop.killed);
+        QVERIFY(!QFileInfo::exists(folder));
+        QFile::remove(program + ".mine");
     }
 
     // A subreaper ends what is below it without the means it prefers: a
@@ -336,8 +407,10 @@ private slots:
                 ::usleep(10000);
             refusedPid = pidIn(firstFile);
             run_guard::NotEnded left;
-            const bool all = run_guard::endDescendants(200, 300, &left, ownChild ? script : 0, &calls);
-            run_guard::writeReport(pipeEnds[1], left);
+            run_guard::StopRecord record;
+            const bool all = run_guard::endDescendants(200, 300, &left, ownChild ? script : 0, &calls, nullptr,
+                                                       &record);
+            run_guard::writeReport(pipeEnds[1], record, &left);
             ::_exit(all ? 1 : 0);
         }
         ::close(pipeEnds[1]);
@@ -345,7 +418,17 @@ private slots:
         QCOMPARE(::waitpid(reaper, &status, 0), reaper);
         QFile reader;
         QVERIFY(reader.open(pipeEnds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
-        const QByteArray text = reader.readAll();
+        QByteArray text = reader.readAll();
+        // Each ignores the request or is not reached by it: killed after
+        // the grace, all ended or not.
+        const QList<QByteArray> stop = text.left(text.indexOf('\n')).split(' ');
+        text = text.mid(text.indexOf('\n') + 1);
+        QCOMPARE(stop.value(0), QByteArray("stop"));
+        QCOMPARE(stop.value(1), QByteArray("1"));
+        if (report.startsWith("0 0"))
+            QVERIFY2(stop.value(2).toInt() >= 200, stop.value(2).constData());
+        else
+            QCOMPARE(stop.value(2), QByteArray("-1"));
         const QList<qint64> started{read("first.pid").toLongLong(), read("second.pid").toLongLong()};
         children << started.at(0) << started.at(1);
         QVERIFY(started.at(0) > 0 && started.at(1) > 0);
@@ -402,10 +485,11 @@ private slots:
             ChildProcess process;
             ProcessLauncher().start(process, program, {});
             QVERIFY(running("unguardable"));
-            QFile name(QStringLiteral("/proc/%1/comm").arg(process.processId()));
-            QVERIFY(name.open(QIODevice::ReadOnly));
-            QCOMPARE(name.readAll(), QByteArray("run-guard\n"));
-            QVERIFY(arguments(process.processId()).value(0) != "terrant-run-guard");
+            const qint64 guard = guardOf("unguardable");
+            QCOMPARE(commandName(process.processId()), QByteArray("run-keeper\n"));
+            QCOMPARE(commandName(guard), QByteArray("run-guard\n"));
+            QVERIFY(arguments(process.processId()).value(0) != "terrant-run-keeper");
+            QVERIFY(arguments(guard).value(0) != "terrant-run-guard");
             const qint64 child = read("unguardable.child").toLongLong();
             ChildProcess::endAndWait(&process);
             QCOMPARE(process.state(), QProcess::NotRunning);

@@ -239,8 +239,7 @@ TEST_F(History, MissingFileIsCreatedOrEndsTheProgram)
 // content and are one warning each that says so and why; no fatal exit.
 TEST_F(History, SavesWithTheFolderUnsyncedAreWarningsUnderPreload)
 {
-    if (qEnvironmentVariableIsEmpty("LD_PRELOAD"))
-        GTEST_SKIP() << "the folder's sync fails under the preload library: the test runs under it";
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("LD_PRELOAD")) << "the folder's sync fails through the preload library";
     const QString why = QStringLiteral("its folder could not be synced (%1): the file was written, but may not "
                                        "survive a power cut")
                             .arg(systemText(EIO));

@@ -248,10 +248,9 @@ TEST_F(SharedLock, LockPlacedAfterALongWaitIsStampedFresh)
 
 // A clock far ahead of the file times (an NFS client whose clock runs ahead
 // of its server): fresh locks are still fresh. Needs the preload library.
-TEST_F(SharedLock, ClockAheadOfTheFileTimes)
+TEST_F(SharedLock, ClockAheadOfTheFileTimesUnderPreload)
 {
-    if (qEnvironmentVariableIsEmpty("LD_PRELOAD"))
-        GTEST_SKIP() << "the clock is moved by the preload library: the test runs under it";
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("LD_PRELOAD")) << "the clock is moved by the preload library";
     ::setenv("PRELOAD_CLOCK_SHIFT_S", "7200", 1);
     const qint64 ahead = QDateTime::currentSecsSinceEpoch() - QFileInfo(tmp.path()).lastModified().toSecsSinceEpoch();
     const QByteArray boot = QSysInfo::bootUniqueId();

@@ -3,6 +3,7 @@
 // keeps and a save over a file another program changed.
 #include "ProjectFixture.h"
 #include "QtPrinters.h"
+#include "RootSupport.h"
 
 #include "config/CompilerData.h"
 #include "config/KelProjectChip.h"
@@ -273,8 +274,9 @@ TEST(ProjectFile, ReadOnlyProjectStillOpens)
     ProjectFixture f;
     const QString file = f.demoCopy();
     QFile(file).setPermissions(QFileDevice::ReadOwner);
-    if (QFileInfo(file).isWritable())
-        GTEST_SKIP() << "running with rights that ignore file modes";
+    const testsupport::WithoutRootsRights asAUser;
+    ASSERT_EQ(asAUser.failure(), "");
+    ASSERT_FALSE(QFileInfo(file).isWritable());
     EXPECT_EQ(f.project()->load(file), 0);
 }
 

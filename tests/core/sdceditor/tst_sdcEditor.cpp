@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <dlfcn.h>
+
 namespace {
 
 using F = SdcEditorFixture;
@@ -84,11 +86,12 @@ private slots:
     void outsideChangeOverEditsNamesThem();
     void saveOverAnOutsideChangeAsks_data();
     void saveOverAnOutsideChangeAsks();
+    void saveOverAnOutsideChangeAsksLongAfterOpeningUnderPreload();
     void saveThroughAnotherNameAsks();
     void drops();
     void search();
     void failedReadAndWriteChangeNothing();
-    void savedWithTheFolderUnsynced();
+    void savedWithTheFolderUnsyncedUnderPreload();
     void mainWindowStaysDisabledUntilClosed();
     void tablesLookEnabledInEveryStyle_data();
     void tablesLookEnabledInEveryStyle();
@@ -97,6 +100,8 @@ private slots:
 
 private:
     void open();
+    QString editedAndChangedOutside();
+    void askedToSaveOver(int at);
     int rows(SdcCommand command) const { return window->document().rowCount(command); }
     QStringList messageTexts() const { return f->dialogs->texts(); }
 
@@ -575,66 +580,81 @@ void SdcEditorTest::saveOverAnOutsideChangeAsks_data()
             QTest::addRow("%s, %s", closing ? "close" : "Ctrl+S", names[answer]) << closing << answer;
 }
 
-// A clock's period changed and not saved; another program appends a line
-// to the file while the window stays active, so the activation's question
-// never comes. Ctrl+S asks before it writes; after Escape to it, closing
-// the window with Yes asks the same.
-void SdcEditorTest::saveOverAnOutsideChangeAsks()
+// The demo file open, a clock's period changed and not saved; another
+// program appends a line to the file while the window stays active, so
+// the activation's question never comes. Gives the disk's text.
+QString SdcEditorTest::editedAndChangedOutside()
 {
-    QFETCH(bool, closing);
-    QFETCH(int, answer);
     open();
     F::openRow(window.get(), SdcCommand::CreateClock, 0);
     ConstraintEditor* editor = window->editor(SdcCommand::CreateClock);
     F::typeNumber(F::child<SpinBoxWithCorrectState>(editor, "periodEdit"), QStringLiteral("12"));
     QTest::mouseClick(F::child<QPushButton>(editor, "insertBt"), Qt::LeftButton);
-    QVERIFY(window->isFileChanged());
-    QVERIFY(window->document().rowText(SdcCommand::CreateClock, 0).contains(QStringLiteral("-period 12 ")));
-    QVERIFY(!editor->isVisible());
+    [&] {
+        QVERIFY(window->isFileChanged());
+        QVERIFY(window->document().rowText(SdcCommand::CreateClock, 0).contains(QStringLiteral("-period 12 ")));
+        QVERIFY(!editor->isVisible());
+    }();
     // The window system's activation of the editor's window, queued before
     // its close, is through; then this window is the active one.
     QCoreApplication::processEvents();
     activate(window.get());
-    QVERIFY(window->isActiveWindow());
-    QVERIFY(f->dialogs->requests.isEmpty());
-
     const QString outside = QStringLiteral("set_false_path -to [get_ports odd]\n");
-    {
+    [&] {
+        QVERIFY(window->isActiveWindow());
+        QVERIFY(f->dialogs->requests.isEmpty());
         QFile file(f->demoSdc());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
         QVERIFY(file.write(outside.toUtf8()) > 0);
-    }
-    const QString theirs = demoText + outside;
-    QTRY_VERIFY(window->changedOutside());
-    QVERIFY(window->isActiveWindow());
-    QVERIFY(f->dialogs->requests.isEmpty());
+    }();
+    [&] {
+        QTRY_VERIFY(window->changedOutside());
+        QVERIFY(window->isActiveWindow());
+        QVERIFY(f->dialogs->requests.isEmpty());
+    }();
+    return demoText + outside;
+}
 
+// The request `at` is the question before a save over the change on disk.
+void SdcEditorTest::askedToSaveOver(int at)
+{
     const QString question =
         QStringLiteral("The file has been changed on disk since this window read or wrote it:<br><b>%1</b>").arg(f->demoSdc());
-    const auto asked = [&](int at) {
-        const DialogRequest& r = f->dialogs->requests.at(at);
-        QVERIFY2(r.text.startsWith(question), qPrintable(r.text));
-        QCOMPARE(r.buttons, QStringList({"Save over it", "Reload", "Cancel"}));
-        QCOMPARE(r.defaultButton, 2);
-        QCOMPARE(r.escapeButton, 2);
-    };
+    QVERIFY(f->dialogs->requests.size() > at);
+    const DialogRequest& r = f->dialogs->requests.at(at);
+    QVERIFY2(r.text.startsWith(question), qPrintable(r.text));
+    QCOMPARE(r.buttons, QStringList({"Save over it", "Reload", "Cancel"}));
+    QCOMPARE(r.defaultButton, 2);
+    QCOMPARE(r.escapeButton, 2);
+}
+
+// Ctrl+S over an outside change asks before it writes; after Escape to it,
+// closing the window with Yes asks the same.
+void SdcEditorTest::saveOverAnOutsideChangeAsks()
+{
+    QFETCH(bool, closing);
+    QFETCH(int, answer);
+    const QString theirs = editedAndChangedOutside();
+    if (QTest::currentTestFailed())
+        return;
+    const QString outside = theirs.mid(demoText.size());
     QTreeWidget* tree = window->tree();
     if (closing) {
         f->dialogs->pressEscape();
         key(tree, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(f->dialogs->requests.size(), 1);
-        asked(0);
+        askedToSaveOver(0);
         QCOMPARE(ProjectFixture::read(f->demoSdc()), theirs);
         f->dialogs->answers << f->button(0) << f->button(answer); // Yes to saving, then the question's answer
         window->close();
         QCOMPARE(f->dialogs->requests.size(), 3);
         QCOMPARE(f->dialogs->requests.at(1).text, QStringLiteral("Changes have been made. Do you want to save file?"));
-        asked(2);
+        askedToSaveOver(2);
     } else {
         f->dialogs->answers << f->button(answer);
         key(tree, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(f->dialogs->requests.size(), 1);
-        asked(0);
+        askedToSaveOver(0);
     }
 
     const QString onDisk = ProjectFixture::read(f->demoSdc());
@@ -656,6 +676,34 @@ void SdcEditorTest::saveOverAnOutsideChangeAsks()
         activate(window.get());
         QCOMPARE(f->dialogs->requests.size(), before);
     }
+    window->setChangedFileFlag(false); // nothing asks at the end
+}
+
+// Under the preload library, whose clocks the test moves on: a day after
+// the window was opened and the file changed on disk, Ctrl+S and the
+// window's close still ask before they write over the change.
+void SdcEditorTest::saveOverAnOutsideChangeAsksLongAfterOpeningUnderPreload()
+{
+    const auto timePasses = reinterpret_cast<void (*)(long)>(::dlsym(RTLD_DEFAULT, "terrantPreloadTimePasses"));
+    QVERIFY2(timePasses, "the clocks are moved by the preload library, which is not loaded");
+    const QString theirs = editedAndChangedOutside();
+    if (QTest::currentTestFailed())
+        return;
+    timePasses(24 * 3600);
+    // What was due in that day is through.
+    QCoreApplication::processEvents();
+    f->dialogs->answers << f->button(2); // Cancel
+    key(window->tree(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f->dialogs->requests.size(), 1);
+    askedToSaveOver(0);
+    timePasses(3600);
+    QCoreApplication::processEvents();
+    f->dialogs->answers << f->button(0) << f->button(2); // Yes to saving, then Cancel
+    window->close();
+    QCOMPARE(f->dialogs->requests.size(), 3);
+    askedToSaveOver(2);
+    QCOMPARE(ProjectFixture::read(f->demoSdc()), theirs);
+    QVERIFY(window->isFileChanged());
     window->setChangedFileFlag(false); // nothing asks at the end
 }
 
@@ -780,10 +828,9 @@ void SdcEditorTest::failedReadAndWriteChangeNothing()
 // Under the preload library, the folder's sync failing: Ctrl+S writes the
 // file, which counts as saved, and a warning says that it was saved and why
 // it may not survive a power cut.
-void SdcEditorTest::savedWithTheFolderUnsynced()
+void SdcEditorTest::savedWithTheFolderUnsyncedUnderPreload()
 {
-    if (qEnvironmentVariableIsEmpty("LD_PRELOAD"))
-        QSKIP("the folder's sync fails under the preload library: the test runs under it");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("LD_PRELOAD"), "the folder's sync fails through the preload library");
     open();
     window->currentTable()->selectAll();
     window->deleteConstraints(true);

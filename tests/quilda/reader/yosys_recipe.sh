@@ -1,13 +1,17 @@
 #!/bin/sh
 # Runs the documented yosys recipe (docs/quilda-netlists.md) on the DES
 # example of Icarus Verilog and reads the result: every $lut and the 512
-# flip-flops arrive. Skipped (77) when the example is not installed.
+# flip-flops arrive. Skipped (tests/support/skip.sh) when the example is
+# not installed.
 #   yosys_recipe.sh DUMP_TOOL SETUP
 set -e
 tool=$1
 setup=$2
 des=/usr/share/doc/iverilog/examples/des.v
-[ -r "$des" ] || { echo "no $des"; exit 77; }
+if [ ! -r "$des" ]; then
+    . "$(dirname "$0")/../../support/skip.sh"
+    skip_test "the example $des of iverilog's documentation is not installed"
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -11,7 +11,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 
 #include "../passes/MapTestSupport.h"
@@ -19,6 +18,7 @@
 
 #include "NoLocksSupport.h"
 #include "OwnershipSupport.h"
+#include "RootSupport.h"
 
 namespace {
 
@@ -230,8 +230,8 @@ TEST_F(OutputFiles, FullDiskKeepsTheFilesAndLeavesNothing)
 
 // A folder this user may not write, with a file in it that the user may:
 // the message names the folder (also for a name relative to it) and what
-// to do; the file stays. The folder is closed by its mode (not for root,
-// who may write any folder) or by the preload library, for root too.
+// to do; the file stays. The folder is closed by its mode (for root too,
+// its rights over files set aside) or by the preload library.
 class ClosedFolder : public OutputFiles
 {
 protected:
@@ -271,8 +271,8 @@ protected:
 
 TEST_F(ClosedFolder, ByItsModeIsNamed)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any folder; the preload case runs for root";
+    const testsupport::WithoutRootsRights asAUser;
+    ASSERT_EQ(asAUser.failure(), "");
     ASSERT_EQ(chmod(path("closed").c_str(), 0555), 0);
     // Open again however the checks end, or the folder outlives the test.
     const struct Reopen {
@@ -296,8 +296,7 @@ TEST_F(ClosedFolder, ByThePreloadLibraryIsNamedUnderPreload)
 // library), writes go on unlocked; a file dropped leaves nothing.
 TEST_F(OutputFiles, WritesWhereLocksAreRefused)
 {
-    if (!locksRefusedIn(dir))
-        GTEST_SKIP() << "locks work here: the test runs under the preload library";
+    ASSERT_TRUE(locksRefusedIn(dir)) << "locks work here: the preload library refuses them";
     const std::string target = path("target.tcl");
     EXPECT_TRUE(writeOnce(target, "first\n"));
     EXPECT_EQ(readText(target), "first\n");
@@ -385,6 +384,7 @@ TEST_F(OutputFiles, EachFileIsSyncedBeforeItsNameAndTheFolderAfterUnderPreload)
 // file of another user: owner, group and mode stay (OwnershipSupport.h).
 TEST(OutputFileOwners, KeepTheOwnerAndTheGroup)
 {
+    TERRANT_RUN_AS_ROOT(); // only root makes other users' files and groups
     char name[] = "/tmp/quilda-owners-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     const ownership::Report report = ownership::failures(name, [](const std::string& path, const std::string& text) {
@@ -397,7 +397,5 @@ TEST(OutputFileOwners, KeepTheOwnerAndTheGroup)
     for (const std::string& failure : report.failures)
         ADD_FAILURE() << failure;
     if (!report.skipped.empty())
-        std::cout << "[ SKIPPED  ] part of the cases: " << report.skipped << std::endl;
-    if (report.failures.empty() && geteuid() != 0 && report.skipped.find("no second group") != std::string::npos)
         GTEST_SKIP() << report.skipped;
 }

@@ -11,6 +11,9 @@
 //           the File menu
 //   close   closes the main window, answering its question Yes
 //   quit    quits through the File menu, answering its question Yes
+//   killed  (the script kills the run's guard) answers the run's error
+//           box, and once Run is enabled again, waits for
+//           "$STANDIN_DIR/quit", then quits through the File menu
 // It prints each step on standard output with the enabled states of Run
 // and Stop:
 //   main-window run=<0|1> stop=<0|1>
@@ -22,6 +25,7 @@
 //   stop-clicked-again run=.. stop=..
 //   quitting run=.. stop=..         the quit file is there
 //   asked: <text>                   the question about the running process
+//   error-box: <text>               the run's error box (killed), answered
 //   other-box: <text>               any other box (the script fails on it)
 #include "DriverSupport.h"
 
@@ -134,6 +138,10 @@ private:
                 break;
             say(QStringLiteral("running ") + states());
             stage = Looked;
+            if (mode == QLatin1String("killed")) {
+                watchRun();
+                stage = Ending;
+            }
             break;
         case Looked:
             if (!exists("go"))
@@ -165,7 +173,7 @@ private:
             say(QStringLiteral("stop-clicked-again ") + states());
             break;
         case Ending:
-            if (mode != QLatin1String("stop") || !exists("quit"))
+            if ((mode != QLatin1String("stop") && mode != QLatin1String("killed")) || !exists("quit"))
                 break;
             say(QStringLiteral("quitting ") + states());
             stage = Quitting;
@@ -183,6 +191,14 @@ private:
             return;
         seen = modal;
         auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box && mode == QLatin1String("killed") && stage == Ending
+            && box->text().startsWith(QStringLiteral("Error while executing Synthesis"))) {
+            if (QPushButton* ok = driver::buttonWithText(box, QStringLiteral("OK"))) {
+                say(QStringLiteral("error-box: ") + box->text());
+                QTest::mouseClick(ok, Qt::LeftButton);
+                return;
+            }
+        }
         QPushButton* yes = box ? driver::buttonWithText(box, QStringLiteral("Yes")) : nullptr;
         if (!box || !yes || stage != Ending || mode == QLatin1String("stop")
             || !box->text().contains(QStringLiteral("Do you want to stop it?"))) {
