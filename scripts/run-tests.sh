@@ -17,5 +17,21 @@ GEN=""
 command -v ninja >/dev/null 2>&1 && GEN="-G Ninja"
 cmake -S . -B "$BUILD" $GEN -DCMAKE_BUILD_TYPE=Debug -DTERRANT_SANITIZE=ON -DTERRANT_BUILD_TESTS=ON
 cmake --build "$BUILD" -j "$(nproc)"
-cd "$BUILD"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# The whole suite (no arguments) also replays the fuzz harnesses that
+# evaluate Tcl as the hand build makes them (RelWithDebInfo's -O2, no
+# sanitizers), where no sanitizer bound stops a step the sandbox let
+# through: only their programs are built there (label tcl_replay), without
+# debug information (a fifth less time, 73 MB instead of 1.3 GB).
+REPLAY=""
+if [ $# = 0 ]; then
+    REPLAY=${REPLAY_BUILD_DIR:-build/replay}
+    cmake -S . -B "$REPLAY" $GEN -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERRANT_SANITIZE=OFF -DTERRANT_BUILD_TESTS=ON \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
+    cmake --build "$REPLAY" -j "$(nproc)" --target fuzz_tcl_replays
+fi
+status=0
+(cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" "$@") || status=$?
+if [ -n "$REPLAY" ]; then
+    (cd "$REPLAY" && ctest --output-on-failure -j "$(nproc)" -L tcl_replay) || status=$?
+fi
+exit $status

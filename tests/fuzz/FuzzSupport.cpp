@@ -55,11 +55,11 @@ void removeAfterExit(const std::string& dir)
 }
 
 // Tcl ends the process when a single step builds a value of more than 2 GB
-// (a word of 140 copies of a 16 MB value), or fails to allocate one of at
-// least tclAllocationCap bytes (the sanitizer's max_allocation_size_mb, set
-// by the replay programs and run.sh), where no bound of the sandbox stops it
-// first: that ends the input as a bound does (boundStop). Any other panic
-// of Tcl, a smaller allocation that failed among them, is a finding.
+// (a word of 140 copies of a 16 MB value), or fails to allocate one of more
+// than tclAllocationCap bytes (TclSandbox.cpp's cap on Tcl's allocator),
+// where no bound of the sandbox stops it first: that ends the input as a
+// bound does (boundStop). Any other panic of Tcl, a smaller allocation that
+// failed among them, is a finding.
 bool valueBoundPanic(const char* text)
 {
     if (std::strstr(text, "max size for a Tcl value") || std::strstr(text, "max length of a Tcl list"))

@@ -60,9 +60,11 @@ constexpr int tclCommandBudget = 200000;
 constexpr long tclTimeLimitMilliseconds = 1000;
 constexpr std::size_t tclMemoryBound = std::size_t(256) << 20;
 
-// The largest single allocation (the sanitizers' max_allocation_size_mb in
-// the replay programs and run.sh): Tcl's panic on a failed allocation of at
-// least this size ends the input as its value bound does (boundStop).
+// The largest block Tcl may allocate, in every build (TclSandbox.cpp's
+// stand-ins of Tcl's allocator; with the sanitizers, their
+// max_allocation_size_mb bounds every other allocation alike): Tcl's panic on
+// a failed allocation of at least this size ends the input as its value
+// bound does (boundStop).
 constexpr unsigned long long tclAllocationCap = 256ull << 20;
 
 // Lifts the bounds (to evaluate the harness's own scripts after an input

@@ -16,7 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
-#include <unordered_set>
 
 // Exported by Tcl, declared in its internal headers only.
 extern "C" {
@@ -1218,13 +1217,30 @@ const char* checkSplit(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
     const char* split = objc == 3 ? Tcl_GetStringFromObj(objv[2], &splitLength) : " \t\n\r";
     if (objc != 3)
         splitLength = 4;
-    std::vector<Tcl_UniChar> splitters = charactersIn(split, splitLength);
-    const std::unordered_set<Tcl_UniChar> at(splitters.begin(), splitters.end());
+    // A byte below 128 is always a character of its own, so those are
+    // counted by a table; the others are decoded only when a split character
+    // is not such a byte (a set looked up for each character of 16 MB took
+    // 3.5-4.6 s). NUL is both: Tcl holds it as two bytes, C0 80.
+    bool ascii[128] = {};
+    std::vector<Tcl_UniChar> others;
+    for (const Tcl_UniChar character : charactersIn(split, splitLength)) {
+        if (character < 128)
+            ascii[character] = true;
+        if (character >= 128 || character == 0)
+            others.push_back(character);
+    }
+    std::sort(others.begin(), others.end());
     double pieces = 1;
     for (const char* c = text; c < text + length;) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte < 128 || others.empty()) {
+            pieces += byte < 128 && ascii[byte];
+            ++c;
+            continue;
+        }
         Tcl_UniChar character = 0;
         c += Tcl_UtfToUniChar(c, &character);
-        pieces += at.count(character);
+        pieces += std::binary_search(others.begin(), others.end(), character);
     }
     return tooManyElements(pieces);
 }
@@ -2162,4 +2178,23 @@ extern "C" mp_err TclBN_mp_init_size(mp_int* a, int size)
     if (size > bignumCapDigits)
         fuzz::boundStop("a number of more than 40,000 digits");
     return initSize(a, size);
+}
+
+// Every block Tcl allocates comes from these two (`ckalloc` and
+// `attemptckalloc` alike, through the dynamic linker as above): one of more
+// than tclAllocationCap bytes fails, in every build, as the sanitizer's
+// max_allocation_size_mb makes it fail. A single compiled step that joins
+// copies of a value ("$a$a$a..." of 1.92 GB) then ends at once: Tcl's panic
+// on the failed allocation ends the input as its value bound does, where
+// without the cap it spent 10 s of CPU time and 2.2 GB.
+extern "C" char* TclpAlloc(unsigned int size)
+{
+    static const auto allocate = original<char* (*)(unsigned int)>("TclpAlloc");
+    return size > fuzz::tclAllocationCap ? nullptr : allocate(size);
+}
+
+extern "C" char* TclpRealloc(char* block, unsigned int size)
+{
+    static const auto reallocate = original<char* (*)(char*, unsigned int)>("TclpRealloc");
+    return size > fuzz::tclAllocationCap ? nullptr : reallocate(block, size);
 }

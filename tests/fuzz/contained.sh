@@ -8,7 +8,7 @@
 # there when it lies in /tmp). Fails when a harness fails or leaves a file in
 # the watched folder, its current folder, TMPDIR, HOME or /tmp; where no
 # mount namespace can be made, it counts as skipped (tests/support/skip.sh)
-# once the rest passed. A harness named HARNESS:N takes N changed inputs
+# at once, with unshare's message. A harness named HARNESS:N takes N changed inputs
 # instead. Each changed input is written to WORK/logs/HARNESS.input before it
 # runs (-keep): a failing one stays there.
 #   contained.sh WORK SEEDS COUNT HARNESS[:N]=PROGRAM...
@@ -24,10 +24,8 @@ if [ "${1:-}" = --one ]; then
     mkdir "$WORK/run/$h"
     cd "$WORK/run/$h" || exit 1
     set -- "$program" -mutate="$count" -seed=7 -watch="$WORK/watched" -watch=/tmp -keep="$WORK/logs/$h.input" "$SEEDS/$h"
-    if [ -n "$NAMESPACE" ]; then
-        # shellcheck disable=SC2086
-        set -- $NAMESPACE sh "$HERE/private-tmp.sh" "$WORK/slash-tmp" $KEPT -- "$@"
-    fi
+    # shellcheck disable=SC2086
+    set -- $NAMESPACE sh "$HERE/private-tmp.sh" "$WORK/slash-tmp" $KEPT -- "$@"
     start=$(date +%s)
     if "$@" > "$WORK/logs/$h" 2>&1; then
         echo "ok $(($(date +%s) - start)) s" > "$WORK/logs/$h.status"
@@ -43,31 +41,26 @@ rm -rf "$WORK"
 mkdir -p "$WORK/run" "$WORK/watched" "$WORK/tmp" "$WORK/home" "$WORK/slash-tmp" "$WORK/logs"
 export TMPDIR="$WORK/tmp"
 export HOME="$WORK/home"
-NAMESPACE=""
-if unshare -m true 2> /dev/null; then
-    NAMESPACE="unshare -m"
-elif unshare -rm true 2> /dev/null; then
-    NAMESPACE="unshare -rm"
+if ! NAMESPACE=$(sh "$HERE/private-tmp.sh" --namespace); then
+    . "$HERE/../support/skip.sh"
+    skip_test "no mount namespace can be made here ($NAMESPACE): /tmp would not be watched"
 fi
-watched="watched tmp home"
+watched="watched tmp home slash-tmp"
 programs=""
 for pair in "$@"; do
     programs="$programs ${pair#*=}"
 done
 kept="$WORK $SEEDS $programs $HERE ${TERRANT_SOURCE_DIR:-}"
-if [ -n "$NAMESPACE" ]; then
-    watched="$watched slash-tmp"
-    # The watch works: a file made in /tmp appears in slash-tmp, not in /tmp.
-    probe=terrant-contained-probe-$$
-    # shellcheck disable=SC2086
-    $NAMESPACE sh "$HERE/private-tmp.sh" "$WORK/slash-tmp" $kept -- sh -c ": > /tmp/$probe"
-    if [ ! -f "$WORK/slash-tmp/$probe" ] || [ -e "/tmp/$probe" ]; then
-        echo "the private /tmp does not work: /tmp/$probe did not land in $WORK/slash-tmp"
-        rm -f "/tmp/$probe"
-        exit 1
-    fi
-    rm "$WORK/slash-tmp/$probe"
+# The watch works: a file made in /tmp appears in slash-tmp, not in /tmp.
+probe=terrant-contained-probe-$$
+# shellcheck disable=SC2086
+$NAMESPACE sh "$HERE/private-tmp.sh" "$WORK/slash-tmp" $kept -- sh -c ": > /tmp/$probe"
+if [ ! -f "$WORK/slash-tmp/$probe" ] || [ -e "/tmp/$probe" ]; then
+    echo "the private /tmp does not work: /tmp/$probe did not land in $WORK/slash-tmp"
+    rm -f "/tmp/$probe"
+    exit 1
 fi
+rm "$WORK/slash-tmp/$probe"
 # Qt's runtime folder is not the harnesses' doing.
 export XDG_RUNTIME_DIR="$WORK/xdg"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
@@ -109,8 +102,4 @@ for dir in $watched; do
     fi
 done
 [ $status = 0 ] || exit 1
-if [ -z "$NAMESPACE" ]; then
-    . "$HERE/../support/skip.sh"
-    skip_test "no mount namespace can be made here: /tmp is not watched"
-fi
 echo "contained: $n harnesses, /tmp watched"

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "netlist/wire.h"
@@ -55,7 +56,7 @@ public:
         }
     }
 
-    bool holds(const std::string& name) const
+    bool holds(std::string_view name) const
     {
         const std::size_t length = name.size();
         if (length == 0 || length > text.size())
@@ -104,25 +105,39 @@ public:
     }
 
     // A name of the model: as found, or a bit of a bus found ("a[3]",
-    // "\\b [3]" of an escaped bus).
-    bool holds(std::string name) const
+    // "\\b [3]" of an escaped bus). The bits of a bus come one after
+    // another: the last bus found is kept, so that the others of its 120,000
+    // bits are no lookups of their own.
+    bool holds(std::string_view name) const
     {
-        for (;;) {
-            if (asRead.holds(name) || untabbed.holds(name))
-                return true;
-            if (name.size() < 3 || name.back() != ']')
-                return false;
-            const std::size_t open = name.rfind('[');
-            if (open == std::string::npos || open == 0 || open + 2 == name.size()
-                || name.find_first_not_of("0123456789", open + 1) != name.size() - 1)
-                return false;
-            name.erase(open);
-            if (name.size() > 1 && name[0] == '\\' && name.back() == ' ')
-                name.pop_back();
-        }
+        const std::string_view bus = busOf(name);
+        if (!bus.empty() && bus == lastBus)
+            return true;
+        if (asRead.holds(name) || untabbed.holds(name))
+            return true;
+        if (bus.empty() || !holds(bus))
+            return false;
+        lastBus = bus;
+        return true;
     }
 
 private:
+    // The bus of a bit's name ("a" of "a[3]", "\\b" of "\\b [3]"), or
+    // nothing.
+    static std::string_view busOf(std::string_view name)
+    {
+        if (name.size() < 3 || name.back() != ']')
+            return {};
+        const std::size_t open = name.rfind('[');
+        if (open == std::string_view::npos || open == 0 || open + 2 == name.size()
+            || name.find_first_not_of("0123456789", open + 1) != name.size() - 1)
+            return {};
+        name = name.substr(0, open);
+        if (name.size() > 1 && name[0] == '\\' && name.back() == ' ')
+            name.remove_suffix(1);
+        return name;
+    }
+
     static std::string withoutTabs(std::string text)
     {
         text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
@@ -131,6 +146,7 @@ private:
 
     TextNames asRead;
     TextNames untabbed;
+    mutable std::string lastBus;
 };
 
 bool made(const std::string& name)

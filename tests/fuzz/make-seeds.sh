@@ -82,7 +82,10 @@ if command -v yosys > /dev/null; then
     done
     rm -rf "$T"
 fi
-cp "$SRC"/tests/fuzz/crashes/quilda_netlist/* "$OUT/quilda_netlist/"
+# The crash inputs are seeds too, but for those of 16 KB and more (the
+# 30,000-digit constant takes 1.6 s a run with ASan, and so would each input
+# a campaign made of it): CTest replays them from crashes/ all the same.
+find "$SRC/tests/fuzz/crashes/quilda_netlist" -type f -size -16k -exec cp {} "$OUT/quilda_netlist/" \;
 # Escaped names, each ended by white space, in every place the reader takes
 # a name from: the module header, declarations, cell and library-cell
 # instances (names and connections, a tab in a library cell's statement),

@@ -6,7 +6,17 @@
 # appears in SLASH apart from those entries was written to /tmp.
 #   private-tmp.sh SLASH KEEP... -- COMMAND...   (paths without blanks)
 #   private-tmp.sh --kept KEEP...: the names of /tmp's entries that are kept
+#   private-tmp.sh --namespace: the command that makes a mount namespace here
+#     ("unshare -m", else "unshare -rm" in a user namespace of its own); where
+#     neither can be made it prints unshare's own messages and fails
 set -eu
+if [ "$1" = --namespace ]; then
+    mount=$(unshare -m true 2>&1) && { echo "unshare -m"; exit 0; }
+    user=$(unshare -rm true 2>&1) && { echo "unshare -rm"; exit 0; }
+    echo "\`unshare -m\`: $mount; \`unshare -rm\`: $user" | tr '\n' ' ' | sed 's/ *$//'
+    echo
+    exit 1
+fi
 tops() {
     for path; do
         case "$path" in

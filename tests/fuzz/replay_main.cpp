@@ -14,7 +14,7 @@
 // with status 70, naming the input (a single step that the harness's bounds
 // did not stop). Without AddressSanitizer the address space is bounded too
 // (8 GB); with it, AddressSanitizer's own RSS bound does that, and a single
-// allocation may take at most 256 MB.
+// allocation may take at most 256 MB (Tcl's are capped so in every build).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -47,8 +47,8 @@ extern "C" void fuzzInputEnds();
 
 #ifdef REPLAY_ASAN
 // A process past 4 GB of memory is a finding; an allocation of more than
-// 256 MB (fuzz::tclAllocationCap) fails, and Tcl's panic on it ends the input
-// as its value bound does.
+// 256 MB fails (fuzz::tclAllocationCap: Tcl's own fail so in every build),
+// and Tcl's panic on it ends the input as its value bound does.
 extern "C" const char* __asan_default_options()
 {
     return "hard_rss_limit_mb=4096:allocator_may_return_null=1:max_allocation_size_mb=256";

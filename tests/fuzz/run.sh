@@ -36,13 +36,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # A /tmp of the harness's own: as root a mount namespace, else one in a user
 # namespace where that is allowed (private-tmp.sh keeps the build and the
 # checkout reachable when they lie in /tmp).
-NAMESPACE=""
-if unshare -m true 2> /dev/null; then
-    NAMESPACE="unshare -m"
-elif unshare -rm true 2> /dev/null; then
-    NAMESPACE="unshare -rm"
+if ! NAMESPACE=$(sh "$HERE/private-tmp.sh" --namespace); then
+    echo "no mount namespace ($NAMESPACE): /tmp is not watched"
+    NAMESPACE=""
 fi
-[ -n "$NAMESPACE" ] || echo "no mount namespace: /tmp is not watched"
 # The harnesses' scratch folders on a memory file system where there is one:
 # the savers sync every file they write.
 SCRATCH=$WORK

@@ -12,6 +12,9 @@
 set -eu
 WORK=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
+# What the running harness leaves in /tmp: a name of this run's own, so
+# that a run without a /tmp of its own meets no other's.
+export RUNNER_CHECK_LEFT=/tmp/terrant-runner-check-left-$$
 rm -rf "$WORK"
 mkdir -p "$WORK/tests/fuzz"
 for h in dies runs forks bounded; do
@@ -28,7 +31,7 @@ kill -ABRT $$
 EOF
 cat > "$WORK/tests/fuzz/fuzz_runs" << 'EOF'
 #!/bin/sh
-: > /tmp/terrant-runner-check-left
+: > "$RUNNER_CHECK_LEFT"
 echo "#2	INITED cov: 3 ft: 4 corp: 1/5b exec/s: 0 rss: 30Mb" >&2
 echo "stat::number_of_executed_units: 7" >&2
 echo "stat::average_exec_per_sec:     7" >&2
@@ -71,12 +74,12 @@ grep -q '^fuzz_bounded: 2 inputs, 0/s, cov: 3 ft: 4 corp: 1/5b, findings: 0, end
 grep -q '^fuzz_dies: ? inputs, ?/s, no status line, findings: 1$' "$summary" || fail "the dying harness's line"
 grep -q '^fuzz_forks: 770328 inputs, 10855/s, cov: 345 ft: 682 corp: 177, findings: 0$' "$summary" || fail "the fork-mode harness's line"
 # The running harness left a file in /tmp: in its own /tmp, reported.
-if grep -q '/tmp is not watched' "$WORK/run.log"; then
-    rm -f /tmp/terrant-runner-check-left
+if unwatched=$(grep '/tmp is not watched' "$WORK/run.log"); then
+    rm -f "$RUNNER_CHECK_LEFT"
     . "$HERE/../support/skip.sh"
-    skip_test "no mount namespace can be made here: run.sh does not watch /tmp"
+    skip_test "run.sh found $unwatched"
 fi
-[ ! -e /tmp/terrant-runner-check-left ] || fail "a harness wrote into the real /tmp"
+[ ! -e "$RUNNER_CHECK_LEFT" ] || fail "a harness wrote into the real /tmp"
 grep -q "^fuzz_runs: 7 inputs, 7/s, cov: 3 ft: 4 corp: 1/5b, findings: 0, left files in: $WORK/fuzz-work/runs/slash-tmp$" \
     "$summary" || fail "the running harness's line (with the file it left in /tmp)"
 echo "runner-check: every harness summarised, /tmp watched"

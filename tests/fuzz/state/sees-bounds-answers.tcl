@@ -32,6 +32,7 @@ foreach {script want} {
   {split a,b,,c ,} {a b {} c}
   {split abc {}} {a b c}
   {split "a b"} {a b}
+  {split a\u00e9b\0c\u00e9 \u00e9\0} {a b c {}}
   {string trim xxaxx x} a
   {string trimleft "  a "} {a }
   {string trimright "  a "} {  a}

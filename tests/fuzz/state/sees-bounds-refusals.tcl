@@ -22,6 +22,8 @@ foreach script {
   {format %.*f 400000000 1.0}
   {split [string repeat x 100000] [string repeat y 2000]}
   {split [string repeat x 1100000] {}}
+  {split [string repeat x\u00e9 1100000] \u00e9}
+  {split [string repeat x\0 1100000] \0}
   {string trim [string repeat x 100000] [string repeat y 2000]x}
   {string map [string repeat {ab c } 2000] [string repeat x 100000]}
   {catch {unset q}; set q([string repeat a 50]) 1; array names q -glob [string repeat *a 9]b}
