@@ -156,7 +156,7 @@ TEST_F(Library, LibrariesNestedTooDeep)
         EXPECT_EQ(result.problems[0].line, c.line);
         EXPECT_EQ(result.problems[0].kind, FileProblem::TclError);
         EXPECT_EQ(result.problems[0].detail, QStringLiteral("brackets, braces or array indices nested more than 1000 "
-                                                            "deep; the file is not evaluated"));
+                                                            "deep (a brace counts twice); the file is not evaluated"));
         EXPECT_EQ(result.cellErrors, QStringList(c.text.contains("source") ? QStringList() : QStringList{"--\"LUT4\""}));
     }
 }

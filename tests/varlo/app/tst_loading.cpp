@@ -468,7 +468,7 @@ private slots:
     {
         const QByteArray deep = QByteArray(25000, '[') + "list" + QByteArray(25000, ']');
         const QByteArray cell = "zk_lib_cell DEEP LE {A=A Y=Y} {}\n";
-        const QString refused = "Error: brackets, braces or array indices nested more than 1000 deep; the file is "
+        const QString refused = "Error: brackets, braces or array indices nested more than 1000 deep (a brace counts twice); the file is "
                                 "not evaluated\n    (file \"%1\" line 2)\n";
         const struct {
             const char* name;
