@@ -835,6 +835,11 @@ bool isGuarded(Tcl_Interp* interp)
     return guardOf(interp) != nullptr;
 }
 
+bool isGuardedCommand(const Tcl_CmdInfo& info)
+{
+    return info.objProc == guardedObjProc;
+}
+
 int evalScript(Tcl_Interp* interp, const char* script, std::size_t size, int flags)
 {
     if (size > std::size_t(INT_MAX)) {

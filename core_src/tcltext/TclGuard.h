@@ -44,6 +44,10 @@ using TclFileReader = std::function<bool(const std::string& path, std::string* b
 // before it evaluates anything it was given. A second call changes nothing.
 void guardInterp(Tcl_Interp* interp, TclFileReader reader = {});
 bool isGuarded(Tcl_Interp* interp);
+// Whether a command (as Tcl_GetCommandInfo gives it) is one of Tcl's that
+// the guard took the place of: Tcl's own command, its client data the
+// guard's.
+bool isGuardedCommand(const Tcl_CmdInfo& info);
 
 // Evaluates `script` as Tcl_EvalEx does (a typed command, a line of the
 // standard input), unless it nests too deep: then TCL_ERROR as

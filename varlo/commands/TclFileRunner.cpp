@@ -3,6 +3,7 @@
 #include "foundation/RegularFile.h"
 #include "foundation/TclDepth.h"
 
+#include "tcltext/TclGuard.h"
 #include "tcltext/TclSource.h"
 
 #include <algorithm>
@@ -129,13 +130,15 @@ bool scanPlainCommand(const char* at, const char* end, std::vector<TclWord>& wor
 // command is still the registered object command without execution traces.
 // Trace checks are kept until a command goes through Tcl. They ask Tcl's
 // `trace` as it is when the run starts; when that is no longer Tcl's own
-// (a procedure or alias has client data), nothing is called directly.
+// (a procedure or alias has client data; the guard's own data is Tcl's
+// command still), nothing is called directly.
 class DirectCommands
 {
 public:
     DirectCommands(Tcl_Interp* interp, const std::vector<TclDirectCommand>& table) : interp(interp), table(table)
     {
-        if (!Tcl_GetCommandInfo(interp, "::trace", &trace) || !trace.isNativeObjectProc || trace.objClientData)
+        if (!Tcl_GetCommandInfo(interp, "::trace", &trace) || !trace.isNativeObjectProc
+            || (trace.objClientData && !tcltext::isGuardedCommand(trace)))
             trace.objProc = nullptr;
     }
 
