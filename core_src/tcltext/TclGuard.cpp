@@ -420,7 +420,7 @@ bool lsearchPattern(Call& c)
 // pairs in one list; a body "-" falls through.
 bool switchArms(Call& c)
 {
-    Role patterns = Role::Script; // exact: nothing to check
+    Role patterns = Role::Glob; // unless exact: nothing to check then
     bool exact = true;
     int i = 1;
     for (; i < c.count() - 2 && c.dashed(i); ++i) {
@@ -520,7 +520,8 @@ bool classDefinition(Call& c)
     return true;
 }
 
-bool everything(Call&) { return true; }
+// Words the command itself checks.
+bool ownChecks(Call&) { return true; }
 
 struct Wrapped;
 // What a command does in place of its own once its words passed.
@@ -583,7 +584,7 @@ const Row rows[] = {
     {"::oo::define::destructor", "destructor", lastBody, false, nullptr},
     {"::oo::objdefine::method", "method", lastBody, false, nullptr},
     {"::oo::class", "oo::class", classDefinition, false, nullptr},
-    {"::source", nullptr, everything, false, runSource},
+    {"::source", nullptr, ownChecks, false, runSource},
 };
 const Row childRow = {nullptr, "eval", childEval, false, nullptr};
 
