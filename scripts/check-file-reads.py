@@ -2,25 +2,30 @@
 """Fails on a read of a file that goes around the one open routine.
 
 Terrant and Varlo read every file through foundation/RegularFile.h
-(openRegularFile, readRegularFile, evalTclFile, or a caller's own
-cutFileProblem before Tcl opens it), Quilda through text/fileUtil.h
-(openWholeFile, fileIsWhole): they refuse a FIFO, a device or a folder
-without waiting on it, and put back a file that a stopped save left cut
-(filesafety/InterruptedWrite.h), telling the user, before anything reads it.
+(openRegularFile, readRegularFile, evalTclFile), Quilda through
+text/fileUtil.h (openWholeFile, readTclFile): they refuse a FIFO, a device
+or a folder without waiting on it, and put back a file that a stopped save
+left cut (filesafety/InterruptedWrite.h), telling the user, before anything
+reads it. Tcl files are evaluated from the text read (tcltext/TclSource.h);
+the interpreters' `source` reads through the same routine.
 
 The check scans the C and C++ sources of the program trees (comments
 removed) for other ways to open a file for reading:
 
-    qfile     a file object opened for reading: .open() with ReadOnly or
-              ReadWrite, or with a mode variable that is given one or whose
-              value the file does not show (a parameter), or a QFile opened
-              with a mode it cannot judge; QFile::copy
-    stdio     fopen, freopen
+    qfile     a file object opened for reading: .open() (or a base class's
+              QFile::open()) with ReadOnly or ReadWrite, a number or cast
+              that holds the read bit, or a mode variable that is given one
+              or whose value the file does not show (a parameter), or a
+              QFile opened with a mode it cannot judge; QFile::copy
+    stdio     fopen, freopen; popen (a command's pipe)
     stream    the input file streams of <fstream> (ifstream, fstream,
               wifstream, basic_ifstream, ...) and their filebuf
     posix     open, open64, openat with an access mode that reads: O_RDONLY,
               O_RDWR, O_PATH or none (O_RDONLY is 0), also through a flags
-              variable it sees set; openat2
+              variable it sees set; openat2; the same through
+              syscall(SYS_open...)
+    filesystem std::filesystem's copy_file and copy, which read their
+              source
     tcl       Tcl's own file reads: Tcl_OpenFileChannel,
               Tcl_FSOpenFileChannel, Tcl_EvalFile, Tcl_FSEvalFile(Ex),
               Tcl_Main (it evaluates its script); a string that holds a
@@ -43,9 +48,11 @@ counts as a picture. A read that hides behind another type or a function of
 its own is not seen.
 
 A path that is a Qt resource literal (":/...") is no user file. The few
-other places that may do so are named in EXCEPTIONS, each with the kinds
-it may use and why; an exception that no longer matches anything fails
-too, so the list stays true.
+other places that may do so are named in EXCEPTIONS, each a function of a
+file (found by the braces of its definition) with the kinds it may use and
+why; a read elsewhere in the same file fails, and an exception that no
+longer matches anything fails too, so the list stays true. The check's
+own test keeps the same list: a new exception is seen where the test is.
 
     check-file-reads.py [--root FOLDER]
 
@@ -64,45 +71,62 @@ SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.c')
 HEADERS = ('.h', '.hpp')
 LISTED_SUFFIXES = ('.def',)
 
-# Path (a folder ends in "/") -> (kinds, why).
-EXCEPTIONS = {
-    'core_src/filesafety/': (
-        {'posix'},
-        'the repair itself: it reads the marks, the copies and the files it judges'),
-    'core_src/foundation/RegularFile.cpp': (
-        {'qfile', 'posix', 'tcl'},
-        'the open routine: openRegularFile, readRegularFile, evalTclFile'),
-    'quilda/text/fileUtil.cpp': (
-        {'posix'},
-        "Quilda's open routine, openWholeFile (Quilda links no Qt)"),
-    'quilda/shell/QuildaCommands.cpp': (
-        {'tcl'},
-        'Tcl_EvalFile of library and script files, each after tclFileAccepted, which asks fileIsWhole'),
-    'quilda/shell/QuildaShell.cpp': (
-        {'tcl'},
-        'Tcl_Main evaluates the script named on the command line after tclFileAccepted'),
-    'varlo/app/PlacementLoading.cpp': (
-        {'tcl'},
-        "Tcl's source (or runTclFile) reads a loaded file right after the load asks cutFileProblem"),
-    'varlo/commands/TclFileRunner.cpp': (
-        {'tcl'},
-        "runTclFile's channel: its one caller, PlacementLoading, asks cutFileProblem first"),
-    'terrant_src/ZK_GUIProject.cpp': (
-        {'tcl'},
-        "the console's source of a new cell's script, right after cutFileProblem"),
-    'core_src/foundation/MadeFiles.cpp': (
-        {'posix', 'qfile'},
-        "the program's own record of what it made, opened without following a link and judged by its owner and mode"),
-    'core_src/foundation/RunGuard.cpp': (
-        {'posix'},
-        "the run's guard: /proc and /proc/<pid>/stat of the run's processes, /dev/null; no user file"),
-    'core_src/sdceditor/ReferenceBook.cpp': (
-        {'qfile'},
-        "the reference book, a Qt resource (\":RC/referencebook/...\")"),
-    'core_src/resources/ProgramIcons.cpp': (
-        {'picture'},
-        'the program icons of the resource folder iconsDir (":/RC/icons")'),
-}
+# (file, function, kinds, why): the function by its name as defined
+# ("Class::member", a member defined in its class's body too).
+EXCEPTIONS = [
+    ('core_src/filesafety/FileReplacer.cpp', 'currentUmask', {'posix'},
+     "the process's umask, read from /proc/self/status: no user file"),
+    ('core_src/filesafety/FileReplacer.cpp', 'FileReplacer::open', {'posix'},
+     'the save: its unnamed new file in the folder (O_TMPFILE), written, never read before'),
+    ('core_src/filesafety/FileReplacer.cpp', 'FileReplacer::replaceInPlace', {'posix'},
+     'the save in place: the file it writes, opened without following a link, its mark set before'),
+    ('core_src/filesafety/InterruptedWrite.cpp', 'openFile', {'posix'},
+     'the repair: the marks, the copies and the files it judges, opened without following a link'),
+    ('core_src/filesafety/InterruptedWrite.cpp', 'keepWhatItHolds', {'posix'},
+     'the repair: the new copy it makes of what a file holds (O_EXCL)'),
+    ('core_src/filesafety/LockFile.cpp', 'LockFile::placeRecord', {'posix'},
+     'the lock beside a shared file: made new (O_EXCL)'),
+    ('core_src/filesafety/LockFile.cpp', 'LockFile::judge', {'posix'},
+     "the lock beside a shared file: its holder's record, opened without following a link or waiting"),
+    ('core_src/filesafety/OwnFiles.cpp', 'createOwnFile', {'posix'},
+     "a file of the program's own beside the user's, made new (O_EXCL)"),
+    ('core_src/filesafety/OwnFiles.cpp', 'syncFolder', {'posix'},
+     'a folder opened to sync it (O_DIRECTORY): no file read'),
+    ('core_src/filesafety/OwnedRemoval.cpp', 'enter', {'posix'},
+     'the removal of owned entries: a folder entered (O_DIRECTORY, O_NOFOLLOW), no file read'),
+    ('core_src/filesafety/OwnedRemoval.cpp', 'OpenFolder::open', {'posix'},
+     'the removal of owned entries: the folder it works in (O_DIRECTORY), no file read'),
+    ('core_src/filesafety/OwnedRemoval.cpp', 'listEntries', {'posix'},
+     'the removal of owned entries: the folder it lists (O_DIRECTORY), no file read'),
+    ('core_src/filesafety/ProcessOwner.cpp', 'smallFile', {'posix'},
+     'the owner of a process: /proc files and the boot id, no user file'),
+    ('core_src/foundation/RegularFile.cpp', 'openFile', {'posix'},
+     'the open routine: the descriptor that openRegularFile and readRegularFile read'),
+    ('core_src/foundation/RegularFile.cpp', 'openRegularFile', {'qfile'},
+     'the open routine: a QFile over the checked descriptor, or a Qt resource'),
+    ('core_src/foundation/RegularFile.cpp', 'readRegularFile', {'qfile'},
+     'the open routine: a Qt resource read whole'),
+    ('quilda/text/fileUtil.cpp', 'openRegular', {'posix'},
+     "Quilda's open routine under openWholeFile and readTclFile (Quilda links no Qt)"),
+    ('varlo/app/PlacementLoading.cpp', 'Placement_GUI::sourceTclFileOnly', {'tcl'},
+     "the guarded interpreter's source (tcltext/TclGuard.h), which reads through the open routine"),
+    ('terrant_src/ZK_GUIProject.cpp', 'sourceCommand', {'tcl'},
+     "the console's source of a new cell's script: the guarded source, which reads through the open routine"),
+    ('core_src/foundation/MadeFiles.cpp', 'MadeFiles::load', {'posix', 'qfile'},
+     "the program's own record of what it made, opened without following a link and judged by its owner and mode"),
+    ('core_src/foundation/RunGuard.cpp', 'readStat', {'posix'},
+     "the run's guard: /proc/<pid>/stat of a run's process, no user file"),
+    ('core_src/foundation/RunGuard.cpp', 'Tree::Tree', {'posix'},
+     "the run's guard: /proc, to find a run's processes, no user file"),
+    ('core_src/foundation/RunGuard.cpp', 'Tree::unseenChildren', {'posix'},
+     "the run's guard: /proc/<pid>/task/<tid>/children, no user file"),
+    ('core_src/foundation/RunGuard.cpp', 'closeAllBut', {'posix'},
+     "the run's guard: /proc/self/fd, to close what a child must not hold"),
+    ('core_src/sdceditor/ReferenceBook.cpp', 'ReferenceBook::sections', {'qfile'},
+     "the reference book, a Qt resource (\":RC/referencebook/...\")"),
+    ('core_src/resources/ProgramIcons.cpp', 'loadProgramIcons', {'picture'},
+     'the program icons of the resource folder iconsDir (":/RC/icons")'),
+]
 
 RESOURCE = re.compile(r'\s*(?:QStringLiteral\s*\(\s*|QLatin1String\s*\(\s*|QString\s*\(\s*)?":')
 # The first parameter of a declaration ("const QPixmap& pic", "Dir* dir").
@@ -282,16 +306,29 @@ def values(name, code):
 
 
 OPEN_FLAGS = re.compile(r'\b(?:QIODevice|QFile|QFileDevice)::(\w+)')
+MODE_TYPES = {'OpenMode', 'OpenModeFlag'}
+# A mode given as a number (ReadOnly is 1, ReadWrite 3), or cast from a
+# value the file does not show.
+NUMBER = re.compile(r'(?<![\w.])(0[xX][0-9a-fA-F]+|\d+)[uUlL]*\b')
+CAST = re.compile(r'\bOpenMode(?:Flag)?\s*[({]\s*([^(){}]*?)\s*[)}]|static_cast\s*<[^<>]*OpenMode[^<>]*>\s*\(([^()]*)\)')
 
 
 def qfile_read(args, code, names, on):
     """Whether .open(args) on the object `on` opens a file for reading: with
-    ReadOnly or ReadWrite, or a mode held by a variable that is given one or
-    whose value is not seen, or on a file with a mode not judged."""
+    ReadOnly or ReadWrite, a number or cast that holds the read bit, or a
+    mode held by a variable that is given one or whose value is not seen, or
+    on a file with a mode not judged."""
     if on and names.types(on) & NOT_FILES:
         return False
-    modes = OPEN_FLAGS.findall(args)
-    if modes:
+    modes = [m for m in OPEN_FLAGS.findall(args) if m not in MODE_TYPES]
+    numbers = NUMBER.findall(args)
+    if any(int(n, 0) & 1 for n in numbers):
+        return True
+    for cast in CAST.finditer(args):
+        value = (cast.group(1) or cast.group(2) or '').strip()
+        if value and not NUMBER.fullmatch(value) and not OPEN_FLAGS.search(value):
+            return True
+    if modes or numbers:
         return bool({'ReadOnly', 'ReadWrite'} & set(modes))
     for name in re.findall(r'(?<![\w.>:])[A-Za-z_]\w*', args):
         if names.types(name) & MODES or (not names.types(name) and re.search(r'(?i)mode$', name)):
@@ -303,7 +340,11 @@ def qfile_read(args, code, names, on):
 def posix_read(name, args, code):
     """Whether a call of open/openat opens for reading: an access mode of
     O_RDONLY, O_RDWR or O_PATH, or none (O_RDONLY is 0), also through a flags
-    variable; openat2 always (its flags are in a structure)."""
+    variable; openat2 always (its flags are in a structure). Through
+    syscall(), the call's number comes first."""
+    if name == 'syscall':
+        number, _, args = args.partition(',')
+        name = re.search(r'open\w*', number).group(0)
     if name == 'openat2':
         return True
     parts = split_arguments(args)
@@ -357,12 +398,17 @@ def source_commands(code):
 # arguments, the code and the names' types; None: any). Only files that hold
 # a word of the call's name are searched (NEEDLES).
 PATTERNS = [
-    ('qfile', 'a file opened for reading by name', r'(?:\.|->)\s*open\s*\(', None),
+    ('qfile', 'a file opened for reading by name', r'(?:\.|->)\s*open\s*\('
+     r'|\b(?:QFile|QFileDevice|QIODevice|QSaveFile|QTemporaryFile)::open\s*\(', None),
     ('qfile', 'QFile::copy, which reads its source', r'\bQFile::copy\s*\(', None),
     ('stdio', 'a stdio stream opened', r'\bf(?:re)?open(?:64)?\s*\(', None),
+    ('stdio', "a command's pipe opened (popen)", r'\bpopen\s*\(', None),
     ('stream', 'a file stream', r'(?<![\w])(?:std::)?(?:basic_)?w?i?fstream\b|(?<![\w])(?:std::)?(?:basic_)?w?filebuf\b',
      None),
     ('posix', 'a descriptor opened for reading', r'\bopen(?:64|at|at2)?\s*\(', None),
+    ('posix', 'a descriptor opened for reading', r'\bsyscall\s*\((?=\s*(?:SYS_|__NR_)open(?:64|at|at2)?\b)', None),
+    ('filesystem', "std::filesystem's copy, which reads its source",
+     r'\b(?:std::)?(?:filesystem|fs)::copy(?:_file)?\s*\(|(?<![\w:.>])copy_file\s*\(', None),
     ('tcl', "Tcl's own read of a file", r'\bTcl_(?:FS)?OpenFileChannel\s*\(|\bTcl_(?:FS)?EvalFile(?:Ex)?\s*\('
      r'|\bTcl_Main\s*\(', None),
     ('settings', 'QSettings, which reads its file itself', r'\bQSettings\b', None),
@@ -373,6 +419,7 @@ PATTERNS = [
     ('picture', 'an icon made from a file', r'\bQIcon\s*(?:\w+\s*)?[({]', lambda args, code, names: icon_path(args, names)),
 ]
 NEEDLES = {'qfile': ('open', 'copy'), 'stdio': ('open',), 'stream': ('fstream', 'filebuf'), 'posix': ('open',),
+           'filesystem': ('copy',),
            'tcl': ('Tcl_',), 'settings': ('QSettings',), 'picture': ('QPixmap', 'QImage', 'QBitmap', 'QMovie',
                                                                      'QIcon', 'QSvgRenderer')}
 PATTERNS = [(kind, what, re.compile(rx), accept) for kind, what, rx, accept in PATTERNS]
@@ -444,21 +491,115 @@ def strip_comments(text):
 
 
 def exception_for(relative):
-    for path, (kinds, _) in EXCEPTIONS.items():
-        if relative == path or (path.endswith('/') and relative.startswith(path)):
-            return path, kinds
-    return None, set()
+    """Function -> the kinds it may use, of the file's exceptions."""
+    return {function: kinds for path, function, kinds, _ in EXCEPTIONS if path == relative}
+
+
+# Words that open a block, not a function, before their parenthesis.
+CONTROL = {'if', 'for', 'while', 'switch', 'catch', 'return', 'sizeof', 'decltype', 'alignof', 'alignas',
+           'static_assert', 'defined', 'noexcept'}
+# A function's head before its body: the name, its parameters, what may
+# follow them, and a constructor's initialisers.
+SIGNATURE = re.compile(r'(?P<name>(?:[A-Za-z_]\w*\s*(?:<[^;{}]*?>)?\s*::\s*)*~?[A-Za-z_]\w*'
+                       r'|operator\s*(?:\(\s*\)|[^\s(]+))\s*\((?P<params>.*)\)'
+                       r'\s*(?:const|noexcept(?:\s*\([^()]*\))?|override|final|volatile|mutable|&&?|->[^{;]*|\s)*'
+                       r'(?::(?P<init>.*))?$', re.S)
+# A member's brace initialiser in a constructor's list ("a{1}").
+INIT_BRACE = re.compile(r'\)[^;{}()]*:\s*(?:(?:[\w:<>]+\s*(?:\([^()]*\)|\{[^{}]*\})\s*,\s*)*)[\w:<>]+\s*$', re.S)
+CLASS = re.compile(r'\b(?:class|struct|union)\s+(?:\w+\s+)*?([A-Za-z_]\w*)\s*(?:final\s*)?(?::[^{]*)?$')
+SCOPE = re.compile(r'(?:^|\s)(?:namespace\b[^;{}]*|extern\s*"[^"]*"\s*|(?:template\s*<[^;{}]*>\s*)?'
+                   r'(?:class|struct|union)\b[^;{}()=]*)$', re.S)
+
+
+def functions(code):
+    """(start, end, name) of the body of each function defined in `code`
+    (comments removed): a member by "Class::name", also when defined in its
+    class's body; what a function holds (blocks, lambdas, local classes) is
+    the function's."""
+    found, stack = [], []  # stack: (kind, name, start), kind 'scope', 'class', 'function' or 'block'
+    head, i, n = 0, 0, len(code)
+
+    def in_function():
+        return any(kind == 'function' for kind, _, _ in stack)
+
+    while i < n:
+        c = code[i]
+        if c in '"\'' or (c == 'R' and code.startswith('R"', i) and (i == 0 or not (code[i - 1].isalnum()
+                                                                               or code[i - 1] == '_'))):
+            m = TOKENS.match(code, i)
+            if m and m.end() > i and m.group(0)[:1] in '"\'R':
+                i = m.end()
+                continue
+        if c == '#' and (i == 0 or code[i - 1] == '\n'):
+            j = code.find('\n', i)
+            while j > 0 and code[j - 1] == '\\':
+                j = code.find('\n', j + 1)
+            i = n if j < 0 else j
+            if not in_function():
+                head = i
+            continue
+        if c == '{':
+            if in_function():
+                stack.append(('block', None, i))
+            else:
+                flat = re.sub(r'\s+', ' ', code[head:i]).strip()
+                if INIT_BRACE.search(flat):
+                    depth, j = 1, i + 1
+                    while j < n and depth:
+                        depth += {'{': 1, '}': -1}.get(code[j], 0)
+                        j += 1
+                    i = j
+                    continue
+                m = SIGNATURE.search(flat)
+                name = None
+                if m and m.group('name').split('::')[-1].strip() not in CONTROL \
+                        and '=' not in re.sub(r'\([^()]*\)', '', flat.split('(')[0]):
+                    name = re.sub(r'\s+', '', m.group('name'))
+                if name:
+                    classes = [nm for kind, nm, _ in stack if kind == 'class' and nm]
+                    if '::' not in name and classes:
+                        name = '::'.join(classes) + '::' + name
+                    stack.append(('function', name, i))
+                elif SCOPE.search(flat):
+                    cm = CLASS.search(flat)
+                    stack.append(('class', cm.group(1), i) if cm else ('scope', None, i))
+                else:
+                    stack.append(('block', None, i))
+            head = i + 1
+        elif c == '}':
+            if stack:
+                kind, name, start = stack.pop()
+                if kind == 'function':
+                    found.append((start, i, name))
+            if not in_function():
+                head = i + 1
+        elif c == ';' and not in_function():
+            head = i + 1
+        i += 1
+    return found
+
+
+def function_at(found, at):
+    """The function whose body holds the offset `at`; None outside them."""
+    for start, end, name in found:
+        if start <= at <= end:
+            return name
+    return None
 
 
 def scan(text, header='', trees=None):
-    """(line, kind, what) of each read in the source text; `header` is the
-    text of its header, `trees` the types of names declared in the trees."""
+    """(line, kind, what, function) of each read in the source text (the
+    function it is in, None outside functions); `header` is the text of its
+    header, `trees` the types of names declared in the trees."""
     code = strip_comments(text)
     names = Names(declarations(code), declarations(strip_comments(header)), trees or {})
     found = set()
+    bodies = []
 
     def add(at, kind, what):
-        found.add((code.count('\n', 0, at) + 1, kind, what))
+        if not bodies:
+            bodies.append(functions(code))
+        found.add((code.count('\n', 0, at) + 1, kind, what, function_at(bodies[0], at)))
 
     for kind, what, rx, accept in PATTERNS:
         if not any(needle in code for needle in NEEDLES[kind]):
@@ -484,7 +625,7 @@ def scan(text, header='', trees=None):
     if 'source' in code:
         for at in source_commands(code):
             add(at, 'tcl', "Tcl's source command")
-    return sorted(found)
+    return sorted(found, key=lambda f: (f[0], f[1], f[2], f[3] or ''))
 
 
 def _texts(root, suffixes, tell_missing):
@@ -541,20 +682,20 @@ def check(root):
             trees.setdefault(name, set()).update(types)
     for relative, text in texts.items():
         header = texts.get(os.path.splitext(relative)[0] + '.h', '') if not relative.endswith('.h') else ''
-        excepted, kinds = exception_for(relative)
-        for line, kind, what in scan(text, header, trees):
-            if kind in kinds:
-                used.add((excepted, kind))
+        excepted = exception_for(relative)
+        for line, kind, what, function in scan(text, header, trees):
+            if kind in excepted.get(function, ()):
+                used.add((relative, function, kind))
                 continue
             errors.append('%s:%d: %s (%s) that is not the open routine: read through '
                           'foundation/RegularFile.h (Terrant, Varlo) or text/fileUtil.h (Quilda), '
                           'or name the place in EXCEPTIONS of %s'
                           % (relative, line, what, kind, os.path.basename(__file__)))
-    for path, (kinds, why) in sorted(EXCEPTIONS.items()):
+    for path, function, kinds, why in EXCEPTIONS:
         for kind in sorted(kinds):
-            if (path, kind) not in used:
-                errors.append('%s: the exception for %s reads (%s) matches nothing: remove it from EXCEPTIONS'
-                              % (path, kind, why))
+            if (path, function, kind) not in used:
+                errors.append('%s: the exception for %s reads in %s (%s) matches nothing: remove it from EXCEPTIONS'
+                              % (path, kind, function, why))
     return errors, len(texts)
 
 

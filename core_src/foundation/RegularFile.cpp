@@ -1,11 +1,11 @@
 #include "foundation/RegularFile.h"
 
-#include "foundation/TclDepth.h"
 #include "foundation/TextLines.h"
 
 #include "filesafety/FileReplacer.h"
 #include "filesafety/InterruptedWrite.h"
-#include "filesafety/TclNesting.h"
+
+#include "tcltext/TclSource.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -114,29 +114,22 @@ QString readProblem(const QString& path, const QByteArray& name, struct stat* en
 int evalTclFile(Tcl_Interp* interp, const QString& path, const char* encoding, FileProblem* refusal)
 {
     const QByteArray name = path.toUtf8();
-    const QByteArray native = QFile::encodeName(path);
-    struct stat entry;
-    bool listed = false;
-    const QString problem = readProblem(path, native, &entry, &listed);
+    QByteArray bytes;
+    QString problem;
     if (refusal)
-        *refusal = {path, 0, FileProblem::Unreadable, problem};
-    if (!problem.isEmpty()) {
+        *refusal = {path, 0, FileProblem::Unreadable, QString()};
+    if (!readRegularFile(path, maxTclFileBytes, &bytes, &problem)) {
+        if (refusal)
+            refusal->detail = problem;
         const QByteArray reason = problem.toUtf8();
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", name.constData(), reason.constData()));
         return TCL_ERROR;
     }
-    // A file that cannot be read now (-1) gets Tcl's own message below.
-    const int deep = isResource(path) ? 0 : filesafety::tclFileTooDeepLine(native.constData());
-    if (deep > 0) {
-        const int code = refuseTooDeepTcl(interp, deep, path);
-        if (refusal)
-            *refusal = {path, deep, FileProblem::TclError, QString::fromUtf8(Tcl_GetStringResult(interp))};
-        return code;
-    }
-    Tcl_Obj* pathObj = Tcl_NewStringObj(name.constData(), name.size());
-    Tcl_IncrRefCount(pathObj);
-    const int code = Tcl_FSEvalFileEx(interp, pathObj, encoding);
-    Tcl_DecrRefCount(pathObj);
+    int deep = 0;
+    const int code = tcltext::evalFileText(interp, name.constData(), bytes.constData(), std::size_t(bytes.size()),
+                                           encoding, &deep);
+    if (deep > 0 && refusal)
+        *refusal = {path, deep, FileProblem::TclError, QString::fromUtf8(Tcl_GetStringResult(interp))};
     return code;
 }
 

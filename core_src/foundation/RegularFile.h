@@ -34,6 +34,10 @@ QString cutFileProblem(const QString& path);
 bool openRegularFile(QFile& file, const QString& path, QString* reason,
                      QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
+// The largest Tcl file read (a Tcl value holds at most 2 GiB, and decoded a
+// byte may take more than one).
+constexpr qint64 maxTclFileBytes = qint64(1) << 30;
+
 // Evaluates the Tcl file `path` as Tcl's `source` does (in `encoding`, the
 // system's when null), once regularFileProblem and cutFileProblem find
 // nothing: Tcl would wait on a FIFO and read a cut file as it stands. A

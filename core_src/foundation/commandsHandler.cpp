@@ -36,7 +36,8 @@ CommandsHandler::CommandsHandler(Tcl_Interp* interp)
         // library procedures; that is acceptable.
         Tcl_Init(this->interp);
     }
-    checkSourcedFiles(this->interp);
+    // Before anything is evaluated in it: no Tcl text ends the process.
+    guardTclInterp(this->interp);
     tclVars = globalVarNames();
 }
 

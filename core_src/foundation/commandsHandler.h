@@ -8,8 +8,9 @@
 
 // Owner of the process's one Tcl interpreter and registry of the program's
 // native Tcl commands, each with a one-line help text. Provides the Tcl
-// command `help`, which lists every registered command. The interpreter's
-// `source` refuses a file nested too deep for Tcl's parser (TclDepth.h).
+// command `help`, which lists every registered command. The interpreter is
+// guarded (TclDepth.h's guardTclInterp): its commands refuse a value nested
+// too deep for Tcl's parser, and `source` reads through the file routine.
 class CommandsHandler
 {
 public:

@@ -21,6 +21,8 @@
 #include "netlist/truthTable.h"
 #include "text/strUtil.h"
 
+#include "tcltext/TclSource.h"
+
 namespace {
 
 bool is(const char* a, const char* b)
@@ -140,20 +142,18 @@ int evalLibraryFile(const char* command, bool nameInResult, ClientData clientDat
     ensureApi(clientData, interp);
     const char* path = argv[1];
     int code = TCL_ERROR;
-    if (tclFileAccepted(command, path)) {
-        TclFileText text;
-        const bool read = scanTclFile(command, path, &text);
-        if (read && text.nulLine > 0) {
+    TclFileText text;
+    if (tclFileAccepted(command, path) && readTclFileFor(interp, path, &text)) {
+        if (text.nulLine > 0) {
             reportError("Error: %s: '%s', line %d: the line holds a NUL byte (the file is binary or damaged); the "
                         "library is not read.\n",
                         command, path, text.nulLine);
-        } else if (read && text.tooDeepLine > 0) {
+        } else if (text.tooDeepLine > 0) {
             reportError("Error: %s: '%s', line %d: %s; the library is not read.\n", command, path, text.tooDeepLine,
                         tooDeepTclReason().c_str());
         } else {
-            code = Tcl_EvalFile(interp, path);
-            // A file that cannot be read keeps Tcl's message, which names it.
-            if (code == TCL_ERROR && read)
+            code = tcltext::evalFileText(interp, path, text.bytes.data(), text.bytes.size());
+            if (code == TCL_ERROR)
                 locateLibraryError(command, path, interp);
         }
     }
@@ -368,14 +368,33 @@ bool tclFileAccepted(const char* command, const char* path)
     return fileIsWhole(command, path) != 0;
 }
 
-bool tclScriptAccepted(const char* command, const char* path)
+bool readTclFileFor(Tcl_Interp* interp, const char* path, TclFileText* text)
 {
-    TclFileText text;
-    if (!scanTclFile(command, path, &text) || text.tooDeepLine == 0)
+    std::string reason;
+    if (readTclFile(path, maxTclFileBytes, text, &reason))
         return true;
-    reportError("Error: %s: '%s', line %d: %s; the script is not evaluated.\n", command, path, text.tooDeepLine,
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", path, reason.c_str()));
+    return false;
+}
+
+bool readTclScript(const char* command, const char* path, Tcl_Interp* interp, TclFileText* text)
+{
+    Tcl_ResetResult(interp);
+    if (!tclFileAccepted(command, path) || !readTclFileFor(interp, path, text))
+        return false;
+    if (text->tooDeepLine == 0)
+        return true;
+    reportError("Error: %s: '%s', line %d: %s; the script is not evaluated.\n", command, path, text->tooDeepLine,
                 tooDeepTclReason().c_str());
     return false;
+}
+
+int evalTclScript(const char* command, const char* path, Tcl_Interp* interp)
+{
+    TclFileText text;
+    if (!readTclScript(command, path, interp, &text))
+        return TCL_ERROR;
+    return tcltext::evalFileText(interp, path, text.bytes.data(), text.bytes.size());
 }
 
 bool outputsAreDistinct(const char* command, const std::vector<NamedOutput>& outputs)
@@ -795,8 +814,7 @@ int zkm_cmd_script(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
     report("\tScript\n");
     if (argc != 2)
         reportFailure("Error: zkm_script: Wrong arguments list.");
-    if (argc != 2 || !tclFileAccepted("zkm_script", argv[1]) || !tclScriptAccepted("zkm_script", argv[1])
-        || Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
+    if (argc != 2 || evalTclScript("zkm_script", argv[1], interp) != TCL_OK) {
         report("   Script ---> [FAILED]\n");
         return TCL_ERROR;
     }

@@ -8,6 +8,8 @@
 
 #include <tcl.h>
 
+#include "text/fileUtil.h"
+
 #include <vector>
 
 #include "text/String.h"
@@ -45,14 +47,22 @@ bool netlistWasRead(const char* command, const QuildaApi& api);
 // Tcl files larger than this are not evaluated: Tcl reads a file whole and
 // stops the program on files beyond 2 GiB.
 constexpr long long maxTclFileBytes = 256LL << 20;
-// Whether a Tcl file may be evaluated: a missing one is left to Tcl's own
-// message; a folder, device or FIFO (which would block) and a file over
-// maxTclFileBytes are the command's error.
+// Whether a Tcl file may be evaluated: a missing one is left to the read's
+// message; a folder, device or FIFO (which would block), a file over
+// maxTclFileBytes and one a stopped save left cut are the command's error.
 bool tclFileAccepted(const char* command, const char* path);
-// Whether the text of a Tcl script may go to Tcl: one nested too deep for
-// Tcl's parser is the command's error, naming the line (none of it runs); a
-// file that cannot be read is left to Tcl's message.
-bool tclScriptAccepted(const char* command, const char* path);
+// Reads a Tcl file to evaluate (fileUtil.h's readTclFile); one that cannot
+// be read leaves the message Tcl's `source` gives ("couldn't read file
+// "<path>": <reason>") as the result.
+bool readTclFileFor(Tcl_Interp* interp, const char* path, TclFileText* text);
+// A script that may go to Tcl, read: tclFileAccepted, then read; one nested
+// too deep for Tcl's parser is the command's error, naming the line (none of
+// it runs). False when it is not evaluated: the error was printed, or is the
+// result for a file that cannot be read.
+bool readTclScript(const char* command, const char* path, Tcl_Interp* interp, TclFileText* text);
+// readTclScript, then the text evaluated as a sourced file (tcltext's
+// evalFileText); the completion code.
+int evalTclScript(const char* command, const char* path, Tcl_Interp* interp);
 
 // An output file of a generator and what it holds ("netlist", "library").
 struct NamedOutput

@@ -6,7 +6,10 @@
 
 #include "filesafety/FileReplacer.h"
 #include "filesafety/InterruptedWrite.h"
-#include "filesafety/TclNesting.h"
+
+#include "tcltext/TclNesting.h"
+
+#include <tcl.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -83,10 +86,18 @@ int filesAreOne(const char* a, const char* b)
     return canonicalName(filesafety::followLinks(a)) == canonicalName(filesafety::followLinks(b)) ? 1 : 0;
 }
 
-int fileIsWhole(const char* command, const char* path)
+std::string fileWholeProblem(const char* path)
 {
     std::string problem;
     if (!path || filesafety::resolveInterruptedWritesAt(path, &problem))
+        return std::string();
+    return problem.empty() ? std::string("it is not whole") : problem;
+}
+
+int fileIsWhole(const char* command, const char* path)
+{
+    const std::string problem = fileWholeProblem(path);
+    if (problem.empty())
         return 1;
     reportError("Error: %s: '%s' is not read: %s.\n", command, path, problem.c_str());
     return 0;
@@ -107,6 +118,25 @@ int typeError(mode_t mode)
     return S_ISREG(mode) ? 0 : S_ISDIR(mode) ? EISDIR : EINVAL;
 }
 
+// The descriptor of the regular file `path`, opened for reading without
+// waiting (a FIFO or device swapped in since it was looked at is refused
+// on the descriptor); -1 with errno. `*st` receives its status.
+int openRegular(const char* path, struct stat* st)
+{
+    int fd;
+    do {
+        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    const int error = ::fstat(fd, st) != 0 ? errno : typeError(st->st_mode);
+    if (error == 0)
+        return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 } // namespace
 
 FILE* openWholeFile(const char* command, const char* path, bool* refused)
@@ -121,17 +151,12 @@ FILE* openWholeFile(const char* command, const char* path, bool* refused)
         *refused = true;
         return nullptr;
     }
-    int fd;
-    do {
-        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRegular(path, &st);
     if (fd < 0)
         return nullptr;
-    // The path may lead elsewhere since it was looked at.
-    int error = ::fstat(fd, &st) != 0 ? errno : typeError(st.st_mode);
-    FILE* file = error == 0 ? ::fdopen(fd, "rb") : nullptr;
+    FILE* file = ::fdopen(fd, "rb");
     if (!file) {
-        error = error ? error : errno;
+        const int error = errno;
         ::close(fd);
         errno = error;
     }
@@ -140,31 +165,88 @@ FILE* openWholeFile(const char* command, const char* path, bool* refused)
 
 std::string tooDeepTclReason()
 {
-    return filesafety::tclNestingReason();
+    return tcltext::tclNestingReason();
 }
 
-bool scanTclFile(const char* command, const char* path, TclFileText* text)
+namespace {
+
+// The file's descriptor, opened for reading when it is a whole regular
+// file of at most `maxBytes`; -1 with the reason.
+int openTclFile(const char* path, long long maxBytes, struct stat* st, std::string* reason)
+{
+    if (!statOf(path, *st)) {
+        *reason = Tcl_ErrnoMsg(errno);
+        return -1;
+    }
+    std::string problem = typeError(st->st_mode) ? std::string("not a regular file") : fileWholeProblem(path);
+    if (problem.empty() && st->st_size > maxBytes)
+        problem = Tcl_ErrnoMsg(EFBIG);
+    if (!problem.empty()) {
+        *reason = problem;
+        return -1;
+    }
+    const int fd = openRegular(path, st);
+    if (fd >= 0 && st->st_size <= maxBytes)
+        return fd;
+    *reason = Tcl_ErrnoMsg(fd < 0 ? errno : EFBIG);
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+} // namespace
+
+bool readTclFile(const char* path, long long maxBytes, TclFileText* text, std::string* reason)
 {
     *text = TclFileText();
-    bool refused = false;
-    FILE* file = openWholeFile(command, path, &refused);
-    if (!file)
+    struct stat st;
+    const int fd = openTclFile(path, maxBytes, &st, reason);
+    if (fd < 0)
         return false;
-    filesafety::TclNesting nesting(filesafety::TclNesting::Text::File);
-    int line = 1;
-    char buffer[65536];
-    std::size_t n;
-    while (!text->tooDeepLine && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        for (std::size_t i = 0; i < n && !text->nulLine; ++i) {
-            if (buffer[i] == '\n')
-                ++line;
-            else if (buffer[i] == '\0')
-                text->nulLine = line;
+    // One byte more than the size asks: a file that keeps its size ends
+    // with one short read; one that grows past the bound is refused.
+    text->bytes.resize(std::size_t(st.st_size) + 1);
+    std::size_t have = 0;
+    for (;;) {
+        if (have == text->bytes.size()) {
+            if (have > std::size_t(maxBytes)) {
+                ::close(fd);
+                *reason = Tcl_ErrnoMsg(EFBIG);
+                text->bytes.clear();
+                return false;
+            }
+            text->bytes.resize(have * 2);
         }
-        nesting.scan(buffer, n);
-        text->tooDeepLine = nesting.tooDeepLine();
+        const ssize_t got = ::read(fd, &text->bytes[have], text->bytes.size() - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            *reason = Tcl_ErrnoMsg(error);
+            text->bytes.clear();
+            return false;
+        }
+        if (got == 0)
+            break;
+        have += std::size_t(got);
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
+    ::close(fd);
+    text->bytes.resize(have);
+    if (have > std::size_t(maxBytes)) {
+        *reason = Tcl_ErrnoMsg(EFBIG);
+        text->bytes.clear();
+        return false;
+    }
+    int line = 1;
+    for (std::size_t i = 0; i < have && !text->nulLine; ++i) {
+        if (text->bytes[i] == '\n')
+            ++line;
+        else if (text->bytes[i] == '\0')
+            text->nulLine = line;
+    }
+    tcltext::TclNesting nesting(tcltext::TclNesting::Text::File);
+    nesting.scan(text->bytes.data(), have);
+    text->tooDeepLine = nesting.tooDeepLine();
+    return true;
 }

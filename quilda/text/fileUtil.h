@@ -17,6 +17,8 @@ int filesAreOne(const char* a, const char* b);
 // beside its copies is put back whole first (filesafety/InterruptedWrite.h);
 // 0 after printing why it is not read.
 int fileIsWhole(const char* command, const char* path);
+// The same without printing: why the file is not read; empty when it may be.
+std::string fileWholeProblem(const char* path);
 // What such repairs did is printed as a warning (not hidden).
 void reportFileRepairs();
 
@@ -27,18 +29,21 @@ void reportFileRepairs();
 // (and said why), else errno holds the open's error.
 FILE* openWholeFile(const char* command, const char* path, bool* refused);
 
-// What a Tcl file holds that Quilda does not hand to Tcl, read once as
-// openWholeFile reads: the line (from 1) of its first NUL byte and the line
-// where it nests deeper than Tcl's parser takes (filesafety/TclNesting.h,
-// up to ^Z as Tcl reads a file); 0 for none. False when it cannot be read.
+// A Tcl file Quilda evaluates, read once as openWholeFile reads it (of at
+// most `maxBytes` bytes), for Tcl to evaluate the text read: its bytes, the
+// line (from 1) of its first NUL byte and the line where it nests deeper
+// than Tcl's parser takes (tcltext/TclNesting.h, up to ^Z as Tcl reads a
+// file); 0 for none. False, with why in `*reason` (Tcl's words for a
+// system error: "no such file or directory"), when it is not read.
 struct TclFileText
 {
+    std::string bytes;
     int nulLine = 0;
     int tooDeepLine = 0;
 };
-bool scanTclFile(const char* command, const char* path, TclFileText* text);
+bool readTclFile(const char* path, long long maxBytes, TclFileText* text, std::string* reason);
 // Why a text nested that deep is refused: "brackets, braces or array
-// indices nested more than 1000 deep".
+// indices nested more than 1000 deep (a brace counts twice)".
 std::string tooDeepTclReason();
 
 // Size in bytes of an open file; the stream is left at its start. A null

@@ -1,5 +1,7 @@
 #include "strUtil.h"
 
+#include "tcltext/TclPatterns.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -341,6 +343,12 @@ int strMatchesRegExp(Tcl_Interp* interp, const char* text, const char* regexp)
 {
     if (!interp || !text || !regexp) {
         reportError("Error: Regular expresion check: Not enough function arguments.\n");
+        return -1;
+    }
+    // Tcl's compiler recurses on nested groups without a bound.
+    if (tcltext::regexpGroupDepth(regexp, std::strlen(regexp)) > tcltext::regexpNestingLimit) {
+        reportError("Error: Regular expresion check: Expression '%.60s...': %s.\n", regexp,
+                    tcltext::regexpNestingReason().c_str());
         return -1;
     }
     // Tcl keeps recently compiled expressions in a cache of its own.

@@ -2,7 +2,9 @@
 """The check of file reads (scripts/check-file-reads.py) on a copy of the
 program trees: clean as checked in; failing, with the file, the line and the
 kind named, on each kind of direct open planted into the copy; an exception
-that covers one kind only, and one that matches nothing, fail too."""
+covers one function and its kinds only, one that matches nothing fails too,
+and the check's list of exceptions is the one kept here, reason by reason."""
+import importlib.util
 import os
 import shutil
 import subprocess
@@ -16,6 +18,67 @@ SCRIPT = os.path.join(REPO, 'scripts', 'check-file-reads.py')
 TREES = ('core_src', 'terrant_src', 'varlo', 'quilda')
 SOURCES = ('.h', '.hpp', '.cpp', '.cc', '.c', '.def')
 
+spec = importlib.util.spec_from_file_location('check_file_reads', SCRIPT)
+CHECK = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(CHECK)
+
+# Every place allowed to read otherwise, and why: a new exception is made
+# here as well, where a review sees it.
+EXCEPTIONS = [
+    ('core_src/filesafety/FileReplacer.cpp', 'currentUmask', {'posix'},
+     "the process's umask, read from /proc/self/status: no user file"),
+    ('core_src/filesafety/FileReplacer.cpp', 'FileReplacer::open', {'posix'},
+     'the save: its unnamed new file in the folder (O_TMPFILE), written, never read before'),
+    ('core_src/filesafety/FileReplacer.cpp', 'FileReplacer::replaceInPlace', {'posix'},
+     'the save in place: the file it writes, opened without following a link, its mark set before'),
+    ('core_src/filesafety/InterruptedWrite.cpp', 'openFile', {'posix'},
+     'the repair: the marks, the copies and the files it judges, opened without following a link'),
+    ('core_src/filesafety/InterruptedWrite.cpp', 'keepWhatItHolds', {'posix'},
+     'the repair: the new copy it makes of what a file holds (O_EXCL)'),
+    ('core_src/filesafety/LockFile.cpp', 'LockFile::placeRecord', {'posix'},
+     'the lock beside a shared file: made new (O_EXCL)'),
+    ('core_src/filesafety/LockFile.cpp', 'LockFile::judge', {'posix'},
+     "the lock beside a shared file: its holder's record, opened without following a link or waiting"),
+    ('core_src/filesafety/OwnFiles.cpp', 'createOwnFile', {'posix'},
+     "a file of the program's own beside the user's, made new (O_EXCL)"),
+    ('core_src/filesafety/OwnFiles.cpp', 'syncFolder', {'posix'},
+     'a folder opened to sync it (O_DIRECTORY): no file read'),
+    ('core_src/filesafety/OwnedRemoval.cpp', 'enter', {'posix'},
+     'the removal of owned entries: a folder entered (O_DIRECTORY, O_NOFOLLOW), no file read'),
+    ('core_src/filesafety/OwnedRemoval.cpp', 'OpenFolder::open', {'posix'},
+     'the removal of owned entries: the folder it works in (O_DIRECTORY), no file read'),
+    ('core_src/filesafety/OwnedRemoval.cpp', 'listEntries', {'posix'},
+     'the removal of owned entries: the folder it lists (O_DIRECTORY), no file read'),
+    ('core_src/filesafety/ProcessOwner.cpp', 'smallFile', {'posix'},
+     'the owner of a process: /proc files and the boot id, no user file'),
+    ('core_src/foundation/RegularFile.cpp', 'openFile', {'posix'},
+     'the open routine: the descriptor that openRegularFile and readRegularFile read'),
+    ('core_src/foundation/RegularFile.cpp', 'openRegularFile', {'qfile'},
+     'the open routine: a QFile over the checked descriptor, or a Qt resource'),
+    ('core_src/foundation/RegularFile.cpp', 'readRegularFile', {'qfile'},
+     'the open routine: a Qt resource read whole'),
+    ('quilda/text/fileUtil.cpp', 'openRegular', {'posix'},
+     "Quilda's open routine under openWholeFile and readTclFile (Quilda links no Qt)"),
+    ('varlo/app/PlacementLoading.cpp', 'Placement_GUI::sourceTclFileOnly', {'tcl'},
+     "the guarded interpreter's source (tcltext/TclGuard.h), which reads through the open routine"),
+    ('terrant_src/ZK_GUIProject.cpp', 'sourceCommand', {'tcl'},
+     "the console's source of a new cell's script: the guarded source, which reads through the open routine"),
+    ('core_src/foundation/MadeFiles.cpp', 'MadeFiles::load', {'posix', 'qfile'},
+     "the program's own record of what it made, opened without following a link and judged by its owner and mode"),
+    ('core_src/foundation/RunGuard.cpp', 'readStat', {'posix'},
+     "the run's guard: /proc/<pid>/stat of a run's process, no user file"),
+    ('core_src/foundation/RunGuard.cpp', 'Tree::Tree', {'posix'},
+     "the run's guard: /proc, to find a run's processes, no user file"),
+    ('core_src/foundation/RunGuard.cpp', 'Tree::unseenChildren', {'posix'},
+     "the run's guard: /proc/<pid>/task/<tid>/children, no user file"),
+    ('core_src/foundation/RunGuard.cpp', 'closeAllBut', {'posix'},
+     "the run's guard: /proc/self/fd, to close what a child must not hold"),
+    ('core_src/sdceditor/ReferenceBook.cpp', 'ReferenceBook::sections', {'qfile'},
+     "the reference book, a Qt resource (\":RC/referencebook/...\")"),
+    ('core_src/resources/ProgramIcons.cpp', 'loadProgramIcons', {'picture'},
+     'the program icons of the resource folder iconsDir (":/RC/icons")'),
+]
+
 # (kind, a line that opens a file for reading).
 PLANTED = [
     ('qfile', '    QFile source(path); source.open(QIODevice::ReadOnly);'),
@@ -23,13 +86,20 @@ PLANTED = [
     ('qfile', '    QFile input(path); input.open(mode);'),
     ('qfile', '    const QIODevice::OpenMode both = QIODevice::ReadWrite; log.open(both);'),
     ('qfile', '    QFile::copy(path, other);'),
+    ('qfile', '    QFile numbered(path); numbered.open(QIODevice::OpenMode(1));'),
+    ('qfile', '    return QFile::open(QIODevice::OpenMode(1));'),
+    ('qfile', '    held.open(QIODevice::OpenMode(flags));'),
     ('stdio', '    FILE* in = std::fopen(path, "rb");'),
+    ('stdio', '    FILE* piped = popen(command, "r");'),
     ('stream', '    std::ifstream in(path);'),
     ('stream', '    std::basic_ifstream<char> typed(path);'),
     ('stream', '    std::wifstream wide(path);'),
     ('posix', '    const int fd = ::open(path,\n                          O_RDONLY | O_CLOEXEC);'),
     ('posix', '    const int implied = ::open(path, O_CLOEXEC | O_NONBLOCK);'),
     ('posix', '    const int held = O_RDWR | O_CLOEXEC; const int both = open(path, held);'),
+    ('posix', '    const long raw = syscall(SYS_openat, AT_FDCWD, path, O_RDONLY);'),
+    ('filesystem', '    std::filesystem::copy_file(path, other);'),
+    ('filesystem', '    fs::copy(path, other, fs::copy_options::recursive);'),
     ('tcl', '    Tcl_EvalFile(interp, path);'),
     ('tcl', '    Tcl_Channel c = Tcl_FSOpenFileChannel(interp, name, "r", 0644);'),
     ('tcl', '    Tcl_Obj* word = Tcl_NewStringObj("source", -1);'),
@@ -66,6 +136,10 @@ HARMLESS = '''
     FILE* stream = fopencookie(this, "w", functions);
     std::ofstream report(path);
     const int n = used.load(std::memory_order_acquire);
+    log.open(QIODevice::OpenMode(QIODevice::WriteOnly));
+    out.open(QIODevice::OpenMode(2));
+    std::copy(words.begin(), words.end(), out);
+    const long id = syscall(SYS_gettid);
     project->load(path);
     QPixmap roundPixmap(const QPixmap& pic, int size);
     const QPixmap drawn = pictureFromFile(path);
@@ -154,22 +228,55 @@ class CheckFileReads(unittest.TestCase):
                           'text/fileUtil.h (Quilda), or name the place in EXCEPTIONS of check-file-reads.py'
                           % (first + 3)])
 
-    def test_an_exception_covers_its_own_kinds_only(self):
-        # Tcl's channel is excepted in the Tcl file runner; a stdio read is not.
-        line = self.append('varlo/commands/TclFileRunner.cpp', 'FILE* planted = fopen("x", "r");\n')
+    def test_the_exceptions_are_the_ones_kept_here(self):
+        self.assertEqual(CHECK.EXCEPTIONS, EXCEPTIONS)
+
+    def test_a_new_exception_is_seen_here(self):
+        # The fault this list guards against: a direct read in the pin
+        # planner's inout files with an exception made for it in the check.
+        line = self.append('varlo/pinplanner/InoutFiles.cpp',
+                           'QByteArray plainInout(const QString& path)\n{\n    QFile in(path);\n'
+                           '    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();\n}\n')
         code, _, err = self.run_check()
         self.assertEqual(code, 1, err)
-        self.assertEqual(len(err.strip().splitlines()), 1, err)
-        self.assertTrue(err.startswith('varlo/commands/TclFileRunner.cpp:%d: a stdio stream opened (stdio)' % line), err)
+        self.assertTrue(err.startswith('varlo/pinplanner/InoutFiles.cpp:%d: a file opened for reading by name (qfile)'
+                                       % (line + 3)), err)
+        widened = CHECK.EXCEPTIONS + [('varlo/pinplanner/InoutFiles.cpp', 'plainInout', {'qfile'}, 'planted')]
+        self.assertNotEqual(widened, EXCEPTIONS)
+
+    def test_an_exception_covers_its_own_function_and_kinds_only(self):
+        # The open routine's function may open a QFile, not a stdio stream;
+        # a function beside it may do neither.
+        line = self.append('core_src/foundation/RegularFile.cpp',
+                           'bool openRegularFile(QFile& file, int)\n{\n    FILE* planted = fopen("x", "r");\n'
+                           '    return file.open(QIODevice::ReadOnly);\n}\n'
+                           'bool besideTheRoutine(QFile& file)\n{\n    return file.open(QIODevice::ReadOnly);\n}\n')
+        code, _, err = self.run_check()
+        self.assertEqual(code, 1, err)
+        lines = err.strip().splitlines()
+        self.assertEqual(len(lines), 2, err)
+        self.assertTrue(lines[0].startswith('core_src/foundation/RegularFile.cpp:%d: a stdio stream opened (stdio)'
+                                            % (line + 2)), err)
+        self.assertTrue(lines[1].startswith('core_src/foundation/RegularFile.cpp:%d: a file opened for reading by '
+                                            'name (qfile)' % (line + 7)), err)
+
+    def test_functions_are_told_by_their_definitions(self):
+        code = CHECK.strip_comments(
+            'namespace a {\nstruct S {\n    int f() const { return 1; }\n    S() : x{1}, y(2) { g(); }\n};\n}\n'
+            'void S::h(int v)\n{\n    if (v) {\n        auto l = [] { return 0; };\n    }\n}\n'
+            'static const int table[] = {1, 2};\ntemplate <class T> T k(T t) noexcept { return t; }\n'
+            'extern "C" {\nint m(void) { const char* s = "{"; return s[0]; }\n}\n')
+        names = [name for _, _, name in sorted(CHECK.functions(code))]
+        self.assertEqual(names, ['S::f', 'S::S', 'S::h', 'k', 'm'])
 
     def test_an_exception_that_matches_nothing_fails(self):
-        os.remove(os.path.join(self.root, 'core_src', 'foundation', 'RunGuard.cpp'))
+        os.remove(os.path.join(self.root, 'core_src', 'sdceditor', 'ReferenceBook.cpp'))
         code, _, err = self.run_check()
         self.assertEqual(code, 1, err)
         self.assertEqual(err.strip().splitlines(),
-                         ['core_src/foundation/RunGuard.cpp: the exception for posix reads (the run\'s guard: /proc '
-                          'and /proc/<pid>/stat of the run\'s processes, /dev/null; no user file) matches nothing: '
-                          'remove it from EXCEPTIONS'])
+                         ['core_src/sdceditor/ReferenceBook.cpp: the exception for qfile reads in '
+                          'ReferenceBook::sections (the reference book, a Qt resource (":RC/referencebook/...")) '
+                          'matches nothing: remove it from EXCEPTIONS'])
 
 
 if __name__ == '__main__':

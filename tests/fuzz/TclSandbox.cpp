@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "tcltext/TclGuard.h"
+
 #include <tclTomMath.h>
 
 #include <algorithm>
@@ -1852,6 +1854,9 @@ bool wrapCommand(Tcl_Interp* interp, const char* name, Tcl_CmdProc* proc)
 void secureInterpreter(Tcl_Interp* interp, const std::vector<std::string>& product,
                        std::initializer_list<const char*> fileCommands)
 {
+    // What an input builds while it runs ends no harness (the product's
+    // interpreter is guarded already).
+    tcltext::guardInterp(interp);
     // Also takes the standard channels away: an input cannot close or
     // stack a transform on the process's output.
     Tcl_MakeSafe(interp);

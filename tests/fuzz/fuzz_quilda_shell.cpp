@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "QuildaFuzzSupport.h"
-#include "filesafety/TclNesting.h"
+#include "tcltext/TclNesting.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ std::string wordText(const Tcl_Token* word)
 // script file (tclScriptAccepted) before Tcl reads it.
 void runScript(const std::string& script)
 {
-    if (filesafety::tclTooDeepLine(script.data(), script.size()) > 0)
+    if (tcltext::tclTooDeepLine(script.data(), script.size()) > 0)
         return;
     const char* at = script.c_str();
     const char* const end = at + script.size();

@@ -14,7 +14,7 @@
 #include "commands/TclFileRunner.h"
 #include "commands/VarloCommands.h"
 #include "CoreFuzzSupport.h"
-#include "filesafety/TclNesting.h"
+#include "tcltext/TclNesting.h"
 #include "locale/Locale.h"
 #include "model/CellObject.h"
 #include "model/CellsGroup.h"
@@ -71,7 +71,7 @@ bool readArray(const QString& array, const QString& element, QString* value)
 // parser.
 bool sourced(const std::string& script)
 {
-    return filesafety::tclTooDeepLine(script.data(), script.size()) == 0;
+    return tcltext::tclTooDeepLine(script.data(), script.size()) == 0;
 }
 
 // A netlist or library file: kept only when it runs to its end.

@@ -21,7 +21,7 @@
 
 #include "config/KelProjectChip.h"
 #include "CoreFuzzSupport.h"
-#include "filesafety/TclNesting.h"
+#include "tcltext/TclNesting.h"
 #include "locale/Locale.h"
 #include "model/CellData.h"
 #include "model/CellObject.h"
@@ -336,7 +336,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Tcl_SetVar2(interp, "net", std::to_string(i).c_str(), world->names[i].toUtf8().constData(), TCL_GLOBAL_ONLY);
     // Varlo refuses a file nested too deep for Tcl's parser before Tcl
     // reads it: nothing is applied.
-    if (filesafety::tclTooDeepLine(input.data(), input.size()) > 0)
+    if (tcltext::tclTooDeepLine(input.data(), input.size()) > 0)
         return 0;
     fuzz::evaluate(interp, input);
     // The written files must name the nets themselves.

@@ -1,6 +1,10 @@
 #include "TclFileRunner.h"
 
+#include "foundation/RegularFile.h"
 #include "foundation/TclDepth.h"
+
+#include "tcltext/TclGuard.h"
+#include "tcltext/TclSource.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -126,13 +130,15 @@ bool scanPlainCommand(const char* at, const char* end, std::vector<TclWord>& wor
 // command is still the registered object command without execution traces.
 // Trace checks are kept until a command goes through Tcl. They ask Tcl's
 // `trace` as it is when the run starts; when that is no longer Tcl's own
-// (a procedure or alias has client data), nothing is called directly.
+// (a procedure or alias has client data; the guard's own data is Tcl's
+// command still), nothing is called directly.
 class DirectCommands
 {
 public:
     DirectCommands(Tcl_Interp* interp, const std::vector<TclDirectCommand>& table) : interp(interp), table(table)
     {
-        if (!Tcl_GetCommandInfo(interp, "::trace", &trace) || !trace.isNativeObjectProc || trace.objClientData)
+        if (!Tcl_GetCommandInfo(interp, "::trace", &trace) || !trace.isNativeObjectProc
+            || (trace.objClientData && !tcltext::isGuardedCommand(trace)))
             trace.objProc = nullptr;
     }
 
@@ -319,87 +325,6 @@ int runCommands(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*)
     return code;
 }
 
-// The file's text as `source -encoding utf-8` reads it (end-of-line
-// translation "auto", ^Z as the end), from its bytes: plain ASCII needs no
-// decoding.
-bool readText(Tcl_Channel channel, Tcl_Obj* path, std::string& text)
-{
-    Tcl_SetChannelOption(nullptr, channel, "-translation", "binary");
-    // Offsets into the text are ints; a larger file is refused before its
-    // size is allocated.
-    const size_t limit = size_t(1) << 30;
-    // Read into a buffer of the file's size (grown when it was no file).
-    Tcl_StatBuf* stat = Tcl_AllocStatBuf();
-    const Tcl_WideUInt statSize = Tcl_FSStat(path, stat) == 0 ? Tcl_GetSizeFromStat(stat) : 0;
-    Tcl_Free(reinterpret_cast<char*>(stat));
-    if (statSize > limit) {
-        Tcl_SetErrno(EFBIG);
-        return false;
-    }
-    size_t capacity = std::max<size_t>(size_t(statSize) + 1, 1 << 16);
-    std::unique_ptr<char[]> buffer(new char[capacity]);
-    size_t size = 0;
-    for (;;) {
-        if (size == capacity) {
-            if (size > limit) {
-                Tcl_SetErrno(EFBIG);
-                return false;
-            }
-            const size_t larger = std::min(2 * capacity, limit + 1);
-            std::unique_ptr<char[]> grown(new char[larger]);
-            std::memcpy(grown.get(), buffer.get(), size);
-            buffer.swap(grown);
-            capacity = larger;
-        }
-        const int n = Tcl_Read(channel, buffer.get() + size, int(std::min<size_t>(capacity - size, limit)));
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        size += size_t(n);
-        if (size > limit) {
-            Tcl_SetErrno(EFBIG);
-            return false;
-        }
-    }
-    const char* bytes = buffer.get();
-
-    bool ascii = true;
-    for (size_t i = 0; i < size && ascii; ++i)
-        ascii = static_cast<signed char>(bytes[i]) > 0;
-    if (ascii) {
-        text.assign(bytes, size);
-    } else if (size > limit / 3) {
-        // Decoded, each byte may take up to three.
-        Tcl_SetErrno(EFBIG);
-        return false;
-    } else {
-        Tcl_Encoding utf8 = Tcl_GetEncoding(nullptr, "utf-8");
-        Tcl_DString decoded;
-        Tcl_ExternalToUtfDString(utf8, bytes, int(size), &decoded);
-        text.assign(Tcl_DStringValue(&decoded), size_t(Tcl_DStringLength(&decoded)));
-        Tcl_DStringFree(&decoded);
-        Tcl_FreeEncoding(utf8);
-    }
-    const size_t end = text.find('\32');
-    if (end != std::string::npos)
-        text.resize(end);
-    if (text.find('\r') != std::string::npos) {
-        size_t to = 0;
-        for (size_t from = 0; from < text.size(); ++from) {
-            if (text[from] == '\r') {
-                text[to++] = '\n';
-                if (from + 1 < text.size() && text[from + 1] == '\n')
-                    ++from;
-            } else {
-                text[to++] = text[from];
-            }
-        }
-        text.resize(to);
-    }
-    return true;
-}
-
 } // namespace
 
 int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDirectCommand>& direct,
@@ -407,20 +332,18 @@ int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDir
 {
     const QByteArray native = path.toUtf8();
     ObjRef pathObj(Tcl_NewStringObj(native.constData(), native.size()));
-    Tcl_Channel channel = Tcl_FSOpenFileChannel(interp, pathObj.obj, "r", 0644);
-    if (!channel) {
+    // Read once through the file routine: the text read is the text run.
+    QByteArray bytes;
+    QString reason;
+    if (!readRegularFile(path, maxTclFileBytes, &bytes, &reason)) {
         Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", native.constData(),
-                                               Tcl_PosixError(interp)));
+                                               reason.toUtf8().constData()));
         return TCL_ERROR;
     }
     std::string text;
-    if (!readText(channel, pathObj.obj, text)) {
-        Tcl_Close(interp, channel);
-        Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", native.constData(),
-                                               Tcl_PosixError(interp)));
-        return TCL_ERROR;
-    }
-    if (Tcl_Close(interp, channel) != TCL_OK)
+    const bool decoded = tcltext::sourceText(interp, bytes.constData(), std::size_t(bytes.size()), "utf-8", &text);
+    bytes.clear();
+    if (!decoded)
         return TCL_ERROR;
 
     const int length = int(text.size());
@@ -428,10 +351,6 @@ int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDir
     if (linesRead)
         linesRead(int(std::count(text.begin(), text.end(), '\n')) + 1);
     FileText file {script, script + length, &native, &direct};
-    // A byte-order mark (U+FEFF, three bytes in Tcl's UTF-8) is no text.
-    if (length >= 3 && static_cast<unsigned char>(script[0]) == 0xEF
-        && static_cast<unsigned char>(script[1]) == 0xBB && static_cast<unsigned char>(script[2]) == 0xBF)
-        file.script += 3;
 
     Tcl_Obj* previousScript = setScriptName(interp, nullptr);
     setScriptName(interp, pathObj.obj);

@@ -24,8 +24,11 @@ struct TclDirectCommand {
     TclWordProc wordProc;
 };
 
-// Evaluates a Tcl file at the global level as `source -encoding utf-8` does
-// (same reading: UTF-8 whatever the locale, a leading byte-order mark
+// Evaluates a Tcl file at the global level as `source -encoding utf-8` does,
+// from the text that the file routine read once (foundation/RegularFile.h:
+// a FIFO, device or folder is refused without waiting on it, a file a
+// stopped save left cut is put back first or refused); the same reading:
+// UTF-8 whatever the locale, a leading byte-order mark
 // dropped, ^Z ends the text; `info script` names the file meanwhile; an
 // error's trace ends with "(file "<path>" line <n>)"), for files of many plain commands: a command
 // whose words need no substitution is invoked with its words as they stand,

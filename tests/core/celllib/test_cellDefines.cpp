@@ -156,8 +156,40 @@ TEST_F(Library, LibrariesNestedTooDeep)
         EXPECT_EQ(result.problems[0].line, c.line);
         EXPECT_EQ(result.problems[0].kind, FileProblem::TclError);
         EXPECT_EQ(result.problems[0].detail, QStringLiteral("brackets, braces or array indices nested more than 1000 "
-                                                            "deep; the file is not evaluated"));
+                                                            "deep (a brace counts twice); the file is not evaluated"));
         EXPECT_EQ(result.cellErrors, QStringList(c.text.contains("source") ? QStringList() : QStringList{"--\"LUT4\""}));
+    }
+}
+
+// A value that a library file builds while it runs, nested deeper than
+// Tcl's parser or its regular expression compiler takes, ends only that
+// file, with its line: the next file loads (also on a 1 MB stack, the
+// test's second run).
+TEST_F(Library, ValuesBuiltTooDeep)
+{
+    write("cells.def", "cell_group LE {\n  cell LUT4 {\n  }\n  cell DFF {\n  }\n}\n");
+    const struct {
+        QString text;
+        QString detail;
+    } cases[] = {
+        {"set a 1\ncatch [string repeat {[} 30000]\nzk_lib_cell LUT4 LE {} {}\n",
+         "catch: brackets, braces or array indices nested more than 1000 deep (a brace counts twice); the script is "
+         "not evaluated"},
+        {"set a 1\nregexp [string repeat ( 30000]a[string repeat ) 30000] a\nzk_lib_cell LUT4 LE {} {}\n",
+         "regexp: groups of the regular expression nested more than 250 deep; the pattern is not compiled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail.toStdString());
+        release(result);
+        const QString lib = write("le.tcl", c.text);
+        write("dff.tcl", "zk_lib_cell DFF LE {} {}\n");
+        load("cells.def", {"le.tcl", "dff.tcl"});
+        ASSERT_EQ(result.problems.size(), 1);
+        EXPECT_EQ(result.problems[0].file, lib);
+        EXPECT_EQ(result.problems[0].line, 2);
+        EXPECT_EQ(result.problems[0].kind, FileProblem::TclError);
+        EXPECT_EQ(result.problems[0].detail, c.detail);
+        EXPECT_EQ(result.cellErrors, QStringList{"--\"LUT4\""});
     }
 }
 

@@ -428,7 +428,7 @@ TEST(ConfigReader, SynthesisTemplateNestedTooDeep)
     EXPECT_EQ(tree.reports.problems.at(0).severity, Problem::Warning);
     EXPECT_EQ(tree.reports.problems.at(0).details,
               tree.path("configs/gen.tcl")
-                  + ", line 3: brackets, braces or array indices nested more than 1000 deep; the file is not evaluated");
+                  + ", line 3: brackets, braces or array indices nested more than 1000 deep (a brace counts twice); the file is not evaluated");
     EXPECT_EQ(Tcl_Eval(data->getTclInterp(), "deep_gen_proc"), TCL_ERROR);
 }
 

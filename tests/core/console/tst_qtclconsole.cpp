@@ -86,6 +86,7 @@ private slots:
     void completion();
     void completionNeverEvaluates();
     void textsNestedTooDeep();
+    void valuesBuiltTooDeep();
     void channelsAfterDestruction();
 };
 
@@ -325,7 +326,7 @@ void TestQtclConsole::textsNestedTooDeep()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(("set sourced 1\nset x " + deep + "\n").toUtf8());
     f.close();
-    const QString reason = QStringLiteral("brackets, braces or array indices nested more than 1000 deep");
+    const QString reason = QStringLiteral("brackets, braces or array indices nested more than 1000 deep (a brace counts twice)");
     QVERIFY(console->isCommandComplete("set x " + QStringLiteral("[").repeated(25000)));
     QString result;
     QCOMPARE(run("set typed 1; set x " + deep, &result), 1);
@@ -336,6 +337,56 @@ void TestQtclConsole::textsNestedTooDeep()
     QCOMPARE(tclVar("sourced"), QString());
     QVERIFY2(tclVar("errorInfo").contains(QStringLiteral("(file \"%1\" line 2)").arg(file)),
              qPrintable(tclVar("errorInfo")));
+    console->clear();
+    console->displayPrompt();
+}
+
+void TestQtclConsole::valuesBuiltTooDeep()
+{
+    // Typed texts that build a value Tcl's parser or its regular expression
+    // compiler would overflow the stack on: each command refuses it, the
+    // console shows why and takes the next command.
+    const QString deep = QStringLiteral("[string repeat {[} %1]");
+    const QString groups = QStringLiteral("[string repeat ( %1]a[string repeat ) %1]");
+    const struct {
+        QString typed;
+        QString refusal;
+    } forms[] = {
+        {"catch " + deep, "catch"},
+        {"eval " + deep, "eval"},
+        {"subst " + deep, "subst"},
+        {"uplevel #0 " + deep, "uplevel"},
+        {"if 1 " + deep, "if"},
+        {"if " + deep + " {}", "if"},
+        {"while " + deep + " {}", "while"},
+        {"proc p {} " + deep, "proc"},
+        {"apply [list {} " + deep + "]", "apply"},
+        {"namespace eval n " + deep, "namespace eval"},
+        {"expr [string repeat {[expr } %1]1[string repeat {]} %1]", "expr"},
+        {"catch [string repeat {$a(} %1]x[string repeat ) %1]", "catch"},
+        {"catch [string repeat {\"[} %1]", "catch"},
+        {"info complete " + deep, "info complete"},
+        {"interp eval {} " + deep, "interp"},
+        {"interp create kid; kid eval " + deep, "eval"},
+        {"regexp " + groups + " a", "regexp"},
+        {"regsub " + groups + " a b", "regsub"},
+        {"lsearch -regexp {a} " + groups, "lsearch"},
+        {"switch -regexp a " + groups + " {}", "switch"},
+    };
+    for (const int depth : {30000, 100000}) {
+        for (const auto& form : forms) {
+            const QString typed = form.typed.arg(depth);
+            console->clear();
+            console->displayPrompt();
+            typeLine(console, typed);
+            const QStringList shown = outputOf(console, typed);
+            QVERIFY2(!shown.isEmpty() && shown.first().startsWith("[ERROR]: " + form.refusal + ": "),
+                     qPrintable(typed + " -> " + shown.join('|')));
+            typeLine(console, "expr {6 * 7}");
+            QCOMPARE(outputOf(console, "expr {6 * 7}"), QStringList({"42", ">>> "}));
+            run("catch {interp delete kid}");
+        }
+    }
     console->clear();
     console->displayPrompt();
 }

@@ -339,7 +339,7 @@ TEST(UserCellWriter, FunctionScriptsNestedTooDeep)
     EXPECT_FALSE(w.writer.createCell("adder", &g.group, {&init}, BlockCellWriter::Verilog, interp));
     EXPECT_EQ(w.reports.texts(), QStringList{"Executions failed:<br>" + func
                                              + ", line 2: brackets, braces or array indices nested more than 1000 "
-                                               "deep; the file is not evaluated"});
+                                               "deep (a brace counts twice); the file is not evaluated"});
     writeText(func, "set FUNC \"\\} [string repeat {[} 25000]\"\n");
     EXPECT_FALSE(w.writer.createCell("adder", &g.group, {&init}, BlockCellWriter::Verilog, interp));
     EXPECT_EQ(w.reports.texts().size(), 2);

@@ -106,7 +106,7 @@ libraryCase whole zkm_addLib $library 0 "  TCL Lib ---> \[OK\] : @\n" ""
 # Nested deeper than Tcl's parser takes (it would overflow the stack): no
 # command of the file runs. 900 levels are read.
 set deep [string repeat {[} 25000]list[string repeat {]} 25000]
-set deepText "brackets, braces or array indices nested more than 1000 deep; the library is not read."
+set deepText "brackets, braces or array indices nested more than 1000 deep (a brace counts twice); the library is not read."
 foreach {name bytes marker} [list \
         nested-too-deep "$library\nset x $deep\n" $deep \
         nested-in-a-procedure "$library\nproc p {} {\n    $deep\n}\n" $deep \
@@ -181,7 +181,7 @@ set deepScript [file join $scripts deep.tcl]
 writeBinary $deepScript "puts ran\nset x $deep\n"
 set shallowScript [file join $scripts shallow.tcl]
 writeBinary $shallowScript "set x [string repeat {[list } 900]a[string repeat {]} 900]\nputs ran\n"
-set deepScriptText "brackets, braces or array indices nested more than 1000 deep; the script is not evaluated."
+set deepScriptText "brackets, braces or array indices nested more than 1000 deep (a brace counts twice); the script is not evaluated."
 set notRegular "is not a regular file."
 set b [banner]
 foreach {path status text} [list \

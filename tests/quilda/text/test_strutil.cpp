@@ -202,6 +202,17 @@ TEST_F(StrUtilRegExp, WholeTextMatch)
     EXPECT_EQ(std::string(testing::internal::GetCapturedStdout()),
               "Error: Regular expresion check: Expression '(' returned error (-1) code on 'abc'.\n"
               "Error: Regular expresion check: Not enough function arguments.\n");
+
+    // Groups nested deeper than Tcl's compiler takes (it would overflow the
+    // stack) are refused before it compiles them.
+    const std::string deep = std::string(30000, '(') + "a" + std::string(30000, ')');
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(strMatchesRegExp(interp, "a", deep.c_str()), -1);
+    EXPECT_EQ(std::string(testing::internal::GetCapturedStdout()),
+              "Error: Regular expresion check: Expression '" + std::string(60, '(')
+                  + "...': groups of the regular expression nested more than 250 deep.\n");
+    const std::string fine = std::string(200, '(') + "a" + std::string(200, ')');
+    EXPECT_EQ(strMatchesRegExp(interp, "a", fine.c_str()), 1);
 }
 
 TEST(StrUtilMemory, ExhaustionStopsWithStatus3)

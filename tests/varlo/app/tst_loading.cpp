@@ -468,7 +468,7 @@ private slots:
     {
         const QByteArray deep = QByteArray(25000, '[') + "list" + QByteArray(25000, ']');
         const QByteArray cell = "zk_lib_cell DEEP LE {A=A Y=Y} {}\n";
-        const QString refused = "Error: brackets, braces or array indices nested more than 1000 deep; the file is "
+        const QString refused = "Error: brackets, braces or array indices nested more than 1000 deep (a brace counts twice); the file is "
                                 "not evaluated\n    (file \"%1\" line 2)\n";
         const struct {
             const char* name;
@@ -504,6 +504,61 @@ private slots:
         window->loadTclFile(shallow, TCL_FILE_LIBRARY);
         QCOMPARE(window->lastResult(), 0);
         QVERIFY(window->circuitRegistry()->libraryByName("DEEP"));
+    }
+
+    // Values a file builds while it runs, nested deeper than Tcl's parser
+    // or its regular expression compiler takes: each road that reads a file
+    // (source for circuit, placement, inout and macro files, the chip
+    // runner for chip files) stops at the command with its file and line,
+    // and so does a command typed into the console; the window goes on.
+    void valuesBuiltTooDeep()
+    {
+        const QByteArray deep = "set a 1\ncatch [string repeat {[} 30000]\nset b 2\n";
+        const QByteArray groups = "set a 1\nregexp [string repeat ( 30000]a[string repeat ) 30000] a\n";
+        const QString refusal = "catch: brackets, braces or array indices nested more than 1000 deep (a brace counts "
+                                "twice); the script is not evaluated";
+        const QString patternRefusal = "regexp: groups of the regular expression nested more than 250 deep; the "
+                                       "pattern is not compiled";
+        const struct {
+            const char* name;
+            TclFileType type;
+        } loads[] = {{"v.lib.tcl", TCL_FILE_LIBRARY},
+                     {"v.quilda.tcl", TCL_FILE_NETLIST},
+                     {"v.place.tcl", TCL_FILE_PLACEMENT},
+                     {"v.inout.tcl", TCL_FILE_INOUT},
+                     {"v.macro.tcl", TCL_FILE_MACRO}};
+        for (const auto& load : loads) {
+            for (const auto& text : {std::make_pair(deep, refusal), std::make_pair(groups, patternRefusal)}) {
+                ScriptedDialogs dialogs;
+                dialogs.answerAll("Executions failed:", 0);
+                window->slotClearConsole(true);
+                const QString path = write(load.name, text.first);
+                window->loadTclFile(path, load.type);
+                QCOMPARE(window->lastResult(), 1);
+                QVERIFY2(consoleText().contains(text.second + "\n"), qPrintable(consoleText()));
+                QVERIFY2(consoleText().contains(QStringLiteral("(file \"%1\" line 2)").arg(path)),
+                         qPrintable(consoleText()));
+            }
+        }
+        {
+            TextFileSupport::write(dir.filePath("chips/v.index.tcl"), QString::fromUtf8(deep));
+            TextFileSupport::write(dir.filePath("chips/v.place.tcl"), TextFileSupport::read(demoFile("k1c100.place.tcl")));
+            window->slotClearConsole(true);
+            ScriptedDialogs dialogs;
+            dialogs.answers << openFile(dir.filePath("chips/v.index.tcl")) << DialogAnswer(); // the file; OK
+            window->slotChip_OpenChipFromFile();
+            QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + dir.filePath("chips/v.index.tcl")));
+            QVERIFY2(consoleText().contains(refusal), qPrintable(consoleText()));
+            QVERIFY(consoleText().contains(QStringLiteral("(file \"%1\" line 2)").arg(dir.filePath("chips/v.index.tcl"))));
+        }
+        QtclConsole* console = Placement_GUI::getInstance()->tclConsole();
+        window->slotClearConsole(true);
+        QTest::keyClicks(console, "catch [string repeat {[} 100000]");
+        QTest::keyClick(console, Qt::Key_Return);
+        QVERIFY2(consoleText().contains("[ERROR]: " + refusal), qPrintable(consoleText()));
+        QTest::keyClicks(console, "expr {6 * 7}");
+        QTest::keyClick(console, Qt::Key_Return);
+        QVERIFY2(consoleText().contains("\n42\n"), qPrintable(consoleText()));
     }
 
     void cleanupTestCase()

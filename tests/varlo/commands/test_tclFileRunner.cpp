@@ -5,6 +5,7 @@
 // agree.
 #include "commands/TclFileRunner.h"
 #include "commands/TclLocation.h"
+#include "foundation/TclDepth.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,13 @@ int cellWords(ClientData data, Tcl_Interp* interp, int count, const TclWord* wor
     return cell(data, interp, count, words);
 }
 
+// Tcl's own `source` in an interpreter without the guard, or the runner in
+// a guarded one, as the program's is.
 Outcome run(const QString& path, bool bySource)
 {
     Tcl_Interp* interp = Tcl_CreateInterp();
+    if (!bySource)
+        guardTclInterp(interp);
     Tcl_Eval(interp, "proc zk_place {args} { lappend ::log $args [info script]; return placed }\n"
                      "proc fails {} { set x 1\n error inner }\n"
                      "set ::log {}");

@@ -1,32 +1,27 @@
 // The nesting check of Tcl texts: which constructs nest as Tcl's parser
-// recurses on them, with Tcl's own rules for escapes, braces, quotes and
-// comments; the line named; texts given in pieces; files.
-#include "filesafety/TclNesting.h"
-
-#include "StoppedSaveSupport.h"
+// recurses on them (a brace two levels), with Tcl's own rules for escapes,
+// braces, quotes and comments; the line named; texts given in pieces; files
+// to ^Z; the texts of `subst` and of expressions, which hold no comments.
+#include "tcltext/TclNesting.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-
-#include <sys/stat.h>
 
 namespace {
 
-using filesafety::TclNesting;
-using filesafety::tclFileTooDeepLine;
+using tcltext::TclNesting;
 
-int tooDeepLine(const std::string& text, int limit)
+int tooDeepLine(const std::string& text, int limit, TclNesting::Text kind = TclNesting::Text::Script)
 {
-    return filesafety::tclTooDeepLine(text.data(), text.size(), limit);
+    return tcltext::tclTooDeepLine(text.data(), text.size(), limit, kind);
 }
 
 // How deep a text nests: the smallest limit it stays within.
-int depthOf(const std::string& text)
+int depthOf(const std::string& text, TclNesting::Text kind = TclNesting::Text::Script)
 {
     int limit = 0;
-    while (tooDeepLine(text, limit) > 0)
+    while (tooDeepLine(text, limit, kind) > 0)
         ++limit;
     return limit;
 }
@@ -44,24 +39,25 @@ TEST(TclNesting, CountsWhatTclsParserRecursesOn)
         // A quote does not end a bracket's command before its own end.
         {"set x [a \"[b \"[c]\"]\"]", 3},
         {"set x [a \"]\" [b \"]\" [c]]]", 3},
-        // Nor does a "]" in braces; a quote in the middle of a word is text.
-        {"set x [a {]} [b {]} [c]]]", 3},
+        // Nor does a "]" in braces (two levels each); a quote in the middle
+        // of a word is text.
+        {"set x [a {]} [b {]} [c]]]", 4},
         {"set x [puts a\"]\"[[x]]]", 2},
-        {"set x {{{x}}}", 3},
+        {"set x {{{x}}}", 6},
         // A braced text is parsed again when it runs: its brackets count.
-        {"proc p {} {[[[x]]]}", 4},
-        {"set x {a{b}[[[x]]]}", 4},
-        {"set x {\\{[[x]]}", 3},
+        {"proc p {} {[[[x]]]}", 5},
+        {"set x {a{b}[[[x]]]}", 5},
+        {"set x {\\{[[x]]}", 4},
         {"set x $a($a($a(1)))", 3},
         {"set x $::($::(1))", 2},
         // Names in braces and a lone colon hold no index.
         {"set x ${a[[[(} $a:([[x]])", 2},
-        {"set x {*}{a}{b}", 1},
+        {"set x {*}{a}{b}", 2},
         // Comments outside braces are never parsed; inside they may be.
         {"# [[[[\nset x 1", 0},
         {"set x 1; # [[[[", 0},
         {"set x [# ]]]\nlist [[[x]]]]", 4},
-        {"proc p {} {\n# [[[[\n}", 5},
+        {"proc p {} {\n# [[[[\n}", 6},
         {"set x #[[a]]", 2},
     };
     for (const auto& c : cases)
@@ -114,31 +110,15 @@ TEST(TclNesting, FileEndsAtControlZ)
     EXPECT_EQ(file.tooDeepLine(), 0);
 }
 
-TEST(TclNesting, ReadsRegularFilesOnly)
+TEST(TclNesting, SubstitutionsAndExpressionsHoldNoComments)
 {
-    const stoppedsave::TempFolder temp;
-    ASSERT_FALSE(temp.path.empty());
-    const std::string folder = temp.path;
-    const std::string deep = folder + "/deep.tcl";
-    const std::string shallow = folder + "/shallow.tcl";
-    const std::string fifo = folder + "/fifo.tcl";
-    std::FILE* f = std::fopen(deep.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    // Past one read's block, on line 3.
-    std::fputs(("set a 1\n" + std::string(70000, ' ') + "\nset b " + std::string(25000, '[') + "x").c_str(), f);
-    std::fclose(f);
-    f = std::fopen(shallow.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(("set b " + std::string(900, '[') + "x" + std::string(900, ']') + "\n").c_str(), f);
-    std::fclose(f);
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-
-    EXPECT_EQ(tclFileTooDeepLine(deep.c_str()), 3);
-    EXPECT_EQ(tclFileTooDeepLine(shallow.c_str()), 0);
-    // A FIFO is not waited on.
-    EXPECT_EQ(tclFileTooDeepLine(fifo.c_str()), -1);
-    EXPECT_EQ(tclFileTooDeepLine(folder.c_str()), -1);
-    EXPECT_EQ(tclFileTooDeepLine((folder + "/missing.tcl").c_str()), -1);
+    // `subst` and `expr` parse the brackets a script's comment would hide.
+    const std::string texts[] = {"# [[[x]]]", "a;#[[[x]]]", "a\n  # [[[x]]]"};
+    for (const std::string& text : texts) {
+        EXPECT_EQ(depthOf(text), 0) << text;
+        EXPECT_EQ(depthOf(text, TclNesting::Text::Substitution), 3) << text;
+    }
+    EXPECT_EQ(depthOf("1 + [a [b]] * $x([c])", TclNesting::Text::Substitution), 2);
 }
 
 } // namespace

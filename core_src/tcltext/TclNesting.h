@@ -5,10 +5,14 @@
 // in a 25 KB file end the program. Braces count too: what they hold is
 // parsed when it is evaluated (a procedure body, a condition, `subst`), so
 // their text is scanned as a script as well (quotes, brackets, indices),
-// while their end is found by Tcl's own brace rule. Quotes recurse only
-// through the brackets inside them. Backslashes escape as in Tcl; comments
-// hide brackets only outside braces (a braced text may be handed to `subst`).
-// Text that a script builds while it runs is not seen here.
+// while their end is found by Tcl's own brace rule; Tcl compiles a braced
+// body inside the enclosing one, which takes about twice a bracket's stack,
+// so a brace counts as two levels. Quotes recurse only through the brackets
+// inside them. Backslashes escape as in Tcl; comments hide brackets only
+// outside braces (a braced text may be handed to `subst`), and never in the
+// text of `subst` or of an expression.
+// Text that a script builds while it runs is not seen here: the guard
+// (TclGuard.h) scans it where a command is about to evaluate it.
 //
 // No reader of the three programs needs more than a few dozen levels; a
 // text deeper than the bound is refused whole, before any of it runs.
@@ -17,21 +21,22 @@
 #include <string>
 #include <vector>
 
-namespace filesafety {
+namespace tcltext {
 
-// The deepest nesting a Tcl text may have (brackets, braces and array
-// indices together): far below what Tcl's parser takes on an 8 MB stack
-// (brackets: about 20,000 levels), and about where Tcl's own recursion
-// limit stops the evaluation of nested brackets anyway.
+// The deepest nesting a Tcl text may have (brackets and array indices one
+// level each, braces two): at the bound Tcl's parser and compiler take
+// about 600 KB of stack (1 MB ends them near 1,700 levels), and Tcl's own
+// recursion limit stops the evaluation of 1,000 nested brackets anyway.
 constexpr int tclNestingLimit = 1000;
 
 // A Tcl text scanned in pieces (a file read in blocks) in one pass.
 class TclNesting
 {
 public:
-    // A file's text ends at ^Z, as Tcl's `source` reads it; a script's
-    // (a typed command, a string) at its last byte.
-    enum class Text { Script, File };
+    // A file's text ends at ^Z, as Tcl's `source` reads it; a script's (a
+    // typed command, a string) at its last byte. The text of `subst` and of
+    // an expression holds no comments.
+    enum class Text { Script, File, Substitution };
 
     explicit TclNesting(Text text = Text::Script, int limit = tclNestingLimit);
 
@@ -60,6 +65,7 @@ private:
     void braceOpened();
     bool braceClosed();
     static bool commandFrame(Kind kind) { return kind == Script || kind == Bracket || kind == Brace; }
+    static int levels(Kind kind) { return kind == Brace ? 2 : kind == Bracket || kind == Index ? 1 : 0; }
 
     std::vector<Frame> frames;
     int limit;
@@ -67,6 +73,7 @@ private:
     int line = 1;
     int deepLine = 0;
     bool fileText;
+    bool comments;
     bool ended = false;
     bool escaped = false;
     bool afterReturn = false;
@@ -74,15 +81,11 @@ private:
 };
 
 // Why a text is refused: "brackets, braces or array indices nested more
-// than 1000 deep".
+// than 1000 deep (a brace counts twice)".
 std::string tclNestingReason();
 
 // The line on which `text` nests deeper than `limit`; 0 when it does not.
-int tclTooDeepLine(const char* text, std::size_t size, int limit = tclNestingLimit);
+int tclTooDeepLine(const char* text, std::size_t size, int limit = tclNestingLimit,
+                   TclNesting::Text kind = TclNesting::Text::Script);
 
-// The same for the regular file `path`, read as Tcl's `source` reads it (to
-// ^Z); -1 when it cannot be opened as a regular file or read (errno says
-// why), so that the reader's own open reports it.
-int tclFileTooDeepLine(const char* path, int limit = tclNestingLimit);
-
-} // namespace filesafety
+} // namespace tcltext

@@ -1,12 +1,6 @@
-#include "filesafety/TclNesting.h"
+#include "tcltext/TclNesting.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace filesafety {
+namespace tcltext {
 
 namespace {
 
@@ -19,7 +13,8 @@ bool nameByte(unsigned char c)
 
 } // namespace
 
-TclNesting::TclNesting(Text text, int limit) : limit(limit), fileText(text == Text::File)
+TclNesting::TclNesting(Text text, int limit)
+    : limit(limit), fileText(text == Text::File), comments(text != Text::Substitution)
 {
     frames.reserve(64);
     frames.push_back({Script, true, true, 0, 0, -1});
@@ -36,7 +31,8 @@ void TclNesting::push(Kind kind)
 {
     const int below = frames.back().brace;
     frames.push_back({kind, true, true, 0, kind == Brace ? 1 : 0, kind == Brace ? int(frames.size()) : below});
-    if ((kind == Bracket || kind == Brace || kind == Index) && ++depth > limit)
+    depth += levels(kind);
+    if (depth > limit && !deepLine)
         deepLine = line;
 }
 
@@ -44,8 +40,7 @@ void TclNesting::pop()
 {
     const Kind kind = frames.back().kind;
     frames.pop_back();
-    if (kind == Bracket || kind == Brace || kind == Index)
-        --depth;
+    depth -= levels(kind);
     // What follows a closed bracket, quote or index is inside the same word.
     Frame& top = frames.back();
     top.wordStart = top.commandStart = false;
@@ -191,7 +186,7 @@ void TclNesting::step(unsigned char c)
         return;
     case '#':
         // Outside braces a comment's text is never parsed again.
-        if (top->commandStart && top->brace < 0) {
+        if (comments && top->commandStart && top->brace < 0) {
             frames.push_back({Comment, false, false, 0, 0, -1});
             return;
         }
@@ -237,48 +232,15 @@ void TclNesting::step(unsigned char c)
 
 std::string tclNestingReason()
 {
-    return "brackets, braces or array indices nested more than " + std::to_string(tclNestingLimit) + " deep";
+    return "brackets, braces or array indices nested more than " + std::to_string(tclNestingLimit)
+           + " deep (a brace counts twice)";
 }
 
-int tclTooDeepLine(const char* text, std::size_t size, int limit)
+int tclTooDeepLine(const char* text, std::size_t size, int limit, TclNesting::Text kind)
 {
-    TclNesting nesting(TclNesting::Text::Script, limit);
+    TclNesting nesting(kind, limit);
     nesting.scan(text, size);
     return nesting.tooDeepLine();
 }
 
-int tclFileTooDeepLine(const char* path, int limit)
-{
-    int fd;
-    do {
-        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
-    struct stat info;
-    const int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    if (error) {
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    TclNesting nesting(TclNesting::Text::File, limit);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return -1;
-        }
-        if (n == 0 || !nesting.scan(buffer, std::size_t(n)))
-            break;
-    }
-    ::close(fd);
-    return nesting.tooDeepLine();
-}
-
-} // namespace filesafety
+} // namespace tcltext

@@ -1,0 +1,855 @@
+#include "tcltext/TclGuard.h"
+
+#include "tcltext/TclInternals.h"
+#include "tcltext/TclNesting.h"
+#include "tcltext/TclPatterns.h"
+#include "tcltext/TclSource.h"
+
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tcltext {
+
+namespace {
+
+// What a command does with a word.
+enum class Role {
+    Script,     // evaluates it (a list without text runs as its words, unparsed)
+    Body,       // parses its text as a script (a body compiled later, a trace's command)
+    Condition,  // evaluates it as an expression or a script (if, while, for)
+    Text,       // substitutes in it (subst)
+    Expression, // evaluates it as an expression
+    Regexp,     // compiles it as a regular expression
+    Glob,       // matches with it as a glob pattern
+};
+
+// The value types that show Tcl has parsed a value already: it keeps the
+// compiled form in the value.
+struct Types {
+    const Tcl_ObjType* bytecode = nullptr;
+    const Tcl_ObjType* expression = nullptr;
+    const Tcl_ObjType* regexp = nullptr;
+    const Tcl_ObjType* list = nullptr;
+};
+Types types;
+std::once_flag typesFound;
+
+void findTypes(Tcl_Interp* interp)
+{
+    types.bytecode = Tcl_GetObjType("bytecode");
+    types.regexp = Tcl_GetObjType("regexp");
+    types.list = Tcl_GetObjType("list");
+    // Compiled expressions have no registered type: one is compiled.
+    Tcl_Obj* sum = Tcl_NewStringObj("1+1", -1);
+    Tcl_IncrRefCount(sum);
+    Tcl_Obj* result = nullptr;
+    if (Tcl_ExprObj(interp, sum, &result) == TCL_OK) {
+        types.expression = sum->typePtr;
+        Tcl_DecrRefCount(result);
+    }
+    Tcl_DecrRefCount(sum);
+}
+
+bool parsedAlready(Tcl_Obj* value, Role role)
+{
+    const Tcl_ObjType* type = value->typePtr;
+    if (!type)
+        return false;
+    switch (role) {
+    case Role::Script:
+        return type == types.bytecode || (type == types.list && !value->bytes);
+    case Role::Body:
+        return type == types.bytecode;
+    case Role::Condition:
+        return type == types.bytecode || type == types.expression;
+    case Role::Expression:
+        return type == types.expression;
+    case Role::Regexp:
+        return type == types.regexp;
+    case Role::Text:
+    case Role::Glob:
+        break;
+    }
+    return false;
+}
+
+TclNesting::Text textOf(Role role)
+{
+    return role == Role::Script || role == Role::Body ? TclNesting::Text::Script : TclNesting::Text::Substitution;
+}
+
+// Why a text may not be handed over in `role`; empty when it may.
+std::string refusalOf(const char* text, int length, Role role)
+{
+    switch (role) {
+    case Role::Regexp:
+        return regexpGroupDepth(text, std::size_t(length)) > regexpNestingLimit ? regexpNestingReason() : std::string();
+    case Role::Glob:
+        return globStarRuns(text, std::size_t(length)) > globStarLimit ? globStarReason() : std::string();
+    default:
+        return tclTooDeepLine(text, std::size_t(length), tclNestingLimit, textOf(role)) ? tclNestingReason()
+                                                                                       : std::string();
+    }
+}
+
+// A word as the command gets it, or the literal text of a compiled one.
+struct Value {
+    Tcl_Obj* obj = nullptr;
+    const char* text = nullptr;
+    int length = 0;
+};
+
+// The words of a command, as the command gets them when it runs or as the
+// compiler sees them (literal words only), and the checks of them.
+class Call
+{
+public:
+    virtual ~Call() = default;
+    int count() const { return words; }
+    // The text of word `i`; false when it is known only when the command runs.
+    virtual bool text(int i, const char** bytes, int* length) = 0;
+    virtual bool value(int i, Value* value) = 0;
+    // The elements of the list `list` holds; false when it is none.
+    virtual bool elements(const Value& list, std::vector<Value>* out) = 0;
+    // Whether word `i` is an integer.
+    virtual bool integer(int i) = 0;
+
+    // Whether word `i` is `option` or an abbreviation of it of at least
+    // `shortest` characters.
+    bool is(int i, const char* option, int shortest)
+    {
+        const char* bytes = nullptr;
+        int length = 0;
+        return i < words && text(i, &bytes, &length) && length >= shortest
+               && length <= int(std::strlen(option)) && std::strncmp(bytes, option, std::size_t(length)) == 0;
+    }
+    // Whether word `i` begins with "-" (an option's word). A word known
+    // only when the command runs may be one: the call cannot be judged.
+    bool dashed(int i)
+    {
+        const char* bytes = nullptr;
+        int length = 0;
+        if (i >= words)
+            return false;
+        if (!text(i, &bytes, &length)) {
+            unknown = true;
+            return false;
+        }
+        return length > 0 && bytes[0] == '-';
+    }
+
+    // The checks: false once a word is refused, or is to be checked but
+    // known only when the command runs.
+    bool pass(int i, Role role)
+    {
+        Value v;
+        if (i >= words)
+            return true;
+        if (!value(i, &v)) {
+            unknown = true;
+            return false;
+        }
+        return pass(v, role);
+    }
+
+    bool pass(const Value& v, Role role)
+    {
+        std::string reason;
+        if (v.obj) {
+            if (parsedAlready(v.obj, role))
+                return true;
+            int length = 0;
+            const char* bytes = Tcl_GetStringFromObj(v.obj, &length);
+            reason = refusalOf(bytes, length, role);
+        } else {
+            reason = refusalOf(v.text, v.length, role);
+        }
+        return refused(reason, role);
+    }
+
+    // Words `from` on, joined by blanks into one script or expression.
+    bool passJoined(int from, Role role)
+    {
+        if (from >= words - 1)
+            return pass(from, role);
+        std::vector<Value> parts;
+        bool lists = role == Role::Script;
+        for (int i = from; i < words; ++i) {
+            Value v;
+            if (!value(i, &v)) {
+                unknown = true;
+                return false;
+            }
+            lists = lists && v.obj && v.obj->typePtr == types.list && !v.obj->bytes;
+            parts.push_back(v);
+        }
+        // Lists without text are joined into one list, run as its words.
+        if (lists)
+            return true;
+        TclNesting nesting(textOf(role));
+        for (const Value& v : parts) {
+            int length = v.length;
+            const char* bytes = v.obj ? Tcl_GetStringFromObj(v.obj, &length) : v.text;
+            nesting.scan(bytes, std::size_t(length));
+            nesting.scan(" ", 1);
+        }
+        return refused(nesting.tooDeepLine() ? tclNestingReason() : std::string(), role);
+    }
+
+    std::string refusal;
+    Role refusedRole = Role::Script;
+    bool unknown = false;
+
+protected:
+    int words = 0;
+
+private:
+    bool refused(const std::string& reason, Role role)
+    {
+        if (reason.empty())
+            return true;
+        refusal = reason;
+        refusedRole = role;
+        return false;
+    }
+};
+
+// A command's words as it gets them.
+class RunCall : public Call
+{
+public:
+    RunCall(int objc, Tcl_Obj* const objv[]) : objv(objv) { words = objc; }
+
+    bool text(int i, const char** bytes, int* length) override
+    {
+        *bytes = Tcl_GetStringFromObj(objv[i], length);
+        return true;
+    }
+    bool value(int i, Value* v) override
+    {
+        v->obj = objv[i];
+        return true;
+    }
+    bool elements(const Value& list, std::vector<Value>* out) override
+    {
+        int count = 0;
+        Tcl_Obj** items = nullptr;
+        if (Tcl_ListObjGetElements(nullptr, list.obj, &count, &items) != TCL_OK)
+            return false;
+        out->clear();
+        for (int i = 0; i < count; ++i) {
+            Value v;
+            v.obj = items[i];
+            out->push_back(v);
+        }
+        return true;
+    }
+    bool integer(int i) override
+    {
+        int number = 0;
+        return Tcl_GetIntFromObj(nullptr, objv[i], &number) == TCL_OK;
+    }
+
+private:
+    Tcl_Obj* const* objv;
+};
+
+// A command's words as the compiler sees them: a literal word's text; a
+// word with substitutions is unknown.
+class CompileCall : public Call
+{
+public:
+    explicit CompileCall(const Tcl_Parse* parse)
+    {
+        const Tcl_Token* token = parse->tokenPtr;
+        for (int w = 0; w < parse->numWords; ++w) {
+            tokens.push_back(token);
+            token += token->numComponents + 1;
+        }
+        words = parse->numWords;
+    }
+
+    bool text(int i, const char** bytes, int* length) override
+    {
+        const Tcl_Token* token = tokens[std::size_t(i)];
+        if (token->type != TCL_TOKEN_SIMPLE_WORD)
+            return false;
+        *bytes = token[1].start;
+        *length = token[1].size;
+        return true;
+    }
+    bool value(int i, Value* v) override { return text(i, &v->text, &v->length); }
+    bool elements(const Value& list, std::vector<Value>* out) override
+    {
+        const std::string copy(list.text, std::size_t(list.length));
+        int count = 0;
+        const char** items = nullptr;
+        if (Tcl_SplitList(nullptr, copy.c_str(), &count, &items) != TCL_OK)
+            return false;
+        out->clear();
+        for (int i = 0; i < count; ++i) {
+            held.emplace_back(items[i]);
+            Value v;
+            v.text = held.back().data();
+            v.length = int(held.back().size());
+            out->push_back(v);
+        }
+        Tcl_Free(reinterpret_cast<char*>(items));
+        return true;
+    }
+    bool integer(int i) override
+    {
+        const char* bytes = nullptr;
+        int length = 0;
+        int number = 0;
+        return text(i, &bytes, &length) && Tcl_GetInt(nullptr, std::string(bytes, std::size_t(length)).c_str(),
+                                                       &number) == TCL_OK;
+    }
+
+private:
+    std::vector<const Tcl_Token*> tokens;
+    std::deque<std::string> held;
+};
+
+// ---- What each command evaluates, compiles or matches ----
+
+using Rule = bool (*)(Call&);
+
+bool firstScript(Call& c) { return c.pass(1, Role::Script); }
+bool joinedScript(Call& c) { return c.passJoined(1, Role::Script); }
+bool joinedScriptFrom2(Call& c) { return c.count() < 3 || c.passJoined(2, Role::Script); }
+bool joinedExpression(Call& c) { return c.passJoined(1, Role::Expression); }
+bool lastScript(Call& c) { return c.count() < 3 || c.pass(c.count() - 1, Role::Script); }
+bool lastBody(Call& c) { return c.count() < 2 || c.pass(c.count() - 1, Role::Body); }
+bool lastText(Call& c) { return c.count() < 2 || c.pass(c.count() - 1, Role::Text); }
+bool thirdGlob(Call& c) { return c.count() != 3 || c.pass(2, Role::Glob); }
+bool fourthScript(Call& c) { return c.count() != 4 || c.pass(3, Role::Script); }
+
+bool everyWord(Call& c, Role role)
+{
+    for (int i = 1; i < c.count(); ++i)
+        if (!c.pass(i, role))
+            return false;
+    return true;
+}
+
+bool conditionsAndBodies(Call& c) { return everyWord(c, Role::Condition); }
+bool everyScript(Call& c) { return everyWord(c, Role::Script); }
+
+bool everyBodyFrom2(Call& c)
+{
+    for (int i = 2; i < c.count(); ++i)
+        if (!c.pass(i, Role::Body))
+            return false;
+    return true;
+}
+
+// uplevel ?level? arg...: a first word that is a level is none of the script.
+bool uplevel(Call& c)
+{
+    if (c.count() < 2)
+        return true;
+    const char* bytes = nullptr;
+    int length = 0;
+    if (!c.text(1, &bytes, &length)) {
+        c.unknown = true;
+        return false;
+    }
+    const bool level = (length > 0 && bytes[0] == '#') || c.integer(1);
+    return c.passJoined(level ? 2 : 1, Role::Script);
+}
+
+bool procBody(Call& c) { return c.count() != 4 || c.pass(3, Role::Body); }
+
+// apply {args body ?namespace?} ?arg...?
+bool lambda(Call& c)
+{
+    Value v;
+    std::vector<Value> items;
+    if (c.count() < 2)
+        return true;
+    if (!c.value(1, &v)) {
+        c.unknown = true;
+        return false;
+    }
+    // Not a list: Tcl refuses it before it parses anything.
+    return !c.elements(v, &items) || items.size() < 2 || c.pass(items[1], Role::Body);
+}
+
+// Regular expressions: the switches before the pattern, `-start` with a
+// value ("--" ends them).
+bool regexpPattern(Call& c)
+{
+    int i = 1;
+    for (; i < c.count() && c.dashed(i); ++i) {
+        if (c.is(i, "--", 2)) {
+            ++i;
+            break;
+        }
+        if (c.is(i, "-start", 2))
+            ++i;
+    }
+    return !c.unknown && c.pass(i, Role::Regexp);
+}
+
+// lsearch ?option...? list pattern: a glob pattern unless an option says
+// otherwise (-exact, -sorted); -regexp compiles it.
+bool lsearchPattern(Call& c)
+{
+    if (c.count() < 3)
+        return true;
+    bool regexp = false;
+    bool glob = true;
+    for (int i = 1; i < c.count() - 2; ++i) {
+        regexp = regexp || c.is(i, "-regexp", 4);
+        if (c.is(i, "-exact", 2) || c.is(i, "-sorted", 3))
+            glob = false;
+        else if (c.is(i, "-glob", 2))
+            glob = true;
+    }
+    const int pattern = c.count() - 1;
+    return (!regexp || c.pass(pattern, Role::Regexp)) && (!glob || c.pass(pattern, Role::Glob));
+}
+
+// switch ?options? string pattern body ?pattern body ...?, or with the
+// pairs in one list; a body "-" falls through.
+bool switchArms(Call& c)
+{
+    Role patterns = Role::Glob; // unless exact: nothing to check then
+    bool exact = true;
+    int i = 1;
+    for (; i < c.count() - 2 && c.dashed(i); ++i) {
+        if (c.is(i, "--", 2)) {
+            ++i;
+            break;
+        }
+        if (c.is(i, "-glob", 2)) {
+            patterns = Role::Glob;
+            exact = false;
+        } else if (c.is(i, "-regexp", 2)) {
+            patterns = Role::Regexp;
+            exact = false;
+        } else if (c.is(i, "-exact", 2)) {
+            exact = true;
+        } else if (c.is(i, "-matchvar", 2) || c.is(i, "-indexvar", 2)) {
+            ++i;
+        }
+    }
+    if (c.unknown)
+        return false;
+    std::vector<Value> arms;
+    if (c.count() - i == 2) {
+        Value list;
+        if (!c.value(i + 1, &list)) {
+            c.unknown = true;
+            return false;
+        }
+        if (!c.elements(list, &arms))
+            return list.obj != nullptr; // Tcl refuses it before it matches
+    } else {
+        for (int w = i + 1; w < c.count(); ++w) {
+            Value v;
+            if (!c.value(w, &v)) {
+                c.unknown = true;
+                return false;
+            }
+            arms.push_back(v);
+        }
+    }
+    for (std::size_t a = 0; a < arms.size(); ++a) {
+        const Value& v = arms[a];
+        if (a % 2 == 0) {
+            if (!exact && !c.pass(v, patterns))
+                return false;
+            continue;
+        }
+        int length = v.length;
+        const char* bytes = v.obj ? Tcl_GetStringFromObj(v.obj, &length) : v.text;
+        if (!(length == 1 && bytes[0] == '-') && !c.pass(v, Role::Script))
+            return false;
+    }
+    return true;
+}
+
+// string match ?-nocase? pattern string
+bool matchPattern(Call& c) { return c.count() < 3 || c.pass(c.count() - 2, Role::Glob); }
+
+// array names arrayName ?mode? ?pattern?
+bool arrayNames(Call& c)
+{
+    if (c.count() == 3)
+        return c.pass(2, Role::Glob);
+    if (c.count() != 4 || c.is(2, "-exact", 2))
+        return true;
+    return c.pass(3, c.is(2, "-regexp", 2) ? Role::Regexp : Role::Glob);
+}
+
+// dict filter dictionary key|value|script ...
+bool dictFilter(Call& c)
+{
+    if (c.count() < 3)
+        return true;
+    if (c.is(2, "script", 1))
+        return c.count() != 5 || c.pass(4, Role::Script);
+    for (int i = 3; i < c.count(); ++i)
+        if (!c.pass(i, Role::Glob))
+            return false;
+    return true;
+}
+
+// interp eval path arg...; `interp create` is seen to after it ran.
+bool interpEval(Call& c) { return !c.is(1, "eval", 2) || c.passJoined(3, Role::Script); }
+// A child interpreter's own command: eval arg...
+bool childEval(Call& c) { return !c.is(1, "eval", 2) || c.passJoined(2, Role::Script); }
+
+bool packageIfneeded(Call& c) { return c.count() != 5 || !c.is(1, "ifneeded", 2) || c.pass(4, Role::Body); }
+bool traceCommand(Call& c) { return c.count() < 5 || c.pass(c.count() - 1, Role::Body); }
+
+// oo::class create name ?script? / new ?script?
+bool classDefinition(Call& c)
+{
+    if (c.is(1, "create", 6))
+        return c.count() != 4 || c.pass(3, Role::Body);
+    if (c.is(1, "new", 3))
+        return c.count() != 3 || c.pass(2, Role::Body);
+    return true;
+}
+
+// Words the command itself checks.
+bool ownChecks(Call&) { return true; }
+
+struct Wrapped;
+// What a command does in place of its own once its words passed.
+using After = int (*)(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
+
+struct Row {
+    const char* command; // the command's full name
+    const char* name;    // as a refusal names it (null: the command's own name)
+    Rule rule;
+    bool compiled;       // its bytecode may evaluate or match a word without invoking it
+    After after;
+};
+
+int runSource(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
+int runInterp(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
+
+const Row rows[] = {
+    {"::catch", "catch", firstScript, true, nullptr},
+    {"::eval", "eval", joinedScript, false, nullptr},
+    {"::uplevel", "uplevel", uplevel, false, nullptr},
+    {"::subst", "subst", lastText, false, nullptr},
+    {"::time", "time", firstScript, false, nullptr},
+    {"::try", "try", everyScript, true, nullptr},
+    {"::if", "if", conditionsAndBodies, false, nullptr},
+    {"::while", "while", conditionsAndBodies, false, nullptr},
+    {"::for", "for", conditionsAndBodies, false, nullptr},
+    {"::foreach", "foreach", lastScript, false, nullptr},
+    {"::lmap", "lmap", lastScript, false, nullptr},
+    {"::switch", "switch", switchArms, true, nullptr},
+    {"::proc", "proc", procBody, false, nullptr},
+    {"::apply", "apply", lambda, false, nullptr},
+    {"::expr", "expr", joinedExpression, true, nullptr},
+    {"::tcl::namespace::eval", "namespace eval", joinedScriptFrom2, false, nullptr},
+    {"::tcl::namespace::inscope", "namespace inscope", joinedScriptFrom2, false, nullptr},
+    {"::tcl::info::complete", "info complete", lastBody, false, nullptr},
+    {"::interp", "interp", interpEval, false, runInterp},
+    {"::tcl::dict::for", "dict for", lastScript, false, nullptr},
+    {"::tcl::dict::map", "dict map", lastScript, false, nullptr},
+    {"::tcl::dict::update", "dict update", lastScript, false, nullptr},
+    {"::tcl::dict::with", "dict with", lastScript, false, nullptr},
+    {"::tcl::dict::filter", "dict filter", dictFilter, false, nullptr},
+    {"::tcl::dict::keys", "dict keys", thirdGlob, false, nullptr},
+    {"::tcl::dict::values", "dict values", thirdGlob, false, nullptr},
+    {"::after", "after", joinedScriptFrom2, false, nullptr},
+    {"::trace", "trace", traceCommand, false, nullptr},
+    {"::fileevent", "fileevent", fourthScript, false, nullptr},
+    {"::tcl::chan::event", "chan event", fourthScript, false, nullptr},
+    {"::package", "package", packageIfneeded, false, nullptr},
+    {"::regexp", "regexp", regexpPattern, true, nullptr},
+    {"::regsub", "regsub", regexpPattern, false, nullptr},
+    {"::lsearch", "lsearch", lsearchPattern, false, nullptr},
+    {"::tcl::string::match", "string match", matchPattern, true, nullptr},
+    {"::tcl::array::names", "array names", arrayNames, false, nullptr},
+    {"::tcl::array::get", "array get", thirdGlob, false, nullptr},
+    {"::tcl::array::unset", "array unset", thirdGlob, false, nullptr},
+    {"::oo::define", "oo::define", everyBodyFrom2, false, nullptr},
+    {"::oo::objdefine", "oo::objdefine", everyBodyFrom2, false, nullptr},
+    {"::oo::define::method", "method", lastBody, false, nullptr},
+    {"::oo::define::constructor", "constructor", lastBody, false, nullptr},
+    {"::oo::define::destructor", "destructor", lastBody, false, nullptr},
+    {"::oo::objdefine::method", "method", lastBody, false, nullptr},
+    {"::oo::class", "oo::class", classDefinition, false, nullptr},
+    {"::source", nullptr, ownChecks, false, runSource},
+};
+const Row childRow = {nullptr, "eval", childEval, false, nullptr};
+
+// The refusal as the command's error.
+void refuse(Tcl_Interp* interp, const char* name, const Call& call)
+{
+    const char* noun = "script";
+    const char* verb = "evaluated";
+    switch (call.refusedRole) {
+    case Role::Text:
+        noun = "text";
+        verb = "substituted";
+        break;
+    case Role::Expression:
+        noun = "expression";
+        break;
+    case Role::Regexp:
+        noun = "pattern";
+        verb = "compiled";
+        break;
+    case Role::Glob:
+        noun = "pattern";
+        verb = "matched";
+        break;
+    default:
+        break;
+    }
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("%s: %s; the %s is not %s", name, call.refusal.c_str(), noun, verb));
+    Tcl_SetErrorCode(interp, "TCL", "LIMIT", "NESTING", static_cast<char*>(nullptr));
+}
+
+// ---- The guarded commands ----
+
+// A command's own procedures and data, kept when the guard took its place.
+struct Wrapped {
+    const Row* row;
+    Tcl_ObjCmdProc* objProc;
+    ClientData clientData;
+    Tcl_ObjCmdProc* nreProc;
+    CompileProc* compileProc;
+    Tcl_CmdDeleteProc* deleteProc;
+    ClientData deleteData;
+};
+
+// The guard of an interpreter. It keeps the records of Tcl's commands it
+// took the place of until the interpreter goes (after its commands): code
+// that copied a command's procedure and data (Tcl_GetCommandInfo) before it
+// deleted the command may still call them, as it may Tcl's own.
+struct Guard {
+    TclFileReader reader;
+    std::vector<std::unique_ptr<Wrapped>> commands;
+};
+
+const char* const guardKey = "tcltext::guard";
+
+Guard* guardOf(Tcl_Interp* interp)
+{
+    return static_cast<Guard*>(Tcl_GetAssocData(interp, guardKey, nullptr));
+}
+
+bool admitted(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    RunCall call(objc, objv);
+    if (w.row->rule(call))
+        return true;
+    refuse(interp, w.row->name ? w.row->name : w.row->command + 2, call);
+    return false;
+}
+
+// The command's procedure (`nre`: the one of Tcl's NRE engine) once its
+// words passed.
+template <bool nre>
+int guardedProc(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    const Wrapped& w = *static_cast<const Wrapped*>(data);
+    if (!admitted(w, interp, objc, objv))
+        return TCL_ERROR;
+    if (w.row->after)
+        return w.row->after(w, interp, objc, objv, nre);
+    return (nre ? w.nreProc : w.objProc)(w.clientData, interp, objc, objv);
+}
+
+Tcl_ObjCmdProc* const guardedObjProc = guardedProc<false>;
+Tcl_ObjCmdProc* const guardedNreProc = guardedProc<true>;
+
+// Compiled into the bytecode only when every word to check is literal and
+// passes; otherwise the command is invoked and checks its words itself (as
+// it is when its procedure is no longer the guard's).
+int guardedCompileProc(Tcl_Interp* interp, Tcl_Parse* parse, Command* command, CompileEnv* env)
+{
+    if (command->objProc != guardedObjProc)
+        return TCL_ERROR;
+    const Wrapped& w = *static_cast<const Wrapped*>(command->objClientData);
+    CompileCall call(parse);
+    if (!w.row->rule(call))
+        return TCL_ERROR;
+    return w.compileProc(interp, parse, command, env);
+}
+
+// A child interpreter's command, which goes before its parent: its record
+// goes with it.
+void childDeleted(ClientData data)
+{
+    auto* w = static_cast<Wrapped*>(data);
+    if (w->deleteProc)
+        w->deleteProc(w->deleteData);
+    delete w;
+}
+
+// Puts the guard before the command's procedures; its record is kept by
+// `owner`, or goes with the command when there is none.
+void wrap(Command* command, const Row* row, Guard* owner)
+{
+    if (command->objProc == guardedObjProc)
+        return;
+    auto* w = new Wrapped{row,
+                          command->objProc,
+                          command->objClientData,
+                          command->nreProc,
+                          command->compileProc,
+                          command->deleteProc,
+                          command->deleteData};
+    if (owner) {
+        owner->commands.emplace_back(w);
+    } else {
+        command->deleteProc = childDeleted;
+        command->deleteData = w;
+    }
+    command->objProc = guardedObjProc;
+    command->objClientData = w;
+    if (command->nreProc)
+        command->nreProc = guardedNreProc;
+    if (command->compileProc && row->compiled)
+        command->compileProc = guardedCompileProc;
+}
+
+// ---- The interpreter's guard ----
+
+// `source ?-encoding name? fileName`, read with the guard's reader.
+int sourceNR(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    if (objc != 2 && objc != 4) {
+        Tcl_WrongNumArgs(interp, 1, objv, "?-encoding name? fileName");
+        return TCL_ERROR;
+    }
+    const char* encoding = nullptr;
+    if (objc == 4) {
+        static const char* const options[] = {"-encoding", nullptr};
+        int index = 0;
+        if (Tcl_GetIndexFromObj(interp, objv[1], options, "option", TCL_EXACT, &index) != TCL_OK)
+            return TCL_ERROR;
+        encoding = Tcl_GetString(objv[2]);
+    }
+    Tcl_Obj* path = objv[objc - 1];
+    if (!Tcl_FSGetNormalizedPath(interp, path))
+        return TCL_ERROR;
+    const auto* native = static_cast<const char*>(Tcl_FSGetNativePath(path));
+    const Guard* guard = guardOf(interp);
+    std::string bytes;
+    std::string reason;
+    bool read = false;
+    if (!native)
+        reason = "not a file of the native file system";
+    else if (!guard || !guard->reader)
+        reason = "this interpreter reads no files";
+    else
+        read = guard->reader(native, &bytes, &reason);
+    if (!read) {
+        Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", Tcl_GetString(path), reason.c_str()));
+        return TCL_ERROR;
+    }
+    std::string text;
+    if (!sourceText(interp, bytes.data(), bytes.size(), encoding, &text))
+        return TCL_ERROR;
+    bytes.clear();
+    bytes.shrink_to_fit();
+    return evalFileTextNR(interp, path, text);
+}
+
+int runSource(const Wrapped&, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre)
+{
+    return nre ? sourceNR(nullptr, interp, objc, objv) : Tcl_NRCallObjProc(interp, sourceNR, nullptr, objc, objv);
+}
+
+// A child made by `interp create`: guarded with its parent's reader, and
+// its command in its parent too.
+void guardChild(Tcl_Interp* interp, Tcl_Obj* path)
+{
+    Tcl_Interp* child = Tcl_GetChild(interp, Tcl_GetString(path));
+    if (!child)
+        return;
+    const Guard* guard = guardOf(interp);
+    guardInterp(child, guard ? guard->reader : TclFileReader());
+    Tcl_Interp* parent = Tcl_GetParent(child);
+    int count = 0;
+    Tcl_Obj** names = nullptr;
+    if (!parent || Tcl_ListObjGetElements(nullptr, path, &count, &names) != TCL_OK || count == 0)
+        return;
+    if (Tcl_Command token = Tcl_FindCommand(parent, Tcl_GetString(names[count - 1]), nullptr, TCL_GLOBAL_ONLY))
+        wrap(reinterpret_cast<Command*>(token), &childRow, nullptr);
+}
+
+int runInterp(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre)
+{
+    if (objc < 2 || !RunCall(objc, objv).is(1, "create", 2))
+        return nre ? w.nreProc(w.clientData, interp, objc, objv) : w.objProc(w.clientData, interp, objc, objv);
+    const int code = w.objProc(w.clientData, interp, objc, objv);
+    if (code != TCL_OK)
+        return code;
+    Tcl_Obj* path = Tcl_GetObjResult(interp);
+    Tcl_IncrRefCount(path);
+    guardChild(interp, path);
+    Tcl_SetObjResult(interp, path);
+    Tcl_DecrRefCount(path);
+    return code;
+}
+
+void deleteGuard(ClientData data, Tcl_Interp*)
+{
+    delete static_cast<Guard*>(data);
+}
+
+} // namespace
+
+void guardInterp(Tcl_Interp* interp, TclFileReader reader)
+{
+    if (guardOf(interp))
+        return;
+    std::call_once(typesFound, findTypes, interp);
+    auto* guard = new Guard{std::move(reader), {}};
+    Tcl_SetAssocData(interp, guardKey, deleteGuard, guard);
+    Tcl_HashTable* hidden = reinterpret_cast<Interp*>(interp)->hiddenCmdTablePtr;
+    for (const Row& row : rows) {
+        if (Tcl_Command token = Tcl_FindCommand(interp, row.command, nullptr, TCL_GLOBAL_ONLY))
+            wrap(reinterpret_cast<Command*>(token), &row, guard);
+        // A hidden command (a safe interpreter's `source`) is still invoked
+        // by `interp invokehidden`; hidden commands are global.
+        const char* tail = row.command + 2;
+        if (hidden && !std::strchr(tail, ':'))
+            if (Tcl_HashEntry* entry = Tcl_FindHashEntry(hidden, tail))
+                wrap(static_cast<Command*>(Tcl_GetHashValue(entry)), &row, guard);
+    }
+    // Bytecode compiled before holds the commands' unguarded forms.
+    reinterpret_cast<Interp*>(interp)->compileEpoch++;
+}
+
+bool isGuarded(Tcl_Interp* interp)
+{
+    return guardOf(interp) != nullptr;
+}
+
+bool isGuardedCommand(const Tcl_CmdInfo& info)
+{
+    return info.objProc == guardedObjProc;
+}
+
+int evalScript(Tcl_Interp* interp, const char* script, std::size_t size, int flags)
+{
+    if (size > std::size_t(INT_MAX)) {
+        Tcl_SetObjResult(interp, Tcl_NewStringObj("max size for a Tcl value exceeded", -1));
+        return TCL_ERROR;
+    }
+    if (const int deep = tclTooDeepLine(script, size))
+        return refuseTooDeep(interp, deep, nullptr, "command");
+    return Tcl_EvalEx(interp, script, int(size), flags);
+}
+
+} // namespace tcltext

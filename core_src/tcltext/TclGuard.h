@@ -1,0 +1,57 @@
+#pragma once
+// The guard of every Tcl interpreter of the programs. Tcl's parser, its
+// compiler and its matchers recurse on the C stack without a bound of their
+// own: a value a script builds while it runs (`catch [string repeat {[}
+// 30000]`, a pattern of 30,000 nested groups) ends the process once a
+// command hands it to them. In a guarded interpreter each command that
+// evaluates a value as a script or an expression, or compiles or matches it
+// as a pattern, looks at it first (TclNesting.h, TclPatterns.h) and refuses
+// one nested too deep with an error naming the command and the bound:
+//   scripts     catch eval uplevel subst time try if while for foreach lmap
+//               switch proc apply `namespace eval/inscope` `info complete`
+//               `interp eval` (and a child's `eval`) `dict for/map/update/
+//               with/filter` after trace fileevent `chan event` `package
+//               ifneeded` `oo::define` `oo::objdefine`, methods and
+//               `oo::class create/new`;
+//   patterns    regexp regsub `lsearch -regexp` `switch -regexp`
+//               `array names -regexp` (groups), and the glob patterns of
+//               `string match` lsearch `switch -glob` `array names/get/unset`
+//               `dict keys/values/filter` (runs of "*");
+//   expression  expr.
+// Their compiled uses meet the same check: a command whose words need it is
+// compiled into the bytecode only when those words are literal and pass,
+// else it is invoked (and checks them when it runs); bytecode compiled
+// before the guard is compiled again. A value Tcl has compiled already (its
+// bytecode, expression or pattern is kept in it) is not looked at again.
+// `source` reads its file through the program's own routine (the reader)
+// and evaluates the text read (TclSource.h). Interpreters made by `interp
+// create` get the guard too.
+
+#include <tcl.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace tcltext {
+
+// Reads the whole file at `path` (the file system's encoding) for `source`:
+// false, with why in `*reason`, when it is not read.
+using TclFileReader = std::function<bool(const std::string& path, std::string* bytes, std::string* reason)>;
+
+// Guards `interp` (see above); `source` reads with `reader` (without one it
+// reads no file). Call once the interpreter is set up (after Tcl_Init),
+// before it evaluates anything it was given. A second call changes nothing.
+void guardInterp(Tcl_Interp* interp, TclFileReader reader = {});
+bool isGuarded(Tcl_Interp* interp);
+// Whether a command (as Tcl_GetCommandInfo gives it) is one of Tcl's that
+// the guard took the place of: Tcl's own command, its client data the
+// guard's.
+bool isGuardedCommand(const Tcl_CmdInfo& info);
+
+// Evaluates `script` as Tcl_EvalEx does (a typed command, a line of the
+// standard input), unless it nests too deep: then TCL_ERROR as
+// refuseTooDeep(interp, line, nullptr, "command").
+int evalScript(Tcl_Interp* interp, const char* script, std::size_t size, int flags = 0);
+
+} // namespace tcltext
