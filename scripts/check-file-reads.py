@@ -112,7 +112,7 @@ EXCEPTIONS = [
      "the guarded interpreter's source (tcltext/TclGuard.h), which reads through the open routine"),
     ('terrant_src/ZK_GUIProject.cpp', 'sourceCommand', {'tcl'},
      "the console's source of a new cell's script: the guarded source, which reads through the open routine"),
-    ('core_src/foundation/MadeFiles.cpp', 'MadeFiles::load', {'posix', 'qfile'},
+    ('core_src/foundation/MadeFiles.cpp', 'MadeFiles::readRecord', {'posix', 'qfile'},
      "the program's own record of what it made, opened without following a link and judged by its owner and mode"),
     ('core_src/foundation/RunGuard.cpp', 'readStat', {'posix'},
      "the run's guard: /proc/<pid>/stat of a run's process, no user file"),
