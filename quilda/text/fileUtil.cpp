@@ -4,7 +4,7 @@
 #include "fileUtil.h"
 #include "QuildaReport.h"
 
-#include "filesafety/FileReplacer.h"
+#include "filesafety/OwnFiles.h"
 #include "filesafety/InterruptedWrite.h"
 #include "filesafety/TclNesting.h"
 
@@ -83,13 +83,23 @@ int filesAreOne(const char* a, const char* b)
     return canonicalName(filesafety::followLinks(a)) == canonicalName(filesafety::followLinks(b)) ? 1 : 0;
 }
 
-int fileIsWhole(const char* command, const char* path)
+namespace {
+
+// As fileIsWhole; `fd` the reader's descriptor of the file (-1: none).
+int wholeThrough(const char* command, const char* path, int fd)
 {
     std::string problem;
-    if (!path || filesafety::resolveInterruptedWritesAt(path, &problem))
+    if (!path || filesafety::resolveInterruptedWritesAt(path, &problem, fd))
         return 1;
     reportError("Error: %s: '%s' is not read: %s.\n", command, path, problem.c_str());
     return 0;
+}
+
+} // namespace
+
+int fileIsWhole(const char* command, const char* path)
+{
+    return wholeThrough(command, path, -1);
 }
 
 void reportFileRepairs()
@@ -117,18 +127,20 @@ FILE* openWholeFile(const char* command, const char* path, bool* refused)
         return nullptr;
     if ((errno = typeError(st.st_mode)) != 0)
         return nullptr;
-    if (!fileIsWhole(command, path)) {
-        *refused = true;
-        return nullptr;
-    }
     int fd;
     do {
         fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return nullptr;
-    // The path may lead elsewhere since it was looked at.
+    // The path may lead elsewhere since it was looked at. A cut file is put
+    // back through the descriptor open; a writer in place is waited for.
     int error = ::fstat(fd, &st) != 0 ? errno : typeError(st.st_mode);
+    if (error == 0 && !wholeThrough(command, path, fd)) {
+        ::close(fd);
+        *refused = true;
+        return nullptr;
+    }
     FILE* file = error == 0 ? ::fdopen(fd, "rb") : nullptr;
     if (!file) {
         error = error ? error : errno;

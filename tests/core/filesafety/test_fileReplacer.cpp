@@ -262,8 +262,11 @@ TEST(FileReplacer, CopiesBesideAFileJudged)
         // the write left it.
         std::unique_ptr<filesafety::LockFile> held;
         const auto leave = [&] {
+            // A live writer that holds no lock is not writing the file now
+            // (one that does is waited for).
             held.reset(new filesafety::LockFile(filesafety::repairLockPath(target)));
-            held->acquire(0);
+            if (c.gone)
+                held->acquire(0);
             std::string newName;
             const auto make = [&](const std::string& name) {
                 std::ofstream(name, std::ios::binary) << fresh;
