@@ -521,9 +521,9 @@ void nameTheOthers(InterruptedWrite* notice, const std::string& by, const std::s
             notice->others.push_back(copy);
 }
 
-// The new content's copy of a writer that ran before this boot: kept where
-// the user sees it (the user's last save, lost with the machine), else
-// removed. Its visible name, or empty.
+// The new content's copy of a writer that ran before this boot (`keep`):
+// kept where the user sees it (the user's last save, lost with the
+// machine); else it goes with the other copies. Its visible name, or empty.
 std::string keepOrDropNew(const Opened& o, const Pair& pair, const std::string& by, bool keep, bool* left)
 {
     if (o.fresh.fd < 0 || pair.visible)
@@ -531,7 +531,7 @@ std::string keepOrDropNew(const Opened& o, const Pair& pair, const std::string& 
     std::string kept;
     if (keep && moveAside(pair.fresh, o.fresh.fd, by, kSaved, &kept))
         return kept;
-    if (!unlinkOpenFile(pair.fresh, o.fresh.fd))
+    if (!unlinkOpenFile(pair.fresh, o.fresh.fd) && namesOpenFile(pair.fresh, o.fresh.fd))
         *left = true;
     return std::string();
 }
@@ -543,13 +543,17 @@ bool removeCopies(const Opened& o, const Pair& pair, bool markerFirst)
 {
     if (pair.visible)
         return true;
+    // Gone already (the new content kept under a visible name) is removed.
+    const auto remove = [](const std::string& name, int fd) {
+        return !namesOpenFile(name, fd) || unlinkOpenFile(name, fd);
+    };
     bool removed = true;
     if (markerFirst)
-        removed = unlinkOpenFile(pair.old, o.old.fd);
+        removed = remove(pair.old, o.old.fd);
     if (o.fresh.fd >= 0)
-        removed = unlinkOpenFile(pair.fresh, o.fresh.fd) && removed;
+        removed = remove(pair.fresh, o.fresh.fd) && removed;
     if (!markerFirst)
-        removed = unlinkOpenFile(pair.old, o.old.fd) && removed;
+        removed = remove(pair.old, o.old.fd) && removed;
     return removed;
 }
 
@@ -579,6 +583,8 @@ bool markPutBack(const Pair& pair, int kept, const std::string& keptName)
 
 enum class Step { Resolved, Refused, Moved };
 
+void tellUser(const std::vector<InterruptedWrite>& notices);
+
 // A file that could not be read or synced while it was put right.
 Step cannotPutBack(const Pair& pair, std::string* problem)
 {
@@ -588,23 +594,28 @@ Step cannotPutBack(const Pair& pair, std::string* problem)
     return Step::Refused;
 }
 
-// The old content is back in the file, synced: the marks go, the file's
-// first, the put-back's own last (its copy of what the file held, `found`,
-// stays under a visible name).
+// The old content is back in the file, synced: the marks go, and the user
+// is told while the file's mark and the put-back's still stand, so that a
+// stop before the notice leaves the next reader a put-back to finish and
+// tell again (its copy of what the file held, `found`, stays under a
+// visible name). The notice is told here.
 void finishPutBack(const std::string& by, const Pair& pair, const Opened& o, std::string found, bool mayBeAnothers,
                    InterruptedWrite* notice)
 {
-    unmarkWriteInPlace(o.file.fd, pair.hidden);
     const std::string savedNew = keepOrDropNew(o, pair, by, tagBootedSince(pair.tag), &notice->copiesLeft);
-    notice->copiesLeft = !removeCopies(o, pair, false) || notice->copiesLeft;
     bool renamed = false;
     if (found.empty())
         nameVisibly(pair.held, by, kAfter, &found, &renamed);
-    if (!renamed)
-        ::unlink(pair.held.c_str());
     notice->outcome = mayBeAnothers ? InterruptedWrite::Outcome::PutBackKept : InterruptedWrite::Outcome::PutBack;
+    notice->target = by;
     notice->found = found;
     notice->newCopy = savedNew;
+    nameTheOthers(notice, by, writtenNameOf(pair.hidden));
+    tellUser({*notice});
+    unmarkWriteInPlace(o.file.fd, pair.hidden);
+    notice->copiesLeft = !removeCopies(o, pair, false) || notice->copiesLeft;
+    if (!renamed)
+        ::unlink(pair.held.c_str());
 }
 
 // The old content back in the file (`mayBeAnothers`: the state may be
@@ -671,7 +682,6 @@ Step putBack(const std::string& by, const Pair& pair, Opened& o, bool mayBeAnoth
         return Step::Refused;
     }
     finishPutBack(by, pair, o, found, mayBeAnothers, notice);
-    *tell = true;
     return Step::Resolved;
 }
 
@@ -696,7 +706,6 @@ Step resume(const std::string& by, const Pair& pair, Opened& o, InterruptedWrite
         if (::fsync(o.file.fd) != 0 && errno != EINVAL)
             break;
         finishPutBack(by, pair, o, found, false, notice);
-        *tell = true;
         return Step::Resolved;
     }
     case Holds::Cut:
@@ -759,8 +768,9 @@ Step repairOnce(const std::string& by, const Pair& pair, int file, bool writable
         return Step::Resolved;
     const bool powerCut = tagBootedSince(pair.tag);
     Holds holds = judge(o.file, o.old, o.fresh, powerCut);
-    // The writer writes the file after it named the mark.
-    if (holds == Holds::Cut && changeTime(o.file.info) < changeTime(o.old.info))
+    // The writer writes the file after it named the mark (a copy moved to a
+    // visible name since has a later change time of its own).
+    if (holds == Holds::Cut && !pair.visible && changeTime(o.file.info) < changeTime(o.old.info))
         holds = Holds::CutOrOther;
     observe(RepairStep::Judged, by);
     switch (holds) {
@@ -872,7 +882,7 @@ bool resolveOne(const std::string& name, const Reach& reach, const struct stat& 
     }
     ::close(fd);
     if (*tell)
-        nameTheOthers(notice, by, pair.visible ? std::string() : writtenNameOf(pair.hidden));
+        nameTheOthers(notice, by, writtenNameOf(pair.hidden));
     return resolved;
 }
 
@@ -1101,12 +1111,20 @@ std::string interruptedWriteText(const InterruptedWrite& write)
     case InterruptedWrite::Outcome::Removed:
         text = "A save of " + write.target + " stopped before it was done, and the file has been "
                + (write.byLink ? "replaced by a symbolic link" : "removed") + " since; its content before that "
-               "save is kept in " + write.copy + ": check that copy, then remove it or put it in the file's place.";
+               "save is kept in " + write.copy;
+        if (write.newCopy.empty())
+            text += ": check that copy, then remove it or put it in the file's place.";
+        else
+            text += ", the new content in " + write.newCopy + ". The file that save wrote has other names and may "
+                    "still be cut there, which a read through one of them puts right: once no other name of it is "
+                    "left, check the copies, then remove them.";
         break;
     case InterruptedWrite::Outcome::Elsewhere:
         text = "A save through " + write.target + " of a file that has other names stopped before it was done, and "
-               + write.target + " holds another file since: it keeps its content. The file that save wrote may "
-               "still be cut under its other names, which a read through one of them puts right; its content "
+               + write.target + " holds another file since: it keeps its content"
+               + (write.copyOfCut ? ", which looks like a copy of the file that save left cut" : "")
+               + ". The file that save wrote may still be cut under its other names, which a read through one of "
+               "them puts right; its content "
                "before that save is kept in " + write.copy
                + (write.newCopy.empty() ? std::string() : ", the new content in " + write.newCopy)
                + ": once no other name of it is left, check them, then remove them.";
@@ -1126,7 +1144,8 @@ std::string interruptedWriteText(const InterruptedWrite& write)
         break;
     }
     const bool namesNew = write.outcome == InterruptedWrite::Outcome::Unjudged
-                          || write.outcome == InterruptedWrite::Outcome::Elsewhere;
+                          || write.outcome == InterruptedWrite::Outcome::Elsewhere
+                          || write.outcome == InterruptedWrite::Outcome::Removed;
     if (!namesNew && !write.newCopy.empty())
         text += " The content that save was writing is kept in " + write.newCopy + ".";
     if (!write.others.empty()) {
@@ -1252,15 +1271,21 @@ void dropLonely(const std::string& path, const Copies& copies, std::vector<Inter
     for (const std::string& fresh : copies.news)
         if (!stands(withSuffix(fresh, kNew, kOld)))
             ::unlink(fresh.c_str());
+    // A lone put-back's mark beside copies made visible may be that of a
+    // put-back from them, stopped: its file's mark finds it.
+    bool madeVisible = false;
+    for (const std::string& copy : visibleCopies(path))
+        madeVisible = madeVisible || copy.find(kBefore) != std::string::npos;
     for (const std::string& held : copies.helds) {
-        if (stands(withSuffix(held, kHeld, kOld)))
+        if (stands(withSuffix(held, kHeld, kOld)) || madeVisible)
             continue;
+        // Its repair may have stopped before its notice: told (again).
         const int fd = openFile(held, O_RDONLY | O_NONBLOCK);
         if (fd < 0)
             continue;
         std::string visible = visibleTwin(path, fd);
         bool renamed = false;
-        if (visible.empty() && nameVisibly(held, path, kAfter, &visible, &renamed)) {
+        if (!visible.empty() || nameVisibly(held, path, kAfter, &visible, &renamed)) {
             InterruptedWrite notice;
             notice.outcome = InterruptedWrite::Outcome::PutBack;
             notice.target = path;
@@ -1365,11 +1390,26 @@ void keepVisibly(const std::string& path, const std::string& old, bool byLink, c
         return;
     const bool withNames = madeForAnotherWithNames(fd, old, nullptr);
     const Pair pair = hiddenPair(old);
+    // What the name holds now stays; it may be a copy of the cut file.
+    bool copyOfCut = false;
+    if (other) {
+        Opened o;
+        o.old.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        o.fresh.fd = openFile(pair.fresh, O_RDONLY | O_NONBLOCK);
+        o.held.fd = openFile(path, O_RDONLY | O_NONBLOCK); // the file at the name, closed with the copies
+        if (o.old.fd >= 0 && o.fresh.fd >= 0 && o.held.fd >= 0 && ::fstat(o.old.fd, &o.old.info) == 0
+            && ::fstat(o.fresh.fd, &o.fresh.info) == 0 && ::fstat(o.held.fd, &o.held.info) == 0
+            && sameInode(o.held.info, *other)) {
+            const Holds holds = judge(o.held, o.old, o.fresh, tagBootedSince(pair.tag));
+            copyOfCut = holds == Holds::Cut || holds == Holds::CutOrOther;
+        }
+    }
     InterruptedWrite notice;
     notice.outcome = other ? InterruptedWrite::Outcome::Elsewhere : InterruptedWrite::Outcome::Removed;
     notice.target = path;
     notice.writtenAs = path;
     notice.byLink = byLink;
+    notice.copyOfCut = copyOfCut;
     std::string kept;
     if (moveAside(old, fd, path, kBefore, &kept)) {
         notice.copy = kept;

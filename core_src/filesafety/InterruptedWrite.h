@@ -96,6 +96,7 @@ struct InterruptedWrite {
     ProcessOwner holder;     // LockTakenOver: who the lock named (pid 0: no one)
     long long standingMs = 0;
     bool byLink = false;     // Removed: replaced by a symbolic link
+    bool copyOfCut = false;  // Elsewhere: what the name holds looks like a copy of the cut file
 };
 
 // What the user is told, in English.
