@@ -835,6 +835,7 @@ Step repairOnce(const std::string& by, const Pair& pair, int file, bool writable
 struct Reach {
     std::string also;
     int fd = -1;
+    bool reader = false; // a read (not a save's open): it also removes dead writers' leftovers
 };
 
 // Resolves one pair of a gone writer for the file `expected`, under the
@@ -1449,7 +1450,7 @@ void keepVisibly(const std::string& path, const std::string& old, bool byLink, c
 // writers' copies beside it hold of the old content is kept visibly and
 // told. The link is known without marks once looked at.
 void resolveRemoved(const std::string& path, bool byLink, const struct stat* link,
-                    std::vector<InterruptedWrite>* notices)
+                    std::vector<InterruptedWrite>* notices, bool reader)
 {
     const std::string folder = folderOf(path);
     const std::string fileName = baseNameOf(path);
@@ -1472,7 +1473,8 @@ void resolveRemoved(const std::string& path, bool byLink, const struct stat* lin
         dropLonely(path, copies, notices);
         std::vector<std::string> leftovers = std::move(copies.leftovers);
         keepLook(folder, stamp, before, std::move(copies));
-        dropLeftovers(folder, path, leftovers);
+        if (reader)
+            dropLeftovers(folder, path, leftovers);
         known = listed().find(folder);
     }
     if (known && link && copies.olds.empty() && self.changed < before)
@@ -1552,14 +1554,24 @@ bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, co
             InterruptedWrite notice;
             bool tell = false;
             std::lock_guard<std::recursive_mutex> guard(listed().mutex());
-            if (!resolveOne(path, Reach{std::string(), reach.fd}, info, pair, &notice, &tell, problem))
+            if (!resolveOne(path, Reach{std::string(), reach.fd, reach.reader}, info, pair, &notice, &tell, problem))
                 return false;
             if (tell)
                 notices->push_back(notice);
             return true;
         }
-        if (fate != OwnerFate::Alive)
-            tellUnresolved(path, mark, notices);
+        if (fate == OwnerFate::Alive)
+            return true;
+        tellUnresolved(path, mark, notices);
+        // A record names a file by its device and inode alone, which may be
+        // another file's by now: told once, then dropped.
+        if (keepsNoMarks(info.st_dev)) {
+            const int fd = reach.fd >= 0 ? reach.fd : openFile(path, O_RDONLY | O_NONBLOCK);
+            if (fd >= 0)
+                unmarkWriteInPlace(fd, mark.old);
+            if (fd >= 0 && fd != reach.fd)
+                ::close(fd);
+        }
         return true;
     }
     if (fate == OwnerFate::Alive) {
@@ -1570,7 +1582,7 @@ bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, co
     }
     struct stat named;
     if (::lstat(mark.writtenAs.c_str(), &named) == 0 && S_ISREG(named.st_mode) && sameInode(named, info))
-        return resolveMarks(mark.writtenAs, named, true, Reach{path, reach.fd}, notices, pass, problem);
+        return resolveMarks(mark.writtenAs, named, true, Reach{path, reach.fd, reach.reader}, notices, pass, problem);
     std::lock_guard<std::recursive_mutex> guard(listed().mutex());
     switch (fate) {
     case OwnerFate::Gone: {
@@ -1580,7 +1592,7 @@ bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, co
             return false;
         InterruptedWrite notice;
         bool tell = false;
-        if (!resolveOne(path, Reach{std::string(), reach.fd}, info, pair, &notice, &tell, problem))
+        if (!resolveOne(path, Reach{std::string(), reach.fd, reach.reader}, info, pair, &notice, &tell, problem))
             return false;
         if (tell)
             notices->push_back(notice);
@@ -1684,7 +1696,8 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
             leftovers = std::move(copies.leftovers);
             const bool copiesHere = !copies.olds.empty() || copies.seen.stems.count(stem);
             keepLook(folder, stamp, std::max(before, self.changed), std::move(copies));
-            dropLeftovers(folder, path, leftovers);
+            if (reach.reader)
+                dropLeftovers(folder, path, leftovers);
             known = copiesHere ? nullptr : listed().find(folder);
         }
         if (known) {
@@ -1782,7 +1795,7 @@ bool resolveAndWait(const std::string& path, const struct stat& given, bool agai
     bool waited = false;
     for (int look = 0;; ++look) {
         Pass pass;
-        resolved = resolveMarks(path, info, again || look > 0, Reach{std::string(), readerFd}, &notices, &pass,
+        resolved = resolveMarks(path, info, again || look > 0, Reach{std::string(), readerFd, !again}, &notices, &pass,
                                 problem);
         if (!resolved || !pass.live)
             break;
@@ -1834,7 +1847,7 @@ bool resolveInterruptedWrites(const std::string& path, std::string* problem, int
         return resolveAndWait(path, info, true, -1, problem, error);
     if (errno == ENOENT && ::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
         std::vector<InterruptedWrite> notices;
-        resolveRemoved(path, false, nullptr, &notices);
+        resolveRemoved(path, false, nullptr, &notices, false);
         tellUser(notices);
     }
     return true;
@@ -1855,7 +1868,7 @@ bool resolveInterruptedWritesAt(const std::string& path, std::string* problem, i
         std::string next;
         if (::lstat(at.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode) || !followOneLink(at, &next))
             break;
-        resolveRemoved(at, true, &entry, &notices);
+        resolveRemoved(at, true, &entry, &notices, true);
         at = next;
     }
     tellUser(notices);

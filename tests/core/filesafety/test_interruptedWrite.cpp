@@ -35,22 +35,11 @@ namespace {
 
 using stoppedsave::entries;
 using stoppedsave::TempFolder;
+using stoppedsave::pattern;
+using stoppedsave::writeFile;
 using stoppedsave::ToldRepairs;
 
 using Outcome = filesafety::InterruptedWrite::Outcome;
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string pattern(char first, std::size_t size)
-{
-    std::string text(size, ' ');
-    for (std::size_t i = 0; i < size; ++i)
-        text[i] = char(first + i % 7);
-    return text;
-}
 
 long long changeTime(const std::string& path)
 {

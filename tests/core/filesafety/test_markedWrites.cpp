@@ -36,25 +36,14 @@ namespace {
 
 using stoppedsave::entries;
 using stoppedsave::TempFolder;
+using stoppedsave::pattern;
+using stoppedsave::writeFile;
 using stoppedsave::ToldRepairs;
 using Outcome = filesafety::InterruptedWrite::Outcome;
 
 const std::string kBefore = ".before-stopped-save";
 const std::string kAfter = ".after-stopped-save";
 const std::string kSaved = ".stopped-save";
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string pattern(char first, std::size_t size)
-{
-    std::string text(size, ' ');
-    for (std::size_t i = 0; i < size; ++i)
-        text[i] = char(first + i % 7);
-    return text;
-}
 
 // Over one block of the write (64 KiB): a writer killed after its first
 // block leaves a head of the new content over the rest of the old.
