@@ -195,6 +195,16 @@ QStringList pressOnEachBox(Qt::Key key, const std::function<void()>& action)
 
 const Locale english;
 
+// The demo installation in `tmp`, a fresh user folder and the resources
+// made: its root, empty when it could not be installed.
+QString freshDemo(const QTemporaryDir& tmp)
+{
+    initTerrantResources();
+    freshUserFolder();
+    const QString root = tmp.filePath("inst");
+    return installDemo(root) == root + "/project" ? root : QString();
+}
+
 // What is wrong with the project file at `file`: it must name the demo's
 // sources in `folder`, each an existing file, the libraries of the three
 // HDL files and both tops; empty when all is there.
@@ -862,11 +872,9 @@ private slots:
     void demoInstallationProjectOpensUnchanged()
     {
         QFETCH(QByteArray, dropped);
-        initTerrantResources();
-        freshUserFolder();
         QTemporaryDir tmp;
-        const QString root = tmp.filePath("inst");
-        QCOMPARE(installDemo(root), root + "/project");
+        const QString root = freshDemo(tmp);
+        QVERIFY(!root.isEmpty());
         const QString project = root + "/project/demo.zkprj";
         if (!dropped.isEmpty()) {
             QByteArray text = readFile(project);
@@ -917,11 +925,9 @@ private slots:
     // file.
     void sourceCutThroughAnotherNameIsPutBackAtTheOpening()
     {
-        initTerrantResources();
-        freshUserFolder();
         QTemporaryDir tmp;
-        const QString root = tmp.filePath("inst");
-        QCOMPARE(installDemo(root), root + "/project");
+        const QString root = freshDemo(tmp);
+        QVERIFY(!root.isEmpty());
         const QString project = root + "/project/demo.zkprj";
         const QString counter = root + "/project/src/counter.v";
         const QString elsewhere = tmp.filePath("elsewhere");
