@@ -127,26 +127,37 @@ std::mutex& cleanMutex()
 }
 std::unordered_map<std::uint64_t, Known>& cleanFiles()
 {
-    static auto* files = new std::unordered_map<std::uint64_t, Known>;
+    static auto* files = [] {
+        auto* made = new std::unordered_map<std::uint64_t, Known>;
+        made->reserve(4096);
+        return made;
+    }();
     return *files;
 }
-bool isClean(const std::string& path, const Known& file)
+bool isClean(std::uint64_t key, const Known& file)
 {
-    const std::uint64_t key = nameKey(path);
     std::lock_guard<std::mutex> guard(cleanMutex());
     const auto found = cleanFiles().find(key);
     return found != cleanFiles().end() && found->second == file;
 }
-void noteClean(const std::string& path, const Known& file)
+bool isClean(const std::string& path, const Known& file)
 {
-    const std::uint64_t key = nameKey(path);
+    return isClean(nameKey(path), file);
+}
+void noteClean(std::uint64_t key, const Known& file)
+{
     std::lock_guard<std::mutex> guard(cleanMutex());
     auto& files = cleanFiles();
     if (files.size() >= kMaxClean && !files.count(key))
         files.clear();
     files[key] = file;
 }
+void noteClean(const std::string& path, const Known& file)
+{
+    noteClean(nameKey(path), file);
+}
 std::atomic<std::size_t> listings{0};
+std::atomic<std::size_t> changes{0};
 
 // The marks told of that stay (a copy beside a changed file that could not
 // be moved aside, a writer's this process cannot judge): the file as it was
@@ -674,6 +685,7 @@ Step putBack(const std::string& by, const Pair& pair, Opened& o, bool mayBeAnoth
     if (kept >= 0)
         ::close(kept);
     observe(RepairStep::Writing, by);
+    ++changes;
     const int error = overwrite(o.file.fd, o.old.fd, o.old.info.st_size, o.file.info.st_size,
                                 [&by] { observe(RepairStep::WritingOver, by); });
     if (error != 0) {
@@ -924,6 +936,8 @@ void noteUnjudged(const std::string& target, const std::string& oldPath, std::ve
 
 void tellUser(const std::vector<InterruptedWrite>& all)
 {
+    if (all.empty())
+        return;
     // A look repeated after a wait gathers the notices of what stays again.
     std::vector<InterruptedWrite> notices;
     for (const InterruptedWrite& notice : all)
@@ -1275,8 +1289,9 @@ void dropLonely(const std::string& path, const Copies& copies, std::vector<Inter
     // A lone put-back's mark beside copies made visible may be that of a
     // put-back from them, stopped: its file's mark finds it.
     bool madeVisible = false;
-    for (const std::string& copy : visibleCopies(path))
-        madeVisible = madeVisible || copy.find(kBefore) != std::string::npos;
+    if (!copies.helds.empty())
+        for (const std::string& copy : visibleCopies(path))
+            madeVisible = madeVisible || copy.find(kBefore) != std::string::npos;
     for (const std::string& held : copies.helds) {
         if (stands(withSuffix(held, kHeld, kOld)) || madeVisible)
             continue;
@@ -1621,7 +1636,8 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
     const std::string fileName = baseNameOf(path);
     const std::string stem = ownStem(fileName);
     const Known self = knownOf(info);
-    if (!again && isClean(path, self))
+    const std::uint64_t key = nameKey(path);
+    if (!again && isClean(key, self))
         return true;
     bool resolved = true;
     bool elsewhere = false;
@@ -1630,6 +1646,25 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
     std::vector<std::string> leftovers;
     {
         std::lock_guard<std::recursive_mutex> guard(listed().mutex());
+        // The mark on the file: a write in place through this name or another
+        // (also on a file of one name: the name written through may be gone).
+        const MarkFound found = readWritingMark(reach.fd, path, info, &mark);
+        // A file without a mark, on a file system that keeps marks, not
+        // changed since the look at its folder began and without copies for
+        // it at that look: no write in place of it has stopped since (its
+        // writer, and a repair that puts it right, mark it before they
+        // write and unmark it after), so the folder needs no look; what a
+        // writer of an earlier version, which left no mark on the file, did
+        // in a folder moved in at the path since is not seen. Saves look
+        // again.
+        if (auto* seen = !again && found == MarkFound::None ? listed().find(folder) : nullptr) {
+            if (seen->look.stamp.device == info.st_dev && self.changed < seen->look.since
+                && !seen->seen.stems.count(stem) && !keepsNoMarks(info.st_dev)) {
+                if (self.changed < seen->seen.recent)
+                    noteClean(key, self);
+                return true;
+            }
+        }
         FolderStamp stamp;
         if (!folderStamp(folder, &stamp))
             return true;
@@ -1642,9 +1677,6 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
         long long before = std::max(known ? known->seen.recent : 0, stamp.changed);
         if (self.changed >= before || !known)
             before = std::max(before, fileSystemTime(stamp.device));
-        // The mark on the file: a write in place through this name or another
-        // (also on a file of one name: the name written through may be gone).
-        const MarkFound found = readWritingMark(reach.fd, path, info, &mark);
         if (found == MarkFound::Unreadable) {
             mark = WritingMark();
             tellUnresolved(path, mark, notices);
@@ -1703,7 +1735,7 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
         if (known) {
             known->seen.recent = std::max(known->seen.recent, before);
             if (!marked && !pass->live && self.changed < before)
-                noteClean(path, self);
+                noteClean(key, self);
         }
     }
     // The mark as it stands after the copies beside this name were judged.
@@ -1785,10 +1817,7 @@ bool resolveAndWait(const std::string& path, const struct stat& given, bool agai
                     int* error)
 {
     refusalError = 0;
-    const long long deadline = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count()
-                               + kRepairWaitMs;
+    long long deadline = 0; // set at the first wait
     struct stat info = given;
     std::vector<InterruptedWrite> notices;
     bool resolved = true;
@@ -1806,6 +1835,11 @@ bool resolveAndWait(const std::string& path, const struct stat& given, bool agai
             break;
         const int held = heldForWriting(fd);
         const bool busy = held == 1 || (held < 0 && lockFileOfALiveProcess(pass.writtenAs));
+        if (busy && deadline == 0)
+            deadline = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count()
+                       + kRepairWaitMs;
         const bool done = !busy || waitedForWriter(path, fd, pass, deadline);
         if (fd != readerFd)
             ::close(fd);
@@ -1819,6 +1853,7 @@ bool resolveAndWait(const std::string& path, const struct stat& given, bool agai
             break;
         }
         waited = true;
+        ++changes;
         if ((readerFd >= 0 ? ::fstat(readerFd, &info) : ::stat(path.c_str(), &info)) != 0 || look > 8)
             break;
     }
@@ -1908,6 +1943,11 @@ void noteOwnSave(const std::string& path, int fd)
 std::size_t markListings()
 {
     return listings.load();
+}
+
+std::size_t fileChanges()
+{
+    return changes.load();
 }
 
 } // namespace filesafety

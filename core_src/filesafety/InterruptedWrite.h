@@ -157,6 +157,9 @@ void noteOwnSave(const std::string& path, int fd);
 // How often this process listed a folder for copies (its tests and
 // benchmarks count them).
 std::size_t markListings();
+// How often a repair of this process wrote a file, or a read waited for a
+// writer: a reader that saw it move looks at the file it holds again.
+std::size_t fileChanges();
 
 // The lock file beside the name `target` of the lock of its repairs:
 // `.<name>.repair.lock`.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -95,11 +96,14 @@ std::set<dev_t>& plainDevices()
     static auto* devices = new std::set<dev_t>;
     return *devices;
 }
+// Whether any is known: most processes meet none, and ask without a lock.
+std::atomic<bool> plainSeen{false};
 void notePlain(dev_t device)
 {
     std::lock_guard<std::mutex> guard(plainMutex());
     if (plainDevices().size() < 64)
         plainDevices().insert(device);
+    plainSeen = true;
 }
 bool refusesMarks(int error)
 {
@@ -246,6 +250,8 @@ std::string markSpelling(const std::string& path)
 
 bool keepsNoMarks(dev_t device)
 {
+    if (!plainSeen)
+        return false;
     std::lock_guard<std::mutex> guard(plainMutex());
     return plainDevices().count(device) != 0;
 }
@@ -254,14 +260,19 @@ MarkFound readWritingMark(int fd, const std::string& path, const struct stat& in
 {
     if (keepsNoMarks(info.st_dev))
         return readRecord(fd, info, mark) ? MarkFound::Mark : MarkFound::None;
-    std::vector<char> value(1024);
+    char first[1024];
+    std::vector<char> longer;
+    char* value = first;
+    std::size_t room = sizeof first;
     const auto get = [&] {
-        return fd >= 0 ? ::fgetxattr(fd, kWritingAttribute, value.data(), value.size())
-                       : ::getxattr(path.c_str(), kWritingAttribute, value.data(), value.size());
+        return fd >= 0 ? ::fgetxattr(fd, kWritingAttribute, value, room)
+                       : ::getxattr(path.c_str(), kWritingAttribute, value, room);
     };
     ssize_t got = get();
     if (got < 0 && errno == ERANGE) {
-        value.resize(2 * PATH_MAX + 128);
+        longer.resize(2 * PATH_MAX + 128);
+        value = longer.data();
+        room = longer.size();
         got = get();
     }
     if (got < 0 && refusesMarks(errno)) {
@@ -272,7 +283,7 @@ MarkFound readWritingMark(int fd, const std::string& path, const struct stat& in
     // (or none this user may read: nor may the file be read) is none.
     if (got < 0)
         return errno == ERANGE ? MarkFound::Unreadable : MarkFound::None;
-    return parseMark(std::string(value.data(), std::size_t(got)), mark) ? MarkFound::Mark : MarkFound::Unreadable;
+    return parseMark(std::string(value, std::size_t(got)), mark) ? MarkFound::Mark : MarkFound::Unreadable;
 }
 
 int markWriteInPlace(int fd, const std::string& target, const std::string& oldCopy)

@@ -252,11 +252,13 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
     // writes the same file), and a writer in place is waited for.
     if (problem.isEmpty()) {
         std::string cut;
+        const std::size_t changes = filesafety::fileChanges();
         const bool whole = *direct ? filesafety::resolveInterruptedWrites(named, *info, &cut, fd)
                                    : filesafety::resolveInterruptedWritesAt(named, &cut, fd);
+        // A file put right, or waited for, is looked at again.
         if (!whole)
             problem = QFile::decodeName(cut.c_str());
-        else if (::fstat(fd, info) != 0)
+        else if (filesafety::fileChanges() != changes && ::fstat(fd, info) != 0)
             problem = systemErrorText(errno);
     }
     if (!problem.isEmpty()) {
