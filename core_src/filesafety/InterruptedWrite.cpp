@@ -670,7 +670,7 @@ Step putBack(const std::string& by, const Pair& pair, Opened& o, bool mayBeAnoth
     if (!keepFirst) {
         found = visibleTwin(by, o.held.fd);
         if (found.empty() && !pair.visible)
-            found = visibleTwin(pair.hidden, o.held.fd);
+            found = visibleTwin(writtenNameOf(pair.hidden), o.held.fd);
     }
     // Right before it is written: a file that moved since is judged afresh.
     if (moved(o.file)) {
@@ -710,7 +710,7 @@ Step resume(const std::string& by, const Pair& pair, Opened& o, InterruptedWrite
     observe(RepairStep::Judged, by);
     std::string found = visibleTwin(by, o.held.fd);
     if (found.empty() && !pair.visible)
-        found = visibleTwin(pair.hidden, o.held.fd);
+        found = visibleTwin(writtenNameOf(pair.hidden), o.held.fd);
     switch (holds) {
     case Holds::Old:
         return putBack(by, pair, o, false, false, notice, tell, problem);
