@@ -127,6 +127,8 @@ function(_terrant_test_env name out)
         "LANG=C.UTF-8"
         "LC_ALL=C.UTF-8"
         "HOME=${home}"
+        # The record of in-place writes where files keep no marks.
+        "XDG_STATE_HOME=${home}/.local/state"
         "XDG_RUNTIME_DIR=${TERRANT_TEST_RUNTIME_DIR}"
         # Python keeps no byte code beside the test scripts of the checkout.
         "PYTHONDONTWRITEBYTECODE=1"

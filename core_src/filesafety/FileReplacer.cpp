@@ -3,6 +3,7 @@
 #include "filesafety/InterruptedWrite.h"
 #include "filesafety/LockFile.h"
 #include "filesafety/OwnFiles.h"
+#include "filesafety/WriteMark.h"
 
 #include <cerrno>
 #include <climits>
@@ -59,30 +60,6 @@ mode_t currentUmask()
     return startUmask;
 }
 
-bool followOneLink(const std::string& path, std::string* next)
-{
-    char buffer[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return false;
-    const std::string to(buffer, std::size_t(length));
-    const std::size_t slash = path.rfind('/');
-    *next = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
-    return true;
-}
-
-std::string followLinks(std::string path)
-{
-    for (int depth = 0; depth < kMaxLinkHops; ++depth) {
-        struct stat info;
-        std::string next;
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || !followOneLink(path, &next))
-            return path;
-        path = next;
-    }
-    return path;
-}
-
 bool FileReplacer::fail(int error)
 {
     cancel();
@@ -128,9 +105,11 @@ bool FileReplacer::open(const std::string& path, const Options& given)
         return fail(EISDIR);
 
     // A file that a writer which is gone left cut is put back whole first;
-    // one that cannot be is not replaced (its earlier content stays beside it).
-    if (!options.replaceEntry && !resolveInterruptedWrites(target, &refusal))
-        return fail(EIO);
+    // one that cannot be is not replaced (its earlier content stays beside
+    // it), nor one another program writes in place or repairs (EBUSY).
+    int refused = EIO;
+    if (!options.replaceEntry && !resolveInterruptedWrites(target, &refusal, &refused))
+        return fail(refused);
 
     struct stat info;
     replacing = false;
@@ -338,8 +317,10 @@ bool FileReplacer::replaceInPlace()
     shareReadingLike(hold, old);
     std::string keptName;
     int error = copyContent(file, copy, old.st_size);
-    if (error == 0)
+    if (error == 0) {
+        markCopyOwner(copy, old);
         error = syncFile(copy);
+    }
     if (error == 0 && !nameTemporary(".new"))
         error = errno;
     if (error == 0) {
@@ -370,22 +351,13 @@ bool FileReplacer::replaceInPlace()
     // A longer content first takes its size: until it is written whole, the
     // file then ends in zeros or the old content's end, which no write of a
     // content whole leaves (InterruptedWrite.h tells this writer's cuts so).
-    if (size > old.st_size && ::ftruncate(file, size) != 0)
-        error = errno;
-    if (error == 0)
-        error = copyContent(hold, file, size);
-    if (error == 0 && ::ftruncate(file, size) != 0)
-        error = errno;
-    if (error == 0)
-        error = syncFile(file);
+    const std::string written = target;
+    error = overwrite(file, hold, size, old.st_size, [&written] { tellRepairStep(RepairStep::WritingOver, written); });
     if (error != 0) {
         // The old content back; where even that fails, both copies stay
         // (the next reader puts it back).
-        int back = copyContent(copy, file, old.st_size);
-        if (back == 0 && ::ftruncate(file, old.st_size) != 0)
-            back = errno;
-        if (back == 0)
-            back = syncFile(file);
+        struct stat now;
+        const int back = ::fstat(file, &now) == 0 ? overwrite(file, copy, old.st_size, now.st_size, {}) : errno;
         if (back == 0) {
             unmarkWriteInPlace(file, keptName);
             unlinkOpenFile(keptName, copy);

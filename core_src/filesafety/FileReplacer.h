@@ -18,15 +18,6 @@
 
 namespace filesafety {
 
-// The file `path` leads to: each symbolic link followed (a relative one
-// from its own folder), at most kMaxLinkHops; a dangling link gives the
-// path it points to.
-constexpr int kMaxLinkHops = 40;
-std::string followLinks(std::string path);
-// Where the symbolic link `path` points to (a relative one from its own
-// folder); false when `path` is no link.
-bool followOneLink(const std::string& path, std::string* next);
-
 // The process's umask now (where /proc tells it, else as the program
 // started), read without changing it.
 mode_t currentUmask();

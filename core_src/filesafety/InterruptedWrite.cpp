@@ -1,9 +1,9 @@
 #include "filesafety/InterruptedWrite.h"
 
-#include "filesafety/FileReplacer.h"
 #include "filesafety/LockFile.h"
 #include "filesafety/OwnFiles.h"
 #include "filesafety/ProcessOwner.h"
+#include "filesafety/WriteMark.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,10 +31,15 @@ namespace {
 
 const std::string kOld = ".old";
 const std::string kNew = ".new";
+// A repair's copy of what the file held while it puts the old content back:
+// the mark of that write in place, beside the pair it resolves.
+const std::string kHeld = ".held";
 // The copies a repair keeps for the user beside the file.
 const std::string kBefore = ".before-stopped-save";
 const std::string kAfter = ".after-stopped-save";
-// How long a repair waits for another program's repair of the same file.
+const std::string kSaved = ".stopped-save";
+// How long a repair waits for another program's repair of the same file,
+// and a reader for a writer in place.
 constexpr int kRepairWaitMs = 5000;
 // How often a file that keeps changing under a repair is judged.
 constexpr int kJudgements = 4;
@@ -68,6 +73,14 @@ void observe(RepairStep step, const std::string& target)
     }
     if (observer)
         observer(step, target);
+}
+
+// The errno of the latest refusal on this thread: EBUSY where another
+// program holds the file, EIO else.
+thread_local int refusalError = 0;
+void refusedBusy()
+{
+    refusalError = EBUSY;
 }
 
 // The folders read from, as their first listing found them, with the stems
@@ -114,26 +127,37 @@ std::mutex& cleanMutex()
 }
 std::unordered_map<std::uint64_t, Known>& cleanFiles()
 {
-    static auto* files = new std::unordered_map<std::uint64_t, Known>;
+    static auto* files = [] {
+        auto* made = new std::unordered_map<std::uint64_t, Known>;
+        made->reserve(4096);
+        return made;
+    }();
     return *files;
 }
-bool isClean(const std::string& path, const Known& file)
+bool isClean(std::uint64_t key, const Known& file)
 {
-    const std::uint64_t key = nameKey(path);
     std::lock_guard<std::mutex> guard(cleanMutex());
     const auto found = cleanFiles().find(key);
     return found != cleanFiles().end() && found->second == file;
 }
-void noteClean(const std::string& path, const Known& file)
+bool isClean(const std::string& path, const Known& file)
 {
-    const std::uint64_t key = nameKey(path);
+    return isClean(nameKey(path), file);
+}
+void noteClean(std::uint64_t key, const Known& file)
+{
     std::lock_guard<std::mutex> guard(cleanMutex());
     auto& files = cleanFiles();
     if (files.size() >= kMaxClean && !files.count(key))
         files.clear();
     files[key] = file;
 }
+void noteClean(const std::string& path, const Known& file)
+{
+    noteClean(nameKey(path), file);
+}
 std::atomic<std::size_t> listings{0};
+std::atomic<std::size_t> changes{0};
 
 // The marks told of that stay (a copy beside a changed file that could not
 // be moved aside, a writer's this process cannot judge): the file as it was
@@ -193,73 +217,20 @@ void noteTold(Mark kind, const std::string& mark, const struct stat& file, int c
     }
 }
 
-// The mark of a write in place on the file itself: the name written
-// through, a NUL, the old content's copy (both absolute).
-const char* const kWritingAttribute = "user.terrant.writing";
 // The byte of a file that the lock of its repairs holds: far past any
 // content, so that no lock another program takes on the content meets it.
 constexpr off_t kRepairLockByte = off_t(1) << 62;
 
-std::string absolutePath(const std::string& path)
+bool sameInode(const struct stat& a, const struct stat& b)
 {
-    if (!path.empty() && path[0] == '/')
-        return path;
-    char here[PATH_MAX];
-    return ::getcwd(here, sizeof here) ? std::string(here) + '/' + path : path;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool parseWritingMark(const std::string& value, std::string* target, std::string* old)
-{
-    const std::size_t nul = value.find('\0');
-    if (nul == std::string::npos)
-        return false;
-    *target = value.substr(0, nul);
-    *old = value.substr(nul + 1);
-    return !target->empty() && (*target)[0] == '/' && !old->empty() && (*old)[0] == '/'
-           && old->find('\0') == std::string::npos;
-}
-
-// File systems seen to keep no extended attributes: their files are not
-// asked for the mark again.
-std::mutex& plainDevicesMutex()
-{
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-std::set<dev_t>& plainDevices()
-{
-    static auto* devices = new std::set<dev_t>;
-    return *devices;
-}
-
-// The mark on the file `path` (of the file system `device`).
-bool readWritingMark(const std::string& path, dev_t device, std::string* target, std::string* old)
-{
-    {
-        std::lock_guard<std::mutex> guard(plainDevicesMutex());
-        if (plainDevices().count(device))
-            return false;
-    }
-    char value[512];
-    ssize_t got = ::getxattr(path.c_str(), kWritingAttribute, value, sizeof value);
-    if (got < 0 && errno == ENOTSUP) {
-        std::lock_guard<std::mutex> guard(plainDevicesMutex());
-        if (plainDevices().size() < 64)
-            plainDevices().insert(device);
-    }
-    if (got < 0 && errno == ERANGE) {
-        std::vector<char> longer(2 * PATH_MAX + 2);
-        got = ::getxattr(path.c_str(), kWritingAttribute, longer.data(), longer.size());
-        return got > 0 && parseWritingMark(std::string(longer.data(), std::size_t(got)), target, old);
-    }
-    return got > 0 && parseWritingMark(std::string(value, std::size_t(got)), target, old);
-}
-
-bool sameFile(const std::string& one, const std::string& other)
+// Whether the folders `one` and `other` are one folder, however spelt.
+bool sameFolder(const std::string& one, const std::string& other)
 {
     struct stat a, b;
-    return ::lstat(one.c_str(), &a) == 0 && ::lstat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev
-           && a.st_ino == b.st_ino;
+    return one == other || (::stat(one.c_str(), &a) == 0 && ::stat(other.c_str(), &b) == 0 && sameInode(a, b));
 }
 
 int openFile(const std::string& path, int flags)
@@ -268,6 +239,22 @@ int openFile(const std::string& path, int flags)
     do {
         fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The descriptor of the file `path` leads to when that is the file
+// `expected`, for writing where this user may (`*writable`); else -1.
+int openExpected(const std::string& path, const struct stat& expected, bool* writable)
+{
+    int fd = openFile(path, O_RDWR | O_NONBLOCK);
+    *writable = fd >= 0;
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
+        fd = openFile(path, O_RDONLY | O_NONBLOCK);
+    struct stat info;
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !sameInode(info, expected))) {
+        ::close(fd);
+        fd = -1;
+    }
     return fd;
 }
 
@@ -292,21 +279,6 @@ ssize_t readAt(int fd, char* buffer, std::size_t length, off_t at)
 struct Content {
     int fd = -1;
     struct stat info {};
-};
-
-// The file and the two copies of one mark, closed when done.
-struct Opened {
-    Content old, fresh, file;
-    bool writable = true;
-    Opened() = default;
-    Opened(const Opened&) = delete;
-    Opened& operator=(const Opened&) = delete;
-    ~Opened()
-    {
-        for (int fd : {old.fd, fresh.fd, file.fd})
-            if (fd >= 0)
-                ::close(fd);
-    }
 };
 
 enum class Holds {
@@ -376,36 +348,58 @@ std::string withSuffix(const std::string& path, const std::string& from, const s
     return path.substr(0, path.size() - from.size()) + to;
 }
 
-// Whether the file open as `file` changed since it was judged, or `target`
-// leads to another file now.
-bool moved(const std::string& target, const Content& file)
+// Whether the file open as `file` changed since it was judged. The repair
+// writes that file (its inode), whatever a name leads to since.
+bool moved(const Content& file)
 {
-    struct stat now, named;
-    return ::fstat(file.fd, &now) != 0 || ::stat(target.c_str(), &named) != 0 || now.st_size != file.info.st_size
-           || changeTime(now) != changeTime(file.info) || named.st_dev != now.st_dev || named.st_ino != now.st_ino;
+    struct stat now;
+    return ::fstat(file.fd, &now) != 0 || now.st_size != file.info.st_size || changeTime(now) != changeTime(file.info);
 }
 
-// What the file holds, whole and synced in a visible copy beside it: its
-// descriptor (the name in `*name`), or -1 with errno.
-int keepWhatItHolds(const std::string& target, const Content& file, std::string* name)
+// Puts `name` (whole and synced) under a visible name beside `path` ending
+// in `suffix` (a link, which never replaces a name; a rename that replaces
+// nothing where the file system has no links, `*renamed`); true with that
+// name in `*visible`.
+bool nameVisibly(const std::string& name, const std::string& path, const std::string& suffix, std::string* visible,
+                 bool* renamed)
 {
-    int made = -1;
-    const auto create = [&made](const std::string& candidate) {
-        do {
-            made = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        } while (made < 0 && errno == EINTR);
-        return made >= 0;
+    *renamed = false;
+    const auto give = [&](const std::string& candidate) {
+        if (::link(name.c_str(), candidate.c_str()) == 0)
+            return true;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            return false;
+        *renamed = ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0;
+        return *renamed;
     };
-    if (!claimVisibleName(target, kAfter, create, name))
+    return claimVisibleName(path, suffix, give, visible);
+}
+
+// What the file holds, whole and synced in a visible copy beside `path`:
+// written under an own temporary name first, so that a copy cut by a stop
+// is never seen under its final name. Its descriptor (the name in
+// `*name`), or -1 with errno.
+int keepWhatItHolds(const std::string& path, const Content& file, std::string* name)
+{
+    std::string temporary;
+    const int made = createOwnFile(folderOf(path), baseNameOf(path), ".tmp", 0600, &temporary);
+    if (made < 0)
         return -1;
     shareReadingLike(made, file.info);
     int error = copyContent(file.fd, made, file.info.st_size);
     if (error == 0 && ::fsync(made) != 0 && errno != EINVAL)
         error = errno;
+    bool renamed = false;
+    if (error == 0 && !nameVisibly(temporary, path, kAfter, name, &renamed))
+        error = errno;
+    if (error == 0 && !renamed)
+        unlinkOpenFile(temporary, made);
     if (error == 0)
-        error = syncFolder(folderOf(target));
+        error = syncFolder(folderOf(path));
     if (error != 0) {
-        unlinkOpenFile(*name, made);
+        unlinkOpenFile(name->empty() ? temporary : *name, made);
+        if (!name->empty())
+            unlinkOpenFile(temporary, made);
         ::close(made);
         name->clear();
         errno = error;
@@ -414,163 +408,428 @@ int keepWhatItHolds(const std::string& target, const Content& file, std::string*
     return made;
 }
 
-// The old content's copy moved to a visible name beside `target` (a link
-// never replaces a name); true with the name in `*name`.
-bool moveAside(const std::string& oldPath, int old, const std::string& target, std::string* name)
+// The copy `hidden` (open as `fd`) moved to a visible name beside `path`
+// ending in `suffix`; true with the name in `*name`.
+bool moveAside(const std::string& hidden, int fd, const std::string& path, const std::string& suffix,
+               std::string* name)
 {
     bool renamed = false;
-    const auto move = [&](const std::string& candidate) {
-        if (::link(oldPath.c_str(), candidate.c_str()) == 0)
-            return true;
-        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-            return false;
-        // A file system without links: a rename that replaces nothing.
-        renamed = ::renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0;
-        return renamed;
-    };
-    if (!claimVisibleName(target, kBefore, move, name))
+    if (!nameVisibly(hidden, path, suffix, name, &renamed))
         return false;
     if (!renamed)
-        unlinkOpenFile(oldPath, old);
+        unlinkOpenFile(hidden, fd);
     return true;
 }
 
-// Removes the copies of one mark. The .old goes last where the file holds
-// the old content: while it stands a later look still finds the file
-// proven whole. False when one stays.
-bool removeCopies(const Opened& o, const std::string& oldPath, const std::string& newPath, bool markerFirst)
+// The visible copies the repairs of the file named `path` keep beside it
+// ("<name>.before-stopped-save", "-2", ...), by their full names.
+std::vector<std::string> visibleCopies(const std::string& path)
 {
+    std::vector<std::string> found;
+    const std::string folder = folderOf(path);
+    const std::string stem = ownStem(baseNameOf(path));
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return found;
+    const std::string prefix = folder == "/" ? std::string("/") : folder + '/';
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, stem.size(), stem) != 0)
+            continue;
+        for (const std::string& suffix : {kBefore, kAfter, kSaved}) {
+            if (name.compare(stem.size(), suffix.size(), suffix) != 0)
+                continue;
+            const std::string rest = name.substr(stem.size() + suffix.size());
+            if (rest.empty()
+                || (rest.size() > 1 && rest[0] == '-' && rest.find_first_not_of("0123456789", 1) == std::string::npos))
+                found.push_back(prefix + name);
+        }
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The visible copy beside `path` that is the file `fd` (a link of it); empty
+// for none.
+std::string visibleTwin(const std::string& path, int fd)
+{
+    struct stat own;
+    if (::fstat(fd, &own) != 0)
+        return std::string();
+    for (const std::string& copy : visibleCopies(path)) {
+        struct stat info;
+        if (::lstat(copy.c_str(), &info) == 0 && sameInode(info, own))
+            return copy;
+    }
+    return std::string();
+}
+
+// The copies of one write in place: its old content's copy (`hidden`, as
+// the writer named it), and where they are now: hidden beside the name
+// written through, or, moved there by a read through a name that holds
+// another file since, under visible names (`visible`; they stay). `held`:
+// the mark of a repair's put-back, beside the hidden name.
+struct Pair {
+    std::string hidden;
+    std::string old, fresh;
+    std::string held;
+    std::string tag;
+    bool visible = false;
+};
+Pair hiddenPair(const std::string& oldPath)
+{
+    Pair pair;
+    pair.hidden = pair.old = oldPath;
+    pair.fresh = withSuffix(oldPath, kOld, kNew);
+    pair.held = withSuffix(oldPath, kOld, kHeld);
+    std::string stem;
+    parseOwnName(baseNameOf(oldPath), kOld, &stem, &pair.tag);
+    return pair;
+}
+
+// The file and the copies of one pair, closed when done (the file is the
+// repair's: not closed here).
+struct Opened {
+    Content old, fresh, held, file;
+    bool writable = true;
+    Opened() = default;
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    ~Opened()
+    {
+        for (int fd : {old.fd, fresh.fd, held.fd})
+            if (fd >= 0)
+                ::close(fd);
+    }
+};
+
+// The name a hidden copy of the pair is beside: its folder and the stem
+// its own name carries.
+std::string writtenNameOf(const std::string& hidden)
+{
+    std::string stem, tag;
+    if (!parseOwnName(baseNameOf(hidden), kOld, &stem, &tag))
+        return std::string();
+    return folderOf(hidden) + '/' + stem;
+}
+
+// Names in the notice every copy the repairs keep beside `by` and beside
+// `other` (another name of the file, empty for none) that the notice does
+// not name already.
+void nameTheOthers(InterruptedWrite* notice, const std::string& by, const std::string& other)
+{
+    std::vector<std::string> all = visibleCopies(by);
+    if (!other.empty()
+        && !(ownStem(baseNameOf(other)) == ownStem(baseNameOf(by)) && sameFolder(folderOf(other), folderOf(by)))) {
+        const std::vector<std::string> more = visibleCopies(other);
+        all.insert(all.end(), more.begin(), more.end());
+    }
+    notice->others.clear();
+    for (const std::string& copy : all)
+        if (copy != notice->copy && copy != notice->found && copy != notice->newCopy
+            && std::find(notice->others.begin(), notice->others.end(), copy) == notice->others.end())
+            notice->others.push_back(copy);
+}
+
+// The new content's copy of a writer that ran before this boot (`keep`):
+// kept where the user sees it (the user's last save, lost with the
+// machine); else it goes with the other copies. Its visible name, or empty.
+std::string keepOrDropNew(const Opened& o, const Pair& pair, const std::string& by, bool keep, bool* left)
+{
+    if (o.fresh.fd < 0 || pair.visible)
+        return std::string();
+    std::string kept;
+    if (keep && moveAside(pair.fresh, o.fresh.fd, by, kSaved, &kept))
+        return kept;
+    if (!unlinkOpenFile(pair.fresh, o.fresh.fd) && namesOpenFile(pair.fresh, o.fresh.fd))
+        *left = true;
+    return std::string();
+}
+
+// Removes the hidden copies of one pair. The .old goes last where the file
+// holds the old content: while it stands a later look still finds the file
+// proven whole. False when one stays.
+bool removeCopies(const Opened& o, const Pair& pair, bool markerFirst)
+{
+    if (pair.visible)
+        return true;
+    // Gone already (the new content kept under a visible name) is removed.
+    const auto remove = [](const std::string& name, int fd) {
+        return !namesOpenFile(name, fd) || unlinkOpenFile(name, fd);
+    };
     bool removed = true;
     if (markerFirst)
-        removed = unlinkOpenFile(oldPath, o.old.fd);
+        removed = remove(pair.old, o.old.fd);
     if (o.fresh.fd >= 0)
-        removed = unlinkOpenFile(newPath, o.fresh.fd) && removed;
+        removed = remove(pair.fresh, o.fresh.fd) && removed;
     if (!markerFirst)
-        removed = unlinkOpenFile(oldPath, o.old.fd) && removed;
+        removed = remove(pair.old, o.old.fd) && removed;
     return removed;
+}
+
+// The repair's mark: a link (else a copy, synced) of the copy of what the
+// file held, `kept` (named `keptName`), beside the pair.
+bool markPutBack(const Pair& pair, int kept, const std::string& keptName)
+{
+    if (::link(keptName.c_str(), pair.held.c_str()) != 0) {
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            return false;
+        std::string temporary;
+        const int copy = createOwnFile(folderOf(pair.held), baseNameOf(pair.held), ".tmp", 0600, &temporary);
+        struct stat info;
+        const bool whole = copy >= 0 && ::fstat(kept, &info) == 0 && copyContent(kept, copy, info.st_size) == 0
+                           && ::fsync(copy) == 0
+                           && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, pair.held.c_str(), RENAME_NOREPLACE)
+                                  == 0;
+        if (!whole && copy >= 0)
+            unlinkOpenFile(temporary, copy);
+        if (copy >= 0)
+            ::close(copy);
+        if (!whole)
+            return false;
+    }
+    return syncFolder(folderOf(pair.held)) == 0;
 }
 
 enum class Step { Resolved, Refused, Moved };
 
-// The old content back in the file judged cut (`mayBeAnother's`: the
-// state may be another's write too, which only the notice tells). What the
-// file holds is kept, synced, beside it first, whatever the judgement: a
-// later write may look like a cut.
-Step putBack(const std::string& target, const std::string& oldPath, const std::string& newPath, const Opened& o,
-             bool mayBeAnothers, InterruptedWrite* notice, bool* tell, std::string* problem)
+void tellUser(const std::vector<InterruptedWrite>& notices);
+
+// A file that could not be read or synced while it was put right.
+Step cannotPutBack(const Pair& pair, std::string* problem)
+{
+    *problem = "it is cut by a save that stopped before it was done, and its content before that save could not "
+               "be put back (" + std::string(std::strerror(errno ? errno : EIO)) + "); that content is kept in "
+               + pair.old;
+    return Step::Refused;
+}
+
+// The old content is back in the file, synced: the marks go, and the user
+// is told while the file's mark and the put-back's still stand, so that a
+// stop before the notice leaves the next reader a put-back to finish and
+// tell again (its copy of what the file held, `found`, stays under a
+// visible name). The notice is told here.
+void finishPutBack(const std::string& by, const Pair& pair, const Opened& o, std::string found, bool mayBeAnothers,
+                   InterruptedWrite* notice)
+{
+    const std::string savedNew = keepOrDropNew(o, pair, by, tagBootedSince(pair.tag), &notice->copiesLeft);
+    bool renamed = false;
+    if (found.empty())
+        nameVisibly(pair.held, by, kAfter, &found, &renamed);
+    notice->outcome = mayBeAnothers ? InterruptedWrite::Outcome::PutBackKept : InterruptedWrite::Outcome::PutBack;
+    notice->target = by;
+    notice->found = found;
+    notice->newCopy = savedNew;
+    nameTheOthers(notice, by, writtenNameOf(pair.hidden));
+    tellUser({*notice});
+    unmarkWriteInPlace(o.file.fd, pair.hidden);
+    notice->copiesLeft = !removeCopies(o, pair, false) || notice->copiesLeft;
+    if (!renamed)
+        ::unlink(pair.held.c_str());
+}
+
+// The old content back in the file (`mayBeAnothers`: the state may be
+// another's write too, which only the notice tells). What the file holds is
+// kept, synced, beside `by` first (`keepFirst`; a resumed put-back whose
+// file holds only what its stopped repair kept needs none): a later write
+// may look like a cut. The put-back is a write in place, marked by the
+// pair's .held until it is synced.
+Step putBack(const std::string& by, const Pair& pair, Opened& o, bool mayBeAnothers, bool keepFirst,
+             InterruptedWrite* notice, bool* tell, std::string* problem)
 {
     const std::string why = mayBeAnothers ? "it may be cut by a save that stopped before it was done, or written "
                                             "since by another program, "
                                           : "it is cut by a save that stopped before it was done, ";
     if (!o.writable) {
         *problem = why + "and its content before that save could not be put back (" + std::strerror(EACCES)
-                   + "); that content is kept in " + oldPath;
+                   + "); that content is kept in " + pair.old;
         return Step::Refused;
     }
     std::string found;
-    const int kept = keepWhatItHolds(target, o.file, &found);
-    if (kept < 0 && moved(target, o.file))
-        return Step::Moved; // cut short while it was copied
-    if (kept < 0) {
-        *problem = why + "and what it holds could not be kept beside it (" + std::string(std::strerror(errno))
-                   + "); its content before that save is kept in " + oldPath;
-        return Step::Refused;
+    int kept = -1;
+    if (keepFirst) {
+        kept = keepWhatItHolds(by, o.file, &found);
+        if (kept < 0 && moved(o.file))
+            return Step::Moved; // cut short while it was copied
+        if (kept < 0) {
+            *problem = why + "and what it holds could not be kept beside it (" + std::string(std::strerror(errno))
+                       + "); its content before that save is kept in " + pair.old;
+            return Step::Refused;
+        }
     }
-    // Right before it is written: a file that moved since is judged afresh.
-    if (moved(target, o.file)) {
+    const bool markMade = o.held.fd < 0;
+    if (markMade && !markPutBack(pair, kept, found)) {
+        const int error = errno;
         unlinkOpenFile(found, kept);
         ::close(kept);
-        return Step::Moved;
-    }
-    ::close(kept);
-    observe(RepairStep::Writing, target);
-    int error = copyContent(o.old.fd, o.file.fd, o.old.info.st_size);
-    if (error == 0 && ::ftruncate(o.file.fd, o.old.info.st_size) != 0)
-        error = errno;
-    if (error == 0 && ::fsync(o.file.fd) != 0 && errno != EINVAL)
-        error = errno;
-    if (error != 0) {
         *problem = why + "and its content before that save could not be put back (" + std::strerror(error)
-                   + "); that content is kept in " + oldPath + ", what it held in " + found;
+                   + "); that content is kept in " + pair.old;
         return Step::Refused;
     }
-    unmarkWriteInPlace(o.file.fd, oldPath);
-    notice->copiesLeft = !removeCopies(o, oldPath, newPath, false);
-    notice->outcome = mayBeAnothers ? InterruptedWrite::Outcome::PutBackKept : InterruptedWrite::Outcome::PutBack;
-    notice->found = found;
-    *tell = true;
+    if (!keepFirst) {
+        found = visibleTwin(by, o.held.fd);
+        if (found.empty() && !pair.visible)
+            found = visibleTwin(writtenNameOf(pair.hidden), o.held.fd);
+    }
+    // Right before it is written: a file that moved since is judged afresh.
+    if (moved(o.file)) {
+        if (markMade)
+            ::unlink(pair.held.c_str());
+        if (keepFirst) {
+            unlinkOpenFile(found, kept);
+            ::close(kept);
+        }
+        return Step::Moved;
+    }
+    if (kept >= 0)
+        ::close(kept);
+    observe(RepairStep::Writing, by);
+    ++changes;
+    const int error = overwrite(o.file.fd, o.old.fd, o.old.info.st_size, o.file.info.st_size,
+                                [&by] { observe(RepairStep::WritingOver, by); });
+    if (error != 0) {
+        *problem = why + "and its content before that save could not be put back (" + std::strerror(error)
+                   + "); that content is kept in " + pair.old + ", what it held in " + found;
+        return Step::Refused;
+    }
+    finishPutBack(by, pair, o, found, mayBeAnothers, notice);
     return Step::Resolved;
 }
 
-// Judges the file against one mark of a gone writer and puts it right.
-Step repairOnce(const std::string& target, const std::string& oldPath, InterruptedWrite* notice, bool* tell,
-                std::string* problem)
+// The repair's put-back of `pair` stopped (its .held stands): what it kept
+// (`held`, the file before it) and what it wrote (the old content) judged
+// as any write in place, and the put-back resumed.
+Step resume(const std::string& by, const Pair& pair, Opened& o, InterruptedWrite* notice, bool* tell,
+            std::string* problem)
 {
-    const std::string newPath = withSuffix(oldPath, kOld, kNew);
+    // `held` the old content of that write, the pair's old content its new.
+    Holds holds = judge(o.file, o.held, o.old, true);
+    if (holds == Holds::Cut && changeTime(o.file.info) < changeTime(o.held.info))
+        holds = Holds::CutOrOther;
+    observe(RepairStep::Judged, by);
+    std::string found = visibleTwin(by, o.held.fd);
+    if (found.empty() && !pair.visible)
+        found = visibleTwin(writtenNameOf(pair.hidden), o.held.fd);
+    switch (holds) {
+    case Holds::Old:
+        return putBack(by, pair, o, false, false, notice, tell, problem);
+    case Holds::New: {
+        if (::fsync(o.file.fd) != 0 && errno != EINVAL)
+            break;
+        finishPutBack(by, pair, o, found, false, notice);
+        return Step::Resolved;
+    }
+    case Holds::Cut:
+    case Holds::CutOrOther:
+        return putBack(by, pair, o, holds == Holds::CutOrOther, true, notice, tell, problem);
+    case Holds::Other: {
+        // Written since the put-back stopped: it stays; the old content is
+        // kept beside it, and so is what the stopped put-back kept.
+        unmarkWriteInPlace(o.file.fd, pair.hidden);
+        std::string kept = pair.old;
+        if (!pair.visible && !moveAside(pair.old, o.old.fd, by, kBefore, &kept))
+            kept = pair.old;
+        notice->newCopy = keepOrDropNew(o, pair, by, tagBootedSince(pair.tag), &notice->copiesLeft);
+        bool renamed = false;
+        if (found.empty())
+            nameVisibly(pair.held, by, kAfter, &found, &renamed);
+        if (!renamed)
+            ::unlink(pair.held.c_str());
+        notice->outcome = InterruptedWrite::Outcome::ChangedSince;
+        notice->copy = kept;
+        *tell = true;
+        return Step::Resolved;
+    }
+    case Holds::Unreadable:
+        break;
+    }
+    return cannotPutBack(pair, problem);
+}
+
+// Judges the file open as `file` against one pair of a gone writer and puts
+// it right; `by` is the name it goes by (its copies kept beside it).
+Step repairOnce(const std::string& by, const Pair& pair, int file, bool writable, InterruptedWrite* notice,
+                bool* tell, std::string* problem)
+{
     Opened o;
-    o.old.fd = openFile(oldPath, O_RDONLY);
+    o.writable = writable;
+    o.file.fd = file;
+    o.old.fd = openFile(pair.old, O_RDONLY | O_NONBLOCK);
     if (o.old.fd < 0) {
         if (errno == ENOENT)
             return Step::Resolved; // resolved meanwhile
         *problem = "it may be cut by a save that stopped before it was done; its content before that save is kept "
-                   "in " + oldPath + ", which cannot be read (" + std::strerror(errno) + ")";
+                   "in " + pair.old + ", which cannot be read (" + std::strerror(errno) + ")";
         return Step::Refused;
     }
-    o.fresh.fd = openFile(newPath, O_RDONLY);
-    o.file.fd = openFile(target, O_RDWR);
-    if (o.file.fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
-        o.writable = false;
-        o.file.fd = openFile(target, O_RDONLY);
-    }
-    if (o.file.fd < 0 || ::fstat(o.file.fd, &o.file.info) != 0 || ::fstat(o.old.fd, &o.old.info) != 0
-        || !S_ISREG(o.file.info.st_mode) || !S_ISREG(o.old.info.st_mode)
-        || (o.fresh.fd >= 0 && (::fstat(o.fresh.fd, &o.fresh.info) != 0 || !S_ISREG(o.fresh.info.st_mode)))) {
+    if (!pair.fresh.empty())
+        o.fresh.fd = openFile(pair.fresh, O_RDONLY | O_NONBLOCK);
+    o.held.fd = openFile(pair.held, O_RDONLY | O_NONBLOCK);
+    if (::fstat(o.file.fd, &o.file.info) != 0 || ::fstat(o.old.fd, &o.old.info) != 0 || !S_ISREG(o.file.info.st_mode)
+        || !S_ISREG(o.old.info.st_mode)
+        || (o.fresh.fd >= 0 && (::fstat(o.fresh.fd, &o.fresh.info) != 0 || !S_ISREG(o.fresh.info.st_mode)))
+        || (o.held.fd >= 0 && (::fstat(o.held.fd, &o.held.info) != 0 || !S_ISREG(o.held.info.st_mode)))) {
         // Nothing left to put back into, or nothing to put back.
         return Step::Resolved;
     }
-    if (toldBefore(Mark::Kept, oldPath, o.file.info, o.fresh.fd >= 0 ? o.fresh.fd : o.old.fd))
+    notice->target = by;
+    if (o.held.fd >= 0)
+        return resume(by, pair, o, notice, tell, problem);
+    if (toldBefore(Mark::Kept, pair.old, o.file.info, o.fresh.fd >= 0 ? o.fresh.fd : o.old.fd))
         return Step::Resolved;
-    notice->target = target;
-    std::string stem, tag;
-    parseOwnName(baseNameOf(oldPath), kOld, &stem, &tag);
-    Holds holds = judge(o.file, o.old, o.fresh, tagBootedSince(tag));
-    // The writer writes the file after it named the mark.
-    if (holds == Holds::Cut && changeTime(o.file.info) < changeTime(o.old.info))
+    const bool powerCut = tagBootedSince(pair.tag);
+    Holds holds = judge(o.file, o.old, o.fresh, powerCut);
+    // The writer writes the file after it named the mark (a copy moved to a
+    // visible name since has a later change time of its own).
+    if (holds == Holds::Cut && !pair.visible && changeTime(o.file.info) < changeTime(o.old.info))
         holds = Holds::CutOrOther;
-    observe(RepairStep::Judged, target);
+    observe(RepairStep::Judged, by);
     switch (holds) {
     case Holds::Old:
-        unmarkWriteInPlace(o.file.fd, oldPath);
-        removeCopies(o, oldPath, newPath, false);
+        unmarkWriteInPlace(o.file.fd, pair.hidden);
+        if (!pair.visible && powerCut && o.fresh.fd >= 0) {
+            // The save a power cut stopped before its write: its content too.
+            notice->newCopy = keepOrDropNew(o, pair, by, true, &notice->copiesLeft);
+            removeCopies(o, pair, false);
+            notice->outcome = InterruptedWrite::Outcome::PutBack;
+            notice->found.clear();
+            *tell = !notice->newCopy.empty();
+            return Step::Resolved;
+        }
+        removeCopies(o, pair, false);
         return Step::Resolved;
     case Holds::New:
         if (::fsync(o.file.fd) != 0 && errno != EINVAL)
             break;
-        unmarkWriteInPlace(o.file.fd, oldPath);
-        notice->copiesLeft = !removeCopies(o, oldPath, newPath, true);
+        unmarkWriteInPlace(o.file.fd, pair.hidden);
+        notice->copiesLeft = !removeCopies(o, pair, true);
         notice->outcome = InterruptedWrite::Outcome::KeptNew;
         *tell = true;
         return Step::Resolved;
     case Holds::Cut:
     case Holds::CutOrOther:
-        return putBack(target, oldPath, newPath, o, holds == Holds::CutOrOther, notice, tell, problem);
+        return putBack(by, pair, o, holds == Holds::CutOrOther, true, notice, tell, problem);
     case Holds::Other: {
         if (o.fresh.fd < 0) {
             *problem = "it may be cut by a save that stopped before it was done; its content before that save is "
-                       "kept in " + oldPath + ": check the file, then remove that copy or put it in the file's place";
+                       "kept in " + pair.old + ": check the file, then remove that copy or put it in the file's place";
             return Step::Refused;
         }
         // The file stays as another wrote it; the old content is kept where
         // the user sees it, told once: no mark stays. Where it cannot be
         // moved, the mark stays and is told once in this process.
         std::string kept;
-        unmarkWriteInPlace(o.file.fd, oldPath);
-        if (moveAside(oldPath, o.old.fd, target, &kept)) {
+        unmarkWriteInPlace(o.file.fd, pair.hidden);
+        if (pair.visible) {
+            notice->copy = pair.old;
+            notice->newCopy = pair.fresh;
+        } else if (moveAside(pair.old, o.old.fd, by, kBefore, &kept)) {
             notice->copy = kept;
-            notice->copiesLeft = !unlinkOpenFile(newPath, o.fresh.fd);
+            notice->newCopy = keepOrDropNew(o, pair, by, powerCut, &notice->copiesLeft);
         } else {
-            notice->copy = oldPath;
-            noteTold(Mark::Kept, oldPath, o.file.info, o.fresh.fd);
+            notice->copy = pair.old;
+            noteTold(Mark::Kept, pair.old, o.file.info, o.fresh.fd);
         }
         notice->outcome = InterruptedWrite::Outcome::ChangedSince;
         *tell = true;
@@ -579,36 +838,65 @@ Step repairOnce(const std::string& target, const std::string& oldPath, Interrupt
     case Holds::Unreadable:
         break;
     }
-    *problem = "it is cut by a save that stopped before it was done, and its content before that save could not "
-               "be put back (" + std::string(std::strerror(errno ? errno : EIO)) + "); that content is kept in "
-               + oldPath;
-    return Step::Refused;
+    return cannotPutBack(pair, problem);
 }
 
-// Resolves one copy of a gone writer, under the lock of the file's repairs:
-// true with what the user is told in `*notice` (outcome set, `*tell`),
-// false with `*problem`.
-bool resolveOne(const std::string& target, const std::string& oldPath, InterruptedWrite* notice, bool* tell,
-                std::string* problem)
+// How a repair reaches the file the pair was made for: the name it goes by
+// first, else another name of it, else a descriptor of it (the reader's),
+// each only while it is that file (`expected`).
+struct Reach {
+    std::string also;
+    int fd = -1;
+    bool reader = false; // a read (not a save's open): it also removes dead writers' leftovers
+};
+
+// Resolves one pair of a gone writer for the file `expected`, under the
+// lock of the file's repairs: true with what the user is told in `*notice`
+// (outcome set, `*tell`), false with `*problem`. A file no name given leads
+// to any more is left to its next reader.
+bool resolveOne(const std::string& name, const Reach& reach, const struct stat& expected, const Pair& pair,
+                InterruptedWrite* notice, bool* tell, std::string* problem)
 {
     *tell = false;
-    int fd = openFile(target, O_RDWR);
-    if (fd < 0)
-        fd = openFile(target, O_RDONLY);
-    RepairLock lock(target);
-    const bool locked = lock.take(fd, problem);
-    if (fd >= 0)
-        ::close(fd); // the lock holds its own descriptor
-    if (!locked)
-        return false;
-    for (int judged = 0; judged < kJudgements; ++judged) {
-        const Step step = repairOnce(target, oldPath, notice, tell, problem);
-        if (step != Step::Moved)
-            return step == Step::Resolved;
+    std::string by = name;
+    bool writable = false;
+    int fd = openExpected(by, expected, &writable);
+    if (fd < 0 && !reach.also.empty()) {
+        by = reach.also;
+        fd = openExpected(by, expected, &writable);
     }
-    *problem = "it may be cut by a save that stopped before it was done, and it kept changing while that was put "
-               "right; its content before that save is kept in " + oldPath;
-    return false;
+    if (fd < 0 && reach.fd >= 0)
+        fd = openExpected("/proc/self/fd/" + std::to_string(reach.fd), expected, &writable);
+    if (fd < 0) {
+        // Through the reader's descriptor itself: read only.
+        struct stat info;
+        if (reach.fd < 0 || ::fstat(reach.fd, &info) != 0 || !sameInode(info, expected))
+            return true;
+        fd = ::fcntl(reach.fd, F_DUPFD_CLOEXEC, 0);
+        writable = false;
+        if (fd < 0)
+            return true;
+    }
+    RepairLock lock(by);
+    const bool locked = lock.take(fd, problem);
+    bool resolved = false;
+    if (locked) {
+        int judged = 0;
+        for (; judged < kJudgements; ++judged) {
+            const Step step = repairOnce(by, pair, fd, writable, notice, tell, problem);
+            if (step != Step::Moved) {
+                resolved = step == Step::Resolved;
+                break;
+            }
+        }
+        if (judged == kJudgements)
+            *problem = "it may be cut by a save that stopped before it was done, and it kept changing while that was "
+                       "put right; its content before that save is kept in " + pair.old;
+    }
+    ::close(fd);
+    if (*tell)
+        nameTheOthers(notice, by, writtenNameOf(pair.hidden));
+    return resolved;
 }
 
 // A mark of a writer this process cannot judge (another machine's or PID
@@ -619,21 +907,22 @@ void noteUnjudged(const std::string& target, const std::string& oldPath, std::ve
 {
     const std::string newPath = withSuffix(oldPath, kOld, kNew);
     Opened o;
-    o.old.fd = openFile(oldPath, O_RDONLY);
-    o.fresh.fd = openFile(newPath, O_RDONLY);
-    o.file.fd = openFile(target, O_RDONLY);
-    if (o.old.fd < 0 || o.file.fd < 0 || ::fstat(o.file.fd, &o.file.info) != 0
-        || ::fstat(o.old.fd, &o.old.info) != 0 || !S_ISREG(o.file.info.st_mode) || !S_ISREG(o.old.info.st_mode)
+    o.old.fd = openFile(oldPath, O_RDONLY | O_NONBLOCK);
+    o.fresh.fd = openFile(newPath, O_RDONLY | O_NONBLOCK);
+    o.held.fd = openFile(target, O_RDONLY | O_NONBLOCK); // the file, closed with the copies
+    Content& file = o.held;
+    if (o.old.fd < 0 || file.fd < 0 || ::fstat(file.fd, &file.info) != 0 || ::fstat(o.old.fd, &o.old.info) != 0
+        || !S_ISREG(file.info.st_mode) || !S_ISREG(o.old.info.st_mode)
         || (o.fresh.fd >= 0 && (::fstat(o.fresh.fd, &o.fresh.info) != 0 || !S_ISREG(o.fresh.info.st_mode))))
         return;
     const int remembers = o.fresh.fd >= 0 ? o.fresh.fd : o.old.fd;
-    if (toldBefore(Mark::Unjudged, oldPath, o.file.info, remembers))
+    if (toldBefore(Mark::Unjudged, oldPath, file.info, remembers))
         return;
     // Its machine may have lost power since.
-    const Holds holds = judge(o.file, o.old, o.fresh, true);
+    const Holds holds = judge(file, o.old, o.fresh, true);
     const bool quiet = holds == Holds::Old || holds == Holds::New || holds == Holds::Unreadable
                        || (holds == Holds::Other && o.fresh.fd >= 0);
-    noteTold(Mark::Unjudged, oldPath, o.file.info, quiet ? -1 : remembers);
+    noteTold(Mark::Unjudged, oldPath, file.info, quiet ? -1 : remembers);
     if (quiet)
         return;
     InterruptedWrite notice;
@@ -645,8 +934,18 @@ void noteUnjudged(const std::string& target, const std::string& oldPath, std::ve
     notices->push_back(notice);
 }
 
-void tellUser(const std::vector<InterruptedWrite>& notices)
+void tellUser(const std::vector<InterruptedWrite>& all)
 {
+    if (all.empty())
+        return;
+    // A look repeated after a wait gathers the notices of what stays again.
+    std::vector<InterruptedWrite> notices;
+    for (const InterruptedWrite& notice : all)
+        if (std::none_of(notices.begin(), notices.end(), [&notice](const InterruptedWrite& given) {
+                return given.outcome == notice.outcome && given.target == notice.target && given.copy == notice.copy
+                       && given.found == notice.found;
+            }))
+            notices.push_back(notice);
     InterruptedWriteHandler handler;
     {
         std::lock_guard<std::mutex> guard(handlerMutex());
@@ -659,6 +958,36 @@ void tellUser(const std::vector<InterruptedWrite>& notices)
         else
             std::fprintf(stderr, "%s\n", interruptedWriteText(notice).c_str());
     }
+}
+
+// Who holds the lock file `lockPath`, as its text names it; `tag` the
+// writer's own name for it where the text tells nothing.
+std::string holderOf(const std::string& lockPath, const std::string& tag)
+{
+    std::string text(4096, '\0');
+    const int fd = openFile(lockPath, O_RDONLY | O_NONBLOCK);
+    const ssize_t got = fd >= 0 ? ::pread(fd, &text[0], text.size(), 0) : -1;
+    if (fd >= 0)
+        ::close(fd);
+    text.resize(got > 0 ? std::size_t(got) : 0);
+    ProcessOwner owner;
+    if (parseOwnerText(text, &owner))
+        return ownerDescription(owner);
+    // "<machine>-<boot>[-<namespace>]-<pid>-<start>"
+    const std::size_t end = tag.rfind('-');
+    const std::size_t start = end == std::string::npos ? end : tag.rfind('-', end - 1);
+    return start == std::string::npos ? std::string("a process")
+                                      : "process " + tag.substr(start + 1, end - start - 1);
+}
+
+// Who a lock file that named nobody belongs to ("a program of user bob,
+// whose lock file this user may not read"), for the messages.
+std::string unnamedHolder(const LockFile& lock)
+{
+    if (lock.holderUid() == uid_t(-1))
+        return "a program whose lock file names no process";
+    return "a program of " + userName(lock.holderUid())
+           + (lock.holderUnreadable() ? ", whose lock file this user may not read" : ", whose lock file names no process");
 }
 
 } // namespace
@@ -685,9 +1014,10 @@ bool lockRepairs(LockFile& lock, const std::string& target, std::string* problem
         return false;
     }
     if (!had) {
-        *problem = "another program (" + ownerDescription(lock.holder()) + ") is putting right a save of it that "
-                   "stopped before it was done, or writing it in place (it holds " + lock.path() + "); try again "
-                   "when it is done";
+        const std::string who = lock.holder().pid > 0 ? ownerDescription(lock.holder()) : unnamedHolder(lock);
+        *problem = "another program (" + who + ") is putting right a save of it that stopped before it was done, or "
+                   "writing it in place (it holds " + lock.path() + "); try again when it is done";
+        refusedBusy();
         return false;
     }
     if (lock.tookOver()) {
@@ -738,8 +1068,10 @@ bool RepairLock::take(int fd, std::string* problem)
     ::close(held);
     held = -1;
     file.release();
-    *problem = "another program is putting right a save of it that stopped before it was done, or writing it in "
-               "place, through another of its names (it holds the file's lock); try again when it is done";
+    *problem = "another program is putting right a save of it that stopped before it was done, reading it while "
+               "that is done or writing it in place, through another of its names (it holds the file's lock); "
+               "try again when it is done";
+    refusedBusy();
     return false;
 }
 
@@ -758,41 +1090,18 @@ void RepairLock::release()
     file.release();
 }
 
-int markWriteInPlace(int fd, const std::string& target, const std::string& oldCopy)
-{
-    std::string value = absolutePath(target);
-    value += '\0';
-    value += absolutePath(oldCopy);
-    if (::fsetxattr(fd, kWritingAttribute, value.data(), value.size(), 0) != 0)
-        return 0;
-    // Synced: after a power cut the mark stands wherever a write may.
-    if (::fsync(fd) == 0 || errno == EINVAL)
-        return 0;
-    const int error = errno;
-    ::fremovexattr(fd, kWritingAttribute);
-    return error;
-}
-
-void unmarkWriteInPlace(int fd, const std::string& oldCopy)
-{
-    const int saved = errno;
-    std::vector<char> value(2 * PATH_MAX + 2);
-    const ssize_t got = ::fgetxattr(fd, kWritingAttribute, value.data(), value.size());
-    std::string target, old;
-    if (got > 0 && parseWritingMark(std::string(value.data(), std::size_t(got)), &target, &old)
-        && (old == absolutePath(oldCopy) || sameFile(old, oldCopy)))
-        ::fremovexattr(fd, kWritingAttribute);
-    errno = saved;
-}
-
 std::string interruptedWriteText(const InterruptedWrite& write)
 {
     std::string text;
     switch (write.outcome) {
     case InterruptedWrite::Outcome::PutBack:
-        text = "A save of " + write.target + " stopped before it was done and left the file cut; its content "
-               "before that save has been put back, and what the file held is kept in " + write.found + ": check "
-               "that copy, then remove it or put it in the file's place.";
+        if (write.found.empty())
+            text = "A save of " + write.target + " stopped before it had written the file (its machine was "
+                   "restarted since); the file keeps its content before that save.";
+        else
+            text = "A save of " + write.target + " stopped before it was done and left the file cut; its content "
+                   "before that save has been put back, and what the file held is kept in " + write.found + ": check "
+                   "that copy, then remove it or put it in the file's place.";
         break;
     case InterruptedWrite::Outcome::KeptNew:
         text = "A save of " + write.target + " stopped after it had written the file whole; the file keeps the "
@@ -817,7 +1126,28 @@ std::string interruptedWriteText(const InterruptedWrite& write)
     case InterruptedWrite::Outcome::Removed:
         text = "A save of " + write.target + " stopped before it was done, and the file has been "
                + (write.byLink ? "replaced by a symbolic link" : "removed") + " since; its content before that "
-               "save is kept in " + write.copy + ": check that copy, then remove it or put it in the file's place.";
+               "save is kept in " + write.copy;
+        if (write.newCopy.empty())
+            text += ": check that copy, then remove it or put it in the file's place.";
+        else
+            text += ", the new content in " + write.newCopy + ". The file that save wrote has other names and may "
+                    "still be cut there, which a read through one of them puts right: once no other name of it is "
+                    "left, check the copies, then remove them.";
+        break;
+    case InterruptedWrite::Outcome::Elsewhere:
+        text = "A save through " + write.target + " of a file that has other names stopped before it was done, and "
+               + write.target + " holds another file since: it keeps its content"
+               + (write.copyOfCut ? ", which looks like a copy of the file that save left cut" : "")
+               + ". The file that save wrote may still be cut under its other names, which a read through one of "
+               "them puts right; its content "
+               "before that save is kept in " + write.copy
+               + (write.newCopy.empty() ? std::string() : ", the new content in " + write.newCopy)
+               + ": once no other name of it is left, check them, then remove them.";
+        break;
+    case InterruptedWrite::Outcome::Unresolved:
+        text = write.target + " carries the mark of a save through " + write.writtenAs + " that stopped before it "
+               "was done, and its copy " + write.copy + " is gone: nothing proves the file whole. Check it; a save of "
+               "it in any of these programs, or `setfattr -x user.terrant.writing` on it, removes the mark.";
         break;
     case InterruptedWrite::Outcome::Unjudged:
         text = write.target + " may be cut by a save that has not ended, or that this program cannot judge (of "
@@ -827,6 +1157,17 @@ std::string interruptedWriteText(const InterruptedWrite& write)
                + (write.newCopy.empty() ? "put that copy in the file's place if it is cut, then remove that copy."
                                         : "put a copy in the file's place if it is cut, then remove the copies.");
         break;
+    }
+    const bool namesNew = write.outcome == InterruptedWrite::Outcome::Unjudged
+                          || write.outcome == InterruptedWrite::Outcome::Elsewhere
+                          || write.outcome == InterruptedWrite::Outcome::Removed;
+    if (!namesNew && !write.newCopy.empty())
+        text += " The content that save was writing is kept in " + write.newCopy + ".";
+    if (!write.others.empty()) {
+        text += " Earlier repairs of it keep ";
+        for (std::size_t i = 0; i < write.others.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == write.others.size() ? " and " : ", ") + write.others[i];
+        text += " too.";
     }
     if (write.copiesLeft)
         text += " The copies that save left beside it could not be removed.";
@@ -867,6 +1208,11 @@ RepairObserver setRepairObserver(RepairObserver given)
     return given;
 }
 
+void tellRepairStep(RepairStep step, const std::string& target)
+{
+    observe(step, target);
+}
+
 namespace {
 
 // Whether anything stands at the lock file of the repairs of `path`: a
@@ -881,8 +1227,10 @@ bool repairLockStands(const std::string& path)
 // The copies in a folder, by what they are beside.
 struct Copies {
     Listed seen; // the stems that own copies stood for
-    std::vector<std::string> olds, news; // of gone writers, beside the stem asked for
-    std::vector<std::string> unjudged;   // .olds of writers this program cannot judge
+    std::vector<std::string> olds, news, helds; // of gone writers, beside the stem asked for
+    std::vector<std::string> unjudged;          // .olds of writers this program cannot judge
+    std::vector<std::string> live;              // .olds of live writers
+    std::vector<std::string> leftovers;         // temporary files of gone writers, of any name
 };
 
 // Lists `folder` for the copies beside `stem`; false where it cannot be.
@@ -893,34 +1241,111 @@ bool listCopies(const std::string& folder, const std::string& stem, Copies* copi
         return false;
     ++listings;
     const std::string prefix = folder == "/" ? std::string("/") : folder + '/';
+    std::map<std::string, OwnerFate> fates;
+    const auto fateOf = [&fates](const std::string& tag) {
+        const auto known = fates.find(tag);
+        return known != fates.end() ? known->second : (fates[tag] = tagFate(tag));
+    };
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         std::string nameStem, tag;
+        if (parseOwnName(name, ".tmp", &nameStem, &tag)) {
+            if (fateOf(tag) == OwnerFate::Gone)
+                copies->leftovers.push_back(prefix + name);
+            continue;
+        }
         const bool isOld = parseOwnName(name, kOld, &nameStem, &tag);
-        if (!isOld && !parseOwnName(name, kNew, &nameStem, &tag))
+        const bool isNew = !isOld && parseOwnName(name, kNew, &nameStem, &tag);
+        const bool isHeld = !isOld && !isNew && parseOwnName(name, kHeld, &nameStem, &tag);
+        if (!isOld && !isNew && !isHeld)
             continue;
         copies->seen.stems.insert(nameStem);
         if (nameStem != stem)
             continue;
-        const OwnerFate fate = tagFate(tag);
+        const OwnerFate fate = fateOf(tag);
         if (fate == OwnerFate::Gone)
-            (isOld ? copies->olds : copies->news).push_back(prefix + name);
+            (isOld ? copies->olds : isNew ? copies->news : copies->helds).push_back(prefix + name);
         else if (fate == OwnerFate::Unknown && isOld)
             copies->unjudged.push_back(prefix + name);
+        else if (fate == OwnerFate::Alive && isOld)
+            copies->live.push_back(prefix + name);
     }
     ::closedir(dir);
     return true;
 }
 
-// A new content whose old copy is gone: its write ended or never began.
-void dropLoneNews(const Copies& copies)
+// A new content whose old copy is gone: its write ended or never began. A
+// put-back's mark whose pair is gone: the put-back was done (its copy
+// stands under a visible name, else it is given one and told).
+void dropLonely(const std::string& path, const Copies& copies, std::vector<InterruptedWrite>* notices)
 {
-    for (const std::string& fresh : copies.news) {
-        const std::string old = withSuffix(fresh, kNew, kOld);
-        if (std::find(copies.olds.begin(), copies.olds.end(), old) == copies.olds.end()
-            && ::access(old.c_str(), F_OK) != 0)
+    const auto stands = [&copies](const std::string& old) {
+        return std::find(copies.olds.begin(), copies.olds.end(), old) != copies.olds.end()
+               || ::access(old.c_str(), F_OK) == 0;
+    };
+    for (const std::string& fresh : copies.news)
+        if (!stands(withSuffix(fresh, kNew, kOld)))
             ::unlink(fresh.c_str());
+    // A lone put-back's mark beside copies made visible may be that of a
+    // put-back from them, stopped: its file's mark finds it.
+    bool madeVisible = false;
+    if (!copies.helds.empty())
+        for (const std::string& copy : visibleCopies(path))
+            madeVisible = madeVisible || copy.find(kBefore) != std::string::npos;
+    for (const std::string& held : copies.helds) {
+        if (stands(withSuffix(held, kHeld, kOld)) || madeVisible)
+            continue;
+        // Its repair may have stopped before its notice: told (again).
+        const int fd = openFile(held, O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        std::string visible = visibleTwin(path, fd);
+        bool renamed = false;
+        if (!visible.empty() || nameVisibly(held, path, kAfter, &visible, &renamed)) {
+            InterruptedWrite notice;
+            notice.outcome = InterruptedWrite::Outcome::PutBack;
+            notice.target = path;
+            notice.found = visible;
+            nameTheOthers(&notice, path, std::string());
+            notices->push_back(notice);
+        }
+        if (!renamed)
+            unlinkOpenFile(held, fd);
+        ::close(fd);
     }
+}
+
+// What writers that are gone left in `folder` and nothing names: their
+// temporary files (this user's), and the lock of the repairs of `path`
+// where its owner is gone. This process's own change of the entries.
+void dropLeftovers(const std::string& folder, const std::string& path, const std::vector<std::string>& leftovers)
+{
+    const uid_t me = ::geteuid();
+    for (const std::string& leftover : leftovers) {
+        struct stat info;
+        if (::lstat(leftover.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == me)
+            changeOwnEntries(folder, [&leftover] { return ::unlink(leftover.c_str()) == 0; });
+    }
+    if (!repairLockStands(path))
+        return;
+    LockFile lock(repairLockPath(path));
+    changeOwnEntries(folder, [&lock] {
+        // Taken at once only where its owner is provably gone (or it stood
+        // unchanged past its bound, told as any lock taken over).
+        if (!lock.acquire(0))
+            return false;
+        if (lock.tookOver()) {
+            InterruptedWrite notice;
+            notice.outcome = InterruptedWrite::Outcome::LockTakenOver;
+            notice.target = lock.path();
+            notice.copy = lock.path();
+            notice.holder = lock.previousOwner();
+            notice.standingMs = lock.previousStandingMs();
+            tellUser({notice});
+        }
+        lock.release();
+        return true;
+    });
 }
 
 // The look at `folder` (stamped `stamp`, listed after the file-system time
@@ -928,7 +1353,7 @@ void dropLoneNews(const Copies& copies)
 // without marks, unless copies of gone writers stood.
 void keepLook(const std::string& folder, const FolderStamp& stamp, long long since, Copies&& copies)
 {
-    if (!copies.olds.empty() || !copies.news.empty()) {
+    if (!copies.olds.empty() || !copies.news.empty() || !copies.helds.empty()) {
         listed().forget(folder);
         return;
     }
@@ -949,12 +1374,98 @@ FolderMemory<Listed>::Entry* lookOf(const std::string& folder, const FolderStamp
     return known;
 }
 
+// Whether the copy `old` (open as `fd`) was made for another file than
+// `file` that had other names then: that file may still be reached through
+// them, its mark naming the copies.
+bool madeForAnotherWithNames(int fd, const std::string& old, const struct stat* file)
+{
+    CopyOwner owner;
+    if (!copyOwner(fd, old, &owner) || owner.links < 2)
+        return false;
+    return !file || owner.device != file->st_dev || owner.inode != file->st_ino;
+}
+
+// The pair `old` of a gone writer beside `path`, which leads to no file
+// now (removed since), a link (`byLink`), or another file (`byOther`): its
+// copies are kept visibly beside it and told; the new content's too where
+// the file it was made for had other names (their mark finds them there).
+// Under the lock of the repairs of `path`.
+void keepVisibly(const std::string& path, const std::string& old, bool byLink, const struct stat* other,
+                 std::vector<InterruptedWrite>* notices)
+{
+    RepairLock lock(path);
+    std::string refused;
+    struct stat entry;
+    if (!lock.take(-1, &refused))
+        return;
+    // A file that came meanwhile is judged by its next read.
+    if (!other && ::lstat(path.c_str(), &entry) == 0 && !S_ISLNK(entry.st_mode))
+        return;
+    const int fd = openFile(old, O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    const bool withNames = madeForAnotherWithNames(fd, old, nullptr);
+    const Pair pair = hiddenPair(old);
+    // What the name holds now stays; it may be a copy of the cut file.
+    bool copyOfCut = false;
+    if (other) {
+        Opened o;
+        o.old.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        o.fresh.fd = openFile(pair.fresh, O_RDONLY | O_NONBLOCK);
+        o.held.fd = openFile(path, O_RDONLY | O_NONBLOCK); // the file at the name, closed with the copies
+        if (o.old.fd >= 0 && o.fresh.fd >= 0 && o.held.fd >= 0 && ::fstat(o.old.fd, &o.old.info) == 0
+            && ::fstat(o.fresh.fd, &o.fresh.info) == 0 && ::fstat(o.held.fd, &o.held.info) == 0
+            && sameInode(o.held.info, *other)) {
+            const Holds holds = judge(o.held, o.old, o.fresh, tagBootedSince(pair.tag));
+            copyOfCut = holds == Holds::Cut || holds == Holds::CutOrOther;
+        }
+    }
+    InterruptedWrite notice;
+    notice.outcome = other ? InterruptedWrite::Outcome::Elsewhere : InterruptedWrite::Outcome::Removed;
+    notice.target = path;
+    notice.writtenAs = path;
+    notice.byLink = byLink;
+    notice.copyOfCut = copyOfCut;
+    std::string kept;
+    if (moveAside(old, fd, path, kBefore, &kept)) {
+        notice.copy = kept;
+        const int fresh = openFile(pair.fresh, O_RDONLY | O_NONBLOCK);
+        if (fresh >= 0) {
+            std::string keptNew;
+            if (withNames && moveAside(pair.fresh, fresh, path, kSaved, &keptNew))
+                notice.newCopy = keptNew;
+            else if (!unlinkOpenFile(pair.fresh, fresh))
+                notice.copiesLeft = true;
+            ::close(fresh);
+        }
+        const int held = openFile(pair.held, O_RDONLY | O_NONBLOCK);
+        if (held >= 0) {
+            bool renamed = false;
+            std::string visible = visibleTwin(path, held);
+            if (!visible.empty() || !nameVisibly(pair.held, path, kAfter, &visible, &renamed) || !renamed)
+                unlinkOpenFile(pair.held, held);
+            ::close(held);
+        }
+        nameTheOthers(&notice, path, std::string());
+        notices->push_back(notice);
+    } else {
+        // It stays hidden: told once.
+        struct stat none {};
+        if (!toldBefore(Mark::Kept, old, none, fd)) {
+            noteTold(Mark::Kept, old, none, fd);
+            notice.copy = old;
+            notices->push_back(notice);
+        }
+    }
+    ::close(fd);
+}
+
 // A name that stopped saves wrote in place, where no file stands now
 // (removed since), or a link (`byLink`, its status `link`): what their gone
 // writers' copies beside it hold of the old content is kept visibly and
 // told. The link is known without marks once looked at.
 void resolveRemoved(const std::string& path, bool byLink, const struct stat* link,
-                    std::vector<InterruptedWrite>* notices)
+                    std::vector<InterruptedWrite>* notices, bool reader)
 {
     const std::string folder = folderOf(path);
     const std::string fileName = baseNameOf(path);
@@ -972,91 +1483,141 @@ void resolveRemoved(const std::string& path, bool byLink, const struct stat* lin
     if (!known || known->seen.stems.count(stem) || repairLockStands(path)) {
         if (!listCopies(folder, stem, &copies))
             return;
-        for (const std::string& old : copies.olds) {
-            RepairLock lock(path);
-            std::string refused;
-            struct stat entry;
-            // A file that came meanwhile is judged by its next read.
-            if (!lock.take(-1, &refused) || (::lstat(path.c_str(), &entry) == 0 && !S_ISLNK(entry.st_mode)))
-                continue;
-            const int fd = openFile(old, O_RDONLY);
-            if (fd < 0)
-                continue;
-            InterruptedWrite notice;
-            notice.outcome = InterruptedWrite::Outcome::Removed;
-            notice.target = path;
-            notice.byLink = byLink;
-            std::string kept;
-            if (moveAside(old, fd, path, &kept)) {
-                notice.copy = kept;
-                const std::string fresh = withSuffix(old, kOld, kNew);
-                notice.copiesLeft = ::access(fresh.c_str(), F_OK) == 0 && ::unlink(fresh.c_str()) != 0;
-                notices->push_back(notice);
-            } else {
-                // It stays hidden: told once.
-                struct stat none {};
-                if (!toldBefore(Mark::Kept, old, none, fd)) {
-                    noteTold(Mark::Kept, old, none, fd);
-                    notice.copy = old;
-                    notices->push_back(notice);
-                }
-            }
-            ::close(fd);
-        }
-        dropLoneNews(copies);
+        for (const std::string& old : copies.olds)
+            keepVisibly(path, old, byLink, nullptr, notices);
+        dropLonely(path, copies, notices);
+        std::vector<std::string> leftovers = std::move(copies.leftovers);
         keepLook(folder, stamp, before, std::move(copies));
+        if (reader)
+            dropLeftovers(folder, path, leftovers);
         known = listed().find(folder);
     }
     if (known && link && copies.olds.empty() && self.changed < before)
         noteClean(path, self);
 }
 
-bool resolveMarks(const std::string& path, const struct stat& info, bool again, std::string* problem);
+// What one look at a file found beside it or on it.
+struct Pass {
+    bool live = false;        // a live writer's (or an unjudged one's) mark: it may be writing now
+    std::string writtenAs;    // the name that writer writes through
+    std::string tag;          // its tag
+};
+
+bool resolveMarks(const std::string& path, const struct stat& info, bool again, const Reach& reach,
+                  std::vector<InterruptedWrite>* notices, Pass* pass, std::string* problem);
+
+// An Unresolved notice: the mark on `path` names a write whose copy is gone.
+void tellUnresolved(const std::string& path, const WritingMark& mark, std::vector<InterruptedWrite>* notices)
+{
+    InterruptedWrite notice;
+    notice.outcome = InterruptedWrite::Outcome::Unresolved;
+    notice.target = path;
+    notice.writtenAs = mark.writtenAs;
+    notice.copy = mark.old;
+    if (!mark.writtenAs.empty())
+        nameTheOthers(&notice, mark.writtenAs, std::string());
+    notices->push_back(notice);
+}
+
+// The copies a read through another name moved to visible names beside
+// the name written through, found again by their inodes: a pair to judge
+// the file by; false where they are gone.
+bool visiblePair(const WritingMark& mark, Pair* pair)
+{
+    if (mark.oldInode == 0)
+        return false;
+    *pair = hiddenPair(mark.old);
+    pair->old.clear();
+    pair->fresh.clear();
+    for (const std::string& copy : visibleCopies(mark.writtenAs)) {
+        struct stat info;
+        if (::lstat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (info.st_ino == mark.oldInode && pair->old.empty())
+            pair->old = copy;
+        else if (mark.newInode != 0 && info.st_ino == mark.newInode && pair->fresh.empty())
+            pair->fresh = copy;
+    }
+    pair->visible = true;
+    return !pair->old.empty();
+}
 
 // The mark on the file `path` names a write through another name of it
-// (`writtenAs`), its old content in `old`: the copies are judged from here
-// where that name leads to another file now or to none, else as a read of
-// that name judges them. A mark whose copy is gone is dropped.
-bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, const std::string& writtenAs,
-                            const std::string& old, std::vector<InterruptedWrite>* notices, std::string* problem)
+// (`mark.writtenAs`): the copies are judged from here where that name leads
+// to another file now or to none, else as a read of that name judges them
+// (reaching the file through this name where that one moves meanwhile). A
+// mark whose copies are gone is told.
+bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, const WritingMark& given,
+                            const Reach& reach, std::vector<InterruptedWrite>* notices, Pass* pass,
+                            std::string* problem)
 {
+    WritingMark mark = given;
+    std::string stem, tag;
+    // Only a mark of this routine: an own .old beside the name it names
+    // (however that folder was spelt).
+    if (!sameFolder(folderOf(mark.old), folderOf(mark.writtenAs))
+        || !parseOwnName(baseNameOf(mark.old), kOld, &stem, &tag) || stem != ownStem(baseNameOf(mark.writtenAs))) {
+        tellUnresolved(path, mark, notices);
+        return true;
+    }
+    mark.old = folderOf(mark.writtenAs) + '/' + baseNameOf(mark.old);
+    const OwnerFate fate = tagFate(tag);
     struct stat copy;
-    if (::lstat(old.c_str(), &copy) != 0) {
-        if (errno == ENOENT) {
-            const int fd = openFile(path, O_RDWR);
-            if (fd >= 0) {
-                unmarkWriteInPlace(fd, old);
+    Pair pair = hiddenPair(mark.old);
+    if (::lstat(mark.old.c_str(), &copy) != 0 || !S_ISREG(copy.st_mode)) {
+        if (fate == OwnerFate::Gone && visiblePair(mark, &pair)) {
+            InterruptedWrite notice;
+            bool tell = false;
+            std::lock_guard<std::recursive_mutex> guard(listed().mutex());
+            if (!resolveOne(path, Reach{std::string(), reach.fd, reach.reader}, info, pair, &notice, &tell, problem))
+                return false;
+            if (tell)
+                notices->push_back(notice);
+            return true;
+        }
+        if (fate == OwnerFate::Alive)
+            return true;
+        tellUnresolved(path, mark, notices);
+        // A record names a file by its device and inode alone, which may be
+        // another file's by now: told once, then dropped.
+        if (keepsNoMarks(info.st_dev)) {
+            const int fd = reach.fd >= 0 ? reach.fd : openFile(path, O_RDONLY | O_NONBLOCK);
+            if (fd >= 0)
+                unmarkWriteInPlace(fd, mark.old);
+            if (fd >= 0 && fd != reach.fd)
                 ::close(fd);
-            }
         }
         return true;
     }
-    std::string stem, tag;
-    // Only a mark of this routine: an own .old beside the name it names.
-    if (!S_ISREG(copy.st_mode) || folderOf(old) != folderOf(writtenAs) || !parseOwnName(baseNameOf(old), kOld, &stem, &tag)
-        || stem != ownStem(baseNameOf(writtenAs)))
+    if (fate == OwnerFate::Alive) {
+        pass->live = true;
+        pass->writtenAs = mark.writtenAs;
+        pass->tag = tag;
         return true;
+    }
     struct stat named;
-    if (::lstat(writtenAs.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_dev == info.st_dev
-        && named.st_ino == info.st_ino)
-        return resolveMarks(writtenAs, named, true, problem);
+    if (::lstat(mark.writtenAs.c_str(), &named) == 0 && S_ISREG(named.st_mode) && sameInode(named, info))
+        return resolveMarks(mark.writtenAs, named, true, Reach{path, reach.fd, reach.reader}, notices, pass, problem);
     std::lock_guard<std::recursive_mutex> guard(listed().mutex());
-    switch (tagFate(tag)) {
+    switch (fate) {
     case OwnerFate::Gone: {
         // The lock the writer left beside the name it wrote through goes too.
-        LockFile besideWritten(repairLockPath(writtenAs));
-        if (repairLockStands(writtenAs) && !lockRepairs(besideWritten, writtenAs, problem))
+        LockFile besideWritten(repairLockPath(mark.writtenAs));
+        if (repairLockStands(mark.writtenAs) && !lockRepairs(besideWritten, mark.writtenAs, problem))
             return false;
         InterruptedWrite notice;
         bool tell = false;
-        if (!resolveOne(path, old, &notice, &tell, problem))
+        if (!resolveOne(path, Reach{std::string(), reach.fd, reach.reader}, info, pair, &notice, &tell, problem))
             return false;
         if (tell)
             notices->push_back(notice);
         return true;
     }
     case OwnerFate::Unknown:
-        noteUnjudged(path, old, notices);
+        pass->live = true;
+        pass->writtenAs = mark.writtenAs;
+        pass->tag = tag;
+        noteUnjudged(path, mark.old, notices);
         return true;
     case OwnerFate::Alive:
         break;
@@ -1064,30 +1625,10 @@ bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, co
     return true;
 }
 
-} // namespace
-
-bool resolveInterruptedWrites(const std::string& path, std::string* problem)
-{
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0)
-        return resolveMarks(path, info, true, problem);
-    if (errno == ENOENT && ::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
-        std::vector<InterruptedWrite> notices;
-        resolveRemoved(path, false, nullptr, &notices);
-        tellUser(notices);
-    }
-    return true;
-}
-
-bool resolveInterruptedWrites(const std::string& path, const struct stat& info, std::string* problem)
-{
-    return resolveMarks(path, info, false, problem);
-}
-
-namespace {
-
-// As resolveInterruptedWrites; `again`: a file known without marks too.
-bool resolveMarks(const std::string& path, const struct stat& info, bool again, std::string* problem)
+// One look at the file `path` (status `info`): as resolveInterruptedWrites;
+// `again`: a file known without marks too. Notices are gathered, not told.
+bool resolveMarks(const std::string& path, const struct stat& info, bool again, const Reach& reach,
+                  std::vector<InterruptedWrite>* notices, Pass* pass, std::string* problem)
 {
     if (!S_ISREG(info.st_mode))
         return true;
@@ -1095,14 +1636,35 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
     const std::string fileName = baseNameOf(path);
     const std::string stem = ownStem(fileName);
     const Known self = knownOf(info);
-    if (!again && isClean(path, self))
+    const std::uint64_t key = nameKey(path);
+    if (!again && isClean(key, self))
         return true;
-    std::vector<InterruptedWrite> notices;
     bool resolved = true;
     bool elsewhere = false;
-    std::string writtenAs, markedOld;
+    bool judgedHere = false;
+    WritingMark mark;
+    std::vector<std::string> leftovers;
     {
         std::lock_guard<std::recursive_mutex> guard(listed().mutex());
+        // The mark on the file: a write in place through this name or another
+        // (also on a file of one name: the name written through may be gone).
+        const MarkFound found = readWritingMark(reach.fd, path, info, &mark);
+        // A file without a mark, on a file system that keeps marks, not
+        // changed since the look at its folder began and without copies for
+        // it at that look: no write in place of it has stopped since (its
+        // writer, and a repair that puts it right, mark it before they
+        // write and unmark it after), so the folder needs no look; what a
+        // writer of an earlier version, which left no mark on the file, did
+        // in a folder moved in at the path since is not seen. Saves look
+        // again.
+        if (auto* seen = !again && found == MarkFound::None ? listed().find(folder) : nullptr) {
+            if (seen->look.stamp.device == info.st_dev && self.changed < seen->look.since
+                && !seen->seen.stems.count(stem) && !keepsNoMarks(info.st_dev)) {
+                if (self.changed < seen->seen.recent)
+                    noteClean(key, self);
+                return true;
+            }
+        }
         FolderStamp stamp;
         if (!folderStamp(folder, &stamp))
             return true;
@@ -1115,14 +1677,20 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
         long long before = std::max(known ? known->seen.recent : 0, stamp.changed);
         if (self.changed >= before || !known)
             before = std::max(before, fileSystemTime(stamp.device));
-        // The mark on the file: a write in place through this name or another
-        // (also on a file of one name: the name written through may be gone).
-        const bool marked = readWritingMark(path, info.st_dev, &writtenAs, &markedOld);
-        struct stat markFolder;
-        const bool besideThis = marked && baseNameOf(writtenAs) == fileName
-                                && ::stat(folderOf(writtenAs).c_str(), &markFolder) == 0
-                                && markFolder.st_dev == stamp.device && markFolder.st_ino == stamp.inode;
-        elsewhere = marked && !besideThis;
+        if (found == MarkFound::Unreadable) {
+            mark = WritingMark();
+            tellUnresolved(path, mark, notices);
+        }
+        const bool marked = found != MarkFound::None;
+        // Beside this name: the folder it names is this one, or its copy
+        // stands here (the folder was moved since).
+        struct stat markFolder, copy;
+        const bool besideThis
+            = found == MarkFound::Mark && baseNameOf(mark.writtenAs) == fileName
+              && ((::stat(folderOf(mark.writtenAs).c_str(), &markFolder) == 0 && markFolder.st_dev == stamp.device
+                   && markFolder.st_ino == stamp.inode)
+                  || ::lstat((folder + '/' + baseNameOf(mark.old)).c_str(), &copy) == 0);
+        elsewhere = found == MarkFound::Mark && !besideThis;
         // Copies beside this name: the folder's first look lists it. A
         // writer's copies come before its write: beside a file not changed
         // since the look began they stood then (the look saw them), and a
@@ -1132,36 +1700,201 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
                           || (self.changed >= known->look.since && !known->look.holdsFor(stamp, self.changed)
                               && repairLockStands(path));
         if (list && listCopies(folder, stem, &copies)) {
+            judgedHere = !copies.olds.empty();
             for (const std::string& old : copies.olds) {
                 InterruptedWrite notice;
                 bool tell = false;
-                if (!resolveOne(path, old, &notice, &tell, problem))
+                const int fd = openFile(old, O_RDONLY | O_NONBLOCK);
+                const bool another = fd >= 0 && madeForAnotherWithNames(fd, old, &info);
+                if (fd >= 0)
+                    ::close(fd);
+                if (another)
+                    keepVisibly(path, old, false, &info, notices);
+                else if (!resolveOne(path, reach, info, hiddenPair(old), &notice, &tell, problem))
                     resolved = false;
                 else if (tell)
-                    notices.push_back(notice);
+                    notices->push_back(notice);
             }
-            dropLoneNews(copies);
+            dropLonely(path, copies, notices);
             for (const std::string& old : copies.unjudged)
-                noteUnjudged(path, old, &notices);
+                noteUnjudged(path, old, notices);
+            if (!copies.unjudged.empty() || !copies.live.empty()) {
+                std::string ownStemName;
+                pass->live = true;
+                pass->writtenAs = path;
+                parseOwnName(baseNameOf(copies.live.empty() ? copies.unjudged[0] : copies.live[0]), kOld,
+                             &ownStemName, &pass->tag);
+            }
+            leftovers = std::move(copies.leftovers);
             const bool copiesHere = !copies.olds.empty() || copies.seen.stems.count(stem);
             keepLook(folder, stamp, std::max(before, self.changed), std::move(copies));
+            if (reach.reader)
+                dropLeftovers(folder, path, leftovers);
             known = copiesHere ? nullptr : listed().find(folder);
         }
         if (known) {
             known->seen.recent = std::max(known->seen.recent, before);
-            if (!marked && self.changed < before)
-                noteClean(path, self);
+            if (!marked && !pass->live && self.changed < before)
+                noteClean(key, self);
         }
     }
+    // The mark as it stands after the copies beside this name were judged.
+    if (elsewhere && resolved && judgedHere) {
+        int fd = reach.fd >= 0 ? reach.fd : openFile(path, O_RDONLY | O_NONBLOCK);
+        elsewhere = readWritingMark(fd, path, info, &mark) == MarkFound::Mark;
+        if (fd >= 0 && fd != reach.fd)
+            ::close(fd);
+    }
     if (elsewhere && resolved)
-        resolved = resolveMarkedElsewhere(path, info, writtenAs, markedOld, &notices, problem);
+        resolved = resolveMarkedElsewhere(path, info, mark, reach, notices, pass, problem);
+    return resolved;
+}
+
+// Whether another program holds the lock on the file open as `fd` for
+// writing it (a writer in place, a repair): 1 held, 0 free, -1 where the
+// file system refuses the locks.
+int heldForWriting(int fd)
+{
+    struct flock range {};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = kRepairLockByte;
+    range.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EACCES ? 1 : -1;
+    }
+    range.l_type = F_UNLCK;
+    ::fcntl(fd, F_OFD_SETLK, &range);
+    return 0;
+}
+
+// Whether the lock file of the repairs of `name` names a live process of
+// this machine (where the file system refuses the lock on the file, the
+// lock file is what a writer in place holds).
+bool lockFileOfALiveProcess(const std::string& name)
+{
+    std::string text(4096, '\0');
+    const int fd = openFile(repairLockPath(name), O_RDONLY | O_NONBLOCK);
+    const ssize_t got = fd >= 0 ? ::pread(fd, &text[0], text.size(), 0) : -1;
+    if (fd >= 0)
+        ::close(fd);
+    text.resize(got > 0 ? std::size_t(got) : 0);
+    ProcessOwner owner;
+    return parseOwnerText(text, &owner) && ownerFate(owner) == OwnerFate::Alive;
+}
+
+// Looks at the file until no write of another runs on it: every writer in
+// place holds the lock on the file (or, where locks are refused, the lock
+// file) from before its marks to after them. A live writer that holds
+// neither (an earlier version's) is not waited for. False after 5 s.
+bool waitedForWriter(const std::string& path, int fd, const Pass& pass, long long deadlineMs)
+{
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    bool waiting = false;
+    for (;;) {
+        const int held = heldForWriting(fd);
+        const bool busy = held == 1 || (held < 0 && lockFileOfALiveProcess(pass.writtenAs));
+        if (!busy)
+            return true;
+        if (!waiting)
+            observe(RepairStep::WaitingForLock, path);
+        waiting = true;
+        if (now() >= deadlineMs)
+            return false;
+        ::usleep(10000);
+    }
+}
+
+// Looks at `path` (status `info`), waits for a writer in place that runs
+// and looks again; the notices told at the end.
+bool resolveAndWait(const std::string& path, const struct stat& given, bool again, int readerFd, std::string* problem,
+                    int* error)
+{
+    refusalError = 0;
+    long long deadline = 0; // set at the first wait
+    struct stat info = given;
+    std::vector<InterruptedWrite> notices;
+    bool resolved = true;
+    bool waited = false;
+    for (int look = 0;; ++look) {
+        Pass pass;
+        resolved = resolveMarks(path, info, again || look > 0, Reach{std::string(), readerFd, !again}, &notices, &pass,
+                                problem);
+        if (!resolved || !pass.live)
+            break;
+        int fd = readerFd;
+        if (fd < 0)
+            fd = openFile(path, O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            break;
+        const int held = heldForWriting(fd);
+        const bool busy = held == 1 || (held < 0 && lockFileOfALiveProcess(pass.writtenAs));
+        if (busy && deadline == 0)
+            deadline = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count()
+                       + kRepairWaitMs;
+        const bool done = !busy || waitedForWriter(path, fd, pass, deadline);
+        if (fd != readerFd)
+            ::close(fd);
+        if (!busy)
+            break; // not writing now: what stands is read
+        if (!done) {
+            *problem = "another program (" + holderOf(repairLockPath(pass.writtenAs), pass.tag)
+                       + ") is writing it in place; try again when it is done";
+            refusedBusy();
+            resolved = false;
+            break;
+        }
+        waited = true;
+        ++changes;
+        if ((readerFd >= 0 ? ::fstat(readerFd, &info) : ::stat(path.c_str(), &info)) != 0 || look > 8)
+            break;
+    }
+    // The reader's descriptor holds the lock shared while it reads: no write
+    // in place begins meanwhile.
+    if (resolved && waited && readerFd >= 0) {
+        struct flock range {};
+        range.l_type = F_RDLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = kRepairLockByte;
+        range.l_len = 1;
+        ::fcntl(readerFd, F_OFD_SETLK, &range);
+    }
     tellUser(notices);
+    if (!resolved && error)
+        *error = refusalError ? refusalError : EIO;
     return resolved;
 }
 
 } // namespace
 
-bool resolveInterruptedWritesAt(const std::string& path, std::string* problem)
+bool resolveInterruptedWrites(const std::string& path, std::string* problem, int* error)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0)
+        return resolveAndWait(path, info, true, -1, problem, error);
+    if (errno == ENOENT && ::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+        std::vector<InterruptedWrite> notices;
+        resolveRemoved(path, false, nullptr, &notices, false);
+        tellUser(notices);
+    }
+    return true;
+}
+
+bool resolveInterruptedWrites(const std::string& path, const struct stat& info, std::string* problem, int fd,
+                              int* error)
+{
+    return resolveAndWait(path, info, false, fd, problem, error);
+}
+
+bool resolveInterruptedWritesAt(const std::string& path, std::string* problem, int fd)
 {
     std::string at = path;
     std::vector<InterruptedWrite> notices;
@@ -1170,12 +1903,12 @@ bool resolveInterruptedWritesAt(const std::string& path, std::string* problem)
         std::string next;
         if (::lstat(at.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode) || !followOneLink(at, &next))
             break;
-        resolveRemoved(at, true, &entry, &notices);
+        resolveRemoved(at, true, &entry, &notices, true);
         at = next;
     }
     tellUser(notices);
     struct stat info;
-    return ::stat(at.c_str(), &info) == 0 ? resolveMarks(at, info, false, problem)
+    return ::stat(at.c_str(), &info) == 0 ? resolveAndWait(at, info, false, fd, problem, nullptr)
                                           : resolveInterruptedWrites(at, problem);
 }
 
@@ -1210,6 +1943,11 @@ void noteOwnSave(const std::string& path, int fd)
 std::size_t markListings()
 {
     return listings.load();
+}
+
+std::size_t fileChanges()
+{
+    return changes.load();
 }
 
 } // namespace filesafety

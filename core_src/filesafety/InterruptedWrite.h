@@ -5,20 +5,21 @@
 //     .<name>.<tag>-<random>.new   the new content
 //     .<name>.<tag>-<random>.old   the old content, named last: while it
 //                                  stands, the file may be cut
-// and the file itself the mark `user.terrant.writing` (an extended
-// attribute of its inode, where the file system keeps them: the name
-// written through and the .old), so that a read through any of its links
-// finds the copies; then a longer new content sets the file's size, the new
-// content goes over the file from its start, the file is cut to its size
-// and synced, and the mark on the file goes, then the .old, then the .new.
-// Killed, that writer leaves the old content, the new one, or a head of the
-// new content over the rest of the old one (or zeros past the old size) in
-// the size of one of them. After a power cut blocks of each may stand.
+// and the file itself its mark (WriteMark.h: the name written through and
+// the .old, whatever spelling the writer was given), so that a read
+// through any of its links finds the copies; then the new content goes
+// over the file (WriteMark.h's overwrite), and the mark on the file goes,
+// then the .old, then the .new. Killed, that writer leaves the old content,
+// the new one, or a head of the new content over the rest of the old one
+// (or zeros past the old size) in the size of one of them. After a power
+// cut blocks of each may stand.
 //
-// Before a program reads or replaces a file, the pairs beside it (or named
-// by its mark) whose writer is provably gone are resolved, under the lock of
-// the file's repairs (RepairLock), which a write in place of it takes too,
-// so that two programs never repair at once and a save waits for a repair:
+// Before a program reads or replaces a file, the copies beside it (or
+// named by its mark) whose writer is provably gone are resolved, under the
+// lock of the file's repairs (RepairLock), which a write in place of it
+// takes too, so that two programs never repair at once and a save waits
+// for a repair. A repair judges and writes the file the copies were made
+// for (the inode, whatever a name leads to since):
 //   - the old content whole: the copies go;
 //   - the new content whole: it stays (told);
 //   - a state only that writer leaves, or one another's write may leave
@@ -26,31 +27,43 @@
 //     leaves, a cut file older than the mark): the old content is put back
 //     (told). No repair writes over the file before what it holds is kept,
 //     synced, beside it as "<name>.after-stopped-save" (named): a later
-//     write may look like the writer's cut;
+//     write may look like the writer's cut. The put-back is a write in
+//     place of its own: a link of that copy beside the pair,
+//     .<name>.<tag>-<random>.held, marks it until it is synced, so that a
+//     repair stopped half-way is judged and resumed by the next reader;
 //   - anything else was written since by another: the file stays, and the
 //     old content is kept as "<name>.before-stopped-save" (told, named);
 //   - no file, or a link, at the name written through: the old content is
-//     kept as "<name>.before-stopped-save" (told, named).
-// The file is looked at again right before it is written; a file that
-// moved meanwhile is judged afresh. A pair that a writer of another
-// machine or PID namespace (or one that saw no /proc) left is not touched:
-// beside a file it may have cut, the reader is told so and the copies
-// named. A mark that stays is told once per state of the file, remembered
-// also on the copy where it can be. A file that cannot be proven whole is
-// not read.
+//     kept as "<name>.before-stopped-save" (told, named); so is it where
+//     the name holds another file since and the file written had other
+//     names, with its new content as "<name>.stopped-save": the mark on
+//     that file finds them there.
+// Every notice names every copy the repairs of the file keep. A mark on a
+// file whose copies are gone is told at every read. The file is looked at
+// again right before it is written; a file that moved meanwhile is judged
+// afresh. A pair that a writer of another machine or PID namespace (or one
+// that saw no /proc) left is not touched: beside a file it may have cut,
+// the reader is told so and the copies named. A live writer is waited for
+// (the lock on the file taken shared) and its result read, or the read is
+// refused naming it. A mark that stays is told once per state of the file,
+// remembered also on the copy where it can be. A file that cannot be
+// proven whole is not read.
 //
 // A read lists the file's folder for copies the first time this process
 // reads there, then only where one of the marks that need no listing
 // stands: the mark on the file, or the lock of the file's repairs, which a
-// stopped writer or repair leaves behind. A file seen without marks is not
+// stopped writer or repair leaves behind (and which that read removes,
+// with the writer's temporary files). A file seen without marks is not
 // looked at again while its inode and change time stay.
 
 #include "filesafety/LockFile.h"
 #include "filesafety/ProcessOwner.h"
+#include "filesafety/WriteMark.h"
 
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -66,17 +79,24 @@ struct InterruptedWrite {
         LockTakenOver, // the lock of its repairs, `copy`, whose owner `holder` nothing could judge, had stood
                        // unchanged for `standingMs` and was taken over
         Removed,       // no file is at the name written through, or a link (`byLink`): the old content is in
-                       // `copy`
+                       // `copy` (the new one in `newCopy`, where the file had other names)
+        Elsewhere,     // the name holds another file since, and the file written had other names: its copies are
+                       // kept in `copy` and `newCopy` for a read through one of them
+        Unresolved,    // the file's mark names a write through `writtenAs` whose copy `copy` is gone: nothing
+                       // proves the file whole (told at every read)
     };
     Outcome outcome = Outcome::PutBack;
     std::string target;
     std::string copy;    // the old content's copy, where it stays
     std::string found;   // what the file held, where it is kept
-    std::string newCopy; // the new content's copy of an unjudged writer (empty when there is none)
+    std::string newCopy; // the new content's copy, where it is named (empty when there is none)
+    std::string writtenAs; // Unresolved, Elsewhere: the name the stopped save wrote through
+    std::vector<std::string> others; // further copies that repairs of the file keep beside it
     bool copiesLeft = false; // the copies could not be removed
     ProcessOwner holder;     // LockTakenOver: who the lock named (pid 0: no one)
     long long standingMs = 0;
     bool byLink = false;     // Removed: replaced by a symbolic link
+    bool copyOfCut = false;  // Elsewhere: what the name holds looks like a copy of the cut file
 };
 
 // What the user is told, in English.
@@ -99,15 +119,24 @@ void removeInterruptedWriteHandler(int key);
 // do; the file is then not to be read. Saves ask this one: it looks again
 // at a file known without marks, so that what a writer stopped before its
 // first write left beside it goes.
-bool resolveInterruptedWrites(const std::string& path, std::string* problem);
+// A live writer in place (or repair) is waited for up to 5 s; after it the
+// file is judged again, or it is refused naming the writer. `*error`, when
+// given, receives the errno of a refusal: EBUSY while another program holds
+// the file, else EIO.
+bool resolveInterruptedWrites(const std::string& path, std::string* problem, int* error = nullptr);
 // The same for a reader that has just read the file's status, `info`: a
 // file known without marks is not looked at again while its inode and
 // change time stay (what a writer stopped before its first write left
-// beside it stays until a save or another process looks).
-bool resolveInterruptedWrites(const std::string& path, const struct stat& info, std::string* problem);
+// beside it stays until a save or another process looks). `fd`, when not
+// -1, is the reader's descriptor of that file: its mark is read through it,
+// and where a live writer was waited for, it holds the lock on the file
+// shared until it is closed, so that no write in place begins while it
+// reads.
+bool resolveInterruptedWrites(const std::string& path, const struct stat& info, std::string* problem, int fd = -1,
+                              int* error = nullptr);
 // The same for `path` as given: what stopped saves left beside each link on
 // the way (a file replaced by a link since) is resolved too.
-bool resolveInterruptedWritesAt(const std::string& path, std::string* problem);
+bool resolveInterruptedWritesAt(const std::string& path, std::string* problem, int fd = -1);
 // What this process last saw at the name `path` as a regular file without
 // marks, with no call to the system: a reader may open it before it looks
 // at it, and needs no other look where what it opened is that file,
@@ -128,6 +157,9 @@ void noteOwnSave(const std::string& path, int fd);
 // How often this process listed a folder for copies (its tests and
 // benchmarks count them).
 std::size_t markListings();
+// How often a repair of this process wrote a file, or a read waited for a
+// writer: a reader that saw it move looks at the file it holds again.
+std::size_t fileChanges();
 
 // The lock file beside the name `target` of the lock of its repairs:
 // `.<name>.repair.lock`.
@@ -166,20 +198,16 @@ private:
     int held = -1; // the file, locked
 };
 
-// The mark of a write in place on the file open for writing as `fd`,
-// reached as `target`, whose old content is kept in `oldCopy`; synced.
-// 0, also where the file system keeps no extended attributes (the copies
-// beside the name are then the only mark), or the errno of the failed sync.
-int markWriteInPlace(int fd, const std::string& target, const std::string& oldCopy);
-// Removes the mark when it names `oldCopy`.
-void unmarkWriteInPlace(int fd, const std::string& oldCopy);
-
 // For tests: the steps of a repair, told on its thread as they happen
 // (`target` the file): another program's repair holds the lock and this one
 // waits; the file is judged and about to be put right; it has been looked
-// at for the last time and is about to be written.
-enum class RepairStep { WaitingForLock, Judged, Writing };
+// at for the last time and is about to be written; a write in place (a
+// save's or a repair's put-back) has written its first block over the file
+// and goes on (told on the writer's thread).
+enum class RepairStep { WaitingForLock, Judged, Writing, WritingOver };
 using RepairObserver = std::function<void(RepairStep step, const std::string& target)>;
 RepairObserver setRepairObserver(RepairObserver observer);
+// Tells the observer a step (the writer in place tells WritingOver).
+void tellRepairStep(RepairStep step, const std::string& target);
 
 } // namespace filesafety

@@ -288,6 +288,8 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
 LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
 {
     lastHolder = ProcessOwner();
+    lastHolderUid = uid_t(-1);
+    lastUnreadable = false;
     // No lock is ever anything but a regular file: what else stands there
     // stays until the user removes it, and is not opened (a device).
     struct stat entry;
@@ -310,6 +312,8 @@ LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
         ::close(judged);
         return Judgement::Held;
     }
+    lastHolderUid = info.st_uid;
+    lastUnreadable = !readable;
     // Where the file system has locks, a live owner holds it, and so does
     // a judge while it judges: two never take the same lock over.
     const bool unheld = readable && ::flock(judged, LOCK_EX | LOCK_NB) == 0;

@@ -25,6 +25,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 namespace filesafety {
 
 class LockFile
@@ -62,8 +64,11 @@ public:
     // What the obstacle is, in English ("a FIFO (named pipe)").
     static const char* obstacleName(Obstacle obstacle);
     // The owner the lock file named when the lock was not had; pid 0 when
-    // it named none.
+    // it named none. Then the user the lock file belongs to (-1 unknown),
+    // and whether this user may not read it.
     const ProcessOwner& holder() const { return lastHolder; }
+    uid_t holderUid() const { return lastHolderUid; }
+    bool holderUnreadable() const { return lastUnreadable; }
     // After a lock that could not be proven abandoned was taken over: its
     // owner and how long it had stood.
     bool tookOver() const { return takenOver; }
@@ -88,6 +93,8 @@ private:
     int errnum = 0;
     Obstacle blocker = Obstacle::None;
     ProcessOwner lastHolder;
+    uid_t lastHolderUid = uid_t(-1);
+    bool lastUnreadable = false;
     bool takenOver = false;
     ProcessOwner previous;
     long long standing = 0;

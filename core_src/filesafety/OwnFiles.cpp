@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -98,6 +99,30 @@ bool unlinkOpenFile(const std::string& name, int fd)
     const bool removed = namesOpenFile(name, fd) && ::unlink(name.c_str()) == 0;
     errno = saved;
     return removed;
+}
+
+bool followOneLink(const std::string& path, std::string* next)
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return false;
+    const std::string to(buffer, std::size_t(length));
+    const std::size_t slash = path.rfind('/');
+    *next = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+    return true;
+}
+
+std::string followLinks(std::string path)
+{
+    for (int depth = 0; depth < kMaxLinkHops; ++depth) {
+        struct stat info;
+        std::string next;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || !followOneLink(path, &next))
+            return path;
+        path = next;
+    }
+    return path;
 }
 
 std::string folderOf(const std::string& path)
@@ -242,10 +267,11 @@ void sweepIfDue(const std::string& folder, bool due)
     }
 }
 
-int copyContent(int from, int to, off_t length)
+int copyContent(int from, int to, off_t length, const std::function<void()>& written)
 {
     char chunk[64 * 1024];
     off_t at = 0;
+    bool told = false;
     while (at < length) {
         const std::size_t want = std::size_t(length - at < off_t(sizeof chunk) ? length - at : off_t(sizeof chunk));
         const ssize_t got = ::pread(from, chunk, want, at);
@@ -262,6 +288,10 @@ int copyContent(int from, int to, off_t length)
             done += put;
         }
         at += got;
+        if (!told && written) {
+            told = true;
+            written();
+        }
     }
     return 0;
 }

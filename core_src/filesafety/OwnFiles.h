@@ -25,6 +25,15 @@ bool namesOpenFile(const std::string& name, int fd);
 // file keeps its inode from reuse. True when removed; errno is kept.
 bool unlinkOpenFile(const std::string& name, int fd);
 
+// The file `path` leads to: each symbolic link followed (a relative one
+// from its own folder), at most kMaxLinkHops; a dangling link gives the
+// path it points to.
+constexpr int kMaxLinkHops = 40;
+std::string followLinks(std::string path);
+// Where the symbolic link `path` points to (a relative one from its own
+// folder); false when `path` is no link.
+bool followOneLink(const std::string& path, std::string* next);
+
 // Folder and file name of `path` ("." for a bare name).
 std::string folderOf(const std::string& path);
 std::string baseNameOf(const std::string& path);
@@ -67,7 +76,8 @@ void sweepIfDue(const std::string& folder, bool due);
 
 // Copies the first `length` bytes of `from` over the start of `to`: 0, or
 // the errno of the failed read or write (EIO where `from` is shorter).
-int copyContent(int from, int to, off_t length);
+// `written` (may be empty) is told once the first block is in `to`.
+int copyContent(int from, int to, off_t length, const std::function<void()>& written = {});
 // Makes the own file open as `fd`, a copy of the content of `file` (its
 // status), readable by whom may read that file: its group where this
 // process may give it that, and its read bits.

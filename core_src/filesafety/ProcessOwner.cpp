@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -283,6 +284,16 @@ std::string ownerDescription(const ProcessOwner& owner)
     if (!owner.host.empty())
         who += " on " + owner.host;
     return who;
+}
+
+std::string userName(unsigned long long uid)
+{
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid_t(uid), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return std::string("user ") + found->pw_name;
+    return "user " + std::to_string(uid);
 }
 
 std::string ownerText(const ProcessOwner& owner)

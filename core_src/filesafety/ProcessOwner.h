@@ -45,6 +45,9 @@ bool ofAnotherPidSpace(const ProcessOwner& owner);
 // PID namespace not known on vm", "a process".
 std::string ownerDescription(const ProcessOwner& owner);
 
+// "user bob" (the account's name), "user 1234" where it has none.
+std::string userName(unsigned long long uid);
+
 // A lock file's text: as QLockFile writes it (process id, program, host,
 // machine id, boot id, a line each), then the start time and the PID
 // namespace ("0" when unknown). A text without the namespace line names

@@ -2,6 +2,8 @@
 
 #include "foundation/RegularFile.h"
 
+#include "filesafety/OwnFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 

@@ -67,11 +67,12 @@ QString regularFileProblem(const QString& path)
 namespace {
 
 // Why the file `followed` (no link), of status `info`, is not read as
-// whole; empty when it may be.
-QString cutProblemOf(const std::string& followed, const struct stat& info)
+// whole; empty when it may be. `fd`, when not -1, is the reader's
+// descriptor of it (a writer in place waited for holds off while it reads).
+QString cutProblemOf(const std::string& followed, const struct stat& info, int fd = -1)
 {
     std::string cut;
-    return filesafety::resolveInterruptedWrites(followed, info, &cut) ? QString() : QFile::decodeName(cut.c_str());
+    return filesafety::resolveInterruptedWrites(followed, info, &cut, fd) ? QString() : QFile::decodeName(cut.c_str());
 }
 
 } // namespace
@@ -88,25 +89,32 @@ QString cutFileProblem(const QString& path)
 
 namespace {
 
-// Why `path` (`name` in the file system's encoding) is not read: not a
-// regular file, or cut by a stopped save and not put back; empty when it
-// may be read. A path that is no link takes one status for both, left in
-// `*entry` (`*listed` whether there was one).
-QString readProblem(const QString& path, const QByteArray& name, struct stat* entry, bool* listed)
+// Why `path` (`name` in the file system's encoding) is not read as a
+// file: not a regular one (links followed); empty when it may be opened.
+// A path that is no link takes one status, left in `*entry` (`*listed`
+// whether there was one).
+QString typeProblemAt(const QString& path, const QByteArray& name, struct stat* entry, bool* listed)
 {
     *listed = !path.isEmpty() && ::lstat(name.constData(), entry) == 0;
     const bool missing = !path.isEmpty() && !*listed && errno == ENOENT;
     if (!*listed || S_ISLNK(entry->st_mode)) {
-        QString problem = regularFileProblem(path);
-        if (problem.isEmpty())
-            return cutFileProblem(path);
-        if (missing)
+        const QString problem = regularFileProblem(path);
+        if (!problem.isEmpty() && missing)
             cutFileProblem(path); // removed since a save of it stopped: where its content is, told
         return problem;
     }
-    const QString problem = typeProblem(entry->st_mode);
-    return problem.isEmpty() ? cutProblemOf(std::string(name.constData(), std::size_t(name.size())), *entry)
-                             : problem;
+    return typeProblem(entry->st_mode);
+}
+
+// As typeProblemAt, and cut by a stopped save and not put back.
+QString readProblem(const QString& path, const QByteArray& name, struct stat* entry, bool* listed)
+{
+    const QString problem = typeProblemAt(path, name, entry, listed);
+    if (!problem.isEmpty())
+        return problem;
+    if (!*listed || S_ISLNK(entry->st_mode))
+        return cutFileProblem(path);
+    return cutProblemOf(std::string(name.constData(), std::size_t(name.size())), *entry);
 }
 
 } // namespace
@@ -201,7 +209,7 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
         if (fd >= 0 && S_ISREG(info->st_mode) && info->st_dev == seen.device && info->st_ino == seen.inode
             && ::lstat(name.constData(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_dev == info->st_dev
             && entry.st_ino == info->st_ino) {
-            const QString problem = cutProblemOf(named, entry);
+            const QString problem = cutProblemOf(named, entry, fd);
             if (problem.isEmpty() && ::fstat(fd, info) == 0) {
                 *direct = true;
                 return fd;
@@ -220,7 +228,7 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
     QString problem;
     int fd = -1;
     for (int look = 0; look < 2 && fd < 0; ++look) {
-        problem = readProblem(path, name, &entry, &listed);
+        problem = typeProblemAt(path, name, &entry, &listed);
         if (!problem.isEmpty()) {
             *reason = problem;
             return -1;
@@ -232,12 +240,25 @@ int openChecked(const QString& path, QString* reason, struct stat* info = nullpt
         }
     }
     problem = ::fstat(fd, info) != 0 ? systemErrorText(errno) : typeProblem(info->st_mode);
+    *direct = listed && !S_ISLNK(entry.st_mode) && entry.st_dev == info->st_dev && entry.st_ino == info->st_ino;
+    // A stopped save's cut is put back through the descriptor open (a repair
+    // writes the same file), and a writer in place is waited for.
+    if (problem.isEmpty()) {
+        std::string cut;
+        const std::size_t changes = filesafety::fileChanges();
+        const bool whole = *direct ? filesafety::resolveInterruptedWrites(named, *info, &cut, fd)
+                                   : filesafety::resolveInterruptedWritesAt(named, &cut, fd);
+        // A file put right, or waited for, is looked at again.
+        if (!whole)
+            problem = QFile::decodeName(cut.c_str());
+        else if (filesafety::fileChanges() != changes && ::fstat(fd, info) != 0)
+            problem = systemErrorText(errno);
+    }
     if (!problem.isEmpty()) {
         ::close(fd);
         *reason = problem;
         return -1;
     }
-    *direct = listed && !S_ISLNK(entry.st_mode) && entry.st_dev == info->st_dev && entry.st_ino == info->st_ino;
     return fd;
 }
 

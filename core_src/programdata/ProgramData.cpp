@@ -126,31 +126,54 @@ void ProgramData::reportInterruptedWrite(const filesafety::InterruptedWrite& wri
     const auto name = [](const std::string& path) { return QFile::decodeName(path.c_str()).toHtmlEscaped(); };
     const QString target = name(write.target);
     QString text;
+    using Outcome = filesafety::InterruptedWrite::Outcome;
     switch (write.outcome) {
-    case filesafety::InterruptedWrite::Outcome::PutBack:
-        text = messages.SaveStoppedPutBack12.arg(target, name(write.found));
+    case Outcome::PutBack:
+        text = write.found.empty() ? messages.SaveStoppedBeforeItWrote1.arg(target)
+                                   : messages.SaveStoppedPutBack12.arg(target, name(write.found));
         break;
-    case filesafety::InterruptedWrite::Outcome::KeptNew:
+    case Outcome::KeptNew:
         text = messages.SaveStoppedKeptNew1.arg(target);
         break;
-    case filesafety::InterruptedWrite::Outcome::ChangedSince:
+    case Outcome::ChangedSince:
         text = messages.SaveStoppedChanged12.arg(target, name(write.copy));
         break;
-    case filesafety::InterruptedWrite::Outcome::PutBackKept:
+    case Outcome::PutBackKept:
         text = messages.SaveStoppedPutBackKept12.arg(target, name(write.found));
         break;
-    case filesafety::InterruptedWrite::Outcome::LockTakenOver:
+    case Outcome::LockTakenOver:
         text = messages.LockTakenOver123.arg(name(write.copy), lockHolderText(*locale, write.holder),
                                              QString::number(write.standingMs / 1000));
         break;
-    case filesafety::InterruptedWrite::Outcome::Removed:
-        text = (write.byLink ? messages.SaveStoppedReplacedByLink12 : messages.SaveStoppedRemoved12)
-                   .arg(target, name(write.copy));
+    case Outcome::Removed:
+        if (write.newCopy.empty())
+            text = (write.byLink ? messages.SaveStoppedReplacedByLink12 : messages.SaveStoppedRemoved12)
+                       .arg(target, name(write.copy));
+        else
+            text = (write.byLink ? messages.SaveStoppedReplacedByLinkWithNames123 : messages.SaveStoppedRemovedWithNames123)
+                       .arg(target, name(write.copy), name(write.newCopy));
         break;
-    case filesafety::InterruptedWrite::Outcome::Unjudged:
+    case Outcome::Elsewhere:
+        text = (write.copyOfCut ? messages.SaveStoppedElsewhereCopyOfCut123 : messages.SaveStoppedElsewhere123)
+                   .arg(target, name(write.copy), name(write.newCopy));
+        break;
+    case Outcome::Unresolved:
+        text = messages.SaveStoppedUnresolved123.arg(target, name(write.writtenAs), name(write.copy));
+        break;
+    case Outcome::Unjudged:
         text = write.newCopy.empty() ? messages.SaveStoppedUnjudged12.arg(target, name(write.copy))
                                      : messages.SaveStoppedUnjudged123.arg(target, name(write.copy), name(write.newCopy));
         break;
+    }
+    const bool namesNew = write.outcome == Outcome::Unjudged || write.outcome == Outcome::Elsewhere
+                          || write.outcome == Outcome::Removed;
+    if (!namesNew && !write.newCopy.empty())
+        text += QLatin1Char(' ') + messages.SaveStoppedNewKept1.arg(name(write.newCopy));
+    if (!write.others.empty()) {
+        QStringList others;
+        for (const std::string& other : write.others)
+            others << QStringLiteral("<b>%1</b>").arg(name(other));
+        text += QLatin1Char(' ') + messages.SaveStoppedOtherCopies1.arg(others.join(QStringLiteral(", ")));
     }
     if (write.copiesLeft)
         text += QLatin1Char(' ') + messages.SaveStoppedCopiesLeft;

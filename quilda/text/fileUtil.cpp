@@ -4,7 +4,7 @@
 #include "fileUtil.h"
 #include "QuildaReport.h"
 
-#include "filesafety/FileReplacer.h"
+#include "filesafety/OwnFiles.h"
 #include "filesafety/InterruptedWrite.h"
 
 #include "tcltext/TclNesting.h"
@@ -86,21 +86,31 @@ int filesAreOne(const char* a, const char* b)
     return canonicalName(filesafety::followLinks(a)) == canonicalName(filesafety::followLinks(b)) ? 1 : 0;
 }
 
-std::string fileWholeProblem(const char* path)
+std::string fileWholeProblem(const char* path, int fd)
 {
     std::string problem;
-    if (!path || filesafety::resolveInterruptedWritesAt(path, &problem))
+    if (!path || filesafety::resolveInterruptedWritesAt(path, &problem, fd))
         return std::string();
     return problem.empty() ? std::string("it is not whole") : problem;
 }
 
-int fileIsWhole(const char* command, const char* path)
+namespace {
+
+// As fileIsWhole; `fd` the reader's descriptor of the file (-1: none).
+int wholeThrough(const char* command, const char* path, int fd)
 {
-    const std::string problem = fileWholeProblem(path);
+    const std::string problem = fileWholeProblem(path, fd);
     if (problem.empty())
         return 1;
     reportError("Error: %s: '%s' is not read: %s.\n", command, path, problem.c_str());
     return 0;
+}
+
+} // namespace
+
+int fileIsWhole(const char* command, const char* path)
+{
+    return wholeThrough(command, path, -1);
 }
 
 void reportFileRepairs()
@@ -147,13 +157,16 @@ FILE* openWholeFile(const char* command, const char* path, bool* refused)
         return nullptr;
     if ((errno = typeError(st.st_mode)) != 0)
         return nullptr;
-    if (!fileIsWhole(command, path)) {
-        *refused = true;
-        return nullptr;
-    }
+    // The path may lead elsewhere since it was looked at. A cut file is put
+    // back through the descriptor open; a writer in place is waited for.
     const int fd = openRegular(path, &st);
     if (fd < 0)
         return nullptr;
+    if (!wholeThrough(command, path, fd)) {
+        ::close(fd);
+        *refused = true;
+        return nullptr;
+    }
     FILE* file = ::fdopen(fd, "rb");
     if (!file) {
         const int error = errno;
@@ -178,19 +191,24 @@ int openTclFile(const char* path, long long maxBytes, struct stat* st, std::stri
         *reason = Tcl_ErrnoMsg(errno);
         return -1;
     }
-    std::string problem = typeError(st->st_mode) ? std::string("not a regular file") : fileWholeProblem(path);
-    if (problem.empty() && st->st_size > maxBytes)
-        problem = Tcl_ErrnoMsg(EFBIG);
-    if (!problem.empty()) {
-        *reason = problem;
+    if (typeError(st->st_mode)) {
+        *reason = "not a regular file";
         return -1;
     }
     const int fd = openRegular(path, st);
-    if (fd >= 0 && st->st_size <= maxBytes)
+    if (fd < 0) {
+        *reason = Tcl_ErrnoMsg(errno);
+        return -1;
+    }
+    // Judged through the descriptor read: a cut file is put back, a writer
+    // in place waited for.
+    std::string problem = fileWholeProblem(path, fd);
+    if (problem.empty() && (::fstat(fd, st) != 0 || st->st_size > maxBytes))
+        problem = Tcl_ErrnoMsg(EFBIG);
+    if (problem.empty())
         return fd;
-    *reason = Tcl_ErrnoMsg(fd < 0 ? errno : EFBIG);
-    if (fd >= 0)
-        ::close(fd);
+    *reason = problem;
+    ::close(fd);
     return -1;
 }
 

@@ -18,7 +18,9 @@ int filesAreOne(const char* a, const char* b);
 // 0 after printing why it is not read.
 int fileIsWhole(const char* command, const char* path);
 // The same without printing: why the file is not read; empty when it may be.
-std::string fileWholeProblem(const char* path);
+// `fd`, when not -1, is the reader's descriptor of it: judged and put back
+// through that file, and a writer in place waited for.
+std::string fileWholeProblem(const char* path, int fd = -1);
 // What such repairs did is printed as a warning (not hidden).
 void reportFileRepairs();
 

@@ -35,8 +35,10 @@
  *                             NFS before 4.2)
  *   PRELOAD_KILL_AT_STEP=n    the process is killed as it makes its n-th
  *                             (from 1) call of fsync, fdatasync, pwrite,
- *                             ftruncate, rename, linkat or unlink while the
- *                             variable is set: a save killed at each step
+ *                             ftruncate, rename, link, linkat, unlink, or
+ *                             one that sets or removes an extended
+ *                             attribute, while the variable is set: a save
+ *                             (or a repair) killed at each step
  * A test may call terrantPreloadTimePasses(seconds) (found with dlsym): from
  * then on every clock of the process (monotonic, boot time, real time)
  * reads that many seconds later, as if the time had passed. */
@@ -511,6 +513,12 @@ int unlink(const char* path)
     return REAL(unlink, int (*)(const char*))(path);
 }
 
+int link(const char* from, const char* to)
+{
+    killAtStep();
+    return REAL(link, int (*)(const char*, const char*))(from, to);
+}
+
 /* ---- Extended attributes (PRELOAD_NO_XATTR) ---------------------------- */
 
 static int xattrRefused(void)
@@ -534,12 +542,21 @@ FORWARD_XATTR(ssize_t, getxattr, (const char* path, const char* name, void* valu
 FORWARD_XATTR(ssize_t, lgetxattr, (const char* path, const char* name, void* value, size_t size),
               (path, name, value, size))
 FORWARD_XATTR(ssize_t, fgetxattr, (int fd, const char* name, void* value, size_t size), (fd, name, value, size))
-FORWARD_XATTR(int, setxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
-              (path, name, value, size, flags))
-FORWARD_XATTR(int, lsetxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
-              (path, name, value, size, flags))
-FORWARD_XATTR(int, fsetxattr, (int fd, const char* name, const void* value, size_t size, int flags),
-              (fd, name, value, size, flags))
-FORWARD_XATTR(int, removexattr, (const char* path, const char* name), (path, name))
-FORWARD_XATTR(int, lremovexattr, (const char* path, const char* name), (path, name))
-FORWARD_XATTR(int, fremovexattr, (int fd, const char* name), (fd, name))
+/* The calls that change a mark are steps of a save too. */
+#define STEP_XATTR(ret, name, params, call)                                   \
+    ret name params                                                           \
+    {                                                                         \
+        killAtStep();                                                         \
+        if (xattrRefused())                                                   \
+            return -1;                                                        \
+        return REAL(name, ret(*) params) call;                                \
+    }
+STEP_XATTR(int, setxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
+           (path, name, value, size, flags))
+STEP_XATTR(int, lsetxattr, (const char* path, const char* name, const void* value, size_t size, int flags),
+           (path, name, value, size, flags))
+STEP_XATTR(int, fsetxattr, (int fd, const char* name, const void* value, size_t size, int flags),
+           (fd, name, value, size, flags))
+STEP_XATTR(int, removexattr, (const char* path, const char* name), (path, name))
+STEP_XATTR(int, lremovexattr, (const char* path, const char* name), (path, name))
+STEP_XATTR(int, fremovexattr, (int fd, const char* name), (fd, name))

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fstream>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -81,6 +82,21 @@ struct ToldRepairs {
     ToldRepairs(const ToldRepairs&) = delete;
     ToldRepairs& operator=(const ToldRepairs&) = delete;
 };
+
+// `size` bytes of a pattern of seven characters from `first`: contents
+// whose every block differs from another pattern's.
+inline std::string pattern(char first, std::size_t size)
+{
+    std::string text(size, ' ');
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = char(first + i % 7);
+    return text;
+}
+
+inline void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
 
 inline bool writeAll(const std::string& path, const std::string& text, const char* mode)
 {

@@ -15,6 +15,11 @@
 //   terrant_held_writer read FILE
 //       looks at FILE as every reader does first, prints each notice of a
 //       stopped save's repair on a line of its own, then "read"
+//   terrant_held_writer inplace FILE TEXT
+//       saves TEXT over FILE, which has other links (so it is written in
+//       place), and once its first block is over the file prints "writing
+//       <pid>" and waits for a line of input; then "saved" or "save failed
+//       <errno>"
 // With --hide-proc first, run in a mount namespace of its own, it covers
 // /proc before it starts (its sanitizer runtime reads /proc as it starts).
 // The end of input without a line gives up the save or the lock: a test that
@@ -75,6 +80,24 @@ int heldLock(const std::string& file)
     return 0;
 }
 
+int heldInPlace(const std::string& file, const std::string& text)
+{
+    filesafety::setRepairObserver([](filesafety::RepairStep step, const std::string&) {
+        if (step != filesafety::RepairStep::WritingOver)
+            return;
+        std::printf("writing %d\n", int(::getpid()));
+        std::fflush(stdout);
+        if (!toldToGoOn())
+            ::_exit(1);
+    });
+    filesafety::FileReplacer save;
+    if (save.open(file, filesafety::FileReplacer::Options()) && save.write(text.data(), text.size()) && save.commit())
+        std::printf("saved\n");
+    else
+        std::printf("save failed %d\n", save.error());
+    return 0;
+}
+
 int readAsReaders(const std::string& file)
 {
     filesafety::setInterruptedWriteHandler([](const filesafety::InterruptedWrite& write) {
@@ -105,11 +128,13 @@ int main(int argc, char** argv)
         return heldLock(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "read") == 0)
         return readAsReaders(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "inplace") == 0)
+        return heldInPlace(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "cut") == 0) {
         const bool left = stoppedsave::leave(argv[2], argv[3]);
         std::printf(left ? "left\n" : "cut failed\n");
         return left ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: %s save|lock|read FILE | cut FILE TEXT\n", argv[0]);
+    std::fprintf(stderr, "usage: %s save|lock|read FILE | cut|inplace FILE TEXT\n", argv[0]);
     return 2;
 }

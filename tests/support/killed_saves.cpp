@@ -11,6 +11,10 @@
 //       new content and the old one's copy beside it, named after a process
 //       that has ended, the lock it held and its mark on FILE, and the head
 //       of TEXT over FILE
+//   terrant_killed_saves --cut-as-before FILE TEXT
+//       as --cut, the mark on FILE then spelt as earlier versions wrote it
+//       for a bare name: the folder as the working folder, the copy's as
+//       that and "/."
 //   terrant_killed_saves --marks-kept FILE
 //       ends with 0 when files in FILE's folder keep the mark of a write in
 //       place (extended attributes), else 1
@@ -24,6 +28,7 @@
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -76,18 +81,37 @@ int earlierNames(const std::string& file)
     return 0;
 }
 
+// The mark of `file` (a bare name) in the earlier spelling.
+bool markAsBefore(const std::string& file)
+{
+    char here[4096];
+    if (!::getcwd(here, sizeof here))
+        return false;
+    for (const std::string& name : stoppedsave::entries(".")) {
+        std::string stem, tag;
+        if (!filesafety::parseOwnName(name, ".old", &stem, &tag) || stem != file)
+            continue;
+        const std::string value = std::string(here) + "/" + file + std::string(1, '\0') + here + "/./" + name;
+        return ::setxattr(file.c_str(), "user.terrant.writing", value.data(), value.size(), 0) == 0;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--cut") == 0)
         return stoppedsave::leave(argv[2], argv[3]) ? 0 : 1;
+    if (argc == 4 && std::strcmp(argv[1], "--cut-as-before") == 0)
+        return stoppedsave::leave(argv[2], argv[3]) && markAsBefore(argv[2]) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "--marks-kept") == 0)
         return stoppedsave::marksKeptIn(filesafety::folderOf(argv[2])) ? 0 : 1;
     if (argc == 3 && std::strcmp(argv[1], "--earlier") == 0)
         return earlierNames(argv[2]);
     if (argc == 3)
         return killedSaves(argv[1], std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: %s FILE COUNT | --earlier FILE | --cut FILE TEXT | --marks-kept FILE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s FILE COUNT | --earlier FILE | --cut[-as-before] FILE TEXT | --marks-kept FILE\n",
+                 argv[0]);
     return 2;
 }

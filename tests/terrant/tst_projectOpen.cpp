@@ -45,6 +45,8 @@
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 #include "DialogTestSupport.h"
 #include "TerrantFixture.h"
 
@@ -192,6 +194,16 @@ QStringList pressOnEachBox(Qt::Key key, const std::function<void()>& action)
 }
 
 const Locale english;
+
+// The demo installation in `tmp`, a fresh user folder and the resources
+// made: its root, empty when it could not be installed.
+QString freshDemo(const QTemporaryDir& tmp)
+{
+    initTerrantResources();
+    freshUserFolder();
+    const QString root = tmp.filePath("inst");
+    return installDemo(root) == root + "/project" ? root : QString();
+}
 
 // What is wrong with the project file at `file`: it must name the demo's
 // sources in `folder`, each an existing file, the libraries of the three
@@ -866,11 +878,9 @@ private slots:
     void demoInstallationProjectOpensUnchanged()
     {
         QFETCH(QByteArray, dropped);
-        initTerrantResources();
-        freshUserFolder();
         QTemporaryDir tmp;
-        const QString root = tmp.filePath("inst");
-        QCOMPARE(installDemo(root), root + "/project");
+        const QString root = freshDemo(tmp);
+        QVERIFY(!root.isEmpty());
         const QString project = root + "/project/demo.zkprj";
         if (!dropped.isEmpty()) {
             QByteArray text = readFile(project);
@@ -911,6 +921,47 @@ private slots:
         QVERIFY(gui->close());
         QCOMPARE(withoutLastChange(readFile(project)), withoutLastChange(before));
         QCOMPARE(dialogs.texts(), QStringList());
+        dropProgram(manager);
+    }
+
+    // A source of the demo project (counter.v) that a save through another
+    // name of it, given as a bare name in another folder, stopped in the
+    // middle of its write: the opening puts the content back before it
+    // reads the file and says so in one box, naming the copy of the cut
+    // file.
+    void sourceCutThroughAnotherNameIsPutBackAtTheOpening()
+    {
+        QTemporaryDir tmp;
+        const QString root = freshDemo(tmp);
+        QVERIFY(!root.isEmpty());
+        const QString project = root + "/project/demo.zkprj";
+        const QString counter = root + "/project/src/counter.v";
+        const QString elsewhere = tmp.filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QCOMPARE(::link(QFile::encodeName(counter).constData(), QFile::encodeName(elsewhere + "/c.v").constData()), 0);
+        const QByteArray before = readFile(counter);
+        QProcess cut;
+        cut.setWorkingDirectory(elsewhere);
+        cut.start(QString::fromUtf8(KILLED_SAVES),
+                  {"--cut", "c.v", "module counter(input clk, output reg [3:0] q);\n  always @(posedge clk) q <= q + 1;\nendmodule\n"});
+        QVERIFY(cut.waitForFinished(10000));
+        QCOMPARE(cut.exitCode(), 0);
+        const QByteArray cutBytes = readFile(counter);
+        QVERIFY(cutBytes != before);
+
+        ScriptedDialogs dialogs;
+        dialogs.answerAll(QStringLiteral("stopped before it was done"), 0); // OK
+        ProgramManager* manager = openFromHistory(project);
+        QVERIFY(manager->g_gui);
+        QVERIFY(QTest::qWaitForWindowExposed(manager->g_gui));
+        QTest::qWait(500);
+        QCOMPARE(readFile(counter), before);
+        const QString real = QFileInfo(elsewhere).canonicalFilePath() + "/c.v";
+        QCOMPARE(readFile(real + ".after-stopped-save"), cutBytes);
+        const QStringList texts = dialogs.texts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(english.messages.SaveStoppedPutBack12.arg(real, real + ".after-stopped-save")),
+                 qPrintable(texts[0]));
         dropProgram(manager);
     }
 

@@ -90,5 +90,12 @@ int PinPlannerBatch::placeAndExport(Placement_GUI& window, const QString& folder
         printLine(stdout, QStringLiteral("varlo: wrote %1").arg(inout));
     if (macroWritten)
         printLine(stdout, QStringLiteral("varlo: wrote %1").arg(macro));
+    // Status 1 with both files written: a box told of a problem (a file put
+    // right after a stopped save, a folder not synced), printed above.
+    if (inoutSaved && macroSaved && unplaced.isEmpty() && problemBoxes > 0)
+        printLine(stderr, QStringLiteral("varlo: -batch: both files were written, but %1 %2 told of a problem "
+                                         "(above): the run ends with status 1.")
+                              .arg(problemBoxes)
+                              .arg(problemBoxes == 1 ? QStringLiteral("box") : QStringLiteral("boxes")));
     return inoutSaved && macroSaved && unplaced.isEmpty() && problemBoxes == 0 ? 0 : 1;
 }

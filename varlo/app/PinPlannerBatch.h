@@ -20,7 +20,10 @@ public:
     ~PinPlannerBatch();
 
     // 0 when every port of the circuit is on a cell, both files were
-    // written and no box told of a problem; else 1. The reasons, and the console's errors and warnings,
+    // written and no box told of a problem; else 1, also when both files
+    // were written but a warning box was shown (an input put right after a
+    // save of it stopped, a folder that could not be synced), which a last
+    // line then says. The reasons, and the console's errors and warnings,
     // go to the error output.
     int run(Placement_GUI& window, const QString& folder);
 

@@ -31,7 +31,9 @@
 namespace {
 
 using stoppedsave::entries;
+using stoppedsave::pattern;
 using stoppedsave::TempFolder;
+using stoppedsave::writeFile;
 using stoppedsave::ToldRepairs;
 
 // Saves `text` over `path`; the errno of a failure in `*error`, the copy
@@ -124,19 +126,6 @@ TEST(FileReplacer, InPlaceWriteKeepsTheOldContentUntilTheNewIsWholeUnderPreload)
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 
-
-std::string pattern(char first, std::size_t size)
-{
-    std::string text(size, ' ');
-    for (std::size_t i = 0; i < size; ++i)
-        text[i] = char(first + i % 7);
-    return text;
-}
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // A file with a second link is written in place; a save killed at each of
 // its steps leaves it whole for the next reader (old or new, told when it
@@ -261,8 +250,11 @@ TEST(FileReplacer, CopiesBesideAFileJudged)
         // the write left it.
         std::unique_ptr<filesafety::LockFile> held;
         const auto leave = [&] {
+            // A live writer that holds no lock is not writing the file now
+            // (one that does is waited for).
             held.reset(new filesafety::LockFile(filesafety::repairLockPath(target)));
-            held->acquire(0);
+            if (c.gone)
+                held->acquire(0);
             std::string newName;
             const auto make = [&](const std::string& name) {
                 std::ofstream(name, std::ios::binary) << fresh;

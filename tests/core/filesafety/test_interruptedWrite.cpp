@@ -36,22 +36,11 @@ namespace {
 
 using stoppedsave::entries;
 using stoppedsave::TempFolder;
+using stoppedsave::pattern;
+using stoppedsave::writeFile;
 using stoppedsave::ToldRepairs;
 
 using Outcome = filesafety::InterruptedWrite::Outcome;
-
-void writeFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string pattern(char first, std::size_t size)
-{
-    std::string text(size, ' ');
-    for (std::size_t i = 0; i < size; ++i)
-        text[i] = char(first + i % 7);
-    return text;
-}
 
 long long changeTime(const std::string& path)
 {
@@ -102,6 +91,7 @@ struct Observing {
 
 const std::string kBefore = ".before-stopped-save";
 const std::string kAfter = ".after-stopped-save";
+const std::string kSaved = ".stopped-save";
 
 // The shapes a file may have beside the copies, and what the repair makes
 // of each: the old content put back, the new one kept, or the file left as
@@ -193,16 +183,22 @@ TEST(InterruptedWrite, FileJudgedByWhatTheWriterLeaves)
         // content, where it did not.
         const bool after = c.left == Left::Old && c.told >= 0;
         const bool before = c.told == int(Outcome::ChangedSince);
+        // A save a power cut stopped: its new content is kept too.
+        const bool saved = c.earlierBoot && c.told >= 0 && c.told != int(Outcome::KeptNew);
         std::set<std::string> expected = {"s.tcl"};
         if (after)
             expected.insert("s.tcl" + kAfter);
         if (before)
             expected.insert("s.tcl" + kBefore);
+        if (saved)
+            expected.insert("s.tcl" + kSaved);
         EXPECT_EQ(entries(folder.path), expected) << "no mark, no lock stays; the copies kept are seen";
         if (after)
             EXPECT_EQ(ownership::readAll(target + kAfter), c.file);
         if (before)
             EXPECT_EQ(ownership::readAll(target + kBefore), c.old);
+        if (saved)
+            EXPECT_EQ(ownership::readAll(target + kSaved), c.fresh);
         if (c.told < 0) {
             EXPECT_TRUE(repairs.told.empty());
             continue;
@@ -212,9 +208,11 @@ TEST(InterruptedWrite, FileJudgedByWhatTheWriterLeaves)
         EXPECT_EQ(int(told.outcome), c.told);
         const std::string text = filesafety::interruptedWriteText(told);
         EXPECT_NE(text.find(target), std::string::npos) << text;
-        for (const std::string& kept : {after ? target + kAfter : std::string(), before ? target + kBefore : std::string()})
+        for (const std::string& kept : {after ? target + kAfter : std::string(), before ? target + kBefore : std::string(),
+                                        saved ? target + kSaved : std::string()})
             if (!kept.empty())
-                EXPECT_NE(text.find(kept + ":"), std::string::npos) << "the copy is named: " << text;
+                EXPECT_NE(text.find(kept + (kept == target + kSaved ? "." : ":")), std::string::npos)
+                    << "the copy is named: " << text;
         // Told once: the next look finds nothing.
         EXPECT_TRUE(filesafety::resolveInterruptedWrites(target, &problem));
         EXPECT_EQ(repairs.told.size(), 1u);
@@ -662,8 +660,8 @@ TEST(InterruptedWrite, StaleRepairLockThatCannotBeMovedStopsNoRead)
 // puts the old content back; so does one after the name written through
 // was removed, or another file took it (the copies kept beside the name
 // read then), also where the name read is the file's last. Where the file
-// system keeps no mark on the file, the name written through alone leads to
-// the copies.
+// system keeps no mark on the file, the record of this user's writes in
+// place leads to the copies alike.
 void readThroughTheOtherLink(bool marksOnFiles)
 {
     TempFolder folder;
@@ -674,6 +672,11 @@ void readThroughTheOtherLink(bool marksOnFiles)
     ASSERT_EQ(::mkdir(first.c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(second.c_str(), 0700), 0);
     const std::string read = first + "/f.v", written = second + "/g.v";
+    // Where the record of the writes in place is kept (this test's home).
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const std::string records = (state ? std::string(state) : std::string(std::getenv("HOME") ? std::getenv("HOME") : "")
+                                                                   + "/.local/state")
+                                + "/terrant/writing";
     const std::string old = "module cnt(input c, output [3:0] q);\nendmodule\n";
     const std::string fresh = "module cnt(input c, input r, output [7:0] q);\nendmodule\n";
     enum class Then { Stays, Removed, RemovedOneLeft, Replaced };
@@ -699,13 +702,6 @@ void readThroughTheOtherLink(bool marksOnFiles)
             writeFile(written, "theirs\n");
         ToldRepairs repairs;
         EXPECT_TRUE(readAs(read, &problem)) << problem;
-        if (!marksOnFiles) {
-            EXPECT_TRUE(repairs.told.empty());
-            EXPECT_EQ(ownership::readAll(read), cut) << "nothing leads here to the copies";
-            if (then != Then::Stays)
-                continue;
-            EXPECT_TRUE(readAs(written, &problem)) << problem;
-        }
         ASSERT_EQ(repairs.told.size(), 1u);
         EXPECT_EQ(repairs.told[0].outcome, Outcome::PutBack);
         EXPECT_EQ(ownership::readAll(read), old);
@@ -727,6 +723,8 @@ void readThroughTheOtherLink(bool marksOnFiles)
         EXPECT_EQ(entries(first), here);
         char value[16];
         EXPECT_LT(::getxattr(read.c_str(), "user.terrant.writing", value, sizeof value), 0) << "the file's mark stays";
+        if (!marksOnFiles)
+            EXPECT_EQ(entries(records), std::set<std::string>{}) << "the record of the write stays";
         if (then == Then::Replaced)
             EXPECT_EQ(ownership::readAll(written), "theirs\n");
     }

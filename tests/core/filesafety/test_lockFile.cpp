@@ -70,6 +70,14 @@ TEST(LockFile, LockOfNoOwnerDatedAheadIsTakenOverByANewProcessWithinItsBound)
         times[1] = times[0];
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
         const Clock::time_point placed = Clock::now();
+        // Held for now: whose it is, though it names no process.
+        {
+            filesafety::LockFile probe(path);
+            EXPECT_FALSE(probe.acquire(0, kBoundMs));
+            EXPECT_EQ(probe.holder().pid, 0);
+            EXPECT_EQ(probe.holderUid(), ::geteuid());
+            EXPECT_EQ(probe.holderUnreadable(), mode == 0 && ::geteuid() != 0);
+        }
         std::string met;
         while (Clock::now() - placed < std::chrono::milliseconds(kBoundMs + 8000)) {
             met = tryInNewProcess(path, kWaitMs, kBoundMs);

@@ -6,6 +6,7 @@
 #include "foundation/TextLines.h"
 #include "foundation/utils.h"
 
+#include "MarkedWritesSupport.h"
 #include "OwnershipSupport.h"
 #include "RootSupport.h"
 #include "SaveFaultSupport.h"
@@ -793,3 +794,38 @@ TEST(PathInside, LexicallyAndThroughLinks)
 }
 
 } // namespace
+
+namespace {
+
+// The open routine's read (Terrant's and Varlo's reads of sources, the
+// project, the placement files).
+bool readThroughTheRoutine(const std::string& path, std::string* content, std::string* problem)
+{
+    QByteArray bytes;
+    QString reason;
+    const bool read = readRegularFile(QFile::decodeName(path.c_str()), qint64(1) << 30, &bytes, &reason);
+    *content = bytes.toStdString();
+    *problem = reason.toStdString();
+    return read;
+}
+
+} // namespace
+
+// A save in place through another name of the file read, stopped in the
+// middle of its write: spelt every way; the name written through replaced
+// since; the repair itself stopped at each step of its put-back.
+TEST(OpenRoutine, StoppedSaveOfEverySpellingReadThroughEveryLink)
+{
+    markedwrites::everySpellingIsFoundThroughEveryLink(readThroughTheRoutine);
+}
+
+TEST(OpenRoutine, StoppedSaveThroughANameThatHoldsAnotherSince)
+{
+    markedwrites::fileWhoseNameWrittenThroughHoldsAnotherIsPutBack(readThroughTheRoutine);
+}
+
+TEST_F(FileRoutines, RepairStoppedAtEveryStepOfItsPutBackUnderPreload)
+{
+    markedwrites::repairStoppedAtEveryStepOfItsPutBack(readThroughTheRoutine, false);
+}
+

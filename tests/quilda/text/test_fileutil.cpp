@@ -7,6 +7,12 @@
 
 #include "text/fileUtil.h"
 
+#include "MarkedWritesSupport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 TEST(FileUtil, PathQueries)
 {
     const std::string dir = TERRANT_BINARY_DIR;
@@ -53,3 +59,44 @@ TEST(FileUtil, SizeBeyondFourGiB)
     EXPECT_EQ(fileSize(f), static_cast<std::uint64_t>(big));
     std::fclose(f);
 }
+
+namespace {
+
+// Quilda's one read of a file it reads (the netlist, a script).
+bool readThroughQuilda(const std::string& path, std::string* content, std::string* problem)
+{
+    bool refused = false;
+    FILE* file = openWholeFile("zkm_read", path.c_str(), &refused);
+    if (!file) {
+        *problem = refused ? std::string("refused (told above)") : std::string(std::strerror(errno));
+        return false;
+    }
+    content->clear();
+    char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        content->append(chunk, got);
+    std::fclose(file);
+    return true;
+}
+
+} // namespace
+
+// A save in place through another name of the file Quilda reads, stopped
+// in the middle of its write: spelt every way; the name written through
+// replaced since; the repair itself stopped at each step of its put-back.
+TEST(FileUtil, StoppedSaveOfEverySpellingReadThroughEveryLink)
+{
+    markedwrites::everySpellingIsFoundThroughEveryLink(readThroughQuilda);
+}
+
+TEST(FileUtil, StoppedSaveThroughANameThatHoldsAnotherSince)
+{
+    markedwrites::fileWhoseNameWrittenThroughHoldsAnotherIsPutBack(readThroughQuilda);
+}
+
+TEST(FileUtil, RepairStoppedAtEveryStepOfItsPutBackUnderPreload)
+{
+    markedwrites::repairStoppedAtEveryStepOfItsPutBack(readThroughQuilda, false);
+}
+

@@ -8,12 +8,17 @@
 # beside the old) is not read, and the message names the copy; an output
 # file with a second link is written in place, so the link shows the new
 # file; a script another program wrote after the stopped save keeps that
-# content, in the file or in the copy the warning names. The last line is
-# the end marker the test waits for.
-#   stopped_save.sh QUILDA KILLED_SAVES
+# content, in the file or in the copy the warning names; a save through
+# another name of the netlist given a bare name (and its mark in the
+# spelling earlier versions wrote), or one whose name was replaced by
+# `sed -i` since, is found through the name read; a read beside a writer
+# that still writes in place waits for it and reads the whole result. The
+# last line is the end marker the test waits for.
+#   stopped_save.sh QUILDA KILLED_SAVES HELD_WRITER
 set -e
 quilda=$1
 killed=$2
+held=$3
 src=$TERRANT_SOURCE_DIR
 . "$src/tests/support/demo_quilda.sh"
 work=$(mktemp -d)
@@ -145,4 +150,74 @@ if "$killed" --marks-kept s.tcl; then
 else
     echo "no marks on files here: the name written through alone leads to the copies"
 fi
+
+# The netlist saved in place through another name in another folder, given
+# as a bare name (and that mark as earlier versions spelt it), or that name
+# replaced by sed -i since: zkm_read of cnt.gate.v puts the old content back.
+if "$killed" --marks-kept cnt.gate.v; then
+    for how in bare as-before sed; do
+        rm -rf other .cnt.gate.v.* cnt.gate.v.*
+        cp before.gate.v cnt.gate.v
+        mkdir other
+        ln cnt.gate.v other/net.v
+        case $how in
+        bare) (cd other && "$killed" --cut net.v "module other(input x, output y);
+  assign y = x;
+endmodule
+") ;;
+        as-before) (cd other && "$killed" --cut-as-before net.v "module other(input x, output y);
+  assign y = x;
+endmodule
+") ;;
+        sed) (cd other && "$killed" --cut net.v "module other(input x, output y);
+  assign y = x;
+endmodule
+" && sed -i -e 's/^module/module/' net.v) ;;
+        esac || fail "no cut netlist made ($how)"
+        cmp -s cnt.gate.v before.gate.v && fail "the netlist was not cut ($how)"
+        cp cnt.gate.v cut.gate.v
+        "$quilda" map_sketch.tcl > out.txt 2>&1 || fail "the run on the netlist cut through another name failed ($how)"
+        # The repair goes by the name written through while it leads to the
+        # file, else by the name read.
+        by=other/net.v
+        [ $how = sed ] && by=cnt.gate.v
+        grep -q "^Warning: A save of .*/$by stopped before it was done and left the file cut; its content before that save has been put back, and what the file held is kept in .*/$by.after-stopped-save: check" out.txt \
+            || fail "no warning names the netlist put back ($how)"
+        cmp -s cnt.gate.v before.gate.v || fail "the netlist is not as before ($how)"
+        cmp -s $by.after-stopped-save cut.gate.v || fail "the cut netlist is not kept ($how)"
+        grep -q 'Parsing ---> \[OK\]' out.txt || fail "the netlist was not parsed ($how)"
+        left=$(find . -name '.cnt.gate.v.*' -o -name '.net.v.*')
+        [ -z "$left" ] || fail "left beside the files ($how): $left"
+    done
+    rm -rf other cnt.gate.v.* cut.gate.v
+    cp before.gate.v cnt.gate.v
+fi
+
+# A writer that still writes the script in place through another name
+# (held at its first block): the run waits for it and runs the whole new
+# script.
+rm -rf s.tcl* other
+lines 4 > s.tcl
+mkdir other
+ln s.tcl other/linked.tcl
+big=$(i=1; while [ $i -le 5000 ]; do echo "set v$i $i"; i=$((i + 1)); done; echo 'puts "new script ran"')
+mkfifo go
+"$held" inplace other/linked.tcl "$big" < go > held.out 2>&1 &
+writer=$!
+exec 3> go
+i=0
+until grep -q '^writing' held.out; do
+    i=$((i + 1)); [ $i -le 300 ] || fail "the writer never wrote"; sleep 0.1
+done
+"$quilda" s.tcl > out.txt 2>&1 &
+reader=$!
+sleep 0.5
+kill -0 $reader 2>/dev/null || fail "the run did not wait for the writer"
+echo go >&3
+exec 3>&-
+wait $writer
+wait $reader || fail "the run beside the writer failed"
+grep -q '^saved' held.out || fail "the held save failed: $(cat held.out)"
+grep -q '^new script ran$' out.txt || fail "the run did not read the whole new script"
+rm -f go held.out
 echo "quilda and a stopped save: the library and the netlist put back and named, a file not proven whole refused, links kept, another's write kept"
