@@ -470,6 +470,17 @@ bool Placement_GUI::endProgram(int code)
     if (!mayQuit())
         return false;
     exitHandler(code);
+    // An exit run by an event handler while the script waits (`vwait`)
+    // would leave the wait waiting, since every command that could end it
+    // is refused: once events are handled again with the evaluation still
+    // running, the wait is cancelled.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (commandsRefusedAfterExit(interp) && Tcl_InterpActive(interp))
+                Tcl_CancelEval(interp, nullptr, nullptr, 0);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
