@@ -15,6 +15,7 @@
 #include "pinplanner/PinPlanner.h"
 #include "varlopanels/InfoWidget.h"
 #include "model/PinPortInfo.h"
+#include "commands/ExitRefusal.h"
 #include "commands/TclFileRunner.h"
 #include "commands/TclLocation.h"
 #include "commands/VarloCommands.h"
@@ -54,8 +55,16 @@ bool Placement_GUI::hasInstancesWithoutLibrary() const
     return circuitData.hasInstancesWithoutLibrary();
 }
 
+bool Placement_GUI::programEnding() const
+{
+    return commandsRefusedAfterExit(interp);
+}
+
 void Placement_GUI::loadTclFile(const QString& path, TclFileType type)
 {
+    // After a granted exit nothing more is read.
+    if (programEnding())
+        return;
     loadedElementCount = 0;
     const Locale* texts = locale();
     if (type == TCL_FILE_PLACEMENT && hasInstancesWithoutLibrary()
@@ -90,12 +99,14 @@ void Placement_GUI::loadTclFile(const QString& path, TclFileType type)
         ontoSaved = before.count[kind] == 0 || savedPlacement.holds(SavedPlacement::Kind(kind), before);
     }
     sourceTclFile(path, type);
-    if (ontoSaved)
+    if (ontoSaved && !programEnding())
         markPlacementSaved(SavedPlacement::Kind(kind));
 }
 
 int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
 {
+    if (programEnding())
+        return *lastTclResult = 1;
     currentFileType = type;
     currentFilePath = path;
     emit signalSetMovieWidgetText(type, 0, QString());
@@ -142,6 +153,15 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
         for (Tcl_Obj* word : words)
             Tcl_DecrRefCount(word);
     }
+    // The file called a granted exit: the program ends when this returns.
+    // Nothing is reported; a circuit file keeps nothing.
+    if (programEnding()) {
+        loadCounts.removeLast();
+        console->writeResult(QString(), false, true);
+        if (circuitFile)
+            rollbackCircuitLoad();
+        return *lastTclResult = 1;
+    }
     QString result = QString::fromUtf8(Tcl_GetStringResult(interp));
     const Locale* texts = locale();
 
@@ -166,19 +186,10 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
         code = TCL_ERROR;
 
     if (circuitFile) {
-        if (code == TCL_OK) {
+        if (code == TCL_OK)
             circuitData.commitLoad();
-        } else {
-            // Cells the file's own instances were mapped on let them go;
-            // the wires are redrawn once.
-            bool released = false;
-            circuitData.rollbackLoad([this, &released](InstanceData* held) {
-                scene()->removeInstance(held->currentCell, false);
-                released = true;
-            });
-            if (released)
-                scene()->rebuildWires();
-        }
+        else
+            rollbackCircuitLoad();
     }
     if (code != TCL_OK) {
         // A circuit opened where none was open leaves none.
@@ -201,10 +212,26 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
     return *lastTclResult;
 }
 
+void Placement_GUI::rollbackCircuitLoad()
+{
+    // Cells the file's own instances were mapped on let them go; the wires
+    // are redrawn once.
+    bool released = false;
+    circuitData.rollbackLoad([this, &released](InstanceData* held) {
+        scene()->removeInstance(held->currentCell, false);
+        released = true;
+    });
+    if (released)
+        scene()->rebuildWires();
+}
+
 void Placement_GUI::sourceTclFile(const QString& path, TclFileType type)
 {
     sourceTclFileOnly(path, type);
-    processLoadedTclFile();
+    if (programEnding())
+        finishLoading();
+    else
+        processLoadedTclFile();
 }
 
 void Placement_GUI::processLoadedTclFile()
@@ -298,6 +325,10 @@ void Placement_GUI::loadStandardLibraries()
             if (!file.isEmpty() && sourceTclFileOnly(file, TCL_FILE_LIBRARY) == 1)
                 failed << file;
         }
+    }
+    if (programEnding()) {
+        finishLoading();
+        return;
     }
     if (!failed.isEmpty()) {
         messageBox(this, QMessageBox::Warning, locale()->messages.Warning,

@@ -11,6 +11,7 @@
 #include "placement/InstanceLibData.h"
 #include "varlopanels/InfoWidget.h"
 #include "varlopanels/WiresDock.h"
+#include "commands/ExitRefusal.h"
 #include "commands/VarloCommands.h"
 #include "varlodata/VarloStartup.h"
 
@@ -209,6 +210,11 @@ void Placement_GUI::slotClearConsole(bool displayCommandPrompt)
 
 void Placement_GUI::slotTclCommandWillBeExecuted(const QString& command)
 {
+    // A line typed after a granted exit whose handler kept the program
+    // running starts afresh (not while the exiting evaluation still waits
+    // in a `vwait` or `update`).
+    if (!Tcl_InterpActive(interp))
+        endCommandRefusal(interp);
     if (command.contains(QLatin1String("zk_map_inst")))
         consoleMap = true;
     circuitTouched = false;
@@ -464,6 +470,17 @@ bool Placement_GUI::endProgram(int code)
     if (!mayQuit())
         return false;
     exitHandler(code);
+    // An exit run by an event handler while the script waits (`vwait`)
+    // would leave the wait waiting, since every command that could end it
+    // is refused: once events are handled again with the evaluation still
+    // running, the wait is cancelled.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (commandsRefusedAfterExit(interp) && Tcl_InterpActive(interp))
+                Tcl_CancelEval(interp, nullptr, nullptr, 0);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 

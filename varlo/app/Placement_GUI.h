@@ -320,6 +320,11 @@ private:
     // Evaluates the file (no checks, no dispatch); returns the Tcl code.
     int sourceTclFileOnly(const QString& path, TclFileType type);
     void sourceTclFile(const QString& path, TclFileType type);
+    // A netlist or library load that stopped keeps nothing of its file.
+    void rollbackCircuitLoad();
+    // A granted exit ends the program once the running evaluation returns:
+    // no file is read or reported meanwhile.
+    bool programEnding() const;
     void processLoadedTclFile();
     // Wires of the mapped cells rebuilt, undo history cleared, load ended.
     void refreshWiresAfterLoad();

@@ -1,5 +1,7 @@
 #include "TclFileRunner.h"
 
+#include "ExitRefusal.h"
+
 #include "foundation/RegularFile.h"
 #include "foundation/TclDepth.h"
 
@@ -64,6 +66,7 @@ int linesIn(const char* from, const char* to)
 // Sets `info script`; returns the name it had.
 Tcl_Obj* setScriptName(Tcl_Interp* interp, Tcl_Obj* name)
 {
+    const ProgramCommands own(interp);
     Tcl_Obj* saved = Tcl_GetObjResult(interp);
     Tcl_IncrRefCount(saved);
     Tcl_Obj* words[3] = {Tcl_NewStringObj("info", -1), Tcl_NewStringObj("script", -1), name};
@@ -152,6 +155,14 @@ public:
     {
         if (table.empty() || !trace.objProc)
             return nullptr;
+        // A command run by Tcl may have been a granted exit, whose refusal
+        // only Tcl's dispatch meets.
+        if (refusalUnknown) {
+            refused = commandsRefusedAfterExit(interp);
+            refusalUnknown = false;
+        }
+        if (refused)
+            return nullptr;
         Name& name = nameOf(word);
         // The name's object keeps Tcl's resolution while no command changes.
         const Tcl_Command token = Tcl_GetCommandFromObj(interp, name.object);
@@ -174,6 +185,7 @@ public:
     {
         for (Name& known : names)
             known.traced = Unknown;
+        refusalUnknown = true;
     }
 
 private:
@@ -220,6 +232,8 @@ private:
     const std::vector<TclDirectCommand>& table;
     Tcl_CmdInfo trace;
     std::vector<Name> names;
+    bool refusalUnknown = true;
+    bool refused = false;
 };
 
 // A failing direct call's trace, as Tcl logs a command it invoked: its

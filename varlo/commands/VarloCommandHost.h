@@ -39,8 +39,9 @@ public:
     }
 
     // Tcl's exit (registerVarloExit): true when the program ends with
-    // `code` (at once, or when the host's event loop ends); false when the
-    // host keeps it running (its user kept work that would be lost, or, by
+    // `code` (at once, or when the host's event loop ends: the interpreter
+    // refuses every command meanwhile, ExitRefusal.h); false when the host
+    // keeps it running (its user kept work that would be lost, or, by
     // default, a host that ends nothing).
     virtual bool endProgram(int code)
     {

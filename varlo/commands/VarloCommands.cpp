@@ -1,5 +1,6 @@
 #include "VarloCommands.h"
 
+#include "ExitRefusal.h"
 #include "VarloCommandHost.h"
 #include "foundation/commandsHandler.h"
 
@@ -265,8 +266,10 @@ int cmd_exit(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
         return TCL_ERROR;
     if (!hostOf(data)->endProgram(code))
         return fail(interp, QStringLiteral("exit cancelled: the unsaved placement is kept"));
+    // The program ends once this evaluation returns: nothing more of it runs.
+    refuseCommandsAfterExit(interp);
     Tcl_ResetResult(interp);
-    return TCL_OK;
+    return TCL_RETURN;
 }
 
 } // namespace varlo

@@ -37,7 +37,8 @@ int cmd_zk_lib_ip(ClientData host, Tcl_Interp* interp, int argc, const char** ar
 int cmd_zk_map_inst(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
 int cmd_clear(ClientData host, Tcl_Interp* interp, int argc, const char** argv);
 // `exit ?returnCode?`, Tcl's words and errors: the host ends the program
-// or keeps it running, an error then.
+// (what calls it runs no further, ExitRefusal.h) or keeps it running, an
+// error then.
 int cmd_exit(ClientData host, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
 } // namespace varlo

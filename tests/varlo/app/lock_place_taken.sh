@@ -7,10 +7,7 @@
 # pin planner's files are written, and what stands there is left as it was.
 prog=$1
 src=$2
-root=$(mktemp -d) || exit 1
-trap 'rm -rf "$root"' EXIT
-sh "$src/scripts/install-demo.sh" "$root/demo" >/dev/null || { echo "the demo installation failed"; exit 1; }
-ln "$prog" "$root/demo/bin/varlo" 2>/dev/null || cp "$prog" "$root/demo/bin/varlo" || exit 1
+. "$src/tests/varlo/app/demo_root.sh"
 for kind in folder fifo link dangling; do
     rm -rf "$root/home" "$root/out"
     mkdir -p "$root/home/TERRANT" "$root/out" || exit 1

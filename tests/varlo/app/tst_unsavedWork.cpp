@@ -2,7 +2,8 @@
 // the user switches the work mode or ends the program (close, Quit, Ctrl+Q,
 // the console's exit): asked when no file holds it, kept on No, gone on Yes;
 // nothing asked without a circuit or with the placement as its files hold
-// it (just opened, saved, loaded, or undone back to that).
+// it (just opened, saved, loaded, or undone back to that). A granted exit
+// runs nothing after it.
 #include "app/Placement_GUI.h"
 #include "app/VarloActions.h"
 #include "console/qtclconsole.h"
@@ -265,6 +266,68 @@ private slots:
         QCOMPARE(exits.last(), 0);
         QCOMPARE(dialogs.messageTexts().mid(4), repeated(2, quitQuestion));
         QCOMPARE(placement(), placed);
+    }
+
+    // A granted exit ends what called it, as Tcl's own exit does: nothing
+    // more of a console line runs (through catch too), a placement file
+    // loaded with Ctrl+P stops at its exit with that code, and nothing of
+    // it is reported. No keeps the program and runs nothing after.
+    void grantedExitRunsNothingAfter()
+    {
+        ScriptedDialogs dialogs;
+        QCOMPARE(placement(), placed);
+        const QString free1 = freeCell("LE")->data->name;
+        const QString move = QString("zk_map_inst {_08_} %1").arg(free1);
+        const int errors = consoleCount("ERROR");
+        const int cancels = consoleCount("exit cancelled: the unsaved placement is kept");
+        const int exitsBefore = exits.size();
+
+        dialogs.answers << button(1);
+        type("exit 4; " + move);
+        QCOMPARE(consoleCount("exit cancelled: the unsaved placement is kept"), cancels + 1);
+        QCOMPARE(exits.size(), exitsBefore);
+        QCOMPARE(placement(), placed);
+
+        for (const QString& line : {"exit 0; " + move, "catch {exit 0}; " + move, "catch {exit 0} m o; " + move}) {
+            dialogs.answers << button(0);
+            type(line);
+            QCOMPARE(exits.size(), exitsBefore + 1);
+            QCOMPARE(exits.last(), 0);
+            exits.removeLast();
+            QCOMPARE(placement(), placed);
+        }
+        QCOMPARE(consoleCount("ERROR"), errors + 1);
+        // The exit handler kept the program: the next line typed runs.
+        type("set ::afterGrantedExit 1");
+        QCOMPARE(tclVar("::afterGrantedExit"), QString("1"));
+
+        // The file maps _07_ elsewhere, ends the program with 3, then
+        // would move _08_.
+        const QString file = dir.filePath("exits.place.tcl");
+        TextFileSupport::write(file, QString("zk_map_inst {_07_} %1\nexit 3\n%2\nset ::afterExitInFile 1\n")
+                                         .arg(free1, QString("zk_map_inst {_08_} le_X0_Y0")));
+        const int messages = dialogs.messageTexts().size();
+        // Continue over the placed instances, Yes to the quit question.
+        dialogs.answers << paths(file) << button(0) << button(0);
+        QVERIFY(key(Qt::Key_P, Qt::ControlModifier));
+        QCOMPARE(dialogs.messageTexts().size(), messages + 2);
+        QVERIFY(dialogs.messageTexts().at(messages).startsWith("3 instances already placed. What you want to do?"));
+        QCOMPARE(dialogs.messageTexts().last(), quitQuestion);
+        QCOMPARE(exits.size(), exitsBefore + 1);
+        QCOMPARE(exits.last(), 3);
+        exits.removeLast();
+        QCOMPARE(tclVar("::afterExitInFile"), QString());
+        Placement moved = placed;
+        moved["_07_"] = free1;
+        QCOMPARE(placement(), moved);
+        QCOMPARE(consoleCount("ERROR"), errors + 1);
+        QCOMPARE(consoleCount("Error"), 0);
+        QVERIFY(window->placementFile().isEmpty());
+
+        // _07_ back where it was.
+        type("zk_map_inst {_07_} le_X0_Y0");
+        QCOMPARE(placement(), placed);
+        QCOMPARE(dialogs.messageTexts().size(), messages + 2);
     }
 
     // Saved (Ctrl+S) or loaded (Ctrl+P): nothing asked. Unmapped after

@@ -3,6 +3,7 @@
 #include "model/CellObject.h"
 #include "model/CellsGroup.h"
 #include "commands/ChipCommandHost.h"
+#include "commands/ExitRefusal.h"
 #include "model/ChipModel.h"
 #include "model/ChipReporter.h"
 #include "foundation/Rect.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "CommandTestSupport.h"
+#include "TextFileSupport.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -160,9 +162,12 @@ TEST_F(Commands, RightCountsReachTheOperations)
 // keeps running makes it an error.
 TEST_F(Commands, ExitAsksTheHost)
 {
-    EXPECT_EQ(eval("exit"), TCL_OK);
-    EXPECT_EQ(eval("exit 7"), TCL_OK);
-    EXPECT_EQ(eval("exit -1"), TCL_OK);
+    for (const char* script : {"exit", "exit 7", "exit -1"}) {
+        EXPECT_EQ(eval(script), TCL_OK) << script;
+        EXPECT_EQ(result(), QString()) << script;
+        EXPECT_TRUE(commandsRefusedAfterExit(commandsInterp())) << script;
+        endCommandRefusal(commandsInterp());
+    }
     EXPECT_EQ(host().ends, (QList<int>{0, 7, -1}));
     const struct {
         const char* script;
@@ -181,6 +186,68 @@ TEST_F(Commands, ExitAsksTheHost)
     EXPECT_EQ(result(), QString("exit cancelled: the unsaved placement is kept"));
     EXPECT_EQ(Tcl_GetVar(commandsInterp(), "::goneOn", TCL_GLOBAL_ONLY), nullptr);
     EXPECT_EQ(host().ends.last(), 2);
+    EXPECT_FALSE(commandsRefusedAfterExit(commandsInterp()));
+}
+
+// A granted exit ends what called it as Tcl's own exit does: no further
+// command runs, whatever catches it or however compiled, and the
+// evaluation ends without an error or a result. Once the refusal ends,
+// commands run again.
+TEST_F(Commands, NothingRunsAfterAGrantedExit)
+{
+    Tcl_Interp* interp = commandsInterp();
+    const char* const scripts[] = {
+        "exit 3; set ::ran 1",
+        "catch {exit 3}; set ::ran 1",
+        "catch {exit 3} message options; zk_map_inst a b",
+        "proc p1 {} {catch {exit 3}; set ::ran 1}; p1; set ::ran 2",
+        "proc p2 {} {exit 3; set ::ran 1}; p2; set ::ran 2",
+        "while 1 {catch {exit 3}}; set ::ran 1",
+        "proc p3 {} {for {set i 0} {$i < 3} {incr i} {catch {exit 3}; incr ::ran}}; p3",
+        "proc p4 {} {expr {[catch {exit 3}] + [set ::ran 1]}}; p4",
+        "try {exit 3} finally {set ::ran 1}",
+        "try {exit 3} on return {} {set ::ran 1}",
+        "apply {{} {catch {exit 3}; set ::ran 1}}",
+        "uplevel #0 {catch {exit 3}; set ::ran 1}",
+        "eval {catch {exit 3}}; zk_map_inst a b",
+        "after idle {set ::ran 1}; catch {exit 3}; update",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        host().ends.clear();
+        EXPECT_EQ(eval(script), TCL_OK);
+        EXPECT_EQ(result(), QString());
+        EXPECT_EQ(host().ends, QList<int>{3});
+        EXPECT_EQ(Tcl_GetVar(interp, "::ran", TCL_GLOBAL_ONLY), nullptr);
+        EXPECT_TRUE(host().mapped.isEmpty());
+        endCommandRefusal(interp);
+        EXPECT_EQ(eval("after cancel [after info]; set ::ran 0"), TCL_OK) << result().toStdString();
+        EXPECT_EQ(eval("unset ::ran"), TCL_OK);
+    }
+
+    // A chip file: neither Tcl's source nor the runner, which calls the
+    // cell commands on a line's words, places a cell after the exit; the
+    // runner gives `info script` back.
+    QTemporaryDir dir;
+    const QString place = dir.filePath("t.place.tcl");
+    TextFileSupport::write(place, "zk_set_param labMaxI 4\nzk_set_param labMaxJ 3\nzk_box T 0 0 10 8\n"
+                                  "zk_place a 30 40 0 9 7 T\ncatch {exit 5}\nzk_place b 30 40 1 0 0 T\n"
+                                  "zk_place c 30 40 1 0 0 T\n");
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "runner" : "source");
+        SetUp();
+        ASSERT_EQ(eval("info script {before}"), TCL_OK);
+        const int code =
+            direct ? runTclFile(interp, place, varloDirectCommands(&host())) : eval("source " + place);
+        EXPECT_NE(code, TCL_ERROR) << result().toStdString();
+        EXPECT_EQ(host().ends, QList<int>{5});
+        EXPECT_EQ(host().model.cellCount(), 1);
+        EXPECT_TRUE(host().model.group("T")->byName.contains("a"));
+        endCommandRefusal(interp);
+        ASSERT_EQ(eval("info script"), TCL_OK);
+        EXPECT_EQ(result(), QString("before"));
+    }
+    EXPECT_EQ(eval("info script {}"), TCL_OK);
 }
 
 TEST_F(Commands, ChipFilesBuildTheCells)
