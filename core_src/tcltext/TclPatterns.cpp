@@ -88,14 +88,14 @@ RegexpShape regexpShape(const char* pattern, std::size_t length, bool expanded)
         atomHoldsQuantifier = holdsQuantifier;
         atom = true;
     };
-    auto open = [&](bool weighs, const char* next) {
+    auto openGroup = [&](bool weighs, const char* next) {
         levels.emplace_back();
         levels.back().weighs = weighs;
         out.depth = std::max(out.depth, int(levels.size()) - 1);
         atom = false;
         at = next;
     };
-    auto close = [&](const char* next) {
+    auto closeGroup = [&](const char* next) {
         const Level inner = levels.back();
         levels.pop_back();
         levels.back().quantified = levels.back().quantified || inner.quantified;
@@ -144,9 +144,9 @@ RegexpShape regexpShape(const char* pattern, std::size_t length, bool expanded)
             const char next = at + 1 < end ? at[1] : '\0';
             if (basic && next == '(') {
                 ++out.captures;
-                open(true, at + 2);
+                openGroup(true, at + 2);
             } else if (basic && next == ')' && levels.size() > 1) {
-                close(at + 2);
+                closeGroup(at + 2);
             } else if (basic && next == '{') {
                 at += 2;
                 double repeats = 1;
@@ -185,13 +185,13 @@ RegexpShape regexpShape(const char* pattern, std::size_t length, bool expanded)
         } else if (c == '(' && !basic) {
             if (at + 1 < end && at[1] == '?') {
                 const bool lookahead = at + 2 < end && (at[2] == '=' || at[2] == '!');
-                open(lookahead, at + (at + 2 < end && std::strchr(":=!", at[2]) ? 3 : 2));
+                openGroup(lookahead, at + (at + 2 < end && std::strchr(":=!", at[2]) ? 3 : 2));
             } else {
                 ++out.captures;
-                open(true, at + 1);
+                openGroup(true, at + 1);
             }
         } else if (c == ')' && !basic && levels.size() > 1) {
-            close(at + 1);
+            closeGroup(at + 1);
         } else if (c == '*' || (!basic && (c == '+' || c == '?'))) {
             ++at;
             if (!basic && at < end && *at == '?')
@@ -268,7 +268,7 @@ std::string globRefusal(const char* pattern, std::size_t size, bool files)
         double alternatives = 0; // of the alternatives before this one
         double run = 1;          // of this alternative so far
     };
-    std::vector<Group> open(1);
+    std::vector<Group> groups(1);
     auto capped = [](double n) { return std::min(n, globExpansionLimit + 1); };
     int nesting = 0;
     for (std::size_t i = 0; i < size; ++i) {
@@ -278,25 +278,25 @@ std::string globRefusal(const char* pattern, std::size_t size, bool files)
         } else if (c == '/' || c == '{') {
             ++nesting;
             if (c == '{')
-                open.emplace_back();
-        } else if (c == ',' && open.size() > 1) {
-            open.back().alternatives = capped(open.back().alternatives + open.back().run);
-            open.back().run = 1;
-        } else if (c == '}' && open.size() > 1) {
-            const double all = capped(open.back().alternatives + open.back().run);
-            open.pop_back();
-            open.back().run = capped(open.back().run * all);
+                groups.emplace_back();
+        } else if (c == ',' && groups.size() > 1) {
+            groups.back().alternatives = capped(groups.back().alternatives + groups.back().run);
+            groups.back().run = 1;
+        } else if (c == '}' && groups.size() > 1) {
+            const double all = capped(groups.back().alternatives + groups.back().run);
+            groups.pop_back();
+            groups.back().run = capped(groups.back().run * all);
         }
     }
-    while (open.size() > 1) {
-        const double all = capped(open.back().alternatives + open.back().run);
-        open.pop_back();
-        open.back().run = capped(open.back().run * all);
+    while (groups.size() > 1) {
+        const double all = capped(groups.back().alternatives + groups.back().run);
+        groups.pop_back();
+        groups.back().run = capped(groups.back().run * all);
     }
     if (nesting > globNestingLimit)
         return "the pattern holds more than " + std::to_string(globNestingLimit)
                + " brace groups and directory separators";
-    if (open.back().run > globExpansionLimit)
+    if (groups.back().run > globExpansionLimit)
         return "the pattern's braces expand into more than " + std::to_string(long(globExpansionLimit)) + " patterns";
     return {};
 }
