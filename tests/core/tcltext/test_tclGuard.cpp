@@ -193,7 +193,8 @@ TEST_F(TclGuard, PatternsTooDeepForTclsMatchersAreRefused)
          "the pattern holds more than 256 brace groups and directory separators"},
         {"glob -nocomplain -join {*}[lrepeat 300 a]", "glob: ",
          "the pattern holds more than 256 brace groups and directory separators"},
-        {"glob -nocomplain [string repeat {{a,b}} 30]", "glob: ", "the pattern's braces expand into more than 4096 patterns"},
+        {"glob -nocomplain [string repeat {{a,b}} 30]", "glob: ",
+         "the pattern's braces expand into more than 4096 patterns"},
         {"interp create -safe gs; interp invokehidden gs glob -nocomplain [string repeat {{a}} 30000]", "glob: ",
          "the pattern holds more than 256 brace groups and directory separators"},
         // Groups one after another, and the compiler's time.
@@ -203,7 +204,8 @@ TEST_F(TclGuard, PatternsTooDeepForTclsMatchersAreRefused)
          "the regular expression would take too long to compile"},
         {"regexp -expanded \"# \\[\\n[string repeat (a*) 250]\\n\\]\" a", "regexp: ",
          "the regular expression would take too long to compile"},
-        {"regsub -all [string repeat (a*) 250] a b", "regsub: ", "the regular expression would take too long to compile"},
+        {"regsub -all [string repeat (a*) 250] a b", "regsub: ",
+         "the regular expression would take too long to compile"},
         {"clock scan [string repeat 1 30000] -format [string repeat %S 3000]", "regexp: ",
          "the regular expression holds more than 1000 groups"},
         // Compiled into a procedure's bytecode: invoked, and refused there.

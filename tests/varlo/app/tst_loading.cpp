@@ -516,8 +516,10 @@ private slots:
         const QByteArray deep = "set a 1\ncatch [string repeat {[} 30000]\nset b 2\n";
         const QByteArray groups = "set a 1\nregexp [string repeat ( 30000]a[string repeat ) 30000] a\n";
         const QByteArray inRow = "set a 1\nregexp [string repeat (a) 5000] [string repeat a 5000]\n";
-        const QByteArray self = "set a 1\ncatch {C destroy}; oo::class create C; set ::d [string repeat {[} 30000]; oo::define C {self $::d}\n";
-        const QByteArray braces = "set a 1\nglob -nocomplain [string repeat \"{a,\" 30000]b[string repeat \"}\" 30000]\n";
+        const QByteArray self = "set a 1\ncatch {C destroy}; oo::class create C; set ::d [string repeat {[} 30000]; "
+                                "oo::define C {self $::d}\n";
+        const QByteArray braces =
+            "set a 1\nglob -nocomplain [string repeat \"{a,\" 30000]b[string repeat \"}\" 30000]\n";
         const QByteArray stars = "set a 1\nset [string repeat a 100000] 1; info vars [string repeat *a 100000]\n";
         const QString refusal = "catch: brackets, braces or array indices nested more than 1000 deep (a brace counts "
                                 "twice); the script is not evaluated";
