@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {229, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {230, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
                                 // file, a reload over unsaved edits (tabs), the nine of damaged installation
@@ -153,7 +153,8 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // switch, the program's end); the three of a project open in
                                 // another Terrant or another project's file unread; the outside
                                 // question with tabs and its tab mark, the bar of a changed file
-                                // over edits, the stub library changed outside
+                                // over edits, the stub library changed outside; the entries a
+                                // stopped removal left aside
         {"buttons", {39, 0}}, // with the two of the backup-folder question, Save over it and the
                               // two of the outside files' question
         {"mainWindow", {3, 0}},
@@ -203,7 +204,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 757u);
+    EXPECT_EQ(Locale::members().size(), 758u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 
