@@ -306,6 +306,15 @@ private:
     // folder the file was written in (`storedFolder`) goes to the same place
     // in the folder it was read from; any other stays as written.
     QString movedPath(const QString& path) const;
+    // A path the project file names, moved with the project, and a relative
+    // one taken in the folder the file was read from, never the program's
+    // current folder: every check, read, open and copy then meets the one
+    // file. A relative entry is written back as read (`readAs`).
+    QString listedPath(const QString& path);
+    QString inProjectFolder(const QString& path);
+    // What the project file holds for `path`: the text it was read as.
+    QString asRead(const QString& path) const;
+    QStringList asRead(const QStringList& paths) const;
     bool addPathLine(SubDirectory* folder, const QString& path, const QString& library, const QString& activeWord);
     // Scans a file by its type (Verilog, SystemVerilog, VHDL).
     void scanFile(HDLFileData* data, ModulesHash& modulesHashMap, const QStringList& parsedFiles);
@@ -332,6 +341,10 @@ private:
     ScanReads scanReads;
     std::atomic<bool> cancelRebuild{false};
     QString storedFolder;
+    // The folder the project file is being read from (absolute).
+    QString readFolder;
+    // Relative entries of the project file by the path they were taken as.
+    QHash<QString, QString> readAs;
     // Lines of the file this version does not read, written back as read.
     QStringList keptLines;
     // The older "option <sig> ..." lines among them: written back while
