@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include "foundation/RunGuard.h"
@@ -138,7 +139,7 @@ class ChildProcessTest : public QObject
     }
 
     // A stand-in tool: it makes "<its path>.mine", leaves "left" in its
-    // TMPDIR, writes its TMPDIR, runs `trap` and starts (through `via`, a
+    // TMPDIR, writes its process id to "<its path>.pid" and its TMPDIR, runs `trap` and starts (through `via`, a
     // command that runs the rest) a child that runs `childTrap`, writes its
     // process id and becomes `sleep 300` (or, `writes`, adds a line to
     // "<name>.child.out" every 50 ms); the tool waits for it.
@@ -152,6 +153,7 @@ class ChildProcessTest : public QObject
             return QString();
         script.write(QStringLiteral("#!/bin/sh\n"
                                     "touch \"$0.mine\" \"$TMPDIR/left\"\n"
+                                    "echo $$ > \"$0.pid\"\n"
                                     "printf '%s\\n' \"$TMPDIR\" > '%1'\n"
                                     "%2\n"
                                     "%5 sh -c '%3 echo $$ > \"$1\"; %6' child '%4' &\n"
@@ -314,7 +316,9 @@ private slots:
     // `pkill -9 -f terrant-run`, which reaches every helper of the run)
     // mid-run: this program ends what the guard left, a child that ignores
     // the request and left the tool's session or group too, after the
-    // grace, and the run's end comes once nothing of it is left and nothing
+    // grace, also one whose parent had ended (it had come to the guard),
+    // or one in the tool's group that the tool, killed after the guard,
+    // left to this program, and the run's end comes once nothing of it is left and nothing
     // writes any more; the run ended by a signal, and its stop names
     // nothing as not ended.
     void killedGuardEndsTheRun_data()
@@ -322,16 +326,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("via");
         QTest::addColumn<bool>("writes");
-        QTest::newRow("its child in a session of its own") << "guard-session" << "setsid" << false;
+        QTest::addColumn<bool>("toolToo");
+        QTest::newRow("its child in a session of its own") << "guard-session" << "setsid" << false << false;
         QTest::newRow("its child leading a group") << "guard-group" << "perl -e \"setpgrp(0, 0); exec @ARGV or die\""
-                                                   << false;
-        QTest::newRow("its child in a session of its own writes") << "guard-writer" << "setsid" << true;
+                                                   << false << false;
+        QTest::newRow("its child in a session of its own writes") << "guard-writer" << "setsid" << true << false;
+        QTest::newRow("its child an orphan in a session of its own writes")
+            << "guard-orphan" << "sh -c '(setsid \"$@\" &); exec sleep 300' daemon" << true << false;
+        QTest::newRow("the tool killed after it, its child writes") << "guard-tool" << "" << true << true;
     }
     void killedGuardEndsTheRun()
     {
         QFETCH(QString, name);
         QFETCH(QString, via);
         QFETCH(bool, writes);
+        QFETCH(bool, toolToo);
         const QString program = tool(name, "trap 'rm -f \"$0.mine\"; exit 0' TERM", "trap \"\" TERM;", via, writes);
         QFile output(path(name + ".child.out"));
         output.remove();
@@ -340,15 +349,33 @@ private slots:
         QVERIFY(running(name));
         const QString folder = process.temporaryFolder();
         const qint64 child = read(name + ".child").toLongLong();
-        const qint64 standIn = statFields(child).value(1).toLongLong();
-        const qint64 guard = guardOf(name);
+        const qint64 standIn = read(name + ".pid").toLongLong();
+        const qint64 guard = process.processId();
         QTRY_COMPARE(arguments(guard).value(0), QByteArray("terrant-run-guard"));
         if (writes)
             QTRY_VERIFY(output.size() > 0);
+        // An orphan comes to the guard, which names it within a tenth of a
+        // second.
+        if (via.contains("exec sleep")) {
+            QTRY_COMPARE(statFields(child).value(1).toLongLong(), guard);
+            QTest::qWait(1000);
+        }
         const QList<qint64> helpers = runHelpers();
         QVERIFY(helpers.contains(guard));
         for (const qint64 helper : helpers)
             QCOMPARE(::kill(pid_t(helper), SIGKILL), 0);
+        // Without the event loop: the guard's end is not heard before the
+        // tool has gone too, leaving its child here.
+        if (toolToo) {
+            QVERIFY(processGone(guard));
+            QCOMPARE(::kill(pid_t(standIn), SIGKILL), 0);
+            QVERIFY(processGone(standIn));
+            QElapsedTimer adopted;
+            adopted.start();
+            while (statFields(child).value(1).toLongLong() != ::getpid() && adopted.elapsed() < 5000)
+                QThread::msleep(10);
+            QCOMPARE(statFields(child).value(1).toLongLong(), qint64(::getpid()));
+        }
         QVERIFY(process.waitForFinished(ChildProcess::stopGraceMs + run_guard::killBoundMs + 5000));
         QVERIFY(processGone(child, 0));
         QVERIFY(processGone(standIn, 0));
