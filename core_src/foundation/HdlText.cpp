@@ -8,6 +8,16 @@ bool HdlText::isWordChar(QChar c)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
 }
 
+bool HdlText::isWord(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!isWordChar(c))
+            return false;
+    return true;
+}
+
 bool HdlText::isIdentifierChar(QChar c)
 {
     return charIsWord(c) || c == QLatin1Char('$');

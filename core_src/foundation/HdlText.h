@@ -10,6 +10,25 @@ public:
     static bool isWordChar(QChar c);
     // A character that may stand inside an identifier (charIsWord) or "$".
     static bool isIdentifierChar(QChar c);
+    // A non-empty text of isWordChar characters only.
+    static bool isWord(const QString& text);
+    // Calls `take(start, end)` for each maximal run of isWordChar characters
+    // of `text`, in order.
+    template <typename Take>
+    static void forEachWord(const QString& text, Take take)
+    {
+        const int n = text.size();
+        for (int i = 0; i < n;) {
+            if (!isWordChar(text.at(i))) {
+                ++i;
+                continue;
+            }
+            const int start = i;
+            while (i < n && isWordChar(text.at(i)))
+                ++i;
+            take(start, i);
+        }
+    }
 
     // Whether `text` holds `keyword` between word boundaries, as the pattern
     // "\bkeyword\b" would match (case-sensitive).

@@ -74,7 +74,8 @@ public:
 
 private:
     enum class FlattenState { NotStarted, Running, Done };
-    void flatten(QStringList* path);
+    // Takes every instantiation of the flattened `child`.
+    void takeChildren(NetlistModule* child);
     void takeChild(NetlistModule* child, const ModuleInstantiation& instantiation);
 
     FlattenState flattenState = FlattenState::NotStarted;

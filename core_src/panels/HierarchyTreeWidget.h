@@ -61,6 +61,8 @@ public slots:
 private:
     ProjectData* project() const;
     void requestTopOfProject();
+    // Deletes every item without recursion.
+    void dropItems();
     // The request's top unit as it is in the project now; null when gone.
     HdlConstruction* resolveTopModule() const;
     HierarchyTreeWidgetItem* makeItem(const HdlConstruction* module, bool root);
