@@ -42,8 +42,9 @@ public:
     // false and leaves `text` unchanged when the result would exceed
     // `maxLength` characters. A `prefix` character right in front of an
     // occurrence (the backtick of a macro use) is replaced with it.
+    // `replaced`, when given, counts the occurrences replaced.
     static bool replaceIdentifier(QString& text, const QString& name, const QString& value,
-                                  int maxLength, QChar prefix = QChar());
+                                  int maxLength, QChar prefix = QChar(), int* replaced = nullptr);
 
     // Longest text that substitution may produce (guards against macro
     // values that double with every level).

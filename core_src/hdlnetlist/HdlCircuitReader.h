@@ -3,6 +3,7 @@
 #include "hdl/HdlParam.h"
 #include "hdlnetlist/MessageLog.h"
 #include "hdlnetlist/NetlistText.h"
+#include "hdlnetlist/ParameterIndex.h"
 
 #include <QHash>
 #include <QList>
@@ -236,7 +237,7 @@ private:
     int variantDepth = 0;
     qint64 copiedStatements = 0;
     QList<HdlParam> packageConstants;            // constants of VHDL packages
-    QHash<QString, int> packageIndex;            // their first positions by name
+    ParameterIndex packageIndex{packageConstants}; // their positions by name
     QHash<QString, QString> packageTypes;        // VHDL package (sub)types: name (lower case) -> definition
     QHash<const NetlistModule*, QHash<QString, QString>> unitTypes; // the same, per entity and architecture
 };

@@ -83,16 +83,13 @@ ModulePort* NetlistModule::findSignal(const QString& signalName) const
 
 const HdlParam* NetlistModule::findParam(const QString& paramName) const
 {
-    // Parameters are only appended while a module is read.
-    if (paramIndexSize > params.size()) {
-        paramIndex.clear();
-        paramIndexSize = 0;
-    }
-    for (; paramIndexSize < params.size(); ++paramIndexSize)
-        if (!paramIndex.contains(params.at(paramIndexSize).name))
-            paramIndex.insert(params.at(paramIndexSize).name, paramIndexSize);
-    const auto it = paramIndex.constFind(paramName);
-    return it == paramIndex.cend() ? nullptr : &params.at(it.value());
+    const int at = paramIndex.first(paramName);
+    return at < 0 ? nullptr : &params.at(at);
+}
+
+QString NetlistModule::withParams(const QString& text) const
+{
+    return paramIndex.substitute(text);
 }
 
 void NetlistModule::applyPortOrder()

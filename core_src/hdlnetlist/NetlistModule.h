@@ -2,6 +2,7 @@
 
 #include "hdl/HdlParam.h"
 #include "hdlnetlist/ModuleInstantiation.h"
+#include "hdlnetlist/ParameterIndex.h"
 
 #include <QHash>
 #include <QList>
@@ -36,6 +37,8 @@ public:
     ModulePort* findSignal(const QString& name) const;
     // First parameter of that exact name in `params`, or null.
     const HdlParam* findParam(const QString& name) const;
+    // `text` with the parameters put in for their names, in list order.
+    QString withParams(const QString& text) const;
 
     // Puts `ports` into the order of the header's `portOrder`; nothing
     // changes when a header name is not a declared port.
@@ -91,7 +94,6 @@ private:
     };
     ModulePort* lookup(Index& index, const QList<ModulePort*>& list, const QString& name) const;
     mutable Index inputIndex, outputIndex, inoutIndex, portIndex, wireIndex;
-    // Positions of the first parameter of each name, for params[0, size).
-    mutable QHash<QString, int> paramIndex;
-    mutable int paramIndexSize = 0;
+    // The parameters by name (they are only appended while a module is read).
+    ParameterIndex paramIndex{params};
 };

@@ -1,0 +1,84 @@
+#include "hdlnetlist/ParameterIndex.h"
+
+#include "foundation/HdlText.h"
+
+#include <set>
+
+namespace {
+
+bool isIdentifier(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (!HdlText::isIdentifierChar(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void ParameterIndex::update() const
+{
+    if (size > params.size()) {
+        firsts.clear();
+        byName.clear();
+        others.clear();
+        size = 0;
+    }
+    for (; size < params.size(); ++size) {
+        const QString& name = params.at(size).name;
+        if (!firsts.contains(name))
+            firsts.insert(name, size);
+        if (isIdentifier(name))
+            byName[name] << size;
+        else if (!name.isEmpty())
+            others << size;
+    }
+}
+
+int ParameterIndex::first(const QString& name) const
+{
+    update();
+    return firsts.value(name, -1);
+}
+
+QString ParameterIndex::substitute(QString text) const
+{
+    update();
+    // An entry changes the text only where its name stands as a whole
+    // identifier, which is then a whole run of identifier characters: of
+    // the text as given or of a value put in by an earlier entry. Entries of
+    // other names may join what surrounds them: after one of them changed
+    // the text, all of it is looked at again.
+    std::set<int> waiting(others.cbegin(), others.cend());
+    auto take = [&](const QString& from, int after) {
+        const int n = from.size();
+        for (int i = 0; i < n;) {
+            if (!HdlText::isIdentifierChar(from.at(i))) {
+                ++i;
+                continue;
+            }
+            const int start = i;
+            while (i < n && HdlText::isIdentifierChar(from.at(i)))
+                ++i;
+            const auto it = byName.constFind(from.mid(start, i - start));
+            if (it == byName.cend())
+                continue;
+            for (int position : *it)
+                if (position > after)
+                    waiting.insert(position);
+        }
+    };
+    take(text, -1);
+    while (!waiting.empty()) {
+        const int position = *waiting.begin();
+        waiting.erase(waiting.begin());
+        const HdlParam& param = params.at(position);
+        int replaced = 0;
+        HdlText::replaceIdentifier(text, param.name, param.value, HdlText::MaxSubstitutedLength, QChar(), &replaced);
+        if (replaced > 0)
+            take(isIdentifier(param.name) ? param.value : text, position);
+    }
+    return text;
+}
