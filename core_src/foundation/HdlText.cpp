@@ -8,12 +8,12 @@ bool HdlText::isWordChar(QChar c)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
 }
 
-bool HdlText::isWord(const QString& text)
+bool HdlText::consistsOf(const QString& text, bool (*inside)(QChar))
 {
     if (text.isEmpty())
         return false;
     for (const QChar c : text)
-        if (!isWordChar(c))
+        if (!inside(c))
             return false;
     return true;
 }

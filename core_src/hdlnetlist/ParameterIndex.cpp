@@ -4,20 +4,6 @@
 
 #include <set>
 
-namespace {
-
-bool isIdentifier(const QString& name)
-{
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name)
-        if (!HdlText::isIdentifierChar(c))
-            return false;
-    return true;
-}
-
-} // namespace
-
 void ParameterIndex::update() const
 {
     if (size > params.size()) {
@@ -30,7 +16,7 @@ void ParameterIndex::update() const
         const QString& name = params.at(size).name;
         if (!firsts.contains(name))
             firsts.insert(name, size);
-        if (isIdentifier(name))
+        if (HdlText::isIdentifier(name))
             byName[name] << size;
         else if (!name.isEmpty())
             others << size;
@@ -53,22 +39,14 @@ QString ParameterIndex::substitute(QString text) const
     // the text, all of it is looked at again.
     std::set<int> waiting(others.cbegin(), others.cend());
     auto take = [&](const QString& from, int after) {
-        const int n = from.size();
-        for (int i = 0; i < n;) {
-            if (!HdlText::isIdentifierChar(from.at(i))) {
-                ++i;
-                continue;
-            }
-            const int start = i;
-            while (i < n && HdlText::isIdentifierChar(from.at(i)))
-                ++i;
-            const auto it = byName.constFind(from.mid(start, i - start));
+        HdlText::forEachIdentifier(from, [&](int start, int end) {
+            const auto it = byName.constFind(from.mid(start, end - start));
             if (it == byName.cend())
-                continue;
+                return;
             for (int position : *it)
                 if (position > after)
                     waiting.insert(position);
-        }
+        });
     };
     take(text, -1);
     while (!waiting.empty()) {
@@ -78,7 +56,7 @@ QString ParameterIndex::substitute(QString text) const
         int replaced = 0;
         HdlText::replaceIdentifier(text, param.name, param.value, HdlText::MaxSubstitutedLength, QChar(), &replaced);
         if (replaced > 0)
-            take(isIdentifier(param.name) ? param.value : text, position);
+            take(HdlText::isIdentifier(param.name) ? param.value : text, position);
     }
     return text;
 }
