@@ -98,8 +98,13 @@ QString HdlCircuitReader::withParameters(const QString& text, const NetlistModul
     }
     if (!named)
         return text;
-    const QString result = module->withParams(text);
-    return vhdl ? packageIndex.substitute(result) : result;
+    bool cut = false;
+    QString result = module->withParams(text, &cut);
+    if (vhdl)
+        result = packageIndex.substitute(result, &cut);
+    if (cut)
+        overlong.insert(result);
+    return result;
 }
 
 bool HdlCircuitReader::evaluateConstant(const QString& text, qint64* value)

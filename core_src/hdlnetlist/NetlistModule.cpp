@@ -87,9 +87,9 @@ const HdlParam* NetlistModule::findParam(const QString& paramName) const
     return at < 0 ? nullptr : &params.at(at);
 }
 
-QString NetlistModule::withParams(const QString& text) const
+QString NetlistModule::withParams(const QString& text, bool* cut) const
 {
-    return paramIndex.substitute(text);
+    return paramIndex.substitute(text, cut);
 }
 
 void NetlistModule::applyPortOrder()

@@ -37,8 +37,9 @@ public:
     ModulePort* findSignal(const QString& name) const;
     // First parameter of that exact name in `params`, or null.
     const HdlParam* findParam(const QString& name) const;
-    // `text` with the parameters put in for their names, in list order.
-    QString withParams(const QString& text) const;
+    // `text` with the parameters put in for their names, in list order
+    // (ParameterIndex::substitute).
+    QString withParams(const QString& text, bool* cut = nullptr) const;
 
     // Puts `ports` into the order of the header's `portOrder`; nothing
     // changes when a header name is not a declared port.

@@ -29,7 +29,7 @@ int ParameterIndex::first(const QString& name) const
     return firsts.value(name, -1);
 }
 
-QString ParameterIndex::substitute(QString text) const
+QString ParameterIndex::substitute(QString text, bool* cut) const
 {
     update();
     // An entry changes the text only where its name stands as a whole
@@ -54,7 +54,9 @@ QString ParameterIndex::substitute(QString text) const
         waiting.erase(waiting.begin());
         const HdlParam& param = params.at(position);
         int replaced = 0;
-        HdlText::replaceIdentifier(text, param.name, param.value, HdlText::MaxSubstitutedLength, QChar(), &replaced);
+        if (!HdlText::replaceIdentifier(text, param.name, param.value, HdlText::MaxSubstitutedLength, QChar(), &replaced)
+            && cut)
+            *cut = true;
         if (replaced > 0)
             take(HdlText::isIdentifier(param.name) ? param.value : text, position);
     }

@@ -27,8 +27,10 @@ public:
     // its name by its value (HdlText::replaceIdentifier, the entries one
     // after another), and returns `text`. Only the entries whose names stand
     // in the text, or in a value put in, are tried: a text pays for the
-    // names it holds, not for the length of the list.
-    QString substitute(QString text) const;
+    // names it holds, not for the length of the list. An entry whose
+    // occurrences would make the text longer than
+    // HdlText::MaxSubstitutedLength is left out and sets `cut`.
+    QString substitute(QString text, bool* cut = nullptr) const;
 
 private:
     void update() const;

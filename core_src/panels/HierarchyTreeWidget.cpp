@@ -225,6 +225,18 @@ HierarchyTreeWidgetItem* HierarchyTreeWidget::makeItem(const HdlConstruction* mo
     return item;
 }
 
+HierarchyTreeWidgetItem* HierarchyTreeWidget::makeNote() const
+{
+    auto* item = new HierarchyTreeWidgetItem(nullptr);
+    item->setText(0, noteText());
+    return item;
+}
+
+QString HierarchyTreeWidget::noteText() const
+{
+    return programData->getLocale()->mainWindow.hierarchyDock.DeeperNotShown.arg(maxDepth);
+}
+
 void HierarchyTreeWidget::regenerate()
 {
     QList<QTreeWidgetItem*> before = allItems(this);
@@ -280,10 +292,15 @@ void HierarchyTreeWidget::generateChildNodes(QTreeWidgetItem* parentItem, HdlCon
         HierarchyTreeWidgetItem* childItem = makeItem(child, false);
         frame.item->addChild(childItem);
         ++itemCount;
-        if (!child->children.isEmpty()) {
-            onPath.insert(child);
-            stack.append({childItem, child, 0});
+        if (child->children.isEmpty())
+            continue;
+        if (stack.size() >= maxDepth) {
+            childItem->addChild(makeNote());
+            ++itemCount;
+            continue;
         }
+        onPath.insert(child);
+        stack.append({childItem, child, 0});
     }
 }
 
@@ -315,7 +332,9 @@ void HierarchyTreeWidget::updateLocale()
     ProjectData* current = project();
     for (QTreeWidgetItem* raw : allItems(this)) {
         auto* item = static_cast<HierarchyTreeWidgetItem*>(raw);
-        if (isCoreLibraryFile(current, item->getModule().definitionPath))
+        if (item->getModule().name.isEmpty())
+            item->setText(0, noteText());
+        else if (isCoreLibraryFile(current, item->getModule().definitionPath))
             item->setText(0, libraryText(item->getModule().name));
     }
 }
@@ -323,7 +342,7 @@ void HierarchyTreeWidget::updateLocale()
 void HierarchyTreeWidget::slotOnCustomContextMenu(const QPoint& point)
 {
     auto* item = static_cast<HierarchyTreeWidgetItem*>(itemAt(point));
-    if (!item)
+    if (!item || item->getModule().name.isEmpty())
         return;
     const FileType type = item->getModule().definitionPath.isEmpty() ? UnknownFileType
                                                                      : item->getModule().definitionType;
@@ -371,7 +390,7 @@ void HierarchyTreeWidget::searchCall(QTreeWidgetItem* raw)
 {
     auto* item = static_cast<HierarchyTreeWidgetItem*>(raw);
     auto* parentItem = item ? static_cast<HierarchyTreeWidgetItem*>(item->QTreeWidgetItem::parent()) : nullptr;
-    if (!parentItem || parentItem->getModule().descriptionPath.isEmpty())
+    if (!parentItem || parentItem->getModule().descriptionPath.isEmpty() || item->getModule().name.isEmpty())
         return;
     emit signalOpenFile(parentItem->getModule().descriptionPath,
                         QStringLiteral("\\b%1\\b").arg(item->getModule().name));

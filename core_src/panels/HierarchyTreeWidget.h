@@ -29,6 +29,10 @@ public:
     // Most items one tree shows; a deeper expansion of shared sub-designs
     // is cut there.
     static const int maxItems = 100000;
+    // Deepest level shown (the top module is level 0): the view lays out
+    // its expanded items by recursion, a frame a level. An item of that
+    // level with children gets a note item instead.
+    static const int maxDepth = 1000;
 
     HierarchyTreeWidget(ProgramData* programData, QWidget* parent);
     ~HierarchyTreeWidget() override;
@@ -66,6 +70,9 @@ private:
     // The request's top unit as it is in the project now; null when gone.
     HdlConstruction* resolveTopModule() const;
     HierarchyTreeWidgetItem* makeItem(const HdlConstruction* module, bool root);
+    // The note of a level whose children are not shown; no unit.
+    HierarchyTreeWidgetItem* makeNote() const;
+    QString noteText() const;
     QString libraryText(const QString& name) const;
     void searchCall(QTreeWidgetItem* item);
     // The current item's definition or description file with the pattern
