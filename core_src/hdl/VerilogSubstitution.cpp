@@ -78,10 +78,8 @@ QString VerilogSubstitution::apply(const QString& text, const HdlConstruction* m
                                    const HdlConstruction* skip) const
 {
     QString result = text;
-    if (md) {
-        for (const HdlParam& param : md->params)
-            HdlText::replaceIdentifier(result, param.name, param.value, HdlText::MaxSubstitutedLength);
-    }
+    if (md)
+        result = md->paramIndex().substitute(result);
     // Index names begin with a letter or an underscore; text without such a
     // word (a range of numbers) needs no index.
     bool named = false;

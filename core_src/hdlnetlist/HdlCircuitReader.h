@@ -3,7 +3,7 @@
 #include "hdl/HdlParam.h"
 #include "hdlnetlist/MessageLog.h"
 #include "hdlnetlist/NetlistText.h"
-#include "hdlnetlist/ParameterIndex.h"
+#include "hdl/ParameterIndex.h"
 
 #include <QHash>
 #include <QList>

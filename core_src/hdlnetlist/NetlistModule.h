@@ -2,7 +2,7 @@
 
 #include "hdl/HdlParam.h"
 #include "hdlnetlist/ModuleInstantiation.h"
-#include "hdlnetlist/ParameterIndex.h"
+#include "hdl/ParameterIndex.h"
 
 #include <QHash>
 #include <QList>

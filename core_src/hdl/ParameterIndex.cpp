@@ -1,4 +1,4 @@
-#include "hdlnetlist/ParameterIndex.h"
+#include "hdl/ParameterIndex.h"
 
 #include "foundation/HdlText.h"
 
