@@ -21,17 +21,23 @@ HierarchyScan::HierarchyScan(HdlSubDirectory* hdl, const ModulesHash& index, con
         const QString& key = keys.at(k);
         HdlConstruction* unit = index.value(key);
         unitOfKey << unit;
-        if (!unit)
+        if (!unit) {
+            plainKey << false;
             continue;
+        }
         keysByFoldedName[scanwords::folded(unit->name)] << k;
         // A local parameter of a VHDL record would be matched in any letter
         // case: no word look-up finds it.
         const bool anyCase = unit->type == HdlConstruction::LOCAL_PARAM && unit->definitionFileData
                              && unit->definitionFileData->type == VHDL;
-        if (HdlText::isWord(key) && !anyCase)
+        const bool plain = HdlText::isWord(key) && !anyCase;
+        plainKey << plain;
+        if (!plain)
+            otherKeys << k;
+        else if (unit->type != HdlConstruction::DEFINE)
             keysByWord[key] << k;
         else
-            otherKeys << k;
+            keysByDefine[key] << k;
         if (unit->type == HdlConstruction::DEFINE && !defineLengths.contains(key.size()))
             defineLengths << key.size();
     }

@@ -127,17 +127,19 @@ private:
     const std::atomic<bool>* cancel;
     ProjectData::ScanReads* reads;
 
-    // Key look-ups, by position in `keys`: the unit of each, the keys that
-    // are a plain ASCII word, the keys by the case-folded name of their unit,
-    // the keys that are no plain word (tried on every statement) and the
-    // lengths of the defines.
+    // Key look-ups, by position in `keys`: the unit of each, whether it is a
+    // plain ASCII word, the plain keys (defines apart), the keys by the
+    // case-folded name of their unit, the keys that are no plain word (tried
+    // on every statement) and the lengths of the defines.
     QVector<HdlConstruction*> unitOfKey;
+    QVector<bool> plainKey;
     QHash<QString, QVector<int>> keysByWord;
+    QHash<QString, QVector<int>> keysByDefine;
     QHash<QString, QVector<int>> keysByFoldedName;
     QVector<int> otherKeys;
     QList<int> defineLengths;
+    // The word patterns of the keys that are no plain word.
     QHash<int, QRegularExpression> wordPatterns;
-    QHash<int, QRegularExpression> declarationPatterns;
     // The packages of each library, in record order, by folded name.
     struct LibraryPackages {
         QList<HdlConstruction*> all;

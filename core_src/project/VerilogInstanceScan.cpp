@@ -90,16 +90,21 @@ bool HierarchyScan::usesUnit(const QString& statement, int key, Words& words)
         && unit->type != HdlConstruction::FUNCTION && unit->type != HdlConstruction::PACKAGE
         && unit->type != HdlConstruction::LOCAL_PARAM)
         return false;
-    auto pattern = wordPatterns.find(key);
-    if (pattern == wordPatterns.end()) {
-        const bool vhdl = unit->definitionFileData && unit->definitionFileData->type == VHDL;
-        pattern = wordPatterns.insert(key, QRegularExpression(
-                                               QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)),
-                                               vhdl ? QRegularExpression::CaseInsensitiveOption
-                                                    : QRegularExpression::NoPatternOption));
+    // A plain key is tried only where it stands as a word run of the
+    // statement, where its pattern "\bkey\b" (word characters are ASCII)
+    // matches.
+    if (!plainKey.at(key)) {
+        auto pattern = wordPatterns.find(key);
+        if (pattern == wordPatterns.end()) {
+            const bool vhdl = unit->definitionFileData && unit->definitionFileData->type == VHDL;
+            pattern = wordPatterns.insert(key, QRegularExpression(
+                                                   QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)),
+                                                   vhdl ? QRegularExpression::CaseInsensitiveOption
+                                                        : QRegularExpression::NoPatternOption));
+        }
+        if (!statement.contains(name) || !pattern->match(statement).hasMatch())
+            return false;
     }
-    if (!statement.contains(name) || !pattern->match(statement).hasMatch())
-        return false;
     switch (unit->type) {
     case HdlConstruction::MODULE:
     case HdlConstruction::INTERFACE:
@@ -110,12 +115,9 @@ bool HierarchyScan::usesUnit(const QString& statement, int key, Words& words)
         return words.after(name, true) & 4;
     case HdlConstruction::LOCAL_PARAM: {
         // A use names the parameter as a word; its declaration does not count.
-        auto declaration = declarationPatterns.find(key);
-        if (declaration == declarationPatterns.end())
-            declaration = declarationPatterns.insert(
-                key, QRegularExpression(QStringLiteral("(localparam)\\s+(\\[.*\\])*\\s*\\b%1\\b")
-                                            .arg(QRegularExpression::escape(name))));
-        return !declaration->match(statement).hasMatch();
+        const QRegularExpression declaration(
+            QStringLiteral("(localparam)\\s+(\\[.*\\])*\\s*\\b%1\\b").arg(QRegularExpression::escape(name)));
+        return !declaration.match(statement).hasMatch();
     }
     default:
         return false;
@@ -218,7 +220,8 @@ bool HierarchyScan::verilogStatement(Frame& frame, QString statement)
     // The keys the statement can use: its words, the names after its
     // grave accents (a define is found as a prefix) and the keys that are
     // no plain word; tried in key order.
-    QSet<QString> names = scanwords::runs(statement);
+    const QSet<QString> names = scanwords::runs(statement);
+    QSet<QString> defines;
     if (!defineLengths.isEmpty())
         for (int tick = statement.indexOf(QLatin1Char('`')); tick >= 0;
              tick = statement.indexOf(QLatin1Char('`'), tick + 1)) {
@@ -227,10 +230,13 @@ bool HierarchyScan::verilogStatement(Frame& frame, QString statement)
                 ++end;
             for (int length : qAsConst(defineLengths))
                 if (length <= end - tick - 1)
-                    names.insert(statement.mid(tick + 1, length));
+                    defines.insert(statement.mid(tick + 1, length));
         }
     Words words(statement);
-    for (int key : scanwords::positions(keysByWord, names, otherKeys)) {
+    QVector<int> candidates = scanwords::positions(keysByWord, names, otherKeys);
+    if (!defines.isEmpty())
+        candidates = scanwords::positions(keysByDefine, defines, candidates);
+    for (int key : qAsConst(candidates)) {
         HdlConstruction* unit = unitOfKey.at(key);
         if (!unit || unit == frame.current || !usesUnit(statement, key, words))
             continue;
