@@ -104,7 +104,7 @@ reports() {
 # nothingLeft: no process of the run is left, and its files stay as they are.
 nothingLeft() {
     left=$(ofRun "$run")
-    [ -z "$left" ] || fail "processes of the run are left: $(for p in $left; do tr '\0' ' ' < /proc/$p/cmdline; echo; done)"
+    [ -z "$left" ] || fail "processes of the run are left: $(for p in $left; do cat /proc/$p/cmdline 2>/dev/null | tr '\0' ' '; echo; done)"
     before=$(cat "$out/setsid.out" "$out/group.out" | wc -l)
     sleep 1
     after=$(cat "$out/setsid.out" "$out/group.out" | wc -l)
@@ -144,7 +144,8 @@ for mode in stop close quit killed; do
     if [ $mode = killed ]; then
         helpers=
         for p in $(ofRun "$run"); do
-            case "$(tr '\0' '\n' < "/proc/$p/cmdline" 2>/dev/null | head -n 1)" in
+            # A process may end between the listing and this read.
+            case "$(cat "/proc/$p/cmdline" 2>/dev/null | tr '\0' '\n' | head -n 1)" in
                 terrant-run*) helpers="$helpers $p" ;;
             esac
         done
