@@ -31,6 +31,9 @@ endif()
 if(NOT status STREQUAL "0")
     message(FATAL_ERROR "exit status ${status}")
 endif()
-if(NOT out MATCHES "${END}")
+# A leading ^ in END stands for the start of any line, not of the output
+# alone: a stray line before the end report must not fail the test.
+string(REGEX REPLACE "^\\^" "(^|\n)" end "${END}")
+if(NOT out MATCHES "${end}")
     message(FATAL_ERROR "the end line (${END}) was not printed: the test stopped before its end")
 endif()

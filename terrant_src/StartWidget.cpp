@@ -430,6 +430,7 @@ void StartWidget::slotDeleteProject()
     QString unreachable;
     QString openElsewhere;
     QStringList unread;
+    QString leftAside;
     bool removesFiles = false;
     for (QTreeWidgetItem* item : selected) {
         const QString path = item->text(4);
@@ -438,6 +439,8 @@ void StartWidget::slotDeleteProject()
         for (const QString& note : plan.notes)
             if (!unread.contains(note))
                 unread << note;
+        for (const QString& entry : plan.leftAside)
+            leftAside += QStringLiteral("<br>") + (plan.folder + QLatin1Char('/') + entry).toHtmlEscaped();
         switch (plan.outcome) {
         case ProjectRemoval::OpenElsewhere:
             openElsewhere += QStringLiteral("<br><b>%1</b>").arg(path.toHtmlEscaped());
@@ -494,6 +497,8 @@ void StartWidget::slotDeleteProject()
             lines += QStringLiteral("<br>") + note.toHtmlEscaped();
         before += m.ProjectFilesNotRead1.arg(lines) + gap;
     }
+    if (!leftAside.isEmpty())
+        before += m.EntriesLeftAsideStay1.arg(leftAside) + gap;
     if (text.isEmpty()) {
         messageBox(this, QMessageBox::Information, m.Info, before.chopped(gap.size()), texts->buttons.Ok);
         return;

@@ -12,10 +12,17 @@
 
 namespace bench {
 
-// A project of `files` Verilog files in `folder`, each its own module m<i>;
-// with `chain` each instantiates the next. The path of its project file, or
+// How the modules of a generated project use each other.
+enum class Shape {
+    Separate, // none instantiates another
+    Chain,    // each instantiates the next
+    Flat,     // the first instantiates every other one once
+};
+
+// A project of `files` Verilog files in `folder`, each its own module m<i>
+// (m0 the top), used as `shape` says. The path of its project file, or
 // empty when it could not be written.
-inline QString generateProject(const QString& folder, int files, bool chain)
+inline QString generateProject(const QString& folder, int files, Shape shape)
 {
     QDir().mkpath(folder + QStringLiteral("/src"));
     QByteArray project = QStringLiteral("project_name=big\nproject_directory=%1\nbackup_directory=%1/Backup\n"
@@ -29,8 +36,14 @@ inline QString generateProject(const QString& folder, int files, bool chain)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return QString();
-        const QString body = chain && i + 1 < files ? QStringLiteral("  m%1 u(.a(a), .y(y));\n").arg(i + 1)
-                                                    : QStringLiteral("  assign y = a;\n");
+        QString body;
+        if (shape == Shape::Chain && i + 1 < files)
+            body = QStringLiteral("  m%1 u(.a(a), .y(y));\n").arg(i + 1);
+        else if (shape == Shape::Flat && i == 0)
+            for (int k = 1; k < files; ++k)
+                body += QStringLiteral("  m%1 u%1(.a(a), .y());\n").arg(k);
+        else
+            body = QStringLiteral("  assign y = a;\n");
         file.write(QStringLiteral("module m%1(input a, output y);\n%2endmodule\n").arg(i).arg(body).toUtf8());
         project += QStringLiteral("subdir_file={hdl, %1, work, active}\n").arg(path).toUtf8();
     }
@@ -43,6 +56,12 @@ inline QString generateProject(const QString& folder, int files, bool chain)
         return QString();
     file.write(project);
     return file.fileName();
+}
+
+// The same with `chain` for Shape::Chain, else Shape::Separate.
+inline QString generateProject(const QString& folder, int files, bool chain)
+{
+    return generateProject(folder, files, chain ? Shape::Chain : Shape::Separate);
 }
 
 // The demo installation with the project model installed.

@@ -1,8 +1,12 @@
 #include "filesafety/OwnedRemoval.h"
 
+#include "filesafety/ProcessOwner.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -75,19 +79,74 @@ bool renameNoReplace(int fd, const char* from, const char* to)
     return ::renameat(fd, from, fd, to) == 0;
 }
 
+const char asidePrefix[] = ".terrant-removing-";
+
 // Puts `name` of the folder open as `fd` at a name nothing else uses, for
 // an entry on its way out: there it is checked once more before it goes.
+// The aside name tells the process ("<prefix><owner tag>.<n>.<name>"), so
+// that what a removal killed meanwhile left there can be put back; a name
+// too long to carry along is left out.
 bool renameAside(int fd, const char* name, std::string* aside)
 {
     static unsigned counter = 0;
+    const std::string owner = asidePrefix + ownerTag(thisProcess()) + '.';
     for (int tries = 0; tries < 100; ++tries) {
-        *aside = ".terrant-removing-" + std::to_string(::getpid()) + '-' + std::to_string(++counter);
+        *aside = owner + std::to_string(++counter);
+        if (aside->size() + 1 + std::strlen(name) <= NAME_MAX)
+            *aside += '.' + std::string(name);
         if (renameNoReplace(fd, name, aside->c_str()))
             return true;
         if (errno != EEXIST)
             return false;
     }
     return false;
+}
+
+// Of an aside name: the owner's tag and the entry's own name (empty when it
+// was left out); false for any other name.
+bool parseAside(const std::string& aside, std::string* tag, std::string* name)
+{
+    const std::size_t start = sizeof asidePrefix - 1;
+    if (aside.compare(0, start, asidePrefix) != 0)
+        return false;
+    const std::size_t dot = aside.find('.', start);
+    if (dot == std::string::npos || dot == start)
+        return false;
+    std::size_t end = dot + 1;
+    while (end < aside.size() && aside[end] >= '0' && aside[end] <= '9')
+        ++end;
+    if (end == dot + 1 || (end < aside.size() && aside[end] != '.'))
+        return false;
+    *tag = aside.substr(start, dot - start);
+    *name = end < aside.size() ? aside.substr(end + 1) : std::string();
+    return true;
+}
+
+// Puts the entries that a removal of a process now gone left aside among
+// `names` of the folder open as `fd` back under their own names; those it
+// cannot (the name taken again, or not known) go to `left`. Whether any
+// went back.
+bool putBack(int fd, const std::vector<std::string>& names, std::vector<std::string>* left)
+{
+    bool any = false;
+    for (const std::string& aside : names) {
+        std::string tag;
+        std::string name;
+        if (!parseAside(aside, &tag, &name) || tagFate(tag) != OwnerFate::Gone)
+            continue;
+        // Only files and links are ever put aside.
+        struct stat status;
+        if (::fstatat(fd, aside.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(status.st_mode))
+            continue;
+        if (name.empty() || name == "." || name == "..") {
+            left->push_back(aside);
+        } else if (renameNoReplace(fd, aside.c_str(), name.c_str())) {
+            any = true;
+        } else if (errno != ENOENT) { // not there: another walk put it back
+            left->push_back(aside);
+        }
+    }
+    return any;
 }
 
 } // namespace
@@ -199,6 +258,16 @@ public:
             failed(prefix, errno);
             return false;
         }
+        std::vector<std::string> left;
+        if (putBack(fd, names, &left)) {
+            names.clear();
+            if (!namesIn(fd, &names)) {
+                failed(prefix, errno);
+                return false;
+            }
+        }
+        for (const std::string& aside : left)
+            out.leftAside.push_back(prefix + aside);
         bool all = true;
         for (const std::string& name : names)
             all = entry(fd, prefix, name) && all;
@@ -426,8 +495,18 @@ RemovalResult removeOwned(const std::string& folder, const OwnedEntries& owned, 
     return out;
 }
 
+std::vector<std::string> putBackAside(const std::string& folder)
+{
+    std::vector<std::string> left;
+    OpenFolder opened;
+    std::vector<std::string> names;
+    if (opened.open(folder) && namesIn(opened.fd, &names))
+        putBack(opened.fd, names, &left);
+    return left;
+}
+
 std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string& folder, bool recursive,
-                                                               std::size_t limit)
+                                                               std::size_t limit, const std::string& suffix)
 {
     std::vector<std::pair<std::string, EntryIdentity>> found;
     Status root;
@@ -448,7 +527,8 @@ std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string
             Status status;
             if (found.size() >= limit || !statusOf(fd, name.c_str(), &status))
                 continue;
-            found.emplace_back(prefix + name, status.identity);
+            if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                found.emplace_back(prefix + name, status.identity);
             if (!recursive || !status.identity.folder || !sameMount(root, status))
                 continue;
             const int sub = enter(fd, name, status.identity, root);

@@ -65,6 +65,9 @@ struct RemovalResult {
     std::vector<std::string> kept;
     std::vector<std::pair<std::string, int>> failed; // not removed, with errno
     bool folderRemoved = false;
+    // Entries an interrupted removal left aside that could not be put back
+    // (their names taken again, or not known): they stay, under these names.
+    std::vector<std::string> leftAside;
 };
 
 // Removes the owner's entries of `folder` (with `dryRun`, tells what it
@@ -72,15 +75,26 @@ struct RemovalResult {
 // without following a link (the rest as it resolves); with `expected`, a
 // folder that is not that one (device and inode) is refused, ESTALE. The
 // folder itself goes when `folderMayGo` and it is left empty.
+// An entry on its way out is first renamed aside in its folder, under a
+// hidden name that tells the removing process and the entry's name. In
+// each folder it reads, a walk (a dry run too) first puts back what a
+// removal whose process is gone (ProcessOwner) left aside, when the name
+// is free; the rest stays and is told (`leftAside`).
 RemovalResult removeOwned(const std::string& folder, const OwnedEntries& owned, bool folderMayGo, bool dryRun,
                           const EntryIdentity* expected = nullptr);
+
+// The same put-back in `folder` alone (its last part not followed when a
+// link); the entries that stay aside.
+std::vector<std::string> putBackAside(const std::string& folder);
 
 // The entries of `folder` (with `recursive`, also below it, folders before
 // what they hold), links as themselves and not entered, nothing on another
 // file system or mount, at most `limit`: relative paths with their
-// identities.
+// identities. With `suffix`, only entries whose names end so (every
+// folder is still entered).
 std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string& folder, bool recursive,
-                                                               std::size_t limit);
+                                                               std::size_t limit,
+                                                               const std::string& suffix = std::string());
 
 // For tests: called in a removal's walk with a folder's relative path once
 // the walk looked at it and before it opens it (null: none).

@@ -1,11 +1,13 @@
 #include "foundation/ChildProcess.h"
 
+#include "foundation/Adoptions.h"
 #include "foundation/RunGuard.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -15,7 +17,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -141,46 +142,100 @@ bool& endAtExitRegistered()
     return registered;
 }
 
-// The guard's report of a stop (run_guard::writeReport, after the run's
-// mark): how it went into `stop`, what it could not end as "<pid>
-// (<name>)" entries.
-QStringList readReport(const QByteArray& text, ChildProcess::Stop* stop)
+// What a guard reported on its channel (RunGuard.h), its complete lines.
+struct RunReport {
+    bool guardedMark = false;
+    bool unguardedMark = false;
+    bool ended = false;   // the guard ended in order
+    QVector<run_guard::Member> members;   // the tool first, then what came to the guard
+    qint64 tool = 0;
+    ChildProcess::Stop stop;
+    QStringList notEnded;   // "<pid> (<name>)" entries, then the counts
+};
+
+// The entries of the processes a stop could not end: `count` in all,
+// `named` of them by "<pid> (<name>)", at least `unseen` it could not see.
+QStringList notEndedEntries(QStringList named, int count, int unseen)
 {
-    QList<QByteArray> lines = text.split('\n');
-    if (!lines.isEmpty())
-        lines.removeFirst();   // the mark
-    // A stop's line; a second one comes from the keeper that ended what a
-    // killed guard left.
-    *stop = ChildProcess::Stop();
-    for (auto line = lines.begin(); line != lines.end();) {
-        if (!line->startsWith("stop ")) {
-            ++line;
+    if (count > named.size())
+        named << QStringLiteral("%1 more").arg(count - named.size());
+    if (unseen > 0)
+        named << (unseen == 1 ? QStringLiteral("at least 1 process it could not see")
+                              : QStringLiteral("at least %1 processes it could not see").arg(unseen));
+    return named;
+}
+
+QStringList notEndedEntries(const run_guard::NotEnded& left)
+{
+    QStringList named;
+    for (int i = 0; i < left.count && i < run_guard::namedMax; ++i)
+        named << QStringLiteral("%1 (%2)").arg(left.pids[i]).arg(QString::fromLocal8Bit(left.names[i]));
+    return notEndedEntries(named, left.count, left.unseen);
+}
+
+bool isLine(const QByteArray& line, const char* word)
+{
+    return line == word;
+}
+
+RunReport readReport(const QByteArray& text)
+{
+    RunReport read;
+    QList<QByteArray> lines = text.left(text.lastIndexOf('\n') + 1).split('\n');
+    lines.removeLast();
+    int count = 0;
+    int unseen = 0;
+    QStringList named;
+    bool stopLines = false;   // the lines after "stop": counts, then named processes
+    bool counts = false;
+    for (const QByteArray& line : qAsConst(lines)) {
+        const QList<QByteArray> fields = line.split(' ');
+        const QByteArray& word = fields.first();
+        if (stopLines && !word.isEmpty() && word.at(0) >= '0' && word.at(0) <= '9') {
+            if (!counts) {
+                count = fields.value(0).toInt();
+                unseen = fields.value(1).toInt();
+                counts = true;
+            } else {
+                const int blank = line.indexOf(' ');
+                if (blank > 0)
+                    named << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(line.left(blank)),
+                                                           QString::fromLocal8Bit(line.mid(blank + 1)));
+            }
             continue;
         }
-        const QList<QByteArray> fields = line->split(' ');
-        stop->stopped = true;
-        stop->killed = stop->killed || fields.value(1) == "1";
-        stop->endedAfterMs = fields.value(2, "-1").toInt();
-        line = lines.erase(line);
+        stopLines = false;
+        if ((isLine(word, run_guard::toolMark) || isLine(word, run_guard::childMark)) && fields.size() == 3) {
+            run_guard::Member member;
+            member.pid = fields.at(1).toLong();
+            member.start = fields.at(2).toULongLong();
+            if (member.pid <= 0)
+                continue;
+            if (isLine(word, run_guard::toolMark))
+                read.tool = member.pid;
+            read.members << member;
+        } else if (isLine(line, run_guard::guardedMark)) {
+            read.guardedMark = true;
+        } else if (isLine(line, run_guard::unguardedMark)) {
+            read.unguardedMark = true;
+        } else if (isLine(line, run_guard::endMark)) {
+            read.ended = true;
+        } else if (word == "stop") {
+            read.stop.stopped = true;
+            read.stop.killed = read.stop.killed || fields.value(1) == "1";
+            read.stop.endedAfterMs = fields.value(2, "-1").toInt();
+            stopLines = true;
+        }
     }
-    if (lines.isEmpty() || lines.first().isEmpty())
-        return {};
-    const QList<QByteArray> counts = lines.takeFirst().split(' ');
-    const int count = counts.value(0).toInt();
-    const int unseen = counts.value(1).toInt();
-    QStringList entries;
-    for (const QByteArray& line : qAsConst(lines)) {
-        const int blank = line.indexOf(' ');
-        if (blank > 0)
-            entries << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(line.left(blank)),
-                                                    QString::fromLocal8Bit(line.mid(blank + 1)));
-    }
-    if (count > entries.size())
-        entries << QStringLiteral("%1 more").arg(count - entries.size());
-    if (unseen > 0)
-        entries << (unseen == 1 ? QStringLiteral("at least 1 process it could not see")
-                                : QStringLiteral("at least %1 processes it could not see").arg(unseen));
-    return entries;
+    if (counts)
+        read.notEnded = notEndedEntries(named, count, unseen);
+    return read;
+}
+
+bool hasLine(const QByteArray& text, const char* word)
+{
+    const QByteArray line = QByteArray(word) + '\n';
+    return text.startsWith(line) || text.contains('\n' + line);
 }
 
 } // namespace
@@ -232,6 +287,9 @@ void ChildProcess::launch(const QString& program, const QStringList& arguments)
             reportWrite = ends[1];
             launcher = ::getpid();
             guarded = true;
+            // What the guard leaves comes here from now on.
+            adoptions::runStarted();
+            adopting = true;
         }
 #endif
     }
@@ -247,9 +305,18 @@ void ChildProcess::launch(const QString& program, const QStringList& arguments)
     // for as long as this object may signal it.
     if (guarded && state() != NotRunning)
         guardHandle = run_guard::openHandle(pid_t(processId()));
+    // The guard names what comes to it as the run goes on: read as it comes,
+    // so that the channel keeps room for it.
+    if (reportRead >= 0 && state() != NotRunning) {
+        reportNotifier = new QSocketNotifier(reportRead, QSocketNotifier::Read, this);
+        connect(reportNotifier, &QSocketNotifier::activated, this, [this] {
+            if (!readReportChannel())
+                reportNotifier->setEnabled(false);
+        });
+    }
 }
 
-void ChildProcess::readReportChannel()
+bool ChildProcess::readReportChannel()
 {
 #ifdef Q_OS_UNIX
     char buffer[4096];
@@ -257,39 +324,14 @@ void ChildProcess::readReportChannel()
         const ssize_t size = ::read(reportRead, buffer, sizeof buffer);
         if (size < 0 && errno == EINTR)
             continue;
-        if (size <= 0)
+        if (size == 0)
+            return false;
+        if (size < 0)
             break;
         report.append(buffer, int(size));
     }
 #endif
-}
-
-void ChildProcess::waitForReportEnd(int ms)
-{
-#ifdef Q_OS_UNIX
-    const QDeadlineTimer deadline(ms);
-    char buffer[4096];
-    while (reportRead >= 0) {
-        const ssize_t size = ::read(reportRead, buffer, sizeof buffer);
-        if (size > 0) {
-            report.append(buffer, int(size));
-            continue;
-        }
-        if (size == 0 || (errno != EINTR && errno != EAGAIN) || deadline.hasExpired())
-            return;
-        if (errno == EAGAIN) {
-            pollfd ready{reportRead, POLLIN, 0};
-            ::poll(&ready, 1, int(std::max<qint64>(deadline.remainingTime(), 1)));
-        }
-    }
-#else
-    Q_UNUSED(ms);
-#endif
-}
-
-bool ChildProcess::marked(const char* mark) const
-{
-    return report.startsWith(QByteArray(mark) + '\n');
+    return true;
 }
 
 bool ChildProcess::isGuarded(QProcess* process)
@@ -300,7 +342,7 @@ bool ChildProcess::isGuarded(QProcess* process)
     // A run without a guard after all says so at its start; before it, the
     // guard (still starting) is what runs.
     child->readReportChannel();
-    return !child->marked(run_guard::unguardedMark);
+    return !hasLine(child->report, run_guard::unguardedMark);
 }
 
 int ChildProcess::guardHandleOf(QProcess* process)
@@ -387,6 +429,7 @@ void ChildProcess::endAtExit()
     }
     delete reaperSlot();
     reaperSlot() = nullptr;
+    adoptions::stopWatching();
 }
 
 void ChildProcess::setupChildProcess()
@@ -406,12 +449,18 @@ void ChildProcess::setupChildProcess()
 void ChildProcess::runEnded()
 {
     if (reportRead >= 0) {
-        // A keeper killed leaves the guard ending the run: its end is the
-        // run's (the last writer of the channel gone).
-        if (guarded)
-            waitForReportEnd(Ending::timeFor(true));
+        // The guard has ended: what it wrote is all there.
         readReportChannel();
-        unended = readReport(report, &stopRecord);
+        const RunReport read = readReport(report);
+        stopRecord = read.stop;
+        unended = read.notEnded;
+        // A guard that went without ending its run in order (killed, or it
+        // never ran) left what is left of the run here. What a guard that
+        // ended in order left runs on, and is reaped once it ends.
+        if (guarded && !read.unguardedMark && !read.ended && !read.members.isEmpty())
+            endWhatTheGuardLeft(read.members, read.tool);
+        else if (guarded && read.ended)
+            adoptions::adopt(read.members);
         if (!unended.isEmpty())
             qWarning("%s: a stopped run left processes it could not end: %s", qPrintable(program()),
                      qPrintable(unended.join(QStringLiteral(", "))));
@@ -419,8 +468,8 @@ void ChildProcess::runEnded()
         // run again as the guard cannot be one (started through the
         // loader, an emulator, its libraries replaced). Its tool never
         // started; later runs keep their guard in the forked child.
-        if (guarded && !marked(run_guard::guardedMark) && !marked(run_guard::unguardedMark)
-            && exitStatus() == NormalExit && run_guard::guardProgram()) {
+        if (guarded && !read.guardedMark && !read.unguardedMark && exitStatus() == NormalExit
+            && run_guard::guardProgram()) {
             qWarning("%s: the run's guard did not start (%s ended with %d); later runs are guarded without it",
                      qPrintable(program()), run_guard::guardProgram(), exitCode());
             run_guard::setGuardProgram(nullptr);
@@ -429,9 +478,24 @@ void ChildProcess::runEnded()
     letGoOfRun();
 }
 
+void ChildProcess::endWhatTheGuardLeft(const QVector<run_guard::Member>& members, qint64 tool)
+{
+    run_guard::NotEnded left;
+    run_guard::StopRecord record;
+    const bool all = run_guard::endOrphans(members.constData(), members.size(), pid_t(tool), stopGraceMs,
+                                           run_guard::killBoundMs, &left, &record);
+    stopRecord.stopped = true;
+    stopRecord.killed = stopRecord.killed || record.killed;
+    stopRecord.endedAfterMs = record.endedAfterMs;
+    if (!all)
+        unended << notEndedEntries(left);
+}
+
 void ChildProcess::letGoOfRun()
 {
     temporaries.reset();
+    delete reportNotifier;
+    reportNotifier = nullptr;
 #ifdef Q_OS_UNIX
     if (reportRead >= 0)
         ::close(reportRead);
@@ -440,4 +504,8 @@ void ChildProcess::letGoOfRun()
 #endif
     reportRead = -1;
     guardHandle = -1;
+    if (adopting) {
+        adopting = false;
+        adoptions::runEnded();
+    }
 }

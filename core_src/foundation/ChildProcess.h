@@ -1,12 +1,16 @@
 #pragma once
 
+#include "foundation/RunGuard.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
+class QSocketNotifier;
 class QTemporaryDir;
 
 // A program the windows start (through ProcessLauncher), with a folder of
@@ -19,8 +23,12 @@ class QTemporaryDir;
 // run's end (finished()) comes once none of its processes is left, or the
 // guard gave up on some (notEnded()). So a stopped or abandoned tool can
 // clean up while the window goes on at once, and writes nothing after its
-// end was heard, also when its guard was killed (its keeper, this
-// program's child, ends the run then). A run whose guard could not be made leads its own group,
+// end was heard. While runs are under way this program is the child
+// subreaper of their guards (Adoptions.h): a guard that goes without
+// ending its run (killed) leaves the run's processes here, and the run's
+// end comes once they are ended as the guard would have (the processes it
+// had named on the report channel, those of the tool's group, and what is
+// below them). A run whose guard could not be made leads its own group,
 // which a stop ends. A guard that does not start ends the run before the
 // program started (an error exit); later runs then keep their guard in
 // the child this program forks.
@@ -85,22 +93,25 @@ private:
     // guard did not mark the run unguarded.
     static bool isGuarded(QProcess* process);
     static int guardHandleOf(QProcess* process);
-    // What the guard wrote so far comes into `report`.
-    void readReportChannel();
-    // The rest, until the guard and its keeper have both ended (at most `ms`).
-    void waitForReportEnd(int ms);
-    bool marked(const char* mark) const;
+    // What the guard wrote so far comes into `report`; false once the
+    // channel has ended.
+    bool readReportChannel();
+    // The guard went without ending its run: what is left of it is ended
+    // here (the run's processes came to this program).
+    void endWhatTheGuardLeft(const QVector<run_guard::Member>& members, qint64 tool);
 
     std::unique_ptr<QTemporaryDir> temporaries;
     QStringList unended;
     Stop stopRecord;
-    // The guard's report: read here, written by the guard and its keeper
-    // (-1 when none).
+    // The guard's report: read here as it comes, written by the guard (-1
+    // when none).
     int reportRead = -1;
     int reportWrite = -1;
+    QSocketNotifier* reportNotifier = nullptr;
     QByteArray report;
-    int guardHandle = -1;   // the pidfd of the guard's keeper (this program's child), or -1
+    int guardHandle = -1;   // the pidfd of the guard (this program's child), or -1
     qint64 launcher = 0;   // this program, whose end stops the run
     bool guarded = false;
+    bool adopting = false;   // the run counts among those this program adopts for
     bool outliving = false;
 };

@@ -8,6 +8,16 @@ bool HdlText::isWordChar(QChar c)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
 }
 
+bool HdlText::consistsOf(const QString& text, bool (*inside)(QChar))
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!inside(c))
+            return false;
+    return true;
+}
+
 bool HdlText::isIdentifierChar(QChar c)
 {
     return charIsWord(c) || c == QLatin1Char('$');
@@ -37,14 +47,17 @@ bool HdlText::hasKeyword(const QString& text, const QString& keyword)
 }
 
 bool HdlText::replaceIdentifier(QString& text, const QString& name, const QString& value,
-                                int maxLength, QChar prefix)
+                                int maxLength, QChar prefix, int* replaced)
 {
+    if (replaced)
+        *replaced = 0;
     if (name.isEmpty() || !text.contains(name))
         return true;
     const bool checkBefore = isIdentifierChar(name.front());
     const bool checkAfter = isIdentifierChar(name.back());
     QString result;
     int copied = 0;
+    int count = 0;
     int pos = text.indexOf(name);
     while (pos >= 0) {
         const int end = pos + name.size();
@@ -55,6 +68,7 @@ bool HdlText::replaceIdentifier(QString& text, const QString& name, const QStrin
             result += text.midRef(copied, start - copied);
             result += value;
             copied = end;
+            ++count;
             if (result.size() > maxLength)
                 return false;
             pos = text.indexOf(name, end);
@@ -68,5 +82,7 @@ bool HdlText::replaceIdentifier(QString& text, const QString& name, const QStrin
     if (result.size() > maxLength)
         return false;
     text = result;
+    if (replaced)
+        *replaced = count;
     return true;
 }

@@ -10,6 +10,21 @@ public:
     static bool isWordChar(QChar c);
     // A character that may stand inside an identifier (charIsWord) or "$".
     static bool isIdentifierChar(QChar c);
+    // A non-empty text of isWordChar (isIdentifierChar) characters only.
+    static bool isWord(const QString& text) { return consistsOf(text, isWordChar); }
+    static bool isIdentifier(const QString& text) { return consistsOf(text, isIdentifierChar); }
+    // Calls `take(start, end)` for each maximal run of isWordChar
+    // (isIdentifierChar) characters of `text`, in order.
+    template <typename Take>
+    static void forEachWord(const QString& text, Take take)
+    {
+        forEachRun(text, isWordChar, take);
+    }
+    template <typename Take>
+    static void forEachIdentifier(const QString& text, Take take)
+    {
+        forEachRun(text, isIdentifierChar, take);
+    }
 
     // Whether `text` holds `keyword` between word boundaries, as the pattern
     // "\bkeyword\b" would match (case-sensitive).
@@ -23,10 +38,29 @@ public:
     // false and leaves `text` unchanged when the result would exceed
     // `maxLength` characters. A `prefix` character right in front of an
     // occurrence (the backtick of a macro use) is replaced with it.
+    // `replaced`, when given, counts the occurrences replaced.
     static bool replaceIdentifier(QString& text, const QString& name, const QString& value,
-                                  int maxLength, QChar prefix = QChar());
+                                  int maxLength, QChar prefix = QChar(), int* replaced = nullptr);
 
     // Longest text that substitution may produce (guards against macro
     // values that double with every level).
     static constexpr int MaxSubstitutedLength = 65536;
+
+private:
+    static bool consistsOf(const QString& text, bool (*inside)(QChar));
+    template <typename Take>
+    static void forEachRun(const QString& text, bool (*inside)(QChar), Take take)
+    {
+        const int n = text.size();
+        for (int i = 0; i < n;) {
+            if (!inside(text.at(i))) {
+                ++i;
+                continue;
+            }
+            const int start = i;
+            while (i < n && inside(text.at(i)))
+                ++i;
+            take(start, i);
+        }
+    }
 };

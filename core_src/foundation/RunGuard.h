@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <vector>
+
 // The guard of a run (Linux): a process between this program and a tool it
 // starts (ChildProcess), the child subreaper of the tool, so that every
 // process the tool starts stays below it whatever group or session it moves
@@ -11,34 +13,56 @@
 // reaps them all; the guard then ends as the tool did and only then, so the
 // run's end is heard once nothing of it runs. What it could not end it
 // names in its report, and it counts what it could not see. A tool that
-// ends by itself ends its guard at once: what it left runs on. The tool
-// dies with its guard (its death signal).
+// ends by itself ends its guard at once: what it left runs on (and comes
+// to the launcher, which reaps it once it ends).
 //
-// Between the launcher and the guard stands the guard's keeper, a
-// subreaper too: it hands a stop to the guard and ends as the guard did. A
-// guard that ends without telling its keeper that its run is over (a
-// SIGKILL) leaves what is left of the run to the keeper, which ends it as
-// the guard would have; a keeper that ends first stops the run (the
-// guard's death signal).
+// The program that starts runs is the child subreaper of its guards while
+// it has runs (Adoptions.h): a guard that ends without ending its run (a
+// SIGKILL) leaves its children to it. The guard names them on the report
+// channel as they come (the tool, then each orphan that comes to it), so
+// that the launcher can tell them from other processes it adopts and end
+// them (endOrphans).
 //
-// The keeper starts as the child QProcess forks from a program with
-// threads, so everything here is system calls: nothing allocates or takes
-// a lock. It forks the guard, which forks the tool; both run the program
-// again (guardProgram()) as keeper and guard alone, so that they keep no
-// copy of the program's memory, or go on where they are when that fails.
-// The tool starts only once both run: one that never does (the program run
-// again failed after all) ends the tool before it started, and the run
-// ends with that failure.
+// The guard starts as the child QProcess forks from a program with
+// threads, so everything the guard runs is system calls: nothing allocates
+// or takes a lock (what only the launcher calls, listChildren and
+// endOrphans, does). It forks the tool, then runs the program again (guardProgram())
+// as the guard alone, so that it keeps no copy of the program's memory, or
+// goes on where it is when that fails. The tool starts only once the guard
+// runs: one that never does (the program run again failed after all) ends
+// the tool before it started, and the run ends with that failure.
 namespace run_guard {
 
 // After the grace, how long the guard goes on killing before it names
 // what is left.
 constexpr int killBoundMs = 2000;
 
-// The first line of the report channel: the run has a guard, or its tool
-// runs without one (its own group leader; ending its group ends it).
+// The lines of the report channel, each a word and its values: "tool <pid>
+// <start>" (the tool's process, its start time as /proc gives it),
+// "guarded" once the guard runs, or "unguarded" where the tool runs
+// without a guard (its own group leader; ending its group ends it), "child
+// <pid> <start>" for each other process that came to the guard, the
+// report of a stop (writeReport), and "end" when the guard ends in order.
+constexpr char toolMark[] = "tool";
 constexpr char guardedMark[] = "guarded";
 constexpr char unguardedMark[] = "unguarded";
+constexpr char childMark[] = "child";
+constexpr char endMark[] = "end";
+
+// A process of a run: its id and its start time (clock ticks since boot).
+struct Member {
+    long pid = 0;
+    unsigned long long start = 0;
+};
+
+// A process as /proc/<pid>/stat gives it.
+struct ProcessStat {
+    pid_t parent = 0;
+    pid_t group = 0;
+    char state = 0;   // 'Z' or 'X': ended, not yet reaped
+    unsigned long long start = 0;
+    char name[17] = {};
+};
 
 constexpr int namedMax = 16;
 // The processes a stop could not end.
@@ -78,15 +102,23 @@ int openHandle(pid_t pid);
 // 0, or -1 with errno.
 int sendTo(int handle, pid_t pid, int signal);
 
-// Called in the child QProcess forked, before the exec: forks the guard,
-// which forks the process that becomes the tool, and returns in that one
-// once keeper and guard run (its own group leader, its signal mask as it
-// was); the child itself becomes the keeper and never returns, nor does
-// the guard. `report` (open in the child) receives the mark of the run
-// (guardedMark, unguardedMark) and the report of a stop; `launcher` is the
-// program that started the run, whose end stops it. Without a process for
-// the tool, or where no subreaper can be set, it marks the run unguarded
-// and returns in the process that then runs the tool.
+// Reads /proc/<pid>/stat (below `proc`, "/proc" when null); false when
+// the process is gone or cannot be read.
+bool readProcessStat(pid_t pid, ProcessStat* out, const char* proc = nullptr);
+
+// The children of `pid`'s main thread (where orphans come) as /proc lists
+// them; false when the list cannot be read.
+bool listChildren(pid_t pid, std::vector<pid_t>* out);
+
+// Called in the child QProcess forked, before the exec: the child becomes
+// the guard, forks the process that becomes the tool and returns in that
+// one once the guard runs (its own group leader, its signal mask as it
+// was); it never returns in the guard. `report` (open in the child)
+// receives the lines of the run (toolMark, guardedMark, childMark, the
+// report of a stop, endMark); `launcher` is the program that started the
+// run, whose end stops it. Without a process for the tool, or where no
+// subreaper can be set, it marks the run unguarded and returns in the
+// process that then runs the tool.
 void become(int report, pid_t launcher, int graceMs);
 
 // Ends every process below the calling one, which is their child
@@ -102,6 +134,17 @@ void become(int report, pid_t launcher, int graceMs);
 bool endDescendants(int graceMs, int boundMs, NotEnded* left, pid_t child = 0,
                     const SystemCalls* calls = nullptr, void (*reaped)(pid_t pid, int status) = nullptr,
                     StopRecord* record = nullptr);
+
+// Ends what is left of a run whose guard has gone without ending it, in
+// the child subreaper the guard's children came to (the caller): a process
+// of the run is one of `members`, one of the caller's children in the
+// process group `group` (the tool's; 0: none), or a process below one of
+// them. Each is asked and then killed as endDescendants does, and those
+// that are the caller's children are reaped by their ids: no other child
+// of the caller is waited for or signalled. Returns whether none is left;
+// `left` names those that are. Not for a forked child: it allocates.
+bool endOrphans(const Member* members, int count, pid_t group, int graceMs, int boundMs, NotEnded* left,
+                StopRecord* record = nullptr, const SystemCalls* calls = nullptr);
 
 // The report of a stop: a line "stop <killed> <endedAfterMs>" (0 or 1;
 // -1 when some are left), and where some are, a line "<count> <unseen>"

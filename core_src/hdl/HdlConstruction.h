@@ -5,6 +5,7 @@
 
 #include "hdl/HdlParam.h"
 #include "hdl/HdlUnitList.h"
+#include "hdl/ParameterIndex.h"
 #include "hdl/ModulePort.h"
 
 class HDLFileData;
@@ -53,6 +54,10 @@ public:
     // passed on the way down) is not entered again. A level never drops.
     void setLevel(int lvl, QList<HdlConstruction*> predecessors);
 
+    // `params` by name, for substituting them into a text (they are only
+    // appended while the unit is read).
+    const ParameterIndex& paramIndex() const { return parameterNames; }
+
     // Whether any of the four file links is set.
     bool hasFileLink() const;
     // Clears every file link that points at `record`.
@@ -62,5 +67,6 @@ public:
 
 private:
     friend class HdlUnitList;
+    ParameterIndex parameterNames{params};
     QList<HdlUnitList*> holders; // one entry per occurrence in a list
 };

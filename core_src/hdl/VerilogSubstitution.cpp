@@ -14,30 +14,11 @@ bool isValued(const HdlConstruction* unit)
     return unit && (unit->type == HdlConstruction::DEFINE || unit->type == HdlConstruction::LOCAL_PARAM);
 }
 
-bool isPlainIdentifier(const QString& name)
-{
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name)
-        if (!HdlText::isIdentifierChar(c))
-            return false;
-    return true;
-}
-
 // Every maximal run of identifier characters in `text`.
 QStringList identifiers(const QString& text)
 {
     QStringList found;
-    int start = -1;
-    for (int i = 0; i <= text.size(); ++i) {
-        const bool inside = i < text.size() && HdlText::isIdentifierChar(text.at(i));
-        if (inside && start < 0)
-            start = i;
-        else if (!inside && start >= 0) {
-            found << text.mid(start, i - start);
-            start = -1;
-        }
-    }
+    HdlText::forEachIdentifier(text, [&](int start, int end) { found << text.mid(start, end - start); });
     return found;
 }
 }
@@ -62,7 +43,7 @@ void VerilogSubstitution::add(HdlConstruction* unit) const
     if (!valued || valued->name.isEmpty())
         return;
     byName[valued->name].append(valued);
-    if (!isPlainIdentifier(valued->name))
+    if (!HdlText::isIdentifier(valued->name))
         ++specialNames[valued->name];
 }
 
@@ -97,10 +78,8 @@ QString VerilogSubstitution::apply(const QString& text, const HdlConstruction* m
                                    const HdlConstruction* skip) const
 {
     QString result = text;
-    if (md) {
-        for (const HdlParam& param : md->params)
-            HdlText::replaceIdentifier(result, param.name, param.value, HdlText::MaxSubstitutedLength);
-    }
+    if (md)
+        result = md->paramIndex().substitute(result);
     // Index names begin with a letter or an underscore; text without such a
     // word (a range of numbers) needs no index.
     bool named = false;

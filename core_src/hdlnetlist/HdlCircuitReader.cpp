@@ -280,8 +280,14 @@ void HdlCircuitReader::addBits(NetlistModule* module, ModulePort* port, QList<Mo
             programData->expressions().calculateValue(bound, &failed);
         if (!failed)
             continue;
-        const QString warning = where + MessageLog::fill(QStringLiteral("Port '%1': The bound '%2' cannot be evaluated; the port has no bits."),
-                                                         {port->name, bound});
+        const QString warning =
+            where + (overlong.contains(bound)
+                         ? MessageLog::fill(QStringLiteral("Port '%1': The bound '%2' cannot be evaluated: its parameters "
+                                                           "make an expression nested too deep or too long (more than %3 "
+                                                           "characters); the port has no bits."),
+                                            {port->name, bound, QString::number(HdlText::MaxSubstitutedLength)})
+                         : MessageLog::fill(QStringLiteral("Port '%1': The bound '%2' cannot be evaluated; the port has no bits."),
+                                            {port->name, bound}));
         // A generic without a default: said only if the entity is used
         // without a value for it.
         auto source = sources.find(module);

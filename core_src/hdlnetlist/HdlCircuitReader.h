@@ -3,6 +3,7 @@
 #include "hdl/HdlParam.h"
 #include "hdlnetlist/MessageLog.h"
 #include "hdlnetlist/NetlistText.h"
+#include "hdl/ParameterIndex.h"
 
 #include <QHash>
 #include <QList>
@@ -194,7 +195,9 @@ private:
     // Parameters -----------------------------------------------------------
     ModuleSource* sourceOf(const NetlistModule* module);
     // `text` with the module's parameters (and, in VHDL, the packages'
-    // constants) put in for their names.
+    // constants) put in for their names; a text whose parameters would
+    // make it longer than HdlText::MaxSubstitutedLength keeps those names
+    // and is noted in `overlong`.
     QString withParameters(const QString& text, const NetlistModule* module);
     // The integer value of a constant expression: number literals, the
     // arithmetic of the bound evaluation and $clog2.
@@ -236,7 +239,8 @@ private:
     int variantDepth = 0;
     qint64 copiedStatements = 0;
     QList<HdlParam> packageConstants;            // constants of VHDL packages
-    QHash<QString, int> packageIndex;            // their first positions by name
+    ParameterIndex packageIndex{packageConstants}; // their positions by name
+    QSet<QString> overlong;                      // texts whose parameters would make them too long to put in
     QHash<QString, QString> packageTypes;        // VHDL package (sub)types: name (lower case) -> definition
     QHash<const NetlistModule*, QHash<QString, QString>> unitTypes; // the same, per entity and architecture
 };

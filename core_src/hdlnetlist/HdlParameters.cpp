@@ -98,12 +98,12 @@ QString HdlCircuitReader::withParameters(const QString& text, const NetlistModul
     }
     if (!named)
         return text;
-    QString result = text;
-    for (const HdlParam& param : module->params)
-        HdlText::replaceIdentifier(result, param.name, param.value, HdlText::MaxSubstitutedLength);
+    bool cut = false;
+    QString result = module->withParams(text, &cut);
     if (vhdl)
-        for (const HdlParam& constant : qAsConst(packageConstants))
-            HdlText::replaceIdentifier(result, constant.name, constant.value, HdlText::MaxSubstitutedLength);
+        result = packageIndex.substitute(result, &cut);
+    if (cut)
+        overlong.insert(result);
     return result;
 }
 
@@ -310,7 +310,7 @@ const HdlParam* HdlCircuitReader::parameterOf(const NetlistModule* module, const
     if (!source || source->language != NetlistText::Language::Vhdl)
         return nullptr;
     if (packageIndex.contains(name))
-        return &packageConstants.at(packageIndex.value(name));
+        return &packageConstants.at(packageIndex.first(name));
     // Basic VHDL names in any letter case.
     for (const HdlParam& param : module->params)
         if (NetlistText::sameVhdlName(param.name, name))

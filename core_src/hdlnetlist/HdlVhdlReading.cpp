@@ -592,10 +592,7 @@ void HdlCircuitReader::readPackageStatement(const QString& s, VhdlUnitState* sta
         readVhdlConstant(s, &scratch);
         for (HdlParam constant : qAsConst(scratch.params)) {
             if (!constant.value.contains(QLatin1Char('"')) && !constant.value.contains(QLatin1Char('\'')))
-                for (const HdlParam& earlier : qAsConst(packageConstants))
-                    HdlText::replaceIdentifier(constant.value, earlier.name, earlier.value, HdlText::MaxSubstitutedLength);
-            if (!packageIndex.contains(constant.name))
-                packageIndex.insert(constant.name, packageConstants.size());
+                constant.value = packageIndex.substitute(constant.value);
             packageConstants << constant;
         }
     }

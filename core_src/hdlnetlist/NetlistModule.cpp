@@ -7,6 +7,7 @@
 #include "placement/InstanceData.h"
 
 #include <QSet>
+#include <QVector>
 
 NetlistModule::NetlistModule(MessageLog* messageLog)
     : log(messageLog)
@@ -82,16 +83,13 @@ ModulePort* NetlistModule::findSignal(const QString& signalName) const
 
 const HdlParam* NetlistModule::findParam(const QString& paramName) const
 {
-    // Parameters are only appended while a module is read.
-    if (paramIndexSize > params.size()) {
-        paramIndex.clear();
-        paramIndexSize = 0;
-    }
-    for (; paramIndexSize < params.size(); ++paramIndexSize)
-        if (!paramIndex.contains(params.at(paramIndexSize).name))
-            paramIndex.insert(params.at(paramIndexSize).name, paramIndexSize);
-    const auto it = paramIndex.constFind(paramName);
-    return it == paramIndex.cend() ? nullptr : &params.at(it.value());
+    const int at = paramIndex.first(paramName);
+    return at < 0 ? nullptr : &params.at(at);
+}
+
+QString NetlistModule::withParams(const QString& text, bool* cut) const
+{
+    return paramIndex.substitute(text, cut);
 }
 
 void NetlistModule::applyPortOrder()
@@ -112,30 +110,60 @@ void NetlistModule::applyPortOrder()
 
 void NetlistModule::flattenHierarchy()
 {
-    QStringList path;
-    flatten(&path);
-}
-
-void NetlistModule::flatten(QStringList* path)
-{
+    // Depth first without recursion: a chain of modules may be as deep as
+    // the netlist is long. A frame's `next` is its next child; `entered`
+    // the child whose own frame sits above it and is taken when that ends.
+    struct Frame {
+        NetlistModule* module;
+        int next;
+        NetlistModule* entered;
+    };
     if (flattenState == FlattenState::Done)
         return;
-    path->append(name);
-    flattenState = FlattenState::Running;
-    for (NetlistModule* child : children) {
-        if (child->flattenState == FlattenState::Running) {
-            QStringList cycle = path->mid(path->lastIndexOf(child->name));
-            cycle << child->name;
-            if (log)
-                log->addError(QStringLiteral("Cyclic module hierarchy: %1.").arg(cycle.join(QStringLiteral(" -> "))));
+    QStringList path;
+    QVector<Frame> stack;
+    auto enter = [&](NetlistModule* module) {
+        path.append(module->name);
+        module->flattenState = FlattenState::Running;
+        stack.append({module, 0, nullptr});
+    };
+    enter(this);
+    while (!stack.isEmpty()) {
+        Frame& frame = stack.last();
+        NetlistModule* module = frame.module;
+        if (NetlistModule* child = frame.entered) {
+            frame.entered = nullptr;
+            module->takeChildren(child);
             continue;
         }
-        child->flatten(path);
-        for (const ModuleInstantiation& instantiation : childInstances.values(child))
-            takeChild(child, instantiation);
+        if (frame.next >= module->children.size()) {
+            module->flattenState = FlattenState::Done;
+            path.removeLast();
+            stack.removeLast();
+            continue;
+        }
+        NetlistModule* child = module->children.at(frame.next++);
+        if (child->flattenState == FlattenState::Running) {
+            QStringList cycle = path.mid(path.lastIndexOf(child->name));
+            cycle << child->name;
+            if (module->log)
+                module->log->addError(
+                    QStringLiteral("Cyclic module hierarchy: %1.").arg(cycle.join(QStringLiteral(" -> "))));
+            continue;
+        }
+        if (child->flattenState == FlattenState::Done) {
+            module->takeChildren(child);
+            continue;
+        }
+        frame.entered = child;
+        enter(child);
     }
-    flattenState = FlattenState::Done;
-    path->removeLast();
+}
+
+void NetlistModule::takeChildren(NetlistModule* child)
+{
+    for (const ModuleInstantiation& instantiation : childInstances.values(child))
+        takeChild(child, instantiation);
 }
 
 void NetlistModule::takeChild(NetlistModule* child, const ModuleInstantiation& instantiation)

@@ -2,6 +2,7 @@
 
 #include "hdl/HdlParam.h"
 #include "hdlnetlist/ModuleInstantiation.h"
+#include "hdl/ParameterIndex.h"
 
 #include <QHash>
 #include <QList>
@@ -36,6 +37,9 @@ public:
     ModulePort* findSignal(const QString& name) const;
     // First parameter of that exact name in `params`, or null.
     const HdlParam* findParam(const QString& name) const;
+    // `text` with the parameters put in for their names, in list order
+    // (ParameterIndex::substitute).
+    QString withParams(const QString& text, bool* cut = nullptr) const;
 
     // Puts `ports` into the order of the header's `portOrder`; nothing
     // changes when a header name is not a declared port.
@@ -74,7 +78,8 @@ public:
 
 private:
     enum class FlattenState { NotStarted, Running, Done };
-    void flatten(QStringList* path);
+    // Takes every instantiation of the flattened `child`.
+    void takeChildren(NetlistModule* child);
     void takeChild(NetlistModule* child, const ModuleInstantiation& instantiation);
 
     FlattenState flattenState = FlattenState::NotStarted;
@@ -90,7 +95,6 @@ private:
     };
     ModulePort* lookup(Index& index, const QList<ModulePort*>& list, const QString& name) const;
     mutable Index inputIndex, outputIndex, inoutIndex, portIndex, wireIndex;
-    // Positions of the first parameter of each name, for params[0, size).
-    mutable QHash<QString, int> paramIndex;
-    mutable int paramIndexSize = 0;
+    // The parameters by name (they are only appended while a module is read).
+    ParameterIndex paramIndex{params};
 };

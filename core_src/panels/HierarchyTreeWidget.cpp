@@ -13,9 +13,10 @@
 #include "sources/SubDirectory.h"
 
 #include <QMenu>
+#include <QSet>
 #include <QThread>
+#include <QVector>
 
-#include <functional>
 #include <mutex>
 
 namespace {
@@ -80,6 +81,7 @@ HierarchyTreeWidget::HierarchyTreeWidget(ProgramData* data, QWidget* parent)
 
 HierarchyTreeWidget::~HierarchyTreeWidget()
 {
+    dropItems();
     // Queued requests are dropped; a running rebuild is finished first.
     hierarchyUpdaterThread->quit();
     hierarchyUpdaterThread->wait();
@@ -223,11 +225,24 @@ HierarchyTreeWidgetItem* HierarchyTreeWidget::makeItem(const HdlConstruction* mo
     return item;
 }
 
+HierarchyTreeWidgetItem* HierarchyTreeWidget::makeNote() const
+{
+    auto* item = new HierarchyTreeWidgetItem(nullptr);
+    item->setText(0, noteText());
+    return item;
+}
+
+QString HierarchyTreeWidget::noteText() const
+{
+    return programData->getLocale()->mainWindow.hierarchyDock.DeeperNotShown.arg(maxDepth);
+}
+
 void HierarchyTreeWidget::regenerate()
 {
     QList<QTreeWidgetItem*> before = allItems(this);
     before.removeOne(topItem);
     const ExpandedStates states = expandedStates(before);
+    dropItems();
     clear();
     topItem = nullptr;
     ProjectData* current = project();
@@ -235,10 +250,11 @@ void HierarchyTreeWidget::regenerate()
         const auto lock = lockProject(programData);
         topModule = resolveTopModule();
         if (topModule) {
+            // The tree is built before it enters the view: one insertion.
             topItem = makeItem(topModule, true);
-            addTopLevelItem(topItem);
             itemCount = 1;
             generateChildNodes(topItem, topModule);
+            addTopLevelItem(topItem);
             topItem->setExpanded(true);
         }
     } else {
@@ -251,26 +267,57 @@ void HierarchyTreeWidget::regenerate()
 
 void HierarchyTreeWidget::generateChildNodes(QTreeWidgetItem* parentItem, HdlConstruction* parentModule)
 {
-    // The units on the path from the root; a link back to one of them is a
-    // cycle the rebuild did not cut and is not followed.
-    QList<HdlConstruction*> path;
-    std::function<void(QTreeWidgetItem*, HdlConstruction*)> walk = [&](QTreeWidgetItem* item,
-                                                                       HdlConstruction* module) {
-        path << module;
-        for (HdlConstruction* child : module->children) {
-            if (itemCount >= maxItems)
-                break;
-            if (child->type != HdlConstruction::MODULE || child->children.contains(module) || path.contains(child))
-                continue;
-            HierarchyTreeWidgetItem* childItem = makeItem(child, false);
-            item->addChild(childItem);
-            ++itemCount;
-            if (!child->children.isEmpty())
-                walk(childItem, child);
-        }
-        path.removeLast();
+    // Depth first without recursion: a chain of modules is as deep as the
+    // design. `onPath` holds the units on the path from the root; a link
+    // back to one of them is a cycle the rebuild did not cut and is not
+    // followed.
+    struct Frame {
+        QTreeWidgetItem* item;
+        HdlConstruction* module;
+        int next;
     };
-    walk(parentItem, parentModule);
+    QSet<HdlConstruction*> onPath{parentModule};
+    QVector<Frame> stack{{parentItem, parentModule, 0}};
+    while (!stack.isEmpty()) {
+        Frame& frame = stack.last();
+        if (itemCount >= maxItems || frame.next >= frame.module->children.size()) {
+            onPath.remove(frame.module);
+            stack.removeLast();
+            continue;
+        }
+        HdlConstruction* module = frame.module;
+        HdlConstruction* child = module->children.at(frame.next++);
+        if (child->type != HdlConstruction::MODULE || child->children.contains(module) || onPath.contains(child))
+            continue;
+        HierarchyTreeWidgetItem* childItem = makeItem(child, false);
+        frame.item->addChild(childItem);
+        ++itemCount;
+        if (child->children.isEmpty())
+            continue;
+        if (stack.size() >= maxDepth) {
+            childItem->addChild(makeNote());
+            ++itemCount;
+            continue;
+        }
+        onPath.insert(child);
+        stack.append({childItem, child, 0});
+    }
+}
+
+void HierarchyTreeWidget::dropItems()
+{
+    // An item deletes its children by recursion, as deep as the tree, and
+    // taking an item's children walks their sub-trees: the children are
+    // taken deepest first, then each item is deleted on its own.
+    QList<QTreeWidgetItem*> items;
+    while (topLevelItemCount() > 0)
+        items << takeTopLevelItem(topLevelItemCount() - 1);
+    for (int i = 0; i < items.size(); ++i)
+        for (int c = 0; c < items.at(i)->childCount(); ++c)
+            items << items.at(i)->child(c);
+    for (int i = items.size() - 1; i >= 0; --i)
+        items.at(i)->takeChildren();
+    qDeleteAll(items);
 }
 
 void HierarchyTreeWidget::updateLocale()
@@ -285,7 +332,9 @@ void HierarchyTreeWidget::updateLocale()
     ProjectData* current = project();
     for (QTreeWidgetItem* raw : allItems(this)) {
         auto* item = static_cast<HierarchyTreeWidgetItem*>(raw);
-        if (isCoreLibraryFile(current, item->getModule().definitionPath))
+        if (item->getModule().name.isEmpty())
+            item->setText(0, noteText());
+        else if (isCoreLibraryFile(current, item->getModule().definitionPath))
             item->setText(0, libraryText(item->getModule().name));
     }
 }
@@ -293,7 +342,7 @@ void HierarchyTreeWidget::updateLocale()
 void HierarchyTreeWidget::slotOnCustomContextMenu(const QPoint& point)
 {
     auto* item = static_cast<HierarchyTreeWidgetItem*>(itemAt(point));
-    if (!item)
+    if (!item || item->getModule().name.isEmpty())
         return;
     const FileType type = item->getModule().definitionPath.isEmpty() ? UnknownFileType
                                                                      : item->getModule().definitionType;
@@ -341,7 +390,7 @@ void HierarchyTreeWidget::searchCall(QTreeWidgetItem* raw)
 {
     auto* item = static_cast<HierarchyTreeWidgetItem*>(raw);
     auto* parentItem = item ? static_cast<HierarchyTreeWidgetItem*>(item->QTreeWidgetItem::parent()) : nullptr;
-    if (!parentItem || parentItem->getModule().descriptionPath.isEmpty())
+    if (!parentItem || parentItem->getModule().descriptionPath.isEmpty() || item->getModule().name.isEmpty())
         return;
     emit signalOpenFile(parentItem->getModule().descriptionPath,
                         QStringLiteral("\\b%1\\b").arg(item->getModule().name));

@@ -29,6 +29,10 @@ public:
     // Most items one tree shows; a deeper expansion of shared sub-designs
     // is cut there.
     static const int maxItems = 100000;
+    // Deepest level shown (the top module is level 0): the view lays out
+    // its expanded items by recursion, a frame a level. An item of that
+    // level with children gets a note item instead.
+    static const int maxDepth = 1000;
 
     HierarchyTreeWidget(ProgramData* programData, QWidget* parent);
     ~HierarchyTreeWidget() override;
@@ -61,9 +65,14 @@ public slots:
 private:
     ProjectData* project() const;
     void requestTopOfProject();
+    // Deletes every item without recursion.
+    void dropItems();
     // The request's top unit as it is in the project now; null when gone.
     HdlConstruction* resolveTopModule() const;
     HierarchyTreeWidgetItem* makeItem(const HdlConstruction* module, bool root);
+    // The note of a level whose children are not shown; no unit.
+    HierarchyTreeWidgetItem* makeNote() const;
+    QString noteText() const;
     QString libraryText(const QString& name) const;
     void searchCall(QTreeWidgetItem* item);
     // The current item's definition or description file with the pattern

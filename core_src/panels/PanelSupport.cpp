@@ -8,6 +8,7 @@
 #include "sources/HdlSubDirectory.h"
 #include "sources/SubDirectoryData.h"
 
+#include <QHash>
 #include <QTreeWidgetItem>
 
 const ProgramIcons& panelIcons(const ProgramData* programData)
@@ -51,11 +52,14 @@ ExpandedStates expandedStates(const QList<QTreeWidgetItem*>& items)
 
 void restoreExpandedStates(const QList<QTreeWidgetItem*>& items, ExpandedStates states)
 {
-    for (QTreeWidgetItem* item : items)
-        for (int i = 0; i < states.size(); ++i)
-            if (states.at(i).first == item->text(0)) {
-                item->setExpanded(states.at(i).second);
-                states.removeAt(i);
-                break;
-            }
+    // Each item takes the first state not yet taken of its text.
+    QHash<QString, QList<bool>> byText;
+    for (const auto& state : qAsConst(states))
+        byText[state.first] << state.second;
+    for (QTreeWidgetItem* item : items) {
+        const auto it = byText.find(item->text(0));
+        if (it == byText.end() || it->isEmpty())
+            continue;
+        item->setExpanded(it->takeFirst());
+    }
 }

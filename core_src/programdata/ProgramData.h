@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -285,9 +286,10 @@ private:
     QString lineOfProblem(const FileProblem& problem) const;
 
     // Configuration reader.
-    void load(const QString& filePath);
+    void load(const QString& configPath);
     void readAssignment(const QString& line);
-    void readInclude(const QString& line);
+    // The files an include line names.
+    QStringList includedFiles(const QString& line) const;
     void attachChip(KelProjectChip* chip);
     void readCellLibrary(KelProjectData* core);
 
@@ -334,8 +336,9 @@ private:
     QList<QPair<QString, QStringList>> cellsErrors;
 
     ProjectFactory projectFactory;
-    // Canonical paths of the configuration files being read (include stack).
-    QStringList includeStack;
+    // Canonical paths of the configuration files being read (the includes
+    // open around the line being read).
+    QSet<QString> includeStack;
     // Damage found while the configuration is read (lines, blocks cut short).
     QList<FileProblem> configProblems;
     ProblemReporter* problems = nullptr;

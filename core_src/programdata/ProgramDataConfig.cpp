@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QVector>
 
 namespace {
 
@@ -189,38 +190,68 @@ const QRegularExpression& listSeparators()
 
 // ---- Reader -------------------------------------------------------------------
 
-void ProgramData::load(const QString& filePath)
+void ProgramData::load(const QString& configPath)
 {
     const bool top = includeStack.isEmpty();
     if (top)
         configProblems.clear();
-    QByteArray bytes;
-    QString reason;
-    if (!readRegularFile(filePath, maxConfigFileBytes, &bytes, &reason)) {
-        // A missing file is skipped (the start-up's search found the top
-        // file); one that is there but cannot be read (a FIFO, a device, a
-        // folder, no permission) is named, and without a readable top file
-        // the program has no configuration at all.
-        if (!QFileInfo::exists(filePath) && !QFileInfo(filePath).isSymLink())
+    // An included file is read where its include line stands, without
+    // recursion: a chain of includes is as long as the installation makes it.
+    struct OpenFile {
+        QString path;
+        QString canonical;
+        QString folder;
+        QStringList lines;
+        int next = 0;
+        QStringList included; // the files of the include line just read, still to read
+    };
+    QVector<OpenFile> open;
+    auto enter = [&](const QString& filePath) {
+        QByteArray bytes;
+        QString reason;
+        if (!readRegularFile(filePath, maxConfigFileBytes, &bytes, &reason)) {
+            // A missing file is skipped (the start-up's search found the top
+            // file); one that is there but cannot be read (a FIFO, a device,
+            // a folder, no permission) is named, and without a readable top
+            // file the program has no configuration at all.
+            if (!QFileInfo::exists(filePath) && !QFileInfo(filePath).isSymLink())
+                return;
+            const QString text = (locale ? locale->messages.FileCannotBeRead12 : Locale().messages.FileCannotBeRead12)
+                                     .arg(filePath, reason);
+            reportError(text);
+            if (top && open.isEmpty())
+                fatalExit(1, QStringLiteral("%1: %2").arg(filePath, reason));
             return;
-        const QString text = (locale ? locale->messages.FileCannotBeRead12 : Locale().messages.FileCannotBeRead12)
-                                 .arg(filePath, reason);
-        reportError(text);
-        if (top)
-            fatalExit(1, QStringLiteral("%1: %2").arg(filePath, reason));
-        return;
-    }
-    const QString canonical = QFileInfo(filePath).canonicalFilePath();
-    if (includeStack.contains(canonical))
-        return; // an include cycle: the file is already being read
-    includeStack << canonical;
-    configFiles << filePath;
-
-    const QStringList lines = splitTextLines(bytes, filePath, &configProblems);
-    bytes.clear();
-
-    const QString folder = QFileInfo(filePath).absolutePath();
-    for (int i = 0; i < lines.size(); ++i) {
+        }
+        const QString canonical = QFileInfo(filePath).canonicalFilePath();
+        if (includeStack.contains(canonical))
+            return; // an include cycle: the file is already being read
+        includeStack.insert(canonical);
+        configFiles << filePath;
+        OpenFile file;
+        file.path = filePath;
+        file.canonical = canonical;
+        file.folder = QFileInfo(filePath).absolutePath();
+        file.lines = splitTextLines(bytes, filePath, &configProblems);
+        open.append(file);
+    };
+    enter(configPath);
+    const bool read = !open.isEmpty();
+    while (!open.isEmpty()) {
+        OpenFile& file = open.last();
+        if (!file.included.isEmpty()) {
+            enter(file.included.takeFirst());
+            continue;
+        }
+        if (file.next >= file.lines.size()) {
+            includeStack.remove(file.canonical);
+            open.removeLast();
+            continue;
+        }
+        const QStringList& lines = file.lines;
+        int& i = file.next;
+        const QString& filePath = file.path;
+        const QString& folder = file.folder;
         const QString line = ConfigLine::withoutComment(lines.at(i));
         switch (classify(line)) {
         case LineKind::Ignored:
@@ -229,7 +260,7 @@ void ProgramData::load(const QString& filePath)
             readAssignment(line);
             break;
         case LineKind::Include:
-            readInclude(line);
+            file.included = includedFiles(line);
             break;
         case LineKind::Tool: {
             ExternalToolData* tool = parseTool(gatherBlock(lines, i, line, true, filePath, &configProblems));
@@ -282,15 +313,14 @@ void ProgramData::load(const QString& filePath)
             optionsGroups << new OptionsGroup(gatherBlock(lines, i, line, false, filePath, &configProblems), exprs.get());
             break;
         }
+        ++i;
     }
-
-    includeStack.removeLast();
-    if (!includeStack.isEmpty())
+    if (!top || !read)
         return; // included files may hold no core: the top file decides
 
     if (kelProjects.isEmpty()) {
         // The lines read may say why: a file cut short, binary junk.
-        configProblems.append({filePath, 0, FileProblem::NoCore, QString()});
+        configProblems.append({configPath, 0, FileProblem::NoCore, QString()});
         const QString details = problemLines(configProblems);
         reporter()->report({Problem::Critical, locale->messages.Error, locale->messages.ThereIsNoAnyCoreData, details,
                             {locale->buttons.Ok}, locale->buttons.ShowDetails});
@@ -307,14 +337,16 @@ void ProgramData::load(const QString& filePath)
     toolsDataBackup->IcarusIVLDirPath = toolsData->IcarusIVLDirPath;
 }
 
-void ProgramData::readInclude(const QString& line)
+QStringList ProgramData::includedFiles(const QString& line) const
 {
     static const QRegularExpression separators(QStringLiteral("[ \\t\\n]"));
     QStringList pieces = line.split(separators, Qt::SkipEmptyParts);
     if (!pieces.isEmpty())
         pieces.removeFirst(); // the keyword
+    QStringList files;
     for (const QString& piece : pieces)
-        load(absolutePath(programConfigDirPath + QLatin1Char('/') + piece, QString()));
+        files << absolutePath(programConfigDirPath + QLatin1Char('/') + piece, QString());
+    return files;
 }
 
 void ProgramData::readAssignment(const QString& line)

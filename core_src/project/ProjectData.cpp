@@ -121,6 +121,7 @@ void ProjectData::clear()
     std::unique_lock<std::recursive_mutex> lock(mutex);
     clearRecord();
     keptLines.clear();
+    readAs.clear();
     olderOptionLines.clear();
     outsideAnswers.clear();
     heldUntilAsked.clear();

@@ -211,10 +211,6 @@ public:
                                             QSet<HdlConstruction*>* done = nullptr);
     QList<HDLFileData*> getHierarchyHdlList();
     QList<HdlLibrary*> getHierarchyLibraryList();
-    void parseVerilogForModules(HDLFileData* data, ModulesHash& modulesHashMap, QStringList parsedFiles);
-    void parseSystemVerilogForModules(HDLFileData* data, ModulesHash& modulesHashMap, QStringList parsedFiles);
-    void parseVHDLForModules(HDLFileData* data, ModulesHash& modulesHashMap, QStringList parsedFiles);
-    void parseVhdlDefinitionFileForModules(HDLFileData* data, ModulesHash& modulesHashMap, QStringList parsedFiles);
     // The rebuild on the worker thread; hierarchyReady() follows.
     void startHierarchyRebuild();
     // Waits for a running rebuild.
@@ -306,32 +302,26 @@ private:
     // folder the file was written in (`storedFolder`) goes to the same place
     // in the folder it was read from; any other stays as written.
     QString movedPath(const QString& path) const;
+    // A path the project file names, moved with the project, and a relative
+    // one taken in the folder the file was read from, never the program's
+    // current folder: every check, read, open and copy then meets the one
+    // file. A relative entry is written back as read (`readAs`).
+    QString listedPath(const QString& path);
+    QString inProjectFolder(const QString& path);
+    // What the project file holds for `path`: the text it was read as.
+    QString asRead(const QString& path) const;
+    QStringList asRead(const QStringList& paths) const;
     bool addPathLine(SubDirectory* folder, const QString& path, const QString& library, const QString& activeWord);
-    // Scans a file by its type (Verilog, SystemVerilog, VHDL).
-    void scanFile(HDLFileData* data, ModulesHash& modulesHashMap, const QStringList& parsedFiles);
-    // The definition scan of the unit's definition file when that is not its
-    // description file and not on the path; the path then holds it.
-    void descendToDefinition(HdlConstruction* unit, ModulesHash& modulesHashMap, QStringList* parsedFiles);
-    // The collected files not on the path, each scanned by its type.
-    void scanCollected(const QList<HDLFileData*>& fileDatas, ModulesHash& modulesHashMap,
-                       const QStringList& parsedFiles);
-
-    // The lookup keys in the order they entered the index (the order keys
-    // are tried in, so children come out in file order).
-    QStringList indexKeys(const ModulesHash& modulesHashMap) const;
-    // Links `unit` below `parent` once and raises its level.
-    static void linkChild(HdlConstruction* parent, HdlConstruction* unit);
 
     ChipChooser* chipChooser = nullptr;
-    QStringList hierarchyKeys;
     HierarchyWorker* worker = nullptr;
-    // Files scanned during the running rebuild; a file is scanned once.
-    QStringList scannedFiles;
-    // Files the definition scan read during the running rebuild.
-    QSet<QString> definitionScans;
     ScanReads scanReads;
     std::atomic<bool> cancelRebuild{false};
     QString storedFolder;
+    // The folder the project file is being read from (absolute).
+    QString readFolder;
+    // Relative entries of the project file by the path they were taken as.
+    QHash<QString, QString> readAs;
     // Lines of the file this version does not read, written back as read.
     QStringList keptLines;
     // The older "option <sig> ..." lines among them: written back while

@@ -303,37 +303,38 @@ QString ProjectData::projectFileText(QStringList* unwritable)
     scalar("ivl_additional_options", additionalIcarusOptions);
     scalar("ghdl_additional_options", additionalGhdlOptions);
     scalar("cvc_additional_options", additionalCvcOptions);
-    each("ivl_additional_file", additionalIcarusFiles);
-    each("ghdl_additional_file", additionalGhdlFiles);
-    each("cvc_additional_file", additionalCvcFiles);
-    each("cells_liberty_file", cellsLibertyFiles);
-    scalar("cell_file", cellsTclFile);
+    each("ivl_additional_file", asRead(additionalIcarusFiles));
+    each("ghdl_additional_file", asRead(additionalGhdlFiles));
+    each("cvc_additional_file", asRead(additionalCvcFiles));
+    each("cells_liberty_file", asRead(cellsLibertyFiles));
+    scalar("cell_file", asRead(cellsTclFile));
     for (SubDirectory* dir : subDirectories) {
         const QString name = dir->data()->name;
         if (dynamic_cast<HdlSubDirectory*>(dir)) {
             for (HDLFileData* record : dir->_filesDatas) {
+                const QString file = asRead(record->absoluteFilePath);
                 if (record->library)
                     lines << QStringLiteral("subdir_file=")
-                                 + listValue({name, record->absoluteFilePath, record->library->name,
+                                 + listValue({name, file, record->library->name,
                                               record->active ? QStringLiteral("active") : QStringLiteral("inactive")});
                 else
-                    lines << QStringLiteral("subdir_file=") + listValue({name, record->absoluteFilePath});
+                    lines << QStringLiteral("subdir_file=") + listValue({name, file});
             }
         } else {
             for (const QString& file : dir->_files)
-                lines << QStringLiteral("subdir_file=") + listValue({name, file});
+                lines << QStringLiteral("subdir_file=") + listValue({name, asRead(file)});
         }
         if (dir->data()->top_enabled && dir->topModule()) {
             QStringList top{name};
             if (dir->topFile())
-                top << dir->topFile()->absoluteFilePath;
+                top << asRead(dir->topFile()->absoluteFilePath);
             lines << QStringLiteral("subdir_top=") + listValue(top << dir->topModule()->name);
         }
     }
     const QString flowText = flow == NONE_FLOW_TYPE ? QString() : FlowToString(flow);
     scalar("synthesis_tool", synthesisTool);
     scalar("flow", flowText);
-    each("tab_file", openedFiles);
+    each("tab_file", asRead(openedFiles));
     lines << QStringLiteral("top_changed=%1").arg(topChanged);
     lines << QStringLiteral("chip=%1").arg(kelProjectChip ? kelProjectChip->chip_name : QString());
     scalar("synthesis_tool", synthesisTool);
@@ -341,8 +342,8 @@ QString ProjectData::projectFileText(QStringList* unwritable)
     if (pvt)
         lines << QStringLiteral("pvt=%1").arg(pvt->name);
     scalar("additional_run_options", additionalRunOptions);
-    scalar("user_synthesis_script", userSynthesisScript);
-    scalar("current_constraint_file", currentConstraintFile);
+    scalar("user_synthesis_script", asRead(userSynthesisScript));
+    scalar("current_constraint_file", asRead(currentConstraintFile));
     lines << QStringLiteral("user_synthesis_script_used=%1").arg(userSynthesisScriptUsed ? 1 : 0);
     if (kelProjectData)
         optionLines(lines, QStringLiteral("$project.kel_project.option(%1)"), kelProjectData->core_options, true);
@@ -609,6 +610,39 @@ QString ProjectData::movedPath(const QString& path) const
     return movedPath(path, storedFolder, workingDirectory);
 }
 
+QString ProjectData::inProjectFolder(const QString& path)
+{
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    const QString taken =
+        QDir::cleanPath((workingDirectory.isEmpty() ? readFolder : workingDirectory) + QLatin1Char('/') + path);
+    readAs.insert(taken, path);
+    return taken;
+}
+
+QString ProjectData::listedPath(const QString& path)
+{
+    return inProjectFolder(movedPath(path));
+}
+
+QString ProjectData::asRead(const QString& path) const
+{
+    if (readAs.isEmpty())
+        return path;
+    return readAs.value(path, path);
+}
+
+QStringList ProjectData::asRead(const QStringList& paths) const
+{
+    if (readAs.isEmpty())
+        return paths;
+    QStringList read;
+    read.reserve(paths.size());
+    for (const QString& path : paths)
+        read << readAs.value(path, path);
+    return read;
+}
+
 QString ProjectData::movedPath(const QString& path, const QString& storedFolder, const QString& folder)
 {
     if (storedFolder.isEmpty())
@@ -638,7 +672,7 @@ bool ProjectData::addPathLine(SubDirectory* folder, const QString& path, const Q
 {
     if (!folder)
         return false;
-    const QString rebased = movedPath(path);
+    const QString rebased = listedPath(path);
     if (folder->containsFile(rebased))
         return true;
     if (folder->addFile(rebased) != 0) {
@@ -799,6 +833,7 @@ int ProjectData::load(const QString& givenDir, const QString& name)
 
     std::unique_lock<std::recursive_mutex> lock(mutex);
     storedFolder.clear();
+    readFolder = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
     QString continued;
     bool anyKnown = false;
     bool chipLine = false;
@@ -828,7 +863,8 @@ int ProjectData::load(const QString& givenDir, const QString& name)
             projectName = value;
         } else if (key == QLatin1String("project_directory")) {
             folderLine = true;
-            if (sameLocation(value, dir)) {
+            // A relative value would be taken in the current folder.
+            if (QDir::isAbsolutePath(value) && sameLocation(value, dir)) {
                 workingDirectory = value;
             } else {
                 workingDirectory = QFileInfo(dir).absoluteFilePath();
@@ -839,7 +875,9 @@ int ProjectData::load(const QString& givenDir, const QString& name)
             backupDirectory = movedPath(value);
         } else if (key == QLatin1String("project_full_path")) {
             pathLine = true;
-            fullPath = sameLocation(value, filePath) ? value : QFileInfo(filePath).absoluteFilePath();
+            fullPath = QDir::isAbsolutePath(value) && sameLocation(value, filePath)
+                           ? value
+                           : QFileInfo(filePath).absoluteFilePath();
         } else if (key == QLatin1String("subdir_file") || key == QLatin1String("subdir_top")) {
             changes = false;
             const QStringList items = listFields(value);
@@ -855,7 +893,7 @@ int ProjectData::load(const QString& givenDir, const QString& name)
                 else
                     addPathLine(folder, items.last(), QString(), QString());
             } else {
-                folder->setTopModule(movedPath(items.at(1)), items.at(2));
+                folder->setTopModule(listedPath(items.at(1)), items.at(2));
             }
         } else if (key == QLatin1String("library_file")) {
             changes = false;
@@ -870,11 +908,11 @@ int ProjectData::load(const QString& givenDir, const QString& name)
             const char* folder = key == QLatin1String("input_file")         ? "hdl"
                                  : key == QLatin1String("synthesized_file") ? "synth"
                                                                             : "sim";
-            addFile(QLatin1String(folder), movedPath(value));
+            addFile(QLatin1String(folder), listedPath(value));
         } else if (key == QLatin1String("cells_liberty_file")) {
-            cellsLibertyFiles << movedPath(value);
+            cellsLibertyFiles << listedPath(value);
         } else if (key == QLatin1String("cell_file")) {
-            cellsTclFile = movedPath(value);
+            cellsTclFile = listedPath(value);
         } else if (key == QLatin1String("chip")) {
             chipLine = true;
             setChip(value);
@@ -886,7 +924,7 @@ int ProjectData::load(const QString& givenDir, const QString& name)
         } else if (key == QLatin1String("pvt")) {
             setPvt(value);
         } else if (key == QLatin1String("tab_file")) {
-            addOpenedFile(movedPath(value));
+            addOpenedFile(listedPath(value));
             changes = false;
         } else if (key == QLatin1String("user_synthesis_script")) {
             userSynthesisScript = movedPath(value);
@@ -905,11 +943,11 @@ int ProjectData::load(const QString& givenDir, const QString& name)
         } else if (key == QLatin1String("top_changed")) {
             topChanged = value.toInt();
         } else if (key == QLatin1String("ivl_additional_file") || key == QLatin1String("simulate_file_addition")) {
-            additionalIcarusFiles << movedPath(value);
+            additionalIcarusFiles << listedPath(value);
         } else if (key == QLatin1String("ghdl_additional_file")) {
-            additionalGhdlFiles << movedPath(value);
+            additionalGhdlFiles << listedPath(value);
         } else if (key == QLatin1String("cvc_additional_file") || key == QLatin1String("cvc_file_addition")) {
-            additionalCvcFiles << movedPath(value);
+            additionalCvcFiles << listedPath(value);
         } else if (key == QLatin1String("ivl_additional_options") || key == QLatin1String("additional_sim_options")) {
             additionalIcarusOptions = value;
         } else if (key == QLatin1String("ghdl_additional_options")) {
@@ -954,6 +992,9 @@ int ProjectData::load(const QString& givenDir, const QString& name)
         if (changes)
             projectChanged = true;
     }
+    // The text fields that may continue on further lines, once whole.
+    userSynthesisScript = inProjectFolder(userSynthesisScript);
+    currentConstraintFile = inProjectFolder(currentConstraintFile);
     lock.unlock();
 
     if (!anyKnown)

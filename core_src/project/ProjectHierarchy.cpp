@@ -8,8 +8,12 @@
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
 #include "hdl/VhdlFileData.h"
+#include "project/HierarchyScan.h"
 #include "sources/HdlLibrary.h"
 #include "sources/HdlSubDirectory.h"
+
+#include <QSet>
+#include <QVector>
 
 #include <mutex>
 
@@ -21,12 +25,14 @@ void ProjectData::findModuleDependencies()
         return;
     const QList<HDLFileData*> records = hdl->_filesDatas;
     ModulesHash index;
-    hierarchyKeys.clear();
-    auto enter = [&index, this](const QString& key, HdlConstruction* unit) {
+    // The keys in the order they entered the index, the order they are
+    // tried in: children come out in file order.
+    QStringList keys;
+    auto enter = [&index, &keys](const QString& key, HdlConstruction* unit) {
         if (index.contains(key))
             return;
         index.insert(key, unit);
-        hierarchyKeys << key;
+        keys << key;
     };
     for (HDLFileData* record : records) {
         if (auto* vhdl = dynamic_cast<VhdlFileData*>(record))
@@ -46,45 +52,14 @@ void ProjectData::findModuleDependencies()
     HdlConstruction* top = hdl->topModule();
     if (!top->definitionFileData || top->definitionFileData->absoluteFilePath != hdl->topFile()->absoluteFilePath)
         top = nullptr;
-    scannedFiles.clear();
-    definitionScans.clear();
     scanReads = ScanReads();
     if (top) {
         top->setLevel(0, {});
-        if (top->descriptionFileData)
-            scanFile(top->descriptionFileData, index, {});
+        HierarchyScan scan(dynamic_cast<HdlSubDirectory*>(hdl), index, keys, &cancelRebuild, &scanReads);
+        scan.scan(top->descriptionFileData);
+        scan.settleLevels();
     }
     checkDependenciesForRecursiveCalls(top, {});
-    scannedFiles.clear();
-    definitionScans.clear();
-    hierarchyKeys.clear();
-}
-
-void ProjectData::scanFile(HDLFileData* data, ModulesHash& modulesHashMap, const QStringList& parsedFiles)
-{
-    if (!data)
-        return;
-    switch (data->type) {
-    case Verilog:
-        parseVerilogForModules(data, modulesHashMap, parsedFiles);
-        break;
-    case SystemVerilog:
-        parseSystemVerilogForModules(data, modulesHashMap, parsedFiles);
-        break;
-    case VHDL:
-        parseVHDLForModules(data, modulesHashMap, {});
-        break;
-    default:
-        break;
-    }
-}
-
-QStringList ProjectData::indexKeys(const ModulesHash& modulesHashMap) const
-{
-    if (!hierarchyKeys.isEmpty())
-        return hierarchyKeys;
-    QStringList keys = modulesHashMap.uniqueKeys();
-    return keys;
 }
 
 void ProjectData::checkDependenciesForRecursiveCalls(HdlConstruction* parentModule, QList<HdlConstruction*> prevModules,
@@ -95,20 +70,42 @@ void ProjectData::checkDependenciesForRecursiveCalls(HdlConstruction* parentModu
     QSet<HdlConstruction*> walked;
     if (!done)
         done = &walked;
-    prevModules << parentModule;
-    QList<HdlConstruction*> recursive;
-    const QList<HdlConstruction*> children = parentModule->children.toList();
-    for (HdlConstruction* child : children) {
-        if (prevModules.contains(child)) {
-            if (!recursive.contains(child))
-                recursive << child;
+    // Depth first without recursion. A frame walks a copy of its unit's
+    // children; a child that re-enters the path is cut from the unit's list
+    // when the frame ends, a child not yet walked gets a frame above.
+    struct Frame {
+        HdlConstruction* unit;
+        QList<HdlConstruction*> children;
+        int next;
+        QList<HdlConstruction*> recursive;
+    };
+    QSet<HdlConstruction*> onPath(prevModules.cbegin(), prevModules.cend());
+    QVector<Frame> stack;
+    auto enter = [&](HdlConstruction* unit) {
+        onPath.insert(unit);
+        stack.append({unit, unit->children.toList(), 0, {}});
+    };
+    enter(parentModule);
+    while (!stack.isEmpty()) {
+        Frame& frame = stack.last();
+        if (frame.next >= frame.children.size()) {
+            done->insert(frame.unit);
+            for (HdlConstruction* child : qAsConst(frame.recursive))
+                frame.unit->children.removeAll(child);
+            onPath.remove(frame.unit);
+            stack.removeLast();
+            continue;
+        }
+        HdlConstruction* child = frame.children.at(frame.next++);
+        if (!child)
+            continue;
+        if (onPath.contains(child)) {
+            if (!frame.recursive.contains(child))
+                frame.recursive << child;
         } else if (!done->contains(child)) {
-            checkDependenciesForRecursiveCalls(child, prevModules, done);
+            enter(child);
         }
     }
-    done->insert(parentModule);
-    for (HdlConstruction* child : recursive)
-        parentModule->children.removeAll(child);
 }
 
 QList<HDLFileData*> ProjectData::getHierarchyHdlList()
@@ -119,24 +116,32 @@ QList<HDLFileData*> ProjectData::getHierarchyHdlList()
         return result;
     std::unique_lock<std::recursive_mutex> lock(mutex);
     QList<HdlConstruction*> collected{top};
+    QSet<HdlConstruction*> seen{top};
     int highest = top->level;
     for (int i = 0; i < collected.size(); ++i) {
         highest = qMax(highest, collected.at(i)->level);
         for (HdlConstruction* child : collected.at(i)->children)
-            if (!collected.contains(child))
+            if (!seen.contains(child)) {
+                seen.insert(child);
                 collected << child;
+            }
     }
     if (highest < 0)
         return result;
+    // The units of each level in collection order, deepest level first.
+    QVector<QList<HdlConstruction*>> byLevel(highest + 1);
+    for (HdlConstruction* unit : qAsConst(collected))
+        if (unit->level >= 0)
+            byLevel[unit->level] << unit;
+    QSet<HDLFileData*> listed;
     for (int level = highest; level >= 0; --level)
-        for (HdlConstruction* unit : collected) {
-            if (unit->level != level)
-                continue;
+        for (HdlConstruction* unit : qAsConst(byLevel.at(level)))
             for (HDLFileData* file : {unit->definitionFileData, unit->descriptionFileData,
                                       unit->componentFileData, unit->configurationFileData})
-                if (file && !result.contains(file))
+                if (file && !listed.contains(file)) {
+                    listed.insert(file);
                     result << file;
-        }
+                }
     return result;
 }
 

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -30,8 +31,8 @@ QString textOf(const std::string& bytes)
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
-// The paths a project file lists, moved with the project as its loader
-// moves them.
+// The paths a project file lists, moved with the project and a relative one
+// taken in its folder, as its loader takes them.
 struct Listing {
     QString name;
     QStringList files;    // every listed file
@@ -53,7 +54,7 @@ bool readListing(const QString& file, const Locale* texts, Listing* out, QString
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1String("project_directory="))) {
             const QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1);
-            stored = sameLocation(value, folder) ? QString() : value;
+            stored = QDir::isAbsolutePath(value) && sameLocation(value, folder) ? QString() : value;
             project = true;
             break;
         }
@@ -64,7 +65,8 @@ bool readListing(const QString& file, const Locale* texts, Listing* out, QString
     }
     out->name = QFileInfo(file).completeBaseName();
     const auto moved = [&stored, &folder](const QString& path) {
-        return ProjectData::movedPath(path, stored, folder);
+        const QString inFolder = ProjectData::movedPath(path, stored, folder);
+        return QDir::isAbsolutePath(inFolder) ? inFolder : QDir::cleanPath(folder + QLatin1Char('/') + inFolder);
     };
     static const QSet<QString> fileKeys{
         QStringLiteral("input_file"),          QStringLiteral("synthesized_file"),
@@ -146,20 +148,16 @@ struct Claims {
     std::set<std::string> backups;
 };
 
-// `another`: a project other than the one removed; its relative paths are
-// taken in its own folder, so what they may mean stays (those of the
-// project removed take nothing).
-bool claimsOf(const QString& projectFile, const QString& root, const Locale* texts, Claims* claims, QString* reason,
-              bool another = false)
+bool claimsOf(const QString& projectFile, const QString& root, const Locale* texts, Claims* claims, QString* reason)
 {
     Listing listing;
     if (!readListing(projectFile, texts, &listing, reason))
         return false;
     const QFileInfo file(projectFile);
     const QString folder = file.absolutePath();
-    const auto claim = [&root, &folder, another, claims](const QString& path) {
+    const auto claim = [&root, claims](const QString& path) {
         std::string relative;
-        if (insideRoot(root, another ? QDir(folder).absoluteFilePath(path) : path, &relative))
+        if (insideRoot(root, path, &relative))
             claims->named.insert(relative);
     };
     claim(projectFile);
@@ -274,6 +272,8 @@ void takeLists(const filesafety::RemovalResult& removal, ProjectRemoval::Result*
         result->removed << textOf(path);
     for (const std::string& path : removal.kept)
         result->kept << textOf(path);
+    for (const std::string& path : removal.leftAside)
+        result->leftAside << textOf(path);
 }
 
 // The failures of a walk as lines of a reason; false when there were none.
@@ -320,6 +320,11 @@ ProjectRemoval::Result ProjectRemoval::plan(const QString& projectFile) const
             result.reason = QStringLiteral("%1: %2").arg(above, systemErrorText(error));
         return result;
     }
+    // What a removal stopped midway left aside goes back first (the project
+    // file may be among it).
+    const QString realFolder = QFileInfo(result.folder).canonicalFilePath();
+    if (!realFolder.isEmpty())
+        filesafety::putBackAside(bytesOf(realFolder));
     if (::lstat(bytesOf(projectFile).c_str(), &status) != 0) {
         if (errno == ENOENT)
             result.outcome = FileNotFound;
@@ -373,7 +378,7 @@ ProjectRemoval::Result ProjectRemoval::plan(const QString& projectFile) const
             return true;
         read.insert(name);
         Claims theirs;
-        if (!claimsOf(name, root, texts, &theirs, why, true))
+        if (!claimsOf(name, root, texts, &theirs, why))
             return false;
         owned.kept.insert(theirs.named.begin(), theirs.named.end());
         owned.kept.insert(theirs.backups.begin(), theirs.backups.end());
@@ -391,9 +396,17 @@ ProjectRemoval::Result ProjectRemoval::plan(const QString& projectFile) const
             }
         }
     }
-    // Those of the folders above and of the history may list a file here
-    // too; one that cannot be read is told and passed over.
+    // Those further below (in folders that stay whole), of the folders above
+    // and of the history may list a file here too; one that cannot be read
+    // is told and passed over.
     QStringList further;
+    // (A link there leads elsewhere: not read.)
+    for (const auto& below : filesafety::listEntries(bytesOf(root), true, std::numeric_limits<std::size_t>::max(),
+                                                     ".zkprj")) {
+        const QString path = root + QLatin1Char('/') + textOf(below.first);
+        if (!below.second.folder && !QFileInfo(path).isSymLink())
+            further << path;
+    }
     for (const QString& folder : foldersAbove(root))
         further << projectFilesIn(folder);
     further << others;

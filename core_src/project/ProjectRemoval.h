@@ -5,12 +5,15 @@
 // not the open tabs), its log, and what the program recorded as made for
 // it (MadeFiles: tool outputs, backup copies, the folders it made). What
 // another project lists or records stays (the project files of the
-// folders it reaches into, of the folders above it up to the home folder
-// and of the user's history), and so does everything else: the folder goes
-// only when nothing else is left in it, and never the root, the home
-// folder or the user's standard folders. Nothing outside the folder is
-// touched, whatever the project lists. A project another running Terrant
-// has open is not touched at all. A removal takes what its plan listed,
+// folders it reaches into and of every folder below it, of the folders
+// above it up to the home folder and of the user's history), and so does
+// everything else: the folder goes only when nothing else is left in it,
+// and never the root, the home folder or the user's standard folders.
+// Nothing outside the folder is touched, whatever the project lists; a
+// relative entry is taken in the folder of its project file. A project
+// another running Terrant has open is not touched at all. What an earlier
+// removal stopped midway left aside goes back under its name first. A
+// removal takes what its plan listed,
 // each entry only while it is what the plan saw, in the folder the plan
 // saw.
 
@@ -51,6 +54,10 @@ public:
         // Project files of the folders above or of the history that could
         // not be read ("path: why"): what they list is not known.
         QStringList notes;
+        // Entries an earlier removal, stopped midway, left under hidden
+        // names and that cannot go back under their own (taken again):
+        // relative to the folder; they stay.
+        QStringList leftAside;
         // Of a plan: what it would remove (paths as `removed`, folders
         // without their "/") with the identities it saw, the project file
         // among them, and the folder as it saw it.

@@ -1,8 +1,9 @@
 // Uses of known units in Verilog and SystemVerilog sources.
-#include "project/ProjectData.h"
+#include "project/HierarchyScanFrame.h"
 
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
+#include "foundation/HdlText.h"
 #include "foundation/RegularFile.h"
 
 #include <QFile>
@@ -33,142 +34,214 @@ QStringList tokens(const QString& statement, bool cutAtColon)
     return list;
 }
 
-// Some token but the last equals `key` and its follower passes `next`; an
-// equal token whose follower fails does not end the search.
-template <typename Pred>
-bool tokenFollowedBy(const QStringList& list, const QString& key, Pred next)
+// What follows each token somewhere in a token list: bit 0 a token other
+// than "(", bit 1 "(", bit 2 ":".
+QHash<QString, int> followers(const QStringList& list)
 {
-    for (int i = 0; i + 1 < list.size(); ++i)
-        if (list.at(i) == key && next(list.at(i + 1)))
-            return true;
-    return false;
+    QHash<QString, int> out;
+    for (int i = 0; i + 1 < list.size(); ++i) {
+        const QString& next = list.at(i + 1);
+        int& bits = out[list.at(i)];
+        bits |= next == QLatin1String("(") ? 2 : 1;
+        if (next == QLatin1String(":"))
+            bits |= 4;
+    }
+    return out;
 }
 
-bool holdsWord(const QString& statement, const QString& word)
+// Whether the statement holds one of these keywords as a word.
+bool holds(const QString& statement, const QString& word, const QRegularExpression& pattern)
 {
-    return statement.contains(word)
-           && QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(word)))
-                  .match(statement)
-                  .hasMatch();
+    return statement.contains(word) && pattern.match(statement).hasMatch();
 }
 
-bool usesUnit(const QString& statement, const QString& key, const HdlConstruction* unit)
+} // namespace
+
+// The token lists of one statement and what follows their tokens, made when
+// first asked for.
+struct HierarchyScan::Words {
+    const QString& statement;
+    bool split = false;
+    QHash<QString, int> plain;
+    QHash<QString, int> colon;
+
+    explicit Words(const QString& statement)
+        : statement(statement)
+    {
+    }
+    int after(const QString& key, bool cutAtColon)
+    {
+        if (!split) {
+            plain = followers(tokens(statement, false));
+            colon = followers(tokens(statement, true));
+            split = true;
+        }
+        return (cutAtColon ? colon : plain).value(key);
+    }
+};
+
+bool HierarchyScan::usesUnit(const QString& statement, int key, Words& words)
 {
-    const bool vhdl = unit->definitionFileData && unit->definitionFileData->type == VHDL;
-    const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(key)),
-                                  vhdl ? QRegularExpression::CaseInsensitiveOption
-                                       : QRegularExpression::NoPatternOption);
-    const bool named = statement.contains(key) && word.match(statement).hasMatch();
+    const HdlConstruction* unit = unitOfKey.at(key);
+    const QString& name = keys.at(key);
+    if (unit->type == HdlConstruction::DEFINE)
+        return statement.contains(QLatin1Char('`') + name);
+    if (unit->type != HdlConstruction::MODULE && unit->type != HdlConstruction::INTERFACE
+        && unit->type != HdlConstruction::FUNCTION && unit->type != HdlConstruction::PACKAGE
+        && unit->type != HdlConstruction::LOCAL_PARAM)
+        return false;
+    // A plain key is tried only where it stands as a word run of the
+    // statement, where its pattern "\bkey\b" (word characters are ASCII)
+    // matches.
+    if (!plainKey.at(key)) {
+        auto pattern = wordPatterns.find(key);
+        if (pattern == wordPatterns.end()) {
+            const bool vhdl = unit->definitionFileData && unit->definitionFileData->type == VHDL;
+            pattern = wordPatterns.insert(key, QRegularExpression(
+                                                   QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)),
+                                                   vhdl ? QRegularExpression::CaseInsensitiveOption
+                                                        : QRegularExpression::NoPatternOption));
+        }
+        if (!statement.contains(name) || !pattern->match(statement).hasMatch())
+            return false;
+    }
     switch (unit->type) {
     case HdlConstruction::MODULE:
     case HdlConstruction::INTERFACE:
-        return named && tokenFollowedBy(tokens(statement, false), key,
-                                        [](const QString& t) { return t != QLatin1String("("); });
+        return words.after(name, false) & 1;
     case HdlConstruction::FUNCTION:
-        return named && tokenFollowedBy(tokens(statement, false), key,
-                                        [](const QString& t) { return t == QLatin1String("("); });
+        return words.after(name, false) & 2;
     case HdlConstruction::PACKAGE:
-        return named && tokenFollowedBy(tokens(statement, true), key,
-                                        [](const QString& t) { return t == QLatin1String(":"); });
-    case HdlConstruction::DEFINE:
-        return statement.contains(QLatin1Char('`') + key);
+        return words.after(name, true) & 4;
     case HdlConstruction::LOCAL_PARAM: {
         // A use names the parameter as a word; its declaration does not count.
         const QRegularExpression declaration(
-            QStringLiteral("(localparam)\\s+(\\[.*\\])*\\s*\\b%1\\b").arg(QRegularExpression::escape(key)));
-        return named && !declaration.match(statement).hasMatch();
+            QStringLiteral("(localparam)\\s+(\\[.*\\])*\\s*\\b%1\\b").arg(QRegularExpression::escape(name)));
+        return !declaration.match(statement).hasMatch();
     }
     default:
         return false;
     }
 }
 
-} // namespace
-
-void ProjectData::linkChild(HdlConstruction* parent, HdlConstruction* unit)
+bool HierarchyScan::prepareVerilog(Frame& frame)
 {
-    if (!parent->children.contains(unit))
-        parent->children.append(unit);
-    if (parent->level >= unit->level)
-        unit->setLevel(parent->level + 1, {});
-}
-
-void ProjectData::parseSystemVerilogForModules(HDLFileData* data, ModulesHash& modulesHashMap, QStringList parsedFiles)
-{
-    parseVerilogForModules(data, modulesHashMap, parsedFiles);
-}
-
-void ProjectData::parseVerilogForModules(HDLFileData* data, ModulesHash& modulesHashMap, QStringList parsedFiles)
-{
-    if (!data || cancelRebuild)
-        return;
+    HDLFileData* data = frame.data;
+    if (!data || cancelled())
+        return false;
     // Each file is scanned once per rebuild: its units' children are linked
     // for every module of the file, and later level raises follow them.
-    if (scannedFiles.contains(data->absoluteFilePath))
-        return;
+    if (scanned.contains(data->absoluteFilePath))
+        return false;
     bool ok = false;
     QString text = readUntilNul(data->absoluteFilePath, &ok);
     if (!ok)
-        return;
-    scannedFiles << data->absoluteFilePath;
+        return false;
+    scanned.insert(data->absoluteFilePath);
 
     static const QRegularExpression lineComment(QStringLiteral("//[^\\n]*"));
     text.remove(lineComment);
-    // Closed block comments go; an unclosed one stays (no backtracking search).
-    for (int from = text.indexOf(QLatin1String("/*")); from >= 0; from = text.indexOf(QLatin1String("/*"), from)) {
+    // Closed block comments go; an unclosed one stays (no backtracking
+    // search). One pass: the text after a comment is searched on.
+    QString kept;
+    int copied = 0;
+    for (int from = text.indexOf(QLatin1String("/*")); from >= 0;) {
         const int close = text.indexOf(QLatin1String("*/"), from + 2);
         if (close < 0)
             break;
-        text.remove(from, close + 2 - from);
+        kept += text.midRef(copied, from - copied);
+        copied = close + 2;
+        from = text.indexOf(QLatin1String("/*"), copied);
+    }
+    if (copied > 0) {
+        kept += text.midRef(copied);
+        text = kept;
     }
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     while (text.contains(QLatin1String("  ")))
         text.replace(QLatin1String("  "), QLatin1String(" "));
-    const QStringList statements = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    frame.statements = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return true;
+}
 
+bool HierarchyScan::stepVerilog(Frame& frame, Request* request)
+{
+    if (!frame.started) {
+        frame.started = true;
+        if (!prepareVerilog(frame))
+            return false;
+        for (const QString& statement : qAsConst(frame.statements))
+            if (!verilogStatement(frame, statement))
+                return false;
+        frame.statements.clear();
+        addToPath(frame, frame.data->absoluteFilePath);
+        frame.descent = 0;
+    }
+    return nextDescent(frame, request);
+}
+
+bool HierarchyScan::verilogStatement(Frame& frame, QString statement)
+{
     static const QRegularExpression endModule(QStringLiteral("\\bendmodule\\b"));
+    static const QRegularExpression endMacromodule(QStringLiteral("\\bendmacromodule\\b"));
+    static const QRegularExpression module(QStringLiteral("\\bmodule\\b"));
+    static const QRegularExpression macromodule(QStringLiteral("\\bmacromodule\\b"));
     static const QRegularExpression parens(QStringLiteral("[()]"));
     static const QRegularExpression blanks(QStringLiteral("[\\s]+"));
-    const QStringList keys = indexKeys(modulesHashMap);
-    HdlConstruction* current = nullptr;
-    QList<HDLFileData*> collected;
-    for (QString statement : statements) {
-        if (holdsWord(statement, QStringLiteral("endmodule")) || holdsWord(statement, QStringLiteral("endmacromodule"))) {
-            statement.remove(endModule);
-            current = nullptr;
-        }
-        for (const QString& keyword : {QStringLiteral("module"), QStringLiteral("macromodule")}) {
-            if (!holdsWord(statement, keyword))
-                continue;
-            const QStringList parts = statement.split(parens);
-            if (parts.isEmpty())
-                continue;
-            const QStringList words = parts.first().split(blanks, Qt::SkipEmptyParts);
-            const int at = words.indexOf(keyword);
-            if (at + 1 >= words.size())
-                return;
-            for (HdlConstruction* unit : data->modules)
-                if (unit->name == words.at(at + 1)) {
-                    current = unit;
-                    break;
-                }
-        }
-        if (!current || statement.contains(QLatin1String("`define")))
-            continue;
-        for (const QString& key : keys) {
-            HdlConstruction* unit = modulesHashMap.value(key);
-            if (!unit || unit == current || !usesUnit(statement, key, unit))
-                continue;
-            linkChild(current, unit);
-            if (unit->descriptionFileData && !collected.contains(unit->descriptionFileData))
-                collected << unit->descriptionFileData;
-        }
+    if (holds(statement, QStringLiteral("endmodule"), endModule)
+        || holds(statement, QStringLiteral("endmacromodule"), endMacromodule)) {
+        statement.remove(endModule);
+        frame.current = nullptr;
     }
+    const QPair<QString, const QRegularExpression*> headers[] = {{QStringLiteral("module"), &module},
+                                                                {QStringLiteral("macromodule"), &macromodule}};
+    for (const auto& header : headers) {
+        const QString& keyword = header.first;
+        if (!holds(statement, keyword, *header.second))
+            continue;
+        const QStringList parts = statement.split(parens);
+        if (parts.isEmpty())
+            continue;
+        const QStringList words = parts.first().split(blanks, Qt::SkipEmptyParts);
+        const int at = words.indexOf(keyword);
+        if (at + 1 >= words.size())
+            return false;
+        for (HdlConstruction* unit : frame.data->modules)
+            if (unit->name == words.at(at + 1)) {
+                frame.current = unit;
+                break;
+            }
+    }
+    if (!frame.current || statement.contains(QLatin1String("`define")))
+        return true;
 
-    parsedFiles << data->absoluteFilePath;
-    for (HDLFileData* file : collected)
-        if (!parsedFiles.contains(file->absoluteFilePath))
-            scanFile(file, modulesHashMap, parsedFiles);
+    // The keys the statement can use: its words, the names after its
+    // grave accents (a define is found as a prefix) and the keys that are
+    // no plain word; tried in key order.
+    const QSet<QString> names = scanwords::runs(statement);
+    QSet<QString> defines;
+    if (!defineLengths.isEmpty())
+        for (int tick = statement.indexOf(QLatin1Char('`')); tick >= 0;
+             tick = statement.indexOf(QLatin1Char('`'), tick + 1)) {
+            int end = tick + 1;
+            while (end < statement.size() && HdlText::isWordChar(statement.at(end)))
+                ++end;
+            for (int length : qAsConst(defineLengths))
+                if (length <= end - tick - 1)
+                    defines.insert(statement.mid(tick + 1, length));
+        }
+    Words words(statement);
+    QVector<int> candidates = scanwords::positions(keysByWord, names, otherKeys);
+    if (!defines.isEmpty())
+        candidates = scanwords::positions(keysByDefine, defines, candidates);
+    for (int key : qAsConst(candidates)) {
+        HdlConstruction* unit = unitOfKey.at(key);
+        if (!unit || unit == frame.current || !usesUnit(statement, key, words))
+            continue;
+        link(frame.current, unit);
+        collect(frame, unit->descriptionFileData);
+    }
+    return true;
 }

@@ -1,21 +1,87 @@
 #include "sources/TopModuleSearch.h"
 
+#include "foundation/HdlText.h"
 #include "foundation/RegularFile.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+#include <QPair>
+#include <QSet>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
-bool namesWord(const QString& text, const QString& name)
+
+// The names that stand in a text as whole words ("\bname\b"), found by one
+// pass over its runs of ASCII word characters instead of one pattern per
+// name: a run between ASCII characters (or the ends) is a whole word; one
+// next to another character is one only if the pattern says so. Names of
+// other characters are matched by their pattern.
+class WholeWords
 {
-    if (name.isEmpty())
-        return false;
-    const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)));
-    return word.match(text).hasMatch();
+public:
+    bool holds(const QString& text, const QString& name)
+    {
+        return pattern(name).match(text).hasMatch();
+    }
+
+    // The plain names among `names` that stand in `text` as whole words.
+    QSet<QString> find(const QString& text, const QHash<QString, int>& names)
+    {
+        QSet<QString> found;
+        QSet<QString> unsure;
+        HdlText::forEachWord(text, [&](int start, int end) {
+            const QString run = text.mid(start, end - start);
+            if (!names.contains(run) || found.contains(run))
+                return;
+            const bool clean = (start == 0 || text.at(start - 1).unicode() < 0x80)
+                               && (end == text.size() || text.at(end).unicode() < 0x80);
+            if (clean)
+                found.insert(run);
+            else
+                unsure.insert(run);
+        });
+        for (const QString& name : qAsConst(unsure))
+            if (!found.contains(name) && holds(text, name))
+                found.insert(name);
+        return found;
+    }
+
+private:
+    const QRegularExpression& pattern(const QString& name)
+    {
+        auto it = patterns.find(name);
+        if (it == patterns.end())
+            it = patterns.insert(name, QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name))));
+        return *it;
+    }
+    QHash<QString, QRegularExpression> patterns;
+};
+
+// Start and end of every match, in order.
+QVector<QPair<int, int>> matches(const QRegularExpression& pattern, const QString& text)
+{
+    QVector<QPair<int, int>> out;
+    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out.append({m.capturedStart(), m.capturedEnd()});
+    }
+    return out;
 }
+
+const QPair<int, int>* firstFrom(const QVector<QPair<int, int>>& found, int pos)
+{
+    const auto it = std::lower_bound(found.cbegin(), found.cend(), pos,
+                                     [](const QPair<int, int>& m, int p) { return m.first < p; });
+    return it == found.cend() ? nullptr : &*it;
 }
+
+} // namespace
 
 QList<HdlConstruction*> findTopModuleCandidates(const QList<HDLFileData*>& files)
 {
@@ -23,6 +89,36 @@ QList<HdlConstruction*> findTopModuleCandidates(const QList<HDLFileData*>& files
     for (HDLFileData* record : files)
         for (HdlConstruction* unit : record->modules)
             candidates << unit;
+    // A use removes every candidate of the name, so the candidates left are
+    // kept by name: the position of each name's first candidate, and the
+    // names of other than ASCII word characters apart.
+    QHash<QString, int> firstOf;
+    QHash<QString, int> alive;
+    QStringList otherNames;
+    int left = candidates.size();
+    for (int i = 0; i < candidates.size(); ++i) {
+        const QString& name = candidates.at(i)->name;
+        if (name.isEmpty() || firstOf.contains(name))
+            continue;
+        firstOf.insert(name, i);
+        if (HdlText::isWord(name))
+            alive.insert(name, i);
+        else
+            otherNames << name;
+    }
+    QHash<QString, int> count;
+    for (HdlConstruction* unit : qAsConst(candidates))
+        ++count[unit->name];
+    QSet<QString> removed;
+    WholeWords words;
+    auto remove = [&](const QString& name) {
+        if (removed.contains(name))
+            return;
+        removed.insert(name);
+        alive.remove(name);
+        otherNames.removeAll(name);
+        left -= count.value(name);
+    };
 
     // Module keywords are case-sensitive (Verilog), entity keywords are not.
     static const QRegularExpression start(QStringLiteral("\\b(module|(?i:entity))\\b"));
@@ -36,37 +132,57 @@ QList<HdlConstruction*> findTopModuleCandidates(const QList<HDLFileData*>& files
         QString text = QString::fromUtf8(file.readAll());
         text.remove(lineComment);
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // Every keyword found in one pass each: a search from a position in
+        // the text reads the whole text again, and keywords do not overlap,
+        // so the first found at or after a position is the one the search
+        // from there would find.
+        const QVector<QPair<int, int>> heads = matches(start, text);
+        const QVector<QPair<int, int>> tails = matches(finish, text);
         int pos = 0;
         while (true) {
-            const QRegularExpressionMatch head = start.match(text, pos);
-            if (!head.hasMatch())
+            const QPair<int, int>* head = firstFrom(heads, pos);
+            if (!head)
                 break;
-            const int headerStart = head.capturedStart() + 6;
-            const QRegularExpressionMatch tail = finish.match(text, headerStart);
+            const int headerStart = head->first + 6;
+            const QPair<int, int>* tail = firstFrom(tails, headerStart);
             const int semicolon = text.indexOf(QLatin1Char(';'), headerStart);
-            if (!tail.hasMatch() || semicolon < 0)
+            if (!tail || semicolon < 0)
                 break;
             const QString header = text.mid(headerStart, semicolon - headerStart);
-            const QString body = semicolon < tail.capturedStart()
-                                     ? text.mid(semicolon, tail.capturedStart() - semicolon)
-                                     : QString();
+            const QString body = semicolon < tail->first ? text.mid(semicolon, tail->first - semicolon) : QString();
+            // The module's name: the first candidate left that the header names.
             QString moduleName;
-            for (HdlConstruction* unit : candidates)
-                if (namesWord(header, unit->name)) {
-                    moduleName = unit->name;
-                    break;
+            int first = -1;
+            for (const QString& name : words.find(header, alive))
+                if (first < 0 || alive.value(name) < first) {
+                    first = alive.value(name);
+                    moduleName = name;
                 }
-            for (int i = candidates.size() - 1; i >= 0; --i) {
-                const QString& name = candidates.at(i)->name;
-                if (name != moduleName && namesWord(body, name))
-                    candidates.removeAt(i);
+            for (const QString& name : qAsConst(otherNames)) {
+                const int at = firstOf.value(name);
+                if ((first < 0 || at < first) && words.holds(header, name)) {
+                    first = at;
+                    moduleName = name;
+                }
             }
-            pos = tail.capturedStart() + 9;
-            if (pos <= head.capturedStart())
-                pos = head.capturedEnd();
+            // Every other candidate the body names is used and no top.
+            for (const QString& name : words.find(body, alive))
+                if (name != moduleName)
+                    remove(name);
+            const QStringList others = otherNames;
+            for (const QString& name : others)
+                if (name != moduleName && words.holds(body, name))
+                    remove(name);
+            pos = tail->first + 9;
+            if (pos <= head->first)
+                pos = head->second;
         }
-        if (candidates.size() < 2)
+        if (left < 2)
             break;
     }
-    return candidates;
+    QList<HdlConstruction*> result;
+    for (HdlConstruction* unit : qAsConst(candidates))
+        if (!removed.contains(unit->name))
+            result << unit;
+    return result;
 }

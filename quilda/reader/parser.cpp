@@ -171,25 +171,32 @@ bool isModuleKeyword(const String& word)
     return word == "module" || word == "macromodule";
 }
 
-// After the module: refuses a netlist that holds further modules.
+// After the module: refuses a netlist that holds further modules, naming
+// the first few of them and how many more there are.
 void refuseFurtherModules(QuildaApi* api, FILE* file)
 {
+    constexpr std::size_t named = 5;
     StringList names{api->moduleName};
+    std::size_t count = 1;
     unsigned firstLine = 0;
     String line;
     while (readNetlistLine(api, file, line)) {
         const StringList words = splitAtCharacters(line, whiteSeparators);
         if (words.empty() || !isModuleKeyword(words.front()))
             continue;
-        if (names.size() == 1)
+        if (count == 1)
             firstLine = readerLine(api);
-        names.push_back(moduleNameOf(line));
+        if (++count <= named)
+            names.push_back(moduleNameOf(line));
     }
-    if (names.size() == 1)
+    if (count == 1)
         return;
-    fatalError(api, formatText("Error: Parsing | %u: The netlist holds %u modules (%s); Quilda reads one flattened "
+    String list = names.join(String(", "));
+    if (count > named)
+        list = list + formatText(" and %zu more", count - named);
+    fatalError(api, formatText("Error: Parsing | %u: The netlist holds %zu modules (%s); Quilda reads one flattened "
                                "module. Write the netlist of the top module only, flattened (yosys: synth -flatten).\n",
-                               firstLine, static_cast<unsigned>(names.size()), names.join(String(", ")).c_str()));
+                               firstLine, count, list.c_str()));
 }
 
 // Reports a wire that a new element drives while another element already does.

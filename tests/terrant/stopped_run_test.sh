@@ -7,8 +7,9 @@
 # a group of its own. After Stop (once the log holds "Synthesis --
 # [STOPPED]"), after the main window's close and after Quit during the run,
 # no process of the run is left and nothing more is written into the
-# project; so is none after the run's guard is killed (SIGKILL) mid-run,
-# which ends the run as an error. Stop disables Run and itself; Run comes
+# project; so is none after every helper of the run (its guard) is killed
+# (SIGKILL, as `pkill -9 -f terrant-run` does) mid-run, the session's writer
+# ignoring SIGTERM then, which ends the run as an error. Stop disables Run and itself; Run comes
 # back only once the report is in the log, and runs again (stopped again). A process of the
 # run is one whose environment holds the run's STANDIN_DIR (the program's
 # own excepted); the test ends those it finds.
@@ -51,7 +52,7 @@ cat > "$tmp/tools/synth" <<'EOF'
 #!/bin/sh
 # The stand-in synthesis tool: two children that write into its working
 # folder, in the project, until they are ended; it waits for them.
-setsid sh -c 'while :; do echo "$$" >> setsid.out; sleep 0.05; done' &
+setsid sh -c '[ -e "$STANDIN_DIR/deaf" ] && trap "" TERM; while :; do echo "$$" >> setsid.out; sleep 0.05; done' &
 perl -e 'setpgrp(0, 0); exec @ARGV or die' sh -c 'while :; do echo "$$" >> group.out; sleep 0.05; done' &
 while [ ! -s setsid.out ] || [ ! -s group.out ]; do sleep 0.05; done
 : > "$STANDIN_DIR/ready"
@@ -103,7 +104,7 @@ reports() {
 # nothingLeft: no process of the run is left, and its files stay as they are.
 nothingLeft() {
     left=$(ofRun "$run")
-    [ -z "$left" ] || fail "processes of the run are left: $(for p in $left; do tr '\0' ' ' < /proc/$p/cmdline; echo; done)"
+    [ -z "$left" ] || fail "processes of the run are left: $(for p in $left; do cat /proc/$p/cmdline 2>/dev/null | tr '\0' ' '; echo; done)"
     before=$(cat "$out/setsid.out" "$out/group.out" | wc -l)
     sleep 1
     after=$(cat "$out/setsid.out" "$out/group.out" | wc -l)
@@ -118,6 +119,7 @@ for mode in stop close quit killed; do
     rm -rf "$folder/Backup"
     rm -rf "$tmp/home/TERRANT"
     mkdir -p "$tmp/home/TERRANT"
+    [ $mode = killed ] && : > "$run/deaf"
     printf '{"projects": [{"name": "demo", "lastOpen": "01.01.2024 10:00:00", "chip": "K1C100", "core": "K1", "path": "%s"}]}\n' \
         "$folder/demo.zkprj" > "$tmp/home/TERRANT/history.json"
     : > "$tmp/out"
@@ -140,12 +142,16 @@ for mode in stop close quit killed; do
         esac
     done
     if [ $mode = killed ]; then
-        guard=
+        helpers=
         for p in $(ofRun "$run"); do
-            [ "$(cat "/proc/$p/cmdline" 2>/dev/null | tr '\0' '\n' | head -n 1)" = terrant-run-guard ] && guard=$p
+            # A process may end between the listing and this read.
+            case "$(cat "/proc/$p/cmdline" 2>/dev/null | tr '\0' '\n' | head -n 1)" in
+                terrant-run*) helpers="$helpers $p" ;;
+            esac
         done
-        [ -n "$guard" ] || fail "the run has no guard"
-        kill -9 "$guard"
+        [ -n "$helpers" ] || fail "the run has no guard"
+        # shellcheck disable=SC2086
+        kill -9 $helpers
     fi
     : > "$run/go"
     case $mode in
@@ -188,4 +194,4 @@ for mode in stop close quit killed; do
     esac
     if grep -q "^other-box" "$tmp/out"; then fail "another box was shown"; fi
 done
-echo "ok: after Stop, the window's close, Quit and the guard's kill, nothing of the run is left or writes"
+echo "ok: after Stop, the window's close, Quit and the kill of the run's helpers, nothing of the run is left or writes"

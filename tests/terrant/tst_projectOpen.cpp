@@ -36,6 +36,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -1331,10 +1332,57 @@ private slots:
             // The entries stay as read, in order, whatever was opened.
             QCOMPARE(fileLines(readFile(file)).filter("tab_file="), tabLines);
             QCOMPARE(dropped->g_programData->getProjectData()->openedFiles, (QStringList{own, key, program}));
+            // Tabs are opened, never copied: not at a save either.
+            dropped->g_gui->action("aSaveProject")->trigger();
+            QVERIFY(QFileInfo::exists(folder + "/Backup/counter.v"));
             QVERIFY(!QFileInfo::exists(folder + "/Backup/id_rsa"));
+            QVERIFY(!QFileInfo::exists(folder + "/Backup/build-helper"));
             QVERIFY(dropped->g_gui->close());
         }
         QCOMPARE(fileLines(readFile(file)).filter("tab_file="), tabLines);
+    }
+
+    // A received project's relative tab and source, opened from the start
+    // page by a program started in a folder that holds files of those
+    // names: the project's own folder is meant. Its counter.v opens in the
+    // tab; the key of the current folder is neither opened nor copied, and
+    // is told missing as the project's; the tab entry stays as written.
+    void receivedRelativeEntriesAreTheProjectFolders()
+    {
+        initTerrantResources();
+        freshUserFolder();
+        const QString folder = tmp.filePath("relative");
+        const QString file = demoProject(folder);
+        const QString started = tmp.filePath("started-here");
+        writeFile(started + "/.ssh/id_rsa", "-----BEGIN KEY----- OF THE CURRENT FOLDER\n");
+        writeFile(started + "/src/counter.v", "module from_the_current_folder; endmodule\n");
+        QByteArray text = readFile(file);
+        text.replace("/opt/terrant/demo/project", folder.toUtf8());
+        writeFile(file, text + "tab_file=src/counter.v\ntab_file=.ssh/id_rsa\nsubdir_file={constraints, .ssh/id_rsa}\n");
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(started));
+        const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+
+        ScriptedDialogs dialogs;
+        dialogs.answers << button(0);   // OK
+        const ScopedProgram dropped = scoped(openFromHistory(file));
+        ZK_GUI* window = dropped->g_gui;
+        QVERIFY(window);
+        QCOMPARE(dialogs.texts(), QStringList{"Cannot find some project files. They may have been deleted."});
+        QCOMPARE(dialogs.requests.first().details, folder + "/.ssh/id_rsa");
+        const MainTabWidget* tabs = window->editorTabs();
+        QCOMPARE(tabs->count(), 1);
+        QCOMPARE(tabs->getEditor(0)->filename(), folder + "/src/counter.v");
+        QCOMPARE(tabs->getEditor(0)->text().toUtf8(), readFile(folder + "/src/counter.v"));
+
+        window->action("aSaveProject")->trigger();
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(readFile(folder + "/Backup/counter.v"), readFile(folder + "/src/counter.v"));
+        QVERIFY(!QFileInfo::exists(folder + "/Backup/id_rsa"));
+        QVERIFY(fileLines(readFile(file)).contains("tab_file=src/counter.v"));
+        for (const QByteArray& bytes : snapshot(folder))
+            QVERIFY(!bytes.contains("OF THE CURRENT FOLDER") && !bytes.contains("from_the_current_folder"));
+        QVERIFY(window->close());
     }
 
     // The question about files a received project names outside its folder

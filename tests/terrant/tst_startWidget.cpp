@@ -35,6 +35,7 @@
 #include <functional>
 
 #include "DialogTestSupport.h"
+#include "GoneOwnerSupport.h"
 #include "HeldOpenSupport.h"
 #include "TerrantFixture.h"
 
@@ -551,10 +552,12 @@ private slots:
         QVERIFY(start->deleteButton()->isEnabled());
     }
 
-    // A file that a project beside it lists (known from the history) and
-    // one that a project of the folder above lists stay, named as kept by
-    // the question, which wraps to a readable width and names a project
-    // file above that could not be read.
+    // A file that a project beside it lists (known from the history), one
+    // that a project of the folder above lists and one that a project in a
+    // folder below lists stay, named as kept by the question, which wraps to
+    // a readable width and names a project file above that could not be
+    // read, and an entry that an earlier removal left aside and that cannot
+    // go back under its name.
     void whatAnotherProjectListsStays()
     {
         const QString above = tmp.filePath("above.zkprj");
@@ -562,9 +565,15 @@ private slots:
         QVERIFY(QFile::copy(lister, above));
         TextFileSupport::write(junk, "not a project\n");
         TextFileSupport::write(tmp.filePath("listed/notes.v"), "module notes; endmodule\n");
+        TextFileSupport::write(tmp.filePath("listed/below.v"), "module below; endmodule\n");
         TextFileSupport::write(listed, TextFileSupport::read(listed) + "subdir_file={hdl, " + tmp.filePath("listed/notes.v")
+                                           + ", work, active}\nsubdir_file={hdl, " + tmp.filePath("listed/below.v")
                                            + ", work, active}\n");
         TextFileSupport::write(above, TextFileSupport::read(above) + "subdir_file={hdl, listed/notes.v, work, active}\n");
+        TextFileSupport::write(tmp.filePath("listed/sub/b.zkprj"), "project_directory=" + tmp.filePath("listed/sub")
+                                                                       + "\nsubdir_file={hdl, ../below.v, work, active}\n");
+        const QString aside = ".terrant-removing-" + QString::fromStdString(goneOwnerTag()) + ".1.notes.v";
+        TextFileSupport::write(tmp.filePath("listed/" + aside), "module notes_before; endmodule\n");
         start->updateWindow();
         selectOnly(start->tree(), itemOf(start->tree(), listed));
         int width = 0;
@@ -583,12 +592,16 @@ private slots:
         QVERIFY2(asked[0].startsWith(english.messages.ProjectFilesNotRead1.arg(
                      "<br>" + junk + ": " + english.messages.ProjectFileNotAProject + "<br><br>")),
                  qPrintable(asked[0]));
-        QVERIFY2(asked[0].contains("<br><b>" + folder + "</b>: notes.v, src/shared.v"), qPrintable(asked[0]));
+        QVERIFY2(asked[0].contains(english.messages.EntriesLeftAsideStay1.arg("<br>" + folder + "/" + aside)),
+                 qPrintable(asked[0]));
+        QVERIFY2(asked[0].contains("<br><b>" + folder + "</b>: " + aside + ", below.v, notes.v, src/shared.v, sub/"),
+                 qPrintable(asked[0]));
         QVERIFY2(width <= 100 && lines >= 3, qPrintable(QString("%1 characters, %2 lines").arg(width).arg(lines)));
-        QVERIFY2(asked[1].contains(english.messages.ProjectRemovedItsFolderStays123.arg(listed, folder,
-                                                                                      "notes.v, src/shared.v")),
+        QVERIFY2(asked[1].contains(english.messages.ProjectRemovedItsFolderStays123.arg(
+                     listed, folder, aside + ", below.v, notes.v, src/shared.v, sub/")),
                  qPrintable(asked[1]));
-        for (const char* stays : {"src/shared.v", "notes.v"})
+        QVERIFY(QFileInfo::exists(folder + "/" + aside));
+        for (const char* stays : {"src/shared.v", "notes.v", "below.v", "sub/b.zkprj"})
             QVERIFY2(QFileInfo::exists(folder + "/" + stays), stays);
         for (const char* goes : {"demo.zkprj", "src/top.v"})
             QVERIFY2(!QFileInfo::exists(folder + "/" + goes), goes);

@@ -3,6 +3,7 @@
 
 #include "ConfigFixture.h"
 #include "QtPrinters.h"
+#include "SmallStack.h"
 #include "programdata/ConfigExpressions.h"
 
 #include "celllib/CellGroup.h"
@@ -202,6 +203,29 @@ TEST(ConfigReader, IncludeCyclesEnd)
     EXPECT_EQ(toolNames(*data), QStringList({"a", "b"}));
     EXPECT_EQ(data->getConfigFiles().size(), 3);
     EXPECT_EQ(data->getKelProjectDataList().size(), 1);
+}
+
+// A chain of 2,000 includes (a recursion of 6.5 KB a level ended at 150 on
+// a 1 MB stack), read on such a stack: every file in line order, the cycle
+// back to the first cut off.
+TEST(ConfigReader, IncludeChainsAreReadOnASmallStack)
+{
+    ConfigTree tree;
+    const int depth = 2000;
+    tree.write(QStringLiteral("configs/config.ini"), QStringLiteral("include inc0.ini\nproject K {\n}\n"));
+    for (int i = 0; i < depth; ++i)
+        tree.write(QStringLiteral("configs/inc%1.ini").arg(i),
+                   QStringLiteral("include inc%1.ini\ntool t%2 {\n}\n").arg(i + 1 < depth ? i + 1 : 0).arg(i));
+    std::unique_ptr<ProgramData> data;
+    onSmallStack([&] { data = tree.load(); });
+    ASSERT_TRUE(data);
+    const QStringList tools = toolNames(*data);
+    ASSERT_EQ(tools.size(), depth);
+    EXPECT_EQ(tools.first(), QStringLiteral("t%1").arg(depth - 1));
+    EXPECT_EQ(tools.last(), QStringLiteral("t0"));
+    EXPECT_EQ(data->getConfigFiles().size(), depth + 1);
+    EXPECT_EQ(data->getKelProjectDataList().size(), 1);
+    EXPECT_TRUE(tree.reports.problems.isEmpty());
 }
 
 TEST(ConfigReader, NoCoreEndsThroughTheFatalExit)

@@ -2,8 +2,12 @@
 // (and is unchanged) goes, folders left empty with it; everything else
 // stays, links are removed as themselves and never followed, also when a
 // folder (or the folder itself) is swapped between the look and the open,
-// and a bind mount inside is never entered.
+// and a bind mount inside is never entered. What a removal killed midway
+// left aside goes back under its name.
 #include "filesafety/OwnedRemoval.h"
+#include "filesafety/ProcessOwner.h"
+
+#include "GoneOwnerSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -407,6 +411,50 @@ TEST_F(Tree, ListingTakesLinksAsThemselves)
     EXPECT_EQ(paths, (std::set<std::string>{"a", "a/b", "a/b/c.txt", "a/out"}));
     EXPECT_EQ(filesafety::listEntries(folder, false, 100).size(), 1u);
     EXPECT_EQ(filesafety::listEntries(folder, true, 2).size(), 2u);
+}
+
+// Entries a removal killed between its rename aside and the unlink left
+// under their aside names: a walk, a dry run too, puts back those of a
+// process that is gone when their names are free; the rest stay, told.
+TEST_F(Tree, WhatAKilledRemovalLeftAsideGoesBack)
+{
+    const std::string gone = ".terrant-removing-" + goneOwnerTag() + '.';
+    const std::string mine = ".terrant-removing-" + filesafety::ownerTag(filesafety::thisProcess()) + ".7.";
+    write(gone + "1.own.v", "own");
+    write("src/" + gone + "2.deep.v", "deep");
+    write(gone + "3.taken.v", "the one set aside");
+    write("taken.v", "saved since");
+    write(gone + "4", "its name left out");
+    write(mine + "running.v", "a removal that still runs");
+    write(".terrant-removing-12-3", "an older form");
+    write("p.zkprj");
+    OwnedEntries owned;
+    owned.named = {"own.v", "src/deep.v", "taken.v", "p.zkprj"};
+    owned.last = "p.zkprj";
+
+    const RemovalResult plan = filesafety::removeOwned(folder, owned, false, true);
+    ASSERT_EQ(plan.error, 0);
+    EXPECT_TRUE(exists("own.v"));
+    EXPECT_TRUE(exists("src/deep.v"));
+    EXPECT_FALSE(exists(gone + "1.own.v"));
+    for (const char* goes : {"own.v", "src/deep.v", "taken.v", "p.zkprj"})
+        EXPECT_EQ(std::count(plan.removed.begin(), plan.removed.end(), goes), 1) << goes;
+    EXPECT_EQ(asSet(plan.leftAside), (std::set<std::string>{gone + "3.taken.v", gone + "4"}));
+    for (const std::string& stays :
+         {gone + "3.taken.v", gone + "4", mine + "running.v", std::string(".terrant-removing-12-3")})
+        EXPECT_EQ(std::count(plan.kept.begin(), plan.kept.end(), stays), 1) << stays;
+
+    // One folder alone, as a plan does before it looks for the project file.
+    ASSERT_EQ(::rename((folder + "/p.zkprj").c_str(), (folder + '/' + gone + "5.p.zkprj").c_str()), 0);
+    EXPECT_EQ(asSet(filesafety::putBackAside(folder)), (std::set<std::string>{gone + "3.taken.v", gone + "4"}));
+    EXPECT_TRUE(exists("p.zkprj"));
+
+    const RemovalResult done = filesafety::removeOwned(folder, owned, false, false);
+    EXPECT_TRUE(done.failed.empty());
+    for (const char* went : {"own.v", "src/deep.v", "taken.v", "p.zkprj"})
+        EXPECT_FALSE(exists(went)) << went;
+    for (const std::string& stays : {gone + "3.taken.v", gone + "4", mine + "running.v"})
+        EXPECT_TRUE(exists(stays)) << stays;
 }
 
 } // namespace

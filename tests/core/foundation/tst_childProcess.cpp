@@ -4,9 +4,10 @@
 // does not end after the grace, the program itself or what it left, before
 // the run's end is heard; an owner that lets go of a running program; a
 // running program destroyed; a program ended at the program's end or
-// killed; what the guard could not end, named, and what it could not see,
-// counted; a guard without pidfds or /proc; a guard that does not start.
-// No process of theirs is left once the tests end.
+// killed; a run whose guard is killed; what the guard could not end,
+// named, and what it could not see, counted; a guard without pidfds or
+// /proc; a guard that does not start; what this program adopts meanwhile
+// that is of no run. No process of theirs is left once the tests end.
 #include "ProcessTestSupport.h"
 
 #include "foundation/ChildProcess.h"
@@ -20,6 +21,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include "foundation/RunGuard.h"
@@ -96,6 +98,27 @@ QStringList statFields(qint64 pid)
     return QString::fromLatin1(text.mid(text.lastIndexOf(')') + 1)).simplified().split(QLatin1Char(' '));
 }
 
+// The helpers of the runs this program started (argv[0] "terrant-run-…"),
+// as `pkill -f terrant-run` finds them, but below this program alone.
+QList<qint64> runHelpers()
+{
+    QList<qint64> found;
+    const qint64 self = ::getpid();
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || !arguments(pid).value(0).startsWith("terrant-run"))
+            continue;
+        qint64 up = statFields(pid).value(1).toLongLong();
+        for (int steps = 0; up > 1 && up != self && steps < 64; ++steps)
+            up = statFields(up).value(1).toLongLong();
+        if (up == self)
+            found << pid;
+    }
+    return found;
+}
+
 } // namespace
 
 class ChildProcessTest : public QObject
@@ -116,11 +139,12 @@ class ChildProcessTest : public QObject
     }
 
     // A stand-in tool: it makes "<its path>.mine", leaves "left" in its
-    // TMPDIR, writes its TMPDIR, runs `trap` and starts (through `via`, a
+    // TMPDIR, writes its process id to "<its path>.pid" and its TMPDIR, runs `trap` and starts (through `via`, a
     // command that runs the rest) a child that runs `childTrap`, writes its
-    // process id and becomes `sleep 300`; the tool waits for it.
+    // process id and becomes `sleep 300` (or, `writes`, adds a line to
+    // "<name>.child.out" every 50 ms); the tool waits for it.
     QString tool(const QString& name, const QString& trap, const QString& childTrap = QString(),
-                 const QString& via = QString())
+                 const QString& via = QString(), bool writes = false)
     {
         const QString file = path(name);
         QFile::remove(path(name + ".child"));
@@ -129,19 +153,21 @@ class ChildProcessTest : public QObject
             return QString();
         script.write(QStringLiteral("#!/bin/sh\n"
                                     "touch \"$0.mine\" \"$TMPDIR/left\"\n"
+                                    "echo $$ > \"$0.pid\"\n"
                                     "printf '%s\\n' \"$TMPDIR\" > '%1'\n"
                                     "%2\n"
-                                    "%5 sh -c '%3 echo $$ > \"$1\"; exec sleep 300' child '%4' &\n"
+                                    "%5 sh -c '%3 echo $$ > \"$1\"; %6' child '%4' &\n"
                                     "wait\n")
-                         .arg(path(name + ".tmpdir"), trap, childTrap, path(name + ".child"), via)
+                         .arg(path(name + ".tmpdir"), trap, childTrap, path(name + ".child"), via,
+                              writes ? "while :; do echo x >> \"$1.out\"; sleep 0.05; done" : "exec sleep 300")
                          .toUtf8());
         script.close();
         QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
         return file;
     }
 
-    // The guard of the stand-in's run: the parent of the stand-in, the
-    // parent of its child.
+    // The guard of the stand-in's run (this program's child): the parent of
+    // the stand-in, the parent of its child.
     qint64 guardOf(const QString& name) const
     {
         const qint64 tool = statFields(read(name + ".child").toLongLong()).value(1).toLongLong();
@@ -169,9 +195,9 @@ private slots:
     // The run's TMPDIR is a new folder in the temporary folder, gone after
     // the run with what the tool left in it; the caller's environment
     // reaches the tool and stays as the caller set it; the tool runs in a
-    // group other than this program's, below its guard and the guard's
-    // keeper (this program's child): this program run again as each, which
-    // keeps no copy of this one's memory.
+    // group other than this program's, below its guard (this program's
+    // child): this program run again as the guard, which keeps no copy of
+    // this one's memory.
     void ownTemporaryFolder()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -184,10 +210,10 @@ private slots:
             ProcessLauncher().start(process, program, {});
             QVERIFY(running("plain"));
             QVERIFY(groupOf("plain") != qint64(::getpgrp()));
-            QTRY_COMPARE(arguments(process.processId()).value(0), QByteArray("terrant-run-keeper"));
             const qint64 guard = guardOf("plain");
+            QCOMPARE(guard, process.processId());
             QTRY_COMPARE(arguments(guard).value(0), QByteArray("terrant-run-guard"));
-            QCOMPARE(statFields(guard).value(1).toLongLong(), process.processId());
+            QCOMPARE(statFields(guard).value(1).toLongLong(), qint64(::getpid()));
             const QString folder = read("plain.tmpdir");
             QCOMPARE(folder, process.temporaryFolder());
             QCOMPARE(QFileInfo(folder).absolutePath(), QDir::tempPath());
@@ -286,52 +312,86 @@ private slots:
         }
     }
 
-    // The run's guard or its keeper killed (SIGKILL: the OOM killer, a
-    // user's kill) mid-run: the other one ends the run, a child that
-    // ignores the request and left the tool's session or group too, after
-    // the grace, and the run's end comes once nothing of it is left; the
-    // run ended by a signal.
-    void killedGuardOrKeeperEndsTheRun_data()
+    // The run's guard killed (SIGKILL: the OOM killer, a user's kill, or
+    // `pkill -9 -f terrant-run`, which reaches every helper of the run)
+    // mid-run: this program ends what the guard left, a child that ignores
+    // the request and left the tool's session or group too, after the
+    // grace, also one whose parent had ended (it had come to the guard),
+    // or one in the tool's group that the tool, killed after the guard,
+    // left to this program, and the run's end comes once nothing of it is left and nothing
+    // writes any more; the run ended by a signal, and its stop names
+    // nothing as not ended.
+    void killedGuardEndsTheRun_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("keeper");
         QTest::addColumn<QString>("via");
-        for (const bool keeper : {false, true}) {
-            const char* killed = keeper ? "the keeper killed" : "the guard killed";
-            QTest::addRow("%s, its child in a session of its own", killed)
-                << (keeper ? "keeper-session" : "guard-session") << keeper << "setsid";
-            QTest::addRow("%s, its child leading a group", killed)
-                << (keeper ? "keeper-group" : "guard-group") << keeper
-                << "perl -e \"setpgrp(0, 0); exec @ARGV or die\"";
-        }
+        QTest::addColumn<bool>("writes");
+        QTest::addColumn<bool>("toolToo");
+        QTest::newRow("its child in a session of its own") << "guard-session" << "setsid" << false << false;
+        QTest::newRow("its child leading a group") << "guard-group" << "perl -e \"setpgrp(0, 0); exec @ARGV or die\""
+                                                   << false << false;
+        QTest::newRow("its child in a session of its own writes") << "guard-writer" << "setsid" << true << false;
+        QTest::newRow("its child an orphan in a session of its own writes")
+            << "guard-orphan" << "sh -c '(setsid \"$@\" &); exec sleep 300' daemon" << true << false;
+        QTest::newRow("the tool killed after it, its child writes") << "guard-tool" << "" << true << true;
     }
-    void killedGuardOrKeeperEndsTheRun()
+    void killedGuardEndsTheRun()
     {
         QFETCH(QString, name);
-        QFETCH(bool, keeper);
         QFETCH(QString, via);
-        const QString program = tool(name, "trap 'rm -f \"$0.mine\"; exit 0' TERM", "trap \"\" TERM;", via);
+        QFETCH(bool, writes);
+        QFETCH(bool, toolToo);
+        const QString program = tool(name, "trap 'rm -f \"$0.mine\"; exit 0' TERM", "trap \"\" TERM;", via, writes);
+        QFile output(path(name + ".child.out"));
+        output.remove();
         ChildProcess process;
         ProcessLauncher().start(process, program, {});
         QVERIFY(running(name));
         const QString folder = process.temporaryFolder();
         const qint64 child = read(name + ".child").toLongLong();
-        const qint64 standIn = statFields(child).value(1).toLongLong();
-        const qint64 guard = guardOf(name);
+        const qint64 standIn = read(name + ".pid").toLongLong();
+        const qint64 guard = process.processId();
         QTRY_COMPARE(arguments(guard).value(0), QByteArray("terrant-run-guard"));
-        QCOMPARE(::kill(pid_t(keeper ? process.processId() : guard), SIGKILL), 0);
+        if (writes)
+            QTRY_VERIFY(output.size() > 0);
+        // An orphan comes to the guard, which names it within a tenth of a
+        // second.
+        if (via.contains("exec sleep")) {
+            QTRY_COMPARE(statFields(child).value(1).toLongLong(), guard);
+            QTest::qWait(1000);
+        }
+        const QList<qint64> helpers = runHelpers();
+        QVERIFY(helpers.contains(guard));
+        for (const qint64 helper : helpers)
+            QCOMPARE(::kill(pid_t(helper), SIGKILL), 0);
+        // Without the event loop: the guard's end is not heard before the
+        // tool has gone too, leaving its child here.
+        if (toolToo) {
+            QVERIFY(processGone(guard));
+            QCOMPARE(::kill(pid_t(standIn), SIGKILL), 0);
+            QVERIFY(processGone(standIn));
+            QElapsedTimer adopted;
+            adopted.start();
+            while (statFields(child).value(1).toLongLong() != ::getpid() && adopted.elapsed() < 5000)
+                QThread::msleep(10);
+            QCOMPARE(statFields(child).value(1).toLongLong(), qint64(::getpid()));
+        }
         QVERIFY(process.waitForFinished(ChildProcess::stopGraceMs + run_guard::killBoundMs + 5000));
         QVERIFY(processGone(child, 0));
         QVERIFY(processGone(standIn, 0));
-        // A guard that outlived its keeper is heard of at the end of its
-        // files, as it exits.
-        QVERIFY(processGone(guard));
+        QVERIFY(processGone(guard, 0));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
         QCOMPARE(process.exitCode(), int(SIGKILL));
-        QVERIFY(process.notEnded().isEmpty());
+        QVERIFY2(process.notEnded().isEmpty(), qPrintable(process.notEnded().join(", ")));
         const ChildProcess::Stop stop = process.lastStop();
         QVERIFY(stop.stopped && stop.killed);
+        QVERIFY(stop.endedAfterMs >= ChildProcess::stopGraceMs);
         QVERIFY(!QFileInfo::exists(folder));
+        if (writes) {
+            const qint64 written = output.size();
+            QTest::qWait(300);
+            QCOMPARE(output.size(), written);
+        }
         QFile::remove(program + ".mine");
     }
 
@@ -486,9 +546,8 @@ private slots:
             ProcessLauncher().start(process, program, {});
             QVERIFY(running("unguardable"));
             const qint64 guard = guardOf("unguardable");
-            QCOMPARE(commandName(process.processId()), QByteArray("run-keeper\n"));
+            QCOMPARE(guard, process.processId());
             QCOMPARE(commandName(guard), QByteArray("run-guard\n"));
-            QVERIFY(arguments(process.processId()).value(0) != "terrant-run-keeper");
             QVERIFY(arguments(guard).value(0) != "terrant-run-guard");
             const qint64 child = read("unguardable.child").toLongLong();
             ChildProcess::endAndWait(&process);
@@ -496,6 +555,59 @@ private slots:
             QVERIFY(processGone(child, 0));
             QVERIFY(!QFileInfo::exists(program + ".mine"));
         }
+    }
+
+    // What this program adopts while a run is under way but that is of no
+    // run (what a detached start double-forked, as a viewer's) is not ended
+    // with a run whose guard is killed, and is reaped once it ends; what
+    // this program forked itself, in its own group or leading one of its
+    // own, is left for it to wait for.
+    void adoptedProcessesOfNoRun()
+    {
+        const QString program = tool("host", "");
+        ChildProcess process;
+        ProcessLauncher().start(process, program, {});
+        QVERIFY(running("host"));
+        pid_t own[2];
+        for (int i = 0; i < 2; ++i) {
+            own[i] = ::fork();
+            if (own[i] == 0) {
+                if (i == 1)
+                    ::setpgid(0, 0);
+                ::_exit(7 + i);
+            }
+            QVERIFY(own[i] > 0);
+        }
+        const QString viewerPid = path("viewer.pid");
+        const QString viewerEnd = path("viewer.end");
+        QFile::remove(viewerPid);
+        QFile::remove(viewerEnd);
+        qint64 viewer = 0;
+        const auto endViewer = qScopeGuard([&] {
+            QFile(viewerEnd).open(QIODevice::WriteOnly);
+            if (viewer > 0)
+                processGone(viewer);
+        });
+        QVERIFY(QProcess::startDetached(
+            "/bin/sh", {"-c", "echo $$ > \"$1\"; while [ ! -e \"$2\" ]; do sleep 0.05; done", "viewer", viewerPid, viewerEnd},
+            QString(), &viewer));
+        QVERIFY(viewer > 0);
+        QTRY_COMPARE(read("viewer.pid").toLongLong(), viewer);
+        QTRY_COMPARE(statFields(viewer).value(1).toLongLong(), qint64(::getpid()));
+
+        for (const qint64 helper : runHelpers())
+            ::kill(pid_t(helper), SIGKILL);
+        QVERIFY(process.waitForFinished(ChildProcess::stopGraceMs + run_guard::killBoundMs + 5000));
+        QVERIFY(processGone(read("host.child").toLongLong(), 0));
+        QTest::qWait(1200);
+        QVERIFY(!processGone(viewer, 0));
+        for (int i = 0; i < 2; ++i) {
+            int status = -1;
+            QCOMPARE(::waitpid(own[i], &status, WNOHANG), own[i]);
+            QCOMPARE(status, W_EXITCODE(7 + i, 0));
+        }
+        QVERIFY(QFile(viewerEnd).open(QIODevice::WriteOnly));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(viewer)), 10000);
     }
 
     // An owner that goes lets go of its running tool: the tool cleans up and

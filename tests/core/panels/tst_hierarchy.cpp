@@ -81,6 +81,7 @@ private slots:
     void projectWithoutTopChoosesOne();
     void libraryCellChild();
     void recursionIsNotShown();
+    void deepChainIsShown();
     void searches();
     void itemsOutliveDestroyedUnits();
     void destroyedWhileRequestsPending();
@@ -170,6 +171,51 @@ void HierarchyTest::libraryCellChild()
     QCOMPARE(p.tree.headerItem()->text(0), QStringLiteral("Иерархия"));
     QVERIFY(p.action(QStringLiteral("Открыть модуль")));
     p.f.data->setCurrentLanguage(0);
+}
+
+// A chain of 5,000 modules: the levels down to the deepest shown are items,
+// the last of them with a note instead of its children; "*" on the top item
+// expands them all, and a second rebuild and the panel's end go through the
+// whole depth (also run on a 1 MB stack, core_panels_tst_hierarchy_small_stack).
+void HierarchyTest::deepChainIsShown()
+{
+    const int depth = 5000;
+    QString text;
+    for (int i = 0; i < depth; ++i)
+        text += QStringLiteral("module m%1(input a);\n%2endmodule\n")
+                    .arg(i)
+                    .arg(i + 1 < depth ? QStringLiteral("  m%1 u(.a(a));\n").arg(i + 1) : QString());
+    const QString note = QStringLiteral("... deeper than %1 levels, not shown").arg(HierarchyTreeWidget::maxDepth);
+    {
+        Panel p;
+        p.useTop(QStringLiteral("chain.v"), text, QStringLiteral("m0"));
+        p.rebuild();
+        QTreeWidgetItem* item = p.tree.topLevelItem(0);
+        QVERIFY(item);
+        for (int i = 1; i <= HierarchyTreeWidget::maxDepth; ++i) {
+            QCOMPARE(item->childCount(), 1);
+            item = item->child(0);
+            QCOMPARE(item->text(0), QStringLiteral("m%1 (chain.v)").arg(i));
+        }
+        QCOMPARE(childTexts(item), QStringList{note});
+        QCOMPARE(item->child(0)->childCount(), 0);
+
+        p.tree.setFocus();
+        p.tree.setCurrentItem(p.tree.topLevelItem(0));
+        QTest::keyClick(&p.tree, Qt::Key_Asterisk);
+        QVERIFY(item->isExpanded());
+        // The note opens nothing and offers no menu.
+        p.tree.setCurrentItem(item->child(0));
+        QTest::mouseDClick(p.tree.viewport(), Qt::LeftButton, Qt::NoModifier,
+                           p.tree.visualItemRect(item->child(0)).center());
+        QCOMPARE(p.opened.size(), 0);
+        p.rebuild();
+        item = p.tree.topLevelItem(0);
+        for (int i = 1; i <= HierarchyTreeWidget::maxDepth; ++i)
+            item = item->child(0);
+        QVERIFY(item->isExpanded());
+        QCOMPARE(childTexts(item), QStringList{note});
+    }
 }
 
 void HierarchyTest::recursionIsNotShown()

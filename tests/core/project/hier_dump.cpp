@@ -7,6 +7,8 @@
 // Without --config the demo installation's configuration is read. Output:
 // "top NAME", then one "unit LEVEL NAME" line per unit of the hierarchy in
 // depth-first order, then one "child PARENT CHILD" line per link; with
+// --all then, for every unit of the folder in record order, "all LEVEL NAME:
+// CHILD..." and the synthesis file list, "file PATH" deepest first; with
 // --auto-top only the top-module candidates, one "candidate NAME" per line.
 // Exit status: 0, 1 when the project does not load or no top is found.
 
@@ -18,18 +20,29 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 
 namespace {
 
-void printTree(QTextStream& out, HdlConstruction* unit, QList<HdlConstruction*>& seen)
+// Depth first, each unit once, without recursion (a chain is as deep as
+// the design); the units in the order printed.
+QList<HdlConstruction*> printTree(QTextStream& out, HdlConstruction* root)
 {
-    if (seen.contains(unit))
-        return;
-    seen << unit;
-    out << "unit " << unit->level << ' ' << unit->name << '\n';
-    for (HdlConstruction* child : unit->children)
-        printTree(out, child, seen);
+    QList<HdlConstruction*> order;
+    QSet<HdlConstruction*> seen;
+    QList<HdlConstruction*> stack{root};
+    while (!stack.isEmpty()) {
+        HdlConstruction* unit = stack.takeLast();
+        if (seen.contains(unit))
+            continue;
+        seen.insert(unit);
+        order << unit;
+        out << "unit " << unit->level << ' ' << unit->name << '\n';
+        for (int i = unit->children.size() - 1; i >= 0; --i)
+            stack << unit->children.at(i);
+    }
+    return order;
 }
 
 } // namespace
@@ -41,6 +54,7 @@ int main(int argc, char** argv)
     QString config = sourcePath("/demo/configs/config.ini");
     QString top;
     bool autoTop = false;
+    bool all = false;
     QStringList inputs;
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--config") && i + 1 < args.size())
@@ -49,6 +63,8 @@ int main(int argc, char** argv)
             top = args.at(++i);
         else if (args.at(i) == QLatin1String("--auto-top"))
             autoTop = true;
+        else if (args.at(i) == QLatin1String("--all"))
+            all = true;
         else
             inputs << QFileInfo(args.at(i)).absoluteFilePath();
     }
@@ -99,10 +115,19 @@ int main(int argc, char** argv)
 
     HdlConstruction* root = project->getTopModule();
     out << "top " << root->name << '\n';
-    QList<HdlConstruction*> seen;
-    printTree(out, root, seen);
-    for (HdlConstruction* unit : seen)
+    for (HdlConstruction* unit : printTree(out, root))
         for (HdlConstruction* child : unit->children)
             out << "child " << unit->name << ' ' << child->name << '\n';
+    if (all) {
+        for (HDLFileData* record : hdl->filesDatas())
+            for (HdlConstruction* unit : record->getModuleDatas()) {
+                out << "all " << unit->level << ' ' << unit->name << ':';
+                for (HdlConstruction* child : unit->children)
+                    out << ' ' << child->name;
+                out << '\n';
+            }
+        for (HDLFileData* file : project->getHierarchyHdlList())
+            out << "file " << file->absoluteFilePath << '\n';
+    }
     return 0;
 }

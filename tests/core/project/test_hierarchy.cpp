@@ -152,6 +152,18 @@ TEST_F(Hierarchy, VhdlSubEntityAndMutualVhdlFilesFinish)
     EXPECT_TRUE(childNames("why").isEmpty());
 }
 
+// A component and an entity instantiated without a port map, as GHDL takes
+// them (core_project_ghdl_fixtures), are children like any instance.
+TEST_F(Hierarchy, VhdlInstancesWithoutPortMap)
+{
+    const QString file = add(QStringLiteral("bare_instances.vhd"),
+                             ProjectFixture::read(testDataPath("/data/bare_instances.vhd")));
+    rebuild(file, QStringLiteral("bare"));
+    EXPECT_EQ(childNames("bare"), QStringList({"leaf", "leaf2"}));
+    EXPECT_EQ(unit("leaf")->level, 1);
+    EXPECT_EQ(unit("leaf2")->level, 1);
+}
+
 TEST_F(Hierarchy, TopSearchSkipsUsedModules)
 {
     const QString a = add(QStringLiteral("a.v"), QStringLiteral("module a; b u(); endmodule\n"));
@@ -162,6 +174,21 @@ TEST_F(Hierarchy, TopSearchSkipsUsedModules)
     EXPECT_EQ(candidates.first()->name, QStringLiteral("c"));
     // The first file added chose itself as the automatic top.
     EXPECT_EQ(f.project()->getTopFile()->absoluteFilePath, a);
+}
+
+// A name counts as used where it stands as a whole word of the body as the
+// pattern "\\bname\\b" sees it: its word characters are ASCII, so a name
+// next to a letter of another script or a sign is a word, one next to "_" is
+// part of a longer one.
+TEST_F(Hierarchy, TopSearchTakesWholeAsciiWords)
+{
+    add(QStringLiteral("x.v"), QStringLiteral("module x; /* b\u00e9 c\u2192 d_ */ endmodule\n"));
+    for (const char* name : {"b", "c", "d"})
+        add(QStringLiteral("%1.v").arg(name), QStringLiteral("module %1; endmodule\n").arg(name));
+    QStringList names;
+    for (HdlConstruction* candidate : ProjectData::findTopModuleInFiles(hdl->filesDatas()))
+        names << candidate->name;
+    EXPECT_EQ(names, QStringList({"x", "d"}));
 }
 
 TEST_F(Hierarchy, FolderRules)

@@ -2,16 +2,20 @@
 // before any of them reaches the backup folder, the answer is kept per
 // project and user, no entry is dropped; files the user added from outside
 // keep their backups; the backup folder never brings in a file from
-// elsewhere.
+// elsewhere; a relative entry is a file of the project's folder, never of
+// the current one.
 #include "ProjectFixture.h"
 #include "QtPrinters.h"
 
+#include "hdl/HDLFileData.h"
+#include "hdl/HdlConstruction.h"
 #include "programdata/UserData.h"
 #include "project/ProjectSession.h"
 #include "sources/SubDirectory.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -364,4 +368,74 @@ TEST(OutsideSources, ACopyOfTheFolderElsewhereIsAskedAgain)
     f.open();
     EXPECT_EQ(questions(f.reports).size(), 0);
     EXPECT_FALSE(QFileInfo::exists(copy + "/Backup/id_rsa"));
+}
+
+// A received project's relative entries name files of its own folder,
+// wherever the program was started: the opening neither reads nor copies
+// the file of that name in the current folder, a relative entry leading
+// out is asked about as any outside file, and the project file keeps the
+// entries as written, at the opening and at a save.
+TEST(OutsideSources, RelativeEntriesAreTheProjectFoldersFiles)
+{
+    ProjectFixture f;
+    f.data->initUserData(f.path("user.cfg"));
+    const QString file = f.demoCopy();
+    const QString demo = f.path("demo");
+    const QString started = f.path("started-here");
+    ProjectFixture::write(started + "/.ssh/id_rsa", keyText);
+    ProjectFixture::write(started + "/src/extra.v", "module from_cwd; endmodule // SECRET-LINKED-55\n");
+    ProjectFixture::write(demo + "/src/extra.v", "module extra; endmodule\n");
+    ProjectFixture::write(f.path("home/notes.txt"), programText);
+    ProjectFixture::write(f.path("home/tb_out.v"), linkedText);
+    const QStringList relative{"subdir_file={constraints, .ssh/id_rsa}", "subdir_file={hdl, src/extra.v, work, active}",
+                               "subdir_file={sim, ../home/tb_out.v}", "tab_file=.ssh/id_rsa", "tab_file=src/extra.v",
+                               "tab_file=../home/notes.txt"};
+    ProjectFixture::write(file, ProjectFixture::read(file) + relative.join('\n') + '\n');
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(started));
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+
+    ProjectData* project = f.fresh();
+    ASSERT_EQ(project->load(file), 0) << f.reports.texts().join('\n').toStdString();
+    // Only the files that lead out are asked about (Don't copy).
+    const QString notes = f.path("home/notes.txt");
+    const QString tb = f.path("home/tb_out.v");
+    const QList<Problem> asked = questions(f.reports);
+    ASSERT_EQ(asked.size(), 1) << f.reports.texts().join('\n').toStdString();
+    EXPECT_TRUE(asked.first().text.contains(notes.toHtmlEscaped() + " (editor tab)")) << asked.first().text.toStdString();
+    EXPECT_TRUE(asked.first().text.contains(tb.toHtmlEscaped() + "<br>")) << asked.first().text.toStdString();
+    for (const char* unasked : {"id_rsa", "extra.v"})
+        EXPECT_FALSE(asked.first().text.contains(QLatin1String(unasked))) << unasked;
+
+    EXPECT_TRUE(project->getSubDirectoryByName("constraints")->files().contains(demo + "/.ssh/id_rsa"));
+    EXPECT_TRUE(project->getSubDirectoryByName("sim")->files().contains(tb));
+    const HDLFileData* extra = project->getHDLFileDataByAbsoluteFilepath(demo + "/src/extra.v");
+    ASSERT_TRUE(extra);
+    QStringList units;
+    for (const HdlConstruction* unit : extra->getModuleDatas())
+        units << unit->name;
+    EXPECT_EQ(units, QStringList{"extra"});
+    EXPECT_EQ(project->openedFiles, (QStringList{demo + "/.ssh/id_rsa", demo + "/src/extra.v", notes}));
+    EXPECT_TRUE(project->tabMayOpen(demo + "/src/extra.v"));
+    EXPECT_FALSE(project->tabMayOpen(notes));
+
+    const auto entries = [&file] {
+        QStringList lines;
+        for (const QString& line : ProjectFixture::read(file).split('\n'))
+            if (line.startsWith("tab_file=") || line.contains("extra.v") || line.contains("id_rsa")
+                || line.contains("tb_out.v"))
+                lines << line;
+        lines.sort();
+        return lines;
+    };
+    QStringList written = relative;
+    written.sort();
+    EXPECT_EQ(entries(), written);
+    EXPECT_EQ(ProjectFixture::read(demo + "/Backup/extra.v"), QString("module extra; endmodule\n"));
+    EXPECT_EQ(outsideContentIn(demo), QString());
+    ASSERT_FALSE(project->save());
+    EXPECT_EQ(entries(), written);
+    EXPECT_EQ(outsideContentIn(demo), QString());
+    EXPECT_FALSE(QFileInfo::exists(demo + "/Backup/id_rsa"));
+    EXPECT_FALSE(QFileInfo::exists(demo + "/Backup/tb_out.v"));
 }

@@ -7,13 +7,15 @@
 // takes what the plan showed, as the plan saw it. A folder of the
 // project's own goes whole; a folder that is gone or a project file that is
 // gone only drop the entry, and one that cannot be reached keeps it. What a
-// project of a folder above or of the history lists stays too; one of them
-// that cannot be read is told. A project another program has open is not
-// touched; the flow's netlist backup goes with the project.
+// project of a folder above, below or of the history lists stays too; one
+// of them that cannot be read is told. A project another program has open
+// is not touched; the flow's netlist backup goes with the project; what a
+// stopped removal left aside goes back under its name.
 #include "ProjectFixture.h"
 #include "QtPrinters.h"
 
 #include "HeldOpenSupport.h"
+#include "GoneOwnerSupport.h"
 #include "foundation/MadeFiles.h"
 #include "project/ProjectRemoval.h"
 
@@ -478,6 +480,80 @@ TEST(ProjectRemoval, TheNetlistBackupGoesWithTheProject)
     EXPECT_EQ(plan.kept, QStringList{".gitignore"});
     for (const char* goes : {"Backup/top.yosys.v", "top.yosys.v", "demo.vcd", "Backup/"})
         EXPECT_TRUE(plan.removed.contains(goes)) << goes;
+}
+
+// Project A in a lists a/shared.v, a/lib.v, a/own.v and, relative, rel.v;
+// b in a/sub lists ../shared.v and c in a/sub/deeper lists a/lib.v by its
+// path, neither known from the history; a/keep holds a project file that
+// cannot be read (a FIFO), which is told. What b and c list stays, and so
+// do their folders; A's relative entry is A's file and goes.
+TEST(ProjectRemoval, WhatAProjectBelowListsStays)
+{
+    Removal f;
+    const QString file = f.demoCopy("a");
+    const QString a = f.path("a");
+    QStringList listed;
+    for (const char* name : {"shared.v", "lib.v", "own.v", "rel.v"}) {
+        ProjectFixture::write(a + "/" + name, "module m; endmodule\n");
+        if (QLatin1String(name) != QLatin1String("rel.v"))
+            listed << QStringLiteral("subdir_file={hdl, %1/%2, work, active}").arg(a, name);
+    }
+    Removal::addLines(file, listed << "subdir_file={hdl, rel.v, work, active}");
+    ProjectFixture::write(a + "/sub/b.zkprj",
+                          "project_name=b\nproject_directory=" + a + "/sub\nsubdir_file={hdl, ../shared.v, work, active}\n");
+    ProjectFixture::write(a + "/sub/deeper/c.zkprj", "project_name=c\nproject_directory=" + a
+                                                         + "/sub/deeper\nsubdir_file={hdl, " + a + "/lib.v, work, active}\n");
+    QDir().mkpath(a + "/keep");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(a + "/keep/x.zkprj"), 0600), 0);
+
+    const ProjectRemoval removal;
+    const ProjectRemoval::Result plan = removal.plan(file);
+    ASSERT_EQ(plan.outcome, ProjectRemoval::FolderKept) << plan.reason.toStdString();
+    for (const char* stays : {"shared.v", "lib.v", "sub/", "keep/"})
+        EXPECT_TRUE(plan.kept.contains(stays)) << stays << ": " << plan.kept.join(", ").toStdString();
+    for (const char* goes : {"own.v", "rel.v", "demo.zkprj"})
+        EXPECT_TRUE(plan.removed.contains(goes)) << goes;
+    ASSERT_EQ(plan.notes.size(), 1) << plan.notes.join('\n').toStdString();
+    EXPECT_TRUE(plan.notes.first().startsWith(a + "/keep/x.zkprj: ")) << plan.notes.first().toStdString();
+
+    const ProjectRemoval::Result result = removal.remove(plan);
+    EXPECT_EQ(result.outcome, ProjectRemoval::FolderKept) << result.reason.toStdString();
+    for (const char* stays : {"shared.v", "lib.v", "sub/b.zkprj", "sub/deeper/c.zkprj"})
+        EXPECT_TRUE(QFileInfo::exists(a + "/" + stays)) << stays;
+    for (const char* goes : {"own.v", "rel.v", "demo.zkprj"})
+        EXPECT_FALSE(QFileInfo::exists(a + "/" + goes)) << goes;
+}
+
+// A removal killed midway left the project file and a source under their
+// aside names, and a third whose name was taken again since: the plan puts
+// the two back and offers them, the third stays and is told.
+TEST(ProjectRemoval, WhatAStoppedRemovalLeftAsideGoesBack)
+{
+    Removal f;
+    const QString file = f.demoCopy("p");
+    const QString p = f.path("p");
+    ProjectFixture::write(p + "/own.v", "module own; endmodule\n");
+    ProjectFixture::write(p + "/again.v", "module again; endmodule\n");
+    Removal::addLines(file, {"subdir_file={hdl, " + p + "/own.v, work, active}",
+                             "subdir_file={hdl, " + p + "/again.v, work, active}"});
+    const QString aside = ".terrant-removing-" + QString::fromStdString(goneOwnerTag()) + ".";
+    ASSERT_TRUE(QFile::rename(file, p + "/" + aside + "1.demo.zkprj"));
+    ASSERT_TRUE(QFile::rename(p + "/own.v", p + "/" + aside + "2.own.v"));
+    ProjectFixture::write(p + "/" + aside + "3.again.v", "module again_before; endmodule\n");
+
+    const ProjectRemoval removal;
+    const ProjectRemoval::Result plan = removal.plan(file);
+    ASSERT_EQ(plan.outcome, ProjectRemoval::FolderKept) << plan.reason.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(p + "/own.v"));
+    for (const char* goes : {"own.v", "again.v", "demo.zkprj"})
+        EXPECT_TRUE(plan.removed.contains(goes)) << goes;
+    EXPECT_EQ(plan.leftAside, QStringList{aside + "3.again.v"});
+    EXPECT_TRUE(plan.kept.contains(aside + "3.again.v"));
+    const ProjectRemoval::Result result = removal.remove(plan);
+    EXPECT_EQ(result.outcome, ProjectRemoval::FolderKept) << result.reason.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(p + "/own.v"));
+    EXPECT_TRUE(QFileInfo::exists(p + "/" + aside + "3.again.v"));
 }
 
 } // namespace

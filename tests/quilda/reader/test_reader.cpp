@@ -822,6 +822,20 @@ TEST_F(ReaderTest, ExpandedBitsAreBounded)
     io_list_delete(&bits);
 }
 
+// A netlist of a hierarchy of 100,001 modules is refused in a message that
+// names the first five and counts the rest, not one that lists them all.
+TEST_F(ReaderTest, ManyModulesAreCountedNotListed)
+{
+    std::string text = "module top(a);\n  input a;\nendmodule\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "module m" + std::to_string(i) + "(a);\n  input a;\nendmodule\n";
+    const Outcome run = readFatal(text);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Error: Parsing | 4: The netlist holds 100001 modules (top, m0, m1, m2, m3 and 99996 more); "
+                       "Quilda reads one flattened module. Write the netlist of the top module only, flattened "
+                       "(yosys: synth -flatten).\n");
+}
+
 TEST_F(ReaderTest, LineNumbersCountStatementLines)
 {
     const Outcome run = readFatal("module top(a,\n  b);\n  input\n    a;\n  wire [1:0]\n    w;\n  always\n");

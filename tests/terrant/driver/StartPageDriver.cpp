@@ -8,7 +8,8 @@
 //   asked: <text>           the question, as shown
 //   other-box: <text>       any other box (the script fails on it)
 //   main-window             the main window is shown
-// Loaded as terrantrun:<mode> it runs the flow instead (RunDriver.cpp).
+// Loaded as terrantrun:<mode> it runs the flow instead (RunDriver.cpp), as
+// terranthierarchy it reads the hierarchy panel (HierarchyDriver.cpp).
 #include "DriverSupport.h"
 
 #include <QGenericPlugin>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 
 QObject* makeRunDriver(const QString& specification);
+QObject* makeHierarchyDriver();
 
 namespace {
 
@@ -106,6 +108,8 @@ public:
     {
         if (key.compare(QLatin1String("terrantrun"), Qt::CaseInsensitive) == 0)
             return makeRunDriver(specification);
+        if (key.compare(QLatin1String("terranthierarchy"), Qt::CaseInsensitive) == 0)
+            return makeHierarchyDriver();
         return key.compare(QLatin1String("terrantdriver"), Qt::CaseInsensitive) == 0
                    ? new StartPageDriver(specification)
                    : nullptr;

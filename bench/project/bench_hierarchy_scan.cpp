@@ -1,0 +1,121 @@
+// The module-hierarchy rebuild (ProjectData::findModuleDependencies, the
+// instance scans of the files from the top down) and the top-module search
+// (ProjectData::findTopModuleInFiles) over projects of N modules (1,000,
+// 10,000, 100,000), each module in a file of its own:
+//   chain  m0 instantiates m1, m1 m2, and so on;
+//   flat   m0 instantiates every other module once.
+// The project is loaded once per size (not timed); each iteration is one
+// rebuild, or one search, on the thread that runs the benchmark. Counters:
+// the modules and the time per module, which must stay flat.
+//   bench_hierarchy_scan [benchmark options]
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "BenchMain.h"
+#include "BenchProjects.h"
+#include "hdl/HdlConstruction.h"
+#include "programdata/ProgramData.h"
+#include "project/ProjectData.h"
+#include "sources/SubDirectory.h"
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// One loaded project per shape and size, kept for the whole run.
+struct Loaded {
+    QTemporaryDir dir;
+    std::unique_ptr<ProgramData> data;
+    ProjectData* project() const { return ProjectData::of(data.get()); }
+};
+
+Loaded* loaded(int modules, bool chain)
+{
+    static std::map<std::pair<int, bool>, std::unique_ptr<Loaded>> projects;
+    auto& slot = projects[{modules, chain}];
+    if (!slot) {
+        slot = std::make_unique<Loaded>();
+        const QString file = bench::generateProject(slot->dir.path() + QStringLiteral("/p"), modules,
+                                                    chain ? bench::Shape::Chain : bench::Shape::Flat);
+        slot->data = bench::demoInstallation();
+        if (file.isEmpty() || slot->project()->load(file) != 0)
+            slot.reset();
+    }
+    return slot.get();
+}
+
+// The project of the benchmark's size; null (the benchmark skipped) when it
+// does not load.
+Loaded* projectOf(benchmark::State& state, bool chain)
+{
+    Loaded* project = loaded(int(state.range(0)), chain);
+    if (!project)
+        state.SkipWithError("the project does not load");
+    return project;
+}
+
+void count(benchmark::State& state, qint64 elapsed)
+{
+    state.counters["modules"] = double(state.range(0));
+    state.counters["us_per_module"] = double(elapsed) / 1000.0 / double(state.iterations()) / double(state.range(0));
+}
+
+void rebuild(benchmark::State& state, bool chain)
+{
+    Loaded* project = projectOf(state, chain);
+    if (!project)
+        return;
+    qint64 elapsed = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        project->project()->findModuleDependencies();
+        elapsed += timer.nsecsElapsed();
+    }
+    const int modules = int(state.range(0));
+    SubDirectory* hdl = project->project()->getSubDirectoryByName(QStringLiteral("hdl"));
+    HdlConstruction* last = hdl->getModuleDataByName(QStringLiteral("m%1").arg(modules - 1));
+    if (!last || last->level != (chain ? modules - 1 : 1))
+        state.SkipWithError("wrong levels");
+    count(state, elapsed);
+}
+
+void BM_RebuildChain(benchmark::State& state) { rebuild(state, true); }
+void BM_RebuildFlat(benchmark::State& state) { rebuild(state, false); }
+
+void topSearch(benchmark::State& state, bool chain)
+{
+    Loaded* project = projectOf(state, chain);
+    if (!project)
+        return;
+    const QList<HDLFileData*> files = project->project()->getSubDirectoryByName(QStringLiteral("hdl"))->filesDatas();
+    qint64 elapsed = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<HdlConstruction*> tops = ProjectData::findTopModuleInFiles(files);
+        elapsed += timer.nsecsElapsed();
+        if (tops.size() != 1 || tops.first()->name != QLatin1String("m0"))
+            state.SkipWithError("wrong top");
+    }
+    count(state, elapsed);
+}
+
+void BM_TopSearchChain(benchmark::State& state) { topSearch(state, true); }
+void BM_TopSearchFlat(benchmark::State& state) { topSearch(state, false); }
+
+BENCHMARK(BM_RebuildChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RebuildFlat)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TopSearchChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TopSearchFlat)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return benchMain(argc, argv);
+}

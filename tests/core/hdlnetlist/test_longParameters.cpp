@@ -1,0 +1,59 @@
+// Long parameter chains and an expression too deep to put in.
+#include "QtPrinters.h"
+#include "SmallStack.h"
+
+#include "NetlistFixture.h"
+
+// 20,000 chained parameters (each named by the next), as a Verilog parameter
+// list, localparams and VHDL package constants: the last one sizes a port.
+// Putting every parameter into every text took 3 s at this length (86 s at
+// 100,000; bench/hdlnetlist has the figures).
+TEST_F(NetlistTest, ParameterChainsSizeTheirPorts)
+{
+    const int length = 20000;
+    QByteArray list = "module top #(parameter P0 = 3";
+    QByteArray locals = "module top (a, y);\n localparam L0 = 3;\n";
+    QByteArray package = "package p is\n constant C0 : integer := 3;\n";
+    for (int i = 1; i < length; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray before = QByteArray::number(i - 1);
+        list += ", P" + n + " = P" + before;
+        locals += " localparam L" + n + " = L" + before + ";\n";
+        package += " constant C" + n + " : integer := C" + before + ";\n";
+    }
+    const QByteArray last = QByteArray::number(length - 1);
+    list += ") (input [P" + last + ":0] a, output y);\n assign y = a[0];\nendmodule\n";
+    locals += " input [L" + last + ":0] a;\n output y;\n assign y = a[0];\nendmodule\n";
+    package += "end package;\nlibrary ieee; use ieee.std_logic_1164.all; use work.p.all;\n"
+               "entity top is port (a : in std_logic_vector(C" + last + " downto 0); y : out std_logic); end entity;\n"
+               "architecture rtl of top is begin y <= a(0); end architecture;\n";
+    const QPair<const char*, QByteArray> cases[] = {{"list.v", list}, {"locals.v", locals}, {"package.vhd", package}};
+    for (const auto& [name, text] : cases) {
+        auto reader = read({write(QString::fromLatin1(name), text)}, QStringLiteral("top"));
+        ASSERT_TRUE(reader->top) << name;
+        EXPECT_EQ(reader->top->inputs.size(), 4) << name << ": " << messages(*reader).join('\n').toStdString();
+    }
+}
+
+// A parameter 100,000 levels deep is too long to put into the bound that
+// names it: the warning says so instead of only that it cannot be evaluated.
+// The same expression written in the bound itself is evaluated.
+TEST_F(NetlistTest, TooDeepParameterIsNamedAsSuch)
+{
+    const int depth = 100000;
+    const QByteArray deep = QByteArray(depth, '(') + '8' + QByteArray(depth, ')');
+    const QString named = write(QStringLiteral("named.v"), "module top #(parameter W = " + deep
+                                                               + ") (input [W-1:0] a, output y);\n assign y = a[0];\nendmodule\n");
+    const QString direct = write(QStringLiteral("direct.v"), "module top (input [" + deep
+                                                                 + "-1:0] a, output y);\n assign y = a[0];\nendmodule\n");
+    std::unique_ptr<HdlCircuitReader> reader;
+    onSmallStack([&] { reader = read({named}, QStringLiteral("top")); });
+    ASSERT_TRUE(reader && reader->top);
+    EXPECT_EQ(messages(*reader),
+              QStringList{QStringLiteral("1 named.v: Module 'top': Port 'a': The bound 'W-1' cannot be evaluated: its "
+                                         "parameters make an expression nested too deep or too long (more than 65536 "
+                                         "characters); the port has no bits.")});
+    onSmallStack([&] { reader = read({direct}, QStringLiteral("top")); });
+    ASSERT_TRUE(reader && reader->top);
+    EXPECT_EQ(reader->top->inputs.size(), 8);
+}
