@@ -7,6 +7,9 @@
 //    words (compiled inline, as without the guard), run 20,000 times.
 //  - Dynamic: the same commands given values built at run time (invoked,
 //    each value scanned once: what the guard costs at most).
+//  - Patterns: the commands whose glob patterns and regular expressions the
+//    guard checks, given patterns made at run time (each scanned as it is
+//    used).
 //  - Setup: an interpreter made, its library loaded, guarded (or not) and
 //    deleted.
 #include "tcltext/TclGuard.h"
@@ -100,6 +103,22 @@ proc work {n} {
 }
 )";
 
+const char* patterns = R"(
+proc work {n} {
+    set s 0
+    for {set i 0} {$i < $n} {incr i} {
+        set p [string range *a*b* 0 end]
+        incr s [llength [info commands $p]]
+        incr s [llength [info vars $p]]
+        incr s [llength [namespace children :: $p]]
+        incr s [lsearch {a b ab} $p]
+        incr s [regexp [string range {^(\d+)x(\d+)$} 0 end] $i]
+        incr s [llength [glob -nocomplain -directory /nonexistent *.{v,sv}]]
+    }
+    return $s
+}
+)";
+
 void Run(benchmark::State& state, const char* script)
 {
     Tcl_Interp* interp = interpreter(state.range(0) != 0);
@@ -112,6 +131,7 @@ void Run(benchmark::State& state, const char* script)
 
 void Loop(benchmark::State& state) { Run(state, loop); }
 void Dynamic(benchmark::State& state) { Run(state, dynamic); }
+void Patterns(benchmark::State& state) { Run(state, patterns); }
 
 void Setup(benchmark::State& state)
 {
@@ -124,4 +144,5 @@ void Setup(benchmark::State& state)
 BENCHMARK(Library)->ArgName("guarded")->Arg(0)->Arg(1);
 BENCHMARK(Loop)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Dynamic)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Patterns)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Setup)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,7 +26,9 @@ enum class Role {
     Text,       // substitutes in it (subst)
     Expression, // evaluates it as an expression
     Regexp,     // compiles it as a regular expression
+    Expanded,   // compiles it as a regular expression of the expanded syntax
     Glob,       // matches with it as a glob pattern
+    Files,      // matches file names with it (glob's braces and separators)
 };
 
 // The value types that show Tcl has parsed a value already: it keeps the
@@ -71,8 +74,10 @@ bool parsedAlready(Tcl_Obj* value, Role role)
         return type == types.expression;
     case Role::Regexp:
         return type == types.regexp;
+    case Role::Expanded:
     case Role::Text:
     case Role::Glob:
+    case Role::Files:
         break;
     }
     return false;
@@ -88,9 +93,11 @@ std::string refusalOf(const char* text, int length, Role role)
 {
     switch (role) {
     case Role::Regexp:
-        return regexpGroupDepth(text, std::size_t(length)) > regexpNestingLimit ? regexpNestingReason() : std::string();
+    case Role::Expanded:
+        return regexpRefusal(text, std::size_t(length), role == Role::Expanded);
     case Role::Glob:
-        return globStarRuns(text, std::size_t(length)) > globStarLimit ? globStarReason() : std::string();
+    case Role::Files:
+        return globRefusal(text, std::size_t(length), role == Role::Files);
     default:
         return tclTooDeepLine(text, std::size_t(length), tclNestingLimit, textOf(role)) ? tclNestingReason()
                                                                                        : std::string();
@@ -381,20 +388,68 @@ bool lambda(Call& c)
     return !c.elements(v, &items) || items.size() < 2 || c.pass(items[1], Role::Body);
 }
 
-// Regular expressions: the switches before the pattern, `-start` with a
-// value ("--" ends them).
-bool regexpPattern(Call& c)
+// The word after the switches from word 1 on ("--" ends them): a switch
+// of `valued` (a name and its shortest abbreviation) takes the next word as
+// its value; whether `flag` was among them goes to `*flagged`.
+struct Switch {
+    const char* name;
+    int shortest;
+};
+int afterSwitches(Call& c, std::initializer_list<Switch> valued, Switch flag, bool* flagged)
 {
     int i = 1;
+    *flagged = false;
     for (; i < c.count() && c.dashed(i); ++i) {
-        if (c.is(i, "--", 2)) {
+        if (c.is(i, "--", 2))
+            return i + 1;
+        bool value = false;
+        for (const Switch& v : valued)
+            value = value || c.is(i, v.name, v.shortest);
+        if (value)
             ++i;
-            break;
-        }
-        if (c.is(i, "-start", 2))
-            ++i;
+        else
+            *flagged = *flagged || c.is(i, flag.name, flag.shortest);
     }
-    return !c.unknown && c.pass(i, Role::Regexp);
+    return i;
+}
+
+// The patterns and bodies from word `first` on: its words, or the elements
+// of the one list there. False when they are known only when the command
+// runs, or that list is none (`*none`: Tcl refuses it before it matches).
+bool armsOf(Call& c, int first, std::vector<Value>* arms, bool* none)
+{
+    *none = false;
+    arms->clear();
+    if (c.count() - first == 1) {
+        Value list;
+        if (!c.value(first, &list)) {
+            c.unknown = true;
+            return false;
+        }
+        if (c.elements(list, arms))
+            return true;
+        // Not a list: refused when the command runs; the compiler leaves it to.
+        *none = list.obj != nullptr;
+        return false;
+    }
+    for (int w = first; w < c.count(); ++w) {
+        Value v;
+        if (!c.value(w, &v)) {
+            c.unknown = true;
+            return false;
+        }
+        arms->push_back(v);
+    }
+    return true;
+}
+
+// Regular expressions: the switches before the pattern, `-start` with a
+// value, `-expanded` the syntax.
+bool regexpPattern(Call& c)
+{
+    bool expanded = false;
+    const int pattern = afterSwitches(c, {{"-start", 2}}, {"-expanded", 2}, &expanded);
+    return !c.unknown && c.pass(pattern, expanded ? Role::Expanded : Role::Regexp);
 }
 
 // lsearch ?option...? list pattern: a glob pattern unless an option says
@@ -443,24 +498,9 @@ bool switchArms(Call& c)
     if (c.unknown)
         return false;
     std::vector<Value> arms;
-    if (c.count() - i == 2) {
-        Value list;
-        if (!c.value(i + 1, &list)) {
-            c.unknown = true;
-            return false;
-        }
-        if (!c.elements(list, &arms))
-            return list.obj != nullptr; // Tcl refuses it before it matches
-    } else {
-        for (int w = i + 1; w < c.count(); ++w) {
-            Value v;
-            if (!c.value(w, &v)) {
-                c.unknown = true;
-                return false;
-            }
-            arms.push_back(v);
-        }
-    }
+    bool none = false;
+    if (!armsOf(c, i + 1, &arms, &none))
+        return none;
     for (std::size_t a = 0; a < arms.size(); ++a) {
         const Value& v = arms[a];
         if (a % 2 == 0) {
@@ -507,7 +547,14 @@ bool interpEval(Call& c) { return !c.is(1, "eval", 2) || c.passJoined(3, Role::S
 // A child interpreter's own command: eval arg...
 bool childEval(Call& c) { return !c.is(1, "eval", 2) || c.passJoined(2, Role::Script); }
 
-bool packageIfneeded(Call& c) { return c.count() != 5 || !c.is(1, "ifneeded", 2) || c.pass(4, Role::Body); }
+// package ifneeded name version script; package unknown command (a script
+// run with a package's name and version appended).
+bool packageScripts(Call& c)
+{
+    if (c.count() == 5 && c.is(1, "ifneeded", 1))
+        return c.pass(4, Role::Body);
+    return c.count() != 3 || !c.is(1, "unknown", 1) || c.pass(2, Role::Body);
+}
 bool traceCommand(Call& c) { return c.count() < 5 || c.pass(c.count() - 1, Role::Body); }
 
 // oo::class create name ?script? / new ?script?
@@ -518,6 +565,75 @@ bool classDefinition(Call& c)
     if (c.is(1, "new", 3))
         return c.count() != 3 || c.pass(2, Role::Body);
     return true;
+}
+
+// oo::define class self script (`self subcommand ...` runs the subcommand).
+bool selfScript(Call& c) { return c.count() != 2 || c.pass(1, Role::Body); }
+
+// socket -server command ?option value ...? port: the command runs as a
+// script with a client's channel, address and port appended.
+bool socketServer(Call& c)
+{
+    for (int i = 1; i + 1 < c.count() && c.dashed(i); i += 2) {
+        if (c.is(i, "-server", 7))
+            return c.pass(i + 1, Role::Body);
+        if (c.is(i, "-async", 6))
+            --i;
+    }
+    return !c.unknown;
+}
+
+// case string ?in? patList body ?patList body ...?, or the pairs in one
+// list: a pattern list is matched as one pattern or as its elements (they
+// hold no more runs of "*" than it does).
+bool caseArms(Call& c)
+{
+    if (c.count() < 3)
+        return true;
+    std::vector<Value> arms;
+    bool none = false;
+    if (!armsOf(c, c.is(2, "in", 2) ? 3 : 2, &arms, &none))
+        return none;
+    for (std::size_t a = 0; a < arms.size(); ++a)
+        if (!c.pass(arms[a], a % 2 == 1 ? Role::Script : Role::Glob))
+            return false;
+    return true;
+}
+
+// The glob pattern of `info commands ?pattern?` and the like.
+bool secondGlob(Call& c) { return c.count() != 2 || c.pass(1, Role::Glob); }
+// `namespace export/import/forget`: every word a pattern ("-clear" and
+// "-force" hold none).
+bool everyGlob(Call& c) { return everyWord(c, Role::Glob); }
+
+// glob ?switches? pattern ?pattern ...?: -directory, -path and -types take
+// a value; with -join the patterns are one, joined by "/".
+bool globPatterns(Call& c)
+{
+    bool join = false;
+    int i = afterSwitches(c, {{"-directory", 2}, {"-path", 2}, {"-types", 3}}, {"-join", 2}, &join);
+    if (c.unknown)
+        return false;
+    if (!join) {
+        for (; i < c.count(); ++i)
+            if (!c.pass(i, Role::Files))
+                return false;
+        return true;
+    }
+    std::string joined;
+    for (; i < c.count(); ++i) {
+        const char* bytes = nullptr;
+        int length = 0;
+        if (!c.text(i, &bytes, &length)) {
+            c.unknown = true;
+            return false;
+        }
+        joined.append(bytes, std::size_t(length)).push_back('/');
+    }
+    Value v;
+    v.text = joined.data();
+    v.length = int(joined.size());
+    return c.pass(v, Role::Files);
 }
 
 // Words the command itself checks.
@@ -569,7 +685,9 @@ const Row rows[] = {
     {"::trace", "trace", traceCommand, false, nullptr},
     {"::fileevent", "fileevent", fourthScript, false, nullptr},
     {"::tcl::chan::event", "chan event", fourthScript, false, nullptr},
-    {"::package", "package", packageIfneeded, false, nullptr},
+    {"::package", "package", packageScripts, false, nullptr},
+    {"::socket", "socket", socketServer, false, nullptr},
+    {"::case", "case", caseArms, false, nullptr},
     {"::regexp", "regexp", regexpPattern, true, nullptr},
     {"::regsub", "regsub", regexpPattern, false, nullptr},
     {"::lsearch", "lsearch", lsearchPattern, false, nullptr},
@@ -577,11 +695,28 @@ const Row rows[] = {
     {"::tcl::array::names", "array names", arrayNames, false, nullptr},
     {"::tcl::array::get", "array get", thirdGlob, false, nullptr},
     {"::tcl::array::unset", "array unset", thirdGlob, false, nullptr},
+    {"::tcl::info::commands", "info commands", secondGlob, false, nullptr},
+    {"::tcl::info::functions", "info functions", secondGlob, false, nullptr},
+    {"::tcl::info::globals", "info globals", secondGlob, false, nullptr},
+    {"::tcl::info::locals", "info locals", secondGlob, false, nullptr},
+    {"::tcl::info::procs", "info procs", secondGlob, false, nullptr},
+    {"::tcl::info::vars", "info vars", secondGlob, false, nullptr},
+    {"::tcl::namespace::children", "namespace children", thirdGlob, false, nullptr},
+    {"::tcl::namespace::export", "namespace export", everyGlob, false, nullptr},
+    {"::tcl::namespace::forget", "namespace forget", everyGlob, false, nullptr},
+    {"::tcl::namespace::import", "namespace import", everyGlob, false, nullptr},
+    {"::tcl::chan::names", "chan names", secondGlob, false, nullptr},
+    {"::tcl::file::channels", "file channels", secondGlob, false, nullptr},
+    {"::oo::InfoClass::instances", "info class instances", thirdGlob, false, nullptr},
+    {"::oo::InfoClass::subclasses", "info class subclasses", thirdGlob, false, nullptr},
+    {"::oo::InfoObject::vars", "info object vars", thirdGlob, false, nullptr},
+    {"::glob", "glob", globPatterns, false, nullptr},
     {"::oo::define", "oo::define", everyBodyFrom2, false, nullptr},
     {"::oo::objdefine", "oo::objdefine", everyBodyFrom2, false, nullptr},
     {"::oo::define::method", "method", lastBody, false, nullptr},
     {"::oo::define::constructor", "constructor", lastBody, false, nullptr},
     {"::oo::define::destructor", "destructor", lastBody, false, nullptr},
+    {"::oo::define::self", "self", selfScript, false, nullptr},
     {"::oo::objdefine::method", "method", lastBody, false, nullptr},
     {"::oo::class", "oo::class", classDefinition, false, nullptr},
     {"::source", nullptr, ownChecks, false, runSource},
@@ -602,10 +737,12 @@ void refuse(Tcl_Interp* interp, const char* name, const Call& call)
         noun = "expression";
         break;
     case Role::Regexp:
+    case Role::Expanded:
         noun = "pattern";
         verb = "compiled";
         break;
     case Role::Glob:
+    case Role::Files:
         noun = "pattern";
         verb = "matched";
         break;
@@ -827,6 +964,11 @@ void guardInterp(Tcl_Interp* interp, TclFileReader reader)
             if (Tcl_HashEntry* entry = Tcl_FindHashEntry(hidden, tail))
                 wrap(static_cast<Command*>(Tcl_GetHashValue(entry)), &row, guard);
     }
+    // Tcl's unsupported commands assemble, disassemble and time bytecode
+    // that no command of the guard's looks at (an assembled `evalStk`
+    // evaluates any value); the programs need none of them.
+    if (Tcl_Namespace* unsupported = Tcl_FindNamespace(interp, "::tcl::unsupported", nullptr, 0))
+        Tcl_DeleteNamespace(unsupported);
     // Bytecode compiled before holds the commands' unguarded forms.
     reinterpret_cast<Interp*>(interp)->compileEpoch++;
 }

@@ -8,15 +8,19 @@
 // as a pattern, looks at it first (TclNesting.h, TclPatterns.h) and refuses
 // one nested too deep with an error naming the command and the bound:
 //   scripts     catch eval uplevel subst time try if while for foreach lmap
-//               switch proc apply `namespace eval/inscope` `info complete`
-//               `interp eval` (and a child's `eval`) `dict for/map/update/
-//               with/filter` after trace fileevent `chan event` `package
-//               ifneeded` `oo::define` `oo::objdefine`, methods and
-//               `oo::class create/new`;
-//   patterns    regexp regsub `lsearch -regexp` `switch -regexp`
-//               `array names -regexp` (groups), and the glob patterns of
-//               `string match` lsearch `switch -glob` `array names/get/unset`
-//               `dict keys/values/filter` (runs of "*");
+//               switch case proc apply `namespace eval/inscope` `info
+//               complete` `interp eval` (and a child's `eval`) `dict for/map/
+//               update/with/filter` after trace fileevent `chan event`
+//               `package ifneeded/unknown` `socket -server` `oo::define`
+//               `oo::objdefine`, methods, `self` and `oo::class create/new`;
+//   patterns    regexp regsub `lsearch -regexp` `switch -regexp` `array
+//               names -regexp` (groups and compile cost), and the glob
+//               patterns of `string match` lsearch `switch -glob` case
+//               `array names/get/unset` `dict keys/values/filter` `info
+//               commands/procs/vars/globals/locals/functions` `namespace
+//               children/export/import/forget` `chan names` `file channels`
+//               `info class instances/subclasses` `info object vars` (runs
+//               of "*") and glob (braces and separators too);
 //   expression  expr.
 // Their compiled uses meet the same check: a command whose words need it is
 // compiled into the bytecode only when those words are literal and pass,
@@ -25,7 +29,8 @@
 // bytecode, expression or pattern is kept in it) is not looked at again.
 // `source` reads its file through the program's own routine (the reader)
 // and evaluates the text read (TclSource.h). Interpreters made by `interp
-// create` get the guard too.
+// create` get the guard too. Tcl's unsupported commands (`assemble` makes
+// bytecode that evaluates any value) are deleted.
 
 #include <tcl.h>
 

@@ -39,8 +39,9 @@ void TclNesting::push(Kind kind)
 void TclNesting::pop()
 {
     const Kind kind = frames.back().kind;
+    // A quote's braces counted as levels while it was open.
+    depth -= levels(kind) + (kind == Quote ? 2 * frames.back().braces : 0);
     frames.pop_back();
-    depth -= levels(kind);
     // What follows a closed bracket, quote or index is inside the same word.
     Frame& top = frames.back();
     top.wordStart = top.commandStart = false;
@@ -157,16 +158,29 @@ void TclNesting::step(unsigned char c)
     switch (top->kind) {
     case Quote:
     case Index:
-        if (c == (top->kind == Quote ? '"' : ')'))
+        if (c == (top->kind == Quote ? '"' : ')')) {
             pop();
-        else if (c == '[')
+        } else if (c == '[') {
             push(Bracket);
-        else if (c == '$')
+        } else if (c == '$') {
             var = Dollar;
-        else if (c == '{')
+        } else if (c == '{') {
+            // A quoted word may be a script (`if 1 "if 1 {...}"`), which
+            // Tcl compiles inline: its braces nest as a brace's text does.
+            if (top->kind == Quote) {
+                ++top->braces;
+                depth += 2;
+                if (depth > limit && !deepLine)
+                    deepLine = line;
+            }
             braceOpened();
-        else if (c == '}')
+        } else if (c == '}') {
+            if (top->kind == Quote && top->braces > 0) {
+                --top->braces;
+                depth -= 2;
+            }
             braceClosed();
+        }
         return;
     default:
         break;

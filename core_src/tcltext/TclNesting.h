@@ -7,8 +7,9 @@
 // their text is scanned as a script as well (quotes, brackets, indices),
 // while their end is found by Tcl's own brace rule; Tcl compiles a braced
 // body inside the enclosing one, which takes about twice a bracket's stack,
-// so a brace counts as two levels. Quotes recurse only through the brackets
-// inside them. Backslashes escape as in Tcl; comments hide brackets only
+// so a brace counts as two levels. A quoted word may be a script too (a
+// literal body of `if` or `while`, compiled inline): its braces count as
+// levels as well, though they do not end it. Backslashes escape as in Tcl; comments hide brackets only
 // outside braces (a braced text may be handed to `subst`), and never in the
 // text of `subst` or of an expression.
 // Text that a script builds while it runs is not seen here: the guard
@@ -55,7 +56,7 @@ private:
         bool wordStart;    // at the start of a word (command frames)
         bool commandStart; // at the start of a command (command frames)
         signed char star;  // a brace's text so far: 0 none, 1 "*", -1 other
-        int braces;        // a brace's open braces, as Tcl counts them
+        int braces;        // a brace's open braces, as Tcl counts them; a quote's, counted as levels
         int brace;         // the innermost brace frame at or below, -1 none
     };
 

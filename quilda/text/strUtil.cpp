@@ -345,10 +345,11 @@ int strMatchesRegExp(Tcl_Interp* interp, const char* text, const char* regexp)
         reportError("Error: Regular expresion check: Not enough function arguments.\n");
         return -1;
     }
-    // Tcl's compiler recurses on nested groups without a bound.
-    if (tcltext::regexpGroupDepth(regexp, std::strlen(regexp)) > tcltext::regexpNestingLimit) {
-        reportError("Error: Regular expresion check: Expression '%.60s...': %s.\n", regexp,
-                    tcltext::regexpNestingReason().c_str());
+    // Tcl's compiler recurses on groups and takes the square of their time
+    // without a bound.
+    const std::string refusal = tcltext::regexpRefusal(regexp, std::strlen(regexp));
+    if (!refusal.empty()) {
+        reportError("Error: Regular expresion check: Expression '%.60s...': %s.\n", regexp, refusal.c_str());
         return -1;
     }
     // Tcl keeps recently compiled expressions in a cache of its own.

@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "tcltext/TclGuard.h"
+#include "tcltext/TclPatterns.h"
 
 #include <tclTomMath.h>
 
@@ -514,142 +515,40 @@ const char* compileRefusal(const Regex& regex)
 // Back-references make the matcher backtrack, and so do quantified groups
 // that hold a quantifier; neither is bounded by the sizes of the pattern
 // and the string (`^(a*)\1\1z$` over 2,001 letters took 8.6 s), so both
-// are refused. So are the syntaxes the scan below does not read (basic and
+// are refused. So are the syntaxes the sandbox does not offer (basic and
 // extended REs, expanded syntax with its comments), and groups nested
-// deeper than tclPatternDepth.
+// deeper than tclPatternDepth. The pattern is read as the programs' guard
+// reads it (tcltext::regexpShape).
 Regex weighRegex(Tcl_Obj* pattern)
 {
     Regex out;
     int length = 0;
-    const char* at = Tcl_GetStringFromObj(pattern, &length);
-    const char* const end = at + length;
+    const char* text = Tcl_GetStringFromObj(pattern, &length);
     if (length > tclPatternCap) {
         out.refusal = "the regular expression is longer than the fuzz sandbox allows";
         return out;
     }
-    if (length >= 4 && std::strncmp(at, "***=", 4) == 0) {
-        out.size = length - 4;
+    const tcltext::RegexpShape shape = tcltext::regexpShape(text, std::size_t(length));
+    if (shape.syntax == tcltext::RegexpShape::Basic || shape.syntax == tcltext::RegexpShape::Extended
+        || shape.expanded) {
+        out.refusal = "basic, extended and expanded regular expressions are not offered in the fuzz sandbox";
         return out;
     }
-    if (length >= 4 && std::strncmp(at, "***:", 4) == 0)
-        at += 4;
-    if (end - at >= 2 && at[0] == '(' && at[1] == '?') {
-        const char* flags = at + 2;
-        while (flags < end && std::isalpha(static_cast<unsigned char>(*flags)))
-            ++flags;
-        if (flags < end && *flags == ')') {
-            const std::string letters(at + 2, flags);
-            if (letters.find('q') != std::string::npos) {
-                out.size = double(end - flags);
-                return out;
-            }
-            if (letters.find_first_of("bex") != std::string::npos) {
-                out.refusal = "basic, extended and expanded regular expressions are not offered in the fuzz sandbox";
-                return out;
-            }
-            at = flags + 1;
-        }
+    if (shape.backReference) {
+        out.refusal = "back-references are not offered in the fuzz sandbox";
+        return out;
     }
-    struct Level
-    {
-        double size = 0;
-        bool quantified = false;
-    };
-    std::vector<Level> levels(1);
-    double atomSize = 0;
-    bool atomHoldsQuantifier = false;
-    bool atom = false;
-    auto take = [&](double size, bool holdsQuantifier) {
-        levels.back().size += size;
-        atomSize = size;
-        atomHoldsQuantifier = holdsQuantifier;
-        atom = true;
-    };
-    while (at < end) {
-        const char c = *at;
-        if (c == '\\') {
-            if (at + 1 < end && at[1] >= '1' && at[1] <= '9') {
-                out.refusal = "back-references are not offered in the fuzz sandbox";
-                return out;
-            }
-            at += 2;
-            take(1, false);
-        } else if (c == '[') {
-            const char* close = at + 1;
-            if (close < end && *close == '^')
-                ++close;
-            if (close < end && *close == ']')
-                ++close;
-            while (close < end && *close != ']') {
-                if (*close == '[' && close + 1 < end && std::strchr(":=.", close[1])) {
-                    const char kind = close[1];
-                    close += 2;
-                    while (close + 1 < end && !(close[0] == kind && close[1] == ']'))
-                        ++close;
-                    close += 2;
-                } else {
-                    close += *close == '\\' ? 2 : 1;
-                }
-            }
-            take(double(std::min(close, end) - at) + 1, false);
-            at = close + 1;
-        } else if (c == '(') {
-            if (at + 1 < end && at[1] == '?')
-                at += at + 2 < end && std::strchr(":=!", at[2]) ? 3 : 2;
-            else {
-                ++out.groups;
-                ++at;
-            }
-            levels.emplace_back();
-            atom = false;
-            if (levels.size() > std::size_t(tclPatternDepth) + 1) {
-                out.refusal = "the regular expression nests deeper than the fuzz sandbox allows";
-                return out;
-            }
-        } else if (c == ')' && levels.size() > 1) {
-            const Level inner = levels.back();
-            levels.pop_back();
-            levels.back().quantified = levels.back().quantified || inner.quantified;
-            take(inner.size + 2, inner.quantified);
-            ++at;
-        } else if (c == '*' || c == '+' || c == '?'
-                   || (c == '{' && at + 1 < end && std::isdigit(static_cast<unsigned char>(at[1])))) {
-            double repeats = 1;
-            bool unbounded = c != '?';
-            if (c == '{') {
-                const char* count = at + 1;
-                Tcl_WideInt low = numberAt(count);
-                Tcl_WideInt high = low;
-                unbounded = false;
-                if (count < end && *count == ',') {
-                    ++count;
-                    unbounded = !(count < end && std::isdigit(static_cast<unsigned char>(*count)));
-                    high = unbounded ? low : numberAt(count);
-                }
-                repeats = double(std::max(low, high));
-                at = count < end && *count == '}' ? count + 1 : count;
-            } else {
-                ++at;
-            }
-            if (at < end && *at == '?')
-                ++at;
-            if (atom) {
-                if (atomHoldsQuantifier) {
-                    out.refusal = "a quantified group that holds a quantifier is not offered in the fuzz sandbox";
-                    return out;
-                }
-                levels.back().quantified = true;
-                levels.back().size += atomSize * std::max(0.0, repeats - 1);
-                out.unbounded = out.unbounded || unbounded;
-            }
-            atom = false;
-        } else {
-            ++at;
-            take(1, false);
-        }
+    if (shape.quantifiedQuantifier) {
+        out.refusal = "a quantified group that holds a quantifier is not offered in the fuzz sandbox";
+        return out;
     }
-    for (const Level& level : levels)
-        out.size += level.size;
+    if (shape.depth > tclPatternDepth) {
+        out.refusal = "the regular expression nests deeper than the fuzz sandbox allows";
+        return out;
+    }
+    out.size = shape.size;
+    out.unbounded = shape.unbounded;
+    out.groups = shape.captures;
     out.refusal = compileRefusal(out);
     return out;
 }

@@ -4,6 +4,7 @@
 // window state.
 #include "consolepanel/ConsoleWidget.h"
 #include "consolepanel/ErrorsWidget.h"
+#include "console/qtclconsole.h"
 #include "editortabs/MainTabWidget.h"
 #include "options/RunSettingsWindow.h"
 #include "toolwindows/AllSettingsWindow.h"
@@ -619,6 +620,54 @@ private slots:
         QVERIFY(gui->isEnabled());
         QVERIFY(gui->action("aSdc")->isEnabled());
         QCOMPARE(readFile(sdcPath), theirs);
+    }
+
+    // A line typed into the Tcl console that nests too deep, or builds a
+    // value that does, while an editor holds unsaved text: the console shows
+    // the refusal, the program takes the next command, the text is kept.
+    void deepConsoleLineKeepsTheUnsavedText()
+    {
+        QCOMPARE(gui->editorTabs()->count(), 2);
+        SCodeEditor* editor = gui->editorTabs()->getEditor(0);
+        editor->setFocus();
+        editor->gotoPos(editor->length());
+        QTest::keyClicks(editor, "// unsaved");
+        QVERIFY(editor->isModified());
+        const QString text = editor->text();
+        QVERIFY(text.endsWith("// unsaved"));
+
+        auto* choice = gui->console()->findChild<QComboBox*>();
+        QVERIFY(choice);
+        choice->setFocus();
+        QTest::keyClick(choice, Qt::Key_End);
+        QCOMPARE(gui->console()->currentIndex(), int(ConsoleWidget::TclConsole));
+        QtclConsole* console = gui->console()->tclConsole();
+        QVERIFY(console->isVisible());
+        const struct {
+            QString typed;
+            QString shown;
+        } lines[] = {
+            {QStringLiteral("[").repeated(1200),
+             "[ERROR]: brackets, braces or array indices nested more than 1000 deep (a brace counts twice); the "
+             "command is not evaluated"},
+            {"catch [string repeat {[} 30000]",
+             "[ERROR]: catch: brackets, braces or array indices nested more than 1000 deep (a brace counts twice); "
+             "the script is not evaluated"},
+            {"regexp [string repeat (a) 5000] [string repeat a 5000]",
+             "[ERROR]: regexp: the regular expression holds more than 1000 groups; the pattern is not compiled"},
+            {"expr {6 * 7}", "42"},
+        };
+        for (const auto& line : lines) {
+            console->setFocus();
+            QTest::keyClicks(console, line.typed);
+            QTest::keyClick(console, Qt::Key_Return);
+            const QString shown = console->toPlainText();
+            QVERIFY2(shown.contains(line.typed.right(40) + "\n" + line.shown + "\n"),
+                     qPrintable(shown.right(400)));
+        }
+        QVERIFY(gui->isVisible());
+        QCOMPARE(editor->text(), text);
+        QVERIFY(editor->isModified());
     }
 
     void closeAsksAndEscapeKeepsTheTabs()

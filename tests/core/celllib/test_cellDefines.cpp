@@ -136,6 +136,9 @@ TEST_F(Library, LibrariesNestedTooDeep)
         {"in a procedure body", cell + "proc p {} {\n    set x " + brackets + "\n}\n", 3},
         // The file runs up to its `source`, which reads nothing of deep.tcl.
         {"a file it sources", cell + "set x 1\nsource " + dir.filePath("deep.tcl") + "\n", 3},
+        // Tcl compiles a literal quoted body inline.
+        {"a quoted body", cell + "proc p {} {if 1 \"" + QStringLiteral("if 1 {").repeated(3000)
+                              + QStringLiteral("}").repeated(3000) + "\"}\np\n", 2},
         {"900 levels", cell + "set x " + QStringLiteral("[list ").repeated(900) + "a" + QStringLiteral("]").repeated(900) + "\n", 0},
     };
     for (const auto& c : cases) {
@@ -177,6 +180,17 @@ TEST_F(Library, ValuesBuiltTooDeep)
          "not evaluated"},
         {"set a 1\nregexp [string repeat ( 30000]a[string repeat ) 30000] a\nzk_lib_cell LUT4 LE {} {}\n",
          "regexp: groups of the regular expression nested more than 250 deep; the pattern is not compiled"},
+        {"set a 1\nregexp [string repeat (a) 30000] [string repeat a 30000]\nzk_lib_cell LUT4 LE {} {}\n",
+         "regexp: the regular expression holds more than 1000 groups; the pattern is not compiled"},
+        {"set a 1\ncatch {C destroy}; oo::class create C; set ::d [string repeat {[} 30000]; oo::define C {self $::d}\n"
+         "zk_lib_cell LUT4 LE {} {}\n",
+         "self: brackets, braces or array indices nested more than 1000 deep (a brace counts twice); the script is "
+         "not evaluated"},
+        {"set a 1\nglob -nocomplain [string repeat \"{a,\" 30000]b[string repeat \"}\" 30000]\n"
+         "zk_lib_cell LUT4 LE {} {}\n",
+         "glob: the pattern holds more than 256 brace groups and directory separators; the pattern is not matched"},
+        {"set a 1\nset [string repeat a 100000] 1; info vars [string repeat *a 100000]\nzk_lib_cell LUT4 LE {} {}\n",
+         "info vars: the pattern holds more than 1000 runs of \"*\"; the pattern is not matched"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.detail.toStdString());

@@ -372,6 +372,14 @@ void TestQtclConsole::valuesBuiltTooDeep()
         {"regsub " + groups + " a b", "regsub"},
         {"lsearch -regexp {a} " + groups, "lsearch"},
         {"switch -regexp a " + groups + " {}", "switch"},
+        // Routes past the commands first listed: TclOO's `self`, `case`,
+        // the glob patterns of every command, groups one after another.
+        {"oo::class create C; set ::d " + deep + "; oo::define C {self $::d}", "self"},
+        {"case a a " + deep, "case"},
+        {"glob -nocomplain [string repeat \"{a,\" %1]b[string repeat \"}\" %1]", "glob"},
+        {"set [string repeat a %1] 1; info vars [string repeat *a %1]", "info vars"},
+        {"info commands [string repeat *a %1]", "info commands"},
+        {"regexp [string repeat (a) %1] [string repeat a %1]", "regexp"},
     };
     for (const int depth : {30000, 100000}) {
         for (const auto& form : forms) {
@@ -384,7 +392,7 @@ void TestQtclConsole::valuesBuiltTooDeep()
                      qPrintable(typed + " -> " + shown.join('|')));
             typeLine(console, "expr {6 * 7}");
             QCOMPARE(outputOf(console, "expr {6 * 7}"), QStringList({"42", ">>> "}));
-            run("catch {interp delete kid}");
+            run("catch {interp delete kid}; catch {C destroy}");
         }
     }
     console->clear();

@@ -16,6 +16,12 @@
 
 #include <tcl.h>
 
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,12 +50,18 @@ class TclGuard : public ::testing::Test
 protected:
     static void SetUpTestSuite() { Tcl_FindExecutable(nullptr); }
 
-    // An interpreter with Tcl's library, guarded, on the calling thread.
+    // An interpreter with Tcl's library, guarded, on the calling thread;
+    // `source` reads Tcl's own files (clock.tcl).
     static Tcl_Interp* guarded()
     {
         Tcl_Interp* interp = Tcl_CreateInterp();
         EXPECT_EQ(Tcl_Init(interp), TCL_OK) << Tcl_GetStringResult(interp);
-        tcltext::guardInterp(interp);
+        tcltext::guardInterp(interp, [](const std::string& path, std::string* bytes, std::string* reason) {
+            std::ifstream file(path, std::ios::binary);
+            bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            *reason = "not read";
+            return bool(file);
+        });
         return interp;
     }
 };
@@ -102,6 +114,14 @@ TEST_F(TclGuard, EveryFormOfADeepValueIsRefusedOnASmallStack)
         {"package ifneeded p 1 D", "package: "},
         {"oo::class create C; oo::define C method m {} D", "oo::define: "},
         {"oo::class create C2 D", "oo::class: "},
+        {"oo::class create C3; oo::define C3 {self D}", "self: "},
+        {"case a a D", "case: "},
+        {"case a in [list a D]", "case: "},
+        {"package unknown D", "package: "},
+        {"package u D", "package: "},
+        {"package i p 1 D", "package: "},
+        {"socket -server D 0", "socket: "},
+        {"socket -myaddr 127.0.0.1 -server D 0", "socket: "},
     };
     smallstack::run([&] {
         Tcl_Interp* interp = guarded();
@@ -116,7 +136,7 @@ TEST_F(TclGuard, EveryFormOfADeepValueIsRefusedOnASmallStack)
                 EXPECT_EQ(result.code, TCL_ERROR);
                 EXPECT_EQ(result.text.rfind(form.refusal, 0), 0u) << result.text;
                 EXPECT_NE(result.text.find(scriptReason), std::string::npos) << result.text;
-                eval(interp, "catch {namespace delete n}; catch {C destroy}");
+                eval(interp, "catch {namespace delete n}; catch {C destroy}; catch {C3 destroy}");
                 // The interpreter goes on.
                 EXPECT_EQ(eval(interp, "expr {6 * 7}").text, "42");
             }
@@ -148,6 +168,46 @@ TEST_F(TclGuard, PatternsTooDeepForTclsMatchersAreRefused)
         {"lsearch [list " + letters + "] " + stars, "lsearch: ", tcltext::globStarReason()},
         {"switch -glob " + letters + " " + stars + " {}", "switch: ", tcltext::globStarReason()},
         {"dict keys [dict create " + letters + " 1] " + stars, "dict keys: ", tcltext::globStarReason()},
+        // Every pattern word: of info, namespace, chan, file, TclOO's info, case and glob.
+        {"set " + letters + " 1; info vars " + stars, "info vars: ", tcltext::globStarReason()},
+        {"info commands " + stars, "info commands: ", tcltext::globStarReason()},
+        {"info procs " + stars, "info procs: ", tcltext::globStarReason()},
+        {"info globals " + stars, "info globals: ", tcltext::globStarReason()},
+        {"apply {{p} {info locals $p}} " + stars, "info locals: ", tcltext::globStarReason()},
+        {"info functions " + stars, "info functions: ", tcltext::globStarReason()},
+        {"namespace children :: " + stars, "namespace children: ", tcltext::globStarReason()},
+        {"namespace eval e [list namespace export " + stars + "]", "namespace export: ", tcltext::globStarReason()},
+        {"namespace import ::e::" + stars, "namespace import: ", tcltext::globStarReason()},
+        {"namespace forget ::e::" + stars, "namespace forget: ", tcltext::globStarReason()},
+        {"chan names " + stars, "chan names: ", tcltext::globStarReason()},
+        {"file channels " + stars, "file channels: ", tcltext::globStarReason()},
+        {"oo::class create K; info class instances K " + stars, "info class instances: ", tcltext::globStarReason()},
+        {"info class subclasses oo::object " + stars, "info class subclasses: ", tcltext::globStarReason()},
+        {"info object vars oo::object " + stars, "info object vars: ", tcltext::globStarReason()},
+        {"case " + letters + " " + stars + " {}", "case: ", tcltext::globStarReason()},
+        {"glob -nocomplain " + stars, "glob: ", tcltext::globStarReason()},
+        // glob recurses on braces and separators, and on each pattern they expand into.
+        {"glob -nocomplain [string repeat \"{a,\" 30000]b[string repeat \"}\" 30000]", "glob: ",
+         "the pattern holds more than 256 brace groups and directory separators"},
+        {"glob -nocomplain -directory . -- [string repeat a/ 30000]", "glob: ",
+         "the pattern holds more than 256 brace groups and directory separators"},
+        {"glob -nocomplain -join {*}[lrepeat 300 a]", "glob: ",
+         "the pattern holds more than 256 brace groups and directory separators"},
+        {"glob -nocomplain [string repeat {{a,b}} 30]", "glob: ",
+         "the pattern's braces expand into more than 4096 patterns"},
+        {"interp create -safe gs; interp invokehidden gs glob -nocomplain [string repeat {{a}} 30000]", "glob: ",
+         "the pattern holds more than 256 brace groups and directory separators"},
+        // Groups one after another, and the compiler's time.
+        {"regexp [string repeat (a) 5000] [string repeat a 5000]", "regexp: ",
+         "the regular expression holds more than 1000 groups"},
+        {"regexp [string repeat (a) 1000] [string repeat a 1000]", "regexp: ",
+         "the regular expression would take too long to compile"},
+        {"regexp -expanded \"# \\[\\n[string repeat (a*) 250]\\n\\]\" a", "regexp: ",
+         "the regular expression would take too long to compile"},
+        {"regsub -all [string repeat (a*) 250] a b", "regsub: ",
+         "the regular expression would take too long to compile"},
+        {"clock scan [string repeat 1 30000] -format [string repeat %S 3000]", "regexp: ",
+         "the regular expression holds more than 1000 groups"},
         // Compiled into a procedure's bytecode: invoked, and refused there.
         {"proc q {p s} {regexp $p $s}; q " + groups + " a", "regexp: ", tcltext::regexpNestingReason()},
         {"proc q {p s} {string match $p $s}; q " + stars + " " + letters, "string match: ",
@@ -170,6 +230,15 @@ TEST_F(TclGuard, PatternsTooDeepForTclsMatchersAreRefused)
         const std::string fine = "[string repeat ( 200]a[string repeat ) 200]";
         EXPECT_EQ(eval(interp, "regexp " + fine + " a").text, "1");
         EXPECT_EQ(eval(interp, "string match [string repeat *a 900] [string repeat a 900]").text, "1");
+        EXPECT_EQ(eval(interp, "regexp [string repeat (a) 100] [string repeat a 100]").text, "1");
+        EXPECT_EQ(eval(interp, "info commands ::tcl::clock::Olds*").text, "::tcl::clock::Oldscan");
+        EXPECT_EQ(eval(interp, "case b {a {set c 1} b {set c 2}}").text, "2");
+        EXPECT_EQ(eval(interp, "glob -nocomplain -directory / -tails {{usr,nosuch}}").text, "usr");
+        EXPECT_EQ(eval(interp, "clock scan {2024-01-02 03:04:05} -format {%Y-%m-%d %H:%M:%S} -gmt 1").text,
+                  "1704164645");
+        EXPECT_EQ(eval(interp, "clock scan {Thu Jan 01 00:00:00 GMT 1970} -format {%a %b %d %H:%M:%S %Z %Y}").text,
+                  "0");
+        EXPECT_EQ(eval(interp, "clock scan {Thu Jan  1 00:00:00 1970} -format %c -gmt 1").text, "0");
         Tcl_DeleteInterp(interp);
         Tcl_FinalizeThread();
     });
@@ -255,7 +324,13 @@ TEST_F(TclGuard, ScriptsWithinTheBoundsRunAsBefore)
 // checks it.
 TEST_F(TclGuard, LiteralFormsStayCompiledInline)
 {
-    Tcl_Interp* interp = guarded();
+    // The guard takes Tcl's disassembler away; the test keeps it.
+    Tcl_Interp* interp = Tcl_CreateInterp();
+    ASSERT_EQ(Tcl_Init(interp), TCL_OK);
+    Tcl_CmdInfo disassemble;
+    ASSERT_TRUE(Tcl_GetCommandInfo(interp, "::tcl::unsupported::disassemble", &disassemble));
+    tcltext::guardInterp(interp);
+    Tcl_CreateObjCommand(interp, "::disassemble", disassemble.objProc, disassemble.objClientData, nullptr);
     const struct {
         const char* body;
         const char* instruction; // in the bytecode
@@ -274,12 +349,178 @@ TEST_F(TclGuard, LiteralFormsStayCompiledInline)
         {"string match $p $s", "invoke"},
     };
     for (const auto& c : cases) {
-        const Result result = eval(interp, std::string("tcl::unsupported::disassemble script {") + c.body + "}");
+        const Result result = eval(interp, std::string("disassemble script {") + c.body + "}");
         ASSERT_EQ(result.code, TCL_OK) << result.text;
         EXPECT_NE(result.text.find(c.instruction), std::string::npos) << c.body << "\n" << result.text;
         EXPECT_EQ(result.text.find("evalStk"), std::string::npos) << c.body << "\n" << result.text;
         EXPECT_EQ(result.text.find("exprStk"), std::string::npos) << c.body << "\n" << result.text;
     }
+    Tcl_DeleteInterp(interp);
+}
+
+// Every command of a guarded interpreter, in every namespace, reviewed:
+// guarded (it evaluates, compiles or matches a word it is given, and checks
+// it first), a procedure of Tcl's library (it runs commands of this table),
+// an ensemble (its subcommands are commands here), or inert (it evaluates,
+// compiles and matches nothing it is given, nor recurses on it: command
+// prefixes such as `lsort -command`, `chan create`, `namespace unknown` and
+// `interp bgerror` run as words, unparsed; objects dispatch to methods whose
+// bodies were checked; Tcl's unsupported commands are gone). A command new
+// to Tcl, or one the table misses, fails the test.
+TEST_F(TclGuard, EveryCommandIsReviewed)
+{
+    enum Kind { Guarded, Procedure, Ensemble, Inert };
+    const char* const kinds[] = {"guarded", "a procedure", "an ensemble", "inert"};
+    const struct {
+        const char* space;
+        Kind kind;
+        const char* names;
+    } reviewed[] = {
+        {"::", Guarded,
+         "after apply case catch eval expr fileevent for foreach glob if interp lmap lsearch package proc regexp "
+         "regsub socket source subst switch time trace try uplevel while"},
+        {"::", Procedure, "auto_execok auto_import auto_load auto_load_index auto_qualify tclLog unknown"},
+        {"::", Ensemble, "array binary chan clock dict encoding file info namespace string"},
+        {"::", Inert,
+         "append break cd close concat continue coroutine eof error exec exit fblocked fconfigure fcopy flush format "
+         "gets global incr join lappend lassign lindex linsert list llength load lrange lrepeat lreplace lreverse lset "
+         "lsort open pid puts pwd read rename return scan seek set split tailcall tell throw unload unset update upvar "
+         "variable vwait yield yieldto zlib"},
+        {"::oo", Guarded, "class define objdefine"},
+        {"::oo", Ensemble, "InfoClass InfoObject"},
+        {"::oo", Inert, "Slot UnknownDefinition copy object"},
+        {"::oo::Helpers", Inert, "next nextto self"},
+        {"::oo::InfoClass", Guarded, "instances subclasses"},
+        {"::oo::InfoClass", Inert,
+         "call constructor definition destructor filters forward methods methodtype mixins superclasses variables"},
+        {"::oo::InfoObject", Guarded, "vars"},
+        {"::oo::InfoObject", Inert,
+         "call class definition filters forward isa methods methodtype mixins namespace variables"},
+        {"::oo::Obj#", Inert, "my"},
+        {"::oo::define", Guarded, "constructor destructor method self"},
+        {"::oo::define", Inert,
+         "deletemethod export filter forward mixin renamemethod superclass unexport variable"},
+        {"::oo::objdefine", Guarded, "method"},
+        {"::oo::objdefine", Inert, "class deletemethod export filter forward mixin renamemethod unexport variable"},
+        {"::tcl", Procedure, "CopyDirectory"},
+        {"::tcl", Ensemble, "prefix"},
+        {"::tcl", Inert, "Bgerror pkgconfig"},
+        {"::tcl::array", Guarded, "get names unset"},
+        {"::tcl::array", Inert, "anymore donesearch exists nextelement set size startsearch statistics"},
+        {"::tcl::binary", Ensemble, "decode encode"},
+        {"::tcl::binary", Inert, "format scan"},
+        {"::tcl::binary::decode", Inert, "base64 hex uuencode"},
+        {"::tcl::binary::encode", Inert, "base64 hex uuencode"},
+        {"::tcl::chan", Guarded, "event names"},
+        {"::tcl::chan", Inert,
+         "blocked close copy create eof flush gets pending pipe pop postevent push puts read seek tell truncate"},
+        // clock.tcl, which these procedures load, defines more procedures.
+        {"::tcl::clock", Procedure, "add format scan"},
+        {"::tcl::clock", Inert,
+         "ConvertLocalToUTC GetDateFields GetJulianDayFromEraYearMonthDay GetJulianDayFromEraYearWeekDay Oldscan "
+         "ParseFormatArgs clicks getenv microseconds milliseconds seconds"},
+        {"::tcl::dict", Guarded, "filter for keys map update values with"},
+        {"::tcl::dict", Inert, "append create exists get incr info lappend merge remove replace set size unset"},
+        {"::tcl::encoding", Inert, "convertfrom convertto dirs names system"},
+        {"::tcl::file", Guarded, "channels"},
+        {"::tcl::file", Inert,
+         "atime attributes copy delete dirname executable exists extension isdirectory isfile join link lstat mkdir "
+         "mtime nativename normalize owned pathtype readable readlink rename rootname separator size split stat "
+         "system tail tempfile type volumes writable"},
+        {"::tcl::info", Guarded, "commands complete functions globals locals procs vars"},
+        {"::tcl::info", Inert,
+         "args body cmdcount coroutine default errorstack exists frame hostname level library loaded "
+         "nameofexecutable patchlevel script sharedlibextension tclversion"},
+        {"::tcl::mathfunc", Procedure, "max min"},
+        {"::tcl::mathfunc", Inert,
+         "abs acos asin atan atan2 bool ceil cos cosh double entier exp floor fmod hypot int isqrt log log10 pow "
+         "rand round sin sinh sqrt srand tan tanh wide"},
+        {"::tcl::mathop", Inert, "! != % & * ** + - / < << <= == > >= >> ^ eq in ne ni | ~"},
+        {"::tcl::namespace", Guarded, "children eval export forget import inscope"},
+        {"::tcl::namespace", Inert,
+         "code current delete ensemble exists origin parent path qualifiers tail unknown upvar which"},
+        {"::tcl::prefix", Inert, "all longest match"},
+        {"::tcl::string", Guarded, "match"},
+        {"::tcl::string", Inert,
+         "bytelength cat compare equal first index is last length map range repeat replace reverse tolower totitle "
+         "toupper trim trimleft trimright wordend wordstart"},
+        {"::zlib", Inert, "pkgconfig"},
+    };
+    std::map<std::string, Kind> table;
+    for (const auto& row : reviewed) {
+        std::istringstream names(row.names);
+        for (std::string name; names >> name;) {
+            const std::string full = std::string(row.space) + "::" + name;
+            EXPECT_TRUE(table.emplace(std::string(row.space) == "::" ? "::" + name : full, row.kind).second) << full;
+        }
+    }
+
+    Tcl_Interp* interp = guarded();
+    // Each command: its namespace, its name, what it is.
+    const Result found = eval(interp, R"(
+        apply {{} {
+            set out {}
+            set spaces {::}
+            while {[llength $spaces]} {
+                set spaces [lassign $spaces space]
+                lappend spaces {*}[namespace children $space]
+                foreach c [info commands ${space}::*] {
+                    set kind command
+                    if {[info procs $c] ne ""} {
+                        set kind proc
+                    } elseif {[namespace ensemble exists $c]} {
+                        set kind ensemble
+                        foreach target [dict values [namespace ensemble configure $c -map]] {
+                            lappend out [list [lindex $target 0] target]
+                        }
+                    }
+                    lappend out [list $c $kind]
+                }
+            }
+            return $out
+        }}
+    )");
+    ASSERT_EQ(found.code, TCL_OK) << found.text;
+    Tcl_Obj* list = Tcl_NewStringObj(found.text.data(), int(found.text.size()));
+    Tcl_IncrRefCount(list);
+    int count = 0;
+    Tcl_Obj** items = nullptr;
+    ASSERT_EQ(Tcl_ListObjGetElements(interp, list, &count, &items), TCL_OK);
+    std::set<std::string> seen;
+    for (int i = 0; i < count; ++i) {
+        Tcl_Obj* word = nullptr;
+        Tcl_ListObjIndex(nullptr, items[i], 0, &word);
+        std::string name = Tcl_GetString(word);
+        Tcl_ListObjIndex(nullptr, items[i], 1, &word);
+        const std::string kind = Tcl_GetString(word);
+        // Each TclOO object has its own `my`.
+        if (name.rfind("::oo::Obj", 0) == 0 && name.size() > 9 && std::isdigit(static_cast<unsigned char>(name[9]))) {
+            const std::size_t tail = name.find("::", 9);
+            name = "::oo::Obj#" + (tail == std::string::npos ? std::string() : name.substr(tail));
+        }
+        const auto row = table.find(name);
+        if (kind == "target") {
+            EXPECT_NE(row, table.end()) << "an ensemble's subcommand " << name << " is not reviewed";
+            continue;
+        }
+        seen.insert(name);
+        if (row == table.end()) {
+            ADD_FAILURE() << name << " is not reviewed";
+            continue;
+        }
+        Tcl_CmdInfo info;
+        Tcl_ListObjIndex(nullptr, items[i], 0, &word);
+        ASSERT_TRUE(Tcl_GetCommandInfo(interp, Tcl_GetString(word), &info)) << name;
+        const Kind is = tcltext::isGuardedCommand(info) ? Guarded
+                        : kind == "proc"                 ? Procedure
+                        : kind == "ensemble"             ? Ensemble
+                                                         : Inert;
+        EXPECT_EQ(kinds[is], kinds[row->second]) << name;
+    }
+    for (const auto& row : table)
+        EXPECT_TRUE(seen.count(row.first)) << row.first << " is reviewed but not a command";
+    Tcl_DecrRefCount(list);
+    EXPECT_EQ(eval(interp, "namespace exists ::tcl::unsupported").text, "0");
     Tcl_DeleteInterp(interp);
 }
 

@@ -59,6 +59,14 @@ TEST(TclNesting, CountsWhatTclsParserRecursesOn)
         {"set x [# ]]]\nlist [[[x]]]]", 4},
         {"proc p {} {\n# [[[[\n}", 6},
         {"set x #[[a]]", 2},
+        // A quoted word may be a script compiled inline: its braces count,
+        // though they do not end it; its escaped ones do not.
+        {"if 1 \"if 1 {if 1 {x}}\"", 4},
+        {"proc p {} {if 1 \"if 1 {if 1 {x}}\"}", 6},
+        {"set x \"{a} {b} {c}\"", 2},
+        {"set x \"\\{\\{\\{\"", 0},
+        {"set x \"}}}\"; set y [[x]]", 2},
+        {"set x \"[a \"{{}}\"]\"", 5},
     };
     for (const auto& c : cases)
         EXPECT_EQ(depthOf(c.text), c.depth) << c.text;

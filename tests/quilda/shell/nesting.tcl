@@ -49,7 +49,7 @@ set forms {
     {interp eval {} [string repeat {[} 30000]} interp script evaluated
     {interp create k; k eval [string repeat {[} 30000]} eval script evaluated
 }
-set script ""
+set script "set ::d \[string repeat {\[} 30000\]\n"
 set expected ""
 foreach {form name noun verb} $forms {
     append script "puts \[catch {$form} m\]<\$m>\n"
@@ -64,6 +64,36 @@ foreach {form name} {
     append script "puts \[catch {$form} m\]<\$m>\n"
     append expected "1<$name: $groups; the pattern is not compiled>\n"
 }
+# Routes past the first guard: commands it did not list, glob patterns of
+# every command, groups one after another, quoted bodies.
+foreach {form name noun verb} {
+    {oo::class create C; oo::define C {self $::d}} self script evaluated
+    {case a a $::d} case script evaluated
+    {package unknown $::d} package script evaluated
+    {catch "if 1 \"[string repeat "if 1 \{" 2000][string repeat "\}" 2000]\""} catch script evaluated
+} {
+    append script "puts \[catch {$form} m\]<\$m>\n"
+    append expected "1<$name: $reason; the $noun is not $verb>\n"
+}
+foreach {form name why} {
+    {glob -nocomplain [string repeat "{a," 30000]b[string repeat "}" 30000]} glob
+        "the pattern holds more than 256 brace groups and directory separators"
+    {set [string repeat a 100000] 1; info vars [string repeat *a 100000]} {info vars}
+        "the pattern holds more than 1000 runs of \"*\""
+    {info commands [string repeat *a 100000]} {info commands} "the pattern holds more than 1000 runs of \"*\""
+    {namespace children :: [string repeat *a 100000]} {namespace children}
+        "the pattern holds more than 1000 runs of \"*\""
+    {regexp [string repeat (a) 5000] [string repeat a 5000]} regexp
+        "the regular expression holds more than 1000 groups"
+    {clock scan [string repeat 1 3000] -format [string repeat %S 3000]} regexp
+        "the regular expression holds more than 1000 groups"
+} {
+    set verb [expr {[string match regexp* $form] || [string match clock* $form] ? "compiled" : "matched"}]
+    append script "puts \[catch {$form} m\]<\$m>\n"
+    append expected "1<$name: $why; the pattern is not $verb>\n"
+}
+append script "puts \[catch {tcl::unsupported::assemble \[string repeat {\[} 30000\]} m\]<\$m>\n"
+append expected "1<invalid command name \"tcl::unsupported::assemble\">\n"
 append script "puts \"still [expr {6 * 7}]\"\n"
 append expected "still 42\n"
 set formsFile [file join $tmpdir forms.tcl]
@@ -96,6 +126,17 @@ foreach command {zkm_script zkm_addLib zkm_readCDL} {
     check "$command: none of the file after it ran" [string first "no\n" $out] -1
     check "$command: goes on" [string match "*after\n" $out] 1
 }
+
+# A literal quoted body nested too deep (Tcl compiles it inline): the file
+# check refuses the file.
+set quoted [file join $tmpdir quoted.tcl]
+set body "if 1 \"[string repeat "if 1 \{" 3000][string repeat "\}" 3000]\""
+writeFile $quoted "puts first\nproc p {} {$body}\np\n"
+lassign [runSmall [list $quoted]] status out err
+check "quoted body: status" $status 1
+check "quoted body: refused whole, naming the file and line" $out \
+    "${b}Error: Quilda: '$quoted', line 2: $reason; the script is not evaluated.\n"
+check "quoted body: errors" $err ""
 
 # Typed on the standard input: refused, and the next line runs.
 lassign [runSmall {} "catch \[string repeat {\[} 30000\]\nset x \[string repeat {\[} 30000\]\nputs after\n"] \

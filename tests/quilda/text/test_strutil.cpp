@@ -213,6 +213,15 @@ TEST_F(StrUtilRegExp, WholeTextMatch)
                   + "...': groups of the regular expression nested more than 250 deep.\n");
     const std::string fine = std::string(200, '(') + "a" + std::string(200, ')');
     EXPECT_EQ(strMatchesRegExp(interp, "a", fine.c_str()), 1);
+    // So are groups one after another (the compiler's recursion and time).
+    std::string inRow;
+    for (int i = 0; i < 5000; ++i)
+        inRow += "(a)";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(strMatchesRegExp(interp, std::string(5000, 'a').c_str(), inRow.c_str()), -1);
+    EXPECT_EQ(std::string(testing::internal::GetCapturedStdout()),
+              "Error: Regular expresion check: Expression '" + inRow.substr(0, 60)
+                  + "...': the regular expression holds more than 1000 groups.\n");
 }
 
 TEST(StrUtilMemory, ExhaustionStopsWithStatus3)

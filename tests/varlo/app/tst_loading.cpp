@@ -515,6 +515,12 @@ private slots:
     {
         const QByteArray deep = "set a 1\ncatch [string repeat {[} 30000]\nset b 2\n";
         const QByteArray groups = "set a 1\nregexp [string repeat ( 30000]a[string repeat ) 30000] a\n";
+        const QByteArray inRow = "set a 1\nregexp [string repeat (a) 5000] [string repeat a 5000]\n";
+        const QByteArray self = "set a 1\ncatch {C destroy}; oo::class create C; set ::d [string repeat {[} 30000]; "
+                                "oo::define C {self $::d}\n";
+        const QByteArray braces =
+            "set a 1\nglob -nocomplain [string repeat \"{a,\" 30000]b[string repeat \"}\" 30000]\n";
+        const QByteArray stars = "set a 1\nset [string repeat a 100000] 1; info vars [string repeat *a 100000]\n";
         const QString refusal = "catch: brackets, braces or array indices nested more than 1000 deep (a brace counts "
                                 "twice); the script is not evaluated";
         const QString patternRefusal = "regexp: groups of the regular expression nested more than 250 deep; the "
@@ -528,7 +534,17 @@ private slots:
                      {"v.inout.tcl", TCL_FILE_INOUT},
                      {"v.macro.tcl", TCL_FILE_MACRO}};
         for (const auto& load : loads) {
-            for (const auto& text : {std::make_pair(deep, refusal), std::make_pair(groups, patternRefusal)}) {
+            const std::pair<QByteArray, QString> texts[] = {
+                {deep, refusal},
+                {groups, patternRefusal},
+                {inRow, "regexp: the regular expression holds more than 1000 groups; the pattern is not compiled"},
+                {self, "self: brackets, braces or array indices nested more than 1000 deep (a brace counts twice); "
+                       "the script is not evaluated"},
+                {braces, "glob: the pattern holds more than 256 brace groups and directory separators; the pattern "
+                         "is not matched"},
+                {stars, "info vars: the pattern holds more than 1000 runs of \"*\"; the pattern is not matched"},
+            };
+            for (const auto& text : texts) {
                 ScriptedDialogs dialogs;
                 dialogs.answerAll("Executions failed:", 0);
                 window->slotClearConsole(true);

@@ -1,0 +1,45 @@
+# A Tcl workload for a program's guarded interpreter, run whole by the
+# program (`quilda guard_work.tcl`) to pair one build against another
+# (farm-bench --vs, or callgrind's instruction counts): the commands the
+# guard takes over with literal words (compiled inline), with values made at
+# run time (invoked, each value scanned), and with glob patterns and regular
+# expressions made at run time.
+proc literal {n} {
+    set s 0
+    for {set i 0} {$i < $n} {incr i} {
+        if {[catch {expr {$i % 7}} r]} { error $r }
+        if {[string match *3* $i]} { incr s }
+        if {[regexp {^(1)(2)} $i]} { incr s }
+        switch -glob -- $i { 5* { incr s } default { incr s 2 } }
+        foreach x {a b} { append t $x }
+    }
+    return $s
+}
+proc dynamic {n} {
+    set s 0
+    set body {incr s}
+    set cond {$i % 7 == 0}
+    set pattern {^(1)(2)}
+    for {set i 0} {$i < $n} {incr i} {
+        catch $body
+        if $cond $body
+        eval $body
+        regexp $pattern $i
+        string match [string range *3* 0 end] $i
+    }
+    return $s
+}
+proc patterns {n} {
+    set s 0
+    for {set i 0} {$i < $n} {incr i} {
+        set p [string range *a*b* 0 end]
+        incr s [llength [info commands $p]]
+        incr s [llength [info vars $p]]
+        incr s [lsearch {a b ab} $p]
+        incr s [regexp [string range {^(\d+)x(\d+)$} 0 end] $i]
+        incr s [regexp -- "^${i}(a|b)+\\s*(\\w+)?$" $i]
+    }
+    return $s
+}
+set n [expr {$argc > 0 ? [lindex $argv 0] : 20000}]
+puts [list [literal $n] [dynamic $n] [patterns $n]]
