@@ -72,66 +72,25 @@ void Library(benchmark::State& state)
     Tcl_DeleteInterp(interp);
 }
 
-const char* loop = R"(
-proc work {n} {
-    set s 0
-    for {set i 0} {$i < $n} {incr i} {
-        if {[catch {expr {$i % 7}} r]} { error $r }
-        if {[string match *3* $i]} { incr s }
-        if {[regexp {^(1)(2)} $i]} { incr s }
-        switch -glob -- $i { 5* { incr s } default { incr s 2 } }
-        foreach x {a b} { append t $x }
-    }
-    return $s
-}
-)";
-
-const char* dynamic = R"(
-proc work {n} {
-    set s 0
-    set body {incr s}
-    set cond {$i % 7 == 0}
-    set pattern {^(1)(2)}
-    for {set i 0} {$i < $n} {incr i} {
-        catch $body
-        if $cond $body
-        eval $body
-        regexp $pattern $i
-        string match [string range *3* 0 end] $i
-    }
-    return $s
-}
-)";
-
-const char* patterns = R"(
-proc work {n} {
-    set s 0
-    for {set i 0} {$i < $n} {incr i} {
-        set p [string range *a*b* 0 end]
-        incr s [llength [info commands $p]]
-        incr s [llength [info vars $p]]
-        incr s [llength [namespace children :: $p]]
-        incr s [lsearch {a b ab} $p]
-        incr s [regexp [string range {^(\d+)x(\d+)$} 0 end] $i]
-        incr s [llength [glob -nocomplain -directory /nonexistent *.{v,sv}]]
-    }
-    return $s
-}
-)";
-
-void Run(benchmark::State& state, const char* script)
+// Runs a procedure of guard_work.tcl (the workload a program runs whole).
+void Run(benchmark::State& state, const char* command)
 {
+    static const std::string work = fileText(std::string(TERRANT_SOURCE_DIR) + "/bench/tcltext/guard_work.tcl");
     Tcl_Interp* interp = interpreter(state.range(0) != 0);
-    Tcl_Eval(interp, script);
+    if (Tcl_Eval(interp, work.c_str()) != TCL_OK) {
+        state.SkipWithError(Tcl_GetStringResult(interp));
+        Tcl_DeleteInterp(interp);
+        return;
+    }
     for (auto _ : state)
-        if (Tcl_Eval(interp, "work 20000") != TCL_OK)
+        if (Tcl_Eval(interp, command) != TCL_OK)
             state.SkipWithError(Tcl_GetStringResult(interp));
     Tcl_DeleteInterp(interp);
 }
 
-void Loop(benchmark::State& state) { Run(state, loop); }
-void Dynamic(benchmark::State& state) { Run(state, dynamic); }
-void Patterns(benchmark::State& state) { Run(state, patterns); }
+void Loop(benchmark::State& state) { Run(state, "literal 20000"); }
+void Dynamic(benchmark::State& state) { Run(state, "dynamic 20000"); }
+void Patterns(benchmark::State& state) { Run(state, "patterns 20000"); }
 
 void Setup(benchmark::State& state)
 {

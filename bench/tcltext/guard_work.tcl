@@ -3,7 +3,7 @@
 # (farm-bench --vs, or callgrind's instruction counts): the commands the
 # guard takes over with literal words (compiled inline), with values made at
 # run time (invoked, each value scanned), and with glob patterns and regular
-# expressions made at run time.
+# expressions made at run time. bench_tcl_guard times the same procedures.
 proc literal {n} {
     set s 0
     for {set i 0} {$i < $n} {incr i} {
@@ -35,11 +35,16 @@ proc patterns {n} {
         set p [string range *a*b* 0 end]
         incr s [llength [info commands $p]]
         incr s [llength [info vars $p]]
+        incr s [llength [namespace children :: $p]]
         incr s [lsearch {a b ab} $p]
         incr s [regexp [string range {^(\d+)x(\d+)$} 0 end] $i]
         incr s [regexp -- "^${i}(a|b)+\\s*(\\w+)?$" $i]
+        incr s [llength [glob -nocomplain -directory /nonexistent *.{v,sv}]]
     }
     return $s
 }
-set n [expr {$argc > 0 ? [lindex $argv 0] : 20000}]
-puts [list [literal $n] [dynamic $n] [patterns $n]]
+# bench_tcl_guard loads the procedures alone and times each.
+if {[info exists argc]} {
+    set n [expr {$argc > 0 ? [lindex $argv 0] : 20000}]
+    puts [list [literal $n] [dynamic $n] [patterns $n]]
+}
