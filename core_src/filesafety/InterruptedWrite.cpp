@@ -221,6 +221,17 @@ void noteTold(Mark kind, const std::string& mark, const struct stat& file, int c
 // content, so that no lock another program takes on the content meets it.
 constexpr off_t kRepairLockByte = off_t(1) << 62;
 
+// The OFD lock request of `type` on the repair lock's byte.
+struct flock repairLockRange(short type)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = kRepairLockByte;
+    range.l_len = 1;
+    return range;
+}
+
 bool sameInode(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -636,7 +647,7 @@ void finishPutBack(const std::string& by, const Pair& pair, const Opened& o, std
 // may look like a cut. The put-back is a write in place, marked by the
 // pair's .held until it is synced.
 Step putBack(const std::string& by, const Pair& pair, Opened& o, bool mayBeAnothers, bool keepFirst,
-             InterruptedWrite* notice, bool* tell, std::string* problem)
+             InterruptedWrite* notice, std::string* problem)
 {
     const std::string why = mayBeAnothers ? "it may be cut by a save that stopped before it was done, or written "
                                             "since by another program, "
@@ -713,7 +724,7 @@ Step resume(const std::string& by, const Pair& pair, Opened& o, InterruptedWrite
         found = visibleTwin(writtenNameOf(pair.hidden), o.held.fd);
     switch (holds) {
     case Holds::Old:
-        return putBack(by, pair, o, false, false, notice, tell, problem);
+        return putBack(by, pair, o, false, false, notice, problem);
     case Holds::New: {
         if (::fsync(o.file.fd) != 0 && errno != EINVAL)
             break;
@@ -722,7 +733,7 @@ Step resume(const std::string& by, const Pair& pair, Opened& o, InterruptedWrite
     }
     case Holds::Cut:
     case Holds::CutOrOther:
-        return putBack(by, pair, o, holds == Holds::CutOrOther, true, notice, tell, problem);
+        return putBack(by, pair, o, holds == Holds::CutOrOther, true, notice, problem);
     case Holds::Other: {
         // Written since the put-back stopped: it stays; the old content is
         // kept beside it, and so is what the stopped put-back kept.
@@ -809,7 +820,7 @@ Step repairOnce(const std::string& by, const Pair& pair, int file, bool writable
         return Step::Resolved;
     case Holds::Cut:
     case Holds::CutOrOther:
-        return putBack(by, pair, o, holds == Holds::CutOrOther, true, notice, tell, problem);
+        return putBack(by, pair, o, holds == Holds::CutOrOther, true, notice, problem);
     case Holds::Other: {
         if (o.fresh.fd < 0) {
             *problem = "it may be cut by a save that stopped before it was done; its content before that save is "
@@ -1040,11 +1051,7 @@ bool RepairLock::take(int fd, std::string* problem)
     held = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     if (held < 0)
         return true;
-    struct flock range {};
-    range.l_type = (::fcntl(held, F_GETFL) & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = kRepairLockByte;
-    range.l_len = 1;
+    struct flock range = repairLockRange((::fcntl(held, F_GETFL) & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK);
     const auto start = std::chrono::steady_clock::now();
     bool waiting = false;
     for (;;) {
@@ -1078,11 +1085,7 @@ bool RepairLock::take(int fd, std::string* problem)
 void RepairLock::release()
 {
     if (held >= 0) {
-        struct flock range {};
-        range.l_type = F_UNLCK;
-        range.l_whence = SEEK_SET;
-        range.l_start = kRepairLockByte;
-        range.l_len = 1;
+        struct flock range = repairLockRange(F_UNLCK);
         ::fcntl(held, F_OFD_SETLK, &range);
         ::close(held);
         held = -1;
@@ -1755,11 +1758,7 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
 // file system refuses the locks.
 int heldForWriting(int fd)
 {
-    struct flock range {};
-    range.l_type = F_RDLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = kRepairLockByte;
-    range.l_len = 1;
+    struct flock range = repairLockRange(F_RDLCK);
     while (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
         if (errno == EINTR)
             continue;
@@ -1860,11 +1859,7 @@ bool resolveAndWait(const std::string& path, const struct stat& given, bool agai
     // The reader's descriptor holds the lock shared while it reads: no write
     // in place begins meanwhile.
     if (resolved && waited && readerFd >= 0) {
-        struct flock range {};
-        range.l_type = F_RDLCK;
-        range.l_whence = SEEK_SET;
-        range.l_start = kRepairLockByte;
-        range.l_len = 1;
+        struct flock range = repairLockRange(F_RDLCK);
         ::fcntl(readerFd, F_OFD_SETLK, &range);
     }
     tellUser(notices);
