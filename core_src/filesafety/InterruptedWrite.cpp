@@ -1,5 +1,6 @@
 #include "filesafety/InterruptedWrite.h"
 
+#include "filesafety/LockBytes.h"
 #include "filesafety/LockFile.h"
 #include "filesafety/OwnFiles.h"
 #include "filesafety/ProcessOwner.h"
@@ -215,21 +216,6 @@ void noteTold(Mark kind, const std::string& mark, const struct stat& file, int c
         const std::string value = toldValue(kind, file);
         ::fsetxattr(copy, kToldAttribute, value.data(), value.size(), 0);
     }
-}
-
-// The byte of a file that the lock of its repairs holds: far past any
-// content, so that no lock another program takes on the content meets it.
-constexpr off_t kRepairLockByte = off_t(1) << 62;
-
-// The OFD lock request of `type` on the repair lock's byte.
-struct flock repairLockRange(short type)
-{
-    struct flock range {};
-    range.l_type = type;
-    range.l_whence = SEEK_SET;
-    range.l_start = kRepairLockByte;
-    range.l_len = 1;
-    return range;
 }
 
 bool sameInode(const struct stat& a, const struct stat& b)
@@ -1051,7 +1037,8 @@ bool RepairLock::take(int fd, std::string* problem)
     held = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     if (held < 0)
         return true;
-    struct flock range = repairLockRange((::fcntl(held, F_GETFL) & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK);
+    const short type = (::fcntl(held, F_GETFL) & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+    struct flock range = byteLock(type, kRepairLockByte);
     const auto start = std::chrono::steady_clock::now();
     bool waiting = false;
     for (;;) {
@@ -1085,7 +1072,7 @@ bool RepairLock::take(int fd, std::string* problem)
 void RepairLock::release()
 {
     if (held >= 0) {
-        struct flock range = repairLockRange(F_UNLCK);
+        struct flock range = byteLock(F_UNLCK, kRepairLockByte);
         ::fcntl(held, F_OFD_SETLK, &range);
         ::close(held);
         held = -1;
@@ -1758,7 +1745,7 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
 // file system refuses the locks.
 int heldForWriting(int fd)
 {
-    struct flock range = repairLockRange(F_RDLCK);
+    struct flock range = byteLock(F_RDLCK, kRepairLockByte);
     while (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
         if (errno == EINTR)
             continue;
@@ -1859,7 +1846,7 @@ bool resolveAndWait(const std::string& path, const struct stat& given, bool agai
     // The reader's descriptor holds the lock shared while it reads: no write
     // in place begins meanwhile.
     if (resolved && waited && readerFd >= 0) {
-        struct flock range = repairLockRange(F_RDLCK);
+        struct flock range = byteLock(F_RDLCK, kRepairLockByte);
         ::fcntl(readerFd, F_OFD_SETLK, &range);
     }
     tellUser(notices);

@@ -1,5 +1,7 @@
 #include "filesafety/OpenLock.h"
 
+#include "filesafety/LockBytes.h"
+
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -12,10 +14,6 @@
 namespace filesafety {
 
 namespace {
-
-// The byte the mark holds: past the repair lock's (1 << 62), far past any
-// content.
-constexpr off_t kOpenMarkByte = (off_t(1) << 62) + 1;
 
 struct Shared {
     int fd = -1;
@@ -30,16 +28,6 @@ std::map<std::pair<dev_t, ino_t>, Shared>& marks()
 {
     static auto* held = new std::map<std::pair<dev_t, ino_t>, Shared>;
     return *held;
-}
-
-struct flock markRange(short type)
-{
-    struct flock range {};
-    range.l_type = type;
-    range.l_whence = SEEK_SET;
-    range.l_start = kOpenMarkByte;
-    range.l_len = 1;
-    return range;
 }
 
 bool regularKey(int fd, std::pair<dev_t, ino_t>* key)
@@ -67,7 +55,7 @@ bool OpenLock::hold(int fd)
     Shared& shared = marks()[now];
     if (shared.holders == 0) {
         shared.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        struct flock range = markRange(F_RDLCK);
+        struct flock range = byteLock(F_RDLCK, kOpenMarkByte);
         if (shared.fd < 0 || ::fcntl(shared.fd, F_OFD_SETLK, &range) != 0) {
             if (shared.fd >= 0)
                 ::close(shared.fd);
@@ -90,7 +78,7 @@ void OpenLock::release()
     key = Key();
     if (found == marks().end() || --found->second.holders > 0)
         return;
-    struct flock range = markRange(F_UNLCK);
+    struct flock range = byteLock(F_UNLCK, kOpenMarkByte);
     ::fcntl(found->second.fd, F_OFD_SETLK, &range);
     ::close(found->second.fd);
     marks().erase(found);
@@ -105,7 +93,7 @@ OpenElsewhere openElsewhere(int fd)
     // Through this process's own descriptor, its own mark meets nothing.
     const auto own = marks().find(key);
     const int through = own != marks().end() ? own->second.fd : fd;
-    struct flock range = markRange(F_WRLCK);
+    struct flock range = byteLock(F_WRLCK, kOpenMarkByte);
     if (::fcntl(through, F_OFD_GETLK, &range) != 0)
         return OpenElsewhere::Unknown;
     if (range.l_type == F_UNLCK)
