@@ -1798,56 +1798,76 @@ bool waitedForWriter(const std::string& path, int fd, const Pass& pass, long lon
 }
 
 // Looks at `path` (status `info`), waits for a writer in place that runs
-// and looks again; the notices told at the end.
+// and looks again; the notices told at the end. The reader's descriptor
+// (`readerFd`) then holds the lock shared until it is closed: no write in
+// place begins while it reads, and one that began since the look is waited
+// for and the file looked at again.
 bool resolveAndWait(const std::string& path, const struct stat& given, bool again, int readerFd, std::string* problem,
                     int* error)
 {
     refusalError = 0;
     long long deadline = 0; // set at the first wait
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     struct stat info = given;
     std::vector<InterruptedWrite> notices;
     bool resolved = true;
-    bool waited = false;
-    for (int look = 0;; ++look) {
-        Pass pass;
-        resolved = resolveMarks(path, info, again || look > 0, Reach{std::string(), readerFd, !again}, &notices, &pass,
-                                problem);
-        if (!resolved || !pass.live)
+    for (int round = 0;; ++round) {
+        for (int look = 0;; ++look) {
+            Pass pass;
+            resolved = resolveMarks(path, info, again || look > 0 || round > 0, Reach{std::string(), readerFd, !again},
+                                    &notices, &pass, problem);
+            if (!resolved || !pass.live)
+                break;
+            int fd = readerFd;
+            if (fd < 0)
+                fd = openFile(path, O_RDONLY | O_NONBLOCK);
+            if (fd < 0)
+                break;
+            const int held = heldForWriting(fd);
+            const bool busy = held == 1 || (held < 0 && lockFileOfALiveProcess(pass.writtenAs));
+            if (busy && deadline == 0)
+                deadline = now() + kRepairWaitMs;
+            const bool done = !busy || waitedForWriter(path, fd, pass, deadline);
+            if (fd != readerFd)
+                ::close(fd);
+            if (!busy)
+                break; // not writing now: what stands is read
+            if (!done) {
+                *problem = "another program (" + holderOf(repairLockPath(pass.writtenAs), pass.tag)
+                           + ") is writing it in place; try again when it is done";
+                refusedBusy();
+                resolved = false;
+                break;
+            }
+            ++changes;
+            if ((readerFd >= 0 ? ::fstat(readerFd, &info) : ::stat(path.c_str(), &info)) != 0 || look > 8)
+                break;
+        }
+        if (!resolved || readerFd < 0)
             break;
-        int fd = readerFd;
-        if (fd < 0)
-            fd = openFile(path, O_RDONLY | O_NONBLOCK);
-        if (fd < 0)
-            break;
-        const int held = heldForWriting(fd);
-        const bool busy = held == 1 || (held < 0 && lockFileOfALiveProcess(pass.writtenAs));
-        if (busy && deadline == 0)
-            deadline = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count()
-                       + kRepairWaitMs;
-        const bool done = !busy || waitedForWriter(path, fd, pass, deadline);
-        if (fd != readerFd)
-            ::close(fd);
-        if (!busy)
-            break; // not writing now: what stands is read
-        if (!done) {
-            *problem = "another program (" + holderOf(repairLockPath(pass.writtenAs), pass.tag)
-                       + ") is writing it in place; try again when it is done";
+        struct flock range = byteLock(F_RDLCK, kRepairLockByte);
+        int taken;
+        while ((taken = ::fcntl(readerFd, F_OFD_SETLK, &range)) != 0 && errno == EINTR) {
+        }
+        if (taken == 0 || (errno != EAGAIN && errno != EACCES))
+            break; // held, or locks refused here (the lock file is what a writer holds then)
+        // A writer took the lock since the look: waited for, then looked at again.
+        if (deadline == 0)
+            deadline = now() + kRepairWaitMs;
+        if (now() >= deadline) {
+            *problem = "another program is writing it in place; try again when it is done";
             refusedBusy();
             resolved = false;
             break;
         }
-        waited = true;
+        ::usleep(10000);
         ++changes;
-        if ((readerFd >= 0 ? ::fstat(readerFd, &info) : ::stat(path.c_str(), &info)) != 0 || look > 8)
+        if (::fstat(readerFd, &info) != 0)
             break;
-    }
-    // The reader's descriptor holds the lock shared while it reads: no write
-    // in place begins meanwhile.
-    if (resolved && waited && readerFd >= 0) {
-        struct flock range = byteLock(F_RDLCK, kRepairLockByte);
-        ::fcntl(readerFd, F_OFD_SETLK, &range);
     }
     tellUser(notices);
     if (!resolved && error)

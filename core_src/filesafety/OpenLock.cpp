@@ -55,6 +55,11 @@ bool OpenLock::hold(int fd)
     Shared& shared = marks()[now];
     if (shared.holders == 0) {
         shared.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        // The copy shares the reader's open file and so its lock against
+        // writers, which would outlive the read: let go of that one.
+        struct flock reading = byteLock(F_UNLCK, kRepairLockByte);
+        if (shared.fd >= 0)
+            ::fcntl(shared.fd, F_OFD_SETLK, &reading);
         struct flock range = byteLock(F_RDLCK, kOpenMarkByte);
         if (shared.fd < 0 || ::fcntl(shared.fd, F_OFD_SETLK, &range) != 0) {
             if (shared.fd >= 0)

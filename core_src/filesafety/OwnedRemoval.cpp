@@ -506,7 +506,8 @@ std::vector<std::string> putBackAside(const std::string& folder)
 }
 
 std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string& folder, bool recursive,
-                                                               std::size_t limit, const std::string& suffix)
+                                                               std::size_t limit, const std::string& suffix,
+                                                               std::vector<std::pair<std::string, int>>* notEntered)
 {
     std::vector<std::pair<std::string, EntryIdentity>> found;
     Status root;
@@ -516,11 +517,16 @@ std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string
             ::close(rootFd);
         return found;
     }
-    // Folders still to list: descriptor and relative path with "/".
-    std::vector<std::pair<int, std::string>> pending{{rootFd, std::string()}};
-    while (!pending.empty()) {
-        const auto [fd, prefix] = pending.back();
-        pending.pop_back();
+    // Depth first: only the folders on the way down are open, each with the
+    // sub-folders it still has to enter (name and identity seen).
+    struct Level {
+        int fd;
+        std::string prefix; // relative path with "/"
+        std::vector<std::pair<std::string, EntryIdentity>> folders;
+    };
+    std::vector<Level> way;
+    const auto list = [&](int fd, const std::string& prefix) {
+        Level level{fd, prefix, {}};
         std::vector<std::string> names;
         namesIn(fd, &names);
         for (const std::string& name : names) {
@@ -529,13 +535,29 @@ std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string
                 continue;
             if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
                 found.emplace_back(prefix + name, status.identity);
-            if (!recursive || !status.identity.folder || !sameMount(root, status))
-                continue;
-            const int sub = enter(fd, name, status.identity, root);
-            if (sub >= 0)
-                pending.emplace_back(sub, prefix + name + '/');
+            if (recursive && status.identity.folder && sameMount(root, status))
+                level.folders.emplace_back(name, status.identity);
         }
-        ::close(fd);
+        // In the order listed: the last is entered first.
+        std::reverse(level.folders.begin(), level.folders.end());
+        way.push_back(std::move(level));
+    };
+    list(rootFd, std::string());
+    while (!way.empty()) {
+        Level& top = way.back();
+        if (top.folders.empty()) {
+            ::close(top.fd);
+            way.pop_back();
+            continue;
+        }
+        const auto [name, seen] = top.folders.back();
+        top.folders.pop_back();
+        const std::string prefix = top.prefix + name + '/';
+        const int sub = enter(top.fd, name, seen, root);
+        if (sub >= 0)
+            list(sub, prefix);
+        else if (notEntered)
+            notEntered->emplace_back(prefix.substr(0, prefix.size() - 1), errno);
     }
     return found;
 }

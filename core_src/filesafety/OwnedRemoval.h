@@ -91,10 +91,12 @@ std::vector<std::string> putBackAside(const std::string& folder);
 // what they hold), links as themselves and not entered, nothing on another
 // file system or mount, at most `limit`: relative paths with their
 // identities. With `suffix`, only entries whose names end so (every
-// folder is still entered).
-std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string& folder, bool recursive,
-                                                               std::size_t limit,
-                                                               const std::string& suffix = std::string());
+// folder is still entered). Only the folders on the way down are open at a
+// time; those that could not be entered (unreadable, out of descriptors,
+// replaced since) go to `notEntered` with errno.
+std::vector<std::pair<std::string, EntryIdentity>> listEntries(
+    const std::string& folder, bool recursive, std::size_t limit, const std::string& suffix = std::string(),
+    std::vector<std::pair<std::string, int>>* notEntered = nullptr);
 
 // For tests: called in a removal's walk with a folder's relative path once
 // the walk looked at it and before it opens it (null: none).

@@ -317,8 +317,11 @@ int markWriteInPlace(int fd, const std::string& target, const std::string& oldCo
             notePlain(file.st_dev);
             writeRecord(file, value + ':' + std::to_string(bornOf(fd)) + ':'
                                   + std::to_string((unsigned long long)file.st_nlink));
+            return 0;
         }
-        return 0;
+        // Attributes kept here, but not this one (no room, a quota): no write
+        // in place goes unmarked.
+        return errno;
     }
     // Synced: after a power cut the mark stands wherever a write may.
     if (::fsync(fd) == 0 || errno == EINVAL)

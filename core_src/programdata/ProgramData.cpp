@@ -200,12 +200,7 @@ void ProgramData::readConfiguration(const QString& configFilePath)
 
 void ProgramData::loadConfiguration()
 {
-    try {
-        load(programConfigFilePath);
-    } catch (...) {
-        includeStack.clear();
-        throw;
-    }
+    load(programConfigFilePath);
 }
 
 ProjectBase* ProgramData::newProject()

@@ -336,9 +336,6 @@ private:
     QList<QPair<QString, QStringList>> cellsErrors;
 
     ProjectFactory projectFactory;
-    // Canonical paths of the configuration files being read (the includes
-    // open around the line being read).
-    QSet<QString> includeStack;
     // Damage found while the configuration is read (lines, blocks cut short).
     QList<FileProblem> configProblems;
     ProblemReporter* problems = nullptr;

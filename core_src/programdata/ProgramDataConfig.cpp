@@ -192,14 +192,15 @@ const QRegularExpression& listSeparators()
 
 void ProgramData::load(const QString& configPath)
 {
-    const bool top = includeStack.isEmpty();
-    if (top)
-        configProblems.clear();
+    configProblems.clear();
+    // Canonical paths of the files read in this load: each is read once, so
+    // a cycle of includes ends and a file two includes name (a diamond, a
+    // chain of them) is not read again and again.
+    QSet<QString> seen;
     // An included file is read where its include line stands, without
     // recursion: a chain of includes is as long as the installation makes it.
     struct OpenFile {
         QString path;
-        QString canonical;
         QString folder;
         QStringList lines;
         int next = 0;
@@ -219,18 +220,17 @@ void ProgramData::load(const QString& configPath)
             const QString text = (locale ? locale->messages.FileCannotBeRead12 : Locale().messages.FileCannotBeRead12)
                                      .arg(filePath, reason);
             reportError(text);
-            if (top && open.isEmpty())
+            if (open.isEmpty())
                 fatalExit(1, QStringLiteral("%1: %2").arg(filePath, reason));
             return;
         }
         const QString canonical = QFileInfo(filePath).canonicalFilePath();
-        if (includeStack.contains(canonical))
-            return; // an include cycle: the file is already being read
-        includeStack.insert(canonical);
+        if (seen.contains(canonical))
+            return; // being read (a cycle) or read already
+        seen.insert(canonical);
         configFiles << filePath;
         OpenFile file;
         file.path = filePath;
-        file.canonical = canonical;
         file.folder = QFileInfo(filePath).absolutePath();
         file.lines = splitTextLines(bytes, filePath, &configProblems);
         open.append(file);
@@ -244,7 +244,6 @@ void ProgramData::load(const QString& configPath)
             continue;
         }
         if (file.next >= file.lines.size()) {
-            includeStack.remove(file.canonical);
             open.removeLast();
             continue;
         }
@@ -315,8 +314,8 @@ void ProgramData::load(const QString& configPath)
         }
         ++i;
     }
-    if (!top || !read)
-        return; // included files may hold no core: the top file decides
+    if (!read)
+        return;
 
     if (kelProjects.isEmpty()) {
         // The lines read may say why: a file cut short, binary junk.

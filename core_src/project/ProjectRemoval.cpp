@@ -401,12 +401,18 @@ ProjectRemoval::Result ProjectRemoval::plan(const QString& projectFile) const
     // is told and passed over.
     QStringList further;
     // (A link there leads elsewhere: not read.)
+    std::vector<std::pair<std::string, int>> notEntered;
     for (const auto& below : filesafety::listEntries(bytesOf(root), true, std::numeric_limits<std::size_t>::max(),
-                                                     ".zkprj")) {
+                                                     ".zkprj", &notEntered)) {
         const QString path = root + QLatin1Char('/') + textOf(below.first);
         if (!below.second.folder && !QFileInfo(path).isSymLink())
             further << path;
     }
+    // A folder not looked into may hold a project that lists a file here.
+    for (const auto& folder : notEntered)
+        if (folder.second != ENOENT)
+            result.notes << QStringLiteral("%1: %2").arg(root + QLatin1Char('/') + textOf(folder.first),
+                                                     systemErrorText(folder.second));
     for (const QString& folder : foldersAbove(root))
         further << projectFilesIn(folder);
     further << others;

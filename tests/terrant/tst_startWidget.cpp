@@ -3,6 +3,7 @@
 // which takes what is the project's and nothing else, as the question
 // showed it: what another project lists stays, and a project another
 // running Terrant has open is refused.
+#include "HomeSupport.h"
 #include "ProgramManager.h"
 #include "StartWidget.h"
 #include "TreeWidgetItem.h"
@@ -560,6 +561,8 @@ private slots:
     // go back under its name.
     void whatAnotherProjectListsStays()
     {
+        // The folders above stop at the test's: nothing of /tmp or / is read.
+        const HomeAt home(tmp.path());
         const QString above = tmp.filePath("above.zkprj");
         const QString junk = tmp.filePath("junk.zkprj");
         QVERIFY(QFile::copy(lister, above));

@@ -96,6 +96,9 @@ void Placement_GUI::slotChip_OpenChipFromFile()
         errorBox(texts->messages.CannotOpenFile1.arg(files.place));
         return;
     }
+    // Another chip: the circuit and its placement go with the open one.
+    if (!mayDropPlacementWork(texts->messages.Question_DoYouReallyWantToLoad1AllUnsavedChangesWillBeLost.arg(path)))
+        return;
     resetCircuit();
     placementFilePath.clear();
     currentCore = nullptr;

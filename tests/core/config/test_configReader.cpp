@@ -205,6 +205,23 @@ TEST(ConfigReader, IncludeCyclesEnd)
     EXPECT_EQ(data->getKelProjectDataList().size(), 1);
 }
 
+// A file that two includes name is read once: 40 levels of each file
+// including the next twice would be read 2^40 times over.
+TEST(ConfigReader, AFileIncludedTwiceIsReadOnce)
+{
+    ConfigTree tree;
+    const int depth = 40;
+    tree.write(QStringLiteral("configs/config.ini"), QStringLiteral("include d0.ini\nproject K {\n}\n"));
+    for (int i = 0; i < depth; ++i)
+        tree.write(QStringLiteral("configs/d%1.ini").arg(i),
+                   i + 1 < depth ? QStringLiteral("tool t%1 {\n}\ninclude d%2.ini ./d%2.ini\n").arg(i).arg(i + 1)
+                                 : QStringLiteral("tool t%1 {\n}\n").arg(i));
+    auto data = tree.load();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(toolNames(*data).size(), depth);
+    EXPECT_EQ(data->getConfigFiles().size(), depth + 1);
+}
+
 // A chain of 2,000 includes (a recursion of 6.5 KB a level ended at 150 on
 // a 1 MB stack), read on such a stack: every file in line order, the cycle
 // back to the first cut off.

@@ -5,6 +5,7 @@
 // held by a writer that still writes.
 #include "filesafety/FileReplacer.h"
 #include "filesafety/InterruptedWrite.h"
+#include "filesafety/OpenLock.h"
 #include "filesafety/OwnFiles.h"
 
 #include "MarkedWritesSupport.h"
@@ -118,7 +119,9 @@ TEST(MarkedWrites, MarkWhoseCopiesAreGoneIsToldAtEveryRead)
 class HeldWriter
 {
 public:
-    HeldWriter(const std::string& from, const std::string& name, const std::string& text)
+    // `notInherited`: a descriptor of the test's that the writer closes
+    // first (a reader of another process, not sharing its locks).
+    HeldWriter(const std::string& from, const std::string& name, const std::string& text, int notInherited = -1)
     {
         if (::pipe(go) != 0 || ::pipe(said) != 0)
             return;
@@ -130,6 +133,8 @@ public:
         }
         ::close(go[1]);
         ::close(said[0]);
+        if (notInherited >= 0)
+            ::close(notInherited);
         if (::chdir(from.c_str()) != 0)
             ::_exit(1);
         filesafety::setRepairObserver([this](filesafety::RepairStep step, const std::string&) {
@@ -150,12 +155,12 @@ public:
         if (pid > 0)
             ::waitpid(pid, nullptr, 0);
     }
-    // Waits until it writes; false when it never did.
-    bool writing()
+    // Waits until it writes; false when it did not within `ms`.
+    bool writing(int ms = 30000)
     {
         struct pollfd ready = {said[0], POLLIN, 0};
         char byte;
-        return ::poll(&ready, 1, 30000) == 1 && ::read(said[0], &byte, 1) == 1;
+        return ::poll(&ready, 1, ms) == 1 && ::read(said[0], &byte, 1) == 1;
     }
     void goOn() { EXPECT_EQ(::write(go[1], "g", 1), 1); }
     bool saved()
@@ -236,6 +241,56 @@ TEST(MarkedWrites, ReaderWaitsForAWriterInPlaceUnderPreload)
     TempFolder root;
     ASSERT_FALSE(root.path.empty());
     readerWaitsForTheWriter(root.path, false);
+}
+
+// A save in place that begins while a read is under way (a descriptor the
+// open routine passed, read half) waits for the read to end: the reader
+// reads the old content whole, then the save goes on. A descriptor handed
+// to the open mark after its read holds off no later save.
+TEST(MarkedWrites, WriterInPlaceWaitsForAReadUnderWay)
+{
+    TempFolder root;
+    ASSERT_FALSE(root.path.empty());
+    const std::string w = root.path + "/w", r = root.path + "/r";
+    ASSERT_EQ(::mkdir(w.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(r.c_str(), 0700), 0);
+    const std::string a = w + "/a", b = r + "/b";
+    writeFile(a, kOld);
+    ASSERT_EQ(::link(a.c_str(), b.c_str()), 0);
+    const int fd = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat info;
+    std::string problem;
+    ASSERT_TRUE(::fstat(fd, &info) == 0 && filesafety::resolveInterruptedWrites(b, info, &problem, fd)) << problem;
+    std::string text(kOld.size(), '\0');
+    const std::size_t half = kOld.size() / 2;
+    ASSERT_EQ(::read(fd, &text[0], half), ssize_t(half));
+    {
+        HeldWriter writer(w, "a", kNew, fd);
+        EXPECT_FALSE(writer.writing(500)) << "the save wrote while the file was read";
+        ASSERT_EQ(::read(fd, &text[half], kOld.size() - half), ssize_t(kOld.size() - half));
+        EXPECT_TRUE(text == kOld) << "the reader read a mix of old and new";
+        ::close(fd);
+        ASSERT_TRUE(writer.writing()) << "the save did not go on after the read";
+        writer.goOn();
+        EXPECT_TRUE(writer.saved());
+    }
+    EXPECT_TRUE(ownership::readAll(b) == kNew);
+
+    filesafety::OpenLock mark;
+    const int held = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_TRUE(held >= 0 && ::fstat(held, &info) == 0
+                && filesafety::resolveInterruptedWrites(b, info, &problem, held))
+        << problem;
+    ASSERT_TRUE(mark.hold(held));
+    ::close(held);
+    filesafety::FileReplacer save;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(save.open(a, filesafety::FileReplacer::Options()) && save.write(kOld.data(), kOld.size())
+                && save.commit())
+        << "error " << save.error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4)) << "the open mark held the save off";
+    EXPECT_TRUE(ownership::readAll(b) == kOld);
 }
 
 // A save killed before it named its copies leaves its temporary file and

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -411,6 +412,44 @@ TEST_F(Tree, ListingTakesLinksAsThemselves)
     EXPECT_EQ(paths, (std::set<std::string>{"a", "a/b", "a/b/c.txt", "a/out"}));
     EXPECT_EQ(filesafety::listEntries(folder, false, 100).size(), 1u);
     EXPECT_EQ(filesafety::listEntries(folder, true, 2).size(), 2u);
+}
+
+// A folder of many sub-folders is listed whole with few descriptors to
+// spare (only the folders on the way down are open); one that cannot be
+// entered is named with why, not passed over.
+TEST_F(Tree, ListingManyFoldersNeedsFewDescriptors)
+{
+    for (int i = 0; i < 300; ++i)
+        folderAt("d" + std::to_string(i));
+    write("d299/p.zkprj");
+    write("d7/deep/q.zkprj");
+    folderAt("closed");
+    write("closed/r.zkprj");
+    ASSERT_EQ(::chmod((folder + "/closed").c_str(), 0), 0);
+    const bool closedToUs = ::access((folder + "/closed").c_str(), R_OK) != 0; // root reads it anyway
+    struct rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit few = before;
+    few.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    std::vector<std::pair<std::string, int>> notEntered;
+    const auto found = filesafety::listEntries(folder, true, 100000, ".zkprj", &notEntered);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    ::chmod((folder + "/closed").c_str(), 0755);
+    std::set<std::string> paths;
+    for (const auto& entry : found)
+        paths.insert(entry.first);
+    std::set<std::string> wanted{"d299/p.zkprj", "d7/deep/q.zkprj"};
+    if (!closedToUs)
+        wanted.insert("closed/r.zkprj");
+    EXPECT_EQ(paths, wanted);
+    if (closedToUs) {
+        ASSERT_EQ(notEntered.size(), 1u);
+        EXPECT_EQ(notEntered[0].first, "closed");
+        EXPECT_EQ(notEntered[0].second, EACCES);
+    } else {
+        EXPECT_TRUE(notEntered.empty());
+    }
 }
 
 // Entries a removal killed between its rename aside and the unlink left

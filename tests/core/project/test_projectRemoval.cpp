@@ -11,6 +11,7 @@
 // of them that cannot be read is told. A project another program has open
 // is not touched; the flow's netlist backup goes with the project; what a
 // stopped removal left aside goes back under its name.
+#include "HomeSupport.h"
 #include "ProjectFixture.h"
 #include "QtPrinters.h"
 
@@ -357,6 +358,8 @@ TEST(ProjectRemoval, TheRemovalTakesWhatThePlanShowed)
 TEST(ProjectRemoval, WhatAProjectAboveOrInTheHistoryListsStays)
 {
     Removal f;
+    // The folders above stop at the fixture's: nothing of /tmp or / is read.
+    const HomeAt home(f.path("."));
     const QString a = f.demoCopy("w/a");
     const QString w = f.path("w");
     for (const char* name : {"shared.v", "lib.v", "own.v"})

@@ -4,6 +4,7 @@
 // nothing asked without a circuit or with the placement as its files hold
 // it (just opened, saved, loaded, or undone back to that). A granted exit
 // runs nothing after it.
+#include "config/KelProjectChip.h"
 #include "app/Placement_GUI.h"
 #include "app/VarloActions.h"
 #include "console/qtclconsole.h"
@@ -235,6 +236,15 @@ private slots:
         QCOMPARE(window->circuitDock()->tree()->topLevelItemCount(), rows);
         QVERIFY(rows > 0);
         QCOMPARE(window->windowTitle(), QString("Varlo: cnt"));
+        // Chip > Open chip from file would drop them with the open chip: asked, No keeps them.
+        const QString index = window->chip()->chip_index;
+        const int asked = dialogs.messageTexts().size();
+        dialogs.answers << paths(index) << button(1);
+        a->openChipFromFile->trigger();
+        QCOMPARE(dialogs.messageTexts().mid(asked),
+                 QStringList("Do you really want to load " + index + "? All unsaved changes will be lost."));
+        QCOMPARE(placement(), placed);
+        QCOMPARE(window->circuitDock()->tree()->topLevelItemCount(), rows);
         // The drop is still undoable.
         QVERIFY(key(Qt::Key_Z, Qt::ControlModifier));
         QVERIFY(!inst("_08_")->currentCell);
