@@ -20,6 +20,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -493,9 +495,17 @@ private slots:
             TextFileSupport::write(dir.filePath("chips/d.place.tcl"), TextFileSupport::read(demoFile("k1c100.place.tcl")));
             window->slotClearConsole(true);
             ScriptedDialogs dialogs;
-            dialogs.answers << openFile(dir.filePath("chips/d.index.tcl")) << DialogAnswer(); // the file; OK
+            // The file; OK; Yes where the earlier steps left placement work
+            // unsaved (the open chip's circuit goes).
+            dialogs.answers << openFile(dir.filePath("chips/d.index.tcl"));
+            dialogs.answerAll("Executions failed:", 0);
+            dialogs.answerAll("Do you really want to load", 0);
             window->slotChip_OpenChipFromFile();
-            QCOMPARE(dialogs.messageTexts(), QStringList("Executions failed:<br>" + dir.filePath("chips/d.index.tcl")));
+            QStringList told = dialogs.messageTexts();
+            told.erase(std::remove_if(told.begin(), told.end(),
+                                      [](const QString& text) { return text.startsWith("Do you really want to load"); }),
+                       told.end());
+            QCOMPARE(told, QStringList("Executions failed:<br>" + dir.filePath("chips/d.index.tcl")));
             QVERIFY(consoleText().contains(refused.arg(dir.filePath("chips/d.index.tcl"))));
         }
         window->slotClearConsole(true);
