@@ -1797,11 +1797,21 @@ bool waitedForWriter(const std::string& path, int fd, const Pass& pass, long lon
     }
 }
 
+// Whether a save may write the file of status `info` in place (a save
+// replaces it otherwise): it has other links, or another owner or group
+// than this process's, or others may write it, who may not give a new file
+// its owner and group.
+bool mayBeWrittenInPlace(const struct stat& info)
+{
+    return info.st_nlink > 1 || info.st_uid != ::geteuid() || info.st_gid != ::getegid() || (info.st_mode & 022) != 0;
+}
+
 // Looks at `path` (status `info`), waits for a writer in place that runs
 // and looks again; the notices told at the end. The reader's descriptor
-// (`readerFd`) then holds the lock shared until it is closed: no write in
-// place begins while it reads, and one that began since the look is waited
-// for and the file looked at again.
+// (`readerFd`) then holds the lock shared until it is closed, where the
+// file may be written in place: no write in place begins while it reads,
+// and one that began since the look is waited for and the file looked at
+// again.
 bool resolveAndWait(const std::string& path, const struct stat& given, bool again, int readerFd, std::string* problem,
                     int* error)
 {
@@ -1847,7 +1857,7 @@ bool resolveAndWait(const std::string& path, const struct stat& given, bool agai
             if ((readerFd >= 0 ? ::fstat(readerFd, &info) : ::stat(path.c_str(), &info)) != 0 || look > 8)
                 break;
         }
-        if (!resolved || readerFd < 0)
+        if (!resolved || readerFd < 0 || !mayBeWrittenInPlace(info))
             break;
         struct flock range = byteLock(F_RDLCK, kRepairLockByte);
         int taken;
