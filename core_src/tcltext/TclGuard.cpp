@@ -663,7 +663,7 @@ const Row rows[] = {
     {"::try", "try", everyScript, true, nullptr},
     {"::if", "if", conditionsAndBodies, false, nullptr},
     {"::while", "while", conditionsAndBodies, false, nullptr},
-    {"::for", "for", conditionsAndBodies, false, nullptr},
+    {"::for", "for", conditionsAndBodies, true, nullptr},
     {"::foreach", "foreach", lastScript, false, nullptr},
     {"::lmap", "lmap", lastScript, false, nullptr},
     {"::switch", "switch", switchArms, true, nullptr},

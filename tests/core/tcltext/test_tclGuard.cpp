@@ -89,6 +89,8 @@ TEST_F(TclGuard, EveryFormOfADeepValueIsRefusedOnASmallStack)
         {"while 1 D", "while: "},
         {"while D {}", "while: "},
         {"for {} 1 {} D", "for: "},
+        {"for D 0 {} {}", "for: "},
+        {"proc pf {} {for D 0 {} {}}; pf", "for: "},
         {"foreach x {1} D", "foreach: "},
         {"lmap x {1} D", "lmap: "},
         {"proc p {} D; p", "proc: "},
@@ -347,6 +349,7 @@ TEST_F(TclGuard, LiteralFormsStayCompiledInline)
         {"expr $s", "invokeStk"},
         {"regexp $p $s", "invokeStk"},
         {"string match $p $s", "invoke"},
+        {"for $s 1 {} {}", "invokeStk"},
     };
     for (const auto& c : cases) {
         const Result result = eval(interp, std::string("disassemble script {") + c.body + "}");
@@ -354,6 +357,45 @@ TEST_F(TclGuard, LiteralFormsStayCompiledInline)
         EXPECT_NE(result.text.find(c.instruction), std::string::npos) << c.body << "\n" << result.text;
         EXPECT_EQ(result.text.find("evalStk"), std::string::npos) << c.body << "\n" << result.text;
         EXPECT_EQ(result.text.find("exprStk"), std::string::npos) << c.body << "\n" << result.text;
+    }
+    // No word of a compiled command, once known only when it runs, is
+    // evaluated unchecked by the bytecode.
+    const char* const commands[] = {
+        "catch {set x 1} m",
+        "if {$a} {set x 1} elseif {$b} {set x 2} else {set x 3}",
+        "while {$a} {set x 1}",
+        "for {set i 0} {$i < 3} {incr i} {set x 1}",
+        "foreach x {1 2} {set y $x}",
+        "lmap x {1 2} {set y $x}",
+        "switch -- $v a {set x 1} default {set x 2}",
+        "expr {$a + 1}",
+        "try {set x 1} on error {m} {set y 2} finally {set z 3}",
+        "dict for {k v} $d {set x 1}",
+        "dict map {k v} $d {set x 1}",
+        "dict update d k v {set x 1}",
+        "dict with d {set x 1}",
+        "dict filter $d script {k v} {set x 1}",
+        "subst {a[set x]}",
+        "eval {set x 1}",
+        "uplevel 1 {set x 1}",
+        "namespace eval n {set x 1}",
+        "time {set x 1} 2",
+        "apply {{} {set x 1}}",
+        "regexp {a(b)} $t",
+        "regsub {a} $t b",
+        "string match a* $t",
+    };
+    for (const char* command : commands) {
+        const Result words = eval(interp, std::string("llength {") + command + "}");
+        ASSERT_EQ(words.code, TCL_OK) << command;
+        for (int i = 1; i < std::stoi(words.text); ++i) {
+            const std::string script = "disassemble script [string map {@ $s} [lreplace {" + std::string(command) +
+                                       "} " + std::to_string(i) + " " + std::to_string(i) + " @]]";
+            const Result result = eval(interp, script);
+            ASSERT_EQ(result.code, TCL_OK) << script << ": " << result.text;
+            EXPECT_EQ(result.text.find("evalStk"), std::string::npos) << script << "\n" << result.text;
+            EXPECT_EQ(result.text.find("exprStk"), std::string::npos) << script << "\n" << result.text;
+        }
     }
     Tcl_DeleteInterp(interp);
 }
