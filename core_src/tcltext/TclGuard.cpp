@@ -542,10 +542,31 @@ bool dictFilter(Call& c)
     return true;
 }
 
-// interp eval path arg...; `interp create` is seen to after it ran.
-bool interpEval(Call& c) { return !c.is(1, "eval", 2) || c.passJoined(3, Role::Script); }
-// A child interpreter's own command: eval arg...
-bool childEval(Call& c) { return !c.is(1, "eval", 2) || c.passJoined(2, Role::Script); }
+// The options of a limit from word `from` on: the value of -command is a
+// script run when the limit is reached.
+bool limitCommand(Call& c, int from)
+{
+    for (int i = from; i + 1 < c.count(); i += 2)
+        if (c.is(i, "-command", 2) && !c.pass(i + 1, Role::Body))
+            return false;
+    return true;
+}
+
+// interp eval path arg...; interp limit path type ?option value ...?;
+// `interp create` is seen to after it ran.
+bool interpEval(Call& c)
+{
+    if (c.is(1, "limit", 1))
+        return limitCommand(c, 4);
+    return !c.is(1, "eval", 2) || c.passJoined(3, Role::Script);
+}
+// A child interpreter's own command: eval arg...; limit type ?option value ...?
+bool childEval(Call& c)
+{
+    if (c.is(1, "limit", 1))
+        return limitCommand(c, 3);
+    return !c.is(1, "eval", 2) || c.passJoined(2, Role::Script);
+}
 
 // package ifneeded name version script; package unknown command (a script
 // run with a package's name and version appended).
@@ -787,7 +808,11 @@ bool admitted(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     RunCall call(objc, objv);
     if (w.row->rule(call))
         return true;
-    refuse(interp, w.row->name ? w.row->name : w.row->command + 2, call);
+    const char* name = w.row->name ? w.row->name : w.row->command + 2;
+    // A child's command: its subcommand.
+    if (w.row == &childRow && call.is(1, "limit", 1))
+        name = "limit";
+    refuse(interp, name, call);
     return false;
 }
 

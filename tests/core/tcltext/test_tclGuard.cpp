@@ -266,6 +266,11 @@ TEST_F(TclGuard, ChildInterpretersAndCompiledCodeAreGuarded)
             {"interp create c2; interp eval c2 {interp create g; g eval " + deep + "}", "eval: "},
             {"interp create -safe s; s eval {catch " + deep + "}", "catch: "},
             {"interp create {c d}; c eval {d eval " + deep + "}", "eval: "},
+            // The script a limit runs when it is reached.
+            {"interp limit c commands -value 3 -command " + deep, "interp: "},
+            {"interp limit c time -seconds 0 -c " + deep, "interp: "},
+            {"c limit commands -value 3 -command " + deep, "limit: "},
+            {"c eval {interp create g2; g2 limit commands -command " + deep + "}", "limit: "},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.script.substr(0, 60));
@@ -275,6 +280,12 @@ TEST_F(TclGuard, ChildInterpretersAndCompiledCodeAreGuarded)
         }
         EXPECT_EQ(eval(interp, "c eval {expr {6 * 7}}").text, "42");
         EXPECT_EQ(eval(interp, "interp eval s {expr {6 * 7}}").text, "42");
+        // Within the bounds, a limit's script runs.
+        EXPECT_EQ(eval(interp, "set hit 0; interp create lc; interp limit lc commands -value 3 -command "
+                               "{set ::hit 1; interp limit lc commands -value {}}; "
+                               "lc eval {set a 1; set a 2; set a 3; set a 4}; set hit")
+                      .text,
+                  "1");
         Tcl_DeleteInterp(interp);
         Tcl_FinalizeThread();
     });
