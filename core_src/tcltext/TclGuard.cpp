@@ -964,6 +964,59 @@ int runInterp(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     return code;
 }
 
+// TclOO's own `eval` method of every object: its words, joined, are
+// checked as a script before Tcl's method runs (in the object's namespace,
+// with the frame and error trace it gives). Tcl's type of the method is
+// one for every interpreter, as is TclOO's table of its functions (which
+// Tcl exports only so).
+const TclOOStubs* oo = nullptr;
+const Tcl_MethodType* ownEval = nullptr;
+Tcl_MethodType guardedEvalType;
+std::once_flag evalFound;
+
+int guardedEval(ClientData data, Tcl_Interp* interp, Tcl_ObjectContext context, int objc, Tcl_Obj* const objv[])
+{
+    RunCall call(objc, objv);
+    const int skip = oo->tcl_ObjectContextSkippedArgs(context);
+    if (objc > skip && !call.passJoined(skip, Role::Script)) {
+        refuse(interp, "eval", call);
+        return TCL_ERROR;
+    }
+    return ownEval->callProc(data, interp, context, objc, objv);
+}
+
+void guardObjectEval(Tcl_Interp* interp)
+{
+    const TclOOStubs* table = nullptr;
+    if (!Tcl_PkgRequireEx(interp, "TclOO", "1.0", 0, &table) || !table) {
+        Tcl_ResetResult(interp);
+        return;
+    }
+    Tcl_Obj* name = Tcl_NewStringObj("::oo::object", -1);
+    Tcl_IncrRefCount(name);
+    Tcl_Object object = table->tcl_GetObjectFromObj(interp, name);
+    Tcl_DecrRefCount(name);
+    Tcl_ResetResult(interp);
+    Tcl_Class root = object ? table->tcl_GetObjectAsClass(object) : nullptr;
+    if (!root)
+        return;
+    Tcl_Obj* method = Tcl_NewStringObj("eval", -1);
+    Tcl_IncrRefCount(method);
+    Tcl_HashEntry* entry = Tcl_FindHashEntry(&reinterpret_cast<Class*>(root)->classMethods, method);
+    Tcl_DecrRefCount(method);
+    auto* m = entry ? static_cast<Method*>(Tcl_GetHashValue(entry)) : nullptr;
+    if (!m || !m->typePtr || m->typePtr == &guardedEvalType)
+        return;
+    std::call_once(evalFound, [m, table] {
+        oo = table;
+        ownEval = m->typePtr;
+        guardedEvalType = *ownEval;
+        guardedEvalType.callProc = guardedEval;
+    });
+    if (m->typePtr == ownEval)
+        m->typePtr = &guardedEvalType;
+}
+
 void deleteGuard(ClientData data, Tcl_Interp*)
 {
     delete static_cast<Guard*>(data);
@@ -989,6 +1042,7 @@ void guardInterp(Tcl_Interp* interp, TclFileReader reader)
             if (Tcl_HashEntry* entry = Tcl_FindHashEntry(hidden, tail))
                 wrap(static_cast<Command*>(Tcl_GetHashValue(entry)), &row, guard);
     }
+    guardObjectEval(interp);
     // Tcl's unsupported commands assemble, disassemble and time bytecode
     // that no command of the guard's looks at (an assembled `evalStk`
     // evaluates any value); the programs need none of them.

@@ -117,6 +117,9 @@ TEST_F(TclGuard, EveryFormOfADeepValueIsRefusedOnASmallStack)
         {"oo::class create C; oo::define C method m {} D", "oo::define: "},
         {"oo::class create C2 D", "oo::class: "},
         {"oo::class create C3; oo::define C3 {self D}", "self: "},
+        {"oo::class create K {method e {s} {my eval $s}}; K create k; k e D", "eval: "},
+        {"oo::object create o; oo::objdefine o export eval; o eval D", "eval: "},
+        {"oo::object create o; oo::objdefine o export eval; o eval list D", "eval: "},
         {"case a a D", "case: "},
         {"case a in [list a D]", "case: "},
         {"package unknown D", "package: "},
@@ -138,7 +141,7 @@ TEST_F(TclGuard, EveryFormOfADeepValueIsRefusedOnASmallStack)
                 EXPECT_EQ(result.code, TCL_ERROR);
                 EXPECT_EQ(result.text.rfind(form.refusal, 0), 0u) << result.text;
                 EXPECT_NE(result.text.find(scriptReason), std::string::npos) << result.text;
-                eval(interp, "catch {namespace delete n}; catch {C destroy}; catch {C3 destroy}");
+                eval(interp, "catch {namespace delete n}; foreach o {C C3 K o} {catch {$o destroy}}");
                 // The interpreter goes on.
                 EXPECT_EQ(eval(interp, "expr {6 * 7}").text, "42");
             }
@@ -316,6 +319,19 @@ TEST_F(TclGuard, ScriptsWithinTheBoundsRunAsBefore)
             {"dict for {k v} {a 1 b 2} {lappend out $k$v}; set out", "a1 b2"},
             {"try {error x} on error {m} {set m}", "x"},
             {"interp create k; k eval {expr {6 * 7}}", "42"},
+            // An object's eval, as tclsh runs it: in the object's namespace,
+            // one level below the method, with its trace.
+            {"oo::class create E {method e {args} {my eval {*}$args}; method v {} {variable x; set x}}; E create e; "
+             "e e variable x; e e set x 5; e v",
+             "5"},
+            {"e e {uplevel 1 {set args}}", "{uplevel 1 {set args}}"},
+            {"e e {info level}", "2"},
+            {"e e {string match ::oo::Obj* [namespace current]}", "1"},
+            {"catch {e e {error boom}}; string range $errorInfo 0 60",
+             "boom\n    while executing\n\"error boom\"\n    (in \"my eval\" scrip"},
+            {"oo::object create o; oo::objdefine o export eval; catch {o eval {error boom}}; set errorInfo",
+             "boom\n    while executing\n\"error boom\"\n    (in \"::o eval\" script line 1)\n"
+             "    invoked from within\n\"o eval {error boom}\""},
             // Deep recursion through the commands the guard took over stops at
             // Tcl's own limit, not at the end of the stack.
             {"proc r {} {eval r}; catch r m; set m", "too many nested evaluations (infinite loop?)"},
@@ -418,7 +434,8 @@ TEST_F(TclGuard, LiteralFormsStayCompiledInline)
 // compiles and matches nothing it is given, nor recurses on it: command
 // prefixes such as `lsort -command`, `chan create`, `namespace unknown` and
 // `interp bgerror` run as words, unparsed; objects dispatch to methods whose
-// bodies were checked; Tcl's unsupported commands are gone). A command new
+// bodies were checked, or to oo::object's `eval`, which checks its script;
+// Tcl's unsupported commands are gone). A command new
 // to Tcl, or one the table misses, fails the test.
 TEST_F(TclGuard, EveryCommandIsReviewed)
 {
