@@ -578,16 +578,6 @@ bool packageScripts(Call& c)
 }
 bool traceCommand(Call& c) { return c.count() < 5 || c.pass(c.count() - 1, Role::Body); }
 
-// oo::class create name ?script? / new ?script?
-bool classDefinition(Call& c)
-{
-    if (c.is(1, "create", 6))
-        return c.count() != 4 || c.pass(3, Role::Body);
-    if (c.is(1, "new", 3))
-        return c.count() != 3 || c.pass(2, Role::Body);
-    return true;
-}
-
 // oo::define class self script (`self subcommand ...` runs the subcommand).
 bool selfScript(Call& c) { return c.count() != 2 || c.pass(1, Role::Body); }
 
@@ -739,7 +729,6 @@ const Row rows[] = {
     {"::oo::define::destructor", "destructor", lastBody, false, nullptr},
     {"::oo::define::self", "self", selfScript, false, nullptr},
     {"::oo::objdefine::method", "method", lastBody, false, nullptr},
-    {"::oo::class", "oo::class", classDefinition, false, nullptr},
     {"::source", nullptr, ownChecks, false, runSource},
 };
 const Row childRow = {nullptr, "eval", childEval, false, nullptr};

@@ -115,7 +115,10 @@ TEST_F(TclGuard, EveryFormOfADeepValueIsRefusedOnASmallStack)
         {"trace add variable v write D", "trace: "},
         {"package ifneeded p 1 D", "package: "},
         {"oo::class create C; oo::define C method m {} D", "oo::define: "},
-        {"oo::class create C2 D", "oo::class: "},
+        // A class's definition script runs through oo::define.
+        {"oo::class create C2 D", "oo::define: "},
+        {"oo::class create Meta {superclass oo::class}; Meta create X D", "oo::define: "},
+        {"oo::class create Meta {superclass oo::class}; Meta new D", "oo::define: "},
         {"oo::class create C3; oo::define C3 {self D}", "self: "},
         {"oo::class create K {method e {s} {my eval $s}}; K create k; k e D", "eval: "},
         {"oo::object create o; oo::objdefine o export eval; o eval D", "eval: "},
@@ -141,7 +144,7 @@ TEST_F(TclGuard, EveryFormOfADeepValueIsRefusedOnASmallStack)
                 EXPECT_EQ(result.code, TCL_ERROR);
                 EXPECT_EQ(result.text.rfind(form.refusal, 0), 0u) << result.text;
                 EXPECT_NE(result.text.find(scriptReason), std::string::npos) << result.text;
-                eval(interp, "catch {namespace delete n}; foreach o {C C3 K o} {catch {$o destroy}}");
+                eval(interp, "catch {namespace delete n}; foreach o {C C3 K o Meta} {catch {$o destroy}}");
                 // The interpreter goes on.
                 EXPECT_EQ(eval(interp, "expr {6 * 7}").text, "42");
             }
@@ -319,6 +322,10 @@ TEST_F(TclGuard, ScriptsWithinTheBoundsRunAsBefore)
             {"dict for {k v} {a 1 b 2} {lappend out $k$v}; set out", "a1 b2"},
             {"try {error x} on error {m} {set m}", "x"},
             {"interp create k; k eval {expr {6 * 7}}", "42"},
+            // TclOO's classes are objects still.
+            {"oo::class create Meta {superclass oo::class}; Meta create Y {method m {} {return 6}}; [Y new] m", "6"},
+            {"info object isa object oo::class", "1"},
+            {"info object isa class oo::class", "1"},
             // An object's eval, as tclsh runs it: in the object's namespace,
             // one level below the method, with its trace.
             {"oo::class create E {method e {args} {my eval {*}$args}; method v {} {variable x; set x}}; E create e; "
@@ -456,9 +463,9 @@ TEST_F(TclGuard, EveryCommandIsReviewed)
          "gets global incr join lappend lassign lindex linsert list llength load lrange lrepeat lreplace lreverse lset "
          "lsort open pid puts pwd read rename return scan seek set split tailcall tell throw unload unset update upvar "
          "variable vwait yield yieldto zlib"},
-        {"::oo", Guarded, "class define objdefine"},
+        {"::oo", Guarded, "define objdefine"},
         {"::oo", Ensemble, "InfoClass InfoObject"},
-        {"::oo", Inert, "Slot UnknownDefinition copy object"},
+        {"::oo", Inert, "Slot UnknownDefinition class copy object"},
         {"::oo::Helpers", Inert, "next nextto self"},
         {"::oo::InfoClass", Guarded, "instances subclasses"},
         {"::oo::InfoClass", Inert,
