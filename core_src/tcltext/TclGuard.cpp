@@ -542,10 +542,31 @@ bool dictFilter(Call& c)
     return true;
 }
 
-// interp eval path arg...; `interp create` is seen to after it ran.
-bool interpEval(Call& c) { return !c.is(1, "eval", 2) || c.passJoined(3, Role::Script); }
-// A child interpreter's own command: eval arg...
-bool childEval(Call& c) { return !c.is(1, "eval", 2) || c.passJoined(2, Role::Script); }
+// The options of a limit from word `from` on: the value of -command is a
+// script run when the limit is reached.
+bool limitCommand(Call& c, int from)
+{
+    for (int i = from; i + 1 < c.count(); i += 2)
+        if (c.is(i, "-command", 2) && !c.pass(i + 1, Role::Body))
+            return false;
+    return true;
+}
+
+// interp eval path arg...; interp limit path type ?option value ...?;
+// `interp create` is seen to after it ran.
+bool interpEval(Call& c)
+{
+    if (c.is(1, "limit", 1))
+        return limitCommand(c, 4);
+    return !c.is(1, "eval", 2) || c.passJoined(3, Role::Script);
+}
+// A child interpreter's own command: eval arg...; limit type ?option value ...?
+bool childEval(Call& c)
+{
+    if (c.is(1, "limit", 1))
+        return limitCommand(c, 3);
+    return !c.is(1, "eval", 2) || c.passJoined(2, Role::Script);
+}
 
 // package ifneeded name version script; package unknown command (a script
 // run with a package's name and version appended).
@@ -556,16 +577,6 @@ bool packageScripts(Call& c)
     return c.count() != 3 || !c.is(1, "unknown", 1) || c.pass(2, Role::Body);
 }
 bool traceCommand(Call& c) { return c.count() < 5 || c.pass(c.count() - 1, Role::Body); }
-
-// oo::class create name ?script? / new ?script?
-bool classDefinition(Call& c)
-{
-    if (c.is(1, "create", 6))
-        return c.count() != 4 || c.pass(3, Role::Body);
-    if (c.is(1, "new", 3))
-        return c.count() != 3 || c.pass(2, Role::Body);
-    return true;
-}
 
 // oo::define class self script (`self subcommand ...` runs the subcommand).
 bool selfScript(Call& c) { return c.count() != 2 || c.pass(1, Role::Body); }
@@ -663,7 +674,7 @@ const Row rows[] = {
     {"::try", "try", everyScript, true, nullptr},
     {"::if", "if", conditionsAndBodies, false, nullptr},
     {"::while", "while", conditionsAndBodies, false, nullptr},
-    {"::for", "for", conditionsAndBodies, false, nullptr},
+    {"::for", "for", conditionsAndBodies, true, nullptr},
     {"::foreach", "foreach", lastScript, false, nullptr},
     {"::lmap", "lmap", lastScript, false, nullptr},
     {"::switch", "switch", switchArms, true, nullptr},
@@ -718,7 +729,6 @@ const Row rows[] = {
     {"::oo::define::destructor", "destructor", lastBody, false, nullptr},
     {"::oo::define::self", "self", selfScript, false, nullptr},
     {"::oo::objdefine::method", "method", lastBody, false, nullptr},
-    {"::oo::class", "oo::class", classDefinition, false, nullptr},
     {"::source", nullptr, ownChecks, false, runSource},
 };
 const Row childRow = {nullptr, "eval", childEval, false, nullptr};
@@ -787,7 +797,11 @@ bool admitted(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     RunCall call(objc, objv);
     if (w.row->rule(call))
         return true;
-    refuse(interp, w.row->name ? w.row->name : w.row->command + 2, call);
+    const char* name = w.row->name ? w.row->name : w.row->command + 2;
+    // A child's command: its subcommand.
+    if (w.row == &childRow && call.is(1, "limit", 1))
+        name = "limit";
+    refuse(interp, name, call);
     return false;
 }
 
@@ -939,6 +953,59 @@ int runInterp(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     return code;
 }
 
+// TclOO's own `eval` method of every object: its words, joined, are
+// checked as a script before Tcl's method runs (in the object's namespace,
+// with the frame and error trace it gives). Tcl's type of the method is
+// one for every interpreter, as is TclOO's table of its functions (which
+// Tcl exports only so).
+const TclOOStubs* oo = nullptr;
+const Tcl_MethodType* ownEval = nullptr;
+Tcl_MethodType guardedEvalType;
+std::once_flag evalFound;
+
+int guardedEval(ClientData data, Tcl_Interp* interp, Tcl_ObjectContext context, int objc, Tcl_Obj* const objv[])
+{
+    RunCall call(objc, objv);
+    const int skip = oo->tcl_ObjectContextSkippedArgs(context);
+    if (objc > skip && !call.passJoined(skip, Role::Script)) {
+        refuse(interp, "eval", call);
+        return TCL_ERROR;
+    }
+    return ownEval->callProc(data, interp, context, objc, objv);
+}
+
+void guardObjectEval(Tcl_Interp* interp)
+{
+    const TclOOStubs* table = nullptr;
+    if (!Tcl_PkgRequireEx(interp, "TclOO", "1.0", 0, &table) || !table) {
+        Tcl_ResetResult(interp);
+        return;
+    }
+    Tcl_Obj* name = Tcl_NewStringObj("::oo::object", -1);
+    Tcl_IncrRefCount(name);
+    Tcl_Object object = table->tcl_GetObjectFromObj(interp, name);
+    Tcl_DecrRefCount(name);
+    Tcl_ResetResult(interp);
+    Tcl_Class root = object ? table->tcl_GetObjectAsClass(object) : nullptr;
+    if (!root)
+        return;
+    Tcl_Obj* method = Tcl_NewStringObj("eval", -1);
+    Tcl_IncrRefCount(method);
+    Tcl_HashEntry* entry = Tcl_FindHashEntry(&reinterpret_cast<Class*>(root)->classMethods, method);
+    Tcl_DecrRefCount(method);
+    auto* m = entry ? static_cast<Method*>(Tcl_GetHashValue(entry)) : nullptr;
+    if (!m || !m->typePtr || m->typePtr == &guardedEvalType)
+        return;
+    std::call_once(evalFound, [m, table] {
+        oo = table;
+        ownEval = m->typePtr;
+        guardedEvalType = *ownEval;
+        guardedEvalType.callProc = guardedEval;
+    });
+    if (m->typePtr == ownEval)
+        m->typePtr = &guardedEvalType;
+}
+
 void deleteGuard(ClientData data, Tcl_Interp*)
 {
     delete static_cast<Guard*>(data);
@@ -964,6 +1031,7 @@ void guardInterp(Tcl_Interp* interp, TclFileReader reader)
             if (Tcl_HashEntry* entry = Tcl_FindHashEntry(hidden, tail))
                 wrap(static_cast<Command*>(Tcl_GetHashValue(entry)), &row, guard);
     }
+    guardObjectEval(interp);
     // Tcl's unsupported commands assemble, disassemble and time bytecode
     // that no command of the guard's looks at (an assembled `evalStk`
     // evaluates any value); the programs need none of them.

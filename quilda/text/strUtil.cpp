@@ -349,7 +349,8 @@ int strMatchesRegExp(Tcl_Interp* interp, const char* text, const char* regexp)
     // without a bound.
     const std::string refusal = tcltext::regexpRefusal(regexp, std::strlen(regexp));
     if (!refusal.empty()) {
-        reportError("Error: Regular expresion check: Expression '%.60s...': %s.\n", regexp, refusal.c_str());
+        reportError("Error: Regular expresion check: Expression '%.60s%s': %s.\n", regexp,
+                    std::strlen(regexp) > 60 ? "..." : "", refusal.c_str());
         return -1;
     }
     // Tcl keeps recently compiled expressions in a cache of its own.

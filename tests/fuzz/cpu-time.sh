@@ -6,7 +6,8 @@
 # end it, not the time limit. The stops begin when the replay names the
 # input and go on, each after a tenth of a second of CPU time, until it
 # ends, so that some fall inside the evaluation (about 0.3 s of CPU time in
-# every build) however busy the machine.
+# every build) however busy the machine; one at least must, or the run
+# proves nothing.
 #   cpu-time.sh WORK HARNESS REPLAY
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -42,9 +43,14 @@ cpu() {
 }
 tick=$(getconf CLK_TCK)
 stops=0
+inside=0
 while running && [ $stops -lt 30 ] && kill -STOP $pid 2> /dev/null; do
     stops=$((stops + 1))
     sleep 1.2
+    # Stopped before the evaluation ended: no limit has told its end yet.
+    if ! grep -q 'stopped the evaluation' "$work/log"; then
+        inside=$((inside + 1))
+    fi
     from=$(cpu)
     kill -CONT $pid 2> /dev/null
     # On until it has had a tenth of a second more of CPU time, however
@@ -65,10 +71,13 @@ elif grep -q 'the Tcl time limit stopped the evaluation' "$work/log"; then
 elif ! grep -q 'the Tcl command budget stopped the evaluation' "$work/log"; then
     echo "cpu-time: the command budget did not end the input"
     failed=1
+elif [ $inside = 0 ]; then
+    echo "cpu-time: none of the $stops stops fell inside the evaluation"
+    failed=1
 fi
 if [ $failed = 1 ]; then
     cat "$work/log"
     exit 1
 fi
 rm -rf "$work"
-echo "cpu-time: $h ended by the command budget, stopped $stops times for 1.2 s"
+echo "cpu-time: $h ended by the command budget, stopped $stops times for 1.2 s ($inside inside the evaluation)"

@@ -89,6 +89,8 @@ TEST_F(TclGuard, EveryFormOfADeepValueIsRefusedOnASmallStack)
         {"while 1 D", "while: "},
         {"while D {}", "while: "},
         {"for {} 1 {} D", "for: "},
+        {"for D 0 {} {}", "for: "},
+        {"proc pf {} {for D 0 {} {}}; pf", "for: "},
         {"foreach x {1} D", "foreach: "},
         {"lmap x {1} D", "lmap: "},
         {"proc p {} D; p", "proc: "},
@@ -113,8 +115,14 @@ TEST_F(TclGuard, EveryFormOfADeepValueIsRefusedOnASmallStack)
         {"trace add variable v write D", "trace: "},
         {"package ifneeded p 1 D", "package: "},
         {"oo::class create C; oo::define C method m {} D", "oo::define: "},
-        {"oo::class create C2 D", "oo::class: "},
+        // A class's definition script runs through oo::define.
+        {"oo::class create C2 D", "oo::define: "},
+        {"oo::class create Meta {superclass oo::class}; Meta create X D", "oo::define: "},
+        {"oo::class create Meta {superclass oo::class}; Meta new D", "oo::define: "},
         {"oo::class create C3; oo::define C3 {self D}", "self: "},
+        {"oo::class create K {method e {s} {my eval $s}}; K create k; k e D", "eval: "},
+        {"oo::object create o; oo::objdefine o export eval; o eval D", "eval: "},
+        {"oo::object create o; oo::objdefine o export eval; o eval list D", "eval: "},
         {"case a a D", "case: "},
         {"case a in [list a D]", "case: "},
         {"package unknown D", "package: "},
@@ -136,7 +144,7 @@ TEST_F(TclGuard, EveryFormOfADeepValueIsRefusedOnASmallStack)
                 EXPECT_EQ(result.code, TCL_ERROR);
                 EXPECT_EQ(result.text.rfind(form.refusal, 0), 0u) << result.text;
                 EXPECT_NE(result.text.find(scriptReason), std::string::npos) << result.text;
-                eval(interp, "catch {namespace delete n}; catch {C destroy}; catch {C3 destroy}");
+                eval(interp, "catch {namespace delete n}; foreach o {C C3 K o Meta} {catch {$o destroy}}");
                 // The interpreter goes on.
                 EXPECT_EQ(eval(interp, "expr {6 * 7}").text, "42");
             }
@@ -264,6 +272,11 @@ TEST_F(TclGuard, ChildInterpretersAndCompiledCodeAreGuarded)
             {"interp create c2; interp eval c2 {interp create g; g eval " + deep + "}", "eval: "},
             {"interp create -safe s; s eval {catch " + deep + "}", "catch: "},
             {"interp create {c d}; c eval {d eval " + deep + "}", "eval: "},
+            // The script a limit runs when it is reached.
+            {"interp limit c commands -value 3 -command " + deep, "interp: "},
+            {"interp limit c time -seconds 0 -c " + deep, "interp: "},
+            {"c limit commands -value 3 -command " + deep, "limit: "},
+            {"c eval {interp create g2; g2 limit commands -command " + deep + "}", "limit: "},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.script.substr(0, 60));
@@ -273,6 +286,12 @@ TEST_F(TclGuard, ChildInterpretersAndCompiledCodeAreGuarded)
         }
         EXPECT_EQ(eval(interp, "c eval {expr {6 * 7}}").text, "42");
         EXPECT_EQ(eval(interp, "interp eval s {expr {6 * 7}}").text, "42");
+        // Within the bounds, a limit's script runs.
+        EXPECT_EQ(eval(interp, "set hit 0; interp create lc; interp limit lc commands -value 3 -command "
+                               "{set ::hit 1; interp limit lc commands -value {}}; "
+                               "lc eval {set a 1; set a 2; set a 3; set a 4}; set hit")
+                      .text,
+                  "1");
         Tcl_DeleteInterp(interp);
         Tcl_FinalizeThread();
     });
@@ -303,6 +322,23 @@ TEST_F(TclGuard, ScriptsWithinTheBoundsRunAsBefore)
             {"dict for {k v} {a 1 b 2} {lappend out $k$v}; set out", "a1 b2"},
             {"try {error x} on error {m} {set m}", "x"},
             {"interp create k; k eval {expr {6 * 7}}", "42"},
+            // TclOO's classes are objects still.
+            {"oo::class create Meta {superclass oo::class}; Meta create Y {method m {} {return 6}}; [Y new] m", "6"},
+            {"info object isa object oo::class", "1"},
+            {"info object isa class oo::class", "1"},
+            // An object's eval, as tclsh runs it: in the object's namespace,
+            // one level below the method, with its trace.
+            {"oo::class create E {method e {args} {my eval {*}$args}; method v {} {variable x; set x}}; E create e; "
+             "e e variable x; e e set x 5; e v",
+             "5"},
+            {"e e {uplevel 1 {set args}}", "{uplevel 1 {set args}}"},
+            {"e e {info level}", "2"},
+            {"e e {string match ::oo::Obj* [namespace current]}", "1"},
+            {"catch {e e {error boom}}; string range $errorInfo 0 60",
+             "boom\n    while executing\n\"error boom\"\n    (in \"my eval\" scrip"},
+            {"oo::object create o; oo::objdefine o export eval; catch {o eval {error boom}}; set errorInfo",
+             "boom\n    while executing\n\"error boom\"\n    (in \"::o eval\" script line 1)\n"
+             "    invoked from within\n\"o eval {error boom}\""},
             // Deep recursion through the commands the guard took over stops at
             // Tcl's own limit, not at the end of the stack.
             {"proc r {} {eval r}; catch r m; set m", "too many nested evaluations (infinite loop?)"},
@@ -347,6 +383,7 @@ TEST_F(TclGuard, LiteralFormsStayCompiledInline)
         {"expr $s", "invokeStk"},
         {"regexp $p $s", "invokeStk"},
         {"string match $p $s", "invoke"},
+        {"for $s 1 {} {}", "invokeStk"},
     };
     for (const auto& c : cases) {
         const Result result = eval(interp, std::string("disassemble script {") + c.body + "}");
@@ -354,6 +391,45 @@ TEST_F(TclGuard, LiteralFormsStayCompiledInline)
         EXPECT_NE(result.text.find(c.instruction), std::string::npos) << c.body << "\n" << result.text;
         EXPECT_EQ(result.text.find("evalStk"), std::string::npos) << c.body << "\n" << result.text;
         EXPECT_EQ(result.text.find("exprStk"), std::string::npos) << c.body << "\n" << result.text;
+    }
+    // No word of a compiled command, once known only when it runs, is
+    // evaluated unchecked by the bytecode.
+    const char* const commands[] = {
+        "catch {set x 1} m",
+        "if {$a} {set x 1} elseif {$b} {set x 2} else {set x 3}",
+        "while {$a} {set x 1}",
+        "for {set i 0} {$i < 3} {incr i} {set x 1}",
+        "foreach x {1 2} {set y $x}",
+        "lmap x {1 2} {set y $x}",
+        "switch -- $v a {set x 1} default {set x 2}",
+        "expr {$a + 1}",
+        "try {set x 1} on error {m} {set y 2} finally {set z 3}",
+        "dict for {k v} $d {set x 1}",
+        "dict map {k v} $d {set x 1}",
+        "dict update d k v {set x 1}",
+        "dict with d {set x 1}",
+        "dict filter $d script {k v} {set x 1}",
+        "subst {a[set x]}",
+        "eval {set x 1}",
+        "uplevel 1 {set x 1}",
+        "namespace eval n {set x 1}",
+        "time {set x 1} 2",
+        "apply {{} {set x 1}}",
+        "regexp {a(b)} $t",
+        "regsub {a} $t b",
+        "string match a* $t",
+    };
+    for (const char* command : commands) {
+        const Result words = eval(interp, std::string("llength {") + command + "}");
+        ASSERT_EQ(words.code, TCL_OK) << command;
+        for (int i = 1; i < std::stoi(words.text); ++i) {
+            const std::string script = "disassemble script [string map {@ $s} [lreplace {" + std::string(command) +
+                                       "} " + std::to_string(i) + " " + std::to_string(i) + " @]]";
+            const Result result = eval(interp, script);
+            ASSERT_EQ(result.code, TCL_OK) << script << ": " << result.text;
+            EXPECT_EQ(result.text.find("evalStk"), std::string::npos) << script << "\n" << result.text;
+            EXPECT_EQ(result.text.find("exprStk"), std::string::npos) << script << "\n" << result.text;
+        }
     }
     Tcl_DeleteInterp(interp);
 }
@@ -365,7 +441,8 @@ TEST_F(TclGuard, LiteralFormsStayCompiledInline)
 // compiles and matches nothing it is given, nor recurses on it: command
 // prefixes such as `lsort -command`, `chan create`, `namespace unknown` and
 // `interp bgerror` run as words, unparsed; objects dispatch to methods whose
-// bodies were checked; Tcl's unsupported commands are gone). A command new
+// bodies were checked, or to oo::object's `eval`, which checks its script;
+// Tcl's unsupported commands are gone). A command new
 // to Tcl, or one the table misses, fails the test.
 TEST_F(TclGuard, EveryCommandIsReviewed)
 {
@@ -386,9 +463,9 @@ TEST_F(TclGuard, EveryCommandIsReviewed)
          "gets global incr join lappend lassign lindex linsert list llength load lrange lrepeat lreplace lreverse lset "
          "lsort open pid puts pwd read rename return scan seek set split tailcall tell throw unload unset update upvar "
          "variable vwait yield yieldto zlib"},
-        {"::oo", Guarded, "class define objdefine"},
+        {"::oo", Guarded, "define objdefine"},
         {"::oo", Ensemble, "InfoClass InfoObject"},
-        {"::oo", Inert, "Slot UnknownDefinition copy object"},
+        {"::oo", Inert, "Slot UnknownDefinition class copy object"},
         {"::oo::Helpers", Inert, "next nextto self"},
         {"::oo::InfoClass", Guarded, "instances subclasses"},
         {"::oo::InfoClass", Inert,

@@ -222,6 +222,14 @@ TEST_F(StrUtilRegExp, WholeTextMatch)
     EXPECT_EQ(std::string(testing::internal::GetCapturedStdout()),
               "Error: Regular expresion check: Expression '" + inRow.substr(0, 60)
                   + "...': the regular expression holds more than 1000 groups.\n");
+    // A short one is shown whole.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(strMatchesRegExp(interp, "a", "((a{255}){255}){255}"), -1);
+    EXPECT_EQ(std::string(testing::internal::GetCapturedStdout())
+                  .rfind("Error: Regular expresion check: Expression '((a{255}){255}){255}': the regular expression "
+                         "would take too long to compile",
+                         0),
+              0u);
 }
 
 TEST(StrUtilMemory, ExhaustionStopsWithStatus3)
