@@ -191,6 +191,19 @@ TEST_F(Hierarchy, TopSearchTakesWholeAsciiWords)
     EXPECT_EQ(names, QStringList({"x", "d"}));
 }
 
+// Names of other characters than word ones: a "$" name is found as the top
+// and as a child, an escaped identifier as the top.
+TEST_F(Hierarchy, TopSearchFindsOddNames)
+{
+    add(QStringLiteral("odd.v"), QStringLiteral("module top; m$1 u1(); endmodule\nmodule m$1; m$2 u(); endmodule\n"
+                                                "module m$2; endmodule\nmodule m$top; endmodule\n"
+                                                "module \\lone+top (input b); endmodule\n"));
+    QStringList names;
+    for (HdlConstruction* candidate : ProjectData::findTopModuleInFiles(hdl->filesDatas()))
+        names << candidate->name;
+    EXPECT_EQ(names, QStringList({"top", "m$top", "\\lone+top"}));
+}
+
 TEST_F(Hierarchy, FolderRules)
 {
     const QString v = add(QStringLiteral("m.v"), QStringLiteral("module m; endmodule\n"));
