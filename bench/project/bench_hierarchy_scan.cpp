@@ -3,7 +3,9 @@
 // (ProjectData::findTopModuleInFiles) over projects of N modules (1,000,
 // 10,000, 100,000), each module in a file of its own:
 //   chain  m0 instantiates m1, m1 m2, and so on;
-//   flat   m0 instantiates every other module once.
+//   flat   m0 instantiates every other module once;
+//   dollar the chain of modules m$0, m$1 and so on (names of other than
+//          word characters).
 // The project is loaded once per size (not timed); each iteration is one
 // rebuild, or one search, on the thread that runs the benchmark. Counters:
 // the modules and the time per module, which must stay flat.
@@ -33,14 +35,22 @@ struct Loaded {
     ProjectData* project() const { return ProjectData::of(data.get()); }
 };
 
-Loaded* loaded(int modules, bool chain)
+enum class Form { Chain, Flat, Dollar };
+
+QString prefixOf(Form form)
 {
-    static std::map<std::pair<int, bool>, std::unique_ptr<Loaded>> projects;
-    auto& slot = projects[{modules, chain}];
+    return form == Form::Dollar ? QStringLiteral("m$") : QStringLiteral("m");
+}
+
+Loaded* loaded(int modules, Form form)
+{
+    static std::map<std::pair<int, Form>, std::unique_ptr<Loaded>> projects;
+    auto& slot = projects[{modules, form}];
     if (!slot) {
         slot = std::make_unique<Loaded>();
         const QString file = bench::generateProject(slot->dir.path() + QStringLiteral("/p"), modules,
-                                                    chain ? bench::Shape::Chain : bench::Shape::Flat);
+                                                    form == Form::Flat ? bench::Shape::Flat : bench::Shape::Chain,
+                                                    prefixOf(form));
         slot->data = bench::demoInstallation();
         if (file.isEmpty() || slot->project()->load(file) != 0)
             slot.reset();
@@ -50,9 +60,9 @@ Loaded* loaded(int modules, bool chain)
 
 // The project of the benchmark's size; null (the benchmark skipped) when it
 // does not load.
-Loaded* projectOf(benchmark::State& state, bool chain)
+Loaded* projectOf(benchmark::State& state, Form form)
 {
-    Loaded* project = loaded(int(state.range(0)), chain);
+    Loaded* project = loaded(int(state.range(0)), form);
     if (!project)
         state.SkipWithError("the project does not load");
     return project;
@@ -64,9 +74,9 @@ void count(benchmark::State& state, qint64 elapsed)
     state.counters["us_per_module"] = double(elapsed) / 1000.0 / double(state.iterations()) / double(state.range(0));
 }
 
-void rebuild(benchmark::State& state, bool chain)
+void rebuild(benchmark::State& state, Form form)
 {
-    Loaded* project = projectOf(state, chain);
+    Loaded* project = projectOf(state, form);
     if (!project)
         return;
     qint64 elapsed = 0;
@@ -78,18 +88,19 @@ void rebuild(benchmark::State& state, bool chain)
     }
     const int modules = int(state.range(0));
     SubDirectory* hdl = project->project()->getSubDirectoryByName(QStringLiteral("hdl"));
-    HdlConstruction* last = hdl->getModuleDataByName(QStringLiteral("m%1").arg(modules - 1));
-    if (!last || last->level != (chain ? modules - 1 : 1))
+    HdlConstruction* last = hdl->getModuleDataByName(prefixOf(form) + QString::number(modules - 1));
+    if (!last || last->level != (form == Form::Flat ? 1 : modules - 1))
         state.SkipWithError("wrong levels");
     count(state, elapsed);
 }
 
-void BM_RebuildChain(benchmark::State& state) { rebuild(state, true); }
-void BM_RebuildFlat(benchmark::State& state) { rebuild(state, false); }
+void BM_RebuildChain(benchmark::State& state) { rebuild(state, Form::Chain); }
+void BM_RebuildFlat(benchmark::State& state) { rebuild(state, Form::Flat); }
+void BM_RebuildDollarChain(benchmark::State& state) { rebuild(state, Form::Dollar); }
 
-void topSearch(benchmark::State& state, bool chain)
+void topSearch(benchmark::State& state, Form form)
 {
-    Loaded* project = projectOf(state, chain);
+    Loaded* project = projectOf(state, form);
     if (!project)
         return;
     const QList<HDLFileData*> files = project->project()->getSubDirectoryByName(QStringLiteral("hdl"))->filesDatas();
@@ -99,19 +110,22 @@ void topSearch(benchmark::State& state, bool chain)
         timer.start();
         const QList<HdlConstruction*> tops = ProjectData::findTopModuleInFiles(files);
         elapsed += timer.nsecsElapsed();
-        if (tops.size() != 1 || tops.first()->name != QLatin1String("m0"))
+        if (tops.size() != 1 || tops.first()->name != prefixOf(form) + QLatin1Char('0'))
             state.SkipWithError("wrong top");
     }
     count(state, elapsed);
 }
 
-void BM_TopSearchChain(benchmark::State& state) { topSearch(state, true); }
-void BM_TopSearchFlat(benchmark::State& state) { topSearch(state, false); }
+void BM_TopSearchChain(benchmark::State& state) { topSearch(state, Form::Chain); }
+void BM_TopSearchFlat(benchmark::State& state) { topSearch(state, Form::Flat); }
+void BM_TopSearchDollarChain(benchmark::State& state) { topSearch(state, Form::Dollar); }
 
 BENCHMARK(BM_RebuildChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RebuildFlat)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_TopSearchChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_TopSearchFlat)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RebuildDollarChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TopSearchDollarChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -20,9 +20,10 @@ enum class Shape {
 };
 
 // A project of `files` Verilog files in `folder`, each its own module m<i>
-// (m0 the top), used as `shape` says. The path of its project file, or
-// empty when it could not be written.
-inline QString generateProject(const QString& folder, int files, Shape shape)
+// (m0 the top; `prefix` in place of "m" where given), used as `shape` says.
+// The path of its project file, or empty when it could not be written.
+inline QString generateProject(const QString& folder, int files, Shape shape,
+                               const QString& prefix = QStringLiteral("m"))
 {
     QDir().mkpath(folder + QStringLiteral("/src"));
     QByteArray project = QStringLiteral("project_name=big\nproject_directory=%1\nbackup_directory=%1/Backup\n"
@@ -38,18 +39,18 @@ inline QString generateProject(const QString& folder, int files, Shape shape)
             return QString();
         QString body;
         if (shape == Shape::Chain && i + 1 < files)
-            body = QStringLiteral("  m%1 u(.a(a), .y(y));\n").arg(i + 1);
+            body = QStringLiteral("  %1%2 u(.a(a), .y(y));\n").arg(prefix).arg(i + 1);
         else if (shape == Shape::Flat && i == 0)
             for (int k = 1; k < files; ++k)
-                body += QStringLiteral("  m%1 u%1(.a(a), .y());\n").arg(k);
+                body += QStringLiteral("  %1%2 u%2(.a(a), .y());\n").arg(prefix).arg(k);
         else
             body = QStringLiteral("  assign y = a;\n");
-        file.write(QStringLiteral("module m%1(input a, output y);\n%2endmodule\n").arg(i).arg(body).toUtf8());
+        file.write(QStringLiteral("module %1%2(input a, output y);\n%3endmodule\n").arg(prefix).arg(i).arg(body).toUtf8());
         project += QStringLiteral("subdir_file={hdl, %1, work, active}\n").arg(path).toUtf8();
     }
-    project += QStringLiteral("subdir_top={hdl, %1/src/m0.v, m0}\nsynthesis_tool=yosys\nflow=LIB\ntop_changed=0\n"
+    project += QStringLiteral("subdir_top={hdl, %1/src/m0.v, %2}\nsynthesis_tool=yosys\nflow=LIB\ntop_changed=0\n"
                               "chip=K1C100\npvt=typ_V1.2_T25\nuser_synthesis_script_used=0\n")
-                   .arg(folder)
+                   .arg(folder, prefix + QLatin1Char('0'))
                    .toUtf8();
     QFile file(folder + QStringLiteral("/big.zkprj"));
     if (!file.open(QIODevice::WriteOnly))

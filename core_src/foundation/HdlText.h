@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 // Text tests shared by the HDL parsers.
 class HdlText
@@ -24,6 +25,25 @@ public:
     static void forEachIdentifier(const QString& text, Take take)
     {
         forEachRun(text, isIdentifierChar, take);
+    }
+
+    // Calls `take(start, end)` for each span of `text` whose length is in
+    // `lengths` (none above `maxLength`) and that starts and ends on a word
+    // boundary as a pattern's "\b" marks it (an isWordChar character on one
+    // side, another or an end of `text` on the other), in order of start.
+    // Every match of "\bname\b" is such a span.
+    template <typename Take, typename Lengths>
+    static void forEachBoundedSpan(const QString& text, const Lengths& lengths, int maxLength, Take take)
+    {
+        QVector<int> bounds;
+        const int n = text.size();
+        for (int i = 0; i <= n; ++i)
+            if ((i > 0 && isWordChar(text.at(i - 1))) != (i < n && isWordChar(text.at(i))))
+                bounds << i;
+        for (int a = 0; a < bounds.size(); ++a)
+            for (int b = a + 1; b < bounds.size() && bounds.at(b) - bounds.at(a) <= maxLength; ++b)
+                if (lengths.contains(bounds.at(b) - bounds.at(a)))
+                    take(bounds.at(a), bounds.at(b));
     }
 
     // Whether `text` holds `keyword` between word boundaries, as the pattern

@@ -281,7 +281,7 @@ void HdlCircuitReader::addBits(NetlistModule* module, ModulePort* port, QList<Mo
         if (!failed)
             continue;
         const QString warning =
-            where + (overlong.contains(bound)
+            where + (overlong.contains({module, bound})
                          ? MessageLog::fill(QStringLiteral("Port '%1': The bound '%2' cannot be evaluated: its parameters "
                                                            "make an expression nested too deep or too long (more than %3 "
                                                            "characters); the port has no bits."),

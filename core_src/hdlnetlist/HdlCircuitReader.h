@@ -197,7 +197,7 @@ private:
     // `text` with the module's parameters (and, in VHDL, the packages'
     // constants) put in for their names; a text whose parameters would
     // make it longer than HdlText::MaxSubstitutedLength keeps those names
-    // and is noted in `overlong`.
+    // and is noted, with the module, in `overlong`.
     QString withParameters(const QString& text, const NetlistModule* module);
     // The integer value of a constant expression: number literals, the
     // arithmetic of the bound evaluation and $clog2.
@@ -240,7 +240,7 @@ private:
     qint64 copiedStatements = 0;
     QList<HdlParam> packageConstants;            // constants of VHDL packages
     ParameterIndex packageIndex{packageConstants}; // their positions by name
-    QSet<QString> overlong;                      // texts whose parameters would make them too long to put in
+    QSet<QPair<const NetlistModule*, QString>> overlong; // texts of a module whose parameters would make them too long to put in
     QHash<QString, QString> packageTypes;        // VHDL package (sub)types: name (lower case) -> definition
     QHash<const NetlistModule*, QHash<QString, QString>> unitTypes; // the same, per entity and architecture
 };

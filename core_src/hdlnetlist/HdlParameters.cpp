@@ -103,7 +103,7 @@ QString HdlCircuitReader::withParameters(const QString& text, const NetlistModul
     if (vhdl)
         result = packageIndex.substitute(result, &cut);
     if (cut)
-        overlong.insert(result);
+        overlong.insert({module, result});
     return result;
 }
 

@@ -32,9 +32,14 @@ HierarchyScan::HierarchyScan(HdlSubDirectory* hdl, const ModulesHash& index, con
                              && unit->definitionFileData->type == VHDL;
         const bool plain = HdlText::isWord(key) && !anyCase;
         plainKey << plain;
-        if (!plain)
+        const bool vhdl = unit->definitionFileData && unit->definitionFileData->type == VHDL;
+        if (!plain && (vhdl || unit->type == HdlConstruction::DEFINE)) {
             otherKeys << k;
-        else if (unit->type != HdlConstruction::DEFINE)
+        } else if (!plain) {
+            keysBySpan[key] << k;
+            spanLengths.insert(key.size());
+            longestSpan = std::max(longestSpan, int(key.size()));
+        } else if (unit->type != HdlConstruction::DEFINE)
             keysByWord[key] << k;
         else
             keysByDefine[key] << k;

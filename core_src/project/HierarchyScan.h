@@ -129,13 +129,18 @@ private:
 
     // Key look-ups, by position in `keys`: the unit of each, whether it is a
     // plain ASCII word, the plain keys (defines apart), the keys by the
-    // case-folded name of their unit, the keys that are no plain word (tried
-    // on every statement) and the lengths of the defines.
+    // case-folded name of their unit, the other case-sensitive keys that are
+    // no define (found as spans between word boundaries) with their lengths,
+    // the rest of the keys that are no plain word (tried on every statement)
+    // and the lengths of the defines.
     QVector<HdlConstruction*> unitOfKey;
     QVector<bool> plainKey;
     QHash<QString, QVector<int>> keysByWord;
     QHash<QString, QVector<int>> keysByDefine;
     QHash<QString, QVector<int>> keysByFoldedName;
+    QHash<QString, QVector<int>> keysBySpan;
+    QSet<int> spanLengths;
+    int longestSpan = 0;
     QVector<int> otherKeys;
     QList<int> defineLengths;
     // The word patterns of the keys that are no plain word.

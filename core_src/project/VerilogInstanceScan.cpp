@@ -218,7 +218,8 @@ bool HierarchyScan::verilogStatement(Frame& frame, QString statement)
         return true;
 
     // The keys the statement can use: its words, the names after its
-    // grave accents (a define is found as a prefix) and the keys that are
+    // grave accents (a define is found as a prefix), the other keys that
+    // stand in it between word boundaries and the rest of the keys that are
     // no plain word; tried in key order.
     const QSet<QString> names = scanwords::runs(statement);
     QSet<QString> defines;
@@ -233,7 +234,14 @@ bool HierarchyScan::verilogStatement(Frame& frame, QString statement)
                     defines.insert(statement.mid(tick + 1, length));
         }
     Words words(statement);
-    QVector<int> candidates = scanwords::positions(keysByWord, names, otherKeys);
+    QVector<int> always = otherKeys;
+    if (!spanLengths.isEmpty())
+        HdlText::forEachBoundedSpan(statement, spanLengths, longestSpan, [&](int start, int end) {
+            const auto it = keysBySpan.constFind(statement.mid(start, end - start));
+            if (it != keysBySpan.cend())
+                always += *it;
+        });
+    QVector<int> candidates = scanwords::positions(keysByWord, names, always);
     if (!defines.isEmpty())
         candidates = scanwords::positions(keysByDefine, defines, candidates);
     for (int key : qAsConst(candidates)) {

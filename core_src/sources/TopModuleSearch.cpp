@@ -16,50 +16,40 @@
 
 namespace {
 
-// The names that stand in a text as whole words ("\bname\b"), found by one
-// pass over its runs of ASCII word characters instead of one pattern per
-// name: a run between ASCII characters (or the ends) is a whole word; one
-// next to another character is one only if the pattern says so. Names of
-// other characters are matched by their pattern.
+// The names that stand in a text as whole words ("\bname\b", whose word
+// characters are ASCII): a plain name as one of the text's runs of word
+// characters, any other as a span between two word boundaries of one of the
+// other names' lengths, each looked up by hash.
 class WholeWords
 {
 public:
-    bool holds(const QString& text, const QString& name)
+    explicit WholeWords(const QHash<QString, int>& names)
     {
-        return pattern(name).match(text).hasMatch();
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            if (!HdlText::isWord(it.key())) {
+                otherLengths.insert(it.key().size());
+                longest = std::max(longest, int(it.key().size()));
+            }
     }
 
-    // The plain names among `names` that stand in `text` as whole words.
-    QSet<QString> find(const QString& text, const QHash<QString, int>& names)
+    // The names among `names` that stand in `text` as whole words.
+    QSet<QString> find(const QString& text, const QHash<QString, int>& names) const
     {
         QSet<QString> found;
-        QSet<QString> unsure;
-        HdlText::forEachWord(text, [&](int start, int end) {
-            const QString run = text.mid(start, end - start);
-            if (!names.contains(run) || found.contains(run))
-                return;
-            const bool clean = (start == 0 || text.at(start - 1).unicode() < 0x80)
-                               && (end == text.size() || text.at(end).unicode() < 0x80);
-            if (clean)
-                found.insert(run);
-            else
-                unsure.insert(run);
-        });
-        for (const QString& name : qAsConst(unsure))
-            if (!found.contains(name) && holds(text, name))
-                found.insert(name);
+        auto take = [&](int start, int end) {
+            const QString span = text.mid(start, end - start);
+            if (names.contains(span))
+                found.insert(span);
+        };
+        HdlText::forEachWord(text, take);
+        if (!otherLengths.isEmpty())
+            HdlText::forEachBoundedSpan(text, otherLengths, longest, take);
         return found;
     }
 
 private:
-    const QRegularExpression& pattern(const QString& name)
-    {
-        auto it = patterns.find(name);
-        if (it == patterns.end())
-            it = patterns.insert(name, QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name))));
-        return *it;
-    }
-    QHash<QString, QRegularExpression> patterns;
+    QSet<int> otherLengths;
+    int longest = 0;
 };
 
 // Start and end of every match, in order.
@@ -90,33 +80,24 @@ QList<HdlConstruction*> findTopModuleCandidates(const QList<HDLFileData*>& files
         for (HdlConstruction* unit : record->modules)
             candidates << unit;
     // A use removes every candidate of the name, so the candidates left are
-    // kept by name: the position of each name's first candidate, and the
-    // names of other than ASCII word characters apart.
-    QHash<QString, int> firstOf;
+    // kept by name, with the position of each name's first candidate.
     QHash<QString, int> alive;
-    QStringList otherNames;
     int left = candidates.size();
     for (int i = 0; i < candidates.size(); ++i) {
         const QString& name = candidates.at(i)->name;
-        if (name.isEmpty() || firstOf.contains(name))
-            continue;
-        firstOf.insert(name, i);
-        if (HdlText::isWord(name))
+        if (!name.isEmpty() && !alive.contains(name))
             alive.insert(name, i);
-        else
-            otherNames << name;
     }
     QHash<QString, int> count;
     for (HdlConstruction* unit : qAsConst(candidates))
         ++count[unit->name];
     QSet<QString> removed;
-    WholeWords words;
+    const WholeWords words(alive);
     auto remove = [&](const QString& name) {
         if (removed.contains(name))
             return;
         removed.insert(name);
         alive.remove(name);
-        otherNames.removeAll(name);
         left -= count.value(name);
     };
 
@@ -158,20 +139,9 @@ QList<HdlConstruction*> findTopModuleCandidates(const QList<HDLFileData*>& files
                     first = alive.value(name);
                     moduleName = name;
                 }
-            for (const QString& name : qAsConst(otherNames)) {
-                const int at = firstOf.value(name);
-                if ((first < 0 || at < first) && words.holds(header, name)) {
-                    first = at;
-                    moduleName = name;
-                }
-            }
             // Every other candidate the body names is used and no top.
             for (const QString& name : words.find(body, alive))
                 if (name != moduleName)
-                    remove(name);
-            const QStringList others = otherNames;
-            for (const QString& name : others)
-                if (name != moduleName && words.holds(body, name))
                     remove(name);
             pos = tail->first + 9;
             if (pos <= head->first)

@@ -32,7 +32,7 @@ QByteArray vhdlEntity(int i, bool last, bool component)
         text += " component " + next + " is " + ports + "; end component;\n";
     text += "begin\n";
     if (last)
-        text += " y <= a;\n";
+        text += " y <= a;\n d : RAM256X8 port map (CLK => a);\n";
     else if (component)
         text += " u : " + next + " port map (a => a, y => y);\n";
     else
@@ -70,7 +70,7 @@ TEST_F(NetlistTest, DeepChainsAreFlattenedOnASmallStack)
                 text.prepend(verilogModule(i, last, nullptr));
             else if (kind == "parameter")
                 text += verilogModule(i, last, "W");
-            else if (!last || kind == "entity work" || kind == "component")
+            else
                 text += vhdlEntity(i, last, kind == "component");
         }
         const QString file = write(QString::fromLatin1(family.file), text);
@@ -80,8 +80,7 @@ TEST_F(NetlistTest, DeepChainsAreFlattenedOnASmallStack)
         EXPECT_EQ(reader->log.errorCount, 0) << family.name << ": " << messages(*reader).join('\n').toStdString();
         EXPECT_EQ(reader->top->name, QStringLiteral("m0")) << family.name;
         EXPECT_EQ(names(reader->top->ports), (QStringList{"a", "y"})) << family.name;
-        if (!kind.contains("entity") && !kind.contains("component"))
-            EXPECT_EQ(names(reader->top->macroBlocks), QStringList{QString::fromLatin1(leafName)}) << family.name;
+        EXPECT_EQ(names(reader->top->macroBlocks), QStringList{QString::fromLatin1(leafName)}) << family.name;
     }
 
     // A cycle through the whole chain is still named and not entered.

@@ -57,3 +57,31 @@ TEST_F(NetlistTest, TooDeepParameterIsNamedAsSuch)
     ASSERT_TRUE(reader && reader->top);
     EXPECT_EQ(reader->top->inputs.size(), 8);
 }
+
+// Only the module whose parameters made the bound too long says so: another
+// module's bound of the same text, which names no parameter of its own, only
+// cannot be evaluated.
+TEST_F(NetlistTest, TooDeepParameterIsNamedInItsModuleOnly)
+{
+    const int depth = 100000;
+    const QByteArray deep = QByteArray(depth, '(') + '8' + QByteArray(depth, ')');
+    const QString file = write(QStringLiteral("ov.v"),
+                               "module top (input [7:0] a, input [1:0] b, output y, output z);\n"
+                               " sub1 u1 (.a(a), .y(y));\n sub2 u2 (.a(b), .y(z));\nendmodule\n"
+                               "module sub1 #(parameter W = " + deep + ") (input [W-1:0] a, output y);\n"
+                               " assign y = a[0];\nendmodule\n"
+                               "module sub2 #(parameter V = 2) (input [W-1:0] a, output y);\n assign y = a[0];\nendmodule\n");
+    std::unique_ptr<HdlCircuitReader> reader;
+    onSmallStack([&] { reader = read({file}, QStringLiteral("top")); });
+    ASSERT_TRUE(reader && reader->top);
+    const QStringList all = messages(*reader);
+    const QStringList sub1 = all.filter(QStringLiteral("Module 'sub1': Port 'a'"));
+    const QStringList sub2 = all.filter(QStringLiteral("Module 'sub2': Port 'a'"));
+    ASSERT_FALSE(sub1.isEmpty()) << all.join('\n').toStdString();
+    ASSERT_FALSE(sub2.isEmpty()) << all.join('\n').toStdString();
+    for (const QString& message : sub1)
+        EXPECT_TRUE(message.contains(QStringLiteral("nested too deep or too long"))) << message.toStdString();
+    for (const QString& message : sub2)
+        EXPECT_TRUE(message.endsWith(QStringLiteral("Port 'a': The bound 'W-1' cannot be evaluated; the port has no bits.")))
+            << message.toStdString();
+}

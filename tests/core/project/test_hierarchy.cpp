@@ -191,6 +191,25 @@ TEST_F(Hierarchy, TopSearchTakesWholeAsciiWords)
     EXPECT_EQ(names, QStringList({"x", "d"}));
 }
 
+// Names of other characters than word ones: a "$" name is found as the top
+// and as a child (in the search and in the rebuild), an escaped identifier
+// as the top; in the rebuild "$m$2" and "m$2x" link no "m$2".
+TEST_F(Hierarchy, TopSearchFindsOddNames)
+{
+    const QString file = add(QStringLiteral("odd.v"), QStringLiteral("module top; m$1 u1(); $m$2 x(); m$2x y(); endmodule\n"
+                                                "module m$1; m$2 u(); endmodule\n"
+                                                "module m$2; endmodule\nmodule m$top; endmodule\n"
+                                                "module \\lone+top (input b); endmodule\n"));
+    QStringList names;
+    for (HdlConstruction* candidate : ProjectData::findTopModuleInFiles(hdl->filesDatas()))
+        names << candidate->name;
+    EXPECT_EQ(names, QStringList({"top", "m$top", "\\lone+top"}));
+    rebuild(file, QStringLiteral("top"));
+    EXPECT_EQ(childNames("top"), QStringList{"m$1"});
+    EXPECT_EQ(childNames("m$1"), QStringList{"m$2"});
+    EXPECT_EQ(unit("m$2")->level, 2);
+}
+
 TEST_F(Hierarchy, FolderRules)
 {
     const QString v = add(QStringLiteral("m.v"), QStringLiteral("module m; endmodule\n"));
