@@ -50,6 +50,22 @@ const std::string kNew = pattern('A', 150000);
 // with why it did not in `*problem`.
 using Read = std::function<bool(const std::string& path, std::string* content, std::string* problem)>;
 
+// The folders w and r below `root`, and the file w/a, holding `text`
+// (none when empty), linked as r/b.
+struct LinkedFile {
+    std::string w, r, a, b;
+};
+inline void makeLinkedFile(const std::string& root, const std::string& text, LinkedFile* f)
+{
+    *f = {root + "/w", root + "/r", root + "/w/a", root + "/r/b"};
+    ASSERT_EQ(::mkdir(f->w.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(f->r.c_str(), 0700), 0);
+    if (text.empty())
+        return;
+    writeFile(f->a, text);
+    ASSERT_EQ(::link(f->a.c_str(), f->b.c_str()), 0);
+}
+
 // A save of `text` through `spelling`, from the folder `from`, killed once
 // its first block is over the file (the file has other links: it is
 // written in place). False when it was not killed there.
@@ -199,10 +215,9 @@ inline void fileWhoseNameWrittenThroughHoldsAnotherIsPutBack(const Read& read)
     ASSERT_FALSE(root.path.empty());
     if (!stoppedsave::marksKeptIn(root.path))
         GTEST_SKIP() << "this file system keeps no extended attributes (the record's case is its own test)";
-    const std::string w = root.path + "/w", r = root.path + "/r";
-    ASSERT_EQ(::mkdir(w.c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir(r.c_str(), 0700), 0);
-    const std::string a = w + "/a", b = r + "/b";
+    LinkedFile f;
+    ASSERT_NO_FATAL_FAILURE(makeLinkedFile(root.path, std::string(), &f));
+    const std::string &w = f.w, &r = f.r, &a = f.a, &b = f.b;
     struct Shape {
         const char* name;
         std::string command; // run in w
@@ -270,10 +285,9 @@ inline void repairStoppedAtEveryStepOfItsPutBack(const Read& read, bool bothSize
         sizes.resize(1);
     TempFolder root;
     ASSERT_FALSE(root.path.empty());
-    const std::string w = root.path + "/w", r = root.path + "/r";
-    ASSERT_EQ(::mkdir(w.c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir(r.c_str(), 0700), 0);
-    const std::string a = w + "/a", b = r + "/b";
+    LinkedFile f;
+    ASSERT_NO_FATAL_FAILURE(makeLinkedFile(root.path, std::string(), &f));
+    const std::string &w = f.w, &r = f.r, &a = f.a, &b = f.b;
     for (const auto& size : sizes) {
         const std::string old = pattern('a', std::size_t(size.first));
         const std::string fresh = pattern('A', std::size_t(size.second));

@@ -76,12 +76,9 @@ TEST(MarkedWrites, MarkWhoseCopiesAreGoneIsToldAtEveryRead)
     ASSERT_FALSE(root.path.empty());
     if (!stoppedsave::marksKeptIn(root.path))
         GTEST_SKIP() << "this file system keeps no extended attributes";
-    const std::string w = root.path + "/w", r = root.path + "/r";
-    ASSERT_EQ(::mkdir(w.c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir(r.c_str(), 0700), 0);
-    const std::string a = w + "/a", b = r + "/b";
-    writeFile(a, kOld);
-    ASSERT_EQ(::link(a.c_str(), b.c_str()), 0);
+    LinkedFile f;
+    ASSERT_NO_FATAL_FAILURE(makeLinkedFile(root.path, kOld, &f));
+    const std::string &w = f.w, &r = f.r, &a = f.a, &b = f.b;
     ASSERT_TRUE(killedInPlace(w, "a", kNew));
     const std::string cut = ownership::readAll(b);
     std::string copy;
@@ -182,12 +179,9 @@ private:
 // held at its first block; the reader through r/b waits for it.
 void readerWaitsForTheWriter(const std::string& root, bool writerStays)
 {
-    const std::string w = root + "/w", r = root + "/r";
-    ASSERT_EQ(::mkdir(w.c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir(r.c_str(), 0700), 0);
-    const std::string a = w + "/a", b = r + "/b";
-    writeFile(a, kOld);
-    ASSERT_EQ(::link(a.c_str(), b.c_str()), 0);
+    LinkedFile f;
+    ASSERT_NO_FATAL_FAILURE(makeLinkedFile(root, kOld, &f));
+    const std::string &w = f.w, &r = f.r, &a = f.a, &b = f.b;
     HeldWriter writer(w, "a", kNew);
     ASSERT_TRUE(writer.writing());
     ASSERT_NE(ownership::readAll(b), kNew) << "the writer was not held in the middle";
@@ -251,12 +245,9 @@ TEST(MarkedWrites, WriterInPlaceWaitsForAReadUnderWay)
 {
     TempFolder root;
     ASSERT_FALSE(root.path.empty());
-    const std::string w = root.path + "/w", r = root.path + "/r";
-    ASSERT_EQ(::mkdir(w.c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir(r.c_str(), 0700), 0);
-    const std::string a = w + "/a", b = r + "/b";
-    writeFile(a, kOld);
-    ASSERT_EQ(::link(a.c_str(), b.c_str()), 0);
+    LinkedFile f;
+    ASSERT_NO_FATAL_FAILURE(makeLinkedFile(root.path, kOld, &f));
+    const std::string &w = f.w, &r = f.r, &a = f.a, &b = f.b;
     const int fd = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     struct stat info;
