@@ -48,6 +48,20 @@ QString pathOf(const QByteArray& line)
     return QFile::decodeName(bytes);
 }
 
+// Whether `path` lies below `prefix` (a folder with its "/") as spelled,
+// with no "." part or empty part that cleaning would change: most listed
+// files, told without cleaning each.
+bool plainlyIn(const QString& path, const QString& prefix)
+{
+    if (!path.startsWith(prefix))
+        return false;
+    const QChar* text = path.constData();
+    for (int i = prefix.size(); i < path.size(); ++i)
+        if (text[i - 1] == QLatin1Char('/') && (text[i] == QLatin1Char('.') || text[i] == QLatin1Char('/')))
+            return false;
+    return true;
+}
+
 QByteArray recordText(const QString& projectFile, const QStringList& files)
 {
     QByteArray text = header + '\n' + lineOf(QDir::cleanPath(projectFile));
@@ -75,6 +89,8 @@ bool note(const QString& folder, const QString& projectFile, const QStringList& 
     QSet<QString> seen;
     QStringList outside;
     for (const QString& file : listed) {
+        if (plainlyIn(file, ownPrefix))
+            continue;
         const QString clean = QDir::cleanPath(file);
         // Lexically: what the project names, as it names it.
         if (!QDir::isAbsolutePath(clean) || clean.startsWith(ownPrefix) || seen.contains(clean))
