@@ -17,13 +17,6 @@ const QByteArray header = QByteArrayLiteral("terrant project listing 1");
 // More than any project lists outside its folder.
 const qint64 maxRecordBytes = 16 * 1024 * 1024;
 
-QString recordPath(const QString& folder, const QString& projectFile)
-{
-    const QByteArray key = QFile::encodeName(QDir::cleanPath(projectFile));
-    return folder + QLatin1Char('/')
-           + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
-}
-
 // A path as one line: "\" and line breaks escaped.
 QByteArray lineOf(const QString& path)
 {
@@ -73,6 +66,13 @@ QByteArray recordText(const QString& projectFile, const QStringList& files)
 } // namespace
 
 namespace ProjectRemovalRecord {
+
+QString recordPath(const QString& folder, const QString& projectFile)
+{
+    const QByteArray key = QFile::encodeName(QDir::cleanPath(projectFile));
+    return folder + QLatin1Char('/')
+           + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
+}
 
 QString folderOf(const ProgramData* data)
 {

@@ -28,5 +28,7 @@ bool note(const QString& folder, const QString& projectFile, const QStringList& 
 bool read(const QString& folder, const QString& projectFile, QStringList* files);
 // Drops the record of `projectFile` (the project is gone).
 void forget(const QString& folder, const QString& projectFile);
+// The path of the record of `projectFile` in `folder`.
+QString recordPath(const QString& folder, const QString& projectFile);
 
 } // namespace ProjectRemovalRecord

@@ -1,8 +1,10 @@
 // The start page over a history of projects: date order, an entry whose
 // file is gone, filtering, opening, and the removal of projects from disk,
 // which takes what is the project's and nothing else, as the question
-// showed it: what another project lists stays, and a project another
-// running Terrant has open is refused.
+// showed it, naming the sources that go: what another project lists stays
+// (one beside it too), so does what a project of the list that is out of
+// reach listed unless the user takes it too, and a project another running
+// Terrant has open or is opening is refused.
 #include "HomeSupport.h"
 #include "ProgramManager.h"
 #include "StartWidget.h"

@@ -7,10 +7,12 @@
 // takes what the plan showed, as the plan saw it. A folder of the
 // project's own goes whole; a folder that is gone or a project file that is
 // gone only drop the entry, and one that cannot be reached keeps it. What a
-// project of a folder above, below or of the history lists stays too; one
-// of them that cannot be read is told. A project another program has open
-// is not touched; the flow's netlist backup goes with the project; what a
-// stopped removal left aside goes back under its name.
+// project of a folder above, below, beside it or of the history lists
+// stays too; one of them that cannot be read is told, and one of the
+// history out of reach keeps what its record says it listed. A project
+// another program has open or is opening is not touched, nor one whose
+// state cannot be told; the flow's netlist backup goes with the project;
+// what a stopped removal left aside goes back under its name.
 #include "HomeSupport.h"
 #include "ProjectFixture.h"
 #include "QtPrinters.h"
