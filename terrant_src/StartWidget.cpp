@@ -14,6 +14,7 @@
 #include "programdata/ProjectBase.h"
 #include "programdata/UserData.h"
 #include "project/ProjectRemoval.h"
+#include "project/ProjectRemovalRecord.h"
 #include "project/ProjectSession.h"
 #include "resources/ProgramIcons.h"
 #include "ui/DetailedMessageBox.h"
@@ -56,6 +57,19 @@ QString shownNames(const QStringList& names)
     if (names.size() > shownKeptNames)
         shown << QStringLiteral("\u2026");
     return shown.join(QStringLiteral(", "));
+}
+
+// Sources named in the question, at most these many a project; the details
+// hold all.
+constexpr int shownSourceNames = 50;
+
+QString shownSources(const QStringList& names, const LocaleMessages& m)
+{
+    QStringList shown;
+    for (int i = 0; i < names.size() && i < shownSourceNames; ++i)
+        shown << names.at(i).toHtmlEscaped();
+    const QString list = shown.join(QStringLiteral(", "));
+    return names.size() > shownSourceNames ? m.SourcesAndMore12.arg(list).arg(names.size() - shownSourceNames) : list;
 }
 
 // "<heading>\n  <entry>\n..." for the details.
@@ -418,10 +432,13 @@ void StartWidget::slotDeleteProject()
     // question names it with what stays. What is removed after Yes is what
     // the question showed: its plans.
     // What the other projects of the history list stays too.
+    // What those of them that cannot be read now listed when last opened
+    // stays too, unless the user says otherwise.
     QStringList history;
     for (const HistoryUnit& unit : p_data->getHistoryData()->getHistory())
         history << unit.path();
-    const ProjectRemoval removal({p_data->getUserProjectsDirPath()}, texts, history);
+    const ProjectRemoval removal({p_data->getUserProjectsDirPath()}, texts, history,
+                                 ProjectRemovalRecord::folderOf(p_data));
     QList<QPair<QTreeWidgetItem*, ProjectRemoval::Result>> plans;
     QStringList paths;
     QString folders;
@@ -429,9 +446,13 @@ void StartWidget::slotDeleteProject()
     QString notThere;
     QString unreachable;
     QString openElsewhere;
+    QString mayBeOpen;
     QStringList unread;
+    QStringList notRead;
+    QString sources;
     QString leftAside;
     bool removesFiles = false;
+    bool keptForUnread = false;
     for (QTreeWidgetItem* item : selected) {
         const QString path = item->text(4);
         const ProjectRemoval::Result plan = removal.plan(path);
@@ -439,11 +460,33 @@ void StartWidget::slotDeleteProject()
         for (const QString& note : plan.notes)
             if (!unread.contains(note))
                 unread << note;
+        for (const ProjectRemoval::Result::Unread& other : plan.unread) {
+            QString sentence;
+            if (other.kept.isEmpty()) {
+                sentence = m.ProjectCouldNotBeRead1.arg(other.projectFile.toHtmlEscaped());
+            } else {
+                QStringList kept;
+                for (const QString& entry : other.kept)
+                    kept << plan.folder + QLatin1Char('/') + entry;
+                sentence = m.ProjectCouldNotBeReadItsFilesStay12.arg(other.projectFile.toHtmlEscaped(),
+                                                                     shownNames(kept));
+            }
+            if (!notRead.contains(sentence))
+                notRead << sentence;
+        }
+        keptForUnread = keptForUnread || plan.takingUnread;
         for (const QString& entry : plan.leftAside)
             leftAside += QStringLiteral("<br>") + (plan.folder + QLatin1Char('/') + entry).toHtmlEscaped();
+        if (!plan.sources.isEmpty())
+            sources += line + QStringLiteral(": ") + shownSources(plan.sources, m);
+        if (plan.outcome == ProjectRemoval::FolderRemoved)
+            details += path + QLatin1Char('\n') + listing(m.WillBeRemoved, plan.removed) + QLatin1Char('\n');
         switch (plan.outcome) {
         case ProjectRemoval::OpenElsewhere:
             openElsewhere += QStringLiteral("<br><b>%1</b>").arg(path.toHtmlEscaped());
+            continue;
+        case ProjectRemoval::MayBeOpenElsewhere:
+            mayBeOpen += QStringLiteral("<br><b>%1</b>").arg(path.toHtmlEscaped());
             continue;
         case ProjectRemoval::FolderNotFound:
             notThere += line;
@@ -469,14 +512,18 @@ void StartWidget::slotDeleteProject()
         paths << path;
         plans << qMakePair(item, plan);
     }
+    const QString gap = QStringLiteral("<br><br>");
     // A project another running Terrant has open is refused as the open
-    // one is: nothing is removed.
-    if (!openElsewhere.isEmpty()) {
-        messageBox(this, QMessageBox::Warning, m.Warning, m.ProjectsOpenInAnotherTerrantCloseThemFirst1.arg(openElsewhere),
-                   texts->buttons.Ok);
+    // one is, and so is one whose state cannot be told: nothing is removed.
+    if (!openElsewhere.isEmpty() || !mayBeOpen.isEmpty()) {
+        QStringList warnings;
+        if (!openElsewhere.isEmpty())
+            warnings << m.ProjectsOpenInAnotherTerrantCloseThemFirst1.arg(openElsewhere);
+        if (!mayBeOpen.isEmpty())
+            warnings << m.ProjectsMayBeOpenInAnotherTerrant1.arg(mayBeOpen);
+        messageBox(this, QMessageBox::Warning, m.Warning, warnings.join(gap), texts->buttons.Ok);
         return;
     }
-    const QString gap = QStringLiteral("<br><br>");
     QString text;
     if (!folders.isEmpty())
         text = m.Question_OnlyTheProjectsOwnFilesWillBeRemoved1.arg(folders + gap);
@@ -497,17 +544,39 @@ void StartWidget::slotDeleteProject()
             lines += QStringLiteral("<br>") + note.toHtmlEscaped();
         before += m.ProjectFilesNotRead1.arg(lines) + gap;
     }
+    if (removesFiles && !notRead.isEmpty())
+        before += notRead.join(gap) + gap;
     if (!leftAside.isEmpty())
         before += m.EntriesLeftAsideStay1.arg(leftAside) + gap;
     if (text.isEmpty()) {
         messageBox(this, QMessageBox::Information, m.Info, before.chopped(gap.size()), texts->buttons.Ok);
         return;
     }
-    DetailedMessageBox question(this, QMessageBox::Question, m.Question, before + text,
-                                !folders.isEmpty() ? details.trimmed() : paths.join(QLatin1Char('\n')),
-                                texts->buttons.Yes, texts->buttons.No, texts->buttons.ShowDetails);
-    if (question.exec() != 1)
+    // Every source the user wrote that goes is named where the question is
+    // read.
+    if (!sources.isEmpty())
+        before += m.SourcesGoWithTheProjects1.arg(sources) + gap;
+    const QString shownDetails =
+        !folders.isEmpty() || !sources.isEmpty() ? details.trimmed() : paths.join(QLatin1Char('\n'));
+    // Yes keeps what the projects that cannot be read listed; the third
+    // button takes it too.
+    int answer = 0;
+    if (keptForUnread) {
+        DetailedMessageBox question(this, QMessageBox::Question, m.Question, before + text, shownDetails,
+                                    texts->buttons.Yes, texts->buttons.No, texts->startWidget.RemoveThemToo_Button,
+                                    texts->buttons.ShowDetails);
+        answer = question.exec();
+    } else {
+        DetailedMessageBox question(this, QMessageBox::Question, m.Question, before + text, shownDetails,
+                                    texts->buttons.Yes, texts->buttons.No, texts->buttons.ShowDetails);
+        answer = question.exec();
+    }
+    if (answer != 1 && answer != 2)
         return;
+    if (answer == 2)
+        for (auto& planned : plans)
+            if (const std::shared_ptr<const ProjectRemoval::Result> taking = planned.second.takingUnread)
+                planned.second = *taking;
 
     QStringList failed;
     QStringList removedWhole;
@@ -546,6 +615,7 @@ void StartWidget::slotDeleteProject()
         case ProjectRemoval::FolderUnreachable:
         case ProjectRemoval::Failed:
         case ProjectRemoval::OpenElsewhere:
+        case ProjectRemoval::MayBeOpenElsewhere:
             break;
         }
         reportDetails += path + QLatin1Char('\n') + listing(m.Removed, result.removed)

@@ -175,8 +175,10 @@ bool identityAt(const std::string& path, EntryIdentity* identity)
 
 namespace {
 
-// The names in the folder open as `fd`, sorted; false with errno.
-bool namesIn(int fd, std::vector<std::string>* names)
+// The names in the folder open as `fd`, sorted, with their types as the
+// folder tells them (`types`, may be null; DT_UNKNOWN where it does not);
+// false with errno.
+bool namesIn(int fd, std::vector<std::string>* names, std::vector<unsigned char>* types = nullptr)
 {
     const int copy = ::dup(fd);
     if (copy < 0)
@@ -189,16 +191,22 @@ bool namesIn(int fd, std::vector<std::string>* names)
         return false;
     }
     ::rewinddir(dir);
+    std::vector<std::pair<std::string, unsigned char>> found;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
-            names->push_back(name);
+            found.emplace_back(name, entry->d_type);
         errno = 0;
     }
     const int error = errno;
     ::closedir(dir);
-    std::sort(names->begin(), names->end());
+    std::sort(found.begin(), found.end());
+    for (auto& entry : found) {
+        names->push_back(std::move(entry.first));
+        if (types)
+            types->push_back(entry.second);
+    }
     errno = error;
     return error == 0;
 }
@@ -507,7 +515,8 @@ std::vector<std::string> putBackAside(const std::string& folder)
 
 std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string& folder, bool recursive,
                                                                std::size_t limit, const std::string& suffix,
-                                                               std::vector<std::pair<std::string, int>>* notEntered)
+                                                               std::vector<std::pair<std::string, int>>* notEntered,
+                                                               const std::string& notInto)
 {
     std::vector<std::pair<std::string, EntryIdentity>> found;
     Status root;
@@ -528,14 +537,24 @@ std::vector<std::pair<std::string, EntryIdentity>> listEntries(const std::string
     const auto list = [&](int fd, const std::string& prefix) {
         Level level{fd, prefix, {}};
         std::vector<std::string> names;
-        namesIn(fd, &names);
-        for (const std::string& name : names) {
+        std::vector<unsigned char> types;
+        namesIn(fd, &names, &types);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string& name = names[i];
+            const bool wanted =
+                name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+            // Neither wanted nor a folder to enter, as the folder tells: not
+            // looked at (a walk for a few names over many files).
+            const bool mayBeFolder = types[i] == DT_DIR || types[i] == DT_UNKNOWN;
+            if (!wanted && (!recursive || !mayBeFolder))
+                continue;
             Status status;
             if (found.size() >= limit || !statusOf(fd, name.c_str(), &status))
                 continue;
-            if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            if (wanted)
                 found.emplace_back(prefix + name, status.identity);
-            if (recursive && status.identity.folder && sameMount(root, status))
+            if (recursive && status.identity.folder && sameMount(root, status)
+                && (notInto.empty() || prefix + name != notInto))
                 level.folders.emplace_back(name, status.identity);
         }
         // In the order listed: the last is entered first.

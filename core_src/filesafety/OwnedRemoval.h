@@ -93,10 +93,12 @@ std::vector<std::string> putBackAside(const std::string& folder);
 // identities. With `suffix`, only entries whose names end so (every
 // folder is still entered). Only the folders on the way down are open at a
 // time; those that could not be entered (unreadable, out of descriptors,
-// replaced since) go to `notEntered` with errno.
+// replaced since) go to `notEntered` with errno. The folder at the relative
+// path `notInto` is listed but not entered. An entry that is neither wanted
+// nor, by its folder's word, a folder costs no look of its own.
 std::vector<std::pair<std::string, EntryIdentity>> listEntries(
     const std::string& folder, bool recursive, std::size_t limit, const std::string& suffix = std::string(),
-    std::vector<std::pair<std::string, int>>* notEntered = nullptr);
+    std::vector<std::pair<std::string, int>>* notEntered = nullptr, const std::string& notInto = std::string());
 
 // For tests: called in a removal's walk with a folder's relative path once
 // the walk looked at it and before it opens it (null: none).

@@ -22,6 +22,7 @@
 #include "sources/HdlSubDirectory.h"
 #include "sources/SubDirectoryData.h"
 #include "project/FolderBounds.h"
+#include "project/ProjectRemovalRecord.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -473,6 +474,7 @@ bool ProjectData::writeProjectFile(bool afterLoad)
     diskCopy.note(bytes, currentFileStamp(fullPath));
     // The file written is a new one: the mark moves to it.
     openLock.take(fullPath);
+    ProjectRemovalRecord::note(ProjectRemovalRecord::folderOf(p_data), fullPath, listedFiles());
     // The file is no longer as the load left it.
     loadNote.clear();
     refreshBackups(afterLoad);
@@ -792,13 +794,16 @@ QStringList ProjectData::fileLines(const QByteArray& text)
 int ProjectData::load(const QString& givenDir, const QString& name)
 {
     const QScopedValueRollback<bool> reading(loading, true);
-    // Open, the project is marked on its file (another program's Remove
-    // project sees it); refused, it is not.
+    // From the start of the opening, the project is marked on its file
+    // (another program's Remove project sees it); refused, it is not. Open,
+    // what it lists outside its folder is noted for such a removal.
     const auto marked = qScopeGuard([this] {
-        if (lastLoadError.isEmpty())
+        if (lastLoadError.isEmpty()) {
             openLock.take(fullPath);
-        else
+            ProjectRemovalRecord::note(ProjectRemovalRecord::folderOf(p_data), fullPath, listedFiles());
+        } else {
             openLock.release();
+        }
     });
     const Locale* texts = p_data->getLocale();
     auto text = [texts](QString LocaleMessages::*member) { return texts ? texts->messages.*member : QString(); };
@@ -814,6 +819,7 @@ int ProjectData::load(const QString& givenDir, const QString& name)
             dir = QFileInfo(target).absolutePath();
         }
     }
+    openLock.take(filePath);
     lastLoadError.clear();
     clear();
     readableAtLoad.clear();

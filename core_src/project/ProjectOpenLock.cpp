@@ -20,7 +20,7 @@ ProjectOpenLock::State ProjectOpenLock::stateOf(const QString& projectFile)
     QFile file;
     QString reason;
     if (!openRegularFile(file, projectFile, &reason))
-        return Unknown;
+        return NoFile;
     switch (filesafety::openElsewhere(file.handle())) {
     case filesafety::OpenElsewhere::No:
         return NotOpen;

@@ -16,10 +16,10 @@ public:
     bool take(const QString& path);
     void release() { lock.release(); }
 
-    enum State { NotOpen, OpenElsewhere, Unknown };
-    // Whether another program has the project of `projectFile` open;
-    // Unknown where that cannot be told (no lock service, the file cannot
-    // be opened).
+    enum State { NotOpen, OpenElsewhere, Unknown, NoFile };
+    // Whether another program has the project of `projectFile` open (or is
+    // opening it); Unknown where that cannot be told (no lock service),
+    // NoFile where the file cannot be opened.
     static State stateOf(const QString& projectFile);
 
 private:

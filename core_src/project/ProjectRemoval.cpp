@@ -7,6 +7,7 @@
 #include "locale/Locale.h"
 #include "project/ProjectData.h"
 #include "project/ProjectOpenLock.h"
+#include "project/ProjectRemovalRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,7 @@ struct Listing {
     QString name;
     QStringList files;    // every listed file
     QStringList backedUp; // those its saves copy into the backup folder
+    QStringList sources;  // those the user wrote: HDL, constraint and test bench files
     QString backupDirectory;
 };
 
@@ -77,6 +79,9 @@ bool readListing(const QString& file, const Locale* texts, Listing* out, QString
         QStringLiteral("cvc_file_addition")};
     static const QSet<QString> backedUpKeys{QStringLiteral("input_file"), QStringLiteral("synthesized_file"),
                                             QStringLiteral("simulate_file")};
+    // Not sources: netlists, cell libraries and synthesis scripts.
+    static const QSet<QString> otherKeys{QStringLiteral("synthesized_file"), QStringLiteral("cells_liberty_file"),
+                                         QStringLiteral("cell_file"), QStringLiteral("user_synthesis_script")};
     for (const QString& line : lines) {
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
@@ -85,6 +90,7 @@ bool readListing(const QString& file, const Locale* texts, Listing* out, QString
         const QString value = line.mid(eq + 1);
         QString path;
         bool backedUp = false;
+        bool source = !otherKeys.contains(key);
         if (key == QLatin1String("project_name")) {
             out->name = value;
         } else if (key == QLatin1String("backup_directory")) {
@@ -96,6 +102,7 @@ bool readListing(const QString& file, const Locale* texts, Listing* out, QString
             else if (items.size() >= 2)
                 path = items.size() == 3 || items.size() == 4 ? items.at(1) : items.last();
             backedUp = key == QLatin1String("subdir_file");
+            source = items.value(0) != QLatin1String("synth");
         } else if (key == QLatin1String("library_file")) {
             path = ProjectData::listFields(value).value(1);
         } else if (key == QLatin1String("cell_file")) {
@@ -111,6 +118,8 @@ bool readListing(const QString& file, const Locale* texts, Listing* out, QString
         out->files << path;
         if (backedUp)
             out->backedUp << path;
+        if (source)
+            out->sources << path;
     }
     if (out->backupDirectory.isEmpty())
         out->backupDirectory = folder + QStringLiteral("/Backup");
@@ -143,6 +152,7 @@ bool insideRoot(const QString& root, const QString& path, std::string* relative)
 // What a project (its file's real path) claims in `root`.
 struct Claims {
     std::set<std::string> named;
+    std::set<std::string> sources; // of `named`, the user's sources
     MadeFiles::Entries made;
     // Its backup copies by name: kept for another project, never taken.
     std::set<std::string> backups;
@@ -165,6 +175,11 @@ bool claimsOf(const QString& projectFile, const QString& root, const Locale* tex
         claim(folder + QLatin1Char('/') + listing.name + QStringLiteral(".log"));
     for (const QString& path : listing.files)
         claim(path);
+    for (const QString& path : listing.sources) {
+        std::string relative;
+        if (insideRoot(root, path, &relative))
+            claims->sources.insert(relative);
+    }
     if (pathIsStrictlyInside(listing.backupDirectory, folder))
         for (const QString& path : listing.backedUp) {
             std::string relative;
@@ -196,12 +211,47 @@ bool claimsOf(const QString& projectFile, const QString& root, const Locale* tex
     return true;
 }
 
-// Not there at all (a project gone from the history, a drive not
-// connected): it lists nothing that can be told.
+// Not there at all (a project gone, or on a drive not connected): it
+// lists nothing that can be read now.
 bool notThere(const QString& path)
 {
     struct stat status;
     return ::stat(bytesOf(path).c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// Of a project file that is not there: gone for good, not merely out of
+// reach. A file stands on its way, or its folder is there and holds other
+// entries (the mount point of a drive that is not connected is an empty
+// folder, or not there).
+bool goneForGood(const QString& path)
+{
+    struct stat status;
+    if (::stat(bytesOf(path).c_str(), &status) != 0 && errno == ENOTDIR)
+        return true;
+    const QString folder = QFileInfo(path).path();
+    if (::stat(bytesOf(folder).c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return false;
+    return !QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The tree whose project files a removal of `root` reads: the one under the
+// folder above it (the projects beside it), but the root's own where that
+// folder is "/" or holds the home folder.
+QString treeOf(const QString& root)
+{
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    const QString above = QFileInfo(root).path();
+    if (root == QLatin1String("/") || root == home || above == QLatin1String("/"))
+        return root;
+    if (!home.isEmpty() && above != home && home.startsWith(above + QLatin1Char('/')))
+        return root;
+    return above;
+}
+
+// Whether a relative path passes through a hidden folder.
+bool hiddenOnTheWay(const std::string& relative)
+{
+    return relative.compare(0, 1, ".") == 0 || relative.find("/.") != std::string::npos;
 }
 
 // The folders above `root` up to the home folder, or up to "/" for a root
@@ -229,21 +279,34 @@ QStringList projectFilesIn(const QString& folder)
 } // namespace
 
 ProjectRemoval::ProjectRemoval(const QStringList& foldersThatStay, const Locale* texts,
-                               const QStringList& otherProjects)
+                               const QStringList& otherProjects, const QString& recordsFolder)
     : staying(foldersThatStay)
     , texts(texts)
     , others(otherProjects)
+    , records(recordsFolder)
 {
 }
 
 bool ProjectRemoval::openElsewhere(const QString& file, Result* result) const
 {
-    if (ProjectOpenLock::stateOf(file) != ProjectOpenLock::OpenElsewhere)
-        return false;
-    result->outcome = OpenElsewhere;
-    result->reason = texts ? texts->messages.ProjectOpenInAnotherTerrant
-                           : QStringLiteral("The project is open in another running Terrant.");
-    return true;
+    switch (ProjectOpenLock::stateOf(file)) {
+    case ProjectOpenLock::OpenElsewhere:
+        result->outcome = OpenElsewhere;
+        result->reason = texts ? texts->messages.ProjectOpenInAnotherTerrant
+                               : QStringLiteral("The project is open in another running Terrant.");
+        return true;
+    case ProjectOpenLock::Unknown:
+        // Not known to be closed: taken as open.
+        result->outcome = MayBeOpenElsewhere;
+        result->reason = texts ? texts->messages.ProjectMayBeOpenInAnotherTerrant
+                               : QStringLiteral("Whether another running Terrant has the project open cannot be told: "
+                                                "the file system refuses locks.");
+        return true;
+    case ProjectOpenLock::NotOpen:
+    case ProjectOpenLock::NoFile:
+        break;
+    }
+    return false;
 }
 
 bool ProjectRemoval::mayGo(const QString& folder) const
@@ -288,6 +351,27 @@ bool failures(const filesafety::RemovalResult& removal, const QString& root, QSt
                                               systemErrorText(failure.second));
     *reason = lines.join(QLatin1Char('\n'));
     return true;
+}
+
+// A plan from its dry run: what goes and stays, as seen; the user's sources
+// among what goes.
+void takePlan(const filesafety::RemovalResult& removal, const std::string& last,
+              const std::set<std::string>& sources, const QString& root, ProjectRemoval::Result* result)
+{
+    takeLists(removal, result);
+    if (failures(removal, root, &result->reason))
+        return;
+    for (std::size_t i = 0; i < removal.removed.size(); ++i) {
+        std::string path = removal.removed[i];
+        if (!path.empty() && path.back() == '/')
+            path.pop_back();
+        result->planned[path] = removal.removedIdentities[i];
+        if (sources.count(path))
+            result->sources << textOf(path);
+    }
+    result->plannedLast = last;
+    result->folderIdentity = removal.folder;
+    result->outcome = removal.folderRemoved ? ProjectRemoval::FolderRemoved : ProjectRemoval::FolderKept;
 }
 
 } // namespace
@@ -396,50 +480,104 @@ ProjectRemoval::Result ProjectRemoval::plan(const QString& projectFile) const
             }
         }
     }
-    // Those further below (in folders that stay whole), of the folders above
-    // and of the history may list a file here too; one that cannot be read
-    // is told and passed over.
+    // Those further on may list a file here too: the project files below
+    // the folder and beside it (the tree under the folder above, one walk
+    // each, the root's own not walked twice), of the folders above that and
+    // of the history. One that cannot be read is told and passed over.
     QStringList further;
-    // (A link there leads elsewhere: not read.)
-    std::vector<std::pair<std::string, int>> notEntered;
-    for (const auto& below : filesafety::listEntries(bytesOf(root), true, std::numeric_limits<std::size_t>::max(),
-                                                     ".zkprj", &notEntered)) {
-        const QString path = root + QLatin1Char('/') + textOf(below.first);
-        if (!below.second.folder && !QFileInfo(path).isSymLink())
-            further << path;
+    const auto walk = [&](const QString& top, const std::string& notInto) {
+        std::vector<std::pair<std::string, int>> notEntered;
+        for (const auto& found : filesafety::listEntries(bytesOf(top), true, std::numeric_limits<std::size_t>::max(),
+                                                         ".zkprj", &notEntered, notInto)) {
+            // A link there leads elsewhere: not read.
+            const QString path = top + QLatin1Char('/') + textOf(found.first);
+            if (!found.second.folder && !QFileInfo(path).isSymLink())
+                further << path;
+        }
+        // A folder not looked into may hold a project that lists a file
+        // here; beside the project, a program's hidden folders (caches,
+        // containers) are not told.
+        for (const auto& folder : notEntered)
+            if (folder.second != ENOENT && (top == root || !hiddenOnTheWay(folder.first)))
+                result.notes << QStringLiteral("%1: %2").arg(top + QLatin1Char('/') + textOf(folder.first),
+                                                         systemErrorText(folder.second));
+    };
+    walk(root, std::string());
+    const QString tree = treeOf(root);
+    if (tree != root) {
+        std::string inner;
+        MadeFiles::relativeTo(tree, root, &inner);
+        walk(tree, inner);
     }
-    // A folder not looked into may hold a project that lists a file here.
-    for (const auto& folder : notEntered)
-        if (folder.second != ENOENT)
-            result.notes << QStringLiteral("%1: %2").arg(root + QLatin1Char('/') + textOf(folder.first),
-                                                     systemErrorText(folder.second));
-    for (const QString& folder : foldersAbove(root))
+    for (const QString& folder : foldersAbove(tree))
         further << projectFilesIn(folder);
-    further << others;
     for (const QString& other : qAsConst(further)) {
         QString why;
         if (QFileInfo(other).isAbsolute() && !notThere(other) && !keepTheirs(other, &why))
             result.notes << QStringLiteral("%1: %2").arg(other, why);
     }
+    // A project of the history that cannot be read now keeps what it listed
+    // when last opened or saved (its record); without a record it is named.
+    std::vector<std::set<std::string>> recorded;
+    for (const QString& other : others) {
+        if (!QFileInfo(other).isAbsolute())
+            continue;
+        const bool absent = notThere(other);
+        QString why;
+        if (absent ? goneForGood(other) : keepTheirs(other, &why))
+            continue;
+        QStringList files;
+        Result::Unread unread;
+        unread.projectFile = other;
+        unread.known = ProjectRemovalRecord::read(records, other, &files);
+        if (!absent && !unread.known) {
+            result.notes << QStringLiteral("%1: %2").arg(other, why);
+            continue;
+        }
+        std::set<std::string> here;
+        for (const QString& listed : qAsConst(files)) {
+            std::string relative;
+            if (insideRoot(root, listed, &relative))
+                here.insert(relative);
+        }
+        result.unread << unread;
+        recorded.push_back(std::move(here));
+    }
 
-    const filesafety::RemovalResult removal =
-        filesafety::removeOwned(bytesOf(root), owned, mayGo(root), true, &rootSeen);
+    const filesafety::RemovalResult taking = filesafety::removeOwned(bytesOf(root), owned, mayGo(root), true, &rootSeen);
+    if (taking.error) {
+        result.reason = systemErrorText(taking.error);
+        return result;
+    }
+    // What the records keep of what would go; a record that names nothing
+    // of it is of no concern here.
+    std::set<std::string> theirs;
+    QList<Result::Unread> unread;
+    for (int i = 0; i < result.unread.size(); ++i) {
+        Result::Unread entry = result.unread.at(i);
+        for (const std::string& path : taking.removed)
+            if (recorded[std::size_t(i)].count(path)) {
+                entry.kept << textOf(path);
+                theirs.insert(path);
+            }
+        if (!entry.known || !entry.kept.isEmpty())
+            unread << entry;
+    }
+    result.unread = unread;
+    if (theirs.empty()) {
+        takePlan(taking, owned.last, ours.sources, root, &result);
+        return result;
+    }
+    auto alternative = std::make_shared<Result>(result);
+    takePlan(taking, owned.last, ours.sources, root, alternative.get());
+    owned.kept.insert(theirs.begin(), theirs.end());
+    const filesafety::RemovalResult removal = filesafety::removeOwned(bytesOf(root), owned, mayGo(root), true, &rootSeen);
     if (removal.error) {
         result.reason = systemErrorText(removal.error);
         return result;
     }
-    takeLists(removal, &result);
-    if (failures(removal, root, &result.reason))
-        return result;
-    for (std::size_t i = 0; i < removal.removed.size(); ++i) {
-        std::string path = removal.removed[i];
-        if (!path.empty() && path.back() == '/')
-            path.pop_back();
-        result.planned[path] = removal.removedIdentities[i];
-    }
-    result.plannedLast = owned.last;
-    result.folderIdentity = removal.folder;
-    result.outcome = removal.folderRemoved ? FolderRemoved : FolderKept;
+    takePlan(removal, owned.last, ours.sources, root, &result);
+    result.takingUnread = alternative;
     return result;
 }
 
@@ -472,5 +610,8 @@ ProjectRemoval::Result ProjectRemoval::remove(const Result& plan) const
     if (failures(removal, plan.folder, &result.reason))
         return result;
     result.outcome = removal.folderRemoved ? FolderRemoved : FolderKept;
+    // The project is gone: so is what it listed.
+    ProjectRemovalRecord::forget(records, plan.projectFile);
+    ProjectRemovalRecord::forget(records, plan.folder + QLatin1Char('/') + textOf(plan.plannedLast));
     return result;
 }

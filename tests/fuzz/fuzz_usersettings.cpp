@@ -1,9 +1,11 @@
 // Per-user files: the first byte picks the user settings, the history in
-// JSON or the older line-based history; the rest is the file. What was read
-// is saved and read back: the settings both into the file itself (which
-// keeps its other lines) and into a new file, the history into its JSON
-// file. What comes back must equal what was saved.
+// JSON, the older line-based history or the record of what a project lists
+// outside its folder; the rest is the file. What was read is saved and read
+// back: the settings both into the file itself (which keeps its other
+// lines) and into a new file, the history into its JSON file, the record
+// over itself. What comes back must equal what was saved.
 #include <QDir>
+#include <QSet>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "CoreFuzzSupport.h"
 #include "programdata/HistoryData.h"
 #include "programdata/UserData.h"
+#include "project/ProjectRemovalRecord.h"
 
 namespace {
 
@@ -91,6 +94,32 @@ void historyRoundTrip(const QString& path)
     compare("history", read, historyState(HistoryData(model.get(), saved)));
 }
 
+// The record of a project in /p: what it read is written again, and what
+// that reads as must be written unchanged (files of /p itself dropped).
+const QString listingProject = QStringLiteral("/p/demo.zkprj");
+
+void listingRoundTrip()
+{
+    QStringList read;
+    if (!ProjectRemovalRecord::read(folder, listingProject, &read))
+        return;
+    ProjectRemovalRecord::note(folder, listingProject, read);
+    QStringList noted;
+    ProjectRemovalRecord::read(folder, listingProject, &noted);
+    QSet<QString> cleaned;
+    for (const QString& file : qAsConst(read))
+        cleaned.insert(QDir::cleanPath(file));
+    for (const QString& file : qAsConst(noted))
+        if (!cleaned.contains(file)) {
+            std::fprintf(stderr, "the record noted %s, which it never read\n", qPrintable(file));
+            std::abort();
+        }
+    ProjectRemovalRecord::note(folder, listingProject, noted);
+    QStringList again;
+    ProjectRemovalRecord::read(folder, listingProject, &again);
+    compare("the record", noted, again);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -112,12 +141,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     static const char* const names[] = {"user_settings.cfg", "history.json", "history.hst"};
-    const unsigned kind = data[0] % 3;
-    const QString path = folder + QLatin1Char('/') + QLatin1String(names[kind]);
+    const unsigned kind = data[0] % 4;
+    const QString path = kind == 3 ? ProjectRemovalRecord::recordPath(folder, listingProject)
+                                   : folder + QLatin1Char('/') + QLatin1String(names[kind]);
     fuzz::writeFile(path.toStdString(), std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     try {
         if (kind == 0)
             settingsRoundTrip(path);
+        else if (kind == 3)
+            listingRoundTrip();
         else
             historyRoundTrip(path);
     } catch (const fuzz::FatalStop&) {

@@ -270,6 +270,10 @@ printf '\002#alu#01.02.2024 10:11:12#K1C100#/work/alu.zkprj\n  #only#three#marks
 # Quoted values with blanks at their ends (kept), and one unclosed.
 printf '\000$TOP_LIB=" lib "\n$PAD="  a b\t"\nfree="\\" x " # c\nopen=" y \n' > "$OUT/usersettings/quoted-blanks"
 printf '\000language=eng\r\neditorFont=Courier,11,-1,5,50,0,0,0,0,0\r\nlater_setting=1\r\n$TOP_LIB=lib\r\n' > "$OUT/usersettings/crlf"
+# The record of what a project in /p lists outside it: an escaped "\" and
+# line break, a file of /p itself, a name twice.
+printf '\003terrant project listing 1\n/p/demo.zkprj\n/w/lib/a.v\n/w/b\\\\c.v\n/w/line\\nbreak.v\n/p/src/top.v\n/w/lib/a.v\n' \
+    > "$OUT/usersettings/listing"
 
 seed textfile "" /usr/share/yosys/simlib.v /usr/lib/ghdl/src/std/v08/standard.vhdl /usr/share/tcltk/tcl8.6/clock.tcl
 printf '\357\273\277module m;\r\nendmodule\r\n' > "$OUT/textfile/utf8bom"

@@ -1,8 +1,10 @@
 // The start page over a history of projects: date order, an entry whose
 // file is gone, filtering, opening, and the removal of projects from disk,
 // which takes what is the project's and nothing else, as the question
-// showed it: what another project lists stays, and a project another
-// running Terrant has open is refused.
+// showed it, naming the sources that go: what another project lists stays
+// (one beside it too), so does what a project of the list that is out of
+// reach listed unless the user takes it too, and a project another running
+// Terrant has open or is opening is refused.
 #include "HomeSupport.h"
 #include "ProgramManager.h"
 #include "StartWidget.h"
@@ -38,6 +40,7 @@
 #include "DialogTestSupport.h"
 #include "GoneOwnerSupport.h"
 #include "HeldOpenSupport.h"
+#include "OpeningProjectSupport.h"
 #include "TerrantFixture.h"
 
 using namespace terrant_test;
@@ -159,6 +162,18 @@ private:
         QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
         timer.stop();
         return asked;
+    }
+
+    // The question's sentence on the history's project that is out of reach
+    // (on a drive that is not connected, no record of what it lists).
+    QString outOfReach() const { return english.messages.ProjectCouldNotBeRead1.arg(unmounted) + "<br><br>"; }
+    // The question's sentence on the sources of a demo project that go.
+    QString demoSourcesGo(const QString& folder) const
+    {
+        return english.messages.SourcesGoWithTheProjects1.arg(
+                   "<br><b>" + folder
+                   + "</b>: sdc/demo.sdc, sim/tb_counter.v, sim/tb_parity.vhd, src/counter.v, src/parity.vhd, src/top.v")
+               + "<br><br>";
     }
 
     QTemporaryDir tmp;
@@ -534,8 +549,10 @@ private slots:
         // The question names the folder and what stays in it.
         const QString folder = tmp.filePath("docs");
         QCOMPARE(dialogs.requests[0].kind, DialogRequest::DetailedMessageBox);
-        QCOMPARE(dialogs.requests[0].text, english.messages.Question_OnlyTheProjectsOwnFilesWillBeRemoved1.arg(
-                                               "<br><b>" + folder + "</b>: notes/, thesis.txt<br><br>"));
+        QCOMPARE(dialogs.requests[0].text,
+                 outOfReach() + demoSourcesGo(folder)
+                     + english.messages.Question_OnlyTheProjectsOwnFilesWillBeRemoved1.arg(
+                         "<br><b>" + folder + "</b>: notes/, thesis.txt<br><br>"));
         QVERIFY2(dialogs.requests[0].details.contains("Will stay:\n  notes/\n  thesis.txt"),
                  qPrintable(dialogs.requests[0].details));
         QVERIFY(dialogs.requests[0].details.contains("Will be removed:\n  "));
@@ -685,8 +702,10 @@ private slots:
         dialogs.answers << DialogAnswer{1, {}, true} << DialogAnswer{0, {}, true}; // Yes, then OK
         QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
         QCOMPARE(dialogs.requests.size(), 2);
-        QCOMPARE(dialogs.requests[0].text, QString("Project directory and all its contents will be removed. Continue?"));
-        QCOMPARE(dialogs.requests[0].details, own);
+        QCOMPARE(dialogs.requests[0].text,
+                 outOfReach() + demoSourcesGo(folder) + "Project directory and all its contents will be removed. Continue?");
+        QVERIFY2(dialogs.requests[0].details.startsWith(own + "\nWill be removed:\n  "),
+                 qPrintable(dialogs.requests[0].details));
         QCOMPARE(dialogs.requests[1].text, english.messages.ProjectRemovedWithItsFolder12.arg(own, folder));
         QVERIFY(dialogs.requests[1].details.contains("\n  Backup/top.yosys.v\n"));
         QVERIFY(!QFileInfo::exists(folder));
@@ -748,6 +767,109 @@ private slots:
         QVERIFY(dialogs.requests.isEmpty());
         QVERIFY(!itemNamed(start->tree(), "bare"));
         QVERIFY(QFileInfo::exists(tmp.filePath("file")));
+    }
+
+    // The layout of projects side by side: p1 is removed, p2 beside it
+    // lists ../p1/src/top.v and is on no list. The question names top.v
+    // among what stays and every other source p1 lists among what goes;
+    // after Yes top.v is there.
+    void aSourceThatAProjectBesideItListsStaysNamed()
+    {
+        const QString p1 = demoProject(tmp.filePath("work/p1"));
+        const QString folder = tmp.filePath("work/p1");
+        TextFileSupport::write(tmp.filePath("work/p2/p2.zkprj"), "project_name=p2\nproject_directory="
+                                                                     + tmp.filePath("work/p2")
+                                                                     + "\nsubdir_file={hdl, ../p1/src/top.v, work, active}\n");
+        manager->g_programData->getHistoryData()->addUnit(p1, "K1C100");
+        start->updateWindow();
+        selectOnly(start->tree(), itemOf(start->tree(), p1));
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{1, {}, true} << DialogAnswer{0, {}, true}; // Yes, then OK
+        QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
+        QCOMPARE(dialogs.requests.size(), 2);
+        QCOMPARE(dialogs.requests[0].text,
+                 outOfReach()
+                     + english.messages.SourcesGoWithTheProjects1.arg(
+                         "<br><b>" + folder + "</b>: sdc/demo.sdc, sim/tb_counter.v, sim/tb_parity.vhd, src/counter.v, "
+                         "src/parity.vhd")
+                     + "<br><br>"
+                     + english.messages.Question_OnlyTheProjectsOwnFilesWillBeRemoved1.arg("<br><b>" + folder
+                                                                                           + "</b>: src/top.v<br><br>"));
+        QCOMPARE(dialogs.requests[0].buttons, (QStringList{"Yes", "No"}));
+        QCOMPARE(TextFileSupport::read(folder + "/src/top.v"), TextFileSupport::read(sourcePath("/demo/project/src/top.v")));
+        QVERIFY(!QFileInfo::exists(folder + "/src/counter.v"));
+        QVERIFY(!QFileInfo::exists(p1));
+        QVERIFY(QFileInfo::exists(tmp.filePath("work/p2/p2.zkprj")));
+        QVERIFY(!itemOf(start->tree(), p1));
+    }
+
+    // p2 on a drive lists the top.v of p1 and of q1; a second Terrant opened
+    // it once. With the drive disconnected (the mount point an empty
+    // folder), removing p1 names p2 and what it listed, which stays on Yes;
+    // removing q1 with "Remove them too" takes q1's top.v as well.
+    void aProjectOutOfReachKeepsWhatItListed()
+    {
+        const QString p1 = demoProject(tmp.filePath("far/p1"));
+        const QString q1 = demoProject(tmp.filePath("far/q1"));
+        const QString p2 = demoProject(tmp.filePath("usb/p2"));
+        TextFileSupport::write(p2, TextFileSupport::read(p2) + "subdir_file={hdl, ../../far/p1/src/top.v, work, active}\n"
+                                       + "subdir_file={hdl, ../../far/q1/src/top.v, work, active}\n");
+        {
+            OpeningProject other(QFile::encodeName(p2).toStdString(), false);
+            QCOMPARE(other.line(), std::string("loaded 0"));
+        }
+        QVERIFY(QDir(tmp.filePath("usb/p2")).removeRecursively());
+        for (const QString& path : {p2, p1, q1})
+            manager->g_programData->getHistoryData()->addUnit(path, "K1C100");
+        start->updateWindow();
+        struct Round {
+            QString project;
+            int answer;
+            bool stays;
+        };
+        for (const Round& round : {Round{p1, 1, true}, Round{q1, 2, false}}) {
+            const QString folder = QFileInfo(round.project).path();
+            selectOnly(start->tree(), itemOf(start->tree(), round.project));
+            ScriptedDialogs dialogs;
+            dialogs.answers << DialogAnswer{round.answer, {}, true} << DialogAnswer{0, {}, true};
+            QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
+            QCOMPARE(dialogs.requests.size(), 2);
+            const QString named = english.messages.ProjectCouldNotBeReadItsFilesStay12.arg(p2, folder + "/src/top.v");
+            QVERIFY2(dialogs.requests[0].text.startsWith(outOfReach() + named + "<br><br>"),
+                     qPrintable(dialogs.requests[0].text));
+            QCOMPARE(dialogs.requests[0].buttons, (QStringList{"Yes", "No", "Remove them too"}));
+            QCOMPARE(QFileInfo::exists(folder + "/src/top.v"), round.stays);
+            QVERIFY(!QFileInfo::exists(folder + "/src/counter.v"));
+            QVERIFY(!itemOf(start->tree(), round.project));
+        }
+        manager->g_programData->getHistoryData()->removeUnit(p2);
+    }
+
+    // A second Terrant still opening the project (at its question about an
+    // unknown chip): Remove project refuses it as an open one, nothing goes.
+    void removingAProjectAnotherTerrantIsOpeningIsRefused()
+    {
+        const QString opening = demoProject(tmp.filePath("opening"));
+        TextFileSupport::write(opening, TextFileSupport::read(opening).replace("chip=K1C100", "chip=NoSuchChip"));
+        manager->g_programData->getHistoryData()->addUnit(opening, "K1C100");
+        start->updateWindow();
+        selectOnly(start->tree(), itemOf(start->tree(), opening));
+        OpeningProject other(QFile::encodeName(opening).toStdString(), true);
+        QCOMPARE(other.line(), std::string("asking"));
+        ScriptedDialogs dialogs;
+        dialogs.answers << DialogAnswer{0, {}, true}; // OK; a question fails the test
+        QTest::mouseClick(start->deleteButton(), Qt::LeftButton);
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(dialogs.requests[0].title, QString("Warning"));
+        QCOMPARE(dialogs.requests[0].text,
+                 english.messages.ProjectsOpenInAnotherTerrantCloseThemFirst1.arg("<br><b>" + opening + "</b>"));
+        other.answer(1);
+        QCOMPARE(other.line(), std::string("loaded 1"));
+        other.finish();
+        QVERIFY(QFileInfo::exists(opening));
+        QVERIFY(QFileInfo::exists(tmp.filePath("opening/src/top.v")));
+        QVERIFY(itemOf(start->tree(), opening));
+        manager->g_programData->getHistoryData()->removeUnit(opening);
     }
 
     void sizedToItsContentsAtALargeFont()

@@ -7,18 +7,23 @@
 // takes what the plan showed, as the plan saw it. A folder of the
 // project's own goes whole; a folder that is gone or a project file that is
 // gone only drop the entry, and one that cannot be reached keeps it. What a
-// project of a folder above, below or of the history lists stays too; one
-// of them that cannot be read is told. A project another program has open
-// is not touched; the flow's netlist backup goes with the project; what a
-// stopped removal left aside goes back under its name.
+// project of a folder above, below, beside it or of the history lists
+// stays too; one of them that cannot be read is told, and one of the
+// history out of reach keeps what its record says it listed. A project
+// another program has open or is opening is not touched, nor one whose
+// state cannot be told; the flow's netlist backup goes with the project;
+// what a stopped removal left aside goes back under its name.
 #include "HomeSupport.h"
 #include "ProjectFixture.h"
 #include "QtPrinters.h"
 
 #include "HeldOpenSupport.h"
 #include "GoneOwnerSupport.h"
+#include "NoLocksSupport.h"
+#include "OpeningProjectSupport.h"
 #include "foundation/MadeFiles.h"
 #include "project/ProjectRemoval.h"
+#include "project/ProjectRemovalRecord.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -351,7 +356,7 @@ TEST(ProjectRemoval, TheRemovalTakesWhatThePlanShowed)
 }
 
 // Project A in w/a with w/a/shared.v; a project in w lists it (relative to
-// its folder), one beside it in w/b lists two more (one relative, one
+// its folder), one far from it in far/b lists two more (one relative, one
 // absolute) and is known from the history alone; the history also holds a
 // project file that is a FIFO, one that is binary, one that is gone and one
 // whose folder cannot be reached, and w holds a project file that is none.
@@ -370,8 +375,8 @@ TEST(ProjectRemoval, WhatAProjectAboveOrInTheHistoryListsStays)
     ASSERT_TRUE(QFile::copy(a, w + "/above.zkprj"));
     Removal::addLines(a, listed);
     Removal::addLines(w + "/above.zkprj", {"subdir_file={hdl, a/shared.v, work, active}"});
-    const QString b = f.demoCopy("w/b");
-    Removal::addLines(b, {"subdir_file={hdl, ../a/lib.v, work, active}",
+    const QString b = f.demoCopy("far/b");
+    Removal::addLines(b, {"subdir_file={hdl, ../../w/a/lib.v, work, active}",
                           "subdir_file={hdl, " + w + "/a/src/counter.v, work, active}"});
     ProjectFixture::write(w + "/junk.zkprj", QString("\x01\x02 not a project\n"));
     const QString fifo = f.path("fifo/f.zkprj");
@@ -394,14 +399,22 @@ TEST(ProjectRemoval, WhatAProjectAboveOrInTheHistoryListsStays)
         EXPECT_TRUE(plan.kept.contains(stays)) << stays << ": " << plan.kept.join(", ").toStdString();
     for (const char* goes : {"own.v", "src/top.v", "demo.zkprj"})
         EXPECT_TRUE(plan.removed.contains(goes)) << goes;
-    // The unreadable are told, each once, with why; the gone and the
-    // unreachable are not.
+    // The unreadable are told, each once, with why; those not there now
+    // (no record of what they listed) are named, nothing kept for them.
     QStringList told = plan.notes;
     told.sort();
     ASSERT_EQ(told.size(), 3) << plan.notes.join('\n').toStdString();
     EXPECT_TRUE(told[0].startsWith(binary + ": ")) << told[0].toStdString();
     EXPECT_TRUE(told[1].startsWith(fifo + ": ")) << told[1].toStdString();
     EXPECT_TRUE(told[2].startsWith(w + "/junk.zkprj: ")) << told[2].toStdString();
+    QStringList named;
+    for (const ProjectRemoval::Result::Unread& unread : plan.unread) {
+        named << unread.projectFile;
+        EXPECT_FALSE(unread.known);
+        EXPECT_TRUE(unread.kept.isEmpty());
+    }
+    EXPECT_EQ(named, (QStringList{f.path("gone/g.zkprj"), f.path("drive/x/d.zkprj")}));
+    EXPECT_FALSE(plan.takingUnread);
 
     const ProjectRemoval::Result result = removal.remove(plan);
     EXPECT_EQ(result.outcome, ProjectRemoval::FolderKept) << result.reason.toStdString();
@@ -557,6 +570,191 @@ TEST(ProjectRemoval, WhatAStoppedRemovalLeftAsideGoesBack)
     EXPECT_EQ(result.outcome, ProjectRemoval::FolderKept) << result.reason.toStdString();
     EXPECT_FALSE(QFileInfo::exists(p + "/own.v"));
     EXPECT_TRUE(QFileInfo::exists(p + "/" + aside + "3.again.v"));
+}
+
+// ~/work/p1 is removed; ~/work/p2, known from no history, lists
+// ../p1/src/top.v, and ~/work/group/p3 lists p1's counter.v by its path:
+// both stay. The plan tells which of what goes are sources the user wrote
+// (not the netlist p1 lists among its synthesized files).
+TEST(ProjectRemoval, WhatAProjectBesideItListsStays)
+{
+    Removal f;
+    const HomeAt home(f.path("."));
+    const QString p1 = f.demoCopy("work/p1");
+    const QString work = f.path("work");
+    ProjectFixture::write(work + "/p2/p2.zkprj", "project_name=p2\nproject_directory=" + work
+                                                     + "/p2\nsubdir_file={hdl, ../p1/src/top.v, work, active}\n");
+    ProjectFixture::write(work + "/group/p3/p3.zkprj",
+                          "project_name=p3\nproject_directory=" + work + "/group/p3\nsubdir_file={hdl, " + work
+                              + "/p1/src/counter.v, work, active}\n");
+    ProjectFixture::write(work + "/p1/top.yosys.v", "module top; endmodule\n");
+    Removal::addLines(p1, {"subdir_file={synth, " + work + "/p1/top.yosys.v}"});
+
+    const ProjectRemoval removal;
+    const ProjectRemoval::Result plan = removal.plan(p1);
+    ASSERT_EQ(plan.outcome, ProjectRemoval::FolderKept) << plan.reason.toStdString();
+    for (const char* stays : {"src/top.v", "src/counter.v"}) {
+        EXPECT_TRUE(plan.kept.contains(stays)) << stays << ": " << plan.kept.join(", ").toStdString();
+        EXPECT_FALSE(plan.removed.contains(stays)) << stays;
+    }
+    QStringList sources = plan.sources;
+    sources.sort();
+    EXPECT_EQ(sources, (QStringList{"sdc/demo.sdc", "sim/tb_counter.v", "sim/tb_parity.vhd", "src/parity.vhd"}));
+    EXPECT_TRUE(plan.removed.contains("top.yosys.v"));
+
+    const ProjectRemoval::Result result = removal.remove(plan);
+    EXPECT_EQ(result.outcome, ProjectRemoval::FolderKept) << result.reason.toStdString();
+    for (const QString& stays : {work + "/p1/src/top.v", work + "/p1/src/counter.v", work + "/p2/p2.zkprj",
+                                 work + "/group/p3/p3.zkprj"})
+        EXPECT_TRUE(QFileInfo::exists(stays)) << stays.toStdString();
+    for (const char* goes : {"src/parity.vhd", "top.yosys.v", "demo.zkprj"})
+        EXPECT_FALSE(QFileInfo::exists(work + "/p1/" + goes)) << goes;
+}
+
+// p2 on a drive (usb/p2), opened once, lists ../../work/p1/src/top.v. Out
+// of reach (its folder gone and the mount point an empty folder, or the
+// mount point its own folder, empty), it is named and top.v stays, unless
+// the plan that takes it too is chosen; gone for good (its folder there
+// with other files, a file on its way), what it listed goes unnamed.
+TEST(ProjectRemoval, WhatAHistoryProjectOutOfReachListedStays)
+{
+    struct Case {
+        const char* name;
+        void (*unmount)(const QString& usb);
+        bool outOfReach;
+        bool takeTheirs;
+    };
+    const Case cases[] = {
+        {"folder gone, the mount point empty", [](const QString& usb) { QDir(usb + "/p2").removeRecursively(); }, true,
+         false},
+        {"the mount point its folder, empty",
+         [](const QString& usb) {
+             QDir(usb + "/p2").removeRecursively();
+             QDir().mkpath(usb + "/p2");
+         },
+         true, true},
+        {"its folder there without its file", [](const QString& usb) { QFile::remove(usb + "/p2/demo.zkprj"); }, false,
+         false},
+        {"a file on its way",
+         [](const QString& usb) {
+             QDir(usb).removeRecursively();
+             ProjectFixture::write(usb, "a file\n");
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        Removal f;
+        const HomeAt home(f.path("."));
+        const QString p1 = f.demoCopy("work/p1");
+        const QString top = f.path("work/p1/src/top.v");
+        const QString p2 = f.demoCopy("usb/p2");
+        Removal::addLines(p2, {"subdir_file={hdl, ../../work/p1/src/top.v, work, active}"});
+        ASSERT_EQ(f.fresh()->load(p2), 0) << c.name << ": " << f.reports.texts().join('\n').toStdString();
+        f.fresh();
+        const QString records = ProjectRemovalRecord::folderOf(f.data.get());
+        QStringList recorded;
+        ASSERT_TRUE(ProjectRemovalRecord::read(records, p2, &recorded)) << c.name;
+        EXPECT_EQ(recorded, QStringList{top}) << c.name;
+        c.unmount(f.path("usb"));
+
+        const ProjectRemoval removal(QStringList(), nullptr, {p1, p2}, records);
+        const ProjectRemoval::Result plan = removal.plan(p1);
+        ASSERT_EQ(plan.outcome, ProjectRemoval::FolderKept) << c.name << ": " << plan.reason.toStdString();
+        EXPECT_EQ(plan.removed.contains("src/top.v"), !c.outOfReach) << c.name;
+        if (c.outOfReach) {
+            ASSERT_EQ(plan.unread.size(), 1) << c.name;
+            EXPECT_EQ(plan.unread[0].projectFile, p2) << c.name;
+            EXPECT_TRUE(plan.unread[0].known) << c.name;
+            EXPECT_EQ(plan.unread[0].kept, QStringList{"src/top.v"}) << c.name;
+            EXPECT_TRUE(plan.kept.contains("src/top.v")) << c.name;
+            ASSERT_TRUE(plan.takingUnread) << c.name;
+            EXPECT_TRUE(plan.takingUnread->removed.contains("src/top.v")) << c.name;
+        } else {
+            EXPECT_TRUE(plan.unread.isEmpty()) << c.name;
+            EXPECT_FALSE(plan.takingUnread) << c.name;
+        }
+        const ProjectRemoval::Result result = removal.remove(c.takeTheirs ? *plan.takingUnread : plan);
+        EXPECT_TRUE(result.entryGoes()) << c.name << ": " << result.reason.toStdString();
+        EXPECT_EQ(QFileInfo::exists(top), c.outOfReach && !c.takeTheirs) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(p1)) << c.name;
+        ProjectRemovalRecord::forget(records, p2);
+    }
+}
+
+// The record of what a project lists outside its folder, written by its
+// opening and its saves: names as they are (a "\" and a line break too),
+// none where nothing lies outside, and a cut record is no record.
+TEST(ProjectRemoval, TheRecordKeepsWhatAProjectListsOutside)
+{
+    Removal f;
+    const QString file = f.demoCopy("p");
+    const QString out = f.path("out");
+    ProjectFixture::write(out + "/back\\slash.v", "module b; endmodule\n");
+    ProjectFixture::write(out + "/new.v", "module n; endmodule\n");
+    Removal::addLines(file, {"subdir_file={hdl, ../out/back\\slash.v, work, active}"});
+    const QString records = ProjectRemovalRecord::folderOf(f.data.get());
+    ASSERT_EQ(f.fresh()->load(file), 0) << f.reports.texts().join('\n').toStdString();
+    QStringList listed;
+    ASSERT_TRUE(ProjectRemovalRecord::read(records, file, &listed));
+    EXPECT_EQ(listed, QStringList{out + "/back\\slash.v"});
+    ASSERT_EQ(f.project()->addFile("hdl", out + "/new.v"), 0);
+    ASSERT_FALSE(f.project()->save());
+    ASSERT_TRUE(ProjectRemovalRecord::read(records, file, &listed));
+    EXPECT_EQ(listed, (QStringList{out + "/back\\slash.v", out + "/new.v"}));
+    // Nothing outside: no record.
+    ASSERT_TRUE(ProjectRemovalRecord::note(records, file, {f.path("p/src/top.v")}));
+    EXPECT_FALSE(ProjectRemovalRecord::read(records, file, &listed));
+
+    const QString odd = out + "/line\nbreak.v";
+    ASSERT_TRUE(ProjectRemovalRecord::note(records, file, {odd, out + "/new.v"}));
+    ASSERT_TRUE(ProjectRemovalRecord::read(records, file, &listed));
+    EXPECT_EQ(listed, (QStringList{odd, out + "/new.v"}));
+    QDir folder(records);
+    const QStringList names = folder.entryList(QDir::Files);
+    ASSERT_EQ(names.size(), 1) << names.join(", ").toStdString();
+    QFile record(folder.filePath(names.first()));
+    ASSERT_TRUE(record.resize(record.size() - 1));
+    EXPECT_FALSE(ProjectRemovalRecord::read(records, file, &listed));
+    ProjectRemovalRecord::forget(records, file);
+    EXPECT_TRUE(folder.entryList(QDir::Files).isEmpty());
+}
+
+// A second program still opening the project (at its question about an
+// unknown chip, long before its sources are read): the plan refuses it. An
+// opening that fails lets go at once, before its program ends.
+TEST(ProjectRemoval, AProjectAnotherProgramIsOpeningIsNotTouched)
+{
+    Removal f;
+    const QString file = f.demoCopy("p");
+    ProjectFixture::write(file, ProjectFixture::read(file).replace("chip=K1C100", "chip=NoSuchChip"));
+    OpeningProject other(QFile::encodeName(file).toStdString(), true);
+    ASSERT_EQ(other.line(), "asking");
+    const ProjectRemoval removal;
+    const ProjectRemoval::Result plan = removal.plan(file);
+    EXPECT_EQ(plan.outcome, ProjectRemoval::OpenElsewhere) << plan.reason.toStdString();
+    EXPECT_TRUE(plan.removed.isEmpty());
+    other.answer(1); // No: the opening fails
+    ASSERT_EQ(other.line(), "loaded 1");
+    EXPECT_EQ(removal.plan(file).outcome, ProjectRemoval::FolderKept);
+    other.finish();
+    EXPECT_TRUE(QFileInfo::exists(f.path("p/src/top.v")));
+}
+
+// Where the file system refuses locks nobody can tell whether another
+// Terrant has the project open: it is taken as open, with why.
+TEST(ProjectRemoval, AProjectCountsAsOpenWhereLocksAreRefused)
+{
+    ASSERT_TRUE(noLocksPreloadLoaded());
+    Removal f;
+    const QString file = f.demoCopy("p");
+    const ProjectRemoval::Result plan = ProjectRemoval().plan(file);
+    EXPECT_EQ(plan.outcome, ProjectRemoval::MayBeOpenElsewhere) << plan.reason.toStdString();
+    EXPECT_FALSE(plan.entryGoes());
+    EXPECT_TRUE(plan.removed.isEmpty());
+    EXPECT_EQ(plan.reason, QString("Whether another running Terrant has the project open cannot be told: the file "
+                                   "system refuses locks."));
+    EXPECT_EQ(ProjectRemoval().remove(plan).outcome, ProjectRemoval::MayBeOpenElsewhere);
+    EXPECT_TRUE(QFileInfo::exists(file));
 }
 
 } // namespace
