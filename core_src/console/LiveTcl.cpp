@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -126,6 +127,9 @@ void LiveTcl::begin(Tcl_Interp* runInterp, const QString& runWhat)
     shownNow = false;
     stopAsked = false;
     beater->set(true);
+    // Paced from the start: a wait's first slice is a beat, not half a
+    // second; a computing evaluation loses the pace at the first beat.
+    pace(true);
 }
 
 void LiveTcl::end()
@@ -178,7 +182,13 @@ bool LiveTcl::stopThen(QObject* context, std::function<void()> then)
 {
     if (!isRunning())
         return false;
-    waiting.push_back({QPointer<QObject>(context), std::move(then)});
+    // One action waits per context: a second close replaces the first.
+    Waiting entry{QPointer<QObject>(context), std::move(then)};
+    auto same = std::find_if(waiting.begin(), waiting.end(), [context](const Waiting& w) { return w.context == context; });
+    if (same != waiting.end())
+        *same = std::move(entry);
+    else
+        waiting.push_back(std::move(entry));
     stop();
     return true;
 }

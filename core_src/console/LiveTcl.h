@@ -71,7 +71,8 @@ public:
     // When an evaluation runs: asks it to stop, calls `then` once it has
     // ended (from the event loop, while `context` lives) and returns true.
     // Returns false at once when none runs. Closing a window or quitting
-    // this way ends the command before anything is asked.
+    // this way ends the command before anything is asked. A later call for
+    // the same context takes the place of an earlier one still waiting.
     bool stopThen(QObject* context, std::function<void()> then);
 
     // The error of a stopped run.

@@ -16,6 +16,7 @@
 #include "varlopanels/WiresDock.h"
 
 #include "config/KelProjectChip.h"
+#include "console/LiveTcl.h"
 #include "console/qtclconsole.h"
 #include "foundation/RegularFile.h"
 #include "foundation/utils.h"
@@ -164,10 +165,27 @@ void Placement_GUI::createMenus()
         {a.aboutProgram, &Placement_GUI::slotHelp_AboutProgram},
         {a.aboutQt, &Placement_GUI::slotHelp_AboutQt},
     };
-    for (const auto& entry : plain)
-        connect(entry.first, &QAction::triggered, this, entry.second);
+    // What replaces the chip or the circuit waits for a command running in
+    // the console: it works on them.
+    const QList<QAction*> replacing = {a.openCircuit,      a.loadLibrary,     a.loadPlacement,
+                                       a.loadInout,        a.loadMacro,       a.loadIp,
+                                       a.openChipFromFile, a.workModeDefault, a.workModePinPlanner};
+    for (const auto& entry : plain) {
+        if (!replacing.contains(entry.first)) {
+            connect(entry.first, &QAction::triggered, this, entry.second);
+            continue;
+        }
+        const auto slot = entry.second;
+        connect(entry.first, &QAction::triggered, this, [this, slot] {
+            if (!refusedWhileTclRuns(LiveTcl::instance()->isRunning()))
+                (this->*slot)();
+        });
+    }
     for (QAction* action : chipActions)
-        connect(action, &QAction::triggered, this, &Placement_GUI::slotChip_ChipSelected);
+        connect(action, &QAction::triggered, this, [this, action] {
+            if (!refusedWhileTclRuns(LiveTcl::instance()->isRunning()))
+                chipSelected(action);
+        });
 
     const QList<std::pair<QAction*, void (Placement_GUI::*)(bool)>> switches = {
         {a.cellsWithInstances, &Placement_GUI::slotView_CellsWithInstance},
@@ -411,6 +429,9 @@ void Placement_GUI::slotView_TakeScreenshot()
 
 void Placement_GUI::slotFile_Quit()
 {
+    // A command running in the console ends first; then Quit asks as ever.
+    if (LiveTcl::instance()->stopThen(this, [this] { slotFile_Quit(); }))
+        return;
     if (mayQuit())
         exitHandler(0);
 }

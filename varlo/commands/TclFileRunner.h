@@ -34,6 +34,8 @@ struct TclDirectCommand {
 // whose words need no substitution is invoked with its words as they stand,
 // without compiling the file (through its word procedure when `direct` has
 // one for it); any other command is evaluated by Tcl from its text.
+// Between commands Tcl's asynchronous events are handled and a cancelled
+// evaluation stops (TCL_ERROR at that line), as at Tcl's own safe points.
 // Commands that ask `info frame` for their file get no file location. A
 // text nested too deep for Tcl's parser (foundation/TclDepth.h) runs no
 // command: TCL_ERROR naming its line.
