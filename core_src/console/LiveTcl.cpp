@@ -9,21 +9,18 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <ctime>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-// The calling thread's processor time, in ms.
-qint64 threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+const char* const afterKey = "LiveTcl::after";
 
-const char* const pacedKey = "LiveTcl::paced";
+// Milliseconds from `from` to `to`.
+Tcl_WideInt millisecondsBetween(const Tcl_Time& from, const Tcl_Time& to)
+{
+    return (Tcl_WideInt(to.sec) - from.sec) * 1000 + (Tcl_WideInt(to.usec) - from.usec) / 1000;
+}
 
 } // namespace
 
@@ -119,17 +116,10 @@ void LiveTcl::begin(Tcl_Interp* runInterp, const QString& runWhat)
     what = runWhat;
     clock.start();
     lastEventsMs = 0;
-    lastCpuMs = threadCpuMs();
-    if (!Tcl_GetAssocData(interp, pacedKey, nullptr)) {
-        Tcl_LimitAddHandler(interp, TCL_LIMIT_TIME, &LiveTcl::limitReached, this, nullptr);
-        Tcl_SetAssocData(interp, pacedKey, nullptr, this);
-    }
+    takeAfter(interp);
     shownNow = false;
     stopAsked = false;
     beater->set(true);
-    // Paced from the start: a wait's first slice is a beat, not half a
-    // second; a computing evaluation loses the pace at the first beat.
-    pace(true);
 }
 
 void LiveTcl::end()
@@ -137,7 +127,6 @@ void LiveTcl::end()
     if (--depth > 0)
         return;
     beater->set(false);
-    pace(false);
     // A stop asked in the last moments is taken now, so that it cannot
     // cancel the next evaluation; then the interpreter takes commands
     // again (an unwinding cancel, the user's `interp cancel -unwind` too,
@@ -198,47 +187,53 @@ int LiveTcl::beat(ClientData data, Tcl_Interp* interp, int code)
     return static_cast<LiveTcl*>(data)->handleEvents(interp, code);
 }
 
-void LiveTcl::limitReached(ClientData data, Tcl_Interp* interp)
+void LiveTcl::takeAfter(Tcl_Interp* runInterp)
 {
-    auto* keeper = static_cast<LiveTcl*>(data);
-    if (!keeper->isRunning() || interp != keeper->interp) {
-        keeper->pace(false);
+    if (Tcl_GetAssocData(runInterp, afterKey, nullptr))
+        return;
+    auto* own = new Tcl_CmdInfo;
+    if (!Tcl_GetCommandInfo(runInterp, "::after", own) || !own->objProc) {
+        delete own;
         return;
     }
-    keeper->handleEvents(interp, TCL_OK);
-    // The limit is never reached for good: it moves on or goes.
-    if (keeper->paced)
-        keeper->pace(true);
+    Tcl_SetAssocData(runInterp, afterKey, [](ClientData data, Tcl_Interp*) { delete static_cast<Tcl_CmdInfo*>(data); },
+                     own);
+    Tcl_CmdInfo paced = *own;
+    paced.objProc = &LiveTcl::after;
+    paced.objClientData = own;
+    Tcl_SetCommandInfo(runInterp, "::after", &paced);
 }
 
-void LiveTcl::pace(bool on)
+int LiveTcl::after(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    if (!interp)
-        return;
-    if (on) {
-        Tcl_Time due;
-        Tcl_GetTime(&due);
-        due.usec += beatMs * 1000;
-        due.sec += due.usec / 1000000;
-        due.usec %= 1000000;
-        Tcl_LimitSetTime(interp, &due);
-        if (!paced) {
-            Tcl_LimitSetGranularity(interp, TCL_LIMIT_TIME, 1);
-            Tcl_LimitTypeSet(interp, TCL_LIMIT_TIME);
-            paced = true;
-        }
-        return;
+    const auto* own = static_cast<const Tcl_CmdInfo*>(data);
+    LiveTcl* keeper = instance();
+    Tcl_WideInt ms = 0;
+    if (objc != 2 || !keeper->isRunning() || interp != keeper->interp
+        || Tcl_GetWideIntFromObj(nullptr, objv[1], &ms) != TCL_OK || ms <= beatMs)
+        return own->objProc(own->objClientData, interp, objc, objv);
+    // Tcl's own wait, in slices of a beat.
+    Tcl_Time end;
+    Tcl_GetTime(&end);
+    end.sec += long(ms / 1000);
+    end.usec += long(ms % 1000) * 1000;
+    if (end.usec >= 1000000) {
+        end.sec += 1;
+        end.usec -= 1000000;
     }
-    if (!paced)
-        return;
-    paced = false;
-    Tcl_LimitTypeReset(interp, TCL_LIMIT_TIME);
-    // Without its timer Tcl's waits no longer look at the limit's time.
-    auto* own = reinterpret_cast<Interp*>(interp);
-    if (own->limit.timeEvent) {
-        Tcl_DeleteTimerHandler(own->limit.timeEvent);
-        own->limit.timeEvent = nullptr;
+    for (;;) {
+        Tcl_Time now;
+        Tcl_GetTime(&now);
+        const Tcl_WideInt left = millisecondsBetween(now, end);
+        if (left <= 0)
+            break;
+        Tcl_Sleep(int(std::min<Tcl_WideInt>(left, beatMs)));
+        if (Tcl_AsyncReady() && Tcl_AsyncInvoke(interp, TCL_OK) != TCL_OK)
+            return TCL_ERROR;
+        if (Tcl_Canceled(interp, TCL_LEAVE_ERR_MSG) == TCL_ERROR)
+            return TCL_ERROR;
     }
+    return TCL_OK;
 }
 
 int LiveTcl::handleEvents(Tcl_Interp* current, int code)
@@ -247,11 +242,8 @@ int LiveTcl::handleEvents(Tcl_Interp* current, int code)
         return code;
     // A beat marked while the events were handled waits: the evaluation
     // gets its share of the thread however busy the window is.
-    const qint64 now = clock.elapsed();
-    if (lastEventsMs > 0 && now - lastEventsMs < beatMs / 2)
+    if (lastEventsMs > 0 && clock.elapsed() - lastEventsMs < beatMs / 2)
         return code;
-    // Since the last time: a thread that mostly waited is paced.
-    const bool waiting = (threadCpuMs() - lastCpuMs) * 4 < now - lastEventsMs;
     pumping = true;
     if (!shownNow && clock.elapsed() >= shownAfterMs) {
         shownNow = true;
@@ -268,8 +260,6 @@ int LiveTcl::handleEvents(Tcl_Interp* current, int code)
         Tcl_RestoreInterpState(current, other);
     Tcl_RestoreInterpState(interp, own);
     lastEventsMs = qMax<qint64>(1, clock.elapsed());
-    lastCpuMs = threadCpuMs();
     pumping = false;
-    pace(waiting);
     return code;
 }

@@ -8,12 +8,9 @@
 // keys, files are saved. Tcl's own events (its timers, file events) wait
 // for the end of the run, as they do in tclsh while a script computes.
 //
-// While the evaluation waits rather than computes (the thread's processor
-// time stays low, as in `after 10000`), a time limit of the interpreter,
-// moved on at every beat, wakes Tcl's wait every beat: its own waits sleep
-// in slices of half a second otherwise (a child interpreter's still do).
-// The limit is the keeper's alone: scripts cannot reach the limits of the
-// interpreter they run in.
+// The interpreter's `after ms` waits in slices of a beat while a run is
+// under way (Tcl's own wait takes slices of half a second, as a child
+// interpreter's `after` still does); every other form is Tcl's.
 //
 // Stop cancels the evaluation with Tcl_CancelEval's unwind form: `catch`
 // and `try` do not hold it, the child interpreters stop with it, and the
@@ -92,10 +89,10 @@ private:
     void begin(Tcl_Interp* interp, const QString& what);
     void end();
     static int beat(ClientData data, Tcl_Interp* interp, int code);
-    static void limitReached(ClientData data, Tcl_Interp* interp);
     int handleEvents(Tcl_Interp* interp, int code);
-    // Moves the interpreter's time limit a beat on (on) or takes it away.
-    void pace(bool on);
+    // Puts the beat-sliced wait before the interpreter's `after` (once).
+    static void takeAfter(Tcl_Interp* interp);
+    static int after(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
 
     struct Beat;
     Beat* beater = nullptr;
@@ -105,9 +102,6 @@ private:
     QElapsedTimer clock;
     // When the events were last handled, on `clock` (0: not yet).
     qint64 lastEventsMs = 0;
-    // The thread's processor time then.
-    qint64 lastCpuMs = 0;
-    bool paced = false;
     int depth = 0;
     bool shownNow = false;
     bool pumping = false;
