@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {238, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {239, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
                                 // file, a reload over unsaved edits (tabs), the nine of damaged installation
@@ -155,7 +155,8 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // question with tabs and its tab mark, the bar of a changed file
                                 // over edits, the stub library changed outside; the eight more of
                                 // marks read through another name or left unresolved and a writer
-                                // waited for; the entries a stopped removal left aside
+                                // waited for; the entries a stopped removal left aside; the
+                                // refusal while a console command runs
         {"buttons", {39, 0}}, // with the two of the backup-folder question, Save over it and the
                               // two of the outside files' question
         {"mainWindow", {3, 0}},
@@ -205,7 +206,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 767u);
+    EXPECT_EQ(Locale::members().size(), 768u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 
