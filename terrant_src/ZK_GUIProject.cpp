@@ -457,6 +457,12 @@ QString sourceCommand(const QString& path)
 
 void ZK_GUI::slotCellCreated(QString file, QString script, bool createNew)
 {
+    // The new cell joins the project, and its script runs, once a command
+    // running in the console is over.
+    if (LiveTcl::instance()->whenFinished(this, [this, file, script, createNew] {
+            slotCellCreated(file, script, createNew);
+        }))
+        return;
     ProjectData* project = ProjectData::of(programData);
     if (!project)
         return;

@@ -171,14 +171,23 @@ bool LiveTcl::stopThen(QObject* context, std::function<void()> then)
 {
     if (!isRunning())
         return false;
-    // One action waits per context: a second close replaces the first.
-    Waiting entry{QPointer<QObject>(context), std::move(then)};
-    auto same = std::find_if(waiting.begin(), waiting.end(), [context](const Waiting& w) { return w.context == context; });
+    // One stop waits per context: a second close replaces the first.
+    Waiting entry{QPointer<QObject>(context), std::move(then), true};
+    auto same = std::find_if(waiting.begin(), waiting.end(),
+                             [context](const Waiting& w) { return w.stops && w.context == context; });
     if (same != waiting.end())
         *same = std::move(entry);
     else
         waiting.push_back(std::move(entry));
     stop();
+    return true;
+}
+
+bool LiveTcl::whenFinished(QObject* context, std::function<void()> then)
+{
+    if (!isRunning())
+        return false;
+    waiting.push_back({QPointer<QObject>(context), std::move(then), false});
     return true;
 }
 

@@ -71,6 +71,10 @@ public:
     // this way ends the command before anything is asked. A later call for
     // the same context takes the place of an earlier one still waiting.
     bool stopThen(QObject* context, std::function<void()> then);
+    // When an evaluation runs: calls `then` once it has ended (as stopThen
+    // does, without stopping it) and returns true; false at once when none
+    // runs.
+    bool whenFinished(QObject* context, std::function<void()> then);
 
     // The error of a stopped run.
     static QString stopMessage();
@@ -110,6 +114,8 @@ private:
     struct Waiting {
         QPointer<QObject> context;
         std::function<void()> then;
+        // Asked with a stop: a later stop of the same context replaces it.
+        bool stops;
     };
     std::vector<Waiting> waiting;
 };

@@ -223,6 +223,28 @@ private slots:
         QVERIFY(!wasRunning);
         QVERIFY(!LiveTcl::instance()->stopThen(console, [] {}));
     }
+
+    void whenFinishedLetsTheCommandEnd()
+    {
+        // An action asked during a run that would race it waits for its end.
+        int called = 0;
+        bool asked = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            if (asked || !console->runningBar()->isVisible())
+                return;
+            asked = true;
+            for (int i = 0; i < 2; ++i)
+                LiveTcl::instance()->whenFinished(console, [&] { ++called; });
+        });
+        watch.start(10);
+        const QString command = "after 900; set waited 1";
+        typeLine(console, command);
+        QVERIFY(asked);
+        QCOMPARE(outputOf(console, command), QStringList({"1", ">>> "}));
+        QCOMPARE(called, 0);
+        QTRY_COMPARE(called, 2);
+    }
 };
 
 QTEST_MAIN(TestLiveTcl)
