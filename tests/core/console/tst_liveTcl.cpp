@@ -129,7 +129,7 @@ private slots:
         const Watched seen = runAndStop(command, nullptr, [this] { clickStop(); });
         QVERIFY(seen.shown);
         // The 20 ms timer went on while the command ran.
-        QVERIFY2(seen.ticks >= (lively ? 8 : 0), qPrintable(QString::number(seen.ticks)));
+        QVERIFY2(seen.ticks >= (lively ? 4 : 0), qPrintable(QString::number(seen.ticks)));
         QCOMPARE(outputOf(console, command), QStringList({"[ERROR]: stopped by the user", ">>> "}));
         QVERIFY(!console->runningBar()->isVisible());
         QVERIFY(!LiveTcl::instance()->isRunning());

@@ -151,8 +151,16 @@ private slots:
         QVERIFY(window->view()->chipLoaded());
     }
 
+    void quitWaitsForTheConsoleCommand_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("File > Quit") << false;
+        QTest::newRow("window closed") << true;
+    }
+
     void quitWaitsForTheConsoleCommand()
     {
+        QFETCH(bool, close);
         QtclConsole* console = window->tclConsole();
         exits.clear();
         int exitsWhileRunning = -1;
@@ -161,18 +169,22 @@ private slots:
         QTimer timer;
         Watch w;
         watch(timer, w, [console] { return console->runningBar()->isVisible(); }, [&](int) {
-            window->actions()->quit->trigger();
+            if (close)
+                window->close();
+            else
+                window->actions()->quit->trigger();
             return true;
         });
         QTimer::singleShot(20000, [] { LiveTcl::instance()->stop(); });
         console->setFocus();
-        QTest::keyClicks(console, "interp create k; k eval {while 1 {catch {while 1 {}}}}");
+        QTest::keyClicks(console, "catch {interp delete k}; interp create k; k eval {while 1 {catch {while 1 {}}}}");
         QTest::keyClick(console, Qt::Key_Return);
         disconnect(ended);
         // Quit stopped the command, then went on (nothing unsaved: no question).
         QCOMPARE(exitsWhileRunning, 0);
         QVERIFY2(consoleText().contains("[ERROR]: stopped by the user"), qPrintable(consoleText().right(400)));
         QTRY_COMPARE(exits, QList<int>({0}));
+        window->show();
     }
 
     void cleanupTestCase()
