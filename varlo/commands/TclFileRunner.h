@@ -34,12 +34,12 @@ struct TclDirectCommand {
 // whose words need no substitution is invoked with its words as they stand,
 // without compiling the file (through its word procedure when `direct` has
 // one for it); any other command is evaluated by Tcl from its text.
-// Between commands Tcl's asynchronous events are handled and a cancelled
-// evaluation stops (TCL_ERROR at that line), as at Tcl's own safe points.
 // Commands that ask `info frame` for their file get no file location. A
 // text nested too deep for Tcl's parser (foundation/TclDepth.h) runs no
 // command: TCL_ERROR naming its line.
 // `linesRead`, when given, learns the text's line count before the run.
+// Between commands Tcl's asynchronous events are handled and a cancelled
+// evaluation stops (TCL_ERROR at that line), as at Tcl's own safe points.
 // Returns the Tcl completion code; the result is the last command's.
 int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDirectCommand>& direct = {},
                const std::function<void(int lines)>& linesRead = {});
