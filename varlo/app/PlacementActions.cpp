@@ -165,11 +165,11 @@ void Placement_GUI::createMenus()
         {a.aboutProgram, &Placement_GUI::slotHelp_AboutProgram},
         {a.aboutQt, &Placement_GUI::slotHelp_AboutQt},
     };
-    // What replaces the chip or the circuit waits for a command running in
-    // the console: it works on them.
-    const QList<QAction*> replacing = {a.openCircuit,      a.loadLibrary,     a.loadPlacement,
-                                       a.loadInout,        a.loadMacro,       a.loadIp,
-                                       a.openChipFromFile, a.workModeDefault, a.workModePinPlanner};
+    // What replaces the chip or the circuit is refused while a command runs
+    // in the console: the command works on them (the work modes refuse in
+    // chooseWorkMode).
+    const QList<QAction*> replacing = {a.openCircuit, a.loadLibrary, a.loadPlacement,   a.loadInout,
+                                       a.loadMacro,   a.loadIp,      a.openChipFromFile};
     for (const auto& entry : plain) {
         if (!replacing.contains(entry.first)) {
             connect(entry.first, &QAction::triggered, this, entry.second);
@@ -185,6 +185,8 @@ void Placement_GUI::createMenus()
         connect(action, &QAction::triggered, this, [this, action] {
             if (!refusedWhileTclRuns(LiveTcl::instance()->isRunning()))
                 chipSelected(action);
+            else
+                checkChipActions();
         });
 
     const QList<std::pair<QAction*, void (Placement_GUI::*)(bool)>> switches = {
@@ -303,8 +305,9 @@ void Placement_GUI::chooseWorkMode(QAction* action, int pinPlannerFlag)
     if (!action->isChecked())
         return;
     // The switch drops the circuit: No keeps the mode, its check marks and
-    // the work.
-    if (!mayDropPlacementWork(locale()->messages.Question_SwitchWorkModeWithUnsavedPlacement1.arg(action->text()))) {
+    // the work; so does a command running in the console.
+    if (refusedWhileTclRuns(LiveTcl::instance()->isRunning())
+        || !mayDropPlacementWork(locale()->messages.Question_SwitchWorkModeWithUnsavedPlacement1.arg(action->text()))) {
         action->setChecked(false);
         return;
     }

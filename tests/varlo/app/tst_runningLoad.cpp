@@ -149,6 +149,9 @@ private slots:
                               "or Ctrl+C in the console."}));
         QCOMPARE(window->chip(), chip);
         QVERIFY(window->view()->chipLoaded());
+        // The Chip menu still marks the chip loaded.
+        for (QAction* action : window->actions()->chipActions)
+            QCOMPARE(action->isChecked(), action->text() == chip->chip_name);
     }
 
     void quitWaitsForTheConsoleCommand_data()
