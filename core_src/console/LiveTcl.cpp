@@ -114,6 +114,9 @@ void LiveTcl::begin(Tcl_Interp* runInterp, const QString& runWhat)
     }
     interp = runInterp;
     what = runWhat;
+    // A cancel left by an evaluation that was no run (a stop that unwound
+    // a timer's script around a load) does not cancel this one.
+    TclResetCancellation(interp, 0);
     clock.start();
     lastEventsMs = 0;
     takeAfter(interp);
