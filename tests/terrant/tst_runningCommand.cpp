@@ -60,6 +60,18 @@ QAction* menuAction(QMenu* menu, const QString& text)
     return nullptr;
 }
 
+// Stops a command still running 20 s later, while it lives (a test's
+// command that never ends fails the test instead of holding it).
+struct Watchdog {
+    QTimer timer;
+    Watchdog()
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [] { LiveTcl::instance()->stop(); });
+        timer.start(20000);
+    }
+};
+
 } // namespace
 
 class RunningCommandTest : public QObject
@@ -89,7 +101,7 @@ private:
             during();
         });
         watch.start(10);
-        QTimer::singleShot(20000, [] { LiveTcl::instance()->stop(); });
+        Watchdog watchdog;
         console()->setFocus();
         QTest::keyClicks(console(), command);
         QTest::keyClick(console(), Qt::Key_Return);
@@ -236,7 +248,7 @@ private slots:
     void globMatchEndsOrIsRefused()
     {
         const QString command = "string match [string repeat *a 30]b [string repeat a 40]";
-        QTimer::singleShot(20000, [] { LiveTcl::instance()->stop(); });
+        Watchdog watchdog;
         console()->setFocus();
         QTest::keyClicks(console(), command);
         QTest::keyClick(console(), Qt::Key_Return);

@@ -37,6 +37,18 @@ void typeLine(QtclConsole* c, const QString& text)
     QTest::keyClick(c, Qt::Key_Return);
 }
 
+// Stops a command still running 20 s later, while it lives (a test's
+// command that never ends fails the test instead of holding it).
+struct Watchdog {
+    QTimer timer;
+    Watchdog()
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [] { LiveTcl::instance()->stop(); });
+        timer.start(20000);
+    }
+};
+
 } // namespace
 
 class TestLiveTcl : public QObject
@@ -81,8 +93,7 @@ class TestLiveTcl : public QObject
             stop();
         });
         watch.start(10);
-        // Never left running, whatever fails.
-        QTimer::singleShot(20000, [] { LiveTcl::instance()->stop(); });
+        Watchdog watchdog;
         typeLine(console, command);
         return seen;
     }
@@ -127,7 +138,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(bool, lively);
         const Watched seen = runAndStop(command, nullptr, [this] { clickStop(); });
-        QVERIFY(seen.shown);
+        QVERIFY2(seen.shown, qPrintable(outputOf(console, command).join('|')));
         // The 20 ms timer went on while the command ran.
         QVERIFY2(seen.ticks >= (lively ? 4 : 0), qPrintable(QString::number(seen.ticks)));
         QCOMPARE(outputOf(console, command), QStringList({"[ERROR]: stopped by the user", ">>> "}));

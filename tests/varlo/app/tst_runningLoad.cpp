@@ -27,6 +27,22 @@
 #include "DialogTestSupport.h"
 #include "TextFileSupport.h"
 
+namespace {
+
+// Stops a command still running 20 s later, while it lives (a test's
+// command that never ends fails the test instead of holding it).
+struct Watchdog {
+    QTimer timer;
+    Watchdog()
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [] { LiveTcl::instance()->stop(); });
+        timer.start(20000);
+    }
+};
+
+} // namespace
+
 class RunningLoadTest : public QObject
 {
     Q_OBJECT
@@ -106,7 +122,7 @@ private slots:
                 QTest::mouseClick(loading->stopButton(), Qt::LeftButton);
             return true;
         });
-        QTimer::singleShot(20000, [] { LiveTcl::instance()->stop(); });
+        Watchdog watchdog;
         // No box: the console tells.
         ScriptedDialogs dialogs;
         window->loadTclFile(netlist, TCL_FILE_NETLIST);
@@ -140,7 +156,7 @@ private slots:
             QTest::mouseClick(console->stopButton(), Qt::LeftButton);
             return true;
         });
-        QTimer::singleShot(20000, [] { LiveTcl::instance()->stop(); });
+        Watchdog watchdog;
         console->setFocus();
         QTest::keyClicks(console, "while 1 {}");
         QTest::keyClick(console, Qt::Key_Return);
@@ -178,7 +194,7 @@ private slots:
                 window->actions()->quit->trigger();
             return true;
         });
-        QTimer::singleShot(20000, [] { LiveTcl::instance()->stop(); });
+        Watchdog watchdog;
         console->setFocus();
         QTest::keyClicks(console, "catch {interp delete k}; interp create k; k eval {while 1 {catch {while 1 {}}}}");
         QTest::keyClick(console, Qt::Key_Return);
