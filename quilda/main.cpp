@@ -1,6 +1,8 @@
 #include "shell/QuildaShell.h"
 
+#include "tcltext/LargeStack.h"
+
 int main(int argc, char* argv[])
 {
-    return quildaMain(argc, argv);
+    tcltext::runOnLargeStack(quildaMain, argc, argv);
 }

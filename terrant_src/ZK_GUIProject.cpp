@@ -6,6 +6,7 @@
 #include "StartWidget.h"
 #include "TerrantResources.h"
 
+#include "console/LiveTcl.h"
 #include "console/qtclconsole.h"
 #include "consolepanel/ConsoleWidget.h"
 #include "editortabs/MainTabWidget.h"
@@ -205,6 +206,11 @@ QStringList ZK_GUI::modifiedFiles() const
 
 void ZK_GUI::closeEvent(QCloseEvent* event)
 {
+    // A command running in the console ends first; the close comes again then.
+    if (LiveTcl::instance()->stopThen(this, [this] { close(); })) {
+        event->ignore();
+        return;
+    }
     if (!stopRegisteredProcess()) {
         event->ignore();
         return;
@@ -265,6 +271,12 @@ bool ZK_GUI::askToSaveModifiedTabs()
 bool ZK_GUI::prepareProjectSwitch()
 {
     const Locale* texts = programData->getLocale();
+    // The running command works on the open project: it stays.
+    if (LiveTcl::instance()->isRunning()) {
+        messageBox(this, QMessageBox::Information, texts->messages.Info,
+                   texts->messages.TclCommandIsRunningStopItFirst, texts->buttons.Ok);
+        return false;
+    }
     if (runner->isAnyToolProcessing() && !runner->isStopping()) {
         const int answer = messageBox(
             this, QMessageBox::Question, texts->messages.Question,
@@ -445,6 +457,12 @@ QString sourceCommand(const QString& path)
 
 void ZK_GUI::slotCellCreated(QString file, QString script, bool createNew)
 {
+    // The new cell joins the project, and its script runs, once a command
+    // running in the console is over.
+    if (LiveTcl::instance()->whenFinished(this, [this, file, script, createNew] {
+            slotCellCreated(file, script, createNew);
+        }))
+        return;
     ProjectData* project = ProjectData::of(programData);
     if (!project)
         return;

@@ -9,9 +9,12 @@
 #include <QTextCodec>
 #include <cstdio>
 
+#include "tcltext/LargeStack.h"
 #include "version.h"
 
-int main(int argc, char* argv[])
+namespace {
+
+int terrantMain(int argc, char* argv[])
 {
     if (argc == 2) {
         const QString option = QString::fromLocal8Bit(argv[1]);
@@ -43,4 +46,13 @@ int main(int argc, char* argv[])
     auto* manager = new ProgramManager(0, nullptr);
     splash.finish(manager->g_startWidget);
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The whole application, its window thread and Tcl's interpreter, on a
+    // stack that Tcl's recursion does not exhaust first.
+    tcltext::runOnLargeStack(terrantMain, argc, argv);
 }

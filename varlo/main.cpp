@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "tcltext/LargeStack.h"
 #include "version.h"
 
 int qMain(int argc, char* argv[])
@@ -58,5 +59,7 @@ int qMain(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
-    return qMain(argc, argv);
+    // The whole application, its window thread and Tcl's interpreter, on a
+    // stack that Tcl's recursion does not exhaust first.
+    tcltext::runOnLargeStack(qMain, argc, argv);
 }

@@ -129,6 +129,7 @@ void QConsole::displayPrompt()
     cursor.movePosition(QTextCursor::EndOfBlock);
     setTextCursor(cursor);
     promptParagraph = cursor.blockNumber();
+    promptLength = prompt.length();
     setUndoRedoEnabled(true);
     setTextColor(commandColor);
     promptActive = true;
@@ -139,7 +140,9 @@ int QConsole::execCommand(const QString& command, bool writeCommand, bool showPr
 {
     QString cmd = command;
     correctPathName(cmd);
-    emit commandWillBeExecuted(cmd);
+    // A command typed while another runs is refused: nothing is told of it.
+    if (executing == 0)
+        emit commandWillBeExecuted(cmd);
 
     if (writeCommand)
         this->writeCommand(cmd);
@@ -149,11 +152,56 @@ int QConsole::execCommand(const QString& command, bool writeCommand, bool showPr
     promptActive = false;
     outputLineOpen = false;
     int res = 0;
+    ++executing;
     const QString text = interpretCommand(cmd, &res);
+    const QString typed = executing == 1 ? takeRunningLine() : QString();
+    --executing;
     if (res != 0 && result)
         *result = text;
     writeResult(text, res != 0, showPrompt);
+    if (showPrompt && !typed.isEmpty()) {
+        moveCursorToEnd();
+        setTextColor(commandColor);
+        insertPlainText(typed);
+    }
     return res;
+}
+
+void QConsole::startRunningLine()
+{
+    if (runningLine || executing == 0)
+        return;
+    flushOutput();
+    appendParagraph(QString());
+    moveCursorToEnd();
+    setTextColor(commandColor);
+    promptParagraph = textCursor().blockNumber();
+    promptLength = 0;
+    promptActive = true;
+    outputLineOpen = false;
+    runningLine = true;
+}
+
+QString QConsole::takeRunningLine()
+{
+    if (!runningLine)
+        return QString();
+    runningLine = false;
+    flushOutput();
+    QString typed;
+    if (promptActive) {
+        typed = getCurrentCommand();
+        // The line and the line feed before it.
+        const QTextBlock block = document()->findBlockByNumber(promptParagraph);
+        QTextCursor cursor(document());
+        cursor.setPosition(qMax(0, block.position() - 1));
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    promptActive = false;
+    promptLength = prompt.length();
+    moveCursorToEnd();
+    return typed;
 }
 
 void QConsole::writeCommand(const QString& command)

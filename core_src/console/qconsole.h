@@ -112,6 +112,12 @@ protected:
     void writeOutput(const QString& text, const QColor& color);
     void flushOutput();
 
+    // While a command runs: a line of its own at the end, without a
+    // prompt, takes what the user types (output goes above it), so the
+    // running command's text stays as it was. Once the command is over its
+    // result is written and the typed text follows the new prompt.
+    void startRunningLine();
+
     // The typed command: the edit zone's text, from the end of the prompt to
     // the end of the document (several lines while a command is incomplete).
     QString getCurrentCommand() const;
@@ -161,4 +167,11 @@ private:
     bool promptActive = false;
     // The last output line has had no line feed yet.
     bool outputLineOpen = false;
+    // Commands being executed: more than one while one runs (a second one
+    // typed, which the interpreter refuses).
+    int executing = 0;
+    // The edit line is the running command's typing line.
+    bool runningLine = false;
+    // Removes the running command's typing line; the text typed on it.
+    QString takeRunningLine();
 };

@@ -1,11 +1,18 @@
 #include "console/qtclconsole.h"
 
+#include "console/LiveTcl.h"
 #include "foundation/commandsHandler.h"
 #include "foundation/TclCallBack.h"
 #include "foundation/TclDepth.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextCodec>
+#include <QToolButton>
 
 #include <cerrno>
 
@@ -97,6 +104,74 @@ QtclConsole::QtclConsole(QWidget* parent, const QString& welcomeText)
     installChannel(&consoleErrorChannelType, "stderr", TCL_STDERR);
 
     setPrompt(QStringLiteral(">>> "), true);
+
+    runBar = new QFrame(this);
+    runBar->setObjectName(QStringLiteral("TclConsoleRunning"));
+    runBar->setFrameShape(QFrame::StyledPanel);
+    runBar->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(runBar);
+    layout->setContentsMargins(6, 2, 2, 2);
+    runLabel = new QLabel(runBar);
+    runStop = new QToolButton(runBar);
+    runStop->setObjectName(QStringLiteral("TclConsoleStop"));
+    runStop->setText(QStringLiteral("Stop"));
+    runStop->setToolTip(QStringLiteral("Stop the running command (Ctrl+C)"));
+    layout->addWidget(runLabel);
+    layout->addWidget(runStop);
+    runBar->hide();
+    LiveTcl* live = LiveTcl::instance();
+    connect(runStop, &QToolButton::clicked, live, &LiveTcl::stop);
+    connect(live, &LiveTcl::shown, this, [this] {
+        if (ownRun)
+            showRunning(true);
+    });
+    connect(live, &LiveTcl::stopping, this, [this] {
+        if (!runBar->isVisible())
+            return;
+        runLabel->setText(QStringLiteral("Stopping..."));
+        runStop->setEnabled(false);
+    });
+    connect(live, &LiveTcl::finished, this, [this] { showRunning(false); });
+}
+
+void QtclConsole::showRunning(bool shown)
+{
+    if (!shown) {
+        runBar->hide();
+        return;
+    }
+    startRunningLine();
+    runLabel->setText(QStringLiteral("Running..."));
+    runStop->setEnabled(true);
+    runBar->adjustSize();
+    placeRunningBar();
+    runBar->show();
+    runBar->raise();
+}
+
+void QtclConsole::placeRunningBar()
+{
+    // Over the bottom right corner of the text, clear of the scroll bars.
+    const QRect area = viewport()->geometry();
+    const QSize size = runBar->sizeHint();
+    runBar->setGeometry(area.right() - size.width() - 4, area.bottom() - size.height() - 4, size.width(),
+                        size.height());
+}
+
+void QtclConsole::resizeEvent(QResizeEvent* event)
+{
+    QConsole::resizeEvent(event);
+    if (runBar)
+        placeRunningBar();
+}
+
+void QtclConsole::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+C stops a running command, unless it copies a selection.
+    if (event->key() == Qt::Key_C && (event->modifiers() & Qt::ControlModifier) && !textCursor().hasSelection()
+        && LiveTcl::instance()->stop())
+        return;
+    QConsole::keyPressEvent(event);
 }
 
 QtclConsole::~QtclConsole()
@@ -171,8 +246,19 @@ QString QtclConsole::interpretCommand(const QString& command, int* res)
     const QString evaluated = command == QLatin1String("exit") ? QStringLiteral("dbgExit") : command;
     const QByteArray script = evaluated.toUtf8();
     const int deep = tclTextTooDeepLine(script);
-    *res = deep > 0 ? refuseTooDeepTcl(interp, deep, QString(), "command") : Tcl_EvalEx(interp, script.constData(), -1, 0);
-    QString text = QString::fromUtf8(Tcl_GetStringResult(interp));
+    bool stopped = false;
+    if (deep > 0) {
+        *res = refuseTooDeepTcl(interp, deep, QString(), "command");
+    } else {
+        LiveTcl::Run run(interp, command);
+        ownRun = true;
+        *res = Tcl_EvalEx(interp, script.constData(), -1, 0);
+        ownRun = false;
+        stopped = *res == TCL_ERROR && run.stopped();
+    }
+    // A stopped command unwound from wherever it was (an interpreter's
+    // child says only "eval unwound").
+    QString text = stopped ? LiveTcl::stopMessage() : QString::fromUtf8(Tcl_GetStringResult(interp));
     if (*res == TCL_ERROR)
         text.prepend(QStringLiteral("[ERROR]: "));
     QConsole::interpretCommand(evaluated, res);

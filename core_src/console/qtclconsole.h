@@ -9,11 +9,18 @@
 
 #include <memory>
 
+class QFrame;
+class QLabel;
+class QToolButton;
+
 // The interactive Tcl console: a QConsole whose commands are evaluated in the
 // process's one interpreter (CommandsHandler). Exists once per process. From
 // its creation on, the interpreter's stdout and stderr write into it (info and
 // error colour), and the Tcl commands `history`, `set_prompt` and
-// `save_script` exist.
+// `save_script` exist. A command runs as a LiveTcl run: the window answers
+// while it runs; after half a second the console shows that it runs, with a
+// Stop button, and Ctrl+C (without a selection to copy) stops it too. The
+// stopped command's error is LiveTcl::stopMessage().
 class QtclConsole : public QConsole
 {
     Q_OBJECT
@@ -37,9 +44,10 @@ public slots:
 public:
 
     bool isCommandComplete(const QString& command) override;
-    // Evaluates one command line. A second evaluation while one runs (from a
-    // nested event loop) is refused with code 1. "exit" becomes "dbgExit".
-    // A failing evaluation's text starts with "[ERROR]: ".
+    // Evaluates one command line. A second evaluation while one runs (typed
+    // while the first one runs, or from a nested event loop) is refused with
+    // code 1. "exit" becomes "dbgExit". A failing evaluation's text starts
+    // with "[ERROR]: ".
     QString interpretCommand(const QString& command, int* res) override;
     // The commands matching the word being typed (after the last "[", "{",
     // ";" or line feed); `prefix` is the text before that word.
@@ -57,7 +65,19 @@ public:
     // (TCL_STDERR); does nothing once the console is gone.
     static void channelWrite(int channel, const char* buf, int length);
 
+    // The running state's bar and its Stop button (shown while a command
+    // typed here has run for half a second).
+    QFrame* runningBar() const { return runBar; }
+    QToolButton* stopButton() const { return runStop; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void showRunning(bool shown);
+    void placeRunningBar();
+
     QtclConsole(QWidget* parent, const QString& welcomeText);
     void installChannel(const Tcl_ChannelType* type, const char* name, int channel);
 
@@ -69,6 +89,11 @@ private:
     // UTF-8 decoders that carry a character split between two writes.
     std::unique_ptr<QTextDecoder> outDecoder;
     std::unique_ptr<QTextDecoder> errDecoder;
+    // A command typed here is being evaluated.
+    bool ownRun = false;
+    QFrame* runBar = nullptr;
+    QLabel* runLabel = nullptr;
+    QToolButton* runStop = nullptr;
 };
 
 // Driver procedures of the two output channels.

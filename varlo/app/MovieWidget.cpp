@@ -1,9 +1,11 @@
 #include "MovieWidget.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -24,6 +26,11 @@ MovieWidget::MovieWidget(QWidget* parent)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         layout->addWidget(label, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     }
+    stop = new QPushButton(QStringLiteral("Stop"), this);
+    stop->setObjectName(QStringLiteral("LoadingStop"));
+    stop->setAutoDefault(false);
+    layout->addWidget(stop, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    connect(stop, &QPushButton::clicked, this, &MovieWidget::stopRequested);
     animation = new QMovie(QStringLiteral(":/RC/icons/Loading.gif"), QByteArray(), this);
     animation->setScaledSize(QSize(50, 50));
     animationLabel->setMovie(animation);
@@ -68,6 +75,16 @@ void MovieWidget::slotShow(QWidget*)
     }
     show();
     QApplication::processEvents();
+}
+
+void MovieWidget::keyPressEvent(QKeyEvent* event)
+{
+    // Escape stops the load; the dialog goes when the load ends.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        emit stopRequested();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void MovieWidget::slotClose()

@@ -7,10 +7,11 @@
 #include <QSize>
 
 class QLabel;
+class QPushButton;
 class QMovie;
 
-// The modal, frameless loading dialog: an animation, "...Loading..." and the
-// kind of file with the number of elements read so far.
+// The modal, frameless loading dialog: an animation, "...Loading...", the
+// kind of file with the number of elements read so far, and Stop.
 class MovieWidget : public QDialog
 {
     Q_OBJECT
@@ -22,6 +23,11 @@ public:
     // The title line for a progress report.
     static QString titleText(TclFileType kind, unsigned count, const QString& text);
     QString titleText() const;
+    QPushButton* stopButton() const { return stop; }
+
+signals:
+    // Stop was clicked (or Escape pressed): the running load is to end.
+    void stopRequested();
 
 public slots:
     void slotShow(QWidget* unused);
@@ -38,4 +44,8 @@ private:
     QSize maskedSize;
     QLabel* animationLabel = nullptr;
     QLabel* titleLabel = nullptr;
+    QPushButton* stop = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

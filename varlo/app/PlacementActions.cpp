@@ -16,6 +16,7 @@
 #include "varlopanels/WiresDock.h"
 
 #include "config/KelProjectChip.h"
+#include "console/LiveTcl.h"
 #include "console/qtclconsole.h"
 #include "foundation/RegularFile.h"
 #include "foundation/utils.h"
@@ -164,10 +165,29 @@ void Placement_GUI::createMenus()
         {a.aboutProgram, &Placement_GUI::slotHelp_AboutProgram},
         {a.aboutQt, &Placement_GUI::slotHelp_AboutQt},
     };
-    for (const auto& entry : plain)
-        connect(entry.first, &QAction::triggered, this, entry.second);
+    // What replaces the chip or the circuit is refused while a command runs
+    // in the console: the command works on them (the work modes refuse in
+    // chooseWorkMode).
+    const QList<QAction*> replacing = {a.openCircuit, a.loadLibrary, a.loadPlacement,   a.loadInout,
+                                       a.loadMacro,   a.loadIp,      a.openChipFromFile};
+    for (const auto& entry : plain) {
+        if (!replacing.contains(entry.first)) {
+            connect(entry.first, &QAction::triggered, this, entry.second);
+            continue;
+        }
+        const auto slot = entry.second;
+        connect(entry.first, &QAction::triggered, this, [this, slot] {
+            if (!refusedWhileTclRuns(LiveTcl::instance()->isRunning()))
+                (this->*slot)();
+        });
+    }
     for (QAction* action : chipActions)
-        connect(action, &QAction::triggered, this, &Placement_GUI::slotChip_ChipSelected);
+        connect(action, &QAction::triggered, this, [this, action] {
+            if (!refusedWhileTclRuns(LiveTcl::instance()->isRunning()))
+                chipSelected(action);
+            else
+                checkChipActions();
+        });
 
     const QList<std::pair<QAction*, void (Placement_GUI::*)(bool)>> switches = {
         {a.cellsWithInstances, &Placement_GUI::slotView_CellsWithInstance},
@@ -285,8 +305,9 @@ void Placement_GUI::chooseWorkMode(QAction* action, int pinPlannerFlag)
     if (!action->isChecked())
         return;
     // The switch drops the circuit: No keeps the mode, its check marks and
-    // the work.
-    if (!mayDropPlacementWork(locale()->messages.Question_SwitchWorkModeWithUnsavedPlacement1.arg(action->text()))) {
+    // the work; so does a command running in the console.
+    if (refusedWhileTclRuns(LiveTcl::instance()->isRunning())
+        || !mayDropPlacementWork(locale()->messages.Question_SwitchWorkModeWithUnsavedPlacement1.arg(action->text()))) {
         action->setChecked(false);
         return;
     }
@@ -411,6 +432,9 @@ void Placement_GUI::slotView_TakeScreenshot()
 
 void Placement_GUI::slotFile_Quit()
 {
+    // A command running in the console ends first; then Quit asks as ever.
+    if (LiveTcl::instance()->stopThen(this, [this] { slotFile_Quit(); }))
+        return;
     if (mayQuit())
         exitHandler(0);
 }

@@ -23,7 +23,11 @@
 
 void Placement_GUI::slotChip_ChipSelected()
 {
-    auto* action = qobject_cast<QAction*>(sender());
+    chipSelected(qobject_cast<QAction*>(sender()));
+}
+
+void Placement_GUI::chipSelected(QAction* action)
+{
     if (!action)
         return;
     KelProjectChip* chip = data->getKelProjectChipByName(action->text());

@@ -21,6 +21,7 @@
 #include "commands/VarloCommands.h"
 
 #include "config/KelProjectData.h"
+#include "console/LiveTcl.h"
 #include "console/qtclconsole.h"
 #include "foundation/TclList.h"
 #include "foundation/utils.h"
@@ -65,6 +66,18 @@ void Placement_GUI::loadTclFile(const QString& path, TclFileType type)
     // After a granted exit nothing more is read.
     if (programEnding())
         return;
+    // Asked from the window while a command runs in the console: it would
+    // work on what the file replaces.
+    if (refusedWhileTclRuns(LiveTcl::instance()->isPausedForEvents()))
+        return;
+    // A stopped load takes the loads it leads to with it.
+    if (loadDepth > 0 && lastLoadStopped)
+        return;
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(loadDepth);
     loadedElementCount = 0;
     const Locale* texts = locale();
     if (type == TCL_FILE_PLACEMENT && hasInstancesWithoutLibrary()
@@ -123,6 +136,7 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
     console->writeCommand(mergeTclList({QStringLiteral("source"), QStringLiteral("-encoding"),
                                         QStringLiteral("utf-8"), path}));
     int code = TCL_OK;
+    bool stopped = false;
     // A file that a stopped save left cut is put back before it is read,
     // or not read (the reason names the copy of its earlier content).
     const QString cut = cutFileProblem(path);
@@ -134,24 +148,34 @@ int Placement_GUI::sourceTclFileOnly(const QString& path, TclFileType type)
         const QByteArray message = QStringLiteral("couldn't read file \"%1\": %2").arg(path, cut).toUtf8();
         Tcl_SetObjResult(interp, Tcl_NewStringObj(message.constData(), message.size()));
         code = TCL_ERROR;
-    } else if (type == TCL_FILE_CHIP_INDEX || type == TCL_FILE_CHIP_PLACE) {
-        // A chip file is many plain commands: run without compiling it.
-        // The place file's lines size the model's tables.
-        const bool place = type == TCL_FILE_CHIP_PLACE;
-        code = runTclFile(interp, path, varloDirectCommands(this), [this, place](int lines) {
-            if (place)
-                chipCells.reserveCells(lines);
-        });
-        chipCells.reserveCells(0);
     } else {
-        const QByteArray native = path.toUtf8();
-        Tcl_Obj* words[4] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj("-encoding", -1),
-                             Tcl_NewStringObj("utf-8", -1), Tcl_NewStringObj(native.constData(), native.size())};
-        for (Tcl_Obj* word : words)
-            Tcl_IncrRefCount(word);
-        code = Tcl_EvalObjv(interp, 4, words, TCL_EVAL_GLOBAL);
-        for (Tcl_Obj* word : words)
-            Tcl_DecrRefCount(word);
+        // The window answers while the file runs; Stop ends it.
+        LiveTcl::Run run(interp, path);
+        if (type == TCL_FILE_CHIP_INDEX || type == TCL_FILE_CHIP_PLACE) {
+            // A chip file is many plain commands: run without compiling it.
+            // The place file's lines size the model's tables.
+            const bool place = type == TCL_FILE_CHIP_PLACE;
+            code = runTclFile(interp, path, varloDirectCommands(this), [this, place](int lines) {
+                if (place)
+                    chipCells.reserveCells(lines);
+            });
+            chipCells.reserveCells(0);
+        } else {
+            const QByteArray native = path.toUtf8();
+            Tcl_Obj* words[4] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj("-encoding", -1),
+                                 Tcl_NewStringObj("utf-8", -1), Tcl_NewStringObj(native.constData(), native.size())};
+            for (Tcl_Obj* word : words)
+                Tcl_IncrRefCount(word);
+            code = Tcl_EvalObjv(interp, 4, words, TCL_EVAL_GLOBAL);
+            for (Tcl_Obj* word : words)
+                Tcl_DecrRefCount(word);
+        }
+        stopped = code == TCL_ERROR && run.stopped();
+    }
+    lastLoadStopped = stopped;
+    if (stopped) {
+        const QByteArray message = LiveTcl::stopMessage().toUtf8();
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(message.constData(), message.size()));
     }
     // The file called a granted exit: the program ends when this returns.
     // Nothing is reported; a circuit file keeps nothing.
@@ -299,8 +323,8 @@ void Placement_GUI::applyPinPortInfoToInstances()
 
 void Placement_GUI::offerStandardLibraries()
 {
-    if (pinPlanner() || circuitData.instances().isEmpty() || !graphicView->chipLoaded() || !currentChip
-        || !currentCore)
+    if ((lastLoadStopped && loadDepth > 0) || pinPlanner() || circuitData.instances().isEmpty()
+        || !graphicView->chipLoaded() || !currentChip || !currentCore)
         return;
     if (currentCore->core_io_tcl.isEmpty() && currentCore->core_le_tcl.isEmpty()
         && currentCore->core_another_tcls.isEmpty())
@@ -324,13 +348,15 @@ void Placement_GUI::loadStandardLibraries()
         for (const QString& file : files) {
             if (!file.isEmpty() && sourceTclFileOnly(file, TCL_FILE_LIBRARY) == 1)
                 failed << file;
+            if (lastLoadStopped)
+                break;
         }
     }
     if (programEnding()) {
         finishLoading();
         return;
     }
-    if (!failed.isEmpty()) {
+    if (!failed.isEmpty() && !(lastLoadStopped && loadDepth > 0)) {
         messageBox(this, QMessageBox::Warning, locale()->messages.Warning,
                    locale()->messages.Info_SeveralFiles1HaveOccuredAnErrorsWhileExecuting2.arg(failed.size()).arg(
                        failed.join(QStringLiteral("<br>"))),

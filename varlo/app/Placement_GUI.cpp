@@ -5,6 +5,7 @@
 #include "pinplanner/InoutFiles.h"
 #include "pinplanner/PinPlanner.h"
 #include "MovieWidget.h"
+#include "console/LiveTcl.h"
 #include "OpenFilesWidget.h"
 #include "varlopanels/CircuitTreeDock.h"
 #include "placement/InstanceData.h"
@@ -86,6 +87,7 @@ Placement_GUI::Placement_GUI(QWidget* parent)
             [this](const QStringList& files, const QString& top) { buildCircuitFromHdl(files, top); });
 
     movieWidget = new MovieWidget(nullptr);
+    connect(movieWidget, &MovieWidget::stopRequested, LiveTcl::instance(), &LiveTcl::stop);
     connect(this, SIGNAL(signalShowMovieWidget(QWidget*)), movieWidget, SLOT(slotShow(QWidget*)));
     connect(this, SIGNAL(signalCloseMovieWidget()), movieWidget, SLOT(slotClose()));
     connect(this, SIGNAL(signalSetMovieWidgetText(TclFileType, unsigned int, QString)), movieWidget,
@@ -418,6 +420,9 @@ void Placement_GUI::checkChipActions()
 
 void Placement_GUI::errorBox(const QString& text)
 {
+    // A load the user stopped fails without boxes: the console says so.
+    if (lastLoadStopped && loadDepth > 0)
+        return;
     messageBox(this, QMessageBox::Critical, locale()->messages.Error, text, locale()->buttons.Ok);
 }
 
@@ -484,6 +489,15 @@ bool Placement_GUI::endProgram(int code)
     return true;
 }
 
+bool Placement_GUI::refusedWhileTclRuns(bool running)
+{
+    if (!running)
+        return false;
+    messageBox(this, QMessageBox::Information, locale()->messages.Info,
+               locale()->messages.TclCommandIsRunningStopItFirst, locale()->buttons.Ok);
+    return true;
+}
+
 int Placement_GUI::checkFile(const QString& path) const
 {
     // Only a regular file is read: a folder, a pipe or a device never is
@@ -505,6 +519,12 @@ void Placement_GUI::showEvent(QShowEvent* event)
 
 void Placement_GUI::closeEvent(QCloseEvent* event)
 {
+    // A command running in the console, or a load, ends first; the close
+    // comes again then and asks as ever.
+    if (LiveTcl::instance()->stopThen(this, [this] { close(); })) {
+        event->ignore();
+        return;
+    }
     if (!mayQuit()) {
         event->ignore();
         return;

@@ -84,7 +84,9 @@ public:
     void openFromCommandLine(QStringList inputFiles, QStringList placementFiles, QString chipName,
                              QString libraryFile, QString topModule);
 
-    // The one road of every Tcl file load.
+    // The one road of every Tcl file load. Each load is a LiveTcl run: the
+    // window answers while it runs and the loading dialog's Stop ends it
+    // (the circuit stays as it was before a stopped netlist or library).
     void loadTclFile(const QString& path, TclFileType type);
     void setBusy(bool busy);
     void showStatusMessage(const QString& text);
@@ -406,6 +408,11 @@ private:
     void errorBox(const QString& text);
     // A question box with Yes and No; true on Yes.
     bool askYesNo(const QString& text, QWidget* parent);
+    // With `running` (a Tcl evaluation runs that what is asked would race):
+    // says so in a box and returns true.
+    bool refusedWhileTclRuns(bool running);
+    // The chip of a Chip menu action, loaded.
+    void chipSelected(QAction* action);
     // The placement as its files would hold it now.
     SavedPlacement::Digests placementDigests() const;
     // The placement is what its files hold: every kind of file, or the
@@ -493,6 +500,12 @@ private:
     int* lastTclResult = nullptr;
     // The last netlist sourced without an error made no instance.
     bool netlistWithoutCircuit = false;
+    // The user stopped the last file sourced: within the load, the loads it
+    // would lead to are not made and no error box is shown (the console
+    // tells).
+    bool lastLoadStopped = false;
+    // loadTclFile calls under way (more than one: a load a load led to).
+    int loadDepth = 0;
     bool offerLibraryAfterNetlist = true;
     bool offerPlacementAfterLibrary = true;
     bool exportRedirected = false;

@@ -280,6 +280,16 @@ int runCommands(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*)
         }
         if (at == file.end)
             break;
+        // Commands called directly pass none of Tcl's safe points: the
+        // window's events and a stop are taken here, between commands.
+        if (Tcl_AsyncReady())
+            code = Tcl_AsyncInvoke(interp, code);
+        if (code == TCL_OK && Tcl_Canceled(interp, TCL_LEAVE_ERR_MSG) == TCL_ERROR)
+            code = TCL_ERROR;
+        if (code != TCL_OK) {
+            Tcl_SetErrorLine(interp, line);
+            break;
+        }
         const char* next = nullptr;
         if (scanPlainCommand(at, file.end, words, next)) {
             if (const TclDirectCommand* command = direct.find(words[0])) {

@@ -40,6 +40,8 @@ struct TclDirectCommand {
 // text nested too deep for Tcl's parser (foundation/TclDepth.h) runs no
 // command: TCL_ERROR naming its line.
 // `linesRead`, when given, learns the text's line count before the run.
+// Between commands Tcl's asynchronous events are handled and a cancelled
+// evaluation stops (TCL_ERROR at that line), as at Tcl's own safe points.
 // Returns the Tcl completion code; the result is the last command's.
 int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDirectCommand>& direct = {},
                const std::function<void(int lines)>& linesRead = {});

@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {244, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {245, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
                                 // file, a reload over unsaved edits (tabs), the nine of damaged installation
@@ -157,7 +157,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // marks read through another name or left unresolved and a writer
                                 // waited for; the entries a stopped removal left aside; the six of
                                 // Remove project's sources, projects out of reach and open states
-                                // that cannot be told
+                                // that cannot be told; the refusal while a console command runs
         {"buttons", {39, 0}}, // with the two of the backup-folder question, Save over it and the
                               // two of the outside files' question
         {"mainWindow", {3, 0}},
@@ -207,7 +207,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 774u);
+    EXPECT_EQ(Locale::members().size(), 775u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 

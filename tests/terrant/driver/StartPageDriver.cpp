@@ -9,7 +9,9 @@
 //   other-box: <text>       any other box (the script fails on it)
 //   main-window             the main window is shown
 // Loaded as terrantrun:<mode> it runs the flow instead (RunDriver.cpp), as
-// terranthierarchy it reads the hierarchy panel (HierarchyDriver.cpp).
+// terranthierarchy it reads the hierarchy panel (HierarchyDriver.cpp), as
+// terrantconsole it types a command into the Tcl console of Terrant or
+// Varlo (ConsoleDriver.cpp).
 #include "DriverSupport.h"
 
 #include <QGenericPlugin>
@@ -20,6 +22,7 @@
 
 QObject* makeRunDriver(const QString& specification);
 QObject* makeHierarchyDriver();
+QObject* makeConsoleDriver();
 
 namespace {
 
@@ -110,6 +113,8 @@ public:
             return makeRunDriver(specification);
         if (key.compare(QLatin1String("terranthierarchy"), Qt::CaseInsensitive) == 0)
             return makeHierarchyDriver();
+        if (key.compare(QLatin1String("terrantconsole"), Qt::CaseInsensitive) == 0)
+            return makeConsoleDriver();
         return key.compare(QLatin1String("terrantdriver"), Qt::CaseInsensitive) == 0
                    ? new StartPageDriver(specification)
                    : nullptr;

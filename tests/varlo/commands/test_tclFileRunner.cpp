@@ -198,4 +198,51 @@ TEST(TclFileRunner, HugeFileIsRefused)
     EXPECT_TRUE(got.result.contains(QStringLiteral("too large"))) << qPrintable(got.result);
 }
 
+// A stop asked while a command runs (an asynchronous event marked there
+// whose handler cancels the evaluation, as the window's Stop does) ends the
+// file before its next command, even between commands called on their
+// words, with the stop's message and that command's line.
+Tcl_AsyncHandler stopEvent = nullptr;
+int stopAt = 0;
+
+int stopping(ClientData, Tcl_Interp* interp, int code)
+{
+    Tcl_CancelEval(interp, Tcl_NewStringObj("stopped by the user", -1), nullptr, TCL_CANCEL_UNWIND);
+    return code;
+}
+
+int markingWords(ClientData data, Tcl_Interp* interp, int count, const TclWord* words)
+{
+    if (++wordCalls == stopAt)
+        Tcl_AsyncMark(stopEvent);
+    return cell(data, interp, count, words);
+}
+
+TEST(TclFileRunner, StopEndsTheFileBetweenCommands)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stopped.tcl");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("zk_cell c1\nzk_cell c2\nzk_cell c3\nzk_cell c4\n");
+    file.close();
+    for (int at : {1, 3}) {
+        Tcl_Interp* interp = Tcl_CreateInterp();
+        guardTclInterp(interp);
+        Tcl_CreateObjCommand(interp, "zk_cell", cellObjects, const_cast<char*>(tagA), nullptr);
+        stopEvent = Tcl_AsyncCreate(stopping, nullptr);
+        stopAt = at;
+        wordCalls = 0;
+        const int code = runTclFile(interp, path, {{cellObjects, const_cast<char*>(tagA), markingWords}});
+        EXPECT_EQ(code, TCL_ERROR);
+        EXPECT_STREQ(Tcl_GetStringResult(interp), "stopped by the user");
+        EXPECT_EQ(wordCalls, at);
+        int line = 0;
+        errorLocation(interp, &line);
+        EXPECT_EQ(line, at + 1);
+        Tcl_AsyncDelete(stopEvent);
+        Tcl_DeleteInterp(interp);
+    }
+}
+
 } // namespace
