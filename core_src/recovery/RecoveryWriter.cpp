@@ -5,15 +5,51 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <mutex>
+
 namespace recovery {
+
+namespace {
+
+// The writers alive, for the end of the application: a program whose
+// windows outlive its event loop (a test's) ends normally too.
+std::mutex& writersMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+QList<RecoveryWriter*>& liveWriters()
+{
+    static auto* writers = new QList<RecoveryWriter*>;
+    return *writers;
+}
+void removeAtTheEnd()
+{
+    QList<RecoveryWriter*> writers;
+    {
+        std::lock_guard<std::mutex> guard(writersMutex());
+        writers = liveWriters();
+    }
+    for (RecoveryWriter* writer : writers)
+        writer->removeAll();
+}
+
+} // namespace
 
 RecoveryWriter* RecoveryWriter::install(QObject* owner, const QString& program, const QString& folder)
 {
     if (RecoveryWriter* existing = of(owner))
         return existing;
     auto* writer = new RecoveryWriter(program, folder, owner);
-    if (QCoreApplication* application = QCoreApplication::instance())
+    if (QCoreApplication* application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, writer, &RecoveryWriter::removeAll);
+        std::lock_guard<std::mutex> guard(writersMutex());
+        static bool atTheEnd = false;
+        if (!atTheEnd)
+            qAddPostRoutine(removeAtTheEnd);
+        atTheEnd = true;
+        liveWriters() << writer;
+    }
     return writer;
 }
 
@@ -32,6 +68,10 @@ RecoveryWriter::RecoveryWriter(const QString& program, const QString& folder, QO
 
 RecoveryWriter::~RecoveryWriter()
 {
+    {
+        std::lock_guard<std::mutex> guard(writersMutex());
+        liveWriters().removeAll(this);
+    }
     {
         std::lock_guard<std::mutex> guard(mutex);
         stopping = true;

@@ -8,7 +8,8 @@
 // gives its content once per copy, and the copy is written and synced on
 // the writer's own thread. The copy goes when the document is saved,
 // reloaded or given up (clean()), when the document goes, and when the
-// program ends normally (the application's aboutToQuit). A copy that
+// program ends normally (the application's aboutToQuit, and its end: a
+// kill, a crash or a fatal exit reaches neither). A copy that
 // cannot be written is told once (copyFailed) until one is written again;
 // the editing goes on.
 

@@ -20,6 +20,7 @@
 
 QObject* makeRunDriver(const QString& specification);
 QObject* makeHierarchyDriver();
+QObject* makeRecoveryDriver(const QString& specification);
 
 namespace {
 
@@ -110,6 +111,8 @@ public:
             return makeRunDriver(specification);
         if (key.compare(QLatin1String("terranthierarchy"), Qt::CaseInsensitive) == 0)
             return makeHierarchyDriver();
+        if (key.compare(QLatin1String("terrantrecovery"), Qt::CaseInsensitive) == 0)
+            return makeRecoveryDriver(specification);
         return key.compare(QLatin1String("terrantdriver"), Qt::CaseInsensitive) == 0
                    ? new StartPageDriver(specification)
                    : nullptr;
