@@ -162,9 +162,10 @@ void RecoveryWriter::work()
         const bool done = execute(entry, job, &reason);
         lock.lock();
         busy = false;
-        // Told once: the first failure after a success, and the first
-        // success after a failure ends the streak.
-        const bool tell = !done && !failing;
+        // A write that fails is told once: the first after a success; a
+        // write that succeeds ends the streak. (A removal that fails keeps
+        // no work from being kept.)
+        const bool tell = !job.removal && !done && !failing;
         if (!job.removal)
             failing = !done;
         if (tell) {
