@@ -150,7 +150,7 @@ private:
         if (!program->g_gui || !QTest::qWaitForWindowExposed(program->g_gui))
             return program;
         if (asked)
-            QTest::qWaitFor([&] { return !dialogs.requests.isEmpty(); }, 10000);
+            (void)QTest::qWaitFor([&] { return !dialogs.requests.isEmpty(); }, 10000);
         else
             QTest::qWait(300);
         return program;
