@@ -1,6 +1,7 @@
 #include "ProgramManager.h"
 
 #include "StartWidget.h"
+#include "TerrantRecovery.h"
 #include "TerrantStartup.h"
 #include "TerrantWindows.h"
 #include "ZK_GUI.h"
@@ -12,6 +13,8 @@
 #include "ui/WidgetApplicationLook.h"
 #include "wizards/ChipSettingsWindow.h"
 
+#include <QTimer>
+
 ProgramManager::ProgramManager(int argc, char** argv)
     : QWidget(nullptr)
 {
@@ -20,6 +23,8 @@ ProgramManager::ProgramManager(int argc, char** argv)
     static WidgetApplicationLook look;
     g_programData = new ProgramData(&reporter, &look);
     TerrantStartup().run(g_programData);
+    // Unsaved work is kept from here on.
+    recovery = new TerrantRecovery(g_programData, this);
     registerTerrantWindows(registry);
     session = ProjectSession::of(g_programData);
     if (session) {
@@ -45,6 +50,17 @@ void ProgramManager::openProject(const QString& projectFullPath)
     g_gui = new ZK_GUI(this, projectFullPath, false, nullptr);
     buildingMainWindow = false;
     g_gui->showMaximized();
+    offerRecoveredWork();
+}
+
+void ProgramManager::offerRecoveredWork()
+{
+    // After the opening's own steps and questions: the main window shows
+    // the project's tabs, which the copies may go over.
+    QTimer::singleShot(0, this, [this] {
+        if (g_gui && g_programData->getProjectData())
+            recovery->offer(g_gui);
+    });
 }
 
 void ProgramManager::slotProjectOpened(bool created)
@@ -63,6 +79,7 @@ void ProgramManager::slotProjectOpened(bool created)
     // Closed only now: the main window is the visible window left.
     if (g_startWidget)
         g_startWidget->close();
+    offerRecoveredWork();
 }
 
 void ProgramManager::showMainWindow(bool maximized)

@@ -10,13 +10,16 @@ class ChipSettingsWindow;
 class ProgramData;
 class ProjectSession;
 class StartWidget;
+class TerrantRecovery;
 class ZK_GUI;
 
 // Holds Terrant's top-level objects: the one program data with its project
 // session, the registry of the main window's tool windows, the start page
 // and, once a project is open, the main window. Never shown. It shows the
 // main window (making it the first time) whenever the session opens a
-// project; the new-project wizard reaches the main window through it.
+// project, and then offers back the recovery copies an earlier run left
+// for it (TerrantRecovery); the new-project wizard reaches the main window
+// through it.
 class ProgramManager : public QWidget, public ProjectWizardHost
 {
     Q_OBJECT
@@ -57,6 +60,8 @@ private:
     // and shown, and the start page closes.
     void slotProjectOpened(bool created);
     void showMainWindow(bool maximized);
+    // Once the opening is done: the question about recovery copies.
+    void offerRecoveredWork();
 
     WindowRegistry registry;
     ProjectSession* session = nullptr;
@@ -64,4 +69,5 @@ private:
     bool buildingMainWindow = false;
     // The chip dialog of projects opened before the main window exists.
     ChipSettingsWindow* startChipDialog = nullptr;
+    TerrantRecovery* recovery = nullptr;
 };

@@ -279,6 +279,18 @@ QString SCodeEditor::saveAs(const QString& dir)
     return save(QString(), answer);
 }
 
+void SCodeEditor::showRecoveredText(const QByteArray& utf8)
+{
+    whileWritable([&] {
+        beginUndoAction();
+        send(SCI_SETTARGETRANGE, 0, length());
+        replaceTarget(utf8, false);
+        endUndoAction();
+    });
+    textModified = true;
+    emit textChanged();
+}
+
 bool SCodeEditor::checkFileCanBeOpened() const
 {
     // Nothing is opened, so nothing is made where the file was removed and

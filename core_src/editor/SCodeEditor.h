@@ -103,6 +103,12 @@ public:
     // (a folder moved away and back); true when cleared.
     bool clearDiskChangeIfSame();
     static constexpr qint64 maxDigestBytes = 64 * 1024 * 1024;
+    // The SHA-1 digest of the file as the editor last read or wrote it;
+    // empty for a file larger than maxDigestBytes, or none.
+    QByteArray diskDigest() const { return diskCopy.contentDigest(); }
+    // Puts `utf8` (the work of an earlier run) in place of the text as one
+    // undo step: Undo brings the text back; the text counts as modified.
+    void showRecoveredText(const QByteArray& utf8);
     QString filename() const { return filePath; }
     bool isModified() const { return textModified; }
     void setModified(bool modified) { textModified = modified; }

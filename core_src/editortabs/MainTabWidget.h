@@ -38,6 +38,9 @@ public:
     // 0 when closed (or index < 0), 1 when the user kept the tab.
     int closeTab(int index, bool ignoreModified);
     void closeCurrent();
+    // A new tab without a file, titled `title` ("(?)" when empty): where a
+    // text recovered from an earlier run goes. Null when none was made.
+    EditorWidget* openUnnamedTab(const QString& title);
     void saveFile(int tabIndex, bool saveAs, bool unused = false);
     // The new path, or empty when nothing was saved.
     QString saveFileAs(int tabIndex);

@@ -123,6 +123,8 @@ void MainTabWidget::openFileInTab(const QString& filename, bool newFile, int lin
     const int index = addTab(page, titleOf(filename));
     if (!isNew)
         setTabToolTip(index, pathToolTip(filename));
+    else
+        page->setUnnamedTitle(titleOf(filename));
     setCurrentIndex(index);
     editor->updateStyle();
     QPointer<SCodeEditor> focus = editor;
@@ -147,6 +149,19 @@ void MainTabWidget::openFileInTab(const QString& filename, bool newFile, int lin
 void MainTabWidget::slotNewFile()
 {
     openFileInTab(kNewFileTitle, true, -1, 0);
+}
+
+EditorWidget* MainTabWidget::openUnnamedTab(const QString& title)
+{
+    const int before = count();
+    openFileInTab(kNewFileTitle, true, -1, 0);
+    if (count() != before + 1)
+        return nullptr;
+    EditorWidget* page = getPage(count() - 1);
+    const QString shown = title.isEmpty() ? kNewFileTitle : title;
+    setTabText(count() - 1, shown);
+    page->setUnnamedTitle(shown);
+    return page;
 }
 
 void MainTabWidget::slotOpenFile()

@@ -239,6 +239,12 @@ const std::vector<LocaleMember> &Locale::members()
 #include "locale/LocaleData/LocaleLegend.def"
 #undef LOC_AT
 #undef LOC_PATH
+
+#define LOC_AT recovery
+#define LOC_PATH "recovery"
+#include "locale/LocaleData/LocaleRecovery.def"
+#undef LOC_AT
+#undef LOC_PATH
     };
     return table;
 }

@@ -183,6 +183,10 @@ struct LocaleLegend {
 #include "locale/LocaleData/LocaleLegend.def"
 };
 
+struct LocaleRecovery {
+#include "locale/LocaleData/LocaleRecovery.def"
+};
+
 #undef LOC_TEXT
 #undef LOC_TEXT_EN
 #undef LOC_TEXT_NONE
@@ -240,6 +244,7 @@ public:
     LocalePreferencesWindow preferencesWindow;
     LocaleSdcEditor sdcEditor;
     LocaleLegend legend;
+    LocaleRecovery recovery;
 
     // Starts with the English set.
     Locale();

@@ -14,7 +14,10 @@
 #include "sdceditor/TransitionEditor.h"
 #include "sdceditor/ConstraintEditor.h"
 #include "sdceditor/ReferenceBook.h"
+#include "programdata/ProjectBase.h"
+#include "recovery/RecoveryWriter.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,6 +33,22 @@ SdcEditor::SdcEditor(ProgramData* data, QWidget* parent)
                           | Qt::WindowMinMaxButtonsHint)
     , p_data(data)
 {
+    recoveryCopy = new recovery::RecoveryDocument(
+        p_data, QStringLiteral("sdc"),
+        [this](recovery::RecoveryCopy* copy) {
+            if (!fileChanged)
+                return false;
+            if (!tempFilePath.isEmpty()) {
+                const QString real = QFileInfo(tempFilePath).canonicalFilePath();
+                copy->path = real.isEmpty() ? QFileInfo(tempFilePath).absoluteFilePath() : real;
+                copy->base = recovery::baseOfDigest(diskCopy.contentDigest());
+            }
+            if (const ProjectBase* project = p_data->getProjectData())
+                copy->project = project->fullPath;
+            copy->content = doc.toBytes();
+            return true;
+        },
+        this);
     init();
     setAcceptDrops(true);
     installEventFilter(this);
@@ -257,6 +276,27 @@ void SdcEditor::setChangedFileFlag(bool changed)
 {
     fileChanged = changed;
     btnSave->setEnabled(changed);
+    if (changed)
+        recoveryCopy->changed();
+    else
+        recoveryCopy->clean();
+}
+
+bool SdcEditor::restoreRecovered(const QString& entry, QString* reason)
+{
+    recovery::RecoveryCopy copy;
+    if (!recoveryCopy->adopt(entry, &copy, reason))
+        return false;
+    closeOpenEditor();
+    doc.parse(copy.content);
+    refreshTables();
+    searchConstraints();
+    setChangedFileFlag(true);
+    recoveryCopy->writeNow();
+    show();
+    raise();
+    activateWindow();
+    return true;
 }
 
 void SdcEditor::showEditor(bool)

@@ -15,6 +15,9 @@
 
 class ConstraintEditor;
 class ProgramData;
+namespace recovery {
+class RecoveryDocument;
+}
 class QFileSystemWatcher;
 class QGridLayout;
 class QHBoxLayout;
@@ -88,6 +91,15 @@ public:
     // The file's clocks with their edges, in file order.
     QVector<SdcClock> existingRFInfo();
     void setChangedFileFlag(bool changed);
+
+    // ---- Recovery -------------------------------------------------------------
+    // Unsaved rows are kept in a recovery copy (the file's text as a save
+    // would write it) while the window holds them.
+    recovery::RecoveryDocument* recovery() const { return recoveryCopy; }
+    // Takes the copy `entry` an earlier run left behind and shows its text
+    // as unsaved work over the window's file (written only by a save).
+    // False with `*reason` when the copy is gone or cannot be read.
+    bool restoreRecovered(const QString& entry, QString* reason);
 
     // ---- State --------------------------------------------------------------
     QString filePath() const { return tempFilePath; }
@@ -178,4 +190,5 @@ private:
     bool dialogUsed = false;
     DiskCopy diskCopy{SdcDocument::maxFileSize}; // the file as last read or written
     QFileSystemWatcher* fileWatcher = nullptr;
+    recovery::RecoveryDocument* recoveryCopy = nullptr;
 };

@@ -4,12 +4,14 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "resources/ProgramIcons.h"
+#include "recovery/RecoveryWriter.h"
 #include "sharedwindows/ProgramLook.h"
 #include "ui/DialogSeam.h"
 #include "ui/messageBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPushButton>
@@ -50,6 +52,44 @@ void StylesheetWindow::init()
     editor->updateStyle();
     editor->setFocus(true);
     layout->addWidget(editor, 80);
+
+    recoveryCopy = new recovery::RecoveryDocument(
+        programData, QStringLiteral("stylesheet"),
+        [this](recovery::RecoveryCopy* copy) {
+            if (!editor->isModified())
+                return false;
+            const QString path = editor->filename();
+            if (path.isEmpty()) {
+                copy->base = recovery::baseOf(styleBackup.toUtf8());
+            } else {
+                const QString real = QFileInfo(path).canonicalFilePath();
+                copy->path = real.isEmpty() ? QFileInfo(path).absoluteFilePath() : real;
+                copy->base = recovery::baseOfDigest(editor->diskDigest());
+            }
+            copy->content = editor->getText();
+            return true;
+        },
+        this);
+    if (recoveryCopy->keepsCopies()) {
+        connect(editor, &SCodeEditor::textChanged, recoveryCopy, &recovery::RecoveryDocument::changed);
+        connect(editor, &SCodeEditor::fileReloaded, recoveryCopy, &recovery::RecoveryDocument::clean);
+    }
+}
+
+bool StylesheetWindow::restoreRecovered(const QString& entry, const QString& path, QString* reason)
+{
+    show();
+    raise();
+    recovery::RecoveryCopy copy;
+    if (!recoveryCopy->adopt(entry, &copy, reason))
+        return false;
+    if (!path.isEmpty()) {
+        editor->openFile(path);
+        editor->setModified(false);
+    }
+    editor->showRecoveredText(copy.content);
+    recoveryCopy->writeNow();
+    return true;
 }
 
 void StylesheetWindow::updateLocale()
@@ -91,6 +131,7 @@ void StylesheetWindow::showEvent(QShowEvent* event)
         styleBackup = qApp->styleSheet();
         setSheetText(styleBackup);
         editor->setModified(false);
+        recoveryCopy->clean();
         editor->updateStyle();
     }
     QWidget::showEvent(event);
@@ -124,6 +165,7 @@ void StylesheetWindow::slotReset()
     qApp->setStyleSheet(styleBackup);
     editor->updateStyle();
     editor->setModified(false);
+    recoveryCopy->clean();
     emit signalUpdateAppStyle();
 }
 
@@ -159,6 +201,7 @@ void StylesheetWindow::slotOpen()
         return;
     editor->openFile(file);
     editor->setModified(false);
+    recoveryCopy->clean();
     slotTest();
 }
 
@@ -174,5 +217,7 @@ void StylesheetWindow::closeEvent(QCloseEvent* event)
         return;
     }
     styleBackup.clear();
+    // Closed with its text given up or saved.
+    recoveryCopy->clean();
     event->accept();
 }

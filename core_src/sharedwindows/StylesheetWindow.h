@@ -6,12 +6,16 @@
 class ProgramData;
 class QPushButton;
 class SCodeEditor;
+namespace recovery {
+class RecoveryDocument;
+}
 
 // Edits the application's style sheet as text: Test tries it on the running
 // application, Apply tries it and closes, Reset goes back to the sheet that
 // was in force when the window was shown, Open loads and applies a file,
 // Save As writes the text to a file. Opening a file and closing ask first
-// about unsaved text.
+// about unsaved text, which a recovery copy keeps meanwhile (with the file
+// opened, or the sheet in force when the window was shown, as its base).
 class StylesheetWindow : public QWidget
 {
     Q_OBJECT
@@ -27,6 +31,13 @@ public:
     // The editor's text as UTF-8, up to the first NUL.
     QString sheetText() const;
     void setSheetText(const QString& text);
+
+    recovery::RecoveryDocument* recovery() const { return recoveryCopy; }
+    // Shows the window with the work of an earlier run (the copy `entry`,
+    // which it takes over) as unsaved text over the sheet in force, or
+    // over the file `path` when it is not empty (Undo goes back to it).
+    // False with `*reason` when the copy is gone or cannot be read.
+    bool restoreRecovered(const QString& entry, const QString& path, QString* reason);
 
 public slots:
     void slotOpen();
@@ -65,4 +76,5 @@ private:
     // The next show reads the sheet in force: none yet, or hidden since.
     bool reloadOnShow = true;
     ProgramData* programData = nullptr;
+    recovery::RecoveryDocument* recoveryCopy = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
 #include "project/ProjectData.h"
+#include "recovery/RecoveryWriter.h"
 #include "resources/ProgramIcons.h"
 #include "ui/MessageBoxReporter.h"
 #include "ui/WidgetHelpers.h"
@@ -19,6 +20,7 @@
 #include "wizards/TreeStyle.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -29,10 +31,12 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -76,6 +80,18 @@ QString cellProposal(const QString& cell)
 BlockWizardWindow::BlockWizardWindow(ProgramData* data, QWidget* parent)
     : QWidget(parent), p_data(data)
 {
+    recoveryCopy = new recovery::RecoveryDocument(
+        p_data, QStringLiteral("blockcell"),
+        [this](recovery::RecoveryCopy* copy) {
+            if (!typed)
+                return false;
+            copy->title = leCellName->text();
+            if (const ProjectData* proj = project())
+                copy->project = proj->fullPath;
+            copy->content = cellText();
+            return true;
+        },
+        this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     init();
@@ -110,6 +126,7 @@ void BlockWizardWindow::init()
     lCellName = new QLabel(content);
     leCellName = new QLineEdit(content);
     leCellName->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9_]+")), leCellName));
+    connect(leCellName, &QLineEdit::textEdited, this, &BlockWizardWindow::noteTyped);
     pagesWidget = new QStackedWidget(content);
     btnCancel = new QPushButton(content);
     btnPrev = new QPushButton(content);
@@ -226,8 +243,16 @@ void BlockWizardWindow::showCellIcon()
     lHeader->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
 }
 
+void BlockWizardWindow::noteTyped()
+{
+    typed = true;
+    recoveryCopy->changed();
+}
+
 void BlockWizardWindow::reinit()
 {
+    typed = false;
+    recoveryCopy->clean();
     clearRows();
     proposedName.clear();
     currentCellGroup = nullptr;
@@ -397,6 +422,11 @@ void BlockWizardWindow::itemCellGroupSelectionChanged(QTreeWidgetItem* current, 
             wList << row;
         }
         workModeWidgets << row;
+        // Set to their defaults by now: a change is the user's.
+        if (auto* combo = qobject_cast<QComboBox*>(row->editor()))
+            connect(combo, QOverload<int>::of(&QComboBox::activated), this, &BlockWizardWindow::noteTyped);
+        else if (auto* spin = qobject_cast<QSpinBox*>(row->editor()))
+            connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &BlockWizardWindow::noteTyped);
     }
     const Locale* locale = p_data ? p_data->getLocale() : nullptr;
     auto* top = new QTreeWidgetItem(QStringList{locale ? locale->blockWizard.TreeTopItem : QStringLiteral("All")});
@@ -580,6 +610,9 @@ int BlockWizardWindow::createVerilogModulesLib()
 
 void BlockWizardWindow::closeEvent(QCloseEvent* event)
 {
+    // Cancelled, or the cell written: nothing is left to keep.
+    typed = false;
+    recoveryCopy->clean();
     showCellIcon();
     leCellName->clear();
     proposedName.clear();
@@ -605,4 +638,87 @@ void BlockWizardWindow::showEvent(QShowEvent* event)
     }
     setEnabled(true);
     QWidget::showEvent(event);
+}
+
+QByteArray BlockWizardWindow::cellText() const
+{
+    const auto line = [](const QString& key, const QString& value) {
+        return (key + QLatin1Char('\t') + value).toUtf8().replace('\n', ' ') + '\n';
+    };
+    QByteArray text;
+    text += line(QStringLiteral("group"), currentCellGroup ? currentCellGroup->name : QString());
+    text += line(QStringLiteral("kind"), rbCreateNewElement->isChecked()   ? QStringLiteral("create")
+                                         : rbUseExistingElement->isChecked() ? QStringLiteral("use")
+                                                                             : QString());
+    text += line(QStringLiteral("language"), rbVhdl->isChecked() ? QStringLiteral("vhdl") : QStringLiteral("verilog"));
+    text += line(QStringLiteral("page"), QString::number(pagesWidget->currentIndex()));
+    text += line(QStringLiteral("cell"), tCells->currentItem() ? tCells->currentItem()->text(0) : QString());
+    text += line(QStringLiteral("name"), leCellName->text());
+    for (const CellWorkModeWidget* row : workModeWidgets) {
+        QString value;
+        if (auto* combo = qobject_cast<QComboBox*>(row->editor()))
+            value = QStringLiteral("index:%1").arg(combo->currentIndex());
+        else if (auto* spin = qobject_cast<QSpinBox*>(row->editor()))
+            value = QStringLiteral("value:%1").arg(spin->value());
+        else
+            continue;
+        text += line(QStringLiteral("mode"), row->getWorkMode()->name + QLatin1Char('\t') + value);
+    }
+    return text;
+}
+
+bool BlockWizardWindow::restoreRecovered(const QString& entry, QString* reason)
+{
+    recovery::RecoveryCopy copy;
+    if (!recoveryCopy->adopt(entry, &copy, reason))
+        return false;
+    QMap<QString, QString> state;
+    QList<QStringList> modes;
+    for (const QByteArray& raw : copy.content.split('\n')) {
+        const QStringList parts = QString::fromUtf8(raw).split(QLatin1Char('\t'));
+        if (parts.size() == 3 && parts.first() == QLatin1String("mode"))
+            modes << parts;
+        else if (parts.size() == 2)
+            state.insert(parts.first(), parts.last());
+    }
+    show();
+    for (int i = 0; i < tCellGroups->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tCellGroups->topLevelItem(i);
+        if (const CellGroup* group = groupOf(item))
+            if (group->name == state.value(QStringLiteral("group")))
+                tCellGroups->setCurrentItem(item);
+    }
+    if (state.value(QStringLiteral("language")) == QLatin1String("vhdl"))
+        rbVhdl->setChecked(true);
+    else
+        rbVerilog->setChecked(true);
+    const QString kind = state.value(QStringLiteral("kind"));
+    QRadioButton* kindButton = kind == QLatin1String("create") ? rbCreateNewElement
+                               : kind == QLatin1String("use")  ? rbUseExistingElement
+                                                               : nullptr;
+    if (currentCellGroup && kindButton && kindButton->isEnabled()) {
+        kindButton->setChecked(true);
+        if (state.value(QStringLiteral("page")).toInt() > 0)
+            slotNext();
+    }
+    if (pagesWidget->currentIndex() == 1) {
+        for (int i = 0; i < tCells->topLevelItemCount(); ++i)
+            if (tCells->topLevelItem(i)->text(0) == state.value(QStringLiteral("cell")))
+                tCells->setCurrentItem(tCells->topLevelItem(i));
+    }
+    for (const QStringList& mode : modes) {
+        for (CellWorkModeWidget* row : workModeWidgets) {
+            if (row->getWorkMode()->name != mode.at(1))
+                continue;
+            const QString value = mode.at(2);
+            if (auto* combo = qobject_cast<QComboBox*>(row->editor()); combo && value.startsWith(QLatin1String("index:")))
+                combo->setCurrentIndex(value.mid(6).toInt());
+            else if (auto* spin = qobject_cast<QSpinBox*>(row->editor()); spin && value.startsWith(QLatin1String("value:")))
+                spin->setValue(value.mid(6).toInt());
+        }
+    }
+    leCellName->setText(state.value(QStringLiteral("name")));
+    typed = true;
+    recoveryCopy->writeNow();
+    return true;
 }

@@ -20,10 +20,15 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
+namespace recovery {
+class RecoveryDocument;
+}
 
 // The block wizard: turns a cell group of the project's chip into an HDL
 // block of the project, either as a wrapper of one of the group's library
-// cells or as a new configured user cell with its wrapper.
+// cells or as a new configured user cell with its wrapper. What the user
+// typed or chose for the cell (its name, the work-mode values) is kept in a
+// recovery copy until the wizard closes.
 class BlockWizardWindow : public QWidget
 {
     Q_OBJECT
@@ -58,6 +63,16 @@ public:
     const QList<CellWorkModeWidget*>& rows() const { return workModeWidgets; }
     const QList<QGroupBox*>& groupBoxes() const { return gbList; }
     const QList<QWidget*>& ungroupedRows() const { return wList; }
+
+    recovery::RecoveryDocument* recovery() const { return recoveryCopy; }
+    // The wizard's state as its recovery copy keeps it: "key<TAB>value"
+    // lines (group, kind, language, page, cell, name; "mode<TAB>name<TAB>
+    // index:N" or "value:N" for each work-mode row).
+    QByteArray cellText() const;
+    // Takes the copy `entry` an earlier run left behind and shows the
+    // wizard as it was (its group, page, cell, name and work-mode values).
+    // False with `*reason` when the copy is gone or cannot be read.
+    bool restoreRecovered(const QString& entry, QString* reason);
 
 signals:
     void signalCellCreated(QString file, QString script, bool createNew);
@@ -120,4 +135,8 @@ private:
     QWidget* content = nullptr;
     // The name the field was last filled with from a library cell.
     QString proposedName;
+    recovery::RecoveryDocument* recoveryCopy = nullptr;
+    // The user typed a name or chose a value since the wizard was opened.
+    bool typed = false;
+    void noteTyped();
 };

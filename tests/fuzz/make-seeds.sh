@@ -394,6 +394,25 @@ seed stylesheet "" "$SRC"/resources/RC/styles/*.qss
 crlf "$SRC/resources/RC/styles/Dark.qss" > "$OUT/stylesheet/dark-crlf"
 printf '#SCodeEditor { qproperty-defaultColor: rgb(1, 2, 3); qproperty-keywordColor: rgb(); qproperty-backgroundColor: #123456; }\nQWidget { color: red; } /* open' \
     > "$OUT/stylesheet/editor-rule"
+# Recovery copies: an editor tab's, an unnamed tab's with fields and CR LF
+# text, a placement's, one cut and one with a key of a later version.
+mkdir -p "$OUT/recovery"
+# copy FILE HEADER-LINES CONTENT: a copy of CONTENT (printf's escapes).
+copy() {
+    body=$(printf "$3" | wc -c)
+    { printf 'terrant-recovery 1\nprogram terrant\nowner 4242%%0Aterrant%%0Avm%%0Aab12%%0Acd34%%0A777%%0A4026531836%%0A\n'
+      printf "$2"; printf 'changed 1714557733123\ncontent %d\n' "$body"; printf "$3"; } > "$OUT/recovery/$1"
+}
+copy editor 'kind editor\npath /home/u/demo/src/top.v\ntitle \nproject /home/u/demo/demo.zkprj\nbase sha1:da39a3ee5e6b4b0d3255bfef95601890afd80709\n' \
+    'module top(input clk);\n// typed\nendmodule\n'
+copy unnamed 'kind editor\npath \ntitle %%28%%3F%%29\nproject /home/u/%%D0%%BF%%20x/demo.zkprj\nbase \nfield chip K1C100\nfield netlist.v /home/u/n%%20.v\n' \
+    'line one\r\nline two\r\n\000\377'
+copy placement 'kind placement\npath /home/u/chip.tcl\nbase unknown\n' 'zk_map_inst {a b} le_X0_Y0\nzk_map_inst c io_L0\n'
+copy later 'kind sdc\nlater some%%20value\npath /p/demo.sdc\n' 'create_clock -period 10 [get_ports clk]\n'
+head -c 150 "$OUT/recovery/editor" > "$OUT/recovery/cut"
+crlf "$OUT/recovery/editor" > "$OUT/recovery/crlf"
+: > "$OUT/recovery/empty"
+
 # Window states: a saved state of the harness's window (committed) and none.
 mkdir -p "$OUT/winstate"
 cp "$SRC"/tests/fuzz/seeds/winstate/* "$OUT/winstate/" 2> /dev/null || true

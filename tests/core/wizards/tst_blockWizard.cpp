@@ -7,6 +7,7 @@
 #include "celllib/CellWorkMode.h"
 #include "config/KelProjectChip.h"
 #include "locale/Locale.h"
+#include "recovery/RecoveryWriter.h"
 #include "wizards/BlockWizardWindow.h"
 #include "wizards/CellWorkModeWidget.h"
 
@@ -22,6 +23,8 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +104,7 @@ private slots:
     void stubLibraryChangedOutsideAsksFirst();
     void workModeGroupFilterAndReinit();
     void languageSwitchRetextsRows();
+    void typedCellIsKeptAndRestored();
 };
 
 void BlockWizardTest::groupTreeAndPresets()
@@ -473,6 +477,74 @@ void BlockWizardTest::languageSwitchRetextsRows()
     const int widest = w.rows().first()->getDescriptionPixWidth();
     for (CellWorkModeWidget* row : w.rows())
         QCOMPARE(row->findChild<QLabel*>()->minimumWidth(), widest);
+}
+
+// What the user typed and chose is kept until the wizard closes; a copy an
+// ended process left brings the wizard back as it was.
+void BlockWizardTest::typedCellIsKeptAndRestored()
+{
+    BlockFixture b;
+    ScriptedDialogs dialogs;
+    auto* writer = recovery::RecoveryWriter::install(b.f.data.get(), QStringLiteral("terrant"), b.f.path("recovery"));
+    writer->setDelays(0, 0);
+    const recovery::RecoveryStore& store = writer->store();
+    QWidget parent;
+    recovery::RecoveryCopy kept;
+    {
+        BlockWizardWindow w(b.f.data.get(), &parent);
+        w.show();
+        w.groupTree()->setCurrentItem(groupRow(w, "Adder"));
+        w.nextButton()->click();
+        // Nothing typed yet: nothing kept.
+        QTest::qWait(50);
+        writer->waitForWrites();
+        QVERIFY(store.list(QString()).isEmpty());
+        auto* combo = qobject_cast<QComboBox*>(w.rows().first()->editor());
+        QTest::keyClick(combo, Qt::Key_Down);
+        QCOMPARE(combo->currentIndex(), 1);
+        QTest::keyClicks(w.nameField(), QStringLiteral("adder8"));
+        QVERIFY(QTest::qWaitFor([&] { writer->waitForWrites(); return store.list(QString()).size() == 1; }, 5000));
+        QVERIFY(store.load(store.list(QString()).first().name, &kept, nullptr));
+        QCOMPARE(kept.kind, QStringLiteral("blockcell"));
+        QCOMPARE(kept.title, QStringLiteral("adder8"));
+        QCOMPARE(kept.project, b.f.project()->fullPath);
+        QCOMPARE(QString::fromUtf8(kept.content), QStringLiteral("group\tADD\nkind\tcreate\nlanguage\tverilog\npage\t2\n"
+                                                                 "cell\t\nname\tadder8\nmode\tWIDTH\tindex:1\n"));
+        // Cancel: given up, the copy goes.
+        w.cancelButton()->click();
+        writer->waitForWrites();
+        QVERIFY(store.list(QString()).isEmpty());
+    }
+
+    // The same work left by a process that ended.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        kept.owner = filesafety::thisProcess();
+        ::_exit(store.write(recovery::RecoveryStore::copyName(kept.program, kept.owner, 1), kept, nullptr) ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    QCOMPARE(status, 0);
+    const QList<recovery::RecoveryStore::Entry> left = store.leftBehind(QStringLiteral("terrant"));
+    QCOMPARE(left.size(), 1);
+
+    BlockWizardWindow w(b.f.data.get(), &parent);
+    QString reason;
+    QVERIFY2(w.restoreRecovered(left.first().name, &reason), qPrintable(reason));
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.pages()->currentIndex(), 2);
+    QCOMPARE(w.groupTree()->currentItem(), groupRow(w, "Adder"));
+    QCOMPARE(qobject_cast<QComboBox*>(w.rows().first()->editor())->currentIndex(), 1);
+    QCOMPARE(w.nameField()->text(), QStringLiteral("adder8"));
+    QCOMPARE(w.createNameForCell(), QStringLiteral("ADD_W8"));
+    writer->waitForWrites();
+    QVERIFY(store.leftBehind(QStringLiteral("terrant")).isEmpty());
+    QCOMPARE(store.list(QString()).size(), 1);
+    w.close();
+    writer->waitForWrites();
+    QVERIFY(store.list(QString()).isEmpty());
+    QVERIFY2(dialogs.requests.isEmpty(), qPrintable(dialogs.texts().join('\n')));
+    delete writer;
 }
 
 QTEST_MAIN(BlockWizardTest)

@@ -23,6 +23,7 @@
 QObject* makeRunDriver(const QString& specification);
 QObject* makeHierarchyDriver();
 QObject* makeConsoleDriver();
+QObject* makeRecoveryDriver(const QString& specification);
 
 namespace {
 
@@ -115,6 +116,8 @@ public:
             return makeHierarchyDriver();
         if (key.compare(QLatin1String("terrantconsole"), Qt::CaseInsensitive) == 0)
             return makeConsoleDriver();
+        if (key.compare(QLatin1String("terrantrecovery"), Qt::CaseInsensitive) == 0)
+            return makeRecoveryDriver(specification);
         return key.compare(QLatin1String("terrantdriver"), Qt::CaseInsensitive) == 0
                    ? new StartPageDriver(specification)
                    : nullptr;
