@@ -45,8 +45,16 @@ function(terrant_read_modules table prefix)
     set(MODULES_${prefix} ${names} PARENT_SCOPE)
 endfunction()
 
+# The kind of every module library (TERRANT_SHARED_MODULES).
+if(TERRANT_SHARED_MODULES)
+    set(TERRANT_MODULE_LIBRARY_TYPE SHARED)
+else()
+    set(TERRANT_MODULE_LIBRARY_TYPE STATIC)
+endif()
+
 # terrant_module(<prefix> SOURCES <file>...)
-# The static library <prefix>_<folder> of the current folder, linking the
+# The library <prefix>_<folder> of the current folder (static, or shared
+# with TERRANT_SHARED_MODULES), linking the
 # modules and libraries its table line declares, with the tree's root and the
 # generated folder (version.h) as its include path and the warnings on.
 function(terrant_module prefix)
@@ -56,12 +64,17 @@ function(terrant_module prefix)
         message(FATAL_ERROR "Module ${name} is not declared in the ${prefix} modules table")
     endif()
     set(target ${prefix}_${name})
-    add_library(${target} STATIC ${M_SOURCES})
+    add_library(${target} ${TERRANT_MODULE_LIBRARY_TYPE} ${M_SOURCES})
     target_include_directories(${target} PUBLIC ${MODULES_ROOT_${prefix}} ${CMAKE_BINARY_DIR}/generated)
     foreach(dep ${MODULE_${prefix}_${name}_USES})
         target_link_libraries(${target} PUBLIC ${prefix}_${dep})
     endforeach()
     target_link_libraries(${target} PUBLIC ${MODULE_${prefix}_${name}_LINKS})
+    if(TERRANT_SHARED_MODULES)
+        # A shared module finds every symbol it needs in what it links, and
+        # calls its own functions directly, not through the symbol table.
+        target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic-functions)
+    endif()
     if(TARGET terrant_warnings)
         target_link_libraries(${target} PRIVATE terrant_warnings)
     endif()

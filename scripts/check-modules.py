@@ -34,9 +34,12 @@ Fails, naming both sides, on:
   - with --links: a module target whose link closure (CMake's LINK_LIBRARIES,
     written at configure time) reaches a forbidden library;
   - with --archive or --archive-root, and --forbidden-symbols-from: a module
-    archive that needs a symbol a forbidden shared library defines;
-  - with --binaries-in: an executable in those folders that records a
-    forbidden shared library as needed.
+    library (a static archive, or a shared library where the build makes
+    them) that needs a symbol a forbidden shared library defines, or, shared,
+    records that library as needed;
+  - with --binaries-in: an executable in those folders that needs a
+    forbidden shared library, itself or through the shared libraries of the
+    build it needs.
 Without --root it checks the sources of every tree of the repository
 (core_src, varlo, quilda) with their documents.
 Exit status 0 when clean, 1 with one line per fault on stderr otherwise.
@@ -323,9 +326,45 @@ def defined_symbols(shared):
     return {line.split()[-1].split('@')[0] for line in out.stdout.splitlines() if len(line.split()) >= 3}
 
 
-def undefined_symbols(archive):
-    out = subprocess.run(['nm', '-u', archive], capture_output=True, text=True, check=True)
-    return {line.split()[-1] for line in out.stdout.splitlines() if line.strip() and not line.endswith(':')}
+def is_shared(path):
+    return path.endswith('.so') or '.so.' in os.path.basename(path)
+
+
+def undefined_symbols(library):
+    command = ['nm', '-D', '--undefined-only', library] if is_shared(library) else ['nm', '-u', library]
+    out = subprocess.run(command, capture_output=True, text=True, check=True)
+    return {line.split()[-1].split('@')[0] for line in out.stdout.splitlines()
+            if line.strip() and not line.endswith(':')}
+
+
+def dynamic_section(path):
+    """(needed sonames, run path folders, soname) of an ELF file."""
+    out = subprocess.run(['readelf', '-d', path], capture_output=True, text=True, check=True).stdout
+    needed = re.findall(r'\(NEEDED\).*\[(.*)\]', out)
+    paths = []
+    for entry in re.findall(r'\((?:RUNPATH|RPATH)\).*\[(.*)\]', out):
+        origin = os.path.dirname(os.path.abspath(path))
+        paths += [p.replace('$ORIGIN', origin) for p in entry.split(':') if p]
+    soname = re.findall(r'\(SONAME\).*\[(.*)\]', out)
+    return needed, paths, (soname[0] if soname else os.path.basename(path))
+
+
+def needed_closure(path):
+    """The sonames `path` needs, directly or through the libraries it finds
+    in its run path (the build's own); outside ones are not followed."""
+    seen, queue = set(), [path]
+    while queue:
+        needed, paths, _ = dynamic_section(queue.pop())
+        for soname in needed:
+            if soname in seen:
+                continue
+            seen.add(soname)
+            for folder in paths:
+                candidate = os.path.join(folder, soname)
+                if os.path.isfile(candidate):
+                    queue.append(candidate)
+                    break
+    return seen
 
 
 def split_symbol_source(spec):
@@ -338,16 +377,20 @@ def split_symbol_source(spec):
 def check_archives(archives, sources):
     """`archives`: (path, forbidden library names or None for all)."""
     errors = []
-    symbols = [(name, os.path.basename(path), defined_symbols(path)) for name, path in sources]
+    symbols = [(name, os.path.basename(path), dynamic_section(path)[2], defined_symbols(path))
+               for name, path in sources]
     for archive, forbidden in archives:
         needed = undefined_symbols(archive)
-        for name, lib, defined in symbols:
+        libraries = dynamic_section(archive)[0] if is_shared(archive) else []
+        for name, lib, soname, defined in symbols:
             if name is not None and forbidden is not None and name not in forbidden:
                 continue
             hits = sorted(needed & defined)
             if hits:
                 errors.append('%s needs %d symbols of %s, e.g. %s'
                               % (os.path.basename(archive), len(hits), lib, hits[0]))
+            if soname in libraries:
+                errors.append('%s needs %s' % (os.path.basename(archive), soname))
     return errors
 
 
@@ -367,9 +410,7 @@ def check_binaries(folders, forbidden_sonames):
             if not is_elf_executable(path):
                 continue
             count += 1
-            out = subprocess.run(['readelf', '-d', path], capture_output=True, text=True, check=True).stdout
-            needed = re.findall(r'\(NEEDED\).*\[(.*)\]', out)
-            for soname in needed:
+            for soname in sorted(needed_closure(path)):
                 if any(soname.startswith(f) for f in forbidden_sonames):
                     errors.append('%s needs %s' % (os.path.relpath(path), soname))
     if folders and count == 0:
@@ -457,8 +498,8 @@ def main():
     ap.add_argument('--links', action='append', default=[],
                     help='link graph written by CMake (target: lib;lib;...); repeat for imported trees')
     ap.add_argument('--archive', action='append', default=[], help='module archive to scan with nm')
-    ap.add_argument('--archive-root', help='build folder of the tree: the archives <root>/<folder>/'
-                    'lib<prefix>_<folder>.a of every module with forbidden libraries are scanned')
+    ap.add_argument('--archive-root', help='build folder of the tree: the libraries <root>/<folder>/'
+                    'lib<prefix>_<folder>.a (or .so) of every module with forbidden libraries are scanned')
     ap.add_argument('--forbidden-symbols-from', action='append', default=[],
                     help='shared library whose symbols the archives must not need; as <library>=<file> '
                     'only for modules that library is forbidden to')
@@ -484,11 +525,12 @@ def main():
                 forbidden = table.forbidden_for(name)
                 if not forbidden:
                     continue
-                path = os.path.join(args.archive_root, name, 'lib%s_%s.a' % (args.prefix, name))
-                if os.path.isfile(path):
-                    archives.append((path, set(forbidden)))
+                stem = os.path.join(args.archive_root, name, 'lib%s_%s' % (args.prefix, name))
+                found = [stem + suffix for suffix in ('.a', '.so') if os.path.isfile(stem + suffix)]
+                if found:
+                    archives.append((found[0], set(forbidden)))
                 else:
-                    errors.append('archive of module %s not found: %s' % (name, path))
+                    errors.append('library of module %s not found: %s.a or .so' % (name, stem))
         if archives:
             if not args.forbidden_symbols_from:
                 errors.append('archives to scan but no --forbidden-symbols-from library')

@@ -15,7 +15,10 @@ if ! INSTALL_DEPS_NOTES_FD3=1 ./scripts/install-deps.sh 3>&1 >"$LOG" 2>&1; then
 fi
 GEN=""
 command -v ninja >/dev/null 2>&1 && GEN="-G Ninja"
-cmake -S . -B "$BUILD" $GEN -DCMAKE_BUILD_TYPE=Debug -DTERRANT_SANITIZE=ON -DTERRANT_BUILD_TESTS=ON
+# Debug information of lines and functions only (-g1): what the sanitizers'
+# reports name (file:line of each frame), at a fraction of the size.
+cmake -S . -B "$BUILD" $GEN -DCMAKE_BUILD_TYPE=Debug -DTERRANT_SANITIZE=ON -DTERRANT_BUILD_TESTS=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 cmake --build "$BUILD" -j "$(nproc)"
 # The whole suite (no arguments) also replays the fuzz harnesses that
 # evaluate Tcl as the hand build makes them (RelWithDebInfo's -O2, no

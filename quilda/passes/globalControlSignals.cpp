@@ -1,6 +1,8 @@
 // Global control signals: the roles of the module ports and the clock,
 // reset and set lists.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -207,26 +209,37 @@ std::uint32_t loadsOf(QuildaApi* api, const CellPort* entry)
     return w ? w->loadCount : 0;
 }
 
-// Brings clocks with more loads forward, so that the first maxClocks
-// entries get the clock IO cells. Ends at the first ordered pair; a list
-// of fewer than two entries, or no limit, is left as it is.
+// Orders the clocks by their loads, most first, ties by name, so that the
+// first maxClocks entries, the busiest, get the clock IO cells. A list that
+// fits the limit, or no limit, is left as it is.
 void orderClocks(QuildaApi* api)
 {
     clist_io* clocks = api->clocks;
     if (api->maxClocks <= 0 || clocks->count < 2 || clocks->count <= static_cast<std::uint32_t>(api->maxClocks))
         return;
-    CellPort* current = clocks->head;
-    while (true) {
-        if (!current || !current->next) {
-            current = clocks->head; // restart at the head
-            continue;
-        }
-        CellPort* next = current->next;
-        if (loadsOf(api, next) <= loadsOf(api, current))
-            return;
-        io_list_swap(clocks, current, next);
-        current = current->next; // the entry that now follows the pair
-    }
+    struct Entry
+    {
+        CellPort* port;
+        std::uint32_t loads;
+    };
+    std::vector<Entry> order;
+    order.reserve(clocks->count);
+    for (CellPort* p = clocks->head; p; p = p->next)
+        order.push_back({p, loadsOf(api, p)});
+    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        if (a.loads != b.loads)
+            return a.loads > b.loads;
+        const char* x = a.port->name;
+        const char* y = b.port->name;
+        if (!x || !y)
+            return x && !y; // unnamed entries last
+        if (strLessThan(x, y))
+            return true;
+        return !strLessThan(y, x) && std::strcmp(x, y) < 0;
+    });
+    io_list_clear_list(clocks);
+    for (const Entry& e : order)
+        io_list_move_back(clocks, e.port);
 }
 
 } // namespace

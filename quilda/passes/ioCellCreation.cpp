@@ -77,6 +77,16 @@ bool groupHoldsOtherPort(QuildaApi* api, const std::vector<std::string_view>& gr
     return false;
 }
 
+// The clock is not among the first maxClocks clocks (a name that is not in
+// the list counts as position -1).
+bool beyondClockLimit(QuildaApi* api, const char* name)
+{
+    if (api->maxClocks == 0)
+        return false;
+    const int position = name ? io_list_index_of_name(api->clocks, name) : -1;
+    return position >= api->maxClocks;
+}
+
 // The first plain IO template of the direction and role. A clock port gets a
 // clock template only while it is among the first maxClocks clocks.
 const TemplateData* plainTemplate(QuildaApi* api, const char* name, unsigned direction, unsigned role)
@@ -84,11 +94,8 @@ const TemplateData* plainTemplate(QuildaApi* api, const char* name, unsigned dir
     for (const TemplateData& t : api->ioTemplates) {
         if (static_cast<unsigned>(t.direction) != direction || static_cast<unsigned>(t.role) != role)
             continue;
-        if (role == CellPort::CLOCK && api->maxClocks != 0) {
-            const int position = name ? io_list_index_of_name(api->clocks, name) : -1;
-            if (position >= api->maxClocks)
-                return nullptr;
-        }
+        if (role == CellPort::CLOCK && beyondClockLimit(api, name))
+            return nullptr;
         return &t;
     }
     return nullptr;
@@ -681,6 +688,10 @@ std::unique_ptr<CellInstance> checkSuitableIOTemplate(QuildaApi* api, const char
     }
 
     if (!found) {
+        // A clock beyond the limit takes no clock cell of the library either:
+        // the caller asks again for a data cell and warns.
+        if (r == CellPort::CLOCK && beyondClockLimit(api, name))
+            return nullptr;
         if (const CellInstance* io = api->libraryCells.getIo(r, d, exclusionList(api)))
             return std::make_unique<CellInstance>(*io);
         if (const TemplateData* t = plainTemplate(api, nullptr, d, CellPort::DATA)) {

@@ -351,13 +351,49 @@ String withActiveHighResetAndSet(const String& type)
     return positive;
 }
 
+// A cell of the synthesizer that the reader has no element for (a coarse
+// cell such as $pow, $mul or $mem_v2, or a gate or flip-flop the recipe
+// does not make): refused with its type, instance and first line.
+namespace {
+[[noreturn]] void refuseSynthesizerCell(QuildaApi* api, FILE* file, const String& line)
+{
+    const unsigned first = readerLine(api);
+    std::size_t i = skipWhite(line, 0);
+    String type = nameAt(line, i);
+    if (type.startsWith("\\"))
+        type.erase(0, 1);
+    // The instance name follows the parameter block, when there is one.
+    const String& statement = gatheredStatement(api, line, file, &line);
+    i = skipWhite(statement, 0);
+    skipName(statement, i);
+    i = skipWhite(statement, i);
+    if (i < statement.size() && statement[i] == '#') {
+        const std::size_t open = skipWhite(statement, i + 1);
+        const std::size_t close =
+            open < statement.size() && statement[open] == '(' ? matchingParenthesis(statement, open) : String::npos;
+        i = close == String::npos ? statement.size() : skipWhite(statement, close + 1);
+    }
+    const String name = nameAt(statement, i);
+    const String cell = name.empty() ? String("A cell") : String("Cell '") + name + "'";
+    fatalError(nullptr,
+               formatText("Error: Parsing | %u: %s of type %s is not a cell that Quilda reads.\n"
+                          "Quilda reads only the gate and LUT cells of the yosys recipe of docs/quilda-netlists.md "
+                          "($lut, the flip-flops $_DFF_* and $_DFFSR_*, the latches $_DLATCH_*) and the cells of the "
+                          "loaded libraries. Map the design with that recipe (yosys: synth -flatten -noabc, "
+                          "dfflegalize, abc -lut; techmap, then abc -lut, maps the coarse cells of a netlist "
+                          "synthesised another way). A cell that yosys still leaves (such as $pow of a base that is "
+                          "no power of 2) has no gate form there: write that expression with other operators.\n",
+                          first, cell.c_str(), type.c_str()));
+}
+} // namespace
+
 CellInstance getYosysElement(QuildaApi* api, FILE* file, const String& line)
 {
     if (line.contains("\\$lut"))
         return getLUT(api, file, line);
     if (line.contains("\\$_DFF") || line.contains("\\$_DLATCH"))
         return getDFF(api, file, line);
-    return CellInstance();
+    refuseSynthesizerCell(api, file, line);
 }
 
 CellInstance getLUT(QuildaApi* api, FILE* file, const String& line)

@@ -386,22 +386,37 @@ void VerilogModelWriter::writeNetlist(FILE* file)
 
 bool VerilogModelWriter::wantsSourceLibrary() const
 {
-    return m_api.libInstanceRead;
+    if (m_api.libInstanceRead)
+        return true;
+    // Library elements that the mapping put in (supply drivers, buffers,
+    // equivalents of LUTs) need their modules as much as those read.
+    for (const CellInstance& e : m_api.elements) {
+        if (e.kind == CellInstance::MACRO)
+            continue;
+        if (e.components.empty()) {
+            if (e.libItem && hasCombinationalModel(e))
+                return true;
+            continue;
+        }
+        for (const CellInstance& inner : e.components) {
+            if (inner.libItem && hasCombinationalModel(inner))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool VerilogModelWriter::wantsGeneratedLibrary() const
 {
-    if (m_api.noLutRead && m_api.lutRegCount == 0)
-        return false;
+    // Whatever the netlist read: a supply driver or buffer the mapping made
+    // is a LUT of its own even when the netlist held none.
     if (m_api.lutRegCount != 0)
         return true;
     for (const CellInstance& e : m_api.elements) {
-        if (!e.libItem)
+        if (!e.components.empty())
             return true;
-        for (const CellInstance& inner : e.components) {
-            if (!inner.libItem)
-                return true;
-        }
+        if (!e.libItem && hasCombinationalModel(e))
+            return true;
     }
     return false;
 }
@@ -611,6 +626,10 @@ int QuildaApi::gen_verilog(const String& sourceLibrary, const String& generatedL
     std::vector<SafeOutputFile*> set;
     StringList paths;
     for (const auto& f : files) {
+        if (f.bit == 4 && (verilogGenMode & f.bit) && !f.wanted)
+            reportWarning("Warning: zkm_genVerilog: No generated library written (%s): the mapped design holds no "
+                          "LUT or joined element.\n",
+                          f.path.c_str());
         if (!(verilogGenMode & f.bit) || !f.wanted)
             continue;
         outputs.push_back(std::make_unique<SafeOutputFile>(f.path));

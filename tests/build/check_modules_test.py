@@ -181,6 +181,63 @@ class CheckModules(unittest.TestCase):
         self.assertIn('model/Upward.cpp:2: module model includes ui ("ui/messageBox.h") of core, '
                       'whose library core_ui it does not link', done.stderr)
 
+    def shared_build(self, b_calls, b_links):
+        """A build folder of the fixture with shared module libraries: a
+        stand-in of the forbidden library (soname libstandin.so.5), a clean
+        module a, and b, which calls the stand-in's function (b_calls) or
+        only records it as needed (b_links); a program of each."""
+        build = os.path.join(self.tmp, 'build')
+        for folder in ('a', 'b', 'outside', 'programs'):
+            os.makedirs(os.path.join(build, folder))
+
+        def cc(out, code, *flags):
+            source = out + '.c'
+            with open(source, 'w') as f:
+                f.write(code)
+            subprocess.run(['cc', '-fPIC', '-o', out, source] + list(flags), check=True)
+        standin = os.path.join(build, 'outside', 'libstandin.so')
+        cc(standin, 'int widget_show(void) { return 1; }\n', '-shared', '-Wl,-soname,libstandin.so.5')
+        cc(os.path.join(build, 'a', 'libfx_a.so'), 'int a_value(void) { return 2; }\n', '-shared')
+        link = ['-Wl,--no-as-needed', standin] if b_links else []
+        cc(os.path.join(build, 'b', 'libfx_b.so'),
+           'int widget_show(void);\nint b_value(void) { return %s; }\n' % ('widget_show()' if b_calls else '3'),
+           '-shared', '-Wl,--allow-shlib-undefined', *link)
+        for module in ('a', 'b'):
+            folder = os.path.join(build, module)
+            cc(os.path.join(build, 'programs', 'uses_' + module), 'int %s_value(void);\n'
+               'int main(void) { return %s_value(); }\n' % (module, module),
+               '-Wl,--no-as-needed', '-L' + folder, '-lfx_' + module, '-Wl,-rpath,' + folder,
+               '-Wl,-rpath-link,' + os.path.dirname(standin), '-Wl,--allow-shlib-undefined')
+        return build, standin
+
+    def run_library_check(self, build, standin, programs=False):
+        cmd = [sys.executable, SCRIPT, '--root', self.root, '--modules', os.path.join(self.root, 'modules.txt'),
+               '--prefix', 'fx', '--archive-root', build, '--forbidden-symbols-from', 'Qt5::Widgets=' + standin]
+        if programs:
+            cmd += ['--binaries-in', os.path.join(build, 'programs'), '--forbidden-soname', 'libstandin.so']
+        done = subprocess.run(cmd, capture_output=True, text=True)
+        return done.returncode, done.stderr
+
+    def test_shared_module_libraries_needing_a_forbidden_library(self):
+        # A model module's shared library that calls the forbidden
+        # library's function, and one that only records it as needed; a
+        # program that reaches it through the module's library.
+        build, standin = self.shared_build(b_calls=True, b_links=True)
+        code, err = self.run_library_check(build, standin, programs=True)
+        self.assertEqual(code, 1, err)
+        self.assertEqual(sorted(err.strip().splitlines()),
+                         sorted(['libfx_b.so needs 1 symbols of libstandin.so, e.g. widget_show',
+                                 'libfx_b.so needs libstandin.so.5',
+                                 os.path.relpath(os.path.join(build, 'programs', 'uses_b'))
+                                 + ' needs libstandin.so.5']))
+        shutil.rmtree(build)
+        build, standin = self.shared_build(b_calls=False, b_links=True)
+        code, err = self.run_library_check(build, standin)
+        self.assertEqual((code, err.strip()), (1, 'libfx_b.so needs libstandin.so.5'))
+        shutil.rmtree(build)
+        build, standin = self.shared_build(b_calls=False, b_links=False)
+        self.assertEqual(self.run_library_check(build, standin, programs=True), (0, ''))
+
     def test_design_document_module_table(self):
         table = ('| module | layer | uses |\n|---|---|---|\n| `a` | base | — |\n'
                  '| `b` | model | a |\n| `c` | ui | %s |\n')

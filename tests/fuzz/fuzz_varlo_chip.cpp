@@ -1,13 +1,14 @@
 // Varlo's chip files: the index, place and ext-map files of a chip (parts
-// separated by lines "----") evaluated with Varlo's chip commands into a
-// chip model, as opening a chip does (index and place files through the
-// chip file runner, which calls the cell commands on their words); then
-// the cell index and geometry are built, the external names applied and
-// the cells looked up.
+// separated by lines "----") evaluated with Varlo's commands into a chip
+// model and a circuit registry, as opening a chip does (index and place
+// files through the chip file runner, which calls the cell commands on
+// their words; a zk_map_inst line of an instance or cell that is not there
+// is reported with its file line); then the cell index and geometry are
+// built, the external names applied and the cells looked up.
 #include <cstdio>
 #include <cstdlib>
 
-#include "commands/ChipCommandHost.h"
+#include "commands/CircuitCommandHost.h"
 #include "commands/TclFileRunner.h"
 #include "commands/VarloCommands.h"
 #include "CoreFuzzSupport.h"
@@ -15,17 +16,30 @@
 #include "model/CellObject.h"
 #include "model/ChipModel.h"
 #include "model/ChipReporter.h"
+#include "model/CircuitRegistry.h"
 
 namespace {
 
-struct Host : ChipCommandHost, ChipReporter {
+struct Host : CircuitCommandHost, ChipReporter {
     ChipModel model{this};
+    CircuitRegistry registry;
 
-    Host() : ChipCommandHost(&model) {}
-    void messageToConsole(const QString&) override {}
+    Host() : CircuitCommandHost(nullptr, nullptr)
+    {
+        chip = &model;
+        circuit = &registry;
+    }
+    void messageToConsole(const QString& text) override
+    {
+        if (std::getenv("FUZZ_VERBOSE"))
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    }
     void clearConsole(bool) override {}
     void message(const QString&) override {}
     void loadingText(const QString&) override {}
+    bool pinPlannerMode() const override { return false; }
+    void countLoadedElement(const QString&) override {}
+    void mapInstance(InstanceData*, const QString&) override {}
 };
 
 Host* host = nullptr;
@@ -81,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fuzz::TclRun run(interp);
     ChipModel& model = host->model;
     model.reset();
+    host->registry.clearCircuit();
+    host->registry.clearLibraries();
     const std::vector<std::string> parts = fuzz::splitParts(input, "----");
     // The index file, then (when it loaded) the place file; the ext map
     // also after a failed place file.

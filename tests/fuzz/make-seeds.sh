@@ -463,6 +463,10 @@ mkdir -p "$OUT/varlo_chip"
   printf 'set ZkExtMap(le_X0_Y0) PIN_A1\nset ZkExtMap(io_L0) {PIN B2}\nset ZkExtMap(none) X\n'; } > "$OUT/varlo_chip/demo"
 { cat "$C/lib/k1c100.index.tcl"; echo "----"; cat "$C/lib/k1c100.place.tcl"; echo "----"
   cat "$C/lib/k1c100.ext.tcl"; } > "$OUT/varlo_chip/demo_pins"
+# A place file that names an instance the circuit lacks and asks Tcl for
+# its frame, both on lines the runner calls on their words.
+{ cat "$C/lib/k1c100.index.tcl"; echo "info frame"; echo "----"; cat "$C/lib/k1c100.place.tcl"
+  printf 'zk_map_inst nosuch_inst nosuch_cell\ninfo frame\nset f [info frame 1]\n'; } > "$OUT/varlo_chip/missing_instance"
 printf 'zk_set_param maxI 2\nzk_set_param maxJ 2\nzk_set_param labMaxI 1\nzk_set_param labMaxJ 1\nzk_box LE 0 0 8 8\nzk_box IO -4 -4 4 4\nzk_box RAM 0 0 2147483647 1\n----\nzk_place le0 0 0 0 0 0 LE\nzk_place_io io0 -10 -10 3 0 0 IO\nzk_place_macro r0 100 100 1 0 0 RAM\nzk_place_internal_macro r1 1e9 0x10 7 -1 -1 RAM\nzk_place {a b} 5 5 0 1 1 UNKNOWN\nzk_place le0 0 0 0 0 0 LE\n----\narray set ZkExtMap {le0 {} io0 a io0 b}\n' \
     > "$OUT/varlo_chip/edges"
 printf 'zk_set_param maxI 2\nzk_set_param maxJ 0\nzk_box LE 0 0 8 8\n----\nzk_place_io io0 0 0 0 0 0 IO\nzk_place le0 0 0 0 0 0 LE\n' > "$OUT/varlo_chip/zero-grid"

@@ -48,9 +48,15 @@ PinPlannerBatch::~PinPlannerBatch()
 int PinPlannerBatch::run(Placement_GUI& window, const QString& folder)
 {
     const int code = placeAndExport(window, folder);
-    // The console's errors and warnings of the loads and the placement.
+    // The console's errors and warnings of the loads and the placement, each
+    // with its indented lines (the file line it came from).
+    bool inMessage = false;
     for (const QString& line : window.tclConsole()->toPlainText().split(QLatin1Char('\n'))) {
         if (line.startsWith(QStringLiteral("Error")) || line.startsWith(QStringLiteral("Warning")))
+            inMessage = true;
+        else if (!inMessage || !line.startsWith(QStringLiteral("    ")))
+            inMessage = false;
+        if (inMessage)
             printLine(stderr, QStringLiteral("varlo: ") + line);
     }
     return code;

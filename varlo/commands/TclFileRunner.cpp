@@ -1,6 +1,7 @@
 #include "TclFileRunner.h"
 
 #include "ExitRefusal.h"
+#include "TclLocation.h"
 
 #include "foundation/RegularFile.h"
 #include "foundation/TclDepth.h"
@@ -89,6 +90,7 @@ struct FileText {
     const char* end;
     const QByteArray* path;
     const std::vector<TclDirectCommand>* direct;
+    int errorLine = 0; // the file's line of a failure
 };
 
 // Bytes that may stand in a word needing no substitution: not `$[]{}"\;`,
@@ -254,14 +256,15 @@ void logCommand(Tcl_Interp* interp, const std::vector<TclWord>& words)
 // reach the caller as those of `source` do.
 int runCommands(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*)
 {
-    const FileText& file = *static_cast<const FileText*>(data);
+    FileText& file = *static_cast<FileText*>(data);
     // A text that Tcl's parser could not take runs no command at all.
     if (const int deep = tclTextTooDeepLine(QByteArray::fromRawData(file.script, int(file.end - file.script))))
         return refuseTooDeepTcl(interp, deep, QString::fromUtf8(*file.path));
     DirectCommands direct(interp, *file.direct);
     int code = TCL_OK;
-    // The line at `counted`.
+    // The line at `counted`, which the commands run learn as theirs.
     int line = 1;
+    const TclFilePosition position(interp, *file.path, &line);
     const char* counted = file.script;
     std::vector<Tcl_Obj*> objects;
     std::vector<TclWord> words;
@@ -333,9 +336,11 @@ int runCommands(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*)
         counted = next;
         at = next;
     }
-    if (code == TCL_ERROR)
+    if (code == TCL_ERROR) {
+        file.errorLine = Tcl_GetErrorLine(interp);
         Tcl_AppendObjToErrorInfo(interp, Tcl_ObjPrintf("\n    (file \"%s\" line %d)", file.path->constData(),
-                                                       Tcl_GetErrorLine(interp)));
+                                                       file.errorLine));
+    }
     return code;
 }
 
@@ -370,13 +375,15 @@ int runTclFile(Tcl_Interp* interp, const QString& path, const std::vector<TclDir
     setScriptName(interp, pathObj.obj);
     Tcl_ResetResult(interp);
 
-    // A command of its own for the run, deleted right after.
+    // A command of its own for the run, deleted right after, called from a
+    // script: its frame is there for the commands the run invokes itself
+    // (`info frame` asked where no frame is ends the program in Tcl 8.6).
     static const char* const runner = "::tcl::zk_run_file";
     Tcl_CreateObjCommand(interp, runner, runCommands, &file, nullptr);
-    Tcl_Obj* word = Tcl_NewStringObj(runner, -1);
-    Tcl_IncrRefCount(word);
-    const int code = Tcl_EvalObjv(interp, 1, &word, TCL_EVAL_GLOBAL);
-    Tcl_DecrRefCount(word);
+    const int code = Tcl_EvalEx(interp, runner, -1, TCL_EVAL_GLOBAL);
+    // The failing line is the file's, not the calling script's.
+    if (code == TCL_ERROR && file.errorLine > 0)
+        Tcl_SetErrorLine(interp, file.errorLine);
 
     Tcl_Obj* saved = Tcl_GetObjResult(interp);
     Tcl_IncrRefCount(saved);

@@ -34,7 +34,9 @@ struct TclDirectCommand {
 // whose words need no substitution is invoked with its words as they stand,
 // without compiling the file (through its word procedure when `direct` has
 // one for it); any other command is evaluated by Tcl from its text.
-// Commands that ask `info frame` for their file get no file location. A
+// The commands run learn their file and line through sourceLocation
+// (TclLocation.h); `info frame` shows the calling script's frame, not one of
+// the file's. A
 // text nested too deep for Tcl's parser (foundation/TclDepth.h) runs no
 // command: TCL_ERROR naming its line.
 // `linesRead`, when given, learns the text's line count before the run.

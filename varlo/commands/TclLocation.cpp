@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 QString location(const QString& file, int line)
@@ -21,6 +23,56 @@ Tcl_Obj* frameValue(Tcl_Interp* interp, Tcl_Obj* frame, const char* key)
     return value;
 }
 
+const char* const positionsKey = "varlo::TclFilePosition";
+
+TclFilePosition* innermostPosition(Tcl_Interp* interp)
+{
+    return static_cast<TclFilePosition*>(Tcl_GetAssocData(interp, positionsKey, nullptr));
+}
+
+// `info frame` (with a level when `level` is not null), evaluated as a
+// script: the script's own frame is there while it runs, so that Tcl never
+// looks for frames where none is (Tcl 8.6 then reads a null frame and the
+// program ends). Its level is the innermost. Null on failure; the result
+// is the interpreter's (taken with a reference by the caller).
+Tcl_Obj* infoFrame(Tcl_Interp* interp, const int* level)
+{
+    const QByteArray script = level ? QByteArray("info frame ") + QByteArray::number(*level) : QByteArray("info frame");
+    if (Tcl_EvalEx(interp, script.constData(), script.size(), 0) != TCL_OK)
+        return nullptr;
+    return Tcl_GetObjResult(interp);
+}
+
+// The level of the innermost frame, the asking script's own; 0 when Tcl
+// does not tell.
+int innermostLevel(Tcl_Interp* interp)
+{
+    int levels = 0;
+    Tcl_Obj* result = infoFrame(interp, nullptr);
+    if (!result || Tcl_GetIntFromObj(nullptr, result, &levels) != TCL_OK)
+        return 0;
+    return levels;
+}
+
+// The file and line of the frame at `level` when it is a sourced file's.
+QString sourceFrameAt(Tcl_Interp* interp, int level)
+{
+    Tcl_Obj* frame = infoFrame(interp, &level);
+    if (!frame)
+        return QString();
+    Tcl_IncrRefCount(frame);
+    QString found;
+    Tcl_Obj* type = frameValue(interp, frame, "type");
+    Tcl_Obj* file = frameValue(interp, frame, "file");
+    Tcl_Obj* line = frameValue(interp, frame, "line");
+    int lineNumber = 0;
+    if (type && file && line && QLatin1String(Tcl_GetString(type)) == QLatin1String("source")
+        && Tcl_GetIntFromObj(nullptr, line, &lineNumber) == TCL_OK)
+        found = location(QString::fromUtf8(Tcl_GetString(file)), lineNumber);
+    Tcl_DecrRefCount(frame);
+    return found;
+}
+
 } // namespace
 
 QString sourceLocation(Tcl_Interp* interp)
@@ -28,37 +80,40 @@ QString sourceLocation(Tcl_Interp* interp)
     Tcl_Obj* saved = Tcl_GetObjResult(interp);
     Tcl_IncrRefCount(saved);
     QString found;
-    // `info frame` evaluated as words adds no frame of its own: its levels
-    // run from the running command outwards.
-    Tcl_Obj* words[3] = {Tcl_NewStringObj("info", -1), Tcl_NewStringObj("frame", -1), nullptr};
-    Tcl_IncrRefCount(words[0]);
-    Tcl_IncrRefCount(words[1]);
-    int levels = 0;
-    if (Tcl_EvalObjv(interp, 2, words, 0) == TCL_OK
-        && Tcl_GetIntFromObj(nullptr, Tcl_GetObjResult(interp), &levels) == TCL_OK) {
-        for (int level = levels; level > 0 && found.isEmpty(); --level) {
-            words[2] = Tcl_NewIntObj(level);
-            Tcl_IncrRefCount(words[2]);
-            if (Tcl_EvalObjv(interp, 3, words, 0) == TCL_OK) {
-                Tcl_Obj* frame = Tcl_GetObjResult(interp);
-                Tcl_IncrRefCount(frame);
-                Tcl_Obj* type = frameValue(interp, frame, "type");
-                Tcl_Obj* file = frameValue(interp, frame, "file");
-                Tcl_Obj* line = frameValue(interp, frame, "line");
-                int lineNumber = 0;
-                if (type && file && line && QLatin1String(Tcl_GetString(type)) == QLatin1String("source")
-                    && Tcl_GetIntFromObj(nullptr, line, &lineNumber) == TCL_OK)
-                    found = location(QString::fromUtf8(Tcl_GetString(file)), lineNumber);
-                Tcl_DecrRefCount(frame);
-            }
-            Tcl_DecrRefCount(words[2]);
-        }
+    const TclFilePosition* position = innermostPosition(interp);
+    // From the innermost frame outwards, below the asking script's own: a
+    // sourced file's frame, unless the commands of a runner's file stand
+    // in between.
+    for (int level = innermostLevel(interp) - 1; level > 0 && found.isEmpty(); --level) {
+        if (position && level <= position->frameLevel)
+            break;
+        found = sourceFrameAt(interp, level);
     }
-    Tcl_DecrRefCount(words[0]);
-    Tcl_DecrRefCount(words[1]);
+    if (found.isEmpty() && position)
+        found = location(QString::fromUtf8(position->path), *position->line);
     Tcl_SetObjResult(interp, saved);
     Tcl_DecrRefCount(saved);
     return found;
+}
+
+TclFilePosition::TclFilePosition(Tcl_Interp* interp, const QByteArray& path, const int* line)
+    : path(path), line(line), interp(interp), outer(innermostPosition(interp))
+{
+    Tcl_Obj* saved = Tcl_GetObjResult(interp);
+    Tcl_IncrRefCount(saved);
+    // The asking script's frame is one above the frame of the caller.
+    frameLevel = std::max(0, innermostLevel(interp) - 1);
+    Tcl_SetObjResult(interp, saved);
+    Tcl_DecrRefCount(saved);
+    Tcl_SetAssocData(interp, positionsKey, nullptr, this);
+}
+
+TclFilePosition::~TclFilePosition()
+{
+    if (outer)
+        Tcl_SetAssocData(interp, positionsKey, nullptr, outer);
+    else
+        Tcl_DeleteAssocData(interp, positionsKey);
 }
 
 QString errorLocation(Tcl_Interp* interp, int* line)

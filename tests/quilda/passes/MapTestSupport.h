@@ -79,6 +79,25 @@ inline std::string dffCell(const std::string& name, const std::string& clock, co
     return text + "\n  );\n";
 }
 
+// Clock ports c1.. with the given numbers of flip-flops each.
+inline std::string clockedNetlist(std::initializer_list<int> loads)
+{
+    std::string body;
+    int k = 0, c = 0;
+    for (int n : loads) {
+        ++c;
+        for (int i = 0; i < n; ++i, ++k)
+            body += dffCell("f" + std::to_string(k), "c" + std::to_string(c), "d", "q[" + std::to_string(k) + "]");
+    }
+    std::string header = "module m(d, q";
+    std::string declarations = "  input d;\n  output [" + std::to_string(k - 1 < 0 ? 0 : k - 1) + ":0] q;\n";
+    for (int i = 1; i <= c; ++i) {
+        header += ", c" + std::to_string(i);
+        declarations += "  input c" + std::to_string(i) + ";\n";
+    }
+    return header + ");\n" + declarations + body + "endmodule\n";
+}
+
 // A module with the port declarations ("input a", "output [1:0] q", ...),
 // wire declarations and body.
 inline std::string moduleText(const std::string& name, std::initializer_list<std::string> ports,

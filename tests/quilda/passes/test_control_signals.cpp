@@ -20,26 +20,6 @@ std::vector<std::string> entries(const clist_io* list)
     return names;
 }
 
-// Clock ports c1.. with the given numbers of flip-flops each.
-std::string clockedNetlist(std::initializer_list<int> loads)
-{
-    std::string body, ports = "d";
-    std::vector<std::string> decl = {"input d"};
-    int k = 0, c = 0;
-    for (int n : loads) {
-        ++c;
-        for (int i = 0; i < n; ++i, ++k)
-            body += dffCell("f" + std::to_string(k), "c" + std::to_string(c), "d", "q[" + std::to_string(k) + "]");
-    }
-    std::string header = "module m(d, q";
-    std::string declarations = "  input d;\n  output [" + std::to_string(k - 1 < 0 ? 0 : k - 1) + ":0] q;\n";
-    for (int i = 1; i <= c; ++i) {
-        header += ", c" + std::to_string(i);
-        declarations += "  input c" + std::to_string(i) + ";\n";
-    }
-    return header + ");\n" + declarations + body + "endmodule\n";
-}
-
 } // namespace
 
 TEST_F(ControlSignals, ClockResetAndData)
@@ -97,8 +77,11 @@ TEST_F(ControlSignals, ClockOrderForTheLimit)
         int maxClocks;
         std::vector<std::string> order;
     } cases[] = {
-        {{1, 5, 7}, 2, {"c2", "c1", "c3"}}, // the first ordered pair ends the walk
-        {{1, 5, 7}, 3, {"c1", "c2", "c3"}},
+        {{1, 5, 7}, 2, {"c3", "c2", "c1"}}, // a full sort, not the first ordered pair
+        {{1, 5, 7}, 1, {"c3", "c2", "c1"}},
+        {{1, 5, 7}, 3, {"c1", "c2", "c3"}}, // fits the limit: unchanged
+        {{5, 1, 5}, 1, {"c1", "c3", "c2"}}, // ties by name
+        {{1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 3}, 2, {"c11", "c2", "c1", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10"}},
         {{1, 5, 7}, 0, {"c1", "c2", "c3"}},
         {{3}, 0, {"c1"}}, // one clock, no limit: ends at once
         {{3}, 1, {"c1"}},

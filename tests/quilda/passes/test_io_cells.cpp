@@ -62,6 +62,45 @@ TEST_F(IoCells, ClockTemplatesOnlyForTheFirstClocks)
     }
 }
 
+// A clock cell of the library's own, named by the clock template: only the
+// busiest clocks within the limit get it, the others a data cell and the
+// warning.
+TEST_F(IoCells, ClockCellOfItsOwnWithinTheLimit)
+{
+    const std::string library = readText(demoFile("sketch_lib.tcl")) +
+                                "zk_lib_cell cbuf IO {\n\tI=PAD\n\tO=DIN\n} {\n} {\n\t+f \"O = I\"\n}\n";
+    std::string settings = sketchSettings();
+    settings.replace(settings.find("-lc ibuf -d in -r clock"), 23, "-lc cbuf -d in -r clock");
+    // c1, c2, c3 drive 1, 5 and 7 flip-flops: c3 is the busiest, c1 the least busy.
+    const std::string netlist = clockedNetlist({1, 5, 7});
+    const int rank[] = {2, 1, 0};
+    for (int limit : {0, 1, 2, 3}) {
+        SCOPED_TRACE(limit);
+        settings.replace(settings.find("zkm_setMaxClocksNumber "), 24, "zkm_setMaxClocksNumber " + std::to_string(limit));
+        const std::string out = map(netlist, settings, library);
+        std::string warnings, seen;
+        for (int k = 0; k < 3; ++k) {
+            const std::string port = "c" + std::to_string(k + 1);
+            SCOPED_TRACE(port);
+            const CellInstance* cell = io(("ZK_BUF_" + port).c_str());
+            ASSERT_NE(cell, nullptr);
+            const bool clockCell = limit == 0 || rank[k] < limit;
+            EXPECT_EQ(cell->type, String(clockCell ? "cbuf" : "ibuf"));
+            EXPECT_EQ(cell->role & 0xF, unsigned(clockCell ? CellPort::CLOCK : CellPort::DATA));
+            EXPECT_EQ(pinWire(element(("f" + std::to_string(k == 0 ? 0 : k == 1 ? 1 : 6)).c_str()), "clk"),
+                      (clockCell ? "ZK_C_" : "ZK_I_") + port);
+            if (!clockCell)
+                warnings += "Warning: Creating IO for '" + port + "': Can't find suitable IO for CLOCK signal type. "
+                            "Trying to create IO with DATA signal type.\n";
+        }
+        for (std::size_t at = out.find("Warning: Creating IO for '"); at != std::string::npos;
+             at = out.find("Warning: Creating IO for '", at + 1))
+            seen += out.substr(at, out.find('\n', at) - at + 1);
+        EXPECT_EQ(seen, warnings) << out;
+        run("zkm_destroy");
+    }
+}
+
 TEST_F(IoCells, ControlBufferOfTheIoTemplate)
 {
     const std::string library = readText(demoFile("sketch_lib.tcl")) +

@@ -546,6 +546,52 @@ TEST_F(ReaderTest, FlipFlops)
     EXPECT_EQ(api->regCount, 3u);
 }
 
+// Cells of yosys that the reader has no element for: refused with the type,
+// the instance and the cell's first line, and the recipe to run.
+TEST_F(ReaderTest, UnreadSynthesizerCells)
+{
+    const struct
+    {
+        const char* cell;
+        const char* type;
+        const char* instance;
+    } cases[] = {
+        {"  \\$pow  #(\n    .A_SIGNED(32'd0),\n    .A_WIDTH(32'd2),\n    .B_WIDTH(32'd4),\n    .Y_WIDTH(32'd8)\n"
+         "  ) _0_ (\n    .A(2'h3),\n    .B(b),\n    .Y(y)\n  );\n",
+         "$pow", "Cell '_0_'"},
+        {"  \\$mul  #(\n    .A_WIDTH(32'd4)\n  ) \\u.m[0]  (\n    .A(a),\n    .B(b),\n    .Y(y)\n  );\n", "$mul",
+         "Cell '\\u.m[0]'"},
+        {"  \\$alu #( .WIDTH(32'd4) ) _1_ ( .A(a), .B(b), .CI(1'h0), .BI(1'h0), .Y(y) );\n", "$alu", "Cell '_1_'"},
+        {"  \\$shl  #(\n    .Y_WIDTH(32'd8)\n  ) _2_ (\n    .A(a),\n    .B(b),\n    .Y(y)\n  );\n", "$shl",
+         "Cell '_2_'"},
+        {"  \\$mux  #(\n    .WIDTH(32'd8)\n  ) _3_ (\n    .A(a),\n    .B(b),\n    .S(s),\n    .Y(y)\n  );\n", "$mux",
+         "Cell '_3_'"},
+        {"  \\$mem_v2  #(\n    .ABITS(32'd4),\n    .INIT(128'hx)\n  ) \\m.mem  (\n    .RD_ADDR(a),\n    .RD_DATA(y)\n"
+         "  );\n",
+         "$mem_v2", "Cell '\\m.mem'"},
+        // A flip-flop and a gate that the recipe does not leave.
+        {"  \\$_SDFF_PP0_  _1_ (\n    .C(c),\n    .D(d),\n    .Q(q)\n  );\n", "$_SDFF_PP0_", "Cell '_1_'"},
+        {"  \\$_AND_  _4_ (\n    .A(a),\n    .B(b),\n    .Y(y)\n  );\n", "$_AND_", "Cell '_4_'"},
+        // No instance name to show.
+        {"  \\$neg ( .A(a) );\n", "$neg", "A cell"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        // The cell begins on line 4.
+        const Outcome run = readFatal(std::string("module top(a, b, y);\n  input [3:0] a, b;\n  output [7:0] y;\n") +
+                                      c.cell + "endmodule\n");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1),
+                  std::string("Error: Parsing | 4: ") + c.instance + " of type " + c.type +
+                      " is not a cell that Quilda reads.\n");
+        for (const char* advice : {"only the gate and LUT cells of the yosys recipe of docs/quilda-netlists.md",
+                                   "synth -flatten -noabc", "techmap"})
+            EXPECT_NE(run.out.find(advice), std::string::npos) << run.out;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(ReaderTest, FlipFlopErrors)
 {
     Outcome run = readFatal("module top(c, d, e, q);\n  \\$_DFFE_PP_  _1_ (\n    .C(c),\n    .D(d),\n    .E(e),\n"
@@ -554,12 +600,6 @@ TEST_F(ReaderTest, FlipFlopErrors)
     EXPECT_EQ(run.out, "Error: Parsing | 7: Unknown element type: _DFFE_PP_(_1_).\n");
     EXPECT_TRUE(run.destroyed);
 
-    run = readFatal("module top(c, d, q);\n  \\$_SDFF_PP0_  _1_ (\n    .C(c),\n    .D(d),\n    .Q(q)\n  );\nendmodule\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Error: Parsing | 2: Return NULL while reading instance!\n\nSTRING: \"  \\$_SDFF_PP0_  _1_ (\n\"\n\n");
-    EXPECT_FALSE(run.destroyed) << "this error leaves the mapper object";
-    TearDown();
-    SetUp();
 
     api->dffTemplate.pins.clear();
     api->dffTemplate.pins.push_back(templatePin("clk", "CLK", 1, CellPort::CLOCK));

@@ -80,6 +80,55 @@ TEST_F(VerilogModel, FilesByModeAndDesign)
     }
 }
 
+// Every cell the netlist instantiates is defined in the libraries written
+// (or in the models of the IO cells and flip-flops, which come from
+// elsewhere), whatever the design holds: iverilog compiles them together.
+TEST_F(VerilogModel, EveryCellOfTheNetlistIsDefined)
+{
+    const std::string groundCell = readText(demoFile("sketch_lib.tcl")) +
+                                   "zk_lib_cell gndc LE {\n\tO=O\n} {\n} {\n\t+f \"O = 0\"\n}\n";
+    const std::string constants = moduleText("k", {"input [1:0] a", "output [3:0] y"}, "  assign y = { 2'h0, a };\n");
+    const struct
+    {
+        const char* name;
+        std::string netlist, library;
+        const char* files;
+        const char* module;  // the supply driver's module and where it is
+        bool unwritten; // the generated library is said to be not written
+    } cases[] = {
+        // A constant bit and no LUT: the supply driver is a LUT of the mapping.
+        {"constant LUT", constants, "", "m.v m.glib.v", "m.glib.v:module cell_in0_0000 (O);", false},
+        // The supply driver is the library's element: its module is written.
+        {"constant library cell", constants, groundCell, "m.v m.lib.v", "m.lib.v:module gndc (O);", true},
+        // Only a flip-flop: nothing for either library.
+        {"flip-flop only", moduleText("f", {"input c", "input d", "output q"}, dffCell("r", "c", "d", "q")), "", "m.v",
+         "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::system(("rm -f '" + dir + "'/m.*").c_str());
+        map(c.netlist, sketchSettings(), c.library);
+        const std::string out = generate("7");
+        EXPECT_EQ(written(), c.files);
+        const std::string module = c.module;
+        if (!module.empty()) {
+            const std::string file = module.substr(0, module.find(':'));
+            EXPECT_NE(readText(path(file)).find(module.substr(module.find(':') + 1)), std::string::npos);
+        }
+        EXPECT_EQ(out.find("Warning: zkm_genVerilog: No generated library written (" + path("m.glib.v") + ")") !=
+                      std::string::npos,
+                  c.unwritten)
+            << out;
+        std::string sources;
+        for (const String& name : String(c.files).split(String(" ")))
+            sources += " '" + path(name) + "'";
+        const std::string command = "iverilog -g2005 -o '" + path("m.vvp") + "'" + sources + " '" + TEST_DATA_DIR +
+                                    "/data/sketch_models.v' > '" + path("iverilog.txt") + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << readText(path("iverilog.txt"));
+        run("zkm_destroy");
+    }
+}
+
 TEST_F(VerilogModel, UnwritableFileStopsTheRun)
 {
     map(readText(demoFile("cnt.gate.v")));

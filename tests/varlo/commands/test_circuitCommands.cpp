@@ -4,6 +4,7 @@
 #include "model/ChipModel.h"
 #include "model/ChipReporter.h"
 #include "commands/CircuitCommandHost.h"
+#include "commands/TclFileRunner.h"
 #include "model/CircuitRegistry.h"
 #include "commands/VarloCommands.h"
 #include "foundation/commandsHandler.h"
@@ -268,6 +269,41 @@ TEST_F(CircuitCommands, NetlistLibraryAndMapping)
                                + "\" line 1)",
                            "Warning: Instance ghost not found!\n    (file \"" + file + "\" line 2)"}));
     EXPECT_EQ(host().mapped, (QList<QPair<QString, QString>>{{"u1", "le_3"}}));
+
+    // The same through the chip files' runner, which calls the commands on
+    // their words with no frame of Tcl's for the file: each line is named,
+    // also one that Tcl evaluates, one of a file it sources from there, and
+    // the lines that ask `info frame` themselves run.
+    host().mapped.clear();
+    host().messages.clear();
+    QFile inner(dir.filePath("inner.tcl"));
+    ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+    inner.write("\nzk_map_inst ghost3 le_3\n");
+    inner.close();
+    QFile place(dir.filePath("k.place.tcl"));
+    ASSERT_TRUE(place.open(QIODevice::WriteOnly));
+    place.write("info frame\nzk_map_inst nosuch_inst nosuch_cell\nset levels [info frame]\nif {1} {\n"
+                "  zk_map_inst ghost2 le_3\n}\nsource {" + inner.fileName().toUtf8() + "}\nzk_map_inst ghost4 le_3\n"
+                "zk_map_inst u1 le_3\n");
+    place.close();
+    ASSERT_EQ(runTclFile(interp(), place.fileName(), varloDirectCommands(&host())), TCL_OK) << qPrintable(scriptResult());
+    const QString at = "\n    (file \"" + place.fileName() + "\" line %1)";
+    EXPECT_EQ(host().messages, QStringList({"Warning: Instance nosuch_inst not found!" + at.arg(2),
+                                            "Warning: Instance ghost2 not found!" + at.arg(4),
+                                            "Warning: Instance ghost3 not found!\n    (file \"" + inner.fileName()
+                                                + "\" line 2)",
+                                            "Warning: Instance ghost4 not found!" + at.arg(8)}));
+    EXPECT_EQ(host().mapped, (QList<QPair<QString, QString>>{{"u1", "le_3"}}));
+    // Called from C where no script runs: no place to name, and no stop.
+    host().messages.clear();
+    Tcl_Obj* words[3] = {Tcl_NewStringObj("zk_map_inst", -1), Tcl_NewStringObj("ghost", -1),
+                         Tcl_NewStringObj("le_3", -1)};
+    for (Tcl_Obj* word : words)
+        Tcl_IncrRefCount(word);
+    EXPECT_EQ(Tcl_EvalObjv(interp(), 3, words, TCL_EVAL_GLOBAL), TCL_OK);
+    for (Tcl_Obj* word : words)
+        Tcl_DecrRefCount(word);
+    EXPECT_EQ(host().messages, QStringList("Warning: Instance ghost not found!"));
 }
 
 // Pin-planner mode: entries are listed, nothing is bound.

@@ -148,6 +148,7 @@ TEST(TclFileRunner, AgreesWithSource)
                             "trace remove execution zk_cell enter {lappend ::log}\nzk_cell c\n", -1, 2},
         {"line ends CR LF and CR", "zk_cell a 1\r\nzk_cell b\rzk_cell c\r\n", -1, 3},
         {"bytes not UTF-8 and a NUL", QByteArray("zk_cell \xe9t\xe9 \0x\n", 15)},
+        {"info frame", "info frame\nzk_cell a\nset n [info frame 1]\ninfo frame 0\nzk_place b\n", -1, 1},
         {"qualified name", "::zk_cell a\nnamespace eval n {proc zk_cell {args} {lappend ::log n}}\nzk_cell b\n", -1, 2},
     };
     QTemporaryDir dir;
