@@ -90,6 +90,9 @@ public:
     // else by size, then by content, and by time (both the file system's,
     // no clock of this machine) when the content cannot be compared.
     State compare(const QString& path) const;
+    // The SHA-1 digest of the bytes noted; empty while none is kept (none
+    // noted, or more than maxDigestBytes).
+    QByteArray contentDigest() const { return digest; }
 
 private:
     qint64 maxDigestBytes;

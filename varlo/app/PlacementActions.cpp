@@ -97,6 +97,7 @@ void Placement_GUI::selectTreeItems(const QList<InstanceData*>& instances)
 
 void Placement_GUI::setPlacedIcon(InstanceData* instance, bool placed)
 {
+    notePlacementWork();
     if (!instance || !instance->treeWidgetItem)
         return;
     // An editable row follows the instance it shows (a unit's row the
@@ -411,8 +412,10 @@ void Placement_GUI::slotView_TakeScreenshot()
 
 void Placement_GUI::slotFile_Quit()
 {
-    if (mayQuit())
-        exitHandler(0);
+    if (!mayQuit())
+        return;
+    endPlacementCopy();
+    exitHandler(0);
 }
 
 void Placement_GUI::slotView_CellsWithInstance(bool on)
