@@ -5,10 +5,10 @@
 // test's own window then opens the same chip and circuit, as a new start
 // does: the copies of gone runs are offered in one question, those of a
 // live run are not; Restore shows the work as unsaved (Quit asks about it),
-// the files untouched; a copy made on a netlist that changed says so, and
-// its instances that are gone are named, not placed; Later keeps a copy and
-// asks no more; Discard removes it; -batch leaves copies alone. A copy that
-// cannot be written is told once.
+// the files untouched; a copy made on a netlist or over a placement file
+// that changed since says so, and its instances that are gone are named,
+// not placed; Later keeps a copy and asks no more; Discard removes it;
+// -batch leaves copies alone. A copy that cannot be written is told once.
 #include "app/Placement_GUI.h"
 #include "app/VarloActions.h"
 #include "console/qtclconsole.h"
@@ -184,6 +184,7 @@ private slots:
         for (const char* name : {"cnt.quilda.tcl", "cnt2.quilda.tcl", "cnt3.quilda.tcl"})
             TextFileSupport::write(path(name), QString::fromUtf8(netlistText));
         TextFileSupport::write(path("cnt.quilda.lib.tcl"), QString::fromUtf8(libraryText));
+        TextFileSupport::write(path("hand.place.tcl"), "zk_map_inst _07_ le_X1_Y1\n");
         TextFileSupport::write(path("pins.tcl"), QString::fromUtf8(pinLibrary));
         TextFileSupport::write(path("top.v"), "module top(input a, input b, output y);\nendmodule\n");
         // The program beside a copy of the demo installation's configuration.
@@ -197,7 +198,8 @@ private slots:
         live = std::make_unique<Run>(varlo, defaultRun("cnt.quilda.tcl"), QStringList{"zk_map_inst _07_ le_X0_Y0"});
         pins = std::make_unique<Run>(varlo, pinRun(), QStringList{"@autoplace", "zk_map_inst a io_T3"});
         changed = std::make_unique<Run>(varlo, defaultRun("cnt2.quilda.tcl"), mapped);
-        discarded = std::make_unique<Run>(varlo, defaultRun("cnt3.quilda.tcl"), QStringList{"zk_map_inst _08_ le_X9_Y9"});
+        discarded = std::make_unique<Run>(varlo, defaultRun("cnt3.quilda.tcl") << "-p" << path("hand.place.tcl"),
+                                          QStringList{"zk_map_inst _08_ le_X9_Y9"});
 
         window = new Placement_GUI(nullptr);
         window->setExitHandler([this](int code) { exits << code; });
@@ -305,15 +307,22 @@ private slots:
         quitAsksAgain();
     }
 
-    // Discard removes the copy; the circuit stays as its files give it.
+    // A copy made over a placement file that has changed since says so;
+    // Discard removes it, and the circuit stays as its files give it.
     void discardRemovesTheCopy()
     {
         const RecoveryStore::Entry left = copyOf(discarded->pid());
+        QCOMPARE(placementIn(left), (Placement{{"_07_", "le_X1_Y1"}, {"_08_", "le_X9_Y9"}}));
         discarded->kill();
+        TextFileSupport::write(path("hand.place.tcl"), "zk_map_inst _07_ le_X2_Y2\n");
         ScriptedDialogs dialogs;
         dialogs.answers << button(int(recovery::OfferAnswer::Discard));
         window->openFromCommandLine({path("cnt3.quilda.tcl")}, {}, QString(), path("cnt.quilda.lib.tcl"), QString());
         QCOMPARE(dialogs.messageTexts().size(), 1);
+        const QString document = "the placement of cnt3 on K1C100 (" + real("cnt3.quilda.tcl") + ")";
+        QVERIFY2(dialogs.messageTexts().first().contains(
+                     item(document, left) + ": its placement file " + real("hand.place.tcl") + " has changed since<br>"),
+                 qPrintable(dialogs.messageTexts().first()));
         QVERIFY(!listed(left.name));
         QVERIFY(placement().isEmpty());
     }
