@@ -287,12 +287,27 @@ bool Placement_GUI::restoreRecoveredWork(const QString& entry, qint64 contentByt
     return true;
 }
 
-void Placement_GUI::endPlacementCopy()
+void Placement_GUI::settlePlacementCopy()
+{
+    if (!keepsRecoveryCopies())
+        return;
+    if (circuitData.instances().isEmpty() || savedPlacement.holds(placementDigests(), pinPlanner()))
+        dropPlacementCopy();
+    else
+        notePlacementWork();
+}
+
+void Placement_GUI::dropPlacementCopy()
 {
     if (!placementCopy)
         return;
     placementCopy->clean();
     lastPlacementCopy.reset();
+}
+
+void Placement_GUI::endPlacementCopy()
+{
+    dropPlacementCopy();
     if (RecoveryWriter* writer = RecoveryWriter::of(data))
         writer->waitForWrites();
 }

@@ -457,11 +457,13 @@ SavedPlacement::Digests Placement_GUI::placementDigests() const
 void Placement_GUI::markPlacementSaved()
 {
     savedPlacement.markAll(placementDigests());
+    settlePlacementCopy();
 }
 
 void Placement_GUI::markPlacementSaved(SavedPlacement::Kind kind)
 {
     savedPlacement.mark(kind, placementDigests());
+    settlePlacementCopy();
 }
 
 bool Placement_GUI::mayDropPlacementWork(const QString& question)
@@ -471,9 +473,14 @@ bool Placement_GUI::mayDropPlacementWork(const QString& question)
         return true;
     // Enter and Escape keep the work.
     const Locale* texts = locale();
-    return messageBox(this, QMessageBox::Question, texts->messages.Question, question,
-                      QStringList{texts->buttons.Yes, texts->buttons.No}, 1, 1)
-        == 0;
+    const bool drop = messageBox(this, QMessageBox::Question, texts->messages.Question, question,
+                                 QStringList{texts->buttons.Yes, texts->buttons.No}, 1, 1)
+                      == 0;
+    // The work given up takes its copy along (work brought back later, a
+    // failed opening's, is kept anew).
+    if (drop)
+        dropPlacementCopy();
+    return drop;
 }
 
 bool Placement_GUI::mayQuit()

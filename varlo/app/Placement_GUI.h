@@ -460,6 +460,10 @@ private:
     void offerRecoveredWork();
     bool restoreRecoveredWork(const QString& entry, qint64 contentBytes, QString* reason);
     QString recoveredDocumentName(const recovery::RecoveryCopy& copy) const;
+    // The work was saved or given up: the copy goes (at once when the
+    // files hold the placement, else once the changes pause).
+    void settlePlacementCopy();
+    void dropPlacementCopy();
     // The program ends normally: the copy goes.
     void endPlacementCopy();
     void tellCopyFailure(const QString& folder, const QString& reason);

@@ -13,8 +13,10 @@
 #include "app/VarloActions.h"
 #include "console/qtclconsole.h"
 #include "pinplanner/WorkCopy.h"
+#include "programdata/ProgramData.h"
 #include "recovery/RecoveryQuestion.h"
 #include "recovery/RecoveryStore.h"
+#include "recovery/RecoveryWriter.h"
 #include "view/GraphicView.h"
 
 #include <QAction>
@@ -131,6 +133,15 @@ class RecoveryWindowTest : public QObject
             return !found.name.isEmpty();
         }, 30000);
         return found;
+    }
+    // This process's copies, once what the window posted is written.
+    int ownCopies() const
+    {
+        recovery::RecoveryWriter::of(window->programData())->waitForWrites();
+        int count = 0;
+        for (const RecoveryStore::Entry& entry : store.list("varlo"))
+            count += entry.copy.owner.pid == QCoreApplication::applicationPid();
+        return count;
     }
     bool listed(const QString& name) const
     {
@@ -258,6 +269,20 @@ private slots:
         QCOMPARE(placementIn(copyOf(QCoreApplication::applicationPid())), made);
         QVERIFY(listed(running.name));
         quitAsksAgain();
+
+        // Saved: the copy goes with the save, and Quit asks nothing.
+        {
+            ScriptedDialogs dialogs;
+            DialogAnswer chosen;
+            chosen.paths = QStringList{path("saved.place.tcl")};
+            dialogs.answers << chosen;
+            window->actions()->exportPlacement->trigger();
+            QCOMPARE(dialogs.requests.size(), 1);
+        }
+        QCOMPARE(ownCopies(), 0);
+        window->actions()->quit->trigger();
+        QCOMPARE(exits, QList<int>{0});
+        exits.clear();
     }
 
     // Once the live run is gone its copy is offered: Later keeps it and asks
@@ -305,6 +330,17 @@ private slots:
         QVERIFY2(console().contains("Warning: _08_ is not placed on le_X4_Y2 again: the circuit no longer has it."),
                  qPrintable(console()));
         quitAsksAgain();
+
+        // Quit granted: a normal end, the copy goes.
+        QVERIFY(QTest::qWaitFor([&] { return ownCopies() == 1; }, 10000));
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answers << button(0);
+            window->actions()->quit->trigger();
+        }
+        QCOMPARE(exits, QList<int>{0});
+        exits.clear();
+        QCOMPARE(ownCopies(), 0);
     }
 
     // A copy made over a placement file that has changed since says so;
