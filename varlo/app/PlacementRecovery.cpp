@@ -287,11 +287,11 @@ bool Placement_GUI::restoreRecoveredWork(const QString& entry, qint64 contentByt
     return true;
 }
 
-void Placement_GUI::settlePlacementCopy()
+void Placement_GUI::settlePlacementCopy(const SavedPlacement::Digests& now)
 {
     if (!keepsRecoveryCopies())
         return;
-    if (circuitData.instances().isEmpty() || savedPlacement.holds(placementDigests(), pinPlanner()))
+    if (circuitData.instances().isEmpty() || savedPlacement.holds(now, pinPlanner()))
         dropPlacementCopy();
     else
         notePlacementWork();

@@ -456,14 +456,16 @@ SavedPlacement::Digests Placement_GUI::placementDigests() const
 
 void Placement_GUI::markPlacementSaved()
 {
-    savedPlacement.markAll(placementDigests());
-    settlePlacementCopy();
+    const SavedPlacement::Digests now = placementDigests();
+    savedPlacement.markAll(now);
+    settlePlacementCopy(now);
 }
 
 void Placement_GUI::markPlacementSaved(SavedPlacement::Kind kind)
 {
-    savedPlacement.mark(kind, placementDigests());
-    settlePlacementCopy();
+    const SavedPlacement::Digests now = placementDigests();
+    savedPlacement.mark(kind, now);
+    settlePlacementCopy(now);
 }
 
 bool Placement_GUI::mayDropPlacementWork(const QString& question)

@@ -460,9 +460,11 @@ private:
     void offerRecoveredWork();
     bool restoreRecoveredWork(const QString& entry, qint64 contentBytes, QString* reason);
     QString recoveredDocumentName(const recovery::RecoveryCopy& copy) const;
-    // The work was saved or given up: the copy goes (at once when the
-    // files hold the placement, else once the changes pause).
-    void settlePlacementCopy();
+    // A file of the placement was read or written (`now`: the placement's
+    // digests): the copy goes at once when the files hold the placement,
+    // else it follows once the changes pause.
+    void settlePlacementCopy(const SavedPlacement::Digests& now);
+    // The work was given up: the copy goes.
     void dropPlacementCopy();
     // The program ends normally: the copy goes.
     void endPlacementCopy();
