@@ -15,9 +15,13 @@ Problem recoveryQuestion(const Locale& texts, const QList<OfferedCopy>& copies)
 {
     const LocaleRecovery& t = texts.recovery;
     QStringList items;
-    for (const OfferedCopy& copy : copies)
-        items << (copy.changedOnDisk ? t.ItemChangedOnDisk12 : t.Item12)
-                     .arg(copy.document.toHtmlEscaped(), changeTime(copy.changed));
+    for (const OfferedCopy& copy : copies) {
+        const QString document = copy.document.toHtmlEscaped();
+        if (copy.changedOnDisk && !copy.changeNote.isEmpty())
+            items << t.ItemNote123.arg(document, changeTime(copy.changed), copy.changeNote.toHtmlEscaped());
+        else
+            items << (copy.changedOnDisk ? t.ItemChangedOnDisk12 : t.Item12).arg(document, changeTime(copy.changed));
+    }
     Problem problem;
     problem.severity = Problem::Question;
     problem.title = t.Header;

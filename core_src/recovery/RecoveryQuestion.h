@@ -20,6 +20,9 @@ struct OfferedCopy {
     QString document;          // how the program names it ("/p/src/top.v", "the style sheet")
     qint64 changed = 0;        // its last change, ms since the epoch
     bool changedOnDisk = false; // its file is not the content the work was based on
+    // Said of a copy changed on disk in place of the side-by-side showing,
+    // where the program shows it otherwise; empty for that.
+    QString changeNote;
 };
 
 enum class OfferAnswer { Restore = 0, Discard = 1, Later = 2 };

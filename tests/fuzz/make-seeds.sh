@@ -413,6 +413,16 @@ head -c 150 "$OUT/recovery/editor" > "$OUT/recovery/cut"
 crlf "$OUT/recovery/editor" > "$OUT/recovery/crlf"
 : > "$OUT/recovery/empty"
 
+# Varlo's placement work as its recovery copies hold it: names with blanks,
+# braces and brackets, a type and pins changed, two ports united on a
+# cell, one placed where no cell is, one the circuit lacks; a cut one.
+mkdir -p "$OUT/varlo_workcopy"
+printf 'varlo-work 1\nname a\nname b\nname m%%5B0%%5D%%20x\nname y\ntyped a DIFF IO P\ntyped y DIFF IO N\nplaced b io0\nplaced m%%5B0%%5D%%20x ram0\nplaced gone io0\nunited io%%201 a DIFF IO P y DIFF IO N\nend 10\n' \
+    > "$OUT/varlo_workcopy/united"
+printf 'varlo-work 1\nname a\nname y\ntyped y OBUF IO O\nplaced a %%7Bio2%%7D\nplaced y io9\nplaced a io0\nend 6\n' > "$OUT/varlo_workcopy/moved"
+head -c 60 "$OUT/varlo_workcopy/united" > "$OUT/varlo_workcopy/cut"
+printf 'varlo-work 1\nend 0\n' > "$OUT/varlo_workcopy/empty-work"
+
 # Window states: a saved state of the harness's window (committed) and none.
 mkdir -p "$OUT/winstate"
 cp "$SRC"/tests/fuzz/seeds/winstate/* "$OUT/winstate/" 2> /dev/null || true

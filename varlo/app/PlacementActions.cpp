@@ -98,6 +98,7 @@ void Placement_GUI::selectTreeItems(const QList<InstanceData*>& instances)
 
 void Placement_GUI::setPlacedIcon(InstanceData* instance, bool placed)
 {
+    notePlacementWork();
     if (!instance || !instance->treeWidgetItem)
         return;
     // An editable row follows the instance it shows (a unit's row the
@@ -435,8 +436,10 @@ void Placement_GUI::slotFile_Quit()
     // A command running in the console ends first; then Quit asks as ever.
     if (LiveTcl::instance()->stopThen(this, [this] { slotFile_Quit(); }))
         return;
-    if (mayQuit())
-        exitHandler(0);
+    if (!mayQuit())
+        return;
+    endPlacementCopy();
+    exitHandler(0);
 }
 
 void Placement_GUI::slotView_CellsWithInstance(bool on)

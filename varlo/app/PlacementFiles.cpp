@@ -31,6 +31,8 @@ bool Placement_GUI::saveTclFile(const QString& path, const QByteArray& text, Sav
     if (written) {
         noteFileCopy(path, &text);
         markPlacementSaved(kind);
+        if (kind == SavedPlacement::PlacementFile && !pinPlanner())
+            notePlacementSource(path);
     }
     return saveProblemShown(problem, written);
 }
@@ -168,6 +170,8 @@ bool Placement_GUI::pinFileWritten(const QString& path, const QString& problem, 
     if (inPlace) {
         noteFileCopy(path, &content);
         markPlacementSaved(kind);
+        if (kind == SavedPlacement::InoutFile)
+            notePlacementSource(path);
     }
     return saveProblemShown(problem, inPlace);
 }
@@ -192,6 +196,8 @@ void Placement_GUI::setCircuitAside()
     keptCircuit.placementPath = placementFilePath;
     keptCircuit.hdlFiles = hdlFiles;
     keptCircuit.uncheckedWires = wiresDockWidget->uncheckedNames();
+    keptCircuit.circuitBase = circuitBase;
+    keptCircuit.placementSource = placementSource;
     infoWidget->clearCell();
     keptCircuit.placement = scene()->setPlacementAside();
     circuitDockWidget->clear();
@@ -225,6 +231,8 @@ bool Placement_GUI::endCircuitOpening(bool loaded)
     circuitSuffix = kept.suffix;
     placementFilePath = kept.placementPath;
     hdlFiles = kept.hdlFiles;
+    circuitBase = kept.circuitBase;
+    placementSource = kept.placementSource;
     const QList<CellObject*> selected = kept.placement.selection;
     scene()->bringPlacementBack(std::move(kept.placement));
     setFileActionsEnabled(!circuitData.instances().isEmpty());
@@ -290,6 +298,7 @@ void Placement_GUI::slotFile_OpenCircuit()
     loadTclFile(path, TCL_FILE_NETLIST);
     // A file refused before it was read ends the opening here.
     endCircuitOpening(false);
+    offerRecoveredWork();
 }
 
 void Placement_GUI::slotOpenFiles(const QStringList& files, const QString& topFile, const QString& topModule,
@@ -302,6 +311,7 @@ void Placement_GUI::slotOpenFiles(const QStringList& files, const QString& topFi
         return;
     resetForNewCircuit(topFile, files);
     emit hdlCircuitRequested(files, topModule);
+    offerRecoveredWork();
 }
 
 void Placement_GUI::createOpenFilesWidget()

@@ -278,6 +278,8 @@ void Placement_GUI::processLoadedTclFile()
 void Placement_GUI::finishLoading()
 {
     setBusy(false);
+    // A copy asked for while the load ran is taken of what it left.
+    notePlacementWork();
     emit signalCloseMovieWidget();
     const QStringList held = pendingConsoleMessages;
     pendingConsoleMessages.clear();
@@ -383,6 +385,7 @@ void Placement_GUI::finishNetlistLoading()
     const int suffix = fileName.indexOf(QLatin1String(".quilda.tcl"));
     circuitName = suffix < 0 ? fileName : fileName.left(suffix);
     endCircuitOpening(true);
+    noteCircuitBase();
     // The new circuit is placed as its netlist places it.
     markPlacementSaved();
     showCircuitName(circuitName);
@@ -459,10 +462,13 @@ bool Placement_GUI::keepOrClearPlacedInstances()
 
 void Placement_GUI::finishPlacementLoading()
 {
-    if (*lastTclResult == 1)
+    if (*lastTclResult == 1) {
         errorBox(locale()->messages.Error_ExecutingFailed1.arg(currentFilePath));
-    else
+    } else {
         placementFilePath = currentFilePath;
+        if (!pinPlanner())
+            notePlacementSource(currentFilePath);
+    }
     refreshWiresAfterLoad();
 }
 
@@ -474,6 +480,8 @@ void Placement_GUI::applyPinFile()
                                               : inoutfiles::applyMacroFile(*tools, interp));
     if (!applied)
         errorBox(locale()->messages.Error_ExecutingFailed1.arg(currentFilePath));
+    else if (currentFileType == TCL_FILE_INOUT)
+        notePlacementSource(currentFilePath);
     refreshWiresAfterLoad();
 }
 
@@ -509,7 +517,11 @@ void Placement_GUI::buildCircuitFromHdl(const QStringList& files, const QString&
     hdlFiles = tools->hdlFiles;
     // The dock's unchecked wires of the reading before, by name.
     const QStringList unchecked = kept ? keptCircuit.uncheckedWires : QStringList();
+    // A reading again keeps the file its placement came from.
+    const QString source = kept ? keptCircuit.placementSource : QString();
     endCircuitOpening(true);
+    placementSource = source;
+    noteCircuitBase();
     showCircuitName(circuitName);
     finishCircuitLoading();
     tools->placeInstancesByName();
@@ -551,6 +563,8 @@ void Placement_GUI::resetCircuitOnly()
 {
     circuitFilePath.clear();
     hdlFiles.clear();
+    circuitBase.clear();
+    placementSource.clear();
     // Cells let their instances go (and the undo history, which names
     // them, is dropped) before the instances are freed; the HDL reading
     // goes after the registry that lists its IO cells.

@@ -23,6 +23,7 @@
 #include "foundation/utils.h"
 #include "locale/Locale.h"
 #include "programdata/ProgramData.h"
+#include "recovery/RecoveryWriter.h"
 #include "resources/ProgramIcons.h"
 #include "ui/messageBox.h"
 
@@ -107,10 +108,17 @@ Placement_GUI::Placement_GUI(QWidget* parent)
     pendingConsoleMessages.clear();
     for (const QString& text : held)
         slotMessageToConsole(text);
+
+    createPlacementCopy();
 }
 
 Placement_GUI::~Placement_GUI()
 {
+    // The copy goes with the window, before the program's end.
+    delete placementCopy;
+    placementCopy = nullptr;
+    if (recovery::RecoveryWriter* writer = recovery::RecoveryWriter::of(data))
+        writer->waitForWrites();
     // The view holds the chip's cells, which hold instances of the circuit:
     // the cells let their instances go, then the view and the circuit go.
     graphicView->resetCells(true);
@@ -226,6 +234,7 @@ void Placement_GUI::slotTclCommandExecuted(const QString& command)
 {
     if (command.contains(QLatin1String("zk_map_inst")))
         consoleMap = false;
+    notePlacementWork();
     // Instances and library entries typed in the console: the tree, the
     // panels and the actions follow as after a load.
     if (circuitTouched && !busyLoading)
@@ -278,6 +287,13 @@ PinPlanner* Placement_GUI::pinPlannerTools() const
 
 void Placement_GUI::openFromCommandLine(QStringList inputFiles, QStringList placementFiles, QString chipName,
                                         QString libraryFile, QString topModule)
+{
+    openCommandLineFiles(inputFiles, placementFiles, chipName, libraryFile, topModule);
+    offerRecoveredWork();
+}
+
+void Placement_GUI::openCommandLineFiles(QStringList inputFiles, QStringList placementFiles, QString chipName,
+                                         QString libraryFile, QString topModule)
 {
     const Locale* texts = locale();
     // Stage 1: the chip.
@@ -445,12 +461,16 @@ SavedPlacement::Digests Placement_GUI::placementDigests() const
 
 void Placement_GUI::markPlacementSaved()
 {
-    savedPlacement.markAll(placementDigests());
+    const SavedPlacement::Digests now = placementDigests();
+    savedPlacement.markAll(now);
+    settlePlacementCopy(now);
 }
 
 void Placement_GUI::markPlacementSaved(SavedPlacement::Kind kind)
 {
-    savedPlacement.mark(kind, placementDigests());
+    const SavedPlacement::Digests now = placementDigests();
+    savedPlacement.mark(kind, now);
+    settlePlacementCopy(now);
 }
 
 bool Placement_GUI::mayDropPlacementWork(const QString& question)
@@ -460,9 +480,14 @@ bool Placement_GUI::mayDropPlacementWork(const QString& question)
         return true;
     // Enter and Escape keep the work.
     const Locale* texts = locale();
-    return messageBox(this, QMessageBox::Question, texts->messages.Question, question,
-                      QStringList{texts->buttons.Yes, texts->buttons.No}, 1, 1)
-        == 0;
+    const bool drop = messageBox(this, QMessageBox::Question, texts->messages.Question, question,
+                                 QStringList{texts->buttons.Yes, texts->buttons.No}, 1, 1)
+                      == 0;
+    // The work given up takes its copy along (work brought back later, a
+    // failed opening's, is kept anew).
+    if (drop)
+        dropPlacementCopy();
+    return drop;
 }
 
 bool Placement_GUI::mayQuit()
@@ -474,6 +499,7 @@ bool Placement_GUI::endProgram(int code)
 {
     if (!mayQuit())
         return false;
+    endPlacementCopy();
     exitHandler(code);
     // An exit run by an event handler while the script waits (`vwait`)
     // would leave the wait waiting, since every command that could end it
@@ -534,5 +560,6 @@ void Placement_GUI::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
+    endPlacementCopy();
     exitHandler(0);
 }

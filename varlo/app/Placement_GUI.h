@@ -15,6 +15,7 @@
 #include "TclFileType.h"
 
 #include "foundation/RegularFile.h"
+#include "recovery/RecoveryCopy.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -23,6 +24,7 @@
 #include <tcl.h>
 
 #include <functional>
+#include <memory>
 #include <QPair>
 
 class ChipInfoWidget;
@@ -49,6 +51,9 @@ class QMenu;
 class QStatusBar;
 class StylesheetWindow;
 class QtclConsole;
+namespace recovery {
+class RecoveryDocument;
+}
 
 // Varlo's main window: owns the program data, the chip and the circuit,
 // hosts the Tcl console with Varlo's commands and the loading dialog, routes
@@ -62,6 +67,13 @@ class QtclConsole;
 // kind, which may chain the next load (chip index → place → external names;
 // netlist → library → placement). Every load ends in finishLoading, through
 // finishCircuitLoading or finishChipLoading.
+//
+// Recovery (PlacementRecovery.cpp): while the placement is not what its
+// files hold, a recovery copy of the user's work (PinPlanner::Work as
+// WorkCopy's text) is kept through the core's store, 2 s after the last
+// change; it goes when the files hold the placement again and at the
+// program's normal end. When a circuit opens on a chip, the copies that a
+// gone Varlo left for the same chip, mode and circuit are offered back.
 class Placement_GUI : public QMainWindow, public CircuitCommandHost, public ChipReporter, public SceneHost,
                       public PlannerHost
 {
@@ -80,7 +92,8 @@ public:
     // Every text of the window from the current UI texts.
     void updateLocale();
     // Applies the command line once: opens the named chip (or the only
-    // configured one), then the circuit files it names.
+    // configured one), then the circuit files it names; then offers the
+    // recovery copies left for that circuit.
     void openFromCommandLine(QStringList inputFiles, QStringList placementFiles, QString chipName,
                              QString libraryFile, QString topModule);
 
@@ -130,7 +143,8 @@ public:
     // Replaces how closing ends the program (tests).
     void setExitHandler(std::function<void(int)> handler) { exitHandler = std::move(handler); }
     // Off: a work-mode switch, the close, Quit and Tcl's exit drop unsaved
-    // placement work without asking (a run without a user).
+    // placement work without asking, and no recovery copy is kept, offered
+    // or removed (a run without a user).
     void setAsksBeforeDroppingWork(bool asks) { asksBeforeDroppingWork = asks; }
 
     ProgramData* programData() const { return data; }
@@ -311,6 +325,8 @@ protected:
     void circuitChanged() override { circuitTouched = true; }
 
 private:
+    void openCommandLineFiles(QStringList inputFiles, QStringList placementFiles, QString chipName,
+                              QString libraryFile, QString topModule);
     void createConsoleDock();
     void createMenus();
     void createDocks();
@@ -430,6 +446,37 @@ private:
     // and the user lets unsaved work go.
     void chooseWorkMode(QAction* action, int pinPlannerFlag);
     bool pinPlanner() const;
+    // ---- Recovery copies (PlacementRecovery.cpp) ----
+    void createPlacementCopy();
+    bool keepsRecoveryCopies() const { return asksBeforeDroppingWork && placementCopy; }
+    // The placement or an instance's library cell or pins changed.
+    void notePlacementWork();
+    // The copy's content and identity; false when nothing is to be kept.
+    bool takePlacementCopy(recovery::RecoveryCopy* copy);
+    // What names the open circuit in a copy (chip, mode, circuit files).
+    QMap<QString, QString> circuitFields() const;
+    bool fitsOpenCircuit(const recovery::RecoveryCopy& copy) const;
+    // The digest of the open circuit's files as they are now.
+    QByteArray circuitInputsBase() const;
+    // A circuit opened: its files' digest, what its copies are based on.
+    void noteCircuitBase();
+    // The file of `path` the placement was read from or written to.
+    void notePlacementSource(const QString& path);
+    // After an opening: the one question about the copies left for the
+    // open circuit.
+    void offerRecoveredWork();
+    bool restoreRecoveredWork(const QString& entry, qint64 contentBytes, QString* reason);
+    QString recoveredDocumentName(const recovery::RecoveryCopy& copy) const;
+    // A file of the placement was read or written (`now`: the placement's
+    // digests): the copy goes at once when the files hold the placement,
+    // else it follows once the changes pause.
+    void settlePlacementCopy(const SavedPlacement::Digests& now);
+    // The work was given up: the copy goes.
+    void dropPlacementCopy();
+    // The program ends normally: the copy goes.
+    void endPlacementCopy();
+    void tellCopyFailure(const QString& folder, const QString& reason);
+
     // 0 readable, 1 empty path, 2 missing, 3 not a readable regular file.
     int checkFile(const QString& path) const;
     QString withoutTags(QString text) const;
@@ -487,6 +534,8 @@ private:
         QStringList hdlFiles;
         GraphicScene::PlacementAside placement;
         QStringList uncheckedWires;
+        QByteArray circuitBase;
+        QString placementSource;
         bool kept = false;
         // The last opening ended without loading the circuit.
         bool failed = false;
@@ -521,4 +570,14 @@ private:
     };
     QList<LoadCount> loadCounts;
     std::function<void(int)> exitHandler;
+
+    // The recovery copy of the placement work (null: none is kept).
+    recovery::RecoveryDocument* placementCopy = nullptr;
+    // The open circuit's files as opened (RecoveryCopy::base).
+    QByteArray circuitBase;
+    // The placement file (the pin planner: the inout file) last read or
+    // written, which the copy names with its digest.
+    QString placementSource;
+    // The last copy taken: it stands while a load or an opening runs.
+    std::unique_ptr<recovery::RecoveryCopy> lastPlacementCopy;
 };

@@ -82,6 +82,7 @@ void ActionStack::push(ActionRecord* record, bool refresh)
         refreshWires(affectedWireNames(*record));
     records.emplace_back(record);
     pos = int(records.size());
+    emit edited();
 }
 
 void ActionStack::undo()
@@ -125,6 +126,7 @@ void ActionStack::undo()
     }
     --pos;
     refreshWires(affectedWireNames(r));
+    emit edited();
 }
 
 void ActionStack::redo()
@@ -180,6 +182,7 @@ void ActionStack::redo()
     }
     ++pos;
     refreshWires(names);
+    emit edited();
 }
 
 void ActionStack::rewirePort(InstanceData* instance, const QString& wire, const QString& port)

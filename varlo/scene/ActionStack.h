@@ -77,6 +77,9 @@ public:
     void rewirePort(InstanceData* instance, const QString& wire, const QString& port);
 
 signals:
+    // A record pushed, undone or redone (the placement or an instance's
+    // library cell or pins changed).
+    void edited();
     void signalGroupInstances(InstanceData* inst1, InstanceData* inst2, UnitedInstanceData* uInst);
     void signalUngroupInstances(UnitedInstanceData* uInst, InstanceData* inst1, InstanceData* inst2);
 

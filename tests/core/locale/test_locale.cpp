@@ -192,7 +192,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         {"preferencesWindow", {15, 0}},
         {"sdcEditor", {85, 20}},
         {"legend", {3, 0}},
-        {"recovery", {16, 0}}, // the recovery copies: their question, names, failures
+        {"recovery", {22, 0}}, // the recovery copies: their question, names, failures
     };
     std::map<std::string, std::pair<int, int>> counted;
     std::set<std::string> paths;
@@ -208,7 +208,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 791u);
+    EXPECT_EQ(Locale::members().size(), 797u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 
