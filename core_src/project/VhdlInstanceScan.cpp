@@ -355,7 +355,7 @@ void HierarchyScan::instances(Frame& frame, const QString& statement)
         for (int p = 1; p < parts.size(); ++p)
             names.insert(scanwords::folded(parts.at(p)));
     }
-    for (int key : scanwords::positions(keysByFoldedName, names, {})) {
+    for (int key : scanwords::positions(foldedKeys(), names, {})) {
         HdlConstruction* unit = unitOfKey.at(key);
         if (!unit || unit == frame.current || unit->type == HdlConstruction::PACKAGE
             || !statement.contains(keys.at(key), Qt::CaseInsensitive) || !instantiates(tokens, unit))
