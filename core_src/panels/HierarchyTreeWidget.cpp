@@ -120,7 +120,14 @@ void HierarchyTreeWidget::setTopModule(HdlConstruction* module)
     }
     setEnabled(false);
     ++updatesCount;
+    showHeader();
     emit signalNeedToUpdate();
+}
+
+void HierarchyTreeWidget::showHeader()
+{
+    const auto& texts = programData->getLocale()->mainWindow.hierarchyDock;
+    setHeaderLabel(updatesCount > 0 ? texts.TreeHeaderReading : texts.TreeHeader);
 }
 
 void HierarchyTreeWidget::requestTopOfProject()
@@ -175,6 +182,7 @@ void HierarchyTreeWidget::slotHierarchyUpdated()
         return;
     regenerate();
     setEnabled(true);
+    showHeader();
     emit signalHierarchyUpdated();
 }
 
@@ -323,7 +331,7 @@ void HierarchyTreeWidget::dropItems()
 void HierarchyTreeWidget::updateLocale()
 {
     const Locale* texts = programData->getLocale();
-    setHeaderLabel(texts->mainWindow.hierarchyDock.TreeHeader);
+    showHeader();
     const auto& actions = texts->mainWindow.menuesAndActions;
     aOpenModule->setText(actions.Context_Modules_OpenModule);
     aOpenEntity->setText(actions.Context_Modules_OpenEntity);

@@ -197,7 +197,7 @@ bool HierarchyScan::stepVerilog(Frame& frame, Request* request)
         if (!prepareVerilog(frame))
             return false;
         for (const QString& statement : qAsConst(frame.statements))
-            if (!verilogStatement(frame, statement))
+            if (cancelled() || !verilogStatement(frame, statement))
                 return false;
         frame.statements.clear();
         addToPath(frame, frame.data->absoluteFilePath);

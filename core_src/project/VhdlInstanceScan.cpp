@@ -244,6 +244,8 @@ HierarchyScan::Outcome HierarchyScan::readOn(Frame& frame, Request* request, Rea
 {
     // A statement waiting for its definition scan goes on first.
     while (frame.resume != Resume::None || frame.next < frame.statements.size()) {
+        if (cancelled())
+            return Outcome::Stop;
         if (frame.resume == Resume::None)
             ++frame.next;
         const Outcome outcome = (this->*read)(frame, frame.statements.at(frame.next - 1), request);
