@@ -10,8 +10,8 @@
 #include <chrono>
 
 EventLoopWorkRunner::EventLoopWorkRunner()
-    : worker([this] { serve(); })
 {
+    worker = std::thread([this] { serve(); });
 }
 
 EventLoopWorkRunner::~EventLoopWorkRunner()

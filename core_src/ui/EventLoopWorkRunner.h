@@ -34,7 +34,6 @@ protected:
 private:
     void serve();
 
-    std::thread worker;
     std::mutex lock;
     std::condition_variable wake;
     std::function<void()> job;
@@ -44,4 +43,6 @@ private:
     bool waiting = false;
     // Since the event loop last ran while pieces were waited for.
     QElapsedTimer sinceEvents;
+    // Started once every other member is made.
+    std::thread worker;
 };
