@@ -132,15 +132,8 @@ void HierarchyTreeWidget::showHeader()
 
 void HierarchyTreeWidget::requestTopOfProject()
 {
-    // ProjectData::getTopModule without its lock, which would wait for a
-    // running rebuild.
-    HdlConstruction* top = nullptr;
-    if (ProjectData* current = project())
-        for (const char* name : {"hdl", "synth"})
-            if (SubDirectory* dir = current->getSubDirectoryByName(QLatin1String(name)))
-                if (!top && dir->topModule())
-                    top = dir->topModule();
-    setTopModule(top);
+    ProjectData* current = project();
+    setTopModule(current ? current->getTopModule() : nullptr);
 }
 
 void HierarchyTreeWidget::slotTopChanged()
