@@ -89,26 +89,28 @@ private slots:
         ScriptedDialogs dialogs;
 
         // The window's thread, seen from a timer of its own: the longest gap
-        // between two ticks, and the ticks while the shown main window's
-        // panels said they were being read.
+        // between two ticks while the project was read (before the main
+        // window was made) and after the main window's first tick, and the
+        // ticks while the shown main window's panels said they were being
+        // read. The gap that ends at that first tick is the window's own
+        // making, which stops it once whatever it opens.
         ProgramManager* program = nullptr;
         QElapsedTimer sinceTick;
-        qint64 longestStall = 0;
+        qint64 longestWhileLoaded = 0;
+        qint64 longestAfterWindow = 0;
+        bool windowTicked = false;
         int readingTicks = 0;
         bool filled = false;
         QTimer tick;
         tick.setInterval(20);
-        // Where the longest gap ended: before the main window, while it was
-        // read, or once it was filled.
-        QString stallPhase;
         connect(&tick, &QTimer::timeout, this, [&] {
             const qint64 gap = sinceTick.restart();
             ZK_GUI* gui = program ? program->g_gui : nullptr;
-            if (gap > longestStall) {
-                longestStall = gap;
-                stallPhase = !gui ? QStringLiteral("before the main window")
-                                  : QStringLiteral("with the main window, %1 ticks while read").arg(readingTicks);
-            }
+            if (!gui)
+                longestWhileLoaded = std::max(longestWhileLoaded, gap);
+            else if (windowTicked)
+                longestAfterWindow = std::max(longestAfterWindow, gap);
+            windowTicked = gui != nullptr;
             if (!gui || !gui->isVisible())
                 return;
             const Locale* texts = program->g_programData->getLocale();
@@ -138,7 +140,7 @@ private slots:
         // The program's own start-up above ran before the timer's first
         // turn: only the opening counts.
         QTest::qWait(50);
-        longestStall = 0;
+        longestWhileLoaded = 0;
         sinceTick.restart();
         QElapsedTimer opening;
         opening.start();
@@ -152,13 +154,15 @@ private slots:
         // waited for the scan (the window's thread held in a lock, or the
         // file parsed on it) showed its panels only when they were filled.
         QVERIFY2(readingTicks >= 3, qPrintable(QStringLiteral("%1 ticks while being read").arg(readingTicks)));
-        // The window's own making and the filling of its panels stop it for
-        // a moment; the parse and the scan, most of the time, do not (a
-        // loaded machine slows both alike).
-        QVERIFY2(longestStall * 3 < took, qPrintable(QStringLiteral("the window's thread stopped for %1 of %2 ms (%3)")
-                                                         .arg(longestStall)
-                                                         .arg(took)
-                                                         .arg(stallPhase)));
+        // The parse and the scan take most of the opening; neither stops
+        // the window's thread for a good part of it (a loaded machine slows
+        // both alike).
+        QVERIFY2(longestWhileLoaded * 3 < took && longestAfterWindow * 3 < took,
+                 qPrintable(QStringLiteral("the window's thread stopped for %1 ms while the project was read, %2 ms "
+                                           "after the main window showed, in an opening of %3 ms")
+                                .arg(longestWhileLoaded)
+                                .arg(longestAfterWindow)
+                                .arg(took)));
 
         auto* hierarchy = program->g_gui->findChild<HierarchyTreeWidget*>();
         const QPair<int, QString> deepest = firstPath(hierarchy);
