@@ -9,6 +9,7 @@
 #include "programdata/ProgramData.h"
 #include "programdata/ProjectBase.h"
 #include "project/ProjectSession.h"
+#include "ui/EventLoopWorkRunner.h"
 #include "ui/MessageBoxReporter.h"
 #include "ui/WidgetApplicationLook.h"
 #include "wizards/ChipSettingsWindow.h"
@@ -34,6 +35,10 @@ ProgramManager::ProgramManager(int argc, char** argv)
         // window's chip dialog takes over once it exists.
         startChipDialog = new ChipSettingsWindow(0, g_programData, this);
         session->setChipChooser(startChipDialog);
+        // A load parses its sources and copies its backups off this thread.
+        auto* loads = new EventLoopWorkRunner;
+        loads->setParent(g_programData);
+        session->setWorkRunner(loads);
     }
     checkArgs(argc, argv);
 }

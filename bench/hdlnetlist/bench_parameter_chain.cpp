@@ -1,8 +1,11 @@
 // The HDL netlist reader (the pin planner's) on N chained parameters, each
 // named by the next (1,000, 10,000, 100,000): a Verilog parameter list
 // "parameter P0 = 3, P1 = P0, ...", localparams "localparam L1 = L0;" in a
-// module body, and VHDL package constants "constant C1 : integer := C0;".
-// The last one sizes a port. Each iteration reads the file with a reader of
+// module body, VHDL package constants "constant C1 : integer := C0;", and
+// localparams that each add to the one before, "localparam P1 = P0 + 1;"
+// (10,000 and 100,000; its last one less the count sizes the port, so the
+// port's width tells whether the sum came out right: the counter
+// port_bits, 4 when right). The last one sizes a port. Each iteration reads the file with a reader of
 // its own. Counters: the parameters and the time per parameter, which must
 // stay flat.
 //   bench_parameter_chain [benchmark options]
@@ -23,7 +26,7 @@
 
 namespace {
 
-enum Kind { List, Locals, Package };
+enum Kind { List, Locals, Package, Sums };
 
 QString writeChain(const QString& folder, Kind kind, int length)
 {
@@ -42,6 +45,11 @@ QString writeChain(const QString& folder, Kind kind, int length)
         for (int i = 1; i < length; ++i)
             text += " localparam L" + QByteArray::number(i) + " = L" + QByteArray::number(i - 1) + ";\n";
         text += " input [L" + last + ":0] a;\n output y;\n assign y = a[0];\nendmodule\n";
+    } else if (kind == Sums) {
+        text = "module top (a, y);\n localparam P0 = 3;\n";
+        for (int i = 1; i < length; ++i)
+            text += " localparam P" + QByteArray::number(i) + " = P" + QByteArray::number(i - 1) + " + 1;\n";
+        text += " input [P" + last + " - " + last + ":0] a;\n output y;\n assign y = a[0];\nendmodule\n";
     } else {
         text = "package p is\n constant C0 : integer := 3;\n";
         for (int i = 1; i < length; ++i)
@@ -64,15 +72,19 @@ void readChain(benchmark::State& state, Kind kind)
     const int length = int(state.range(0));
     const QString path = writeChain(dir.path(), kind, length);
     qint64 elapsed = 0;
+    int bits = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         HdlCircuitReader reader(nullptr, {}, &data);
         reader.read({path}, QStringLiteral("top"));
         elapsed += timer.nsecsElapsed();
-        if (!reader.top || reader.top->inputs.size() != 4)
+        bits = reader.top ? reader.top->inputs.size() : -1;
+        if (bits != 4 && kind != Sums)
             state.SkipWithError("the chain does not size the port");
     }
+    if (kind == Sums)
+        state.counters["port_bits"] = bits;
     state.counters["parameters"] = length;
     state.counters["us_per_parameter"] = double(elapsed) / 1000.0 / double(state.iterations()) / double(length);
 }
@@ -80,10 +92,12 @@ void readChain(benchmark::State& state, Kind kind)
 void BM_ParameterList(benchmark::State& state) { readChain(state, List); }
 void BM_Localparams(benchmark::State& state) { readChain(state, Locals); }
 void BM_PackageConstants(benchmark::State& state) { readChain(state, Package); }
+void BM_LocalparamSums(benchmark::State& state) { readChain(state, Sums); }
 
 BENCHMARK(BM_ParameterList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Localparams)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_PackageConstants)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LocalparamSums)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -5,7 +5,9 @@
 //   chain  m0 instantiates m1, m1 m2, and so on;
 //   flat   m0 instantiates every other module once;
 //   dollar the chain of modules m$0, m$1 and so on (names of other than
-//          word characters).
+//          word characters);
+//   one file  the chain, every module in the one file (10,000, 50,000,
+//          100,000 modules; its load is timed too, BM_LoadOneFileChain).
 // The project is loaded once per size (not timed); each iteration is one
 // rebuild, or one search, on the thread that runs the benchmark. Counters:
 // the modules and the time per module, which must stay flat.
@@ -35,7 +37,7 @@ struct Loaded {
     ProjectData* project() const { return ProjectData::of(data.get()); }
 };
 
-enum class Form { Chain, Flat, Dollar };
+enum class Form { Chain, Flat, Dollar, OneFile };
 
 QString prefixOf(Form form)
 {
@@ -48,9 +50,12 @@ Loaded* loaded(int modules, Form form)
     auto& slot = projects[{modules, form}];
     if (!slot) {
         slot = std::make_unique<Loaded>();
-        const QString file = bench::generateProject(slot->dir.path() + QStringLiteral("/p"), modules,
-                                                    form == Form::Flat ? bench::Shape::Flat : bench::Shape::Chain,
-                                                    prefixOf(form));
+        const QString folder = slot->dir.path() + QStringLiteral("/p");
+        const QString file = form == Form::OneFile
+                                 ? bench::generateOneFileChain(folder, modules)
+                                 : bench::generateProject(folder, modules,
+                                                          form == Form::Flat ? bench::Shape::Flat : bench::Shape::Chain,
+                                                          prefixOf(form));
         slot->data = bench::demoInstallation();
         if (file.isEmpty() || slot->project()->load(file) != 0)
             slot.reset();
@@ -97,6 +102,29 @@ void rebuild(benchmark::State& state, Form form)
 void BM_RebuildChain(benchmark::State& state) { rebuild(state, Form::Chain); }
 void BM_RebuildFlat(benchmark::State& state) { rebuild(state, Form::Flat); }
 void BM_RebuildDollarChain(benchmark::State& state) { rebuild(state, Form::Dollar); }
+void BM_RebuildOneFileChain(benchmark::State& state) { rebuild(state, Form::OneFile); }
+
+// The load of the one-file chain's project (its parse), each iteration into
+// a fresh project of the same installation.
+void BM_LoadOneFileChain(benchmark::State& state)
+{
+    Loaded* project = projectOf(state, Form::OneFile);
+    if (!project)
+        return;
+    const QString file = project->project()->fullPath;
+    qint64 elapsed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        project->data->setProjectData(project->data->newProject());
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        if (project->project()->load(file) != 0)
+            state.SkipWithError("the project does not load");
+        elapsed += timer.nsecsElapsed();
+    }
+    count(state, elapsed);
+}
 
 void topSearch(benchmark::State& state, Form form)
 {
@@ -126,6 +154,8 @@ BENCHMARK(BM_TopSearchChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 BENCHMARK(BM_TopSearchFlat)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RebuildDollarChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_TopSearchDollarChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RebuildOneFileChain)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LoadOneFileChain)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -59,6 +59,41 @@ inline QString generateProject(const QString& folder, int files, Shape shape,
     return file.fileName();
 }
 
+// A project of one Verilog file `src/chain.v` in `folder` holding `modules`
+// modules m0 ... m<modules - 1>, each instantiating the next (m0 the top).
+// The path of its project file, or empty when it could not be written.
+inline QString generateOneFileChain(const QString& folder, int modules)
+{
+    QDir().mkpath(folder + QStringLiteral("/src"));
+    const QString source = folder + QStringLiteral("/src/chain.v");
+    QByteArray text;
+    for (int i = 0; i < modules; ++i) {
+        text += "module m" + QByteArray::number(i) + "(input a, output y);\n";
+        if (i + 1 < modules)
+            text += "  m" + QByteArray::number(i + 1) + " u(.a(a), .y(y));\n";
+        else
+            text += "  assign y = a;\n";
+        text += "endmodule\n";
+    }
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return QString();
+    file.close();
+    const QByteArray project =
+        QStringLiteral("project_name=big\nproject_directory=%1\nbackup_directory=%1/Backup\n"
+                       "project_full_path=%1/big.zkprj\ncreation_date=12/17/26\n"
+                       "creation_time=2:00:00 AM UTC\nlast_change_date=12/17/26\n"
+                       "last_change_time=2:00:00 AM UTC\nsubdir_file={hdl, %2, work, active}\n"
+                       "subdir_top={hdl, %2, m0}\nsynthesis_tool=yosys\nflow=LIB\ntop_changed=0\n"
+                       "chip=K1C100\npvt=typ_V1.2_T25\nuser_synthesis_script_used=0\n")
+            .arg(folder, source)
+            .toUtf8();
+    QFile projectFile(folder + QStringLiteral("/big.zkprj"));
+    if (!projectFile.open(QIODevice::WriteOnly) || projectFile.write(project) != project.size())
+        return QString();
+    return projectFile.fileName();
+}
+
 // The same with `chain` for Shape::Chain, else Shape::Separate.
 inline QString generateProject(const QString& folder, int files, bool chain)
 {

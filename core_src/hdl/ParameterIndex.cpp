@@ -7,18 +7,22 @@
 void ParameterIndex::update() const
 {
     if (size > params.size()) {
-        firsts.clear();
         byName.clear();
+        earlier.clear();
         others.clear();
         size = 0;
     }
     for (; size < params.size(); ++size) {
         const QString& name = params.at(size).name;
-        if (!firsts.contains(name))
-            firsts.insert(name, size);
-        if (HdlText::isIdentifier(name))
-            byName[name] << size;
-        else if (!name.isEmpty())
+        auto it = byName.find(name);
+        if (it == byName.end()) {
+            byName.insert(name, {size, size});
+            earlier << -1;
+        } else {
+            earlier << it->last;
+            it->last = size;
+        }
+        if (!name.isEmpty() && !HdlText::isIdentifier(name))
             others << size;
     }
 }
@@ -26,7 +30,8 @@ void ParameterIndex::update() const
 int ParameterIndex::first(const QString& name) const
 {
     update();
-    return firsts.value(name, -1);
+    const auto it = byName.constFind(name);
+    return it == byName.cend() ? -1 : it->first;
 }
 
 QString ParameterIndex::substitute(QString text, bool* cut) const
@@ -43,9 +48,8 @@ QString ParameterIndex::substitute(QString text, bool* cut) const
             const auto it = byName.constFind(from.mid(start, end - start));
             if (it == byName.cend())
                 return;
-            for (int position : *it)
-                if (position > after)
-                    waiting.insert(position);
+            for (int position = it->last; position > after; position = earlier.at(position))
+                waiting.insert(position);
         });
     };
     take(text, -1);

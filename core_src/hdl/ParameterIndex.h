@@ -36,10 +36,15 @@ private:
     void update() const;
 
     const QList<HdlParam>& params;
-    mutable QHash<QString, int> firsts;
-    // Entries named by an identifier, by name.
-    mutable QHash<QString, QVector<int>> byName;
-    // Entries of other names: tried on every text.
+    // The first and the last position of each name; each position's
+    // earlier one of the same name (-1 for the first).
+    struct Positions {
+        int first;
+        int last;
+    };
+    mutable QHash<QString, Positions> byName;
+    mutable QVector<int> earlier;
+    // Entries of names that are no identifier: tried on every text.
     mutable QVector<int> others;
     mutable int size = 0;
 };

@@ -202,6 +202,14 @@ private:
     // The integer value of a constant expression: number literals, the
     // arithmetic of the bound evaluation and $clog2.
     bool evaluateConstant(const QString& text, qint64* value);
+    // A parameter's or constant's value (its names put in) as it is kept:
+    // an expression of unsized decimal numbers alone becomes its number,
+    // which is what every evaluation of the text gives (a chain of sums
+    // "P1 = P0 + 1" so stays short); with `group`, any other expression is
+    // kept in parentheses, so that put in for its name it keeps its
+    // precedence. Literals, names, concatenations and strings stay as
+    // written.
+    QString keptValue(const QString& value, bool group);
     // A bound as stored on a port: as written when the bound evaluation
     // takes it, else its value when only literals or $clog2 stood in the way.
     QString evaluableBound(const QString& bound);

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 
 namespace {
 
@@ -65,6 +67,52 @@ bool vhdlLiteralDigits(const QString& text, QString* digits)
     return true;
 }
 
+bool oneOf(QChar c, const char* set)
+{
+    return c.unicode() > 0 && c.unicode() < 128 && std::strchr(set, char(c.unicode()));
+}
+
+// The value of decimal numbers joined by "+" and "-" alone (blanks and "_"
+// between digits allowed), as the bound evaluation gives it: false for any
+// other text and where 64 bits would not hold a step, which the evaluation
+// then decides; `*inRange` whether the value is one the evaluation returns.
+bool plainSum(const QString& text, qint64* value, bool* inRange)
+{
+    qint64 sum = 0;
+    int sign = 1;
+    bool expectNumber = true;
+    const int n = text.size();
+    for (int i = 0; i < n;) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            ++i;
+        } else if (expectNumber && NetlistText::isAsciiDigit(c)) {
+            qint64 number = 0;
+            for (; i < n && (NetlistText::isAsciiDigit(text.at(i)) || text.at(i) == QLatin1Char('_')); ++i) {
+                if (text.at(i) == QLatin1Char('_'))
+                    continue;
+                if (__builtin_mul_overflow(number, qint64(10), &number)
+                    || __builtin_add_overflow(number, qint64(text.at(i).unicode() - '0'), &number))
+                    return false;
+            }
+            if (sign > 0 ? __builtin_add_overflow(sum, number, &sum) : __builtin_sub_overflow(sum, number, &sum))
+                return false;
+            expectNumber = false;
+        } else if (!expectNumber && (c == QLatin1Char('+') || c == QLatin1Char('-'))) {
+            sign = c == QLatin1Char('+') ? 1 : -1;
+            expectNumber = true;
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    if (expectNumber)
+        return false;
+    *value = sum;
+    *inRange = sum >= INT_MIN && sum <= INT_MAX;
+    return true;
+}
+
 } // namespace
 
 HdlCircuitReader::ModuleSource* HdlCircuitReader::sourceOf(const NetlistModule* module)
@@ -114,7 +162,7 @@ bool HdlCircuitReader::evaluateConstant(const QString& text, qint64* value)
         return false;
     ConfigExpressions& expressions = programData->expressions();
     static const QRegularExpression clog2(QStringLiteral("\\$clog2\\s*\\(([^()]*)\\)"));
-    for (;;) {
+    while (plain.contains(QLatin1String("$clog2"))) {
         const QRegularExpressionMatch m = clog2.match(plain);
         if (!m.hasMatch())
             break;
@@ -130,6 +178,62 @@ bool HdlCircuitReader::evaluateConstant(const QString& text, qint64* value)
     bool failed = false;
     *value = expressions.calculateValue(plain, &failed);
     return !failed;
+}
+
+QString HdlCircuitReader::keptValue(const QString& value, bool group)
+{
+    // One look at the characters: digits, operators (a sign of the first
+    // character apart) and anything else.
+    const QString text = value.trimmed();
+    bool digits = false;
+    bool operators = false;
+    bool blanks = false;
+    bool others = false;
+    // Selects, concatenations, strings, escaped names: nothing the
+    // evaluation takes.
+    bool unevaluable = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (NetlistText::isAsciiDigit(c)) {
+            digits = true;
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            blanks = true;
+        } else if (oneOf(c, "+-*/%()<>=!&|^~?:")) {
+            operators = operators || i > 0 || c != QLatin1Char('-');
+        } else if (c != QLatin1Char('_')) {
+            others = true;
+            unevaluable = unevaluable || oneOf(c, "[]{}\"\\");
+        }
+    }
+    if (!operators && !blanks)
+        return value; // one literal or name
+    if (!others && digits && operators) {
+        // Sums, the common chain, without the evaluation's parse.
+        qint64 number = 0;
+        bool inRange = false;
+        const bool sum = plainSum(text, &number, &inRange);
+        if (sum ? inRange : evaluateConstant(text, &number))
+            return number < 0 ? QStringLiteral("(%1)").arg(number) : QString::number(number);
+    }
+    if (!group || unevaluable)
+        return value;
+    const int kind = NetlistValue(text).kind;
+    if (kind == NetlistValue::Integer || kind == NetlistValue::Real)
+        return value;
+    // Already one group.
+    if (text.startsWith(QLatin1Char('('))) {
+        int depth = 0;
+        int end = -1;
+        for (int i = 0; i < text.size() && end < 0; ++i) {
+            if (text.at(i) == QLatin1Char('('))
+                ++depth;
+            else if (text.at(i) == QLatin1Char(')') && --depth == 0)
+                end = i;
+        }
+        if (end == text.size() - 1)
+            return value;
+    }
+    return QLatin1Char('(') + text + QLatin1Char(')');
 }
 
 QString HdlCircuitReader::evaluableBound(const QString& bound)

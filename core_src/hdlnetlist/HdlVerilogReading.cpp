@@ -377,7 +377,7 @@ void HdlCircuitReader::readParameterList(const QString& text, NetlistModule* mod
     int depth = 0;
     for (const QString& t : qAsConst(tokens)) {
         if (state == MoreValue && (t == QLatin1String(",") || t == QLatin1String(";")) && depth <= 0) {
-            param.value = withParameters(param.value, module);
+            param.value = keptValue(withParameters(param.value, module), true);
             param.busRange = withParameters(range, module);
             if (!local) {
                 if (source)

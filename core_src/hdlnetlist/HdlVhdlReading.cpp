@@ -592,7 +592,7 @@ void HdlCircuitReader::readPackageStatement(const QString& s, VhdlUnitState* sta
         readVhdlConstant(s, &scratch);
         for (HdlParam constant : qAsConst(scratch.params)) {
             if (!constant.value.contains(QLatin1Char('"')) && !constant.value.contains(QLatin1Char('\'')))
-                constant.value = packageIndex.substitute(constant.value);
+                constant.value = keptValue(packageIndex.substitute(constant.value), false);
             packageConstants << constant;
         }
     }
@@ -660,7 +660,7 @@ void HdlCircuitReader::readVhdlConstant(const QString& statement, NetlistModule*
     const QString type = statement.mid(colon + 1, assign - colon - 1).simplified();
     QString value = statement.mid(assign + 2).simplified();
     if (!value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\'')))
-        value = withParameters(value, module);
+        value = keptValue(withParameters(value, module), false);
     QString range;
     const QList<ModulePort> shape = vhdlDeclarations(QStringLiteral("(c : in ") + type + QLatin1Char(')'), module, false);
     if (!shape.isEmpty() && shape.first().isBus && shape.first().startIndexArr2.isEmpty())
@@ -687,7 +687,8 @@ void HdlCircuitReader::readVhdlGenerics(const QString& statement, NetlistModule*
         if (colon < 0)
             continue;
         const int assign = indexOutside(declaration, QStringLiteral(":="));
-        const QString value = assign >= 0 ? withParameters(declaration.mid(assign + 2).simplified(), module) : QString();
+        const QString value =
+            assign >= 0 ? keptValue(withParameters(declaration.mid(assign + 2).simplified(), module), false) : QString();
         for (const QString& name : splitTop(declaration.left(colon), QLatin1Char(','))) {
             HdlParam param;
             param.name = name.trimmed();

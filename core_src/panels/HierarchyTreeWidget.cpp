@@ -120,20 +120,20 @@ void HierarchyTreeWidget::setTopModule(HdlConstruction* module)
     }
     setEnabled(false);
     ++updatesCount;
+    showHeader();
     emit signalNeedToUpdate();
+}
+
+void HierarchyTreeWidget::showHeader()
+{
+    const auto& texts = programData->getLocale()->mainWindow.hierarchyDock;
+    setHeaderLabel(updatesCount > 0 ? texts.TreeHeaderReading : texts.TreeHeader);
 }
 
 void HierarchyTreeWidget::requestTopOfProject()
 {
-    // ProjectData::getTopModule without its lock, which would wait for a
-    // running rebuild.
-    HdlConstruction* top = nullptr;
-    if (ProjectData* current = project())
-        for (const char* name : {"hdl", "synth"})
-            if (SubDirectory* dir = current->getSubDirectoryByName(QLatin1String(name)))
-                if (!top && dir->topModule())
-                    top = dir->topModule();
-    setTopModule(top);
+    ProjectData* current = project();
+    setTopModule(current ? current->getTopModule() : nullptr);
 }
 
 void HierarchyTreeWidget::slotTopChanged()
@@ -175,6 +175,7 @@ void HierarchyTreeWidget::slotHierarchyUpdated()
         return;
     regenerate();
     setEnabled(true);
+    showHeader();
     emit signalHierarchyUpdated();
 }
 
@@ -323,7 +324,7 @@ void HierarchyTreeWidget::dropItems()
 void HierarchyTreeWidget::updateLocale()
 {
     const Locale* texts = programData->getLocale();
-    setHeaderLabel(texts->mainWindow.hierarchyDock.TreeHeader);
+    showHeader();
     const auto& actions = texts->mainWindow.menuesAndActions;
     aOpenModule->setText(actions.Context_Modules_OpenModule);
     aOpenEntity->setText(actions.Context_Modules_OpenEntity);

@@ -16,7 +16,8 @@ class SubDirectory;
 
 // The module hierarchy below the project's top module. Every request runs
 // one rebuild on the worker thread; while requests are pending the panel is
-// disabled, and it redraws once when the last one has finished.
+// disabled and its header says the hierarchy is being read, and it redraws
+// once when the last one has finished.
 //
 // signalNeedToUpdate() / signalHierarchyUpdated() frame the pending time:
 // their receivers hold back every change of the project's files, libraries
@@ -65,6 +66,8 @@ public slots:
 private:
     ProjectData* project() const;
     void requestTopOfProject();
+    // The header's text: "being read" while requests are pending.
+    void showHeader();
     // Deletes every item without recursion.
     void dropItems();
     // The request's top unit as it is in the project now; null when gone.

@@ -11,6 +11,6 @@ HierarchyUpdateWorker::HierarchyUpdateWorker(ProgramData* data)
 void HierarchyUpdateWorker::slotStartUpdate()
 {
     if (ProjectData* project = ProjectData::of(programData))
-        project->findModuleDependencies();
+        project->rebuildHierarchy();
     emit updateFinished();
 }

@@ -47,6 +47,12 @@ LibrariesTreeWidget::LibrariesTreeWidget(QWidget* parent, ProgramData* data)
 void LibrariesTreeWidget::regenerate()
 {
     clear();
+    // The rebuild reads the libraries (and sorting them changes them): the
+    // tree fills when it has finished.
+    regenerateWhenReady = hierarchyPending;
+    showHeader();
+    if (hierarchyPending)
+        return;
     HdlSubDirectory* hdl = hdlFolderOf(programData);
     if (!hdl)
         return;
@@ -66,7 +72,7 @@ void LibrariesTreeWidget::regenerate()
 void LibrariesTreeWidget::updateLocale()
 {
     const Locale* texts = programData->getLocale();
-    setHeaderLabel(texts->mainWindow.librariesDock.TreeHeader);
+    showHeader();
     aRemoveLibrary->setText(texts->buttons.Remove);
     aOpenModule->setText(texts->mainWindow.menuesAndActions.Context_Modules_OpenModule);
     aSetLibrary->setText(texts->mainWindow.menuesAndActions.Context_Other_SetLibrary);
@@ -176,4 +182,12 @@ void LibrariesTreeWidget::slotHierarchyUpdateFinished()
     hierarchyPending = false;
     aRemoveLibrary->setEnabled(true);
     aSetLibrary->setEnabled(true);
+    if (regenerateWhenReady)
+        regenerate();
+}
+
+void LibrariesTreeWidget::showHeader()
+{
+    const auto& texts = programData->getLocale()->mainWindow.librariesDock;
+    setHeaderLabel(regenerateWhenReady ? texts.TreeHeaderReading : texts.TreeHeader);
 }

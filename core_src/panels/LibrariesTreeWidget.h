@@ -10,7 +10,9 @@ class QMenu;
 class SubDirectory;
 
 // The HDL libraries of the "hdl" folder, each with its files. Changes only
-// which library a file belongs to, never a file on disk.
+// which library a file belongs to, never a file on disk. Asked to rebuild
+// while a hierarchy rebuild is pending, it shows an empty tree whose header
+// says it is being read, and fills it when the rebuild has finished.
 class LibrariesTreeWidget : public QTreeWidget
 {
     Q_OBJECT
@@ -40,6 +42,7 @@ public slots:
 
 private:
     void openFileOf(QTreeWidgetItem* item);
+    void showHeader();
 
     ProgramData* programData;
     QMenu* libraryContextMenu = nullptr;
@@ -49,4 +52,6 @@ private:
     QAction* aSetLibrary = nullptr;
     FileLibraryChooserWindow* libraryChooser = nullptr;
     bool hierarchyPending = false;
+    // A regenerate() waits for the end of the hierarchy rebuild.
+    bool regenerateWhenReady = false;
 };

@@ -58,14 +58,15 @@ void ProjectTreeItem::setObjData(HDLFileData* file)
         _dirName = folder->dirName();
 }
 
-void ProjectTreeItem::setObjData(HdlConstruction* unit)
+void ProjectTreeItem::setObjData(HdlConstruction* unit, int position)
 {
     _unitName = unit ? unit->name : QString();
-    _unitIndex = -1;
+    _unitIndex = position;
     if (auto* file = dynamic_cast<ProjectTreeItem*>(parent())) {
         _dirName = file->dirName();
         _filePath = file->filePath();
-        if (HDLFileData* record = file->fileData())
-            _unitIndex = record->modules.toList().indexOf(unit);
+        if (position < 0)
+            if (HDLFileData* record = file->fileData())
+                _unitIndex = record->modules.toList().indexOf(unit);
     }
 }

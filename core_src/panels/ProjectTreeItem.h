@@ -28,7 +28,9 @@ public:
     void setObjType(ProjectTreeItemType type) { _type = type; }
     void setObjData(SubDirectory* dir);
     void setObjData(HDLFileData* file);
-    void setObjData(HdlConstruction* unit);
+    // `position`: the unit's place in its file's list, when the caller
+    // knows it (a file may hold thousands of units).
+    void setObjData(HdlConstruction* unit, int position = -1);
 
     // The folder kind's name of a folder item, or of the folder of a file
     // or unit item.

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QVector>
 
 #include <mutex>
 
@@ -215,15 +216,23 @@ void ProjectTreeWidget::regenerate()
             fileItem->setIcon(0, fileIcon(dir, record));
             if (!units)
                 continue;
-            for (HdlConstruction* unit : record->modules) {
+            // A file may hold thousands of units: they enter the tree at once.
+            QList<QTreeWidgetItem*> unitItems;
+            QVector<int> positions;
+            for (int position = 0; position < record->modules.size(); ++position) {
+                HdlConstruction* unit = record->modules.at(position);
                 if (!shownUnit(unit))
                     continue;
                 auto* unitItem = new ProjectTreeItem(programData, ModuleItem);
-                fileItem->addChild(unitItem);
-                unitItem->setObjData(unit);
                 unitItem->setText(0, unit->name);
                 unitItem->setIcon(0, unit == dir->topModule() ? icons.module_top : icons.module);
+                unitItems << unitItem;
+                positions << position;
             }
+            fileItem->addChildren(unitItems);
+            for (int i = 0; i < unitItems.size(); ++i)
+                static_cast<ProjectTreeItem*>(unitItems.at(i))->setObjData(record->modules.at(positions.at(i)),
+                                                                           positions.at(i));
         }
     }
 

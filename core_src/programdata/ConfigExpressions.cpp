@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <climits>
 #include <cmath>
@@ -603,6 +604,33 @@ bool isBoundedArithmetic(const QString& text)
 
 }
 
+namespace {
+
+// A plain interpreter of the calling thread, made at its first use there and
+// deleted when the thread ends.
+class ThreadInterp
+{
+public:
+    ~ThreadInterp()
+    {
+        if (interp) {
+            Tcl_DeleteInterp(interp);
+            Tcl_FinalizeThread();
+        }
+    }
+    Tcl_Interp* get()
+    {
+        if (!interp)
+            interp = Tcl_CreateInterp();
+        return interp;
+    }
+
+private:
+    Tcl_Interp* interp = nullptr;
+};
+
+} // namespace
+
 int ConfigExpressions::calculateValue(const QString& str, bool* error)
 {
     auto fail = [error]() {
@@ -618,9 +646,14 @@ int ConfigExpressions::calculateValue(const QString& str, bool* error)
         return 0;
     if (!isBoundedArithmetic(str) || !model.interp)
         return fail();
+    // The program's interpreter on its thread, a thread's own elsewhere (a
+    // reader that runs off the window's thread): the arithmetic reads no
+    // variable, command or function, so both give the same value.
+    thread_local ThreadInterp threadInterp;
+    Tcl_Interp* interp = QThread::currentThread() == model.thread() ? model.interp : threadInterp.get();
     long result = 0;
-    const int code = Tcl_ExprLong(model.interp, str.toUtf8().constData(), &result);
-    Tcl_ResetResult(model.interp);
+    const int code = Tcl_ExprLong(interp, str.toUtf8().constData(), &result);
+    Tcl_ResetResult(interp);
     if (code != TCL_OK || result < INT_MIN || result > INT_MAX)
         return fail();
     return static_cast<int>(result);

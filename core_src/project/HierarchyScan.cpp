@@ -25,7 +25,6 @@ HierarchyScan::HierarchyScan(HdlSubDirectory* hdl, const ModulesHash& index, con
             plainKey << false;
             continue;
         }
-        keysByFoldedName[scanwords::folded(unit->name)] << k;
         // A local parameter of a VHDL record would be matched in any letter
         // case: no word look-up finds it.
         const bool anyCase = unit->type == HdlConstruction::LOCAL_PARAM && unit->definitionFileData
@@ -49,6 +48,18 @@ HierarchyScan::HierarchyScan(HdlSubDirectory* hdl, const ModulesHash& index, con
 }
 
 HierarchyScan::~HierarchyScan() = default;
+
+const QHash<QString, QVector<int>>& HierarchyScan::foldedKeys()
+{
+    // Made for the first VHDL statement: a Verilog design never needs it.
+    if (!foldedKeysMade) {
+        foldedKeysMade = true;
+        for (int k = 0; k < keys.size(); ++k)
+            if (const HdlConstruction* unit = unitOfKey.at(k))
+                keysByFoldedName[scanwords::folded(unit->name)] << k;
+    }
+    return keysByFoldedName;
+}
 
 void HierarchyScan::scan(HDLFileData* data)
 {

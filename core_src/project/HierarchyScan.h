@@ -117,6 +117,9 @@ private:
     void takeUsedPackages(const QString& name, Frame& frame);
     void linkPackages(Frame& frame, HdlConstruction* unit);
 
+    // The keys by the case-folded names of their units, made when first asked for.
+    const QHash<QString, QVector<int>>& foldedKeys();
+
     // Links `unit` below `parent` once; the level waits for settleLevels().
     void link(HdlConstruction* parent, HdlConstruction* unit);
     void collect(Frame& frame, HDLFileData* file);
@@ -137,7 +140,8 @@ private:
     QVector<bool> plainKey;
     QHash<QString, QVector<int>> keysByWord;
     QHash<QString, QVector<int>> keysByDefine;
-    QHash<QString, QVector<int>> keysByFoldedName;
+    QHash<QString, QVector<int>> keysByFoldedName; // see foldedKeys()
+    bool foldedKeysMade = false;
     QHash<QString, QVector<int>> keysBySpan;
     QSet<int> spanLengths;
     int longestSpan = 0;

@@ -44,6 +44,9 @@ struct HierarchyScan::Frame {
     HdlConstruction* waiting = nullptr;
     QString definition;
     HdlConstruction* current = nullptr;
+    // The file's units by name (the first of each), made at its first header.
+    QHash<QString, HdlConstruction*> unitsByName;
+    bool unitsIndexed = false;
     QList<HdlLibrary*> usedLibrary;
     QString archName;
     QRegularExpression archEnd;

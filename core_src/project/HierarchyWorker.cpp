@@ -22,7 +22,7 @@ bool HierarchyWorker::start()
     running = true;
     ProjectData* target = project;
     thread = std::thread([this, target]() {
-        target->findModuleDependencies();
+        target->rebuildHierarchy();
         running = false;
         QMetaObject::invokeMethod(target, "hierarchyReady", Qt::QueuedConnection);
     });

@@ -6,6 +6,7 @@
 #include "config/KelProjectChip.h"
 #include "config/KelProjectData.h"
 #include "foundation/RegularFile.h"
+#include "foundation/WorkRunner.h"
 #include "foundation/utils.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
@@ -118,7 +119,7 @@ void ProjectData::reportUnreachable(const QString& where, const QString& problem
 
 void ProjectData::clear()
 {
-    std::unique_lock<std::recursive_mutex> lock(mutex);
+    auto lock = lockForChange();
     clearRecord();
     keptLines.clear();
     readAs.clear();
@@ -234,7 +235,7 @@ void ProjectData::chooseDefaultSynthesisTool()
 
 HDLFileData* ProjectData::getTopFile() const
 {
-    std::unique_lock<std::recursive_mutex> lock(mutex);
+    // Tops are changed on the window's thread alone; a rebuild only reads them.
     for (const char* name : {"hdl", "synth"})
         if (SubDirectory* dir = getSubDirectoryByName(QLatin1String(name)))
             if (dir->topFile())
@@ -244,7 +245,7 @@ HDLFileData* ProjectData::getTopFile() const
 
 HdlConstruction* ProjectData::getTopModule() const
 {
-    std::unique_lock<std::recursive_mutex> lock(mutex);
+    // Tops are changed on the window's thread alone; a rebuild only reads them.
     for (const char* name : {"hdl", "synth"})
         if (SubDirectory* dir = getSubDirectoryByName(QLatin1String(name)))
             if (dir->topModule())
@@ -256,7 +257,7 @@ void ProjectData::setTopModule(const QString& file, const QString& module)
 {
     if (file.isEmpty() && module.isEmpty())
         return;
-    std::unique_lock<std::recursive_mutex> lock(mutex);
+    auto lock = lockForChange();
     SubDirectory* hdl = getSubDirectoryByName(QStringLiteral("hdl"));
     SubDirectory* synth = getSubDirectoryByName(QStringLiteral("synth"));
     for (SubDirectory* dir : {hdl, synth})
@@ -272,7 +273,7 @@ void ProjectData::setDirTopModule(SubDirectory* dir, HDLFileData* file, HdlConst
 {
     if (!dir)
         return;
-    std::unique_lock<std::recursive_mutex> lock(mutex);
+    auto lock = lockForChange();
     SubDirectory* hdl = getSubDirectoryByName(QStringLiteral("hdl"));
     SubDirectory* synth = getSubDirectoryByName(QStringLiteral("synth"));
     if (dir == hdl || dir == synth) {
@@ -288,7 +289,7 @@ void ProjectData::setDirTopModule(SubDirectory* dir, HDLFileData* file, HdlConst
 
 int ProjectData::addFile(const QString& dirName, const QString& path, bool chosen)
 {
-    std::unique_lock<std::recursive_mutex> lock(mutex);
+    auto lock = lockForChange();
     if (isFileAlreadyInProject(path))
         return 0;
     SubDirectory* dir = getSubDirectoryByName(dirName);
@@ -302,7 +303,9 @@ int ProjectData::addFile(const QString& dirName, const QString& path, bool chose
         }
     if (!accepted)
         return 1;
-    if (dir->addFile(path) != 0) {
+    int added = 1;
+    runWork(workRunner, [&] { added = dir->addFile(path); });
+    if (added != 0) {
         if (!dir->lastError().isEmpty())
             critical(dir->lastError());
         return 1;
@@ -326,7 +329,7 @@ bool ProjectData::isFileAlreadyInProject(const QString& path) const
 
 void ProjectData::replaceFile(const QString& oldPath, const QString& newPath)
 {
-    std::unique_lock<std::recursive_mutex> lock(mutex);
+    auto lock = lockForChange();
     for (SubDirectory* dir : subDirectories) {
         const int index = dir->_files.indexOf(oldPath);
         if (index < 0)
@@ -345,7 +348,7 @@ void ProjectData::replaceFile(const QString& oldPath, const QString& newPath)
 
 void ProjectData::reparseFile(const QString& path)
 {
-    std::unique_lock<std::recursive_mutex> lock(mutex);
+    auto lock = lockForChange();
     for (SubDirectory* dir : subDirectories)
         if (dir->_files.contains(path) && dir->reparseFile(path) != 0)
             critical(dir->lastError());

@@ -21,15 +21,18 @@ class CellGroup;
 class HierarchyWorker;
 class ChipChooser;
 class FolderBounds;
+class WorkRunner;
 
 // The open project: its file with backups, creation, the setters with their
 // side effects, the user cells and the module hierarchy.
 //
-// Concurrency: the hierarchy rebuild runs on the worker thread and holds
+// Concurrency: the hierarchy rebuild runs on a worker thread and holds
 // `mutex` for its whole run. Every operation here that changes the source
 // folders, their records or units (files, tops, re-parse, clear, load) takes
-// the same mutex, so it waits for a running rebuild; the destructor cancels
-// and waits for the worker.
+// the same mutex through lockForChange(): a running rebuild is stopped at its
+// next statement first, and runs again once the change is done, so the
+// window's thread never waits for a scan. The destructor cancels and waits
+// for the worker.
 class ProjectData : public QObject, public ProjectBase
 {
     Q_OBJECT
@@ -201,8 +204,19 @@ public:
     bool containsUserCell(const QString& name) const;
     CellGroup* getCellGroupByName(const QString& name) const;
 
+    // While a project file is read: the parses of its sources and the
+    // backup copies run through `runner` (off the window's thread); null:
+    // where they are called.
+    void setWorkRunner(WorkRunner* runner) { workRunner = runner; }
+
     // ---- Module hierarchy ------------------------------------------------
     void findModuleDependencies();
+    // The rebuild as the workers run it: findModuleDependencies(), again
+    // while a change stopped it (lockForChange).
+    void rebuildHierarchy();
+    // Holds `mutex` for a change: a rebuild running on another thread is
+    // stopped at its next statement and runs again after the change.
+    std::unique_lock<std::recursive_mutex> lockForChange() const;
     static QList<HdlConstruction*> findTopModuleInFiles(QList<HDLFileData*> files);
     // Cuts every child link that leads back to a module on the current path;
     // `done` holds the modules whose sub-tree was already walked, so a shared
@@ -313,10 +327,20 @@ private:
     QStringList asRead(const QStringList& paths) const;
     bool addPathLine(SubDirectory* folder, const QString& path, const QString& library, const QString& activeWord);
 
+    // The copies of the backup folder (the work of refreshBackups).
+    void copyToBackups(bool stampsFromLoad);
+
     ChipChooser* chipChooser = nullptr;
     HierarchyWorker* worker = nullptr;
+    WorkRunner* workRunner = nullptr;
     ScanReads scanReads;
-    std::atomic<bool> cancelRebuild{false};
+    // Set to end a running rebuild early: by the destructor, and by a
+    // change that waits for the mutex, which also sets `rebuildStopped`
+    // (the rebuild runs again) and counts itself in `changesWaiting` until
+    // it holds the mutex (the rebuild's next run waits for that).
+    mutable std::atomic<bool> cancelRebuild{false};
+    mutable std::atomic<bool> rebuildStopped{false};
+    mutable std::atomic<int> changesWaiting{0};
     QString storedFolder;
     // The folder the project file is being read from (absolute).
     QString readFolder;

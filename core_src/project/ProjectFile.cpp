@@ -10,6 +10,7 @@
 #include "foundation/AtomicFileWriter.h"
 #include "foundation/MadeFiles.h"
 #include "foundation/RegularFile.h"
+#include "foundation/WorkRunner.h"
 #include "foundation/utils.h"
 #include "hdl/HDLFileData.h"
 #include "hdl/HdlConstruction.h"
@@ -437,7 +438,7 @@ bool ProjectData::writeProjectFile(bool afterLoad)
     QStringList unwritable;
     QByteArray bytes;
     {
-        std::unique_lock<std::recursive_mutex> lock(mutex);
+        auto lock = lockForChange();
         bytes = projectFileText(&unwritable).toUtf8();
     }
     // Said before anything is written: the file stays as it was.
@@ -516,7 +517,7 @@ QStringList ProjectData::backupSources(QVector<FileStamp>* readStamps) const
 {
     QStringList sources;
     {
-        std::unique_lock<std::recursive_mutex> lock(mutex);
+        auto lock = lockForChange();
         for (SubDirectory* dir : subDirectories) {
             sources << dir->_files;
             if (readStamps)
@@ -539,6 +540,12 @@ QStringList ProjectData::listedFiles() const
 }
 
 void ProjectData::refreshBackups(bool stampsFromLoad)
+{
+    // A load's copies are made off the window's thread.
+    runWork(workRunner, [this, stampsFromLoad] { copyToBackups(stampsFromLoad); });
+}
+
+void ProjectData::copyToBackups(bool stampsFromLoad)
 {
     if (backupDirectory.isEmpty() || backupFolderRefused)
         return;
@@ -677,7 +684,10 @@ bool ProjectData::addPathLine(SubDirectory* folder, const QString& path, const Q
     const QString rebased = listedPath(path);
     if (folder->containsFile(rebased))
         return true;
-    if (folder->addFile(rebased) != 0) {
+    // The parse, off the window's thread while a load runs.
+    int added = 1;
+    runWork(workRunner, [&] { added = folder->addFile(rebased); });
+    if (added != 0) {
         if (!folder->lastError().isEmpty())
             critical(folder->lastError());
         folder->addFile(new HDLFileData(rebased));
@@ -837,7 +847,7 @@ int ProjectData::load(const QString& givenDir, const QString& name)
         return refuse(filePath, reason);
     const QStringList lines = fileLines(bytes);
 
-    std::unique_lock<std::recursive_mutex> lock(mutex);
+    auto lock = lockForChange();
     storedFolder.clear();
     readFolder = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
     QString continued;
@@ -1041,7 +1051,7 @@ int ProjectData::load(const QString& givenDir, const QString& name)
     // project never rewrites values nobody set, never writes fewer entries
     // than it read and never writes over a change made since the read.
     {
-        std::unique_lock<std::recursive_mutex> textLock(mutex);
+        auto textLock = lockForChange();
         QStringList unwritable;
         const QByteArray written = projectFileText(&unwritable).toUtf8();
         if (written == bytes) {
@@ -1124,7 +1134,7 @@ void ProjectData::restoreFromBackup(const QString& dir)
             if (!usable)
                 continue;
             {
-                std::unique_lock<std::recursive_mutex> lock(mutex);
+                auto lock = lockForChange();
                 folder->removeFile(entry);
             }
             addFile(folder->data()->name, target);

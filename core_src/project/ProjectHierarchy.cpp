@@ -15,7 +15,9 @@
 #include <QSet>
 #include <QVector>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 void ProjectData::findModuleDependencies()
 {
@@ -57,9 +59,39 @@ void ProjectData::findModuleDependencies()
         top->setLevel(0, {});
         HierarchyScan scan(dynamic_cast<HdlSubDirectory*>(hdl), index, keys, &cancelRebuild, &scanReads);
         scan.scan(top->descriptionFileData);
+        // A stopped scan's links are left as they are: the rebuild that
+        // follows starts them again.
+        if (cancelRebuild)
+            return;
         scan.settleLevels();
     }
     checkDependenciesForRecursiveCalls(top, {});
+}
+
+void ProjectData::rebuildHierarchy()
+{
+    do {
+        // A change that stopped the rebuild takes the mutex first.
+        while (changesWaiting > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        findModuleDependencies();
+    } while (rebuildStopped.exchange(false));
+}
+
+std::unique_lock<std::recursive_mutex> ProjectData::lockForChange() const
+{
+    std::unique_lock<std::recursive_mutex> held(mutex, std::try_to_lock);
+    if (held.owns_lock())
+        return held;
+    // Held by a rebuild on another thread: it stops at its next statement
+    // and runs again once this change is done.
+    ++changesWaiting;
+    rebuildStopped = true;
+    cancelRebuild = true;
+    held.lock();
+    cancelRebuild = false;
+    --changesWaiting;
+    return held;
 }
 
 void ProjectData::checkDependenciesForRecursiveCalls(HdlConstruction* parentModule, QList<HdlConstruction*> prevModules,

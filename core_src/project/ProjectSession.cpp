@@ -143,6 +143,7 @@ ProjectSession::OpenResult ProjectSession::load(const QString& path)
     QPointer<ProjectData> model = dynamic_cast<ProjectData*>(fresh.get());
     if (model) {
         model->setChipChooser(chipChooser);
+        model->setWorkRunner(workRunner);
         // Told once the windows have taken the project: their steps of the
         // opening (the exclusion of missing files) may write the file.
         model->holdLoadNote();
@@ -153,6 +154,8 @@ ProjectSession::OpenResult ProjectSession::load(const QString& path)
         const ReporterScope scope(data, &held);
         result = fresh->load(path);
     }
+    if (model)
+        model->setWorkRunner(nullptr);
     if (result != 0) {
         fresh.reset();
         options.restore();
@@ -223,7 +226,7 @@ void ProjectSession::reportFailure(const QString& path, const QString& reason, c
 std::unique_lock<std::recursive_mutex> ProjectSession::lock() const
 {
     ProjectData* open = project();
-    return open ? std::unique_lock<std::recursive_mutex>(open->mutex) : std::unique_lock<std::recursive_mutex>();
+    return open ? open->lockForChange() : std::unique_lock<std::recursive_mutex>();
 }
 
 // ---- Files of the project's folders -----------------------------------------

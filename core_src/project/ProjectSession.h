@@ -15,6 +15,7 @@ class ProgramData;
 class ProjectBase;
 class ProjectData;
 class SubDirectory;
+class WorkRunner;
 
 // The one owner of the open project as windows and panels see it. It opens
 // a project file into a fresh project and puts it in place only when the
@@ -53,6 +54,9 @@ public:
 
     // Offered to every project this session loads, for an unknown chip.
     void setChipChooser(ChipChooser* chooser) { chipChooser = chooser; }
+    // Runs the heavy steps of every load (the sources' parses, the backup
+    // copies) off the window's thread; none: they run where they are called.
+    void setWorkRunner(WorkRunner* runner) { workRunner = runner; }
     // Asked before open() replaces the open project; false keeps it. The
     // main window asks about a running tool and unsaved tabs and saves the
     // project there. The guard ends with `owner`.
@@ -75,8 +79,9 @@ public:
     // project's owner first (the wizard asks the main window through its host).
     OpenResult adopt(std::unique_ptr<ProjectBase> created);
 
-    // Holds the open project's mutex (waiting for a running hierarchy
-    // rebuild); holds nothing without a project.
+    // Holds the open project's mutex for a change (a running hierarchy
+    // rebuild stops and runs again afterwards: ProjectData::lockForChange);
+    // holds nothing without a project.
     std::unique_lock<std::recursive_mutex> lock() const;
 
     // ---- Files of the project's folders --------------------------------
@@ -129,6 +134,7 @@ private:
 
     ProgramData* data;
     ChipChooser* chipChooser = nullptr;
+    WorkRunner* workRunner = nullptr;
     QPointer<QObject> guardOwner;
     CloseGuard closeGuard;
     bool reloading = false;

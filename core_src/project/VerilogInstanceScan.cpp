@@ -25,12 +25,24 @@ QString readUntilNul(const QString& path, bool* ok)
     return QString::fromUtf8(bytes);
 }
 
+// The runs between blanks, commas and parentheses (and colons), and each
+// comma, parenthesis (colon) as a token of its own.
 QStringList tokens(const QString& statement, bool cutAtColon)
 {
-    static const QRegularExpression plain(QStringLiteral("(?=[ ,\\(\\)])|(?<=[ ,\\(\\)])"));
-    static const QRegularExpression colon(QStringLiteral("(?=[ ,\\(\\):])|(?<=[ ,\\(\\):])"));
-    QStringList list = statement.split(cutAtColon ? colon : plain, Qt::SkipEmptyParts);
-    list.removeAll(QStringLiteral(" "));
+    QStringList list;
+    int start = 0;
+    const int n = statement.size();
+    for (int i = 0; i <= n; ++i) {
+        const QChar c = i < n ? statement.at(i) : QLatin1Char(' ');
+        if (c != QLatin1Char(' ') && c != QLatin1Char(',') && c != QLatin1Char('(') && c != QLatin1Char(')')
+            && (!cutAtColon || c != QLatin1Char(':')))
+            continue;
+        if (i > start)
+            list << statement.mid(start, i - start);
+        if (c != QLatin1Char(' '))
+            list << QString(c);
+        start = i + 1;
+    }
     return list;
 }
 
@@ -49,10 +61,20 @@ QHash<QString, int> followers(const QStringList& list)
     return out;
 }
 
-// Whether the statement holds one of these keywords as a word.
-bool holds(const QString& statement, const QString& word, const QRegularExpression& pattern)
+// `text` without each whole word `keyword` (as removing "\bkeyword\b").
+void removeKeyword(QString& text, const QString& keyword)
 {
-    return statement.contains(word) && pattern.match(statement).hasMatch();
+    int at = HdlText::findKeyword(text, keyword, 0);
+    if (at < 0)
+        return;
+    QString kept;
+    int copied = 0;
+    for (; at >= 0; at = HdlText::findKeyword(text, keyword, copied)) {
+        kept += text.midRef(copied, at - copied);
+        copied = at + keyword.size();
+    }
+    kept += text.midRef(copied);
+    text = kept;
 }
 
 } // namespace
@@ -61,7 +83,8 @@ bool holds(const QString& statement, const QString& word, const QRegularExpressi
 // first asked for.
 struct HierarchyScan::Words {
     const QString& statement;
-    bool split = false;
+    bool plainSplit = false;
+    bool colonSplit = false;
     QHash<QString, int> plain;
     QHash<QString, int> colon;
 
@@ -71,12 +94,13 @@ struct HierarchyScan::Words {
     }
     int after(const QString& key, bool cutAtColon)
     {
+        bool& split = cutAtColon ? colonSplit : plainSplit;
+        QHash<QString, int>& list = cutAtColon ? colon : plain;
         if (!split) {
-            plain = followers(tokens(statement, false));
-            colon = followers(tokens(statement, true));
+            list = followers(tokens(statement, cutAtColon));
             split = true;
         }
-        return (cutAtColon ? colon : plain).value(key);
+        return list.value(key);
     }
 };
 
@@ -173,7 +197,7 @@ bool HierarchyScan::stepVerilog(Frame& frame, Request* request)
         if (!prepareVerilog(frame))
             return false;
         for (const QString& statement : qAsConst(frame.statements))
-            if (!verilogStatement(frame, statement))
+            if (cancelled() || !verilogStatement(frame, statement))
                 return false;
         frame.statements.clear();
         addToPath(frame, frame.data->absoluteFilePath);
@@ -184,35 +208,43 @@ bool HierarchyScan::stepVerilog(Frame& frame, Request* request)
 
 bool HierarchyScan::verilogStatement(Frame& frame, QString statement)
 {
-    static const QRegularExpression endModule(QStringLiteral("\\bendmodule\\b"));
-    static const QRegularExpression endMacromodule(QStringLiteral("\\bendmacromodule\\b"));
-    static const QRegularExpression module(QStringLiteral("\\bmodule\\b"));
-    static const QRegularExpression macromodule(QStringLiteral("\\bmacromodule\\b"));
-    static const QRegularExpression parens(QStringLiteral("[()]"));
-    static const QRegularExpression blanks(QStringLiteral("[\\s]+"));
-    if (holds(statement, QStringLiteral("endmodule"), endModule)
-        || holds(statement, QStringLiteral("endmacromodule"), endMacromodule)) {
-        statement.remove(endModule);
+    static const QString endModule = QStringLiteral("endmodule");
+    if (HdlText::hasKeyword(statement, endModule) || HdlText::hasKeyword(statement, QStringLiteral("endmacromodule"))) {
+        removeKeyword(statement, endModule);
         frame.current = nullptr;
     }
-    const QPair<QString, const QRegularExpression*> headers[] = {{QStringLiteral("module"), &module},
-                                                                {QStringLiteral("macromodule"), &macromodule}};
-    for (const auto& header : headers) {
-        const QString& keyword = header.first;
-        if (!holds(statement, keyword, *header.second))
+    for (const QString& keyword : {QStringLiteral("module"), QStringLiteral("macromodule")}) {
+        if (!HdlText::hasKeyword(statement, keyword))
             continue;
-        const QStringList parts = statement.split(parens);
-        if (parts.isEmpty())
-            continue;
-        const QStringList words = parts.first().split(blanks, Qt::SkipEmptyParts);
+        // The words before the first parenthesis.
+        int head = statement.size();
+        for (int i = 0; i < head; ++i)
+            if (statement.at(i) == QLatin1Char('(') || statement.at(i) == QLatin1Char(')'))
+                head = i;
+        QStringList words;
+        for (int i = 0; i < head;) {
+            if (statement.at(i).isSpace()) {
+                ++i;
+                continue;
+            }
+            const int start = i;
+            while (i < head && !statement.at(i).isSpace())
+                ++i;
+            words << statement.mid(start, i - start);
+        }
         const int at = words.indexOf(keyword);
         if (at + 1 >= words.size())
             return false;
-        for (HdlConstruction* unit : frame.data->modules)
-            if (unit->name == words.at(at + 1)) {
-                frame.current = unit;
-                break;
-            }
+        // The file's first unit of the name, by hash: a file may hold
+        // thousands of modules.
+        if (!frame.unitsIndexed) {
+            frame.unitsIndexed = true;
+            for (HdlConstruction* unit : frame.data->modules)
+                if (!frame.unitsByName.contains(unit->name))
+                    frame.unitsByName.insert(unit->name, unit);
+        }
+        if (HdlConstruction* unit = frame.unitsByName.value(words.at(at + 1)))
+            frame.current = unit;
     }
     if (!frame.current || statement.contains(QLatin1String("`define")))
         return true;

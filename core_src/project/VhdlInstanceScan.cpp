@@ -244,6 +244,8 @@ HierarchyScan::Outcome HierarchyScan::readOn(Frame& frame, Request* request, Rea
 {
     // A statement waiting for its definition scan goes on first.
     while (frame.resume != Resume::None || frame.next < frame.statements.size()) {
+        if (cancelled())
+            return Outcome::Stop;
         if (frame.resume == Resume::None)
             ++frame.next;
         const Outcome outcome = (this->*read)(frame, frame.statements.at(frame.next - 1), request);
@@ -355,7 +357,7 @@ void HierarchyScan::instances(Frame& frame, const QString& statement)
         for (int p = 1; p < parts.size(); ++p)
             names.insert(scanwords::folded(parts.at(p)));
     }
-    for (int key : scanwords::positions(keysByFoldedName, names, {})) {
+    for (int key : scanwords::positions(foldedKeys(), names, {})) {
         HdlConstruction* unit = unitOfKey.at(key);
         if (!unit || unit == frame.current || unit->type == HdlConstruction::PACKAGE
             || !statement.contains(keys.at(key), Qt::CaseInsensitive) || !instantiates(tokens, unit))

@@ -260,8 +260,10 @@ void PinPlannerSettingsWindow::slotCbTopFileChanged(const QString& path)
     HDLFileData* record = folder ? folder->getFileDataByPath(path) : nullptr;
     if (!record)
         return;
+    QStringList names;
     for (const HdlConstruction* unit : record->modules)
-        cbTopModule->addItem(unit->name);
+        names << unit->name;
+    cbTopModule->addItems(names);
     const HDLFileData* top = project->getTopFile();
     const HdlConstruction* topModule = project->getTopModule();
     if (top == record) {

@@ -395,15 +395,20 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.answers << DialogAnswer{0}; // the question: Yes
         bool offered = false;
-        QTimer::singleShot(0, [&] {
+        // The opening runs the event loop while it parses the sources: the
+        // dialog is answered once it shows.
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
             auto* dialog = qobject_cast<ChipSettingsWindow*>(QApplication::activeModalWidget());
-            if (!dialog)
+            if (!dialog || offered)
                 return;
             offered = true;
             dialog->setChip(QStringLiteral("K1C100"));
             dialog->okButton()->click();
         });
+        answer.start(20);
         manager->g_startWidget->openProject(project);
+        answer.stop();
         QVERIFY(offered);
         QCOMPARE(dialogs.texts().value(0),
                  QStringLiteral("Can't find data info about chip. Do you want to choose another one?"));

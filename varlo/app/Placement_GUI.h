@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/EventLoopWorkRunner.h"
 #include "ui/MessageBoxReporter.h"
 #include "ui/WidgetApplicationLook.h"
 #include "model/ChipModel.h"
@@ -191,6 +192,7 @@ public:
     void shownNamesChanged() override { refreshInfoTables(); }
     void showDetailedWarning(const QString& title, const QString& text, const QString& details) override;
     void showErrorBox(const QString& text) override;
+    WorkRunner* hdlReadRunner() override { return &hdlReads; }
     void clearConsole(bool displayCommandPrompt) override { slotClearConsole(displayCommandPrompt); }
     bool endProgram(int code) override;
     // ChipReporter
@@ -560,6 +562,8 @@ private:
     bool exportRedirected = false;
     bool consoleMap = false;
     bool busyLoading = false;
+    // The pin planner's HDL reads run on its thread while the window goes on.
+    EventLoopWorkRunner hdlReads;
     // A console command added instances or library entries.
     bool circuitTouched = false;
     // Errors and warnings written while each running file is sourced (files

@@ -1,6 +1,7 @@
 #include "PinPlanner.h"
 
 #include "PlannerHost.h"
+#include "foundation/WorkRunner.h"
 #include "foundation/utils.h"
 #include "hdl/MacroBlock.h"
 #include "hdl/ModulePort.h"
@@ -132,7 +133,12 @@ bool PinPlanner::buildCircuitFromHdl(ProgramData* data, const QStringList& files
         message(texts.Error, texts.NoInputFilesSelected);
         return false;
     }
-    const ModuleSurvey survey = surveyModules(currentChip, registry->pinPlannerLibraries(), data, kept);
+    // The files are read off the window's thread: the reader touches only
+    // its own records, the chip and the libraries, which stay as they are
+    // while the window waits.
+    WorkRunner* runner = host->hdlReadRunner();
+    ModuleSurvey survey;
+    runWork(runner, [&] { survey = surveyModules(currentChip, registry->pinPlannerLibraries(), data, kept); });
     if (!survey.duplicates.isEmpty()) {
         host->showErrorBox(
             texts.Error_MultipleDefinitionsOfModules1WasFound.arg(survey.duplicates.join(QStringLiteral(", "))));
@@ -140,7 +146,7 @@ bool PinPlanner::buildCircuitFromHdl(ProgramData* data, const QStringList& files
     }
 
     HdlCircuitReader reader(currentChip, registry->pinPlannerLibraries(), data);
-    reader.read(kept, topModule);
+    runWork(runner, [&] { reader.read(kept, topModule); });
     for (const LogMessage& entry : reader.log.entries)
         host->messageToConsole(MessageLog::line(entry, texts));
     if (reader.log.errorCount > 0 || !reader.top)

@@ -5,6 +5,7 @@
 class InstanceData;
 class Locale;
 class CircuitTreeItem;
+class WorkRunner;
 
 // What the pin planner asks of the window around it: the console, the
 // circuit tree's rows, the information panel and a detailed warning box.
@@ -22,6 +23,9 @@ public:
     virtual void shownNamesChanged() {}
     // A critical box with one OK button, on no window.
     virtual void showErrorBox(const QString& text) { (void)text; }
+    // Runs the reading of HDL files off the window's thread (the window
+    // stays alive meanwhile); none: it runs where it is called.
+    virtual WorkRunner* hdlReadRunner() { return nullptr; }
     // A warning box with a details part.
     virtual void showDetailedWarning(const QString& title, const QString& text, const QString& details)
     {

@@ -4,7 +4,8 @@ GHDL's own netlists with yosys's JSON elaboration of the same design.
 
 usage: rtl_oracle.py HDL_NETLIST_DUMP YOSYS GHDL SOURCE_DIR WORK_DIR
 
-Verilog RTL (data/params.v): yosys elaborates it (hierarchy -top, one
+Verilog RTL (data/params.v, and data/exprparams.v: parameters built from
+expressions of earlier ones): yosys elaborates it (hierarchy -top, one
 module per set of parameter values). VHDL RTL (data/generics.vhd): GHDL
 synthesises it to a Verilog netlist (--out=verilog), which yosys reads; the
 reader reads the RTL, the Verilog netlist and GHDL's VHDL netlist
@@ -121,6 +122,8 @@ os.makedirs(work, exist_ok=True)
 params = os.path.join(data, "params.v")
 for top in ("ptop", "rtop"):
     compare("params.v/" + top, yosys_json(params, top, top), top, [params], True)
+exprparams = os.path.join(data, "exprparams.v")
+compare("exprparams.v/etop", yosys_json(exprparams, "etop", "etop"), "etop", [exprparams], True)
 
 vhdl = [os.path.join(data, "vconsts.vhd"), os.path.join(data, "generics.vhd")]
 for top in ("vptop", "vrtop"):

@@ -4,6 +4,9 @@
 
 #include "NetlistFixture.h"
 
+#include <algorithm>
+#include <ctime>
+
 // 20,000 chained parameters (each named by the next), as a Verilog parameter
 // list, localparams and VHDL package constants: the last one sizes a port.
 // Putting every parameter into every text took 3 s at this length (86 s at
@@ -35,15 +38,66 @@ TEST_F(NetlistTest, ParameterChainsSizeTheirPorts)
     }
 }
 
+namespace {
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// "localparam P1 = P0 + 1;" and so on, `length` of them; the last one less
+// the count sizes the port (4 bits when every sum came out right).
+QByteArray sumChain(int length)
+{
+    QByteArray text = "module top (a, y);\n localparam P0 = 3;\n";
+    for (int i = 1; i < length; ++i)
+        text += " localparam P" + QByteArray::number(i) + " = P" + QByteArray::number(i - 1) + " + 1;\n";
+    const QByteArray last = QByteArray::number(length - 1);
+    return text + " input [P" + last + " - " + last + ":0] a;\n output y;\n assign y = a[0];\nendmodule\n";
+}
+
+} // namespace
+
+// A chain of sums: each value is kept as its number, where its text grew by
+// the expression at every step (10,000 took 4.6 s, 100,000 170 s, and then
+// no longer sized the port). Sixteen times the chain takes about sixteen
+// times the work, far below the 256 times of a text that grows.
+TEST_F(NetlistTest, ChainOfSumsIsReadInLinearTime)
+{
+    auto readTime = [this](int length) {
+        const QString path = write(QStringLiteral("sums%1.v").arg(length), sumChain(length));
+        double best = 0;
+        for (int run = 0; run < 2; ++run) {
+            const double start = threadCpuSeconds();
+            auto reader = read({path}, QStringLiteral("top"));
+            const double seconds = threadCpuSeconds() - start;
+            best = run == 0 ? seconds : std::min(best, seconds);
+            EXPECT_TRUE(reader->top && reader->top->inputs.size() == 4)
+                << length << ": " << messages(*reader).join('\n').toStdString();
+        }
+        return best;
+    };
+    const double small = readTime(500);
+    const double large = readTime(8000);
+    EXPECT_LT(large, 60 * small) << "500 sums: " << small << " s, 8,000: " << large << " s of CPU";
+}
+
 // A parameter 100,000 levels deep is too long to put into the bound that
 // names it: the warning says so instead of only that it cannot be evaluated.
-// The same expression written in the bound itself is evaluated.
+// The same expression written in the bound itself is evaluated. (A sized
+// literal keeps the expression as written; one of plain numbers alone is
+// kept as its number and sizes the port.)
 TEST_F(NetlistTest, TooDeepParameterIsNamedAsSuch)
 {
     const int depth = 100000;
-    const QByteArray deep = QByteArray(depth, '(') + '8' + QByteArray(depth, ')');
+    const QByteArray deep = QByteArray(depth, '(') + "4'd8" + QByteArray(depth, ')');
+    const QByteArray numbers = QByteArray(depth, '(') + '8' + QByteArray(depth, ')');
     const QString named = write(QStringLiteral("named.v"), "module top #(parameter W = " + deep
                                                                + ") (input [W-1:0] a, output y);\n assign y = a[0];\nendmodule\n");
+    const QString folded = write(QStringLiteral("folded.v"), "module top #(parameter W = " + numbers
+                                                                 + ") (input [W-1:0] a, output y);\n assign y = a[0];\nendmodule\n");
     const QString direct = write(QStringLiteral("direct.v"), "module top (input [" + deep
                                                                  + "-1:0] a, output y);\n assign y = a[0];\nendmodule\n");
     std::unique_ptr<HdlCircuitReader> reader;
@@ -56,6 +110,9 @@ TEST_F(NetlistTest, TooDeepParameterIsNamedAsSuch)
     onSmallStack([&] { reader = read({direct}, QStringLiteral("top")); });
     ASSERT_TRUE(reader && reader->top);
     EXPECT_EQ(reader->top->inputs.size(), 8);
+    onSmallStack([&] { reader = read({folded}, QStringLiteral("top")); });
+    ASSERT_TRUE(reader && reader->top);
+    EXPECT_EQ(reader->top->inputs.size(), 8) << messages(*reader).join('\n').toStdString();
 }
 
 // Only the module whose parameters made the bound too long says so: another
@@ -64,7 +121,7 @@ TEST_F(NetlistTest, TooDeepParameterIsNamedAsSuch)
 TEST_F(NetlistTest, TooDeepParameterIsNamedInItsModuleOnly)
 {
     const int depth = 100000;
-    const QByteArray deep = QByteArray(depth, '(') + '8' + QByteArray(depth, ')');
+    const QByteArray deep = QByteArray(depth, '(') + "4'd8" + QByteArray(depth, ')');
     const QString file = write(QStringLiteral("ov.v"),
                                "module top (input [7:0] a, input [1:0] b, output y, output z);\n"
                                " sub1 u1 (.a(a), .y(y));\n sub2 u2 (.a(b), .y(z));\nendmodule\n"

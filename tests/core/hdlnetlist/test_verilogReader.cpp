@@ -40,7 +40,7 @@ TEST_F(NetlistTest, VerilogDeclarations)
                                    " input [NN-1:0] x; output [WIDTH-W:0] y; endmodule",
          {"x:2-1|0||||", "y:3-1|0||||"}, {"x[1]", "x[0]"}, {"y[2]", "y[1]", "y[0]"}, {}},
         {"values built from earlier parameters", "module m (x); parameter A = 1, B = A + 1; input [B:0] x; endmodule",
-         {"x:1+1|0||||"}, {"x[2]", "x[1]", "x[0]"}, {}, {}},
+         {"x:2|0||||"}, {"x[2]", "x[1]", "x[0]"}, {}, {}},
         {"array dimensions", "module m (a); input [1:0] a [0:1]; reg [7:0] mem [0:255]; endmodule",
          {"a:1|0|0|1||"}, {"a[0][1]", "a[0][0]", "a[1][1]", "a[1][0]"}, {}, {"mem"}},
         {"initial values with commas", "module m (q, r); output q, r; reg [1:0] s = {1'b0, 1'b1}, t; endmodule",

@@ -166,8 +166,9 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         {"mainWindow.wiresDock", {2, 0}},
         {"mainWindow.projectExplorerDock", {5, 0}},
         {"mainWindow.projectDock", {8, 0}},
-        {"mainWindow.hierarchyDock", {4, 0}}, // with the note of a chain deeper than the panel shows
-        {"mainWindow.librariesDock", {5, 0}},
+        {"mainWindow.hierarchyDock", {5, 0}}, // with the note of a chain deeper than the panel shows and the
+                                               // header while it is being read
+        {"mainWindow.librariesDock", {6, 0}},  // with the header while it is being read
         {"mainWindow.consoleDoc", {14, 0}},
         {"mainWindow.findTool", {11, 0}},
         {"mainWindow.consoleMessages", {15, 0}},
@@ -208,7 +209,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 797u);
+    EXPECT_EQ(Locale::members().size(), 799u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+
 namespace {
 
 class DeepHierarchy : public ::testing::Test
@@ -47,6 +50,8 @@ protected:
 
     HdlConstruction* unit(int i) const { return hdl->getModuleDataByName(QStringLiteral("m%1").arg(i)); }
 
+    double chainInOneFileCpu(int length);
+
     // Every m<i> at level i, linked to m<i + 1>.
     void expectChain(int length) const
     {
@@ -59,6 +64,13 @@ protected:
 
     SubDirectory* hdl = nullptr;
 };
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 QString verilog(int i, int next)
 {
@@ -115,6 +127,53 @@ TEST_F(DeepHierarchy, ChainWrittenLeafFirst)
     load({qMakePair(QStringLiteral("chain.v"), text)});
     rebuild(QStringLiteral("chain.v"), QStringLiteral("m0"));
     expectChain(length);
+}
+
+// The CPU time of a rebuild of a file of `length` chained modules (the best
+// of two), which must be rebuilt right.
+double DeepHierarchy::chainInOneFileCpu(int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += verilog(i, i + 1 < length ? i + 1 : -1);
+    const QString name = QStringLiteral("chain%1.v").arg(length);
+    load({qMakePair(name, text)});
+    f.project()->setTopModule(f.path(QStringLiteral("deep/") + name), QStringLiteral("m0"));
+    double best = 0;
+    for (int run = 0; run < 2; ++run) {
+        double seconds = 0;
+        onSmallStack([&] {
+            const double start = threadCpuSeconds();
+            f.project()->findModuleDependencies();
+            seconds = threadCpuSeconds() - start;
+        });
+        best = run == 0 ? seconds : std::min(best, seconds);
+    }
+    // The file's units in order (a look-up by name per unit would itself
+    // take the square of the file).
+    const HdlUnitList& units = hdl->filesDatas().first()->modules;
+    EXPECT_EQ(units.size(), length);
+    for (int i = 0; i < units.size(); ++i) {
+        const HdlConstruction* unit = units.at(i);
+        if (unit->level != i || unit->children.size() != (i + 1 < length ? 1 : 0)
+            || (i + 1 < length && unit->children.at(0) != units.at(i + 1))) {
+            ADD_FAILURE() << "m" << i << " is not linked to the next at level " << i;
+            break;
+        }
+    }
+    return best;
+}
+
+// A file of many modules: each "module" statement finds its unit by name,
+// where the scan looked through every module of the file (50,000 modules
+// in one file took 120 s). 32 times the modules take about 32 times the
+// work (25 times here, give or take the caches; the scan of every module
+// took 140 times): a scan that grows with the square of the file fails.
+TEST_F(DeepHierarchy, OneFileOfManyModulesIsScannedInLinearTime)
+{
+    const double small = chainInOneFileCpu(500);
+    const double large = chainInOneFileCpu(16000);
+    EXPECT_LT(large, 60 * small) << "500 modules: " << small << " s, 16,000: " << large << " s of CPU";
 }
 
 // File i declares package p<i> and holds the body of p<i + 1>, declared in

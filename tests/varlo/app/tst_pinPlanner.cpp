@@ -5,7 +5,7 @@
 // sources open on the demo chip with its own libraries without an error,
 // also after a save of one of them stopped while it wrote it in place; a
 // library loaded after the circuit reads the HDL files again and keeps what
-// the user made of the circuit.
+// the user made of the circuit; a long reading leaves the window alive.
 #include "app/CommandLine.h"
 #include "app/Placement_GUI.h"
 #include "app/VarloActions.h"
@@ -38,8 +38,10 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "ComboBoxSupport.h"
@@ -604,6 +606,45 @@ private slots:
         QVERIFY(window->tclConsole()->toPlainText().contains("Error: Cyclic module hierarchy"));
         QCOMPARE(find("fifo"), fifo);
         madeByTheUser(false);
+        QVERIFY(window->isEnabled());
+    }
+
+    // 20,000 localparams, each the one before plus one, the last one less
+    // the count sizing the port: the reading runs off the window's thread,
+    // so the window's 20 ms timer goes on while the window is busy with it
+    // (a reading on that thread stopped the timer until it was done), and
+    // the port comes out 4 bits wide.
+    void longReadingKeepsTheWindowAlive()
+    {
+        const int length = 20000;
+        QByteArray text = "module top (a, y);\n localparam P0 = 3;\n";
+        for (int i = 1; i < length; ++i)
+            text += " localparam P" + QByteArray::number(i) + " = P" + QByteArray::number(i - 1) + " + 1;\n";
+        const QByteArray last = QByteArray::number(length - 1);
+        text += " input [P" + last + " - " + last + ":0] a;\n output y;\n assign y = a[0];\nendmodule\n";
+        const QString file = write("sums.v", text);
+
+        QElapsedTimer sinceTick;
+        qint64 longestStall = 0;
+        int busyTicks = 0;
+        QTimer tick;
+        tick.setInterval(20);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            longestStall = std::max(longestStall, sinceTick.restart());
+            if (!window->isEnabled())
+                ++busyTicks;
+        });
+        sinceTick.start();
+        tick.start();
+        open({file}, "top");
+        tick.stop();
+        QVERIFY2(busyTicks >= 5, qPrintable(QStringLiteral("%1 ticks while the window read").arg(busyTicks)));
+        QVERIFY2(longestStall < 2000, qPrintable(QStringLiteral("the window's thread stopped for %1 ms").arg(longestStall)));
+        QStringList ports;
+        for (const InstanceData* instance : window->circuitRegistry()->instances())
+            ports << instance->name;
+        ports.sort();
+        QCOMPARE(ports, (QStringList{"a[0]", "a[1]", "a[2]", "a[3]", "y"}));
         QVERIFY(window->isEnabled());
     }
 };
