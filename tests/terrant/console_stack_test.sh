@@ -35,16 +35,20 @@ fi
 
 loop='set l {}; for {set i 0} {$i < 40000} {incr i} {set l [list $l]}; puts $l'
 # start STACK_KB PLATFORM COMMAND: runs the program to its driver's end.
+# The driver ends the program as a kill would, so each run gets a state
+# folder of its own: the recovery copies of the last one are not offered.
 start() {
     : > "$tmp/out"; : > "$tmp/err"
+    rm -rf "$tmp/state" && mkdir "$tmp/state" || exit 1
     (
         ulimit -s "$1" || exit 1
         if [ "$2" = xcb ]; then
-            exec xvfb-run -a -s "-screen 0 1280x1024x24" env HOME="$tmp/home" QT_QPA_PLATFORM=xcb \
-                QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=terrantconsole CONSOLE_COMMAND="$3" "$bin"
+            exec xvfb-run -a -s "-screen 0 1280x1024x24" env HOME="$tmp/home" XDG_STATE_HOME="$tmp/state" \
+                QT_QPA_PLATFORM=xcb QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=terrantconsole \
+                CONSOLE_COMMAND="$3" "$bin"
         fi
-        HOME="$tmp/home" QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=terrantconsole \
-            CONSOLE_COMMAND="$3" exec "$bin"
+        HOME="$tmp/home" XDG_STATE_HOME="$tmp/state" QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" \
+            QT_QPA_GENERIC_PLUGINS=terrantconsole CONSOLE_COMMAND="$3" exec "$bin"
     ) > "$tmp/out" 2> "$tmp/err" &
     pid=$!
     wait "$pid"
