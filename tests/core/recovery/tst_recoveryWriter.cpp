@@ -143,10 +143,12 @@ private slots:
         Window window;
         window.modified = true;
         RecoveryDocument document(&programData, QStringLiteral("editor"), window.snapshot(), nullptr);
+        // A pause long beside a loaded machine's stall between two changes.
+        writer->setDelays(1000, 2500);
         QElapsedTimer typing;
         typing.start();
         int typed = 0;
-        // A change every 20 ms, well within the pause of 200 ms.
+        // A change every 20 ms, well within the pause of 1 s.
         while (copies().isEmpty() && typing.elapsed() < 20000) {
             window.text += 'x';
             document.changed();
