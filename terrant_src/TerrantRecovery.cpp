@@ -237,5 +237,8 @@ bool TerrantRecovery::restore(ZK_GUI* gui, const Offer& offer, QString* reason)
         *reason = QStringLiteral("the block wizard is not there");
         return false;
     }
+    // Its cell of this run, or of a copy restored before, stays.
+    if (wizard->holdsWork())
+        return restoreBeside(gui, offer, reason);
     return wizard->restoreRecovered(offer.entry.name, reason);
 }

@@ -32,9 +32,9 @@ public:
     QString pathOf(const QString& name) const { return root + QLatin1Char('/') + name; }
 
     // Makes the folder where it is missing (mode 0700, its missing parents
-    // too) and checks that it is this user's own: a folder, not reached
-    // through a link, this user's, entered by nobody else (a looser mode
-    // is narrowed). False with `*reason`.
+    // too) and checks that it is this user's own: a folder (or a link to
+    // one), this user's, entered by nobody else (a looser mode is
+    // narrowed). False with `*reason`.
     bool prepare(QString* reason) const;
 
     // "<program>-<owner tag>-<serial>.copy".

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QMetaObject>
 
 #include <mutex>
@@ -284,15 +283,16 @@ bool RecoveryDocument::adopt(const QString& entry, RecoveryCopy* copy, QString* 
     // Whatever this document kept before goes; the copy taken is its own.
     clean();
     writer->waitForWrites();
-    if (entryName.isEmpty())
-        entryName = writer->newCopyName();
-    const bool taken = writer->store().claim(entry, entryName, filesafety::thisProcess(), copy, reason);
-    // Once renamed it is this document's, even where it could not be read.
-    if (taken || QFileInfo::exists(writer->store().pathOf(entryName))) {
-        hasCopy = true;
-        writer->noteKept(entryName);
-    }
-    return taken;
+    const QString name = writer->newCopyName();
+    if (!writer->store().claim(entry, name, filesafety::thisProcess(), copy, reason))
+        // Renamed but not read, or not written as this process's: it still
+        // names its ended writer, so it stays for the next start, and this
+        // document never writes over it.
+        return false;
+    entryName = name;
+    hasCopy = true;
+    writer->noteKept(entryName);
+    return true;
 }
 
 } // namespace recovery

@@ -137,7 +137,8 @@ public:
     // Takes the copy `entry` left behind as this document's own, written
     // anew as this process's; `*copy` receives it, for the window to
     // restore its work. False with `*reason` when it is gone (another
-    // program took it) or cannot be read.
+    // program took it), cannot be read or cannot be written anew: then it
+    // is not this document's, and stays for the next start.
     bool adopt(const QString& entry, RecoveryCopy* copy, QString* reason);
     // This document's copy; empty while it has none.
     QString copyName() const { return hasCopy ? entryName : QString(); }

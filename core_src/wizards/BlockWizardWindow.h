@@ -65,6 +65,9 @@ public:
     const QList<QWidget*>& ungroupedRows() const { return wList; }
 
     recovery::RecoveryDocument* recovery() const { return recoveryCopy; }
+    // The user typed or chose something for the cell since the wizard was
+    // opened (its recovery copy keeps it).
+    bool holdsWork() const { return typed; }
     // The wizard's state as its recovery copy keeps it: "key<TAB>value"
     // lines (group, kind, language, page, cell, name; "mode<TAB>name<TAB>
     // index:N" or "value:N" for each work-mode row).

@@ -24,10 +24,13 @@
 #include "sharedwindows/StylesheetWindow.h"
 #include "toolwindows/AllSettingsWindow.h"
 #include "toolwindows/AppSettings.h"
+#include "wizards/BlockWizardWindow.h"
+#include "wizards/WizardWindows.h"
 #include "workspace/WindowSet.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QProcess>
 #include <QRegularExpression>
@@ -394,6 +397,56 @@ private slots:
         ScriptedDialogs none;
         dropProgram(start(none, false));
         QVERIFY(none.requests.isEmpty());
+    }
+
+    // Two ended processes each left a block wizard's cell: Restore shows
+    // one in the wizard and the other beside it, in a tab of its own; both
+    // copies are this program's now, neither is lost.
+    void twoBlockCellsOfEndedRunsBothComeBack()
+    {
+        QString reason;
+        QVERIFY(store.prepare(&reason));
+        for (const char* name : {"first_cell", "second_cell"}) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                recovery::RecoveryCopy copy;
+                copy.program = QStringLiteral("terrant");
+                copy.owner = filesafety::thisProcess();
+                copy.kind = QStringLiteral("blockcell");
+                copy.title = QString::fromLatin1(name);
+                copy.project = project;
+                copy.changed = QDateTime::currentMSecsSinceEpoch();
+                copy.content = QByteArray("page\t0\nname\t") + name + '\n';
+                ::_exit(store.write(RecoveryStore::copyName(copy.program, copy.owner, 1), copy, nullptr) ? 0 : 1);
+            }
+            int status = -1;
+            ::waitpid(child, &status, 0);
+            QCOMPARE(status, 0);
+        }
+        QCOMPARE(store.leftBehind(QStringLiteral("terrant")).size(), 2);
+
+        ScriptedDialogs dialogs;
+        dialogs.answerAll(kQuestion, 0);
+        ProgramManager* program = start(dialogs, true);
+        QCOMPARE(dialogs.requests.size(), 1);
+        auto* wizard =
+            program->g_gui->registeredWindows().window<BlockWizardWindow>(QLatin1String(kBlockWizardWindowId));
+        QVERIFY(wizard->isVisible());
+        const QString shown = wizard->nameField()->text();
+        QVERIFY2(shown == "first_cell" || shown == "second_cell", qPrintable(shown));
+        const QString other = shown == "first_cell" ? "second_cell" : "first_cell";
+        MainTabWidget* tabs = program->g_gui->editorTabs();
+        const int beside = tabTitled(tabs, other + " (recovered)");
+        QVERIFY(beside >= 0);
+        QVERIFY(tabs->isModified(beside));
+        QCOMPARE(tabs->getEditor(beside)->text(), "page\t0\nname\t" + other + "\n");
+        QVERIFY(waitForCopies(2));
+        QVERIFY(store.leftBehind(QStringLiteral("terrant")).isEmpty());
+        wizard->close();
+        dialogs.answerAll(QStringLiteral("File has been modified. Save the changes?"), 1); // No
+        tabs->closeTab(beside, false);
+        QVERIFY(waitForCopies(0));
+        dropProgram(program);
     }
 
     // Where no copy can be written the status bar and the Output panel say

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,10 +143,12 @@ private slots:
         Window window;
         window.modified = true;
         RecoveryDocument document(&programData, QStringLiteral("editor"), window.snapshot(), nullptr);
+        // A pause long beside a loaded machine's stall between two changes.
+        writer->setDelays(1000, 2500);
         QElapsedTimer typing;
         typing.start();
         int typed = 0;
-        // A change every 20 ms, well within the pause of 200 ms.
+        // A change every 20 ms, well within the pause of 1 s.
         while (copies().isEmpty() && typing.elapsed() < 20000) {
             window.text += 'x';
             document.changed();
@@ -265,6 +270,63 @@ private slots:
         // Gone with the document.
         writer->waitForWrites();
         QVERIFY(copies().isEmpty());
+    }
+
+    // A copy renamed for a document but not written anew as this
+    // process's (a full disk: here a file size limit) is not the
+    // document's: neither its end, the program's, nor the document's own
+    // next copy takes it, and the next start finds it left behind.
+    void copyThatCannotBeTakenOverStaysLeftBehind()
+    {
+        QString reason;
+        QVERIFY(writer->store().prepare(&reason));
+        RecoveryCopy left;
+        left.program = QStringLiteral("terrant");
+        left.owner = filesafety::thisProcess();
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        left.owner.pid = child;
+        left.owner.started += 1;
+        left.kind = QStringLiteral("editor");
+        left.changed = 1000;
+        left.content = "recovered";
+        const QString leftName = RecoveryStore::copyName(QStringLiteral("terrant"), left.owner, 7);
+        QVERIFY(writer->store().write(leftName, left, &reason));
+
+        Window window;
+        window.modified = true;
+        window.text = "typed here";
+        {
+            RecoveryDocument document(&programData, QStringLiteral("editor"), window.snapshot(), nullptr);
+            RecoveryCopy taken;
+            struct rlimit before;
+            QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = before;
+            small.rlim_cur = 16;
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+            const bool adopted = document.adopt(leftName, &taken, &reason);
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, oldHandler);
+            QVERIFY(!adopted);
+            QVERIFY(document.copyName().isEmpty());
+            // The document's own work goes under a name of its own.
+            document.writeNow();
+            writer->waitForWrites();
+            QCOMPARE(copies().size(), 2);
+            writer->removeAll(); // the program's normal end
+            QCOMPARE(copies().size(), 1);
+            document.writeNow();
+        }
+        writer->waitForWrites();
+        const QList<RecoveryStore::Entry> still = writer->store().leftBehind(QStringLiteral("terrant"));
+        QCOMPARE(still.size(), 1);
+        RecoveryCopy copy;
+        QVERIFY(writer->store().load(still.first().name, &copy, &reason));
+        QCOMPARE(copy.content, QByteArray("recovered"));
+        QCOMPARE(copy.owner.pid, qint64(child));
     }
 };
 
