@@ -189,15 +189,11 @@ function(_terrant_test_properties name leaks timeout labels extra_env)
     endif()
 endfunction()
 
-# terrant_add_test(NAME n SOURCES s... [LIBS l...] [QTEST] [XVFB] [LEAKS]
-#                  [ENV k=v...] [ARGS a...] [TIMEOUT sec] [LABELS l...])
-# A gtest executable (linked with the main of tests/support/GtestMain.cpp)
-# unless QTEST is given, in which case the sources provide their own main
-# (QTEST_MAIN), whose QTest::qExec is wrapped (QtestSkips.cpp). A test that links
-# QtWidgets gets the dialog guard. LEAKS turns on
-# LeakSanitizer in sanitizer builds; Qt tests leave it off (Qt's own caches).
-function(terrant_add_test)
-    cmake_parse_arguments(T "QTEST;XVFB;LEAKS" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;ARGS;LABELS" ${ARGN})
+# terrant_test_program(NAME n SOURCES s... [LIBS l...] [QTEST])
+# The program of a test as terrant_add_test builds it (its main, the skips,
+# the dialog guard), without registering it: for the test kit's own tests.
+function(terrant_test_program)
+    cmake_parse_arguments(T "QTEST" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     terrant_use_test_paths(${T_NAME})
     if(T_QTEST)
@@ -210,6 +206,22 @@ function(terrant_add_test)
     if(window_test)
         target_link_libraries(${T_NAME} PRIVATE terrant_test_dialog_guard)
     endif()
+endfunction()
+
+# terrant_add_test(NAME n SOURCES s... [LIBS l...] [QTEST] [XVFB] [LEAKS]
+#                  [ENV k=v...] [ARGS a...] [TIMEOUT sec] [LABELS l...])
+# A gtest executable (linked with the main of tests/support/GtestMain.cpp)
+# unless QTEST is given, in which case the sources provide their own main
+# (QTEST_MAIN), whose QTest::qExec is wrapped (QtestSkips.cpp). A test that links
+# QtWidgets gets the dialog guard. LEAKS turns on
+# LeakSanitizer in sanitizer builds; Qt tests leave it off (Qt's own caches).
+function(terrant_add_test)
+    cmake_parse_arguments(T "QTEST;XVFB;LEAKS" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;ARGS;LABELS" ${ARGN})
+    set(kind "")
+    if(T_QTEST)
+        set(kind QTEST)
+    endif()
+    terrant_test_program(NAME ${T_NAME} SOURCES ${T_SOURCES} LIBS ${T_LIBS} ${kind})
     set(cmd $<TARGET_FILE:${T_NAME}>)
     if(T_XVFB)
         if(NOT XVFB_RUN)
