@@ -62,6 +62,7 @@ varlo and quilda. Exit status 0 when clean, 1 with one line per fault
 ("<file>:<line>: ...") on stderr otherwise.
 """
 import argparse
+import functools
 import os
 import re
 import sys
@@ -612,12 +613,19 @@ def function_at(found, at):
     return None
 
 
+@functools.lru_cache(maxsize=None)
+def header_declarations(header):
+    """declarations() of a header's text, read once for all the sources
+    that include it."""
+    return declarations(strip_comments(header))
+
+
 def scan(text, header='', trees=None):
     """(line, kind, what, function) of each read in the source text (the
     function it is in, None outside functions); `header` is the text of its
     header, `trees` the types of names declared in the trees."""
     code = strip_comments(text)
-    names = Names(declarations(code), declarations(strip_comments(header)), trees or {})
+    names = Names(declarations(code), header_declarations(header), trees or {})
     found = set()
     bodies = []
 
