@@ -1,7 +1,8 @@
 # Test registration helpers. Every test runs through CTest with an offscreen
-# Qt platform, a UTF-8 locale and its own HOME below the build folder, so
-# nothing touches the real per-user folder, the checkout or the temporary
-# folder.
+# Qt platform, a UTF-8 locale and its own HOME below the build folder,
+# emptied as the test starts, so nothing touches the real per-user folder,
+# the checkout or the temporary folder, and no run meets an earlier one's
+# leftovers.
 
 find_package(GTest REQUIRED)
 find_program(XVFB_RUN xvfb-run)
@@ -119,9 +120,14 @@ function(terrant_program_path target name program)
     add_dependencies(${target} ${program})
 endfunction()
 
+# The words before the command of the test `name`: every test starts from
+# its home emptied (tests/support/fresh-home.sh).
+function(_terrant_fresh_home name out)
+    set(${out} sh ${CMAKE_SOURCE_DIR}/tests/support/fresh-home.sh ${TERRANT_TEST_HOME_ROOT}/${name} PARENT_SCOPE)
+endfunction()
+
 function(_terrant_test_env name out)
     set(home ${TERRANT_TEST_HOME_ROOT}/${name})
-    file(MAKE_DIRECTORY ${home})
     set(env
         "QT_QPA_PLATFORM=offscreen"
         "LANG=C.UTF-8"
@@ -189,15 +195,11 @@ function(_terrant_test_properties name leaks timeout labels extra_env)
     endif()
 endfunction()
 
-# terrant_add_test(NAME n SOURCES s... [LIBS l...] [QTEST] [XVFB] [LEAKS]
-#                  [ENV k=v...] [ARGS a...] [TIMEOUT sec] [LABELS l...])
-# A gtest executable (linked with the main of tests/support/GtestMain.cpp)
-# unless QTEST is given, in which case the sources provide their own main
-# (QTEST_MAIN), whose QTest::qExec is wrapped (QtestSkips.cpp). A test that links
-# QtWidgets gets the dialog guard. LEAKS turns on
-# LeakSanitizer in sanitizer builds; Qt tests leave it off (Qt's own caches).
-function(terrant_add_test)
-    cmake_parse_arguments(T "QTEST;XVFB;LEAKS" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;ARGS;LABELS" ${ARGN})
+# terrant_test_program(NAME n SOURCES s... [LIBS l...] [QTEST])
+# The program of a test as terrant_add_test builds it (its main, the skips,
+# the dialog guard), without registering it: for the test kit's own tests.
+function(terrant_test_program)
+    cmake_parse_arguments(T "QTEST" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
     terrant_use_test_paths(${T_NAME})
     if(T_QTEST)
@@ -210,6 +212,22 @@ function(terrant_add_test)
     if(window_test)
         target_link_libraries(${T_NAME} PRIVATE terrant_test_dialog_guard)
     endif()
+endfunction()
+
+# terrant_add_test(NAME n SOURCES s... [LIBS l...] [QTEST] [XVFB] [LEAKS]
+#                  [ENV k=v...] [ARGS a...] [TIMEOUT sec] [LABELS l...])
+# A gtest executable (linked with the main of tests/support/GtestMain.cpp)
+# unless QTEST is given, in which case the sources provide their own main
+# (QTEST_MAIN), whose QTest::qExec is wrapped (QtestSkips.cpp). A test that links
+# QtWidgets gets the dialog guard. LEAKS turns on
+# LeakSanitizer in sanitizer builds; Qt tests leave it off (Qt's own caches).
+function(terrant_add_test)
+    cmake_parse_arguments(T "QTEST;XVFB;LEAKS" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;ARGS;LABELS" ${ARGN})
+    set(kind "")
+    if(T_QTEST)
+        set(kind QTEST)
+    endif()
+    terrant_test_program(NAME ${T_NAME} SOURCES ${T_SOURCES} LIBS ${T_LIBS} ${kind})
     set(cmd $<TARGET_FILE:${T_NAME}>)
     if(T_XVFB)
         if(NOT XVFB_RUN)
@@ -218,7 +236,8 @@ function(terrant_add_test)
         endif()
         set(cmd ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${cmd})
     endif()
-    add_test(NAME ${T_NAME} COMMAND ${cmd} ${T_ARGS} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    _terrant_fresh_home(${T_NAME} fresh)
+    add_test(NAME ${T_NAME} COMMAND ${fresh} ${cmd} ${T_ARGS} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set(extra_env ${T_ENV})
     if(T_XVFB)
         list(PREPEND extra_env "QT_QPA_PLATFORM=xcb")
@@ -243,7 +262,8 @@ function(terrant_add_command_test)
     elseif(T_COMMAND MATCHES "\\.tcl(;|$)")
         message(FATAL_ERROR "${T_NAME}: a Tcl-script test needs END, the line its harness prints at its end")
     endif()
-    add_test(NAME ${T_NAME} COMMAND ${command} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    _terrant_fresh_home(${T_NAME} fresh)
+    add_test(NAME ${T_NAME} COMMAND ${fresh} ${command} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
     _terrant_test_properties(${T_NAME} "${T_LEAKS}" "${T_TIMEOUT}" "${T_LABELS}" "${T_ENV}")
 endfunction()
 
@@ -374,7 +394,8 @@ endfunction()
 # The probe of each mode (see terrant_nolocks_probe above).
 foreach(mode refused named locks)
     terrant_nolocks_env(_probe_env ${mode})
-    add_test(NAME terrant_nolocks_probe_${mode} COMMAND $<TARGET_FILE:terrant_nolocks_probe>)
+    _terrant_fresh_home(terrant_nolocks_probe_${mode} fresh)
+    add_test(NAME terrant_nolocks_probe_${mode} COMMAND ${fresh} $<TARGET_FILE:terrant_nolocks_probe>)
     _terrant_test_properties(terrant_nolocks_probe_${mode} "" "" "nolocks" "${_probe_env}")
     set_tests_properties(terrant_nolocks_probe_${mode} PROPERTIES FIXTURES_SETUP nolocks_${mode})
 endforeach()
@@ -425,7 +446,8 @@ function(terrant_nolocks_tests)
         endif()
         if(T_TARGET)
             get_target_property(dir ${T_TARGET} BINARY_DIR)
-            add_test(NAME ${name} COMMAND $<TARGET_FILE:${T_TARGET}> ${args} WORKING_DIRECTORY ${dir})
+            _terrant_fresh_home(${name} fresh)
+            add_test(NAME ${name} COMMAND ${fresh} $<TARGET_FILE:${T_TARGET}> ${args} WORKING_DIRECTORY ${dir})
             _terrant_test_properties(${name} "" "${T_TIMEOUT}" "nolocks" "${env}")
             # The runs of one program may share folders below the build.
             set_tests_properties(${T_TARGET} ${name} PROPERTIES RESOURCE_LOCK ${T_TARGET})

@@ -48,11 +48,12 @@ counts as a picture. A read that hides behind another type or a function of
 its own is not seen.
 
 A path that is a Qt resource literal (":/...") is no user file. The few
-other places that may do so are named in EXCEPTIONS, each a function of a
-file (found by the braces of its definition) with the kinds it may use and
-why; a read elsewhere in the same file fails, and an exception that no
-longer matches anything fails too, so the list stays true. The check's
-own test keeps the same list: a new exception is seen where the test is.
+other reads that may go around the routine are named in EXCEPTIONS, each
+one call of a kind in a function of a file (found by the braces of its
+definition), told by the text of its line, and why; another read in the
+same function or file fails, and an exception that matches no read, or
+more than one, fails too, so the list stays true. The check's own test
+holds that no exception lies in a module that reads users' files.
 
     check-file-reads.py [--root FOLDER]
 
@@ -61,6 +62,7 @@ varlo and quilda. Exit status 0 when clean, 1 with one line per fault
 ("<file>:<line>: ...") on stderr otherwise.
 """
 import argparse
+import functools
 import os
 import re
 import sys
@@ -71,62 +73,78 @@ SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.c')
 HEADERS = ('.h', '.hpp')
 LISTED_SUFFIXES = ('.def',)
 
-# (file, function, kinds, why): the function by its name as defined
-# ("Class::member", a member defined in its class's body too).
+# (file, function, kind, call, why): one read that may go around the
+# routine, in the function by its name as defined ("Class::member", a member
+# defined in its class's body too), of the kind, on the line that holds
+# `call` (as written there, blanks and all). Each allows that one call: a
+# second read of the function, of the same kind too, is not excepted, and
+# an exception that matches no read or more than one fails.
 EXCEPTIONS = [
-    ('core_src/filesafety/FileReplacer.cpp', 'currentUmask', {'posix'},
+    ('core_src/filesafety/FileReplacer.cpp', 'currentUmask', 'posix', '::open("/proc/self/status", O_RDONLY',
      "the process's umask, read from /proc/self/status: no user file"),
-    ('core_src/filesafety/FileReplacer.cpp', 'FileReplacer::open', {'posix'},
+    ('core_src/filesafety/FileReplacer.cpp', 'FileReplacer::open', 'posix', '::open(folder.c_str(), O_TMPFILE',
      'the save: its unnamed new file in the folder (O_TMPFILE), written, never read before'),
-    ('core_src/filesafety/FileReplacer.cpp', 'FileReplacer::replaceInPlace', {'posix'},
+    ('core_src/filesafety/FileReplacer.cpp', 'FileReplacer::replaceInPlace', 'posix',
+     '::open(target.c_str(), O_RDWR | O_NOFOLLOW',
      'the save in place: the file it writes, opened without following a link, its mark set before'),
-    ('core_src/filesafety/InterruptedWrite.cpp', 'openFile', {'posix'},
+    ('core_src/filesafety/InterruptedWrite.cpp', 'openFile', 'posix', '::open(path.c_str(), flags | O_NOFOLLOW',
      'the repair: the marks, the copies and the files it judges, opened without following a link'),
-    ('core_src/filesafety/WriteMark.cpp', 'smallText', {'posix'},
+    ('core_src/filesafety/WriteMark.cpp', 'smallText', 'posix', '::open(path.c_str(), O_RDONLY | O_NOFOLLOW',
      "the record of this user's writes in place, where files keep no marks: the program's own, opened without following a link"),
-    ('core_src/filesafety/WriteMark.cpp', 'markWriteInPlace', {'posix'},
+    ('core_src/filesafety/WriteMark.cpp', 'markWriteInPlace', 'posix', '::open(oldCopy.c_str(), O_RDONLY | O_NOFOLLOW',
      'the save in place: the copy of the old content it made, opened without following a link to name the file it was made for'),
-    ('core_src/filesafety/LockFile.cpp', 'LockFile::placeRecord', {'posix'},
+    ('core_src/filesafety/LockFile.cpp', 'LockFile::placeRecord', 'posix', '::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL',
      'the lock beside a shared file: made new (O_EXCL)'),
-    ('core_src/filesafety/LockFile.cpp', 'LockFile::judge', {'posix'},
+    ('core_src/filesafety/LockFile.cpp', 'LockFile::judge', 'posix', '::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK',
      "the lock beside a shared file: its holder's record, opened without following a link or waiting"),
-    ('core_src/filesafety/OwnFiles.cpp', 'createOwnFile', {'posix'},
+    ('core_src/filesafety/LockFile.cpp', 'LockFile::judge', 'posix', '::open(lockPath.c_str(), O_PATH | O_NOFOLLOW',
+     "the lock beside a shared file: where its record cannot be read, the file itself (O_PATH), to judge its owner"),
+    ('core_src/filesafety/OwnFiles.cpp', 'createOwnFile', 'posix', '::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL',
      "a file of the program's own beside the user's, made new (O_EXCL)"),
-    ('core_src/filesafety/OwnFiles.cpp', 'syncFolder', {'posix'},
+    ('core_src/filesafety/OwnFiles.cpp', 'syncFolder', 'posix', '::open(folder.c_str(), O_RDONLY | O_DIRECTORY',
      'a folder opened to sync it (O_DIRECTORY): no file read'),
-    ('core_src/filesafety/OwnedRemoval.cpp', 'enter', {'posix'},
+    ('core_src/filesafety/OwnedRemoval.cpp', 'enter', 'posix', '::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW',
      'the removal of owned entries: a folder entered (O_DIRECTORY, O_NOFOLLOW), no file read'),
-    ('core_src/filesafety/OwnedRemoval.cpp', 'OpenFolder::open', {'posix'},
-     'the removal of owned entries: the folder it works in (O_DIRECTORY), no file read'),
-    ('core_src/filesafety/OwnedRemoval.cpp', 'listEntries', {'posix'},
+    ('core_src/filesafety/OwnedRemoval.cpp', 'OpenFolder::open', 'posix', '::open("/", O_RDONLY | O_DIRECTORY',
+     'the removal of owned entries: the root folder, where it works in "/" (O_DIRECTORY), no file read'),
+    ('core_src/filesafety/OwnedRemoval.cpp', 'OpenFolder::open', 'posix', '::open(above.c_str(), O_PATH | O_DIRECTORY',
+     'the removal of owned entries: the folder above the one it works in (O_PATH, O_DIRECTORY), no file read'),
+    ('core_src/filesafety/OwnedRemoval.cpp', 'OpenFolder::open', 'posix',
+     '::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW',
+     'the removal of owned entries: the folder it works in (O_DIRECTORY, O_NOFOLLOW), no file read'),
+    ('core_src/filesafety/OwnedRemoval.cpp', 'listEntries', 'posix', '::open(folder.c_str(), O_RDONLY | O_DIRECTORY',
      'the removal of owned entries: the folder it lists (O_DIRECTORY), no file read'),
-    ('core_src/filesafety/ProcessOwner.cpp', 'smallFile', {'posix'},
+    ('core_src/filesafety/ProcessOwner.cpp', 'smallFile', 'posix', '::open(path.c_str(), O_RDONLY | O_CLOEXEC)',
      'the owner of a process: /proc files and the boot id, no user file'),
-    ('core_src/foundation/RegularFile.cpp', 'openFile', {'posix'},
+    ('core_src/foundation/RegularFile.cpp', 'openFile', 'posix', '::open(name.constData(), O_RDONLY | O_NONBLOCK',
      'the open routine: the descriptor that openRegularFile and readRegularFile read'),
-    ('core_src/foundation/RegularFile.cpp', 'openRegularFile', {'qfile'},
+    ('core_src/foundation/RegularFile.cpp', 'openRegularFile', 'qfile', 'file.open(mode)',
      'the open routine: a QFile over the checked descriptor, or a Qt resource'),
-    ('core_src/foundation/RegularFile.cpp', 'readRegularFile', {'qfile'},
+    ('core_src/foundation/RegularFile.cpp', 'readRegularFile', 'qfile', 'file.open(QIODevice::ReadOnly)',
      'the open routine: a Qt resource read whole'),
-    ('quilda/text/fileUtil.cpp', 'openRegular', {'posix'},
+    ('quilda/text/fileUtil.cpp', 'openRegular', 'posix', '::open(path, O_RDONLY | O_NONBLOCK',
      "Quilda's open routine under openWholeFile and readTclFile (Quilda links no Qt)"),
-    ('varlo/app/PlacementLoading.cpp', 'Placement_GUI::sourceTclFileOnly', {'tcl'},
+    ('varlo/app/PlacementLoading.cpp', 'Placement_GUI::sourceTclFileOnly', 'tcl', 'mergeTclList({QStringLiteral("source")',
+     "the console's echo of the guarded interpreter's source (tcltext/TclGuard.h), which reads through the open routine"),
+    ('varlo/app/PlacementLoading.cpp', 'Placement_GUI::sourceTclFileOnly', 'tcl', 'Tcl_NewStringObj("source", -1)',
      "the guarded interpreter's source (tcltext/TclGuard.h), which reads through the open routine"),
-    ('terrant_src/ZK_GUIProject.cpp', 'sourceCommand', {'tcl'},
+    ('terrant_src/ZK_GUIProject.cpp', 'sourceCommand', 'tcl', '{"source", native.constData()}',
      "the console's source of a new cell's script: the guarded source, which reads through the open routine"),
-    ('core_src/foundation/MadeFiles.cpp', 'MadeFiles::readRecord', {'posix', 'qfile'},
+    ('core_src/foundation/MadeFiles.cpp', 'MadeFiles::readRecord', 'posix', '::open(QFile::encodeName(recordPath())',
      "the program's own record of what it made, opened without following a link and judged by its owner and mode"),
-    ('core_src/foundation/RunGuard.cpp', 'readStat', {'posix'},
+    ('core_src/foundation/MadeFiles.cpp', 'MadeFiles::readRecord', 'qfile', 'file.open(fd, QIODevice::ReadOnly',
+     "the program's own record of what it made: a QFile over the descriptor judged before"),
+    ('core_src/foundation/RunGuard.cpp', 'readStat', 'posix', 'openat(proc, path, O_RDONLY',
      "the run's guard: /proc/<pid>/stat of a run's process, no user file"),
-    ('core_src/foundation/RunGuard.cpp', 'openProc', {'posix'},
+    ('core_src/foundation/RunGuard.cpp', 'openProc', 'posix', 'open(path, O_RDONLY | O_DIRECTORY',
      "the run's guard and its launcher: /proc, to find a run's processes, no user file"),
-    ('core_src/foundation/RunGuard.cpp', 'forEachChildOf', {'posix'},
+    ('core_src/foundation/RunGuard.cpp', 'forEachChildOf', 'posix', 'openat(proc, path, O_RDONLY',
      "the run's guard and its launcher: /proc/<pid>/task/<tid>/children, no user file"),
-    ('core_src/foundation/RunGuard.cpp', 'closeAllBut', {'posix'},
-     "the run's guard: /proc/self/fd, to close what a child must not hold"),
-    ('core_src/sdceditor/ReferenceBook.cpp', 'ReferenceBook::sections', {'qfile'},
+    ('core_src/foundation/RunGuard.cpp', 'closeAllBut', 'posix', 'open("/dev/null", O_RDWR)',
+     "the run's guard: /dev/null in place of what a child must not hold"),
+    ('core_src/sdceditor/ReferenceBook.cpp', 'ReferenceBook::sections', 'qfile', 'file.open(QIODevice::ReadOnly | QIODevice::Text)',
      "the reference book, a Qt resource (\":RC/referencebook/...\")"),
-    ('core_src/resources/ProgramIcons.cpp', 'loadProgramIcons', {'picture'},
+    ('core_src/resources/ProgramIcons.cpp', 'loadProgramIcons', 'picture', 'QPixmap(prefix + f.image + ".png"',
      'the program icons of the resource folder iconsDir (":/RC/icons")'),
 ]
 
@@ -492,9 +510,15 @@ def strip_comments(text):
     return TOKENS.sub(blank, text)
 
 
-def exception_for(relative):
-    """Function -> the kinds it may use, of the file's exceptions."""
-    return {function: kinds for path, function, kinds, _ in EXCEPTIONS if path == relative}
+def exceptions_of(relative):
+    """The exceptions of a file."""
+    return [e for e in EXCEPTIONS if e[0] == relative]
+
+
+def excepted_by(exceptions, function, kind, line_text):
+    """The exceptions of a file that allow a read of `kind` in `function`
+    on a line of that text."""
+    return [e for e in exceptions if e[1] == function and e[2] == kind and e[3] in line_text]
 
 
 # Words that open a block, not a function, before their parenthesis.
@@ -589,12 +613,19 @@ def function_at(found, at):
     return None
 
 
+@functools.lru_cache(maxsize=None)
+def header_declarations(header):
+    """declarations() of a header's text, read once for all the sources
+    that include it."""
+    return declarations(strip_comments(header))
+
+
 def scan(text, header='', trees=None):
     """(line, kind, what, function) of each read in the source text (the
     function it is in, None outside functions); `header` is the text of its
     header, `trees` the types of names declared in the trees."""
     code = strip_comments(text)
-    names = Names(declarations(code), declarations(strip_comments(header)), trees or {})
+    names = Names(declarations(code), header_declarations(header), trees or {})
     found = set()
     bodies = []
 
@@ -682,22 +713,35 @@ def check(root):
     for code in headers.values():
         for name, types in declarations(code, macros).items():
             trees.setdefault(name, set()).update(types)
+    matched = {}
     for relative, text in texts.items():
         header = texts.get(os.path.splitext(relative)[0] + '.h', '') if not relative.endswith('.h') else ''
-        excepted = exception_for(relative)
+        exceptions = exceptions_of(relative)
+        lines = text.split('\n')
         for line, kind, what, function in scan(text, header, trees):
-            if kind in excepted.get(function, ()):
-                used.add((relative, function, kind))
+            allowing = excepted_by(exceptions, function, kind, lines[line - 1]) if exceptions else []
+            for exception in allowing:
+                matched.setdefault(exception, []).append(line)
+            if allowing:
                 continue
             errors.append('%s:%d: %s (%s) that is not the open routine: read through '
                           'foundation/RegularFile.h (Terrant, Varlo) or text/fileUtil.h (Quilda), '
-                          'or name the place in EXCEPTIONS of %s'
+                          'or name the call in EXCEPTIONS of %s'
                           % (relative, line, what, kind, os.path.basename(__file__)))
-    for path, function, kinds, why in EXCEPTIONS:
-        for kind in sorted(kinds):
-            if (path, function, kind) not in used:
-                errors.append('%s: the exception for %s reads in %s (%s) matches nothing: remove it from EXCEPTIONS'
-                              % (path, kind, function, why))
+    for exception in EXCEPTIONS:
+        if len(exception) != 5 or not exception[3]:
+            errors.append('%s: an exception names one call: (file, function, kind, call, why), not %r'
+                          % (exception[0], exception[1:]))
+            continue
+        path, function, kind, call, why = exception
+        lines = matched.get(exception, [])
+        if not lines:
+            errors.append('%s: the exception for the %s read `%s` in %s (%s) matches nothing: remove it from EXCEPTIONS'
+                          % (path, kind, call, function, why))
+        elif len(lines) > 1:
+            errors.append('%s: the exception for the %s read `%s` in %s allows one call, and matches %d (lines %s): '
+                          'name each in an exception of its own'
+                          % (path, kind, call, function, len(lines), ', '.join(str(n) for n in sorted(lines))))
     return errors, len(texts)
 
 
@@ -709,7 +753,7 @@ def main():
     for e in errors:
         print(e, file=sys.stderr)
     if not errors:
-        print('%d sources of %s: every file read goes through the open routine, %d exceptions named'
+        print('%d sources of %s: every file read goes through the open routine, %d calls excepted'
               % (files, ', '.join(TREES), len(EXCEPTIONS)))
     return 1 if errors else 0
 

@@ -2,10 +2,12 @@
 """The check of file reads (scripts/check-file-reads.py) on a copy of the
 program trees: clean as checked in; failing, with the file, the line and the
 kind named, on each kind of direct open planted into the copy; an exception
-covers one function and its kinds only, one that matches nothing fails too,
-and the check's list of exceptions is the one kept here, reason by reason."""
+allows one call of its function and kind, one that matches nothing or more
+than one call fails too, and no exception lies in a module that reads
+users' files."""
 import importlib.util
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -22,64 +24,44 @@ spec = importlib.util.spec_from_file_location('check_file_reads', SCRIPT)
 CHECK = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(CHECK)
 
-# Every place allowed to read otherwise, and why: a new exception is made
-# here as well, where a review sees it.
-EXCEPTIONS = [
-    ('core_src/filesafety/FileReplacer.cpp', 'currentUmask', {'posix'},
-     "the process's umask, read from /proc/self/status: no user file"),
-    ('core_src/filesafety/FileReplacer.cpp', 'FileReplacer::open', {'posix'},
-     'the save: its unnamed new file in the folder (O_TMPFILE), written, never read before'),
-    ('core_src/filesafety/FileReplacer.cpp', 'FileReplacer::replaceInPlace', {'posix'},
-     'the save in place: the file it writes, opened without following a link, its mark set before'),
-    ('core_src/filesafety/InterruptedWrite.cpp', 'openFile', {'posix'},
-     'the repair: the marks, the copies and the files it judges, opened without following a link'),
-    ('core_src/filesafety/WriteMark.cpp', 'smallText', {'posix'},
-     "the record of this user's writes in place, where files keep no marks: the program's own, opened without following a link"),
-    ('core_src/filesafety/WriteMark.cpp', 'markWriteInPlace', {'posix'},
-     'the save in place: the copy of the old content it made, opened without following a link to name the file it was made for'),
-    ('core_src/filesafety/LockFile.cpp', 'LockFile::placeRecord', {'posix'},
-     'the lock beside a shared file: made new (O_EXCL)'),
-    ('core_src/filesafety/LockFile.cpp', 'LockFile::judge', {'posix'},
-     "the lock beside a shared file: its holder's record, opened without following a link or waiting"),
-    ('core_src/filesafety/OwnFiles.cpp', 'createOwnFile', {'posix'},
-     "a file of the program's own beside the user's, made new (O_EXCL)"),
-    ('core_src/filesafety/OwnFiles.cpp', 'syncFolder', {'posix'},
-     'a folder opened to sync it (O_DIRECTORY): no file read'),
-    ('core_src/filesafety/OwnedRemoval.cpp', 'enter', {'posix'},
-     'the removal of owned entries: a folder entered (O_DIRECTORY, O_NOFOLLOW), no file read'),
-    ('core_src/filesafety/OwnedRemoval.cpp', 'OpenFolder::open', {'posix'},
-     'the removal of owned entries: the folder it works in (O_DIRECTORY), no file read'),
-    ('core_src/filesafety/OwnedRemoval.cpp', 'listEntries', {'posix'},
-     'the removal of owned entries: the folder it lists (O_DIRECTORY), no file read'),
-    ('core_src/filesafety/ProcessOwner.cpp', 'smallFile', {'posix'},
-     'the owner of a process: /proc files and the boot id, no user file'),
-    ('core_src/foundation/RegularFile.cpp', 'openFile', {'posix'},
-     'the open routine: the descriptor that openRegularFile and readRegularFile read'),
-    ('core_src/foundation/RegularFile.cpp', 'openRegularFile', {'qfile'},
-     'the open routine: a QFile over the checked descriptor, or a Qt resource'),
-    ('core_src/foundation/RegularFile.cpp', 'readRegularFile', {'qfile'},
-     'the open routine: a Qt resource read whole'),
-    ('quilda/text/fileUtil.cpp', 'openRegular', {'posix'},
-     "Quilda's open routine under openWholeFile and readTclFile (Quilda links no Qt)"),
-    ('varlo/app/PlacementLoading.cpp', 'Placement_GUI::sourceTclFileOnly', {'tcl'},
-     "the guarded interpreter's source (tcltext/TclGuard.h), which reads through the open routine"),
-    ('terrant_src/ZK_GUIProject.cpp', 'sourceCommand', {'tcl'},
-     "the console's source of a new cell's script: the guarded source, which reads through the open routine"),
-    ('core_src/foundation/MadeFiles.cpp', 'MadeFiles::readRecord', {'posix', 'qfile'},
-     "the program's own record of what it made, opened without following a link and judged by its owner and mode"),
-    ('core_src/foundation/RunGuard.cpp', 'readStat', {'posix'},
-     "the run's guard: /proc/<pid>/stat of a run's process, no user file"),
-    ('core_src/foundation/RunGuard.cpp', 'openProc', {'posix'},
-     "the run's guard and its launcher: /proc, to find a run's processes, no user file"),
-    ('core_src/foundation/RunGuard.cpp', 'forEachChildOf', {'posix'},
-     "the run's guard and its launcher: /proc/<pid>/task/<tid>/children, no user file"),
-    ('core_src/foundation/RunGuard.cpp', 'closeAllBut', {'posix'},
-     "the run's guard: /proc/self/fd, to close what a child must not hold"),
-    ('core_src/sdceditor/ReferenceBook.cpp', 'ReferenceBook::sections', {'qfile'},
-     "the reference book, a Qt resource (\":RC/referencebook/...\")"),
-    ('core_src/resources/ProgramIcons.cpp', 'loadProgramIcons', {'picture'},
-     'the program icons of the resource folder iconsDir (":/RC/icons")'),
-]
+# The modules that read what users give them: those of the programs' model
+# layers (HDL, projects, settings, constraints, netlists, chip and pin
+# files) and every module that calls the open routine. A read around the
+# routine there would take a user's file unchecked: no exception may lie in
+# one. Not among them: the routine's own modules, and the programs' frames,
+# which may name only a Tcl source command for the guarded interpreter.
+READER_LAYERS = {'core_src': {'model'}, 'varlo': {'model'}, 'quilda': {'model', 'flow', 'shell'}}
+ROUTINE_CALL = re.compile(r'\b(?:openRegularFile|readRegularFile|evalTclFile|openWholeFile|readTclFile)\s*\(')
+ROUTINE_MODULES = {'core_src/foundation', 'quilda/text'}
+FRAMES = {'varlo/app': {'tcl'}, 'terrant_src': {'tcl'}}
+
+
+def module_of(relative):
+    parts = relative.split('/')
+    return parts[0] if parts[0] == 'terrant_src' else '/'.join(parts[:2])
+
+
+def reader_modules(root):
+    readers = set()
+    for tree, layers in READER_LAYERS.items():
+        with open(os.path.join(root, tree, 'modules.txt'), encoding='utf-8') as f:
+            for line in f:
+                fields = line.split()
+                if len(fields) >= 2 and not fields[0].startswith(('#', '@')) and fields[1] in layers:
+                    readers.add(tree + '/' + fields[0])
+    for relative, text in CHECK.sources(root):
+        if text is not None and ROUTINE_CALL.search(CHECK.strip_comments(text)):
+            readers.add(module_of(relative))
+    return readers - ROUTINE_MODULES - set(FRAMES)
+
+
+# Another read of each kind, planted beside an excepted one.
+SECOND_READ = {
+    'posix': '    const int planted = ::open(path, O_RDONLY);',
+    'qfile': '    QFile planted(path); planted.open(QIODevice::ReadOnly);',
+    'tcl': '    const char* planted = "source planted.tcl";',
+    'picture': '    QPixmap planted(path);',
+}
 
 # (kind, a line that opens a file for reading).
 PLANTED = [
@@ -227,39 +209,82 @@ class CheckFileReads(unittest.TestCase):
         self.assertEqual(err.strip().splitlines(),
                          ['core_src/hdlnetlist/NetlistText.cpp:%d: a file opened for reading by name (qfile) that is '
                           'not the open routine: read through foundation/RegularFile.h (Terrant, Varlo) or '
-                          'text/fileUtil.h (Quilda), or name the place in EXCEPTIONS of check-file-reads.py'
+                          'text/fileUtil.h (Quilda), or name the call in EXCEPTIONS of check-file-reads.py'
                           % (first + 3)])
 
-    def test_the_exceptions_are_the_ones_kept_here(self):
-        self.assertEqual(CHECK.EXCEPTIONS, EXCEPTIONS)
+    def test_no_exception_lies_in_a_reader_of_user_files(self):
+        readers = reader_modules(REPO)
+        self.assertLessEqual({'varlo/pinplanner', 'varlo/tclfiles', 'core_src/project', 'core_src/editor',
+                              'quilda/reader'}, readers)
+        for path, function, kind, _, why in CHECK.EXCEPTIONS:
+            module = module_of(path)
+            self.assertNotIn(module, readers, 'the exception for %s in %s (%s)' % (function, path, why))
+            if module in FRAMES:
+                self.assertIn(kind, FRAMES[module], 'the exception for %s in %s (%s)' % (function, path, why))
 
-    def test_a_new_exception_is_seen_here(self):
-        # The fault this list guards against: a direct read in the pin
-        # planner's inout files with an exception made for it in the check.
-        line = self.append('varlo/pinplanner/InoutFiles.cpp',
-                           'QByteArray plainInout(const QString& path)\n{\n    QFile in(path);\n'
-                           '    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();\n}\n')
+    def test_an_exception_allows_its_one_call_only(self):
+        # Another read of the same kind at the start of every excepted
+        # function, and a copy of one excepted call's line below it.
+        planted = {}
+        for path, function, kind, _, _ in CHECK.EXCEPTIONS:
+            planted.setdefault(path, {}).setdefault(function, set()).add(kind)
+        umask = '::open("/proc/self/status", O_RDONLY'
+        expected = set()
+        for path, kinds_of in planted.items():
+            full = os.path.join(self.root, path)
+            with open(full, encoding='utf-8') as f:
+                text = f.read()
+            if path == 'core_src/filesafety/FileReplacer.cpp':
+                line = next(line for line in text.split('\n') if umask in line)
+                text = text.replace(line, line + '\n' + line)
+            bodies = sorted(CHECK.functions(CHECK.strip_comments(text)))
+            inserts = []
+            for function, kinds in kinds_of.items():
+                start = next(start for start, _, name in bodies if name == function)
+                inserts.append((start + 1, ''.join('\n' + SECOND_READ[kind] for kind in sorted(kinds))))
+            for at, lines in sorted(inserts, reverse=True):
+                text = text[:at] + lines + text[at:]
+            with open(full, 'w', encoding='utf-8') as f:
+                f.write(text)
+            for number, line in enumerate(text.split('\n'), 1):
+                for kind, second in SECOND_READ.items():
+                    if line == second:
+                        expected.add('%s:%d: (%s)' % (path, number, kind))
+                if umask in line:
+                    duplicated = number - 1
         code, _, err = self.run_check()
         self.assertEqual(code, 1, err)
-        self.assertTrue(err.startswith('varlo/pinplanner/InoutFiles.cpp:%d: a file opened for reading by name (qfile)'
-                                       % (line + 3)), err)
-        widened = CHECK.EXCEPTIONS + [('varlo/pinplanner/InoutFiles.cpp', 'plainInout', {'qfile'}, 'planted')]
-        self.assertNotEqual(widened, EXCEPTIONS)
+        found = set()
+        others = []
+        for line in err.strip().splitlines():
+            m = re.match(r'(\S+:\d+): .* \((\w+)\) that is not the open routine', line)
+            if m:
+                found.add('%s: (%s)' % (m.group(1), m.group(2)))
+            else:
+                others.append(line)
+        self.assertEqual(found, expected)
+        self.assertEqual(others,
+                         ['core_src/filesafety/FileReplacer.cpp: the exception for the posix read `%s` in '
+                          'currentUmask allows one call, and matches 2 (lines %d, %d): name each in an exception '
+                          'of its own' % (umask, duplicated, duplicated + 1)])
 
-    def test_an_exception_covers_its_own_function_and_kinds_only(self):
-        # The open routine's function may open a QFile, not a stdio stream;
-        # a function beside it may do neither.
+    def test_an_exception_covers_its_own_call_function_and_kind_only(self):
+        # The open routine's function may open its QFile as it does, not
+        # another QFile nor a stdio stream; a function beside it may do
+        # neither.
         line = self.append('core_src/foundation/RegularFile.cpp',
                            'bool openRegularFile(QFile& file, int)\n{\n    FILE* planted = fopen("x", "r");\n'
-                           '    return file.open(QIODevice::ReadOnly);\n}\n'
-                           'bool besideTheRoutine(QFile& file)\n{\n    return file.open(QIODevice::ReadOnly);\n}\n')
+                           '    return file.open(QIODevice::ReadOnly | QIODevice::Text);\n}\n'
+                           'bool besideTheRoutine(QFile& file)\n{\n    return file.open(mode);\n}\n')
         code, _, err = self.run_check()
         self.assertEqual(code, 1, err)
         lines = err.strip().splitlines()
-        self.assertEqual(len(lines), 2, err)
+        self.assertEqual(len(lines), 3, err)
         self.assertTrue(lines[0].startswith('core_src/foundation/RegularFile.cpp:%d: a stdio stream opened (stdio)'
                                             % (line + 2)), err)
         self.assertTrue(lines[1].startswith('core_src/foundation/RegularFile.cpp:%d: a file opened for reading by '
+                                            'name (qfile)' % (line + 3)), err)
+        self.assertTrue(lines[2].startswith('core_src/foundation/RegularFile.cpp:%d: a file opened for reading by '
                                             'name (qfile)' % (line + 7)), err)
 
     def test_functions_are_told_by_their_definitions(self):
@@ -276,9 +301,10 @@ class CheckFileReads(unittest.TestCase):
         code, _, err = self.run_check()
         self.assertEqual(code, 1, err)
         self.assertEqual(err.strip().splitlines(),
-                         ['core_src/sdceditor/ReferenceBook.cpp: the exception for qfile reads in '
-                          'ReferenceBook::sections (the reference book, a Qt resource (":RC/referencebook/...")) '
-                          'matches nothing: remove it from EXCEPTIONS'])
+                         ['core_src/sdceditor/ReferenceBook.cpp: the exception for the qfile read '
+                          '`file.open(QIODevice::ReadOnly | QIODevice::Text)` in ReferenceBook::sections (the '
+                          'reference book, a Qt resource (":RC/referencebook/...")) matches nothing: remove it from '
+                          'EXCEPTIONS'])
 
 
 if __name__ == '__main__':

@@ -38,9 +38,10 @@ exit 0
 OK
 chmod +x "$work/terrant-ends-well"
 
-# A display number with no X server (none has its lock file).
-n=59
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+# A display that no X server can serve: the path of a socket that does not
+# exist (a number free of lock files in /tmp may still reach a live server
+# through its abstract socket where /tmp is private).
+display=$work/no-x-server
 
 fail=0
 # display | Terrant | exit 0 expected | text the terminal must show
@@ -61,9 +62,9 @@ while IFS='|' read -r display program ok expected; do
         echo "$out" | grep -q -F -e "$(echo "$text" | tr '+' ' ')" || { echo "$what: no \"$text\" in: $out"; fail=1; }
     done
 done <<ROWS
-:$n|$TERRANT|no|exit+code could+not+connect+to+display+:$n Point+DISPLAY+at+a+running+X+server env+-u+DISPLAY
+$display|$TERRANT|no|exit+code could+not+connect+to+display+$display Point+DISPLAY+at+a+running+X+server env+-u+DISPLAY
 |$TERRANT|yes|Terrant+is+not+started
-:$n|$work/terrant-ends-well|yes|5.+Starting+Terrant
+$display|$work/terrant-ends-well|yes|5.+Starting+Terrant
 ROWS
 [ $fail -eq 0 ] && echo "run-demo.sh: a display that cannot be opened is reported"
 exit $fail

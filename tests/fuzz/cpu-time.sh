@@ -1,13 +1,14 @@
 #!/bin/sh
-# The time limit of a Tcl evaluation counts the evaluating thread's CPU time,
-# not the wall clock: a replay program stopped (SIGSTOP) for longer than the
-# limit, again and again while it evaluates an input that the command budget
-# ends (state/spends.tcl, well under the limit), must still see the budget
-# end it, not the time limit. The stops begin when the replay names the
-# input and go on, each after a tenth of a second of CPU time, until it
-# ends, so that some fall inside the evaluation (about 0.3 s of CPU time in
-# every build) however busy the machine; one at least must, or the run
-# proves nothing.
+# The time limits count CPU time, not the wall clock: a replay program
+# stopped (SIGSTOP) for longer than a limit while it evaluates an input that
+# the command budget ends (state/spends.tcl, well under both) must still
+# see the budget end it. The first stop, as soon as the replay names the
+# input (it has begun it then), lasts 12 s, past the replay's own limit of
+# 10 s of CPU time an input; the others, each after a tenth of a second of
+# CPU time until the replay ends, 1.2 s, past the Tcl time limit of 1 s, so
+# that some fall inside the evaluation (about 0.3 s of CPU time in every
+# build) however busy the machine; one at least must, or the run proves
+# nothing.
 #   cpu-time.sh WORK HARNESS REPLAY
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,7 +47,11 @@ stops=0
 inside=0
 while running && [ $stops -lt 30 ] && kill -STOP $pid 2> /dev/null; do
     stops=$((stops + 1))
-    sleep 1.2
+    if [ $stops = 1 ]; then
+        sleep 12
+    else
+        sleep 1.2
+    fi
     # Stopped before the evaluation ended: no limit has told its end yet.
     if ! grep -q 'stopped the evaluation' "$work/log"; then
         inside=$((inside + 1))
@@ -62,11 +67,14 @@ done
 wait $pid
 status=$?
 failed=0
-if [ $status != 0 ] || ! grep -q '^replayed 1 inputs' "$work/log"; then
+if grep -q 'the CPU-time limit .* ended the input' "$work/log"; then
+    echo "cpu-time: the replay's own limit ended the input, stopped for 12 s: it counts the wall clock"
+    failed=1
+elif [ $status != 0 ] || ! grep -q '^replayed 1 inputs' "$work/log"; then
     echo "cpu-time: the replay ended with status $status"
     failed=1
 elif grep -q 'the Tcl time limit stopped the evaluation' "$work/log"; then
-    echo "cpu-time: the time limit ended the input, stopped $stops times for 1.2 s: it counts the wall clock"
+    echo "cpu-time: the time limit ended the input, stopped $stops times for 1.2 s or more: it counts the wall clock"
     failed=1
 elif ! grep -q 'the Tcl command budget stopped the evaluation' "$work/log"; then
     echo "cpu-time: the command budget did not end the input"
@@ -80,4 +88,4 @@ if [ $failed = 1 ]; then
     exit 1
 fi
 rm -rf "$work"
-echo "cpu-time: $h ended by the command budget, stopped $stops times for 1.2 s ($inside inside the evaluation)"
+echo "cpu-time: $h ended by the command budget, stopped once for 12 s and $((stops - 1)) times for 1.2 s ($inside inside the evaluation)"

@@ -98,14 +98,18 @@ inline std::vector<std::string> asRootCommand()
 inline void rerunAsRoot()
 {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    // A user namespace at all first (no helper maps it), then one with the
+    // user's subordinate ids.
     std::string command;
     for (const std::string& word : asRootCommand())
         command += word + ' ';
-    const std::string refused = refusalOf(command);
-    if (!refused.empty())
-        GTEST_SKIP() << "this test needs root, and root of a user namespace with the user's subordinate ids "
-                        "cannot be made here (`"
-                     << command << "true`): " << refused;
+    for (const std::string& probe : {std::string("unshare --user -- "), command}) {
+        const std::string refused = refusalOf(probe);
+        if (!refused.empty())
+            GTEST_SKIP() << "this test needs root, and root of a user namespace with the user's subordinate ids "
+                            "cannot be made here (`"
+                         << probe << "true`): " << refused;
+    }
     char self[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(length, 0) << "/proc/self/exe: " << std::strerror(errno);

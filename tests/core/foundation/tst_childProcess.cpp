@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
@@ -31,9 +32,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +101,68 @@ QStringList statFields(qint64 pid)
     const QByteArray text = stat.readAll();
     return QString::fromLatin1(text.mid(text.lastIndexOf(')') + 1)).simplified().split(QLatin1Char(' '));
 }
+
+// Whether the process `pid` has ended (gone, or a zombie), at one look.
+bool endedNow(qint64 pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    char text[512];
+    const ssize_t size = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (size <= 0)
+        return true;
+    text[size] = '\0';
+    const char* close = std::strrchr(text, ')');
+    return !close || close[1] == '\0' || close[2] == 'Z' || close[2] == 'X';
+}
+
+// When processes end, by a clock outside the code under test: a thread of
+// the test looks at them every 10 ms, the event loop of the test running
+// or not, from the start of `clock`.
+class EndWatch
+{
+public:
+    EndWatch(const QList<qint64>& pids, const QElapsedTimer& clock)
+        : watcher([this, pids, &clock] {
+              QList<qint64> left = pids;
+              for (bool last = false; !left.isEmpty() && !last; QThread::msleep(10)) {
+                  // One more look once told to stop: the test may have seen
+                  // the end since the last.
+                  last = stopping.load();
+                  for (int i = left.size() - 1; i >= 0; --i) {
+                      if (endedNow(left.at(i))) {
+                          ended[left.at(i)] = clock.elapsed();
+                          left.removeAt(i);
+                      }
+                  }
+              }
+          })
+    {
+    }
+    ~EndWatch() { stop(); }
+    // Milliseconds from the clock's start to the first look that found
+    // `pid` ended, an upper bound of its end; -1 while it runs.
+    qint64 endedAt(qint64 pid)
+    {
+        stop();
+        return ended.value(pid, -1);
+    }
+
+private:
+    void stop()
+    {
+        stopping = true;
+        if (watcher.joinable())
+            watcher.join();
+    }
+    QHash<qint64, qint64> ended;
+    std::atomic<bool> stopping{false};
+    std::thread watcher;
+};
 
 // The helpers of the runs this program started (argv[0] "terrant-run-…"),
 // as `pkill -f terrant-run` finds them, but below this program alone.
@@ -250,9 +316,10 @@ private slots:
     // it is killed with its child after the grace; the child that ignores
     // it of a tool that has ended is killed after the grace, also when it
     // left the tool's session or group. The run's end comes once none of
-    // its processes is left. By the guard's own clock, a run that ends on
-    // the request has ended before the grace is over and nothing was
-    // killed; one that ignores it was killed once the grace was over.
+    // its processes is left. By the test's own clock, what ignores the
+    // request ends once the grace is over, not before; nothing of a run
+    // that ends on the request is killed, and the guard's record of the
+    // end lies within what the test saw.
     void endLetsTheToolCleanUp_data()
     {
         QTest::addColumn<QString>("name");
@@ -286,22 +353,36 @@ private slots:
         QCOMPARE(statFields(child).value(2).toLongLong() == child, !via.isEmpty());
         const bool deaf = !childTrap.isEmpty() || !cleansUp;
         const qint64 tool = statFields(child).value(1).toLongLong();
+        const qint64 ignoring = childTrap.isEmpty() ? tool : child;
+        QElapsedTimer asked;
+        asked.start();
+        EndWatch watch({tool, child}, asked);
         ChildProcess::end(&process);
         if (deaf)
-            QVERIFY(!processGone(childTrap.isEmpty() ? tool : child, 0));
+            QVERIFY(!processGone(ignoring, 0));
         QVERIFY(process.state() != QProcess::NotRunning);
         // The kill after the grace comes without the event loop.
         QVERIFY(process.waitForFinished(ChildProcess::stopGraceMs + run_guard::killBoundMs + 5000));
         QVERIFY(processGone(child, 0));
+        const qint64 seen = asked.elapsed();
+        // By the clock of this test: what ignores the request ends once the
+        // grace is over, not before.
+        const qint64 ignoringEnded = watch.endedAt(ignoring);
+        QVERIFY(ignoringEnded >= 0);
+        if (deaf)
+            QVERIFY2(ignoringEnded >= ChildProcess::stopGraceMs,
+                     qPrintable(QString("ended %1 ms after the request").arg(ignoringEnded)));
 
         QVERIFY(!QFileInfo::exists(folder));
         QVERIFY(process.notEnded().isEmpty());
         const ChildProcess::Stop stop = process.lastStop();
         QVERIFY(stop.stopped);
         QCOMPARE(stop.killed, deaf);
-        QVERIFY2(deaf ? stop.endedAfterMs >= ChildProcess::stopGraceMs
-                      : stop.endedAfterMs >= 0 && stop.endedAfterMs < ChildProcess::stopGraceMs,
-                 qPrintable(QString("ended %1 ms after the request").arg(stop.endedAfterMs)));
+        // The guard's record of the end lies within what this test saw.
+        QVERIFY2(stop.endedAfterMs >= (deaf ? ChildProcess::stopGraceMs : 0) && stop.endedAfterMs <= seen,
+                 qPrintable(QString("recorded as ended %1 ms after the request, seen ended after %2 ms")
+                                .arg(stop.endedAfterMs)
+                                .arg(seen)));
         if (cleansUp) {
             QCOMPARE(process.exitStatus(), QProcess::NormalExit);
             QVERIFY(!mine.exists());
@@ -362,6 +443,9 @@ private slots:
         }
         const QList<qint64> helpers = runHelpers();
         QVERIFY(helpers.contains(guard));
+        QElapsedTimer killed;
+        killed.start();
+        EndWatch watch({child}, killed);
         for (const qint64 helper : helpers)
             QCOMPARE(::kill(pid_t(helper), SIGKILL), 0);
         // Without the event loop: the guard's end is not heard before the
@@ -385,7 +469,12 @@ private slots:
         QVERIFY2(process.notEnded().isEmpty(), qPrintable(process.notEnded().join(", ")));
         const ChildProcess::Stop stop = process.lastStop();
         QVERIFY(stop.stopped && stop.killed);
-        QVERIFY(stop.endedAfterMs >= ChildProcess::stopGraceMs);
+        // By the clock of this test, the child that ignores the request was
+        // ended once the grace was over, and the record lies within that.
+        const qint64 childEnded = watch.endedAt(child);
+        QVERIFY2(childEnded >= ChildProcess::stopGraceMs,
+                 qPrintable(QString("the child ended %1 ms after the guard").arg(childEnded)));
+        QVERIFY(stop.endedAfterMs >= ChildProcess::stopGraceMs && stop.endedAfterMs <= killed.elapsed());
         QVERIFY(!QFileInfo::exists(folder));
         if (writes) {
             const qint64 written = output.size();
