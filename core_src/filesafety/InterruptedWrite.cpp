@@ -168,7 +168,7 @@ std::atomic<std::size_t> changes{0};
 // so that later runs of any of the programs do not give it again. The two
 // kinds are remembered apart: a program that can judge the writer repairs
 // what one that could not only told.
-enum class Mark { Kept, Unjudged };
+enum class Mark { Kept, Unjudged, Unproven };
 struct Told {
     Mark kind = Mark::Kept;
     long long changed = 0;
@@ -188,7 +188,7 @@ const char* const kToldAttribute = "user.terrant.told";
 
 std::string toldValue(Mark kind, const struct stat& file)
 {
-    return std::string(kind == Mark::Unjudged ? "unjudged:" : "")
+    return std::string(kind == Mark::Unjudged ? "unjudged:" : kind == Mark::Unproven ? "unproven:" : "")
            + std::to_string((unsigned long long)file.st_dev) + ':' + std::to_string((unsigned long long)file.st_ino)
            + ':' + std::to_string(changeTime(file)) + ':' + std::to_string((long long)file.st_size);
 }
@@ -1139,6 +1139,13 @@ std::string interruptedWriteText(const InterruptedWrite& write)
                "was done, and its copy " + write.copy + " is gone: nothing proves the file whole. Check it; a save of "
                "it in any of these programs, or `setfattr -x user.terrant.writing` on it, removes the mark.";
         break;
+    case InterruptedWrite::Outcome::Unproven:
+        text = write.target + " may be cut by a save through " + write.writtenAs + " that stopped before it was "
+               "done: the record of that save names this file by its device and inode only, which another file may "
+               "have taken since (its file system tells no birth time), so nothing was put right. Its content before "
+               "that save is kept in " + write.copy + ". Check the file; if it is cut, put that copy in its place; "
+               "then remove the copies of that save.";
+        break;
     case InterruptedWrite::Outcome::Unjudged:
         text = write.target + " may be cut by a save that has not ended, or that this program cannot judge (of "
                "another machine, sandbox or container); its content before that save is kept in " + write.copy
@@ -1375,6 +1382,23 @@ bool madeForAnotherWithNames(int fd, const std::string& old, const struct stat* 
     return !file || owner.device != file->st_dev || owner.inode != file->st_ino;
 }
 
+// Whether the file `path` leads to, the file `expected`, is in a state the
+// write in place of `pair` leaves when it stops (a copy of the file it cut:
+// `sed -i` on it).
+bool looksLikeTheCut(const std::string& path, const struct stat& expected, const Pair& pair)
+{
+    Opened o;
+    o.old.fd = openFile(pair.old, O_RDONLY | O_NONBLOCK);
+    o.fresh.fd = openFile(pair.fresh, O_RDONLY | O_NONBLOCK);
+    o.held.fd = openFile(path, O_RDONLY | O_NONBLOCK); // the file at the name, closed with the copies
+    if (o.old.fd < 0 || o.fresh.fd < 0 || o.held.fd < 0 || ::fstat(o.old.fd, &o.old.info) != 0
+        || ::fstat(o.fresh.fd, &o.fresh.info) != 0 || ::fstat(o.held.fd, &o.held.info) != 0
+        || !sameInode(o.held.info, expected))
+        return false;
+    const Holds holds = judge(o.held, o.old, o.fresh, tagBootedSince(pair.tag));
+    return holds == Holds::Cut || holds == Holds::CutOrOther;
+}
+
 // The pair `old` of a gone writer beside `path`, which leads to no file
 // now (removed since), a link (`byLink`), or another file (`byOther`): its
 // copies are kept visibly beside it and told; the new content's too where
@@ -1397,19 +1421,7 @@ void keepVisibly(const std::string& path, const std::string& old, bool byLink, c
     const bool withNames = madeForAnotherWithNames(fd, old, nullptr);
     const Pair pair = hiddenPair(old);
     // What the name holds now stays; it may be a copy of the cut file.
-    bool copyOfCut = false;
-    if (other) {
-        Opened o;
-        o.old.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        o.fresh.fd = openFile(pair.fresh, O_RDONLY | O_NONBLOCK);
-        o.held.fd = openFile(path, O_RDONLY | O_NONBLOCK); // the file at the name, closed with the copies
-        if (o.old.fd >= 0 && o.fresh.fd >= 0 && o.held.fd >= 0 && ::fstat(o.old.fd, &o.old.info) == 0
-            && ::fstat(o.fresh.fd, &o.fresh.info) == 0 && ::fstat(o.held.fd, &o.held.info) == 0
-            && sameInode(o.held.info, *other)) {
-            const Holds holds = judge(o.held, o.old, o.fresh, tagBootedSince(pair.tag));
-            copyOfCut = holds == Holds::Cut || holds == Holds::CutOrOther;
-        }
-    }
+    const bool copyOfCut = other && looksLikeTheCut(path, *other, pair);
     InterruptedWrite notice;
     notice.outcome = other ? InterruptedWrite::Outcome::Elsewhere : InterruptedWrite::Outcome::Removed;
     notice.target = path;
@@ -1532,11 +1544,49 @@ bool visiblePair(const WritingMark& mark, Pair* pair)
     return !pair->old.empty();
 }
 
+// A record's mark that cannot prove itself the file's (no birth time to
+// compare): the file `path` (status `info`) may be another that took the
+// inode of the one the save of `pair` wrote through `writtenAs`. Beside a
+// file in a state that save leaves, that is told, once for each state of
+// the file; nothing is written.
+void noteUnproven(const std::string& path, const struct stat& info, const Pair& pair, const std::string& writtenAs,
+                  std::vector<InterruptedWrite>* notices)
+{
+    Opened o;
+    o.old.fd = openFile(pair.old, O_RDONLY | O_NONBLOCK);
+    if (!pair.fresh.empty())
+        o.fresh.fd = openFile(pair.fresh, O_RDONLY | O_NONBLOCK);
+    o.held.fd = openFile(path, O_RDONLY | O_NONBLOCK); // the file, closed with the copies
+    Content& file = o.held;
+    if (o.old.fd < 0 || file.fd < 0 || ::fstat(file.fd, &file.info) != 0 || ::fstat(o.old.fd, &o.old.info) != 0
+        || !S_ISREG(file.info.st_mode) || !S_ISREG(o.old.info.st_mode) || !sameInode(file.info, info)
+        || (o.fresh.fd >= 0 && (::fstat(o.fresh.fd, &o.fresh.info) != 0 || !S_ISREG(o.fresh.info.st_mode))))
+        return;
+    const int remembers = o.fresh.fd >= 0 ? o.fresh.fd : o.old.fd;
+    if (toldBefore(Mark::Unproven, pair.old, file.info, remembers))
+        return;
+    const Holds holds = judge(file, o.old, o.fresh, tagBootedSince(pair.tag));
+    const bool quiet = holds != Holds::Cut && holds != Holds::CutOrOther;
+    noteTold(Mark::Unproven, pair.old, file.info, quiet ? -1 : remembers);
+    if (quiet)
+        return;
+    InterruptedWrite notice;
+    notice.outcome = InterruptedWrite::Outcome::Unproven;
+    notice.target = path;
+    notice.writtenAs = writtenAs;
+    notice.copy = pair.old;
+    if (o.fresh.fd >= 0)
+        notice.newCopy = pair.fresh;
+    notices->push_back(notice);
+}
+
 // The mark on the file `path` names a write through another name of it
 // (`mark.writtenAs`): the copies are judged from here where that name leads
 // to another file now or to none, else as a read of that name judges them
 // (reaching the file through this name where that one moves meanwhile). A
-// mark whose copies are gone is told.
+// mark whose copies are gone is told. A record that cannot prove itself
+// this file's is told of where the file may be cut, and nothing is put
+// right through this name.
 bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, const WritingMark& given,
                             const Reach& reach, std::vector<InterruptedWrite>* notices, Pass* pass,
                             std::string* problem)
@@ -1556,9 +1606,13 @@ bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, co
     Pair pair = hiddenPair(mark.old);
     if (::lstat(mark.old.c_str(), &copy) != 0 || !S_ISREG(copy.st_mode)) {
         if (fate == OwnerFate::Gone && visiblePair(mark, &pair)) {
+            std::lock_guard<std::recursive_mutex> guard(listed().mutex());
+            if (!mark.proven) {
+                noteUnproven(path, info, pair, mark.writtenAs, notices);
+                return true;
+            }
             InterruptedWrite notice;
             bool tell = false;
-            std::lock_guard<std::recursive_mutex> guard(listed().mutex());
             if (!resolveOne(path, Reach{std::string(), reach.fd, reach.reader}, info, pair, &notice, &tell, problem))
                 return false;
             if (tell)
@@ -1586,15 +1640,35 @@ bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, co
         return true;
     }
     struct stat named;
-    if (::lstat(mark.writtenAs.c_str(), &named) == 0 && S_ISREG(named.st_mode) && sameInode(named, info))
+    const bool namedFile = ::lstat(mark.writtenAs.c_str(), &named) == 0 && S_ISREG(named.st_mode);
+    if (namedFile && sameInode(named, info))
         return resolveMarks(mark.writtenAs, named, true, Reach{path, reach.fd, reach.reader}, notices, pass, problem);
     std::lock_guard<std::recursive_mutex> guard(listed().mutex());
     switch (fate) {
     case OwnerFate::Gone: {
+        if (!mark.proven) {
+            noteUnproven(path, info, pair, mark.writtenAs, notices);
+            return true;
+        }
         // The lock the writer left beside the name it wrote through goes too.
         LockFile besideWritten(repairLockPath(mark.writtenAs));
         if (repairLockStands(mark.writtenAs) && !lockRepairs(besideWritten, mark.writtenAs, problem))
             return false;
+        // Another file at the name written through that looks like a copy
+        // of the cut file (`sed -i` on it): its copies are kept beside that
+        // name and it is told, as a read of that name does, then this file
+        // is put right from them, whichever name is read first.
+        Pair shown;
+        const int fd = namedFile && mark.oldInode != 0 ? openFile(mark.old, O_RDONLY | O_NONBLOCK) : -1;
+        const bool another = fd >= 0 && madeForAnotherWithNames(fd, mark.old, &named);
+        if (fd >= 0)
+            ::close(fd);
+        if (another && looksLikeTheCut(mark.writtenAs, named, pair)) {
+            besideWritten.release();
+            keepVisibly(mark.writtenAs, mark.old, false, &named, notices);
+            if (visiblePair(mark, &shown))
+                pair = shown;
+        }
         InterruptedWrite notice;
         bool tell = false;
         if (!resolveOne(path, Reach{std::string(), reach.fd, reach.reader}, info, pair, &notice, &tell, problem))
@@ -1633,12 +1707,13 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
     bool elsewhere = false;
     bool judgedHere = false;
     WritingMark mark;
+    MarkFound found = MarkFound::None;
     std::vector<std::string> leftovers;
     {
         std::lock_guard<std::recursive_mutex> guard(listed().mutex());
         // The mark on the file: a write in place through this name or another
         // (also on a file of one name: the name written through may be gone).
-        const MarkFound found = readWritingMark(reach.fd, path, info, &mark);
+        found = readWritingMark(reach.fd, path, info, &mark);
         // A file without a mark, on a file system that keeps marks, not
         // changed since the look at its folder began and without copies for
         // it at that look: no write in place of it has stopped since (its
@@ -1728,8 +1803,14 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
                 noteClean(key, self);
         }
     }
+    // A mark of a write through this name whose copy is gone (removed by
+    // hand) proves nothing either: told as through any other name. A writer
+    // removes its mark before its copy, so the mark is read again first.
+    struct stat standing;
+    const bool copyGone = resolved && found == MarkFound::Mark && !elsewhere
+                          && ::lstat((folder + '/' + baseNameOf(mark.old)).c_str(), &standing) != 0;
     // The mark as it stands after the copies beside this name were judged.
-    if (elsewhere && resolved && judgedHere) {
+    if ((elsewhere && resolved && judgedHere) || copyGone) {
         int fd = reach.fd >= 0 ? reach.fd : openFile(path, O_RDONLY | O_NONBLOCK);
         elsewhere = readWritingMark(fd, path, info, &mark) == MarkFound::Mark;
         if (fd >= 0 && fd != reach.fd)
