@@ -11,18 +11,20 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -89,7 +91,7 @@ void refusedBusy()
 // the latest look: a file changed before it that a look finds without
 // marks is known so.
 struct Listed {
-    std::set<std::string> stems;
+    std::set<std::string, std::less<>> stems;
     long long recent = 0;
 };
 FolderMemory<Listed>& listed() // its mutex also keeps this process's repairs apart
@@ -126,20 +128,71 @@ std::mutex& cleanMutex()
     static auto* mutex = new std::mutex;
     return *mutex;
 }
-std::unordered_map<std::uint64_t, Known>& cleanFiles()
+// Open addressing (a first read in a big folder notes one file each: no
+// allocation per file), grown by doubling, all dropped when kMaxClean
+// files are known. A key of 0 marks a free slot (a hash of 0 is kept as 1).
+class CleanFiles
 {
-    static auto* files = [] {
-        auto* made = new std::unordered_map<std::uint64_t, Known>;
-        made->reserve(4096);
-        return made;
-    }();
+public:
+    const Known* find(std::uint64_t key) const
+    {
+        const std::size_t at = slotOf(key ? key : 1);
+        return at < slots.size() && slots[at].key != 0 ? &slots[at].file : nullptr;
+    }
+    void put(std::uint64_t key, const Known& file)
+    {
+        key = key ? key : 1;
+        std::size_t at = slotOf(key);
+        if (at >= slots.size() || slots[at].key == 0) {
+            if (used >= kMaxClean)
+                std::fill(slots.begin(), slots.end(), Slot());
+            used = used >= kMaxClean ? 0 : used;
+            if (4 * (used + 1) > 3 * slots.size())
+                grow();
+            at = slotOf(key);
+            ++used;
+        }
+        slots[at] = Slot{key, file};
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        Known file;
+    };
+    // The slot that holds `key`, else the free one where it goes (none
+    // while there are no slots).
+    std::size_t slotOf(std::uint64_t key) const
+    {
+        if (slots.empty())
+            return 0;
+        std::size_t at = key & (slots.size() - 1);
+        while (slots[at].key != 0 && slots[at].key != key)
+            at = (at + 1) & (slots.size() - 1);
+        return at;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(slots.empty() ? 4096 : 2 * slots.size());
+        old.swap(slots);
+        for (const Slot& slot : old)
+            if (slot.key != 0)
+                slots[slotOf(slot.key)] = slot;
+    }
+
+    std::vector<Slot> slots;
+    std::size_t used = 0;
+};
+CleanFiles& cleanFiles()
+{
+    static auto* files = new CleanFiles;
     return *files;
 }
 bool isClean(std::uint64_t key, const Known& file)
 {
     std::lock_guard<std::mutex> guard(cleanMutex());
-    const auto found = cleanFiles().find(key);
-    return found != cleanFiles().end() && found->second == file;
+    const Known* found = cleanFiles().find(key);
+    return found && *found == file;
 }
 bool isClean(const std::string& path, const Known& file)
 {
@@ -148,10 +201,7 @@ bool isClean(const std::string& path, const Known& file)
 void noteClean(std::uint64_t key, const Known& file)
 {
     std::lock_guard<std::mutex> guard(cleanMutex());
-    auto& files = cleanFiles();
-    if (files.size() >= kMaxClean && !files.count(key))
-        files.clear();
-    files[key] = file;
+    cleanFiles().put(key, file);
 }
 void noteClean(const std::string& path, const Known& file)
 {
@@ -1244,6 +1294,9 @@ bool listCopies(const std::string& folder, const std::string& stem, Copies* copi
         return known != fates.end() ? known->second : (fates[tag] = tagFate(tag));
     };
     while (const dirent* entry = ::readdir(dir)) {
+        // Own names are hidden: most entries of a big folder are not.
+        if (entry->d_name[0] != '.')
+            continue;
         const std::string name = entry->d_name;
         std::string nameStem, tag;
         if (parseOwnName(name, ".tmp", &nameStem, &tag)) {
@@ -1696,13 +1749,17 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
 {
     if (!S_ISREG(info.st_mode))
         return true;
-    const std::string folder = folderOf(path);
-    const std::string fileName = baseNameOf(path);
-    const std::string stem = ownStem(fileName);
     const Known self = knownOf(info);
     const std::uint64_t key = nameKey(path);
     if (!again && isClean(key, self))
         return true;
+    // The folder and the name, without copies for the first read's quick
+    // answer below.
+    const std::size_t slash = path.rfind('/');
+    const std::string_view folderSeen = slash == std::string::npos ? std::string_view(".")
+                                        : slash == 0              ? std::string_view("/")
+                                                                  : std::string_view(path).substr(0, slash);
+    const std::string_view nameSeen = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     bool resolved = true;
     bool elsewhere = false;
     bool judgedHere = false;
@@ -1722,14 +1779,19 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
         // writer of an earlier version, which left no mark on the file, did
         // in a folder moved in at the path since is not seen. Saves look
         // again.
-        if (auto* seen = !again && found == MarkFound::None ? listed().find(folder) : nullptr) {
+        if (auto* seen = !again && found == MarkFound::None ? listed().find(folderSeen) : nullptr) {
             if (seen->look.stamp.device == info.st_dev && self.changed < seen->look.since
-                && !seen->seen.stems.count(stem) && !keepsNoMarks(info.st_dev)) {
+                && !keepsNoMarks(info.st_dev)
+                && !(nameSeen.size() <= kLongestOwnStem ? seen->seen.stems.count(nameSeen)
+                                                        : seen->seen.stems.count(ownStem(std::string(nameSeen))))) {
                 if (self.changed < seen->seen.recent)
                     noteClean(key, self);
                 return true;
             }
         }
+        const std::string folder(folderSeen);
+        const std::string fileName(nameSeen);
+        const std::string stem = ownStem(fileName);
         FolderStamp stamp;
         if (!folderStamp(folder, &stamp))
             return true;
@@ -1808,7 +1870,7 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
     // removes its mark before its copy, so the mark is read again first.
     struct stat standing;
     const bool copyGone = resolved && found == MarkFound::Mark && !elsewhere
-                          && ::lstat((folder + '/' + baseNameOf(mark.old)).c_str(), &standing) != 0;
+                          && ::lstat((std::string(folderSeen) + '/' + baseNameOf(mark.old)).c_str(), &standing) != 0;
     // The mark as it stands after the copies beside this name were judged.
     if ((elsewhere && resolved && judgedHere) || copyGone) {
         int fd = reach.fd >= 0 ? reach.fd : openFile(path, O_RDONLY | O_NONBLOCK);
@@ -1878,13 +1940,36 @@ bool waitedForWriter(const std::string& path, int fd, const Pass& pass, long lon
     }
 }
 
+// This process's effective user and group, asked once (a child asks again
+// after a fork, before it may change them): the programs never change
+// them, and each ask is a call to the system at every first read.
+std::atomic<bool> idsKnown{false};
+std::atomic<unsigned long long> ids{0};
+void forgetIds()
+{
+    idsKnown.store(false);
+}
+const int forgottenAtFork = ::pthread_atfork(nullptr, nullptr, forgetIds);
+std::pair<uid_t, gid_t> ownIds()
+{
+    if (!idsKnown.load(std::memory_order_acquire)) {
+        ids.store((unsigned long long)::geteuid() << 32 | (unsigned long long)::getegid(), std::memory_order_relaxed);
+        idsKnown.store(true, std::memory_order_release);
+    }
+    const unsigned long long both = ids.load(std::memory_order_relaxed);
+    return {uid_t(both >> 32), gid_t(both & 0xffffffffu)};
+}
+
 // Whether a save may write the file of status `info` in place (a save
-// replaces it otherwise): it has other links, or another owner or group
-// than this process's, or others may write it, who may not give a new file
+// replaces it otherwise): it has other links, or others may write it, or
+// another owner or group than this process's, who may not give a new file
 // its owner and group.
 bool mayBeWrittenInPlace(const struct stat& info)
 {
-    return info.st_nlink > 1 || info.st_uid != ::geteuid() || info.st_gid != ::getegid() || (info.st_mode & 022) != 0;
+    if (info.st_nlink > 1 || (info.st_mode & 022) != 0)
+        return true;
+    const std::pair<uid_t, gid_t> own = ownIds();
+    return info.st_uid != own.first || info.st_gid != own.second;
 }
 
 // Looks at `path` (status `info`), waits for a writer in place that runs
@@ -2009,10 +2094,10 @@ bool seenAsFile(const std::string& path, SeenFile* seen)
 {
     const std::uint64_t key = nameKey(path);
     std::lock_guard<std::mutex> guard(cleanMutex());
-    const auto found = cleanFiles().find(key);
-    if (found == cleanFiles().end())
+    const Known* found = cleanFiles().find(key);
+    if (!found)
         return false;
-    *seen = SeenFile{found->second.device, found->second.inode, found->second.changed};
+    *seen = SeenFile{found->device, found->inode, found->changed};
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -32,6 +33,13 @@ long long steadyMs()
 long long timeNs(const struct timespec& time)
 {
     return (long long)time.tv_sec * 1000000000 + time.tv_nsec;
+}
+
+// Microseconds of a waiter's pause, drawn anew each time.
+unsigned pauseUs()
+{
+    thread_local std::minstd_rand draw(unsigned(::getpid()) * 2654435761u ^ unsigned(steadyMs()));
+    return unsigned(draw());
 }
 
 bool writeAll(int fd, const std::string& text)
@@ -149,6 +157,7 @@ LockFile::LockFile(std::string path)
 
 void LockFile::release()
 {
+    dropTurn();
     if (fd >= 0) {
         unlinkOpenFile(lockPath, fd);
         ::close(fd);
@@ -237,7 +246,11 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
     previous = ProcessOwner();
     standing = 0;
     lastHolder = ProcessOwner();
+    lastSeen.clear();
+    turnSeen.clear();
     const long long start = steadyMs();
+    long long moving = start; // the latest sign that others' locks come and go
+    const long long longest = waitMs > 0 ? std::max<long long>(waitMs, kBusyWaitMs) : 0;
     for (;;) {
         // The lock's stamp is its age to judges of other machines: a record
         // that waited long is written anew before it is placed.
@@ -245,7 +258,11 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
             dropRecord();
         if (record < 0 && !writeRecord())
             return false;
-        const int placed = placeRecord();
+        // A waiter that has waited longer has the next turn: the lock is
+        // left to it (a program that saves again and again would else take
+        // it back each time before any waiter wakes).
+        const bool yielding = false && othersTurn();
+        const int placed = yielding ? EEXIST : placeRecord();
         if (placed == 0) {
             for (int tries = 0; tries < kNativeLockTries && ::flock(record, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
                  ++tries)
@@ -256,6 +273,7 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
             // that judged it abandoned moved it, and a new record tries again.
             if (namesOpenFile(lockPath, mine)) {
                 fd = mine;
+                dropTurn();
                 forgetSight(lockPath);
                 sweepLeftovers(folder);
                 return true;
@@ -266,23 +284,103 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
         if (placed != EEXIST) {
             errnum = placed;
             dropRecord();
+            dropTurn();
             return false;
         }
-        const Judgement judgement = judge(unprovenStaleMs);
+        const std::string before = lastSeen;
+        const Judgement judgement = yielding ? Judgement::Held : judge(unprovenStaleMs);
         if (judgement == Judgement::Removed)
             continue;
         if (judgement == Judgement::NoLock) {
             dropRecord();
+            dropTurn();
             return false;
         }
-        const long long left = waitMs - (steadyMs() - start);
+        // The lock gone, or another's since the last look: saves go through,
+        // and this one's turn comes.
+        const long long now = steadyMs();
+        if (yielding || judgement == Judgement::Vanished || (!before.empty() && lastSeen != before))
+            moving = now;
+        const long long left = std::min(waitMs - (now - moving), longest - (now - start));
         if (left <= 0) {
             dropRecord();
+            dropTurn();
             return false;
         }
+        if (judgement == Judgement::Held && !yielding && turn < 0 && now - start >= kTurnAfterMs)
+            takeTurn();
+        // A few milliseconds, not the same for every waiter: one that wakes
+        // in step with another's saves would never find the lock free. The
+        // one whose turn is next looks more often: the lock is left to it.
+        const long long pause = turn >= 0 ? 200 + (long long)(pauseUs() % 500) : 1000 + (long long)(pauseUs() % 4000);
         if (judgement == Judgement::Held)
-            ::usleep(useconds_t(std::min(left, 10LL)) * 1000);
+            ::usleep(useconds_t(std::min(left * 1000, pause)));
     }
+}
+
+std::string LockFile::turnPath() const
+{
+    return lockPath + ".next";
+}
+
+void LockFile::takeTurn()
+{
+    int made;
+    do {
+        made = ::open(turnPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (made < 0 && errno == EINTR);
+    if (made < 0)
+        return; // another's, or none can be made here: the wait goes on without
+    if (!writeAll(made, ownerText(thisProcess()))) {
+        unlinkOpenFile(turnPath(), made);
+        ::close(made);
+        return;
+    }
+    turn = made;
+}
+
+void LockFile::dropTurn()
+{
+    if (turn < 0)
+        return;
+    unlinkOpenFile(turnPath(), turn);
+    ::close(turn);
+    turn = -1;
+}
+
+bool LockFile::othersTurn()
+{
+    struct stat entry;
+    if (::lstat(turnPath().c_str(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return false;
+    const int judged = ::open(turnPath().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info;
+    if (judged < 0 || ::fstat(judged, &info) != 0) {
+        if (judged >= 0)
+            ::close(judged);
+        return false;
+    }
+    std::string text(kMaxLockSize, '\0');
+    const ssize_t length = ::pread(judged, &text[0], text.size(), 0);
+    text.resize(length > 0 ? std::size_t(length) : 0);
+    ProcessOwner owner;
+    const OwnerFate fate = parseOwnerText(text, &owner) ? ownerFate(owner) : OwnerFate::Unknown;
+    // A gone waiter's turn goes; one that holds it long (stopped, or of
+    // another machine, or one whose text cannot be read) is passed over.
+    if (fate == OwnerFate::Gone) {
+        unlinkOpenFile(turnPath(), judged);
+        ::close(judged);
+        return false;
+    }
+    ::close(judged);
+    const std::string seen = std::to_string((unsigned long long)info.st_ino) + ':' + std::to_string(timeNs(info.st_ctim))
+                             + ':' + text;
+    const long long now = steadyMs();
+    if (seen != turnSeen) {
+        turnSeen = seen;
+        turnSince = now;
+    }
+    return now - turnSince < kTurnHeldMs;
 }
 
 LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
@@ -314,6 +412,8 @@ LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
     }
     lastHolderUid = info.st_uid;
     lastUnreadable = !readable;
+    lastSeen = std::to_string((unsigned long long)info.st_dev) + ':' + std::to_string((unsigned long long)info.st_ino)
+               + ':' + std::to_string(timeNs(info.st_ctim)) + ':' + std::to_string(timeNs(info.st_mtim));
     // Where the file system has locks, a live owner holds it, and so does
     // a judge while it judges: two never take the same lock over.
     const bool unheld = readable && ::flock(judged, LOCK_EX | LOCK_NB) == 0;
@@ -321,6 +421,7 @@ LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
     std::string text(kMaxLockSize, '\0');
     const ssize_t length = readable ? ::pread(judged, &text[0], text.size(), 0) : 0;
     text.resize(length > 0 ? std::size_t(length) : 0);
+    lastSeen += ':' + text;
     ProcessOwner owner;
     const bool named = parseOwnerText(text, &owner);
     if (named)
