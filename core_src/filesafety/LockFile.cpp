@@ -261,7 +261,7 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
         // A waiter that has waited longer has the next turn: the lock is
         // left to it (a program that saves again and again would else take
         // it back each time before any waiter wakes).
-        const bool yielding = false && othersTurn();
+        const bool yielding = !turn && othersTurn();
         const int placed = yielding ? EEXIST : placeRecord();
         if (placed == 0) {
             for (int tries = 0; tries < kNativeLockTries && ::flock(record, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -307,12 +307,12 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
             dropTurn();
             return false;
         }
-        if (judgement == Judgement::Held && !yielding && turn < 0 && now - start >= kTurnAfterMs)
+        if (judgement == Judgement::Held && !yielding && !turn && now - start >= kTurnAfterMs)
             takeTurn();
         // A few milliseconds, not the same for every waiter: one that wakes
         // in step with another's saves would never find the lock free. The
         // one whose turn is next looks more often: the lock is left to it.
-        const long long pause = turn >= 0 ? 200 + (long long)(pauseUs() % 500) : 1000 + (long long)(pauseUs() % 4000);
+        const long long pause = turn ? 200 + (long long)(pauseUs() % 500) : 1000 + (long long)(pauseUs() % 4000);
         if (judgement == Judgement::Held)
             ::usleep(useconds_t(std::min(left * 1000, pause)));
     }
@@ -323,58 +323,48 @@ std::string LockFile::turnPath() const
     return lockPath + ".next";
 }
 
+// The turn is a symbolic link whose text is its claimant's owner tag
+// (ProcessOwner.h): made at once and whole (a link never replaces a name),
+// and read without opening anything.
 void LockFile::takeTurn()
 {
-    int made;
-    do {
-        made = ::open(turnPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (made < 0 && errno == EINTR);
-    if (made < 0)
+    struct stat made;
+    if (::symlink(ownerTag(thisProcess()).c_str(), turnPath().c_str()) != 0 || ::lstat(turnPath().c_str(), &made) != 0)
         return; // another's, or none can be made here: the wait goes on without
-    if (!writeAll(made, ownerText(thisProcess()))) {
-        unlinkOpenFile(turnPath(), made);
-        ::close(made);
-        return;
-    }
-    turn = made;
+    turn = true;
+    turnInode = made.st_ino;
 }
 
 void LockFile::dropTurn()
 {
-    if (turn < 0)
+    if (!turn)
         return;
-    unlinkOpenFile(turnPath(), turn);
-    ::close(turn);
-    turn = -1;
+    struct stat entry;
+    if (::lstat(turnPath().c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) && entry.st_ino == turnInode)
+        ::unlink(turnPath().c_str());
+    turn = false;
 }
 
 bool LockFile::othersTurn()
 {
     struct stat entry;
-    if (::lstat(turnPath().c_str(), &entry) != 0 || !S_ISREG(entry.st_mode))
+    if (::lstat(turnPath().c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode))
         return false;
-    const int judged = ::open(turnPath().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat info;
-    if (judged < 0 || ::fstat(judged, &info) != 0) {
-        if (judged >= 0)
-            ::close(judged);
+    char tag[256];
+    const ssize_t length = ::readlink(turnPath().c_str(), tag, sizeof tag - 1);
+    if (length <= 0)
         return false;
-    }
-    std::string text(kMaxLockSize, '\0');
-    const ssize_t length = ::pread(judged, &text[0], text.size(), 0);
-    text.resize(length > 0 ? std::size_t(length) : 0);
-    ProcessOwner owner;
-    const OwnerFate fate = parseOwnerText(text, &owner) ? ownerFate(owner) : OwnerFate::Unknown;
+    const std::string claimant(tag, std::size_t(length));
     // A gone waiter's turn goes; one that holds it long (stopped, or of
-    // another machine, or one whose text cannot be read) is passed over.
-    if (fate == OwnerFate::Gone) {
-        unlinkOpenFile(turnPath(), judged);
-        ::close(judged);
+    // another machine) is passed over.
+    if (tagFate(claimant) == OwnerFate::Gone) {
+        struct stat again;
+        if (::lstat(turnPath().c_str(), &again) == 0 && again.st_ino == entry.st_ino)
+            ::unlink(turnPath().c_str());
         return false;
     }
-    ::close(judged);
-    const std::string seen = std::to_string((unsigned long long)info.st_ino) + ':' + std::to_string(timeNs(info.st_ctim))
-                             + ':' + text;
+    const std::string seen = std::to_string((unsigned long long)entry.st_ino) + ':'
+                             + std::to_string(timeNs(entry.st_ctim)) + ':' + claimant;
     const long long now = steadyMs();
     if (seen != turnSeen) {
         turnSeen = seen;

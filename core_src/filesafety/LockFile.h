@@ -84,9 +84,9 @@ public:
 
 private:
     // A waiter that has waited this long claims the next turn:
-    // "<lock>.next" names it (its owner text), and others, the holder's
-    // next try too, leave the lock to it, for a live claimant's turn up to
-    // kTurnHeldMs of their wait.
+    // "<lock>.next", a symbolic link to its owner tag, and others, the
+    // holder's next try too, leave the lock to it, for a live claimant's
+    // turn up to kTurnHeldMs of their wait.
     static constexpr long long kTurnAfterMs = 10;
     static constexpr long long kTurnHeldMs = 100;
     std::string turnPath() const;
@@ -111,7 +111,8 @@ private:
     int errnum = 0;
     Obstacle blocker = Obstacle::None;
     std::string lastSeen; // the lock last judged held: its identity, stamps and text
-    int turn = -1;          // the next turn, claimed
+    bool turn = false;      // the next turn, claimed (its link's inode)
+    ino_t turnInode = 0;
     std::string turnSeen;   // another's claim, as last seen, since turnSince (steady clock)
     long long turnSince = 0;
     ProcessOwner lastHolder;
