@@ -1753,8 +1753,8 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
     const std::uint64_t key = nameKey(path);
     if (!again && isClean(key, self))
         return true;
-    // The folder and the name, without copies for the first read's quick
-    // answer below.
+    // The folder and the name as parts of the path: the quick answer below
+    // allocates nothing.
     const std::size_t slash = path.rfind('/');
     const std::string_view folderSeen = slash == std::string::npos ? std::string_view(".")
                                         : slash == 0              ? std::string_view("/")
