@@ -339,9 +339,9 @@ bool FileReplacer::replaceInPlace()
         return fail(error);
     }
     // The file itself names the copies, for a reader through any of its
-    // links (where the file system keeps no such mark, the copies beside
-    // this name are the mark).
-    error = markWriteInPlace(file, target, keptName);
+    // links (where the file system keeps no such mark, the record of this
+    // user's writes in place does): unmarked, nothing is written.
+    error = markWriteInPlace(file, target, keptName, &refusal);
     if (error != 0) {
         unlinkOpenFile(keptName, copy);
         ::close(copy);

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <sys/stat.h>
@@ -99,7 +100,7 @@ public:
     // followed too.
     std::recursive_mutex& mutex() { return lock; }
     // The rest under mutex().
-    Entry* find(const std::string& folder)
+    Entry* find(std::string_view folder)
     {
         const auto found = entries.find(folder);
         return found == entries.end() ? nullptr : &found->second;
@@ -136,7 +137,7 @@ private:
     }
 
     std::recursive_mutex lock;
-    std::map<std::string, Entry> entries;
+    std::map<std::string, Entry, std::less<>> entries;
 };
 
 } // namespace filesafety

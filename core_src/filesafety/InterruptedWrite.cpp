@@ -11,18 +11,20 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -89,7 +91,7 @@ void refusedBusy()
 // the latest look: a file changed before it that a look finds without
 // marks is known so.
 struct Listed {
-    std::set<std::string> stems;
+    std::set<std::string, std::less<>> stems;
     long long recent = 0;
 };
 FolderMemory<Listed>& listed() // its mutex also keeps this process's repairs apart
@@ -126,20 +128,71 @@ std::mutex& cleanMutex()
     static auto* mutex = new std::mutex;
     return *mutex;
 }
-std::unordered_map<std::uint64_t, Known>& cleanFiles()
+// Open addressing (a first read in a big folder notes one file each: no
+// allocation per file), grown by doubling, all dropped when kMaxClean
+// files are known. A key of 0 marks a free slot (a hash of 0 is kept as 1).
+class CleanFiles
 {
-    static auto* files = [] {
-        auto* made = new std::unordered_map<std::uint64_t, Known>;
-        made->reserve(4096);
-        return made;
-    }();
+public:
+    const Known* find(std::uint64_t key) const
+    {
+        const std::size_t at = slotOf(key ? key : 1);
+        return at < slots.size() && slots[at].key != 0 ? &slots[at].file : nullptr;
+    }
+    void put(std::uint64_t key, const Known& file)
+    {
+        key = key ? key : 1;
+        std::size_t at = slotOf(key);
+        if (at >= slots.size() || slots[at].key == 0) {
+            if (used >= kMaxClean)
+                std::fill(slots.begin(), slots.end(), Slot());
+            used = used >= kMaxClean ? 0 : used;
+            if (4 * (used + 1) > 3 * slots.size())
+                grow();
+            at = slotOf(key);
+            ++used;
+        }
+        slots[at] = Slot{key, file};
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        Known file;
+    };
+    // The slot that holds `key`, else the free one where it goes (none
+    // while there are no slots).
+    std::size_t slotOf(std::uint64_t key) const
+    {
+        if (slots.empty())
+            return 0;
+        std::size_t at = key & (slots.size() - 1);
+        while (slots[at].key != 0 && slots[at].key != key)
+            at = (at + 1) & (slots.size() - 1);
+        return at;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(slots.empty() ? 4096 : 2 * slots.size());
+        old.swap(slots);
+        for (const Slot& slot : old)
+            if (slot.key != 0)
+                slots[slotOf(slot.key)] = slot;
+    }
+
+    std::vector<Slot> slots;
+    std::size_t used = 0;
+};
+CleanFiles& cleanFiles()
+{
+    static auto* files = new CleanFiles;
     return *files;
 }
 bool isClean(std::uint64_t key, const Known& file)
 {
     std::lock_guard<std::mutex> guard(cleanMutex());
-    const auto found = cleanFiles().find(key);
-    return found != cleanFiles().end() && found->second == file;
+    const Known* found = cleanFiles().find(key);
+    return found && *found == file;
 }
 bool isClean(const std::string& path, const Known& file)
 {
@@ -148,10 +201,7 @@ bool isClean(const std::string& path, const Known& file)
 void noteClean(std::uint64_t key, const Known& file)
 {
     std::lock_guard<std::mutex> guard(cleanMutex());
-    auto& files = cleanFiles();
-    if (files.size() >= kMaxClean && !files.count(key))
-        files.clear();
-    files[key] = file;
+    cleanFiles().put(key, file);
 }
 void noteClean(const std::string& path, const Known& file)
 {
@@ -168,7 +218,7 @@ std::atomic<std::size_t> changes{0};
 // so that later runs of any of the programs do not give it again. The two
 // kinds are remembered apart: a program that can judge the writer repairs
 // what one that could not only told.
-enum class Mark { Kept, Unjudged };
+enum class Mark { Kept, Unjudged, Unproven };
 struct Told {
     Mark kind = Mark::Kept;
     long long changed = 0;
@@ -188,7 +238,7 @@ const char* const kToldAttribute = "user.terrant.told";
 
 std::string toldValue(Mark kind, const struct stat& file)
 {
-    return std::string(kind == Mark::Unjudged ? "unjudged:" : "")
+    return std::string(kind == Mark::Unjudged ? "unjudged:" : kind == Mark::Unproven ? "unproven:" : "")
            + std::to_string((unsigned long long)file.st_dev) + ':' + std::to_string((unsigned long long)file.st_ino)
            + ':' + std::to_string(changeTime(file)) + ':' + std::to_string((long long)file.st_size);
 }
@@ -1139,6 +1189,13 @@ std::string interruptedWriteText(const InterruptedWrite& write)
                "was done, and its copy " + write.copy + " is gone: nothing proves the file whole. Check it; a save of "
                "it in any of these programs, or `setfattr -x user.terrant.writing` on it, removes the mark.";
         break;
+    case InterruptedWrite::Outcome::Unproven:
+        text = write.target + " may be cut by a save through " + write.writtenAs + " that stopped before it was "
+               "done: the record of that save names this file by its device and inode only, which another file may "
+               "have taken since (its file system tells no birth time), so nothing was put right. Its content before "
+               "that save is kept in " + write.copy + ". Check the file; if it is cut, put that copy in its place; "
+               "then remove the copies of that save.";
+        break;
     case InterruptedWrite::Outcome::Unjudged:
         text = write.target + " may be cut by a save that has not ended, or that this program cannot judge (of "
                "another machine, sandbox or container); its content before that save is kept in " + write.copy
@@ -1237,6 +1294,9 @@ bool listCopies(const std::string& folder, const std::string& stem, Copies* copi
         return known != fates.end() ? known->second : (fates[tag] = tagFate(tag));
     };
     while (const dirent* entry = ::readdir(dir)) {
+        // Own names are hidden: most entries of a big folder are not.
+        if (entry->d_name[0] != '.')
+            continue;
         const std::string name = entry->d_name;
         std::string nameStem, tag;
         if (parseOwnName(name, ".tmp", &nameStem, &tag)) {
@@ -1375,6 +1435,23 @@ bool madeForAnotherWithNames(int fd, const std::string& old, const struct stat* 
     return !file || owner.device != file->st_dev || owner.inode != file->st_ino;
 }
 
+// Whether the file `path` leads to, the file `expected`, is in a state the
+// write in place of `pair` leaves when it stops (a copy of the file it cut:
+// `sed -i` on it).
+bool looksLikeTheCut(const std::string& path, const struct stat& expected, const Pair& pair)
+{
+    Opened o;
+    o.old.fd = openFile(pair.old, O_RDONLY | O_NONBLOCK);
+    o.fresh.fd = openFile(pair.fresh, O_RDONLY | O_NONBLOCK);
+    o.held.fd = openFile(path, O_RDONLY | O_NONBLOCK); // the file at the name, closed with the copies
+    if (o.old.fd < 0 || o.fresh.fd < 0 || o.held.fd < 0 || ::fstat(o.old.fd, &o.old.info) != 0
+        || ::fstat(o.fresh.fd, &o.fresh.info) != 0 || ::fstat(o.held.fd, &o.held.info) != 0
+        || !sameInode(o.held.info, expected))
+        return false;
+    const Holds holds = judge(o.held, o.old, o.fresh, tagBootedSince(pair.tag));
+    return holds == Holds::Cut || holds == Holds::CutOrOther;
+}
+
 // The pair `old` of a gone writer beside `path`, which leads to no file
 // now (removed since), a link (`byLink`), or another file (`byOther`): its
 // copies are kept visibly beside it and told; the new content's too where
@@ -1397,19 +1474,7 @@ void keepVisibly(const std::string& path, const std::string& old, bool byLink, c
     const bool withNames = madeForAnotherWithNames(fd, old, nullptr);
     const Pair pair = hiddenPair(old);
     // What the name holds now stays; it may be a copy of the cut file.
-    bool copyOfCut = false;
-    if (other) {
-        Opened o;
-        o.old.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        o.fresh.fd = openFile(pair.fresh, O_RDONLY | O_NONBLOCK);
-        o.held.fd = openFile(path, O_RDONLY | O_NONBLOCK); // the file at the name, closed with the copies
-        if (o.old.fd >= 0 && o.fresh.fd >= 0 && o.held.fd >= 0 && ::fstat(o.old.fd, &o.old.info) == 0
-            && ::fstat(o.fresh.fd, &o.fresh.info) == 0 && ::fstat(o.held.fd, &o.held.info) == 0
-            && sameInode(o.held.info, *other)) {
-            const Holds holds = judge(o.held, o.old, o.fresh, tagBootedSince(pair.tag));
-            copyOfCut = holds == Holds::Cut || holds == Holds::CutOrOther;
-        }
-    }
+    const bool copyOfCut = other && looksLikeTheCut(path, *other, pair);
     InterruptedWrite notice;
     notice.outcome = other ? InterruptedWrite::Outcome::Elsewhere : InterruptedWrite::Outcome::Removed;
     notice.target = path;
@@ -1532,11 +1597,49 @@ bool visiblePair(const WritingMark& mark, Pair* pair)
     return !pair->old.empty();
 }
 
+// A record's mark that cannot prove itself the file's (no birth time to
+// compare): the file `path` (status `info`) may be another that took the
+// inode of the one the save of `pair` wrote through `writtenAs`. Beside a
+// file in a state that save leaves, that is told, once for each state of
+// the file; nothing is written.
+void noteUnproven(const std::string& path, const struct stat& info, const Pair& pair, const std::string& writtenAs,
+                  std::vector<InterruptedWrite>* notices)
+{
+    Opened o;
+    o.old.fd = openFile(pair.old, O_RDONLY | O_NONBLOCK);
+    if (!pair.fresh.empty())
+        o.fresh.fd = openFile(pair.fresh, O_RDONLY | O_NONBLOCK);
+    o.held.fd = openFile(path, O_RDONLY | O_NONBLOCK); // the file, closed with the copies
+    Content& file = o.held;
+    if (o.old.fd < 0 || file.fd < 0 || ::fstat(file.fd, &file.info) != 0 || ::fstat(o.old.fd, &o.old.info) != 0
+        || !S_ISREG(file.info.st_mode) || !S_ISREG(o.old.info.st_mode) || !sameInode(file.info, info)
+        || (o.fresh.fd >= 0 && (::fstat(o.fresh.fd, &o.fresh.info) != 0 || !S_ISREG(o.fresh.info.st_mode))))
+        return;
+    const int remembers = o.fresh.fd >= 0 ? o.fresh.fd : o.old.fd;
+    if (toldBefore(Mark::Unproven, pair.old, file.info, remembers))
+        return;
+    const Holds holds = judge(file, o.old, o.fresh, tagBootedSince(pair.tag));
+    const bool quiet = holds != Holds::Cut && holds != Holds::CutOrOther;
+    noteTold(Mark::Unproven, pair.old, file.info, quiet ? -1 : remembers);
+    if (quiet)
+        return;
+    InterruptedWrite notice;
+    notice.outcome = InterruptedWrite::Outcome::Unproven;
+    notice.target = path;
+    notice.writtenAs = writtenAs;
+    notice.copy = pair.old;
+    if (o.fresh.fd >= 0)
+        notice.newCopy = pair.fresh;
+    notices->push_back(notice);
+}
+
 // The mark on the file `path` names a write through another name of it
 // (`mark.writtenAs`): the copies are judged from here where that name leads
 // to another file now or to none, else as a read of that name judges them
 // (reaching the file through this name where that one moves meanwhile). A
-// mark whose copies are gone is told.
+// mark whose copies are gone is told. A record that cannot prove itself
+// this file's is told of where the file may be cut, and nothing is put
+// right through this name.
 bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, const WritingMark& given,
                             const Reach& reach, std::vector<InterruptedWrite>* notices, Pass* pass,
                             std::string* problem)
@@ -1556,9 +1659,13 @@ bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, co
     Pair pair = hiddenPair(mark.old);
     if (::lstat(mark.old.c_str(), &copy) != 0 || !S_ISREG(copy.st_mode)) {
         if (fate == OwnerFate::Gone && visiblePair(mark, &pair)) {
+            std::lock_guard<std::recursive_mutex> guard(listed().mutex());
+            if (!mark.proven) {
+                noteUnproven(path, info, pair, mark.writtenAs, notices);
+                return true;
+            }
             InterruptedWrite notice;
             bool tell = false;
-            std::lock_guard<std::recursive_mutex> guard(listed().mutex());
             if (!resolveOne(path, Reach{std::string(), reach.fd, reach.reader}, info, pair, &notice, &tell, problem))
                 return false;
             if (tell)
@@ -1586,15 +1693,35 @@ bool resolveMarkedElsewhere(const std::string& path, const struct stat& info, co
         return true;
     }
     struct stat named;
-    if (::lstat(mark.writtenAs.c_str(), &named) == 0 && S_ISREG(named.st_mode) && sameInode(named, info))
+    const bool namedFile = ::lstat(mark.writtenAs.c_str(), &named) == 0 && S_ISREG(named.st_mode);
+    if (namedFile && sameInode(named, info))
         return resolveMarks(mark.writtenAs, named, true, Reach{path, reach.fd, reach.reader}, notices, pass, problem);
     std::lock_guard<std::recursive_mutex> guard(listed().mutex());
     switch (fate) {
     case OwnerFate::Gone: {
+        if (!mark.proven) {
+            noteUnproven(path, info, pair, mark.writtenAs, notices);
+            return true;
+        }
         // The lock the writer left beside the name it wrote through goes too.
         LockFile besideWritten(repairLockPath(mark.writtenAs));
         if (repairLockStands(mark.writtenAs) && !lockRepairs(besideWritten, mark.writtenAs, problem))
             return false;
+        // Another file at the name written through that looks like a copy
+        // of the cut file (`sed -i` on it): its copies are kept beside that
+        // name and it is told, as a read of that name does, then this file
+        // is put right from them, whichever name is read first.
+        Pair shown;
+        const int fd = namedFile && mark.oldInode != 0 ? openFile(mark.old, O_RDONLY | O_NONBLOCK) : -1;
+        const bool another = fd >= 0 && madeForAnotherWithNames(fd, mark.old, &named);
+        if (fd >= 0)
+            ::close(fd);
+        if (another && looksLikeTheCut(mark.writtenAs, named, pair)) {
+            besideWritten.release();
+            keepVisibly(mark.writtenAs, mark.old, false, &named, notices);
+            if (visiblePair(mark, &shown))
+                pair = shown;
+        }
         InterruptedWrite notice;
         bool tell = false;
         if (!resolveOne(path, Reach{std::string(), reach.fd, reach.reader}, info, pair, &notice, &tell, problem))
@@ -1622,23 +1749,28 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
 {
     if (!S_ISREG(info.st_mode))
         return true;
-    const std::string folder = folderOf(path);
-    const std::string fileName = baseNameOf(path);
-    const std::string stem = ownStem(fileName);
     const Known self = knownOf(info);
     const std::uint64_t key = nameKey(path);
     if (!again && isClean(key, self))
         return true;
+    // The folder and the name as parts of the path: the quick answer below
+    // allocates nothing.
+    const std::size_t slash = path.rfind('/');
+    const std::string_view folderSeen = slash == std::string::npos ? std::string_view(".")
+                                        : slash == 0              ? std::string_view("/")
+                                                                  : std::string_view(path).substr(0, slash);
+    const std::string_view nameSeen = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
     bool resolved = true;
     bool elsewhere = false;
     bool judgedHere = false;
     WritingMark mark;
+    MarkFound found = MarkFound::None;
     std::vector<std::string> leftovers;
     {
         std::lock_guard<std::recursive_mutex> guard(listed().mutex());
         // The mark on the file: a write in place through this name or another
         // (also on a file of one name: the name written through may be gone).
-        const MarkFound found = readWritingMark(reach.fd, path, info, &mark);
+        found = readWritingMark(reach.fd, path, info, &mark);
         // A file without a mark, on a file system that keeps marks, not
         // changed since the look at its folder began and without copies for
         // it at that look: no write in place of it has stopped since (its
@@ -1647,14 +1779,19 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
         // writer of an earlier version, which left no mark on the file, did
         // in a folder moved in at the path since is not seen. Saves look
         // again.
-        if (auto* seen = !again && found == MarkFound::None ? listed().find(folder) : nullptr) {
+        if (auto* seen = !again && found == MarkFound::None ? listed().find(folderSeen) : nullptr) {
             if (seen->look.stamp.device == info.st_dev && self.changed < seen->look.since
-                && !seen->seen.stems.count(stem) && !keepsNoMarks(info.st_dev)) {
+                && !keepsNoMarks(info.st_dev)
+                && !(nameSeen.size() <= kLongestOwnStem ? seen->seen.stems.count(nameSeen)
+                                                        : seen->seen.stems.count(ownStem(std::string(nameSeen))))) {
                 if (self.changed < seen->seen.recent)
                     noteClean(key, self);
                 return true;
             }
         }
+        const std::string folder(folderSeen);
+        const std::string fileName(nameSeen);
+        const std::string stem = ownStem(fileName);
         FolderStamp stamp;
         if (!folderStamp(folder, &stamp))
             return true;
@@ -1728,8 +1865,14 @@ bool resolveMarks(const std::string& path, const struct stat& info, bool again, 
                 noteClean(key, self);
         }
     }
+    // A mark of a write through this name whose copy is gone (removed by
+    // hand) proves nothing either: told as through any other name. A writer
+    // removes its mark before its copy, so the mark is read again first.
+    struct stat standing;
+    const bool copyGone = resolved && found == MarkFound::Mark && !elsewhere
+                          && ::lstat((std::string(folderSeen) + '/' + baseNameOf(mark.old)).c_str(), &standing) != 0;
     // The mark as it stands after the copies beside this name were judged.
-    if (elsewhere && resolved && judgedHere) {
+    if ((elsewhere && resolved && judgedHere) || copyGone) {
         int fd = reach.fd >= 0 ? reach.fd : openFile(path, O_RDONLY | O_NONBLOCK);
         elsewhere = readWritingMark(fd, path, info, &mark) == MarkFound::Mark;
         if (fd >= 0 && fd != reach.fd)
@@ -1797,13 +1940,36 @@ bool waitedForWriter(const std::string& path, int fd, const Pass& pass, long lon
     }
 }
 
+// This process's effective user and group, asked once (a child asks again
+// after a fork, before it may change them): the programs never change
+// them, and each ask is a call to the system at every first read.
+std::atomic<bool> idsKnown{false};
+std::atomic<unsigned long long> ids{0};
+void forgetIds()
+{
+    idsKnown.store(false);
+}
+const int forgottenAtFork = ::pthread_atfork(nullptr, nullptr, forgetIds);
+std::pair<uid_t, gid_t> ownIds()
+{
+    if (!idsKnown.load(std::memory_order_acquire)) {
+        ids.store((unsigned long long)::geteuid() << 32 | (unsigned long long)::getegid(), std::memory_order_relaxed);
+        idsKnown.store(true, std::memory_order_release);
+    }
+    const unsigned long long both = ids.load(std::memory_order_relaxed);
+    return {uid_t(both >> 32), gid_t(both & 0xffffffffu)};
+}
+
 // Whether a save may write the file of status `info` in place (a save
-// replaces it otherwise): it has other links, or another owner or group
-// than this process's, or others may write it, who may not give a new file
+// replaces it otherwise): it has other links, or others may write it, or
+// another owner or group than this process's, who may not give a new file
 // its owner and group.
 bool mayBeWrittenInPlace(const struct stat& info)
 {
-    return info.st_nlink > 1 || info.st_uid != ::geteuid() || info.st_gid != ::getegid() || (info.st_mode & 022) != 0;
+    if (info.st_nlink > 1 || (info.st_mode & 022) != 0)
+        return true;
+    const std::pair<uid_t, gid_t> own = ownIds();
+    return info.st_uid != own.first || info.st_gid != own.second;
 }
 
 // Looks at `path` (status `info`), waits for a writer in place that runs
@@ -1928,10 +2094,10 @@ bool seenAsFile(const std::string& path, SeenFile* seen)
 {
     const std::uint64_t key = nameKey(path);
     std::lock_guard<std::mutex> guard(cleanMutex());
-    const auto found = cleanFiles().find(key);
-    if (found == cleanFiles().end())
+    const Known* found = cleanFiles().find(key);
+    if (!found)
         return false;
-    *seen = SeenFile{found->second.device, found->second.inode, found->second.changed};
+    *seen = SeenFile{found->device, found->inode, found->changed};
     return true;
 }
 

@@ -39,7 +39,10 @@
 //     names, with its new content as "<name>.stopped-save": the mark on
 //     that file finds them there.
 // Every notice names every copy the repairs of the file keep. A mark on a
-// file whose copies are gone is told at every read. The file is looked at
+// file whose copies are gone is told at every read, through every name. A
+// record of this user's writes (where files keep no marks) that cannot
+// prove itself the file's, for want of a birth time, is told of beside a
+// file the write may have cut, and nothing is written from it. The file is looked at
 // again right before it is written; a file that moved meanwhile is judged
 // afresh. A pair that a writer of another machine or PID namespace (or one
 // that saw no /proc) left is not touched: beside a file it may have cut,
@@ -84,13 +87,16 @@ struct InterruptedWrite {
                        // kept in `copy` and `newCopy` for a read through one of them
         Unresolved,    // the file's mark names a write through `writtenAs` whose copy `copy` is gone: nothing
                        // proves the file whole (told at every read)
+        Unproven,      // the record of a write through `writtenAs` names the file by its device and inode alone
+                       // (no birth time to compare), which another file may have taken since: the file may be
+                       // cut, and nothing was put right; its copies are `copy` and `newCopy`
     };
     Outcome outcome = Outcome::PutBack;
     std::string target;
     std::string copy;    // the old content's copy, where it stays
     std::string found;   // what the file held, where it is kept
     std::string newCopy; // the new content's copy, where it is named (empty when there is none)
-    std::string writtenAs; // Unresolved, Elsewhere: the name the stopped save wrote through
+    std::string writtenAs; // Unresolved, Elsewhere, Unproven: the name the stopped save wrote through
     std::vector<std::string> others; // further copies that repairs of the file keep beside it
     bool copiesLeft = false; // the copies could not be removed
     ProcessOwner holder;     // LockTakenOver: who the lock named (pid 0: no one)

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -32,6 +33,13 @@ long long steadyMs()
 long long timeNs(const struct timespec& time)
 {
     return (long long)time.tv_sec * 1000000000 + time.tv_nsec;
+}
+
+// Microseconds of a waiter's pause, drawn anew each time.
+unsigned pauseUs()
+{
+    thread_local std::minstd_rand draw(unsigned(::getpid()) * 2654435761u ^ unsigned(steadyMs()));
+    return unsigned(draw());
 }
 
 bool writeAll(int fd, const std::string& text)
@@ -149,6 +157,7 @@ LockFile::LockFile(std::string path)
 
 void LockFile::release()
 {
+    dropTurn();
     if (fd >= 0) {
         unlinkOpenFile(lockPath, fd);
         ::close(fd);
@@ -237,7 +246,11 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
     previous = ProcessOwner();
     standing = 0;
     lastHolder = ProcessOwner();
+    lastSeen.clear();
+    turnSeen.clear();
     const long long start = steadyMs();
+    long long moving = start; // the latest sign that others' locks come and go
+    const long long longest = waitMs > 0 ? std::max<long long>(waitMs, kBusyWaitMs) : 0;
     for (;;) {
         // The lock's stamp is its age to judges of other machines: a record
         // that waited long is written anew before it is placed.
@@ -245,7 +258,11 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
             dropRecord();
         if (record < 0 && !writeRecord())
             return false;
-        const int placed = placeRecord();
+        // A waiter that has waited longer has the next turn: the lock is
+        // left to it (a program that saves again and again would else take
+        // it back each time before any waiter wakes).
+        const bool yielding = !turn && othersTurn();
+        const int placed = yielding ? EEXIST : placeRecord();
         if (placed == 0) {
             for (int tries = 0; tries < kNativeLockTries && ::flock(record, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
                  ++tries)
@@ -256,6 +273,7 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
             // that judged it abandoned moved it, and a new record tries again.
             if (namesOpenFile(lockPath, mine)) {
                 fd = mine;
+                dropTurn();
                 forgetSight(lockPath);
                 sweepLeftovers(folder);
                 return true;
@@ -266,23 +284,93 @@ bool LockFile::acquire(int waitMs, long long unprovenStaleMs)
         if (placed != EEXIST) {
             errnum = placed;
             dropRecord();
+            dropTurn();
             return false;
         }
-        const Judgement judgement = judge(unprovenStaleMs);
+        const std::string before = lastSeen;
+        const Judgement judgement = yielding ? Judgement::Held : judge(unprovenStaleMs);
         if (judgement == Judgement::Removed)
             continue;
         if (judgement == Judgement::NoLock) {
             dropRecord();
+            dropTurn();
             return false;
         }
-        const long long left = waitMs - (steadyMs() - start);
+        // The lock gone, or another's since the last look: saves go through,
+        // and this one's turn comes.
+        const long long now = steadyMs();
+        if (yielding || judgement == Judgement::Vanished || (!before.empty() && lastSeen != before))
+            moving = now;
+        const long long left = std::min(waitMs - (now - moving), longest - (now - start));
         if (left <= 0) {
             dropRecord();
+            dropTurn();
             return false;
         }
+        if (judgement == Judgement::Held && !yielding && !turn && now - start >= kTurnAfterMs)
+            takeTurn();
+        // A few milliseconds, not the same for every waiter: one that wakes
+        // in step with another's saves would never find the lock free. The
+        // one whose turn is next looks more often: the lock is left to it.
+        const long long pause = turn ? 200 + (long long)(pauseUs() % 500) : 1000 + (long long)(pauseUs() % 4000);
         if (judgement == Judgement::Held)
-            ::usleep(useconds_t(std::min(left, 10LL)) * 1000);
+            ::usleep(useconds_t(std::min(left * 1000, pause)));
     }
+}
+
+std::string LockFile::turnPath() const
+{
+    return lockPath + ".next";
+}
+
+// The turn is a symbolic link whose text is its claimant's owner tag
+// (ProcessOwner.h): made at once and whole (a link never replaces a name),
+// and read without opening anything.
+void LockFile::takeTurn()
+{
+    struct stat made;
+    if (::symlink(ownerTag(thisProcess()).c_str(), turnPath().c_str()) != 0 || ::lstat(turnPath().c_str(), &made) != 0)
+        return; // another's, or none can be made here: the wait goes on without
+    turn = true;
+    turnInode = made.st_ino;
+}
+
+void LockFile::dropTurn()
+{
+    if (!turn)
+        return;
+    struct stat entry;
+    if (::lstat(turnPath().c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) && entry.st_ino == turnInode)
+        ::unlink(turnPath().c_str());
+    turn = false;
+}
+
+bool LockFile::othersTurn()
+{
+    struct stat entry;
+    if (::lstat(turnPath().c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+        return false;
+    char tag[256];
+    const ssize_t length = ::readlink(turnPath().c_str(), tag, sizeof tag - 1);
+    if (length <= 0)
+        return false;
+    const std::string claimant(tag, std::size_t(length));
+    // A gone waiter's turn goes; one that holds it long (stopped, or of
+    // another machine) is passed over.
+    if (tagFate(claimant) == OwnerFate::Gone) {
+        struct stat again;
+        if (::lstat(turnPath().c_str(), &again) == 0 && again.st_ino == entry.st_ino)
+            ::unlink(turnPath().c_str());
+        return false;
+    }
+    const std::string seen = std::to_string((unsigned long long)entry.st_ino) + ':'
+                             + std::to_string(timeNs(entry.st_ctim)) + ':' + claimant;
+    const long long now = steadyMs();
+    if (seen != turnSeen) {
+        turnSeen = seen;
+        turnSince = now;
+    }
+    return now - turnSince < kTurnHeldMs;
 }
 
 LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
@@ -314,6 +402,8 @@ LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
     }
     lastHolderUid = info.st_uid;
     lastUnreadable = !readable;
+    lastSeen = std::to_string((unsigned long long)info.st_dev) + ':' + std::to_string((unsigned long long)info.st_ino)
+               + ':' + std::to_string(timeNs(info.st_ctim)) + ':' + std::to_string(timeNs(info.st_mtim));
     // Where the file system has locks, a live owner holds it, and so does
     // a judge while it judges: two never take the same lock over.
     const bool unheld = readable && ::flock(judged, LOCK_EX | LOCK_NB) == 0;
@@ -321,6 +411,7 @@ LockFile::Judgement LockFile::judge(long long unprovenStaleMs)
     std::string text(kMaxLockSize, '\0');
     const ssize_t length = readable ? ::pread(judged, &text[0], text.size(), 0) : 0;
     text.resize(length > 0 ? std::size_t(length) : 0);
+    lastSeen += ':' + text;
     ProcessOwner owner;
     const bool named = parseOwnerText(text, &owner);
     if (named)

@@ -43,10 +43,17 @@ public:
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
 
-    // Tries for up to `waitMs` (this process's steady clock); a lock that
-    // cannot be proven abandoned is taken over after `unprovenStaleMs`.
-    // However long the wait, the lock placed is stamped within a quarter
-    // of `unprovenStaleMs` of its placing.
+    // While others' locks come and go (each program holds it for one
+    // save), a wait goes on up to this long in all.
+    static constexpr long long kBusyWaitMs = 10000;
+
+    // Tries for up to `waitMs` (this process's steady clock) for one
+    // holder: while the lock passes from holder to holder meanwhile (other
+    // programs' saves going through), it waits on, up to kBusyWaitMs in all
+    // (or `waitMs` where that is longer). A lock that cannot be proven
+    // abandoned is taken over after `unprovenStaleMs`. However long the
+    // wait, the lock placed is stamped within a quarter of
+    // `unprovenStaleMs` of its placing.
     bool acquire(int waitMs, long long unprovenStaleMs = kUnprovenStaleMs);
     // Removes the lock file (only while it is this lock's).
     void release();
@@ -76,6 +83,17 @@ public:
     long long previousStandingMs() const { return standing; }
 
 private:
+    // A waiter that has waited this long claims the next turn:
+    // "<lock>.next", a symbolic link to its owner tag, and others, the
+    // holder's next try too, leave the lock to it, for a live claimant's
+    // turn up to kTurnHeldMs of their wait.
+    static constexpr long long kTurnAfterMs = 10;
+    static constexpr long long kTurnHeldMs = 100;
+    std::string turnPath() const;
+    void takeTurn();
+    void dropTurn();
+    bool othersTurn();
+
     enum class Judgement { Held, Vanished, Removed, NoLock };
     bool writeRecord();
     int placeRecord();
@@ -92,6 +110,11 @@ private:
     int fd = -1;
     int errnum = 0;
     Obstacle blocker = Obstacle::None;
+    std::string lastSeen; // the lock last judged held: its identity, stamps and text
+    bool turn = false;      // the next turn, claimed (its link's inode)
+    ino_t turnInode = 0;
+    std::string turnSeen;   // another's claim, as last seen, since turnSince (steady clock)
+    long long turnSince = 0;
     ProcessOwner lastHolder;
     uid_t lastHolderUid = uid_t(-1);
     bool lastUnreadable = false;

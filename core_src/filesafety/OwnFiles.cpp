@@ -18,11 +18,7 @@
 namespace filesafety {
 namespace {
 
-constexpr std::size_t kNameMax = 255;
-// "." + name + "." + tag (at most 12 + 8 + 8 + 10 + 20 digits and 4
-// dashes: 62) + "-" + 16 hex digits + a suffix of
-// at most 4: a longer name is replaced by its hash.
-constexpr std::size_t kLongestStem = kNameMax - 1 - 1 - 62 - 17 - 4;
+constexpr std::size_t kLongestStem = kLongestOwnStem;
 constexpr std::size_t kRandomDigits = 16;
 
 std::uint64_t randomPart()

@@ -10,6 +10,7 @@
 
 #include "filesafety/FolderLook.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -39,8 +40,12 @@ std::string folderOf(const std::string& path);
 std::string baseNameOf(const std::string& path);
 
 // The part of an own name that stands for `baseName`: the name itself, or
-// its hash when too long.
+// its hash when longer than kLongestOwnStem.
 std::string ownStem(const std::string& baseName);
+// "." + name + "." + tag (at most 12 + 8 + 8 + 10 + 20 digits and 4
+// dashes: 62) + "-" + 16 hex digits + a suffix of at most 4, in a name of
+// at most 255.
+constexpr std::size_t kLongestOwnStem = 255 - 1 - 1 - 62 - 17 - 4;
 // Whether `name` (a folder's entry) is an own name ending in `suffix`:
 // ".<stem>.<tag>-<random><suffix>", with its stem and owner tag.
 bool parseOwnName(const std::string& name, const std::string& suffix, std::string* stem, std::string* tag);

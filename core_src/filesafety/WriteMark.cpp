@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -110,10 +111,18 @@ bool refusesMarks(int error)
     return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-long long bornOf(int fd)
+// The birth time (ns) of the file open as `fd`, else of the file `path`
+// leads to where that is the file `expected`; 0 where the file system
+// tells none.
+long long bornOf(int fd, const char* path = nullptr, const struct stat* expected = nullptr)
 {
     struct statx info;
-    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &info) != 0 || !(info.stx_mask & STATX_BTIME))
+    const bool got = fd >= 0 ? ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_INO, &info) == 0
+                             : path && ::statx(AT_FDCWD, path, 0, STATX_BTIME | STATX_INO, &info) == 0;
+    if (!got || !(info.stx_mask & STATX_BTIME))
+        return 0;
+    if (fd < 0 && expected
+        && (info.stx_ino != expected->st_ino || makedev(info.stx_dev_major, info.stx_dev_minor) != expected->st_dev))
         return 0;
     return (long long)info.stx_btime.tv_sec * 1000000000LL + info.stx_btime.tv_nsec;
 }
@@ -162,67 +171,86 @@ bool smallText(const std::string& path, std::string* text)
     return true;
 }
 
-bool makeFolders(const std::string& path)
+// 0, or the errno of the step that failed (ENOTDIR: something else is in
+// the way; EACCES: a folder of another user).
+int makeFolders(const std::string& path)
 {
     for (std::size_t at = 1; at <= path.size(); ++at) {
         if (at != path.size() && path[at] != '/')
             continue;
         const std::string part = path.substr(0, at);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
+            return errno;
     }
     struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    return info.st_uid == ::geteuid() ? 0 : EACCES;
 }
 
-// Written whole and synced before its name: a cut record is never read.
-void writeRecord(const struct stat& file, const std::string& value)
+// Written whole and synced before its name, and the folder synced: a cut
+// record is never read, and after a power cut it stands wherever the write
+// may have begun. 0, or the errno of the failed step.
+int writeRecord(const std::string& folder, const struct stat& file, const std::string& value)
 {
-    const std::string folder = recordFolder();
-    if (folder.empty() || !makeFolders(folder))
-        return;
+    if (folder.empty())
+        return ENOENT;
+    if (const int error = makeFolders(folder))
+        return error;
     const std::string name = recordName(file.st_dev, file.st_ino);
     std::string temporary;
     const int fd = createOwnFile(folder, name, ".tmp", 0600, &temporary);
     if (fd < 0)
-        return;
+        return errno;
+    int error = 0;
     std::size_t done = 0;
-    while (done < value.size()) {
+    while (done < value.size() && error == 0) {
         const ssize_t n = ::write(fd, value.data() + done, value.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            break;
-        done += std::size_t(n);
+            error = n < 0 ? errno : ENOSPC;
+        else
+            done += std::size_t(n);
     }
-    const bool whole = done == value.size() && ::fsync(fd) == 0;
-    if (!whole || ::rename(temporary.c_str(), (folder + '/' + name).c_str()) != 0)
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), (folder + '/' + name).c_str()) != 0)
+        error = errno;
+    if (error != 0)
         ::unlink(temporary.c_str());
     else
-        syncFolder(folder);
+        error = syncFolder(folder);
     ::close(fd);
+    return error;
 }
 
-// The record of the file `info`, as it stands; false for none (a record
-// of an earlier file of that inode is removed).
-bool readRecord(int fd, const struct stat& info, WritingMark* mark, unsigned long* links = nullptr)
+// The record of the file `info` (open as `fd`, else reached through
+// `path`; neither: its birth time is not asked), as it stands; false for
+// none (a record of an earlier file of that inode is removed). It proves
+// itself the file's only by a birth time that both tell.
+bool readRecord(int fd, const char* path, const struct stat& info, WritingMark* mark, unsigned long* links = nullptr)
 {
     const std::string folder = recordFolder();
     if (folder.empty())
         return false;
-    const std::string path = folder + '/' + recordName(info.st_dev, info.st_ino);
+    const std::string record = folder + '/' + recordName(info.st_dev, info.st_ino);
     std::string text;
-    if (!smallText(path, &text))
+    if (!smallText(record, &text))
         return false;
     if (!parseMark(text, mark, links)) {
-        ::unlink(path.c_str());
+        ::unlink(record.c_str());
         return false;
     }
-    const long long born = fd >= 0 ? bornOf(fd) : 0;
+    const long long born = fd >= 0 || path ? bornOf(fd, path, &info) : 0;
     if (mark->born != 0 && born != 0 && born != mark->born) {
-        ::unlink(path.c_str());
+        ::unlink(record.c_str());
         return false;
     }
+    mark->fromRecord = true;
+    mark->proven = mark->born != 0 && born == mark->born;
     return true;
 }
 
@@ -230,7 +258,7 @@ void removeRecord(const struct stat& info, const std::string& oldCopy)
 {
     const std::string folder = recordFolder();
     WritingMark mark;
-    if (!folder.empty() && readRecord(-1, info, &mark)
+    if (!folder.empty() && readRecord(-1, nullptr, info, &mark)
         && (mark.old == markSpelling(oldCopy) || baseNameOf(mark.old) == baseNameOf(oldCopy)))
         ::unlink((folder + '/' + recordName(info.st_dev, info.st_ino)).c_str());
 }
@@ -259,7 +287,7 @@ bool keepsNoMarks(dev_t device)
 MarkFound readWritingMark(int fd, const std::string& path, const struct stat& info, WritingMark* mark)
 {
     if (keepsNoMarks(info.st_dev))
-        return readRecord(fd, info, mark) ? MarkFound::Mark : MarkFound::None;
+        return readRecord(fd, path.c_str(), info, mark) ? MarkFound::Mark : MarkFound::None;
     char first[1024];
     std::vector<char> longer;
     char* value = first;
@@ -277,7 +305,7 @@ MarkFound readWritingMark(int fd, const std::string& path, const struct stat& in
     }
     if (got < 0 && refusesMarks(errno)) {
         notePlain(info.st_dev);
-        return readRecord(fd, info, mark) ? MarkFound::Mark : MarkFound::None;
+        return readRecord(fd, path.c_str(), info, mark) ? MarkFound::Mark : MarkFound::None;
     }
     // A value too long for any mark of this routine stands there; no value
     // (or none this user may read: nor may the file be read) is none.
@@ -286,7 +314,7 @@ MarkFound readWritingMark(int fd, const std::string& path, const struct stat& in
     return parseMark(std::string(value, std::size_t(got)), mark) ? MarkFound::Mark : MarkFound::Unreadable;
 }
 
-int markWriteInPlace(int fd, const std::string& target, const std::string& oldCopy)
+int markWriteInPlace(int fd, const std::string& target, const std::string& oldCopy, std::string* problem)
 {
     struct stat file;
     if (::fstat(fd, &file) != 0)
@@ -315,9 +343,18 @@ int markWriteInPlace(int fd, const std::string& target, const std::string& oldCo
         // every name of the file (this user's reads).
         if (refusesMarks(errno)) {
             notePlain(file.st_dev);
-            writeRecord(file, value + ':' + std::to_string(bornOf(fd)) + ':'
-                                  + std::to_string((unsigned long long)file.st_nlink));
-            return 0;
+            const std::string folder = recordFolder();
+            const int error = writeRecord(folder, file, value + ':' + std::to_string(bornOf(fd)) + ':'
+                                                          + std::to_string((unsigned long long)file.st_nlink));
+            // Unmarked, a stop would leave a cut file that a read through
+            // another name takes as whole.
+            if (error != 0 && problem)
+                *problem = "its file system keeps no extended attributes, and the record of its write in place "
+                           "could not be written "
+                           + (folder.empty() ? std::string("(neither XDG_STATE_HOME nor HOME names a folder)")
+                                             : "in " + folder + " (" + std::strerror(error) + ")")
+                           + "; the file keeps its content";
+            return error;
         }
         // Attributes kept here, but not this one (no room, a quota): no write
         // in place goes unmarked.
@@ -340,8 +377,10 @@ void unmarkWriteInPlace(int fd, const std::string& oldCopy)
     const ssize_t got = ::fgetxattr(fd, kWritingAttribute, value.data(), value.size());
     WritingMark mark;
     if (got > 0 && parseMark(std::string(value.data(), std::size_t(got)), &mark)) {
+        // The copy's own name is the writer's alone: it names the copy
+        // also where the folder was moved since.
         struct stat a, b;
-        if (markSpelling(mark.old) == markSpelling(oldCopy)
+        if (markSpelling(mark.old) == markSpelling(oldCopy) || baseNameOf(mark.old) == baseNameOf(oldCopy)
             || (::lstat(mark.old.c_str(), &a) == 0 && ::lstat(oldCopy.c_str(), &b) == 0 && a.st_dev == b.st_dev
                 && a.st_ino == b.st_ino))
             ::fremovexattr(fd, kWritingAttribute);

@@ -15,6 +15,11 @@
 //     user's in-place writes (a small file per write, named by the file's
 //     device and inode, below the user's state folder) holds the mark on
 //     the file instead, so that every name of the file still finds it.
+//     A record names the file by its device and inode, which a file made
+//     after that one was removed may take: it holds the file's birth time,
+//     and a record whose file's birth time cannot be compared proves
+//     nothing (`proven`): its copies are told of, never written from,
+//     through a name other than the one written through.
 // A value read from a mark is never trusted as a path to write: the
 // repairs check that its copy is an own file beside the name it names.
 
@@ -38,6 +43,9 @@ struct WritingMark {
     ino_t oldInode = 0;    // the copies' inodes; 0 where the mark names none
     ino_t newInode = 0;    //   (an earlier version's)
     long long born = 0;    // a record's file: its birth time (ns), 0 unknown
+    bool fromRecord = false; // read from the record, not from the file itself
+    bool proven = true;      // the mark is the file's: on the file itself, or a record whose file's birth time
+                             // matches (false where either is unknown)
 };
 
 enum class MarkFound {
@@ -55,10 +63,11 @@ bool keepsNoMarks(dev_t device);
 // The mark of a write in place on the file open for writing as `fd`,
 // reached as `target`, whose old content is kept in `oldCopy` (its new
 // content in the same name's ".new"); the copy is marked with the file it
-// was made for. Synced. 0, also where no mark can be kept at all (the
-// copies beside the name are then the only mark), or the errno of the
-// failed sync.
-int markWriteInPlace(int fd, const std::string& target, const std::string& oldCopy);
+// was made for. Synced. 0, or the errno of the failed step: no write in
+// place goes unmarked, so a mark that cannot be set (no room, a quota, a
+// record that cannot be written) fails it; `*problem` (may be null) then
+// says why where the errno tells too little.
+int markWriteInPlace(int fd, const std::string& target, const std::string& oldCopy, std::string* problem = nullptr);
 // Removes the mark when it names `oldCopy` (and the record of it).
 void unmarkWriteInPlace(int fd, const std::string& oldCopy);
 

@@ -160,6 +160,9 @@ void ProgramData::reportInterruptedWrite(const filesafety::InterruptedWrite& wri
     case Outcome::Unresolved:
         text = messages.SaveStoppedUnresolved123.arg(target, name(write.writtenAs), name(write.copy));
         break;
+    case Outcome::Unproven:
+        text = messages.SaveStoppedUnproven123.arg(target, name(write.writtenAs), name(write.copy));
+        break;
     case Outcome::Unjudged:
         text = write.newCopy.empty() ? messages.SaveStoppedUnjudged12.arg(target, name(write.copy))
                                      : messages.SaveStoppedUnjudged123.arg(target, name(write.copy), name(write.newCopy));

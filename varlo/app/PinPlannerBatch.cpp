@@ -8,6 +8,7 @@
 #include "placement/InstanceData.h"
 #include "ui/DialogSeam.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 
@@ -19,6 +20,13 @@ void printLine(FILE* stream, const QString& text)
 {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stream);
+}
+
+// The notices posted to the event loop, which a run without one never
+// reaches: the repairs of stopped saves that reads made (their boxes).
+void tellPosted()
+{
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace
@@ -38,15 +46,23 @@ PinPlannerBatch::PinPlannerBatch()
         answer.handled = false;
         return answer;
     });
+    previousFatalExit = setFatalExitHandler([this](int status, const QString& message) {
+        tellPosted();
+        if (previousFatalExit)
+            previousFatalExit(status, message);
+    });
 }
 
 PinPlannerBatch::~PinPlannerBatch()
 {
+    setFatalExitHandler(previousFatalExit);
     DialogSeam::setAnswerer({});
 }
 
 int PinPlannerBatch::run(Placement_GUI& window, const QString& folder)
 {
+    // What the loads put right is told before what failed after it.
+    tellPosted();
     const int code = placeAndExport(window, folder);
     // The console's errors and warnings of the loads and the placement, each
     // with its indented lines (the file line it came from).
@@ -96,6 +112,7 @@ int PinPlannerBatch::placeAndExport(Placement_GUI& window, const QString& folder
         printLine(stdout, QStringLiteral("varlo: wrote %1").arg(inout));
     if (macroWritten)
         printLine(stdout, QStringLiteral("varlo: wrote %1").arg(macro));
+    tellPosted();
     // Status 1 with both files written: a box told of a problem (a file put
     // right after a stopped save, a folder not synced), printed above.
     if (inoutSaved && macroSaved && unplaced.isEmpty() && problemBoxes > 0)

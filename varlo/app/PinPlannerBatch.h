@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/FatalExit.h"
+
 #include <QString>
 
 class Placement_GUI;
@@ -24,11 +26,13 @@ public:
     // were written but a warning box was shown (an input put right after a
     // save of it stopped, a folder that could not be synced), which a last
     // line then says. The reasons, and the console's errors and warnings,
-    // go to the error output.
+    // go to the error output. What the loads' repairs of stopped saves did
+    // is told whatever follows them (a load that fails, a fatal exit).
     int run(Placement_GUI& window, const QString& folder);
 
 private:
     int placeAndExport(Placement_GUI& window, const QString& folder);
 
     int problemBoxes = 0;
+    FatalExitHandler previousFatalExit;
 };

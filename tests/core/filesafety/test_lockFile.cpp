@@ -2,12 +2,14 @@
 // meet it: a lock whose owner cannot be told is taken over once it has
 // stood unchanged for its bound by the file system's stamps, which every
 // process measures alike, whatever its modification time says.
+#include "filesafety/FileReplacer.h"
 #include "filesafety/LockFile.h"
 
 #include "StoppedSaveSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,57 @@ TEST(LockFile, LockOfNoOwnerDatedAheadIsTakenOverByANewProcessWithinItsBound)
         EXPECT_GE(stood, kBoundMs - 50) << "taken over before its bound";
         EXPECT_EQ(stoppedsave::entries(folder.path), std::set<std::string>{}) << "released, nothing left";
     }
+}
+
+// Three programs saving one shared file at once, each again and again (a
+// read, then a whole save, under the lock for a save's milliseconds), each
+// waiting as the programs' saves wait (1 s): every save gets the lock,
+// none is refused.
+TEST(LockFile, EverySaveOfThreeProgramsSavingAtOnceGetsTheLock)
+{
+    constexpr int kPrograms = 3;
+    constexpr int kSaves = 300;
+    stoppedsave::TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string file = folder.path + "/user_settings.cfg";
+    std::vector<pid_t> programs;
+    for (int program = 0; program < kPrograms; ++program) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int refused = 0;
+            for (int save = 0; save < kSaves; ++save) {
+                filesafety::LockFile lock(file + ".lock");
+                if (!lock.acquire(1000)) {
+                    ++refused;
+                    continue;
+                }
+                std::string text;
+                stoppedsave::readAll(file, &text);
+                text += std::to_string(program) + " " + std::to_string(save) + "\n";
+                // A save's milliseconds under the lock (unsynced: no disk
+                // stalls it on a busy machine).
+                ::usleep(3000);
+                filesafety::FileReplacer replacer;
+                filesafety::FileReplacer::Options unsynced;
+                unsynced.sync = false;
+                if (!replacer.open(file, unsynced)
+                    || !replacer.write(text.data(), text.size()) || !replacer.commit())
+                    ::_exit(200);
+            }
+            ::_exit(std::min(refused, 199));
+        }
+        programs.push_back(child);
+    }
+    for (const pid_t program : programs) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 200) << "a save failed";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves refused the lock after the wait";
+    }
+    std::string text;
+    ASSERT_TRUE(stoppedsave::readAll(file, &text));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kPrograms * kSaves) << "lines lost";
 }
 
 } // namespace

@@ -132,7 +132,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
 {
     // structure -> {strings, lists}
     const std::map<std::string, std::pair<int, int>> expected = {
-        {"messages", {245, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
+        {"messages", {246, 0}}, // 132 historical texts, the unreadable-history message, the editor's two,
                                 // the eleven of unreadable files and refused project files, the three
                                 // of an unreachable project folder, a save over a change and an outside
                                 // file, a reload over unsaved edits (tabs), the nine of damaged installation
@@ -141,7 +141,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
                                 // two of a project file changed on disk or unable to hold a value, and
                                 // the six of the shared files' lock, the eight of what stands in
                                 // its place, Varlo's refusal of a circuit file that makes no
-                                // instance, a save whose folder was not synced, and the seventeen
+                                // instance, a save whose folder was not synced, and the eighteen
                                 // of a save stopped while it wrote in place, the question about
                                 // files outside the project folder, the close question's two
                                 // (in place of one), the ten of Remove project keeping what
@@ -209,7 +209,7 @@ TEST(Locale, TableHoldsEveryStructureWithItsMemberCounts)
         EXPECT_EQ(m.isList(), m.text == nullptr) << m.path;
     }
     EXPECT_EQ(counted, expected);
-    EXPECT_EQ(Locale::members().size(), 799u);
+    EXPECT_EQ(Locale::members().size(), 800u);
     EXPECT_TRUE(std::is_empty<LocaleMainWindow_StatusBarMessages>::value);
 }
 
