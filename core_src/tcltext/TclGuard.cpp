@@ -1,6 +1,8 @@
 #include "tcltext/TclGuard.h"
 
+#include "tcltext/TclHooks.h"
 #include "tcltext/TclInternals.h"
+#include "tcltext/TclMatch.h"
 #include "tcltext/TclNesting.h"
 #include "tcltext/TclPatterns.h"
 #include "tcltext/TclSource.h"
@@ -97,7 +99,7 @@ std::string refusalOf(const char* text, int length, Role role)
         return regexpRefusal(text, std::size_t(length), role == Role::Expanded);
     case Role::Glob:
     case Role::Files:
-        return globRefusal(text, std::size_t(length), role == Role::Files);
+        return globRefusal(text, std::size_t(length), role == Role::Files, !matchersHooked());
     default:
         return tclTooDeepLine(text, std::size_t(length), tclNestingLimit, textOf(role)) ? tclNestingReason()
                                                                                        : std::string();
@@ -125,6 +127,8 @@ public:
     virtual bool elements(const Value& list, std::vector<Value>* out) = 0;
     // Whether word `i` is an integer.
     virtual bool integer(int i) = 0;
+    // Whether the words are the compiler's (literal words only).
+    virtual bool compiling() const = 0;
 
     // Whether word `i` is `option` or an abbreviation of it of at least
     // `shortest` characters.
@@ -158,6 +162,10 @@ public:
         if (i >= words)
             return true;
         if (!value(i, &v)) {
+            // Tcl's compiler checks what it is given, whatever it is
+            // (a word known when the command runs is never made a glob).
+            if (regexpChecked(role))
+                return true;
             unknown = true;
             return false;
         }
@@ -167,6 +175,8 @@ public:
     bool pass(const Value& v, Role role)
     {
         std::string reason;
+        if (regexpChecked(role) || (role == Role::Glob && matchersHooked()))
+            return !compiling() || inlineSafe(v, role);
         if (v.obj) {
             if (parsedAlready(v.obj, role))
                 return true;
@@ -216,6 +226,32 @@ protected:
     int words = 0;
 
 private:
+    static bool regexpChecked(Role role)
+    {
+        return (role == Role::Regexp || role == Role::Expanded) && regexpCompilerHooked();
+    }
+
+    // Tcl's bytecode matches a glob pattern it was given literally, and a
+    // literal regular expression it can read as one ("a.*b" as "*a*b*"),
+    // with its own matcher of byte arrays, which backtracks: inline only
+    // where that takes time linear in the string (at most one run of "*"
+    // before the pattern's last).
+    bool inlineSafe(const Value& v, Role role)
+    {
+        std::string text(v.text, std::size_t(v.length));
+        if (role == Role::Regexp || role == Role::Expanded) {
+            if (text.empty() || text[0] == '^' || text.find(".*") == std::string::npos)
+                return true;
+            text = "*" + text;
+        }
+        while (!text.empty() && text.back() == '*')
+            text.pop_back();
+        if (globStarRuns(text.data(), text.size()) <= 1)
+            return true;
+        unknown = true;
+        return false;
+    }
+
     bool refused(const std::string& reason, Role role)
     {
         if (reason.empty())
@@ -261,6 +297,7 @@ public:
         int number = 0;
         return Tcl_GetIntFromObj(nullptr, objv[i], &number) == TCL_OK;
     }
+    bool compiling() const override { return false; }
 
 private:
     Tcl_Obj* const* objv;
@@ -317,6 +354,7 @@ public:
         return text(i, &bytes, &length) && Tcl_GetInt(nullptr, std::string(bytes, std::size_t(length)).c_str(),
                                                        &number) == TCL_OK;
     }
+    bool compiling() const override { return true; }
 
 private:
     std::vector<const Tcl_Token*> tokens;
@@ -664,6 +702,7 @@ struct Row {
 
 int runSource(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
 int runInterp(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
+int runStringMatch(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
 
 const Row rows[] = {
     {"::catch", "catch", firstScript, true, nullptr},
@@ -702,7 +741,7 @@ const Row rows[] = {
     {"::regexp", "regexp", regexpPattern, true, nullptr},
     {"::regsub", "regsub", regexpPattern, false, nullptr},
     {"::lsearch", "lsearch", lsearchPattern, false, nullptr},
-    {"::tcl::string::match", "string match", matchPattern, true, nullptr},
+    {"::tcl::string::match", "string match", matchPattern, true, runStringMatch},
     {"::tcl::array::names", "array names", arrayNames, false, nullptr},
     {"::tcl::array::get", "array get", thirdGlob, false, nullptr},
     {"::tcl::array::unset", "array unset", thirdGlob, false, nullptr},
@@ -918,6 +957,32 @@ int sourceNR(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 int runSource(const Wrapped&, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre)
 {
     return nre ? sourceNR(nullptr, interp, objc, objv) : Tcl_NRCallObjProc(interp, sourceNR, nullptr, objc, objv);
+}
+
+// `string match ?-nocase? pattern string`: Tcl matches two byte arrays
+// (and, where the program's matchers are not Tcl's, any two values) with
+// its own matcher, which backtracks; the guard's answers alike.
+int runStringMatch(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre)
+{
+    static const Tcl_ObjType* const byteArray = Tcl_GetObjType("bytearray");
+    auto pureBytes = [](Tcl_Obj* o) { return o->typePtr == byteArray && o->bytes == nullptr; };
+    const bool nocase = objc == 4 && RunCall(objc, objv).is(1, "-nocase", 2);
+    const bool own = matchersHooked() ? objc == 3 && pureBytes(objv[1]) && pureBytes(objv[2])
+                                      : objc == 3 || nocase;
+    if (!own)
+        return (nre ? w.nreProc : w.objProc)(w.clientData, interp, objc, objv);
+    bool match = false;
+    if (matchersHooked()) {
+        int length = 0;
+        int patternLength = 0;
+        const unsigned char* pattern = Tcl_GetByteArrayFromObj(objv[1], &patternLength);
+        const unsigned char* string = Tcl_GetByteArrayFromObj(objv[2], &length);
+        match = globMatchBytes(string, length, pattern, patternLength);
+    } else {
+        match = globMatchObj(objv[objc - 1], objv[objc - 2], nocase);
+    }
+    Tcl_SetObjResult(interp, Tcl_NewBooleanObj(match));
+    return TCL_OK;
 }
 
 // A child made by `interp create`: guarded with its parent's reader, and
