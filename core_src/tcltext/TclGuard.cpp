@@ -31,6 +31,9 @@ enum class Role {
     Expanded,   // compiles it as a regular expression of the expanded syntax
     Glob,       // matches with it as a glob pattern
     Files,      // matches file names with it (glob's braces and separators)
+    Namespace,  // makes the namespace it names
+    Interpreter,// makes the interpreter it names
+    Package,    // loads the package it names
 };
 
 // The value types that show Tcl has parsed a value already: it keeps the
@@ -218,9 +221,20 @@ public:
         return refused(nesting.tooDeepLine() ? tclNestingReason() : std::string(), role);
     }
 
+    // Refuses the call for `reason` (empty: passes).
+    bool refused(const std::string& reason, Role role)
+    {
+        if (reason.empty())
+            return true;
+        refusal = reason;
+        refusedRole = role;
+        return false;
+    }
+
     std::string refusal;
     Role refusedRole = Role::Script;
     bool unknown = false;
+    Tcl_Interp* interp = nullptr; // the interpreter of a call that runs
 
 protected:
     int words = 0;
@@ -251,22 +265,17 @@ private:
         unknown = true;
         return false;
     }
-
-    bool refused(const std::string& reason, Role role)
-    {
-        if (reason.empty())
-            return true;
-        refusal = reason;
-        refusedRole = role;
-        return false;
-    }
 };
 
 // A command's words as it gets them.
 class RunCall : public Call
 {
 public:
-    RunCall(int objc, Tcl_Obj* const objv[]) : objv(objv) { words = objc; }
+    RunCall(int objc, Tcl_Obj* const objv[], Tcl_Interp* in = nullptr) : objv(objv)
+    {
+        words = objc;
+        interp = in;
+    }
 
     bool text(int i, const char** bytes, int* length) override
     {
@@ -685,6 +694,82 @@ bool globPatterns(Call& c)
     return c.pass(v, Role::Files);
 }
 
+// How many namespaces deep `name` is (runs of two colons or more part
+// its names), read below `current` unless it starts with "::".
+int namespaceDepth(Tcl_Namespace* current, const char* name, int length)
+{
+    auto separator = [&](const char* at) { return at + 1 < name + length && at[0] == ':' && at[1] == ':'; };
+    int depth = 0;
+    if (separator(name))
+        current = nullptr;
+    for (Tcl_Namespace* ns = current; ns && ns->parentPtr; ns = ns->parentPtr)
+        ++depth;
+    for (const char* at = name; at < name + length;) {
+        if (separator(at)) {
+            while (at < name + length && *at == ':')
+                ++at;
+            continue;
+        }
+        ++depth;
+        while (at < name + length && !separator(at))
+            ++at;
+    }
+    return depth;
+}
+
+// namespace eval name arg...: Tcl makes each namespace of a name it does
+// not know, in time that grows with the square of their depth, and deletes
+// them by recursion.
+bool namespaceEval(Call& c)
+{
+    const char* name = nullptr;
+    int length = 0;
+    if (c.count() >= 3 && c.interp && c.text(1, &name, &length)
+        && namespaceDepth(Tcl_GetCurrentNamespace(c.interp), name, length) > namespaceNestingLimit)
+        return c.refused("namespaces nested more than " + std::to_string(namespaceNestingLimit) + " deep",
+                         Role::Namespace);
+    return joinedScriptFrom2(c);
+}
+
+// load ?-global? ?-lazy? ?--? fileName ?packageName? ?interp?: a package
+// that makes interpreters of its own, in threads the guard does not reach
+// (Thread), is not loaded. Its name is the one given, or Tcl's from the
+// file's (its letters after "lib", up to the version).
+bool loadPackage(Call& c)
+{
+    int i = 1;
+    const char* bytes = nullptr;
+    int length = 0;
+    for (; i < c.count() && c.dashed(i); ++i)
+        if (c.is(i, "--", 2)) {
+            ++i;
+            break;
+        }
+    if (c.unknown || i >= c.count())
+        return !c.unknown;
+    std::string package;
+    if (i + 1 < c.count() && c.text(i + 1, &bytes, &length) && length > 0) {
+        package.assign(bytes, std::size_t(length));
+    } else if (c.text(i, &bytes, &length)) {
+        std::string file(bytes, std::size_t(length));
+        file = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
+        if (file.compare(0, 3, "lib") == 0)
+            file.erase(0, 3);
+        std::size_t letters = 0;
+        while (letters < file.size() && (std::isalpha(static_cast<unsigned char>(file[letters])) || file[letters] == '_'))
+            ++letters;
+        package = file.substr(0, letters);
+    }
+    // Tcl's package names: the first letter capital, the others not.
+    for (std::size_t k = 0; k < package.size(); ++k)
+        package[k] = char(k == 0 ? std::toupper(static_cast<unsigned char>(package[k]))
+                                 : std::tolower(static_cast<unsigned char>(package[k])));
+    if (package == "Thread")
+        return c.refused("the package " + package + " makes interpreters in threads that the guard does not reach",
+                         Role::Package);
+    return true;
+}
+
 // Words the command itself checks.
 bool ownChecks(Call&) { return true; }
 
@@ -720,7 +805,7 @@ const Row rows[] = {
     {"::proc", "proc", procBody, false, nullptr},
     {"::apply", "apply", lambda, false, nullptr},
     {"::expr", "expr", joinedExpression, true, nullptr},
-    {"::tcl::namespace::eval", "namespace eval", joinedScriptFrom2, false, nullptr},
+    {"::tcl::namespace::eval", "namespace eval", namespaceEval, false, nullptr},
     {"::tcl::namespace::inscope", "namespace inscope", joinedScriptFrom2, false, nullptr},
     {"::tcl::info::complete", "info complete", lastBody, false, nullptr},
     {"::interp", "interp", interpEval, false, runInterp},
@@ -769,8 +854,13 @@ const Row rows[] = {
     {"::oo::define::self", "self", selfScript, false, nullptr},
     {"::oo::objdefine::method", "method", lastBody, false, nullptr},
     {"::source", nullptr, ownChecks, false, runSource},
+    {"::load", "load", loadPackage, false, nullptr},
 };
-const Row childRow = {nullptr, "eval", childEval, false, nullptr};
+int runChild(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
+int runAlias(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
+const Row childRow = {nullptr, "eval", childEval, false, runChild};
+// An alias into another interpreter.
+const Row aliasRow = {nullptr, "alias", ownChecks, false, runAlias};
 
 // The refusal as the command's error.
 void refuse(Tcl_Interp* interp, const char* name, const Call& call)
@@ -795,6 +885,18 @@ void refuse(Tcl_Interp* interp, const char* name, const Call& call)
         noun = "pattern";
         verb = "matched";
         break;
+    case Role::Namespace:
+        noun = "namespace";
+        verb = "created";
+        break;
+    case Role::Interpreter:
+        noun = "interpreter";
+        verb = "created";
+        break;
+    case Role::Package:
+        noun = "package";
+        verb = "loaded";
+        break;
     default:
         break;
     }
@@ -813,6 +915,7 @@ struct Wrapped {
     CompileProc* compileProc;
     Tcl_CmdDeleteProc* deleteProc;
     ClientData deleteData;
+    Tcl_Interp* target = nullptr; // an alias's
 };
 
 // The guard of an interpreter. It keeps the records of Tcl's commands it
@@ -833,7 +936,7 @@ Guard* guardOf(Tcl_Interp* interp)
 
 bool admitted(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    RunCall call(objc, objv);
+    RunCall call(objc, objv, interp);
     if (w.row->rule(call))
         return true;
     const char* name = w.row->name ? w.row->name : w.row->command + 2;
@@ -886,10 +989,10 @@ void childDeleted(ClientData data)
 
 // Puts the guard before the command's procedures; its record is kept by
 // `owner`, or goes with the command when there is none.
-void wrap(Command* command, const Row* row, Guard* owner)
+Wrapped* wrap(Command* command, const Row* row, Guard* owner)
 {
     if (command->objProc == guardedObjProc)
-        return;
+        return nullptr;
     auto* w = new Wrapped{row,
                           command->objProc,
                           command->objClientData,
@@ -909,6 +1012,7 @@ void wrap(Command* command, const Row* row, Guard* owner)
         command->nreProc = guardedNreProc;
     if (command->compileProc && row->compiled)
         command->compileProc = guardedCompileProc;
+    return w;
 }
 
 // ---- The interpreter's guard ----
@@ -1003,10 +1107,112 @@ void guardChild(Tcl_Interp* interp, Tcl_Obj* path)
         wrap(reinterpret_cast<Command*>(token), &childRow, nullptr);
 }
 
+// How many interpreters `interp` is below the first.
+int interpDepth(Tcl_Interp* interp)
+{
+    int depth = 0;
+    for (Tcl_Interp* p = Tcl_GetParent(interp); p; p = Tcl_GetParent(p))
+        ++depth;
+    return depth;
+}
+
+// An evaluation in another interpreter counts the levels of the one that
+// started it: Tcl's limit of nested evaluations then holds for the chain
+// (each interpreter's own levels would start again from none).
+class Deeper
+{
+public:
+    Deeper(Tcl_Interp* from, Tcl_Interp* to) : target(reinterpret_cast<Interp*>(to))
+    {
+        const int levels = reinterpret_cast<Interp*>(from)->numLevels;
+        if (to && to != from && levels > target->numLevels) {
+            added = levels - target->numLevels;
+            target->numLevels += added;
+        }
+    }
+    ~Deeper()
+    {
+        if (added)
+            target->numLevels -= added;
+    }
+    Deeper(const Deeper&) = delete;
+    Deeper& operator=(const Deeper&) = delete;
+
+private:
+    Interp* target;
+    int added = 0;
+};
+
+// The interpreter a path names from `interp` (a list; empty: `interp`).
+Tcl_Interp* interpAt(Tcl_Interp* interp, Tcl_Obj* path)
+{
+    int count = 0;
+    if (Tcl_ListObjLength(nullptr, path, &count) != TCL_OK)
+        return nullptr;
+    return count == 0 ? interp : Tcl_GetChild(interp, Tcl_GetString(path));
+}
+
+// An alias just made from `source` to `target`: its calls count the
+// levels of its caller in the target's.
+void guardAlias(Tcl_Interp* source, Tcl_Obj* name, Tcl_Interp* target)
+{
+    if (!source || !target || source == target)
+        return;
+    if (Tcl_Command token = Tcl_FindCommand(source, Tcl_GetString(name), nullptr, TCL_GLOBAL_ONLY))
+        if (Wrapped* w = wrap(reinterpret_cast<Command*>(token), &aliasRow, nullptr))
+            w->target = target;
+}
+
+int runAlias(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool)
+{
+    Deeper deeper(interp, w.target);
+    return w.objProc(w.clientData, interp, objc, objv);
+}
+
+// interp create ?-safe? ?--? ?path?: not past interpNestingLimit
+// interpreters below the first (each takes about 350 KB and 3 ms, and is
+// deleted by recursion with its parent); interp eval and invokehidden
+// count the caller's levels in the child; interp alias guards the alias.
 int runInterp(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre)
 {
-    if (objc < 2 || !RunCall(objc, objv).is(1, "create", 2))
+    RunCall call(objc, objv, interp);
+    auto own = [&] {
         return nre ? w.nreProc(w.clientData, interp, objc, objv) : w.objProc(w.clientData, interp, objc, objv);
+    };
+    if (objc >= 3 && (call.is(1, "eval", 1) || call.is(1, "invokehidden", 3))) {
+        Deeper deeper(interp, interpAt(interp, objv[2]));
+        return w.objProc(w.clientData, interp, objc, objv);
+    }
+    if (objc >= 6 && call.is(1, "alias", 2)) {
+        const int code = w.objProc(w.clientData, interp, objc, objv);
+        if (code == TCL_OK)
+            guardAlias(interpAt(interp, objv[2]), objv[3], interpAt(interp, objv[4]));
+        return code;
+    }
+    if (objc < 2 || !call.is(1, "create", 2))
+        return own();
+    // The parent the path names.
+    int i = 2;
+    for (; i < objc && Tcl_GetString(objv[i])[0] == '-'; ++i)
+        if (call.is(i, "--", 2)) {
+            ++i;
+            break;
+        }
+    Tcl_Interp* parent = interp;
+    int count = 0;
+    Tcl_Obj** names = nullptr;
+    if (i < objc && Tcl_ListObjGetElements(nullptr, objv[i], &count, &names) == TCL_OK && count > 1) {
+        Tcl_Obj* above = Tcl_NewListObj(count - 1, names);
+        Tcl_IncrRefCount(above);
+        parent = Tcl_GetChild(interp, Tcl_GetString(above));
+        Tcl_DecrRefCount(above);
+    }
+    if (parent && interpDepth(parent) + 1 > interpNestingLimit) {
+        call.refused("interpreters nested more than " + std::to_string(interpNestingLimit) + " deep",
+                     Role::Interpreter);
+        refuse(interp, "interp", call);
+        return TCL_ERROR;
+    }
     const int code = w.objProc(w.clientData, interp, objc, objv);
     if (code != TCL_OK)
         return code;
@@ -1016,6 +1222,26 @@ int runInterp(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     Tcl_SetObjResult(interp, path);
     Tcl_DecrRefCount(path);
     return code;
+}
+
+// A child's own command (its client data is the child): eval and
+// invokehidden count the caller's levels in the child; alias guards the
+// alias (from the child into its parent).
+int runChild(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre)
+{
+    RunCall call(objc, objv, interp);
+    auto* child = static_cast<Tcl_Interp*>(w.clientData);
+    if (objc >= 2 && (call.is(1, "eval", 1) || call.is(1, "invokehidden", 3))) {
+        Deeper deeper(interp, child);
+        return w.objProc(w.clientData, interp, objc, objv);
+    }
+    if (objc >= 4 && call.is(1, "alias", 2)) {
+        const int code = w.objProc(w.clientData, interp, objc, objv);
+        if (code == TCL_OK)
+            guardAlias(child, objv[2], interp);
+        return code;
+    }
+    return nre ? w.nreProc(w.clientData, interp, objc, objv) : w.objProc(w.clientData, interp, objc, objv);
 }
 
 // TclOO's own `eval` method of every object: its words, joined, are

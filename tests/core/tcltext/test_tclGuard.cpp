@@ -40,6 +40,14 @@ Result eval(Tcl_Interp* interp, const std::string& script)
     return {code, Tcl_GetStringResult(interp)};
 }
 
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 std::string replaced(std::string text, const std::string& what, const std::string& with)
 {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -298,6 +306,78 @@ TEST_F(TclGuard, ChildInterpretersAndCompiledCodeAreGuarded)
     });
 }
 
+// Recursion no text check sees, on a 1 MB stack: namespaces nested deep
+// (made in time that grows with the square of their depth, deleted by
+// recursion), interpreters nested in one another (each with its own
+// levels), a package that makes interpreters the guard does not reach.
+TEST_F(TclGuard, NamespacesInterpretersAndPackagesOfTheirOwnAreBounded)
+{
+    const std::string namespaces = "namespace eval: namespaces nested more than 1000 deep; the namespace is not "
+                                   "created";
+    const std::string interps = "interp: interpreters nested more than 100 deep; the interpreter is not created";
+    const std::string thread = "load: the package Thread makes interpreters in threads that the guard does not "
+                               "reach; the package is not loaded";
+    const char* const tooDeep = "too many nested evaluations (infinite loop?)";
+    smallstack::run([&] {
+        Tcl_Interp* interp = guarded();
+        const struct {
+            std::string script;
+            std::string result;
+            int code;
+        } cases[] = {
+            {"namespace eval [string repeat a:: 5000] {}", namespaces, TCL_ERROR},
+            {"namespace eval [string repeat a:: 16000] {}; namespace delete ::a", namespaces, TCL_ERROR},
+            {"namespace eval [string repeat b:: 999] {namespace eval c::d {}}", namespaces, TCL_ERROR},
+            {"namespace eval [string repeat ::c 1001] {}", namespaces, TCL_ERROR},
+            // Within the bound: made, and deleted, at once.
+            {"namespace eval [string repeat a:: 1000] {set x 1}; namespace delete ::a; namespace exists ::a", "0",
+             TCL_OK},
+            {"namespace eval [string repeat b:: 999] {namespace eval c {namespace current}}",
+             std::string(repeated("::b", 999)) + "::c", TCL_OK},
+            {"namespace eval x:::y {namespace current}", "::x::y", TCL_OK},
+            // Children of children, by their paths or by a procedure that
+            // calls itself in a child it makes.
+            {"set p {}; for {set i 0} {$i < 200} {incr i} {lappend p c; interp create $p}", interps, TCL_ERROR},
+            {"proc r {} {set c [interp create]; $c eval [list proc r {} [info body r]]; $c eval r}; r", interps,
+             TCL_ERROR},
+            {"proc r2 {} {set c [interp create]; interp alias {} next $c r2; interp eval $c [list proc r2 {} "
+             "[info body r2]]; next}; r2",
+             interps, TCL_ERROR},
+            // Each interpreter's levels count in the next one's: one limit for
+            // the chain.
+            {"proc r3 {n} {if {$n % 50} {r3 [incr n]} else {set c [interp create]; $c eval [list proc r3 n "
+             "[info body r3]]; $c eval r3 [incr n]}}; r3 1",
+             tooDeep, TCL_ERROR},
+            {"proc r4 {n} {if {$n % 50} {r4 [incr n]} else {set c [interp create]; interp alias {} next $c r4; "
+             "$c eval [list proc r4 n [info body r4]]; next [incr n]}}; r4 1",
+             tooDeep, TCL_ERROR},
+            {"interp create k1; interp alias k1 back {} r5; proc r5 {} {k1 eval back}; catch r5 m; set m", tooDeep,
+             TCL_OK},
+            // Within the bound.
+            {"set p {}; for {set i 0} {$i < 99} {incr i} {lappend p d; interp create $p}; interp eval $p {expr 6*7}",
+             "42", TCL_OK},
+            {"interp delete d; interp exists d", "0", TCL_OK},
+            // Thread's interpreters (`package require Thread`) are not guarded.
+            {"load /nonexistent/libthread2.8.7.so", thread, TCL_ERROR},
+            {"load -global -- /x/libthread2.8.so Thread", thread, TCL_ERROR},
+            {"load {} thread", thread, TCL_ERROR},
+            {"package ifneeded Thread 2.8 {load /x/libthread2.8.so Thread}; package require Thread", thread,
+             TCL_ERROR},
+            {"string match {couldn't load file \"/x/libother.so\"*} [lindex [list [catch {load /x/libother.so} m] $m] 1]",
+             "1", TCL_OK},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.script.substr(0, 80));
+            const Result result = eval(interp, c.script);
+            EXPECT_EQ(result.code, c.code) << result.text.substr(0, 200);
+            EXPECT_EQ(result.text, c.result);
+            EXPECT_EQ(eval(interp, "expr {6 * 7}").text, "42");
+        }
+        Tcl_DeleteInterp(interp);
+        Tcl_FinalizeThread();
+    });
+}
+
 TEST_F(TclGuard, ScriptsWithinTheBoundsRunAsBefore)
 {
     smallstack::run([&] {
@@ -456,13 +536,13 @@ TEST_F(TclGuard, EveryCommandIsReviewed)
         const char* names;
     } reviewed[] = {
         {"::", Guarded,
-         "after apply case catch eval expr fileevent for foreach glob if interp lmap lsearch package proc regexp "
-         "regsub socket source subst switch time trace try uplevel while"},
+         "after apply case catch eval expr fileevent for foreach glob if interp lmap load lsearch package proc "
+         "regexp regsub socket source subst switch time trace try uplevel while"},
         {"::", Procedure, "auto_execok auto_import auto_load auto_load_index auto_qualify tclLog unknown"},
         {"::", Ensemble, "array binary chan clock dict encoding file info namespace string"},
         {"::", Inert,
          "append break cd close concat continue coroutine eof error exec exit fblocked fconfigure fcopy flush format "
-         "gets global incr join lappend lassign lindex linsert list llength load lrange lrepeat lreplace lreverse lset "
+         "gets global incr join lappend lassign lindex linsert list llength lrange lrepeat lreplace lreverse lset "
          "lsort open pid puts pwd read rename return scan seek set split tailcall tell throw unload unset update upvar "
          "variable vwait yield yieldto zlib"},
         {"::oo", Guarded, "define objdefine"},
