@@ -925,6 +925,8 @@ struct Wrapped {
 struct Guard {
     TclFileReader reader;
     std::vector<std::unique_ptr<Wrapped>> commands;
+    // ::tcl::guard::check is the guard's: gated bytecode may call it.
+    bool checkIntact = false;
 };
 
 const char* const guardKey = "tcltext::guard";
@@ -963,9 +965,272 @@ int guardedProc(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
 Tcl_ObjCmdProc* const guardedObjProc = guardedProc<false>;
 Tcl_ObjCmdProc* const guardedNreProc = guardedProc<true>;
 
+// ---- Compiled with a gate ----
+//
+// Tcl compiles `catch $s ?result? ?options?` and `expr $e` inline whatever
+// their word, and parses its value when the bytecode runs. The guard
+// compiles the same instructions with a gate before them: a value of fewer
+// than gateLength characters nests at most twice as deep (a brace counts
+// two levels), within tclNestingLimit, and goes on as it is; a longer one
+// is handed first to ::tcl::guard::check, which checks it as the command
+// would (a value Tcl compiled already is not looked at again). Only where
+// Tcl's own code would be the same: a word that the compile procedure of
+// `string cat` compiles alone (it compiles any word so), variables that are
+// the procedure's, and no loop whose break would find more on the stack.
+
+constexpr int gateLength = tclNestingLimit / 2;
+const char* const checkName = "::tcl::guard::check";
+
+class Code
+{
+public:
+    explicit Code(CompileEnv* env) : env(env) {}
+
+    int offset() const { return int(env->codeNext - env->codeStart); }
+    // An instruction with its operand bytes (big-endian, as Tcl's) and
+    // what it does to the stack's depth.
+    void emit(int opcode, int stack, int operand = 0, int operandBytes = 0)
+    {
+        while (env->codeNext + 1 + operandBytes > env->codeEnd)
+            TclExpandCodeArray(env);
+        *env->codeNext++ = static_cast<unsigned char>(opcode);
+        for (int b = operandBytes - 1; b >= 0; --b)
+            *env->codeNext++ = static_cast<unsigned char>(unsigned(operand) >> (8 * b));
+        depth(stack);
+    }
+    void push(const std::string& literal)
+    {
+        emit(INST_PUSH4, 1, TclRegisterLiteral(env, const_cast<char*>(literal.data()), int(literal.size()), 0), 4);
+    }
+    // A jump to be aimed later (at `here`).
+    int jump(int opcode, int stack)
+    {
+        const int at = offset();
+        emit(opcode, stack, 0, 4);
+        return at;
+    }
+    void aim(int jumpAt)
+    {
+        const int distance = offset() - jumpAt;
+        unsigned char* operand = env->codeStart + jumpAt + 1;
+        for (int b = 0; b < 4; ++b)
+            operand[b] = static_cast<unsigned char>(unsigned(distance) >> (8 * (3 - b)));
+    }
+    void depth(int change)
+    {
+        env->currStackDepth += change;
+        if (env->currStackDepth > env->maxStackDepth)
+            env->maxStackDepth = env->currStackDepth;
+    }
+    int stack() const { return env->currStackDepth; }
+    void setStack(int d) { env->currStackDepth = d; }
+
+private:
+    CompileEnv* env;
+};
+
+// Whether an instruction that evaluates here could meet a break or
+// continue of a loop with more than the loop's own on the stack (Tcl then
+// wraps it in code of its own, which this does not make): the innermost
+// range that takes each is no loop, or the stack is the loop's.
+bool atLoopsDepth(const CompileEnv* env)
+{
+    const int here = int(env->codeNext - env->codeStart);
+    for (const bool forContinue : {false, true}) {
+        for (int i = env->exceptArrayNext - 1; i >= 0; --i) {
+            const ExceptionRange& r = env->exceptArrayPtr[i];
+            const ExceptionAux& aux = env->exceptAuxArrayPtr[i];
+            if (here < r.codeOffset || (r.numCodeBytes != -1 && here >= r.codeOffset + r.numCodeBytes))
+                continue;
+            if (forContinue && !aux.supportsContinue)
+                continue;
+            if (r.type == LOOP_EXCEPTION_RANGE
+                && (aux.stackDepth != env->currStackDepth || aux.expandTarget != env->expandCount))
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+// A new catch range (Tcl's own function for it is its library's alone).
+int catchRange(CompileEnv* env)
+{
+    const int index = env->exceptArrayNext;
+    if (index >= env->exceptArrayEnd) {
+        const int elements = 2 * env->exceptArrayEnd;
+        auto* ranges = reinterpret_cast<ExceptionRange*>(ckalloc(sizeof(ExceptionRange) * std::size_t(elements)));
+        auto* aux = reinterpret_cast<ExceptionAux*>(ckalloc(sizeof(ExceptionAux) * std::size_t(elements)));
+        std::memcpy(ranges, env->exceptArrayPtr, sizeof(ExceptionRange) * std::size_t(index));
+        std::memcpy(aux, env->exceptAuxArrayPtr, sizeof(ExceptionAux) * std::size_t(index));
+        if (env->mallocedExceptArray) {
+            ckfree(env->exceptArrayPtr);
+            ckfree(env->exceptAuxArrayPtr);
+        }
+        env->exceptArrayPtr = ranges;
+        env->exceptAuxArrayPtr = aux;
+        env->mallocedExceptArray = 1;
+        env->exceptArrayEnd = elements;
+    }
+    env->exceptArrayNext++;
+    ExceptionRange& r = env->exceptArrayPtr[index];
+    r.type = CATCH_EXCEPTION_RANGE;
+    r.nestingLevel = env->exceptDepth;
+    r.codeOffset = r.numCodeBytes = r.breakOffset = r.continueOffset = r.catchOffset = -1;
+    ExceptionAux& aux = env->exceptAuxArrayPtr[index];
+    std::memset(&aux, 0, sizeof aux);
+    aux.supportsContinue = 1;
+    aux.stackDepth = env->currStackDepth;
+    aux.expandTarget = env->expandCount;
+    aux.expandTargetDepth = -1;
+    return index;
+}
+
+// The procedure's own variable of this name, made when new (as Tcl's
+// compiler makes one); -1 outside a procedure or for a name that is no
+// scalar of the procedure's (qualified, an array's element).
+int localScalar(CompileEnv* env, const char* name, int length)
+{
+    Proc* proc = env->procPtr;
+    const std::string text(name, std::size_t(length));
+    if (!proc || text.find("::") != std::string::npos
+        || (!text.empty() && text.back() == ')' && text.find('(') != std::string::npos))
+        return -1;
+    int index = 0;
+    for (CompiledLocal* local = proc->firstLocalPtr; local && index < proc->numCompiledLocals;
+         local = local->nextPtr, ++index)
+        if (!(local->flags & VAR_TEMPORARY) && local->nameLength == length
+            && std::memcmp(local->name, name, std::size_t(length)) == 0)
+            return index;
+    auto* local = reinterpret_cast<CompiledLocal*>(ckalloc(offsetof(CompiledLocal, name) + std::size_t(length) + 1));
+    local->nextPtr = nullptr;
+    local->nameLength = length;
+    local->frameIndex = proc->numCompiledLocals;
+    local->flags = 0;
+    local->defValuePtr = nullptr;
+    local->resolveInfo = nullptr;
+    std::memcpy(local->name, name, std::size_t(length));
+    local->name[length] = '\0';
+    if (proc->firstLocalPtr)
+        proc->lastLocalPtr->nextPtr = local;
+    else
+        proc->firstLocalPtr = local;
+    proc->lastLocalPtr = local;
+    return proc->numCompiledLocals++;
+}
+
+// Word `word` of the command, compiled alone by Tcl's compile procedure
+// of `string cat` (its value on the stack); false when it does not.
+bool compileWord(Tcl_Interp* interp, Tcl_Parse* parse, int word, CompileEnv* env)
+{
+    Command* catCommand = reinterpret_cast<Command*>(Tcl_FindCommand(interp, "::tcl::string::cat", nullptr, 0));
+    if (!catCommand || !catCommand->compileProc)
+        return false;
+    std::vector<Tcl_Token> tokens;
+    Tcl_Token* token = parse->tokenPtr;
+    for (int w = 0; w < word; ++w)
+        token += token->numComponents + 1;
+    const Tcl_Token name[2] = {{TCL_TOKEN_SIMPLE_WORD, "cat", 3, 1}, {TCL_TOKEN_TEXT, "cat", 3, 0}};
+    tokens.assign(name, name + 2);
+    tokens.insert(tokens.end(), token, token + token->numComponents + 1);
+    Tcl_Parse alone = *parse;
+    alone.tokenPtr = tokens.data();
+    alone.numTokens = int(tokens.size());
+    alone.tokensAvailable = int(tokens.size());
+    alone.numWords = 2;
+    const int before = env->currStackDepth;
+    const int at = int(env->codeNext - env->codeStart);
+    const int code = catCommand->compileProc(interp, &alone, catCommand, env);
+    if (code != TCL_OK || env->currStackDepth != before + 1) {
+        env->codeNext = env->codeStart + at;
+        env->currStackDepth = before;
+        return false;
+    }
+    return true;
+}
+
+// The gate of the value on the stack (see above) for command `name`.
+void gate(Code& code, const char* name)
+{
+    code.push(std::string(std::size_t(gateLength), '?') + "*");
+    code.emit(INST_OVER, 1, 1, 4);
+    code.emit(INST_STR_MATCH, -1, 0, 1);
+    const int shortValue = code.jump(INST_JUMP_FALSE4, -1);
+    code.push(checkName);
+    code.push(name);
+    code.emit(INST_OVER, 1, 2, 4);
+    code.emit(INST_INVOKE_STK1, -2, 3, 1);
+    code.emit(INST_POP, -1);
+    code.aim(shortValue);
+}
+
+bool checkIntact(Tcl_Interp* interp);
+
+// `expr $e` and `catch $s ?result? ?options?` with their gate, as Tcl
+// compiles them; false (nothing compiled) where Tcl's code would differ.
+bool compileGated(Tcl_Interp* interp, Tcl_Parse* parse, const Row& row, CompileEnv* env)
+{
+    const std::string name = row.name;
+    if ((name != "expr" && name != "catch") || !checkIntact(interp) || !atLoopsDepth(env))
+        return false;
+    if (name == "expr" ? parse->numWords != 2 : parse->numWords < 2 || parse->numWords > 4)
+        return false;
+    // The variables of catch: literal scalars of the procedure.
+    int vars[2] = {-1, -1};
+    const Tcl_Token* token = parse->tokenPtr;
+    token += token->numComponents + 1;
+    const Tcl_Token* script = token;
+    for (int w = 2; w < parse->numWords; ++w) {
+        token += token->numComponents + 1;
+        if (token->type != TCL_TOKEN_SIMPLE_WORD
+            || (vars[w - 2] = localScalar(env, token[1].start, token[1].size)) < 0)
+            return false;
+    }
+    if (script->type == TCL_TOKEN_SIMPLE_WORD)
+        return false;
+    Code code(env);
+    const int start = code.stack();
+    if (!compileWord(interp, parse, 1, env))
+        return false;
+    gate(code, row.name);
+    if (name == "expr") {
+        code.emit(INST_EXPR_STK, 0);
+        return true;
+    }
+    const int range = catchRange(env);
+    code.emit(INST_BEGIN_CATCH4, 0, range, 4);
+    ExceptionRangeStarts(env, range);
+    code.emit(INST_DUP, 1);
+    code.emit(INST_EVAL_STK, 0);
+    code.emit(INST_REVERSE, 0, 2, 4);
+    code.emit(INST_POP, -1);
+    ExceptionRangeEnds(env, range);
+    code.push("0");
+    const int done = code.jump(INST_JUMP4, 0);
+    // Caught: the stack as at the catch's start, the script on it.
+    code.setStack(start + 1);
+    ExceptionRangeTarget(env, range, catchOffset);
+    code.emit(INST_POP, -1);
+    code.emit(INST_PUSH_RESULT, 1);
+    code.emit(INST_PUSH_RETURN_CODE, 1);
+    code.aim(done);
+    if (vars[1] >= 0)
+        code.emit(INST_PUSH_RETURN_OPTIONS, 1);
+    code.emit(INST_END_CATCH, 0);
+    if (vars[1] >= 0) {
+        code.emit(INST_STORE_SCALAR4, 0, vars[1], 4);
+        code.emit(INST_POP, -1);
+    }
+    code.emit(INST_REVERSE, 0, 2, 4);
+    if (vars[0] >= 0)
+        code.emit(INST_STORE_SCALAR4, 0, vars[0], 4);
+    code.emit(INST_POP, -1);
+    return true;
+}
+
 // Compiled into the bytecode only when every word to check is literal and
-// passes; otherwise the command is invoked and checks its words itself (as
-// it is when its procedure is no longer the guard's).
+// passes, or with its gate; otherwise the command is invoked and checks its
+// words itself (as it is when its procedure is no longer the guard's).
 int guardedCompileProc(Tcl_Interp* interp, Tcl_Parse* parse, Command* command, CompileEnv* env)
 {
     if (command->objProc != guardedObjProc)
@@ -973,7 +1238,7 @@ int guardedCompileProc(Tcl_Interp* interp, Tcl_Parse* parse, Command* command, C
     const Wrapped& w = *static_cast<const Wrapped*>(command->objClientData);
     CompileCall call(parse);
     if (!w.row->rule(call))
-        return TCL_ERROR;
+        return call.unknown && compileGated(interp, parse, *w.row, env) ? TCL_OK : TCL_ERROR;
     return w.compileProc(interp, parse, command, env);
 }
 
@@ -1297,6 +1562,41 @@ void guardObjectEval(Tcl_Interp* interp)
         m->typePtr = &guardedEvalType;
 }
 
+// ::tcl::guard::check name value: the check of `value` that the guarded
+// command `name` (catch, expr) makes of its word, for its compiled form.
+int checkValue(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    if (objc != 3) {
+        Tcl_WrongNumArgs(interp, 1, objv, "command value");
+        return TCL_ERROR;
+    }
+    for (const Row& row : rows) {
+        if (!row.name || std::strcmp(row.name, Tcl_GetString(objv[1])) != 0)
+            continue;
+        RunCall call(2, objv + 1, interp);
+        if (row.rule(call))
+            return TCL_OK;
+        refuse(interp, row.name, call);
+        return TCL_ERROR;
+    }
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("no check of \"%s\"", Tcl_GetString(objv[1])));
+    return TCL_ERROR;
+}
+
+// The check renamed or deleted (another command may come in its place):
+// bytecode compiled with its gate is compiled again, without it.
+void checkGone(ClientData data, Tcl_Interp* interp, const char*, const char*, int)
+{
+    static_cast<Guard*>(data)->checkIntact = false;
+    reinterpret_cast<Interp*>(interp)->compileEpoch++;
+}
+
+bool checkIntact(Tcl_Interp* interp)
+{
+    const Guard* guard = guardOf(interp);
+    return guard && guard->checkIntact;
+}
+
 void deleteGuard(ClientData data, Tcl_Interp*)
 {
     delete static_cast<Guard*>(data);
@@ -1323,6 +1623,9 @@ void guardInterp(Tcl_Interp* interp, TclFileReader reader)
                 wrap(static_cast<Command*>(Tcl_GetHashValue(entry)), &row, guard);
     }
     guardObjectEval(interp);
+    if (Tcl_CreateObjCommand(interp, checkName, checkValue, nullptr, nullptr)
+        && Tcl_TraceCommand(interp, checkName, TCL_TRACE_RENAME | TCL_TRACE_DELETE, checkGone, guard) == TCL_OK)
+        guard->checkIntact = true;
     // Tcl's unsupported commands assemble, disassemble and time bytecode
     // that no command of the guard's looks at (an assembled `evalStk`
     // evaluates any value); the programs need none of them.

@@ -420,6 +420,22 @@ TEST_F(TclGuard, ScriptsWithinTheBoundsRunAsBefore)
             {"oo::object create o; oo::objdefine o export eval; catch {o eval {error boom}}; set errorInfo",
              "boom\n    while executing\n\"error boom\"\n    (in \"::o eval\" script line 1)\n"
              "    invoked from within\n\"o eval {error boom}\""},
+            // catch and expr compiled with their gate, as Tcl runs them.
+            {"proc c1 {s} {catch $s}; list [c1 {set x 1}] [c1 {error boom}] [c1 break] [c1 continue] [c1 {return 5}]",
+             "0 1 3 4 2"},
+            {"proc c2 {s} {list [catch $s r o] $r [dict get $o -code]}; list [c2 {set x 1}] [c2 {error boom}]",
+             "{0 1 0} {1 boom 1}"},
+            {"proc c3 {s} {catch $s r; string length $r}; c3 \"set y [string repeat x 600]\"", "600"},
+            {"proc c4 {s} {catch $s r; set r}; c4 {info locals}", "s"},
+            {"proc c5 {} {set s break; foreach i {1 2 3} {lappend o $i; catch $s}; set o}; c5", "1 2 3"},
+            {"proc e1 {e} {expr $e}; list [e1 {1 + 2}] [e1 \"[string repeat ( 400]1[string repeat ) 400]\"]", "3 1"},
+            {"proc e2 {} {set e {[break]}; foreach i {1 2 3} {lappend o $i; expr $e}; set o}; e2", "1"},
+            {"proc e3 {} {set e {[break]}; set o {}; foreach i {1 2 3} {lappend o $i [expr $e]}; set o}; e3", ""},
+            // Without the check, the gated forms are compiled as invocations.
+            {"rename ::tcl::guard::check {}; proc c6 {s} {catch $s}; catch {c6 [string repeat {[} 30000]} m; "
+             "string range $m 0 5",
+             "catch:"},
+            {"list [c1 {set x 1}] [e1 {2 * 3}]", "0 6"},
             // Deep recursion through the commands the guard took over stops at
             // Tcl's own limit, not at the end of the stack.
             {"proc r {} {eval r}; catch r m; set m", "too many nested evaluations (infinite loop?)"},
@@ -437,8 +453,8 @@ TEST_F(TclGuard, ScriptsWithinTheBoundsRunAsBefore)
 }
 
 // The guard costs the literal forms nothing: they stay in the bytecode; a
-// word known only when it runs makes the command an invocation, which
-// checks it.
+// word known only when it runs is checked by a gate before the compiled
+// form (catch, expr), or makes the command an invocation, which checks it.
 TEST_F(TclGuard, LiteralFormsStayCompiledInline)
 {
     // The guard takes Tcl's disassembler away; the test keeps it.
@@ -459,20 +475,52 @@ TEST_F(TclGuard, LiteralFormsStayCompiledInline)
         {"switch -glob -- $s {a* {set x 1} default {set x 2}}", "strmatch"},
         {"switch -regexp -- $s {a(b) {set x 1} default {set x 2}}", "regexp"},
         {"try {set x 1} finally {set y 2}", "beginCatch"},
-        // Known only when they run: invoked, so that they check the word.
-        {"catch $s", "invokeStk"},
-        {"expr $s", "invokeStk"},
+        // Known only when they run: compiled with the gate that checks a
+        // long value, or invoked, so that they check the word.
+        {"catch $s", "beginCatch"},
+        {"expr $s", "exprStk"},
+        {"catch [list $s]", "beginCatch"},
+        {"expr \"$a + $s\"", "exprStk"},
         // Tcl's compiler of regular expressions checks what it is given.
         {"regexp $p $s", "regexp"},
         {"string match $p $s", "invoke"},
         {"for $s 1 {} {}", "invokeStk"},
     };
+    // An evaluation of a word known when it runs comes after the gate's
+    // call of the check.
+    auto ungated = [](const std::string& code) {
+        auto count = [&](const std::string& what) {
+            int n = 0;
+            for (std::size_t at = code.find(what); at != std::string::npos; at = code.find(what, at + 1))
+                ++n;
+            return n;
+        };
+        return count("evalStk") + count("exprStk") - count("\"::tcl::guard::check\"");
+    };
     for (const auto& c : cases) {
         const Result result = eval(interp, std::string("disassemble script {") + c.body + "}");
         ASSERT_EQ(result.code, TCL_OK) << result.text;
         EXPECT_NE(result.text.find(c.instruction), std::string::npos) << c.body << "\n" << result.text;
-        EXPECT_EQ(result.text.find("evalStk"), std::string::npos) << c.body << "\n" << result.text;
-        EXPECT_EQ(result.text.find("exprStk"), std::string::npos) << c.body << "\n" << result.text;
+        EXPECT_LE(ungated(result.text), 0) << c.body << "\n" << result.text;
+    }
+    // In a procedure, with the variables of catch; not in a loop where a
+    // break would find more on the stack.
+    const struct {
+        const char* body;
+        const char* instruction;
+    } inProcedures[] = {
+        {"catch $s r o", "beginCatch"},
+        {"set x [expr $s]", "exprStk"},
+        {"foreach i {1 2} {catch $s}", "beginCatch"},
+        {"foreach i {1 2} {lappend o [expr $s]}", "invokeStk"},
+        {"catch $s a(b)", "invokeStk"},
+    };
+    for (const auto& c : inProcedures) {
+        ASSERT_EQ(eval(interp, std::string("proc gated {s} {") + c.body + "}").code, TCL_OK);
+        const Result result = eval(interp, "disassemble proc gated");
+        ASSERT_EQ(result.code, TCL_OK) << result.text;
+        EXPECT_NE(result.text.find(c.instruction), std::string::npos) << c.body << "\n" << result.text;
+        EXPECT_LE(ungated(result.text), 0) << c.body << "\n" << result.text;
     }
     // No word of a compiled command, once known only when it runs, is
     // evaluated unchecked by the bytecode.
@@ -509,8 +557,7 @@ TEST_F(TclGuard, LiteralFormsStayCompiledInline)
                                        "} " + std::to_string(i) + " " + std::to_string(i) + " @]]";
             const Result result = eval(interp, script);
             ASSERT_EQ(result.code, TCL_OK) << script << ": " << result.text;
-            EXPECT_EQ(result.text.find("evalStk"), std::string::npos) << script << "\n" << result.text;
-            EXPECT_EQ(result.text.find("exprStk"), std::string::npos) << script << "\n" << result.text;
+            EXPECT_LE(ungated(result.text), 0) << script << "\n" << result.text;
         }
     }
     Tcl_DeleteInterp(interp);
@@ -564,6 +611,8 @@ TEST_F(TclGuard, EveryCommandIsReviewed)
         {"::tcl", Procedure, "CopyDirectory"},
         {"::tcl", Ensemble, "prefix"},
         {"::tcl", Inert, "Bgerror pkgconfig"},
+        // The check that compiled catch and expr call for a long word.
+        {"::tcl::guard", Inert, "check"},
         {"::tcl::array", Guarded, "get names unset"},
         {"::tcl::array", Inert, "anymore donesearch exists nextelement set size startsearch statistics"},
         {"::tcl::binary", Ensemble, "decode encode"},
