@@ -495,6 +495,16 @@ bool armsOf(Call& c, int first, std::vector<Value>* arms, bool* none)
 bool regexpPattern(Call& c)
 {
     bool expanded = false;
+    if (c.compiling()) {
+        // Tcl compiles `regexp ?switch ...? pattern string` alone: its
+        // switches literal, the pattern next to last.
+        for (int i = 1; i < c.count() - 2; ++i) {
+            if (!c.dashed(i))
+                return false;
+            expanded = expanded || c.is(i, "-expanded", 2);
+        }
+        return c.count() < 3 || c.pass(c.count() - 2, expanded ? Role::Expanded : Role::Regexp);
+    }
     const int pattern = afterSwitches(c, {{"-start", 2}}, {"-expanded", 2}, &expanded);
     return !c.unknown && c.pass(pattern, expanded ? Role::Expanded : Role::Regexp);
 }
@@ -1149,28 +1159,144 @@ bool compileWord(Tcl_Interp* interp, Tcl_Parse* parse, int word, CompileEnv* env
     return true;
 }
 
-// The gate of the value on the stack (see above) for command `name`.
-void gate(Code& code, const char* name)
+// A variable of the procedure's own, without a name (none in a script
+// outside procedures: -1).
+int anonymousLocal(CompileEnv* env)
+{
+    Proc* proc = env->procPtr;
+    if (!proc)
+        return -1;
+    auto* local = reinterpret_cast<CompiledLocal*>(ckalloc(offsetof(CompiledLocal, name) + 1));
+    local->nextPtr = nullptr;
+    local->nameLength = 0;
+    local->frameIndex = proc->numCompiledLocals;
+    local->flags = VAR_TEMPORARY;
+    local->defValuePtr = nullptr;
+    local->resolveInfo = nullptr;
+    local->name[0] = '\0';
+    if (proc->firstLocalPtr)
+        proc->lastLocalPtr->nextPtr = local;
+    else
+        proc->firstLocalPtr = local;
+    proc->lastLocalPtr = local;
+    return proc->numCompiledLocals++;
+}
+
+// The gate of the value on the stack (see above) for command `name`. In a
+// procedure the last long value the check let through is kept in a
+// variable of the gate's own: the same value (or one of the same text)
+// goes on without the check.
+void gate(Code& code, const char* name, int judged)
 {
     code.push(std::string(std::size_t(gateLength), '?') + "*");
     code.emit(INST_OVER, 1, 1, 4);
     code.emit(INST_STR_MATCH, -1, 0, 1);
     const int shortValue = code.jump(INST_JUMP_FALSE4, -1);
+    int unjudged = -1;
+    int same = -1;
+    if (judged >= 0) {
+        code.emit(INST_EXIST_SCALAR, 1, judged, 4);
+        unjudged = code.jump(INST_JUMP_FALSE4, -1);
+        code.emit(INST_DUP, 1);
+        code.emit(INST_LOAD_SCALAR4, 1, judged, 4);
+        code.emit(INST_STR_EQ, -1);
+        same = code.jump(INST_JUMP_TRUE4, -1);
+        code.aim(unjudged);
+    }
     code.push(checkName);
     code.push(name);
     code.emit(INST_OVER, 1, 2, 4);
     code.emit(INST_INVOKE_STK1, -2, 3, 1);
     code.emit(INST_POP, -1);
+    if (judged >= 0) {
+        code.emit(INST_DUP, 1);
+        code.emit(INST_STORE_SCALAR4, 0, judged, 4);
+        code.emit(INST_POP, -1);
+        code.aim(same);
+    }
     code.aim(shortValue);
 }
 
 bool checkIntact(Tcl_Interp* interp);
+
+// `string match ?-nocase? $p s` (the words after the ensemble's): the
+// pattern the check judged linear for Tcl's matcher of byte arrays (which
+// the bytecode's match uses for a byte array) is kept in a variable of the
+// gate's own, and the match compiled as Tcl compiles it; another pattern's
+// match is the guarded command's.
+bool compileMatchGated(Tcl_Interp* interp, Tcl_Parse* parse, CompileEnv* env)
+{
+    const int words = parse->numWords;
+    if ((words != 3 && words != 4) || !checkIntact(interp))
+        return false;
+    const Tcl_Token* token = parse->tokenPtr + parse->tokenPtr->numComponents + 1;
+    const bool nocase = words == 4;
+    if (nocase && !(token->type == TCL_TOKEN_SIMPLE_WORD && token[1].size > 1
+                    && std::strncmp(token[1].start, "-nocase", std::size_t(token[1].size)) == 0))
+        return false;
+    // The string: a literal word or a variable of the procedure's (the
+    // compile procedure of `string cat` compiles one word a command: its
+    // line records are taken at its start).
+    const Tcl_Token* subject = token;
+    for (int w = 1; w < words - 1; ++w)
+        subject += subject->numComponents + 1;
+    int subjectVar = -1;
+    if (subject->type != TCL_TOKEN_SIMPLE_WORD) {
+        if (subject->numComponents != 2 || subject[1].type != TCL_TOKEN_VARIABLE || subject[1].numComponents != 1
+            || (subjectVar = localScalar(env, subject[2].start, subject[2].size)) < 0)
+            return false;
+    }
+    const int judged = anonymousLocal(env);
+    if (judged < 0)
+        return false;
+    Code code(env);
+    const int start = code.stack();
+    if (!compileWord(interp, parse, words - 2, env))
+        return false;
+    if (subjectVar >= 0)
+        code.emit(INST_LOAD_SCALAR4, 1, subjectVar, 4);
+    else
+        code.push(std::string(subject[1].start, std::size_t(subject[1].size)));
+    code.emit(INST_EXIST_SCALAR, 1, judged, 4);
+    const int unjudged = code.jump(INST_JUMP_FALSE4, -1);
+    code.emit(INST_OVER, 1, 1, 4);
+    code.emit(INST_LOAD_SCALAR4, 1, judged, 4);
+    code.emit(INST_STR_EQ, -1);
+    const int same = code.jump(INST_JUMP_TRUE4, -1);
+    code.aim(unjudged);
+    code.push(checkName);
+    code.push("string match");
+    code.emit(INST_OVER, 1, 3, 4);
+    code.emit(INST_INVOKE_STK1, -2, 3, 1);
+    const int other = code.jump(INST_JUMP_FALSE4, -1);
+    code.emit(INST_OVER, 1, 1, 4);
+    code.emit(INST_STORE_SCALAR4, 0, judged, 4);
+    code.emit(INST_POP, -1);
+    code.aim(same);
+    code.emit(INST_STR_MATCH, -1, nocase ? 1 : 0, 1);
+    const int done = code.jump(INST_JUMP4, 0);
+    code.aim(other);
+    code.setStack(start + 2);
+    code.push("::tcl::string::match");
+    if (nocase)
+        code.push("-nocase");
+    code.emit(INST_OVER, 1, nocase ? 3 : 2, 4);
+    code.emit(INST_OVER, 1, nocase ? 3 : 2, 4);
+    code.emit(INST_INVOKE_STK1, nocase ? -3 : -2, nocase ? 4 : 3, 1);
+    code.emit(INST_REVERSE, 0, 3, 4);
+    code.emit(INST_POP, -1);
+    code.emit(INST_POP, -1);
+    code.aim(done);
+    return true;
+}
 
 // `expr $e` and `catch $s ?result? ?options?` with their gate, as Tcl
 // compiles them; false (nothing compiled) where Tcl's code would differ.
 bool compileGated(Tcl_Interp* interp, Tcl_Parse* parse, const Row& row, CompileEnv* env)
 {
     const std::string name = row.name;
+    if (name == "string match")
+        return matchersHooked() && compileMatchGated(interp, parse, env);
     if ((name != "expr" && name != "catch") || !checkIntact(interp) || !atLoopsDepth(env))
         return false;
     if (name == "expr" ? parse->numWords != 2 : parse->numWords < 2 || parse->numWords > 4)
@@ -1192,7 +1318,7 @@ bool compileGated(Tcl_Interp* interp, Tcl_Parse* parse, const Row& row, CompileE
     const int start = code.stack();
     if (!compileWord(interp, parse, 1, env))
         return false;
-    gate(code, row.name);
+    gate(code, row.name, anonymousLocal(env));
     if (name == "expr") {
         code.emit(INST_EXPR_STK, 0);
         return true;
@@ -1570,6 +1696,15 @@ int checkValue(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
         Tcl_WrongNumArgs(interp, 1, objv, "command value");
         return TCL_ERROR;
     }
+    // A glob pattern that Tcl's matcher of byte arrays takes in linear
+    // time: at most one run of "*" before its last.
+    if (std::strcmp(Tcl_GetString(objv[1]), "string match") == 0) {
+        std::string text = Tcl_GetString(objv[2]);
+        while (!text.empty() && text.back() == '*')
+            text.pop_back();
+        Tcl_SetObjResult(interp, Tcl_NewBooleanObj(globStarRuns(text.data(), text.size()) <= 1));
+        return TCL_OK;
+    }
     for (const Row& row : rows) {
         if (!row.name || std::strcmp(row.name, Tcl_GetString(objv[1])) != 0)
             continue;
@@ -1609,6 +1744,7 @@ void guardInterp(Tcl_Interp* interp, TclFileReader reader)
     if (guardOf(interp))
         return;
     std::call_once(typesFound, findTypes, interp);
+    startHooks();
     auto* guard = new Guard{std::move(reader), {}};
     Tcl_SetAssocData(interp, guardKey, deleteGuard, guard);
     Tcl_HashTable* hidden = reinterpret_cast<Interp*>(interp)->hiddenCmdTablePtr;

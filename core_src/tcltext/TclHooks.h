@@ -8,9 +8,15 @@
 // (TclPatterns.h) with Tcl's own kind of error ("couldn't compile regular
 // expression pattern: ...") and hand the others to Tcl's. A program that
 // links Tcl's shared library gets them in place of Tcl's own: the dynamic
-// linker binds Tcl's calls to the program's definitions.
+// linker binds Tcl's calls to the program's definitions. They hand every
+// call to Tcl's own until the program guards its first interpreter
+// (startHooks).
 
 namespace tcltext {
+
+// From now on the program's definitions answer (TclGuard.h's guardInterp
+// calls it).
+void startHooks();
 
 // Whether Tcl's library calls the program's matchers and compiler (tried
 // once, through Tcl's own functions): false where Tcl is linked so that

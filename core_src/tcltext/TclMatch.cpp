@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tcltext {
@@ -79,7 +80,7 @@ bool runPositions(int patternLength, long length, Step step)
 
 // A character of Tcl's UTF-8 as its matcher reads it (a whole code point:
 // a pair of surrogates is one character): its length in bytes.
-int readUtf(const unsigned char* at, int* ch)
+inline int readUtf(const unsigned char* at, int* ch)
 {
     if (*at < 0x80) {
         *ch = *at;
@@ -198,151 +199,177 @@ bool oneNext(const Bracket& b)
     return true;
 }
 
-// A run of items between runs of "*", found in a string of characters:
-// a string of characters alone by the failure table of its prefixes, one of
-// at most 64 items by the bits of the items each character matches, any
-// other by trying each place.
-template <class Text>
-class Segment
+// A run of items between runs of "*": a string of characters alone is
+// found by the failure table of its prefixes, one of at most 64 items by
+// the bits of the items each character matches, any other by trying each
+// place.
+struct Run {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    bool literal = true;
+    std::vector<std::size_t> failure;
+    std::vector<std::uint64_t> ascii; // the bits of each ASCII character
+};
+
+bool itemMatches(const Item& item, int c)
 {
-public:
-    Segment(const Item* first, std::size_t count, const Text& text, bool nocase)
-        : items(first), size(count), text(text), nocase(nocase)
-    {
-        literal = true;
-        for (std::size_t k = 0; k < size; ++k)
-            literal = literal && items[k].kind == Item::Char;
-        if (literal) {
-            failure.assign(size + 1, 0);
-            for (std::size_t k = 1, m = 0; k < size; ++k) {
-                while (m > 0 && items[k].ch != items[m].ch)
-                    m = failure[m];
-                if (items[k].ch == items[m].ch)
-                    ++m;
-                failure[k + 1] = m;
-            }
-        }
-    }
-
-    bool matchesAt(long at) const
-    {
-        for (std::size_t k = 0; k < size; ++k)
-            if (!matches(items[k], char_(at + long(k))))
-                return false;
+    switch (item.kind) {
+    case Item::Any:
         return true;
+    case Item::Char:
+        return c == item.ch;
+    case Item::Set:
+        return bracketNext(*item.set, c) >= 0;
+    default:
+        return false;
     }
+}
 
-    // The first place at or after `from` where it matches; -1 when none.
-    long find(long from) const
+// A pattern read into its runs, for matching.
+struct Compiled {
+    Items read;
+    std::vector<Run> runs;
+
+    void prepare()
     {
-        const long length = text.length();
-        if (size == 0)
-            return from;
-        if (literal) {
-            std::size_t m = 0;
-            for (long j = from; j < length; ++j) {
-                const int c = char_(j);
-                while (m > 0 && c != items[m].ch)
-                    m = failure[m];
-                if (c == items[m].ch && ++m == size)
-                    return j - long(size) + 1;
+        const std::vector<Item>& items = read.items;
+        std::size_t start = 0;
+        for (std::size_t k = 0; k <= items.size(); ++k) {
+            if (k < items.size() && items[k].kind != Item::Star)
+                continue;
+            Run r;
+            r.first = start;
+            r.count = k - start;
+            for (std::size_t i = 0; i < r.count; ++i)
+                r.literal = r.literal && items[start + i].kind == Item::Char;
+            if (r.literal) {
+                r.failure.assign(r.count + 1, 0);
+                for (std::size_t i = 1, m = 0; i < r.count; ++i) {
+                    while (m > 0 && items[start + i].ch != items[start + m].ch)
+                        m = r.failure[m];
+                    if (items[start + i].ch == items[start + m].ch)
+                        ++m;
+                    r.failure[i + 1] = m;
+                }
+            } else if (r.count <= 64) {
+                r.ascii.assign(128, 0);
+                for (int c = 0; c < 128; ++c)
+                    r.ascii[std::size_t(c)] = bitsOf(r, c);
             }
-            return -1;
-        }
-        if (size <= 64) {
-            std::uint64_t ascii[128];
-            for (int c = 0; c < 128; ++c)
-                ascii[c] = bitsOf(c);
-            const std::uint64_t done = std::uint64_t(1) << (size - 1);
-            std::uint64_t d = 0;
-            for (long j = from; j < length; ++j) {
-                const int c = char_(j);
-                d = ((d << 1) | 1) & (c >= 0 && c < 128 ? ascii[c] : bitsOf(c));
-                if (d & done)
-                    return j - long(size) + 1;
-            }
-            return -1;
-        }
-        for (long j = from; j + long(size) <= length; ++j)
-            if (matchesAt(j))
-                return j;
-        return -1;
-    }
-
-    std::size_t count() const { return size; }
-
-private:
-    // The string's character at `j`, folded as the pattern's were.
-    int char_(long j) const { return nocase ? lower(text[j]) : text[j]; }
-
-    static bool matches(const Item& item, int c)
-    {
-        switch (item.kind) {
-        case Item::Any:
-            return true;
-        case Item::Char:
-            return c == item.ch;
-        case Item::Set:
-            return bracketNext(*item.set, c) >= 0;
-        default:
-            return false;
+            runs.push_back(std::move(r));
+            start = k + 1;
         }
     }
 
-    std::uint64_t bitsOf(int c) const
+    std::uint64_t bitsOf(const Run& r, int c) const
     {
         std::uint64_t bits = 0;
-        for (std::size_t k = 0; k < size; ++k)
-            if (matches(items[k], c))
+        for (std::size_t k = 0; k < r.count; ++k)
+            if (itemMatches(read.items[r.first + k], c))
                 bits |= std::uint64_t(1) << k;
         return bits;
     }
 
-    const Item* items;
-    std::size_t size;
-    const Text& text;
-    bool nocase;
-    bool literal;
-    std::vector<std::size_t> failure;
+    // The string's character at `j`, folded as the pattern's were.
+    template <class Text>
+    static int at(const Text& text, long j, bool nocase)
+    {
+        return nocase ? lower(text[j]) : text[j];
+    }
+
+    template <class Text>
+    bool matchesAt(const Run& r, const Text& text, long from, bool nocase) const
+    {
+        for (std::size_t k = 0; k < r.count; ++k)
+            if (!itemMatches(read.items[r.first + k], at(text, from + long(k), nocase)))
+                return false;
+        return true;
+    }
+
+    // The first place at or after `from` where the run matches; -1 when none.
+    template <class Text>
+    long find(const Run& r, const Text& text, long from, bool nocase) const
+    {
+        const long length = text.length();
+        if (r.count == 0)
+            return from;
+        const Item* items = read.items.data() + r.first;
+        if (r.literal) {
+            std::size_t m = 0;
+            for (long j = from; j < length; ++j) {
+                const int c = at(text, j, nocase);
+                while (m > 0 && c != items[m].ch)
+                    m = r.failure[m];
+                if (c == items[m].ch && ++m == r.count)
+                    return j - long(r.count) + 1;
+            }
+            return -1;
+        }
+        if (!r.ascii.empty()) {
+            const std::uint64_t done = std::uint64_t(1) << (r.count - 1);
+            std::uint64_t d = 0;
+            for (long j = from; j < length; ++j) {
+                const int c = at(text, j, nocase);
+                d = ((d << 1) | 1) & (c >= 0 && c < 128 ? r.ascii[std::size_t(c)] : bitsOf(r, c));
+                if (d & done)
+                    return j - long(r.count) + 1;
+            }
+            return -1;
+        }
+        for (long j = from; j + long(r.count) <= length; ++j)
+            if (matchesAt(r, text, j, nocase))
+                return j;
+        return -1;
+    }
+
+    // Whether the pattern matches the whole text: the run before the first
+    // "*" at its start, the one after the last at its end, each between
+    // them at the first place after the one before (the earliest place
+    // leaves the most for the rest, each item taking one character).
+    template <class Text>
+    bool matches(const Text& text, bool nocase) const
+    {
+        const long length = text.length();
+        const Run& first = runs.front();
+        if (runs.size() == 1)
+            return long(first.count) == length && matchesAt(first, text, 0, nocase);
+        if (long(first.count) > length || !matchesAt(first, text, 0, nocase))
+            return false;
+        long place = long(first.count);
+        for (std::size_t r = 1; r + 1 < runs.size(); ++r) {
+            const long found = find(runs[r], text, place, nocase);
+            if (found < 0)
+                return false;
+            place = found + long(runs[r].count);
+        }
+        const Run& last = runs.back();
+        const long end = length - long(last.count);
+        return end >= place && matchesAt(last, text, end, nocase);
+    }
 };
 
-// Whether the items match the whole text: the run before the first "*" at
-// its start, the one after the last at its end, each between them at the
-// first place after the one before (the earliest place leaves the most for
-// the rest, each item taking one character).
-template <class Text>
-bool matchItems(const std::vector<Item>& items, const Text& text, bool nocase)
+// The last pattern read on this thread, for each kind of matcher: callers
+// match one pattern against many strings (lsearch, info commands).
+template <int kind, class Read>
+const Compiled& compiledOf(const void* pattern, std::size_t bytes, bool nocase, Read read)
 {
-    const long length = text.length();
-    std::vector<std::pair<std::size_t, std::size_t>> runs; // first item, count
-    std::size_t start = 0;
-    for (std::size_t k = 0; k <= items.size(); ++k) {
-        if (k == items.size() || items[k].kind == Item::Star) {
-            runs.emplace_back(start, k - start);
-            start = k + 1;
-        }
+    thread_local struct {
+        std::string key;
+        bool nocase = false;
+        bool valid = false;
+        Compiled compiled;
+    } last;
+    if (!last.valid || last.nocase != nocase || last.key.size() != bytes
+        || std::memcmp(last.key.data(), pattern, bytes) != 0) {
+        last.valid = false;
+        last.compiled = Compiled{read(), {}};
+        if (last.compiled.read.linear)
+            last.compiled.prepare();
+        last.key.assign(static_cast<const char*>(pattern), bytes);
+        last.nocase = nocase;
+        last.valid = true;
     }
-    auto segment = [&](std::size_t r) {
-        return Segment<Text>(items.data() + runs[r].first, runs[r].second, text, nocase);
-    };
-    if (runs.size() == 1) {
-        const Segment<Text> all = segment(0);
-        return long(all.count()) == length && all.matchesAt(0);
-    }
-    const Segment<Text> first = segment(0);
-    if (long(first.count()) > length || !first.matchesAt(0))
-        return false;
-    long at = long(first.count());
-    for (std::size_t r = 1; r + 1 < runs.size(); ++r) {
-        const Segment<Text> middle = segment(r);
-        const long found = middle.find(at);
-        if (found < 0)
-            return false;
-        at = found + long(middle.count());
-    }
-    const Segment<Text> last = segment(runs.size() - 1);
-    const long end = length - long(last.count());
-    return end >= at && last.matchesAt(end);
+    return last.compiled;
 }
 
 // Characters of Tcl's UTF-8, read once.
@@ -395,18 +422,46 @@ Items readItemsUtf(const unsigned char* pattern, bool nocase)
 
 bool globMatchUtf(const char* stringText, const char* patternText, bool nocase)
 {
-    const auto* string = reinterpret_cast<const unsigned char*>(stringText);
-    const auto* pattern = reinterpret_cast<const unsigned char*>(patternText);
-    const long length = long(std::strlen(stringText));
-    const int patternLength = int(std::strlen(patternText));
-    const Items read = readItemsUtf(pattern, nocase);
-    if (read.linear) {
-        DecodedText text;
-        text.chars.reserve(std::size_t(length));
+    auto* string = reinterpret_cast<const unsigned char*>(stringText);
+    auto* pattern = reinterpret_cast<const unsigned char*>(patternText);
+    // Up to the first "*" or "[", as Tcl reads it, at once.
+    for (int ch = 0, pc = 0;;) {
+        while (*pattern == '?' && *string != '\0' && *string < 0x80) {
+            ++pattern;
+            ++string;
+        }
+        const unsigned char p = *pattern;
+        if (p == '\0')
+            return *string == '\0';
+        if (p == '*' || p == '[')
+            break;
+        if (*string == '\0')
+            return false;
+        if (p == '?') {
+            string += *string < 0x80 ? 1 : readUtf(string, &ch);
+            ++pattern;
+            continue;
+        }
+        if (p == '\\' && *++pattern == '\0')
+            return false;
+        string += readUtf(string, &ch);
+        pattern += readUtf(pattern, &pc);
+        if (nocase ? lower(ch) != lower(pc) : ch != pc)
+            return false;
+    }
+    const long length = long(std::strlen(reinterpret_cast<const char*>(string)));
+    const int patternLength = int(std::strlen(reinterpret_cast<const char*>(pattern)));
+    const Compiled& compiled = compiledOf<0>(pattern, std::size_t(patternLength), nocase,
+                                             [&] { return readItemsUtf(pattern, nocase); });
+    if (compiled.read.linear) {
+        thread_local DecodedText text;
+        text.chars.clear();
         int ch = 0;
-        for (const unsigned char* at = string; *at != '\0'; at += readUtf(at, &ch))
-            text.chars.push_back((readUtf(at, &ch), ch));
-        return matchItems(read.items, text, nocase);
+        for (const unsigned char* at = string; *at != '\0';) {
+            at += readUtf(at, &ch);
+            text.chars.push_back(ch);
+        }
+        return compiled.matches(text, nocase);
     }
     // A pattern whose sets go on where their members say: its positions
     // over the string.
@@ -475,6 +530,22 @@ template <class Char>
 bool globMatchArray(const Char* string, int length, const Char* pattern, int patternLength, bool nocase)
 {
     auto fold = [nocase](Char c) { return nocase ? Char(lower(c)) : c; };
+    // Up to the first "*" or "[", at once.
+    for (;; ++string, --length, ++pattern, --patternLength) {
+        if (patternLength == 0)
+            return length == 0;
+        const Char p = pattern[0];
+        if (p == Char('*') || p == Char('['))
+            break;
+        if (length == 0)
+            return false;
+        if (p == Char('?'))
+            continue;
+        if (p == Char('\\') && (++pattern, --patternLength == 0))
+            return false;
+        if (fold(string[0]) != fold(pattern[0]))
+            return false;
+    }
     // What Tcl reads at the end of the pattern: its terminating 0.
     auto pat = [&](int i) { return i < patternLength ? pattern[i] : Char(0); };
     auto readBracket = [&](int open) {
@@ -505,6 +576,7 @@ bool globMatchArray(const Char* string, int length, const Char* pattern, int pat
         return b;
     };
 
+    auto readItems = [&] {
     Items read;
     for (int at = 0; at < patternLength;) {
         const Char p = pattern[at];
@@ -536,8 +608,12 @@ bool globMatchArray(const Char* string, int length, const Char* pattern, int pat
             read.items.push_back({Item::Char, int(fold(pattern[at++]))});
         }
     }
-    if (read.linear)
-        return matchItems(read.items, ArrayText<Char>{string, long(length)}, nocase);
+    return read;
+    };
+    const Compiled& compiled = compiledOf<int(sizeof(Char))>(pattern, sizeof(Char) * std::size_t(patternLength),
+                                                            nocase, readItems);
+    if (compiled.read.linear)
+        return compiled.matches(ArrayText<Char>{string, long(length)}, nocase);
 
     // A pattern whose sets go on where their members say: its positions
     // over the string.

@@ -431,6 +431,13 @@ TEST_F(TclGuard, ScriptsWithinTheBoundsRunAsBefore)
             {"proc e1 {e} {expr $e}; list [e1 {1 + 2}] [e1 \"[string repeat ( 400]1[string repeat ) 400]\"]", "3 1"},
             {"proc e2 {} {set e {[break]}; foreach i {1 2 3} {lappend o $i; expr $e}; set o}; e2", "1"},
             {"proc e3 {} {set e {[break]}; set o {}; foreach i {1 2 3} {lappend o $i [expr $e]}; set o}; e3", ""},
+            // string match with a pattern known when it runs: Tcl's matcher
+            // of two byte arrays backtracks, the guard's does not.
+            {"proc sm {p s} {string match $p $s}; list [sm a* abc] [sm *a* [binary format a* bab]] "
+             "[sm [binary format a* [string repeat *a 30]b] [binary format a* [string repeat a 40]]] "
+             "[sm [string repeat *a 30]b [binary format a* [string repeat a 40]]]",
+             "1 1 0 0"},
+            {"proc smn {p} {string match -nocase $p ABC}; list [smn a*] [smn *B*] [smn x*]", "1 1 0"},
             // Without the check, the gated forms are compiled as invocations.
             {"rename ::tcl::guard::check {}; proc c6 {s} {catch $s}; catch {c6 [string repeat {[} 30000]} m; "
              "string range $m 0 5",
@@ -514,9 +521,11 @@ TEST_F(TclGuard, LiteralFormsStayCompiledInline)
         {"foreach i {1 2} {catch $s}", "beginCatch"},
         {"foreach i {1 2} {lappend o [expr $s]}", "invokeStk"},
         {"catch $s a(b)", "invokeStk"},
+        {"string match $p $s", "strmatch"},
+        {"string match -nocase $p abc", "strmatch"},
     };
     for (const auto& c : inProcedures) {
-        ASSERT_EQ(eval(interp, std::string("proc gated {s} {") + c.body + "}").code, TCL_OK);
+        ASSERT_EQ(eval(interp, std::string("proc gated {s p} {") + c.body + "}").code, TCL_OK);
         const Result result = eval(interp, "disassemble proc gated");
         ASSERT_EQ(result.code, TCL_OK) << result.text;
         EXPECT_NE(result.text.find(c.instruction), std::string::npos) << c.body << "\n" << result.text;
