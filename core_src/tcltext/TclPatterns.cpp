@@ -536,6 +536,7 @@ struct Frame {
     std::size_t number = 0;        // of a capture
     bool lookahead = false;        // in a lookahead (whose groups capture nothing)
     std::vector<Item> items;       // the branch being read
+    int messyItems = 0;            // of them, the messy ones
     int prefer = 0;                // the branch's quantifiers: 1 greedy, 2 lazy
     bool atom = false;             // the last item may take a quantifier
     // The branches read so far: the alternatives, each between empty arcs.
@@ -576,6 +577,7 @@ void endBranch(Frame& f, double* constraints)
     f.messy = f.messy || messy;
     f.tree = capped(f.tree + tree);
     f.items.clear();
+    f.messyItems = 0;
     f.prefer = 0;
     f.atom = false;
 }
@@ -599,16 +601,17 @@ RegexpEstimate regexpEstimate(const char* pattern, std::size_t size, bool expand
 
     auto stackNow = [&]() {
         const Frame& f = frames.back();
-        double messy = 0;
-        for (const Item& item : f.items)
-            messy += item.messy ? stackPerCapture : 0;
-        return f.stack + messy;
+        return f.stack + stackPerCapture * f.messyItems;
     };
     auto add = [&](Item item) {
         Frame& f = frames.back();
+        f.messyItems += item.messy ? 1 : 0;
         f.items.push_back(item);
         f.atom = true;
     };
+    // The copies of bounds made so far: past these, the NFA is past what a
+    // second compiles anyway.
+    double copies = 0;
     auto endRun = [&]() {
         constraints = capped(constraints + perConstraintPair * run * run);
         if (choices > 0)
@@ -726,8 +729,16 @@ RegexpEstimate regexpEstimate(const char* pattern, std::size_t size, bool expand
             // Greedy and lazy quantifiers in one branch make it messy.
             const bool mixed = (f.prefer | prefer) == 3;
             f.prefer |= prefer;
+            copies += std::max(t.min, t.max);
+            if (copies > 4e6) {
+                out.seconds = huge;
+                out.stack = deepest;
+                return out;
+            }
             const Piece once = item.piece;
             item.piece = repeated(once, t.min, t.max);
+            if (!item.messy && mixed)
+                ++f.messyItems;
             if (item.messy || mixed) {
                 if (!(t.min == 1 && t.max == 1)) {
                     item.tree = capped(item.tree + compiled(item.piece));
@@ -783,8 +794,8 @@ std::string regexpRefusal(const char* pattern, std::size_t size, bool expanded, 
     if (cost.seconds > regexpSecondsLimit) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.3g", cost.seconds);
-        return "the regular expression would take Tcl's compiler more than a second (about " + std::string(seconds)
-               + " s)";
+        return "the regular expression would take Tcl's compiler more than a second ("
+               + (cost.seconds < 1e6 ? "about " + std::string(seconds) + " s" : std::string("far longer")) + ")";
     }
     return {};
 }
