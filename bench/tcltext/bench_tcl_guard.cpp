@@ -10,6 +10,8 @@
 //  - Patterns: the commands whose glob patterns and regular expressions the
 //    guard checks, given patterns made at run time (each scanned as it is
 //    used).
+//  - CatchWord, MatchWord, ExprWord: `catch $scr`, `regexp $re ..; string
+//    match $re ..` and `expr $e`, 300,000 times each.
 //  - Setup: an interpreter made, its library loaded, guarded (or not) and
 //    deleted.
 #include "tcltext/TclGuard.h"
@@ -72,12 +74,17 @@ void Library(benchmark::State& state)
     Tcl_DeleteInterp(interp);
 }
 
-// Runs a procedure of guard_work.tcl (the workload a program runs whole).
+// Runs a procedure of guard_work.tcl (the workload a program runs whole),
+// its file sourced as the programs source theirs.
 void Run(benchmark::State& state, const char* command)
 {
-    static const std::string work = fileText(std::string(TERRANT_SOURCE_DIR) + "/bench/tcltext/guard_work.tcl");
-    Tcl_Interp* interp = interpreter(state.range(0) != 0);
-    if (Tcl_Eval(interp, work.c_str()) != TCL_OK) {
+    static const std::string path = std::string(TERRANT_SOURCE_DIR) + "/bench/tcltext/guard_work.tcl";
+    static const std::string work = fileText(path);
+    const bool guarded = state.range(0) != 0;
+    Tcl_Interp* interp = interpreter(guarded);
+    const int loaded = guarded ? tcltext::evalFileText(interp, path.c_str(), work.data(), work.size())
+                               : Tcl_EvalFile(interp, path.c_str());
+    if (loaded != TCL_OK) {
         state.SkipWithError(Tcl_GetStringResult(interp));
         Tcl_DeleteInterp(interp);
         return;
@@ -91,6 +98,9 @@ void Run(benchmark::State& state, const char* command)
 void Loop(benchmark::State& state) { Run(state, "literal 20000"); }
 void Dynamic(benchmark::State& state) { Run(state, "dynamic 20000"); }
 void Patterns(benchmark::State& state) { Run(state, "patterns 20000"); }
+void CatchWord(benchmark::State& state) { Run(state, "catchv 300000"); }
+void MatchWord(benchmark::State& state) { Run(state, "matchv 300000"); }
+void ExprWord(benchmark::State& state) { Run(state, "exprv 300000"); }
 
 void Setup(benchmark::State& state)
 {
@@ -104,4 +114,7 @@ BENCHMARK(Library)->ArgName("guarded")->Arg(0)->Arg(1);
 BENCHMARK(Loop)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Dynamic)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Patterns)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CatchWord)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MatchWord)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExprWord)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Setup)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

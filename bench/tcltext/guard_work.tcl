@@ -2,8 +2,9 @@
 # program (`quilda guard_work.tcl`) to pair one build against another
 # (farm-bench --vs, or callgrind's instruction counts): the commands the
 # guard takes over with literal words (compiled inline), with values made at
-# run time (invoked, each value scanned), and with glob patterns and regular
-# expressions made at run time. bench_tcl_guard times the same procedures.
+# run time (compiled with a gate, or invoked, each value checked once), and
+# with glob patterns and regular expressions made at run time.
+# bench_tcl_guard times the same procedures.
 proc literal {n} {
     set s 0
     for {set i 0} {$i < $n} {incr i} {
@@ -43,8 +44,35 @@ proc patterns {n} {
     }
     return $s
 }
+# Words known only when they run, one form at a time: a script caught, a
+# pattern compiled and matched, an expression.
+proc catchv {n} {
+    set s 0
+    set scr {incr s}
+    for {set i 0} {$i < $n} {incr i} {
+        catch $scr
+    }
+    return $s
+}
+proc matchv {n} {
+    set s 0
+    set re {^a.*b$}
+    for {set i 0} {$i < $n} {incr i} {
+        regexp $re axb
+        string match $re axb
+    }
+    return $s
+}
+proc exprv {n} {
+    set s 0
+    set e {$i + 1}
+    for {set i 0} {$i < $n} {incr i} {
+        set s [expr $e]
+    }
+    return $s
+}
 # bench_tcl_guard loads the procedures alone and times each.
 if {[info exists argc]} {
     set n [expr {$argc > 0 ? [lindex $argv 0] : 20000}]
-    puts [list [literal $n] [dynamic $n] [patterns $n]]
+    puts [list [literal $n] [dynamic $n] [patterns $n] [catchv $n] [matchv $n] [exprv $n]]
 }

@@ -288,14 +288,22 @@ void QConsole::sendMessage(const QString& command)
     displayPrompt();
 }
 
-int QConsole::saveScript(const QString& fileName)
+int QConsole::saveScript(const QString& fileName, QString* reason)
 {
-    if (fileName.isEmpty() || QFileInfo(fileName).isDir())
+    QString why;
+    if (fileName.isEmpty())
+        why = QStringLiteral("no file name");
+    else if (QFileInfo(fileName).isDir())
+        why = QStringLiteral("it is a folder");
+    if (!why.isEmpty()) {
+        if (reason)
+            *reason = why;
         return -1;
+    }
     QByteArray text;
     for (const QString& line : qAsConst(recordedScript))
         text += line.toUtf8() + '\n';
-    return AtomicFileWriter::save(fileName, text) ? 0 : -1;
+    return AtomicFileWriter::save(fileName, text, reason) ? 0 : -1;
 }
 
 bool QConsole::isCommandComplete(const QString&)

@@ -52,8 +52,8 @@ public:
     void sendMessage(const QString& command);
 
     // Writes the recorded script (the commands that succeeded), one per line.
-    // 0, or -1 when the file cannot be written.
-    int saveScript(const QString& fileName);
+    // 0, or -1 when the file cannot be written (why in `*reason`).
+    int saveScript(const QString& fileName, QString* reason = nullptr);
 
     // Empties the document, the history and the recorded script and shows
     // `welcomeText`; writes no prompt.

@@ -323,7 +323,12 @@ int QtclConsole::saveScript(ClientData, Tcl_Interp* interp, int argc, const char
     Tcl_ResetResult(interp);
     if (argc != 2)
         return usageError(interp, argv[0], " script_file_name");
-    return QConsole::saveScript(QString::fromUtf8(argv[1])) == 0 ? TCL_OK : TCL_ERROR;
+    QString reason;
+    if (QConsole::saveScript(QString::fromUtf8(argv[1]), &reason) == 0)
+        return TCL_OK;
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't save the script to \"%s\": %s", argv[1],
+                                           reason.toUtf8().constData()));
+    return TCL_ERROR;
 }
 
 // ---- Channel driver -----------------------------------------------------------

@@ -38,36 +38,45 @@ public:
 
     // `text` with every `key` replaced by the marked value that `value`
     // gives for where the key stands in the template's line: outside quotes
-    // and braces, inside a "..." stretch, or inside a {...} group. A
-    // backslash takes the next character as it is (a key after it is still
-    // the key, as in C:\lib\%LIBRARY_DIR%); each line starts bare.
+    // and braces at the start of a word or inside one, inside a "..."
+    // stretch, or inside a {...} group. A backslash takes the next
+    // character as it is (a key after it is still the key, as in
+    // C:\lib\%LIBRARY_DIR%, inside the word); each line starts bare.
     QString replaced(const QString& text, const QString& key, const std::function<QString(Context)>& value)
     {
         QString out;
         out.reserve(text.size());
         Context where = Context::Bare;
+        bool inWord = false;
         int depth = 0;
         bool escaped = false;
         for (int i = 0; i < text.size(); ++i) {
             if (text.midRef(i, key.size()) == key) {
-                out += mark(value(where));
+                out += mark(value(where == Context::Bare && inWord ? Context::InWord : where));
                 i += key.size() - 1;
                 escaped = false;
+                inWord = true;
                 continue;
             }
             const QChar c = text.at(i);
             out += c;
             if (escaped) {
                 escaped = false;
+                // A backslash and a line end are a blank.
+                inWord = c != QLatin1Char('\n');
             } else if (c == QLatin1Char('\\')) {
                 escaped = true;
             } else if (c == QLatin1Char('\n')) {
                 where = Context::Bare;
+                inWord = false;
                 depth = 0;
             } else if (where == Context::Bare) {
-                if (c == QLatin1Char('"')) {
+                // Quotes and braces group only at the start of a word.
+                const bool started = inWord;
+                inWord = !(c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char(';'));
+                if (c == QLatin1Char('"') && !started) {
                     where = Context::Quoted;
-                } else if (c == QLatin1Char('{')) {
+                } else if (c == QLatin1Char('{') && !started) {
                     where = Context::Braced;
                     depth = 1;
                 }
@@ -122,7 +131,8 @@ QString joinWords(const QStringList& items, Context where, bool spaceAfterEach)
 {
     QString out;
     for (int i = 0; i < items.size(); ++i) {
-        out += ScriptTemplateFiller::wordFor(items.at(i), where);
+        // Only the first item continues a word.
+        out += ScriptTemplateFiller::wordFor(items.at(i), i > 0 && where == Context::InWord ? Context::Bare : where);
         if (spaceAfterEach || i + 1 < items.size())
             out += QLatin1Char(' ');
     }
@@ -172,6 +182,12 @@ QString ScriptTemplateFiller::wordFor(const QString& value, Context where)
 {
     if (where == Context::Bare)
         return quoteWord(value);
+    if (where == Context::InWord) {
+        // Quotes would group nothing there.
+        if (quoteWord(value) != value)
+            refuse(value, QStringLiteral("inside a word it cannot be quoted (put the whole word in quotes)"));
+        return value;
+    }
     if (where == Context::Quoted) {
         // What this generator's own quotes hold: the same text as a bare
         // placeholder's value in quotes.
@@ -314,6 +330,9 @@ QString ScriptTemplateFiller::fillLine(QString text) const
                 copy = s.replaced(copy, QStringLiteral("$ghdl_lib"),
                                   [this](Context where) { return wordFor(in.ghdlLibDir, where); });
             copy = s.replaced(copy, libraryKey, [&library](Context where) {
+                // Its words follow blanks of their own.
+                if (where == Context::InWord)
+                    where = Context::Bare;
                 QString runs;
                 for (const auto& run : library.runs) {
                     QStringList paths;

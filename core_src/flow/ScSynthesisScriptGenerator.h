@@ -12,12 +12,15 @@
 // holds blanks or special characters; inside the template's own "..." or
 // {...} it goes as it is. A value that cannot be written there (a line
 // break, another control character, a double quote outside braces, braces
-// that do not pair inside braces) is refused.
+// that do not pair inside braces, one that needs quotes inside a word,
+// where quotes group nothing) is refused.
 class ScriptTemplateFiller
 {
 public:
-    // Where a placeholder stands in its template line.
-    enum class Context { Bare, Quoted, Braced };
+    // Where a placeholder stands in its template line: outside quotes and
+    // braces at a word's start (Bare) or after other characters of the word
+    // (InWord), inside "..." or inside {...}.
+    enum class Context { Bare, InWord, Quoted, Braced };
 
     explicit ScriptTemplateFiller(const SynthesisScriptInputs& inputs, const QStringList& clkList = QStringList());
 
@@ -32,7 +35,7 @@ public:
     static QString quoteWord(const QString& value);
     // `value` for a placeholder standing `where`: quoteWord's word when
     // bare, else as it is. Throws std::runtime_error, naming the value,
-    // where it cannot stand as it is.
+    // where it cannot stand as it is (inside a word: when it needs quotes).
     static QString wordFor(const QString& value, Context where);
 
 private:

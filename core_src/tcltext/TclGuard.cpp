@@ -1,6 +1,8 @@
 #include "tcltext/TclGuard.h"
 
+#include "tcltext/TclHooks.h"
 #include "tcltext/TclInternals.h"
+#include "tcltext/TclMatch.h"
 #include "tcltext/TclNesting.h"
 #include "tcltext/TclPatterns.h"
 #include "tcltext/TclSource.h"
@@ -29,6 +31,9 @@ enum class Role {
     Expanded,   // compiles it as a regular expression of the expanded syntax
     Glob,       // matches with it as a glob pattern
     Files,      // matches file names with it (glob's braces and separators)
+    Namespace,  // makes the namespace it names
+    Interpreter,// makes the interpreter it names
+    Package,    // loads the package it names
 };
 
 // The value types that show Tcl has parsed a value already: it keeps the
@@ -97,7 +102,7 @@ std::string refusalOf(const char* text, int length, Role role)
         return regexpRefusal(text, std::size_t(length), role == Role::Expanded);
     case Role::Glob:
     case Role::Files:
-        return globRefusal(text, std::size_t(length), role == Role::Files);
+        return globRefusal(text, std::size_t(length), role == Role::Files, !matchersHooked());
     default:
         return tclTooDeepLine(text, std::size_t(length), tclNestingLimit, textOf(role)) ? tclNestingReason()
                                                                                        : std::string();
@@ -125,6 +130,8 @@ public:
     virtual bool elements(const Value& list, std::vector<Value>* out) = 0;
     // Whether word `i` is an integer.
     virtual bool integer(int i) = 0;
+    // Whether the words are the compiler's (literal words only).
+    virtual bool compiling() const = 0;
 
     // Whether word `i` is `option` or an abbreviation of it of at least
     // `shortest` characters.
@@ -158,6 +165,10 @@ public:
         if (i >= words)
             return true;
         if (!value(i, &v)) {
+            // Tcl's compiler checks what it is given, whatever it is
+            // (a word known when the command runs is never made a glob).
+            if (regexpChecked(role))
+                return true;
             unknown = true;
             return false;
         }
@@ -167,6 +178,8 @@ public:
     bool pass(const Value& v, Role role)
     {
         std::string reason;
+        if (regexpChecked(role) || (role == Role::Glob && matchersHooked()))
+            return !compiling() || inlineSafe(v, role);
         if (v.obj) {
             if (parsedAlready(v.obj, role))
                 return true;
@@ -208,14 +221,7 @@ public:
         return refused(nesting.tooDeepLine() ? tclNestingReason() : std::string(), role);
     }
 
-    std::string refusal;
-    Role refusedRole = Role::Script;
-    bool unknown = false;
-
-protected:
-    int words = 0;
-
-private:
+    // Refuses the call for `reason` (empty: passes).
     bool refused(const std::string& reason, Role role)
     {
         if (reason.empty())
@@ -224,13 +230,52 @@ private:
         refusedRole = role;
         return false;
     }
+
+    std::string refusal;
+    Role refusedRole = Role::Script;
+    bool unknown = false;
+    Tcl_Interp* interp = nullptr; // the interpreter of a call that runs
+
+protected:
+    int words = 0;
+
+private:
+    static bool regexpChecked(Role role)
+    {
+        return (role == Role::Regexp || role == Role::Expanded) && regexpCompilerHooked();
+    }
+
+    // Tcl's bytecode matches a glob pattern it was given literally, and a
+    // literal regular expression it can read as one ("a.*b" as "*a*b*"),
+    // with its own matcher of byte arrays, which backtracks: inline only
+    // where that takes time linear in the string (at most one run of "*"
+    // before the pattern's last).
+    bool inlineSafe(const Value& v, Role role)
+    {
+        std::string text(v.text, std::size_t(v.length));
+        if (role == Role::Regexp || role == Role::Expanded) {
+            if (text.empty() || text[0] == '^' || text.find(".*") == std::string::npos)
+                return true;
+            text = "*" + text;
+        }
+        while (!text.empty() && text.back() == '*')
+            text.pop_back();
+        if (globStarRuns(text.data(), text.size()) <= 1)
+            return true;
+        unknown = true;
+        return false;
+    }
 };
 
 // A command's words as it gets them.
 class RunCall : public Call
 {
 public:
-    RunCall(int objc, Tcl_Obj* const objv[]) : objv(objv) { words = objc; }
+    RunCall(int objc, Tcl_Obj* const objv[], Tcl_Interp* in = nullptr) : objv(objv)
+    {
+        words = objc;
+        interp = in;
+    }
 
     bool text(int i, const char** bytes, int* length) override
     {
@@ -261,6 +306,7 @@ public:
         int number = 0;
         return Tcl_GetIntFromObj(nullptr, objv[i], &number) == TCL_OK;
     }
+    bool compiling() const override { return false; }
 
 private:
     Tcl_Obj* const* objv;
@@ -317,6 +363,7 @@ public:
         return text(i, &bytes, &length) && Tcl_GetInt(nullptr, std::string(bytes, std::size_t(length)).c_str(),
                                                        &number) == TCL_OK;
     }
+    bool compiling() const override { return true; }
 
 private:
     std::vector<const Tcl_Token*> tokens;
@@ -448,6 +495,16 @@ bool armsOf(Call& c, int first, std::vector<Value>* arms, bool* none)
 bool regexpPattern(Call& c)
 {
     bool expanded = false;
+    if (c.compiling()) {
+        // Tcl compiles `regexp ?switch ...? pattern string` alone: its
+        // switches literal, the pattern next to last.
+        for (int i = 1; i < c.count() - 2; ++i) {
+            if (!c.dashed(i))
+                return false;
+            expanded = expanded || c.is(i, "-expanded", 2);
+        }
+        return c.count() < 3 || c.pass(c.count() - 2, expanded ? Role::Expanded : Role::Regexp);
+    }
     const int pattern = afterSwitches(c, {{"-start", 2}}, {"-expanded", 2}, &expanded);
     return !c.unknown && c.pass(pattern, expanded ? Role::Expanded : Role::Regexp);
 }
@@ -647,6 +704,82 @@ bool globPatterns(Call& c)
     return c.pass(v, Role::Files);
 }
 
+// How many namespaces deep `name` is (runs of two colons or more part
+// its names), read below `current` unless it starts with "::".
+int namespaceDepth(Tcl_Namespace* current, const char* name, int length)
+{
+    auto separator = [&](const char* at) { return at + 1 < name + length && at[0] == ':' && at[1] == ':'; };
+    int depth = 0;
+    if (separator(name))
+        current = nullptr;
+    for (Tcl_Namespace* ns = current; ns && ns->parentPtr; ns = ns->parentPtr)
+        ++depth;
+    for (const char* at = name; at < name + length;) {
+        if (separator(at)) {
+            while (at < name + length && *at == ':')
+                ++at;
+            continue;
+        }
+        ++depth;
+        while (at < name + length && !separator(at))
+            ++at;
+    }
+    return depth;
+}
+
+// namespace eval name arg...: Tcl makes each namespace of a name it does
+// not know, in time that grows with the square of their depth, and deletes
+// them by recursion.
+bool namespaceEval(Call& c)
+{
+    const char* name = nullptr;
+    int length = 0;
+    if (c.count() >= 3 && c.interp && c.text(1, &name, &length)
+        && namespaceDepth(Tcl_GetCurrentNamespace(c.interp), name, length) > namespaceNestingLimit)
+        return c.refused("namespaces nested more than " + std::to_string(namespaceNestingLimit) + " deep",
+                         Role::Namespace);
+    return joinedScriptFrom2(c);
+}
+
+// load ?-global? ?-lazy? ?--? fileName ?packageName? ?interp?: a package
+// that makes interpreters of its own, in threads the guard does not reach
+// (Thread), is not loaded. Its name is the one given, or Tcl's from the
+// file's (its letters after "lib", up to the version).
+bool loadPackage(Call& c)
+{
+    int i = 1;
+    const char* bytes = nullptr;
+    int length = 0;
+    for (; i < c.count() && c.dashed(i); ++i)
+        if (c.is(i, "--", 2)) {
+            ++i;
+            break;
+        }
+    if (c.unknown || i >= c.count())
+        return !c.unknown;
+    std::string package;
+    if (i + 1 < c.count() && c.text(i + 1, &bytes, &length) && length > 0) {
+        package.assign(bytes, std::size_t(length));
+    } else if (c.text(i, &bytes, &length)) {
+        std::string file(bytes, std::size_t(length));
+        file = file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
+        if (file.compare(0, 3, "lib") == 0)
+            file.erase(0, 3);
+        std::size_t letters = 0;
+        while (letters < file.size() && (std::isalpha(static_cast<unsigned char>(file[letters])) || file[letters] == '_'))
+            ++letters;
+        package = file.substr(0, letters);
+    }
+    // Tcl's package names: the first letter capital, the others not.
+    for (std::size_t k = 0; k < package.size(); ++k)
+        package[k] = char(k == 0 ? std::toupper(static_cast<unsigned char>(package[k]))
+                                 : std::tolower(static_cast<unsigned char>(package[k])));
+    if (package == "Thread")
+        return c.refused("the package " + package + " makes interpreters in threads that the guard does not reach",
+                         Role::Package);
+    return true;
+}
+
 // Words the command itself checks.
 bool ownChecks(Call&) { return true; }
 
@@ -664,6 +797,7 @@ struct Row {
 
 int runSource(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
 int runInterp(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
+int runStringMatch(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
 
 const Row rows[] = {
     {"::catch", "catch", firstScript, true, nullptr},
@@ -681,7 +815,7 @@ const Row rows[] = {
     {"::proc", "proc", procBody, false, nullptr},
     {"::apply", "apply", lambda, false, nullptr},
     {"::expr", "expr", joinedExpression, true, nullptr},
-    {"::tcl::namespace::eval", "namespace eval", joinedScriptFrom2, false, nullptr},
+    {"::tcl::namespace::eval", "namespace eval", namespaceEval, false, nullptr},
     {"::tcl::namespace::inscope", "namespace inscope", joinedScriptFrom2, false, nullptr},
     {"::tcl::info::complete", "info complete", lastBody, false, nullptr},
     {"::interp", "interp", interpEval, false, runInterp},
@@ -702,7 +836,7 @@ const Row rows[] = {
     {"::regexp", "regexp", regexpPattern, true, nullptr},
     {"::regsub", "regsub", regexpPattern, false, nullptr},
     {"::lsearch", "lsearch", lsearchPattern, false, nullptr},
-    {"::tcl::string::match", "string match", matchPattern, true, nullptr},
+    {"::tcl::string::match", "string match", matchPattern, true, runStringMatch},
     {"::tcl::array::names", "array names", arrayNames, false, nullptr},
     {"::tcl::array::get", "array get", thirdGlob, false, nullptr},
     {"::tcl::array::unset", "array unset", thirdGlob, false, nullptr},
@@ -730,8 +864,13 @@ const Row rows[] = {
     {"::oo::define::self", "self", selfScript, false, nullptr},
     {"::oo::objdefine::method", "method", lastBody, false, nullptr},
     {"::source", nullptr, ownChecks, false, runSource},
+    {"::load", "load", loadPackage, false, nullptr},
 };
-const Row childRow = {nullptr, "eval", childEval, false, nullptr};
+int runChild(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
+int runAlias(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre);
+const Row childRow = {nullptr, "eval", childEval, false, runChild};
+// An alias into another interpreter.
+const Row aliasRow = {nullptr, "alias", ownChecks, false, runAlias};
 
 // The refusal as the command's error.
 void refuse(Tcl_Interp* interp, const char* name, const Call& call)
@@ -756,6 +895,18 @@ void refuse(Tcl_Interp* interp, const char* name, const Call& call)
         noun = "pattern";
         verb = "matched";
         break;
+    case Role::Namespace:
+        noun = "namespace";
+        verb = "created";
+        break;
+    case Role::Interpreter:
+        noun = "interpreter";
+        verb = "created";
+        break;
+    case Role::Package:
+        noun = "package";
+        verb = "loaded";
+        break;
     default:
         break;
     }
@@ -774,6 +925,7 @@ struct Wrapped {
     CompileProc* compileProc;
     Tcl_CmdDeleteProc* deleteProc;
     ClientData deleteData;
+    Tcl_Interp* target = nullptr; // an alias's
 };
 
 // The guard of an interpreter. It keeps the records of Tcl's commands it
@@ -783,6 +935,8 @@ struct Wrapped {
 struct Guard {
     TclFileReader reader;
     std::vector<std::unique_ptr<Wrapped>> commands;
+    // ::tcl::guard::check is the guard's: gated bytecode may call it.
+    bool checkIntact = false;
 };
 
 const char* const guardKey = "tcltext::guard";
@@ -794,7 +948,7 @@ Guard* guardOf(Tcl_Interp* interp)
 
 bool admitted(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
-    RunCall call(objc, objv);
+    RunCall call(objc, objv, interp);
     if (w.row->rule(call))
         return true;
     const char* name = w.row->name ? w.row->name : w.row->command + 2;
@@ -821,9 +975,388 @@ int guardedProc(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
 Tcl_ObjCmdProc* const guardedObjProc = guardedProc<false>;
 Tcl_ObjCmdProc* const guardedNreProc = guardedProc<true>;
 
+// ---- Compiled with a gate ----
+//
+// Tcl compiles `catch $s ?result? ?options?` and `expr $e` inline whatever
+// their word, and parses its value when the bytecode runs. The guard
+// compiles the same instructions with a gate before them: a value of fewer
+// than gateLength characters nests at most twice as deep (a brace counts
+// two levels), within tclNestingLimit, and goes on as it is; a longer one
+// is handed first to ::tcl::guard::check, which checks it as the command
+// would (a value Tcl compiled already is not looked at again). Only where
+// Tcl's own code would be the same: a word that the compile procedure of
+// `string cat` compiles alone (it compiles any word so), variables that are
+// the procedure's, and no loop whose break would find more on the stack.
+
+constexpr int gateLength = tclNestingLimit / 2;
+const char* const checkName = "::tcl::guard::check";
+
+class Code
+{
+public:
+    explicit Code(CompileEnv* env) : env(env) {}
+
+    int offset() const { return int(env->codeNext - env->codeStart); }
+    // An instruction with its operand bytes (big-endian, as Tcl's) and
+    // what it does to the stack's depth.
+    void emit(int opcode, int stack, int operand = 0, int operandBytes = 0)
+    {
+        while (env->codeNext + 1 + operandBytes > env->codeEnd)
+            TclExpandCodeArray(env);
+        *env->codeNext++ = static_cast<unsigned char>(opcode);
+        for (int b = operandBytes - 1; b >= 0; --b)
+            *env->codeNext++ = static_cast<unsigned char>(unsigned(operand) >> (8 * b));
+        depth(stack);
+    }
+    void push(const std::string& literal)
+    {
+        emit(INST_PUSH4, 1, TclRegisterLiteral(env, const_cast<char*>(literal.data()), int(literal.size()), 0), 4);
+    }
+    // A jump to be aimed later (at `here`).
+    int jump(int opcode, int stack)
+    {
+        const int at = offset();
+        emit(opcode, stack, 0, 4);
+        return at;
+    }
+    void aim(int jumpAt)
+    {
+        const int distance = offset() - jumpAt;
+        unsigned char* operand = env->codeStart + jumpAt + 1;
+        for (int b = 0; b < 4; ++b)
+            operand[b] = static_cast<unsigned char>(unsigned(distance) >> (8 * (3 - b)));
+    }
+    void depth(int change)
+    {
+        env->currStackDepth += change;
+        if (env->currStackDepth > env->maxStackDepth)
+            env->maxStackDepth = env->currStackDepth;
+    }
+    int stack() const { return env->currStackDepth; }
+    void setStack(int d) { env->currStackDepth = d; }
+
+private:
+    CompileEnv* env;
+};
+
+// Whether an instruction that evaluates here could meet a break or
+// continue of a loop with more than the loop's own on the stack (Tcl then
+// wraps it in code of its own, which this does not make): the innermost
+// range that takes each is no loop, or the stack is the loop's.
+bool atLoopsDepth(const CompileEnv* env)
+{
+    const int here = int(env->codeNext - env->codeStart);
+    for (const bool forContinue : {false, true}) {
+        for (int i = env->exceptArrayNext - 1; i >= 0; --i) {
+            const ExceptionRange& r = env->exceptArrayPtr[i];
+            const ExceptionAux& aux = env->exceptAuxArrayPtr[i];
+            if (here < r.codeOffset || (r.numCodeBytes != -1 && here >= r.codeOffset + r.numCodeBytes))
+                continue;
+            if (forContinue && !aux.supportsContinue)
+                continue;
+            if (r.type == LOOP_EXCEPTION_RANGE
+                && (aux.stackDepth != env->currStackDepth || aux.expandTarget != env->expandCount))
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+// A new catch range (Tcl's own function for it is its library's alone).
+int catchRange(CompileEnv* env)
+{
+    const int index = env->exceptArrayNext;
+    if (index >= env->exceptArrayEnd) {
+        const int elements = 2 * env->exceptArrayEnd;
+        auto* ranges = reinterpret_cast<ExceptionRange*>(ckalloc(sizeof(ExceptionRange) * std::size_t(elements)));
+        auto* aux = reinterpret_cast<ExceptionAux*>(ckalloc(sizeof(ExceptionAux) * std::size_t(elements)));
+        std::memcpy(ranges, env->exceptArrayPtr, sizeof(ExceptionRange) * std::size_t(index));
+        std::memcpy(aux, env->exceptAuxArrayPtr, sizeof(ExceptionAux) * std::size_t(index));
+        if (env->mallocedExceptArray) {
+            ckfree(env->exceptArrayPtr);
+            ckfree(env->exceptAuxArrayPtr);
+        }
+        env->exceptArrayPtr = ranges;
+        env->exceptAuxArrayPtr = aux;
+        env->mallocedExceptArray = 1;
+        env->exceptArrayEnd = elements;
+    }
+    env->exceptArrayNext++;
+    ExceptionRange& r = env->exceptArrayPtr[index];
+    r.type = CATCH_EXCEPTION_RANGE;
+    r.nestingLevel = env->exceptDepth;
+    r.codeOffset = r.numCodeBytes = r.breakOffset = r.continueOffset = r.catchOffset = -1;
+    ExceptionAux& aux = env->exceptAuxArrayPtr[index];
+    std::memset(&aux, 0, sizeof aux);
+    aux.supportsContinue = 1;
+    aux.stackDepth = env->currStackDepth;
+    aux.expandTarget = env->expandCount;
+    aux.expandTargetDepth = -1;
+    return index;
+}
+
+// The procedure's own variable of this name, made when new (as Tcl's
+// compiler makes one); -1 outside a procedure or for a name that is no
+// scalar of the procedure's (qualified, an array's element).
+int localScalar(CompileEnv* env, const char* name, int length)
+{
+    Proc* proc = env->procPtr;
+    const std::string text(name, std::size_t(length));
+    if (!proc || text.find("::") != std::string::npos
+        || (!text.empty() && text.back() == ')' && text.find('(') != std::string::npos))
+        return -1;
+    int index = 0;
+    for (CompiledLocal* local = proc->firstLocalPtr; local && index < proc->numCompiledLocals;
+         local = local->nextPtr, ++index)
+        if (!(local->flags & VAR_TEMPORARY) && local->nameLength == length
+            && std::memcmp(local->name, name, std::size_t(length)) == 0)
+            return index;
+    auto* local = reinterpret_cast<CompiledLocal*>(ckalloc(offsetof(CompiledLocal, name) + std::size_t(length) + 1));
+    local->nextPtr = nullptr;
+    local->nameLength = length;
+    local->frameIndex = proc->numCompiledLocals;
+    local->flags = 0;
+    local->defValuePtr = nullptr;
+    local->resolveInfo = nullptr;
+    std::memcpy(local->name, name, std::size_t(length));
+    local->name[length] = '\0';
+    if (proc->firstLocalPtr)
+        proc->lastLocalPtr->nextPtr = local;
+    else
+        proc->firstLocalPtr = local;
+    proc->lastLocalPtr = local;
+    return proc->numCompiledLocals++;
+}
+
+// Word `word` of the command, compiled alone by Tcl's compile procedure
+// of `string cat` (its value on the stack); false when it does not.
+bool compileWord(Tcl_Interp* interp, Tcl_Parse* parse, int word, CompileEnv* env)
+{
+    Command* catCommand = reinterpret_cast<Command*>(Tcl_FindCommand(interp, "::tcl::string::cat", nullptr, 0));
+    if (!catCommand || !catCommand->compileProc)
+        return false;
+    std::vector<Tcl_Token> tokens;
+    Tcl_Token* token = parse->tokenPtr;
+    for (int w = 0; w < word; ++w)
+        token += token->numComponents + 1;
+    const Tcl_Token name[2] = {{TCL_TOKEN_SIMPLE_WORD, "cat", 3, 1}, {TCL_TOKEN_TEXT, "cat", 3, 0}};
+    tokens.assign(name, name + 2);
+    tokens.insert(tokens.end(), token, token + token->numComponents + 1);
+    Tcl_Parse alone = *parse;
+    alone.tokenPtr = tokens.data();
+    alone.numTokens = int(tokens.size());
+    alone.tokensAvailable = int(tokens.size());
+    alone.numWords = 2;
+    const int before = env->currStackDepth;
+    const int at = int(env->codeNext - env->codeStart);
+    const int code = catCommand->compileProc(interp, &alone, catCommand, env);
+    if (code != TCL_OK || env->currStackDepth != before + 1) {
+        env->codeNext = env->codeStart + at;
+        env->currStackDepth = before;
+        return false;
+    }
+    return true;
+}
+
+// A variable of the procedure's own, without a name (none in a script
+// outside procedures: -1).
+int anonymousLocal(CompileEnv* env)
+{
+    Proc* proc = env->procPtr;
+    if (!proc)
+        return -1;
+    auto* local = reinterpret_cast<CompiledLocal*>(ckalloc(offsetof(CompiledLocal, name) + 1));
+    local->nextPtr = nullptr;
+    local->nameLength = 0;
+    local->frameIndex = proc->numCompiledLocals;
+    local->flags = VAR_TEMPORARY;
+    local->defValuePtr = nullptr;
+    local->resolveInfo = nullptr;
+    local->name[0] = '\0';
+    if (proc->firstLocalPtr)
+        proc->lastLocalPtr->nextPtr = local;
+    else
+        proc->firstLocalPtr = local;
+    proc->lastLocalPtr = local;
+    return proc->numCompiledLocals++;
+}
+
+// The gate of the value on the stack (see above) for command `name`. In a
+// procedure the last long value the check let through is kept in a
+// variable of the gate's own: the same value (or one of the same text)
+// goes on without the check.
+void gate(Code& code, const char* name, int judged)
+{
+    code.push(std::string(std::size_t(gateLength), '?') + "*");
+    code.emit(INST_OVER, 1, 1, 4);
+    code.emit(INST_STR_MATCH, -1, 0, 1);
+    const int shortValue = code.jump(INST_JUMP_FALSE4, -1);
+    int unjudged = -1;
+    int same = -1;
+    if (judged >= 0) {
+        code.emit(INST_EXIST_SCALAR, 1, judged, 4);
+        unjudged = code.jump(INST_JUMP_FALSE4, -1);
+        code.emit(INST_DUP, 1);
+        code.emit(INST_LOAD_SCALAR4, 1, judged, 4);
+        code.emit(INST_STR_EQ, -1);
+        same = code.jump(INST_JUMP_TRUE4, -1);
+        code.aim(unjudged);
+    }
+    code.push(checkName);
+    code.push(name);
+    code.emit(INST_OVER, 1, 2, 4);
+    code.emit(INST_INVOKE_STK1, -2, 3, 1);
+    code.emit(INST_POP, -1);
+    if (judged >= 0) {
+        code.emit(INST_DUP, 1);
+        code.emit(INST_STORE_SCALAR4, 0, judged, 4);
+        code.emit(INST_POP, -1);
+        code.aim(same);
+    }
+    code.aim(shortValue);
+}
+
+bool checkIntact(Tcl_Interp* interp);
+
+// `string match ?-nocase? $p s` (the words after the ensemble's): the
+// pattern the check judged linear for Tcl's matcher of byte arrays (which
+// the bytecode's match uses for a byte array) is kept in a variable of the
+// gate's own, and the match compiled as Tcl compiles it; another pattern's
+// match is the guarded command's.
+bool compileMatchGated(Tcl_Interp* interp, Tcl_Parse* parse, CompileEnv* env)
+{
+    const int words = parse->numWords;
+    if ((words != 3 && words != 4) || !checkIntact(interp))
+        return false;
+    const Tcl_Token* token = parse->tokenPtr + parse->tokenPtr->numComponents + 1;
+    const bool nocase = words == 4;
+    if (nocase && !(token->type == TCL_TOKEN_SIMPLE_WORD && token[1].size > 1
+                    && std::strncmp(token[1].start, "-nocase", std::size_t(token[1].size)) == 0))
+        return false;
+    // The string: a literal word or a variable of the procedure's (the
+    // compile procedure of `string cat` compiles one word a command: its
+    // line records are taken at its start).
+    const Tcl_Token* subject = token;
+    for (int w = 1; w < words - 1; ++w)
+        subject += subject->numComponents + 1;
+    int subjectVar = -1;
+    if (subject->type != TCL_TOKEN_SIMPLE_WORD) {
+        if (subject->numComponents != 2 || subject[1].type != TCL_TOKEN_VARIABLE || subject[1].numComponents != 1
+            || (subjectVar = localScalar(env, subject[2].start, subject[2].size)) < 0)
+            return false;
+    }
+    const int judged = anonymousLocal(env);
+    if (judged < 0)
+        return false;
+    Code code(env);
+    const int start = code.stack();
+    if (!compileWord(interp, parse, words - 2, env))
+        return false;
+    if (subjectVar >= 0)
+        code.emit(INST_LOAD_SCALAR4, 1, subjectVar, 4);
+    else
+        code.push(std::string(subject[1].start, std::size_t(subject[1].size)));
+    code.emit(INST_EXIST_SCALAR, 1, judged, 4);
+    const int unjudged = code.jump(INST_JUMP_FALSE4, -1);
+    code.emit(INST_OVER, 1, 1, 4);
+    code.emit(INST_LOAD_SCALAR4, 1, judged, 4);
+    code.emit(INST_STR_EQ, -1);
+    const int same = code.jump(INST_JUMP_TRUE4, -1);
+    code.aim(unjudged);
+    code.push(checkName);
+    code.push("string match");
+    code.emit(INST_OVER, 1, 3, 4);
+    code.emit(INST_INVOKE_STK1, -2, 3, 1);
+    const int other = code.jump(INST_JUMP_FALSE4, -1);
+    code.emit(INST_OVER, 1, 1, 4);
+    code.emit(INST_STORE_SCALAR4, 0, judged, 4);
+    code.emit(INST_POP, -1);
+    code.aim(same);
+    code.emit(INST_STR_MATCH, -1, nocase ? 1 : 0, 1);
+    const int done = code.jump(INST_JUMP4, 0);
+    code.aim(other);
+    code.setStack(start + 2);
+    code.push("::tcl::string::match");
+    if (nocase)
+        code.push("-nocase");
+    code.emit(INST_OVER, 1, nocase ? 3 : 2, 4);
+    code.emit(INST_OVER, 1, nocase ? 3 : 2, 4);
+    code.emit(INST_INVOKE_STK1, nocase ? -3 : -2, nocase ? 4 : 3, 1);
+    code.emit(INST_REVERSE, 0, 3, 4);
+    code.emit(INST_POP, -1);
+    code.emit(INST_POP, -1);
+    code.aim(done);
+    return true;
+}
+
+// `expr $e` and `catch $s ?result? ?options?` with their gate, as Tcl
+// compiles them; false (nothing compiled) where Tcl's code would differ.
+bool compileGated(Tcl_Interp* interp, Tcl_Parse* parse, const Row& row, CompileEnv* env)
+{
+    const std::string name = row.name;
+    if (name == "string match")
+        return matchersHooked() && compileMatchGated(interp, parse, env);
+    if ((name != "expr" && name != "catch") || !checkIntact(interp) || !atLoopsDepth(env))
+        return false;
+    if (name == "expr" ? parse->numWords != 2 : parse->numWords < 2 || parse->numWords > 4)
+        return false;
+    // The variables of catch: literal scalars of the procedure.
+    int vars[2] = {-1, -1};
+    const Tcl_Token* token = parse->tokenPtr;
+    token += token->numComponents + 1;
+    const Tcl_Token* script = token;
+    for (int w = 2; w < parse->numWords; ++w) {
+        token += token->numComponents + 1;
+        if (token->type != TCL_TOKEN_SIMPLE_WORD
+            || (vars[w - 2] = localScalar(env, token[1].start, token[1].size)) < 0)
+            return false;
+    }
+    if (script->type == TCL_TOKEN_SIMPLE_WORD)
+        return false;
+    Code code(env);
+    const int start = code.stack();
+    if (!compileWord(interp, parse, 1, env))
+        return false;
+    gate(code, row.name, anonymousLocal(env));
+    if (name == "expr") {
+        code.emit(INST_EXPR_STK, 0);
+        return true;
+    }
+    const int range = catchRange(env);
+    code.emit(INST_BEGIN_CATCH4, 0, range, 4);
+    ExceptionRangeStarts(env, range);
+    code.emit(INST_DUP, 1);
+    code.emit(INST_EVAL_STK, 0);
+    code.emit(INST_REVERSE, 0, 2, 4);
+    code.emit(INST_POP, -1);
+    ExceptionRangeEnds(env, range);
+    code.push("0");
+    const int done = code.jump(INST_JUMP4, 0);
+    // Caught: the stack as at the catch's start, the script on it.
+    code.setStack(start + 1);
+    ExceptionRangeTarget(env, range, catchOffset);
+    code.emit(INST_POP, -1);
+    code.emit(INST_PUSH_RESULT, 1);
+    code.emit(INST_PUSH_RETURN_CODE, 1);
+    code.aim(done);
+    if (vars[1] >= 0)
+        code.emit(INST_PUSH_RETURN_OPTIONS, 1);
+    code.emit(INST_END_CATCH, 0);
+    if (vars[1] >= 0) {
+        code.emit(INST_STORE_SCALAR4, 0, vars[1], 4);
+        code.emit(INST_POP, -1);
+    }
+    code.emit(INST_REVERSE, 0, 2, 4);
+    if (vars[0] >= 0)
+        code.emit(INST_STORE_SCALAR4, 0, vars[0], 4);
+    code.emit(INST_POP, -1);
+    return true;
+}
+
 // Compiled into the bytecode only when every word to check is literal and
-// passes; otherwise the command is invoked and checks its words itself (as
-// it is when its procedure is no longer the guard's).
+// passes, or with its gate; otherwise the command is invoked and checks its
+// words itself (as it is when its procedure is no longer the guard's).
 int guardedCompileProc(Tcl_Interp* interp, Tcl_Parse* parse, Command* command, CompileEnv* env)
 {
     if (command->objProc != guardedObjProc)
@@ -831,7 +1364,7 @@ int guardedCompileProc(Tcl_Interp* interp, Tcl_Parse* parse, Command* command, C
     const Wrapped& w = *static_cast<const Wrapped*>(command->objClientData);
     CompileCall call(parse);
     if (!w.row->rule(call))
-        return TCL_ERROR;
+        return call.unknown && compileGated(interp, parse, *w.row, env) ? TCL_OK : TCL_ERROR;
     return w.compileProc(interp, parse, command, env);
 }
 
@@ -847,10 +1380,10 @@ void childDeleted(ClientData data)
 
 // Puts the guard before the command's procedures; its record is kept by
 // `owner`, or goes with the command when there is none.
-void wrap(Command* command, const Row* row, Guard* owner)
+Wrapped* wrap(Command* command, const Row* row, Guard* owner)
 {
     if (command->objProc == guardedObjProc)
-        return;
+        return nullptr;
     auto* w = new Wrapped{row,
                           command->objProc,
                           command->objClientData,
@@ -870,6 +1403,7 @@ void wrap(Command* command, const Row* row, Guard* owner)
         command->nreProc = guardedNreProc;
     if (command->compileProc && row->compiled)
         command->compileProc = guardedCompileProc;
+    return w;
 }
 
 // ---- The interpreter's guard ----
@@ -920,6 +1454,32 @@ int runSource(const Wrapped&, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[
     return nre ? sourceNR(nullptr, interp, objc, objv) : Tcl_NRCallObjProc(interp, sourceNR, nullptr, objc, objv);
 }
 
+// `string match ?-nocase? pattern string`: Tcl matches two byte arrays
+// (and, where the program's matchers are not Tcl's, any two values) with
+// its own matcher, which backtracks; the guard's answers alike.
+int runStringMatch(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre)
+{
+    static const Tcl_ObjType* const byteArray = Tcl_GetObjType("bytearray");
+    auto pureBytes = [](Tcl_Obj* o) { return o->typePtr == byteArray && o->bytes == nullptr; };
+    const bool nocase = objc == 4 && RunCall(objc, objv).is(1, "-nocase", 2);
+    const bool own = matchersHooked() ? objc == 3 && pureBytes(objv[1]) && pureBytes(objv[2])
+                                      : objc == 3 || nocase;
+    if (!own)
+        return (nre ? w.nreProc : w.objProc)(w.clientData, interp, objc, objv);
+    bool match = false;
+    if (matchersHooked()) {
+        int length = 0;
+        int patternLength = 0;
+        const unsigned char* pattern = Tcl_GetByteArrayFromObj(objv[1], &patternLength);
+        const unsigned char* string = Tcl_GetByteArrayFromObj(objv[2], &length);
+        match = globMatchBytes(string, length, pattern, patternLength);
+    } else {
+        match = globMatchObj(objv[objc - 1], objv[objc - 2], nocase);
+    }
+    Tcl_SetObjResult(interp, Tcl_NewBooleanObj(match));
+    return TCL_OK;
+}
+
 // A child made by `interp create`: guarded with its parent's reader, and
 // its command in its parent too.
 void guardChild(Tcl_Interp* interp, Tcl_Obj* path)
@@ -938,10 +1498,112 @@ void guardChild(Tcl_Interp* interp, Tcl_Obj* path)
         wrap(reinterpret_cast<Command*>(token), &childRow, nullptr);
 }
 
+// How many interpreters `interp` is below the first.
+int interpDepth(Tcl_Interp* interp)
+{
+    int depth = 0;
+    for (Tcl_Interp* p = Tcl_GetParent(interp); p; p = Tcl_GetParent(p))
+        ++depth;
+    return depth;
+}
+
+// An evaluation in another interpreter counts the levels of the one that
+// started it: Tcl's limit of nested evaluations then holds for the chain
+// (each interpreter's own levels would start again from none).
+class Deeper
+{
+public:
+    Deeper(Tcl_Interp* from, Tcl_Interp* to) : target(reinterpret_cast<Interp*>(to))
+    {
+        const int levels = reinterpret_cast<Interp*>(from)->numLevels;
+        if (to && to != from && levels > target->numLevels) {
+            added = levels - target->numLevels;
+            target->numLevels += added;
+        }
+    }
+    ~Deeper()
+    {
+        if (added)
+            target->numLevels -= added;
+    }
+    Deeper(const Deeper&) = delete;
+    Deeper& operator=(const Deeper&) = delete;
+
+private:
+    Interp* target;
+    int added = 0;
+};
+
+// The interpreter a path names from `interp` (a list; empty: `interp`).
+Tcl_Interp* interpAt(Tcl_Interp* interp, Tcl_Obj* path)
+{
+    int count = 0;
+    if (Tcl_ListObjLength(nullptr, path, &count) != TCL_OK)
+        return nullptr;
+    return count == 0 ? interp : Tcl_GetChild(interp, Tcl_GetString(path));
+}
+
+// An alias just made from `source` to `target`: its calls count the
+// levels of its caller in the target's.
+void guardAlias(Tcl_Interp* source, Tcl_Obj* name, Tcl_Interp* target)
+{
+    if (!source || !target || source == target)
+        return;
+    if (Tcl_Command token = Tcl_FindCommand(source, Tcl_GetString(name), nullptr, TCL_GLOBAL_ONLY))
+        if (Wrapped* w = wrap(reinterpret_cast<Command*>(token), &aliasRow, nullptr))
+            w->target = target;
+}
+
+int runAlias(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool)
+{
+    Deeper deeper(interp, w.target);
+    return w.objProc(w.clientData, interp, objc, objv);
+}
+
+// interp create ?-safe? ?--? ?path?: not past interpNestingLimit
+// interpreters below the first (each takes about 350 KB and 3 ms, and is
+// deleted by recursion with its parent); interp eval and invokehidden
+// count the caller's levels in the child; interp alias guards the alias.
 int runInterp(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre)
 {
-    if (objc < 2 || !RunCall(objc, objv).is(1, "create", 2))
+    RunCall call(objc, objv, interp);
+    auto own = [&] {
         return nre ? w.nreProc(w.clientData, interp, objc, objv) : w.objProc(w.clientData, interp, objc, objv);
+    };
+    if (objc >= 3 && (call.is(1, "eval", 1) || call.is(1, "invokehidden", 3))) {
+        Deeper deeper(interp, interpAt(interp, objv[2]));
+        return w.objProc(w.clientData, interp, objc, objv);
+    }
+    if (objc >= 6 && call.is(1, "alias", 2)) {
+        const int code = w.objProc(w.clientData, interp, objc, objv);
+        if (code == TCL_OK)
+            guardAlias(interpAt(interp, objv[2]), objv[3], interpAt(interp, objv[4]));
+        return code;
+    }
+    if (objc < 2 || !call.is(1, "create", 2))
+        return own();
+    // The parent the path names.
+    int i = 2;
+    for (; i < objc && Tcl_GetString(objv[i])[0] == '-'; ++i)
+        if (call.is(i, "--", 2)) {
+            ++i;
+            break;
+        }
+    Tcl_Interp* parent = interp;
+    int count = 0;
+    Tcl_Obj** names = nullptr;
+    if (i < objc && Tcl_ListObjGetElements(nullptr, objv[i], &count, &names) == TCL_OK && count > 1) {
+        Tcl_Obj* above = Tcl_NewListObj(count - 1, names);
+        Tcl_IncrRefCount(above);
+        parent = Tcl_GetChild(interp, Tcl_GetString(above));
+        Tcl_DecrRefCount(above);
+    }
+    if (parent && interpDepth(parent) + 1 > interpNestingLimit) {
+        call.refused("interpreters nested more than " + std::to_string(interpNestingLimit) + " deep",
+                     Role::Interpreter);
+        refuse(interp, "interp", call);
+        return TCL_ERROR;
+    }
     const int code = w.objProc(w.clientData, interp, objc, objv);
     if (code != TCL_OK)
         return code;
@@ -951,6 +1613,26 @@ int runInterp(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const obj
     Tcl_SetObjResult(interp, path);
     Tcl_DecrRefCount(path);
     return code;
+}
+
+// A child's own command (its client data is the child): eval and
+// invokehidden count the caller's levels in the child; alias guards the
+// alias (from the child into its parent).
+int runChild(const Wrapped& w, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[], bool nre)
+{
+    RunCall call(objc, objv, interp);
+    auto* child = static_cast<Tcl_Interp*>(w.clientData);
+    if (objc >= 2 && (call.is(1, "eval", 1) || call.is(1, "invokehidden", 3))) {
+        Deeper deeper(interp, child);
+        return w.objProc(w.clientData, interp, objc, objv);
+    }
+    if (objc >= 4 && call.is(1, "alias", 2)) {
+        const int code = w.objProc(w.clientData, interp, objc, objv);
+        if (code == TCL_OK)
+            guardAlias(child, objv[2], interp);
+        return code;
+    }
+    return nre ? w.nreProc(w.clientData, interp, objc, objv) : w.objProc(w.clientData, interp, objc, objv);
 }
 
 // TclOO's own `eval` method of every object: its words, joined, are
@@ -1006,6 +1688,50 @@ void guardObjectEval(Tcl_Interp* interp)
         m->typePtr = &guardedEvalType;
 }
 
+// ::tcl::guard::check name value: the check of `value` that the guarded
+// command `name` (catch, expr) makes of its word, for its compiled form.
+int checkValue(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
+{
+    if (objc != 3) {
+        Tcl_WrongNumArgs(interp, 1, objv, "command value");
+        return TCL_ERROR;
+    }
+    // A glob pattern that Tcl's matcher of byte arrays takes in linear
+    // time: at most one run of "*" before its last.
+    if (std::strcmp(Tcl_GetString(objv[1]), "string match") == 0) {
+        std::string text = Tcl_GetString(objv[2]);
+        while (!text.empty() && text.back() == '*')
+            text.pop_back();
+        Tcl_SetObjResult(interp, Tcl_NewBooleanObj(globStarRuns(text.data(), text.size()) <= 1));
+        return TCL_OK;
+    }
+    for (const Row& row : rows) {
+        if (!row.name || std::strcmp(row.name, Tcl_GetString(objv[1])) != 0)
+            continue;
+        RunCall call(2, objv + 1, interp);
+        if (row.rule(call))
+            return TCL_OK;
+        refuse(interp, row.name, call);
+        return TCL_ERROR;
+    }
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("no check of \"%s\"", Tcl_GetString(objv[1])));
+    return TCL_ERROR;
+}
+
+// The check renamed or deleted (another command may come in its place):
+// bytecode compiled with its gate is compiled again, without it.
+void checkGone(ClientData data, Tcl_Interp* interp, const char*, const char*, int)
+{
+    static_cast<Guard*>(data)->checkIntact = false;
+    reinterpret_cast<Interp*>(interp)->compileEpoch++;
+}
+
+bool checkIntact(Tcl_Interp* interp)
+{
+    const Guard* guard = guardOf(interp);
+    return guard && guard->checkIntact;
+}
+
 void deleteGuard(ClientData data, Tcl_Interp*)
 {
     delete static_cast<Guard*>(data);
@@ -1018,6 +1744,7 @@ void guardInterp(Tcl_Interp* interp, TclFileReader reader)
     if (guardOf(interp))
         return;
     std::call_once(typesFound, findTypes, interp);
+    startHooks();
     auto* guard = new Guard{std::move(reader), {}};
     Tcl_SetAssocData(interp, guardKey, deleteGuard, guard);
     Tcl_HashTable* hidden = reinterpret_cast<Interp*>(interp)->hiddenCmdTablePtr;
@@ -1032,6 +1759,9 @@ void guardInterp(Tcl_Interp* interp, TclFileReader reader)
                 wrap(static_cast<Command*>(Tcl_GetHashValue(entry)), &row, guard);
     }
     guardObjectEval(interp);
+    if (Tcl_CreateObjCommand(interp, checkName, checkValue, nullptr, nullptr)
+        && Tcl_TraceCommand(interp, checkName, TCL_TRACE_RENAME | TCL_TRACE_DELETE, checkGone, guard) == TCL_OK)
+        guard->checkIntact = true;
     // Tcl's unsupported commands assemble, disassemble and time bytecode
     // that no command of the guard's looks at (an assembled `evalStk`
     // evaluates any value); the programs need none of them.

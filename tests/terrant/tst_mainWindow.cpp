@@ -623,8 +623,10 @@ private slots:
     }
 
     // A line typed into the Tcl console that nests too deep, or builds a
-    // value that does, while an editor holds unsaved text: the console shows
-    // the refusal, the program takes the next command, the text is kept.
+    // value that does, makes namespaces or interpreters nested too deep,
+    // while an editor holds unsaved text: the console shows the refusal,
+    // the program takes the next command, the text is kept (on the test's
+    // own stack, the main thread's).
     void deepConsoleLineKeepsTheUnsavedText()
     {
         QCOMPARE(gui->editorTabs()->count(), 2);
@@ -653,8 +655,14 @@ private slots:
             {"catch [string repeat {[} 30000]",
              "[ERROR]: catch: brackets, braces or array indices nested more than 1000 deep (a brace counts twice); "
              "the script is not evaluated"},
-            {"regexp [string repeat (a) 5000] [string repeat a 5000]",
-             "[ERROR]: regexp: the regular expression holds more than 1000 groups; the pattern is not compiled"},
+            {"regexp [string repeat ( 30000]a[string repeat ) 30000] a",
+             "[ERROR]: couldn't compile regular expression pattern: the regular expression would take Tcl's compiler "
+             "more than 1 MB of stack (its groups nest too deep)"},
+            // Namespaces and interpreters nested too deep.
+            {"namespace eval [string repeat a:: 8000] {}; namespace delete ::a",
+             "[ERROR]: namespace eval: namespaces nested more than 1000 deep; the namespace is not created"},
+            {"proc r {} {set c [interp create]; $c eval [list proc r {} [info body r]]; $c eval r}; r",
+             "[ERROR]: interp: interpreters nested more than 100 deep; the interpreter is not created"},
             {"expr {6 * 7}", "42"},
         };
         for (const auto& line : lines) {

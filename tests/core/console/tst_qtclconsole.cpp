@@ -190,7 +190,12 @@ void TestQtclConsole::saveScriptWritesSuccessfulCommands()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("set s 1\nset t \"é\"\n"));
     QCOMPARE(run("save_script " + dir.path(), &result), 1);
-    QCOMPARE(result, QStringLiteral("[ERROR]: "));
+    QCOMPARE(result, QStringLiteral("[ERROR]: couldn't save the script to \"%1\": it is a folder").arg(dir.path()));
+    // A folder the user may not write in: the system's reason.
+    QCOMPARE(run("save_script /proc/no/such/script.tcl", &result), 1);
+    QVERIFY2(result.startsWith(QStringLiteral("[ERROR]: couldn't save the script to \"/proc/no/such/script.tcl\": "))
+                 && result.size() > 70,
+             qPrintable(result));
 }
 
 void TestQtclConsole::outputKeepsEveryWrite()
@@ -368,18 +373,17 @@ void TestQtclConsole::valuesBuiltTooDeep()
         {"info complete " + deep, "info complete"},
         {"interp eval {} " + deep, "interp"},
         {"interp create kid; kid eval " + deep, "eval"},
-        {"regexp " + groups + " a", "regexp"},
-        {"regsub " + groups + " a b", "regsub"},
-        {"lsearch -regexp {a} " + groups, "lsearch"},
-        {"switch -regexp a " + groups + " {}", "switch"},
+        // Tcl's compiler of regular expressions (the program's) refuses them.
+        {"regexp " + groups + " a", "couldn't compile regular expression pattern"},
+        {"regsub " + groups + " a b", "couldn't compile regular expression pattern"},
+        {"lsearch -regexp {a} " + groups, "couldn't compile regular expression pattern"},
+        {"switch -regexp a " + groups + " {}", "couldn't compile regular expression pattern"},
         // Routes past the commands first listed: TclOO's `self`, `case`,
-        // the glob patterns of every command, groups one after another.
+        // glob's braces, groups one after another.
         {"oo::class create C; set ::d " + deep + "; oo::define C {self $::d}", "self"},
         {"case a a " + deep, "case"},
         {"glob -nocomplain [string repeat \"{a,\" %1]b[string repeat \"}\" %1]", "glob"},
-        {"set [string repeat a %1] 1; info vars [string repeat *a %1]", "info vars"},
-        {"info commands [string repeat *a %1]", "info commands"},
-        {"regexp [string repeat (a) %1] [string repeat a %1]", "regexp"},
+        {"regexp [string repeat (a) %1] [string repeat a %1]", "couldn't compile regular expression pattern"},
     };
     for (const int depth : {30000, 100000}) {
         for (const auto& form : forms) {

@@ -190,8 +190,8 @@ TEST(ScriptTemplate, LanguageTable)
          [](SynthesisScriptInputs& i) { i.top = "a$b\"c"; i.outFile = "/p/o {1}.v"; }, {}},
         {"quotes closed, braces in quotes, quotes in braces", "\"x\" %TOP_MODULE% \"{%TOP_MODULE%\" {\"%TOP_MODULE%\"}\n",
          "\"x\" \"a b\" \"{a b\" {\"a b\"}\n", [](SynthesisScriptInputs& i) { i.top = "a b"; }, {}},
-        {"an escaped quote opens nothing", "puts \\\"%TOP_MODULE%\n", "puts \\\"\"a b\"\n",
-         [](SynthesisScriptInputs& i) { i.top = "a b"; }, {}},
+        {"an escaped quote opens nothing", "puts \\\"%TOP_MODULE% \"%TOP_MODULE%\"\n", "puts \\\"t \"t\"\n", nullptr, {}},
+        {"a quote inside a word opens nothing", "x a\"%TOP_MODULE%\" {%TOP_MODULE%}\n", "x a\"t\" {t}\n", nullptr, {}},
         {"a placeholder after a backslash", "read C:\\lib\\%TOP_MODULE%.lib\n", "read C:\\lib\\t.lib\n", nullptr, {}},
         {"each copy starts bare", "%CLOCK_N% \"%VERILOG_SOURCE_N%\n",
          "\"c 1\" \"/p/a.v\n\n\"c 1\" \"/p/b.v\n\n\n", nullptr, {"c 1"}},
@@ -214,6 +214,18 @@ TEST(ScriptTemplate, LanguageTable)
     in.verilog = QStringList{"/p/a\".v"};
     EXPECT_FALSE(errorOf([&] { ScriptTemplateFiller(in).fill("read %VERILOG_SOURCE_LIST%\n"); }).isEmpty());
     EXPECT_FALSE(errorOf([&] { ScriptTemplateFiller(in).fill("read \"%VERILOG_SOURCE_LIST%\"\n"); }).isEmpty());
+    // Inside a word (after an escaped character, a quote that opens
+    // nothing, another value) quotes would not keep a value one word.
+    in = sampleInputs();
+    in.top = "a b";
+    for (const char* line : {"puts \\\"%TOP_MODULE%\n", "-P%TOP_MODULE%\n", "x a\"%TOP_MODULE%\"\n",
+                             "%CORE_NAME%%TOP_MODULE%\n", "read %VERILOG_SOURCE_N%%TOP_MODULE%\n"})
+        EXPECT_EQ(errorOf([&] { ScriptTemplateFiller(in).fill(line); }).toStdString(),
+                  "ERROR: cannot write \"a b\" into the synthesis script: inside a word it cannot be quoted (put the "
+                  "whole word in quotes)")
+            << line;
+    EXPECT_EQ(ScriptTemplateFiller(in).fill("\"-P%TOP_MODULE%\" %TOP_MODULE%\n"), "\"-Pa b\" \"a b\"\n");
+    in = sampleInputs();
     // Inside braces: a value whose braces do not pair, or that ends in a
     // backslash, would end the group or run on past it.
     const QList<QPair<QString, QString>> unbraceable = {
