@@ -87,7 +87,7 @@ QString LiveTcl::stopMessage()
     return QStringLiteral("stopped by the user");
 }
 
-LiveTcl::Run::Run(Tcl_Interp* interp, const QString& what) : outermost(!instance()->isRunning())
+LiveTcl::Run::Run(Tcl_Interp* interp, const QString& what)
 {
     instance()->begin(interp, what);
 }
@@ -138,7 +138,6 @@ void LiveTcl::end()
         Tcl_AsyncInvoke(interp, TCL_OK);
     TclResetCancellation(interp, 0);
     const bool stopped = stopAsked;
-    lastStopped = stopped;
     shownNow = false;
     stopAsked = false;
     interp = nullptr;

@@ -48,9 +48,6 @@ public:
         Run& operator=(const Run&) = delete;
         // Stop was asked during the run (so far): its error is the stop.
         bool stopped() const;
-
-    private:
-        bool outermost;
     };
 
     bool isRunning() const { return depth > 0; }
@@ -110,7 +107,6 @@ private:
     bool shownNow = false;
     bool pumping = false;
     bool stopAsked = false;
-    bool lastStopped = false;
     struct Waiting {
         QPointer<QObject> context;
         std::function<void()> then;

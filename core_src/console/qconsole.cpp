@@ -251,7 +251,29 @@ void QConsole::sendMessage(const QString& command)
 {
     QString text = command;
     correctPathName(text);
+    if (!text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+
+    const auto options = QRegularExpression::CaseInsensitiveOption
+                       | QRegularExpression::UseUnicodePropertiesOption;
+    static const QRegularExpression warning(QStringLiteral("\\b(Warning)|(Внимание)\\b"), options);
+    static const QRegularExpression error(QStringLiteral("\\b(Error)|(Ошибка)\\b"), options);
+    static const QRegularExpression info(QStringLiteral("\\b(Info)|(Сообщение)\\b"), options);
+    QColor color = defaultColor;
+    if (warning.match(text).hasMatch())
+        color = warningColor;
+    else if (error.match(text).hasMatch())
+        color = errorColor;
+    else if (info.match(text).hasMatch())
+        color = infoColor;
+
     flushOutput();
+    // While a command runs, a message is its output: above the line typed
+    // on, and no prompt before the command is over.
+    if (executing > 0) {
+        insertOutput(text, color);
+        return;
+    }
 
     // Drop the prompt line with whatever is typed on it.
     QTextCursor cursor(document());
@@ -266,23 +288,7 @@ void QConsole::sendMessage(const QString& command)
     }
     promptActive = false;
     moveCursorToEnd();
-
-    const auto options = QRegularExpression::CaseInsensitiveOption
-                       | QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression warning(QStringLiteral("\\b(Warning)|(Внимание)\\b"), options);
-    static const QRegularExpression error(QStringLiteral("\\b(Error)|(Ошибка)\\b"), options);
-    static const QRegularExpression info(QStringLiteral("\\b(Info)|(Сообщение)\\b"), options);
-    if (warning.match(text).hasMatch())
-        setTextColor(warningColor);
-    else if (error.match(text).hasMatch())
-        setTextColor(errorColor);
-    else if (info.match(text).hasMatch())
-        setTextColor(infoColor);
-    else
-        setTextColor(defaultColor);
-
-    if (!text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
+    setTextColor(color);
     appendParagraph(text);
     moveCursorToEnd();
     displayPrompt();

@@ -170,6 +170,45 @@ private slots:
             QCOMPARE(action->isChecked(), action->text() == chip->chip_name);
     }
 
+    void messagesDuringACommandKeepTheTyping()
+    {
+        // The warnings a running command makes go above the line the user
+        // types on: no prompt shows before the command is over, and the
+        // typed text follows the next prompt.
+        QtclConsole* console = window->tclConsole();
+        const QString command = "while 1 {zk_map_inst ghost le_3; after 50}";
+        const QString warning = "Warning: Instance ghost not found!";
+        int warningsWhenTyped = 0;
+        QTimer timer;
+        Watch w;
+        watch(timer, w, [console] { return console->runningBar()->isVisible(); }, [&](int ticks) {
+            if (ticks == 1) {
+                QTest::keyClicks(console, "puts later");
+                warningsWhenTyped = consoleText().count(warning);
+                return false;
+            }
+            if (consoleText().count(warning) < warningsWhenTyped + 3)
+                return false;
+            QTest::mouseClick(console->stopButton(), Qt::LeftButton);
+            return true;
+        });
+        Watchdog watchdog;
+        console->setFocus();
+        QTest::keyClicks(console, command);
+        QTest::keyClick(console, Qt::Key_Return);
+        const QStringList lines = consoleText().split(QLatin1Char('\n'));
+        const int at = lines.lastIndexOf(">>> " + command);
+        QVERIFY(at >= 0);
+        const QStringList shown = lines.mid(at + 1);
+        QVERIFY2(shown.size() > 2, qPrintable(shown.join('|')));
+        QCOMPARE(shown.mid(shown.size() - 2).join('|'), QString("[ERROR]: stopped by the user|>>> puts later"));
+        for (const QString& line : shown.mid(0, shown.size() - 2))
+            QCOMPARE(line, warning);
+        QTest::keyClick(console, Qt::Key_Return);
+        QCOMPARE(consoleText().split(QLatin1Char('\n')).mid(lines.size() - 1).join('|'),
+                 QString(">>> puts later|later|>>> "));
+    }
+
     void quitWaitsForTheConsoleCommand_data()
     {
         QTest::addColumn<bool>("close");
