@@ -1523,8 +1523,13 @@ public:
     }
     ~Deeper()
     {
-        if (added)
-            target->numLevels -= added;
+        if (!added)
+            return;
+        target->numLevels -= added;
+        // Back at its top level: what Tcl does there (a cancel that unwound
+        // the evaluation would refuse the next one).
+        if (target->numLevels == 0)
+            TclResetCancellation(reinterpret_cast<Tcl_Interp*>(target), 0);
     }
     Deeper(const Deeper&) = delete;
     Deeper& operator=(const Deeper&) = delete;
