@@ -9,7 +9,13 @@
 set -u
 home=$1
 shift
-if [ -e "$home" ] && ! env -u LD_PRELOAD rm -rf -- "$home" 2> /dev/null; then
+# Folders a test made read-only (a state folder refused) are opened first.
+emptied() {
+    env -u LD_PRELOAD rm -rf -- "$home" 2> /dev/null && return 0
+    env -u LD_PRELOAD find "$home" -type d -user "$(id -u)" ! -perm -u=rwx -exec chmod u+rwx {} + 2> /dev/null
+    env -u LD_PRELOAD rm -rf -- "$home" 2> /dev/null
+}
+if [ -e "$home" ] && ! emptied; then
     aside=$(dirname -- "$home")/.stale
     mkdir -p -- "$aside" && mv -- "$home" "$(mktemp -d -- "$aside/$(basename -- "$home").XXXXXX")/" || {
         echo "fresh-home.sh: $home can be neither emptied nor moved aside" >&2
