@@ -1,5 +1,7 @@
 #include "recovery/RecoveryCopy.h"
 
+#include "foundation/PercentField.h"
+
 #include <QCryptographicHash>
 #include <QSet>
 
@@ -16,7 +18,7 @@ const QByteArray kKept = "/:";
 
 QByteArray encoded(const QString& text)
 {
-    return text.toUtf8().toPercentEncoding(kKept);
+    return percentField(text, kKept);
 }
 
 bool isDigits(const QByteArray& text, int most)
@@ -29,40 +31,15 @@ bool isDigits(const QByteArray& text, int most)
     return true;
 }
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// A value as encodeCopy writes it: unreserved characters, "/", ":" and
-// "%XX"; false for anything else (a blank, a control character, a lone %).
 bool decodedValue(const QByteArray& value, QByteArray* bytes)
 {
-    for (int i = 0; i < value.size(); ++i) {
-        const char c = value.at(i);
-        if (c == '%') {
-            if (i + 2 >= value.size() || !isHexDigit(value.at(i + 1)) || !isHexDigit(value.at(i + 2)))
-                return false;
-            i += 2;
-            continue;
-        }
-        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
-                          || c == '.' || c == '_' || c == '~' || kKept.contains(c);
-        if (!kept)
-            return false;
-    }
-    *bytes = QByteArray::fromPercentEncoding(value);
-    return true;
+    return decodePercentField(value, kKept, bytes);
 }
 
 // Text values are UTF-8 and hold no NUL.
 bool decodedText(const QByteArray& value, QString* text)
 {
-    QByteArray bytes;
-    if (!decodedValue(value, &bytes) || bytes.contains('\0'))
-        return false;
-    *text = QString::fromUtf8(bytes);
-    return text->toUtf8() == bytes;
+    return decodePercentText(value, kKept, text);
 }
 
 bool validKey(const QByteArray& key, int most)

@@ -1,5 +1,7 @@
 #include "WorkCopy.h"
 
+#include "foundation/PercentField.h"
+
 #include "model/CellData.h"
 #include "model/CellObject.h"
 #include "model/ChipModel.h"
@@ -18,35 +20,13 @@ const QByteArray kKept = "[]<>/:";
 
 QByteArray field(const QString& text)
 {
-    return text.toUtf8().toPercentEncoding(kKept);
+    return percentField(text, kKept);
 }
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// A field as encode writes it, decoded; false for anything else.
+// A field as field() writes it, decoded; false for anything else.
 bool decodedField(const QByteArray& value, QString* text)
 {
-    for (int i = 0; i < value.size(); ++i) {
-        const char c = value.at(i);
-        if (c == '%') {
-            if (i + 2 >= value.size() || !isHexDigit(value.at(i + 1)) || !isHexDigit(value.at(i + 2)))
-                return false;
-            i += 2;
-            continue;
-        }
-        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
-                          || c == '.' || c == '_' || c == '~' || kKept.contains(c);
-        if (!kept)
-            return false;
-    }
-    const QByteArray bytes = QByteArray::fromPercentEncoding(value);
-    if (bytes.contains('\0'))
-        return false;
-    *text = QString::fromUtf8(bytes);
-    return text->toUtf8() == bytes;
+    return decodePercentText(value, kKept, text);
 }
 
 QByteArray typedFields(const NamedWork::Typed& t)
