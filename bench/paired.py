@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs two builds of one benchmark in turn, pinned to one core, and prints
+"""Runs two builds of one benchmark in turn, pinned (one core), and prints
 per case the medians of CPU and real time of each and the median of the
 per-pair ratios (new / old).
 
@@ -52,7 +52,7 @@ def main():
     parser.add_argument("old")
     parser.add_argument("new")
     parser.add_argument("--pairs", type=int, default=7)
-    parser.add_argument("--core", type=int, default=12)
+    parser.add_argument("--core", default="12", help="a core, or a list for taskset")
     parser.add_argument("--filter", default=".")
     parser.add_argument("--counter", action="append", default=[])
     # Any other argument (--benchmark_repetitions=3, ...) goes to both builds.
