@@ -1703,10 +1703,11 @@ int checkValue(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
         Tcl_SetObjResult(interp, Tcl_NewBooleanObj(globStarRuns(text.data(), text.size()) <= 1));
         return TCL_OK;
     }
-    // Too short to nest too deep (see the gate).
+    // The gate's value, too short to nest too deep.
+    const char* const command = Tcl_GetString(objv[1]);
     int length = 0;
     Tcl_GetStringFromObj(objv[2], &length);
-    if (length < gateLength)
+    if (length < gateLength && (std::strcmp(command, "catch") == 0 || std::strcmp(command, "expr") == 0))
         return TCL_OK;
     for (const Row& row : rows) {
         if (!row.name || std::strcmp(row.name, Tcl_GetString(objv[1])) != 0)
