@@ -3,6 +3,12 @@
 //  - Library: the demo installation's cell libraries (configs/lib/k1_*.tcl)
 //    evaluated as Terrant loads them at start, with stand-ins of zk_lib_cell
 //    and zk_lib_ip.
+//  - Chip: the demo chip's files (configs/lib/k1c100.*.tcl) as Varlo loads
+//    them, with stand-ins of zk_set_param, zk_box and the zk_place commands.
+//  - Map: Quilda's demo map (demo/quilda/map_sketch.tcl, its library
+//    sketch_lib.tcl) with stand-ins of the zkm_ commands.
+//  - Flow: a tool's script-generating procedure (flow_gen.tcl) called with
+//    the words the flow gives it.
 //  - Loop: a procedure of the commands the guard takes over, with literal
 //    words (compiled inline, as without the guard), run 20,000 times.
 //  - Dynamic: the same commands given values built at run time (invoked,
@@ -22,8 +28,10 @@
 #include <tcl.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,28 +56,77 @@ Tcl_Interp* interpreter(bool guarded)
     Tcl_Init(interp);
     if (guarded)
         tcltext::guardInterp(interp);
-    Tcl_CreateObjCommand(interp, "zk_lib_cell", ignoreWords, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "zk_lib_ip", ignoreWords, nullptr, nullptr);
+    for (const char* name : {"zk_lib_cell", "zk_lib_ip", "zk_place", "zk_place_io", "zk_place_macro", "zk_set_param",
+                             "zk_box", "zkm_setWorkingMode", "zkm_setJoinMode", "zkm_setMaxClocksNumber",
+                             "zkm_setMappingMode", "zkm_setIoCells", "zkm_setLeCells", "zkm_setTableFlagTemplate",
+                             "zkm_setLutTemplate", "zkm_setDffTemplate", "zkm_setSecondaryOutput",
+                             "zkm_addIoTemplate", "zkm_addLib", "zkm_read", "zkm_genZkFiles", "zkm_genVerilog",
+                             "zkm_genDot", "zkm_destroy"})
+        Tcl_CreateObjCommand(interp, name, ignoreWords, nullptr, nullptr);
     return interp;
 }
 
-void Library(benchmark::State& state)
+// Loads demo/<dir>/<names> as the programs load them: unguarded Tcl's
+// source of each file, guarded the file's text read and evaluated.
+void Files(benchmark::State& state, std::initializer_list<const char*> names, const char* dir = "configs/lib")
 {
     const bool guarded = state.range(0) != 0;
-    const std::string lib = std::string(TERRANT_SOURCE_DIR) + "/demo/configs/lib/";
-    std::string texts[3];
-    const char* names[3] = {"k1_le.tcl", "k1_io.tcl", "k1_ram.tcl"};
-    for (int i = 0; i < 3; ++i)
-        texts[i] = fileText(lib + names[i]);
+    const std::string lib = std::string(TERRANT_SOURCE_DIR) + "/demo/" + dir + "/";
+    std::vector<std::string> paths;
+    for (const char* name : names)
+        paths.push_back(lib + name);
     Tcl_Interp* interp = interpreter(guarded);
     for (auto _ : state) {
-        for (int i = 0; i < 3; ++i) {
-            const std::string path = lib + names[i];
-            if (guarded)
-                tcltext::evalFileText(interp, path.c_str(), texts[i].data(), texts[i].size());
-            else
-                Tcl_EvalFile(interp, path.c_str());
+        for (const std::string& path : paths) {
+            int code = TCL_OK;
+            if (guarded) {
+                const std::string text = fileText(path);
+                code = tcltext::evalFileText(interp, path.c_str(), text.data(), text.size());
+            } else {
+                code = Tcl_EvalFile(interp, path.c_str());
+            }
+            if (code != TCL_OK)
+                state.SkipWithError(Tcl_GetStringResult(interp));
         }
+    }
+    Tcl_DeleteInterp(interp);
+}
+
+void Library(benchmark::State& state) { Files(state, {"k1_le.tcl", "k1_io.tcl", "k1_ram.tcl"}); }
+void Chip(benchmark::State& state) { Files(state, {"k1c100.index.tcl", "k1c100.place.tcl", "k1c100.ext.tcl"}); }
+void Map(benchmark::State& state) { Files(state, {"map_sketch.tcl", "sketch_lib.tcl"}, "quilda"); }
+
+// The flow's call of a tool's script-generating procedure (flow_gen.tcl),
+// with the words the flow gives it.
+void Flow(benchmark::State& state)
+{
+    static const std::string path = std::string(TERRANT_SOURCE_DIR) + "/bench/tcltext/flow_gen.tcl";
+    static const std::string text = fileText(path);
+    const bool guarded = state.range(0) != 0;
+    Tcl_Interp* interp = interpreter(guarded);
+    const int loaded = guarded ? tcltext::evalFileText(interp, path.c_str(), text.data(), text.size())
+                               : Tcl_EvalFile(interp, path.c_str());
+    if (loaded != TCL_OK) {
+        state.SkipWithError(Tcl_GetStringResult(interp));
+        Tcl_DeleteInterp(interp);
+        return;
+    }
+    const std::vector<std::string> words = {
+        "gen_yosys_script", "-compiler", "yosys", "-out_script", "/p/synth_out/yosys_auto_script.sc",
+        "-v", "/p/src/top.v /p/src/counter.v {/p/src/with space.v}", "-sv", "", "-vhdl", "/p/src/parity.vhd",
+        "-ghdl_lib", "/p/ghdl", "-ghdl", " --work=work /p/src/parity.vhd -e top ", "-lib", "k1_le.lib",
+        "-top", "top", "-lib_dir", "/opt/demo/configs/lib", "-chip_project", "K1", "-pvt", "typ", "-pvt_dir",
+        "pvt/typ", "-out_file", "/p/top.yosys.v", "-lib_flow", "-keep=1", "-note=\"a b\""};
+    for (auto _ : state) {
+        std::vector<Tcl_Obj*> objects;
+        for (const std::string& word : words) {
+            objects.push_back(Tcl_NewStringObj(word.data(), int(word.size())));
+            Tcl_IncrRefCount(objects.back());
+        }
+        if (Tcl_EvalObjv(interp, int(objects.size()), objects.data(), TCL_EVAL_GLOBAL) != TCL_OK)
+            state.SkipWithError(Tcl_GetStringResult(interp));
+        for (Tcl_Obj* object : objects)
+            Tcl_DecrRefCount(object);
     }
     Tcl_DeleteInterp(interp);
 }
@@ -111,6 +168,9 @@ void Setup(benchmark::State& state)
 } // namespace
 
 BENCHMARK(Library)->ArgName("guarded")->Arg(0)->Arg(1);
+BENCHMARK(Chip)->ArgName("guarded")->Arg(0)->Arg(1);
+BENCHMARK(Map)->ArgName("guarded")->Arg(0)->Arg(1);
+BENCHMARK(Flow)->ArgName("guarded")->Arg(0)->Arg(1);
 BENCHMARK(Loop)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Dynamic)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Patterns)->ArgName("guarded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

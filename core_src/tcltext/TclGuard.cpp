@@ -979,11 +979,12 @@ Tcl_ObjCmdProc* const guardedNreProc = guardedProc<true>;
 //
 // Tcl compiles `catch $s ?result? ?options?` and `expr $e` inline whatever
 // their word, and parses its value when the bytecode runs. The guard
-// compiles the same instructions with a gate before them: a value of fewer
-// than gateLength characters nests at most twice as deep (a brace counts
-// two levels), within tclNestingLimit, and goes on as it is; a longer one
-// is handed first to ::tcl::guard::check, which checks it as the command
-// would (a value Tcl compiled already is not looked at again). Only where
+// compiles the same instructions with a gate before them: the value is
+// handed first to ::tcl::guard::check, which checks it as the command
+// would (a value Tcl compiled already is not looked at again, one of fewer
+// than gateLength bytes not at all: it nests at most twice as deep, a
+// brace counting two levels, within tclNestingLimit); in a procedure the
+// value the gate let through last goes on without the call. Only where
 // Tcl's own code would be the same: a word that the compile procedure of
 // `string cat` compiles alone (it compiles any word so), variables that are
 // the procedure's, and no loop whose break would find more on the stack.
@@ -1183,20 +1184,18 @@ int anonymousLocal(CompileEnv* env)
 }
 
 // The gate of the value on the stack (see above) for command `name`. In a
-// procedure the last long value the check let through is kept in a
-// variable of the gate's own: the same value (or one of the same text)
-// goes on without the check.
+// procedure the last value the check let through is kept in a variable of
+// the gate's own: the same value (or one of the same text) goes on at
+// once. The gate matches no pattern against the value: a match with a
+// value of Tcl's string type turns the shared pattern into one too, and
+// from then on every match would turn the value matched into a string,
+// dropping the bytecode Tcl compiled for it.
 void gate(Code& code, const char* name, int judged)
 {
-    code.push(std::string(std::size_t(gateLength), '?') + "*");
-    code.emit(INST_OVER, 1, 1, 4);
-    code.emit(INST_STR_MATCH, -1, 0, 1);
-    const int shortValue = code.jump(INST_JUMP_FALSE4, -1);
-    int unjudged = -1;
     int same = -1;
     if (judged >= 0) {
         code.emit(INST_EXIST_SCALAR, 1, judged, 4);
-        unjudged = code.jump(INST_JUMP_FALSE4, -1);
+        const int unjudged = code.jump(INST_JUMP_FALSE4, -1);
         code.emit(INST_DUP, 1);
         code.emit(INST_LOAD_SCALAR4, 1, judged, 4);
         code.emit(INST_STR_EQ, -1);
@@ -1214,7 +1213,6 @@ void gate(Code& code, const char* name, int judged)
         code.emit(INST_POP, -1);
         code.aim(same);
     }
-    code.aim(shortValue);
 }
 
 bool checkIntact(Tcl_Interp* interp);
@@ -1710,6 +1708,12 @@ int checkValue(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
         Tcl_SetObjResult(interp, Tcl_NewBooleanObj(globStarRuns(text.data(), text.size()) <= 1));
         return TCL_OK;
     }
+    // The gate's value, too short to nest too deep.
+    const char* const command = Tcl_GetString(objv[1]);
+    int length = 0;
+    Tcl_GetStringFromObj(objv[2], &length);
+    if (length < gateLength && (std::strcmp(command, "catch") == 0 || std::strcmp(command, "expr") == 0))
+        return TCL_OK;
     for (const Row& row : rows) {
         if (!row.name || std::strcmp(row.name, Tcl_GetString(objv[1])) != 0)
             continue;

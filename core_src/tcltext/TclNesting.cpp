@@ -1,15 +1,37 @@
 #include "tcltext/TclNesting.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace tcltext {
 
 namespace {
 
 // Letters, digits and "_" of a variable name; bytes of UTF-8 characters
 // count too (only more indices are seen then, never fewer).
-bool nameByte(unsigned char c)
+constexpr bool nameByte(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c >= 0x80;
 }
+
+// How a byte may change the scan while no backslash, variable name or
+// carriage return is pending. A plain byte (letters, digits, UTF-8,
+// punctuation that has no meaning here) only ends the start of a word and
+// of a command, a blank only starts a word, in whatever frame.
+enum ByteClass : unsigned char { Other, Plain, Blank };
+struct ByteClasses {
+    ByteClass of[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int c = 0; c < 256; ++c)
+            of[c] = nameByte(static_cast<unsigned char>(c)) ? Plain : Other;
+        for (const char c : std::string_view("!%&'*+,-./:<=>?@^`|~("))
+            of[static_cast<unsigned char>(c)] = Plain;
+        for (const char c : std::string_view(" \t\v\f"))
+            of[static_cast<unsigned char>(c)] = Blank;
+    }
+};
+constexpr ByteClasses classes;
 
 } // namespace
 
@@ -22,8 +44,32 @@ TclNesting::TclNesting(Text text, int limit)
 
 bool TclNesting::scan(const char* bytes, std::size_t size)
 {
-    for (std::size_t i = 0; i < size && !ended && !deepLine; ++i)
-        step(static_cast<unsigned char>(bytes[i]));
+    std::size_t i = 0;
+    while (i < size && !ended && !deepLine) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (classes.of[c] == Other || escaped || afterReturn || var != NoVar) {
+            step(c);
+            ++i;
+            continue;
+        }
+        // A run of plain bytes and blanks at once.
+        std::size_t end = i + 1;
+        bool plain = classes.of[c] == Plain;
+        ByteClass last = classes.of[c];
+        for (ByteClass k; end < size && (k = classes.of[static_cast<unsigned char>(bytes[end])]) != Other; ++end) {
+            plain = plain || k == Plain;
+            last = k;
+        }
+        Frame& top = frames.back();
+        if (top.kind == Brace && top.star >= 0)
+            top.star = top.star == 0 && c == '*' && end == i + 1 ? 1 : -1;
+        if (commandFrame(top.kind)) {
+            if (plain)
+                top.commandStart = false;
+            top.wordStart = last == Blank;
+        }
+        i = end;
+    }
     return !ended && !deepLine;
 }
 
@@ -252,6 +298,20 @@ std::string tclNestingReason()
 
 int tclTooDeepLine(const char* text, std::size_t size, int limit, TclNesting::Text kind)
 {
+    // Each level opens at a "[" or "(" (one level) or a "{" (two): a text
+    // with too few of them cannot go past the limit.
+    std::size_t bound = 0;
+    for (std::size_t at = 0; at < size && bound <= std::size_t(limit);) {
+        const std::size_t end = std::min(size, at + 4096);
+        unsigned opened = 0;
+        for (; at < end; ++at) {
+            const unsigned char c = static_cast<unsigned char>(text[at]);
+            opened += unsigned(c == '[') + unsigned(c == '(') + 2 * unsigned(c == '{');
+        }
+        bound += opened;
+    }
+    if (bound <= std::size_t(limit))
+        return 0;
     TclNesting nesting(kind, limit);
     nesting.scan(text, size);
     return nesting.tooDeepLine();

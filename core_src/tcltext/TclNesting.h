@@ -49,6 +49,8 @@ public:
     int tooDeepLine() const { return deepLine; }
 
 private:
+    friend struct TclNestingByBytes; // the scan one byte at a time, for tests
+
     enum Kind : unsigned char { Script, Bracket, Brace, Quote, Index, Comment, VarName };
     enum Var : unsigned char { NoVar, Dollar, Name, Colon };
     struct Frame {

@@ -546,6 +546,7 @@ struct Frame {
     bool backReference = false;
     double tree = 0;
     double stack = 0;              // stack when the group was opened
+    double nested = 0;             // of it, the groups it is inside
 };
 
 // The branch's items in a row, and the cost of the tree Tcl builds over
@@ -660,8 +661,11 @@ RegexpEstimate regexpEstimate(const char* pattern, std::size_t size, bool expand
             Frame& f = frames.back();
             f.group = group;
             f.lookahead = lookahead;
-            f.stack = below + (group == RegexpToken::Capture ? stackPerCapture : stackPerGroup);
+            const double level = group == RegexpToken::Capture ? stackPerCapture : stackPerGroup;
+            f.stack = below + level;
+            f.nested = frames[frames.size() - 2].nested + level;
             deepest = std::max(deepest, f.stack);
+            out.nesting = std::max(out.nesting, f.nested);
             if (group == RegexpToken::Capture) {
                 f.number = captures.size();
                 captures.emplace_back();
@@ -790,7 +794,9 @@ std::string regexpRefusal(const char* pattern, std::size_t size, bool expanded, 
     const RegexpEstimate cost = regexpEstimate(pattern, size, expanded, nocase, syntax);
     if (cost.stack > regexpStackLimit)
         return "the regular expression would take Tcl's compiler more than " + std::to_string(regexpStackLimit >> 20)
-               + " MB of stack (its groups nest too deep)";
+               + " MB of stack ("
+               + (cost.nesting > cost.stack / 2 ? "its groups nest too deep" : "too long a chain of groups and states")
+               + ")";
     if (cost.seconds > regexpSecondsLimit) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.3g", cost.seconds);

@@ -99,6 +99,7 @@ RegexpShape regexpShape(const char* pattern, std::size_t size, bool expanded = f
 struct RegexpEstimate {
     double seconds = 0;
     double stack = 0;
+    double nesting = 0; // of the stack, what groups nested in one another take
 };
 RegexpEstimate regexpEstimate(const char* pattern, std::size_t size, bool expanded = false, bool nocase = false,
                               RegexpLexer::Syntax syntax = RegexpLexer::Advanced);

@@ -4,6 +4,7 @@
 #include "tcltext/TclNesting.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace tcltext {
@@ -62,6 +63,25 @@ int sourceDone(ClientData data[], Tcl_Interp* interp, int code)
     return code;
 }
 
+// No byte from 0x80, no NUL, carriage return or ^Z: the text is the same
+// in UTF-8 as Tcl reads it.
+bool asciiText(const char* bytes, std::size_t size)
+{
+    if (size == 0)
+        return true;
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        seen |= word;
+    }
+    for (; i < size; ++i)
+        seen |= static_cast<unsigned char>(bytes[i]);
+    return !(seen & 0x8080808080808080u) && !std::memchr(bytes, '\r', size) && !std::memchr(bytes, '\x1a', size)
+        && !std::memchr(bytes, '\0', size);
+}
+
 } // namespace
 
 bool sourceText(Tcl_Interp* interp, const char* bytes, std::size_t size, const char* encoding, std::string* text)
@@ -83,10 +103,7 @@ bool sourceText(Tcl_Interp* interp, const char* bytes, std::size_t size, const c
     if (encoding && !(chosen = Tcl_GetEncoding(interp, encoding)))
         return false;
     // ASCII is its own UTF-8 (the files of a chip and a netlist mostly are).
-    bool ascii = std::strcmp(Tcl_GetEncodingName(chosen), "utf-8") == 0;
-    for (std::size_t i = 0; i < size && ascii; ++i)
-        ascii = static_cast<signed char>(bytes[i]) > 0 && bytes[i] != '\r' && bytes[i] != '\x1a';
-    if (ascii) {
+    if (std::strcmp(Tcl_GetEncodingName(chosen), "utf-8") == 0 && asciiText(bytes, size)) {
         if (chosen)
             Tcl_FreeEncoding(chosen);
         text->assign(bytes, size);

@@ -1131,6 +1131,10 @@ const char* checkSplit(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
             others.push_back(character);
     }
     std::sort(others.begin(), others.end());
+    others.erase(std::unique(others.begin(), others.end()), others.end());
+    const Tcl_UniChar* first = others.data();
+    const std::size_t count = others.size();
+    const bool few = count <= 8;
     double pieces = 1;
     for (const char* c = text; c < text + length;) {
         const unsigned char byte = static_cast<unsigned char>(*c);
@@ -1141,7 +1145,14 @@ const char* checkSplit(Tcl_Interp*, int objc, Tcl_Obj* const objv[])
         }
         Tcl_UniChar character = 0;
         c += Tcl_UtfToUniChar(c, &character);
-        pieces += std::binary_search(others.begin(), others.end(), character);
+        // A few split characters are compared at once (the search's calls
+        // took half a second for a million characters in the debug build).
+        if (few) {
+            for (std::size_t i = 0; i < count; ++i)
+                pieces += first[i] == character;
+        } else {
+            pieces += std::binary_search(others.begin(), others.end(), character);
+        }
     }
     return tooManyElements(pieces);
 }

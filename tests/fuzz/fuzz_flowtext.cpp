@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -54,8 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // the line is done; none may be left over.
         if (!text.contains(QChar(0xE000)) && script.contains(QChar(0xE000)))
             std::abort();
-    } catch (const std::runtime_error&) {
-        std::abort();   // the values above are all writable
+    } catch (const std::runtime_error& error) {
+        // The values above are all writable, but not all of them inside a
+        // word, where quotes would group nothing.
+        if (std::string(error.what()).find("inside a word it cannot be quoted") == std::string::npos)
+            std::abort();
     }
 
     const ToolMessageParser parser(projectDir, programDir);

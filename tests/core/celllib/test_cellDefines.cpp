@@ -179,9 +179,11 @@ TEST_F(Library, ValuesBuiltTooDeep)
          "catch: brackets, braces or array indices nested more than 1000 deep (a brace counts twice); the script is "
          "not evaluated"},
         {"set a 1\nregexp [string repeat ( 30000]a[string repeat ) 30000] a\nzk_lib_cell LUT4 LE {} {}\n",
-         "regexp: groups of the regular expression nested more than 250 deep; the pattern is not compiled"},
+         "couldn't compile regular expression pattern: the regular expression would take Tcl's compiler more than 1 "
+         "MB of stack (its groups nest too deep)"},
         {"set a 1\nregexp [string repeat (a) 30000] [string repeat a 30000]\nzk_lib_cell LUT4 LE {} {}\n",
-         "regexp: the regular expression holds more than 1000 groups; the pattern is not compiled"},
+         "couldn't compile regular expression pattern: the regular expression would take Tcl's compiler more than 1 "
+         "MB of stack (too long a chain of groups and states)"},
         {"set a 1\ncatch {C destroy}; oo::class create C; set ::d [string repeat {[} 30000]; oo::define C {self $::d}\n"
          "zk_lib_cell LUT4 LE {} {}\n",
          "self: brackets, braces or array indices nested more than 1000 deep (a brace counts twice); the script is "
@@ -189,8 +191,6 @@ TEST_F(Library, ValuesBuiltTooDeep)
         {"set a 1\nglob -nocomplain [string repeat \"{a,\" 30000]b[string repeat \"}\" 30000]\n"
          "zk_lib_cell LUT4 LE {} {}\n",
          "glob: the pattern holds more than 256 brace groups and directory separators; the pattern is not matched"},
-        {"set a 1\nset [string repeat a 100000] 1; info vars [string repeat *a 100000]\nzk_lib_cell LUT4 LE {} {}\n",
-         "info vars: the pattern holds more than 1000 runs of \"*\"; the pattern is not matched"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.detail.toStdString());

@@ -572,6 +572,48 @@ TEST_F(TclGuard, LiteralFormsStayCompiledInline)
     Tcl_DeleteInterp(interp);
 }
 
+// The bytecode of the value that runs `probe`, each time it runs; the
+// first time it evaluates the value again through `run`, while that
+// bytecode runs (Tcl keeps it then: a value compiled again gets another).
+struct Probed {
+    Tcl_Obj* run[3];
+    std::vector<void*> bytecode;
+};
+int probe(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*)
+{
+    auto* probed = static_cast<Probed*>(data);
+    probed->bytecode.push_back(probed->run[2]->internalRep.twoPtrValue.ptr1);
+    return probed->bytecode.size() == 1 ? Tcl_EvalObjv(interp, 3, probed->run, 0) : TCL_OK;
+}
+
+// A procedure's gate keeps the last value it let through, short or long:
+// another one is checked (a deep one after a short one is refused), and a
+// value keeps what Tcl compiled for it (a value of Tcl's string type once
+// turned every later value through a gate into a string, compiled again at
+// each evaluation).
+TEST_F(TclGuard, GatesKeepTheValuesTheyLetThroughAsTheyAre)
+{
+    Tcl_Interp* interp = guarded();
+    ASSERT_EQ(eval(interp, "proc run {a b} {catch $a; catch $b}\nproc each {vs} {foreach v $vs {catch $v}}").code,
+              TCL_OK);
+    const Tcl_UniChar list[] = {'l', 'i', 's', 't'};
+    Probed probed{{Tcl_NewStringObj("run", -1), Tcl_NewUnicodeObj(list, 4), Tcl_NewStringObj("probe", -1)}, {}};
+    for (Tcl_Obj* o : probed.run)
+        Tcl_IncrRefCount(o);
+    Tcl_CreateObjCommand(interp, "probe", probe, &probed, nullptr);
+    EXPECT_EQ(Tcl_EvalObjv(interp, 3, probed.run, TCL_EVAL_GLOBAL), TCL_OK) << Tcl_GetStringResult(interp);
+    ASSERT_EQ(probed.bytecode.size(), 2u);
+    EXPECT_EQ(probed.bytecode[0], probed.bytecode[1]);
+    for (Tcl_Obj* o : probed.run)
+        Tcl_DecrRefCount(o);
+
+    const Result deep = eval(interp, "each [list {set ::z 1} [string repeat {[} 30000]]");
+    EXPECT_EQ(deep.code, TCL_ERROR);
+    EXPECT_EQ(deep.text, "catch: " + scriptReason + "; the script is not evaluated");
+    EXPECT_EQ(eval(interp, "set z").text, "1");
+    Tcl_DeleteInterp(interp);
+}
+
 // Every command of a guarded interpreter, in every namespace, reviewed:
 // guarded (it evaluates, compiles or matches a word it is given, and checks
 // it first), a procedure of Tcl's library (it runs commands of this table),

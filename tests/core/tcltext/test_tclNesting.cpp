@@ -6,7 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+
+namespace tcltext {
+
+// Every byte through the state machine, none taken in runs.
+struct TclNestingByBytes {
+    static int tooDeepLine(const std::string& text, TclNesting::Text kind, int limit)
+    {
+        TclNesting nesting(kind, limit);
+        for (std::size_t i = 0; i < text.size() && !nesting.ended && !nesting.deepLine; ++i)
+            nesting.step(static_cast<unsigned char>(text[i]));
+        return nesting.tooDeepLine();
+    }
+};
+
+} // namespace tcltext
 
 namespace {
 
@@ -127,6 +144,46 @@ TEST(TclNesting, SubstitutionsAndExpressionsHoldNoComments)
         EXPECT_EQ(depthOf(text, TclNesting::Text::Substitution), 3) << text;
     }
     EXPECT_EQ(depthOf("1 + [a [b]] * $x([c])", TclNesting::Text::Substitution), 2);
+}
+
+// Runs of letters and blanks are taken at once, and a text with too few
+// opening brackets, braces and parentheses is not scanned at all: neither
+// may change the line found, for any text, any limit, whole or in pieces.
+TEST(TclNesting, QuickPathsAgreeWithTheByteScan)
+{
+    // Every byte that means something to the scan, beside letters, blanks
+    // and UTF-8, more often than the rest.
+    const std::string special = std::string("[]{}()\"$\\#;\n\r\x1a*:: \t\v\fa_9(~") + '\0' + "\xc3\xa9";
+    std::mt19937 random(20261226);
+    const TclNesting::Text kinds[] = {TclNesting::Text::Script, TclNesting::Text::File,
+                                      TclNesting::Text::Substitution};
+    int found = 0;
+    for (int round = 0; round < 5000; ++round) {
+        std::string text(random() % 40, ' ');
+        for (char& c : text)
+            c = random() % 4 ? special[random() % special.size()] : char(random() % 256);
+        for (const TclNesting::Text kind : kinds) {
+            for (int limit = 0; limit <= 6; ++limit) {
+                const int expected = tcltext::TclNestingByBytes::tooDeepLine(text, kind, limit);
+                found += expected > 0;
+                TclNesting whole(kind, limit);
+                whole.scan(text.data(), text.size());
+                TclNesting pieces(kind, limit);
+                for (std::size_t at = 0; at < text.size();) {
+                    const std::size_t size = std::min<std::size_t>(1 + random() % 5, text.size() - at);
+                    pieces.scan(text.data() + at, size);
+                    at += size;
+                }
+                const int quick = tcltext::tclTooDeepLine(text.data(), text.size(), limit, kind);
+                if (whole.tooDeepLine() != expected || pieces.tooDeepLine() != expected || quick != expected)
+                    FAIL() << "limit " << limit << ", kind " << int(kind) << ": " << testing::PrintToString(text)
+                           << " " << expected << " " << whole.tooDeepLine() << " " << pieces.tooDeepLine() << " "
+                           << quick;
+            }
+        }
+    }
+    // The texts went past the limits often enough to tell.
+    EXPECT_GT(found, 5000);
 }
 
 } // namespace

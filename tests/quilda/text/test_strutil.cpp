@@ -206,12 +206,12 @@ TEST_F(StrUtilRegExp, WholeTextMatch)
     // Groups nested deeper than Tcl's compiler takes (it would overflow the
     // stack) are refused before it compiles them.
     const std::string deep = std::string(30000, '(') + "a" + std::string(30000, ')');
-    const std::string stack = "the regular expression would take Tcl's compiler more than 1 MB of stack (its "
-                              "groups nest too deep)";
+    const std::string stack = "the regular expression would take Tcl's compiler more than 1 MB of stack ";
     testing::internal::CaptureStdout();
     EXPECT_EQ(strMatchesRegExp(interp, "a", deep.c_str()), -1);
     EXPECT_EQ(std::string(testing::internal::GetCapturedStdout()),
-              "Error: Regular expresion check: Expression '" + std::string(60, '(') + "...': " + stack + ".\n");
+              "Error: Regular expresion check: Expression '" + std::string(60, '(') + "...': " + stack
+                  + "(its groups nest too deep).\n");
     const std::string fine = std::string(200, '(') + "a" + std::string(200, ')');
     EXPECT_EQ(strMatchesRegExp(interp, "a", fine.c_str()), 1);
     // So are groups one after another (the compiler's recursion and time).
@@ -221,7 +221,8 @@ TEST_F(StrUtilRegExp, WholeTextMatch)
     testing::internal::CaptureStdout();
     EXPECT_EQ(strMatchesRegExp(interp, std::string(5000, 'a').c_str(), inRow.c_str()), -1);
     EXPECT_EQ(std::string(testing::internal::GetCapturedStdout()),
-              "Error: Regular expresion check: Expression '" + inRow.substr(0, 60) + "...': " + stack + ".\n");
+              "Error: Regular expresion check: Expression '" + inRow.substr(0, 60) + "...': " + stack
+                  + "(too long a chain of groups and states).\n");
     // A short one is shown whole; ordinary checks of names pass.
     testing::internal::CaptureStdout();
     EXPECT_EQ(strMatchesRegExp(interp, "a", "((a{255}){255}){255}"), -1);

@@ -530,11 +530,10 @@ private slots:
                                 "oo::define C {self $::d}\n";
         const QByteArray braces =
             "set a 1\nglob -nocomplain [string repeat \"{a,\" 30000]b[string repeat \"}\" 30000]\n";
-        const QByteArray stars = "set a 1\nset [string repeat a 100000] 1; info vars [string repeat *a 100000]\n";
         const QString refusal = "catch: brackets, braces or array indices nested more than 1000 deep (a brace counts "
                                 "twice); the script is not evaluated";
-        const QString patternRefusal = "regexp: groups of the regular expression nested more than 250 deep; the "
-                                       "pattern is not compiled";
+        const QString compiler = "couldn't compile regular expression pattern: the regular expression would take "
+                                 "Tcl's compiler more than 1 MB of stack ";
         const struct {
             const char* name;
             TclFileType type;
@@ -546,13 +545,12 @@ private slots:
         for (const auto& load : loads) {
             const std::pair<QByteArray, QString> texts[] = {
                 {deep, refusal},
-                {groups, patternRefusal},
-                {inRow, "regexp: the regular expression holds more than 1000 groups; the pattern is not compiled"},
+                {groups, compiler + "(its groups nest too deep)"},
+                {inRow, compiler + "(too long a chain of groups and states)"},
                 {self, "self: brackets, braces or array indices nested more than 1000 deep (a brace counts twice); "
                        "the script is not evaluated"},
                 {braces, "glob: the pattern holds more than 256 brace groups and directory separators; the pattern "
                          "is not matched"},
-                {stars, "info vars: the pattern holds more than 1000 runs of \"*\"; the pattern is not matched"},
             };
             for (const auto& text : texts) {
                 ScriptedDialogs dialogs;
