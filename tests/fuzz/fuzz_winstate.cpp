@@ -3,7 +3,7 @@
 // not read as a main window's state) and given to
 // restoreState of a main window with the docks and tool bars of Terrant's
 // (their object names) and Varlo's console dock, as the main windows do at
-// start. The state saved then (saveWindowState) reads back as written, and
+// start (a new window each time). The state saved then (saveWindowState) reads back as written, and
 // restores; restored again it is saved unchanged.
 #include "CoreFuzzSupport.h"
 
@@ -66,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray state = model->loadWindowState();
     if (!state.isEmpty() && state != bytes)
         std::abort();
+    // A fresh window for each input, as the program restores its state at
+    // start: a state restored over another's can cost Qt's layout seconds.
+    delete window;
+    window = mainWindow();
     window->restoreState(state, 0);
     const QByteArray saved = window->saveState(0);
     fuzz::modelReporter().last.clear();
