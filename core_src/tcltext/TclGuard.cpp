@@ -1097,6 +1097,27 @@ int catchRange(CompileEnv* env)
     return index;
 }
 
+// A new variable of the procedure's, after its others, as Tcl's compiler
+// adds one; its index.
+int appendLocal(Proc* proc, const char* name, int length, int flags)
+{
+    auto* local = reinterpret_cast<CompiledLocal*>(ckalloc(offsetof(CompiledLocal, name) + std::size_t(length) + 1));
+    local->nextPtr = nullptr;
+    local->nameLength = length;
+    local->frameIndex = proc->numCompiledLocals;
+    local->flags = flags;
+    local->defValuePtr = nullptr;
+    local->resolveInfo = nullptr;
+    std::memcpy(local->name, name, std::size_t(length));
+    local->name[length] = '\0';
+    if (proc->firstLocalPtr)
+        proc->lastLocalPtr->nextPtr = local;
+    else
+        proc->firstLocalPtr = local;
+    proc->lastLocalPtr = local;
+    return proc->numCompiledLocals++;
+}
+
 // The procedure's own variable of this name, made when new (as Tcl's
 // compiler makes one); -1 outside a procedure or for a name that is no
 // scalar of the procedure's (qualified, an array's element).
@@ -1113,21 +1134,7 @@ int localScalar(CompileEnv* env, const char* name, int length)
         if (!(local->flags & VAR_TEMPORARY) && local->nameLength == length
             && std::memcmp(local->name, name, std::size_t(length)) == 0)
             return index;
-    auto* local = reinterpret_cast<CompiledLocal*>(ckalloc(offsetof(CompiledLocal, name) + std::size_t(length) + 1));
-    local->nextPtr = nullptr;
-    local->nameLength = length;
-    local->frameIndex = proc->numCompiledLocals;
-    local->flags = 0;
-    local->defValuePtr = nullptr;
-    local->resolveInfo = nullptr;
-    std::memcpy(local->name, name, std::size_t(length));
-    local->name[length] = '\0';
-    if (proc->firstLocalPtr)
-        proc->lastLocalPtr->nextPtr = local;
-    else
-        proc->firstLocalPtr = local;
-    proc->lastLocalPtr = local;
-    return proc->numCompiledLocals++;
+    return appendLocal(proc, name, length, 0);
 }
 
 // Word `word` of the command, compiled alone by Tcl's compile procedure
@@ -1167,20 +1174,7 @@ int anonymousLocal(CompileEnv* env)
     Proc* proc = env->procPtr;
     if (!proc)
         return -1;
-    auto* local = reinterpret_cast<CompiledLocal*>(ckalloc(offsetof(CompiledLocal, name) + 1));
-    local->nextPtr = nullptr;
-    local->nameLength = 0;
-    local->frameIndex = proc->numCompiledLocals;
-    local->flags = VAR_TEMPORARY;
-    local->defValuePtr = nullptr;
-    local->resolveInfo = nullptr;
-    local->name[0] = '\0';
-    if (proc->firstLocalPtr)
-        proc->lastLocalPtr->nextPtr = local;
-    else
-        proc->firstLocalPtr = local;
-    proc->lastLocalPtr = local;
-    return proc->numCompiledLocals++;
+    return appendLocal(proc, "", 0, VAR_TEMPORARY);
 }
 
 // The gate of the value on the stack (see above) for command `name`. In a
