@@ -323,6 +323,16 @@ void requireRenewalPerInput()
     renewedPerInput = true;
 }
 
+long tclTimeLimit()
+{
+    static const long milliseconds = [] {
+        const char* text = std::getenv("FUZZ_TCL_MS");
+        const long value = text ? std::atol(text) : 0;
+        return value > 0 ? value : tclTimeLimitMilliseconds;
+    }();
+    return milliseconds;
+}
+
 void renewLimits(Tcl_Interp* interp, int commands, long milliseconds)
 {
     ++renewals;

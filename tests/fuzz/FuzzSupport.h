@@ -58,6 +58,9 @@ std::vector<std::string> splitParts(const std::string& text, const std::string& 
 // with an error that no `catch` takes; FUZZ_VERBOSE reports which one.
 constexpr int tclCommandBudget = 200000;
 constexpr long tclTimeLimitMilliseconds = 1000;
+// The CPU time of an evaluation: tclTimeLimitMilliseconds, or FUZZ_TCL_MS
+// (a check that judges the command budget alone gives a busy machine more).
+long tclTimeLimit();
 constexpr std::size_t tclMemoryBound = std::size_t(256) << 20;
 
 // The largest block Tcl may allocate, in every build (TclSandbox.cpp's
@@ -72,7 +75,7 @@ constexpr unsigned long long tclAllocationCap = 256ull << 20;
 void clearLimits(Tcl_Interp* interp);
 // Allows `commands` more commands, `milliseconds` of CPU time from now on
 // and tclMemoryBound more memory.
-void renewLimits(Tcl_Interp* interp, int commands = tclCommandBudget, long milliseconds = tclTimeLimitMilliseconds);
+void renewLimits(Tcl_Interp* interp, int commands = tclCommandBudget, long milliseconds = tclTimeLimit());
 // Every input of this harness must renew the limits (the process's one
 // interpreter, whose limits would otherwise be spent by earlier inputs).
 void requireRenewalPerInput();

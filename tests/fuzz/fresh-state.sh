@@ -5,8 +5,9 @@
 # state/sees-*.tcl spends the command budget (`while 1 {incr n}`) when that
 # state is there. Each must run after leave.tcl as it runs alone: not stopped
 # by the budget (which FUZZ_VERBOSE reports). The budget is a count, so a
-# busy machine cannot spend it; an input that the time limit (CPU time)
-# stopped is reported as that. state/loops.tcl and state/spends.tcl show
+# busy machine cannot spend it; an input that the time limit (CPU time,
+# 3 s here: the sanitizers' build on a busy machine) stopped is reported as
+# that. state/loops.tcl and state/spends.tcl show
 # that both reports are seen; state/sees-bounds-*.tcl spend the budget when
 # a command the sandbox bounds answers otherwise than Tcl below its bound,
 # or is not refused past it; state/sees-hidden.tcl when a command the
@@ -29,7 +30,7 @@ as() {
 ended() {
     replay=$1
     shift
-    FUZZ_VERBOSE=1 "$replay" "$@" 2>&1 > /dev/null | awk '
+    FUZZ_VERBOSE=1 FUZZ_TCL_MS=3000 "$replay" "$@" 2>&1 > /dev/null | awk '
         /^replay: / { input = $2 }
         /the Tcl command budget stopped the evaluation/ { if (!(("budget " input) in seen)) print "budget " input; seen["budget " input] = 1 }
         /the Tcl time limit stopped the evaluation/ { if (!(("time " input) in seen)) print "time " input; seen["time " input] = 1 }'
